@@ -1,0 +1,51 @@
+# The two entries for users: `make run` and `make test`. Both install the
+# Debian packages they need first (tools/install-deps.sh).
+#
+#   make test                     build and run every test (default build)
+#   make test SANITIZE=address    the same with AddressSanitizer + UBSan (build-asan/)
+#   make test SANITIZE=thread     the same with ThreadSanitizer (build-tsan/)
+#   make test SYSTEM_MALLOC=ON    engine allocations straight to malloc/free
+#   make bench                    build and run every bench_* program
+#   make run                      build the player and run it on the sample game
+
+SANITIZE      ?=
+SYSTEM_MALLOC ?= OFF
+JOBS          ?= $(shell nproc)
+
+ifeq ($(SANITIZE),address)
+BUILD ?= build-asan
+else ifeq ($(SANITIZE),thread)
+BUILD ?= build-tsan
+else ifeq ($(SYSTEM_MALLOC),ON)
+BUILD ?= build-sysmalloc
+else
+BUILD ?= build
+endif
+
+# ccache hits across checkouts in other folders (CI clones afresh).
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+.PHONY: deps configure build test bench run clean
+
+deps:
+	@tools/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -Wno-dev \
+	  -DTOVIX_SANITIZE=$(SANITIZE) -DTOVIX_SYSTEM_MALLOC=$(SYSTEM_MALLOC) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+
+run: build
+	@echo "The player is not built yet: 'make run' arrives with the engine life-cycle."
+
+clean:
+	rm -rf build build-asan build-tsan build-sysmalloc

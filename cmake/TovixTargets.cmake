@@ -1,0 +1,56 @@
+# Helpers that every folder's CMakeLists.txt uses.
+#
+#   tovix_library(<Name> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+#       One static library per subsystem folder. Includes are rooted at the
+#       checkout, so code includes "Runtime/Allocator/MemoryManager.h".
+#   tovix_test(<target> LABEL <SubsystemFolder> SOURCES ... [DEPS ...])
+#       A GoogleTest executable; each test case becomes a CTest test carrying
+#       the label. Links the shared test main unless NO_MAIN is given.
+#   tovix_benchmark(<bench_area> SOURCES ... [DEPS ...])
+#       A Google Benchmark executable in build/bin/.
+#   tovix_tool(<name> SOURCES ... [DEPS ...])
+#       A program of the project's own tooling in build/bin/.
+
+function(tovix_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+endfunction()
+
+function(tovix_test target)
+  cmake_parse_arguments(ARG "NO_MAIN" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_LABEL)
+    message(FATAL_ERROR "tovix_test(${target}) needs a LABEL")
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(ARG_NO_MAIN)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Threads::Threads)
+  else()
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} TovixTestMain GTest::gtest GTest::gmock Threads::Threads)
+  endif()
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+function(tovix_benchmark target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
+endfunction()
+
+function(tovix_tool target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+include(GoogleTest)
