@@ -1,18 +1,38 @@
 # Helpers that every folder's CMakeLists.txt uses.
 #
-#   tovix_library(<Name> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
-#       One static library per subsystem folder. Includes are rooted at the
-#       checkout, so code includes "Runtime/Allocator/MemoryManager.h".
-#   tovix_test(<target> LABEL <SubsystemFolder> SOURCES ... [DEPS ...])
-#       A GoogleTest executable; each test case becomes a CTest test carrying
-#       the label. Links the shared test main unless NO_MAIN is given.
+#   tovix_library(<Name> [SOURCES ...] [SUBDIRS ...] [DEPS ...] [PUBLIC_DEPS ...])
+#       One static library per subsystem folder. Without SOURCES it takes every
+#       .cpp and .c file of the folder and of the SUBDIRS (folders without a
+#       CMakeLists.txt of their own), so adding a file needs no edit here.
+#       Includes are rooted at the checkout: "Runtime/Allocator/MemoryManager.h".
+#   tovix_test(<target> LABEL <SubsystemFolder> [SOURCES ...] [DEPS ...])
+#       A GoogleTest executable (sources default to the folder's .cpp files);
+#       each test case becomes a CTest test carrying the label. Links the shared
+#       test main unless NO_MAIN is given.
 #   tovix_benchmark(<bench_area> SOURCES ... [DEPS ...])
 #       A Google Benchmark executable in build/bin/.
 #   tovix_tool(<name> SOURCES ... [DEPS ...])
 #       A program of the project's own tooling in build/bin/.
 
+function(tovix_glob_sources out_var)
+  set(found)
+  foreach(dir ${ARGN})
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND found ${dir_sources})
+  endforeach()
+  list(SORT found)
+  set(${out_var} ${found} PARENT_SCOPE)
+endfunction()
+
 function(tovix_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;SUBDIRS;DEPS;PUBLIC_DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+    foreach(sub ${ARG_SUBDIRS})
+      list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+    endforeach()
+    tovix_glob_sources(ARG_SOURCES ${dirs})
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
@@ -22,6 +42,9 @@ function(tovix_test target)
   cmake_parse_arguments(ARG "NO_MAIN" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "tovix_test(${target}) needs a LABEL")
+  endif()
+  if(NOT ARG_SOURCES)
+    tovix_glob_sources(ARG_SOURCES ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
