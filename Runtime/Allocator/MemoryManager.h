@@ -1,0 +1,128 @@
+#pragma once
+// The one router of every engine allocation. Before runtime initialisation
+// (StaticInitialize) every request goes to the locked initial heap
+// "ALLOC_FALLBACK"; afterwards each label is served by its allocator: five
+// heap pairs (main-thread heap without lock, locked worker heap), the
+// per-thread temporary stacks for kMemTempAlloc, and custom allocators.
+//
+// Engine code allocates through the malloc_internal family and the macros of
+// Runtime/Allocator/MemoryMacros.h, never through this class directly.
+// Out of memory is not fatal: it is reported and null comes back, unless the
+// caller passed kAllocateOptionReturnNullIfOutOfMemory (then null silently).
+#include <cstddef>
+#include <string>
+#include "Runtime/Allocator/MemoryLabels.h"
+
+class BaseAllocator;
+class DynamicHeapAllocator;
+class StackAllocator;
+template <class T> class TLSAllocator;
+
+enum AllocateOptions
+{
+    kAllocateOptionNone = 0,
+    kAllocateOptionReturnNullIfOutOfMemory = 1
+};
+
+class MemoryManager
+{
+public:
+    enum { kMaxAllocators = 16 };
+
+    MemoryManager();
+    ~MemoryManager();
+
+    void* Allocate(size_t size, int align, const MemLabelId& label, int options = kAllocateOptionNone,
+                   const char* file = nullptr, int line = 0);
+    void* Reallocate(void* p, size_t size, int align, const MemLabelId& label, int options = kAllocateOptionNone,
+                     const char* file = nullptr, int line = 0);
+    void Deallocate(void* p, const MemLabelId& label);
+    // Frees a block whose label is unknown: the owner is found by search.
+    void Deallocate(void* p);
+
+    BaseAllocator* GetAllocator(const MemLabelId& label);
+    BaseAllocator* GetAllocatorContainingPtr(const void* p);
+
+    // Runtime initialisation, on the main thread: builds the heaps, routes
+    // the labels and gives the main thread its 512 KB temporary stack.
+    static void StaticInitialize();
+    static void StaticDestroy() {}
+    // Every engine thread on entry (size 0: the default, 64 KB off the main
+    // thread) and on exit.
+    void ThreadInitialize(size_t tempStackSize = 0);
+    void ThreadCleanup();
+    void InitializeMainThreadAllocators();
+    // Resizes the calling thread's temporary stack; call while it holds no blocks.
+    void SetTempAllocatorSize(size_t size);
+    // Once a frame on the main thread (false); once at runtime clean-up (true).
+    void FrameMaintenance(bool cleanup = false);
+
+    MemLabelId AddCustomAllocator(BaseAllocator* allocator);
+    void RemoveCustomAllocator(BaseAllocator* allocator);
+
+    void DisallowAllocationsOnThisThread() {}
+    void ReallowAllocationsOnThisThread() {}
+    static void InitializeMemory();
+
+    // Per-label statistics (built-in labels only).
+    size_t GetAllocatedMemory(const MemLabelId& label) const;
+    int GetAllocCount(const MemLabelId& label) const;
+    size_t GetLargestAlloc(const MemLabelId& label) const;
+
+    size_t GetTotalAllocatedMemory();
+    size_t GetTotalReservedMemory();
+    size_t GetTotalUnusedReservedMemory();
+    size_t GetTotalProfilerMemory();
+
+    int GetAllocatorCount() const { return m_NumAllocators; }
+    BaseAllocator* GetAllocatorAtIndex(int index) const;
+    int GetAllocatorIndex(BaseAllocator* allocator) const;
+    const char* GetAllocatorName(int index) const;
+    static const char* GetMemcatName(const MemLabelId& label);
+
+    void PrintShortMemoryStats(std::string& out, const MemLabelId& label);
+    void StartLoggingAllocations(size_t threshold = 0);
+    void StopLoggingAllocations() { m_LogAllocations = false; }
+
+    bool IsActive() const { return m_IsActive; }
+    BaseAllocator* GetInitialHeap() const;
+    TLSAllocator<StackAllocator>* GetTempAllocator() const { return m_FrameTempAllocator; }
+
+    // System memory with a 16-byte header holding the size: heap pools,
+    // temporary stacks, registries, the profiler object.
+    static void* LowLevelAllocate(size_t size);
+    static void* LowLevelCAllocate(size_t count, size_t size);
+    static void* LowLevelReallocate(void* p, size_t size);
+    static void LowLevelFree(void* p);
+
+    static size_t m_RegisteredGfxDriverMemory;
+
+private:
+    struct LabelInfo
+    {
+        BaseAllocator* alloc;
+        size_t allocatedMemory;
+        int numAllocs;
+        size_t largestAlloc;
+    };
+
+    void RegisterAllocation(void* p, size_t size, BaseAllocator* alloc, const MemLabelId& label,
+                            const char* function, const char* file, int line);
+    ProfilerAllocationHeader* RegisterDeallocation(void* p, BaseAllocator* alloc, const MemLabelId& label,
+                                                   const char* function);
+    void OutOfMemoryError(size_t size, int align, const MemLabelId& label, int line, const char* file);
+
+    int m_NumAllocators = 0;
+    bool m_LogAllocations = false;
+    bool m_IsInitialized = false;
+    bool m_IsActive = false;
+    TLSAllocator<StackAllocator>* m_FrameTempAllocator = nullptr;
+    BaseAllocator* m_InitialFallbackAllocator = nullptr;
+    BaseAllocator* m_Allocators[kMaxAllocators] = {};
+    BaseAllocator* m_MainAllocators[kMaxAllocators] = {};
+    BaseAllocator* m_ThreadAllocators[kMaxAllocators] = {};
+    size_t m_LogAllocationsThreshold = 0;
+    LabelInfo m_AllocatorMap[kMemLabelCount] = {};
+};
+
+MemoryManager& GetMemoryManager();
