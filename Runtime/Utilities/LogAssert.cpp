@@ -1,7 +1,118 @@
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include "Runtime/File/CreateDirectoryRecursive.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlayerSettingsQueries.h"
+#include "Runtime/Utilities/UserFolders.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// The console stream; null until decided. Read without a lock on every line.
+std::atomic<FILE*> gConsoleFile{nullptr};
+// Taken only while the console is being decided, so that two threads writing
+// the first line at once cannot both truncate the log and redirect twice.
+std::mutex gConsoleDecisionMutex;
+
+// Never destroyed: lines may still be written during static destruction.
+std::string& ConsolePath()
+{
+    static std::string* path = new std::string();
+    return *path;
+}
+
+// Standard output as it was before the last redirection, for ResetStdout.
+int gStdoutFd = -1;
+fpos_t gStdOutPosition;
+bool gHaveStdOutPosition = false;
+
+FILE* gReproductionLogFile = nullptr;
+std::vector<LogEntryHandler>* gCleanLogEntryHandlers = nullptr;
+std::atomic<LogEntryHandler> gCurrentLogEntryHandler{nullptr};
+std::atomic<LogCallback> gLogCallbackFunc{nullptr};
+std::atomic<bool> gLogCallbackFuncThreadSafe{false};
+std::atomic<PreprocessCallback> gPreprocessor{nullptr};
+std::atomic<LogToConsoleCallback> gLogToConsoleFunc{nullptr};
+std::atomic<IntCallback> gRemoveLog{nullptr};
+std::atomic<IntCallback> gShowLogWithMode{nullptr};
+
+// 1 while this thread is inside the formatter.
+thread_local int gRecursionLock = 0;
+
+// Stand-in for the thread layer's main-thread query: static initialisation
+// runs on the main thread.
+const std::thread::id gMainThreadId = std::this_thread::get_id();
+bool CurrentThreadIsMainThread()
+{
+    return std::this_thread::get_id() == gMainThreadId;
+}
+
+void RememberStdout()
+{
+    std::fflush(stdout);
+    if (gStdoutFd >= 0)
+        close(gStdoutFd);
+    gStdoutFd = dup(STDOUT_FILENO);
+    gHaveStdOutPosition = std::fgetpos(stdout, &gStdOutPosition) == 0;
+}
+
+// Standard output and error share the console file's open description, so
+// lines of all three keep their order in the file.
+void RedirectStandardStreams(FILE* file, const char* path)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (dup2(fileno(file), STDOUT_FILENO) < 0)
+        std::fprintf(stderr, "Failed to redirect stdout to the console file %s.\n", path);
+    if (dup2(fileno(file), STDERR_FILENO) < 0)
+        std::fprintf(stderr, "Failed to redirect stderr to the console file %s.\n", path);
+}
+
+bool DefaultCleanLogHandlerv(LogType, const char* format, va_list args)
+{
+    std::vfprintf(gReproductionLogFile, format, args);
+    std::fflush(gReproductionLogFile);
+    return true;
+}
+
+// Gives every handler its own argument list.
+bool CallCleanLogHandler(LogEntryHandler handler, LogType type, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const bool result = handler(type, format, args);
+    va_end(args);
+    return result;
+}
+
+void ConsoleRoutine(LogType type, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void ConsoleRoutine(LogType type, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    printf_consolev(type, format, args);
+    va_end(args);
+}
+
+// The console routine depends on the mode alone, not on the log type.
+LogType ConsoleRoutineType(int mode)
+{
+    if (mode & 0x404)
+        return kLogTypeLog;
+    if (mode & 0x280)
+        return kLogTypeWarning;
+    if (mode & kLogModeAssert)
+        return kLogTypeAssert;
+    return kLogTypeError;
+}
+} // namespace
 
 LogType LogTypeFromMode(int mode)
 {
@@ -16,23 +127,313 @@ LogType LogTypeFromMode(int mode)
     return kLogTypeLog;
 }
 
-// Minimal console writer: the full channel (player log, cleaned log, hooks,
-// re-entry guard) replaces this.
 void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode,
                        int instanceID, int identifier)
 {
-    if (errorNum != 0)
-        std::fprintf(stdout, "%s \n(Error: %li Filename: %s Line: %li)\n\n", message, (long)errorNum, file, (long)line);
+    // The profiler sample "LogStringToConsole" and an empty allocation root
+    // bracket each entry once the profiler exists; nothing to do until then.
+    if (!message)
+        message = "";
+    if (!file)
+        file = "";
+    std::string strippedStackTrace, stackTrace;
+    PreprocessCallback preprocessor = gPreprocessor.load(std::memory_order_acquire);
+    if (!preprocessor)
+    {
+        DebugStringToFilePostprocessedStacktrace(message, "", "", errorNum, file, line, mode, instanceID, identifier);
+        return;
+    }
+    std::string fileName(file);
+    preprocessor(message, strippedStackTrace, stackTrace, errorNum, fileName, &line, mode, instanceID);
+    DebugStringToFilePostprocessedStacktrace(message, strippedStackTrace.c_str(), stackTrace.c_str(), errorNum,
+                                             fileName.c_str(), line, mode, instanceID, identifier);
+}
+
+void DebugStringToFilePostprocessedStacktrace(const char* message, const char* strippedStackTrace,
+                                              const char* stackTrace, int errorNum, const char* file, int line,
+                                              int mode, int instanceID, int identifier)
+{
+    const LogType type = LogTypeFromMode(mode);
+    if (gRecursionLock == 1)
+        return;
+    gRecursionLock = 1;
+
+    if (!strippedStackTrace)
+        strippedStackTrace = "";
+    LogCallback callback = gLogCallbackFunc.load(std::memory_order_acquire);
+    if (callback && (gLogCallbackFuncThreadSafe.load(std::memory_order_relaxed) || CurrentThreadIsMainThread()))
+        callback(message, strippedStackTrace, type);
+
+    std::string consoleText(message);
+    std::string hookText(message);
+    if (stackTrace)
+    {
+        consoleText += '\n';
+        consoleText += stackTrace;
+        hookText += '\n';
+        hookText += strippedStackTrace;
+    }
+
+    if (gCleanLogEntryHandlers)
+    {
+        for (LogEntryHandler handler : *gCleanLogEntryHandlers)
+        {
+            if (errorNum != 0)
+                CallCleanLogHandler(handler, type, "%s (Error: %d)\n\n", message, errorNum);
+            else
+                CallCleanLogHandler(handler, type, "%s\n\n", message);
+        }
+    }
+
+    const bool multiLine = consoleText.find('\n') != std::string::npos;
+    const LogType routine = ConsoleRoutineType(mode);
+    const char* text = consoleText.c_str();
+    if (errorNum != 0 && multiLine)
+        ConsoleRoutine(routine, "%s \n(Error: %li Filename: %s Line: %li)\n\n", text, (long)errorNum, file, (long)line);
+    else if (errorNum != 0)
+        ConsoleRoutine(routine, "%s (Error: %li Filename: %s Line: %li)\n", text, (long)errorNum, file, (long)line);
+    else if (multiLine)
+        ConsoleRoutine(routine, "%s \n(Filename: %s Line: %li)\n\n", text, file, (long)line);
     else
-        std::fprintf(stdout, "%s \n(Filename: %s Line: %li)\n\n", message, file, (long)line);
-    std::fflush(stdout);
+        ConsoleRoutine(routine, "%s (Filename: %s Line: %li)\n", text, file, (long)line);
+
+    if (LogToConsoleCallback hook = gLogToConsoleFunc.load(std::memory_order_acquire))
+        hook(hookText, errorNum, file, line, mode, instanceID, identifier);
+
+    gRecursionLock = 0;
+}
+
+void printf_consolev(LogType type, const char* format, va_list args)
+{
+    if (LogEntryHandler handler = gCurrentLogEntryHandler.load(std::memory_order_acquire))
+    {
+        va_list copy;
+        va_copy(copy, args);
+        const bool pass = handler(type, format, copy);
+        va_end(copy);
+        if (!pass)
+            return;
+    }
+    FILE* console = gConsoleFile.load(std::memory_order_acquire);
+    if (!console)
+    {
+        console = OpenConsole();
+        if (!console)
+            return;
+    }
+    std::vfprintf(console, format, args);
+    std::fflush(console);
 }
 
 void printf_console(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stdout, format, args);
+    printf_consolev(kLogTypeDebug, format, args);
     va_end(args);
-    std::fflush(stdout);
 }
+
+void printf_console_log(const char* format, va_list args)
+{
+    printf_consolev(kLogTypeLog, format, args);
+}
+
+#define TOVIX_CONSOLE_ROUTINE(name, type)       \
+    void name(const char* format, ...)          \
+    {                                           \
+        va_list args;                           \
+        va_start(args, format);                 \
+        printf_consolev((type), format, args);  \
+        va_end(args);                           \
+    }
+TOVIX_CONSOLE_ROUTINE(InternalLogConsole, kLogTypeLog)
+TOVIX_CONSOLE_ROUTINE(InternalWarningConsole, kLogTypeWarning)
+TOVIX_CONSOLE_ROUTINE(InternalAssertConsole, kLogTypeAssert)
+TOVIX_CONSOLE_ROUTINE(InternalErrorConsole, kLogTypeError)
+#undef TOVIX_CONSOLE_ROUTINE
+
+void DebugTextLineByLine(const char* text, int maxLineLength)
+{
+    // A zero or negative length would never make progress.
+    const size_t maxLength = maxLineLength <= 0 ? 1023 : (size_t)maxLineLength;
+    const char* p = text + std::strspn(text, "\r\n");
+    while (*p)
+    {
+        size_t length = std::strcspn(p, "\r\n");
+        if (length > maxLength)
+            length = maxLength;
+        const std::string piece(p, length);
+        printf_console("%s\n", piece.c_str());
+        p += length;
+        p += std::strspn(p, "\r\n");
+    }
+}
+
+FILE* OpenConsole()
+{
+    FILE* console = gConsoleFile.load(std::memory_order_acquire);
+    if (console)
+        return console;
+    // Until the player settings exist, lines go to standard output undecided.
+    if (!PlayerSettingsExist())
+        return stdout;
+
+    std::lock_guard<std::mutex> lock(gConsoleDecisionMutex);
+    console = gConsoleFile.load(std::memory_order_acquire);
+    if (console)
+        return console;
+    if (!PlayerSettingsUsePlayerLog())
+    {
+        gConsoleFile.store(stdout, std::memory_order_release);
+        return stdout;
+    }
+
+    // The player log folder is "Tovix" in the user's state folder.
+    std::string path;
+    const std::string stateFolder = GetUserStateFolder();
+    if (!stateFolder.empty())
+    {
+        const std::string folder = AppendPathName(stateFolder, "Tovix");
+        CreateDirectoryRecursive(folder);
+        path = GetCustomLogFile();
+        if (path.empty())
+            path = AppendPathName(folder, "Player.log");
+    }
+    ConsolePath() = path;
+    if (path.empty())
+        return nullptr;
+
+    FILE* file = std::fopen(path.c_str(), "w+");
+    if (!file)
+        return nullptr;
+    RememberStdout();
+    RedirectStandardStreams(file, path.c_str());
+    gConsoleFile.store(file, std::memory_order_release);
+    return file;
+}
+
+std::string GetConsoleLogPath()
+{
+    std::lock_guard<std::mutex> lock(gConsoleDecisionMutex);
+    return ConsolePath();
+}
+
+void LogOutputToSpecificFile(const char* path)
+{
+    std::lock_guard<std::mutex> lock(gConsoleDecisionMutex);
+    RememberStdout();
+    if (!path || !*path)
+    {
+        gConsoleFile.store(stdout, std::memory_order_release);
+        return;
+    }
+    FILE* file = std::fopen(path, "w+");
+    if (!file)
+        return; // left undecided: the player settings decide later
+    RedirectStandardStreams(file, path);
+    gConsoleFile.store(file, std::memory_order_release);
+}
+
+void ResetStdout()
+{
+    std::lock_guard<std::mutex> lock(gConsoleDecisionMutex);
+    if (gStdoutFd < 0)
+        return;
+    std::fflush(stdout);
+    dup2(gStdoutFd, STDOUT_FILENO);
+    close(gStdoutFd);
+    gStdoutFd = -1;
+    std::clearerr(stdout);
+    if (gHaveStdOutPosition)
+        std::fsetpos(stdout, &gStdOutPosition);
+}
+
+void InitializeCleanedLogFile(FILE* file)
+{
+    gReproductionLogFile = file;
+    AddCleanLogEntryHandler(DefaultCleanLogHandlerv);
+}
+
+void AddCleanLogEntryHandler(LogEntryHandler handler)
+{
+    if (!gCleanLogEntryHandlers)
+        gCleanLogEntryHandlers = new std::vector<LogEntryHandler>();
+    gCleanLogEntryHandlers->push_back(handler);
+}
+
+void SetLogEntryHandler(LogEntryHandler handler)
+{
+    gCurrentLogEntryHandler.store(handler, std::memory_order_release);
+}
+
+void ReleaseLogHandlers()
+{
+    delete gCleanLogEntryHandlers;
+    gCleanLogEntryHandlers = nullptr;
+}
+
+void RegisterLogCallback(LogCallback callback, bool threadSafe)
+{
+    gLogCallbackFuncThreadSafe.store(threadSafe, std::memory_order_relaxed);
+    gLogCallbackFunc.store(callback, std::memory_order_release);
+}
+
+void RegisterLogPreprocessor(PreprocessCallback callback) { gPreprocessor.store(callback, std::memory_order_release); }
+void RegisterLogToConsole(LogToConsoleCallback callback) { gLogToConsoleFunc.store(callback, std::memory_order_release); }
+void RegisterRemoveImportErrorFromConsole(IntCallback callback) { gRemoveLog.store(callback, std::memory_order_release); }
+void RegisterShowErrorWithMode(IntCallback callback) { gShowLogWithMode.store(callback, std::memory_order_release); }
+
+void RemoveErrorWithIdentifierFromConsole(int identifier)
+{
+    if (IntCallback hook = gRemoveLog.load(std::memory_order_acquire))
+        hook(identifier);
+}
+
+void ShowErrorWithMode(int mode)
+{
+    if (IntCallback hook = gShowLogWithMode.load(std::memory_order_acquire))
+        hook(mode);
+}
+
+extern "C" void __msl_assertion_failed(const char* expression, const char* file, const char* function, int line)
+{
+    DebugStringToFile(expression, 0, file, line, kLogModeAssert);
+}
+
+static bool ProcessIsTraced()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return false;
+    char line[256];
+    bool traced = false;
+    while (std::fgets(line, sizeof(line), status))
+    {
+        if (std::strncmp(line, "TracerPid:", 10) == 0)
+        {
+            traced = std::atoi(line + 10) != 0;
+            break;
+        }
+    }
+    std::fclose(status);
+    return traced;
+}
+
+bool IsDebuggerPresent()
+{
+    static const bool traced = ProcessIsTraced();
+    return traced;
+}
+
+void DumpCallstackConsole(const char*, const char*, int)
+{
+}
+
+std::string GetStringFromEnv(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string GetCustomLogFile() { return GetStringFromEnv("TOVIX_LOG_FILE"); }
+std::string GetCleanedLogFile() { return GetStringFromEnv("TOVIX_CLEANED_LOG_FILE"); }
