@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerSettingsQueries.h"
@@ -130,23 +131,25 @@ LogType LogTypeFromMode(int mode)
 void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode,
                        int instanceID, int identifier)
 {
-    // The profiler sample "LogStringToConsole" and an empty allocation root
-    // bracket each entry once the profiler exists; nothing to do until then.
+    // The strings built while logging are charged to no object. (The
+    // "LogStringToConsole" profiler sample, group 10, brackets this too once
+    // the CPU profiler exists.)
+    const bool pushedRoot = push_allocation_root(nullptr, true);
     if (!message)
         message = "";
     if (!file)
         file = "";
-    std::string strippedStackTrace, stackTrace;
-    PreprocessCallback preprocessor = gPreprocessor.load(std::memory_order_acquire);
-    if (!preprocessor)
+    if (PreprocessCallback preprocessor = gPreprocessor.load(std::memory_order_acquire))
     {
-        DebugStringToFilePostprocessedStacktrace(message, "", "", errorNum, file, line, mode, instanceID, identifier);
-        return;
+        std::string strippedStackTrace, stackTrace, fileName(file);
+        preprocessor(message, strippedStackTrace, stackTrace, errorNum, fileName, &line, mode, instanceID);
+        DebugStringToFilePostprocessedStacktrace(message, strippedStackTrace.c_str(), stackTrace.c_str(), errorNum,
+                                                 fileName.c_str(), line, mode, instanceID, identifier);
     }
-    std::string fileName(file);
-    preprocessor(message, strippedStackTrace, stackTrace, errorNum, fileName, &line, mode, instanceID);
-    DebugStringToFilePostprocessedStacktrace(message, strippedStackTrace.c_str(), stackTrace.c_str(), errorNum,
-                                             fileName.c_str(), line, mode, instanceID, identifier);
+    else
+        DebugStringToFilePostprocessedStacktrace(message, "", "", errorNum, file, line, mode, instanceID, identifier);
+    if (pushedRoot)
+        pop_allocation_root();
 }
 
 void DebugStringToFilePostprocessedStacktrace(const char* message, const char* strippedStackTrace,

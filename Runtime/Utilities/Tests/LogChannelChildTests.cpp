@@ -1,0 +1,89 @@
+// The channel redirects standard output and error, so these run it in a child.
+#include "Runtime/File/File.h"
+#include "Runtime/Utilities/Tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+// Runs the child with the arguments, its standard output and error in
+// files of the folder; returns its exit status.
+int RunChild(const TempFolder& folder, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    std::string program = LOG_CHANNEL_CHILD;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = folder / "child-stdout.txt", err = folder / "child-stderr.txt";
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Read(const std::string& path)
+{
+    std::string text;
+    ReadStringFromFile(&text, path);
+    return text;
+}
+} // namespace
+
+TEST(LogChannelChild, BatchModeLogFileAndCleanedLogMatchGoldenFiles)
+{
+    TempFolder folder;
+    ASSERT_EQ(0, RunChild(folder, {"golden", folder.Path()}));
+    EXPECT_EQ(Read(UTILITIES_TEST_DATA "/log_console.golden"), Read(folder / "console.txt"));
+    EXPECT_EQ(Read(UTILITIES_TEST_DATA "/log_clean.golden"), Read(folder / "clean.txt"));
+    // Standard output and error went into the log file, not to the original streams.
+    EXPECT_EQ("", Read(folder / "child-stdout.txt"));
+    EXPECT_EQ("", Read(folder / "child-stderr.txt"));
+}
+
+TEST(LogChannelChild, LogFileOptionWithoutValueKeepsStandardOutput)
+{
+    TempFolder folder;
+    ASSERT_EQ(0, RunChild(folder, {"nologfile"}));
+    EXPECT_EQ("still on stdout\n \n(Filename: f Line: 1)\n\n", Read(folder / "child-stdout.txt"));
+}
+
+TEST(LogChannelChild, ThreadsRacingOnFirstLineOpenPlayerLogOnce)
+{
+    TempFolder folder;
+    ASSERT_EQ(0, RunChild(folder, {"race", folder.Path()}));
+    const std::string log = Read(folder / "Tovix/Player.log");
+    std::multiset<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        lines.insert(line);
+    // Truncating the file twice would lose lines or leave fragments.
+    EXPECT_EQ(401u, lines.size());
+    for (int t = 0; t < 8; ++t)
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(1u, lines.count("thread " + std::to_string(t) + " line " + std::to_string(i))) << t << " " << i;
+    EXPECT_EQ(1u, lines.count("stdout after"));
+    EXPECT_EQ("", Read(folder / "child-stdout.txt"));
+}

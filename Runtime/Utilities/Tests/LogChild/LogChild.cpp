@@ -1,0 +1,85 @@
+// Writes a known sequence of log lines for the log channel tests:
+//   log_channel_child golden <folder>   batch mode, "-logfile" and "-cleanedLogFile" in the folder
+//   log_channel_child race <folder>     player log in <folder>, eight threads racing on the first line
+//   log_channel_child nologfile         "-logfile" without a value: lines stay on standard output
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogCommandLineOptions.h"
+#include "Runtime/Utilities/PlayerSettingsQueries.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+static int Golden(const std::string& folder)
+{
+    static std::string console = folder + "/console.txt";
+    static std::string cleaned = folder + "/clean.txt";
+    static const char* argv[] = {"player", "-batchmode", "-logfile", console.c_str(), "-cleanedLogFile",
+                                 cleaned.c_str()};
+    SetupArgv(6, argv);
+    ApplyLogCommandLineOptions();
+
+    printf_console("start %s\n", IsBatchmode() ? "batch" : "interactive");
+    DebugStringToFile("main error", 0, "Main.cpp", 10, kLogModeError);
+    DebugStringToFile("main warning", 7, "Main.cpp", 11, kLogModeWarning);
+    std::thread worker([] { DebugStringToFile("worker log", 0, "Worker.cpp", 20, kLogModeLog); });
+    worker.join();
+    std::printf("plain stdout\n");
+    std::fflush(stdout);
+    std::fprintf(stderr, "plain stderr\n");
+    DebugTextLineByLine("\r\nab\n\n\ncd");
+    return 0;
+}
+
+static int Race(const std::string& folder)
+{
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    unsetenv("TOVIX_LOG_FILE");
+    PlayerSettingsQueries queries;
+    queries.exists = [] { return true; };
+    queries.usePlayerLog = [] { return true; };
+    SetPlayerSettingsQueries(queries);
+
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([t, &go] {
+            while (!go.load())
+            {
+            }
+            for (int i = 0; i < 50; ++i)
+                printf_console("thread %d line %d\n", t, i);
+        });
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    std::printf("stdout after\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+static int NoLogFile()
+{
+    static const char* argv[] = {"player", "-logfile"};
+    SetupArgv(2, argv);
+    ApplyLogCommandLineOptions();
+    DebugStringToFile("still on stdout", 0, "f", 1, kLogModeLog);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "golden") == 0)
+        return Golden(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "race") == 0)
+        return Race(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "nologfile") == 0)
+        return NoLogFile();
+    std::fprintf(stderr, "usage: log_channel_child golden|race <folder> | nologfile\n");
+    return 2;
+}
