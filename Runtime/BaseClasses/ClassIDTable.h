@@ -1,0 +1,42 @@
+#pragma once
+// The class ID table as data, in registration order (ClassIDTable.def).
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+
+struct ClassIDTableRow
+{
+    int classID;
+    const char* name;
+    int baseClassID;
+    bool isAbstract;
+    const char* registeredBy; // "core" or the module's name
+    int callbacks;            // ClassCallbackFlags
+    bool isBuilt;             // false: a placeholder stands in for the class
+};
+
+inline constexpr ClassIDTableRow kClassIDTable[] = {
+#define TOVIX_CLASS_STATE_P false
+#define TOVIX_CLASS_STATE_B true
+#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) \
+    {id, #name, baseID, isAbstract != 0, #module, callbacks, TOVIX_CLASS_STATE_##state},
+#include "Runtime/BaseClasses/ClassIDTable.def"
+#undef TOVIX_CLASS
+#undef TOVIX_CLASS_STATE_P
+#undef TOVIX_CLASS_STATE_B
+};
+
+inline constexpr int kClassIDTableCount = int(sizeof(kClassIDTable) / sizeof(kClassIDTable[0]));
+
+// Null for IDs without a row (Object itself has none: it registers with its first class).
+constexpr const ClassIDTableRow* FindClassIDTableRow(int classID)
+{
+    for (const ClassIDTableRow& row : kClassIDTable)
+        if (row.classID == classID)
+            return &row;
+    return nullptr;
+}
+
+// The RegisterClass_<name>() hook of every row, built or placeholder.
+#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) void RegisterClass_##name();
+#include "Runtime/BaseClasses/ClassIDTable.def"
+#undef TOVIX_CLASS

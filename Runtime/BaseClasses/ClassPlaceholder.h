@@ -1,0 +1,57 @@
+#pragma once
+// Placeholders for classes whose subsystem is not built yet: a registered class
+// of the right ID, name, base and abstract flag, so that files naming it load
+// and derivation tests answer correctly. Its C++ base is the nearest ancestor
+// among the object core's own classes (a placeholder of a global manager is a
+// GlobalGameManager, so manager loading and the context treat it as one).
+
+#include "Runtime/BaseClasses/ClassIDTable.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include <type_traits>
+
+namespace placeholder_detail
+{
+constexpr bool IsCoreBase(int classID)
+{
+    return classID == ClassID(Object) || classID == ClassID(EditorExtension) || classID == ClassID(NamedObject) ||
+           classID == ClassID(GameManager) || classID == ClassID(GlobalGameManager) || classID == ClassID(LevelGameManager);
+}
+
+constexpr int NearestCoreBase(int classID)
+{
+    const ClassIDTableRow* row = FindClassIDTableRow(classID);
+    while (row != nullptr && !IsCoreBase(row->baseClassID))
+        row = FindClassIDTableRow(row->baseClassID);
+    return row != nullptr ? row->baseClassID : ClassID(Object);
+}
+
+template<int kCoreBase> struct CppBase { typedef Object type; };
+template<> struct CppBase<ClassID(EditorExtension)> { typedef EditorExtension type; };
+template<> struct CppBase<ClassID(NamedObject)> { typedef NamedObject type; };
+template<> struct CppBase<ClassID(GameManager)> { typedef GameManager type; };
+template<> struct CppBase<ClassID(GlobalGameManager)> { typedef GlobalGameManager type; };
+template<> struct CppBase<ClassID(LevelGameManager)> { typedef LevelGameManager type; };
+} // namespace placeholder_detail
+
+// Registers a placeholder's record, its base first when that is missing.
+void RegisterPlaceholderClass(const ClassIDTableRow& row, Object::FactoryFunction* factory, int size);
+
+template<int kClassID>
+class ClassPlaceholder : public placeholder_detail::CppBase<placeholder_detail::NearestCoreBase(kClassID)>::type
+{
+    typedef typename placeholder_detail::CppBase<placeholder_detail::NearestCoreBase(kClassID)>::type Base;
+    static constexpr const ClassIDTableRow& kRow = *FindClassIDTableRow(kClassID);
+
+public:
+    ClassPlaceholder(MemLabelId label, ObjectCreationMode mode) : Base(label, mode) {}
+    int GetClassIDVirtualInternal() const override { return kClassID; }
+
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode)
+    {
+        if (kRow.isAbstract)
+            return nullptr;
+        return ProduceObjectOfType<ClassPlaceholder>(label, mode);
+    }
+    static void RegisterClass() { RegisterPlaceholderClass(kRow, &PRODUCE, int(sizeof(ClassPlaceholder))); }
+};

@@ -1,0 +1,16 @@
+#pragma once
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/Containers/ConstantString.h"
+
+// An asset with a name. The name is a ConstantString allocated with the
+// object's own label; its stored form is the field "m_Name" after the base's.
+class NamedObject : public EditorExtension
+{
+    REGISTER_DERIVED_ABSTRACT_CLASS(NamedObject, EditorExtension)
+public:
+    const char* GetName() const override { return m_Name.c_str(); }
+    void SetName(const char* name) override;
+
+private:
+    ConstantString m_Name;
+};

@@ -1,0 +1,119 @@
+#pragma once
+// References between objects.
+//
+// PPtr<T> holds an instance ID (0 = null). Dereferencing looks the ID up in the
+// instance-ID map and, on a miss, asks the persistent manager to load a file
+// object (positive ID); a run-time object that is gone gives null. Main thread
+// only: other threads use InstanceIDToObjectThreadSafe. No class check is made.
+//
+// ImmediatePtr<T> is one word: the object's address (bit 0 clear), or while
+// unresolved the instance ID with bit 0 set (1 stands for null). The first
+// dereference replaces the tagged ID by the address.
+
+#include "Runtime/Interfaces/CoreServicesStandIn.h"
+#include "Runtime/Interfaces/IPersistentManager.h"
+#include <cstdint>
+
+class Object;
+void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, LocalSerializedObjectIdentifier& out);
+void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& in, int& instanceID);
+
+// The PPtr dereference: map, then the persistent manager for positive IDs.
+Object* PPtrToObject(int instanceID);
+
+template<class T>
+class PPtr
+{
+public:
+    PPtr() : m_InstanceID(0) {}
+    explicit PPtr(int instanceID) : m_InstanceID(instanceID) {}
+    PPtr(const T* object) : m_InstanceID(object ? object->GetInstanceID() : 0) {}
+
+    int GetInstanceID() const { return m_InstanceID; }
+    void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
+    bool IsNull() const { return m_InstanceID == 0; }
+
+    T* Get() const { return static_cast<T*>(PPtrToObject(m_InstanceID)); }
+    operator T*() const { return Get(); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+
+    bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
+    bool operator!=(const PPtr& other) const { return m_InstanceID != other.m_InstanceID; }
+
+    // Stored as "m_FileID" (the file's index among the referencing file's
+    // externals, 0 for the same file) then "m_PathID" (the local identifier in
+    // that file), both SInt32. A template so that the visitors need not link
+    // against the object model; each visitor supplies the ID conversion.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        LocalSerializedObjectIdentifier local;
+        const bool remap = transfer.NeedsInstanceIDRemapping();
+        if (!transfer.IsReading())
+        {
+            if (remap)
+                InstanceIDToLocalSerializedObjectIdentifier(m_InstanceID, local);
+            else
+                local.localIdentifierInFile = m_InstanceID;
+        }
+        transfer.Transfer(local.localSerializedFileIndex, "m_FileID");
+        transfer.Transfer(local.localIdentifierInFile, "m_PathID");
+        if (transfer.IsReading())
+        {
+            if (remap)
+                LocalSerializedObjectIdentifierToInstanceID(local, m_InstanceID);
+            else
+                m_InstanceID = local.localIdentifierInFile;
+        }
+    }
+
+    static const char* GetTypeString() { return "PPtr"; }
+
+private:
+    SInt32 m_InstanceID;
+};
+
+template<class T>
+class ImmediatePtr
+{
+public:
+    ImmediatePtr() : m_Target(0) {}
+    ImmediatePtr(T* object) : m_Target(reinterpret_cast<uintptr_t>(object)) {}
+
+    // Readers of a file store the ID tagged; resolution happens on first use.
+    void SetInstanceID(int instanceID) { m_Target = (uintptr_t(UInt32(instanceID))) | 1u; }
+    int GetInstanceID() const;
+    bool IsResolved() const { return (m_Target & 1u) == 0; }
+    uintptr_t GetRawWord() const { return m_Target; }
+
+    T* Get() const
+    {
+        if ((m_Target & 1u) == 0)
+            return reinterpret_cast<T*>(m_Target);
+        return Resolve();
+    }
+    operator T*() const { return Get(); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+
+private:
+    T* Resolve() const
+    {
+        const int instanceID = int(UInt32(m_Target & ~uintptr_t(1)));
+        T* object = static_cast<T*>(PPtrToObject(instanceID));
+        m_Target = reinterpret_cast<uintptr_t>(object);
+        return object;
+    }
+
+    mutable uintptr_t m_Target;
+};
+
+template<class T>
+int ImmediatePtr<T>::GetInstanceID() const
+{
+    if ((m_Target & 1u) != 0)
+        return int(UInt32(m_Target & ~uintptr_t(1)));
+    T* object = reinterpret_cast<T*>(m_Target);
+    return object ? object->GetInstanceID() : 0;
+}

@@ -1,0 +1,258 @@
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+
+namespace
+{
+class ObjectIDs : public testing::Test
+{
+protected:
+    void SetUp() override { StartObjectModelForTests(); }
+    void TearDown() override { DestroyAllObjectsForTests(); }
+
+    static Object* Make(int classID = ClassID(EditorExtension))
+    {
+        return Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    }
+};
+
+std::vector<std::string> gEventLog;
+int gDestroyedID = 0;
+bool gDestroyedWasInMap = true;
+
+void RecordEvent(void* userData, void* sender, int kind)
+{
+    Object* obj = static_cast<Object*>(sender);
+    gEventLog.push_back(std::string(static_cast<const char*>(userData)) + ":" + std::to_string(kind) +
+                        (Object::IDToPointer(obj->GetInstanceID()) == obj ? ":in-map" : ":gone"));
+}
+
+void RecordDestroyed(int instanceID)
+{
+    gDestroyedID = instanceID;
+    gDestroyedWasInMap = Object::IDToPointer(instanceID) != nullptr;
+}
+} // namespace
+
+TEST_F(ObjectIDs, RunTimeSequenceAndManagersJump)
+{
+    Object::SetLowestInstanceIDForTesting(-10);
+    EXPECT_EQ(-12, Make()->GetInstanceID());
+    EXPECT_EQ(-14, Make()->GetInstanceID());
+    EXPECT_EQ(-16, Make()->GetInstanceID());
+    Object::DoneLoadingManagers();
+    EXPECT_EQ(-10002, Make()->GetInstanceID());
+    Object::DoneLoadingManagers();
+    EXPECT_EQ(-10004, Make()->GetInstanceID()) << "a second call leaves the counter alone";
+
+    Object::SetLowestInstanceIDForTesting(-20000);
+    Object::DoneLoadingManagers();
+    EXPECT_EQ(-20002, Make()->GetInstanceID());
+}
+
+TEST_F(ObjectIDs, FlagWordFields)
+{
+    Object* obj = Object::Produce(ClassID(EditorExtension), 0, kMemBaseObject, kCreateObjectDefault);
+    EXPECT_EQ(ClassID(EditorExtension), obj->GetClassID());
+    EXPECT_EQ(kMemBaseObject.label, obj->GetMemoryLabel().label);
+    obj->SetHideFlags(0x1F);
+    EXPECT_EQ(0xF, obj->GetHideFlags());
+    EXPECT_FALSE(obj->IsPersistent());
+    obj->SetIsPersistent(true);
+    EXPECT_TRUE(obj->IsPersistent());
+    EXPECT_EQ(0xF, obj->GetHideFlags());
+    EXPECT_EQ(ClassID(EditorExtension), obj->GetClassID());
+}
+
+TEST_F(ObjectIDs, PPtrDereference)
+{
+    FakePersistentManager files;
+    const int fileID = files.AddStoredObject("level0", ClassID(EditorExtension));
+    Object* runtime = Make();
+    const int runtimeID = runtime->GetInstanceID();
+
+    EXPECT_EQ(runtime, PPtr<Object>(runtimeID).Get());
+    EXPECT_EQ(nullptr, PPtr<Object>().Get());
+
+    DestroySingleObject(runtime);
+    files.readCount = 0;
+    EXPECT_EQ(nullptr, PPtr<Object>(runtimeID).Get());
+    EXPECT_EQ(0, files.readCount) << "a negative ID is never loaded";
+
+    Object* loaded = PPtr<Object>(fileID).Get();
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(1, files.readCount);
+    EXPECT_EQ(fileID, loaded->GetInstanceID());
+    EXPECT_EQ(loaded, PPtr<Object>(fileID).Get());
+    EXPECT_EQ(1, files.readCount) << "the second dereference is a map hit";
+}
+
+TEST_F(ObjectIDs, ImmediatePtrResolvesOnce)
+{
+    ImmediatePtr<Object> null;
+    null.SetInstanceID(0);
+    EXPECT_EQ(1u, null.GetRawWord());
+    EXPECT_EQ(nullptr, null.Get());
+    EXPECT_EQ(0u, null.GetRawWord());
+
+    Object* obj = Make();
+    ImmediatePtr<Object> ptr;
+    ptr.SetInstanceID(obj->GetInstanceID());
+    EXPECT_FALSE(ptr.IsResolved());
+    EXPECT_EQ(obj->GetInstanceID(), ptr.GetInstanceID());
+    EXPECT_EQ(obj, ptr.Get());
+    EXPECT_TRUE(ptr.IsResolved());
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(obj), ptr.GetRawWord());
+}
+
+TEST_F(ObjectIDs, DestructionTellsSubscribersThenTheDestroyedCallback)
+{
+    gEventLog.clear();
+    Object* obj = Make();
+    const int id = obj->GetInstanceID();
+    static char a[] = "A", b[] = "B";
+    obj->AddEvent(RecordEvent, a);
+    obj->AddEvent(RecordEvent, b);
+    EXPECT_TRUE(obj->HasEvent(RecordEvent, a));
+    Object::RegisterDestroyedCallback(RecordDestroyed);
+    DestroySingleObject(obj);
+    Object::RegisterDestroyedCallback(nullptr);
+
+    const std::vector<std::string> expected = {"B:2:in-map", "A:2:in-map"};
+    EXPECT_EQ(expected, gEventLog) << "newest first, while still in the map";
+    EXPECT_EQ(id, gDestroyedID);
+    EXPECT_FALSE(gDestroyedWasInMap);
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
+}
+
+TEST_F(ObjectIDs, DestroyPathsAndThePersistentManager)
+{
+    FakePersistentManager files;
+    const int fileID = files.AddStoredObject("level0", ClassID(EditorExtension));
+    Object* loaded = Object::IDToPointer(fileID);
+    EXPECT_EQ(nullptr, loaded);
+    loaded = InstanceIDToObjectThreadSafe(fileID);
+    ASSERT_NE(nullptr, loaded);
+
+    UnloadObject(loaded);
+    EXPECT_TRUE(files.unpersistCalls.empty()) << "unloading keeps the file link";
+    EXPECT_TRUE(IsObjectAvailable(fileID)) << "the file can still provide it";
+
+    loaded = InstanceIDToObjectThreadSafe(fileID);
+    DestroySingleObject(loaded);
+    ASSERT_EQ(1u, files.unpersistCalls.size());
+    EXPECT_EQ(std::make_pair(fileID, 1), files.unpersistCalls[0]);
+
+    files.readCount = 0;
+    DestroyWithoutLoadingButDontDestroyFromFile(fileID);
+    EXPECT_EQ(0, files.readCount) << "an object not in memory is never loaded to be destroyed";
+    EXPECT_EQ(std::make_pair(fileID, 0), files.unpersistCalls.back());
+
+    DestroySingleObject(nullptr);
+    UnloadObject(nullptr);
+    delete_object_internal(nullptr);
+}
+
+TEST_F(ObjectIDs, FindObjectsOfTypeSortedPutsRunTimeObjectsFirst)
+{
+    FakePersistentManager files;
+    const int fileA = files.AddStoredObject("level0", ClassID(EditorExtension));
+    const int fileB = files.AddStoredObject("level0", ClassID(EditorExtension));
+    ASSERT_NE(nullptr, InstanceIDToObjectThreadSafe(fileB));
+    Object* runtime = Make();
+    ASSERT_NE(nullptr, InstanceIDToObjectThreadSafe(fileA));
+    Make(ClassID(TimeManager)); // not an EditorExtension
+
+    std::vector<Object*> found;
+    EXPECT_EQ(3, Object::FindObjectsOfType(ClassID(EditorExtension), &found, true));
+    ASSERT_EQ(3u, found.size());
+    EXPECT_EQ(runtime, found[0]);
+    EXPECT_EQ(fileA, found[1]->GetInstanceID());
+    EXPECT_EQ(fileB, found[2]->GetInstanceID());
+
+    std::vector<SInt32> ids;
+    EXPECT_EQ(1, Object::FindAllDerivedObjects(ClassID(GlobalGameManager), &ids, true));
+    EXPECT_EQ(4, Object::FindAllDerivedObjects(ClassID(Object), nullptr, false));
+}
+
+TEST_F(ObjectIDs, CheckInstanceIDsLoadedZeroesOnlyLoaded)
+{
+    Object* obj = Make();
+    SInt32 ids[] = {obj->GetInstanceID(), -999998, 42};
+    LockObjectCreation();
+    Object::CheckInstanceIDsLoaded(ids, 3);
+    Object::CheckInstanceIDsLoaded(ids, 0);
+    UnlockObjectCreation();
+    EXPECT_EQ(0, ids[0]);
+    EXPECT_EQ(-999998, ids[1]);
+    EXPECT_EQ(42, ids[2]);
+}
+
+TEST_F(ObjectIDs, InsertingAnExistingIDKeepsTheFirst)
+{
+    Object* first = Make();
+    Object* second = Object::Produce(ClassID(EditorExtension), first->GetInstanceID(), kMemBaseObject, kCreateObjectFromNonMainThread);
+    ASSERT_NE(nullptr, second);
+    Object::RegisterInstanceID(second);
+    EXPECT_EQ(first, Object::IDToPointer(first->GetInstanceID()));
+    delete_object_internal_step2(second); // never entered: only its memory goes
+}
+
+namespace
+{
+// A script runtime that hands out handles and remembers what it was told.
+struct RecordingScriptLink : IScriptingObjectLink
+{
+    UInt32 nextHandle = 100;
+    std::map<UInt32, ScriptingObjectPtr> targets;
+    std::vector<UInt32> freed;
+    std::map<ScriptingObjectPtr, void*> cachedPtrs;
+
+    UInt32 scripting_gchandle_new(ScriptingObjectPtr o) override { targets[nextHandle] = o; return nextHandle++; }
+    UInt32 scripting_gchandle_weak_new(ScriptingObjectPtr o) override { targets[nextHandle] = o; return nextHandle++; }
+    ScriptingObjectPtr scripting_gchandle_get_target(UInt32 h) override { return targets[h]; }
+    void scripting_gchandle_free(UInt32 h) override { freed.push_back(h); }
+    void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr w, void* p) override { cachedPtrs[w] = p; }
+};
+} // namespace
+
+TEST_F(ObjectIDs, WeakHandleRoundTripAndCollectedWrapper)
+{
+    RecordingScriptLink link;
+    SetScriptingObjectLink(&link);
+    ScriptingObjectPtr wrapper = reinterpret_cast<ScriptingObjectPtr>(uintptr_t(0x1000));
+    Object* obj = Make();
+    obj->SetCachedScriptingObject(wrapper);
+    EXPECT_EQ(100u, obj->GetScriptHandle());
+
+    obj->SetupWeakHandle();
+    EXPECT_EQ(nullptr, obj->GetCachedScriptingObject());
+    EXPECT_EQ(101u, obj->GetScriptHandle());
+    EXPECT_TRUE(obj->RevertWeakHandle());
+    EXPECT_EQ(wrapper, obj->GetCachedScriptingObject());
+
+    obj->SetupWeakHandle();
+    link.targets[obj->GetScriptHandle()] = nullptr; // collected
+    EXPECT_FALSE(obj->RevertWeakHandle());
+    EXPECT_EQ(0u, obj->GetScriptHandle());
+    EXPECT_EQ(nullptr, obj->GetCachedScriptingObject());
+    EXPECT_FALSE(obj->RevertWeakHandle());
+    SetScriptingObjectLink(nullptr);
+}
+
+TEST_F(ObjectIDs, DestroyReleasesTheWrapperLink)
+{
+    RecordingScriptLink link;
+    SetScriptingObjectLink(&link);
+    ScriptingObjectPtr wrapper = reinterpret_cast<ScriptingObjectPtr>(uintptr_t(0x2000));
+    Object* obj = Make();
+    obj->SetCachedScriptingObject(wrapper);
+    link.cachedPtrs[wrapper] = obj;
+    DestroySingleObject(obj);
+    EXPECT_EQ(nullptr, link.cachedPtrs[wrapper]);
+    ASSERT_EQ(1u, link.freed.size());
+    EXPECT_EQ(100u, link.freed[0]);
+    SetScriptingObjectLink(nullptr);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Function slots the player loop calls at fixed places in each frame, filled
+// by the modules at their initialisation. A null slot is skipped, so a player
+// without a module simply leaves its slots empty. Main thread only.
+
+struct PlayerLoopCallbacks
+{
+    typedef void Callback();
+
+    Callback* AnimatorFixedUpdateRetargetIKWrite = nullptr;
+    Callback* AnimatorUpdateRetargetIKWrite = nullptr;
+    Callback* AnimatorUpdateFKMove = nullptr;
+    Callback* AnimatorFixedUpdateFKMove = nullptr;
+    Callback* PhysicsFixedUpdate = nullptr;
+    Callback* PhysicsUpdate = nullptr;
+    Callback* PhysicsRefreshWhenPaused = nullptr;
+    Callback* PhysicsSkinnedClothUpdate = nullptr;
+    Callback* PhysicsResetInterpolatedTransformPosition = nullptr;
+    Callback* Physics2DUpdate = nullptr;
+    Callback* Physics2DFixedUpdate = nullptr;
+    Callback* NavMeshUpdate = nullptr;
+    Callback* LegacyFixedAnimationUpdate = nullptr;
+    Callback* LegacyAnimationUpdate = nullptr;
+    Callback* CanvasManagerEmitWorldGeometry = nullptr;
+    Callback* CanvasmanagerEmitScreenSpaceCameraGeometry = nullptr;
+    Callback* CanvasManagerRenderOverlays = nullptr;
+    Callback* UpdateCanvasRectTransform = nullptr;
+    Callback* AlignCanvasRectTransformWithCamera = nullptr;
+    Callback* WillRenderCanvases = nullptr;
+    Callback* TimeUpdated = nullptr;
+
+    enum { kSlotCount = 21 };
+
+    // Calls the slot when it is filled.
+    static void Call(Callback* slot)
+    {
+        if (slot != nullptr)
+            slot();
+    }
+};
+
+// The name the player loop and the modules use for the one table.
+typedef PlayerLoopCallbacks PlayerLookCallbacks;
+
+extern PlayerLoopCallbacks gPlayerLoopCallbacks;
