@@ -1,0 +1,398 @@
+#include "Runtime/Threads/JobScheduler.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/ProcessorCount.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+// Binding threads to processors is a scheduling hint on some platforms but a
+// hard pin on Linux: a pinned worker cannot move off a processor that another
+// process keeps busy. So the process scheduler leaves every thread unbound.
+const bool kPinJobThreadsToProcessors = false;
+
+const char* const kWorkerThreadName = "TovixWorker";
+
+JobScheduler* gJobScheduler = nullptr;
+
+// The profiler is not built yet. These are the calls the workers make into its
+// per-thread frames; they become the profiler's own once it exists.
+namespace WorkerProfiler
+{
+void InitializeThread(const char* name) {}
+void CleanupThread() {}
+void BeginFrame(int mode) {}
+void EndFrame(unsigned int frame) {}
+void SetActive(bool active) {}
+} // namespace WorkerProfiler
+
+const int kProfilerModeSeparateThread = 2;
+} // namespace
+
+struct alignas(64) JobScheduler::JobGroup
+{
+    // -1 free; 1 opened; +1 per submitted and -1 per finished job; the
+    // waiter's final decrement frees it.
+    std::atomic<int> state;
+    // Workers currently taking jobs from this group; changed under the lock.
+    std::atomic<int> attachedWorkers;
+    std::atomic<int> nextJob;
+    std::atomic<int> jobCount;
+    JobInfo* jobs;
+    int jobArraySize;     // jobs announced in BeginGroup
+    int jobArrayCapacity; // kept between uses
+    PlatformSemaphore doneSemaphore;
+};
+
+// Kept apart so that workers never share a cache line.
+struct alignas(64) JobScheduler::WorkerProfilerInfo
+{
+    std::atomic<int> frameToEnd{-1};
+};
+
+int JobScheduler::WorkerCountForProcessors(int processorCount)
+{
+    return std::clamp(processorCount - 1, 0, (int)kMaxWorkerCount);
+}
+
+JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
+    : m_Groups(nullptr)
+    , m_GroupCount(std::max(groupCount, 0))
+    , m_WorkerCount(std::clamp(workerCount, 0, (int)kMaxWorkerCount))
+    , m_Threads(nullptr)
+    , m_Quit(false)
+    , m_LockCounter(0)
+    , m_IdleWorkers(0)
+    , m_ActiveGroup(0)
+    , m_WorkerProfilerInfos(nullptr)
+    , m_WorkerCounter(-1)
+{
+    m_LockSemaphore.Create();
+    m_WorkerSemaphore.Create();
+
+    m_Groups = new JobGroup[m_GroupCount];
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        JobGroup& group = m_Groups[i];
+        group.state.store(-1);
+        group.attachedWorkers.store(0);
+        group.nextJob.store(0);
+        group.jobCount.store(0);
+        group.jobs = nullptr;
+        group.jobArraySize = 0;
+        group.jobArrayCapacity = 0;
+        group.doneSemaphore.Create();
+    }
+
+    if (m_WorkerCount == 0)
+        return;
+
+    m_WorkerProfilerInfos = new WorkerProfilerInfo[m_WorkerCount];
+    m_Threads = new Thread[m_WorkerCount];
+    for (int i = 0; i < m_WorkerCount; ++i)
+    {
+        m_Threads[i].SetName(kWorkerThreadName);
+        m_Threads[i].Run(&JobScheduler::WorkLoop, this, 0, firstProcessor < 0 ? -1 : firstProcessor + i);
+    }
+}
+
+JobScheduler::~JobScheduler()
+{
+    if (m_WorkerCount > 0)
+    {
+        m_Quit.store(true);
+        for (int i = 0; i < m_WorkerCount; ++i)
+            m_WorkerSemaphore.Signal();
+        for (int i = 0; i < m_WorkerCount; ++i)
+            m_Threads[i].WaitForExit(true);
+        delete[] m_Threads;
+        delete[] m_WorkerProfilerInfos;
+    }
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        m_Groups[i].doneSemaphore.Destroy();
+        free_alloc_internal(m_Groups[i].jobs, kMemDynamicArray);
+    }
+    delete[] m_Groups;
+    m_LockSemaphore.Destroy();
+    m_WorkerSemaphore.Destroy();
+}
+
+void JobScheduler::Lock()
+{
+    if (m_LockCounter.fetch_add(1) > 0)
+        m_LockSemaphore.WaitForSignal();
+}
+
+void JobScheduler::Unlock()
+{
+    if (m_LockCounter.fetch_sub(1) - 1 != 0)
+        m_LockSemaphore.Signal();
+}
+
+bool JobScheduler::IsValidGroup(JobGroupID group) const
+{
+    return group >= 0 && group < m_GroupCount;
+}
+
+JobScheduler::JobGroupID JobScheduler::TryBeginGroup(int maxJobs, bool acceptAttachedWorkers)
+{
+    Lock();
+    int found = -1;
+    for (int i = 0; i < m_GroupCount && found < 0; ++i)
+    {
+        if (m_Groups[i].state.load() == -1 && (acceptAttachedWorkers || m_Groups[i].attachedWorkers.load() == 0))
+            found = i;
+    }
+    if (found < 0)
+    {
+        Unlock();
+        return -1;
+    }
+
+    JobGroup& group = m_Groups[found];
+    group.state.store(1);
+    // Workers detach under the lock; none may still read the old jobs once
+    // the counters are reset below.
+    while (group.attachedWorkers.load() != 0)
+    {
+        Unlock();
+        Lock();
+    }
+
+    group.nextJob.store(0);
+    group.jobCount.store(0);
+    int wanted = std::max(maxJobs, 0);
+    int capacity = (wanted + kJobArrayGrowStep - 1) / kJobArrayGrowStep * kJobArrayGrowStep;
+    if (capacity > group.jobArrayCapacity)
+    {
+        void* grown = realloc_internal(group.jobs, sizeof(JobInfo) * (size_t)capacity, alignof(JobInfo),
+                                       kMemDynamicArray, 0, __FILE__, __LINE__);
+        if (grown != nullptr)
+        {
+            group.jobs = static_cast<JobInfo*>(grown);
+            group.jobArrayCapacity = capacity;
+        }
+    }
+    // Out of memory leaves fewer slots; SubmitJob refuses the surplus.
+    group.jobArraySize = std::min(wanted, group.jobArrayCapacity);
+    Unlock();
+    return found;
+}
+
+JobScheduler::JobGroupID JobScheduler::BeginGroup(int maxJobs)
+{
+    JobGroupID group = TryBeginGroup(maxJobs, false);
+    if (group < 0)
+        group = TryBeginGroup(maxJobs, true);
+    if (group < 0)
+        ErrorString("JobScheduler: too many job groups");
+    return group;
+}
+
+bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunction function, void* userData, void** result)
+{
+    if (m_WorkerCount == 0)
+    {
+        void* value = function(userData);
+        if (result != nullptr)
+            *result = value;
+        return true;
+    }
+    if (!IsValidGroup(groupID))
+    {
+        ErrorString("Invalid job group ID");
+        return false;
+    }
+
+    JobGroup& group = m_Groups[groupID];
+    // Only the submitting thread writes jobCount, so this read is exact.
+    int index = group.jobCount.load(std::memory_order_relaxed);
+    if (index >= group.jobArraySize)
+    {
+        char message[128];
+        std::snprintf(message, sizeof(message), "JobScheduler: more jobs submitted than the %d announced for the group",
+                      group.jobArraySize);
+        ErrorString(message);
+        return false;
+    }
+
+    group.state.fetch_add(1);
+    group.jobs[index].function = function;
+    group.jobs[index].userData = userData;
+    group.jobs[index].result = result;
+    int newCount = group.jobCount.fetch_add(1) + 1; // publishes the job
+
+    int unclaimed = newCount - group.nextJob.load();
+    for (int i = 0; i < unclaimed; ++i)
+    {
+        if (m_IdleWorkers.fetch_sub(1) - 1 < 0)
+        {
+            m_IdleWorkers.fetch_add(1);
+            break;
+        }
+        m_WorkerSemaphore.Signal();
+    }
+    return true;
+}
+
+bool JobScheduler::ClaimJob(JobGroup& group, JobInfo& job)
+{
+    int next = group.nextJob.load();
+    while (next < group.jobCount.load())
+    {
+        if (group.nextJob.compare_exchange_weak(next, next + 1))
+        {
+            job = group.jobs[next];
+            return true;
+        }
+    }
+    return false;
+}
+
+void JobScheduler::RunJob(JobGroup& group, const JobInfo& job)
+{
+    void* value = job.function(job.userData);
+    if (job.result != nullptr)
+        *job.result = value;
+    // The decrement orders the result before the waiter's wake-up.
+    if (group.state.fetch_sub(1) - 1 == 0)
+        group.doneSemaphore.Signal();
+}
+
+void JobScheduler::WaitForGroup(JobGroupID groupID)
+{
+    if (!IsValidGroup(groupID))
+    {
+        ErrorString("Invalid job group ID");
+        return;
+    }
+    JobGroup& group = m_Groups[groupID];
+    if (group.state.fetch_sub(1) - 1 == 0)
+    {
+        group.state.fetch_sub(1);
+        return;
+    }
+
+    m_ActiveGroup.store(groupID);
+    JobInfo job;
+    while (ClaimJob(group, job))
+        RunJob(group, job);
+
+    // Signalled by whoever finishes the last job, this thread included.
+    group.doneSemaphore.WaitForSignal();
+    group.state.fetch_sub(1);
+}
+
+bool JobScheduler::IsGroupFinished(JobGroupID groupID) const
+{
+    if (!IsValidGroup(groupID))
+        return false;
+    return m_Groups[groupID].state.load() == 1;
+}
+
+void JobScheduler::EndProfilerFrame(unsigned int frame)
+{
+    for (int i = 0; i < m_WorkerCount; ++i)
+        m_WorkerProfilerInfos[i].frameToEnd.store((int)frame);
+}
+
+void* JobScheduler::WorkLoop(void* scheduler)
+{
+    static_cast<JobScheduler*>(scheduler)->RunWorker();
+    return nullptr;
+}
+
+bool JobScheduler::FetchNextJob(int& currentGroup, JobInfo& job)
+{
+    if (currentGroup >= 0 && currentGroup == m_ActiveGroup.load() && ClaimJob(m_Groups[currentGroup], job))
+        return true;
+
+    Lock();
+    if (currentGroup >= 0)
+        m_Groups[currentGroup].attachedWorkers.fetch_sub(1);
+
+    int start = m_ActiveGroup.load();
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        int index = (start + i) % m_GroupCount;
+        if (ClaimJob(m_Groups[index], job))
+        {
+            m_Groups[index].attachedWorkers.fetch_add(1);
+            m_ActiveGroup.store(index);
+            currentGroup = index;
+            Unlock();
+            return true;
+        }
+    }
+    currentGroup = -1;
+    Unlock();
+    return false;
+}
+
+void JobScheduler::RunWorker()
+{
+    WorkerProfiler::InitializeThread("Worker Thread");
+    int workerIndex = m_WorkerCounter.fetch_add(1) + 1;
+    WorkerProfilerInfo& profilerInfo = m_WorkerProfilerInfos[workerIndex];
+    bool frameOpen = false;
+    int currentGroup = -1;
+
+    while (!m_Quit.load())
+    {
+        int frame = profilerInfo.frameToEnd.load();
+        if (frame != -1)
+        {
+            if (frameOpen)
+                WorkerProfiler::EndFrame((unsigned int)frame);
+            WorkerProfiler::BeginFrame(kProfilerModeSeparateThread);
+            WorkerProfiler::SetActive(true);
+            frameOpen = true;
+            profilerInfo.frameToEnd.store(-1);
+        }
+
+        JobInfo job;
+        if (FetchNextJob(currentGroup, job))
+        {
+            RunJob(m_Groups[currentGroup], job);
+        }
+        else
+        {
+            m_IdleWorkers.fetch_add(1);
+            m_WorkerSemaphore.WaitForSignal();
+        }
+    }
+
+    if (frameOpen)
+        WorkerProfiler::EndFrame(0);
+    WorkerProfiler::CleanupThread();
+}
+
+void CreateJobScheduler()
+{
+    if (gJobScheduler != nullptr)
+        return;
+    int firstWorkerProcessor = -1;
+    if (kPinJobThreadsToProcessors)
+    {
+        Thread::SetCurrentThreadProcessor(0);
+        firstWorkerProcessor = 1;
+    }
+    int workers = JobScheduler::WorkerCountForProcessors(GetPhysicalProcessorCount());
+    gJobScheduler = new JobScheduler(workers, JobScheduler::kProcessGroupCount, firstWorkerProcessor);
+}
+
+void DestroyJobScheduler()
+{
+    delete gJobScheduler;
+    gJobScheduler = nullptr;
+}
+
+JobScheduler* GetJobScheduler()
+{
+    return gJobScheduler;
+}

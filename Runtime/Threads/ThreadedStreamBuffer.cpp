@@ -1,0 +1,504 @@
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/PlatformSemaphore.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <new>
+
+static_assert(sizeof(ThreadedStreamBuffer::BufferState) == 20, "the external ring's head holds two 20-byte states");
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "committed positions are shared without a lock");
+
+namespace
+{
+double NowSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool SwapFlagToZero(std::atomic<int>& flag)
+{
+    if (flag.load() != 1)
+        return false;
+    int expected = 1;
+    return flag.compare_exchange_strong(expected, 0);
+}
+
+void WaitAndAccount(PlatformSemaphore& semaphore, std::atomic<double>& total)
+{
+    double start = NowSeconds();
+    semaphore.WaitForSignal();
+    total.store(total.load(std::memory_order_relaxed) + (NowSeconds() - start), std::memory_order_relaxed);
+}
+
+// A side that lacks space or data first watches the other side's committed
+// state for a short while: in a tight ring the other side usually moves within
+// microseconds, far sooner than a sleep and wake-up through the kernel.
+const int kSpinBeforeWait = 4000;
+
+bool SpinUntilChanged(const std::atomic<uint32_t>& position, const std::atomic<uint32_t>& wraps, uint32_t oldPosition,
+                      uint32_t oldWraps)
+{
+    for (int i = 0; i < kSpinBeforeWait; ++i)
+    {
+        if (position.load(std::memory_order_acquire) != oldPosition || wraps.load(std::memory_order_acquire) != oldWraps)
+            return true;
+        __builtin_ia32_pause();
+    }
+    return false;
+}
+
+void ReportTooLarge(size_t size, size_t bufferSize)
+{
+    char message[160];
+    std::snprintf(message, sizeof(message), "ThreadedStreamBuffer: a reservation of %zu bytes does not fit a ring of %zu bytes",
+                  size, bufferSize);
+    ErrorString(message);
+}
+} // namespace
+
+void ThreadedStreamBuffer::BufferState::Reset()
+{
+    bufferPos = 0;
+    bufferEnd = 0;
+    bufferWraps = 0;
+    committedPos.store(0);
+    committedWraps.store(0);
+}
+
+ThreadedStreamBuffer::ThreadedStreamBuffer()
+{
+    SetDefaults();
+}
+
+ThreadedStreamBuffer::ThreadedStreamBuffer(Mode mode, size_t size)
+{
+    SetDefaults();
+    Create(mode, size);
+}
+
+ThreadedStreamBuffer::~ThreadedStreamBuffer()
+{
+    if (m_Buffer != nullptr)
+        Destroy();
+}
+
+void ThreadedStreamBuffer::SetDefaults()
+{
+    m_Mode = kModeReadOnly;
+    m_Buffer = nullptr;
+    m_BufferSize = 0;
+    m_GrowStep = kGrowStep;
+    m_Reader = &m_ReaderState.state;
+    m_Writer = &m_WriterState.state;
+    m_ReaderState.state.Reset();
+    m_WriterState.state.Reset();
+    m_Mutex = nullptr;
+    m_ReadReleaseSemaphore = nullptr;
+    m_WriteSubmitSemaphore = nullptr;
+    m_WriterWaiting.store(0);
+    m_ReaderWaiting.store(0);
+    m_ReadWaitTime.store(0.0);
+    m_WriteWaitTime.store(0.0);
+    m_OwnsBuffer = false;
+}
+
+void ThreadedStreamBuffer::CreateSynchronization()
+{
+    if (m_Mode != kModeThreaded)
+        return;
+    m_Mutex = new Mutex();
+    m_ReadReleaseSemaphore = new PlatformSemaphore();
+    m_ReadReleaseSemaphore->Create();
+    m_WriteSubmitSemaphore = new PlatformSemaphore();
+    m_WriteSubmitSemaphore->Create();
+}
+
+void ThreadedStreamBuffer::Create(Mode mode, size_t size)
+{
+    m_Mode = mode;
+    m_Reader = &m_ReaderState.state;
+    m_Writer = &m_WriterState.state;
+    m_BufferSize = 0;
+    if (size != 0)
+    {
+        m_Buffer = static_cast<char*>(malloc_internal(size, 16, kMemUtility, 0, __FILE__, __LINE__));
+        if (m_Buffer != nullptr)
+            m_BufferSize = size;
+    }
+    m_OwnsBuffer = true;
+    m_Reader->Reset();
+    m_Writer->Reset();
+    m_Writer->bufferEnd = (uint32_t)m_BufferSize;
+    CreateSynchronization();
+}
+
+void ThreadedStreamBuffer::CreateFromMemory(Mode mode, size_t totalSize, void* memory)
+{
+    m_Mode = mode;
+    if (totalSize < kExternalStateSize)
+    {
+        ErrorString("ThreadedStreamBuffer: external memory is too small for the stream states");
+        totalSize = 0;
+        memory = nullptr;
+    }
+    char* head = static_cast<char*>(memory);
+    m_Reader = head != nullptr ? new (head) BufferState() : &m_ReaderState.state;
+    m_Writer = head != nullptr ? new (head + sizeof(BufferState)) BufferState() : &m_WriterState.state;
+    m_Buffer = head != nullptr ? head + kExternalStateSize : nullptr;
+    m_BufferSize = head != nullptr ? totalSize - kExternalStateSize : 0;
+    m_OwnsBuffer = false;
+    m_Reader->Reset();
+    m_Writer->Reset();
+    m_Writer->bufferEnd = (uint32_t)m_BufferSize;
+    CreateSynchronization();
+}
+
+void ThreadedStreamBuffer::CreateReadOnly(const void* data, size_t size)
+{
+    m_Mode = kModeReadOnly;
+    m_Reader = &m_ReaderState.state;
+    m_Writer = &m_WriterState.state;
+    m_Buffer = static_cast<char*>(const_cast<void*>(data));
+    m_BufferSize = size;
+    m_OwnsBuffer = false;
+    m_Reader->Reset();
+    m_Writer->Reset();
+    m_Reader->bufferEnd = (uint32_t)size;
+}
+
+void ThreadedStreamBuffer::ResetGrowable()
+{
+    m_Reader->Reset();
+    m_Writer->Reset();
+    m_Writer->bufferEnd = (uint32_t)m_BufferSize;
+}
+
+void ThreadedStreamBuffer::Destroy()
+{
+    // Only memory this object allocated is freed: a ring over external memory
+    // (of any mode) and read-only views leave the caller's block alone.
+    if (m_OwnsBuffer)
+        free_alloc_internal(m_Buffer, kMemUtility);
+    m_Reader->Reset();
+    m_Writer->Reset();
+    delete m_Mutex;
+    delete m_ReadReleaseSemaphore;
+    delete m_WriteSubmitSemaphore;
+    SetDefaults();
+}
+
+size_t ThreadedStreamBuffer::GetCurrentSize() const
+{
+    return m_Mode == kModeGrowable ? m_Writer->bufferPos : m_BufferSize;
+}
+
+bool ThreadedStreamBuffer::HasDataToRead() const
+{
+    const BufferState& reader = *m_Reader;
+    const BufferState& writer = *m_Writer;
+    return reader.bufferWraps != writer.committedWraps.load() || reader.bufferPos < writer.committedPos.load() ||
+           reader.bufferPos < reader.bufferEnd;
+}
+
+uint32_t ThreadedStreamBuffer::WriterEndFor(uint32_t readerPos, uint32_t readerWraps) const
+{
+    uint32_t writerWraps = m_Writer->bufferWraps;
+    if (readerWraps == writerWraps)
+        return (uint32_t)m_BufferSize;
+    if (readerWraps + 1 == writerWraps)
+        return readerPos;
+    return 0;
+}
+
+uint32_t ThreadedStreamBuffer::ReaderEndFor(uint32_t writerPos, uint32_t writerWraps) const
+{
+    uint32_t readerWraps = m_Reader->bufferWraps;
+    if (writerWraps == readerWraps)
+        return writerPos;
+    if (writerWraps == readerWraps + 1)
+        return (uint32_t)m_BufferSize;
+    return 0;
+}
+
+bool ThreadedStreamBuffer::GrowBuffer(size_t& position, size_t& end)
+{
+    // At least `end`: an aligned start may lie past the old size, so the old
+    // size plus the request alone can fall short of it.
+    size_t newSize = std::max(m_BufferSize + std::max(end - position, m_GrowStep), end);
+    char* grown = static_cast<char*>(realloc_internal(m_Buffer, newSize, 16, kMemUtility, 0, __FILE__, __LINE__));
+    if (grown == nullptr)
+        return false;
+    m_Buffer = grown;
+    m_BufferSize = newSize;
+    m_Writer->bufferEnd = (uint32_t)newSize;
+    return true;
+}
+
+bool ThreadedStreamBuffer::HandleWriteOverflow(size_t& position, size_t& end)
+{
+    if (m_Mode == kModeGrowable)
+        return GrowBuffer(position, end);
+    if (m_Mode == kModeReadOnly)
+    {
+        ErrorString("ThreadedStreamBuffer: cannot write to a read-only buffer");
+        return false;
+    }
+    if (end - position > m_BufferSize)
+    {
+        ReportTooLarge(end - position, m_BufferSize);
+        return false;
+    }
+
+    BufferState& writer = *m_Writer;
+    BufferState& reader = *m_Reader;
+    if (m_Mutex == nullptr)
+    {
+        // External ring without a lock: it may neither wrap nor wait.
+        writer.bufferEnd = WriterEndFor(reader.committedPos.load(), reader.committedWraps.load());
+        if (end <= writer.bufferEnd)
+            return true;
+        ErrorString("ThreadedStreamBuffer: an external ring without a lock ran out of space");
+        return false;
+    }
+
+    m_Mutex->Lock();
+    if (end > m_BufferSize)
+    {
+        end -= position;
+        position = 0;
+        writer.bufferPos = 0;
+        writer.bufferWraps++;
+    }
+    for (;;)
+    {
+        uint32_t readerPos = reader.committedPos.load();
+        uint32_t readerWraps = reader.committedWraps.load();
+        writer.bufferEnd = WriterEndFor(readerPos, readerWraps);
+        if (end <= writer.bufferEnd)
+            break;
+
+        m_Mutex->Unlock();
+        if (SpinUntilChanged(reader.committedPos, reader.committedWraps, readerPos, readerWraps))
+        {
+            m_Mutex->Lock();
+            continue;
+        }
+
+        // Announce the wait, then re-check: a release that slipped in between
+        // would not have seen the flag, so signal ourselves instead.
+        m_WriterWaiting.fetch_add(1);
+        bool readerMoved = reader.committedPos.load() != readerPos || reader.committedWraps.load() != readerWraps;
+        if (readerMoved && SwapFlagToZero(m_WriterWaiting))
+            m_ReadReleaseSemaphore->Signal();
+        // Never sleep while the reader sleeps too.
+        if (SwapFlagToZero(m_ReaderWaiting))
+            m_WriteSubmitSemaphore->Signal();
+        WaitAndAccount(*m_ReadReleaseSemaphore, m_WriteWaitTime);
+        m_Mutex->Lock();
+    }
+    m_Mutex->Unlock();
+    return true;
+}
+
+bool ThreadedStreamBuffer::HandleReadOverflow(size_t& position, size_t& end)
+{
+    if (m_Mode == kModeReadOnly)
+    {
+        ErrorString("ThreadedStreamBuffer: read past the end of a read-only buffer");
+        return false;
+    }
+    if (end - position > m_BufferSize && m_Mode != kModeGrowable)
+    {
+        ReportTooLarge(end - position, m_BufferSize);
+        return false;
+    }
+
+    BufferState& reader = *m_Reader;
+    BufferState& writer = *m_Writer;
+    if (m_Mutex == nullptr)
+    {
+        // Growable buffers and external rings: no lock, no wrap, no wait.
+        reader.bufferEnd = ReaderEndFor(writer.committedPos.load(), writer.committedWraps.load());
+        if (end <= reader.bufferEnd)
+            return true;
+        ErrorString("ThreadedStreamBuffer: read past the data submitted to a buffer without a lock");
+        return false;
+    }
+
+    m_Mutex->Lock();
+    if (end > m_BufferSize)
+    {
+        end -= position;
+        position = 0;
+        reader.bufferPos = 0;
+        reader.bufferWraps++;
+    }
+    for (;;)
+    {
+        uint32_t writerPos = writer.committedPos.load();
+        uint32_t writerWraps = writer.committedWraps.load();
+        reader.bufferEnd = ReaderEndFor(writerPos, writerWraps);
+        if (end <= reader.bufferEnd)
+            break;
+
+        m_Mutex->Unlock();
+        if (SpinUntilChanged(writer.committedPos, writer.committedWraps, writerPos, writerWraps))
+        {
+            m_Mutex->Lock();
+            continue;
+        }
+
+        m_ReaderWaiting.fetch_add(1);
+        bool writerMoved = writer.committedPos.load() != writerPos || writer.committedWraps.load() != writerWraps;
+        if (writerMoved && SwapFlagToZero(m_ReaderWaiting))
+            m_WriteSubmitSemaphore->Signal();
+        if (SwapFlagToZero(m_WriterWaiting))
+            m_ReadReleaseSemaphore->Signal();
+        WaitAndAccount(*m_WriteSubmitSemaphore, m_ReadWaitTime);
+        m_Mutex->Lock();
+    }
+    m_Mutex->Unlock();
+    return true;
+}
+
+void ThreadedStreamBuffer::Publish(BufferState& state)
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (state.committedWraps.load(std::memory_order_relaxed) == state.bufferWraps)
+    {
+        state.committedPos.store(state.bufferPos);
+    }
+    else
+    {
+        // A new wrap count goes out together with its position, under the
+        // lock the other side reads both under.
+        if (m_Mutex != nullptr)
+            m_Mutex->Lock();
+        state.committedPos.store(state.bufferPos);
+        state.committedWraps.store(state.bufferWraps);
+        if (m_Mutex != nullptr)
+            m_Mutex->Unlock();
+    }
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void ThreadedStreamBuffer::WriteSubmitData()
+{
+    Publish(*m_Writer);
+    SendWriteSignal();
+}
+
+void ThreadedStreamBuffer::ReadReleaseData()
+{
+    Publish(*m_Reader);
+    SendReadSignal();
+}
+
+void ThreadedStreamBuffer::SendWriteSignal()
+{
+    if (m_WriteSubmitSemaphore != nullptr && SwapFlagToZero(m_ReaderWaiting))
+        m_WriteSubmitSemaphore->Signal();
+}
+
+void ThreadedStreamBuffer::SendReadSignal()
+{
+    if (m_ReadReleaseSemaphore != nullptr && SwapFlagToZero(m_WriterWaiting))
+        m_ReadReleaseSemaphore->Signal();
+}
+
+void ThreadedStreamBuffer::WriteStreamingData(const void* data, size_t size, size_t alignment, size_t chunkSize)
+{
+    WriteValueType<uint32_t>((uint32_t)size);
+    const char* source = static_cast<const char*>(data);
+    size_t remaining = size;
+    while (remaining > 0)
+    {
+        size_t chunk = std::min(chunkSize, remaining);
+        void* target = GetWriteDataPointer(AlignStreamPosition(chunk, alignment), alignment);
+        if (target != nullptr)
+            std::memcpy(target, source, chunk);
+        WriteValueType<uint32_t>(kStreamingMarker);
+        WriteSubmitData();
+        source += chunk;
+        remaining -= chunk;
+    }
+    WriteSubmitData();
+}
+
+void ThreadedStreamBuffer::ReadStreamingData(void* data, size_t size, size_t alignment, size_t chunkSize)
+{
+    ReadValueType<uint32_t>(); // the caller knows the size already
+    char* target = static_cast<char*>(data);
+    size_t remaining = size;
+    while (remaining > 0)
+    {
+        size_t chunk = std::min(chunkSize, remaining);
+        const void* source = GetReadDataPointer(AlignStreamPosition(chunk, alignment), alignment);
+        if (target != nullptr)
+        {
+            if (source != nullptr)
+                std::memcpy(target, source, chunk);
+            target += chunk;
+        }
+        ReadValueType<uint32_t>(); // marker
+        ReadReleaseData();
+        remaining -= chunk;
+    }
+}
+
+void ThreadedStreamBuffer::WriteStreamingData(WriteCallback callback, void* userData, size_t alignment, size_t chunkSize)
+{
+    bool more = true;
+    while (more)
+    {
+        char* block = static_cast<char*>(GetWriteDataPointer(AlignStreamPosition(chunkSize + 4, alignment), alignment));
+        unsigned int written = 0;
+        if (block == nullptr)
+        {
+            more = false;
+        }
+        else
+        {
+            more = callback(block + 4, (unsigned int)chunkSize, written, userData);
+            if (written > chunkSize)
+            {
+                ErrorString("ThreadedStreamBuffer: streaming callback wrote more than its chunk");
+                written = (unsigned int)chunkSize;
+            }
+            uint32_t count = written;
+            std::memcpy(block, &count, sizeof(count));
+        }
+        WriteValueType<uint32_t>(kStreamingMarker);
+        WriteValueType<uint8_t>(more ? 1 : 0);
+        WriteSubmitData();
+    }
+    WriteSubmitData();
+}
+
+size_t ThreadedStreamBuffer::ReadStreamingData(ReadCallback callback, void* userData, size_t alignment, size_t chunkSize)
+{
+    size_t total = 0;
+    bool more = true;
+    while (more)
+    {
+        const char* block = static_cast<const char*>(GetReadDataPointer(AlignStreamPosition(chunkSize + 4, alignment), alignment));
+        uint32_t count = 0;
+        if (block != nullptr)
+        {
+            std::memcpy(&count, block, sizeof(count));
+            count = std::min<uint32_t>(count, (uint32_t)chunkSize);
+            callback(block + 4, count, userData);
+        }
+        ReadValueType<uint32_t>(); // marker
+        uint8_t answer = ReadValueType<uint8_t>();
+        more = block != nullptr && answer != 0;
+        ReadReleaseData();
+        total += count;
+    }
+    return total;
+}
