@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
 
@@ -223,7 +224,7 @@ void Object::SetIsPersistent(bool persistent)
 
 MemLabelId Object::GetMemoryLabel() const
 {
-    return MemLabelId{int(m_Bits & ((1u << kLabelBits) - 1))};
+    return MemLabelId(MemLabelIdentifier(m_Bits & ((1u << kLabelBits) - 1)));
 }
 
 const std::string& Object::GetClassName() const

@@ -100,7 +100,7 @@ void ConstantString::cleanup()
         AllocatedStringHeader* header = GetHeader();
         if (header->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         {
-            const MemLabelId label{header->label};
+            const MemLabelId label(MemLabelIdentifier(header->label));
             header->~AllocatedStringHeader();
             BaseObjectFree(header, 16, label);
         }
@@ -115,7 +115,7 @@ UInt32 ConstantString::GetRefCount() const
 
 MemLabelId ConstantString::GetLabel() const
 {
-    return MemLabelId{owns_string() ? GetHeader()->label : kMemStaticString.label};
+    return owns_string() ? MemLabelId(MemLabelIdentifier(GetHeader()->label)) : kMemStaticString;
 }
 
 // ---- ConstantStringManager -----------------------------------------------
