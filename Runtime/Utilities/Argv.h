@@ -8,6 +8,7 @@
 #include <vector>
 
 void SetupArgv(int argc, const char** argv);
+inline void SetupArgv(int argc, char** argv) { SetupArgv(argc, const_cast<const char**>(argv)); }
 int GetArgc();
 const char** GetArgv();
 

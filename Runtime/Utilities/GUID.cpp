@@ -7,7 +7,7 @@
 
 void TovixGUID::Init()
 {
-    unsigned char bytes[16];
+    unsigned char bytes[16] = {};
     size_t got = 0;
     while (got < sizeof(bytes))
     {
