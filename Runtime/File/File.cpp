@@ -1,5 +1,6 @@
 #include "Runtime/File/File.h"
 
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -12,7 +13,6 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 static std::string& CurrentDirectory()
@@ -37,17 +37,6 @@ std::string PathToAbsolutePath(const std::string& path)
 
 static const char* const kPermissionModes[] = {"rb", "wb", "r+b", "ab"};
 
-static void SleepSeconds(double seconds)
-{
-    // Stand-in for the thread layer's sleep.
-    timespec ts;
-    ts.tv_sec = (time_t)seconds;
-    ts.tv_nsec = (long)((seconds - (double)ts.tv_sec) * 1e9);
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR)
-    {
-    }
-}
-
 bool File::Open(const std::string& path, Permission permission, int behavior)
 {
     Close();
@@ -61,7 +50,7 @@ bool File::Open(const std::string& path, Permission permission, int behavior)
         for (int i = 0; i < attempts && !m_File; ++i)
         {
             if (i > 0)
-                SleepSeconds(0.2);
+                Thread::Sleep(0.2);
             m_File = std::fopen(absolute.c_str(), kPermissionModes[permission]);
         }
     }
@@ -181,7 +170,7 @@ bool ReadFromFile(const std::string& path, void* buffer, int position, int lengt
     if (position < 0 || length < 0)
         return false;
     File file;
-    if (!file.Open(path, File::kReadPermission, File::kSilentReturnOnOpenFail))
+    if (!file.Open(path, File::kReadPermission))
         return false;
     bool ok = (long long)file.GetFileLength() >= (long long)position + length;
     if (ok && length > 0)
@@ -193,7 +182,7 @@ bool ReadFromFile(const std::string& path, void* buffer, int position, int lengt
 bool ReadStringFromFile(std::string* output, const std::string& path)
 {
     File file;
-    if (!file.Open(path, File::kReadPermission, File::kSilentReturnOnOpenFail))
+    if (!file.Open(path, File::kReadPermission))
     {
         output->clear();
         return false;

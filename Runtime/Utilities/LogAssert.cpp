@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerSettingsQueries.h"
 #include "Runtime/Utilities/UserFolders.h"
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -46,14 +46,6 @@ std::atomic<IntCallback> gShowLogWithMode{nullptr};
 
 // 1 while this thread is inside the formatter.
 thread_local int gRecursionLock = 0;
-
-// Stand-in for the thread layer's main-thread query: static initialisation
-// runs on the main thread.
-const std::thread::id gMainThreadId = std::this_thread::get_id();
-bool CurrentThreadIsMainThread()
-{
-    return std::this_thread::get_id() == gMainThreadId;
-}
 
 void RememberStdout()
 {
@@ -164,7 +156,8 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
     if (!strippedStackTrace)
         strippedStackTrace = "";
     LogCallback callback = gLogCallbackFunc.load(std::memory_order_acquire);
-    if (callback && (gLogCallbackFuncThreadSafe.load(std::memory_order_relaxed) || CurrentThreadIsMainThread()))
+    if (callback &&
+        (gLogCallbackFuncThreadSafe.load(std::memory_order_relaxed) || Thread::CurrentThreadIsMainThread()))
         callback(message, strippedStackTrace, type);
 
     std::string consoleText(message);
