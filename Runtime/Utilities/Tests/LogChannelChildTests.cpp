@@ -59,7 +59,7 @@ TEST(LogChannelChild, BatchModeLogFileAndCleanedLogMatchGoldenFiles)
     EXPECT_EQ(Read(UTILITIES_TEST_DATA "/log_console.golden"), Read(folder / "console.txt"));
     EXPECT_EQ(Read(UTILITIES_TEST_DATA "/log_clean.golden"), Read(folder / "clean.txt"));
     // Standard output and error went into the log file, not to the original streams.
-    EXPECT_EQ("", Read(folder / "child-stdout.txt"));
+    EXPECT_EQ("after reset\n", Read(folder / "child-stdout.txt"));
     EXPECT_EQ("", Read(folder / "child-stderr.txt"));
 }
 
@@ -80,10 +80,33 @@ TEST(LogChannelChild, ThreadsRacingOnFirstLineOpenPlayerLogOnce)
     for (std::string line; std::getline(in, line);)
         lines.insert(line);
     // Truncating the file twice would lose lines or leave fragments.
-    EXPECT_EQ(401u, lines.size());
+    EXPECT_EQ(402u, lines.size());
+    EXPECT_EQ(1u, lines.count("console " + folder.Path() + "/Tovix/Player.log"));
     for (int t = 0; t < 8; ++t)
         for (int i = 0; i < 50; ++i)
             EXPECT_EQ(1u, lines.count("thread " + std::to_string(t) + " line " + std::to_string(i))) << t << " " << i;
     EXPECT_EQ(1u, lines.count("stdout after"));
     EXPECT_EQ("", Read(folder / "child-stdout.txt"));
+}
+
+TEST(LogChannelChild, PlayerSettingsDecideTheConsole)
+{
+    struct Case { const char* variant; const char* logFile; const char* log; const char* stdoutText; };
+    const Case cases[] = {
+        {"custom", "custom.log", "after settings\n", "before settings\n"},
+        {"off", nullptr, nullptr, "before settings\nafter settings\n"},
+        {"nohome", nullptr, nullptr, "before settings\n"}, // nowhere to write: the line is dropped
+    };
+    for (const Case& c : cases)
+    {
+        TempFolder folder;
+        ASSERT_EQ(0, RunChild(folder, {"settings", folder.Path(), c.variant})) << c.variant;
+        EXPECT_EQ(c.stdoutText, Read(folder / "child-stdout.txt")) << c.variant;
+        if (c.logFile)
+        {
+            EXPECT_EQ(c.log, Read(folder / c.logFile)) << c.variant;
+            EXPECT_TRUE(IsDirectoryCreated(folder / "Tovix")) << c.variant;
+        }
+        EXPECT_FALSE(IsFileCreated(folder / "Tovix/Player.log")) << c.variant;
+    }
 }

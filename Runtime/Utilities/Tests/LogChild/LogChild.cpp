@@ -1,6 +1,7 @@
 // Writes a known sequence of log lines for the log channel tests:
 //   log_channel_child golden <folder>   batch mode, "-logfile" and "-cleanedLogFile" in the folder
 //   log_channel_child race <folder>     player log in <folder>, eight threads racing on the first line
+//   log_channel_child settings <folder> custom|off|nohome   the console decided by the player settings
 //   log_channel_child nologfile         "-logfile" without a value: lines stay on standard output
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -33,6 +34,8 @@ static int Golden(const std::string& folder)
     std::fflush(stdout);
     std::fprintf(stderr, "plain stderr\n");
     DebugTextLineByLine("\r\nab\n\n\ncd");
+    ResetStdout();
+    std::printf("after reset\n");
     return 0;
 }
 
@@ -58,8 +61,32 @@ static int Race(const std::string& folder)
     go = true;
     for (std::thread& thread : threads)
         thread.join();
+    printf_console("console %s\n", GetConsoleLogPath().c_str());
     std::printf("stdout after\n");
     std::fflush(stdout);
+    return 0;
+}
+
+// How the player settings decide the console: "custom" names the log by
+// TOVIX_LOG_FILE, "off" keeps standard output, "nohome" has nowhere to put it.
+static int Settings(const std::string& folder, const std::string& variant)
+{
+    unsetenv("TOVIX_LOG_FILE");
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    if (variant == "custom")
+        setenv("TOVIX_LOG_FILE", (folder + "/custom.log").c_str(), 1);
+    if (variant == "nohome")
+    {
+        unsetenv("XDG_STATE_HOME");
+        unsetenv("HOME");
+    }
+    printf_console("before settings\n");
+    static bool usePlayerLog = variant != "off";
+    PlayerSettingsQueries queries;
+    queries.exists = [] { return true; };
+    queries.usePlayerLog = [] { return usePlayerLog; };
+    SetPlayerSettingsQueries(queries);
+    printf_console("after settings\n");
     return 0;
 }
 
@@ -78,6 +105,8 @@ int main(int argc, char** argv)
         return Golden(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "race") == 0)
         return Race(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "settings") == 0)
+        return Settings(argv[2], argv[3]);
     if (argc == 2 && std::strcmp(argv[1], "nologfile") == 0)
         return NoLogFile();
     std::fprintf(stderr, "usage: log_channel_child golden|race <folder> | nologfile\n");
