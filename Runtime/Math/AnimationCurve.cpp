@@ -1,0 +1,532 @@
+#include "Runtime/Math/AnimationCurve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+const float kInfinity = std::numeric_limits<float>::infinity();
+// Shortest segment the cubic is built over, so a zero-length segment is harmless.
+const float kMinSegmentLength = 0.0001f;
+// A clamp cache before the first key reaches this far back, so that evaluations
+// moving further back keep hitting it.
+const float kClampCacheLookBack = 1000.0f;
+
+template<class T> T ZeroValue();
+template<> float ZeroValue<float>() { return 0.0f; }
+template<> Vector3f ZeroValue<Vector3f>() { return Vector3f(0.0f, 0.0f, 0.0f); }
+template<> Quaternionf ZeroValue<Quaternionf>() { return Quaternionf(0.0f, 0.0f, 0.0f, 0.0f); }
+
+inline bool IsSteppedComponent(float outSlope, float inSlope)
+{
+    return outSlope >= kInfinity || inSlope >= kInfinity;
+}
+
+inline bool IsSteppedQuaternion(const KeyframeTpl<Quaternionf>& lhs, const KeyframeTpl<Quaternionf>& rhs)
+{
+    for (int i = 0; i < 4; ++i)
+        if (IsSteppedComponent(lhs.outSlope[i], rhs.inSlope[i]))
+            return true;
+    return false;
+}
+
+// Repeat wrap shared by Evaluate and WrapTime.
+inline float RepeatTime(float t, float begin, float end)
+{
+    const float length = end - begin;
+    return t - begin - length * std::floor((t - begin) / length) + begin;
+}
+
+inline float PingPongTime(float t, float begin, float end)
+{
+    const float length = end - begin;
+    float a = t - begin;
+    a = a - 2.0f * length * std::floor(a / (2.0f * length));
+    a = a - length;
+    return begin + length - std::fabs(a);
+}
+}
+
+int ToInternalInfinity(int publicMode)
+{
+    if (publicMode == kRepeatWrapMode)
+        return kInternalRepeat;
+    if (publicMode == kPingPongWrapMode)
+        return kInternalPingPong;
+    return kInternalClamp;
+}
+
+int FromInternalInfinity(int internalMode)
+{
+    if (internalMode == kInternalRepeat)
+        return kRepeatWrapMode;
+    if (internalMode == kInternalPingPong)
+        return kPingPongWrapMode;
+    return kClampForeverWrapMode;
+}
+
+// Stepped-segment helpers per value type.
+
+template<> void SetupStepped<float>(float* coeff, const KeyframeTpl<float>& lhs, const KeyframeTpl<float>& rhs)
+{
+    if (IsSteppedComponent(lhs.outSlope, rhs.inSlope))
+    {
+        coeff[0] = coeff[1] = coeff[2] = 0.0f;
+        coeff[3] = lhs.value;
+    }
+}
+
+template<> void SetupStepped<Vector3f>(Vector3f* coeff, const KeyframeTpl<Vector3f>& lhs, const KeyframeTpl<Vector3f>& rhs)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        if (IsSteppedComponent(lhs.outSlope[i], rhs.inSlope[i]))
+        {
+            coeff[0][i] = coeff[1][i] = coeff[2][i] = 0.0f;
+            coeff[3][i] = lhs.value[i];
+        }
+    }
+}
+
+template<> void SetupStepped<Quaternionf>(Quaternionf* coeff, const KeyframeTpl<Quaternionf>& lhs,
+                                          const KeyframeTpl<Quaternionf>& rhs)
+{
+    if (IsSteppedQuaternion(lhs, rhs))
+    {
+        coeff[0] = coeff[1] = coeff[2] = ZeroValue<Quaternionf>();
+        coeff[3] = lhs.value;
+    }
+}
+
+template<> void HandleSteppedCurve<float>(const KeyframeTpl<float>& lhs, const KeyframeTpl<float>& rhs, float& value)
+{
+    if (IsSteppedComponent(lhs.outSlope, rhs.inSlope))
+        value = lhs.value;
+}
+
+template<> void HandleSteppedCurve<Vector3f>(const KeyframeTpl<Vector3f>& lhs, const KeyframeTpl<Vector3f>& rhs, Vector3f& value)
+{
+    for (int i = 0; i < 3; ++i)
+        if (IsSteppedComponent(lhs.outSlope[i], rhs.inSlope[i]))
+            value[i] = lhs.value[i];
+}
+
+template<> void HandleSteppedCurve<Quaternionf>(const KeyframeTpl<Quaternionf>& lhs, const KeyframeTpl<Quaternionf>& rhs,
+                                                Quaternionf& value)
+{
+    if (IsSteppedQuaternion(lhs, rhs))
+        value = lhs.value;
+}
+
+template<> void HandleSteppedTangent<float>(const KeyframeTpl<float>& lhs, const KeyframeTpl<float>& rhs, float& tangent)
+{
+    if (IsSteppedComponent(lhs.outSlope, rhs.inSlope))
+        tangent = kInfinity;
+}
+
+template<> void HandleSteppedTangent<Vector3f>(const KeyframeTpl<Vector3f>& lhs, const KeyframeTpl<Vector3f>& rhs,
+                                               Vector3f& tangent)
+{
+    for (int i = 0; i < 3; ++i)
+        if (IsSteppedComponent(lhs.outSlope[i], rhs.inSlope[i]))
+            tangent[i] = kInfinity;
+}
+
+template<> void HandleSteppedTangent<Quaternionf>(const KeyframeTpl<Quaternionf>& lhs, const KeyframeTpl<Quaternionf>& rhs,
+                                                  Quaternionf& tangent)
+{
+    for (int i = 0; i < 4; ++i)
+        if (IsSteppedComponent(lhs.outSlope[i], rhs.inSlope[i]))
+            tangent[i] = kInfinity;
+}
+
+template<class T>
+KeyframeTpl<T>::KeyframeTpl(float inTime, const T& inValue)
+    : time(inTime), value(inValue), inSlope(ZeroValue<T>()), outSlope(ZeroValue<T>())
+{
+}
+
+template<class T>
+AnimationCurveTpl<T>::Cache::Cache() : index(0), time(kInfinity), timeEnd(0.0f)
+{
+    for (T& c : coeff)
+        c = ZeroValue<T>();
+}
+
+template<class T>
+void AnimationCurveTpl<T>::Cache::Invalidate()
+{
+    index = 0;
+    time = kInfinity;
+}
+
+template<class T>
+AnimationCurveTpl<T>::AnimationCurveTpl() : m_PreInfinity(kInternalClamp), m_PostInfinity(kInternalClamp)
+{
+}
+
+template<class T>
+void AnimationCurveTpl<T>::InvalidateCache()
+{
+    m_Cache.Invalidate();
+    m_ClampCache.Invalidate();
+}
+
+template<class T>
+bool AnimationCurveTpl<T>::HasZeroLengthRange() const
+{
+    return m_Curve.front().time == m_Curve.back().time;
+}
+
+template<class T>
+void AnimationCurveTpl<T>::CalculateCacheData(Cache& cache, int lhsIndex, int rhsIndex, float timeOffset) const
+{
+    const Keyframe& lhs = m_Curve[lhsIndex];
+    const Keyframe& rhs = m_Curve[rhsIndex];
+    cache.index = lhsIndex;
+    cache.time = lhs.time + timeOffset;
+    cache.timeEnd = rhs.time + timeOffset;
+
+    float dx = rhs.time - lhs.time;
+    dx = std::max(dx, kMinSegmentLength);
+    const T dy = rhs.value - lhs.value;
+    const float length = 1.0f / (dx * dx);
+    const T m1 = lhs.outSlope;
+    const T m2 = rhs.inSlope;
+    const T d1 = m1 * dx;
+    const T d2 = m2 * dx;
+
+    cache.coeff[0] = (d1 + d2 - dy - dy) * length / dx;
+    cache.coeff[1] = (dy + dy + dy - d1 - d1 - d2) * length;
+    cache.coeff[2] = m1;
+    cache.coeff[3] = lhs.value;
+    SetupStepped(cache.coeff, lhs, rhs);
+}
+
+template<class T>
+void AnimationCurveTpl<T>::FindIndexForSampling(const Cache& cache, float t, int& lhs, int& rhs) const
+{
+    const int count = int(m_Curve.size());
+    const int c = cache.index;
+    if (c != -1 && c >= 0 && c < count)
+    {
+        if (t > m_Curve[c].time)
+        {
+            for (int i = 1; i <= 3 && c + i < count; ++i)
+            {
+                if (m_Curve[c + i].time > t)
+                {
+                    lhs = c + i - 1;
+                    rhs = std::min(lhs + 1, count - 1);
+                    return;
+                }
+            }
+        }
+        else
+        {
+            int found = -1;
+            if (t == m_Curve[c].time)
+                found = c;
+            else if (c - 1 >= 0 && t >= m_Curve[c - 1].time)
+                found = c - 1;
+            else if (c - 2 >= 0 && t >= m_Curve[c - 2].time)
+                found = c - 2;
+            if (found != -1)
+            {
+                lhs = found;
+                rhs = std::min(lhs + 1, count - 1);
+                return;
+            }
+        }
+    }
+
+    // The first key whose time exceeds t, and the one before it.
+    const auto it = std::upper_bound(m_Curve.begin(), m_Curve.end(), t,
+                                     [](float value, const Keyframe& key) { return value < key.time; });
+    lhs = std::clamp(int(it - m_Curve.begin()) - 1, 0, count - 1);
+    rhs = std::min(lhs + 1, count - 1);
+}
+
+template<class T>
+T AnimationCurveTpl<T>::EvaluateRepeatedWithoutCache(float t, float wrapped) const
+{
+    Cache cache = m_Cache;
+    int lhs, rhs;
+    FindIndexForSampling(cache, wrapped, lhs, rhs);
+    CalculateCacheData(cache, lhs, rhs, t - wrapped);
+    return EvaluateCache(cache, t);
+}
+
+template<class T>
+T AnimationCurveTpl<T>::EvaluateSlow(float t) const
+{
+    const int count = int(m_Curve.size());
+    if (count == 0)
+        return ZeroValue<T>();
+    if (count == 1)
+        return m_Curve[0].value;
+
+    const float begin = m_Curve.front().time;
+    const float end = m_Curve.back().time;
+    float wrapped = t;
+    float offset = 0.0f;
+
+    if (t >= end || t < begin)
+    {
+        const bool after = t >= end;
+        const int mode = after ? m_PostInfinity : m_PreInfinity;
+        if (mode == kInternalClamp)
+        {
+            const Keyframe& key = after ? m_Curve.back() : m_Curve.front();
+            m_Cache.time = after ? end : t - kClampCacheLookBack;
+            m_Cache.timeEnd = after ? kInfinity : begin;
+            m_Cache.coeff[0] = m_Cache.coeff[1] = m_Cache.coeff[2] = ZeroValue<T>();
+            m_Cache.coeff[3] = key.value;
+            return key.value;
+        }
+        // Keys that all share one time have no length to repeat over: the curve is
+        // the constant of its first key (repeating would divide by zero).
+        if (HasZeroLengthRange())
+            return m_Curve.front().value;
+        if (mode == kInternalPingPong)
+        {
+            T result;
+            EvaluateWithoutCache(t, result);
+            return result;
+        }
+        wrapped = RepeatTime(t, begin, end);
+        if (mode != kInternalRepeat)
+            return EvaluateRepeatedWithoutCache(t, wrapped); // a mode only a file can bring
+        offset = t - wrapped;
+    }
+
+    int lhs, rhs;
+    FindIndexForSampling(m_Cache, wrapped, lhs, rhs);
+    CalculateCacheData(m_Cache, lhs, rhs, offset);
+    return EvaluateCache(m_Cache, t);
+}
+
+template<class T>
+T AnimationCurveTpl<T>::EvaluateClamp(float t) const
+{
+    if (t >= m_ClampCache.time && t < m_ClampCache.timeEnd)
+        return EvaluateCache(m_ClampCache, t);
+    if (m_Curve.empty())
+        return ZeroValue<T>();
+
+    const float begin = m_Curve.front().time;
+    const float end = m_Curve.back().time;
+    if (t > end || t < begin)
+    {
+        const bool after = t > end;
+        const Keyframe& key = after ? m_Curve.back() : m_Curve.front();
+        m_ClampCache.time = after ? end : t - kClampCacheLookBack;
+        m_ClampCache.timeEnd = after ? kInfinity : begin;
+        m_ClampCache.coeff[0] = m_ClampCache.coeff[1] = m_ClampCache.coeff[2] = ZeroValue<T>();
+        m_ClampCache.coeff[3] = key.value;
+        return key.value;
+    }
+
+    int lhs, rhs;
+    FindIndexForSampling(m_ClampCache, t, lhs, rhs);
+    CalculateCacheData(m_ClampCache, lhs, rhs, 0.0f);
+    return EvaluateCache(m_ClampCache, t);
+}
+
+template<class T>
+float AnimationCurveTpl<T>::WrapTime(float t) const
+{
+    if (m_Curve.empty())
+        return t;
+    const float begin = m_Curve.front().time;
+    const float end = m_Curve.back().time;
+    if (t >= begin && t <= end)
+        return t;
+
+    const int mode = t < begin ? m_PreInfinity : m_PostInfinity;
+    if (mode == kInternalClamp)
+        return t < begin ? begin : end;
+    if (begin == end)
+        return begin; // nothing to repeat over
+    if (mode == kInternalPingPong)
+        return PingPongTime(t, begin, end);
+    return RepeatTime(t, begin, end);
+}
+
+template<class T>
+void AnimationCurveTpl<T>::EvaluateWithoutCache(float t, T& output) const
+{
+    if (m_Curve.size() < 2)
+    {
+        output = m_Curve.empty() ? ZeroValue<T>() : m_Curve[0].value;
+        return;
+    }
+    if (HasZeroLengthRange())
+    {
+        output = m_Curve.front().value;
+        return;
+    }
+
+    const float w = WrapTime(t);
+    int lhsIndex, rhsIndex;
+    FindIndexForSampling(m_Cache, w, lhsIndex, rhsIndex);
+    const Keyframe& lhs = m_Curve[lhsIndex];
+    const Keyframe& rhs = m_Curve[rhsIndex];
+
+    const float dx = rhs.time - lhs.time;
+    T m1, m2;
+    float s;
+    if (dx != 0.0f)
+    {
+        s = (w - lhs.time) / dx;
+        m1 = lhs.outSlope * dx;
+        m2 = rhs.inSlope * dx;
+    }
+    else
+    {
+        s = 0.0f;
+        m1 = ZeroValue<T>();
+        m2 = ZeroValue<T>();
+    }
+
+    const float s2 = s * s;
+    const float s3 = s2 * s;
+    const float h0 = 2.0f * s3 - 3.0f * s2 + 1.0f;
+    const float h1 = s3 - 2.0f * s2 + s;
+    const float h2 = s3 - s2;
+    const float h3 = 3.0f * s2 - 2.0f * s3;
+    output = lhs.value * h0 + m1 * h1 + m2 * h2 + rhs.value * h3;
+    HandleSteppedCurve(lhs, rhs, output);
+}
+
+template<class T>
+int AnimationCurveTpl<T>::FindIndex(float t) const
+{
+    const int count = int(m_Curve.size());
+    if (count == 0 || t <= m_Curve.front().time || t >= m_Curve.back().time)
+        return -1;
+    const auto it = std::lower_bound(m_Curve.begin(), m_Curve.end(), t,
+                                     [](const Keyframe& key, float value) { return key.time < value; });
+    return std::clamp(int(it - m_Curve.begin()) - 1, 0, count - 2);
+}
+
+template<class T>
+int AnimationCurveTpl<T>::FindIndex(const Cache& cache, float t) const
+{
+    const int count = int(m_Curve.size());
+    if (count == 0)
+        return -1;
+    const int c = cache.index;
+    if (c != -1 && c >= 0 && c < count)
+    {
+        if (t > m_Curve[c].time)
+        {
+            if (c + 3 < count)
+                for (int i = 0; i < 3; ++i)
+                    if (t < m_Curve[c + i + 1].time)
+                        return c + i;
+        }
+        else if (c >= 3)
+        {
+            for (int i = 0; i < 3; ++i)
+                if (t > m_Curve[c - i - 1].time)
+                    return c - i - 1;
+        }
+    }
+    const auto it = std::lower_bound(m_Curve.begin(), m_Curve.end(), t,
+                                     [](const Keyframe& key, float value) { return key.time < value; });
+    return std::clamp(int(it - m_Curve.begin()) - 1, 0, std::max(count - 2, 0));
+}
+
+template<class T>
+int AnimationCurveTpl<T>::AddKey(const Keyframe& key)
+{
+    InvalidateCache();
+    const auto it = std::lower_bound(m_Curve.begin(), m_Curve.end(), key.time,
+                                     [](const Keyframe& k, float value) { return k.time < value; });
+    if (it != m_Curve.end() && it->time == key.time)
+        return -1;
+    const int index = int(it - m_Curve.begin());
+    m_Curve.insert(it, key);
+    return index;
+}
+
+template<class T>
+void AnimationCurveTpl<T>::RemoveKeys(int first, int last)
+{
+    InvalidateCache();
+    m_Curve.erase(m_Curve.begin() + first, m_Curve.begin() + last);
+}
+
+template<class T>
+void AnimationCurveTpl<T>::Assign(const Keyframe* begin, const Keyframe* end)
+{
+    m_Curve.assign(begin, end);
+    InvalidateCache();
+}
+
+template<class T>
+std::pair<float, float> AnimationCurveTpl<T>::GetRange() const
+{
+    if (m_Curve.empty())
+        return std::make_pair(kInfinity, -kInfinity);
+    return std::make_pair(m_Curve.front().time, m_Curve.back().time);
+}
+
+template<class T>
+void AnimationCurveTpl<T>::SetPreInfinity(int mode)
+{
+    m_PreInfinity = ToInternalInfinity(mode);
+    InvalidateCache();
+}
+
+template<class T>
+void AnimationCurveTpl<T>::SetPostInfinity(int mode)
+{
+    m_PostInfinity = ToInternalInfinity(mode);
+    InvalidateCache();
+}
+
+template struct KeyframeTpl<float>;
+template struct KeyframeTpl<Vector3f>;
+template struct KeyframeTpl<Quaternionf>;
+template class AnimationCurveTpl<float>;
+template class AnimationCurveTpl<Vector3f>;
+template class AnimationCurveTpl<Quaternionf>;
+
+void ScaleCurveValue(AnimationCurve& curve, float scale)
+{
+    for (AnimationCurve::Keyframe& key : curve.GetKeysForEditing())
+    {
+        key.value *= scale;
+        key.inSlope *= scale;
+        key.outSlope *= scale;
+    }
+    curve.InvalidateCache();
+}
+
+void OffsetCurveValue(AnimationCurve& curve, float offset)
+{
+    for (AnimationCurve::Keyframe& key : curve.GetKeysForEditing())
+        key.value += offset;
+    curve.InvalidateCache();
+}
+
+void ScaleCurveTime(AnimationCurve& curve, float scale)
+{
+    for (AnimationCurve::Keyframe& key : curve.GetKeysForEditing())
+    {
+        key.time *= scale;
+        key.inSlope /= scale;
+        key.outSlope /= scale;
+    }
+    curve.InvalidateCache();
+}
+
+void OffsetCurveTime(AnimationCurve& curve, float offset)
+{
+    for (AnimationCurve::Keyframe& key : curve.GetKeysForEditing())
+        key.time += offset;
+    curve.InvalidateCache();
+}

@@ -1,0 +1,109 @@
+#include "Runtime/Math/Tests/MathTestUtils.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const float kPi = 3.1415927f;
+}
+
+TEST(Vector3, Constants)
+{
+    EXPECT_EQ(0.00001f, Vector3f::epsilon);
+    EXPECT_TRUE(std::isinf(Vector3f::infinity));
+    EXPECT_TRUE(std::isinf(Vector3f::infinityVec.z));
+    EXPECT_EQ(Vector3f(1, 1, 1), Vector3f::one);
+    EXPECT_EQ(Vector3f(0, 0, 1), Vector3f::zAxis);
+}
+
+TEST(Vector3, OrthoNormalization)
+{
+    EXPECT_EQ(Vector3f(0, -1, 0), OrthoNormalVectorFast(Vector3f(0, 0, 1)));
+    EXPECT_EQ(Vector3f(0, 1, 0), OrthoNormalVectorFast(Vector3f(1, 0, 0)));
+
+    Vector3f a(0, 0, 0), b(0, 1, 0);
+    OrthoNormalize(&a, &b);
+    EXPECT_EQ(Vector3f(1, 0, 0), a);
+    EXPECT_EQ(Vector3f(0, 1, 0), b);
+
+    a = Vector3f(0, 0, 2);
+    b = Vector3f(0, 0, 5); // parallel
+    OrthoNormalize(&a, &b);
+    EXPECT_EQ(OrthoNormalVectorFast(Vector3f(0, 0, 1)), b);
+
+    Vector3f c(3, 0, 0);
+    a = Vector3f(2, 0, 0);
+    b = Vector3f(1, 1, 0);
+    OrthoNormalize(&a, &b, &c); // c parallel to a
+    EXPECT_TRUE(VectorsNear(Cross(a, b), c, 0.0f));
+    EXPECT_TRUE(VectorsNear(Vector3f(0, 0, 1), c, 1e-6f));
+
+    MathRandom random(4);
+    for (int n = 0; n < 100; ++n)
+    {
+        Vector3f u = random.Vector(-1, 1), v = random.Vector(-1, 1), w = random.Vector(-1, 1);
+        OrthoNormalizeFast(&u, &v, &w);
+        EXPECT_NEAR(0.0f, Dot(u, v), 1e-5f);
+        EXPECT_NEAR(0.0f, Dot(u, w), 1e-4f);
+        EXPECT_NEAR(0.0f, Dot(v, w), 1e-4f);
+        EXPECT_NEAR(1.0f, Magnitude(w), 1e-5f);
+    }
+}
+
+TEST(Vector3, MoveAndRotateTowards)
+{
+    EXPECT_EQ(Vector3f(3, 0, 0), MoveTowards(Vector3f(0, 0, 0), Vector3f(10, 0, 0), 3));
+    EXPECT_EQ(Vector3f(10, 0, 0), MoveTowards(Vector3f(0, 0, 0), Vector3f(10, 0, 0), 20));
+
+    const Vector3f turned = RotateTowards(Vector3f(1, 0, 0), Vector3f(0, 2, 0), kPi / 4, 0.5f);
+    EXPECT_NEAR(1.5f, Magnitude(turned), 1e-6f);
+    EXPECT_NEAR(turned.x, turned.y, 1e-6f);
+    EXPECT_NEAR(0.0f, turned.z, 1e-6f);
+
+    // The angle is limited to the angle between the two; the length shrinks too.
+    EXPECT_TRUE(VectorsNear(Vector3f(0, 1, 0), RotateTowards(Vector3f(3, 0, 0), Vector3f(0, 1, 0), 10.0f, 2.0f), 1e-5f));
+    // Zero vectors move like MoveTowards.
+    EXPECT_EQ(MoveTowards(Vector3f(0, 0, 0), Vector3f(0, 5, 0), 1),
+              RotateTowards(Vector3f(0, 0, 0), Vector3f(0, 5, 0), 1.0f, 1.0f));
+    // Opposite: turned by maxAngle about a perpendicular.
+    const Vector3f opposite = RotateTowards(Vector3f(1, 0, 0), Vector3f(-1, 0, 0), kPi / 2, 0.0f);
+    EXPECT_NEAR(0.0f, opposite.x, 1e-6f);
+    EXPECT_NEAR(1.0f, Magnitude(opposite), 1e-6f);
+}
+
+TEST(Vector3, Slerp)
+{
+    const Vector3f half = Slerp(Vector3f(1, 0, 0), Vector3f(0, 2, 0), 0.5f);
+    EXPECT_NEAR(1.5f, Magnitude(half), 1e-6f);
+    EXPECT_NEAR(half.x, half.y, 1e-6f);
+
+    EXPECT_TRUE(VectorsNear(Vector3f(0, 0, -1), Slerp(Vector3f(1, 0, 0), Vector3f(-1, 0, 0), 0.5f), 1e-6f));
+    // Short vectors interpolate linearly, t not clamped.
+    EXPECT_TRUE(VectorsNear(Vector3f(0, 4, 0), Slerp(Vector3f(0, 0, 0), Vector3f(0, 2, 0), 2.0f), 1e-6f));
+}
+
+TEST(Vector3, NormalizeRobust)
+{
+    struct Case
+    {
+        Vector3f in;
+        Vector3f out;
+        float invLength;
+    };
+    const Case cases[] = {
+        {Vector3f(0, 0, 0), Vector3f(0, 1, 0), 0.0f},
+        {Vector3f(1e-30f, 2e-30f, 0), Vector3f(0, 1, 0), 0.0f},
+        {Vector3f(3e20f, 4e20f, 0), Vector3f(0.6f, 0.8f, 0), 1.0f / 5e20f},
+        {Vector3f(0, 0, -2), Vector3f(0, 0, -1), 0.5f},
+        {Vector3f(3, 0, -4), Vector3f(0.6f, 0, -0.8f), 0.2f},
+        {Vector3f(2, 2, 2), Vector3f(0.57735026f, 0.57735026f, 0.57735026f), 0.28867513f},
+    };
+    for (const Case& c : cases)
+    {
+        float invLength = -1.0f;
+        const Vector3f result = NormalizeRobust(c.in, invLength);
+        EXPECT_TRUE(VectorsNear(c.out, result, 1e-6f)) << c.in.x << " " << c.in.y << " " << c.in.z;
+        EXPECT_NEAR(c.invLength, invLength, c.invLength * 1e-6f);
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Two-component float vector: 2D points, texture coordinates, screen positions.
+
+#include <cmath>
+
+struct Vector2f
+{
+    float x, y;
+
+    Vector2f() : x(0.0f), y(0.0f) {}
+    Vector2f(float inX, float inY) : x(inX), y(inY) {}
+
+    float& operator[](int i) { return (&x)[i]; }
+    const float& operator[](int i) const { return (&x)[i]; }
+
+    Vector2f& operator+=(const Vector2f& v) { x += v.x; y += v.y; return *this; }
+    Vector2f& operator-=(const Vector2f& v) { x -= v.x; y -= v.y; return *this; }
+    Vector2f& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vector2f& operator/=(float s) { x /= s; y /= s; return *this; }
+    Vector2f operator-() const { return Vector2f(-x, -y); }
+
+    bool operator==(const Vector2f& v) const { return x == v.x && y == v.y; }
+    bool operator!=(const Vector2f& v) const { return !(*this == v); }
+
+    static const char* GetTypeString() { return "Vector2f"; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+
+    static const float epsilon;   // 0.00001
+    static const float infinity;  // +inf
+    static const Vector2f infinityVec;
+    static const Vector2f zero;
+    static const Vector2f one;
+    static const Vector2f xAxis;
+    static const Vector2f yAxis;
+};
+
+template<class TransferFunction>
+void Vector2f::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(x, "x");
+    transfer.Transfer(y, "y");
+}
+
+inline Vector2f operator+(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x + b.x, a.y + b.y); }
+inline Vector2f operator-(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x - b.x, a.y - b.y); }
+inline Vector2f operator*(const Vector2f& a, float s) { return Vector2f(a.x * s, a.y * s); }
+inline Vector2f operator*(float s, const Vector2f& a) { return Vector2f(a.x * s, a.y * s); }
+inline Vector2f operator/(const Vector2f& a, float s) { return Vector2f(a.x / s, a.y / s); }
+
+inline float Dot(const Vector2f& a, const Vector2f& b) { return a.x * b.x + a.y * b.y; }
+inline float SqrMagnitude(const Vector2f& v) { return Dot(v, v); }
+inline float Magnitude(const Vector2f& v) { return std::sqrt(SqrMagnitude(v)); }
+inline Vector2f Scale(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x * b.x, a.y * b.y); }
+inline Vector2f Lerp(const Vector2f& a, const Vector2f& b, float t) { return a + (b - a) * t; }

@@ -1,0 +1,196 @@
+#include "Runtime/Math/Vector3.h"
+
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Vector2.h"
+
+#include <algorithm>
+#include <limits>
+
+const float Vector3f::epsilon = 0.00001f;
+const float Vector3f::infinity = std::numeric_limits<float>::infinity();
+const Vector3f Vector3f::infinityVec(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                                     std::numeric_limits<float>::infinity());
+const Vector3f Vector3f::zero(0.0f, 0.0f, 0.0f);
+const Vector3f Vector3f::one(1.0f, 1.0f, 1.0f);
+const Vector3f Vector3f::xAxis(1.0f, 0.0f, 0.0f);
+const Vector3f Vector3f::yAxis(0.0f, 1.0f, 0.0f);
+const Vector3f Vector3f::zAxis(0.0f, 0.0f, 1.0f);
+
+const float Vector2f::epsilon = 0.00001f;
+const float Vector2f::infinity = std::numeric_limits<float>::infinity();
+const Vector2f Vector2f::infinityVec(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
+const Vector2f Vector2f::zero(0.0f, 0.0f);
+const Vector2f Vector2f::one(1.0f, 1.0f);
+const Vector2f Vector2f::xAxis(1.0f, 0.0f);
+const Vector2f Vector2f::yAxis(0.0f, 1.0f);
+
+namespace
+{
+const float kPi = 3.1415927f;
+const float kInvSqrt2 = 0.70710677f;
+const float kNearlyParallel = 0.99999f;
+
+Vector3f RotateAbout(const Vector3f& v, const Vector3f& axis, float radians)
+{
+    Matrix3x3f m;
+    m.SetAxisAngle(axis, radians);
+    return m.MultiplyVector3(v);
+}
+}
+
+Vector3f OrthoNormalVectorFast(const Vector3f& n)
+{
+    if (std::fabs(n.z) > kInvSqrt2)
+    {
+        const float k = 1.0f / std::sqrt(n.y * n.y + n.z * n.z);
+        return Vector3f(0.0f, -n.z * k, n.y * k);
+    }
+    const float k = 1.0f / std::sqrt(n.x * n.x + n.y * n.y);
+    return Vector3f(-n.y * k, n.x * k, 0.0f);
+}
+
+void OrthoNormalizeFast(Vector3f* inU, Vector3f* inV, Vector3f* inW)
+{
+    *inU = Normalize(*inU);
+    *inV = Normalize(*inV - *inU * Dot(*inU, *inV));
+    *inW = Normalize(*inW - *inU * Dot(*inU, *inW) - *inV * Dot(*inV, *inW));
+}
+
+// Steps 1 and 2 shared by both robust forms.
+static void NormalizeFirstRemoveFromSecond(Vector3f* inU, Vector3f* inV)
+{
+    const float len = Magnitude(*inU);
+    if (len > Vector3f::epsilon)
+        *inU /= len;
+    else
+        *inU = Vector3f(1.0f, 0.0f, 0.0f);
+    *inV -= *inU * Dot(*inU, *inV);
+}
+
+void OrthoNormalize(Vector3f* inU, Vector3f* inV)
+{
+    NormalizeFirstRemoveFromSecond(inU, inV);
+    const float len = Magnitude(*inV);
+    if (len < Vector3f::epsilon)
+        *inV = OrthoNormalVectorFast(*inU);
+    else
+        *inV /= len;
+}
+
+void OrthoNormalize(Vector3f* inU, Vector3f* inV, Vector3f* inW)
+{
+    NormalizeFirstRemoveFromSecond(inU, inV);
+    float len = Magnitude(*inV);
+    if (len > Vector3f::epsilon)
+        *inV /= len;
+    else
+        *inV = OrthoNormalVectorFast(*inU);
+
+    const float dotVW = Dot(*inV, *inW);
+    const float dotUW = Dot(*inU, *inW);
+    *inW -= *inV * dotVW + *inU * dotUW;
+    len = Magnitude(*inW);
+    if (len > Vector3f::epsilon)
+        *inW /= len;
+    else
+        *inW = Cross(*inU, *inV);
+}
+
+Vector3f MoveTowards(const Vector3f& current, const Vector3f& target, float maxDistance)
+{
+    const Vector3f delta = target - current;
+    const float sqrDelta = SqrMagnitude(delta);
+    if (sqrDelta > maxDistance * maxDistance)
+    {
+        const float len = std::sqrt(sqrDelta);
+        if (len > Vector3f::epsilon)
+            return current + delta / len * maxDistance;
+        return current;
+    }
+    return target;
+}
+
+Vector3f RotateTowards(const Vector3f& current, const Vector3f& target, float maxAngle, float maxMagnitude)
+{
+    const float lc = Magnitude(current);
+    const float lt = Magnitude(target);
+    if (!(lc > Vector3f::epsilon && lt > Vector3f::epsilon))
+        return MoveTowards(current, target, maxMagnitude);
+
+    const Vector3f cn = current / lc;
+    const Vector3f tn = target / lt;
+    const float d = Dot(cn, tn);
+    if (d > kNearlyParallel)
+        return MoveTowards(current, target, maxMagnitude);
+
+    Vector3f turned;
+    if (d < -kNearlyParallel)
+        turned = RotateAbout(cn, OrthoNormalVectorFast(cn), maxAngle);
+    else
+        turned = RotateAbout(cn, Normalize(Cross(cn, tn)), std::min(maxAngle, std::acos(d)));
+
+    const float diff = lt - lc;
+    const float len = diff > 0.0f ? lc + std::min(maxMagnitude, diff) : lc - std::min(maxMagnitude, -diff);
+    return turned * len;
+}
+
+Vector3f Slerp(const Vector3f& a, const Vector3f& b, float t)
+{
+    const float la = Magnitude(a);
+    const float lb = Magnitude(b);
+    if (la < Vector3f::epsilon || lb < Vector3f::epsilon)
+        return a * (1.0f - t) + b * t;
+
+    const float d = Dot(a, b) / (la * lb);
+    if (d > kNearlyParallel)
+        return a * (1.0f - t) + b * t;
+
+    const float len = la * (1.0f - t) + lb * t;
+    const Vector3f an = a / la;
+    if (d < -kNearlyParallel)
+        return RotateAbout(an, OrthoNormalVectorFast(an), t * kPi) * len;
+    return RotateAbout(an, Normalize(Cross(a, b)), t * std::acos(d)) * len;
+}
+
+Vector3f NormalizeRobust(const Vector3f& v, float& invOriginalLength)
+{
+    Vector3f c = v;
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(c[i]) < Vector3f::epsilon)
+            c[i] = 0.0f;
+    const float ax = std::fabs(c.x), ay = std::fabs(c.y), az = std::fabs(c.z);
+
+    // The largest magnitude picks the branch; ties go x, then y, then z.
+    int axis = 0;
+    if (ay > ax && ay >= az)
+        axis = 1;
+    else if ((az > ay && ay > ax) || (az > ax && ax >= ay))
+        axis = 2;
+
+    const float maxMag = std::fabs(c[axis]);
+    if (axis == 0 && maxMag == 0.0f)
+    {
+        invOriginalLength = 0.0f;
+        return Vector3f(0.0f, 1.0f, 0.0f);
+    }
+
+    const int i1 = (axis + 1) % 3;
+    const int i2 = (axis + 2) % 3;
+    const float q1 = c[i1] / maxMag;
+    const float q2 = c[i2] / maxMag;
+    const float sum = q1 * q1 + q2 * q2 + 1.0f;
+    const float w = float(1.0 / std::sqrt(double(sum)));
+
+    Vector3f result;
+    result[axis] = c[axis] < 0.0f ? -w : w;
+    result[i1] = q1 * w;
+    result[i2] = q2 * w;
+    invOriginalLength = w / maxMag;
+    return result;
+}
+
+Vector3f NormalizeRobust(const Vector3f& v)
+{
+    float invLength;
+    return NormalizeRobust(v, invLength);
+}

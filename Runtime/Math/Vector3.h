@@ -1,0 +1,102 @@
+#pragma once
+// Three-component float vector and the small vector routines everything above
+// the math library uses. Angles are radians; epsilon is 0.00001 throughout.
+
+#include <cmath>
+
+struct Vector3f
+{
+    float x, y, z;
+
+    Vector3f() : x(0.0f), y(0.0f), z(0.0f) {}
+    Vector3f(float inX, float inY, float inZ) : x(inX), y(inY), z(inZ) {}
+    explicit Vector3f(const float* v) : x(v[0]), y(v[1]), z(v[2]) {}
+
+    void Set(float inX, float inY, float inZ) { x = inX; y = inY; z = inZ; }
+    float* GetPtr() { return &x; }
+    const float* GetPtr() const { return &x; }
+
+    float& operator[](int i) { return (&x)[i]; }
+    const float& operator[](int i) const { return (&x)[i]; }
+
+    Vector3f& operator+=(const Vector3f& v) { x += v.x; y += v.y; z += v.z; return *this; }
+    Vector3f& operator-=(const Vector3f& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
+    Vector3f& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    Vector3f& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    Vector3f operator-() const { return Vector3f(-x, -y, -z); }
+
+    bool operator==(const Vector3f& v) const { return x == v.x && y == v.y && z == v.z; }
+    bool operator!=(const Vector3f& v) const { return !(*this == v); }
+
+    static const char* GetTypeString() { return "Vector3f"; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+
+    static const float epsilon;   // 0.00001
+    static const float infinity;  // +inf, a single float
+    static const Vector3f infinityVec;
+    static const Vector3f zero;
+    static const Vector3f one;
+    static const Vector3f xAxis;
+    static const Vector3f yAxis;
+    static const Vector3f zAxis;
+};
+
+template<class TransferFunction>
+void Vector3f::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(x, "x");
+    transfer.Transfer(y, "y");
+    transfer.Transfer(z, "z");
+}
+
+inline Vector3f operator+(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x + b.x, a.y + b.y, a.z + b.z); }
+inline Vector3f operator-(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x - b.x, a.y - b.y, a.z - b.z); }
+inline Vector3f operator*(const Vector3f& a, float s) { return Vector3f(a.x * s, a.y * s, a.z * s); }
+inline Vector3f operator*(float s, const Vector3f& a) { return Vector3f(a.x * s, a.y * s, a.z * s); }
+inline Vector3f operator/(const Vector3f& a, float s) { return Vector3f(a.x / s, a.y / s, a.z / s); }
+
+inline float Dot(const Vector3f& a, const Vector3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vector3f Cross(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+inline float SqrMagnitude(const Vector3f& v) { return Dot(v, v); }
+inline float Magnitude(const Vector3f& v) { return std::sqrt(SqrMagnitude(v)); }
+inline Vector3f Normalize(const Vector3f& v) { return v / Magnitude(v); }
+inline Vector3f Scale(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
+inline Vector3f Abs(const Vector3f& v) { return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+inline Vector3f Lerp(const Vector3f& a, const Vector3f& b, float t) { return a + (b - a) * t; }
+inline Vector3f min(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z);
+}
+inline Vector3f max(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z);
+}
+inline bool CompareApproximately(const Vector3f& a, const Vector3f& b, float maxDist = Vector3f::epsilon)
+{
+    return SqrMagnitude(a - b) <= maxDist * maxDist;
+}
+
+// A unit vector perpendicular to the unit vector n.
+Vector3f OrthoNormalVectorFast(const Vector3f& n);
+// Gram-Schmidt without guards against short vectors.
+void OrthoNormalizeFast(Vector3f* inU, Vector3f* inV, Vector3f* inW);
+// Gram-Schmidt that falls back to axes and perpendiculars for short vectors.
+void OrthoNormalize(Vector3f* inU, Vector3f* inV);
+void OrthoNormalize(Vector3f* inU, Vector3f* inV, Vector3f* inW);
+
+// A point at most maxDistance closer to target.
+Vector3f MoveTowards(const Vector3f& current, const Vector3f& target, float maxDistance);
+// current turned by at most maxAngle (radians) towards target, its length
+// changed by at most maxMagnitude.
+Vector3f RotateTowards(const Vector3f& current, const Vector3f& target, float maxAngle, float maxMagnitude);
+// Spherical interpolation of directions with linear interpolation of lengths; t is not clamped.
+Vector3f Slerp(const Vector3f& a, const Vector3f& b, float t);
+
+// Normalises by the largest component first, so tiny and huge vectors keep their
+// precision. Components below epsilon count as 0; the zero vector gives (0, 1, 0).
+Vector3f NormalizeRobust(const Vector3f& v);
+// The same; invOriginalLength receives 1/|v| (0 for the zero case).
+Vector3f NormalizeRobust(const Vector3f& v, float& invOriginalLength);

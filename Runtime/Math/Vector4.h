@@ -1,0 +1,35 @@
+#pragma once
+// Four-component float vector (homogeneous points, shader parameters).
+
+struct Vector4f
+{
+    float x, y, z, w;
+
+    Vector4f() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
+    Vector4f(float inX, float inY, float inZ, float inW) : x(inX), y(inY), z(inZ), w(inW) {}
+
+    float& operator[](int i) { return (&x)[i]; }
+    const float& operator[](int i) const { return (&x)[i]; }
+    float* GetPtr() { return &x; }
+    const float* GetPtr() const { return &x; }
+
+    bool operator==(const Vector4f& v) const { return x == v.x && y == v.y && z == v.z && w == v.w; }
+    bool operator!=(const Vector4f& v) const { return !(*this == v); }
+
+    static const char* GetTypeString() { return "Vector4f"; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+template<class TransferFunction>
+void Vector4f::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(x, "x");
+    transfer.Transfer(y, "y");
+    transfer.Transfer(z, "z");
+    transfer.Transfer(w, "w");
+}
+
+inline Vector4f operator+(const Vector4f& a, const Vector4f& b) { return Vector4f(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
+inline Vector4f operator-(const Vector4f& a, const Vector4f& b) { return Vector4f(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
+inline Vector4f operator*(const Vector4f& a, float s) { return Vector4f(a.x * s, a.y * s, a.z * s, a.w * s); }
+inline float Dot(const Vector4f& a, const Vector4f& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
