@@ -40,7 +40,9 @@ struct alignas(64) JobScheduler::JobGroup
     std::atomic<int> state;
     // Workers currently taking jobs from this group; changed under the lock.
     std::atomic<int> attachedWorkers;
-    std::atomic<int> nextJob;
+    // Claimed by every worker: apart from the counters above, which every
+    // finished job changes.
+    alignas(64) std::atomic<int> nextJob;
     std::atomic<int> jobCount;
     JobInfo* jobs;
     int jobArraySize;     // jobs announced in BeginGroup
@@ -230,6 +232,10 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunction function, void* use
     int unclaimed = newCount - group.nextJob.load();
     for (int i = 0; i < unclaimed; ++i)
     {
+        // The plain read spares the common case (no idle worker) two writes
+        // to a line every worker shares.
+        if (m_IdleWorkers.load() <= 0)
+            break;
         if (m_IdleWorkers.fetch_sub(1) - 1 < 0)
         {
             m_IdleWorkers.fetch_add(1);

@@ -38,16 +38,20 @@ void WaitAndAccount(PlatformSemaphore& semaphore, std::atomic<double>& total)
 // A side that lacks space or data first watches the other side's committed
 // state for a short while: in a tight ring the other side usually moves within
 // microseconds, far sooner than a sleep and wake-up through the kernel.
-const int kSpinBeforeWait = 4000;
+// The state is polled only every few pauses: each poll pulls the other side's
+// cache line over, and its next write then has to take it back.
+const int kSpinChecks = 64;
+const int kPausesPerCheck = 64;
 
 bool SpinUntilChanged(const std::atomic<uint32_t>& position, const std::atomic<uint32_t>& wraps, uint32_t oldPosition,
                       uint32_t oldWraps)
 {
-    for (int i = 0; i < kSpinBeforeWait; ++i)
+    for (int i = 0; i < kSpinChecks; ++i)
     {
+        for (int j = 0; j < kPausesPerCheck; ++j)
+            __builtin_ia32_pause();
         if (position.load(std::memory_order_acquire) != oldPosition || wraps.load(std::memory_order_acquire) != oldWraps)
             return true;
-        __builtin_ia32_pause();
     }
     return false;
 }
@@ -95,8 +99,7 @@ void ThreadedStreamBuffer::SetDefaults()
     m_GrowStep = kGrowStep;
     m_Reader = &m_ReaderState.state;
     m_Writer = &m_WriterState.state;
-    m_ReaderState.state.Reset();
-    m_WriterState.state.Reset();
+    ResetStates();
     m_Mutex = nullptr;
     m_ReadReleaseSemaphore = nullptr;
     m_WriteSubmitSemaphore = nullptr;
@@ -105,6 +108,14 @@ void ThreadedStreamBuffer::SetDefaults()
     m_ReadWaitTime.store(0.0);
     m_WriteWaitTime.store(0.0);
     m_OwnsBuffer = false;
+}
+
+void ThreadedStreamBuffer::ResetStates()
+{
+    m_Reader->Reset();
+    m_Writer->Reset();
+    m_ReaderCursor.Reset();
+    m_WriterCursor.Reset();
 }
 
 void ThreadedStreamBuffer::CreateSynchronization()
@@ -131,9 +142,8 @@ void ThreadedStreamBuffer::Create(Mode mode, size_t size)
             m_BufferSize = size;
     }
     m_OwnsBuffer = true;
-    m_Reader->Reset();
-    m_Writer->Reset();
-    m_Writer->bufferEnd = (uint32_t)m_BufferSize;
+    ResetStates();
+    m_WriterCursor.bufferEnd = (uint32_t)m_BufferSize;
     CreateSynchronization();
 }
 
@@ -152,9 +162,8 @@ void ThreadedStreamBuffer::CreateFromMemory(Mode mode, size_t totalSize, void* m
     m_Buffer = head != nullptr ? head + kExternalStateSize : nullptr;
     m_BufferSize = head != nullptr ? totalSize - kExternalStateSize : 0;
     m_OwnsBuffer = false;
-    m_Reader->Reset();
-    m_Writer->Reset();
-    m_Writer->bufferEnd = (uint32_t)m_BufferSize;
+    ResetStates();
+    m_WriterCursor.bufferEnd = (uint32_t)m_BufferSize;
     CreateSynchronization();
 }
 
@@ -166,16 +175,14 @@ void ThreadedStreamBuffer::CreateReadOnly(const void* data, size_t size)
     m_Buffer = static_cast<char*>(const_cast<void*>(data));
     m_BufferSize = size;
     m_OwnsBuffer = false;
-    m_Reader->Reset();
-    m_Writer->Reset();
-    m_Reader->bufferEnd = (uint32_t)size;
+    ResetStates();
+    m_ReaderCursor.bufferEnd = (uint32_t)size;
 }
 
 void ThreadedStreamBuffer::ResetGrowable()
 {
-    m_Reader->Reset();
-    m_Writer->Reset();
-    m_Writer->bufferEnd = (uint32_t)m_BufferSize;
+    ResetStates();
+    m_WriterCursor.bufferEnd = (uint32_t)m_BufferSize;
 }
 
 void ThreadedStreamBuffer::Destroy()
@@ -184,8 +191,7 @@ void ThreadedStreamBuffer::Destroy()
     // (of any mode) and read-only views leave the caller's block alone.
     if (m_OwnsBuffer)
         free_alloc_internal(m_Buffer, kMemUtility);
-    m_Reader->Reset();
-    m_Writer->Reset();
+    ResetStates();
     delete m_Mutex;
     delete m_ReadReleaseSemaphore;
     delete m_WriteSubmitSemaphore;
@@ -194,12 +200,12 @@ void ThreadedStreamBuffer::Destroy()
 
 size_t ThreadedStreamBuffer::GetCurrentSize() const
 {
-    return m_Mode == kModeGrowable ? m_Writer->bufferPos : m_BufferSize;
+    return m_Mode == kModeGrowable ? m_WriterCursor.bufferPos : m_BufferSize;
 }
 
 bool ThreadedStreamBuffer::HasDataToRead() const
 {
-    const BufferState& reader = *m_Reader;
+    const Cursor& reader = m_ReaderCursor;
     const BufferState& writer = *m_Writer;
     return reader.bufferWraps != writer.committedWraps.load() || reader.bufferPos < writer.committedPos.load() ||
            reader.bufferPos < reader.bufferEnd;
@@ -207,7 +213,7 @@ bool ThreadedStreamBuffer::HasDataToRead() const
 
 uint32_t ThreadedStreamBuffer::WriterEndFor(uint32_t readerPos, uint32_t readerWraps) const
 {
-    uint32_t writerWraps = m_Writer->bufferWraps;
+    uint32_t writerWraps = m_WriterCursor.bufferWraps;
     if (readerWraps == writerWraps)
         return (uint32_t)m_BufferSize;
     if (readerWraps + 1 == writerWraps)
@@ -217,7 +223,7 @@ uint32_t ThreadedStreamBuffer::WriterEndFor(uint32_t readerPos, uint32_t readerW
 
 uint32_t ThreadedStreamBuffer::ReaderEndFor(uint32_t writerPos, uint32_t writerWraps) const
 {
-    uint32_t readerWraps = m_Reader->bufferWraps;
+    uint32_t readerWraps = m_ReaderCursor.bufferWraps;
     if (writerWraps == readerWraps)
         return writerPos;
     if (writerWraps == readerWraps + 1)
@@ -235,7 +241,7 @@ bool ThreadedStreamBuffer::GrowBuffer(size_t& position, size_t& end)
         return false;
     m_Buffer = grown;
     m_BufferSize = newSize;
-    m_Writer->bufferEnd = (uint32_t)newSize;
+    m_WriterCursor.bufferEnd = (uint32_t)newSize;
     return true;
 }
 
@@ -254,8 +260,8 @@ bool ThreadedStreamBuffer::HandleWriteOverflow(size_t& position, size_t& end)
         return false;
     }
 
-    BufferState& writer = *m_Writer;
-    BufferState& reader = *m_Reader;
+    Cursor& writer = m_WriterCursor;
+    const BufferState& reader = *m_Reader;
     if (m_Mutex == nullptr)
     {
         // External ring without a lock: it may neither wrap nor wait.
@@ -264,6 +270,17 @@ bool ThreadedStreamBuffer::HandleWriteOverflow(size_t& position, size_t& end)
             return true;
         ErrorString("ThreadedStreamBuffer: an external ring without a lock ran out of space");
         return false;
+    }
+
+    // Without a wrap the reader's progress is consulted without the lock. Its
+    // wrap count is read before its position (the reverse of the order it
+    // publishes them in), so a torn pair can only understate the room.
+    if (end <= m_BufferSize)
+    {
+        uint32_t readerWraps = reader.committedWraps.load();
+        writer.bufferEnd = WriterEndFor(reader.committedPos.load(), readerWraps);
+        if (end <= writer.bufferEnd)
+            return true;
     }
 
     m_Mutex->Lock();
@@ -318,8 +335,8 @@ bool ThreadedStreamBuffer::HandleReadOverflow(size_t& position, size_t& end)
         return false;
     }
 
-    BufferState& reader = *m_Reader;
-    BufferState& writer = *m_Writer;
+    Cursor& reader = m_ReaderCursor;
+    const BufferState& writer = *m_Writer;
     if (m_Mutex == nullptr)
     {
         // Growable buffers and external rings: no lock, no wrap, no wait.
@@ -328,6 +345,14 @@ bool ThreadedStreamBuffer::HandleReadOverflow(size_t& position, size_t& end)
             return true;
         ErrorString("ThreadedStreamBuffer: read past the data submitted to a buffer without a lock");
         return false;
+    }
+
+    if (end <= m_BufferSize)
+    {
+        uint32_t writerWraps = writer.committedWraps.load();
+        reader.bufferEnd = ReaderEndFor(writer.committedPos.load(), writerWraps);
+        if (end <= reader.bufferEnd)
+            return true;
     }
 
     m_Mutex->Lock();
@@ -366,36 +391,39 @@ bool ThreadedStreamBuffer::HandleReadOverflow(size_t& position, size_t& end)
     return true;
 }
 
-void ThreadedStreamBuffer::Publish(BufferState& state)
+// The sequentially consistent stores order every byte written or read before
+// them, and order them before the caller's check of the other side's waiting
+// flag (which that side raises before its own final re-check).
+void ThreadedStreamBuffer::Publish(BufferState& state, Cursor& cursor)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (state.committedWraps.load(std::memory_order_relaxed) == state.bufferWraps)
+    state.bufferPos = cursor.bufferPos;
+    state.bufferEnd = cursor.bufferEnd;
+    state.bufferWraps = cursor.bufferWraps;
+    if (cursor.publishedWraps == cursor.bufferWraps)
     {
-        state.committedPos.store(state.bufferPos);
+        state.committedPos.store(cursor.bufferPos);
+        return;
     }
-    else
-    {
-        // A new wrap count goes out together with its position, under the
-        // lock the other side reads both under.
-        if (m_Mutex != nullptr)
-            m_Mutex->Lock();
-        state.committedPos.store(state.bufferPos);
-        state.committedWraps.store(state.bufferWraps);
-        if (m_Mutex != nullptr)
-            m_Mutex->Unlock();
-    }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // A new wrap count goes out together with its position, under the lock
+    // the other side's waiting path reads both under.
+    if (m_Mutex != nullptr)
+        m_Mutex->Lock();
+    state.committedPos.store(cursor.bufferPos);
+    state.committedWraps.store(cursor.bufferWraps);
+    cursor.publishedWraps = cursor.bufferWraps;
+    if (m_Mutex != nullptr)
+        m_Mutex->Unlock();
 }
 
 void ThreadedStreamBuffer::WriteSubmitData()
 {
-    Publish(*m_Writer);
+    Publish(*m_Writer, m_WriterCursor);
     SendWriteSignal();
 }
 
 void ThreadedStreamBuffer::ReadReleaseData()
 {
-    Publish(*m_Reader);
+    Publish(*m_Reader, m_ReaderCursor);
     SendReadSignal();
 }
 

@@ -125,10 +125,22 @@ public:
     double GetWriteWaitTime() const { return m_WriteWaitTime.load(std::memory_order_relaxed); }
 
 private:
-    // Keeps the two sides' cursors on separate cache lines.
+    // Keeps the two sides' shared states on separate cache lines.
     struct alignas(64) PaddedState
     {
         BufferState state;
+    };
+    // A side's working cursor, on a cache line of its own: the other side
+    // polls the shared state, and the cursor moves on every reservation.
+    // Copied into the shared state whenever the side publishes.
+    struct alignas(64) Cursor
+    {
+        void Reset() { bufferPos = bufferEnd = bufferWraps = publishedWraps = 0; }
+
+        uint32_t bufferPos;
+        uint32_t bufferEnd;
+        uint32_t bufferWraps;
+        uint32_t publishedWraps;
     };
 
     void SetDefaults();
@@ -136,7 +148,8 @@ private:
     bool GrowBuffer(size_t& position, size_t& end);
     uint32_t WriterEndFor(uint32_t readerPos, uint32_t readerWraps) const;
     uint32_t ReaderEndFor(uint32_t writerPos, uint32_t writerWraps) const;
-    void Publish(BufferState& state);
+    void ResetStates();
+    void Publish(BufferState& state, Cursor& cursor);
 
     Mode m_Mode;
     char* m_Buffer;
@@ -146,6 +159,8 @@ private:
     BufferState* m_Writer;
     PaddedState m_ReaderState;
     PaddedState m_WriterState;
+    Cursor m_ReaderCursor;
+    Cursor m_WriterCursor;
     Mutex* m_Mutex;
     PlatformSemaphore* m_ReadReleaseSemaphore; // the writer waits on it
     PlatformSemaphore* m_WriteSubmitSemaphore; // the reader waits on it
@@ -163,7 +178,7 @@ inline size_t AlignStreamPosition(size_t position, size_t alignment)
 
 inline const void* ThreadedStreamBuffer::GetReadDataPointer(size_t size, size_t alignment)
 {
-    BufferState& reader = *m_Reader;
+    Cursor& reader = m_ReaderCursor;
     size_t position = AlignStreamPosition(reader.bufferPos, alignment);
     size_t end = position + size;
     if (end > reader.bufferEnd && !HandleReadOverflow(position, end))
@@ -174,7 +189,7 @@ inline const void* ThreadedStreamBuffer::GetReadDataPointer(size_t size, size_t 
 
 inline void* ThreadedStreamBuffer::GetWriteDataPointer(size_t size, size_t alignment)
 {
-    BufferState& writer = *m_Writer;
+    Cursor& writer = m_WriterCursor;
     size_t position = AlignStreamPosition(writer.bufferPos, alignment);
     size_t end = position + size;
     if (end > writer.bufferEnd && !HandleWriteOverflow(position, end))
