@@ -28,11 +28,20 @@ void PlatformThread::Create(Thread* thread, size_t stackSize, int processor)
         usedAttributes = &attributes;
     }
 
-    m_HasThread = pthread_create(&m_Thread, usedAttributes, &Thread::RunThreadWrapper, thread) == 0;
+    int error = pthread_create(&m_Thread, usedAttributes, &Thread::RunThreadWrapper, thread);
+    m_HasThread = error == 0;
     if (usedAttributes != nullptr)
         pthread_attr_destroy(usedAttributes);
     if (!m_HasThread)
+    {
+        // The entry never runs, so nothing else would clear the running flag.
+        thread->m_Running.store(false);
+        char message[128];
+        std::snprintf(message, sizeof(message), "Failed to create thread '%s': error %d",
+                      thread->m_Name != nullptr ? thread->m_Name : "", error);
+        ErrorString(message);
         return;
+    }
 
     int policy;
     sched_param param;

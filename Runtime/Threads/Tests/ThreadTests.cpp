@@ -253,3 +253,18 @@ TEST(ThreadHelper, SleepDurationKeepsWholeMicroseconds)
         EXPECT_EQ(c.nanoseconds, (long)duration.tv_nsec) << c.seconds;
     }
 }
+
+TEST(Thread, FailedCreationIsNotLeftRunning)
+{
+    EXPECT_LOGS(
+        {
+            Thread thread;
+            thread.SetName("Huge");
+            int value = 0;
+            thread.Run(&ReturnArgument, &value, (size_t)1 << 46); // no such stack can be mapped
+            if (thread.IsRunning())
+                std::_Exit(1);
+            thread.WaitForExit(true); // nothing to join
+        },
+        "Failed to create thread 'Huge'");
+}
