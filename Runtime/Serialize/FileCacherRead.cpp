@@ -1,82 +1,52 @@
 #include "Runtime/Serialize/FileCacherRead.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <new>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-// The file layer (File, PathToAbsolutePath) belongs to the core runtime; until
-// it is in the tree this class talks to POSIX directly through the same steps:
-// absolute path, length, open without the layer's own message, shared
-// non-blocking advisory lock.
 
 namespace
 {
-constexpr size_t kBlockAlignment = 16;
-
-std::string MakeAbsolute(const std::string& path)
-{
-    if (!path.empty() && path[0] == '/')
-        return path;
-    char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof(buffer)) == nullptr)
-        return path;
-    return std::string(buffer) + "/" + path;
-}
+constexpr int kBlockAlignment = 16;
 } // namespace
 
 FileCacherRead::FileCacherRead(const std::string& path, int cacheSize, int cacheBlocks)
-    : m_MaxCacheBlocks(static_cast<size_t>(std::max(cacheBlocks, 1))), m_CacheSize(cacheSize), m_Path(MakeAbsolute(path))
+    : m_MaxCacheBlocks(static_cast<size_t>(std::max(cacheBlocks, 1))), m_CacheSize(cacheSize), m_Path(PathToAbsolutePath(path))
 {
-    m_FileDescriptor = open(m_Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_FileDescriptor < 0)
+    const int length = ::GetFileLength(m_Path);
+    m_FileSize = length > 0 ? static_cast<size_t>(length) : 0;
+    if (!m_File.Open(m_Path, File::kReadPermission, File::kSilentReturnOnOpenFail))
     {
         std::string message = "Could not open file " + m_Path + " for read";
         ErrorString(message.c_str());
         return;
     }
-    struct stat info;
-    if (fstat(m_FileDescriptor, &info) == 0 && info.st_size > 0)
-        m_FileSize = static_cast<size_t>(info.st_size);
-    flock(m_FileDescriptor, LOCK_SH | LOCK_NB); // advisory; the result does not matter
+    m_File.Lock(File::kSharedLock, false); // advisory; the result does not matter
 }
 
 FileCacherRead::~FileCacherRead()
 {
     for (auto& entry : m_CacheBlocks)
-        ::operator delete(entry.second.data, std::align_val_t(kBlockAlignment));
+        TOVIX_FREE(kMemFile, entry.second.data);
     m_CacheBlocks.clear();
-    if (m_FileDescriptor >= 0)
+    if (m_File.IsOpen())
     {
-        flock(m_FileDescriptor, LOCK_UN);
-        close(m_FileDescriptor);
+        m_File.Lock(File::kUnlock, false);
+        m_File.Close();
     }
 }
 
 void FileCacherRead::ReadAt(void* data, size_t position, size_t size)
 {
-    std::uint8_t* out = static_cast<std::uint8_t*>(data);
-    size_t done = 0;
-    while (done < size && m_FileDescriptor >= 0)
-    {
-        const ssize_t got = pread(m_FileDescriptor, out + done, size - done, static_cast<off_t>(position + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
+    int got = 0;
+    // The file layer counts in int: files beyond 2 GB are not served.
+    if (m_File.IsOpen() && position <= INT_MAX && size <= static_cast<size_t>(INT_MAX))
+        got = std::max(m_File.Read(static_cast<int>(position), data, static_cast<int>(size)), 0);
     // A file that shrank under us yields zeros, never stale memory.
-    if (done < size)
-        std::memset(out + done, 0, size - done);
+    if (static_cast<size_t>(got) < size)
+        std::memset(static_cast<std::uint8_t*>(data) + got, 0, size - static_cast<size_t>(got));
 }
 
 void FileCacherRead::DirectRead(void* data, size_t position, size_t size)
@@ -96,7 +66,7 @@ void FileCacherRead::FreeLeastRecentlyUsed()
     }
     if (victim == m_CacheBlocks.end())
         return;
-    ::operator delete(victim->second.data, std::align_val_t(kBlockAlignment));
+    TOVIX_FREE(kMemFile, victim->second.data);
     m_CacheBlocks.erase(victim);
 }
 
@@ -110,7 +80,7 @@ void FileCacherRead::LockCacheBlock(int block, std::uint8_t** start, std::uint8_
         if (m_CacheBlocks.size() >= m_MaxCacheBlocks)
             FreeLeastRecentlyUsed();
         CacheBlock cacheBlock;
-        cacheBlock.data = static_cast<std::uint8_t*>(::operator new(m_CacheSize, std::align_val_t(kBlockAlignment)));
+        cacheBlock.data = static_cast<std::uint8_t*>(TOVIX_MALLOC_ALIGNED(kMemFile, m_CacheSize, kBlockAlignment));
         cacheBlock.block = block;
         if (valid > 0)
             ReadAt(cacheBlock.data, begin, valid);

@@ -4,6 +4,7 @@
 // holds its maximum. Used under the persistent manager's lock; no lock of its
 // own.
 
+#include "Runtime/File/File.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 
 #include <map>
@@ -26,7 +27,7 @@ public:
     std::string GetPathName() const override { return m_Path; }
     size_t GetFileLength() const override { return m_FileSize; }
 
-    bool IsOpen() const { return m_FileDescriptor >= 0; }
+    bool IsOpen() const { return m_File.IsOpen(); }
     size_t GetCachedBlockCount() const { return m_CacheBlocks.size(); }
 
 private:
@@ -47,5 +48,5 @@ private:
     int m_CacheSize;
     unsigned long long m_UseCounter = 0;
     std::string m_Path;
-    int m_FileDescriptor = -1;
+    File m_File;
 };

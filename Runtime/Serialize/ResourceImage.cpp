@@ -2,34 +2,15 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <new>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/File/File.h"
+
 #include <string>
 
 namespace
 {
 // Images are handed out as arrays of vectors and matrices: 16-byte aligned.
-constexpr size_t kResourceImageAlignment = 16;
-
-// Reads the whole file; false when it cannot be opened or read to its end.
-bool ReadWholeFile(const std::string& path, std::uint8_t*& data, size_t& size)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long length = ok ? std::ftell(file) : -1;
-    ok = ok && length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok)
-    {
-        size = static_cast<size_t>(length);
-        data = static_cast<std::uint8_t*>(::operator new(size == 0 ? 1 : size, std::align_val_t(kResourceImageAlignment)));
-        ok = std::fread(data, 1, size, file) == size;
-    }
-    std::fclose(file);
-    return ok;
-}
+constexpr int kResourceImageAlignment = 16;
 } // namespace
 
 ResourceImage::ResourceImage(const std::string& path, bool isStreamed)
@@ -37,14 +18,14 @@ ResourceImage::ResourceImage(const std::string& path, bool isStreamed)
 {
     if (isStreamed)
         return;
-    std::uint8_t* data = nullptr;
-    size_t size = 0;
-    if (!ReadWholeFile(path, data, size))
+    const int length = GetFileLength(PathToAbsolutePath(path));
+    const size_t size = length > 0 ? static_cast<size_t>(length) : 0;
+    std::uint8_t* data = static_cast<std::uint8_t*>(TOVIX_MALLOC_ALIGNED(kMemResource, size == 0 ? 1 : size, kResourceImageAlignment));
+    if (length <= 0 || !ReadFromFile(path, data, 0, length))
     {
         ErrorString("Resource image couldn't be loaded completely");
         // A partial image would hand out garbage for the offsets beyond it.
-        if (data != nullptr)
-            ::operator delete(data, std::align_val_t(kResourceImageAlignment));
+        TOVIX_FREE(kMemResource, data);
         return;
     }
     m_Data = data;
@@ -54,7 +35,7 @@ ResourceImage::ResourceImage(const std::string& path, bool isStreamed)
 ResourceImage::~ResourceImage()
 {
     if (m_Data != nullptr)
-        ::operator delete(m_Data, std::align_val_t(kResourceImageAlignment));
+        TOVIX_FREE(kMemResource, m_Data);
 }
 
 const std::uint8_t* ResourceImage::Fetch(size_t offset, size_t size) const

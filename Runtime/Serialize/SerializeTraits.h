@@ -15,6 +15,25 @@
 #include <utility>
 #include <vector>
 
+// Types without the DECLARE_SERIALIZE members (object references, objects)
+// are walked field by field and may hold references.
+template<class T>
+constexpr bool DetectAllowTransferOptimization()
+{
+    if constexpr (requires { T::kAllowTransferOptimization; })
+        return T::kAllowTransferOptimization;
+    else
+        return false;
+}
+template<class T>
+constexpr bool DetectMightContainPPtr()
+{
+    if constexpr (requires { T::kMightContainPPtr; })
+        return T::kMightContainPPtr;
+    else
+        return true;
+}
+
 // Class types. kAllowTransferOptimization: the memory layout equals the
 // stored form and the type holds no references, so arrays of it may be read
 // and written as one block (plain vectors, colours).
@@ -23,10 +42,11 @@ struct SerializeTraits
 {
     static const char* GetTypeString(const void* = nullptr) { return T::GetTypeString(); }
     static constexpr bool kIsBasicType = false;
-    static constexpr bool kAllowTransferOptimization = T::kAllowTransferOptimization;
-    static constexpr bool kMightContainPPtr = T::kMightContainPPtr;
+    static constexpr bool kAllowTransferOptimization = DetectAllowTransferOptimization<T>();
+    static constexpr bool kMightContainPPtr = DetectMightContainPPtr<T>();
     template<class TransferFunction>
     static void Transfer(T& data, TransferFunction& transfer) { data.Transfer(transfer); }
+
 };
 
 #define DECLARE_SERIALIZE_TRAITS_IMPL(TYPE_NAME, OPTIMIZE, PPTR) \

@@ -4,9 +4,9 @@
 // instantiated per visitor, so it can tell the kind at compile time through
 // the static predicates below or by overloading on the visitor type.
 //
-// Object references go through `TransferPPtr (int& instanceID)`, which each
-// visitor implements: the stored form is int32 "m_FileID" then int32
-// "m_PathID" (see PPtrTranslation.h).
+// Object references are the object layer's own templates (PPtr, ImmediatePtr):
+// they transfer two int fields, "m_FileID" and "m_PathID", and convert through
+// NeedsInstanceIDRemapping and IsReading.
 
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFlags.h"

@@ -86,14 +86,6 @@ void ProxyTransfer::Align()
     m_ActiveFather->m_MetaFlag |= kAnyChildUsesAlignBytesFlag;
 }
 
-void ProxyTransfer::TransferPPtr(int&)
-{
-    std::int32_t fileID = 0;
-    std::int32_t pathID = 0;
-    Transfer(fileID, "m_FileID", kHideInEditorMask);
-    Transfer(pathID, "m_PathID", kHideInEditorMask);
-}
-
 void ProxyTransfer::TransferTypeless(unsigned* byteSize, const char* name, int metaFlags)
 {
     BeginTransfer(name, "TypelessData", byteSize, metaFlags);

@@ -44,8 +44,6 @@ public:
         m_ActiveFather->m_ByteSize = sizeof(T);
     }
 
-    void TransferPPtr(int& instanceID);
-
     // One default element describes the elements: every array node has the
     // children "size" and "data".
     template<class Container>

@@ -20,10 +20,3 @@ void RemapPPtrTransfer::PopMetaFlag()
     if (m_MetaFlags.size() > 1)
         m_MetaFlags.pop_back();
 }
-
-void RemapPPtrTransfer::TransferPPtr(int& instanceID)
-{
-    const int remapped = m_GenerateIDFunctor->GenerateInstanceID(instanceID, m_MetaFlags.back());
-    if (m_ReadPPtrs)
-        instanceID = remapped;
-}

@@ -3,6 +3,11 @@
 // the meta flags in force, to a remapping function; with write-back on, the
 // answer replaces the reference. Basic values, strings and typeless data are
 // skipped.
+//
+// A reference is any value with GetInstanceID and SetInstanceID (PPtr and
+// ImmediatePtr of the object layer): it is remapped as a whole instead of
+// walking its stored fields. SetInstanceID of an ImmediatePtr stores the
+// unresolved form, as write-back requires.
 
 #include "Runtime/Serialize/TransferBase.h"
 
@@ -34,7 +39,15 @@ public:
     template<class T>
     void Transfer(T& data, const char* name, int metaFlags = 0)
     {
-        if constexpr (SerializeTraits<T>::kMightContainPPtr)
+        if constexpr (requires { data.GetInstanceID(); data.SetInstanceID(0); })
+        {
+            if (metaFlags != 0)
+                PushMetaFlag(metaFlags);
+            TransferPPtr(data);
+            if (metaFlags != 0)
+                PopMetaFlag();
+        }
+        else if constexpr (SerializeTraits<T>::kMightContainPPtr)
         {
             if (metaFlags != 0)
             {
@@ -55,10 +68,13 @@ public:
     void TransferBasicData(T&) {}
 
     // The function's answer replaces the ID only with write-back on.
-    void TransferPPtr(int& instanceID);
-    // For references whose class keeps its target resolved (an immediate
-    // pointer): the ID to report, and whether a new one was stored.
-    int RemapInstanceID(int instanceID) { return m_GenerateIDFunctor->GenerateInstanceID(instanceID, m_MetaFlags.back()); }
+    template<class Reference>
+    void TransferPPtr(Reference& reference)
+    {
+        const int remapped = m_GenerateIDFunctor->GenerateInstanceID(reference.GetInstanceID(), m_MetaFlags.back());
+        if (m_ReadPPtrs)
+            reference.SetInstanceID(remapped);
+    }
 
     template<class Container>
     void TransferSTLStyleArray(Container& data, int metaFlags = 0)

@@ -1,6 +1,5 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 
-#include "Runtime/Serialize/PPtrTranslation.h"
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -275,18 +274,6 @@ void SafeBinaryRead::OverrideRootTypeName(const char* typeName)
     m_RootTypeOverride = typeName;
     if (!m_StackInfo.empty())
         m_StackInfo.front().currentTypeName = typeName;
-}
-
-void SafeBinaryRead::TransferPPtr(int& instanceID)
-{
-    LocalSerializedObjectIdentifier identifier;
-    identifier.localSerializedFileIndex = NeedsInstanceIDRemapping() ? 0 : instanceID;
-    Transfer(identifier.localSerializedFileIndex, "m_FileID");
-    Transfer(identifier.localIdentifierInFile, "m_PathID");
-    if (NeedsInstanceIDRemapping())
-        TranslateLocalIdentifierToInstanceID(identifier, instanceID);
-    else
-        instanceID = identifier.localSerializedFileIndex;
 }
 
 void SafeBinaryRead::TransferTypeless(unsigned* byteSize, const char* name, int)

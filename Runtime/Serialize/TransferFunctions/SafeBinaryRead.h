@@ -65,8 +65,6 @@ public:
     template<class T>
     void TransferBasicData(T& data);
 
-    void TransferPPtr(int& instanceID);
-
     template<class Container>
     void TransferSTLStyleArray(Container& data, int metaFlags = 0);
     template<class Container>

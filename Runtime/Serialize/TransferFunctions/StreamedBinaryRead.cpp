@@ -1,6 +1,5 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 
-#include "Runtime/Serialize/PPtrTranslation.h"
 
 template<bool kSwap>
 bool StreamedBinaryRead<kSwap>::CheckArrayCount(std::int32_t count, size_t minElementBytes)
@@ -11,18 +10,6 @@ bool StreamedBinaryRead<kSwap>::CheckArrayCount(std::int32_t count, size_t minEl
     // Logs the corrupted-file message and makes later reads deliver zeros.
     m_Cache.CheckReadRange(m_Cache.GetPosition(), needed);
     return false;
-}
-
-template<bool kSwap>
-void StreamedBinaryRead<kSwap>::TransferPPtr(int& instanceID)
-{
-    LocalSerializedObjectIdentifier identifier;
-    TransferBasicData(identifier.localSerializedFileIndex);
-    TransferBasicData(identifier.localIdentifierInFile);
-    if (NeedsInstanceIDRemapping())
-        TranslateLocalIdentifierToInstanceID(identifier, instanceID);
-    else
-        instanceID = identifier.localSerializedFileIndex;
 }
 
 template<bool kSwap>

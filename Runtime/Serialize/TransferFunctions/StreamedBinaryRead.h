@@ -55,8 +55,6 @@ public:
         }
     }
 
-    void TransferPPtr(int& instanceID);
-
     template<class Container>
     void TransferSTLStyleArray(Container& data, int metaFlags = 0);
     template<class Container>

@@ -1,19 +1,5 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
-#include "Runtime/Serialize/PPtrTranslation.h"
-
-template<bool kSwap>
-void StreamedBinaryWrite<kSwap>::TransferPPtr(int& instanceID)
-{
-    LocalSerializedObjectIdentifier identifier;
-    if (NeedsInstanceIDRemapping())
-        TranslateInstanceIDToLocalIdentifier(instanceID, identifier);
-    else
-        identifier.localSerializedFileIndex = instanceID;
-    TransferBasicData(identifier.localSerializedFileIndex);
-    TransferBasicData(identifier.localIdentifierInFile);
-}
-
 template<bool kSwap>
 void StreamedBinaryWrite<kSwap>::TransferTypeless(unsigned* byteSize, const char*, int)
 {

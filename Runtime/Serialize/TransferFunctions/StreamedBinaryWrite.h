@@ -60,8 +60,6 @@ public:
             m_Cache.Write(data);
     }
 
-    void TransferPPtr(int& instanceID);
-
     template<class Container>
     void TransferSTLStyleArray(Container& data, int metaFlags = 0);
     template<class Container>

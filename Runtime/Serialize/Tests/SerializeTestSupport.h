@@ -1,0 +1,46 @@
+#pragma once
+// Shared pieces of the serialization tests: a log capture that silences the
+// console, byte helpers, and small fixture classes.
+
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+typedef std::vector<std::uint8_t> Bytes;
+
+// Collects every log message while alive and keeps them off the console.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    const std::vector<std::string>& Messages() const;
+    bool Contains(const std::string& text) const;
+    size_t Count() const { return Messages().size(); }
+};
+
+Bytes HexBytes(const char* hex); // "05 00 0a"
+std::string ToHex(const Bytes& bytes);
+
+// A reference in the stored form the object layer uses: two int fields.
+struct TestRef
+{
+    DECLARE_SERIALIZE(TestRef)
+    int m_InstanceID = 0;
+    int GetInstanceID() const { return m_InstanceID; }
+    void SetInstanceID(int id) { m_InstanceID = id; }
+};
+
+template<class TransferFunction>
+void TestRef::Transfer(TransferFunction& transfer)
+{
+    int fileID = m_InstanceID;
+    int pathID = 0;
+    transfer.Transfer(fileID, "m_FileID", kHideInEditorMask);
+    transfer.Transfer(pathID, "m_PathID", kHideInEditorMask);
+    if (transfer.IsReading())
+        m_InstanceID = fileID;
+}
