@@ -9,12 +9,12 @@
 // Runtime/Allocator/MemoryMacros.h, never through this class directly.
 // Out of memory is not fatal: it is reported and null comes back, unless the
 // caller passed kAllocateOptionReturnNullIfOutOfMemory (then null silently).
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include "Runtime/Allocator/MemoryLabels.h"
 
 class BaseAllocator;
-class DynamicHeapAllocator;
 class StackAllocator;
 template <class T> class TLSAllocator;
 
@@ -98,12 +98,13 @@ public:
     static size_t m_RegisteredGfxDriverMemory;
 
 private:
+    // Statistics are updated from every thread without a lock (relaxed).
     struct LabelInfo
     {
         BaseAllocator* alloc;
-        size_t allocatedMemory;
-        int numAllocs;
-        size_t largestAlloc;
+        std::atomic<size_t> allocatedMemory;
+        std::atomic<int> numAllocs;
+        std::atomic<size_t> largestAlloc;
     };
 
     void RegisterAllocation(void* p, size_t size, BaseAllocator* alloc, const MemLabelId& label,
@@ -111,6 +112,9 @@ private:
     ProfilerAllocationHeader* RegisterDeallocation(void* p, BaseAllocator* alloc, const MemLabelId& label,
                                                    const char* function);
     void OutOfMemoryError(size_t size, int align, const MemLabelId& label, int line, const char* file);
+    void* AllocateWithAllocator(BaseAllocator* alloc, size_t size, int align, const MemLabelId& label, int options,
+                                const char* file, int line);
+    void RouteLabel(MemLabelIdentifier label, BaseAllocator* alloc) { m_AllocatorMap[label].alloc = alloc; }
 
     int m_NumAllocators = 0;
     bool m_LogAllocations = false;
@@ -126,3 +130,8 @@ private:
 };
 
 MemoryManager& GetMemoryManager();
+
+// Graphics-driver memory, reported by the graphics device when it uploads and
+// deletes textures. A related identifier of 0 stands for the address itself.
+void register_external_gfx_allocation(void* p, size_t size, size_t relatedID, const char* file, int line);
+void register_external_gfx_deallocation(void* p, const char* file, int line);

@@ -1,0 +1,106 @@
+#pragma once
+// The heap behind every label but the temporary one. Takes pools of system
+// memory (pool size each, halved while the system refuses), manages each pool
+// with TLSF, keeps small and large requests in separate pool lists (split
+// limit), moves the pool that served a miss to the front, gives a pool back
+// the moment it is empty, and serves requests of a quarter of the pool size or
+// more straight from the system. Finding the pool or large block of an address
+// is a hash lookup, independent of the number of pools and blocks.
+//
+// Locking on (worker heaps, the initial heap): every call locks, any thread
+// may use the heap. Locking off (main-thread heaps): only the main thread
+// allocates and frees; list changes still lock, and Contains locks when called
+// off the main thread.
+#include <cstddef>
+#include "Runtime/Allocator/AddressMap.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Threads/Mutex.h"
+
+template <class LLAlloc>
+class DynamicHeapAllocator : public BaseAllocator
+{
+public:
+    DynamicHeapAllocator(size_t poolIncrementSize, size_t splitLimit, bool useLocking, const char* name);
+    ~DynamicHeapAllocator() override;
+
+    void* Allocate(size_t size, int align) override;
+    void* Reallocate(void* p, size_t size, int align) override;
+    void Deallocate(void* p) override;
+    bool Contains(const void* p) const override;
+
+    size_t GetPtrSize(const void* p) const override;
+    ProfilerAllocationHeader* GetProfilerHeader(const void* p) const override;
+
+    // TLSF's own checks over every pool, and the block counts against the
+    // pools' and large blocks' records. True when all hold.
+    bool CheckIntegrity() override;
+    bool ValidatePointer(void* p) override { return true; }
+    void GetFreeBlockCount(int* counts, int bucketCount) override;
+    void GetUsedBlockCount(int* counts, int bucketCount) override;
+
+    // Inspection for tests and statistics.
+    int GetPoolCount() const;
+    int GetLargeAllocationCount() const;
+
+private:
+    struct PoolElement
+    {
+        PoolElement* prev;
+        PoolElement* next;
+        void* tlsf;
+        void* memory;
+        size_t size;
+        int allocationCount;
+        size_t allocatedBytes;
+        PoolElement** list; // the list head it belongs to
+        bool Contains(const void* p) const
+        {
+            return p >= memory && static_cast<const char*>(p) < static_cast<const char*>(memory) + size;
+        }
+    };
+    struct LargeAllocation
+    {
+        LargeAllocation* next;
+        LargeAllocation* prev;
+        void* raw;
+        void* user;
+        size_t size;
+    };
+    typedef PoolElement* PoolList;
+
+    // Pool lookup goes through 1 MB chunks: every chunk a pool overlaps maps to it.
+    enum { kChunkShift = 20 };
+
+    static size_t RoundedTotal(size_t size, int align);
+    PoolList& GetPoolList(size_t roundedTotal);
+    PoolElement* FindPoolFromPtr(const void* raw) const;
+    LargeAllocation* FindLargeAllocation(const void* user) const;
+
+    void* AllocateFromPools(PoolList& list, size_t rawSize, size_t size, PoolElement** outPool);
+    PoolElement* CreatePool(PoolList& list, size_t rawSize);
+    void ReleasePool(PoolList& list, PoolElement* pool);
+    bool RegisterPoolChunks(PoolElement* pool);
+    void UnregisterPoolChunks(PoolElement* pool);
+    void MoveToFront(PoolList& list, PoolElement* pool);
+    static void Unlink(PoolList& list, PoolElement* pool);
+    static void LinkFront(PoolList& list, PoolElement* pool);
+
+    void CountBlockIn(size_t size) { CountIn(size, kBlockOverhead); }
+    void CountBlockOut(size_t size) { CountOut(size, kBlockOverhead); }
+
+    static const size_t kBlockOverhead;
+
+    size_t m_SplitLimit;
+    PoolList m_SmallBlocks = nullptr;
+    PoolList m_LargeBlocks = nullptr;
+    mutable Mutex m_DHAMutex;
+    bool m_UseLocking;
+    size_t m_RequestedPoolSize;
+    LargeAllocation* m_FirstLargeAllocation = nullptr;
+    AddressMap m_PoolChunks;
+    AddressMap m_LargeAllocations;
+    int m_LargeAllocationCount = 0;
+};
+
+extern template class DynamicHeapAllocator<LowLevelAllocator>;

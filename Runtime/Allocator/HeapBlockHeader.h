@@ -1,0 +1,70 @@
+#pragma once
+// Block layout shared by the heap allocators. A request of `size` bytes at
+// alignment A takes a raw region of GetRawSize(size, A) bytes, whose start is
+// at least 8-byte aligned; inside it, from the start:
+//   padding P (a multiple of 8, so the user block lands on A), whose last 4
+//   bytes hold P when P is not 0;
+//   the size word (size_t): size * 2, bit 0 set when padding is present;
+//   the profiler header (16 bytes);
+//   the user block.
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Profiler/MemoryProfiler.h"
+
+namespace HeapBlock
+{
+const size_t kProfilerHeaderSize = sizeof(ProfilerAllocationHeader);
+const size_t kSizeWordSize = sizeof(size_t);
+// Counted per live block: profiler header, size word and the padding that
+// alignment 16 may need.
+const size_t kOverhead = kProfilerHeaderSize + kSizeWordSize + 8;
+
+inline size_t GetRawSize(size_t size, int align)
+{
+    return kProfilerHeaderSize + kSizeWordSize + size + (align > 8 ? size_t(align) - 8 : 0);
+}
+
+inline size_t GetPadding(const void* raw, int align)
+{
+    uintptr_t firstUser = reinterpret_cast<uintptr_t>(raw) + kProfilerHeaderSize + kSizeWordSize;
+    return size_t(-firstUser) & size_t(align - 1);
+}
+
+inline size_t& SizeWord(const void* user)
+{
+    return *reinterpret_cast<size_t*>(const_cast<char*>(static_cast<const char*>(user)) - kProfilerHeaderSize -
+                                      kSizeWordSize);
+}
+
+inline size_t GetSize(const void* user) { return SizeWord(user) >> 1; }
+
+inline size_t GetPaddingOf(const void* user)
+{
+    if ((SizeWord(user) & 1) == 0)
+        return 0;
+    return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(&SizeWord(user)) - 4);
+}
+
+inline void* GetRaw(const void* user)
+{
+    return const_cast<char*>(static_cast<const char*>(user)) - kProfilerHeaderSize - kSizeWordSize -
+           GetPaddingOf(user);
+}
+
+inline ProfilerAllocationHeader* GetProfilerHeader(const void* user)
+{
+    return reinterpret_cast<ProfilerAllocationHeader*>(const_cast<char*>(static_cast<const char*>(user)) -
+                                                       kProfilerHeaderSize);
+}
+
+// Writes padding and size word into the raw region; returns the user block.
+inline void* Write(void* raw, size_t size, int align)
+{
+    size_t padding = GetPadding(raw, align);
+    char* user = static_cast<char*>(raw) + padding + kSizeWordSize + kProfilerHeaderSize;
+    if (padding != 0)
+        *reinterpret_cast<uint32_t*>(static_cast<char*>(raw) + padding - 4) = uint32_t(padding);
+    SizeWord(user) = (size << 1) | (padding != 0 ? 1 : 0);
+    return user;
+}
+}

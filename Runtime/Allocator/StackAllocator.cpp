@@ -1,0 +1,188 @@
+#include "Runtime/Allocator/StackAllocator.h"
+
+#include <cstring>
+#include "Runtime/Allocator/MemoryManager.h"
+
+namespace
+{
+inline uintptr_t AlignUp(uintptr_t v, size_t align) { return (v + align - 1) & ~uintptr_t(align - 1); }
+inline int Align16(int align) { return ((align - 1) | 15) + 1; }
+}
+
+StackAllocator::StackAllocator(size_t blockSize, const char* name)
+    : BaseAllocator(name), m_Block(static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize))),
+      m_BlockSize(m_Block ? blockSize : 0)
+{
+    m_TotalReservedMemory = m_BlockSize;
+}
+
+StackAllocator::~StackAllocator()
+{
+    MemoryManager::LowLevelFree(m_Block);
+}
+
+BaseAllocator* StackAllocator::GetOverflowAllocator() const
+{
+    return GetMemoryManager().GetAllocator(kMemTempOverflow);
+}
+
+bool StackAllocator::IsOverflowAllocation(const void* p) const
+{
+    BaseAllocator* overflow = GetOverflowAllocator();
+    return overflow != nullptr && overflow->Contains(p);
+}
+
+void StackAllocator::UpdateShortFall(long long delta)
+{
+    m_CurrentShortfall += delta;
+    if (m_CurrentShortfall > m_PeakShortfall)
+        m_PeakShortfall = m_CurrentShortfall;
+}
+
+char* StackAllocator::GetFreeStart() const
+{
+    if (m_LastAlloc == nullptr)
+        return m_Block;
+    return static_cast<char*>(m_LastAlloc) + (HeaderOf(m_LastAlloc)->sizeWord >> 1);
+}
+
+void* StackAllocator::Allocate(size_t size, int align)
+{
+    size_t headerSpace = AlignUp(sizeof(Header), align);
+    uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(GetFreeStart()), align);
+    uintptr_t used = start - reinterpret_cast<uintptr_t>(m_Block);
+    size_t needed = AlignUp(size + headerSpace, align);
+    if (m_Block != nullptr && used < m_BlockSize && needed >= size && m_BlockSize - used >= needed)
+    {
+        char* user = reinterpret_cast<char*>(start) + headerSpace;
+        Header* header = HeaderOf(user);
+        header->previous = m_LastAlloc;
+        header->sizeWord = size << 1;
+        m_LastAlloc = user;
+        CountIn(size, sizeof(Header));
+        return user;
+    }
+
+    BaseAllocator* overflow = GetOverflowAllocator();
+    void* p = overflow ? overflow->Allocate(size, Align16(align)) : nullptr;
+    if (p != nullptr)
+        UpdateShortFall((long long)overflow->GetPtrSize(p));
+    return p;
+}
+
+void StackAllocator::Deallocate(void* p)
+{
+    if (p == nullptr)
+        return;
+    if (p == m_LastAlloc)
+    {
+        CountOut(HeaderOf(p)->sizeWord >> 1, sizeof(Header));
+        // Pop, and reclaim every block below that was already freed.
+        do
+            m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
+        while (m_LastAlloc != nullptr && (HeaderOf(m_LastAlloc)->sizeWord & 1));
+        return;
+    }
+    if (!InBlock(p))
+    {
+        BaseAllocator* overflow = GetOverflowAllocator();
+        if (overflow == nullptr)
+            return;
+        UpdateShortFall(-(long long)overflow->GetPtrSize(p));
+        overflow->Deallocate(p);
+        return;
+    }
+    Header* header = HeaderOf(p);
+    CountOut(header->sizeWord >> 1, sizeof(Header));
+    header->sizeWord |= 1;
+}
+
+void* StackAllocator::Reallocate(void* p, size_t size, int align)
+{
+    if (p == nullptr)
+        return Allocate(size, align);
+
+    if (InBlock(p))
+    {
+        Header* header = HeaderOf(p);
+        size_t oldSize = header->sizeWord >> 1;
+        uintptr_t freeStart = AlignUp(reinterpret_cast<uintptr_t>(GetFreeStart()), align);
+        uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
+        size_t freeSpace = freeStart < blockEnd ? blockEnd - freeStart : 0;
+        bool aligned = (reinterpret_cast<uintptr_t>(p) & uintptr_t(align - 1)) == 0;
+        bool fits = p == m_LastAlloc ? size < oldSize + freeSpace : size <= oldSize;
+        if (aligned && fits)
+        {
+            header->sizeWord = (size << 1) | (header->sizeWord & 1);
+            m_TotalRequestedBytes += size;
+            m_TotalRequestedBytes -= oldSize;
+            if (m_TotalRequestedBytes > m_PeakRequestedBytes)
+                m_PeakRequestedBytes = m_TotalRequestedBytes;
+            return p;
+        }
+        void* moved = Allocate(size, align);
+        if (moved == nullptr)
+            return nullptr;
+        std::memcpy(moved, p, oldSize < size ? oldSize : size);
+        Deallocate(p);
+        return moved;
+    }
+
+    BaseAllocator* overflow = GetOverflowAllocator();
+    if (overflow == nullptr)
+        return nullptr;
+    // Read the old size first: after a successful reallocation the old block
+    // may be gone.
+    size_t oldSize = overflow->GetPtrSize(p);
+    void* moved = overflow->Reallocate(p, size, Align16(align));
+    if (moved != nullptr)
+    {
+        UpdateShortFall((long long)overflow->GetPtrSize(moved));
+        UpdateShortFall(-(long long)oldSize);
+    }
+    return moved;
+}
+
+bool StackAllocator::Contains(const void* p) const
+{
+    if (p != nullptr && p == m_LastAlloc)
+        return true;
+    if (m_LastAlloc != nullptr && InBlock(p))
+        return true;
+    return IsOverflowAllocation(p);
+}
+
+size_t StackAllocator::GetPtrSize(const void* p) const
+{
+    return HeaderOf(p)->sizeWord >> 1;
+}
+
+void StackAllocator::SetBlockSize(size_t size)
+{
+    char* block = static_cast<char*>(MemoryManager::LowLevelReallocate(m_Block, size));
+    if (block == nullptr)
+        return; // keeps the old block
+    m_Block = block;
+    m_BlockSize = size;
+    m_TotalReservedMemory = size;
+}
+
+void StackAllocator::ManageSize()
+{
+    if (m_LastAlloc != nullptr || m_CurrentShortfall != 0 || m_PeakShortfall == 0)
+        return;
+    const size_t kMegabyte = 1048576;
+    size_t target = size_t(m_PeakShortfall) + m_BlockSize;
+    size_t n = 1;
+    while (n < target)
+        n = n <= kMegabyte ? n * 2 : n + kMegabyte;
+    char* block = static_cast<char*>(MemoryManager::LowLevelAllocate(n));
+    if (block == nullptr)
+        return;
+    MemoryManager::LowLevelFree(m_Block);
+    m_Block = block;
+    m_BlockSize = n;
+    m_CurrentShortfall = 0;
+    m_PeakShortfall = 0;
+    m_TotalReservedMemory = n;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A thread's temporary stack: one fixed block used last-in-first-out, with a
+// two-word header per allocation, no lock and no profiler header. What does
+// not fit goes to the allocator of kMemTempOverflow and is counted as a
+// shortfall; FrameMaintenance grows the block once the stack is empty again.
+// Used only by its own thread, except that overflow blocks may be freed by any.
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Allocator/BaseAllocator.h"
+
+class StackAllocator : public BaseAllocator
+{
+public:
+    StackAllocator(size_t blockSize, const char* name);
+    ~StackAllocator() override;
+
+    void* Allocate(size_t size, int align) override;
+    void* Reallocate(void* p, size_t size, int align) override;
+    void Deallocate(void* p) override;
+    bool Contains(const void* p) const override;
+    size_t GetPtrSize(const void* p) const override;
+    void FrameMaintenance(bool cleanup) override { ManageSize(); }
+
+    bool IsOverflowAllocation(const void* p) const;
+    // Resizes the block; call while the stack holds no blocks.
+    void SetBlockSize(size_t size);
+    size_t GetBlockSize() const { return m_BlockSize; }
+    // Grows the block to cover the peak shortfall, when the stack is empty.
+    void ManageSize();
+
+    void* GetTop() const { return m_LastAlloc; }
+    bool IsEmpty() const { return m_LastAlloc == nullptr; }
+    bool InBlock(const void* p) const { return p >= m_Block && p < m_Block + m_BlockSize; }
+    long long GetCurrentShortfall() const { return m_CurrentShortfall; }
+    long long GetPeakShortfall() const { return m_PeakShortfall; }
+    // Start of the free space: the end of the top block, or the block start.
+    char* GetFreeStart() const;
+
+private:
+    // Below each user block: the previous top, then the size word (size * 2,
+    // bit 0 set once freed while not on top).
+    struct Header
+    {
+        void* previous;
+        size_t sizeWord;
+    };
+    static Header* HeaderOf(const void* p)
+    {
+        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
+    }
+    void UpdateShortFall(long long delta);
+    BaseAllocator* GetOverflowAllocator() const;
+
+    char* m_Block;
+    size_t m_BlockSize;
+    void* m_LastAlloc = nullptr;
+    long long m_CurrentShortfall = 0;
+    long long m_PeakShortfall = 0;
+};

@@ -1,0 +1,155 @@
+#include "Runtime/Allocator/TLSAllocator.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+// The calling thread's stack. thread_local needs no destructor here: the
+// stack is released by ThreadCleanup on the thread's way out.
+thread_local StackAllocator* t_UniqueThreadAllocator = nullptr;
+}
+
+template <class U>
+int TLSAllocator<U>::s_NumberOfInstances = 0;
+
+template <class U>
+TLSAllocator<U>::TLSAllocator(const char* name) : BaseAllocator(name)
+{
+    for (auto& slot : m_ThreadTempAllocators)
+        slot.store(nullptr, std::memory_order_relaxed);
+    if (s_NumberOfInstances != 0)
+        ErrorString("Only one instance of the TLS allocator is allowed because of TLS implementation");
+    s_NumberOfInstances++;
+}
+
+template <class U>
+TLSAllocator<U>::~TLSAllocator()
+{
+    s_NumberOfInstances--;
+}
+
+template <class U>
+U* TLSAllocator<U>::GetCurrentAllocator() const
+{
+    return t_UniqueThreadAllocator;
+}
+
+template <class U>
+void TLSAllocator<U>::ThreadInitialize(BaseAllocator* allocator)
+{
+    U* stack = static_cast<U*>(allocator);
+    t_UniqueThreadAllocator = stack;
+    for (auto& slot : m_ThreadTempAllocators)
+    {
+        U* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, stack))
+            return;
+    }
+}
+
+template <class U>
+void TLSAllocator<U>::ThreadCleanup()
+{
+    U* stack = t_UniqueThreadAllocator;
+    if (stack == nullptr)
+        return;
+    t_UniqueThreadAllocator = nullptr;
+    for (auto& slot : m_ThreadTempAllocators)
+    {
+        U* expected = stack;
+        if (slot.compare_exchange_strong(expected, nullptr))
+            break;
+    }
+    TOVIX_DELETE(stack, kMemManager);
+}
+
+template <class U>
+bool TLSAllocator<U>::Owns(U* stack, const void* p) const
+{
+    return p == stack->GetTop() || (!stack->IsEmpty() && stack->InBlock(p)) || stack->IsOverflowAllocation(p);
+}
+
+template <class U>
+void* TLSAllocator<U>::Allocate(size_t size, int align)
+{
+    U* stack = t_UniqueThreadAllocator;
+    return stack ? stack->Allocate(size, align) : nullptr;
+}
+
+template <class U>
+void* TLSAllocator<U>::Reallocate(void* p, size_t size, int align)
+{
+    U* stack = t_UniqueThreadAllocator;
+    if (stack == nullptr || !Owns(stack, p))
+        return nullptr;
+    return stack->Reallocate(p, size, align);
+}
+
+template <class U>
+bool TLSAllocator<U>::TryDeallocate(void* p)
+{
+    U* stack = t_UniqueThreadAllocator;
+    if (stack == nullptr || !Owns(stack, p))
+        return false;
+    stack->Deallocate(p);
+    return true;
+}
+
+template <class U>
+void TLSAllocator<U>::Deallocate(void* p)
+{
+    U* stack = t_UniqueThreadAllocator;
+    if (stack != nullptr)
+        stack->Deallocate(p);
+}
+
+template <class U>
+bool TLSAllocator<U>::Contains(const void* p) const
+{
+    U* stack = t_UniqueThreadAllocator;
+    return stack != nullptr && Owns(stack, p);
+}
+
+template <class U>
+size_t TLSAllocator<U>::GetPtrSize(const void* p) const
+{
+    U* stack = t_UniqueThreadAllocator;
+    if (stack != nullptr && !stack->InBlock(p) && stack->IsOverflowAllocation(p))
+        return GetMemoryManager().GetAllocator(kMemTempOverflow)->GetPtrSize(p);
+    return stack ? stack->GetPtrSize(p) : 0;
+}
+
+template <class U>
+size_t TLSAllocator<U>::GetAllocatedMemorySize() const
+{
+    size_t total = 0;
+    for (const auto& slot : m_ThreadTempAllocators)
+        if (U* stack = slot.load(std::memory_order_acquire))
+            total += stack->GetAllocatedMemorySize();
+    return total;
+}
+
+template <class U>
+size_t TLSAllocator<U>::GetAllocatorSizeTotalUsed() const
+{
+    size_t total = 0;
+    for (const auto& slot : m_ThreadTempAllocators)
+        if (U* stack = slot.load(std::memory_order_acquire))
+            total += stack->GetAllocatorSizeTotalUsed();
+    return total;
+}
+
+template <class U>
+size_t TLSAllocator<U>::GetReservedSizeTotal() const
+{
+    size_t total = 0;
+    for (const auto& slot : m_ThreadTempAllocators)
+        if (U* stack = slot.load(std::memory_order_acquire))
+            total += stack->GetReservedSizeTotal();
+    return total;
+}
+
+template class TLSAllocator<StackAllocator>;
