@@ -1,0 +1,233 @@
+// TLSF pools, the dynamic heap and the default allocator's block registry.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <random>
+#include <vector>
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/HeapBlockHeader.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/TovixDefaultAllocator.h"
+#include "Runtime/Allocator/tlsf/tlsf.h"
+
+typedef DynamicHeapAllocator<LowLevelAllocator> Heap;
+
+TEST(Tlsf, RefusesPoolsOutsideItsRange)
+{
+    std::vector<char> small(tlsf_overhead() + tlsf_block_size_min() - 8);
+    EXPECT_EQ(nullptr, tlsf_create(small.data(), small.size()));
+}
+
+TEST(Tlsf, MergesFreedNeighboursAndKeepsItsInvariants)
+{
+    const size_t poolSize = 256 * 1024;
+    void* mem = MemoryManager::LowLevelAllocate(poolSize);
+    tlsf_t tlsf = tlsf_create(mem, poolSize);
+    ASSERT_NE(nullptr, tlsf);
+    EXPECT_EQ(0, tlsf_check_heap(tlsf));
+
+    std::mt19937 rng(7);
+    std::vector<void*> live;
+    for (int i = 0; i < 2000; i++)
+    {
+        if (live.empty() || rng() % 3 != 0)
+        {
+            size_t size = 1 + rng() % 2000;
+            void* p = (i % 5 == 0) ? tlsf_memalign(tlsf, 64, size) : tlsf_malloc(tlsf, size);
+            if (p == nullptr)
+                continue;
+            if (i % 5 == 0)
+            {
+                EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % 64);
+            }
+            EXPECT_GE(tlsf_block_size(p), size);
+            std::memset(p, 0xAB, size);
+            live.push_back(p);
+        }
+        else
+        {
+            size_t k = rng() % live.size();
+            if (rng() % 2)
+            {
+                void* p = tlsf_realloc(tlsf, live[k], 1 + rng() % 4000);
+                if (p != nullptr)
+                    live[k] = p;
+            }
+            else
+            {
+                tlsf_free(tlsf, live[k]);
+                live[k] = live.back();
+                live.pop_back();
+            }
+        }
+        ASSERT_EQ(0, tlsf_check_heap(tlsf)) << i;
+    }
+    for (void* p : live)
+        tlsf_free(tlsf, p);
+    EXPECT_EQ(0, tlsf_check_heap(tlsf));
+
+    // Everything merged back: one free block spans the pool.
+    int freeBlocks = 0;
+    size_t freeBytes = 0;
+    struct Count { int* blocks; size_t* bytes; } count = {&freeBlocks, &freeBytes};
+    tlsf_walk_heap(tlsf, [](void*, size_t size, int used, void* user) {
+        Count* c = static_cast<Count*>(user);
+        if (!used) { (*c->blocks)++; *c->bytes += size; }
+    }, &count);
+    EXPECT_EQ(1, freeBlocks);
+    EXPECT_NE(nullptr, tlsf_malloc(tlsf, freeBytes / 10 * 9));
+    MemoryManager::LowLevelFree(mem);
+}
+
+TEST(DynamicHeap, PoolsComeOnDemandAndGoBackWhenEmpty)
+{
+    const size_t poolSize = 4 << 20;
+    Heap heap(poolSize, 0, true, "TEST_HEAP");
+    EXPECT_EQ(0u, heap.GetReservedSizeTotal());
+    void* p = heap.Allocate(100, 16);
+    EXPECT_EQ(1, heap.GetPoolCount());
+    EXPECT_EQ(poolSize, heap.GetReservedSizeTotal());
+    EXPECT_EQ(100u, heap.GetPtrSize(p));
+    EXPECT_TRUE(heap.Contains(p));
+    heap.Deallocate(p);
+    EXPECT_EQ(0, heap.GetPoolCount());
+    EXPECT_EQ(0u, heap.GetReservedSizeTotal());
+    EXPECT_EQ(0u, heap.GetAllocatedMemorySize());
+}
+
+TEST(DynamicHeap, AQuarterOfThePoolGoesStraightToTheSystem)
+{
+    const size_t poolSize = 4 << 20;
+    Heap heap(poolSize, 0, true, "TEST_HEAP");
+    void* large = heap.Allocate(poolSize / 4, 16);
+    EXPECT_EQ(0, heap.GetPoolCount());
+    EXPECT_EQ(1, heap.GetLargeAllocationCount());
+    EXPECT_EQ(poolSize / 4, heap.GetReservedSizeTotal());
+    EXPECT_TRUE(heap.Contains(large));
+    EXPECT_FALSE(heap.Contains(static_cast<char*>(large) + 16));
+
+    void* pooled = heap.Allocate(poolSize / 4 - 1, 16);
+    EXPECT_EQ(1, heap.GetPoolCount());
+
+    // A large block always moves on reallocation, keeping its contents.
+    std::memset(large, 0x5A, 1000);
+    void* moved = heap.Reallocate(large, poolSize / 4 + 100, 16);
+    EXPECT_NE(large, moved);
+    EXPECT_EQ(0x5A, static_cast<unsigned char*>(moved)[999]);
+    EXPECT_EQ(0, heap.GetLargeAllocationCount()); // the active pool had room for it
+    heap.Deallocate(moved);
+    heap.Deallocate(pooled);
+    EXPECT_EQ(0u, heap.GetReservedSizeTotal());
+    EXPECT_TRUE(heap.CheckIntegrity());
+}
+
+TEST(DynamicHeap, SplitLimitSeparatesSmallAndLargeRequests)
+{
+    Heap heap(4 << 20, 1024, false, "TEST_HEAP");
+    void* small = heap.Allocate(900 - 64, 16); // rounded total below 1024
+    void* large = heap.Allocate(2000, 16);
+    EXPECT_EQ(2, heap.GetPoolCount());
+    heap.Deallocate(small);
+    EXPECT_EQ(1, heap.GetPoolCount());
+    heap.Deallocate(large);
+    EXPECT_EQ(0, heap.GetPoolCount());
+}
+
+TEST(DynamicHeap, ReallocateKeepsContentsAcrossAlignments)
+{
+    Heap heap(1 << 20, 0, true, "TEST_HEAP");
+    const int alignments[] = {16, 32, 64};
+    for (int align : alignments)
+    {
+        unsigned char* p = static_cast<unsigned char*>(heap.Allocate(300, align));
+        for (int i = 0; i < 300; i++)
+            p[i] = (unsigned char)i;
+        p = static_cast<unsigned char*>(heap.Reallocate(p, 5000, align));
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % align);
+        for (int i = 0; i < 300; i++)
+            ASSERT_EQ((unsigned char)i, p[i]);
+        p = static_cast<unsigned char*>(heap.Reallocate(p, 10, align));
+        EXPECT_EQ(9, p[9]);
+        EXPECT_EQ(10u, heap.GetPtrSize(p));
+        heap.Deallocate(p);
+    }
+    EXPECT_EQ(0, heap.GetNumberOfAllocations());
+    EXPECT_TRUE(heap.CheckIntegrity());
+}
+
+TEST(DynamicHeap, BlockCountHistograms)
+{
+    Heap heap(1 << 20, 0, true, "TEST_HEAP");
+    void* a = heap.Allocate(100, 16);
+    void* b = heap.Allocate(1000, 16);
+    int used[32] = {};
+    heap.GetUsedBlockCount(used, 32);
+    int total = 0;
+    for (int c : used)
+        total += c;
+    EXPECT_EQ(2, total);
+    heap.GetUsedBlockCount(used, 32); // adds again: not cleared first
+    total = 0;
+    for (int c : used)
+        total += c;
+    EXPECT_EQ(4, total);
+    int freeCounts[4] = {9, 9, 9, 9};
+    heap.GetFreeBlockCount(freeCounts, 4);
+    EXPECT_EQ(1, freeCounts[0] + freeCounts[1] + freeCounts[2] + freeCounts[3]);
+    EXPECT_EQ(1, freeCounts[3]); // the big rest of the pool lands in the last bucket
+    heap.Deallocate(a);
+    heap.Deallocate(b);
+}
+
+TEST(DynamicHeap, AllocatorIdentifiersAreConsecutive)
+{
+    Heap first(1 << 20, 0, true, "A");
+    Heap second(1 << 20, 0, true, "B");
+    EXPECT_EQ(first.GetAllocatorIdentifier() + 1, second.GetAllocatorIdentifier());
+}
+
+TEST(DefaultAllocator, RegistryMarksBlockStartsAndEmptiesItself)
+{
+    TovixDefaultAllocator<LowLevelAllocator> alloc("TEST_DEFAULT");
+    EXPECT_TRUE(alloc.RegistryIsEmpty());
+    char* a = static_cast<char*>(alloc.Allocate(64, 16));
+    char* empty = static_cast<char*>(alloc.Allocate(0, 16));
+    EXPECT_TRUE(alloc.Contains(a));
+    EXPECT_FALSE(alloc.Contains(a + 32));
+    EXPECT_TRUE(alloc.Contains(empty));
+    EXPECT_EQ(0u, alloc.GetPtrSize(empty));
+    int local;
+    EXPECT_FALSE(alloc.Contains(&local));
+    EXPECT_EQ(64u, alloc.GetAllocatedMemorySize());
+    EXPECT_GT(alloc.GetBookKeepingMemoryUsage(), 2 * HeapBlock::kOverhead);
+
+    std::memset(a, 3, 64);
+    char* b = static_cast<char*>(alloc.Reallocate(a, 100000, 64));
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(b) % 64);
+    EXPECT_EQ(3, b[63]);
+    EXPECT_TRUE(alloc.Contains(b));
+    alloc.Deallocate(b);
+    alloc.Deallocate(empty);
+    EXPECT_TRUE(alloc.RegistryIsEmpty());
+    EXPECT_EQ(0u, alloc.GetBookKeepingMemoryUsage());
+    EXPECT_EQ(0u, alloc.GetReservedSizeTotal());
+}
+
+TEST(DefaultAllocator, ManyBlocksAcrossPages)
+{
+    TovixDefaultAllocator<LowLevelAllocator> alloc("TEST_DEFAULT");
+    std::vector<void*> blocks;
+    for (int i = 0; i < 5000; i++)
+        blocks.push_back(alloc.Allocate(16 + i % 300, 16));
+    for (void* p : blocks)
+        ASSERT_TRUE(alloc.Contains(p));
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        alloc.Deallocate(blocks[i]);
+    for (size_t i = 0; i < blocks.size(); i++)
+        ASSERT_EQ(i % 2 == 1, alloc.Contains(blocks[i])) << i;
+    for (size_t i = 1; i < blocks.size(); i += 2)
+        alloc.Deallocate(blocks[i]);
+    EXPECT_TRUE(alloc.RegistryIsEmpty());
+    EXPECT_EQ(0, alloc.GetNumberOfAllocations());
+}

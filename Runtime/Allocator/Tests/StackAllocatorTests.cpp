@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
+
+namespace
+{
+class StackAllocatorTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+#if TOVIX_USE_SYSTEM_MALLOC
+        GTEST_SKIP() << "engine heaps are bypassed";
+#endif
+        MemoryManager::StaticInitialize(); // the overflow allocator
+    }
+};
+}
+
+TEST_F(StackAllocatorTest, FreedBlocksBelowTheTopAreReclaimedWithIt)
+{
+    StackAllocator stack(4096, "TEST_STACK");
+    void* a = stack.Allocate(100, 16);
+    void* b = stack.Allocate(100, 16);
+    void* c = stack.Allocate(100, 16);
+    EXPECT_EQ(c, stack.GetTop());
+    stack.Deallocate(b);
+    EXPECT_EQ(c, stack.GetTop());
+    EXPECT_EQ(200u, stack.GetAllocatedMemorySize());
+    stack.Deallocate(c);
+    EXPECT_EQ(a, stack.GetTop());
+    EXPECT_EQ(static_cast<char*>(a) + 100, stack.GetFreeStart());
+
+    void* d = stack.Allocate(50, 16);
+    stack.Deallocate(a); // below the top: only marked
+    EXPECT_EQ(d, stack.GetTop());
+    EXPECT_TRUE(stack.Contains(a));
+    stack.Deallocate(d);
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(0u, stack.GetAllocatedMemorySize());
+    EXPECT_EQ(0, stack.GetNumberOfAllocations());
+}
+
+TEST_F(StackAllocatorTest, OverflowGoesToTheOverflowHeapAndCountsAShortfall)
+{
+    StackAllocator stack(1024, "TEST_STACK");
+    void* inStack = stack.Allocate(512, 16);
+    void* over = stack.Allocate(2048, 16);
+    ASSERT_NE(nullptr, over);
+    EXPECT_FALSE(stack.InBlock(over));
+    EXPECT_TRUE(stack.IsOverflowAllocation(over));
+    EXPECT_EQ(2048, stack.GetCurrentShortfall());
+
+    // Reallocating an overflow block moves the shortfall by the size change.
+    std::memset(over, 9, 2048);
+    over = stack.Reallocate(over, 100000, 16);
+    ASSERT_NE(nullptr, over);
+    EXPECT_EQ(9, static_cast<char*>(over)[2047]);
+    EXPECT_EQ(100000, stack.GetCurrentShortfall());
+    EXPECT_EQ(102048, stack.GetPeakShortfall()); // the new size is counted before the old one goes
+
+    stack.Deallocate(over);
+    EXPECT_EQ(0, stack.GetCurrentShortfall());
+    EXPECT_EQ(102048, stack.GetPeakShortfall());
+
+    // Not empty yet: no resize.
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(1024u, stack.GetBlockSize());
+    stack.Deallocate(inStack);
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(131072u, stack.GetBlockSize()); // 1024 + 102048 rounded up to a power of two
+    EXPECT_EQ(0, stack.GetPeakShortfall());
+    EXPECT_EQ(131072u, stack.GetReservedSizeTotal());
+}
+
+TEST_F(StackAllocatorTest, GrowthPolicyDoublesThenStepsByAMegabyte)
+{
+    struct Case { size_t block; size_t peak; size_t expected; };
+    const Case cases[] = {
+        {64 << 10, 100 << 10, 256 << 10},
+        {512 << 10, 1536 << 10, 2 << 20},
+        {512 << 10, 2 << 20, 3 << 20},
+    };
+    for (const Case& c : cases)
+    {
+        StackAllocator stack(c.block, "TEST_STACK");
+        void* over = stack.Allocate(c.peak, 16); // larger than the block: never fits
+        ASSERT_NE(nullptr, over);
+        stack.Deallocate(over);
+        ASSERT_EQ((long long)c.peak, stack.GetPeakShortfall());
+        stack.ManageSize();
+        EXPECT_EQ(c.expected, stack.GetBlockSize()) << c.peak;
+    }
+}
+
+TEST_F(StackAllocatorTest, ReallocateInPlaceOnlyWhileItFits)
+{
+    StackAllocator stack(4096, "TEST_STACK");
+    char* a = static_cast<char*>(stack.Allocate(100, 16));
+    char* top = static_cast<char*>(stack.Allocate(100, 16));
+    std::memset(top, 4, 100);
+    EXPECT_EQ(top, stack.Reallocate(top, 1000, 16)); // the top grows in place
+    EXPECT_EQ(1000u, stack.GetPtrSize(top));
+    EXPECT_EQ(a, stack.Reallocate(a, 50, 16));       // shrinking in place
+    char* moved = static_cast<char*>(stack.Reallocate(a, 200, 16)); // not the top: moves
+    EXPECT_NE(a, moved);
+    EXPECT_EQ(moved, stack.GetTop());
+    char* bigger = static_cast<char*>(stack.Reallocate(top, 3500, 16)); // no room left behind it
+    EXPECT_NE(top, bigger);
+    EXPECT_EQ(4, bigger[99]);
+    stack.Deallocate(bigger);
+    stack.Deallocate(moved);
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
+TEST_F(StackAllocatorTest, TempAllocatorServesOnlyItsOwnThread)
+{
+    MemoryManager& mm = GetMemoryManager();
+    TLSAllocator<StackAllocator>* temp = mm.GetTempAllocator();
+    ASSERT_NE(nullptr, temp);
+    void* p = TOVIX_MALLOC(kMemTempAlloc, 256);
+    EXPECT_TRUE(temp->GetCurrentAllocator()->InBlock(p));
+    EXPECT_EQ(256u, temp->GetPtrSize(p));
+    EXPECT_GE(temp->GetAllocatedMemorySize(), 256u);
+    p = TOVIX_REALLOC(kMemTempAlloc, p, 512);
+    EXPECT_TRUE(temp->GetCurrentAllocator()->InBlock(p));
+    TOVIX_FREE(kMemTempAlloc, p);
+    EXPECT_TRUE(temp->GetCurrentAllocator()->IsEmpty());
+
+    // A request larger than the stack overflows into the default heap.
+    void* big = TOVIX_MALLOC(kMemTempAlloc, 1 << 20);
+    ASSERT_NE(nullptr, big);
+    EXPECT_GT(temp->GetCurrentAllocator()->GetCurrentShortfall(), 0);
+    TOVIX_FREE(kMemTempAlloc, big);
+    EXPECT_EQ(0, temp->GetCurrentAllocator()->GetCurrentShortfall());
+
+    // The thread-local allocator's frame maintenance never resizes a stack.
+    size_t blockSize = temp->GetCurrentAllocator()->GetBlockSize();
+    mm.FrameMaintenance(false);
+    EXPECT_EQ(blockSize, temp->GetCurrentAllocator()->GetBlockSize());
+}
