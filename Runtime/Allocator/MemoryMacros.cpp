@@ -3,7 +3,7 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryManager.h"
 
-void* malloc_internal(size_t size, int align, const MemLabelId& label, int options, const char* file, int line)
+void* malloc_internal_slow(size_t size, int align, const MemLabelId& label, int options, const char* file, int line)
 {
     return GetMemoryManager().Allocate(size, align, label, options, file, line);
 }
@@ -26,7 +26,7 @@ void* realloc_internal(void* p, size_t size, int align, const MemLabelId& label,
     return GetMemoryManager().Reallocate(p, size, align, label, options, file, line);
 }
 
-void free_alloc_internal(void* p, const MemLabelId& label)
+void free_alloc_internal_slow(void* p, const MemLabelId& label)
 {
     GetMemoryManager().Deallocate(p, label);
 }

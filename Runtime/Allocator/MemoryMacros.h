@@ -24,13 +24,44 @@
 #include <new>
 #include <type_traits>
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/StackAllocator.h"
 
-void* malloc_internal(size_t size, int align, const MemLabelId& label, int options, const char* file, int line);
+// The full paths through the memory manager.
+void* malloc_internal_slow(size_t size, int align, const MemLabelId& label, int options, const char* file, int line);
+void free_alloc_internal_slow(void* p, const MemLabelId& label);
+
+// Temporary blocks that fit the calling thread's stack, and freeing its top,
+// are served inline: they are the hot short-lived case.
+inline void* malloc_internal(size_t size, int align, const MemLabelId& label, int options, const char* file, int line)
+{
+    if (label.label == kMemTempAllocId && align <= 16)
+    {
+        if (StackAllocator* stack = t_ThreadTempStack)
+        {
+            if (void* p = stack->AllocateInBlock(size, 16))
+                return p;
+        }
+    }
+    return malloc_internal_slow(size, align, label, options, file, line);
+}
+
+inline void free_alloc_internal(void* p, const MemLabelId& label)
+{
+    if (label.label == kMemTempAllocId)
+    {
+        if (StackAllocator* stack = t_ThreadTempStack)
+        {
+            if (stack->DeallocateTop(p))
+                return;
+        }
+    }
+    free_alloc_internal_slow(p, label);
+}
+
 void* calloc_internal(size_t count, size_t size, int align, const MemLabelId& label, int options, const char* file,
                       int line);
 void* realloc_internal(void* p, size_t size, int align, const MemLabelId& label, int options, const char* file,
                        int line);
-void free_alloc_internal(void* p, const MemLabelId& label);
 // Frees a block of any label (the owner is found by search).
 void free_internal(void* p);
 

@@ -5,9 +5,10 @@
 
 namespace
 {
-inline uintptr_t AlignUp(uintptr_t v, size_t align) { return (v + align - 1) & ~uintptr_t(align - 1); }
 inline int Align16(int align) { return ((align - 1) | 15) + 1; }
 }
+
+constinit thread_local StackAllocator* t_ThreadTempStack = nullptr;
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
     : BaseAllocator(name), m_Block(static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize))),
@@ -39,28 +40,12 @@ void StackAllocator::UpdateShortFall(long long delta)
         m_PeakShortfall = m_CurrentShortfall;
 }
 
-char* StackAllocator::GetFreeStart() const
-{
-    if (m_LastAlloc == nullptr)
-        return m_Block;
-    return static_cast<char*>(m_LastAlloc) + (HeaderOf(m_LastAlloc)->sizeWord >> 1);
-}
-
 void* StackAllocator::Allocate(size_t size, int align)
 {
-    size_t headerSpace = AlignUp(sizeof(Header), align);
-    uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(GetFreeStart()), align);
-    uintptr_t used = start - reinterpret_cast<uintptr_t>(m_Block);
-    size_t needed = AlignUp(size + headerSpace, align);
-    if (m_Block != nullptr && used < m_BlockSize && needed >= size && m_BlockSize - used >= needed)
+    if (m_Block != nullptr)
     {
-        char* user = reinterpret_cast<char*>(start) + headerSpace;
-        Header* header = HeaderOf(user);
-        header->previous = m_LastAlloc;
-        header->sizeWord = size << 1;
-        m_LastAlloc = user;
-        CountIn(size, sizeof(Header));
-        return user;
+        if (void* p = AllocateInBlock(size, align))
+            return p;
     }
 
     BaseAllocator* overflow = GetOverflowAllocator();
@@ -74,15 +59,8 @@ void StackAllocator::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
-    if (p == m_LastAlloc)
-    {
-        CountOut(HeaderOf(p)->sizeWord >> 1, sizeof(Header));
-        // Pop, and reclaim every block below that was already freed.
-        do
-            m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
-        while (m_LastAlloc != nullptr && (HeaderOf(m_LastAlloc)->sizeWord & 1));
+    if (DeallocateTop(p))
         return;
-    }
     if (!InBlock(p))
     {
         BaseAllocator* overflow = GetOverflowAllocator();

@@ -21,6 +21,11 @@ public:
     size_t GetPtrSize(const void* p) const override;
     void FrameMaintenance(bool cleanup) override { ManageSize(); }
 
+    // The inlined common cases: a block that fits, and freeing the top. Null
+    // and false when they do not apply (the caller goes the full way).
+    void* AllocateInBlock(size_t size, int align);
+    bool DeallocateTop(void* p);
+
     bool IsOverflowAllocation(const void* p) const;
     // Resizes the block; call while the stack holds no blocks.
     void SetBlockSize(size_t size);
@@ -34,7 +39,7 @@ public:
     long long GetCurrentShortfall() const { return m_CurrentShortfall; }
     long long GetPeakShortfall() const { return m_PeakShortfall; }
     // Start of the free space: the end of the top block, or the block start.
-    char* GetFreeStart() const;
+    inline char* GetFreeStart() const;
 
 private:
     // Below each user block: the previous top, then the size word (size * 2,
@@ -48,6 +53,7 @@ private:
     {
         return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
     }
+    static uintptr_t AlignUp(uintptr_t v, size_t align) { return (v + align - 1) & ~uintptr_t(align - 1); }
     void UpdateShortFall(long long delta);
     BaseAllocator* GetOverflowAllocator() const;
 
@@ -57,3 +63,43 @@ private:
     long long m_CurrentShortfall = 0;
     long long m_PeakShortfall = 0;
 };
+
+// The calling thread's temporary stack (set by TLSAllocator::ThreadInitialize),
+// null on threads without one.
+extern constinit thread_local StackAllocator* t_ThreadTempStack;
+
+inline char* StackAllocator::GetFreeStart() const
+{
+    if (m_LastAlloc == nullptr)
+        return m_Block;
+    return static_cast<char*>(m_LastAlloc) + (HeaderOf(m_LastAlloc)->sizeWord >> 1);
+}
+
+inline void* StackAllocator::AllocateInBlock(size_t size, int align)
+{
+    size_t headerSpace = AlignUp(sizeof(Header), align);
+    uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(GetFreeStart()), align);
+    uintptr_t used = start - reinterpret_cast<uintptr_t>(m_Block);
+    size_t needed = AlignUp(size + headerSpace, align);
+    if (used >= m_BlockSize || needed < size || m_BlockSize - used < needed)
+        return nullptr;
+    char* user = reinterpret_cast<char*>(start) + headerSpace;
+    Header* header = HeaderOf(user);
+    header->previous = m_LastAlloc;
+    header->sizeWord = size << 1;
+    m_LastAlloc = user;
+    CountIn(size, sizeof(Header));
+    return user;
+}
+
+inline bool StackAllocator::DeallocateTop(void* p)
+{
+    if (p != m_LastAlloc || p == nullptr)
+        return false;
+    CountOut(HeaderOf(p)->sizeWord >> 1, sizeof(Header));
+    // Pop, and reclaim every block below that was already freed.
+    do
+        m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
+    while (m_LastAlloc != nullptr && (HeaderOf(m_LastAlloc)->sizeWord & 1));
+    return true;
+}

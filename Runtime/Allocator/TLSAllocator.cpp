@@ -5,12 +5,8 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-namespace
-{
-// The calling thread's stack. thread_local needs no destructor here: the
-// stack is released by ThreadCleanup on the thread's way out.
-thread_local StackAllocator* t_UniqueThreadAllocator = nullptr;
-}
+// The calling thread's stack is t_ThreadTempStack (StackAllocator.h), which
+// needs no thread-exit destructor: ThreadCleanup releases it.
 
 template <class U>
 int TLSAllocator<U>::s_NumberOfInstances = 0;
@@ -34,14 +30,14 @@ TLSAllocator<U>::~TLSAllocator()
 template <class U>
 U* TLSAllocator<U>::GetCurrentAllocator() const
 {
-    return t_UniqueThreadAllocator;
+    return t_ThreadTempStack;
 }
 
 template <class U>
 void TLSAllocator<U>::ThreadInitialize(BaseAllocator* allocator)
 {
     U* stack = static_cast<U*>(allocator);
-    t_UniqueThreadAllocator = stack;
+    t_ThreadTempStack = stack;
     for (auto& slot : m_ThreadTempAllocators)
     {
         U* expected = nullptr;
@@ -53,10 +49,10 @@ void TLSAllocator<U>::ThreadInitialize(BaseAllocator* allocator)
 template <class U>
 void TLSAllocator<U>::ThreadCleanup()
 {
-    U* stack = t_UniqueThreadAllocator;
+    U* stack = t_ThreadTempStack;
     if (stack == nullptr)
         return;
-    t_UniqueThreadAllocator = nullptr;
+    t_ThreadTempStack = nullptr;
     for (auto& slot : m_ThreadTempAllocators)
     {
         U* expected = stack;
@@ -75,14 +71,14 @@ bool TLSAllocator<U>::Owns(U* stack, const void* p) const
 template <class U>
 void* TLSAllocator<U>::Allocate(size_t size, int align)
 {
-    U* stack = t_UniqueThreadAllocator;
+    U* stack = t_ThreadTempStack;
     return stack ? stack->Allocate(size, align) : nullptr;
 }
 
 template <class U>
 void* TLSAllocator<U>::Reallocate(void* p, size_t size, int align)
 {
-    U* stack = t_UniqueThreadAllocator;
+    U* stack = t_ThreadTempStack;
     if (stack == nullptr || !Owns(stack, p))
         return nullptr;
     return stack->Reallocate(p, size, align);
@@ -91,7 +87,7 @@ void* TLSAllocator<U>::Reallocate(void* p, size_t size, int align)
 template <class U>
 bool TLSAllocator<U>::TryDeallocate(void* p)
 {
-    U* stack = t_UniqueThreadAllocator;
+    U* stack = t_ThreadTempStack;
     if (stack == nullptr || !Owns(stack, p))
         return false;
     stack->Deallocate(p);
@@ -101,7 +97,7 @@ bool TLSAllocator<U>::TryDeallocate(void* p)
 template <class U>
 void TLSAllocator<U>::Deallocate(void* p)
 {
-    U* stack = t_UniqueThreadAllocator;
+    U* stack = t_ThreadTempStack;
     if (stack != nullptr)
         stack->Deallocate(p);
 }
@@ -109,14 +105,14 @@ void TLSAllocator<U>::Deallocate(void* p)
 template <class U>
 bool TLSAllocator<U>::Contains(const void* p) const
 {
-    U* stack = t_UniqueThreadAllocator;
+    U* stack = t_ThreadTempStack;
     return stack != nullptr && Owns(stack, p);
 }
 
 template <class U>
 size_t TLSAllocator<U>::GetPtrSize(const void* p) const
 {
-    U* stack = t_UniqueThreadAllocator;
+    U* stack = t_ThreadTempStack;
     if (stack != nullptr && !stack->InBlock(p) && stack->IsOverflowAllocation(p))
         return GetMemoryManager().GetAllocator(kMemTempOverflow)->GetPtrSize(p);
     return stack ? stack->GetPtrSize(p) : 0;

@@ -18,6 +18,11 @@
 #define SKIP_WITH_SYSTEM_MALLOC() (void)0
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+// The out-of-memory tests ask the system for absurd sizes: let them fail.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 namespace
 {
 class MemoryManagerTest : public testing::Test
@@ -141,8 +146,10 @@ TEST_F(MemoryManagerTest, UnknownPointerIsRefusedNotFreed)
 {
     // A stack address and an interior pointer: neither reaches free().
     int local = 0;
-    free_internal(&local);
-    TOVIX_FREE(kMemDefault, &local);
+    void* stackAddress = &local;
+    asm volatile("" : "+r"(stackAddress)); // hide where it points from the compiler's bounds checks
+    free_internal(stackAddress);
+    TOVIX_FREE(kMemDefault, stackAddress);
     char* p = static_cast<char*>(TOVIX_MALLOC(kMemDefault, 5 << 20)); // a large block straight from the system
     size_t used = mm.GetAllocator(kMemDefault)->GetAllocatedMemorySize();
     TOVIX_FREE(kMemDefault, p + 4096);
