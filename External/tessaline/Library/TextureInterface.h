@@ -1,0 +1,69 @@
+#pragma once
+// The part of the texture base class that texture environments use. A stand-in
+// until the textures subsystem exists: its Texture class takes this place with
+// the same user registration and getters.
+//
+// A texture keeps the list of texture environments that show it, so that it can
+// tell them when its UV scale or mip bias changes. Each TexEnv stores its index
+// in that list; removal moves the last user into the freed slot.
+
+#include "Runtime/GfxDevice/BuiltinParams/GfxDeviceTypes.h"
+
+#include <vector>
+
+namespace Tessaline
+{
+class TexEnv;
+}
+
+class Texture
+{
+public:
+    Texture();
+    // Users still registered are detached (their texture becomes none), so a
+    // TexEnv never points at a destroyed texture.
+    virtual ~Texture();
+
+    virtual TextureDimension GetDimension() const = 0;
+    virtual int GetGLWidth() const = 0;
+    virtual int GetGLHeight() const = 0;
+
+    TextureID GetTextureID() const { return m_TexID; }
+    float GetTexelSizeX() const { return m_TexelSizeX; }
+    float GetTexelSizeY() const { return m_TexelSizeY; }
+    float GetUVScaleX() const { return m_UVScaleX; }
+    float GetUVScaleY() const { return m_UVScaleY; }
+    float GetMipBias() const { return m_MipBias; }
+
+    // Both tell every registered TexEnv.
+    void SetUVScale(float x, float y);
+    void SetMipBias(float bias);
+
+    // Appends the TexEnv and stores this texture and the back index in it.
+    void AddTexEnvUser(Tessaline::TexEnv* user);
+    // Moves the last user into the slot, fixes its index, and clears the
+    // removed TexEnv's texture and index.
+    void RemoveTexEnvUser(Tessaline::TexEnv* user, unsigned index);
+    size_t GetTexEnvUserCount() const { return m_TexEnvUsers.size(); }
+
+protected:
+    TextureID m_TexID;
+    float m_TexelSizeX, m_TexelSizeY;
+    float m_UVScaleX, m_UVScaleY;
+    float m_MipBias;
+
+private:
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    std::vector<Tessaline::TexEnv*> m_TexEnvUsers;
+};
+
+namespace builtintex
+{
+// The device texture shown for an unassigned property of that dimension.
+// Stand-in: answers what SetDefaultTexture stored (0 until then); the textures
+// subsystem answers its built-in default textures.
+TextureID GetDefaultTexture(TextureDimension dimension);
+void SetDefaultTexture(TextureDimension dimension, TextureID id);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Names of the built-in shader parameters: values the device keeps for every
+// shader (lights, camera, time, shadows, built-in textures) rather than
+// materials. A built-in's index is its position in its kind's table and is used
+// as a number across the engine (the shader library encodes it in interned
+// property names). Synonyms are older spellings that resolve to the same index;
+// turning an index back into text always gives the table name.
+//
+// The look-ups are built once by InitializeBuiltinShaderParamNames (the first
+// property-name interning calls it) and are read-only afterwards, so any thread
+// may read them.
+
+enum
+{
+    kShaderVecCount = 101,
+    kShaderMatCount = 15,
+    kShaderTexEnvCount = 14
+};
+
+// Frequently used indices.
+enum BuiltinShaderVectorParam
+{
+    kShaderVecLight0Diffuse = 0,
+    kShaderVecLight0Position = 8,
+    kShaderVecLight0SpotDirection = 16,
+    kShaderVecLight0Atten = 24,
+    kShaderVecLightModelAmbient = 32,
+    kShaderVecTime = 63,
+    kShaderVecWhiteTexelSize = 85
+};
+
+enum BuiltinShaderMatrixParam
+{
+    kShaderMatView = 0,
+    kShaderMatProj = 1,
+    kShaderMatViewProj = 2,
+    kShaderMatWorldToShadow = 5
+};
+
+enum BuiltinShaderTexEnvParam
+{
+    kShaderTexEnvWhite = 0,
+    kShaderTexEnvBlack = 1,
+    kShaderTexEnvBump = 7
+};
+
+void InitializeBuiltinShaderParamNames();
+void CleanupBuiltinShaderParamNames();
+
+// True when name (or a synonym) is a built-in of that kind; the index is written
+// when index is not null. Answer false before InitializeBuiltinShaderParamNames.
+bool IsVectorBuiltinParam(const char* name, int* index);
+bool IsMatrixBuiltinParam(const char* name, int* index);
+bool IsTexEnvBuiltinParam(const char* name, int* index);
+
+// The table name of an index; the index is not range-checked.
+const char* GetBuiltinVectorParamName(int index);
+const char* GetBuiltinMatrixParamName(int index);
+const char* GetBuiltinTexEnvParamName(int index);
