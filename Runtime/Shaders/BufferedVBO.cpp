@@ -1,15 +1,15 @@
 #include "Runtime/Shaders/BufferedVBO.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
-#include <new>
 
 namespace
 {
 const uint32_t kStreamAlignment = 16;
 const uint32_t kCopySlack = 16;
-const std::align_val_t kCopyAlignment = std::align_val_t(32);
+const int kCopyAlignment = 32;
 
 uint32_t AlignUp(uint32_t value, uint32_t alignment)
 {
@@ -66,8 +66,7 @@ void BufferedVBO::BufferVertexData(const VertexBufferData& data, const bool buff
     if (wanted != m_AllocatedSize)
     {
         UnbufferVertexData();
-        // Vertex data kept on the CPU; labelled once the memory manager exists.
-        m_VertexData = static_cast<uint8_t*>(::operator new(wanted, kCopyAlignment));
+        m_VertexData = static_cast<uint8_t*>(TOVIX_MALLOC_ALIGNED(kMemVertexData, wanted, kCopyAlignment));
         m_AllocatedSize = wanted;
     }
     m_VertexDataSize = running;
@@ -93,8 +92,7 @@ void BufferedVBO::BufferVertexData(const VertexBufferData& data, const bool buff
 
 void BufferedVBO::UnbufferVertexData()
 {
-    if (m_VertexData != nullptr)
-        ::operator delete(m_VertexData, kCopyAlignment);
+    TOVIX_FREE(kMemVertexData, m_VertexData);
     m_VertexData = nullptr;
     m_AllocatedSize = 0;
 }

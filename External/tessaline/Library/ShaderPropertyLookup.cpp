@@ -4,6 +4,7 @@
 #include "External/tessaline/Library/Tessaline.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace Tessaline
 {
@@ -13,6 +14,13 @@ namespace
 {
 const int kMatrixFloatCount = 16;
 
+// -1 and the three built-in kinds all have a top bit set: one test for the
+// common ordinary name.
+inline bool IsBuiltinOrNone(FastPropertyName name)
+{
+    return uint32_t(name.index) >= uint32_t(kFastPropertyBuiltinVectorMask);
+}
+
 bool IsUsable(const TexEnv* texEnv, TextureDimension dimension)
 {
     return texEnv != nullptr && texEnv->GetTextureID().IsValid() && (dimension == kTexDimAny || texEnv->GetTexDim() == dimension);
@@ -21,13 +29,13 @@ bool IsUsable(const TexEnv* texEnv, TextureDimension dimension)
 
 const float* GetFloat(const PropertySheet* local, FastPropertyName name, PropertyLocation& location)
 {
-    if (!name.IsValid())
+    if (IsBuiltinOrNone(name))
     {
-        location = kNoName;
-        return &PropertySheet::defaultFloat;
-    }
-    if (name.IsBuiltin())
-    {
+        if (!name.IsValid())
+        {
+            location = kNoName;
+            return &PropertySheet::defaultFloat;
+        }
         location = kBuiltinValue;
         return &GetBuiltinParamValues().GetVectorParam(name.BuiltinIndex()).x;
     }
@@ -49,13 +57,13 @@ const float* GetFloat(const PropertySheet* local, FastPropertyName name, Propert
 
 const Vector4f* GetVector(const PropertySheet* local, FastPropertyName name, PropertyLocation& location)
 {
-    if (!name.IsValid())
+    if (IsBuiltinOrNone(name))
     {
-        location = kNoName;
-        return &PropertySheet::defaultColor;
-    }
-    if (name.IsBuiltin())
-    {
+        if (!name.IsValid())
+        {
+            location = kNoName;
+            return &PropertySheet::defaultColor;
+        }
         location = kBuiltinValue;
         return &GetBuiltinParamValues().GetVectorParam(name.BuiltinIndex());
     }
@@ -131,8 +139,8 @@ TexEnv* GetTexEnv(const PropertySheet* local, FastPropertyName name, TextureDime
         if (IsUsable(builtin, dimension))
             return builtin;
     }
-    else if (local != nullptr)
-    {
+
+    if (local != nullptr)
         if (TexEnv* texEnv = local->GetTexEnv(name))
         {
             location = kLocalSheet;
@@ -155,9 +163,8 @@ TexEnv* GetTexEnv(const PropertySheet* local, FastPropertyName name, TextureDime
             if (IsUsable(fallback, dimension))
                 return fallback;
         }
-    }
 
-    if (!name.IsBuiltinTexEnv() && g_GlobalProperties != nullptr)
+    if (g_GlobalProperties != nullptr)
         if (TexEnv* global = g_GlobalProperties->GetTexEnv(name))
         {
             location = kGlobalSheet;

@@ -97,7 +97,8 @@ bool ParseQueueAndOffset(const char* text, int& queue)
         if (numberEnd != numberStart)
         {
             // Shader text is untrusted: keep a huge offset from overflowing.
-            long long sum = (long long)row.queue + offset;
+            const long long clamped = offset > INT_MAX ? INT_MAX : offset < INT_MIN ? INT_MIN : offset;
+            long long sum = row.queue + clamped;
             if (sum > INT_MAX)
                 sum = INT_MAX;
             if (sum < INT_MIN)

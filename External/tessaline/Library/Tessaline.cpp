@@ -5,6 +5,7 @@
 #include "External/tessaline/Library/ShaderTags.h"
 #include "External/tessaline/Library/TexEnv.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 #include <climits>
 #include <new>
@@ -63,6 +64,8 @@ void CleanupTessaline()
 void StaticInitializeTessaline()
 {
 }
+
+static RegisterRuntimeInitializeAndCleanup s_TessalineCallbacks(StaticInitializeTessaline, StaticDestroyTessaline);
 
 void StaticDestroyTessaline()
 {

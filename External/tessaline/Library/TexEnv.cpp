@@ -266,7 +266,7 @@ void TexEnv::PrepareData(int nameID, FastPropertyName matrixName, const Property
     data->mipBias = properties.mipBias;
     bool identity;
     PrepareMatrix(matrixName, sheet, data->matrix, identity);
-    data->modes = properties.modes | (identity ? kTexEnvIdentityMatrixBit : 0u);
+    data->modes = properties.modes | (identity ? uint32_t(kTexEnvIdentityMatrixBit) : 0u);
 }
 
 void TexEnv::PrepareMatrix(FastPropertyName matrixName, const PropertySheet* sheet, Matrix4x4f& outMatrix, bool& outIdentity) const

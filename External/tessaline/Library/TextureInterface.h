@@ -9,6 +9,7 @@
 
 #include "Runtime/GfxDevice/BuiltinParams/GfxDeviceTypes.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Tessaline
