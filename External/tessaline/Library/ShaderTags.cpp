@@ -1,5 +1,7 @@
 #include "External/tessaline/Library/ShaderTags.h"
 
+#include "Runtime/Utilities/Word.h"
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -9,22 +11,9 @@ namespace Tessaline
 {
 namespace
 {
-char AsciiToUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
 struct CaseInsensitiveLess
 {
-    bool operator()(const std::string& a, const std::string& b) const
-    {
-        const size_t n = a.size() < b.size() ? a.size() : b.size();
-        for (size_t i = 0; i < n; ++i)
-        {
-            const unsigned char ca = (unsigned char)AsciiToUpper(a[i]);
-            const unsigned char cb = (unsigned char)AsciiToUpper(b[i]);
-            if (ca != cb)
-                return ca < cb;
-        }
-        return a.size() < b.size();
-    }
+    bool operator()(const std::string& a, const std::string& b) const { return StrICmp(a, b) < 0; }
 };
 
 typedef std::map<std::string, int, CaseInsensitiveLess> ShaderTagMap;
@@ -79,7 +68,7 @@ bool ParseQueueAndOffset(const char* text, int& queue)
 {
     std::string upper(text);
     for (size_t i = 0; i < upper.size(); ++i)
-        upper[i] = AsciiToUpper(upper[i]);
+        upper[i] = ToUpper(upper[i]);
 
     for (const QueueName& row : kQueues)
     {
