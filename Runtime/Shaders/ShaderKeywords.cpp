@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
+
 #include <map>
 
 ShaderKeywordSet g_ShaderKeywords;
@@ -24,7 +26,7 @@ const char* const kBuiltinKeywordNames[kBuiltinKeywordCount] = {
 void Initialize()
 {
     if (s_KeywordMap == nullptr)
-        s_KeywordMap = new KeywordMap();
+        s_KeywordMap = TOVIX_NEW(KeywordMap, kMemShader)();
     for (const char* name : kBuiltinKeywordNames)
         Create(name);
 }
@@ -47,7 +49,7 @@ ShaderKeyword Create(const std::string& name)
 
 void Cleanup()
 {
-    delete s_KeywordMap;
+    TOVIX_DELETE(s_KeywordMap, kMemShader);
     s_KeywordMap = nullptr;
 }
 }

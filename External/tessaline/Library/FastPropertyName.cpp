@@ -1,5 +1,6 @@
 #include "External/tessaline/Library/FastPropertyName.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 
 #include <zlib.h>
@@ -28,7 +29,7 @@ void FastPropertyName::Init(const char* name)
     if (gFastPropertyMap == nullptr)
     {
         InitializeBuiltinShaderParamNames();
-        gFastPropertyMap = new FastPropertyMap();
+        gFastPropertyMap = TOVIX_NEW(FastPropertyMap, kMemShader)();
     }
 
     FastPropertyMap::const_iterator found = gFastPropertyMap->find(name);
@@ -48,10 +49,9 @@ void FastPropertyName::Init(const char* name)
     else
         index = gFastPropertyFreeIndex++;
 
-    // Texts of shader properties are attributed to the shader container once
-    // that exists.
+    // Attributed to the shader container once that exists.
     const size_t length = std::strlen(name) + 1;
-    char* copy = new char[length];
+    char* copy = static_cast<char*>(TOVIX_MALLOC(kMemShader, length));
     std::memcpy(copy, name, length);
     gFastPropertyMap->insert(std::make_pair(copy, index));
 }
@@ -99,8 +99,8 @@ void CleanupFastPropertyNames()
     if (gFastPropertyMap != nullptr)
     {
         for (FastPropertyMap::iterator it = gFastPropertyMap->begin(); it != gFastPropertyMap->end(); ++it)
-            delete[] it->first;
-        delete gFastPropertyMap;
+            TOVIX_FREE(kMemShader, const_cast<char*>(it->first));
+        TOVIX_DELETE(gFastPropertyMap, kMemShader);
         gFastPropertyMap = nullptr;
     }
     CleanupBuiltinShaderParamNames();
