@@ -4,10 +4,11 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
 
@@ -35,7 +36,6 @@ IPersistentManager* gPersistentManager = nullptr;
 IScriptingObjectLink gNoScriptingLink;
 IScriptingObjectLink* gScriptingLink = &gNoScriptingLink;
 
-const std::thread::id gMainThreadID = std::this_thread::get_id();
 
 void LockCreation()
 {
@@ -58,8 +58,11 @@ struct CreationLock
 
 bool CurrentThreadIsMainThread()
 {
-    return std::this_thread::get_id() == gMainThreadID;
+    return Thread::CurrentThreadIsMainThread();
 }
+
+static RegisterRuntimeInitializeAndCleanup sBaseObjectManagerCallbacks(BaseObjectManager::StaticInitialize,
+                                                                       BaseObjectManager::StaticDestroy);
 
 IPersistentManager* GetPersistentManagerInterface() { return gPersistentManager; }
 void SetPersistentManagerInterface(IPersistentManager* manager) { gPersistentManager = manager; }

@@ -20,7 +20,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectCreationMode.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/Interfaces/CoreServicesStandIn.h"
+#include "Runtime/Interfaces/ObjectCoreServices.h"
 #include "Runtime/Interfaces/IScriptingObjectLink.h"
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "Runtime/BaseClasses/EventManager.h"
-#include "Runtime/Interfaces/CoreServicesStandIn.h"
+#include "Runtime/Interfaces/ObjectCoreServices.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The instance-ID map: open addressing, no allocation on lookup.
 
-#include "Runtime/Interfaces/CoreServicesStandIn.h"
+#include "Runtime/Interfaces/ObjectCoreServices.h"
 #include <sparsehash/dense_hash_map>
 
 class Object;

@@ -10,7 +10,7 @@
 // unresolved the instance ID with bit 0 set (1 stands for null). The first
 // dereference replaces the tagged ID by the address.
 
-#include "Runtime/Interfaces/CoreServicesStandIn.h"
+#include "Runtime/Interfaces/ObjectCoreServices.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #include "Runtime/Containers/ConstantString.h"
 
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include <atomic>
 #include <cstring>
 
@@ -23,6 +24,9 @@ char* CopyString(const char* text)
 }
 } // namespace
 
+
+static RegisterRuntimeInitializeAndCleanup sConstantStringManagerCallbacks(ConstantStringManager::StaticInitialize,
+                                                                            ConstantStringManager::StaticCleanup);
 
 // ---- ConstantString ------------------------------------------------------
 

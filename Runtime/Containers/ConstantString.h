@@ -10,7 +10,7 @@
 //
 // Copies and releases may happen on any thread.
 
-#include "Runtime/Interfaces/CoreServicesStandIn.h"
+#include "Runtime/Interfaces/ObjectCoreServices.h"
 
 class ConstantString
 {

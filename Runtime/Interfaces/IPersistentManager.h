@@ -4,7 +4,7 @@
 // installs its manager with SetPersistentManagerInterface; until then, and in
 // tests that install a fake, lookups simply find no file behind an ID.
 
-#include "Runtime/Interfaces/CoreServicesStandIn.h"
+#include "Runtime/Interfaces/ObjectCoreServices.h"
 #include <string>
 #include <vector>
 

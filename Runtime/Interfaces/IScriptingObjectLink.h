@@ -3,7 +3,7 @@
 // an engine object and its managed wrapper. The defaults answer "no runtime":
 // no handles, no targets, no IDs. The script host installs its own link.
 
-#include "Runtime/Interfaces/CoreServicesStandIn.h"
+#include "Runtime/Interfaces/ObjectCoreServices.h"
 
 struct _MonoObject;
 typedef _MonoObject* ScriptingObjectPtr;

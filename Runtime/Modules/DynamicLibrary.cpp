@@ -1,11 +1,12 @@
 #include "Runtime/Modules/DynamicLibrary.h"
 
+#include "Runtime/File/ApplicationFolders.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include <cstdarg>
 #include <cstdio>
 #include <dlfcn.h>
 #include <map>
-#include <unistd.h>
 
 namespace
 {
@@ -15,18 +16,6 @@ std::map<std::string, void*>& LoadedLibraries()
 {
     static std::map<std::string, void*> loaded;
     return loaded;
-}
-
-// The folder of the running executable, without a trailing slash.
-std::string ExecutableFolder()
-{
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0)
-        return ".";
-    std::string folder(path, size_t(length));
-    const size_t slash = folder.rfind('/');
-    return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
 }
 
 std::string DlErrorText()
@@ -127,7 +116,9 @@ void UnloadDynamicLibrary(const std::string& libraryPath)
 
 void RegisterModuleInDynamicLibrary(const std::string& moduleName, const std::string& registrationSuffix)
 {
-    const std::string path = ExecutableFolder() + "/" + kModuleLibraryPrefix + "_" + GetPathWithPlatformSpecificDllExtension(moduleName);
+    // Modules are shared libraries beside the executable.
+    const std::string fileName = std::string(kModuleLibraryPrefix) + "_" + moduleName;
+    const std::string path = GetPathWithPlatformSpecificDllExtension(AppendPathName(GetApplicationPath(), fileName));
     typedef void RegisterFunction();
     if (void* symbol = LoadAndLookupSymbol(path, "RegisterModule_" + registrationSuffix))
         reinterpret_cast<RegisterFunction*>(symbol)();

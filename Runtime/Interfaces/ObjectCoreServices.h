@@ -1,7 +1,7 @@
 #pragma once
 // The core runtime services the object model uses, gathered in one place: the
-// memory API, the engine's lock, fixed-width integer names, and the
-// main-thread query (a stand-in until the thread layer offers one).
+// memory API, the engine's lock, fixed-width integer names and the main-thread
+// query.
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Threads/Mutex.h"
@@ -26,5 +26,5 @@ inline void BaseObjectFree(void* p, size_t, const MemLabelId& label)
 
 typedef Mutex BaseObjectMutex;
 
-// The main thread is the one that ran the object model's static initialisation.
+// Forwards to the thread layer: the thread that ran static initialisation.
 bool CurrentThreadIsMainThread();
