@@ -27,13 +27,13 @@ inline constexpr ClassIDTableRow kClassIDTable[] = {
 
 inline constexpr int kClassIDTableCount = int(sizeof(kClassIDTable) / sizeof(kClassIDTable[0]));
 
-// Null for IDs without a row (Object itself has none: it registers with its first class).
-constexpr const ClassIDTableRow* FindClassIDTableRow(int classID)
+// -1 for IDs without a row (Object itself has none: it registers with its first class).
+constexpr int FindClassIDTableIndex(int classID)
 {
-    for (const ClassIDTableRow& row : kClassIDTable)
-        if (row.classID == classID)
-            return &row;
-    return nullptr;
+    for (int i = 0; i < kClassIDTableCount; ++i)
+        if (kClassIDTable[i].classID == classID)
+            return i;
+    return -1;
 }
 
 // The RegisterClass_<name>() hook of every row, built or placeholder.

@@ -20,10 +20,10 @@ constexpr bool IsCoreBase(int classID)
 
 constexpr int NearestCoreBase(int classID)
 {
-    const ClassIDTableRow* row = FindClassIDTableRow(classID);
-    while (row != nullptr && !IsCoreBase(row->baseClassID))
-        row = FindClassIDTableRow(row->baseClassID);
-    return row != nullptr ? row->baseClassID : ClassID(Object);
+    int index = FindClassIDTableIndex(classID);
+    while (index >= 0 && !IsCoreBase(kClassIDTable[index].baseClassID))
+        index = FindClassIDTableIndex(kClassIDTable[index].baseClassID);
+    return index >= 0 ? kClassIDTable[index].baseClassID : int(ClassID(Object));
 }
 
 template<int kCoreBase> struct CppBase { typedef Object type; };
@@ -41,7 +41,8 @@ template<int kClassID>
 class ClassPlaceholder : public placeholder_detail::CppBase<placeholder_detail::NearestCoreBase(kClassID)>::type
 {
     typedef typename placeholder_detail::CppBase<placeholder_detail::NearestCoreBase(kClassID)>::type Base;
-    static constexpr const ClassIDTableRow& kRow = *FindClassIDTableRow(kClassID);
+    static constexpr int kRowIndex = FindClassIDTableIndex(kClassID);
+    static_assert(kRowIndex >= 0, "placeholders exist only for rows of the class ID table");
 
 public:
     ClassPlaceholder(MemLabelId label, ObjectCreationMode mode) : Base(label, mode) {}
@@ -49,9 +50,9 @@ public:
 
     static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode)
     {
-        if (kRow.isAbstract)
+        if (kClassIDTable[kRowIndex].isAbstract)
             return nullptr;
         return ProduceObjectOfType<ClassPlaceholder>(label, mode);
     }
-    static void RegisterClass() { RegisterPlaceholderClass(kRow, &PRODUCE, int(sizeof(ClassPlaceholder))); }
+    static void RegisterClass() { RegisterPlaceholderClass(kClassIDTable[kRowIndex], &PRODUCE, int(sizeof(ClassPlaceholder))); }
 };
