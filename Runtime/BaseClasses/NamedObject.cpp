@@ -1,5 +1,8 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 
+#include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/BaseClasses/TransferConstantString.h"
+
 #include <cstring>
 
 NamedObject::NamedObject(MemLabelId label, ObjectCreationMode mode)
@@ -19,4 +22,12 @@ void NamedObject::SetName(const char* name)
     m_Name.assign(name, GetMemoryLabel());
 }
 
+template<class TransferFunction>
+void NamedObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferConstantString(m_Name, "m_Name", kHideInEditorMask, GetMemoryLabel(), transfer);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(NamedObject)
 IMPLEMENT_ABSTRACT_CLASS(NamedObject)

@@ -7,6 +7,7 @@
 class NamedObject : public EditorExtension
 {
     REGISTER_DERIVED_ABSTRACT_CLASS(NamedObject, EditorExtension)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;

@@ -7,9 +7,10 @@
 //                                             //   and Foo::CleanupClass
 //   IMPLEMENT_CLASS_FULL(Foo, init, postInit, cleanup) // any callbacks, null where none
 //
-// Transfer: a class that stores fields declares DECLARE_OBJECT_SERIALIZE() and,
-// in its .cpp (which includes the serialization visitors), IMPLEMENT_OBJECT_SERIALIZE(Foo)
-// plus the explicit instantiation of its Transfer template for the visitors.
+// Transfer: a class that stores fields declares DECLARE_OBJECT_SERIALIZE() and
+// writes `template<class T> void Foo::Transfer(T&)` (base fields first:
+// Super::Transfer). Foo.cpp includes ObjectTransferRedirects.h and uses
+// IMPLEMENT_OBJECT_SERIALIZE(Foo) for the redirects.
 
 #define REGISTER_DERIVED_CLASS(x, d)                                                  \
 public:                                                                               \
@@ -65,14 +66,6 @@ public:                                                                         
     void VirtualRedirectTransfer(StreamedBinaryRead<true>&) override;                 \
     void VirtualRedirectTransfer(SafeBinaryRead&) override;                           \
 private:
-
-#define IMPLEMENT_OBJECT_SERIALIZE(x)                                                 \
-    void x::VirtualRedirectTransfer(StreamedBinaryWrite<false>& t) { Transfer(t); }   \
-    void x::VirtualRedirectTransfer(StreamedBinaryRead<false>& t) { Transfer(t); }    \
-    void x::VirtualRedirectTransfer(RemapPPtrTransfer& t) { Transfer(t); }            \
-    void x::VirtualRedirectTransfer(ProxyTransfer& t) { Transfer(t); }                \
-    void x::VirtualRedirectTransfer(StreamedBinaryRead<true>& t) { Transfer(t); }     \
-    void x::VirtualRedirectTransfer(SafeBinaryRead& t) { Transfer(t); }
 
 // Forward declaration of a class's registration hook.
 #define DECLARE_REGISTER_CLASS_HOOK(x) void RegisterClass_##x()

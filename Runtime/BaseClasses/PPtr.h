@@ -12,7 +12,9 @@
 
 #include "Runtime/Interfaces/ObjectCoreServices.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include <cstdint>
+#include <string>
 
 class Object;
 void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, LocalSerializedObjectIdentifier& out);
@@ -20,6 +22,34 @@ void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIden
 
 // The PPtr dereference: map, then the persistent manager for positive IDs.
 Object* PPtrToObject(int instanceID);
+
+// The stored form of a reference: "m_FileID" (the file's index among the
+// referencing file's externals, 0 for the same file) then "m_PathID" (the
+// object's local identifier in that file), both SInt32 with meta flag 0x1.
+// File transfers convert through the persistent manager; other transfers
+// (copies in memory) keep the instance ID in "m_PathID".
+template<class TransferFunction>
+void TransferPPtrStoredForm(SInt32& instanceID, TransferFunction& transfer)
+{
+    LocalSerializedObjectIdentifier local;
+    const bool remap = transfer.NeedsInstanceIDRemapping();
+    if (!transfer.IsReading())
+    {
+        if (remap)
+            InstanceIDToLocalSerializedObjectIdentifier(instanceID, local);
+        else
+            local.localIdentifierInFile = instanceID;
+    }
+    transfer.Transfer(local.localSerializedFileIndex, "m_FileID", kHideInEditorMask);
+    transfer.Transfer(local.localIdentifierInFile, "m_PathID", kHideInEditorMask);
+    if (transfer.IsReading())
+    {
+        if (remap)
+            LocalSerializedObjectIdentifierToInstanceID(local, instanceID);
+        else
+            instanceID = local.localIdentifierInFile;
+    }
+}
 
 template<class T>
 class PPtr
@@ -46,29 +76,14 @@ public:
     // that file), both SInt32. A template so that the visitors need not link
     // against the object model; each visitor supplies the ID conversion.
     template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        LocalSerializedObjectIdentifier local;
-        const bool remap = transfer.NeedsInstanceIDRemapping();
-        if (!transfer.IsReading())
-        {
-            if (remap)
-                InstanceIDToLocalSerializedObjectIdentifier(m_InstanceID, local);
-            else
-                local.localIdentifierInFile = m_InstanceID;
-        }
-        transfer.Transfer(local.localSerializedFileIndex, "m_FileID");
-        transfer.Transfer(local.localIdentifierInFile, "m_PathID");
-        if (transfer.IsReading())
-        {
-            if (remap)
-                LocalSerializedObjectIdentifierToInstanceID(local, m_InstanceID);
-            else
-                m_InstanceID = local.localIdentifierInFile;
-        }
-    }
+    void Transfer(TransferFunction& transfer) { TransferPPtrStoredForm(m_InstanceID, transfer); }
 
-    static const char* GetTypeString() { return "PPtr"; }
+    // "PPtr<ClassName>" in type trees.
+    static const char* GetTypeString()
+    {
+        static const std::string typeString = std::string("PPtr<") + T::GetClassStringStatic() + ">";
+        return typeString.c_str();
+    }
 
 private:
     SInt32 m_InstanceID;
@@ -106,6 +121,18 @@ private:
         return object;
     }
 
+public:
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        SInt32 instanceID = transfer.IsReading() ? 0 : GetInstanceID();
+        TransferPPtrStoredForm(instanceID, transfer);
+        if (transfer.IsReading())
+            SetInstanceID(instanceID);
+    }
+    static const char* GetTypeString() { return PPtr<T>::GetTypeString(); }
+
+private:
     mutable uintptr_t m_Target;
 };
 

@@ -1,0 +1,129 @@
+// Stored forms of the object core: a named object's "m_Name" and references.
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+
+namespace
+{
+typedef std::vector<std::uint8_t> Bytes;
+
+NamedObject* MakeMaterial()
+{
+    // Material is a named asset; until its subsystem lands a placeholder stands in.
+    return static_cast<NamedObject*>(Object::Produce(ClassID(Material), 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+Bytes WriteObject(Object& obj)
+{
+    Bytes bytes;
+    MemoryCacheWriter sink(bytes);
+    StreamedBinaryWrite<false> writer;
+    writer.Init(0).InitWrite(sink);
+    obj.VirtualRedirectTransfer(writer);
+    EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
+    return bytes;
+}
+
+struct Holder
+{
+    DECLARE_SERIALIZE(Holder)
+    PPtr<Object> m_Ref;
+    ImmediatePtr<Object> m_Immediate;
+};
+template<class TransferFunction>
+void Holder::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Ref, "m_Ref");
+    transfer.Transfer(m_Immediate, "m_Immediate");
+}
+
+// Names, types and meta flag bit 0 of every node.
+std::string Describe(const TypeTree& node, int depth = 0)
+{
+    std::string text = std::string(size_t(depth) * 2, ' ') + std::string(node.m_Name.c_str()) + " " +
+                       std::string(node.m_Type.c_str()) + " " + std::to_string(node.m_MetaFlag & 1u) + "\n";
+    for (const TypeTree& child : node.m_Children)
+        text += Describe(child, depth + 1);
+    return text;
+}
+} // namespace
+
+TEST(ObjectTransfer, NameRoundTripsThroughTheStreamedForm)
+{
+    StartObjectModelForTests();
+    NamedObject* original = MakeMaterial();
+    ASSERT_NE(nullptr, original);
+    original->SetName("Brick");
+    const Bytes bytes = WriteObject(*original);
+    const Bytes expected = {5, 0, 0, 0, 'B', 'r', 'i', 'c', 'k', 0, 0, 0};
+    EXPECT_EQ(expected, bytes);
+
+    NamedObject* copy = MakeMaterial();
+    MemoryCacheReader source(bytes);
+    StreamedBinaryRead<false> reader;
+    reader.Init(0).InitRead(source, 0, bytes.size());
+    copy->VirtualRedirectTransfer(reader);
+    EXPECT_EQ(bytes.size(), reader.GetCachedReader().End());
+    EXPECT_STREQ("Brick", copy->GetName());
+    DestroySingleObject(original);
+    DestroySingleObject(copy);
+}
+
+TEST(ObjectTransfer, NamedObjectTypeTree)
+{
+    StartObjectModelForTests();
+    NamedObject* obj = MakeMaterial();
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, obj, int(sizeof(NamedObject)));
+    obj->VirtualRedirectTransfer(proxy);
+    EXPECT_STREQ("Base", tree.m_Name.c_str());
+    EXPECT_STREQ("NamedObject", tree.m_Type.c_str());
+    ASSERT_EQ(1u, tree.m_Children.size());
+    const TypeTree& name = tree.m_Children.front();
+    EXPECT_STREQ("m_Name", name.m_Name.c_str());
+    EXPECT_STREQ("string", name.m_Type.c_str());
+    EXPECT_EQ(1u, name.m_MetaFlag & 1u) << "m_Name carries meta flag 1";
+    DestroySingleObject(obj);
+}
+
+TEST(ObjectTransfer, ReferencesStoreFileIDThenPathID)
+{
+    StartObjectModelForTests();
+    Holder holder;
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, &holder, int(sizeof(Holder)));
+    proxy.BeginTransfer("Base", "Holder", &holder, 0);
+    holder.Transfer(proxy);
+    proxy.EndTransfer();
+    EXPECT_EQ("Base Holder 0\n"
+              "  m_Ref PPtr<Object> 0\n    m_FileID int 1\n    m_PathID int 1\n"
+              "  m_Immediate PPtr<Object> 0\n    m_FileID int 1\n    m_PathID int 1\n",
+              Describe(tree));
+
+    // In memory (no file remapping) the path ID carries the instance ID.
+    holder.m_Ref.SetInstanceID(-12);
+    holder.m_Immediate.SetInstanceID(-14);
+    Bytes bytes;
+    MemoryCacheWriter sink(bytes);
+    StreamedBinaryWrite<false> writer;
+    writer.Init(0).InitWrite(sink);
+    holder.Transfer(writer);
+    writer.GetCachedWriter().CompleteWriting();
+    const Bytes expected = {0, 0, 0, 0, 0xf4, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0xf2, 0xff, 0xff, 0xff};
+    EXPECT_EQ(expected, bytes);
+
+    Holder read;
+    MemoryCacheReader source(bytes);
+    StreamedBinaryRead<false> reader;
+    reader.Init(0).InitRead(source, 0, bytes.size());
+    read.Transfer(reader);
+    reader.GetCachedReader().End();
+    EXPECT_EQ(-12, read.m_Ref.GetInstanceID());
+    EXPECT_FALSE(read.m_Immediate.IsResolved()) << "read references stay tagged until first use";
+    EXPECT_EQ(-14, read.m_Immediate.GetInstanceID());
+}
