@@ -3,9 +3,32 @@
 #include <Imath/half.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "Runtime/Utilities/LogAssert.h"
+
 using namespace prcore;
+
+namespace
+{
+std::string gLastError;
+void KeepError(const std::string& condition, const std::string&, int type)
+{
+    if (type == kLogTypeError)
+        gLastError = condition;
+}
+// The error text logged while running f.
+template<class F>
+std::string ErrorOf(F f)
+{
+    gLastError.clear();
+    RegisterLogCallback(KeepError, false);
+    f();
+    RegisterLogCallback(nullptr, false);
+    return gLastError;
+}
+} // namespace
 
 namespace
 {
@@ -61,16 +84,12 @@ TEST(FloatBlitter, UnsupportedScalesLeaveDestinationUnchanged)
     std::vector<uint32_t> src(4, 0xFFFFFFFF);
     std::vector<uint16_t> dst(8 * 4, 0x1234);
     Surface d(2, 4, 16, kRGBAHalf, dst.data());
-    testing::internal::CaptureStdout();
-    d.BlitImage(Surface(2, 2, 8, Std(STDFORMAT_ARGB8888), src.data()), Surface::BLIT_SCALE);
-    std::string log = testing::internal::GetCapturedStdout();
+    std::string log = ErrorOf([&] { d.BlitImage(Surface(2, 2, 8, Std(STDFORMAT_ARGB8888), src.data()), Surface::BLIT_SCALE); });
     EXPECT_NE(std::string::npos, log.find("Bilinear floating-point blitter is only supported for RGBA float formats"));
     EXPECT_EQ(std::vector<uint16_t>(8 * 4, 0x1234), dst);
 
     std::vector<float> f(16);
-    testing::internal::CaptureStdout();
-    Surface(2, 2, 32, kARGBFloat, f.data()).BlitImage(d, Surface::BLIT_SCALE);
-    log = testing::internal::GetCapturedStdout();
+    log = ErrorOf([&] { Surface(2, 2, 32, kARGBFloat, f.data()).BlitImage(d, Surface::BLIT_SCALE); });
     EXPECT_NE(std::string::npos, log.find("not supported for different pixel formats"));
 
     // The same conversion without scaling works.
