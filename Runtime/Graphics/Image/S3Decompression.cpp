@@ -4,6 +4,8 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/GfxDevice/Formats/TextureFormat.h"
 
+#include <emmintrin.h> // SSE2, part of every x86-64 CPU
+
 #include <algorithm>
 #include <cstring>
 
@@ -106,6 +108,56 @@ void DecodeAlpha3BitLinear(uint32_t* dest, const DXTAlphaBlock3BitLinear* block,
             dest[x] = (dest[x] & keepMask) | (alpha[bits & 7] << 24);
 }
 
+namespace
+{
+// RGB565 to a packed RGBA32 word (r lowest), bits replicated, alpha 255.
+inline uint32_t Widen565Packed(uint32_t c)
+{
+    uint32_t w = ((c & 0xF800u) >> 8) | ((c & 0x07E0u) << 5) | ((c & 0x001Fu) << 19);
+    w |= ((w >> 5) & 0x00070007u) | ((w >> 6) & 0x00000300u);
+    return w | 0xFF000000u;
+}
+
+// One colour block into 4 × 4 words, in SSE2 registers (part of every x86-64
+// CPU): the palette in 16-bit lanes, then each row selected from it by its
+// index bits and written with one 16-byte store. The numbers are those of
+// GetColorBlockColors: x / 3 is mulhi(x, 21846) for x ≤ 765, exact.
+inline void DecodeColorBlockSSE(const uint8_t* block, uint32_t* dest, int destWidth, bool alwaysFourColors)
+{
+    const uint32_t c0 = uint32_t(block[0]) | (uint32_t(block[1]) << 8);
+    const uint32_t c1 = uint32_t(block[2]) | (uint32_t(block[3]) << 8);
+    const __m128i ends = _mm_cvtsi64_si128(int64_t(uint64_t(Widen565Packed(c0)) | (uint64_t(Widen565Packed(c1)) << 32)));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i x = _mm_unpacklo_epi8(ends, zero);          // c0 | c1
+    const __m128i y = _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)); // c1 | c0
+    const __m128i four = _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(x, x), y), _mm_set1_epi16(21846));
+    // Three colours: the average, then transparent black.
+    const __m128i three = _mm_and_si128(_mm_srli_epi16(_mm_add_epi16(x, y), 1), _mm_setr_epi32(-1, -1, 0, 0));
+    // The mode flips unpredictably from block to block: select, do not branch.
+    const __m128i useFour = _mm_set1_epi32(-int(c0 > c1 || alwaysFourColors));
+    const __m128i mids = _mm_or_si128(_mm_and_si128(useFour, four), _mm_andnot_si128(useFour, three));
+    const __m128i pal = _mm_unpacklo_epi64(ends, _mm_packus_epi16(mids, mids)); // p0, p1, p2, p3
+    const __m128i p0 = _mm_shuffle_epi32(pal, 0x00), p1 = _mm_shuffle_epi32(pal, 0x55);
+    const __m128i p2 = _mm_shuffle_epi32(pal, 0xAA), p3 = _mm_shuffle_epi32(pal, 0xFF);
+    const __m128i p01 = _mm_xor_si128(p0, p1), p23 = _mm_xor_si128(p2, p3);
+
+    uint32_t bits;
+    std::memcpy(&bits, block + 4, 4);
+    const __m128i v = _mm_set1_epi32(int(bits));
+    const __m128i lsb0 = _mm_setr_epi32(1 << 0, 1 << 2, 1 << 4, 1 << 6);
+    const __m128i msb0 = _mm_setr_epi32(2 << 0, 2 << 2, 2 << 4, 2 << 6);
+    for (int row = 0; row < 4; ++row, dest += destWidth)
+    {
+        const __m128i lsbBit = _mm_slli_epi32(lsb0, 8 * row), msbBit = _mm_slli_epi32(msb0, 8 * row);
+        const __m128i lsb = _mm_cmpeq_epi32(_mm_and_si128(v, lsbBit), lsbBit);
+        const __m128i msb = _mm_cmpeq_epi32(_mm_and_si128(v, msbBit), msbBit);
+        const __m128i lo = _mm_xor_si128(p0, _mm_and_si128(lsb, p01));
+        const __m128i hi = _mm_xor_si128(p2, _mm_and_si128(lsb, p23));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), _mm_xor_si128(lo, _mm_and_si128(msb, _mm_xor_si128(lo, hi))));
+    }
+}
+} // namespace
+
 void DecompressDXT1(int blocksX, int blocksY, int destWidth, const uint32_t* source, uint32_t* dest)
 {
     const uint8_t* s = reinterpret_cast<const uint8_t*>(source);
@@ -113,12 +165,7 @@ void DecompressDXT1(int blocksX, int blocksY, int destWidth, const uint32_t* sou
     {
         uint32_t* row = dest + size_t(by) * 4 * destWidth;
         for (int bx = 0; bx < blocksX; ++bx, s += 8)
-        {
-            const DXTColBlock* block = reinterpret_cast<const DXTColBlock*>(s);
-            uint32_t words[4];
-            ColorWords(block, words, false);
-            WriteColorBlock(row + bx * 4, block->row, destWidth, words);
-        }
+            DecodeColorBlockSSE(s, row + bx * 4, destWidth, false);
     }
 }
 

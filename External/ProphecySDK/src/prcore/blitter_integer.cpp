@@ -79,6 +79,36 @@ void inner_stretch(const Blitter&, const InnerInfo& info)
         std::memcpy(d, s + (u >> 16) * N, N);
 }
 
+// 32-bit to 32-bit reorders (RGBA32 to ARGB32 and the like) move several
+// channels by the same shift. Channels that share a shift are merged into
+// one transform (their destination masks never overlap), so the loop does
+// one shift per distinct amount instead of two per channel. L transforms
+// shift left, R shift right (or not at all).
+template<int L, int R>
+void RemapGrouped32(const uint8_t* s, uint8_t* d, int count, const uint32_t* shift, const uint32_t* mask, uint32_t fill)
+{
+    uint32_t ls[L > 0 ? L : 1], lm[L > 0 ? L : 1], rs[R > 0 ? R : 1], rm[R > 0 ? R : 1];
+    for (int k = 0; k < L; ++k)
+        ls[k] = shift[k], lm[k] = mask[k];
+    for (int k = 0; k < R; ++k)
+        rs[k] = shift[L + k], rm[k] = mask[L + k];
+    for (int i = 0; i < count; ++i)
+    {
+        const uint32_t p = ReadPixel<4>(s + i * 4);
+        uint32_t out = fill;
+        for (int k = 0; k < L; ++k)
+            out |= (p << ls[k]) & lm[k];
+        for (int k = 0; k < R; ++k)
+            out |= (p >> rs[k]) & rm[k];
+        WritePixel<4>(d + i * 4, out);
+    }
+}
+
+typedef void (*GroupedFunc)(const uint8_t*, uint8_t*, int, const uint32_t*, const uint32_t*, uint32_t);
+#define PRCORE_G(l) {RemapGrouped32<l, 0>, RemapGrouped32<l, 1>, RemapGrouped32<l, 2>, RemapGrouped32<l, 3>, RemapGrouped32<l, 4>}
+const GroupedFunc kGrouped32[5][5] = {PRCORE_G(0), PRCORE_G(1), PRCORE_G(2), PRCORE_G(3), PRCORE_G(4)};
+#undef PRCORE_G
+
 template<int N, int M>
 void inner_remap_rgba(const Blitter& b, const InnerInfo& info)
 {
@@ -86,6 +116,35 @@ void inner_remap_rgba(const Blitter& b, const InnerInfo& info)
     uint8_t* d = info.dest;
     const uint8_t* s = info.source;
     const int count = info.count;
+    if constexpr (N == 4 && M == 4)
+    {
+        // Merge transforms by shift: left shifts first, then right shifts.
+        uint32_t shift[4], mask[4];
+        int left = 0, groups = 0;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const int first = groups;
+            for (const ChannelTransform& c : t.c)
+            {
+                if (!c.mask || (pass == 0) != (c.left > 0))
+                    continue;
+                const uint32_t amount = pass == 0 ? c.left : c.right;
+                int g = first;
+                while (g < groups && shift[g] != amount)
+                    ++g;
+                if (g == groups)
+                {
+                    shift[groups] = amount;
+                    mask[groups++] = 0;
+                }
+                mask[g] |= c.mask;
+            }
+            if (pass == 0)
+                left = groups;
+        }
+        kGrouped32[left][groups - left](s, d, count, shift, mask, t.fill);
+        return;
+    }
     for (int i = 0; i < count; ++i)
         WritePixel<M>(d + i * M, t.Remap(ReadPixel<N>(s + i * N)));
 }
