@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include "Runtime/Allocator/AllocatorThreads.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
@@ -76,13 +76,13 @@ DualThreadAllocator<U>::DualThreadAllocator(const char* name, BaseAllocator* mai
 template <class U>
 BaseAllocator* DualThreadAllocator<U>::GetCurrentAllocator() const
 {
-    return AllocatorThreads::IsMainThread() ? m_MainAllocator : m_ThreadAllocator;
+    return Thread::CurrentThreadIsMainThread() ? m_MainAllocator : m_ThreadAllocator;
 }
 
 template <class U>
 BaseAllocator* DualThreadAllocator<U>::GetOtherAllocator() const
 {
-    return AllocatorThreads::IsMainThread() ? m_ThreadAllocator : m_MainAllocator;
+    return Thread::CurrentThreadIsMainThread() ? m_ThreadAllocator : m_MainAllocator;
 }
 
 template <class U>
@@ -110,7 +110,7 @@ DelayedPointerDeletionManager* DualThreadAllocator<U>::GetOrCreateDelayedDeletio
 template <class U>
 void* DualThreadAllocator<U>::Allocate(size_t size, int align)
 {
-    bool isMain = AllocatorThreads::IsMainThread();
+    bool isMain = Thread::CurrentThreadIsMainThread();
     if (isMain)
     {
         DelayedPointerDeletionManager* manager = m_DelayedDeletion.load(std::memory_order_acquire);
@@ -123,7 +123,7 @@ void* DualThreadAllocator<U>::Allocate(size_t size, int align)
 template <class U>
 void DualThreadAllocator<U>::Deallocate(void* p)
 {
-    bool isMain = AllocatorThreads::IsMainThread();
+    bool isMain = Thread::CurrentThreadIsMainThread();
     BaseAllocator* current = isMain ? m_MainAllocator : m_ThreadAllocator;
     if (current->Contains(p))
     {
@@ -142,7 +142,7 @@ void DualThreadAllocator<U>::Deallocate(void* p)
 template <class U>
 bool DualThreadAllocator<U>::TryDeallocate(void* p)
 {
-    bool isMain = AllocatorThreads::IsMainThread();
+    bool isMain = Thread::CurrentThreadIsMainThread();
     BaseAllocator* current = isMain ? m_MainAllocator : m_ThreadAllocator;
     BaseAllocator* other = isMain ? m_ThreadAllocator : m_MainAllocator;
     if (current->Contains(p))
@@ -212,7 +212,7 @@ template <class U>
 bool DualThreadAllocator<U>::CheckIntegrity()
 {
     bool ok = m_ThreadAllocator->CheckIntegrity();
-    if (AllocatorThreads::IsMainThread())
+    if (Thread::CurrentThreadIsMainThread())
         ok = m_MainAllocator->CheckIntegrity() && ok;
     return ok;
 }
@@ -237,7 +237,7 @@ void DualThreadAllocator<U>::FrameMaintenance(bool cleanup)
 template <class U>
 void DualThreadAllocator<U>::ThreadCleanup()
 {
-    if (!AllocatorThreads::IsMainThread())
+    if (!Thread::CurrentThreadIsMainThread())
         return;
     DelayedPointerDeletionManager* manager = m_DelayedDeletion.exchange(nullptr);
     if (manager == nullptr)

@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include <new>
-#include "Runtime/Allocator/AllocatorThreads.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Allocator/HeapBlockHeader.h"
 #include "Runtime/Allocator/tlsf/tlsf.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -406,7 +406,7 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align)
 template <class LLAlloc>
 bool DynamicHeapAllocator<LLAlloc>::Contains(const void* p) const
 {
-    ConditionalLock lock(m_DHAMutex, m_UseLocking || !AllocatorThreads::IsMainThread());
+    ConditionalLock lock(m_DHAMutex, m_UseLocking || !Thread::CurrentThreadIsMainThread());
     if (FindPoolFromPtr(p) != nullptr)
         return true;
     return FindLargeAllocation(p) != nullptr;

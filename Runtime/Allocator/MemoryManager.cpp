@@ -5,7 +5,7 @@
 #include <malloc.h>
 #include <map>
 #include <new>
-#include "Runtime/Allocator/AllocatorThreads.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
@@ -113,7 +113,6 @@ MemoryManager& GetMemoryManager()
     if (g_MemoryManager == nullptr)
     {
         InitializeMemoryLabels();
-        AllocatorThreads::RecordMainThread();
         g_MemoryManager = NewInArena<MemoryManager>();
     }
     return *g_MemoryManager;
@@ -211,7 +210,7 @@ void MemoryManager::ThreadInitialize(size_t tempStackSize)
         return;
     }
     size_t defaultSize = kWorkerThreadTempStackSize;
-    if (AllocatorThreads::IsMainThread() && !m_IsInitialized)
+    if (Thread::CurrentThreadIsMainThread() && !m_IsInitialized)
     {
         InitializeMainThreadAllocators();
         defaultSize = kMainThreadTempStackSize;
@@ -232,7 +231,7 @@ void MemoryManager::ThreadCleanup()
     for (int i = 0; i < m_NumAllocators; i++)
         m_Allocators[i]->ThreadCleanup();
 
-    if (!AllocatorThreads::IsMainThread())
+    if (!Thread::CurrentThreadIsMainThread())
     {
         if (MemoryProfiler::s_MemoryProfiler)
             MemoryProfiler::s_MemoryProfiler->ThreadCleanup();

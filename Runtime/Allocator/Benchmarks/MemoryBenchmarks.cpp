@@ -10,6 +10,14 @@
 
 namespace
 {
+// Through a const copy: GCC 12 can lose the caller's store when
+// DoNotOptimize takes a non-const reference.
+inline void Keep(void* p)
+{
+    void* const kept = p;
+    benchmark::DoNotOptimize(kept);
+}
+
 const int kLiveBlocks = 10000;
 const int kSequence = 1 << 16;
 
@@ -54,7 +62,7 @@ void SmallMixed(benchmark::State& state, Alloc alloc, Free free)
         void*& slot = live[seq.slots[k]];
         free(slot);
         slot = alloc(seq.sizes[k]);
-        benchmark::DoNotOptimize(slot);
+        Keep(slot);
         i++;
     }
     for (void* p : live)
@@ -91,7 +99,7 @@ static void BM_Engine_FreeWithManyLive(benchmark::State& state)
     {
         TOVIX_FREE(kMemDefault, ring[oldest]);
         ring[oldest] = TOVIX_MALLOC(kMemDefault, 32);
-        benchmark::DoNotOptimize(ring[oldest]);
+        Keep(ring[oldest]);
         if (++oldest == live)
             oldest = 0;
     }
@@ -116,7 +124,7 @@ static void BM_Engine_Pool(benchmark::State& state)
     {
         for (int i = 0; i < kPoolBatch; i++)
             records[i] = pool.Allocate();
-        benchmark::DoNotOptimize(records.data());
+        Keep(records.data());
         for (int i = 0; i < kPoolBatch; i++)
             pool.Deallocate(records[i]);
     }
@@ -131,12 +139,13 @@ static void BM_Malloc_Pool(benchmark::State& state)
     {
         for (int i = 0; i < kPoolBatch; i++)
             records[i] = std::malloc(32);
-        benchmark::DoNotOptimize(records.data());
+        Keep(records.data());
         for (int i = 0; i < kPoolBatch; i++)
             std::free(records[i]);
     }
     state.SetItemsProcessed(state.iterations() * kPoolBatch);
 }
 BENCHMARK(BM_Malloc_Pool);
+
 
 BENCHMARK_MAIN();

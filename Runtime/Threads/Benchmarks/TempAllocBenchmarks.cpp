@@ -6,6 +6,14 @@
 
 namespace
 {
+// Through a const copy: GCC 12 can lose the caller's value when
+// DoNotOptimize takes a non-const reference.
+inline void Keep(void* p)
+{
+    void* const kept = p;
+    benchmark::DoNotOptimize(kept);
+}
+
 // Short-lived request sizes, cycled through by both benchmarks.
 const size_t kTempSizes[8] = {16, 48, 100, 256, 24, 512, 64, 1000};
 }
@@ -17,7 +25,7 @@ static void BM_TempAlloc(benchmark::State& state)
     for (auto _ : state)
     {
         void* p = TOVIX_MALLOC(kMemTempAlloc, kTempSizes[i++ & 7]);
-        benchmark::DoNotOptimize(p);
+        Keep(p);
         TOVIX_FREE(kMemTempAlloc, p);
     }
     state.SetItemsProcessed(state.iterations());
@@ -30,7 +38,7 @@ static void BM_Malloc_SameSizes(benchmark::State& state)
     for (auto _ : state)
     {
         void* p = std::malloc(kTempSizes[i++ & 7]);
-        benchmark::DoNotOptimize(p);
+        Keep(p);
         std::free(p);
     }
     state.SetItemsProcessed(state.iterations());
