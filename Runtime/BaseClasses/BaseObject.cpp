@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -201,7 +202,8 @@ Object::Object(MemLabelId label, ObjectCreationMode)
     , m_MonoReference(0)
     , m_CachedScriptingObject(nullptr)
 {
-    // Bit 13 marks a profiler header in front of the object; no profiler keeps one yet.
+    if (get_allocation_header_internal(this, label) != nullptr)
+        m_Bits |= 1u << kProfilerHeaderShift;
 }
 
 Object::~Object()
@@ -216,8 +218,7 @@ void Object::SetHideFlags(int flags)
 
 int Object::GetRuntimeMemorySize() const
 {
-    // The memory profiler's related-size query; without a profiler nothing is attributed.
-    return 0;
+    return int(MemoryProfiler::GetRelatedMemorySize(this));
 }
 
 void Object::SetIsPersistent(bool persistent)
@@ -227,7 +228,10 @@ void Object::SetIsPersistent(bool persistent)
 
 MemLabelId Object::GetMemoryLabel() const
 {
-    return MemLabelId(MemLabelIdentifier(m_Bits & ((1u << kLabelBits) - 1)));
+    const MemLabelIdentifier identifier = MemLabelIdentifier(m_Bits & ((1u << kLabelBits) - 1));
+    if ((m_Bits & (1u << kProfilerHeaderShift)) == 0)
+        return MemLabelId(identifier);
+    return MemLabelId(identifier, get_allocation_header_internal(this, MemLabelId(identifier)));
 }
 
 const std::string& Object::GetClassName() const

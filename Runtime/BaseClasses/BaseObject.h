@@ -252,13 +252,14 @@ int Object::FindObjectsOfType(std::vector<T*>& out)
     return count;
 }
 
-// Allocates and constructs a T under the label (16-byte aligned); the body of
-// every non-abstract class's PRODUCE. Null when memory is exhausted.
+// Allocates and constructs a T under the label (16-byte aligned) as an
+// allocation root of its own: what it allocates while it is built, and later
+// under its own label, is charged to it. The body of every non-abstract
+// class's PRODUCE.
 template<class T>
 Object* ProduceObjectOfType(MemLabelId label, ObjectCreationMode mode)
 {
-    void* memory = BaseObjectAllocate(sizeof(T), 16, label);
-    if (memory == nullptr)
-        return nullptr;
-    return new (memory) T(label, mode);
+    T* obj = new (label, true, 16, __FILE__, __LINE__) T(label, mode);
+    set_root_allocation(obj, label, nullptr, nullptr);
+    return obj;
 }

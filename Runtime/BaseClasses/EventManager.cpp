@@ -3,7 +3,7 @@
 
 namespace
 {
-const size_t kBubbleSize = 4096;
+const int kBubbleSize = 4096;
 EventManager* gEventManager = nullptr;
 }
 
@@ -17,48 +17,23 @@ EventManager& GetEventManager()
 void EventManager::StaticInitialize()
 {
     if (gEventManager == nullptr)
-        gEventManager = new EventManager();
+        gEventManager = TOVIX_NEW(EventManager, kMemManager);
 }
 
 void EventManager::StaticDestroy()
 {
-    delete gEventManager;
+    TOVIX_DELETE(gEventManager, kMemManager);
     gEventManager = nullptr;
 }
 
-EventManager::~EventManager()
+EventManager::EventManager()
+    : m_Pool(false, "EventManager", int(sizeof(EventEntry)), kBubbleSize, kMemPoolAlloc)
 {
-    for (void* bubble : m_Bubbles)
-        BaseObjectFree(bubble, 16, kMemPoolAlloc);
-}
-
-EventEntry* EventManager::AllocateEntry()
-{
-    if (m_FreeList == nullptr)
-    {
-        char* bubble = static_cast<char*>(BaseObjectAllocate(kBubbleSize, 16, kMemPoolAlloc));
-        m_Bubbles.push_back(bubble);
-        for (size_t offset = 0; offset + sizeof(EventEntry) <= kBubbleSize; offset += sizeof(EventEntry))
-        {
-            EventEntry* entry = reinterpret_cast<EventEntry*>(bubble + offset);
-            entry->next = m_FreeList;
-            m_FreeList = entry;
-        }
-    }
-    EventEntry* entry = m_FreeList;
-    m_FreeList = entry->next;
-    return entry;
-}
-
-void EventManager::FreeEntry(EventEntry* entry)
-{
-    entry->next = m_FreeList;
-    m_FreeList = entry;
 }
 
 EventEntry* EventManager::AddEvent(EventCallback* callback, void* userData, EventEntry* head)
 {
-    EventEntry* entry = AllocateEntry();
+    EventEntry* entry = static_cast<EventEntry*>(m_Pool.Allocate());
     entry->callback = callback;
     entry->userData = userData;
     entry->next = head;
@@ -70,7 +45,7 @@ EventEntry* EventManager::RemoveEvent(EventEntry* head)
     while (head != nullptr)
     {
         EventEntry* next = head->next;
-        FreeEntry(head);
+        m_Pool.Deallocate(head);
         head = next;
     }
     return nullptr;
@@ -84,7 +59,7 @@ EventEntry* EventManager::RemoveEvent(EventEntry* head, EventCallback* callback,
         if (entry->callback == callback && entry->userData == userData)
         {
             *link = entry->next;
-            FreeEntry(entry);
+            m_Pool.Deallocate(entry);
             break;
         }
     }

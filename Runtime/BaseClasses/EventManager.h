@@ -4,7 +4,7 @@
 // keeps only the head of its own list; entries come from one pool, so
 // subscribing never reaches the general allocator. Main thread only.
 
-#include <vector>
+#include "Runtime/Allocator/MemoryPool.h"
 
 enum ObjectEventKind
 {
@@ -40,15 +40,11 @@ public:
     static void StaticInitialize();
     static void StaticDestroy();
 
-    ~EventManager();
+    EventManager();
 
 private:
-    EventEntry* AllocateEntry();
-    void FreeEntry(EventEntry* entry);
-
-    // Fixed-block pool: entries carved from 4096-byte bubbles, reused through a free list.
-    std::vector<void*> m_Bubbles;
-    EventEntry* m_FreeList = nullptr;
+    // One entry per block, carved from 4096-byte bubbles; no locking.
+    MemoryPool m_Pool;
 };
 
 // Created on first use when StaticInitialize has not run.
