@@ -67,24 +67,28 @@ void ConstantString::create_empty()
 
 void ConstantString::assign(const char* text, MemLabelId label)
 {
-    cleanup();
+    // The new value is made before the old one is released: text may be the
+    // characters of the block this string holds.
+    uintptr_t word;
     if (const char* common = GetConstantStringManager().GetConstantString(text))
+        word = reinterpret_cast<uintptr_t>(common);
+    else
     {
-        m_Word = reinterpret_cast<uintptr_t>(common);
-        return;
+        const size_t length = std::strlen(text);
+        char* block = static_cast<char*>(BaseObjectAllocate(kHeaderSize + length + 1, 16, label));
+        if (block == nullptr)
+            word = reinterpret_cast<uintptr_t>(GetConstantStringManager().GetEmptyString());
+        else
+        {
+            AllocatedStringHeader* header = new (block) AllocatedStringHeader;
+            header->refCount.store(1, std::memory_order_relaxed);
+            header->label = label.label;
+            std::memcpy(block + kHeaderSize, text, length + 1);
+            word = reinterpret_cast<uintptr_t>(block + kHeaderSize) | 1;
+        }
     }
-    const size_t length = std::strlen(text);
-    char* block = static_cast<char*>(BaseObjectAllocate(kHeaderSize + length + 1, 16, label));
-    if (block == nullptr)
-    {
-        m_Word = reinterpret_cast<uintptr_t>(GetConstantStringManager().GetEmptyString());
-        return;
-    }
-    AllocatedStringHeader* header = new (block) AllocatedStringHeader;
-    header->refCount.store(1, std::memory_order_relaxed);
-    header->label = label.label;
-    std::memcpy(block + kHeaderSize, text, length + 1);
-    m_Word = reinterpret_cast<uintptr_t>(block + kHeaderSize) | 1;
+    cleanup();
+    m_Word = word;
 }
 
 void ConstantString::assign(const ConstantString& other)

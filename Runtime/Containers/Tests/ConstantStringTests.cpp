@@ -43,6 +43,14 @@ TEST(ConstantString, CopiesShareOneBlockFreedByTheLast)
 
 // The count has a word of its own: more holders than 16 bits can count must
 // neither disturb the label nor free the block early.
+TEST(ConstantString, AssigningItsOwnCharactersKeepsThem)
+{
+    ConstantString name("Sphere", kMemDefault);
+    name.assign(name.c_str(), kMemDefault);
+    EXPECT_STREQ("Sphere", name.c_str());
+    EXPECT_EQ(1u, name.GetRefCount());
+}
+
 TEST(ConstantString, CountBeyondSixteenBitsKeepsTheLabel)
 {
     ConstantString original("Shared", kMemBaseObject);
