@@ -1,6 +1,6 @@
 #include "External/ProphecySDK/src/prcore/bitmap.h"
 
-#include "Runtime/Utilities/LogAssert.h"
+#include "External/ProphecySDK/src/prcore/kitassert.h"
 
 #include <cstring>
 
@@ -24,7 +24,7 @@ void Bitmap::Allocate(int w, int h, const PixelFormat& fmt)
 Bitmap::Bitmap(int w, int h, const PixelFormat& fmt)
 {
     if (w <= 0 || h <= 0)
-        AssertString("w <= 0 || h <= 0");
+        PRCORE_ASSERT("w <= 0 || h <= 0");
     Allocate(w, h, fmt);
 }
 
@@ -48,7 +48,7 @@ Bitmap& Bitmap::operator=(const Bitmap& src)
     if (this == &src)
         return *this;
     if (src.width <= 0 || src.height <= 0)
-        AssertString("src.width <= 0 || src.height <= 0");
+        PRCORE_ASSERT("src.width <= 0 || src.height <= 0");
     if (src.image)
     {
         if (pitch != src.pitch || height != src.height || !image)

@@ -1,7 +1,7 @@
 #include "External/ProphecySDK/src/prcore/surface.h"
 #include "External/ProphecySDK/src/prcore/rect.h"
 
-#include "Runtime/Utilities/LogAssert.h"
+#include "External/ProphecySDK/src/prcore/kitassert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,14 +12,14 @@ Surface::Surface(int w, int h, int p, const PixelFormat& fmt, void* img)
     : width(w), height(h), pitch(p), format(fmt), image(static_cast<uint8_t*>(img))
 {
     if (w <= 0 || h <= 0)
-        AssertString("width <= 0 || height <= 0");
+        PRCORE_ASSERT("width <= 0 || height <= 0");
 }
 
 void Surface::BlitImage(int x, int y, const Surface& source)
 {
     if (!image || !source.image)
     {
-        AssertString("!image || !source.image");
+        PRCORE_ASSERT("!image || !source.image");
         return;
     }
     Rect overlap;

@@ -3,9 +3,13 @@
 #include "External/ProphecySDK/src/prcore/rect.h"
 #include "External/ProphecySDK/src/prcore/surface.h"
 
+#include "Runtime/Utilities/LogAssert.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace prcore;
@@ -211,4 +215,51 @@ TEST(Bitmap, AssignmentKeepsMemoryWhenShapeMatches)
     std::vector<uint8_t> padded(3 * 8, 7);
     Bitmap packed(Surface(2, 3, 8, Std(STDFORMAT_RGB888), padded.data()));
     EXPECT_EQ(6, packed.pitch);
+}
+
+TEST(PixelKit, FirstBlitsOnTwoThreadsAtOnceSeeTheSameTables)
+{
+    // Each test runs in its own process, so the tables are not built yet:
+    // both threads race to build them with their first blit (a conversion to
+    // grey, which reads the grey weights).
+    std::vector<uint32_t> src(64 * 64);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = uint32_t(i * 2654435761u);
+    std::vector<uint8_t> a(64 * 64), b(64 * 64);
+    auto blit = [&](std::vector<uint8_t>* out) {
+        Surface d(64, 64, 64, Std(STDFORMAT_I8), out->data());
+        d.BlitImage(Surface(64, 64, 256, Std(STDFORMAT_ARGB8888), src.data()), Surface::BLIT_COPY);
+    };
+    std::thread t1(blit, &a), t2(blit, &b);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(MonoIntensity(GetPalMono(), (src[5] >> 16) & 0xFF, (src[5] >> 8) & 0xFF, src[5] & 0xFF), a[5]);
+}
+
+namespace
+{
+std::vector<std::string> gAsserts;
+void KeepAssert(const std::string& condition, const std::string&, int type)
+{
+    if (type == kLogTypeAssert)
+        gAsserts.push_back(condition);
+}
+} // namespace
+
+TEST(PixelKit, MisuseIsAnAssertionAndTheKitCarriesOn)
+{
+    gAsserts.clear();
+    RegisterLogCallback(KeepAssert, false);
+    Surface empty(0, 4, 0, Std(STDFORMAT_ARGB8888), nullptr);
+    std::vector<uint32_t> px(4, 7);
+    Surface d(2, 2, 8, Std(STDFORMAT_ARGB8888), px.data());
+    d.BlitImage(1, 1, Surface());
+    Bitmap none(0, 3, Std(STDFORMAT_RGB565));
+    RegisterLogCallback(nullptr, false);
+    EXPECT_EQ((std::vector<std::string>{"width <= 0 || height <= 0", "!image || !source.image", "w <= 0 || h <= 0"}), gAsserts);
+    EXPECT_EQ(0, empty.width);
+    EXPECT_EQ(4, empty.height); // the values are kept
+    EXPECT_EQ(7u, px[3]);
+    EXPECT_EQ(nullptr, none.image);
 }
