@@ -242,3 +242,88 @@ TEST(FormatPairs, ScalingSamplesTheSamePixelsInEveryIntegerPair)
             EXPECT_EQ(ref, dst) << "format " << sf << " -> " << df;
         }
 }
+
+namespace
+{
+// 16.16 steps of bilinear scaling: shrinking samples pixel centres,
+// enlarging maps the end pixels onto the end pixels.
+void Steps(int s, int d, uint32_t& step, uint32_t& start)
+{
+    if (d < s)
+    {
+        step = uint32_t((s << 16) / d);
+        start = (step >> 1) - 0x8000;
+    }
+    else
+    {
+        step = uint32_t(((s << 16) - 0x10000) / (d == 1 ? 1 : d - 1));
+        start = 0;
+    }
+}
+
+// One channel of four taps. Standard formats blend in the channel's own
+// width with coarse weights; the others widen to 8 bits with 16-bit weights.
+uint32_t BlendChannel(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t m, uint32_t u, uint32_t vfrac,
+                      int weightBits)
+{
+    if (weightBits)
+    {
+        const int low = __builtin_ctz(m);
+        const uint32_t one = 1u << weightBits, fx = (u >> (16 - weightBits)) & (one - 1), fy = vfrac >> (16 - weightBits);
+        auto c = [&](uint32_t p) { return (p & m) >> low; };
+        const uint32_t top = (c(p00) * (one - fx) + c(p01) * fx) >> weightBits;
+        const uint32_t bottom = (c(p10) * (one - fx) + c(p11) * fx) >> weightBits;
+        return (((top * (one - fy) + bottom * fy) >> weightBits) << low) & m;
+    }
+    const int shift = 7 - TopBit(m);
+    auto widen = [&](uint32_t p) { return (shift > 0 ? (p & m) << shift : (p & m) >> -shift) & 0xFF; };
+    const uint32_t fx = u & 0xFFFF;
+    const uint32_t top = (widen(p00) * (65536 - fx) + widen(p01) * fx) >> 16;
+    const uint32_t bottom = (widen(p10) * (65536 - fx) + widen(p11) * fx) >> 16;
+    const uint32_t v = uint32_t((uint64_t(top) * (65536 - vfrac) + uint64_t(bottom) * vfrac) >> 16);
+    return (shift > 0 ? v >> shift : v << -shift) & m;
+}
+} // namespace
+
+TEST(FormatPairs, BilinearScalingOfEveryIntegerFormat)
+{
+    std::mt19937 rng(77);
+    struct Size { int sw, sh, dw, dh; };
+    const Size sizes[] = {{9, 6, 5, 11}, {4, 4, 2, 2}, {3, 2, 8, 1}};
+    for (int f : kFormats)
+        for (const Size& z : sizes)
+        {
+            const prcore::PixelFormat fmt = GetProphecyPixelFormat(f);
+            if (!fmt.IsInteger())
+                continue;
+            const int std = prcore::FindStdFormat(fmt);
+            const int weightBits = std == prcore::STDFORMAT_ARGB8888 || std == prcore::STDFORMAT_RGB888 ? 8
+                                   : std == prcore::STDFORMAT_RGB565 || std == prcore::STDFORMAT_ARGB1555 ? 5
+                                   : std == prcore::STDFORMAT_ARGB4444 ? 4 : 0;
+            const int bpp = fmt.GetBytes();
+            std::vector<uint8_t> src(size_t(z.sw) * z.sh * bpp + 16), dst(size_t(z.dw) * z.dh * bpp + 16, 0), ref = dst;
+            FillRandom(src, f, rng);
+            uint32_t ustep, ustart, vstep, v;
+            Steps(z.sw, z.dw, ustep, ustart);
+            Steps(z.sh, z.dh, vstep, v);
+            for (int y = 0; y < z.dh; ++y, v += vstep)
+            {
+                const int row = int(v >> 16), row2 = row + 1 < z.sh ? row + 1 : row;
+                uint32_t u = ustart;
+                for (int x = 0; x < z.dw; ++x, u += ustep)
+                {
+                    const int sx = int(u >> 16), sx1 = (u & 0xFFFF) ? sx + 1 : sx;
+                    auto px = [&](int r, int c) { return ReadInt(&src[(size_t(r) * z.sw + c) * bpp], bpp); };
+                    const uint32_t p00 = px(row, sx), p01 = px(row, sx1), p10 = px(row2, sx), p11 = px(row2, sx1);
+                    uint32_t out = 0;
+                    for (int k = 0; k < 4; ++k)
+                        if (fmt.mask[k])
+                            out |= BlendChannel(p00, p01, p10, p11, fmt.mask[k], u, v & 0xFFFF, weightBits);
+                    WriteInt(&ref[(size_t(y) * z.dw + x) * bpp], bpp, out);
+                }
+            }
+            ImageReference dest(z.dw, z.dh, z.dw * bpp, f, dst.data());
+            dest.BlitImage(ImageReference(z.sw, z.sh, z.sw * bpp, f, src.data()), ImageReference::BLIT_BILINEAR_SCALE);
+            EXPECT_EQ(ref, dst) << "format " << f << " " << z.sw << "x" << z.sh << " -> " << z.dw << "x" << z.dh;
+        }
+}
