@@ -22,15 +22,6 @@ inline Color8888 Widen565(unsigned v)
     return Color8888{uint8_t((r << 3) | (r >> 2)), uint8_t((g << 2) | (g >> 4)), uint8_t((b << 3) | (b >> 2)), 255};
 }
 
-// Four packed palette words of a colour block.
-inline void ColorWords(const DXTColBlock* block, uint32_t words[4], bool alwaysFourColors)
-{
-    Color8888 c[4];
-    GetColorBlockColors(block, c, alwaysFourColors);
-    for (int i = 0; i < 4; ++i)
-        words[i] = Pack(c[i]);
-}
-
 inline void WriteColorBlock(uint32_t* dest, const uint8_t* rows, int destWidth, const uint32_t words[4])
 {
     for (int y = 0; y < 4; ++y, dest += destWidth)
@@ -177,10 +168,7 @@ void DecompressDXT3(int blocksX, int blocksY, int destWidth, const uint32_t* sou
         uint32_t* row = dest + size_t(by) * 4 * destWidth;
         for (int bx = 0; bx < blocksX; ++bx, s += 16)
         {
-            const DXTColBlock* block = reinterpret_cast<const DXTColBlock*>(s + 8);
-            uint32_t words[4];
-            ColorWords(block, words, true);
-            WriteColorBlock(row + bx * 4, block->row, destWidth, words);
+            DecodeColorBlockSSE(s + 8, row + bx * 4, destWidth, true);
             DecodeDXT3Alpha(row + bx * 4, s, destWidth);
         }
     }
@@ -194,10 +182,7 @@ void DecompressDXT5(int blocksX, int blocksY, int destWidth, const uint32_t* sou
         uint32_t* row = dest + size_t(by) * 4 * destWidth;
         for (int bx = 0; bx < blocksX; ++bx, s += 16)
         {
-            const DXTColBlock* block = reinterpret_cast<const DXTColBlock*>(s + 8);
-            uint32_t words[4];
-            ColorWords(block, words, true);
-            WriteColorBlock(row + bx * 4, block->row, destWidth, words);
+            DecodeColorBlockSSE(s + 8, row + bx * 4, destWidth, true);
             DecodeAlpha3BitLinear(row + bx * 4, reinterpret_cast<const DXTAlphaBlock3BitLinear*>(s), destWidth, 0x00FFFFFFu);
         }
     }

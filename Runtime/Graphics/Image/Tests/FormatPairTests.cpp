@@ -2,9 +2,9 @@
 // short reference written from the generic transform rule: each channel moves
 // by the difference of the masks' top bits (narrowed by dropping low bits,
 // widened with zero low bits), a source without alpha gives full alpha, and
-// float components convert by × 0.003921569 and (v × 255 + 0.5). The only
-// named difference is the dedicated argb4444 → argb8888 loop, which widens
-// alpha by replication.
+// float components convert by × 0.003921569 and (v × 255 + 0.5). The one
+// exception is the dedicated argb4444 → argb8888 loop, which widens alpha by
+// replication.
 
 #include "Runtime/Graphics/Image/Image.h"
 
