@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <new>
+#include <sched.h>
 
 static_assert(sizeof(ThreadedStreamBuffer::BufferState) == 20, "the external ring's head holds two 20-byte states");
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "committed positions are shared without a lock");
@@ -43,9 +44,24 @@ void WaitAndAccount(PlatformSemaphore& semaphore, std::atomic<double>& total)
 const int kSpinChecks = 64;
 const int kPausesPerCheck = 64;
 
+// With a single processor to run on, the other side cannot move while this
+// one spins: go straight to the semaphore.
+bool SpinningCanHelp()
+{
+    static const bool canHelp = []
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 1;
+    }();
+    return canHelp;
+}
+
 bool SpinUntilChanged(const std::atomic<uint32_t>& position, const std::atomic<uint32_t>& wraps, uint32_t oldPosition,
                       uint32_t oldWraps)
 {
+    if (!SpinningCanHelp())
+        return false;
     for (int i = 0; i < kSpinChecks; ++i)
     {
         for (int j = 0; j < kPausesPerCheck; ++j)
