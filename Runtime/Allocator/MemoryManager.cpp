@@ -338,6 +338,23 @@ void* MemoryManager::Allocate(size_t size, int align, const MemLabelId& label, i
     return AllocateWithAllocator(GetAllocator(label), size, align, label, options, file, line);
 }
 
+void MemoryManager::CountLabel(LabelInfo& info, size_t size, int sign)
+{
+    size_t bytes = sign > 0 ? size : size_t(0) - size;
+    size_t count = sign > 0 ? 1 : ~size_t(0);
+    if (Thread::CurrentThreadIsMainThread())
+    {
+        info.mainAllocatedMemory.store(info.mainAllocatedMemory.load(std::memory_order_relaxed) + bytes,
+                                       std::memory_order_relaxed);
+        info.mainNumAllocs.store(info.mainNumAllocs.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+    }
+    else
+    {
+        info.allocatedMemory.fetch_add(bytes, std::memory_order_relaxed);
+        info.numAllocs.fetch_add(count, std::memory_order_relaxed);
+    }
+}
+
 void MemoryManager::RegisterAllocation(void* p, size_t size, BaseAllocator* alloc, const MemLabelId& label,
                                        const char* function, const char* file, int line)
 {
@@ -347,8 +364,7 @@ void MemoryManager::RegisterAllocation(void* p, size_t size, BaseAllocator* allo
     if (label.label >= 0 && label.label < kMemLabelCount)
     {
         LabelInfo& info = m_AllocatorMap[label.label];
-        info.allocatedMemory.fetch_add(size, std::memory_order_relaxed);
-        info.numAllocs.fetch_add(1, std::memory_order_relaxed);
+        CountLabel(info, size, 1);
         size_t largest = info.largestAlloc.load(std::memory_order_relaxed);
         while (size > largest && !info.largestAlloc.compare_exchange_weak(largest, size, std::memory_order_relaxed))
         {
@@ -374,9 +390,7 @@ ProfilerAllocationHeader* MemoryManager::RegisterDeallocation(void* p, BaseAlloc
     profiler->UnregisterAllocation(p, alloc, size, &root, label);
     if (label.label >= 0 && label.label < kMemLabelCount)
     {
-        LabelInfo& info = m_AllocatorMap[label.label];
-        info.allocatedMemory.fetch_sub(size, std::memory_order_relaxed);
-        info.numAllocs.fetch_sub(1, std::memory_order_relaxed);
+        CountLabel(m_AllocatorMap[label.label], size, -1);
     }
     if (m_LogAllocations && size >= m_LogAllocationsThreshold)
     {
@@ -558,16 +572,18 @@ void MemoryManager::RemoveCustomAllocator(BaseAllocator* allocator)
 
 size_t MemoryManager::GetAllocatedMemory(const MemLabelId& label) const
 {
-    return label.label >= 0 && label.label < kMemLabelCount
-               ? m_AllocatorMap[label.label].allocatedMemory.load(std::memory_order_relaxed)
-               : 0;
+    if (label.label < 0 || label.label >= kMemLabelCount)
+        return 0;
+    const LabelInfo& info = m_AllocatorMap[label.label];
+    return info.mainAllocatedMemory.load(std::memory_order_relaxed) + info.allocatedMemory.load(std::memory_order_relaxed);
 }
 
 int MemoryManager::GetAllocCount(const MemLabelId& label) const
 {
-    return label.label >= 0 && label.label < kMemLabelCount
-               ? m_AllocatorMap[label.label].numAllocs.load(std::memory_order_relaxed)
-               : 0;
+    if (label.label < 0 || label.label >= kMemLabelCount)
+        return 0;
+    const LabelInfo& info = m_AllocatorMap[label.label];
+    return int(info.mainNumAllocs.load(std::memory_order_relaxed) + info.numAllocs.load(std::memory_order_relaxed));
 }
 
 size_t MemoryManager::GetLargestAlloc(const MemLabelId& label) const

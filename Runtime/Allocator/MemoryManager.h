@@ -98,14 +98,21 @@ public:
     static size_t m_RegisteredGfxDriverMemory;
 
 private:
-    // Statistics are updated from every thread without a lock (relaxed).
+    // Statistics, without a lock. The main thread, which makes most of the
+    // calls, owns one set of counters and updates it with plain relaxed
+    // stores; other threads add to the shared set with atomic operations.
+    // A label's figure is the sum of both (modulo 2^64: a block may be
+    // counted in on one side and out on the other).
     struct LabelInfo
     {
         BaseAllocator* alloc;
+        std::atomic<size_t> mainAllocatedMemory;
+        std::atomic<size_t> mainNumAllocs;
         std::atomic<size_t> allocatedMemory;
-        std::atomic<int> numAllocs;
+        std::atomic<size_t> numAllocs;
         std::atomic<size_t> largestAlloc;
     };
+    void CountLabel(LabelInfo& info, size_t size, int sign);
 
     void RegisterAllocation(void* p, size_t size, BaseAllocator* alloc, const MemLabelId& label,
                             const char* function, const char* file, int line);

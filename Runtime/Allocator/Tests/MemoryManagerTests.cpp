@@ -18,9 +18,12 @@
 #define SKIP_WITH_SYSTEM_MALLOC() (void)0
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
 // The out-of-memory tests ask the system for absurd sizes: let them fail.
+#if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 #endif
 
 namespace

@@ -213,7 +213,9 @@ BlockHeader* BlockSplit(BlockHeader* block, size_t size)
 {
     BlockHeader* remaining = OffsetToBlock(BlockToPtr(block), ptrdiff_t(size - kBlockHeaderOverhead));
     size_t remainSize = BlockSize(block) - (size + kBlockHeaderOverhead);
-    BlockSetSize(remaining, remainSize);
+    // A plain store: the old bytes there are user data, and reading them
+    // first would stall on a cold line. Callers set both flags afterwards.
+    remaining->size = remainSize;
     BlockSetSize(block, size);
     BlockMarkAsFree(remaining);
     return remaining;
