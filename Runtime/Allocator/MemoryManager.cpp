@@ -244,11 +244,11 @@ void MemoryManager::ThreadCleanup()
         m_FrameTempAllocator->ThreadCleanup();
     m_FrameTempAllocator = nullptr;
     m_IsActive = false;
+    // The heaps are retired, not destroyed: blocks may still be freed into them.
     for (int i = m_NumAllocators - 1; i >= 0; i--)
     {
-        m_Allocators[i]->~BaseAllocator();
-        m_MainAllocators[i]->~BaseAllocator();
-        m_ThreadAllocators[i]->~BaseAllocator();
+        if (m_NumRetiredAllocators < kMaxAllocators)
+            m_RetiredAllocators[m_NumRetiredAllocators++] = m_Allocators[i];
         m_Allocators[i] = m_MainAllocators[i] = m_ThreadAllocators[i] = nullptr;
     }
     m_NumAllocators = 0;
@@ -295,6 +295,9 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* p)
                 return entry.second;
     if (m_FrameTempAllocator != nullptr && m_FrameTempAllocator->Contains(p))
         return m_FrameTempAllocator;
+    for (int i = 0; i < m_NumRetiredAllocators; i++)
+        if (m_RetiredAllocators[i]->Contains(p))
+            return m_RetiredAllocators[i];
     return nullptr;
 }
 

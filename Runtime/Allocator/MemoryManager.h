@@ -132,6 +132,11 @@ private:
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     BaseAllocator* m_MainAllocators[kMaxAllocators] = {};
     BaseAllocator* m_ThreadAllocators[kMaxAllocators] = {};
+    // The heaps of a finished run: kept, so that frees arriving after the
+    // main thread's clean-up (static destructors, threads the engine did not
+    // start) still find their block's heap instead of a reused address.
+    BaseAllocator* m_RetiredAllocators[kMaxAllocators] = {};
+    int m_NumRetiredAllocators = 0;
     size_t m_LogAllocationsThreshold = 0;
     LabelInfo m_AllocatorMap[kMemLabelCount] = {};
 };

@@ -4,8 +4,12 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 MemoryPool::PoolList* MemoryPool::s_MemoryPools = nullptr;
+
+// Runtime clean-up destroys the pools that registered for the whole run.
+static RegisterRuntimeInitializeAndCleanup s_MemoryPoolCallbacks(MemoryPool::StaticInitialize, MemoryPool::StaticDestroy);
 
 namespace
 {

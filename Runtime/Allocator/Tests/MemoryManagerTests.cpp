@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -279,4 +280,43 @@ TEST_F(MemoryManagerTest, StatisticsSumTheRegisteredAllocators)
     EXPECT_EQ(0u, stats.find("Memory overview\n\n"));
     EXPECT_NE(std::string::npos, stats.find("\n[ ALLOC_DEFAULT ] used: "));
     EXPECT_EQ(mm.GetAllocatorCount(), mm.GetAllocatorIndex(nullptr));
+}
+
+TEST_F(MemoryManagerTest, FreesAfterShutdownAreIgnored)
+{
+    // In a child process: the main thread's clean-up destroys the heaps.
+    EXPECT_EXIT(
+        {
+            MemoryManager& m = GetMemoryManager();
+            void* early = TOVIX_MALLOC(kMemDefault, 100);
+            void* temp = TOVIX_MALLOC(kMemTempAlloc, 100);
+            int* object = new int(3);
+            std::thread late([&] {
+                m.ThreadInitialize();
+                void* p = TOVIX_MALLOC(kMemDefault, 10);
+                TOVIX_FREE(kMemDefault, p);
+                m.ThreadCleanup();
+            });
+            late.join();
+            m.FrameMaintenance(true);
+            m.ThreadCleanup();
+            bool inactive = !m.IsActive() && m.GetAllocatorCount() == 0;
+            // Late frees from static destructors or foreign threads reach
+            // the retired heaps.
+            BaseAllocator* retired = m.GetAllocatorContainingPtr(early);
+            bool found = retired != nullptr && retired != m.GetInitialHeap();
+            size_t before = found ? retired->GetAllocatedMemorySize() : 0;
+            TOVIX_FREE(kMemDefault, early);
+            found = found && retired->GetAllocatedMemorySize() == before - 100;
+            TOVIX_FREE(kMemTempAlloc, temp);
+            delete object;
+            std::thread foreign([] { free_internal(reinterpret_cast<void*>(0x1000)); });
+            foreign.join();
+            // Allocation goes on through the initial heap.
+            void* after = TOVIX_MALLOC(kMemDefault, 64);
+            bool served = after != nullptr && m.GetInitialHeap()->Contains(after);
+            TOVIX_FREE(kMemDefault, after);
+            std::exit(inactive && served && found ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
