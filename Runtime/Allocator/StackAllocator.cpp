@@ -71,7 +71,8 @@ void StackAllocator::Deallocate(void* p)
         return;
     }
     Header* header = HeaderOf(p);
-    CountOut(header->sizeWord >> 1, sizeof(Header));
+    m_TotalRequestedBytes -= header->sizeWord >> 1;
+    m_NumAllocations--;
     header->sizeWord |= 1;
 }
 

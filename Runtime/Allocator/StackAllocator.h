@@ -19,6 +19,11 @@ public:
     void Deallocate(void* p) override;
     bool Contains(const void* p) const override;
     size_t GetPtrSize(const void* p) const override;
+    // Every block carries one header: the bookkeeping follows from the count.
+    size_t GetAllocatorSizeTotalUsed() const override
+    {
+        return m_TotalRequestedBytes + size_t(m_NumAllocations) * sizeof(Header);
+    }
     void FrameMaintenance(bool cleanup) override { ManageSize(); }
 
     // The inlined common cases: a block that fits, and freeing the top. Null
@@ -88,7 +93,10 @@ inline void* StackAllocator::AllocateInBlock(size_t size, int align)
     header->previous = m_LastAlloc;
     header->sizeWord = size << 1;
     m_LastAlloc = user;
-    CountIn(size, sizeof(Header));
+    m_TotalRequestedBytes += size;
+    if (m_TotalRequestedBytes > m_PeakRequestedBytes)
+        m_PeakRequestedBytes = m_TotalRequestedBytes;
+    m_NumAllocations++;
     return user;
 }
 
@@ -96,7 +104,8 @@ inline bool StackAllocator::DeallocateTop(void* p)
 {
     if (p != m_LastAlloc || p == nullptr)
         return false;
-    CountOut(HeaderOf(p)->sizeWord >> 1, sizeof(Header));
+    m_TotalRequestedBytes -= HeaderOf(p)->sizeWord >> 1;
+    m_NumAllocations--;
     // Pop, and reclaim every block below that was already freed.
     do
         m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
