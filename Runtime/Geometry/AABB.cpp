@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-const AABB AABB::zero(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+constinit const AABB AABB::zero(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
 
 void AABB::GetVertices(Vector3f outVertices[8]) const
 {

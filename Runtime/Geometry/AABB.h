@@ -15,7 +15,7 @@ public:
     Vector3f m_Extent; // half size per axis, 0 or more
 
     AABB() {}
-    AABB(const Vector3f& center, const Vector3f& extent) : m_Center(center), m_Extent(extent) {}
+    constexpr AABB(const Vector3f& center, const Vector3f& extent) : m_Center(center), m_Extent(extent) {}
 
     Vector3f GetMin() const { return m_Center - m_Extent; }
     Vector3f GetMax() const { return m_Center + m_Extent; }

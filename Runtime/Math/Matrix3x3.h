@@ -13,11 +13,10 @@ public:
     float m_Data[9];
 
     Matrix3x3f() {} // uninitialised, like the other value types' bulk storage
-    Matrix3x3f(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21, float m22)
+    // Elements given row by row; constexpr so the constants need no start-up code.
+    constexpr Matrix3x3f(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21, float m22)
+        : m_Data{m00, m10, m20, m01, m11, m21, m02, m12, m22}
     {
-        Get(0, 0) = m00; Get(0, 1) = m01; Get(0, 2) = m02;
-        Get(1, 0) = m10; Get(1, 1) = m11; Get(1, 2) = m12;
-        Get(2, 0) = m20; Get(2, 1) = m21; Get(2, 2) = m22;
     }
     explicit Matrix3x3f(const Matrix4x4f& m);
     Matrix3x3f& operator=(const Matrix4x4f& m);

@@ -14,7 +14,7 @@ const float kIdentityData[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
 const float kPi = 3.1415927f;
 }
 
-const Matrix4x4f Matrix4x4f::identity(kIdentityData);
+constinit const Matrix4x4f Matrix4x4f::identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 
 Matrix4x4f::Matrix4x4f(const float data[16])
 {

@@ -26,6 +26,12 @@ public:
     float m_Data[16];
 
     Matrix4x4f() {} // uninitialised
+    // Elements given row by row; constexpr so the constants need no start-up code.
+    constexpr Matrix4x4f(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
+                         float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33)
+        : m_Data{m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33}
+    {
+    }
     explicit Matrix4x4f(const float data[16]);
     explicit Matrix4x4f(const Matrix3x3f& other);
     Matrix4x4f& operator=(const Matrix3x3f& other);

@@ -6,23 +6,25 @@
 #include <algorithm>
 #include <limits>
 
-const float Vector3f::epsilon = 0.00001f;
-const float Vector3f::infinity = std::numeric_limits<float>::infinity();
-const Vector3f Vector3f::infinityVec(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+// Constant-initialised (constexpr constructors), so they hold before any
+// static initialiser of another file runs.
+constinit const float Vector3f::epsilon = 0.00001f;
+constinit const float Vector3f::infinity = std::numeric_limits<float>::infinity();
+constinit const Vector3f Vector3f::infinityVec(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
                                      std::numeric_limits<float>::infinity());
-const Vector3f Vector3f::zero(0.0f, 0.0f, 0.0f);
-const Vector3f Vector3f::one(1.0f, 1.0f, 1.0f);
-const Vector3f Vector3f::xAxis(1.0f, 0.0f, 0.0f);
-const Vector3f Vector3f::yAxis(0.0f, 1.0f, 0.0f);
-const Vector3f Vector3f::zAxis(0.0f, 0.0f, 1.0f);
+constinit const Vector3f Vector3f::zero(0.0f, 0.0f, 0.0f);
+constinit const Vector3f Vector3f::one(1.0f, 1.0f, 1.0f);
+constinit const Vector3f Vector3f::xAxis(1.0f, 0.0f, 0.0f);
+constinit const Vector3f Vector3f::yAxis(0.0f, 1.0f, 0.0f);
+constinit const Vector3f Vector3f::zAxis(0.0f, 0.0f, 1.0f);
 
-const float Vector2f::epsilon = 0.00001f;
-const float Vector2f::infinity = std::numeric_limits<float>::infinity();
-const Vector2f Vector2f::infinityVec(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
-const Vector2f Vector2f::zero(0.0f, 0.0f);
-const Vector2f Vector2f::one(1.0f, 1.0f);
-const Vector2f Vector2f::xAxis(1.0f, 0.0f);
-const Vector2f Vector2f::yAxis(0.0f, 1.0f);
+constinit const float Vector2f::epsilon = 0.00001f;
+constinit const float Vector2f::infinity = std::numeric_limits<float>::infinity();
+constinit const Vector2f Vector2f::infinityVec(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
+constinit const Vector2f Vector2f::zero(0.0f, 0.0f);
+constinit const Vector2f Vector2f::one(1.0f, 1.0f);
+constinit const Vector2f Vector2f::xAxis(1.0f, 0.0f);
+constinit const Vector2f Vector2f::yAxis(0.0f, 1.0f);
 
 namespace
 {

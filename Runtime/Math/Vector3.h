@@ -8,8 +8,8 @@ struct Vector3f
 {
     float x, y, z;
 
-    Vector3f() : x(0.0f), y(0.0f), z(0.0f) {}
-    Vector3f(float inX, float inY, float inZ) : x(inX), y(inY), z(inZ) {}
+    constexpr Vector3f() : x(0.0f), y(0.0f), z(0.0f) {}
+    constexpr Vector3f(float inX, float inY, float inZ) : x(inX), y(inY), z(inZ) {}
     explicit Vector3f(const float* v) : x(v[0]), y(v[1]), z(v[2]) {}
 
     void Set(float inX, float inY, float inZ) { x = inX; y = inY; z = inZ; }

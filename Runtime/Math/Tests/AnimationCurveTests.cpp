@@ -342,3 +342,57 @@ TEST(AnimationCurve, FloatEditing)
     OffsetCurveValue(curve, -1.0f);
     EXPECT_NEAR(2.0f * before - 1.0f, curve.Evaluate(1.6f), 1e-5f);
 }
+
+// Vector and quaternion curves evaluate each component as a float curve would.
+TEST(AnimationCurve, VectorAndQuaternionCurvesMatchFloatCurves)
+{
+    MathRandom random(55);
+    const std::vector<Keyframe> keysX = RandomKeys(random, 5);
+    std::vector<Keyframe> components[4];
+    AnimationCurveVec3 vec;
+    AnimationCurveQuat quat;
+    for (int c = 0; c < 4; ++c)
+        components[c] = keysX;
+    for (size_t k = 0; k < keysX.size(); ++k)
+    {
+        KeyframeTpl<Vector3f> vk(keysX[k].time, Vector3f(0, 0, 0));
+        KeyframeTpl<Quaternionf> qk(keysX[k].time, Quaternionf(0, 0, 0, 0));
+        for (int c = 0; c < 4; ++c)
+        {
+            Keyframe& f = components[c][k];
+            f.value = random.Range(-1, 1);
+            f.inSlope = random.Range(-2, 2);
+            f.outSlope = random.Range(-2, 2);
+            if (c < 3)
+            {
+                vk.value[c] = f.value;
+                vk.inSlope[c] = f.inSlope;
+                vk.outSlope[c] = f.outSlope;
+            }
+            qk.value[c] = f.value;
+            qk.inSlope[c] = f.inSlope;
+            qk.outSlope[c] = f.outSlope;
+        }
+        vec.AddKey(vk);
+        quat.AddKey(qk);
+    }
+    vec.SetPostInfinity(kPingPongWrapMode);
+    quat.SetPreInfinity(kRepeatWrapMode);
+    quat.SetPostInfinity(kPingPongWrapMode);
+    AnimationCurve floats[4];
+    for (int c = 0; c < 4; ++c)
+        floats[c] = MakeCurve(components[c], kRepeatWrapMode, kPingPongWrapMode);
+    for (int i = 0; i < 300; ++i)
+    {
+        const float t = random.Range(keysX.front().time - 3, keysX.back().time + 3);
+        const Vector3f v = vec.Evaluate(t);
+        const Quaternionf q = quat.Evaluate(t);
+        for (int c = 0; c < 4; ++c)
+        {
+            const float expected = floats[c].Evaluate(t);
+            EXPECT_FLOAT_EQ(expected, q[c]) << "t " << t;
+            if (c < 3 && t >= keysX.front().time)
+                EXPECT_FLOAT_EQ(expected, v[c]) << "t " << t;
+        }
+    }
+}
