@@ -18,9 +18,16 @@ ConverterTable& GetConverterTable()
     return table;
 }
 
+// Sizes below -1 only come from hostile trees; they count as variable, so no
+// node ever moves a position backwards.
+bool HasFixedSize(const TypeTree& node)
+{
+    return node.m_ByteSize >= 0;
+}
+
 bool HasFixedSizeWithoutAlign(const TypeTree& node)
 {
-    return node.m_ByteSize != -1 && (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0;
+    return HasFixedSize(node) && (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0;
 }
 } // namespace
 
@@ -81,7 +88,7 @@ void SafeBinaryRead::Walk(const TypeTree& node, std::int64_t& position)
     const std::int64_t end = m_BaseBytePosition + m_BaseByteSize;
     if (position > end)
         return;
-    if (node.m_ByteSize != -1 && (node.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
+    if (HasFixedSize(node) && (node.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
         position += node.m_ByteSize;
     else if (node.m_IsArray)
     {
@@ -106,8 +113,10 @@ void SafeBinaryRead::Walk(const TypeTree& node, std::int64_t& position)
                 {
                     const std::int64_t before = position;
                     Walk(element, position);
-                    // An element that read nothing reads nothing again.
-                    if (position == before)
+                    // An element that read nothing reads nothing again; each
+                    // element that goes on consumes at least a byte, which
+                    // bounds the loop by the object's size.
+                    if (position <= before)
                         break;
                 }
             }
@@ -183,7 +192,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, Conv
             {
                 const std::int64_t before = elementPosition;
                 Walk(*match, elementPosition);
-                if (elementPosition == before)
+                if (elementPosition <= before)
                     break;
             }
             array.cachedArrayIndex = index;
