@@ -12,6 +12,8 @@
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 #include <type_traits>
@@ -100,6 +102,12 @@ private:
     void Walk(const TypeTree& node, std::int64_t& position);
     void ReadAt(void* data, std::int64_t position, size_t size);
     bool CheckElementCount(std::int32_t count, const TypeTree& element, std::int64_t position);
+    // Reads the open array's elements with the streamed reader when their
+    // stored layout is the current one; false when it is not.
+    template<class Container>
+    bool TryReadElementsStreamed(Container& data);
+    template<bool kSwap, class Container>
+    void ReadElementsStreamed(Container& data, std::int64_t position);
     StackedInfo& Top() { return m_StackInfo.back(); }
 
     CachedReader m_Cache;
@@ -158,6 +166,11 @@ void SafeBinaryRead::TransferSTLStyleArray(Container& data, int)
     if (!BeginArrayTransfer("Array", "Array", size))
         return;
     data.resize(static_cast<size_t>(size));
+    if (size != 0 && TryReadElementsStreamed(data))
+    {
+        EndArrayTransfer();
+        return;
+    }
     if (size != 0)
     {
         const int probe = BeginTransfer("data", SerializeTraits<Element>::GetTypeString(nullptr), nullptr, false);
@@ -201,6 +214,47 @@ void SafeBinaryRead::TransferSTLStyleArray(Container& data, int)
         }
     }
     EndArrayTransfer();
+}
+
+template<class Container>
+bool SafeBinaryRead::TryReadElementsStreamed(Container& data)
+{
+    typedef typename Container::value_type Element;
+    // Basic elements are block-read below; this is for structs, whose
+    // field-by-field search would cost a lookup per field and element.
+    if constexpr (SerializeTraits<Element>::kIsBasicType || std::is_same_v<Element, char> || !std::is_default_constructible_v<Element>)
+        return false;
+    else
+    {
+        const TypeTree& storedElement = Top().type->m_Children.back();
+        Element probe{};
+        TypeTree current;
+        ProxyTransfer proxy(current, m_Flags, &probe, static_cast<int>(sizeof(Element)));
+        proxy.BeginTransfer("data", SerializeTraits<Element>::GetTypeString(&probe), &probe, 0);
+        SerializeTraits<Element>::Transfer(probe, proxy);
+        proxy.EndTransfer();
+        if (!IsStreamedBinaryCompatbile(current, storedElement))
+            return false;
+        // The elements follow the count.
+        const std::int64_t position = Top().bytePosition + 4;
+        if (ConvertEndianess())
+            ReadElementsStreamed<true>(data, position);
+        else
+            ReadElementsStreamed<false>(data, position);
+        return true;
+    }
+}
+
+template<bool kSwap, class Container>
+void SafeBinaryRead::ReadElementsStreamed(Container& data, std::int64_t position)
+{
+    const std::int64_t end = m_BaseBytePosition + m_BaseByteSize;
+    position = std::min(position, end);
+    StreamedBinaryRead<kSwap> reader;
+    reader.Init(m_Flags).InitRead(*m_Cache.GetCacheReader(), static_cast<size_t>(position), static_cast<size_t>(end - position));
+    for (auto& element : data)
+        SerializeTraits<typename Container::value_type>::Transfer(element, reader);
+    reader.GetCachedReader().End();
 }
 
 template<class Container>
