@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
 
 namespace
 {
@@ -51,7 +52,12 @@ void* StackAllocator::Allocate(size_t size, int align)
     BaseAllocator* overflow = GetOverflowAllocator();
     void* p = overflow ? overflow->Allocate(size, Align16(align)) : nullptr;
     if (p != nullptr)
+    {
+        // Not registered with the profiler, but its header must read as
+        // empty should the block be freed under another label.
+        MemoryProfiler::InitAllocation(p, overflow);
         UpdateShortFall((long long)overflow->GetPtrSize(p));
+    }
     return p;
 }
 
@@ -116,6 +122,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
     void* moved = overflow->Reallocate(p, size, Align16(align));
     if (moved != nullptr)
     {
+        MemoryProfiler::InitAllocation(moved, overflow);
         UpdateShortFall((long long)overflow->GetPtrSize(moved));
         UpdateShortFall(-(long long)oldSize);
     }

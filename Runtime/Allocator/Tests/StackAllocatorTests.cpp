@@ -137,6 +137,10 @@ TEST_F(StackAllocatorTest, TempAllocatorServesOnlyItsOwnThread)
     TOVIX_FREE(kMemTempAlloc, big);
     EXPECT_EQ(0, temp->GetCurrentAllocator()->GetCurrentShortfall());
 
+    // An overflow block freed under another label goes through the profiler safely.
+    void* stray = TOVIX_MALLOC(kMemTempAlloc, 2 << 20);
+    TOVIX_FREE(kMemDefault, stray);
+
     // The thread-local allocator's frame maintenance never resizes a stack.
     size_t blockSize = temp->GetCurrentAllocator()->GetBlockSize();
     mm.FrameMaintenance(false);
