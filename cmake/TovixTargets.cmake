@@ -34,6 +34,9 @@ function(tovix_library name)
     tovix_glob_sources(ARG_SOURCES ${dirs})
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
+  # The core libraries (Allocator, Threads, Utilities, File) call each other;
+  # repeating them on link lines lets a late member still find its callees.
+  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
 endfunction()
