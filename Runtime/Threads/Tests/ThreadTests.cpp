@@ -1,3 +1,7 @@
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadHelper.h"
 #include "Runtime/Threads/Tests/ExpectLog.h"
@@ -267,4 +271,38 @@ TEST(Thread, FailedCreationIsNotLeftRunning)
             thread.WaitForExit(true); // nothing to join
         },
         "Failed to create thread 'Huge'");
+}
+
+namespace
+{
+struct TempStackReport
+{
+    size_t blockSize = 0;
+    bool blockOnOwnStack = false;
+};
+
+void* UseTemporaryStack(void* data)
+{
+    TempStackReport* report = static_cast<TempStackReport*>(data);
+    StackAllocator* stack = GetMemoryManager().GetTempAllocator()->GetCurrentAllocator();
+    if (stack == nullptr)
+        return nullptr;
+    report->blockSize = stack->GetBlockSize();
+    void* block = TOVIX_MALLOC(kMemTempAlloc, 256);
+    report->blockOnOwnStack = stack->Contains(block);
+    TOVIX_FREE(kMemTempAlloc, block);
+    return nullptr;
+}
+} // namespace
+
+TEST(Thread, EntryRunsWithItsOwnTemporaryStack)
+{
+    if (GetMemoryManager().GetTempAllocator() == nullptr)
+        GTEST_SKIP() << "engine allocations go straight to malloc in this build";
+    TempStackReport report;
+    Thread thread;
+    thread.Run(&UseTemporaryStack, &report);
+    thread.WaitForExit(false);
+    EXPECT_EQ(64u * 1024u, report.blockSize);
+    EXPECT_TRUE(report.blockOnOwnStack);
 }

@@ -126,19 +126,20 @@ TEST(ThreadedStreamBuffer, GrowableGrowsByStepOrByRequest)
 TEST(ThreadedStreamBuffer, GrowableCoversAnAlignedStartPastItsSize)
 {
     TSB buffer(TSB::kModeGrowable, 0);
-    buffer.GetWriteDataPointer(8190, 1); // 2 bytes short of the 8192 allocated
-    // Aligned to 64, the start is 8192; the old size + the request would end 62
-    // bytes short of the reservation.
+    buffer.GetWriteDataPointer(10000, 1); // grows to exactly 10000
+    EXPECT_EQ(10000u, buffer.GetBufferSize());
+    // Aligned to 64 the next start is 10048: the old size + the request
+    // would end 48 bytes short of the reservation.
     const size_t kSize = 20000;
     size_t offset = WriteBytes(buffer, kSize, 64, 9);
-    EXPECT_EQ(8192u, offset);
-    EXPECT_EQ(8192u + kSize, buffer.GetCurrentSize());
-    EXPECT_GE(buffer.GetBufferSize(), 8192u + kSize);
+    EXPECT_EQ(10048u, offset);
+    EXPECT_EQ(10048u + kSize, buffer.GetCurrentSize());
+    EXPECT_GE(buffer.GetBufferSize(), 10048u + kSize);
 
     buffer.WriteSubmitData();
     TSB view;
     view.CreateReadOnly(buffer.GetBuffer(), buffer.GetCurrentSize());
-    view.GetReadDataPointer(8190, 1);
+    view.GetReadDataPointer(10000, 1);
     const uint8_t* data = static_cast<const uint8_t*>(view.GetReadDataPointer(kSize, 64));
     ASSERT_NE(nullptr, data);
     EXPECT_EQ((uint8_t)(9 + kSize - 1), data[kSize - 1]);
