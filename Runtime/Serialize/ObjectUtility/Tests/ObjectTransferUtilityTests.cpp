@@ -1,0 +1,118 @@
+// Object-level copies, vectors, type trees and reference collection.
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Serialize/ObjectUtility/ObjectTransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <string>
+
+namespace
+{
+std::vector<std::string> gMessages;
+
+void Capture(const std::string& condition, const std::string&, int)
+{
+    gMessages.push_back(condition);
+}
+
+bool Silence(LogType, const char*, va_list)
+{
+    return false;
+}
+
+class ObjectTransferUtilityTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        BaseObjectManager::StaticInitialize();
+        RegisterAllClasses();
+        Object::InitializeAllClasses();
+        ManagerContextInitializeClasses();
+        Object::CallInitializeClass();
+    }
+    void SetUp() override
+    {
+        gMessages.clear();
+        RegisterLogCallback(&Capture, true);
+        SetLogEntryHandler(&Silence);
+    }
+    void TearDown() override
+    {
+        RegisterLogCallback(nullptr, true);
+        SetLogEntryHandler(nullptr);
+    }
+    // A named asset of a class whose subsystem stands in as a placeholder.
+    static NamedObject* MakeNamed(int classID, const char* name)
+    {
+        NamedObject* object = static_cast<NamedObject*>(Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault));
+        if (object != nullptr)
+            object->SetName(name);
+        return object;
+    }
+};
+} // namespace
+
+TEST_F(ObjectTransferUtilityTest, CopySerializedCopiesTheStoredState)
+{
+    NamedObject* source = MakeNamed(ClassID(Material), "original");
+    NamedObject* destination = MakeNamed(ClassID(Material), "other");
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(destination, nullptr);
+    CopySerialized(*source, *destination);
+    EXPECT_STREQ(destination->GetName(), "original");
+    EXPECT_TRUE(gMessages.empty());
+}
+
+TEST_F(ObjectTransferUtilityTest, CopySerializedRefusesOtherClasses)
+{
+    NamedObject* material = MakeNamed(ClassID(Material), "material");
+    NamedObject* mesh = MakeNamed(ClassID(Mesh), "mesh");
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(mesh, nullptr);
+    CopySerialized(*material, *mesh);
+    EXPECT_STREQ(mesh->GetName(), "mesh");
+    ASSERT_EQ(gMessages.size(), 1u);
+    EXPECT_EQ(gMessages[0], "Source and Destination Types do not match");
+}
+
+TEST_F(ObjectTransferUtilityTest, VectorRoundTripAndTypeTree)
+{
+    NamedObject* source = MakeNamed(ClassID(Material), "stored name");
+    NamedObject* destination = MakeNamed(ClassID(Material), "");
+    std::vector<std::uint8_t> bytes;
+    WriteObjectToVector(*source, &bytes);
+    // "m_Name": int32 length, the characters, padding to 4.
+    EXPECT_EQ(bytes.size(), 4u + 12u);
+    ReadObjectFromVector(destination, bytes);
+    EXPECT_STREQ(destination->GetName(), "stored name");
+
+    TypeTree tree;
+    GenerateTypeTree(*source, tree, 0);
+    EXPECT_EQ(tree.m_Name, "Base");
+    ASSERT_EQ(tree.m_Children.size(), 1u);
+    EXPECT_EQ(tree.m_Children.front().m_Name, "m_Name");
+    EXPECT_EQ(tree.m_Children.front().m_Type, "string");
+
+    // A vector shorter than the object reads.
+    bytes.resize(6);
+    ReadObjectFromVector(destination, bytes);
+    EXPECT_FALSE(gMessages.empty());
+    EXPECT_EQ(gMessages.back(), "Error while reading serialized data.");
+}
+
+TEST_F(ObjectTransferUtilityTest, CollectPPtrsHoldsTheObjectItself)
+{
+    NamedObject* object = MakeNamed(ClassID(Material), "alone");
+    std::set<int> collected;
+    CollectPPtrs(*object, &collected);
+    EXPECT_EQ(collected, (std::set<int>{object->GetInstanceID()}));
+}
