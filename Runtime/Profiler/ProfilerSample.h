@@ -1,0 +1,55 @@
+#pragma once
+// The records one recorded frame is made of: samples in begin order
+// (pre-order: each sample is followed by the subtrees of its direct
+// children), GPU timer samples and managed allocations.
+#include <cstdint>
+#include <vector>
+#include "Runtime/Allocator/STLAllocator.h"
+
+struct ProfilerInformation;
+class GfxTimerQuery;
+
+struct ProfilerSample
+{
+    uint64_t startTimeUS; // microseconds in the profiler's time base
+    uint32_t timeUS;      // duration in microseconds, set when the sample ends
+    const ProfilerInformation* information; // none for the frame's root
+    uint32_t nbChildren;  // direct children
+};
+
+namespace ProfilerData
+{
+struct GPUTime
+{
+    uint32_t relatedSampleIndex; // innermost open sample when the timer started
+    GfxTimerQuery* timerQuery;   // none once resolved
+    int32_t gpuTimeInMicroSec;   // -1 until measured
+    int32_t gpuSection;          // g_CurrentGPUSection at that moment
+};
+
+struct AllocatedGCMemory
+{
+    uint32_t relatedSampleIndex;
+    uint32_t allocatedGCMemory; // bytes
+};
+}
+
+// (sample index, instance ID of the engine object given to the sample)
+struct ProfilerSampleObject
+{
+    uint32_t sampleIndex;
+    int32_t instanceID;
+};
+
+// The profiler's growable arrays, all under kMemProfiler.
+template <class T> using ProfilerArray = std::vector<T, stl_allocator<T, kMemProfilerId>>;
+
+// Position just behind the subtree of the sample at the index.
+inline uint32_t SkipSampleRecurse(const ProfilerSample* samples, uint32_t index)
+{
+    uint32_t children = samples[index].nbChildren;
+    index++;
+    for (uint32_t i = 0; i < children; i++)
+        index = SkipSampleRecurse(samples, index);
+    return index;
+}
