@@ -349,3 +349,44 @@ TEST_F(SafeBinaryReadTest, RootNameMismatchIsReportedAndRead)
     EXPECT_TRUE(log.Contains("name != m_OldBaseType->m_Name"));
     EXPECT_EQ(read.v, 8);
 }
+
+namespace
+{
+struct ListHolder
+{
+    static const char* GetTypeString() { return "ListHolder"; }
+    static constexpr bool kAllowTransferOptimization = false;
+    static constexpr bool kMightContainPPtr = false;
+    std::vector<Inner> m_List;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.Transfer(m_List, "m_List"); }
+};
+} // namespace
+
+// A hostile tree whose elements weigh nothing cannot make a small object
+// claim millions of elements, each searched through thousands of fields.
+TEST_F(SafeBinaryReadTest, WeightlessElementsCannotInflateTheWork)
+{
+    TypeTree element("data", "Inner", 0);
+    for (int i = 0; i < 5000; ++i)
+        element.m_Children.emplace_back("x", "int", 0);
+    TypeTree array("Array", "Array", -1);
+    array.m_IsArray = 1;
+    array.m_Children.emplace_back("size", "int", 4);
+    array.m_Children.push_back(element);
+    TypeTree list("m_List", "vector", -1);
+    list.m_Children.push_back(array);
+    TypeTree root("Base", "ListHolder", -1);
+    root.m_Children.push_back(list);
+    int index = 0;
+    RecalculateTypeTreeByteSize(root, index);
+    root.m_ByteSize = -1;
+
+    Bytes bytes = HexBytes("00 00 10 00"); // a million elements
+    bytes.resize(4096, 0);
+    LogCapture log;
+    ListHolder holder;
+    SafeRead(root, bytes, holder);
+    EXPECT_TRUE(holder.m_List.empty());
+    EXPECT_TRUE(log.Contains("is corrupted"));
+}

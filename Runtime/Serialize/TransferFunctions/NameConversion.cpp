@@ -1,5 +1,8 @@
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+
 namespace
 {
 AllowNameConversions* gAllowNameConversions = nullptr;
@@ -41,19 +44,26 @@ const Rename kBuiltinRenames[] = {
     {"StateConstant", "m_ID", "m_PathID"},
     {"RectTransform", "m_Position", "m_AnchoredPosition"},
 };
+
+void CreateTable()
+{
+    if (gAllowNameConversions == nullptr)
+        gAllowNameConversions = TOVIX_NEW_AS_ROOT(AllowNameConversions, kMemSerialization, "SerializationBackwardsCompatibility", "");
+}
+
+RegisterRuntimeInitializeAndCleanup gNameConversionCallbacks(&InitializeGlobalNameConversion, &CleanupGlobalNameConversion, 0);
 } // namespace
 
 void InitializeGlobalNameConversion()
 {
-    if (gAllowNameConversions == nullptr)
-        gAllowNameConversions = new AllowNameConversions();
+    CreateTable();
     for (const Rename& rename : kBuiltinRenames)
         RegisterAllowNameConversion(rename.typeName, rename.oldName, rename.newName);
 }
 
 void CleanupGlobalNameConversion()
 {
-    delete gAllowNameConversions;
+    TOVIX_DELETE(gAllowNameConversions, kMemSerialization);
     gAllowNameConversions = nullptr;
 }
 
@@ -64,8 +74,7 @@ AllowNameConversions* GetGlobalAllowNameConversions()
 
 void RegisterAllowNameConversion(const char* typeName, const char* oldName, const char* newName)
 {
-    if (gAllowNameConversions == nullptr)
-        gAllowNameConversions = new AllowNameConversions();
+    CreateTable();
     (*gAllowNameConversions)[std::make_pair(typeName, newName)].insert(oldName);
 }
 

@@ -56,6 +56,7 @@ CachedReader& SafeBinaryRead::Init(const TypeTree& oldBase, size_t bytePosition,
     m_Flags = flags;
     m_StackInfo.clear();
     m_PositionInArray.clear();
+    m_MinimumStoredBytes.clear();
     m_StackInfo.reserve(16);
     m_DidReadLastProperty = false;
     return m_Cache;
@@ -221,11 +222,35 @@ void SafeBinaryRead::EndTransfer()
     m_DidReadLastProperty = true;
 }
 
+// A lower bound of the stored bytes of one value of `node`: an array at least
+// its count, a leaf at least its size (and never less than 1), a struct the
+// sum of its fields. Legitimate data never stores less; a count checked
+// against it also bounds the work of reading the elements, since every node
+// outside nested arrays weighs at least 1.
+std::int64_t SafeBinaryRead::MinimumStoredBytes(const TypeTree& node)
+{
+    auto cached = m_MinimumStoredBytes.find(&node);
+    if (cached != m_MinimumStoredBytes.end())
+        return cached->second;
+    std::int64_t bytes = 0;
+    if (node.m_IsArray)
+        bytes = 4;
+    else if (node.m_Children.empty())
+        bytes = node.m_ByteSize > 0 ? node.m_ByteSize : 1;
+    else
+    {
+        for (const TypeTree& child : node.m_Children)
+            bytes += MinimumStoredBytes(child);
+    }
+    m_MinimumStoredBytes[&node] = bytes;
+    return bytes;
+}
+
 bool SafeBinaryRead::CheckElementCount(std::int32_t count, const TypeTree& element, std::int64_t position)
 {
     const std::int64_t end = m_BaseBytePosition + m_BaseByteSize;
     const std::int64_t left = end > position ? end - position : 0;
-    const std::int64_t minBytes = HasFixedSizeWithoutAlign(element) && element.m_ByteSize > 0 ? element.m_ByteSize : 1;
+    const std::int64_t minBytes = MinimumStoredBytes(element);
     if (count >= 0 && static_cast<std::int64_t>(count) * minBytes <= left)
         return true;
     m_Cache.CheckReadRange(static_cast<size_t>(std::min(position, end)), static_cast<size_t>(static_cast<std::uint32_t>(count)) * static_cast<size_t>(minBytes));

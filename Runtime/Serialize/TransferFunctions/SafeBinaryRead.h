@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
 
+#include <map>
 #include <type_traits>
 #include <vector>
 
@@ -102,6 +103,7 @@ private:
     void Walk(const TypeTree& node, std::int64_t& position);
     void ReadAt(void* data, std::int64_t position, size_t size);
     bool CheckElementCount(std::int32_t count, const TypeTree& element, std::int64_t position);
+    std::int64_t MinimumStoredBytes(const TypeTree& node);
     // Reads the open array's elements with the streamed reader when their
     // stored layout is the current one; false when it is not.
     template<class Container>
@@ -119,6 +121,8 @@ private:
     std::vector<ArrayPositionInfo> m_PositionInArray;
     std::int64_t m_TypelessDataPosition = 0;
     bool m_DidReadLastProperty = false;
+    // Per stored element node, the least bytes one element can occupy.
+    std::map<const TypeTree*, std::int64_t> m_MinimumStoredBytes;
 };
 
 template<class T>
@@ -205,13 +209,13 @@ void SafeBinaryRead::TransferSTLStyleArray(Container& data, int)
             }
             EndTransfer();
         }
-        else
+        else if (probe != 0)
         {
-            if (probe != 0)
-                EndTransfer();
+            EndTransfer();
             for (auto& element : data)
                 Transfer(element, "data");
         }
+        // probe 0: no element is stored, so no element can be found.
     }
     EndArrayTransfer();
 }
