@@ -178,10 +178,10 @@ void CachedReader::ReadSlow(void* data, size_t size)
     }
     while (remaining > 0)
     {
-        const size_t piece = std::min(remaining, m_CacheSize);
-        UpdateReadCache(out, piece);
-        out += piece;
-        remaining -= piece;
+        const size_t chunk = std::min(remaining, m_CacheSize);
+        UpdateReadCache(out, chunk);
+        out += chunk;
+        remaining -= chunk;
     }
 }
 

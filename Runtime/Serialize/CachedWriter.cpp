@@ -28,11 +28,11 @@ void CachedWriter::UpdateWriteCache(const void* data, size_t size)
     while (size > 0 && !m_Failed)
     {
         const size_t space = static_cast<size_t>(m_BlockEnd - m_Cursor);
-        const size_t piece = std::min(space, size);
-        std::memcpy(m_Cursor, in, piece);
-        m_Cursor += piece;
-        in += piece;
-        size -= piece;
+        const size_t chunk = std::min(space, size);
+        std::memcpy(m_Cursor, in, chunk);
+        m_Cursor += chunk;
+        in += chunk;
+        size -= chunk;
         if (m_Cursor == m_BlockEnd)
         {
             LockBlock(m_Block + 1);

@@ -60,11 +60,11 @@ Bytes HexBytes(const char* hex)
 std::string ToHex(const Bytes& bytes)
 {
     std::string text;
-    char piece[4];
+    char chunk[4];
     for (size_t i = 0; i < bytes.size(); ++i)
     {
-        std::snprintf(piece, sizeof(piece), i == 0 ? "%02x" : " %02x", bytes[i]);
-        text += piece;
+        std::snprintf(chunk, sizeof(chunk), i == 0 ? "%02x" : " %02x", bytes[i]);
+        text += chunk;
     }
     return text;
 }

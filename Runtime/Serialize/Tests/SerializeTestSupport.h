@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the serialization tests: a log capture that silences the
+// Shared parts of the serialization tests: a log capture that silences the
 // console, byte helpers, and small fixture classes.
 
 #include "Runtime/Serialize/SerializeTraits.h"
