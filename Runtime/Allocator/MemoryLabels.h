@@ -23,10 +23,8 @@ enum MemLabelIdentifier : int
 struct AllocationRootReference
 {
     int refCount;
-    // Null once the root block is gone while blocks charged to it live on.
+    // Null once the root block is gone while labels naming it live on.
     ProfilerAllocationHeader* root;
-    // Bytes of the live blocks charged to this root (the profiler's total).
-    unsigned long long accumulatedSize;
 };
 
 AllocationRootReference* get_root_reference_from_header(ProfilerAllocationHeader* header);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <new>
+#include <string>
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -13,50 +14,112 @@ MemoryProfiler* MemoryProfiler::s_MemoryProfiler = nullptr;
 
 namespace
 {
+const int kMainThreadRootStackSize = 20;
+const int kThreadRootStackSize = 10;
+
+// The calling thread's root stack; entry 0 is always null (no root).
 struct RootStack
 {
-    ProfilerAllocationHeader** entries;
-    int count;
-    int capacity;
+    ProfilerAllocationHeader** entries = nullptr;
+    int capacity = 0;
+    int top = -1;
 };
+thread_local RootStack t_RootStack;
+// Set while the profiler works or allocates for itself: blocks allocated
+// meanwhile are charged to nobody.
+thread_local bool t_RecordingAllocation = false;
 
-thread_local RootStack* t_RootStack = nullptr;
-// Set while the profiler allocates for itself: those blocks are not recorded.
-thread_local bool t_InBookkeeping = false;
-
-struct BookkeepingScope
+struct RecordingScope
 {
     bool previous;
-    BookkeepingScope() : previous(t_InBookkeeping) { t_InBookkeeping = true; }
-    ~BookkeepingScope() { t_InBookkeeping = previous; }
+    RecordingScope() : previous(t_RecordingAllocation) { t_RecordingAllocation = true; }
+    ~RecordingScope() { t_RecordingAllocation = previous; }
 };
 
-void Charge(AllocationRootReference* owner, long long delta)
+void CreateRootStack(int capacity)
 {
-    if (owner != nullptr)
-        __atomic_add_fetch(&owner->accumulatedSize, (unsigned long long)delta, __ATOMIC_RELAXED);
+    RecordingScope scope;
+    void* entries = TOVIX_MALLOC_NULL(kMemProfiler, sizeof(ProfilerAllocationHeader*) * size_t(capacity));
+    if (entries == nullptr)
+        return;
+    t_RootStack.entries = static_cast<ProfilerAllocationHeader**>(entries);
+    t_RootStack.capacity = capacity;
+    t_RootStack.top = 0;
+    t_RootStack.entries[0] = nullptr;
+}
+
+void FreeRootStack()
+{
+    if (t_RootStack.entries == nullptr)
+        return;
+    RecordingScope scope;
+    TOVIX_FREE(kMemProfiler, t_RootStack.entries);
+    t_RootStack = RootStack();
+}
+
+ProfilerAllocationHeader* HeaderOf(const void* block, BaseAllocator* alloc)
+{
+    return (block != nullptr && alloc != nullptr) ? alloc->GetProfilerHeader(block) : nullptr;
+}
+
+ProfilerAllocationHeader* OwnerOf(const ProfilerAllocationHeader* header)
+{
+    uintptr_t word = header->owner.load(std::memory_order_relaxed);
+    if (word & ProfilerAllocationHeader::kRootFlag)
+        return nullptr;
+    return reinterpret_cast<ProfilerAllocationHeader*>(word & ~uintptr_t(ProfilerAllocationHeader::kFlagMask));
+}
+
+bool IsRoot(const ProfilerAllocationHeader* header)
+{
+    return (header->owner.load(std::memory_order_relaxed) & ProfilerAllocationHeader::kRootFlag) != 0;
+}
+
+AllocationRootReference* ReferenceOf(const ProfilerAllocationHeader* root)
+{
+    return static_cast<AllocationRootReference*>(root->previous);
+}
+
+ProfilerAllocationHeader* RootOfReference(AllocationRootReference* ref)
+{
+    return __atomic_load_n(&ref->root, __ATOMIC_ACQUIRE);
 }
 }
 
-typedef std::map<unsigned int, size_t, std::less<unsigned int>,
-                 stl_allocator<std::pair<const unsigned int, size_t>, kMemProfilerId>>
-    IDMemoryMap;
+namespace
+{
+typedef std::basic_string<char, std::char_traits<char>, stl_allocator<char, kMemMemoryProfilerStringId>>
+    ProfilerString;
+
+struct RootNames
+{
+    const char* areaName; // static text, not copied
+    ProfilerString objectName;
+};
+
+typedef std::map<const void*, RootNames, std::less<const void*>,
+                 stl_allocator<std::pair<const void* const, RootNames>, kMemMemoryProfilerId>>
+    RootMap;
+typedef std::map<unsigned long, unsigned long, std::less<unsigned long>,
+                 stl_allocator<std::pair<const unsigned long, unsigned long>, kMemMemoryProfilerId>>
+    RelatedMemoryMap;
+}
 
 struct MemoryProfiler::Impl
 {
     Mutex mutex;
-    IDMemoryMap idMemory;
+    RelatedMemoryMap relatedMemory;
+    RootMap roots;
 };
 
 MemoryProfiler::MemoryProfiler()
 {
-    void* mem = MemoryManager::LowLevelAllocate(sizeof(Impl));
-    m_Impl = new (mem) Impl();
+    m_Impl = new (MemoryManager::LowLevelAllocate(sizeof(Impl))) Impl();
 }
 
 MemoryProfiler::~MemoryProfiler()
 {
-    BookkeepingScope scope;
+    RecordingScope scope;
     m_Impl->~Impl();
     MemoryManager::LowLevelFree(m_Impl);
 }
@@ -65,8 +128,9 @@ void MemoryProfiler::StaticInitialize()
 {
     if (s_MemoryProfiler != nullptr)
         return;
-    void* mem = MemoryManager::LowLevelAllocate(sizeof(MemoryProfiler));
-    s_MemoryProfiler = new (mem) MemoryProfiler();
+    void* memory = MemoryManager::LowLevelAllocate(sizeof(MemoryProfiler));
+    s_MemoryProfiler = new (memory) MemoryProfiler();
+    CreateRootStack(kMainThreadRootStackSize);
 }
 
 void MemoryProfiler::StaticDestroy()
@@ -74,208 +138,366 @@ void MemoryProfiler::StaticDestroy()
     MemoryProfiler* profiler = s_MemoryProfiler;
     if (profiler == nullptr)
         return;
-    profiler->ThreadCleanup();
+    FreeRootStack();
     s_MemoryProfiler = nullptr;
     profiler->~MemoryProfiler();
     MemoryManager::LowLevelFree(profiler);
 }
 
-void MemoryProfiler::InitAllocation(void* block, BaseAllocator* alloc)
+void MemoryProfiler::SetupAllocationHeader(ProfilerAllocationHeader* header, ProfilerAllocationHeader* root,
+                                           size_t size)
 {
-    if (alloc == nullptr)
-        return;
-    ProfilerAllocationHeader* header = alloc->GetProfilerHeader(block);
-    if (header != nullptr)
-    {
-        header->owner = nullptr;
-        header->self = nullptr;
-    }
+    header->next = nullptr;
+    header->previous = nullptr;
+    header->size.store(size, std::memory_order_relaxed);
+    header->owner.store(reinterpret_cast<uintptr_t>(root), std::memory_order_relaxed);
 }
 
-void MemoryProfiler::RegisterAllocation(void* block, const MemLabelId& label, const char* file, int line, size_t size)
+void MemoryProfiler::InitAllocation(void* block, BaseAllocator* alloc)
 {
-    BaseAllocator* alloc = GetMemoryManager().GetAllocator(label);
-    ProfilerAllocationHeader* header = alloc ? alloc->GetProfilerHeader(block) : nullptr;
+    if (ProfilerAllocationHeader* header = HeaderOf(block, alloc))
+        SetupAllocationHeader(header, nullptr, alloc->GetPtrSize(block));
+}
+
+void MemoryProfiler::InsertAfterRoot(ProfilerAllocationHeader* root, ProfilerAllocationHeader* header)
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    header->previous = root;
+    header->next = root->next;
+    if (root->next != nullptr)
+        root->next->previous = header;
+    root->next = header;
+}
+
+void MemoryProfiler::UnlinkHeader(ProfilerAllocationHeader* header)
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    // The first member's previous is the root, whose next is the first member,
+    // so one rule unlinks every member.
+    ProfilerAllocationHeader* previous = static_cast<ProfilerAllocationHeader*>(header->previous);
+    if (previous != nullptr)
+        previous->next = header->next;
+    if (header->next != nullptr)
+        header->next->previous = previous;
+    header->next = nullptr;
+    header->previous = nullptr;
+}
+
+void MemoryProfiler::UnlinkAllAllocations(ProfilerAllocationHeader* root)
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    ProfilerAllocationHeader* member = root->next;
+    while (member != nullptr)
+    {
+        ProfilerAllocationHeader* next = member->next;
+        member->next = nullptr;
+        member->previous = nullptr;
+        member->owner.store(0, std::memory_order_relaxed);
+        member = next;
+    }
+    root->next = nullptr;
+}
+
+bool MemoryProfiler::ValidateRoot(ProfilerAllocationHeader* root)
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    ProfilerAllocationHeader* previous = root;
+    for (ProfilerAllocationHeader* m = root->next; m != nullptr; previous = m, m = m->next)
+    {
+        if (OwnerOf(m) != root || m->previous != previous)
+            return false;
+    }
+    return true;
+}
+
+void MemoryProfiler::RegisterAllocation(void* block, const MemLabelId& label, const char* file, int line,
+                                        size_t size)
+{
+    RegisterAllocation(block, GetMemoryManager().GetAllocator(label), label, file, line, size);
+}
+
+void MemoryProfiler::RegisterAllocation(void* block, BaseAllocator* alloc, const MemLabelId& label, const char*,
+                                        int, size_t size)
+{
+    if (alloc != nullptr)
+        size = alloc->GetPtrSize(block);
+    ProfilerAllocationHeader* header = HeaderOf(block, alloc);
+    if (t_RecordingAllocation)
+    {
+        if (header != nullptr)
+            SetupAllocationHeader(header, nullptr, size);
+        return;
+    }
     if (header == nullptr)
         return;
-    header->owner = nullptr;
-    header->self = nullptr;
-    if (t_InBookkeeping)
-        return;
-    AllocationRootReference* owner = label.rootReference;
-    if (owner == nullptr)
+
+    RecordingScope scope;
+    // The root is resolved under the lock: a root freed on another thread
+    // clears its reference under the same lock, so it is never charged after
+    // it is gone.
+    Mutex::AutoLock lock(m_Impl->mutex);
+    ProfilerAllocationHeader* root =
+        label.rootReference != nullptr ? RootOfReference(label.rootReference) : GetCurrentRootHeader();
+    SetupAllocationHeader(header, root, size);
+    if (root != nullptr)
     {
-        ProfilerAllocationHeader* current = GetCurrentRootHeader();
-        owner = current ? current->self : nullptr;
+        root->size.fetch_add(size, std::memory_order_relaxed);
+        InsertAfterRoot(root, header);
     }
-    header->owner = copy_root_reference(owner);
-    Charge(owner, (long long)size);
 }
 
 void MemoryProfiler::UnregisterAllocation(void* block, BaseAllocator* alloc, size_t size,
-                                          ProfilerAllocationHeader** outRoot, const MemLabelId& label)
+                                          ProfilerAllocationHeader** outRoot, const MemLabelId&)
 {
-    if (block == nullptr || t_InBookkeeping || alloc == nullptr)
+    if (block == nullptr || t_RecordingAllocation)
         return;
-    ProfilerAllocationHeader* header = alloc->GetProfilerHeader(block);
+    ProfilerAllocationHeader* root = nullptr;
+    ProfilerAllocationHeader* header = nullptr;
+    if (alloc != nullptr)
+    {
+        size = alloc->GetPtrSize(block);
+        header = alloc->GetProfilerHeader(block);
+    }
+    RecordingScope scope;
+    if (header != nullptr)
+    {
+        Mutex::AutoLock lock(m_Impl->mutex);
+        uintptr_t word = header->owner.load(std::memory_order_relaxed);
+        if (word == 0)
+            header->size.fetch_sub(size, std::memory_order_relaxed);
+        else if (word & ProfilerAllocationHeader::kRootFlag)
+        {
+            root = header;
+            size_t remainder = header->size.fetch_sub(size, std::memory_order_relaxed) - size;
+            // Blocks still charged to the root outlive it as unowned blocks.
+            if (remainder != 0)
+                UnlinkAllAllocations(header);
+            header->next = nullptr;
+            if (AllocationRootReference* ref = ReferenceOf(header))
+            {
+                __atomic_store_n(&ref->root, nullptr, __ATOMIC_RELEASE);
+                header->previous = nullptr;
+                release_root_reference(ref);
+            }
+            header->owner.store(0, std::memory_order_relaxed);
+            if (word & ProfilerAllocationHeader::kNamedRootFlag)
+                UnregisterRootAllocation(block);
+        }
+        else
+        {
+            root = OwnerOf(header);
+            root->size.fetch_sub(size, std::memory_order_relaxed);
+            UnlinkHeader(header);
+            header->owner.store(0, std::memory_order_relaxed);
+        }
+    }
+    if (outRoot != nullptr)
+        *outRoot = root;
+}
+
+void MemoryProfiler::TransferOwnership(void* block, BaseAllocator* alloc, ProfilerAllocationHeader* newRoot)
+{
+    ProfilerAllocationHeader* header = HeaderOf(block, alloc);
     if (header == nullptr)
         return;
-    AllocationRootReference* owner = header->owner;
-    if (outRoot != nullptr)
-        *outRoot = owner ? owner->root : nullptr;
-    header->owner = nullptr;
-    AllocationRootReference* self = header->self;
-    header->self = nullptr;
-
-    BookkeepingScope scope;
-    Charge(owner, -(long long)size);
-    release_root_reference(owner);
-    if (self != nullptr)
+    size_t size = alloc->GetPtrSize(block);
+    RecordingScope scope;
+    Mutex::AutoLock lock(m_Impl->mutex);
+    if (IsRoot(header))
+        return; // a root is owned by nobody
+    if (ProfilerAllocationHeader* oldRoot = OwnerOf(header))
     {
-        // Blocks still charged to this root keep the record alive through their
-        // counts; they no longer reach the freed header.
-        __atomic_store_n(&self->root, nullptr, __ATOMIC_RELEASE);
-        release_root_reference(self);
+        UnlinkHeader(header);
+        oldRoot->size.fetch_sub(size, std::memory_order_relaxed);
+        header->owner.store(0, std::memory_order_relaxed);
     }
+    if (newRoot == nullptr)
+        newRoot = m_DefaultTransferRoot;
+    if (newRoot == nullptr || newRoot == header)
+        return;
+    newRoot->size.fetch_add(size, std::memory_order_relaxed);
+    InsertAfterRoot(newRoot, header);
+    header->owner.store(reinterpret_cast<uintptr_t>(newRoot), std::memory_order_relaxed);
+}
+
+ProfilerAllocationHeader* MemoryProfiler::GetAllocationRootHeader(void* block, const MemLabelId& label)
+{
+    ProfilerAllocationHeader* header = HeaderOf(block, GetMemoryManager().GetAllocator(label));
+    return header ? OwnerOf(header) : nullptr;
 }
 
 bool MemoryProfiler::PushAllocationRoot(const void* block, bool forcePush)
 {
+    if (t_RootStack.entries == nullptr)
+    {
+        if (block == nullptr)
+            return false;
+        CreateRootStack(kThreadRootStackSize);
+        if (t_RootStack.entries == nullptr)
+            return false;
+    }
     ProfilerAllocationHeader* header = nullptr;
     if (block != nullptr)
-    {
-        BaseAllocator* alloc = GetMemoryManager().GetAllocatorContainingPtr(block);
-        header = alloc ? alloc->GetProfilerHeader(block) : nullptr;
-    }
-    RootStack* stack = t_RootStack;
-    if (stack == nullptr && block == nullptr)
+        header = HeaderOf(block, GetMemoryManager().GetAllocatorContainingPtr(block));
+    if (!forcePush && header == t_RootStack.entries[t_RootStack.top])
         return false;
-    if (!forcePush && stack != nullptr && stack->count > 0 && stack->entries[stack->count - 1] == header)
-        return false;
-
-    BookkeepingScope scope;
-    if (stack == nullptr)
+    if (t_RootStack.top + 1 == t_RootStack.capacity)
     {
-        stack = static_cast<RootStack*>(TOVIX_MALLOC(kMemProfiler, sizeof(RootStack)));
-        if (stack == nullptr)
-            return false;
-        stack->capacity = 10;
-        stack->count = 0;
-        stack->entries = static_cast<ProfilerAllocationHeader**>(
-            TOVIX_MALLOC(kMemProfiler, stack->capacity * sizeof(ProfilerAllocationHeader*)));
-        t_RootStack = stack;
-    }
-    if (stack->count == stack->capacity)
-    {
-        void* grown = TOVIX_REALLOC(kMemProfiler, stack->entries, stack->capacity * 2 * sizeof(ProfilerAllocationHeader*));
+        RecordingScope scope;
+        int capacity = t_RootStack.capacity * 2;
+        void* grown = TOVIX_REALLOC(kMemProfiler, t_RootStack.entries, sizeof(ProfilerAllocationHeader*) * size_t(capacity));
         if (grown == nullptr)
             return false;
-        stack->entries = static_cast<ProfilerAllocationHeader**>(grown);
-        stack->capacity *= 2;
+        t_RootStack.entries = static_cast<ProfilerAllocationHeader**>(grown);
+        t_RootStack.capacity = capacity;
     }
-    stack->entries[stack->count++] = header;
+    t_RootStack.entries[++t_RootStack.top] = header;
     return true;
 }
 
 void MemoryProfiler::PopAllocationRoot()
 {
-    RootStack* stack = t_RootStack;
-    if (stack != nullptr && stack->count > 0)
-        stack->count--;
+    // The bottom entry (no root) stays.
+    if (t_RootStack.entries != nullptr && t_RootStack.top > 0)
+        t_RootStack.top--;
 }
 
 ProfilerAllocationHeader* MemoryProfiler::GetCurrentRootHeader()
 {
-    RootStack* stack = t_RootStack;
-    return (stack != nullptr && stack->count > 0) ? stack->entries[stack->count - 1] : nullptr;
+    return t_RootStack.entries ? t_RootStack.entries[t_RootStack.top] : nullptr;
+}
+
+AllocationRootReference* MemoryProfiler::GetRootReferenceFromHeader(ProfilerAllocationHeader* header)
+{
+    if (header == nullptr || t_RecordingAllocation || !IsRoot(header))
+        return nullptr;
+    return copy_root_reference(ReferenceOf(header));
 }
 
 void MemoryProfiler::RegisterRootAllocation(void* block, BaseAllocator* alloc, const char* areaName,
                                             const char* objectName)
 {
-    ProfilerAllocationHeader* header = alloc ? alloc->GetProfilerHeader(block) : nullptr;
-    if (header == nullptr || header->self != nullptr)
-        return;
-    BookkeepingScope scope;
-    AllocationRootReference* ref =
-        static_cast<AllocationRootReference*>(TOVIX_MALLOC(kMemProfiler, sizeof(AllocationRootReference)));
-    if (ref == nullptr)
-        return;
-    ref->refCount = 1;
-    ref->root = header;
-    ref->accumulatedSize = alloc->GetPtrSize(block);
-    header->self = ref;
-}
-
-void MemoryProfiler::TransferOwnership(void* block, BaseAllocator* alloc, ProfilerAllocationHeader* newRoot)
-{
-    ProfilerAllocationHeader* header = alloc ? alloc->GetProfilerHeader(block) : nullptr;
+    if (areaName != nullptr)
+    {
+        RecordingScope scope;
+        Mutex::AutoLock lock(m_Impl->mutex);
+        RootNames names{areaName, ProfilerString(objectName ? objectName : "")};
+        if (!m_Impl->roots.emplace(block, std::move(names)).second)
+        {
+            ErrorString("Registered allocation root already exists");
+            return;
+        }
+    }
+    ProfilerAllocationHeader* header = HeaderOf(block, alloc);
     if (header == nullptr)
         return;
-    size_t size = alloc->GetPtrSize(block);
-    BookkeepingScope scope;
-    AllocationRootReference* oldOwner = header->owner;
-    AllocationRootReference* newOwner = newRoot ? newRoot->self : nullptr;
-    if (oldOwner == newOwner)
-        return;
-    Charge(oldOwner, -(long long)size);
-    header->owner = copy_root_reference(newOwner);
-    Charge(newOwner, (long long)size);
-    release_root_reference(oldOwner);
+
+    RecordingScope scope;
+    Mutex::AutoLock lock(m_Impl->mutex);
+    if (!IsRoot(header))
+    {
+        // A member that becomes a root leaves its owner first; otherwise the
+        // owner's list would keep a block whose links now mean something else.
+        if (ProfilerAllocationHeader* owner = OwnerOf(header))
+        {
+            UnlinkHeader(header);
+            owner->size.fetch_sub(header->size.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        }
+        header->next = nullptr;
+        header->previous = nullptr;
+    }
+    if (header->previous == nullptr)
+    {
+        void* memory = TOVIX_MALLOC_NULL(kMemProfiler, sizeof(AllocationRootReference));
+        if (memory == nullptr)
+            return;
+        AllocationRootReference* ref = static_cast<AllocationRootReference*>(memory);
+        ref->refCount = 1;
+        ref->root = header;
+        header->previous = ref;
+    }
+    header->owner.store(areaName != nullptr ? ProfilerAllocationHeader::kRootFlag |
+                                                  ProfilerAllocationHeader::kNamedRootFlag
+                                            : uintptr_t(ProfilerAllocationHeader::kRootFlag),
+                        std::memory_order_relaxed);
 }
 
-AllocationRootReference* MemoryProfiler::GetRootReferenceFromHeader(ProfilerAllocationHeader* header)
+void MemoryProfiler::UnregisterRootAllocation(void* block)
 {
-    if (header == nullptr || t_InBookkeeping)
-        return nullptr;
-    return copy_root_reference(header->self);
+    bool erased;
+    {
+        RecordingScope scope;
+        Mutex::AutoLock lock(m_Impl->mutex);
+        erased = m_Impl->roots.erase(block) != 0;
+    }
+    if (!erased)
+        ErrorString("Allocation root has already been deleted");
+}
+
+void MemoryProfiler::SetRootAllocationObjectName(void* block, const char* objectName)
+{
+    RecordingScope scope;
+    Mutex::AutoLock lock(m_Impl->mutex);
+    RootMap::iterator it = m_Impl->roots.find(block);
+    if (it != m_Impl->roots.end())
+        it->second.objectName = objectName ? objectName : "";
+}
+
+void MemoryProfiler::GetRootAllocationInfos(std::vector<RootAllocationInfo>& infos)
+{
+    RecordingScope scope;
+    Mutex::AutoLock lock(m_Impl->mutex);
+    for (const RootMap::value_type& entry : m_Impl->roots)
+    {
+        ProfilerAllocationHeader* header =
+            HeaderOf(entry.first, GetMemoryManager().GetAllocatorContainingPtr(entry.first));
+        infos.push_back(RootAllocationInfo{entry.second.areaName, entry.second.objectName.c_str(),
+                                           header ? header->size.load(std::memory_order_relaxed) : 0});
+    }
 }
 
 void MemoryProfiler::ThreadCleanup()
 {
-    RootStack* stack = t_RootStack;
-    if (stack == nullptr)
-        return;
-    BookkeepingScope scope;
-    t_RootStack = nullptr;
-    TOVIX_FREE(kMemProfiler, stack->entries);
-    TOVIX_FREE(kMemProfiler, stack);
+    FreeRootStack();
 }
 
 void MemoryProfiler::RegisterMemoryToID(unsigned int id, size_t size)
 {
-    BookkeepingScope scope;
+    RecordingScope scope;
     Mutex::AutoLock lock(m_Impl->mutex);
-    m_Impl->idMemory[id] += size;
+    m_Impl->relatedMemory[id] += size;
 }
 
 void MemoryProfiler::UnregisterMemoryToID(unsigned int id, size_t size)
 {
-    BookkeepingScope scope;
-    Mutex::AutoLock lock(m_Impl->mutex);
-    IDMemoryMap::iterator it = m_Impl->idMemory.find(id);
-    if (it == m_Impl->idMemory.end())
+    bool found;
     {
-        ErrorString("Id not found in map");
-        return;
+        RecordingScope scope;
+        Mutex::AutoLock lock(m_Impl->mutex);
+        RelatedMemoryMap::iterator it = m_Impl->relatedMemory.find(id);
+        found = it != m_Impl->relatedMemory.end();
+        if (found)
+        {
+            it->second -= size;
+            if (it->second == 0)
+                m_Impl->relatedMemory.erase(it);
+        }
     }
-    it->second -= size;
-    if (it->second == 0)
-        m_Impl->idMemory.erase(it);
+    if (!found)
+        ErrorString("Id not found in map");
 }
 
-size_t MemoryProfiler::GetMemoryForID(unsigned int id)
+size_t MemoryProfiler::GetRelatedIDMemorySize(unsigned int id)
 {
     Mutex::AutoLock lock(m_Impl->mutex);
-    IDMemoryMap::iterator it = m_Impl->idMemory.find(id);
-    return it == m_Impl->idMemory.end() ? 0 : it->second;
+    RelatedMemoryMap::iterator it = m_Impl->relatedMemory.find(id);
+    return it == m_Impl->relatedMemory.end() ? 0 : size_t(it->second);
 }
 
-size_t MemoryProfiler::GetRelatedMemorySize(const void* object)
+size_t MemoryProfiler::GetRelatedMemorySize(const void* pointer)
 {
-    BaseAllocator* alloc = GetMemoryManager().GetAllocatorContainingPtr(object);
-    ProfilerAllocationHeader* header = alloc ? alloc->GetProfilerHeader(object) : nullptr;
-    if (header == nullptr || header->self == nullptr)
+    if (pointer == nullptr || s_MemoryProfiler == nullptr)
         return 0;
-    return (size_t)__atomic_load_n(&header->self->accumulatedSize, __ATOMIC_RELAXED);
+    ProfilerAllocationHeader* header = HeaderOf(pointer, GetMemoryManager().GetAllocatorContainingPtr(pointer));
+    return header ? header->size.load(std::memory_order_relaxed) : 0;
 }

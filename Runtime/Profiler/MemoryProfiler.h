@@ -1,65 +1,128 @@
 #pragma once
-// The memory profiler's part of every heap block: a 16-byte header in front of
-// the user block, allocation roots and the per-thread root stack. This is the
-// least the allocators need; the full profiler (root map browsing, object
-// lists, related-memory reports) builds on it.
+// The memory profiler: attributes every tracked heap block to an owner, an
+// allocation root (usually the memory of an engine object).
+//
+// Each tracking allocator keeps a ProfilerAllocationHeader directly in front
+// of every block it hands out, sized by sizeof (GetHeaderSize). A block is
+// unowned, a member of one root (linked into the root's list, its size added
+// to the root's), or itself a root (its size field holds its own size plus
+// every member's). A block is charged to the root its label names (a counted
+// AllocationRootReference), or else to the top of the allocating thread's
+// root stack. A freed root leaves its members unowned, and labels that
+// outlive it charge nothing.
+//
+// Threads: any thread allocates and frees. Member lists, the root map and the
+// related-memory map change under one recursive mutex; root sizes change by
+// atomic adds. The root stack and the re-entrancy flag are per thread: the
+// flag keeps the profiler's own memory out of the accounting.
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 struct AllocationRootReference;
 class BaseAllocator;
 struct MemLabelId;
 
-// Directly in front of each heap block (allocators reserve it, the profiler
-// fills it).
+// In front of each tracked block (allocators reserve it, the profiler fills
+// it). The owner is pointer-sized: a root header's address does not fit the
+// 32-bit word a 32-bit layout would use.
 struct ProfilerAllocationHeader
 {
-    // The root this block is charged to; holds one count. Null: no owner.
-    AllocationRootReference* owner;
-    // Set when the block is itself a root; holds the root's own count.
-    AllocationRootReference* self;
+    enum : uintptr_t
+    {
+        kRootFlag = 1,      // the block is a root
+        kNamedRootFlag = 2, // ... entered in the root map
+        kFlagMask = 3
+    };
+
+    // Member: next member of the owner's list. Root: first member.
+    ProfilerAllocationHeader* next;
+    // Member: previous member, or the root header for the first member.
+    // Root: the root's AllocationRootReference.
+    void* previous;
+    // Member: the block's size. Root: own size plus every member's.
+    std::atomic<size_t> size;
+    // Member: owning root header (low two bits 0), or 0 when unowned.
+    // Root: kRootFlag, or kRootFlag | kNamedRootFlag.
+    std::atomic<uintptr_t> owner;
 };
-static_assert(sizeof(ProfilerAllocationHeader) == 16, "heap block layouts reserve 16 bytes");
 
 class MemoryProfiler
 {
 public:
+    struct RootAllocationInfo
+    {
+        const char* areaName;
+        const char* objectName;
+        size_t memorySize; // bytes
+    };
+
     static MemoryProfiler* s_MemoryProfiler;
 
-    // Creates the profiler in system memory; called once by the memory
-    // manager's main-thread set-up.
+    // Creates the profiler in untracked memory and the calling (main)
+    // thread's root stack; called once by the memory manager's main-thread
+    // set-up.
     static void StaticInitialize();
     static void StaticDestroy();
     static size_t GetHeaderSize() { return sizeof(ProfilerAllocationHeader); }
 
-    // A block of a heap made before the manager was active: no size, no root.
+    // Resets the header of a block made before the manager was active.
     static void InitAllocation(void* block, BaseAllocator* alloc);
 
     void RegisterAllocation(void* block, const MemLabelId& label, const char* file, int line, size_t size);
+    void RegisterAllocation(void* block, BaseAllocator* alloc, const MemLabelId& label, const char* file, int line,
+                            size_t size);
+    // Detaches a block that is being freed; the root it was charged to goes
+    // to outRoot when given (the block itself for a root).
     void UnregisterAllocation(void* block, BaseAllocator* alloc, size_t size, ProfilerAllocationHeader** outRoot,
                               const MemLabelId& label);
+    // Charges the block to another root (null: the default root, which the
+    // player does not have, leaving the block unowned).
+    void TransferOwnership(void* block, BaseAllocator* alloc, ProfilerAllocationHeader* newRoot);
+    ProfilerAllocationHeader* GetAllocationRootHeader(void* block, const MemLabelId& label);
 
+    // Callers pop only when the push returned true.
     bool PushAllocationRoot(const void* block, bool forcePush);
     void PopAllocationRoot();
     ProfilerAllocationHeader* GetCurrentRootHeader();
-
-    void RegisterRootAllocation(void* block, BaseAllocator* alloc, const char* areaName, const char* objectName);
-    void TransferOwnership(void* block, BaseAllocator* alloc, ProfilerAllocationHeader* newRoot);
+    // The root's reference with one more count; null for non-roots.
     AllocationRootReference* GetRootReferenceFromHeader(ProfilerAllocationHeader* header);
 
-    // Frees the calling thread's root stack.
+    // Makes the block a root; named (entered in the root map) with an area name.
+    void RegisterRootAllocation(void* block, BaseAllocator* alloc, const char* areaName, const char* objectName);
+    void UnregisterRootAllocation(void* block);
+    void SetRootAllocationObjectName(void* block, const char* objectName);
+    // Appends one entry per named root, in ascending block address.
+    void GetRootAllocationInfos(std::vector<RootAllocationInfo>& infos);
+
+    // Frees the calling thread's root stack (threads other than the main one).
     void ThreadCleanup();
 
-    // Graphics-driver memory attributed to an identifier.
+    // Memory kept outside the heap (graphics uploads) per instance ID.
     void RegisterMemoryToID(unsigned int id, size_t size);
     void UnregisterMemoryToID(unsigned int id, size_t size);
-    size_t GetMemoryForID(unsigned int id);
+    size_t GetRelatedIDMemorySize(unsigned int id);
+    size_t GetMemoryForID(unsigned int id) { return GetRelatedIDMemorySize(id); }
 
-    // Bytes charged to the root that the object's block is.
-    static size_t GetRelatedMemorySize(const void* object);
+    // The size field of the tracked block at the pointer (for a root: its
+    // own size plus everything charged to it), or 0.
+    static size_t GetRelatedMemorySize(const void* pointer);
 
-private:
+    // List and header primitives.
+    static void SetupAllocationHeader(ProfilerAllocationHeader* header, ProfilerAllocationHeader* root, size_t size);
+    void InsertAfterRoot(ProfilerAllocationHeader* root, ProfilerAllocationHeader* header);
+    void UnlinkHeader(ProfilerAllocationHeader* header);
+    void UnlinkAllAllocations(ProfilerAllocationHeader* root);
+    // Walks the root's list; true when every member names the root as owner.
+    bool ValidateRoot(ProfilerAllocationHeader* root);
+    const char* GetOverview() const { return ""; }
+
     MemoryProfiler();
     ~MemoryProfiler();
+
+private:
     struct Impl;
     Impl* m_Impl;
+    ProfilerAllocationHeader* m_DefaultTransferRoot = nullptr;
 };
