@@ -27,7 +27,7 @@ Object* PPtrToObject(int instanceID);
 // referencing file's externals, 0 for the same file) then "m_PathID" (the
 // object's local identifier in that file), both SInt32 with meta flag 0x1.
 // File transfers convert through the persistent manager; other transfers
-// (copies in memory) keep the instance ID in "m_PathID".
+// (copies in memory) keep the instance ID in "m_FileID" and write 0 as "m_PathID".
 template<class TransferFunction>
 void TransferPPtrStoredForm(SInt32& instanceID, TransferFunction& transfer)
 {
@@ -38,7 +38,10 @@ void TransferPPtrStoredForm(SInt32& instanceID, TransferFunction& transfer)
         if (remap)
             InstanceIDToLocalSerializedObjectIdentifier(instanceID, local);
         else
-            local.localIdentifierInFile = instanceID;
+        {
+            local.localSerializedFileIndex = instanceID;
+            local.localIdentifierInFile = 0;
+        }
     }
     transfer.Transfer(local.localSerializedFileIndex, "m_FileID", kHideInEditorMask);
     transfer.Transfer(local.localIdentifierInFile, "m_PathID", kHideInEditorMask);
@@ -47,7 +50,7 @@ void TransferPPtrStoredForm(SInt32& instanceID, TransferFunction& transfer)
         if (remap)
             LocalSerializedObjectIdentifierToInstanceID(local, instanceID);
         else
-            instanceID = local.localIdentifierInFile;
+            instanceID = local.localSerializedFileIndex;
     }
 }
 

@@ -105,7 +105,7 @@ TEST(ObjectTransfer, ReferencesStoreFileIDThenPathID)
               "  m_Immediate PPtr<Object> 0\n    m_FileID int 1\n    m_PathID int 1\n",
               Describe(tree));
 
-    // In memory (no file remapping) the path ID carries the instance ID.
+    // In memory (no file remapping) the file ID carries the instance ID and the path ID is 0.
     holder.m_Ref.SetInstanceID(-12);
     holder.m_Immediate.SetInstanceID(-14);
     Bytes bytes;
@@ -114,7 +114,7 @@ TEST(ObjectTransfer, ReferencesStoreFileIDThenPathID)
     writer.Init(0).InitWrite(sink);
     holder.Transfer(writer);
     writer.GetCachedWriter().CompleteWriting();
-    const Bytes expected = {0, 0, 0, 0, 0xf4, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0xf2, 0xff, 0xff, 0xff};
+    const Bytes expected = {0xf4, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0xf2, 0xff, 0xff, 0xff, 0, 0, 0, 0};
     EXPECT_EQ(expected, bytes);
 
     Holder read;
