@@ -1,0 +1,271 @@
+#include "Runtime/GfxDevice/opengl/GLContextEGL.h"
+
+#include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <cstdlib>
+
+bool g_ForceGLRefDevice = false;
+int gMasterFramebufferSize = 64;
+
+static EGLDisplay gDisplay = EGL_NO_DISPLAY;
+static bool gDisplayTried = false;
+static const char* gDisplayFailure = "";
+static uint32_t gSelectedDisplay = 0;
+
+static const char* EGLErrorString(EGLint error)
+{
+    switch (error)
+    {
+        case EGL_SUCCESS: return "EGL_SUCCESS";
+        case EGL_NOT_INITIALIZED: return "EGL_NOT_INITIALIZED";
+        case EGL_BAD_ACCESS: return "EGL_BAD_ACCESS";
+        case EGL_BAD_ALLOC: return "EGL_BAD_ALLOC";
+        case EGL_BAD_ATTRIBUTE: return "EGL_BAD_ATTRIBUTE";
+        case EGL_BAD_CONFIG: return "EGL_BAD_CONFIG";
+        case EGL_BAD_CONTEXT: return "EGL_BAD_CONTEXT";
+        case EGL_BAD_DISPLAY: return "EGL_BAD_DISPLAY";
+        case EGL_BAD_MATCH: return "EGL_BAD_MATCH";
+        case EGL_BAD_PARAMETER: return "EGL_BAD_PARAMETER";
+        default: return "EGL error";
+    }
+}
+
+void* GetEGLDisplay()
+{
+    if (gDisplayTried)
+        return gDisplay;
+    gDisplayTried = true;
+    // The software rasteriser, asked for explicitly; must precede display set-up.
+    if (g_ForceGLRefDevice)
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr)
+    {
+        gDisplayFailure = "eglGetPlatformDisplayEXT is not available";
+        return gDisplay;
+    }
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+    {
+        gDisplayFailure = "no EGL display on the surfaceless platform";
+        return gDisplay;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API))
+    {
+        gDisplayFailure = "EGL cannot bind the desktop OpenGL API";
+        eglTerminate(display);
+        return gDisplay;
+    }
+    gDisplay = display;
+    return gDisplay;
+}
+
+const char* GetEGLDisplayFailure()
+{
+    return gDisplayFailure;
+}
+
+bool MakeContextCurrentEGL(void* eglContext)
+{
+    EGLDisplay display = GetEGLDisplay();
+    if (display == EGL_NO_DISPLAY)
+        return false;
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(eglContext)))
+    {
+        printf_console("GLContext: eglMakeCurrent() failed: %s\n", EGLErrorString(eglGetError()));
+        return false;
+    }
+    return true;
+}
+
+void* GetCurrentContextEGL()
+{
+    return eglGetCurrentContext();
+}
+
+static void* CreateContextEGL(void* shareContext)
+{
+    EGLDisplay display = GetEGLDisplay();
+    if (display == EGL_NO_DISPLAY)
+    {
+        ErrorString("Unable to create OpenGL context format.");
+        printf_console("%s\n", GetEGLDisplayFailure());
+        return nullptr;
+    }
+    // Surfaceless contexts need no config (EGL_KHR_no_config_context).
+    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR,
+                                          shareContext ? static_cast<EGLContext>(shareContext) : EGL_NO_CONTEXT, nullptr);
+    if (context == EGL_NO_CONTEXT)
+    {
+        ErrorString("Unable to create OpenGL context.");
+        printf_console("%s\n", EGLErrorString(eglGetError()));
+        return nullptr;
+    }
+    return context;
+}
+
+// Makes the frame buffer the context draws into; the context must be current.
+static bool CreateContextFramebuffer(GraphicsContextGL& ctx, int width, int height, bool color16,
+                                     DepthBufferFormat depthFormat)
+{
+    if (TOVIXGL_glGenFramebuffersEXT == nullptr)
+        InitGLExtensions();
+    if (TOVIXGL_glGenFramebuffersEXT == nullptr || width <= 0 || height <= 0)
+        return false;
+    ctx.width = width;
+    ctx.height = height;
+    GLuint names[2] = {0, 0};
+    TOVIXGL_glGenRenderbuffersEXT(depthFormat != kDepthFormatNone ? 2 : 1, names);
+    ctx.colorBuffer = names[0];
+    ctx.depthBuffer = names[1];
+    TOVIXGL_glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, ctx.colorBuffer);
+    TOVIXGL_glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, color16 ? GL_RGB565 : GL_RGBA8, width, height);
+    if (ctx.depthBuffer != 0)
+    {
+        TOVIXGL_glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, ctx.depthBuffer);
+        TOVIXGL_glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT,
+                                         depthFormat == kDepthFormat24 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
+                                         width, height);
+    }
+    TOVIXGL_glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    GLuint fbo = 0;
+    TOVIXGL_glGenFramebuffersEXT(1, &fbo);
+    ctx.framebuffer = fbo;
+    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+    TOVIXGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
+                                         ctx.colorBuffer);
+    if (ctx.depthBuffer != 0)
+    {
+        TOVIXGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                             ctx.depthBuffer);
+        if (depthFormat == kDepthFormat24)
+            TOVIXGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                                 ctx.depthBuffer);
+    }
+    glViewport(0, 0, width, height);
+    return TOVIXGL_glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+}
+
+// Frame buffers are not shared between contexts: delete them in their own.
+static void DeleteContextFramebuffer(GraphicsContextGL& ctx)
+{
+    if (ctx.framebuffer == 0 && ctx.colorBuffer == 0)
+        return;
+    if (TOVIXGL_glDeleteFramebuffersEXT != nullptr)
+    {
+        TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        TOVIXGL_glDeleteFramebuffersEXT(1, &ctx.framebuffer);
+        GLuint names[2] = {ctx.colorBuffer, ctx.depthBuffer};
+        TOVIXGL_glDeleteRenderbuffersEXT(ctx.depthBuffer ? 2 : 1, names);
+    }
+    ctx.framebuffer = ctx.colorBuffer = ctx.depthBuffer = 0;
+}
+
+GraphicsContextGL MakeNewContextGL(int width, int height, int fullscreen, bool doubleBuffer, bool pbuffer,
+                                   bool color16, DepthBufferFormat depthFormat, int* antiAlias, bool ignored)
+{
+    (void)fullscreen;
+    (void)doubleBuffer;
+    (void)pbuffer;
+    (void)ignored;
+    // Multisampled context buffers need the video-memory budget of the texture
+    // ID map; until it exists a context has single-sampled buffers.
+    if (antiAlias != nullptr)
+        *antiAlias = 0;
+    if (color16)
+        depthFormat = kDepthFormat16;
+
+    GraphicsContextGL result;
+    GraphicsContextHandle master = GetMasterGraphicsContext();
+    void* share = master.IsValid() ? GetGraphicsContextGL(master)->context : nullptr;
+    result.context = CreateContextEGL(share);
+    if (result.context == nullptr)
+        return result;
+
+    void* previous = GetCurrentContextEGL();
+    ActivateGraphicsContextGL(result, kActivateSkipInvalidateState | kActivateSkipUnbindObjects);
+    if (!CreateContextFramebuffer(result, width, height, color16, depthFormat))
+        ErrorString("Unable to create the OpenGL context's frame buffer.");
+    MakeContextCurrentEGL(previous);
+    return result;
+}
+
+GraphicsContextHandle MakeNewContext(int width, int height, int fullscreen, bool doubleBuffer, bool pbuffer,
+                                     DepthBufferFormat depthFormat, int* antiAlias, bool ignored)
+{
+    GraphicsContextGL ctx =
+        MakeNewContextGL(width, height, fullscreen, doubleBuffer, pbuffer, false, depthFormat, antiAlias, ignored);
+    if (ctx.context == nullptr)
+        return GraphicsContextHandle();
+    return GraphicsContextHandle(new GraphicsContextGL(ctx));
+}
+
+void MakeMasterGLContext()
+{
+    GraphicsContextGL ctx;
+    ctx.context = CreateContextEGL(nullptr);
+    if (ctx.context == nullptr)
+        return;
+    void* previous = GetCurrentContextEGL();
+    MakeContextCurrentEGL(ctx.context);
+    if (!CreateContextFramebuffer(ctx, gMasterFramebufferSize, gMasterFramebufferSize, false, kDepthFormat24))
+        ErrorString("Unable to create the OpenGL context's frame buffer.");
+    MakeContextCurrentEGL(previous);
+    AssignMasterGraphicsContextGL(new GraphicsContextGL(ctx));
+}
+
+void SetSyncToVBL(GraphicsContextHandle context, int syncCount)
+{
+    // A surfaceless context has no swap chain: nothing waits for the display.
+    (void)context;
+    (void)syncCount;
+}
+
+void SetDisplayID(uint32_t displayID)
+{
+    gSelectedDisplay = displayID;
+}
+
+uint32_t GetSelectedDisplayID()
+{
+    return gSelectedDisplay;
+}
+
+void SetGraphicsBatchMode(bool batchMode)
+{
+    (void)batchMode;
+}
+
+bool DestroyContextEGL(GraphicsContextGL& context)
+{
+    if (context.context == nullptr)
+        return true;
+    void* previous = GetCurrentContextEGL();
+    if (MakeContextCurrentEGL(context.context))
+    {
+        DeleteContextFramebuffer(context);
+        MakeContextCurrentEGL(previous == context.context ? nullptr : previous);
+    }
+    if (!eglDestroyContext(static_cast<EGLDisplay>(GetEGLDisplay()), static_cast<EGLContext>(context.context)))
+    {
+        printf_console("eglDestroyContext failed: %s!\n", EGLErrorString(eglGetError()));
+        return false;
+    }
+    context.context = nullptr;
+    return true;
+}
+
+void CleanupMasterContextEGL(GraphicsContextGL* context)
+{
+    if (context == nullptr || context->context == nullptr)
+        return;
+    if (GetCurrentContextEGL() != nullptr)
+        glFlush();
+    MakeContextCurrentEGL(nullptr);
+    DestroyContextEGL(*context);
+}
