@@ -49,15 +49,20 @@ struct ColorRGBA32
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
 
     // Stored as type "ColorRGBA" version 2, one "unsigned int" field "rgba". Its
-    // four bytes are r, g, b, a in file order whatever the file's byte order:
-    // byte-swapping readers are expected to leave them in place.
+    // four bytes are r, g, b, a in file order whatever the file's byte order, so
+    // a byte-swapping visitor's swap of the word is undone here.
     static const char* GetTypeString() { return "ColorRGBA"; }
     enum { kTransferVersion = 2 };
     template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(kTransferVersion);
+        const bool swapped = transfer.ConvertEndianess();
         uint32_t rgba = GetUInt32();
+        if (swapped)
+            rgba = __builtin_bswap32(rgba);
         transfer.Transfer(rgba, "rgba");
+        if (swapped)
+            rgba = __builtin_bswap32(rgba);
         SetUInt32(rgba);
     }
 };

@@ -5,6 +5,9 @@
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -97,4 +100,46 @@ TEST(MathStoredForms, GradientIsByteExact)
     ASSERT_TRUE(ReadFromVector(read, bytes, 0));
     EXPECT_EQ(read.GetNumColorKeys(), 3);
     EXPECT_EQ(read.GetColorTime(2), 65535);
+}
+
+// A colour's four bytes are r, g, b, a in file order whatever the byte order.
+TEST(MathStoredForms, Color32KeepsItsByteOrderInSwappedFiles)
+{
+    for (const bool swap : {false, true})
+    {
+        ColorRGBA32 color(0x11, 0x22, 0x33, 0x44);
+        Bytes bytes;
+        MemoryCacheWriter sink(bytes);
+        if (swap)
+        {
+            StreamedBinaryWrite<true> writer;
+            writer.Init(kSwapEndianess).InitWrite(sink);
+            color.Transfer(writer);
+            ASSERT_TRUE(writer.GetCachedWriter().CompleteWriting());
+        }
+        else
+        {
+            StreamedBinaryWrite<false> writer;
+            writer.Init(0).InitWrite(sink);
+            color.Transfer(writer);
+            ASSERT_TRUE(writer.GetCachedWriter().CompleteWriting());
+        }
+        EXPECT_EQ(ToHex(bytes), "11 22 33 44") << "swap " << swap;
+
+        ColorRGBA32 read;
+        MemoryCacheReader source(bytes);
+        if (swap)
+        {
+            StreamedBinaryRead<true> reader;
+            reader.Init(kSwapEndianess).InitRead(source, 0, bytes.size());
+            read.Transfer(reader);
+        }
+        else
+        {
+            StreamedBinaryRead<false> reader;
+            reader.Init(0).InitRead(source, 0, bytes.size());
+            read.Transfer(reader);
+        }
+        EXPECT_EQ(color, read) << "swap " << swap;
+    }
 }
