@@ -1,0 +1,473 @@
+// The serialized object file reader: what it accepts, what it refuses and
+// with which messages, and how single objects are read.
+
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace
+{
+typedef SerializedFileWriter::Bytes Bytes;
+
+const char kCorrupted[] = "because it is corrupted.";
+
+void PutBigEndian(Bytes& bytes, size_t at, UInt32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = std::uint8_t(value >> (24 - 8 * i));
+}
+
+UInt32 GetBigEndian(const Bytes& bytes, size_t at)
+{
+    return (UInt32(bytes[at]) << 24) | (UInt32(bytes[at + 1]) << 16) | (UInt32(bytes[at + 2]) << 8) | UInt32(bytes[at + 3]);
+}
+
+// A file with two assets of the fixture class.
+SerializedFileWriter MakeTwoAssetWriter(const SerializedFileWriter::Settings& settings = SerializedFileWriter::Settings())
+{
+    SerializedFileWriter writer(settings);
+    FixtureAsset* a = MakeFixtureAsset(11, {1, 2, 3});
+    FixtureAsset* b = MakeFixtureAsset(-4);
+    writer.AddObject(*a, 1);
+    writer.AddObject(*b, 2);
+    DestroySingleObject(a);
+    DestroySingleObject(b);
+    return writer;
+}
+
+class SerializedFileTest : public TempFolderTest
+{
+protected:
+    std::unique_ptr<SerializedFile> Open(const Bytes& bytes, int options = 0)
+    {
+        const std::string path = PathOf("file" + std::to_string(m_Count++));
+        EXPECT_TRUE(WriteFixtureFile(path, bytes));
+        std::unique_ptr<SerializedFile> file(new SerializedFile());
+        if (!file->InitializeRead(path, ResourceImageGroup(), kFileCacheBlockSize, 2, options))
+            return nullptr;
+        return file;
+    }
+
+    FixtureAsset* Read(SerializedFile& file, SInt32 id, bool* layoutChanged = nullptr)
+    {
+        Object* obj = nullptr;
+        TypeTree* tree = nullptr;
+        bool changed = false;
+        file.ReadObject(id, 0, kCreateObjectDefault, true, &tree, &changed, &obj);
+        if (layoutChanged)
+            *layoutChanged = changed;
+        if (obj != nullptr)
+            m_Made.push_back(obj);
+        return static_cast<FixtureAsset*>(obj);
+    }
+
+    void TearDown() override
+    {
+        for (Object* obj : m_Made)
+            DestroySingleObject(obj);
+        TempFolderTest::TearDown();
+    }
+
+    int m_Count = 0;
+    std::vector<Object*> m_Made;
+};
+} // namespace
+
+TEST_F(SerializedFileTest, EveryWrittenVersionReadsBack)
+{
+    struct Case
+    {
+        int version;
+        bool bigEndian;
+        bool bigIDs;
+        bool trees;
+    };
+    const Case cases[] = {{9, false, false, true}, {9, true, false, true}, {9, false, true, true}, {8, false, false, true},
+                          {8, true, false, false}, {7, false, true, true}, {6, false, false, true}, {5, false, false, true},
+                          {4, true, false, true}, {0, false, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << (c.bigEndian ? " big-endian" : "") << (c.bigIDs ? " big IDs" : ""));
+        SerializedFileWriter::Settings settings;
+        settings.version = c.version;
+        settings.bigEndian = c.bigEndian;
+        settings.bigIDs = c.bigIDs;
+        settings.storeTypeTrees = c.trees;
+        SerializedFileWriter writer = MakeTwoAssetWriter(settings);
+        writer.AddExternal("sharedassets0.assets", TovixGUID(1, 2, 3, 4), 3);
+        LoadLogCapture log;
+        std::unique_ptr<SerializedFile> file = Open(writer.Build());
+        ASSERT_NE(nullptr, file);
+        EXPECT_EQ(0u, log.Count());
+        EXPECT_EQ(c.bigEndian, file->ShouldSwapEndian());
+        EXPECT_EQ(c.version >= 8 ? 5 : -2, file->GetBuildTarget());
+        EXPECT_EQ(2, file->GetHighestID());
+        ASSERT_EQ(1u, file->GetExternalRefs().size());
+        EXPECT_EQ("sharedassets0.assets", file->GetExternalRefs()[0].pathName);
+        EXPECT_EQ(c.version >= 5 ? TovixGUID(1, 2, 3, 4) : TovixGUID(), file->GetExternalRefs()[0].guid);
+        FixtureAsset* a = Read(*file, 1);
+        FixtureAsset* b = Read(*file, 2);
+        ASSERT_NE(nullptr, a);
+        ASSERT_NE(nullptr, b);
+        EXPECT_EQ(11, a->m_Value);
+        EXPECT_EQ((std::vector<int>{1, 2, 3}), a->m_Ints);
+        EXPECT_EQ(-4, b->m_Value);
+        EXPECT_TRUE(a->IsPersistent());
+        EXPECT_FALSE(a->m_WasReset) << "matching trees read with the streamed reader";
+        EXPECT_EQ(0u, log.Count());
+    }
+}
+
+TEST_F(SerializedFileTest, HeaderRefusalsAreSilent)
+{
+    const Bytes good = MakeTwoAssetWriter().Build();
+    SerializedFileWriter::Settings old;
+    old.version = 8;
+    const Bytes good8 = MakeTwoAssetWriter(old).Build();
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"19 bytes", Bytes(good.begin(), good.begin() + 19)});
+    Bytes b = good;
+    PutBigEndian(b, 8, 1);
+    cases.push_back({"version 1", b});
+    b = good;
+    PutBigEndian(b, 8, 10);
+    cases.push_back({"version 10", b});
+    b = good;
+    PutBigEndian(b, 8, 0xFFFFFFFFu);
+    cases.push_back({"version -1", b});
+    b = good;
+    PutBigEndian(b, 0, 0xFFFFFFFFu);
+    cases.push_back({"metadata size -1", b});
+    b = good;
+    b[16] = 2;
+    cases.push_back({"byte order 2", b});
+    b = good;
+    PutBigEndian(b, 12, UInt32(good.size()) + 1);
+    cases.push_back({"data offset past the file size", b});
+    b = good;
+    PutBigEndian(b, 4, UInt32(good.size()) + 1);
+    cases.push_back({"file size past the file", b});
+    b = good;
+    PutBigEndian(b, 4, 0xFFFFFFF0u);
+    cases.push_back({"file size that wraps around", b});
+    b = good;
+    PutBigEndian(b, 0, UInt32(good.size()));
+    cases.push_back({"metadata past the file size", b});
+    b = good8;
+    PutBigEndian(b, 0, 0);
+    cases.push_back({"version 8 metadata size 0", b});
+    b = good8;
+    PutBigEndian(b, 0, UInt32(good8.size()) + 1);
+    cases.push_back({"version 8 metadata larger than the file", b});
+    b = good8;
+    b[good8.size() - GetBigEndian(good8, 0)] = 7;
+    cases.push_back({"version 8 byte order 7", b});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoadLogCapture log;
+        EXPECT_EQ(nullptr, Open(c.bytes));
+        EXPECT_EQ(0u, log.Count());
+    }
+}
+
+TEST_F(SerializedFileTest, DataOffsetEqualToFileSizeIsAccepted)
+{
+    SerializedFileWriter writer;
+    Bytes bytes = writer.Build(); // no objects
+    PutBigEndian(bytes, 12, UInt32(bytes.size()));
+    EXPECT_NE(nullptr, Open(bytes));
+}
+
+TEST_F(SerializedFileTest, MetadataRefusalsLogTheirMessageAndTheCorruptedOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<Bytes()> make;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"build target",
+         [] {
+             SerializedFileWriter::Settings s;
+             s.buildTarget = 99;
+             return MakeTwoAssetWriter(s).Build();
+         },
+         "File's Build target is: 99\n"},
+        {"object one byte past the data end",
+         [] {
+             SerializedFileWriter w = MakeTwoAssetWriter();
+             Bytes probe = w.Build();
+             w.OverrideStoredSize(2, 0x7FFFFFF0u);
+             return w.Build();
+         },
+         nullptr},
+        {"object start and size wrapping 32 bits",
+         [] {
+             SerializedFileWriter w = MakeTwoAssetWriter();
+             w.OverrideStoredStart(2, 0xFFFFFFF0u);
+             w.OverrideStoredSize(2, 0x20u);
+             return w.Build();
+         },
+         nullptr},
+        {"another engine's version without type trees",
+         [] {
+             SerializedFileWriter::Settings s;
+             s.storeTypeTrees = false;
+             s.engineVersion = "3.5.7f6";
+             return MakeTwoAssetWriter(s).Build();
+         },
+         "Invalid serialized file version. File: \""},
+        {"asset bundle version 2",
+         [] {
+             SerializedFileWriter::Settings s;
+             s.storeTypeTrees = false;
+             s.engineVersion = "3.5.7f6\n2";
+             return MakeTwoAssetWriter(s).Build();
+         },
+         ". Actual version: 3.5.7f6\n2."},
+        {"type tree nested too deep",
+         [] {
+             SerializedFileWriter w = MakeTwoAssetWriter();
+             TypeTree root("Base", "FixtureAsset", -1);
+             TypeTree* node = &root;
+             for (int depth = 1; depth < 51; ++depth)
+             {
+                 node->m_Children.push_back(TypeTree("child", "Node", -1));
+                 node = &node->m_Children.back();
+             }
+             w.SetTypeTree(kFixtureAssetClassID, root);
+             return w.Build();
+         },
+         "Fatal error while reading file. Header is invalid!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = c.make();
+        LoadLogCapture log;
+        EXPECT_EQ(nullptr, Open(bytes));
+        EXPECT_TRUE(log.Contains(kCorrupted));
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.message));
+            EXPECT_EQ(2u, log.Count());
+        }
+        else
+            EXPECT_EQ(1u, log.Count());
+    }
+}
+
+TEST_F(SerializedFileTest, ExactDataEndIsAcceptedOneBytePastIsNot)
+{
+    SerializedFileWriter::Settings settings;
+    settings.version = 8;
+    SerializedFileWriter writer = MakeTwoAssetWriter(settings);
+    const Bytes bytes = writer.Build();
+    std::unique_ptr<SerializedFile> file = Open(bytes);
+    ASSERT_NE(nullptr, file);
+    const UInt32 dataEnd = UInt32(bytes.size()) - GetBigEndian(bytes, 0);
+    const UInt32 fits = dataEnd - file->GetByteStart(2);
+    writer.OverrideStoredSize(2, fits);
+    EXPECT_NE(nullptr, Open(writer.Build()));
+    writer.OverrideStoredSize(2, fits + 1);
+    LoadLogCapture log;
+    EXPECT_EQ(nullptr, Open(writer.Build()));
+    EXPECT_TRUE(log.Contains(kCorrupted));
+}
+
+TEST_F(SerializedFileTest, TruncatedOrHostileMetadataIsRefused)
+{
+    const Bytes good = MakeTwoAssetWriter().Build();
+    const UInt32 metadataSize = GetBigEndian(good, 0);
+    // Every shorter metadata block is refused or parsed within its bounds.
+    for (UInt32 cut = 0; cut < metadataSize; ++cut)
+    {
+        Bytes b = good;
+        PutBigEndian(b, 0, cut);
+        LoadLogCapture log;
+        std::unique_ptr<SerializedFile> file = Open(b);
+        if (file == nullptr)
+        {
+            EXPECT_GE(log.Count(), 1u) << "cut at " << cut;
+        }
+    }
+}
+
+TEST_F(SerializedFileTest, VersionStringRules)
+{
+    struct Case
+    {
+        const char* version;
+        bool trees;
+        int options;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {kEngineVersionString, false, 0, true}, {"anything\n1", false, 0, true}, {"anything\n2", false, 0, false},
+        {"3.5.7f6", false, 0, false},           {"3.5.7f6", true, 0, true},      {"3.5.7f6", false, kIsBuiltinResourcesFile, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        SerializedFileWriter::Settings settings;
+        settings.storeTypeTrees = c.trees;
+        settings.engineVersion = c.version;
+        LoadLogCapture log;
+        EXPECT_EQ(c.accepted, Open(MakeTwoAssetWriter(settings).Build(), c.options) != nullptr);
+    }
+    // Without objects any version string is accepted.
+    SerializedFileWriter::Settings empty;
+    empty.storeTypeTrees = false;
+    empty.engineVersion = "1.0";
+    EXPECT_NE(nullptr, Open(SerializedFileWriter(empty).Build()));
+}
+
+TEST_F(SerializedFileTest, OlderEngineVersionSetsTheWorkaroundBit)
+{
+    SerializedFileWriter::Settings settings;
+    settings.engineVersion = std::string(kOlderEngineVersionWorkaroundPrefix) + "1f1";
+    std::unique_ptr<SerializedFile> file = Open(MakeTwoAssetWriter(settings).Build());
+    ASSERT_NE(nullptr, file);
+    EXPECT_NE(0, file->GetOptions() & kWorkaroundOlderEngineVersion);
+    EXPECT_NE(0, file->GetOptions() & kSerializedFromFile);
+}
+
+TEST_F(SerializedFileTest, TableEntriesAndLookups)
+{
+    SerializedFileWriter::Settings settings;
+    settings.bigIDs = true;
+    SerializedFileWriter writer(settings);
+    writer.AddRawObject(5, 1012, 1012, Bytes(4, 0));
+    writer.AddRawObject((std::int64_t(7) << 32) | 13, kFixtureSmallClassID, kFixtureSmallClassID, Bytes(4, 0));
+    writer.AddRawObject(12, kFixtureSmallClassID, kFixtureSmallClassID, Bytes(4, 0), true);
+    std::unique_ptr<SerializedFile> file = Open(writer.Build());
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(1011, file->GetClassID(5));
+    EXPECT_EQ(1011, file->GetObjects()[0].second.typeID);
+    EXPECT_TRUE(file->IsAvailable(13)) << "only the low 32 bits of a big identifier";
+    EXPECT_FALSE(file->IsAvailable(12));
+    EXPECT_EQ(-1, file->GetClassID(3));
+    EXPECT_EQ(13, file->GetHighestID());
+    std::vector<SInt32> ids;
+    file->GetAllFileIDs(ids);
+    EXPECT_EQ((std::vector<SInt32>{13}), ids) << "class 1011 has no factory; 12 is destroyed";
+    ids.clear();
+    file->GetAllFileIDsUnchecked(&ids);
+    EXPECT_EQ((std::vector<SInt32>{5, 13}), ids);
+
+    EXPECT_FALSE(file->DestroyObject(7));
+    EXPECT_TRUE(file->DestroyObject(5));
+    EXPECT_TRUE(file->IsDirty());
+    EXPECT_FALSE(file->IsAvailable(7));
+    EXPECT_EQ(7, file->GetObjects()[1].first) << "inserted at its sorted place";
+    EXPECT_FALSE(file->IsEmpty());
+    EXPECT_TRUE(file->DestroyObject(13));
+    EXPECT_TRUE(file->IsEmpty());
+}
+
+TEST_F(SerializedFileTest, ObjectWithoutItsStoredTreeIsRefused)
+{
+    SerializedFileWriter writer = MakeTwoAssetWriter();
+    writer.RemoveTypeTree(kFixtureAssetClassID);
+    writer.SetTypeTree(kFixtureSmallClassID, TypeTree("Base", "FixtureSmall", 4));
+    std::unique_ptr<SerializedFile> file = Open(writer.Build());
+    ASSERT_NE(nullptr, file);
+    LoadLogCapture log;
+    EXPECT_EQ(nullptr, Read(*file, 1));
+    EXPECT_TRUE(log.Contains("has no stored type tree"));
+}
+
+TEST_F(SerializedFileTest, ChangedLayoutIsReadTolerantly)
+{
+    SerializedFileWriter writer(SerializedFileWriter::Settings{});
+    // A stored layout with only "m_Value": the tolerant reader keeps the rest.
+    TypeTree stored("Base", "FixtureAsset", 4);
+    stored.m_Children.push_back(TypeTree("m_Value", "int", 4));
+    writer.SetTypeTree(kFixtureAssetClassID, stored);
+    writer.AddRawObject(1, kFixtureAssetClassID, kFixtureAssetClassID, Bytes{42, 0, 0, 0});
+    std::unique_ptr<SerializedFile> file = Open(writer.Build());
+    ASSERT_NE(nullptr, file);
+    LoadLogCapture log;
+    bool changed = false;
+    FixtureAsset* asset = Read(*file, 1, &changed);
+    ASSERT_NE(nullptr, asset);
+    EXPECT_EQ(42, asset->m_Value);
+    EXPECT_TRUE(asset->m_WasReset);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(0u, log.Count());
+}
+
+TEST_F(SerializedFileTest, StreamedByteCountMismatchIsReported)
+{
+    SerializedFileWriter::Settings settings;
+    settings.storeTypeTrees = false;
+    SerializedFileWriter writer(settings);
+    // FixtureSmall reads 4 bytes; 5 are stored.
+    writer.AddRawObject(1, kFixtureSmallClassID, kFixtureSmallClassID, Bytes{1, 0, 0, 0, 9});
+    std::unique_ptr<SerializedFile> file = Open(writer.Build());
+    ASSERT_NE(nullptr, file);
+    LoadLogCapture log;
+    Object* obj = Read(*file, 1);
+    ASSERT_NE(nullptr, obj) << "the object is kept";
+    EXPECT_TRUE(log.Contains("Mismatched serialization in the builtin class 'FixtureSmall'. (Read 4 bytes but expected 5 bytes)"));
+}
+
+TEST_F(SerializedFileTest, MissingEntriesAndUnknownClasses)
+{
+    SerializedFileWriter::Settings settings;
+    settings.storeTypeTrees = false;
+    SerializedFileWriter writer(settings);
+    writer.AddRawObject(1, 1012, 1012, Bytes(4, 0));
+    writer.AddRawObject(2, kFixtureSmallClassID, kFixtureSmallClassID, Bytes(4, 0), true);
+    std::unique_ptr<SerializedFile> file = Open(writer.Build());
+    ASSERT_NE(nullptr, file);
+    LoadLogCapture log;
+    EXPECT_EQ(nullptr, Read(*file, 2));
+    EXPECT_EQ(nullptr, Read(*file, 3));
+    EXPECT_EQ(0u, log.Count());
+    EXPECT_EQ(nullptr, Read(*file, 1));
+    EXPECT_TRUE(log.Contains("Could not produce class with ID 1011"));
+}
+
+TEST_F(SerializedFileTest, BuiltinResourceObjectsAreHidden)
+{
+    std::unique_ptr<SerializedFile> file = Open(MakeTwoAssetWriter().Build(), kIsBuiltinResourcesFile);
+    ASSERT_NE(nullptr, file);
+    FixtureAsset* asset = Read(*file, 1);
+    ASSERT_NE(nullptr, asset);
+    EXPECT_EQ(15, asset->GetHideFlags());
+}
+
+TEST_F(SerializedFileTest, ReadIntoAnExistingObjectKeepsIt)
+{
+    std::unique_ptr<SerializedFile> file = Open(MakeTwoAssetWriter().Build());
+    ASSERT_NE(nullptr, file);
+    FixtureAsset* existing = MakeFixtureAsset(0);
+    m_Made.push_back(existing);
+    const int id = existing->GetInstanceID();
+    Object* obj = existing;
+    file->ReadObject(1, 0, kCreateObjectDefault, true, nullptr, nullptr, &obj);
+    EXPECT_EQ(existing, obj);
+    EXPECT_EQ(id, existing->GetInstanceID());
+    EXPECT_EQ(11, existing->m_Value);
+}
+
+TEST_F(SerializedFileTest, TextFormIsRecognised)
+{
+    const std::string text = "%YAML 1.1\n%TAG !u! tag:x\n";
+    ASSERT_TRUE(WriteFixtureFile(PathOf("text"), Bytes(text.begin(), text.end())));
+    EXPECT_TRUE(IsSerializedFileTextFile(PathOf("text")));
+    ASSERT_TRUE(WriteFixtureFile(PathOf("binary"), MakeTwoAssetWriter().Build()));
+    EXPECT_FALSE(IsSerializedFileTextFile(PathOf("binary")));
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Classes the fixture files store, registered under class IDs the engine does
+// not use. Test tooling only: StartObjectModelWithFixtureClasses registers
+// them with every engine class before the derivation matrix is built.
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+
+#include <atomic>
+#include <vector>
+
+enum FixtureClassIDs
+{
+    kFixtureAssetClassID = 7,
+    kFixtureArraysClassID = 10,
+    kFixtureSmallClassID = 14
+};
+
+// Once per process: the object model with the fixture classes.
+void StartObjectModelWithFixtureClasses();
+
+// Declares the registration hooks and the seven redirects of a fixture class.
+#define FIXTURE_CLASS(x, id)                                                                   \
+public:                                                                                        \
+    typedef Object Super;                                                                      \
+    static int GetClassIDStatic() { return id; }                                               \
+    static const char* GetClassStringStatic() { return #x; }                                   \
+    int GetClassIDVirtualInternal() const override { return id; }                              \
+    static void RegisterClass();                                                               \
+    x(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}                      \
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);                \
+    void VirtualRedirectTransfer(StreamedBinaryWrite<false>&) override;                        \
+    void VirtualRedirectTransfer(StreamedBinaryRead<false>&) override;                         \
+    void VirtualRedirectTransfer(RemapPPtrTransfer&) override;                                 \
+    void VirtualRedirectTransfer(ProxyTransfer&) override;                                     \
+    void VirtualRedirectTransfer(StreamedBinaryRead<true>&) override;                          \
+    void VirtualRedirectTransfer(SafeBinaryRead&) override;                                    \
+    void VirtualRedirectTransfer(StreamedBinaryWrite<true>&) override;
+
+// An asset with a number, a reference and a list; counts its awakes.
+class FixtureAsset : public Object
+{
+    FIXTURE_CLASS(FixtureAsset, kFixtureAssetClassID)
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void AwakeFromLoadThreaded() override { m_AwokenThreaded = true; }
+    void Reset() override { m_WasReset = true; }
+
+    int m_Value = 0;
+    PPtr<Object> m_Ref;
+    std::vector<int> m_Ints;
+
+    int m_AwakeCount = 0;
+    int m_LastAwakeMode = -1;
+    bool m_AwokenThreaded = false;
+    bool m_WasReset = false;
+};
+
+// Large float arrays: the bulk-data path of loading.
+class FixtureArrays : public Object
+{
+    FIXTURE_CLASS(FixtureArrays, kFixtureArraysClassID)
+    std::vector<float> m_Floats;
+};
+
+// One integer: the per-object cost of loading.
+class FixtureSmall : public Object
+{
+    FIXTURE_CLASS(FixtureSmall, kFixtureSmallClassID)
+    int m_Value = 0;
+};
+
+// Instance IDs in the order FixtureAsset objects were awoken (main thread).
+std::vector<int>& FixtureAwakeOrder();
