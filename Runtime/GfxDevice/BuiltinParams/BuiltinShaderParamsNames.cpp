@@ -46,6 +46,20 @@ const char* const kTexEnvNames[kShaderTexEnvCount] = {
     "tovix_RandomRotation16",
 };
 
+const char* const kInstanceMatrixNames[kShaderInstanceMatCount] = {
+    "glstate_matrix_mvp", "glstate_matrix_modelview0", "_Object2World", "_World2Object",
+    "glstate_matrix_transpose_modelview0", "glstate_matrix_invtrans_modelview0",
+    "glstate_matrix_texture0", "glstate_matrix_texture1", "glstate_matrix_texture2", "glstate_matrix_texture3",
+    "glstate_matrix_texture4", "glstate_matrix_texture5", "glstate_matrix_texture6", "glstate_matrix_texture7",
+};
+
+const char* const kInstanceVectorNames[kShaderInstanceVecCount] = {"tovix_Scale"};
+
+const char* const kArrayBaseNames[] = {
+    "glstate_matrix_texture", "tovix_LightColor", "tovix_LightPosition", "tovix_LightAtten",
+    "tovix_World2Shadow", "tovix_ShadowSplitSpheres", "_ShadowOffsets", "tovix_CameraWorldClipPlanes",
+};
+
 struct Synonym
 {
     const char* name;
@@ -97,7 +111,7 @@ private:
     std::vector<Synonym> m_Pairs;
 };
 
-NameLookup s_VectorLookup, s_MatrixLookup, s_TexEnvLookup;
+NameLookup s_VectorLookup, s_MatrixLookup, s_TexEnvLookup, s_InstanceMatrixLookup, s_InstanceVectorLookup;
 }
 
 void InitializeBuiltinShaderParamNames()
@@ -105,6 +119,8 @@ void InitializeBuiltinShaderParamNames()
     s_VectorLookup.Build(kVectorNames, kShaderVecCount, kVectorSynonyms, int(sizeof(kVectorSynonyms) / sizeof(kVectorSynonyms[0])));
     s_MatrixLookup.Build(kMatrixNames, kShaderMatCount, kMatrixSynonyms, int(sizeof(kMatrixSynonyms) / sizeof(kMatrixSynonyms[0])));
     s_TexEnvLookup.Build(kTexEnvNames, kShaderTexEnvCount, nullptr, 0);
+    s_InstanceMatrixLookup.Build(kInstanceMatrixNames, kShaderInstanceMatCount, nullptr, 0);
+    s_InstanceVectorLookup.Build(kInstanceVectorNames, kShaderInstanceVecCount, nullptr, 0);
 }
 
 void CleanupBuiltinShaderParamNames()
@@ -112,6 +128,8 @@ void CleanupBuiltinShaderParamNames()
     s_VectorLookup.Clear();
     s_MatrixLookup.Clear();
     s_TexEnvLookup.Clear();
+    s_InstanceMatrixLookup.Clear();
+    s_InstanceVectorLookup.Clear();
 }
 
 bool IsVectorBuiltinParam(const char* name, int* index) { return s_VectorLookup.Find(name, index); }
@@ -121,3 +139,16 @@ bool IsTexEnvBuiltinParam(const char* name, int* index) { return s_TexEnvLookup.
 const char* GetBuiltinVectorParamName(int index) { return kVectorNames[index]; }
 const char* GetBuiltinMatrixParamName(int index) { return kMatrixNames[index]; }
 const char* GetBuiltinTexEnvParamName(int index) { return kTexEnvNames[index]; }
+
+bool IsShaderInstanceMatrixParam(const char* name, int* index) { return s_InstanceMatrixLookup.Find(name, index); }
+bool IsShaderInstanceVectorParam(const char* name, int* index) { return s_InstanceVectorLookup.Find(name, index); }
+const char* GetShaderInstanceMatrixParamName(int index) { return kInstanceMatrixNames[index]; }
+const char* GetShaderInstanceVectorParamName(int index) { return kInstanceVectorNames[index]; }
+
+bool IsBuiltinArrayName(const char* name)
+{
+    for (const char* base : kArrayBaseNames)
+        if (std::strcmp(base, name) == 0)
+            return true;
+    return false;
+}

@@ -14,7 +14,27 @@ enum
 {
     kShaderVecCount = 101,
     kShaderMatCount = 15,
-    kShaderTexEnvCount = 14
+    kShaderTexEnvCount = 14,
+    kShaderInstanceMatCount = 14,
+    kShaderInstanceVecCount = 1
+};
+
+// Per-draw parameters the device computes from the current matrices; they are
+// not kept among the values.
+enum ShaderInstanceMatrixParam
+{
+    kShaderInstanceMatMVP = 0,
+    kShaderInstanceMatMV = 1,
+    kShaderInstanceMatM = 2,
+    kShaderInstanceMatInvM = 3,
+    kShaderInstanceMatTransMV = 4,
+    kShaderInstanceMatInvTransMV = 5,
+    kShaderInstanceMatTexture0 = 6 // to 13: texture matrices 0 to 7
+};
+
+enum ShaderInstanceVectorParam
+{
+    kShaderInstanceVecScale = 0
 };
 
 // Frequently used indices.
@@ -57,3 +77,12 @@ bool IsTexEnvBuiltinParam(const char* name, int* index);
 const char* GetBuiltinVectorParamName(int index);
 const char* GetBuiltinMatrixParamName(int index);
 const char* GetBuiltinTexEnvParamName(int index);
+
+// The per-draw parameters ("glstate_matrix_mvp", ..., "tovix_Scale").
+bool IsShaderInstanceMatrixParam(const char* name, int* index);
+bool IsShaderInstanceVectorParam(const char* name, int* index);
+const char* GetShaderInstanceMatrixParamName(int index);
+const char* GetShaderInstanceVectorParamName(int index);
+
+// True for the base names a shader may declare as arrays of numbered built-ins.
+bool IsBuiltinArrayName(const char* name);

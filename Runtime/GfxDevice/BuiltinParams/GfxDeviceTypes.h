@@ -1,6 +1,7 @@
 #pragma once
-// Handle and enum types of the graphics device that the shader library and the
-// vertex-buffer bases name. Only what those need; the device grows the rest.
+// Handle and enum types of the graphics device interface, kept below the device
+// so that the shader library and the vertex-buffer bases can name them. All
+// enums travel as 32-bit integers; their numbers are used across the engine.
 
 #include <cstdint>
 
@@ -15,6 +16,7 @@ struct TextureID
     bool IsValid() const { return m_ID != 0; }
     bool operator==(const TextureID& o) const { return m_ID == o.m_ID; }
     bool operator!=(const TextureID& o) const { return m_ID != o.m_ID; }
+    bool operator<(const TextureID& o) const { return m_ID < o.m_ID; }
 };
 
 // A device compute buffer. 0 is none.
@@ -42,4 +44,182 @@ enum GfxPrimitiveType
     kPrimitiveLineStrip,
     kPrimitivePoints,
     kPrimitiveTypeCount
+};
+
+// Primitives drawn from count indices or vertices. A quad is two triangles.
+inline int GetPrimitiveCount(int count, GfxPrimitiveType topology)
+{
+    switch (topology)
+    {
+        case kPrimitiveTriangles: return count / 3;
+        case kPrimitiveTriangleStrip: return count > 2 ? count - 2 : 0;
+        case kPrimitiveQuads: return count / 4 * 2;
+        case kPrimitiveLines: return count / 2;
+        case kPrimitiveLineStrip: return count > 1 ? count - 1 : 0;
+        case kPrimitivePoints: return count;
+        default: return 0;
+    }
+}
+
+// Depth, alpha and stencil tests. kFuncDisabled turns the depth or alpha test
+// off; as a stencil function it acts as never.
+enum CompareFunction
+{
+    kFuncUnknown = -1,
+    kFuncDisabled = 0,
+    kFuncNever,
+    kFuncLess,
+    kFuncEqual,
+    kFuncLEqual,
+    kFuncGreater,
+    kFuncNotEqual,
+    kFuncGEqual,
+    kFuncAlways,
+    kFuncCount
+};
+
+// Blend factors.
+enum BlendMode
+{
+    kBlendZero = 0,
+    kBlendOne,
+    kBlendDstColor,
+    kBlendSrcColor,
+    kBlendOneMinusDstColor,
+    kBlendSrcAlpha,
+    kBlendOneMinusSrcColor,
+    kBlendDstAlpha,
+    kBlendOneMinusDstAlpha,
+    kBlendSrcAlphaSaturate,
+    kBlendOneMinusSrcAlpha,
+    kBlendCount
+};
+
+// 5 to 20 are the logical operations the shader language names.
+enum BlendOp
+{
+    kBlendOpAdd = 0,
+    kBlendOpSub,
+    kBlendOpRevSub,
+    kBlendOpMin,
+    kBlendOpMax,
+    kBlendOpLogicalFirst = 5,
+    kBlendOpLogicalLast = 20,
+    kBlendOpCount
+};
+
+enum StencilOp
+{
+    kStencilOpKeep = 0,
+    kStencilOpZero,
+    kStencilOpReplace,
+    kStencilOpIncrSat,
+    kStencilOpDecrSat,
+    kStencilOpInvert,
+    kStencilOpIncrWrap,
+    kStencilOpDecrWrap,
+    kStencilOpCount
+};
+
+enum GfxClearFlags
+{
+    kGfxClearColor = 1,
+    kGfxClearDepth = 2,
+    kGfxClearStencil = 4,
+    kGfxClearDepthStencil = kGfxClearDepth | kGfxClearStencil,
+    kGfxClearAll = kGfxClearColor | kGfxClearDepth | kGfxClearStencil
+};
+
+// The scale kind of a world matrix is Math's TransformType (low two bits, a
+// NormalizationMode) plus this bit: odd negative scale, culling reversed.
+enum
+{
+    kOddNegativeScaleTransform = 4
+};
+
+enum NormalizationMode
+{
+    kNormalizationDisabled = 0,
+    kNormalizationScale = 1,
+    kNormalizationFull = 2
+};
+
+enum ColorMaterialMode
+{
+    kColorMatDisabled = 0,
+    kColorMatEmission = 1,
+    kColorMatAmbientAndDiffuse = 2
+};
+
+// Per-stage tables have kShaderTypeCount entries; the OpenGL device uses
+// vertex and fragment only.
+enum ShaderType
+{
+    kShaderNone = 0,
+    kShaderVertex = 1,
+    kShaderFragment = 2,
+    kShaderGeometry = 3,
+    kShaderHull = 4,
+    kShaderDomain = 5,
+    kShaderTypeCount = 6
+};
+
+// Stencil is available only with kDepthFormat24.
+enum DepthBufferFormat
+{
+    kDepthFormatNone = 0,
+    kDepthFormat16 = 1,
+    kDepthFormat24 = 2,
+    kDepthFormatCount
+};
+
+enum GfxDeviceRenderer
+{
+    kGfxRendererOpenGL = 0,
+    kGfxRendererD3D9 = 1,
+    kGfxRendererD3D11 = 2,
+    kGfxRendererPS3 = 3,
+    kGfxRendererNull = 4, // accepts every GPU program
+    kGfxRendererXenon = 6,
+    kGfxRendererOpenGLES = 8,
+    kGfxRendererFlash = 9,
+    kGfxRendererOpenGLESDesktop = 10,
+    kGfxRendererPSP2 = 12,
+    kGfxRendererPS4 = 13,
+    kGfxRendererXboxOne = 14,
+    kGfxRendererCount = 15
+};
+
+// Whether a device of that back end may run on the render thread.
+inline bool IsThreadableGfxDevice(GfxDeviceRenderer renderer)
+{
+    switch (unsigned(renderer))
+    {
+        case kGfxRendererOpenGL:
+        case kGfxRendererD3D9:
+        case kGfxRendererD3D11:
+        case kGfxRendererXenon:
+        case kGfxRendererPSP2:
+        case kGfxRendererPS4:
+        case kGfxRendererXboxOne:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// How the main thread reaches the real device. The command-line request adds
+// kGfxThreadingModeAuto.
+enum GfxThreadingMode
+{
+    kGfxThreadingModeDirect = 0,
+    kGfxThreadingModeThreaded = 1,
+    kGfxThreadingModeNonThreaded = 2,
+    kGfxThreadingModeAuto = 3
+};
+
+enum ImmediateShapeType
+{
+    kShapeCube = 0,
+    kShapeDodecahedron = 1
 };
