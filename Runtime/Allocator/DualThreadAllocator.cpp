@@ -226,6 +226,8 @@ bool DualThreadAllocator<U>::ValidatePointer(void* p)
 template <class U>
 void DualThreadAllocator<U>::FrameMaintenance(bool cleanup)
 {
+    if (Thread::CurrentThreadIsMainThread())
+        m_MainAllocator->FrameMaintenance(cleanup);
     DelayedPointerDeletionManager* manager = m_DelayedDeletion.load(std::memory_order_acquire);
     if (manager == nullptr)
         return;

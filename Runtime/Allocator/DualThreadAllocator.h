@@ -60,6 +60,14 @@ public:
     void ThreadCleanup() override;
     void FrameMaintenance(bool cleanup) override;
 
+    // Main thread only: carries out the frees worker threads queued, if any.
+    void RunPendingMainThreadFrees()
+    {
+        DelayedPointerDeletionManager* manager = m_DelayedDeletion.load(std::memory_order_acquire);
+        if (manager != nullptr && manager->HasPending())
+            manager->CleanupPendingMainThreadPointers();
+    }
+
     BaseAllocator* GetCurrentAllocator() const;
     BaseAllocator* GetMainAllocator() const { return m_MainAllocator; }
     BaseAllocator* GetThreadAllocator() const { return m_ThreadAllocator; }

@@ -252,6 +252,12 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateFromPools(PoolList& list, size_t ra
             }
         }
     }
+    if (m_CachedBytes != 0)
+    {
+        // The kept blocks may make room: return them before taking more memory.
+        FlushCache();
+        return AllocateFromPools(list, rawSize, size, outPool);
+    }
     PoolElement* pool = CreatePool(list, rawSize);
     if (pool == nullptr)
         return nullptr;
@@ -272,6 +278,26 @@ void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int align)
     size_t rawSize = HeapBlock::GetRawSize(size, align);
     if (rawSize < size)
         return nullptr; // the size wrapped: no system can serve it
+    if (UsesCache(align))
+    {
+        size_t sizeClass = CacheClass(size);
+        if (sizeClass < kCacheClasses)
+        {
+            if (CachedBlock* cached = m_Cache[sizeClass])
+            {
+                m_Cache[sizeClass] = cached->next;
+                m_CacheCount[sizeClass]--;
+                m_CachedBytes -= sizeClass << kCacheClassShift;
+                PoolElement* owner = cached->pool;
+                owner->allocationCount++;
+                owner->allocatedBytes += size;
+                CountBlockIn(size);
+                return HeapBlock::Write(cached, size, align);
+            }
+            // The whole class step, so that the block can serve any request of its class later.
+            rawSize = sizeClass << kCacheClassShift;
+        }
+    }
     PoolList& list = GetPoolList(RoundedTotal(size, align));
 
     PoolElement* pool = nullptr;
@@ -330,14 +356,7 @@ void DynamicHeapAllocator<LLAlloc>::Deallocate(void* p)
 
     if (PoolElement* pool = FindPoolFromPtr(raw))
     {
-        CountBlockOut(size);
-        pool->allocationCount--;
-        pool->allocatedBytes -= size;
-        tlsf_free(pool->tlsf, raw);
-        if (pool->allocationCount == 0)
-        {
-            ReleasePool(*pool->list, pool);
-        }
+        DeallocateInPool(p, pool);
         return;
     }
 
@@ -360,6 +379,84 @@ void DynamicHeapAllocator<LLAlloc>::Deallocate(void* p)
     m_TotalReservedMemory -= large->size;
     LLAlloc::Free(large->raw);
     LLAlloc::Free(large);
+}
+
+template <class LLAlloc>
+size_t DynamicHeapAllocator<LLAlloc>::CacheClass(size_t size)
+{
+    const size_t largest = size_t(kCacheClasses) << kCacheClassShift;
+    if (size >= largest)
+        return kCacheClasses;
+    return (HeapBlock::GetRawSize(size, 16) + (size_t(1) << kCacheClassShift) - 1) >> kCacheClassShift;
+}
+
+template <class LLAlloc>
+void* DynamicHeapAllocator<LLAlloc>::FindPoolOfBlock(const void* p) const
+{
+    return FindPoolFromPtr(HeapBlock::GetRaw(p));
+}
+
+template <class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::DeallocateInPool(void* p, void* poolHandle)
+{
+    PoolElement* pool = static_cast<PoolElement*>(poolHandle);
+    size_t size = HeapBlock::GetSize(p);
+    void* raw = HeapBlock::GetRaw(p);
+    CountBlockOut(size);
+    pool->allocationCount--;
+    pool->allocatedBytes -= size;
+    if (UsesCache(16))
+    {
+        if (pool->allocationCount == 0)
+        {
+            // Kept blocks of this pool would keep it alive: return them all first.
+            FlushCache();
+        }
+        else
+        {
+            // The class the block can serve whole, from what TLSF actually gave it.
+            size_t sizeClass = tlsf_block_size(raw) >> kCacheClassShift;
+            size_t bytes = sizeClass << kCacheClassShift;
+            if (sizeClass < kCacheClasses && m_CacheCount[sizeClass] < kCacheDepth &&
+                m_CachedBytes + bytes <= kCacheBudget)
+            {
+                CachedBlock* cached = static_cast<CachedBlock*>(raw);
+                cached->next = m_Cache[sizeClass];
+                cached->pool = pool;
+                m_Cache[sizeClass] = cached;
+                m_CacheCount[sizeClass]++;
+                m_CachedBytes += bytes;
+                return;
+            }
+        }
+    }
+    tlsf_free(pool->tlsf, raw);
+    if (pool->allocationCount == 0)
+        ReleasePool(*pool->list, pool);
+}
+
+template <class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::FlushCache()
+{
+    if (m_CachedBytes == 0)
+        return;
+    for (int i = 0; i < kCacheClasses; i++)
+    {
+        while (CachedBlock* cached = m_Cache[i])
+        {
+            m_Cache[i] = cached->next;
+            tlsf_free(cached->pool->tlsf, cached);
+        }
+        m_CacheCount[i] = 0;
+    }
+    m_CachedBytes = 0;
+}
+
+template <class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::FrameMaintenance(bool)
+{
+    if (UsesCache(16))
+        FlushCache();
 }
 
 template <class LLAlloc>
@@ -449,6 +546,8 @@ void AllocBlockValidate(void*, size_t, int, void*) {}
 template <class LLAlloc>
 bool DynamicHeapAllocator<LLAlloc>::CheckIntegrity()
 {
+    if (UsesCache(16))
+        FlushCache();
     Mutex::AutoLock lock(m_DHAMutex);
     bool ok = true;
     int blocks = m_LargeAllocationCount;
@@ -474,6 +573,8 @@ bool DynamicHeapAllocator<LLAlloc>::CheckIntegrity()
 template <class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::GetFreeBlockCount(int* counts, int bucketCount)
 {
+    if (UsesCache(16))
+        FlushCache();
     for (int i = 0; i < bucketCount; i++)
         counts[i] = 0;
     Mutex::AutoLock lock(m_DHAMutex);
@@ -487,6 +588,8 @@ void DynamicHeapAllocator<LLAlloc>::GetFreeBlockCount(int* counts, int bucketCou
 template <class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::GetUsedBlockCount(int* counts, int bucketCount)
 {
+    if (UsesCache(16))
+        FlushCache();
     Mutex::AutoLock lock(m_DHAMutex);
     BlockCounts c = {counts, bucketCount, 1};
     const PoolList lists[] = {m_SmallBlocks, m_LargeBlocks};

@@ -39,6 +39,15 @@ public:
     void GetFreeBlockCount(int* counts, int bucketCount) override;
     void GetUsedBlockCount(int* counts, int bucketCount) override;
 
+    // Hands the blocks kept for reuse back to their pools.
+    void FrameMaintenance(bool cleanup) override;
+
+    // The memory manager's main-thread path (locking off): the pool holding a
+    // block is looked up once, then the block is freed into it. Null when the
+    // block is not in one of this heap's pools.
+    void* FindPoolOfBlock(const void* p) const;
+    void DeallocateInPool(void* p, void* pool);
+
     // Inspection for tests and statistics.
     int GetPoolCount() const;
     int GetLargeAllocationCount() const;
@@ -86,6 +95,22 @@ private:
     static void Unlink(PoolList& list, PoolElement* pool);
     static void LinkFront(PoolList& list, PoolElement* pool);
 
+    // Freed small blocks of a heap without locking are kept per size class
+    // (16-byte steps of the raw size) and reused before TLSF is asked. They
+    // stay allocated in TLSF but are not counted as live anywhere; the cache
+    // is emptied before a pool could be given back or a new one is made, and
+    // at frame maintenance and inspection.
+    enum { kCacheClassShift = 4, kCacheClasses = 128, kCacheDepth = 32, kCacheBudget = 1 << 20 };
+    struct CachedBlock
+    {
+        CachedBlock* next;
+        PoolElement* pool;
+    };
+    bool UsesCache(int align) const { return !m_UseLocking && align <= 16; }
+    static size_t CacheClass(size_t size);
+    void FlushCache();
+    void FreeToPool(PoolElement* pool, void* raw, size_t size);
+
     void CountBlockIn(size_t size) { CountIn(size, kBlockOverhead); }
     void CountBlockOut(size_t size) { CountOut(size, kBlockOverhead); }
 
@@ -101,6 +126,9 @@ private:
     AddressMap m_PoolChunks;
     AddressMap m_LargeAllocations;
     int m_LargeAllocationCount = 0;
+    CachedBlock* m_Cache[kCacheClasses] = {};
+    unsigned char m_CacheCount[kCacheClasses] = {};
+    size_t m_CachedBytes = 0;
 };
 
 extern template class DynamicHeapAllocator<LowLevelAllocator>;

@@ -175,7 +175,7 @@ void MemoryManager::InitializeMainThreadAllocators()
     BaseAllocator* gfxPair = m_Allocators[1];
 
     for (int i = 0; i < kMemLabelCount; i++)
-        m_AllocatorMap[i].alloc = defaultPair;
+        RouteLabel(MemLabelIdentifier(i), defaultPair);
     RouteLabel(kMemTempAllocId, m_FrameTempAllocator);
     RouteLabel(kMemStaticStringId, m_InitialFallbackAllocator);
     const MemLabelIdentifier gfxLabels[] = {kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId,
@@ -253,7 +253,27 @@ void MemoryManager::ThreadCleanup()
     }
     m_NumAllocators = 0;
     for (LabelInfo& info : m_AllocatorMap)
+    {
         info.alloc = m_InitialFallbackAllocator;
+        info.pair = nullptr;
+        info.mainHeap = nullptr;
+    }
+}
+
+void MemoryManager::RouteLabel(MemLabelIdentifier label, BaseAllocator* alloc)
+{
+    LabelInfo& info = m_AllocatorMap[label];
+    info.alloc = alloc;
+    info.pair = nullptr;
+    info.mainHeap = nullptr;
+    for (int i = 0; i < m_NumAllocators; i++)
+    {
+        if (m_Allocators[i] == alloc)
+        {
+            info.pair = static_cast<PairAllocator*>(alloc);
+            info.mainHeap = static_cast<HeapAllocator*>(m_MainAllocators[i]);
+        }
+    }
 }
 
 void MemoryManager::SetTempAllocatorSize(size_t size)
@@ -311,7 +331,7 @@ void* MemoryManager::AllocateWithAllocator(BaseAllocator* alloc, size_t size, in
             OutOfMemoryError(size, align, label, line, file);
         return nullptr;
     }
-    RegisterAllocation(p, size, alloc, label, "Allocate", file, line);
+    RegisterAllocation(p, size, alloc, label, "Allocate", file, line, Thread::CurrentThreadIsMainThread());
     return p;
 }
 
@@ -338,14 +358,32 @@ void* MemoryManager::Allocate(size_t size, int align, const MemLabelId& label, i
             return p;
         return AllocateWithAllocator(GetAllocator(kMemDefault), size, align, kMemDefault, options, file, line);
     }
+    if (label.label >= 0 && label.label < kMemLabelCount)
+    {
+        LabelInfo& info = m_AllocatorMap[label.label];
+        if (info.mainHeap != nullptr && Thread::CurrentThreadIsMainThread())
+        {
+            // What the pair would do on the main thread, without finding its way there.
+            info.pair->RunPendingMainThreadFrees();
+            void* p = info.mainHeap->HeapAllocator::Allocate(size, align);
+            if (p == nullptr)
+            {
+                if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+                    OutOfMemoryError(size, align, label, line, file);
+                return nullptr;
+            }
+            RegisterAllocation(p, size, info.alloc, label, "Allocate", file, line, true);
+            return p;
+        }
+    }
     return AllocateWithAllocator(GetAllocator(label), size, align, label, options, file, line);
 }
 
-void MemoryManager::CountLabel(LabelInfo& info, size_t size, int sign)
+void MemoryManager::CountLabel(LabelInfo& info, size_t size, int sign, bool isMain)
 {
     size_t bytes = sign > 0 ? size : size_t(0) - size;
     size_t count = sign > 0 ? 1 : ~size_t(0);
-    if (Thread::CurrentThreadIsMainThread())
+    if (isMain)
     {
         info.mainAllocatedMemory.store(info.mainAllocatedMemory.load(std::memory_order_relaxed) + bytes,
                                        std::memory_order_relaxed);
@@ -359,7 +397,7 @@ void MemoryManager::CountLabel(LabelInfo& info, size_t size, int sign)
 }
 
 void MemoryManager::RegisterAllocation(void* p, size_t size, BaseAllocator* alloc, const MemLabelId& label,
-                                       const char* function, const char* file, int line)
+                                       const char* function, const char* file, int line, bool isMain)
 {
     MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
     if (profiler == nullptr)
@@ -367,7 +405,7 @@ void MemoryManager::RegisterAllocation(void* p, size_t size, BaseAllocator* allo
     if (label.label >= 0 && label.label < kMemLabelCount)
     {
         LabelInfo& info = m_AllocatorMap[label.label];
-        CountLabel(info, size, 1);
+        CountLabel(info, size, 1, isMain);
         size_t largest = info.largestAlloc.load(std::memory_order_relaxed);
         while (size > largest && !info.largestAlloc.compare_exchange_weak(largest, size, std::memory_order_relaxed))
         {
@@ -383,7 +421,7 @@ void MemoryManager::RegisterAllocation(void* p, size_t size, BaseAllocator* allo
 }
 
 ProfilerAllocationHeader* MemoryManager::RegisterDeallocation(void* p, BaseAllocator* alloc, const MemLabelId& label,
-                                                              const char* function)
+                                                              const char* function, bool isMain)
 {
     MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
     if (p == nullptr || profiler == nullptr)
@@ -393,7 +431,7 @@ ProfilerAllocationHeader* MemoryManager::RegisterDeallocation(void* p, BaseAlloc
     profiler->UnregisterAllocation(p, alloc, size, &root, label);
     if (label.label >= 0 && label.label < kMemLabelCount)
     {
-        CountLabel(m_AllocatorMap[label.label], size, -1);
+        CountLabel(m_AllocatorMap[label.label], size, -1, isMain);
     }
     if (m_LogAllocations && size >= m_LogAllocationsThreshold)
     {
@@ -425,6 +463,20 @@ void MemoryManager::Deallocate(void* p, const MemLabelId& label)
         Deallocate(p, kMemDefault);
         return;
     }
+    if (label.label >= 0 && label.label < kMemLabelCount)
+    {
+        LabelInfo& info = m_AllocatorMap[label.label];
+        if (info.mainHeap != nullptr && Thread::CurrentThreadIsMainThread())
+        {
+            // The main thread's own pooled blocks: one lookup; anything else takes the full way.
+            if (void* pool = info.mainHeap->FindPoolOfBlock(p))
+            {
+                RegisterDeallocation(p, info.alloc, label, "Deallocate", true);
+                info.mainHeap->DeallocateInPool(p, pool);
+                return;
+            }
+        }
+    }
     BaseAllocator* alloc = GetAllocator(label);
     if (alloc == nullptr || !alloc->Contains(p))
     {
@@ -432,7 +484,7 @@ void MemoryManager::Deallocate(void* p, const MemLabelId& label)
         Deallocate(p);
         return;
     }
-    RegisterDeallocation(p, alloc, label, "Deallocate");
+    RegisterDeallocation(p, alloc, label, "Deallocate", Thread::CurrentThreadIsMainThread());
     alloc->Deallocate(p);
 }
 
@@ -495,18 +547,19 @@ void* MemoryManager::Reallocate(void* p, size_t size, int align, const MemLabelI
     if (alloc != nullptr && alloc->Contains(p))
     {
         size_t oldSize = alloc->GetPtrSize(p);
-        ProfilerAllocationHeader* oldRoot = RegisterDeallocation(p, alloc, label, "Reallocate");
+        bool isMain = Thread::CurrentThreadIsMainThread();
+        ProfilerAllocationHeader* oldRoot = RegisterDeallocation(p, alloc, label, "Reallocate", isMain);
         MemLabelId ownerLabel(label.label, oldRoot);
         void* moved = alloc->Reallocate(p, size, align);
         if (moved == nullptr)
         {
             // The old block stays valid: register it again, exactly once.
-            RegisterAllocation(p, oldSize, alloc, ownerLabel, "Reallocate", file, line);
+            RegisterAllocation(p, oldSize, alloc, ownerLabel, "Reallocate", file, line, isMain);
             if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
                 OutOfMemoryError(size, align, label, line, file);
             return nullptr;
         }
-        RegisterAllocation(moved, size, alloc, ownerLabel, "Reallocate", file, line);
+        RegisterAllocation(moved, size, alloc, ownerLabel, "Reallocate", file, line, isMain);
         return moved;
     }
 

@@ -17,6 +17,9 @@
 class BaseAllocator;
 class StackAllocator;
 template <class T> class TLSAllocator;
+template <class T> class DynamicHeapAllocator;
+template <class T> class DualThreadAllocator;
+struct LowLevelAllocator;
 
 enum AllocateOptions
 {
@@ -103,25 +106,30 @@ private:
     // stores; other threads add to the shared set with atomic operations.
     // A label's figure is the sum of both (modulo 2^64: a block may be
     // counted in on one side and out on the other).
+    typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
+    typedef DualThreadAllocator<HeapAllocator> PairAllocator;
     struct LabelInfo
     {
         BaseAllocator* alloc;
+        // Set when alloc is a heap pair: the main thread goes straight to its heap.
+        PairAllocator* pair;
+        HeapAllocator* mainHeap;
         std::atomic<size_t> mainAllocatedMemory;
         std::atomic<size_t> mainNumAllocs;
         std::atomic<size_t> allocatedMemory;
         std::atomic<size_t> numAllocs;
         std::atomic<size_t> largestAlloc;
     };
-    void CountLabel(LabelInfo& info, size_t size, int sign);
+    void CountLabel(LabelInfo& info, size_t size, int sign, bool isMain);
 
     void RegisterAllocation(void* p, size_t size, BaseAllocator* alloc, const MemLabelId& label,
-                            const char* function, const char* file, int line);
+                            const char* function, const char* file, int line, bool isMain);
     ProfilerAllocationHeader* RegisterDeallocation(void* p, BaseAllocator* alloc, const MemLabelId& label,
-                                                   const char* function);
+                                                   const char* function, bool isMain);
     void OutOfMemoryError(size_t size, int align, const MemLabelId& label, int line, const char* file);
     void* AllocateWithAllocator(BaseAllocator* alloc, size_t size, int align, const MemLabelId& label, int options,
                                 const char* file, int line);
-    void RouteLabel(MemLabelIdentifier label, BaseAllocator* alloc) { m_AllocatorMap[label].alloc = alloc; }
+    void RouteLabel(MemLabelIdentifier label, BaseAllocator* alloc);
 
     int m_NumAllocators = 0;
     bool m_LogAllocations = false;
