@@ -286,6 +286,8 @@ void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int align)
             if (CachedBlock* cached = m_Cache[sizeClass])
             {
                 m_Cache[sizeClass] = cached->next;
+                // The next request of this class will want it: start the load now.
+                __builtin_prefetch(cached->next, 1);
                 m_CacheCount[sizeClass]--;
                 m_CachedBytes -= sizeClass << kCacheClassShift;
                 PoolElement* owner = cached->pool;
@@ -393,7 +395,8 @@ size_t DynamicHeapAllocator<LLAlloc>::CacheClass(size_t size)
 template <class LLAlloc>
 void* DynamicHeapAllocator<LLAlloc>::FindPoolOfBlock(const void* p) const
 {
-    return FindPoolFromPtr(HeapBlock::GetRaw(p));
+    // By the address itself, as Contains does: nothing is read before the block is known to be ours.
+    return FindPoolFromPtr(p);
 }
 
 template <class LLAlloc>
