@@ -6,14 +6,8 @@
 // Windows get SDL GL contexts elsewhere; this layer serves batch mode and tests.
 #include <cstdint>
 
+#include "Runtime/GfxDevice/BuiltinParams/GfxDeviceTypes.h" // DepthBufferFormat
 #include "Runtime/GfxDevice/opengl/GLContext.h"
-
-enum DepthBufferFormat
-{
-    kDepthFormatNone = 0,
-    kDepthFormat16 = 1,
-    kDepthFormat24 = 2 // with an 8-bit stencil
-};
 
 // Set at start-up when the command line has "force-gl-ref": Mesa's software
 // rasteriser is then asked for explicitly.

@@ -261,6 +261,12 @@ class FBColorFormatCheckerGL
 public:
     FBColorFormatCheckerGL()
     {
+        // The context draws into a frame buffer of its own: restore it, not 0.
+        GLint framebuffer = 0, renderbuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+        glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &renderbuffer);
+        m_PreviousFramebuffer = GLuint(framebuffer);
+        m_PreviousRenderbuffer = GLuint(renderbuffer);
         TOVIXGL_glGenFramebuffersEXT(1, &m_Framebuffer);
         TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, m_Framebuffer);
         TOVIXGL_glGenRenderbuffersEXT(1, &m_DepthBuffer);

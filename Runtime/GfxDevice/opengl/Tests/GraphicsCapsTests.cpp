@@ -308,5 +308,9 @@ TEST_F(GraphicsCapsTest, DetectsTheRealDriver)
         EXPECT_TRUE(caps.supportsRenderTextureFormat[4]);
         EXPECT_EQ(30, caps.shaderLevel);
     }
+    // The format probe leaves the context's own frame buffer bound.
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+    EXPECT_EQ(GLint(GetGraphicsContextGL(GetMasterGraphicsContext())->framebuffer), framebuffer);
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }

@@ -1,0 +1,215 @@
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
+#include "Runtime/GfxDevice/opengl/Tests/StateCache/GLCallCounter.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+
+namespace
+{
+bool QuietLog(LogType, const char*, va_list)
+{
+    return false;
+}
+
+class StateCacheTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!GetMasterGraphicsContext().IsValid())
+            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        ActivateMasterContextGL();
+        static bool detected = false;
+        if (!detected)
+        {
+            SetLogEntryHandler(QuietLog);
+            InitGLExtensions();
+            gGraphicsCaps = GraphicsCaps();
+            gGraphicsCaps.InitGL();
+            SetLogEntryHandler(nullptr);
+            CountExtensionCalls();
+            detected = true;
+        }
+        device.InvalidateState();
+        ResetGLCallCounts();
+    }
+
+    GfxBlendState AlphaBlend()
+    {
+        GfxBlendState state;
+        state.srcBlend = kBlendSrcAlpha;
+        state.dstBlend = kBlendOneMinusSrcAlpha;
+        state.alphaTest = kFuncGreater;
+        return state;
+    }
+
+    GfxDeviceGL device;
+};
+} // namespace
+
+TEST_F(StateCacheTest, EqualDescriptionsShareOneInternedState)
+{
+    GfxBlendState a = AlphaBlend();
+    EXPECT_EQ(device.CreateBlendState(a), device.CreateBlendState(AlphaBlend()));
+    GfxBlendState b = a;
+    b.renderTargetWriteMask = 7;
+    EXPECT_NE(device.CreateBlendState(a), device.CreateBlendState(b));
+    GfxRasterState r;
+    EXPECT_EQ(device.CreateRasterState(r), device.CreateRasterState(GfxRasterState()));
+    EXPECT_EQ(0, GLCallTotal());
+}
+
+TEST_F(StateCacheTest, RepeatedStateIssuesNoGLCalls)
+{
+    GfxStencilState stencilDesc;
+    stencilDesc.stencilEnable = true;
+    GfxRasterState rasterDesc;
+    rasterDesc.depthBias = 2;
+    const DeviceBlendState* blend = device.CreateBlendState(AlphaBlend());
+    const DeviceDepthState* depth = device.CreateDepthState(GfxDepthState());
+    const DeviceStencilState* stencil = device.CreateStencilState(stencilDesc);
+    const DeviceRasterState* raster = device.CreateRasterState(rasterDesc);
+
+    auto setAll = [&] {
+        device.SetBlendState(blend, 0.5f);
+        device.SetDepthState(depth);
+        device.SetStencilState(stencil, 3);
+        device.SetRasterState(raster);
+        device.DisableScissor();
+        device.SetUserBackfaceMode(false);
+    };
+    setAll();
+    EXPECT_GT(GLCallTotal(), 0);
+    EXPECT_EQ(1, GLCallCount("glAlphaFunc"));
+    ResetGLCallCounts();
+    for (int i = 0; i < 3; ++i)
+        setAll();
+    EXPECT_EQ(0, GLCallTotal()) << GLCallSummary();
+
+    // Invalidation forgets everything: the next set reaches GL once more.
+    device.InvalidateState();
+    ResetGLCallCounts();
+    setAll();
+    EXPECT_EQ(1, GLCallCount("glAlphaFunc"));
+    EXPECT_EQ(1, GLCallCount("glDepthFunc"));
+    EXPECT_EQ(1, GLCallCount("glPolygonOffset"));
+    EXPECT_EQ(1, GLCallCount("glCullFace"));
+    EXPECT_EQ(GL_TRUE, glIsEnabled(GL_BLEND));
+    EXPECT_EQ(GL_TRUE, glIsEnabled(GL_STENCIL_TEST));
+    EXPECT_EQ(GL_TRUE, glIsEnabled(GL_POLYGON_OFFSET_FILL));
+}
+
+TEST_F(StateCacheTest, SameBlendWithAnotherReferenceOnlyChangesTheAlphaFunction)
+{
+    const DeviceBlendState* blend = device.CreateBlendState(AlphaBlend());
+    device.SetBlendState(blend, 0.5f);
+    ResetGLCallCounts();
+    device.SetBlendState(blend, 0.25f);
+    EXPECT_EQ(1, GLCallCount("glAlphaFunc"));
+    EXPECT_EQ(GLCallCount("glAlphaFunc") + GLCallCount("glEnable"), GLCallTotal()) << GLCallSummary();
+    GLfloat ref = 0;
+    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+    EXPECT_FLOAT_EQ(0.25f, ref);
+}
+
+TEST_F(StateCacheTest, OneZeroFactorsTurnBlendingOffWhateverTheEquation)
+{
+    GfxBlendState desc;
+    desc.blendOp = 2; // reverse subtract
+    device.SetBlendState(device.CreateBlendState(AlphaBlend()), 0);
+    device.SetBlendState(device.CreateBlendState(desc), 0);
+    EXPECT_EQ(GL_FALSE, glIsEnabled(GL_BLEND));
+}
+
+TEST_F(StateCacheTest, UnsupportedEquationLeavesThePreviousOne)
+{
+    const GraphicsCaps saved = gGraphicsCaps;
+    gGraphicsCaps.hasBlendSub = false;
+    GfxBlendState desc = AlphaBlend();
+    desc.blendOp = desc.blendOpAlpha = 2; // reverse subtract
+    device.SetBlendState(device.CreateBlendState(AlphaBlend()), 0);
+    device.SetBlendState(device.CreateBlendState(desc), 0);
+    GLint equation = 0;
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+    EXPECT_EQ(GL_FUNC_ADD, equation);
+    gGraphicsCaps = saved;
+}
+
+TEST_F(StateCacheTest, ColourClearRestoresTheMaskAndReappliesTheBlendState)
+{
+    GfxBlendState desc;
+    desc.renderTargetWriteMask = 0;
+    const DeviceBlendState* noColor = device.CreateBlendState(desc);
+    device.SetBlendState(noColor, 0);
+    const float red[4] = {1, 0, 0, 1};
+    ResetGLCallCounts();
+    device.Clear(kGfxClearColor, red, 1, 0);
+    EXPECT_EQ(1, GLCallCount("glColorMask"));
+    EXPECT_EQ(1, GLCallCount("glClear"));
+    unsigned char rgba[4] = {};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    EXPECT_EQ(255, rgba[0]);
+    ResetGLCallCounts();
+    device.SetBlendState(noColor, 0);
+    EXPECT_EQ(1, GLCallCount("glColorMask"));
+}
+
+TEST_F(StateCacheTest, TargetWithoutColourSkipsTheColourClear)
+{
+    device.SetActiveTargetHasColor(false);
+    const float green[4] = {0, 1, 0, 1};
+    device.Clear(kGfxClearColor | kGfxClearDepth, green, 1, 0);
+    EXPECT_EQ(0, GLCallCount("glClearColor"));
+    EXPECT_EQ(1, GLCallCount("glClear"));
+    device.Clear(kGfxClearColor, green, 1, 0);
+    EXPECT_EQ(1, GLCallCount("glClear"));
+    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0);
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(GL_FALSE, mask[0]);
+    device.SetActiveTargetHasColor(true);
+    device.SetBlendState(device.CreateBlendState(AlphaBlend()), 0);
+}
+
+TEST_F(StateCacheTest, DepthBiasTogglesPolygonOffsetFill)
+{
+    struct Case
+    {
+        int depthBias;
+        float slope;
+        bool enabled;
+    };
+    const Case cases[] = {{0, 0, false}, {1, 0, true}, {0, 0.5f, true}, {0, 0, false}};
+    for (const Case& c : cases)
+    {
+        GfxRasterState desc;
+        desc.depthBias = c.depthBias;
+        desc.slopeScaledDepthBias = c.slope;
+        device.SetRasterState(device.CreateRasterState(desc));
+        EXPECT_EQ(c.enabled ? GL_TRUE : GL_FALSE, glIsEnabled(GL_POLYGON_OFFSET_FILL)) << c.depthBias << " " << c.slope;
+    }
+}
+
+TEST_F(StateCacheTest, ScissorAndViewportAreAlwaysSent)
+{
+    device.SetViewport(0, 0, 32, 32);
+    device.SetViewport(0, 0, 32, 32);
+    device.SetScissorRect(1, 2, 3, 4);
+    device.SetScissorRect(1, 2, 3, 4);
+    EXPECT_EQ(2, GLCallCount("glViewport"));
+    EXPECT_EQ(2, GLCallCount("glScissor"));
+    EXPECT_EQ(1, GLCallCount("glEnable"));
+    EXPECT_TRUE(device.IsScissorEnabled());
+    int rect[4];
+    device.GetScissorRect(rect);
+    EXPECT_EQ(3, rect[2]);
+    device.DisableScissor();
+    device.DisableScissor();
+    EXPECT_EQ(1, GLCallCount("glDisable"));
+    EXPECT_FALSE(device.IsScissorEnabled());
+}
