@@ -1,0 +1,143 @@
+#pragma once
+// The one owner of every loaded serialized file and of the link between live
+// objects and their stored form.
+//
+// Streams: one per path ID (a dense index handed out by the path-name table
+// of the derived class). A stream's file opens on the first request and can
+// be unloaded and reopened any number of times; path IDs and instance-ID
+// mappings outlive it.
+//
+// References: while a file is read, its stored (file index, local ID) pairs
+// become instance IDs through per-file tables filled when the file loads;
+// the top of the active name-space stack is the file being read.
+//
+// Threads and locks: a recursive main lock guards everything here, the files
+// and the remapper; every public operation takes it. The memory-streams mutex
+// is innermost and guards only the memory-streams set.
+
+#include "Runtime/Interfaces/IPersistentManager.h"
+#include "Runtime/Serialize/Remapper.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Threads/Mutex.h"
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Object;
+class TypeTree;
+
+// Paths that name a built-in resource file, compared ignoring ASCII case.
+bool IsPathBuiltinResourceFile(const std::string& path);
+
+// The existing file at the path, else a file whose path matches it ignoring
+// ASCII case component by component; empty when there is none.
+std::string FindFileIgnoringCase(const std::string& absolutePath);
+
+class PersistentManager : public IPersistentManager
+{
+public:
+    struct StreamNameSpace
+    {
+        SerializedFile* stream = nullptr;
+        SInt32 highestID = 0;
+    };
+
+    PersistentManager(int options, int cacheCount);
+    ~PersistentManager() override;
+
+    // Path-name table of the derived class; a path ID of -1: unknown path.
+    virtual int InsertFileIdentifierInternal(const FileIdentifier& identifier, bool create) = 0;
+    virtual int InsertPathNameInternal(const std::string& path, bool create) = 0;
+    virtual std::string PathIDToPathNameInternal(int pathID) = 0;
+    virtual FileIdentifier PathIDToFileIdentifierInternal(int pathID) = 0;
+
+    void Lock() override;
+    void Unlock() override;
+    void DoneLoadingManagers() override;
+
+    // Streams.
+    StreamNameSpace& GetStreamNameSpaceInternal(int pathID);
+    SerializedFile* GetSerializedFileInternal(int pathID);
+    const ISerializedFileTable* GetSerializedFileInternal(const std::string& path) override;
+    bool LoadCachedFile(const std::string& path, const std::string& cachedFilePath);
+    bool LoadMemoryBlockStream(const std::string& path, std::uint8_t** blocks, UInt32 readOffset, UInt32 length,
+                               const char* debugName);
+    bool LoadExternalStream(const std::string& path, const std::string& filePath, int options, UInt32 readOffset);
+    bool IsStreamLoaded(const std::string& path);
+    bool HasMemoryOrCachedSerializedFile(const std::string& path);
+    void UnloadStream(const std::string& path);
+    void UnloadNonDirtyStreams();
+    void UnloadStreams();
+    void UnloadMemoryStreams();
+    void SetPathRemap(const std::string& path, const std::string& target);
+    std::string RemapToAbsolutePath(const std::string& path);
+    void ResetHighestFileIDAtPath(const std::string& path);
+
+    // Queries by path.
+    void GetAllFileIDs(const std::string& path, std::vector<SInt32>& out);
+    int GetClassIDFromPathAndFileID(const std::string& path, SInt32 localID);
+    bool IsFileEmpty(const std::string& path);
+    void GetLoadedInstanceIDsAtPath(const std::string& path, std::set<SInt32>& out);
+    void GetPersistentInstanceIDsAtPath(const std::string& path, std::set<SInt32>& out);
+    void GetInstanceIDsAtPath(const std::string& path, std::set<SInt32>& out);
+    bool RemoveObjectsFromPath(const std::string& path);
+
+    // Queries by instance ID.
+    int GetSerializedClassID(int instanceID);
+    std::string GetPathName(int instanceID);
+    bool IsObjectAvailable(int instanceID) override;
+    bool IsObjectAvailableDontCheckActualFile(int instanceID);
+
+    // Remapping.
+    int SerializedObjectIdentifierToInstanceID(const SerializedObjectIdentifier& identifier);
+    bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier);
+    SInt32 GetLocalFileID(int instanceID);
+    int GetInstanceIDFromPathAndFileID(const std::string& path, SInt32 localID) override;
+    Remapper& GetRemapper() { return m_Remapper; }
+
+    // Objects. ReadObject: main thread; loads, registers and awakes (mode 1).
+    Object* ReadObject(int instanceID) override;
+    Object* ReadObjectThreaded(int instanceID) override;
+    bool ReloadFromDisk(Object* object);
+    void MakeObjectUnpersistent(int instanceID, int unpersistMode) override;
+    void DestroyFromFileInternal(int instanceID);
+
+    // References between files (lock held).
+    void LocalSerializedObjectIdentifierToInstanceIDInternal(const LocalSerializedObjectIdentifier& local, int& instanceID) override;
+    void InstanceIDToLocalSerializedObjectIdentifierInternal(int instanceID, LocalSerializedObjectIdentifier& local) override;
+    bool IsInstanceIDFromCurrentFileInternal(int instanceID);
+
+protected:
+    // Appends a stream and its two reference tables; called for each new path ID.
+    void AddStream();
+
+private:
+    bool OpenStream(int pathID);
+    void PostLoadStreamNameSpace(int pathID);
+    void DestroyStream(int pathID);
+    void AddMemoryStream(const std::string& path);
+    void RemoveMemoryStream(const std::string& path);
+    Object* ReadAndAwakeOnMainThread(int pathID, SInt32 localID, int instanceID, Object* existing);
+
+    std::vector<StreamNameSpace> m_Streams;
+    std::vector<std::map<SInt32, SInt32>> m_GlobalToLocalNameSpace;
+    std::vector<std::map<SInt32, SInt32>> m_LocalToGlobalNameSpace;
+    Remapper m_Remapper;
+    // Sorted by case-insensitive comparison of the path.
+    std::vector<std::pair<std::string, std::string>> m_PathRemaps;
+    int m_CacheCount;
+    std::deque<SInt32> m_ActiveNameSpace;
+    int m_Options;
+    std::set<std::string> m_MemoryStreams;
+    Mutex m_Mutex;
+    Mutex m_MemoryStreamsMutex;
+};
+
+// The process's manager (null before InitPathNamePersistentManager).
+PersistentManager& GetPersistentManager();
+PersistentManager* GetPersistentManagerPtr();
+void CleanupPersistentManager();
