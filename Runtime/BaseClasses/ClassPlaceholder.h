@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/ClassIDTable.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 #include <type_traits>
 
 namespace placeholder_detail
@@ -15,7 +17,8 @@ namespace placeholder_detail
 constexpr bool IsCoreBase(int classID)
 {
     return classID == ClassID(Object) || classID == ClassID(EditorExtension) || classID == ClassID(NamedObject) ||
-           classID == ClassID(GameManager) || classID == ClassID(GlobalGameManager) || classID == ClassID(LevelGameManager);
+           classID == ClassID(GameManager) || classID == ClassID(GlobalGameManager) || classID == ClassID(LevelGameManager) ||
+           classID == ClassID(Component) || classID == ClassID(Transform) || classID == ClassID(Behaviour);
 }
 
 constexpr int NearestCoreBase(int classID)
@@ -32,6 +35,9 @@ template<> struct CppBase<ClassID(NamedObject)> { typedef NamedObject type; };
 template<> struct CppBase<ClassID(GameManager)> { typedef GameManager type; };
 template<> struct CppBase<ClassID(GlobalGameManager)> { typedef GlobalGameManager type; };
 template<> struct CppBase<ClassID(LevelGameManager)> { typedef LevelGameManager type; };
+template<> struct CppBase<ClassID(Component)> { typedef Tovix::Component type; };
+template<> struct CppBase<ClassID(Transform)> { typedef Transform type; };
+template<> struct CppBase<ClassID(Behaviour)> { typedef PlaceholderBehaviour type; };
 } // namespace placeholder_detail
 
 // Registers a placeholder's record, its base first when that is missing.

@@ -1,0 +1,563 @@
+#include "Runtime/BaseClasses/GameObject.h"
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <vector>
+
+// Stand-in for the loading layer's awake queue: the components an activation
+// pass wakes, woken after the pass in the order the pass queued them.
+class ActivationAwakeQueue
+{
+public:
+    void Add(Object& obj) { m_Objects.push_back(obj.GetInstanceID()); }
+    void AwakeFromLoad(AwakeFromLoadMode mode)
+    {
+        // By ID: a component woken earlier may destroy a later one.
+        for (size_t i = 0; i < m_Objects.size(); ++i)
+            if (Object* obj = Object::IDToPointer(m_Objects[i]))
+                obj->AwakeFromLoad(mode);
+    }
+
+private:
+    std::vector<int> m_Objects;
+};
+
+namespace Tovix
+{
+GameObject::DestroyGOCallbackFunction* GameObject::s_GameObjectDestroyedCallback = nullptr;
+GameObject::SetGONameFunction* GameObject::s_SetGONameCallback = nullptr;
+MessageForwarders* GameObject::s_RegisteredMessageForwarders = nullptr;
+MessageHandler* GameObject::s_MessageHandler = nullptr;
+
+static GameObjectManager* gGameObjectManager = nullptr;
+
+GameObjectManager& GetGameObjectManager() { return *gGameObjectManager; }
+
+void GameObjectManager::StaticInitialize()
+{
+    if (gGameObjectManager == nullptr)
+        gGameObjectManager = new GameObjectManager();
+}
+
+void GameObjectManager::StaticDestroy()
+{
+    delete gGameObjectManager; // the lists unlink every node
+    gGameObjectManager = nullptr;
+}
+
+GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
+    : EditorExtension(label, mode), m_Layer(0), m_Tag(0), m_IsActive(false), m_ActiveCached(255),
+      m_IsDestroying(false), m_IsActivating(false), m_SupportedMessages(0), m_ActiveGONode(this)
+{
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveGONode.RemoveFromList();
+    m_Name.cleanup();
+}
+
+// ---- Component list ---------------------------------------------------------
+
+void GameObject::AddComponentInternal(Component* component)
+{
+    m_Component.push_back(ComponentPair{component->GetClassID(), ImmediatePtr<Component>(component)});
+    component->SetHideFlags(GetHideFlags());
+    component->SetGameObjectInternal(this);
+    component->AwakeFromLoad(IsActive() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
+    MessageData data;
+    data.SetData(component, ClassID(Component));
+    SendMessageAny(kDidAddComponent, data);
+    SetSupportedMessagesDirty();
+}
+
+void GameObject::AddComponentInternal(GameObject& go, Component& component)
+{
+    const bool pushed = push_allocation_root(&go, false);
+    go.m_Component.push_back(ComponentPair{component.GetClassID(), ImmediatePtr<Component>(&component)});
+    if (pushed)
+        pop_allocation_root();
+    component.SetGameObjectInternal(&go);
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    Component* component = m_Component[size_t(index)].component;
+    m_Component.erase(m_Component.begin() + index);
+    if (component)
+        component->SetGameObjectInternal(nullptr);
+    SetSupportedMessagesDirty();
+}
+
+void GameObject::RemoveComponentFromGameObjectInternal(Component& component)
+{
+    GameObject* go = component.GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    int index = go->GetComponentIndex(&component);
+    if (index < 0)
+        return;
+    go->m_Component.erase(go->m_Component.begin() + index);
+    component.SetGameObjectInternal(nullptr);
+}
+
+void GameObject::SetComponentAtIndexInternal(PPtr<Component> component, int index)
+{
+    const int instanceID = component.GetInstanceID();
+    Object* obj = PPtrToObject(instanceID);
+    ComponentPair& entry = m_Component[size_t(index)];
+    entry.classID = obj ? obj->GetClassID() : ClassID(Component);
+    entry.component.SetInstanceID(instanceID);
+}
+
+void GameObject::SwapComponents(int a, int b)
+{
+    std::swap(m_Component[size_t(a)], m_Component[size_t(b)]);
+    for (int index : {a, b})
+    {
+        Component* component = GetComponentPtrAtIndex(index);
+        if (component && component->IsDerivedFrom(ClassID(Behaviour)))
+        {
+            Behaviour* behaviour = static_cast<Behaviour*>(component);
+            if (behaviour->GetEnabled())
+            {
+                behaviour->SetEnabled(false);
+                behaviour->SetEnabled(true);
+            }
+        }
+    }
+}
+
+int GameObject::GetComponentIndex(const Component* component) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (m_Component[i].component == component)
+            return int(i);
+    return -1;
+}
+
+Transform* GameObject::QueryComponentTransform() const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const int classID = m_Component[i].classID;
+        if (classID == ClassID(Transform) || classID == ClassID(RectTransform))
+            return static_cast<Transform*>(m_Component[i].component.Get());
+    }
+    return nullptr;
+}
+
+Component* GameObject::QueryComponentImplementation(int classID) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Object::ClassDerivesFrom(m_Component[i].classID, classID))
+            return m_Component[i].component;
+    return nullptr;
+}
+
+Component* GameObject::QueryComponentExactTypeImplementation(int classID) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (m_Component[i].classID == classID)
+            return m_Component[i].component;
+    return nullptr;
+}
+
+int GameObject::CountDerivedComponents(int classID) const
+{
+    int count = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        count += Object::ClassDerivesFrom(m_Component[i].classID, classID) ? 1 : 0;
+    return count;
+}
+
+// ---- Activation -------------------------------------------------------------
+
+bool GameObject::IsActive() const
+{
+    // Iterative: the uncached part of the chain is walked once, then filled in
+    // top-down, so a deep hierarchy cannot overflow the stack.
+    if (m_ActiveCached != 255)
+        return m_ActiveCached != 0;
+    const GameObject* go = this;
+    bool active = true;
+    std::vector<const GameObject*> pending;
+    while (go != nullptr && go->m_ActiveCached == 255)
+    {
+        pending.push_back(go);
+        const bool own = go->m_IsActive && !go->IsPersistent();
+        if (!own)
+        {
+            active = false;
+            go->m_ActiveCached = 0;
+            pending.pop_back();
+            break;
+        }
+        Transform* transform = go->QueryComponentTransform();
+        Transform* father = transform ? transform->GetParent() : nullptr;
+        go = father ? father->GetGameObjectPtr() : nullptr;
+        if (go != nullptr && go->m_ActiveCached != 255)
+            active = go->m_ActiveCached != 0;
+    }
+    for (size_t i = pending.size(); i-- > 0;)
+        pending[i]->m_ActiveCached = active ? 1 : 0;
+    return m_ActiveCached != 0;
+}
+
+bool GameObject::IsActiveIgnoreImplicitPrefab() const
+{
+    for (const GameObject* go = this; go != nullptr;)
+    {
+        if (!go->m_IsActive)
+            return false;
+        Transform* transform = go->QueryComponentTransform();
+        Transform* father = transform ? transform->GetParent() : nullptr;
+        go = father ? father->GetGameObjectPtr() : nullptr;
+    }
+    return true;
+}
+
+void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, ActivationAwakeQueue& queue)
+{
+    if (m_IsActivating)
+    {
+        ErrorStringObject("GameObject is already being activated or deactivated.", GetInstanceID());
+        return;
+    }
+    m_IsActivating = true;
+
+    const uint8_t old = m_ActiveCached;
+    bool changed;
+    bool state;
+    if (old == 255)
+    {
+        state = IsActive();
+        changed = true;
+    }
+    else
+    {
+        m_ActiveCached = 255;
+        state = IsActive();
+        changed = (old != 0) != state;
+    }
+
+    if (Transform* transform = QueryComponentTransform())
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                child->ActivateAwakeRecursivelyInternal(operation, queue);
+    }
+
+    if (changed)
+    {
+        for (size_t i = 0; i < m_Component.size(); ++i)
+        {
+            Component* component = m_Component[i].component;
+            if (component == nullptr)
+                continue;
+            if (state)
+            {
+                component->SetGameObjectInternal(this);
+                queue.Add(*component);
+            }
+            else
+                component->Deactivate(operation);
+        }
+        if (state)
+            UpdateActiveGONode();
+        else
+            m_ActiveGONode.RemoveFromList();
+    }
+    m_IsActivating = false;
+}
+
+void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
+{
+    ActivationAwakeQueue queue;
+    ActivateAwakeRecursivelyInternal(operation, queue);
+    queue.AwakeFromLoad(kActivateAwakeFromLoad);
+}
+
+void GameObject::Activate()
+{
+    if (IsActive())
+        return;
+    m_IsActive = true;
+    ActivateAwakeRecursively(kNormalDeactivate);
+}
+
+void GameObject::Deactivate(DeactivateOperation operation)
+{
+    if (IsActive())
+    {
+        m_IsActive = false;
+        ActivateAwakeRecursively(operation);
+    }
+    else
+        m_IsActive = false;
+}
+
+void GameObject::SetSelfActive(bool state)
+{
+    if (state)
+        Activate();
+    else
+        Deactivate(kNormalDeactivate);
+}
+
+void GameObject::MarkActiveRecursively(bool state)
+{
+    if (Transform* transform = QueryComponentTransform())
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                child->MarkActiveRecursively(state);
+    m_IsActive = state;
+}
+
+void GameObject::SetActiveRecursivelyDeprecated(bool state)
+{
+    MarkActiveRecursively(state);
+    ActivateAwakeRecursively(kNormalDeactivate);
+}
+
+void GameObject::TransformParentHasChanged()
+{
+    if (m_ActiveCached == 255)
+        return;
+    ActivateAwakeRecursively(kNormalDeactivate);
+}
+
+// ---- Layer, tag, name, flags ------------------------------------------------
+
+void GameObject::SetLayer(int layer)
+{
+    if (unsigned(layer) >= 32u)
+    {
+        ErrorString("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        return;
+    }
+    m_Layer = UInt32(layer);
+    MessageData data;
+    SendMessageAny(kLayerChanged, data);
+}
+
+void GameObject::SetTag(UInt32 tag)
+{
+    m_Tag = UInt16(tag);
+    UpdateActiveGONode();
+    MessageData data;
+    SendMessageAny(kLayerChanged, data);
+}
+
+void GameObject::SetHideFlags(int flags)
+{
+    Object::SetHideFlags(flags & 0xF);
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].component)
+            component->SetHideFlags(flags);
+}
+
+void GameObject::SetName(const char* name)
+{
+    m_Name.assign(name, GetMemoryLabel());
+    if (s_SetGONameCallback)
+        s_SetGONameCallback(this);
+}
+
+void GameObject::Reset()
+{
+    Super::Reset();
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+// ---- Life cycle ---------------------------------------------------------------
+
+void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    SetSupportedMessagesDirty();
+    UpdateActiveGONode();
+    if (s_SetGONameCallback)
+        s_SetGONameCallback(this);
+}
+
+void GameObject::WillDestroyGameObject()
+{
+    m_IsDestroying = true;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].component)
+            component->WillDestroyComponent();
+}
+
+void GameObject::InvokeDestroyedCallback(GameObject* go)
+{
+    if (s_GameObjectDestroyedCallback)
+        s_GameObjectDestroyedCallback(go);
+}
+
+void GameObject::SetSupportedMessagesDirty()
+{
+    const int old = m_SupportedMessages;
+    m_SupportedMessages = 0;
+    if (m_IsDestroying)
+        return;
+    int messages = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].component)
+            messages |= component->CalculateSupportedMessages();
+    m_SupportedMessages = messages;
+    if (messages == old)
+        return;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (Component* component = m_Component[i].component)
+            component->SupportedMessagesDidChange(messages);
+}
+
+int GameObject::GetSupportedMessagesRecalculate()
+{
+    SetSupportedMessagesDirty();
+    return m_SupportedMessages;
+}
+
+void GameObject::UpdateActiveGONode()
+{
+    m_ActiveGONode.RemoveFromList();
+    if (gGameObjectManager == nullptr || !IsActive())
+        return;
+    if (m_Tag == 0)
+        gGameObjectManager->m_ActiveNodes.push_back(m_ActiveGONode);
+    else
+        gGameObjectManager->m_TaggedNodes.push_back(m_ActiveGONode);
+}
+
+// ---- Messages -----------------------------------------------------------------
+
+void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& data)
+{
+    MessageHandler* handler = s_MessageHandler;
+    if (handler == nullptr)
+        return;
+    const int messageID = message.messageID;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const int classID = m_Component[i].classID;
+        if (!handler->HasMessageCallback(classID, messageID))
+            continue;
+        Component* component = m_Component[i].component;
+        if (component == nullptr)
+            continue;
+        const bool pushed = push_allocation_root(nullptr, true);
+        handler->HandleMessage(component, classID, messageID, data);
+        if (pushed)
+            pop_allocation_root();
+    }
+}
+
+bool GameObject::WillHandleMessage(const MessageIdentifier& message)
+{
+    MessageHandler* handler = s_MessageHandler;
+    if (handler == nullptr)
+        return false;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const int classID = m_Component[i].classID;
+        if (!handler->HasMessageCallback(classID, message.messageID))
+            continue;
+        Component* component = m_Component[i].component;
+        if (component && handler->WillHandleMessage(component, classID, message.messageID))
+            return true;
+    }
+    return false;
+}
+
+int GameObject::GetHighestGOComponentClassID()
+{
+    static int highest = -1;
+    if (highest < 0)
+    {
+        std::vector<SInt32> classes;
+        Object::FindAllDerivedClasses(ClassID(Component), classes, false);
+        highest = 0;
+        for (SInt32 id : classes)
+            highest = std::max(highest, int(id));
+    }
+    return highest;
+}
+
+static MessageForwarder& ForwarderFor(int classID, MessageForwarders*& table)
+{
+    if (table == nullptr)
+        table = new MessageForwarders();
+    const size_t size = size_t(std::max(GameObject::GetHighestGOComponentClassID(), classID) + 1);
+    if (table->size() < size)
+        table->resize(size);
+    return (*table)[size_t(classID)];
+}
+
+void GameObject::RegisterMessageHandler(int classID, const MessageIdentifier& message,
+                                        MessageForwarder::MessagePtr handler, int parameterClassID)
+{
+    ForwarderFor(classID, s_RegisteredMessageForwarders).RegisterMessageCallback(message.messageID, handler, parameterClassID);
+}
+
+void GameObject::RegisterAllMessagesHandler(int classID, MessageForwarder::MessagePtr handler,
+                                            MessageForwarder::CanHandleMessagePtr canHandle)
+{
+    ForwarderFor(classID, s_RegisteredMessageForwarders).RegisterAllMessagesCallback(handler, canHandle);
+}
+
+void GameObject::InitializeMessageIdentifiers()
+{
+    if (s_MessageHandler == nullptr)
+        s_MessageHandler = new MessageHandler();
+    if (s_RegisteredMessageForwarders == nullptr)
+        s_RegisteredMessageForwarders = new MessageForwarders();
+    s_MessageHandler->InitializeMessageIdentifiers();
+}
+
+void GameObject::InitializeMessageHandlers()
+{
+    if (s_MessageHandler == nullptr)
+        InitializeMessageIdentifiers();
+    std::vector<SInt32> classes;
+    Object::FindAllDerivedClasses(ClassID(Object), classes, false);
+    int highest = 0;
+    for (SInt32 id : classes)
+        highest = std::max(highest, int(id));
+    MessageForwarders& table = *s_RegisteredMessageForwarders;
+    table.resize(size_t(highest + 1));
+    for (size_t classID = 0; classID < table.size(); ++classID)
+    {
+        if (Object::ClassIDToRTTI(int(classID)) == nullptr)
+            continue;
+        for (int base = Object::GetSuperClassID(int(classID)); base > 0; base = Object::GetSuperClassID(base))
+            if (size_t(base) < table.size())
+                table[classID].AddBaseMessages(table[size_t(base)]);
+    }
+    s_MessageHandler->Initialize(table);
+    table.clear();
+    table.shrink_to_fit();
+}
+
+void GameObject::InitializeClass()
+{
+    GameObjectManager::StaticInitialize();
+}
+
+void GameObject::CleanupClass()
+{
+    GameObjectManager::StaticDestroy();
+    delete s_MessageHandler;
+    s_MessageHandler = nullptr;
+    delete s_RegisteredMessageForwarders;
+    s_RegisteredMessageForwarders = nullptr;
+}
+} // namespace Tovix
+
+using Tovix::GameObject;
+IMPLEMENT_CLASS_HAS_INIT(GameObject)

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+// Behaviour: a component that can be switched on and off by itself. It takes
+// part in the frame (is registered with its managers) exactly when it is
+// enabled and its game object is active.
+
+#include "Runtime/BaseClasses/Component.h"
+
+class Behaviour : public Tovix::Component
+{
+    REGISTER_DERIVED_ABSTRACT_CLASS(Behaviour, Tovix::Component)
+public:
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(DeactivateOperation operation) override;
+
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void SetEnabled(bool enabled);
+    virtual void AddToManager() = 0;
+    virtual void RemoveFromManager() = 0;
+
+    bool GetEnabled() const { return m_Enabled != 0; }
+    bool IsAddedToManager() const { return m_IsAdded; }
+    void UpdateEnabledState(bool gameObjectActive);
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+protected:
+    uint8_t m_Enabled;
+    bool m_IsAdded;
+};
+
+// Stands in for behaviour classes whose subsystem is not built yet: nothing to
+// register per frame.
+class PlaceholderBehaviour : public Behaviour
+{
+public:
+    PlaceholderBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};

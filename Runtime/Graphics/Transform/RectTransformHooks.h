@@ -1,0 +1,17 @@
+#pragma once
+// What re-parenting asks of a rect transform (class 224): its world-space
+// position and rectangle before the move, restored after it. The UI canvas
+// installs the two hooks; until it exists they are null and skipped.
+
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3.h"
+
+class Transform;
+
+struct RectTransformHooks
+{
+    void (*getWorldSpace)(Transform& rectTransform, Vector3f& position, Rectf& rect) = nullptr;
+    void (*setWorldSpace)(Transform& rectTransform, Vector3f& position, Rectf& rect) = nullptr;
+};
+
+RectTransformHooks& GetRectTransformHooks();

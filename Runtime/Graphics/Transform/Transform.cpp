@@ -1,0 +1,761 @@
+#include "Runtime/Graphics/Transform/Transform.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform/RectTransformHooks.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const float kScaleTolerance = 1e-4f;
+const float kSmall = 0.00001f;
+
+Quaternionf NormalizeSafe(const Quaternionf& q)
+{
+    const float length = Magnitude(q);
+    return length < kSmall ? Quaternionf::identity() : q / length;
+}
+
+Vector3f InverseScaleSafe(const Vector3f& v, const Vector3f& s)
+{
+    return Vector3f(std::fabs(s.x) > kSmall ? v.x / s.x : 0.0f,
+                    std::fabs(s.y) > kSmall ? v.y / s.y : 0.0f,
+                    std::fabs(s.z) > kSmall ? v.z / s.z : 0.0f);
+}
+
+int CombineChainKind(int kind, int parentKind)
+{
+    return ((kind | parentKind) & 3) | ((kind ^ parentKind) & kOddNegativeScaleTransform);
+}
+
+int DropUniformWhenNonUniform(int kind)
+{
+    return (kind & kNonUniformScaleTransform) ? (kind & ~kUniformScaleTransform) : kind;
+}
+} // namespace
+
+int CalculateTransformType(const Vector3f& s)
+{
+    if (std::fabs(s.x - s.y) < kScaleTolerance && std::fabs(s.y - s.z) < kScaleTolerance)
+    {
+        if (std::fabs(s.x - 1.0f) < kScaleTolerance)
+            return kNoScaleTransform;
+        return s.x < 0.0f ? (kNonUniformScaleTransform | kOddNegativeScaleTransform) : kUniformScaleTransform;
+    }
+    return s.x * s.y * s.z < 0.0f ? (kNonUniformScaleTransform | kOddNegativeScaleTransform) : kNonUniformScaleTransform;
+}
+
+int UpdateTransformType(int kind, const Transform& transform)
+{
+    if (kind & kOddNegativeScaleTransform)
+    {
+        int parity = 0;
+        for (const Transform* t = &transform; t != nullptr; t = t->GetParent())
+            parity ^= t->GetLocalScaleKind() & kOddNegativeScaleTransform;
+        kind = (kind & ~kOddNegativeScaleTransform) | parity;
+    }
+    return DropUniformWhenNonUniform(kind);
+}
+
+Transform::Transform(MemLabelId label, ObjectCreationMode mode)
+    : Component(label, mode), m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f), m_WorldScaleKind(0),
+      m_WorldMatrixValid(false), m_HasChangedFlag(false), m_PendingChanges(kPositionChanged | kRotationChanged | kScaleChanged),
+      m_LocalScaleKind(0), m_NotifyTransformChanged(false)
+{
+}
+
+Transform::~Transform() {}
+
+void Transform::Reset()
+{
+    Super::Reset();
+    m_LocalRotation = Quaternionf::identity();
+    m_LocalPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+    RecalculateTransformType();
+    m_WorldMatrixValid = false;
+    m_HasChangedFlag = true;
+    if (GetGameObjectPtr())
+        SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    SetCacheDirty();
+    if (mode & kDidLoadThreaded)
+        return;
+    // Loaded from a file on the main thread (mode 1) also skips: both load modes carry bit 1 or 2.
+    if (mode & kDidLoadFromDisk)
+        return;
+    RecalculateTransformType();
+    SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged | kLayoutPositionChange);
+}
+
+int Transform::CalculateSupportedMessages()
+{
+    Tovix::GameObject* go = GetGameObjectPtr();
+    return go && go->WillHandleMessage(kTransformChanged) ? kSupportsTransformChanged : 0;
+}
+
+void Transform::SupportedMessagesDidChange(int mask)
+{
+    m_NotifyTransformChanged = (mask & kSupportsTransformChanged) != 0;
+}
+
+void Transform::RecalculateTransformType()
+{
+    m_LocalScaleKind = uint8_t(CalculateTransformType(m_LocalScale));
+}
+
+// ---- Change notification ------------------------------------------------------
+
+void Transform::SendTransformChanged(int mask)
+{
+    // Iterative depth-first walk: a deep chain must not overflow the stack.
+    struct Entry
+    {
+        Transform* transform;
+        int mask;
+    };
+    std::vector<Entry> stack;
+    Transform* t = this;
+    for (;;)
+    {
+        const int pending = t->m_PendingChanges;
+        t->m_PendingChanges = 0;
+        const int combined = mask | pending;
+        const int own = pending ? (combined & ~kChangedByAncestor) : combined;
+        const int childMask = combined | kChangedByAncestor | kPositionChanged;
+        t->m_WorldMatrixValid = false;
+        t->m_HasChangedFlag = true;
+        if (t->m_NotifyTransformChanged || (own & kParentingChanged))
+        {
+            if (Tovix::GameObject* go = t->GetGameObjectPtr())
+            {
+                if (t->m_NotifyTransformChanged)
+                {
+                    MessageData data;
+                    data.SetData(own, kIntParameter);
+                    go->SendMessageAny(kTransformChanged, data);
+                }
+                if (own & (kParentingChanged | kSiblingOrderChanged))
+                {
+                    go->TransformParentHasChanged();
+                    MessageData data;
+                    go->SendMessageAny(kTransformParentChanged, data);
+                }
+            }
+        }
+        for (size_t i = t->m_Children.size(); i-- > 0;)
+            if (Transform* child = t->m_Children[i])
+                stack.push_back(Entry{child, childMask});
+        if (stack.empty())
+            return;
+        t = stack.back().transform;
+        mask = stack.back().mask;
+        stack.pop_back();
+    }
+}
+
+void Transform::SetCacheDirty()
+{
+    m_WorldMatrixValid = false;
+    m_HasChangedFlag = true;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (Transform* child = m_Children[i])
+            child->SetCacheDirty();
+}
+
+void Transform::SendTransformChangedToModifiedTransforms()
+{
+    if (m_PendingChanges != 0)
+    {
+        SendTransformChanged(m_PendingChanges);
+        return;
+    }
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (Transform* child = m_Children[i])
+            child->SendTransformChangedToModifiedTransforms();
+}
+
+void Transform::SendBeforeParentingChanged()
+{
+    if (Tovix::GameObject* go = GetGameObjectPtr())
+    {
+        MessageData data;
+        go->SendMessageAny(kBeforeTransformParentChanged, data);
+    }
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (Transform* child = m_Children[i])
+            child->SendBeforeParentingChanged();
+}
+
+void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageData& data)
+{
+    if (Tovix::GameObject* go = GetGameObjectPtr())
+        go->SendMessageAny(message, data);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (Transform* child = m_Children[i])
+            child->BroadcastMessageAny(message, data);
+}
+
+// ---- Local setters --------------------------------------------------------------
+
+Vector3f Transform::GetLocalEulerAngles() const
+{
+    Vector3f euler = QuaternionToEuler(NormalizeSafe(m_LocalRotation));
+    return euler * 57.295776f;
+}
+
+void Transform::SetLocalPosition(const Vector3f& p)
+{
+    m_LocalPosition = p;
+    SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& q)
+{
+    m_LocalRotation = q;
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalRotationSafe(const Quaternionf& q)
+{
+    m_LocalRotation = NormalizeSafe(q);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& degrees)
+{
+    m_LocalRotation = NormalizeSafe(EulerToQuaternion(degrees * 0.0174532942f));
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalPositionAndRotation(const Vector3f& p, const Quaternionf& q)
+{
+    m_LocalPosition = p;
+    m_LocalRotation = q;
+    SendTransformChanged(kPositionChanged | kRotationChanged);
+}
+
+void Transform::SetLocalScale(const Vector3f& s)
+{
+    m_LocalScale = s;
+    RecalculateTransformType();
+    SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::SetLocalTRS(const Vector3f& p, const Quaternionf& q, const Vector3f& s)
+{
+    m_LocalRotation = NormalizeSafe(q);
+    m_LocalPosition = p;
+    m_LocalScale = s;
+    RecalculateTransformType();
+    SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::SetLocalPositionOnCompareWithoutNotification(const Vector3f& p)
+{
+    if (SqrMagnitude(p - m_LocalPosition) < kSmall * kSmall)
+        return;
+    m_LocalPosition = p;
+    m_PendingChanges |= kPositionChanged;
+}
+
+void Transform::SetLocalRotationOnCompareWithoutNotification(const Quaternionf& q)
+{
+    if (SqrMagnitude(q - m_LocalRotation) < kSmall * kSmall || SqrMagnitude(q + m_LocalRotation) < kSmall * kSmall)
+        return;
+    m_LocalRotation = q;
+    m_PendingChanges |= kRotationChanged;
+    if (m_WorldScaleKind & kOddNegativeScaleTransform)
+        m_PendingChanges |= kScaleChanged;
+}
+
+void Transform::SetLocalScaleOnCompareWithoutNotification(const Vector3f& s)
+{
+    if (SqrMagnitude(s - m_LocalScale) < kSmall * kSmall)
+        return;
+    m_LocalScale = s;
+    m_PendingChanges |= kScaleChanged;
+    RecalculateTransformType();
+}
+
+float MakeNice(float v)
+{
+    float a = std::fabs(v);
+    UInt32 bits;
+    std::memcpy(&bits, &a, sizeof(bits));
+    const int exponent = int((bits >> 23) & 0xFF) - 127;
+    float result;
+    if (exponent > 23)
+        result = a;
+    else if (exponent < -23)
+        result = 0.0f;
+    else
+    {
+        const float i = float(int(a));
+        const float f = a - i;
+        result = f < 0.00001f ? i : (f > 0.99999f ? i + 1.0f : a);
+    }
+    return v < 0.0f ? -result : result;
+}
+
+Vector3f MakeNice(const Vector3f& v) { return Vector3f(MakeNice(v.x), MakeNice(v.y), MakeNice(v.z)); }
+
+void Transform::MakeEditorValuesLookNice()
+{
+    m_LocalScale = MakeNice(m_LocalScale);
+    m_LocalPosition = MakeNice(m_LocalPosition);
+}
+
+// ---- World values -------------------------------------------------------------------
+
+Vector3f Transform::GetPosition() const
+{
+    Vector3f p = m_LocalPosition;
+    for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
+        p = a->m_LocalRotation * Scale(p, a->m_LocalScale) + a->m_LocalPosition;
+    return p;
+}
+
+Quaternionf Transform::GetRotation() const
+{
+    Quaternionf q = m_LocalRotation;
+    for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
+        q = a->m_LocalRotation * q;
+    return q;
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    GetPositionAndRotationWithTransformType(position, rotation);
+}
+
+int Transform::GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const
+{
+    Vector3f p = m_LocalPosition;
+    Quaternionf q = m_LocalRotation;
+    int kind = m_LocalScaleKind;
+    for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
+    {
+        p = a->m_LocalRotation * Scale(p, a->m_LocalScale) + a->m_LocalPosition;
+        q = a->m_LocalRotation * q;
+        kind = CombineChainKind(kind, a->m_LocalScaleKind);
+    }
+    position = p;
+    rotation = q;
+    return DropUniformWhenNonUniform(kind);
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale() const
+{
+    Matrix3x3f result;
+    result.SetIdentity();
+    // Built from the root down: the father's product multiplies on the left.
+    for (const Transform* t = this; t != nullptr; t = t->m_Father)
+    {
+        Matrix3x3f local;
+        QuaternionToMatrix(t->m_LocalRotation, local);
+        local.Scale(t->m_LocalScale);
+        local *= result;
+        result = local;
+    }
+    return result;
+}
+
+Matrix3x3f Transform::GetWorldScale() const
+{
+    Matrix3x3f inverseRotation;
+    QuaternionToMatrix(Conjugate(GetRotation()), inverseRotation);
+    inverseRotation *= GetWorldRotationAndScale();
+    return inverseRotation;
+}
+
+Vector3f Transform::GetWorldScaleLossy() const
+{
+    Matrix3x3f m = GetWorldScale();
+    return Vector3f(m.Get(0, 0), m.Get(1, 1), m.Get(2, 2));
+}
+
+void Transform::SetPositionWithoutNotification(const Vector3f& p)
+{
+    Transform* father = m_Father;
+    m_LocalPosition = father ? father->InverseTransformPoint(p) : p;
+}
+
+void Transform::SetPosition(const Vector3f& p)
+{
+    SetPositionWithoutNotification(p);
+    SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetRotationWithoutNotification(const Quaternionf& q)
+{
+    Transform* father = m_Father;
+    m_LocalRotation = father ? Conjugate(father->GetRotation()) * q : q;
+}
+
+void Transform::SetRotation(const Quaternionf& q)
+{
+    SetRotationWithoutNotification(q);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetRotationSafe(const Quaternionf& q)
+{
+    SetRotationWithoutNotification(q);
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    SendTransformChanged(kRotationChanged);
+}
+
+template<bool kSafe, bool kNotify>
+void Transform::SetPositionAndRotationInternal(const Vector3f& p, const Quaternionf& q)
+{
+    SetPositionWithoutNotification(p);
+    SetRotationWithoutNotification(q);
+    if (kSafe)
+        m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    if (kNotify)
+        SendTransformChanged(kPositionChanged | kRotationChanged);
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& p, const Quaternionf& q) { SetPositionAndRotationInternal<false, true>(p, q); }
+void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& p, const Quaternionf& q) { SetPositionAndRotationInternal<false, false>(p, q); }
+void Transform::SetPositionAndRotationSafe(const Vector3f& p, const Quaternionf& q) { SetPositionAndRotationInternal<true, true>(p, q); }
+void Transform::SetPositionAndRotationSafeWithoutNotification(const Vector3f& p, const Quaternionf& q) { SetPositionAndRotationInternal<true, false>(p, q); }
+
+void Transform::SetWorldRotationAndScaleWithoutNotification(const Matrix3x3f& m)
+{
+    m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+    Matrix3x3f w = GetWorldRotationAndScale();
+    w.Invert();
+    w *= m;
+    m_LocalScale = Vector3f(w.Get(0, 0), w.Get(1, 1), w.Get(2, 2));
+    RecalculateTransformType();
+}
+
+void Transform::SetWorldRotationAndScale(const Matrix3x3f& m)
+{
+    SetWorldRotationAndScaleWithoutNotification(m);
+    SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::SetPositionWithLocalOffset(const Vector3f& p, const Vector3f& offset)
+{
+    SetPosition(TransformPointWithLocalOffset(p, offset));
+}
+
+static Quaternionf AxisAngle(const Vector3f& axis, float radians)
+{
+    const float s = std::sin(radians * 0.5f);
+    return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(radians * 0.5f));
+}
+
+void Transform::RotateAroundLocal(const Vector3f& axis, float radians)
+{
+    Quaternionf q = AxisAngle(axis, radians) * m_LocalRotation;
+    m_LocalRotation = q / Magnitude(q);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::RotateAroundLocalSafe(const Vector3f& axis, float radians)
+{
+    if (SqrMagnitude(axis) <= kSmall)
+        return;
+    m_LocalRotation = NormalizeSafe(AxisAngle(Normalize(axis), radians) * m_LocalRotation);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::RotateAround(const Vector3f& axis, float radians)
+{
+    const Vector3f local = Conjugate(GetRotation()) * axis;
+    Quaternionf q = m_LocalRotation * AxisAngle(local, radians);
+    m_LocalRotation = q / Magnitude(q);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::RotateAroundSafe(const Vector3f& axis, float radians)
+{
+    const Vector3f local = Conjugate(GetRotation()) * axis;
+    if (SqrMagnitude(local) <= kSmall)
+        return;
+    m_LocalRotation = NormalizeSafe(m_LocalRotation * AxisAngle(Normalize(local), radians));
+    SendTransformChanged(kRotationChanged);
+}
+
+// ---- Conversions (iterative; the inverse forms go root first) ---------------------------
+
+Vector3f Transform::TransformPoint(const Vector3f& point) const
+{
+    Vector3f p = point;
+    for (const Transform* t = this; t != nullptr; t = t->m_Father)
+        p = t->m_LocalRotation * Scale(p, t->m_LocalScale) + t->m_LocalPosition;
+    return p;
+}
+
+template<bool kWithPosition>
+static Vector3f InverseTransform(const Transform* transform, const Vector3f& point)
+{
+    // The chain root first: collect it without recursion.
+    const Transform* chain[64];
+    std::vector<const Transform*> deep;
+    int count = 0;
+    for (const Transform* t = transform; t != nullptr; t = t->GetParent())
+    {
+        if (count < 64)
+            chain[count] = t;
+        else
+            deep.push_back(t);
+        ++count;
+    }
+    Vector3f p = point;
+    for (int i = count - 1; i >= 0; --i)
+    {
+        const Transform* t = i < 64 ? chain[i] : deep[size_t(i - 64)];
+        if (kWithPosition)
+            p = p - t->GetLocalPosition();
+        p = Conjugate(t->GetLocalRotation()) * p;
+        if (t->GetLocalScaleKind() != 0)
+            p = InverseScaleSafe(p, t->GetLocalScale());
+    }
+    return p;
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& p) const { return InverseTransform<true>(this, p); }
+Vector3f Transform::InverseTransformVector(const Vector3f& v) const { return InverseTransform<false>(this, v); }
+Vector3f Transform::TransformDirection(const Vector3f& v) const { return GetRotation() * v; }
+Vector3f Transform::InverseTransformDirection(const Vector3f& v) const { return Conjugate(GetRotation()) * v; }
+
+Vector3f Transform::TransformVector(const Vector3f& vector) const
+{
+    Vector3f v = vector;
+    for (const Transform* t = this; t != nullptr; t = t->m_Father)
+        v = t->m_LocalRotation * Scale(v, t->m_LocalScale);
+    return v;
+}
+
+Vector3f Transform::TransformPointWithLocalOffset(const Vector3f& p, const Vector3f& offset) const
+{
+    return p - TransformPoint(offset) + GetPosition();
+}
+
+// ---- Matrices -----------------------------------------------------------------------
+
+int Transform::CalculateLocalTransformMatrix(Matrix4x4f& out) const
+{
+    if (m_LocalScaleKind == kNoScaleTransform)
+        out.SetTR(m_LocalPosition, m_LocalRotation);
+    else
+        out.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    return m_LocalScaleKind;
+}
+
+int Transform::CalculateTransformMatrix(Matrix4x4f& out) const
+{
+    if (m_WorldMatrixValid)
+    {
+        out = m_WorldMatrixCache;
+        return m_WorldScaleKind;
+    }
+    const int kSlots = 32;
+    const Transform* chain[kSlots];
+    int count = 0;
+    chain[count++] = this;
+    const Transform* base = nullptr;
+    int kind = 0;
+    for (const Transform* father = m_Father; father != nullptr; father = father->m_Father)
+    {
+        if (father->m_WorldMatrixValid)
+        {
+            base = father;
+            break;
+        }
+        if (count == 31)
+        {
+            // Deeper chains: the 31st ancestor computes its own matrix without filling the caches above it.
+            Matrix4x4f ignored;
+            kind = father->CalculateTransformMatrixIterative(ignored);
+            base = father;
+            break;
+        }
+        chain[count++] = father;
+    }
+    for (int i = count - 1; i >= 0; --i)
+    {
+        const Transform* t = chain[i];
+        Matrix4x4f local;
+        t->CalculateLocalTransformMatrix(local);
+        if (base == nullptr)
+        {
+            t->m_WorldMatrixCache = local;
+            kind |= t->m_LocalScaleKind;
+        }
+        else
+        {
+            MultiplyMatrices4x4(&base->m_WorldMatrixCache, &local, &t->m_WorldMatrixCache);
+            kind |= t->m_LocalScaleKind | base->m_WorldScaleKind;
+        }
+        t->m_WorldScaleKind = uint8_t(UpdateTransformType(kind, *t));
+        t->m_WorldMatrixValid = true;
+        base = t;
+    }
+    out = m_WorldMatrixCache;
+    return m_WorldScaleKind;
+}
+
+int Transform::CalculateTransformMatrixIterative(Matrix4x4f& out) const
+{
+    if (m_WorldMatrixValid)
+    {
+        out = m_WorldMatrixCache;
+        return m_WorldScaleKind;
+    }
+    int kind = CalculateLocalTransformMatrix(out);
+    for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
+    {
+        Matrix4x4f product;
+        if (a->m_WorldMatrixValid)
+        {
+            MultiplyMatrices4x4(&a->m_WorldMatrixCache, &out, &product);
+            out = product;
+            kind |= a->m_WorldScaleKind;
+            break;
+        }
+        Matrix4x4f local;
+        kind |= a->CalculateLocalTransformMatrix(local);
+        MultiplyMatrices4x4(&local, &out, &product);
+        out = product;
+    }
+    m_WorldMatrixCache = out;
+    m_WorldScaleKind = uint8_t(UpdateTransformType(kind, *this));
+    m_WorldMatrixValid = true;
+    return m_WorldScaleKind;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrix() const
+{
+    Matrix4x4f m;
+    CalculateTransformMatrix(m);
+    return m;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    Matrix4x4f result;
+    result.SetIdentity();
+    // m = own inverse times the father's world-to-local, so build from the root down.
+    std::vector<const Transform*> chain;
+    for (const Transform* t = this; t != nullptr; t = t->m_Father)
+        chain.push_back(t);
+    for (size_t i = chain.size(); i-- > 0;)
+    {
+        const Transform* t = chain[i];
+        Matrix4x4f m;
+        m.SetTRInverse(t->m_LocalPosition, t->m_LocalRotation);
+        if (t->m_LocalScaleKind != 0)
+        {
+            Matrix4x4f s, product;
+            s.SetScale(InverseScaleSafe(Vector3f(1.0f, 1.0f, 1.0f), t->m_LocalScale));
+            MultiplyMatrices4x4(&s, &m, &product);
+            m = product;
+        }
+        Matrix4x4f product;
+        MultiplyMatrices4x4(&m, &result, &product);
+        result = product;
+    }
+    return result;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
+{
+    Matrix4x4f m;
+    return GetLocalToWorldMatrixNoScale(m);
+}
+
+const Matrix4x4f& Transform::GetLocalToWorldMatrixNoScale(Matrix4x4f& out) const
+{
+    Vector3f p;
+    Quaternionf q;
+    GetPositionAndRotation(p, q);
+    out.SetTR(p, q);
+    return out;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
+{
+    Matrix4x4f m;
+    return GetWorldToLocalMatrixNoScale(m);
+}
+
+const Matrix4x4f& Transform::GetWorldToLocalMatrixNoScale(Matrix4x4f& out) const
+{
+    Vector3f p;
+    Quaternionf q;
+    GetPositionAndRotation(p, q);
+    out.SetTRInverse(p, q);
+    return out;
+}
+
+int Transform::CalculateTransformMatrixDisableScale(Matrix4x4f& out) const
+{
+    Vector3f p;
+    Quaternionf q;
+    const int kind = GetPositionAndRotationWithTransformType(p, q);
+    out.SetTR(p, q);
+    return kind;
+}
+
+int Transform::CalculateTransformMatrixDisableNonUniformScale(Matrix4x4f& matrix, Matrix4x4f& scaleMatrix, float& uniformScale) const
+{
+    uniformScale = m_LocalScale.x;
+    int kind = CalculateLocalTransformMatrix(matrix);
+    for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
+    {
+        Matrix4x4f local, product;
+        a->CalculateLocalTransformMatrix(local);
+        MultiplyMatrices4x4(&local, &matrix, &product);
+        matrix = product;
+        uniformScale *= a->m_LocalScale.x;
+        kind = CombineChainKind(kind, a->m_LocalScaleKind);
+    }
+    if (kind & kNonUniformScaleTransform)
+    {
+        Vector3f p;
+        Quaternionf q;
+        GetPositionAndRotation(p, q);
+        Matrix4x4f inverse;
+        inverse.SetTRInverse(p, q);
+        MultiplyMatrices4x4(&inverse, &matrix, &scaleMatrix);
+        scaleMatrix[12] = scaleMatrix[13] = scaleMatrix[14] = 0.0f;
+        matrix.SetTR(p, q);
+        uniformScale = 1.0f;
+    }
+    else
+        scaleMatrix.SetIdentity();
+    return DropUniformWhenNonUniform(kind);
+}
+
+int Transform::CalculateTransformMatrixScaleDelta(Matrix4x4f& out) const
+{
+    Matrix4x4f world;
+    const int kind = CalculateTransformMatrix(world);
+    if ((kind & (kUniformScaleTransform | kNonUniformScaleTransform)) == 0)
+    {
+        out.SetIdentity();
+        return kind;
+    }
+    Vector3f p;
+    Quaternionf q;
+    GetPositionAndRotation(p, q);
+    Matrix4x4f inverse;
+    inverse.SetTRInverse(p, q);
+    MultiplyMatrices4x4(&inverse, &world, &out);
+    out[12] = out[13] = out[14] = 0.0f;
+    return kind;
+}
+
+IMPLEMENT_CLASS(Transform)
