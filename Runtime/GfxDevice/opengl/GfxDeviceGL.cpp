@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
 
 const uint32_t kCmpFuncGL[kFuncCount] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                          GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
@@ -62,6 +64,8 @@ void GfxDeviceGL::InvalidateState()
     glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
     glLoadIdentity();
     ApplyFrontFace();
+    InvalidateChannelStateGL();
+    UnbindVertexBuffersGL();
     glFogf(GL_FOG_DENSITY, 0.0f);
     glDisable(GL_FOG);
 }

@@ -5,9 +5,11 @@
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 
 #include <map>
+#include <vector>
 #include <string>
 
 static std::map<std::string, int> gCalls;
+static std::vector<int> gDrawElementCounts;
 
 static void Count(const char* name)
 {
@@ -17,6 +19,7 @@ static void Count(const char* name)
 void ResetGLCallCounts()
 {
     gCalls.clear();
+    gDrawElementCounts.clear();
 }
 
 int GLCallCount(const char* name)
@@ -105,4 +108,18 @@ void CountExtensionCalls()
         Count("glStencilOpSeparate");
         gStencilOpSeparate(a, b, c, d);
     };
+}
+
+
+const std::vector<int>& GLDrawElementsCounts()
+{
+    return gDrawElementCounts;
+}
+
+extern "C" void __real_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
+extern "C" void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+    Count("glDrawElements");
+    gDrawElementCounts.push_back(count);
+    __real_glDrawElements(mode, count, type, indices);
 }

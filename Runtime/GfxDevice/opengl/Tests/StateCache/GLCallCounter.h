@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 void ResetGLCallCounts();
 int GLCallCount(const char* name);
@@ -8,3 +9,5 @@ std::string GLCallSummary();
 // Routes the extension pointers the state cache calls through counters; call
 // after the entry points are loaded.
 void CountExtensionCalls();
+// Index counts of the glDrawElements calls since the last reset.
+const std::vector<int>& GLDrawElementsCounts();

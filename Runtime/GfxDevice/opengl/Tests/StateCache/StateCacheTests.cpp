@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
 #include "Runtime/GfxDevice/opengl/Tests/StateCache/GLCallCounter.h"
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -212,4 +216,26 @@ TEST_F(StateCacheTest, ScissorAndViewportAreAlwaysSent)
     device.DisableScissor();
     EXPECT_EQ(1, GLCallCount("glDisable"));
     EXPECT_FALSE(device.IsScissorEnabled());
+}
+
+TEST_F(StateCacheTest, LargeIndexDrawsSplitIntoChunks)
+{
+    float position[3] = {0, 0, 0};
+    VertexBufferData vertices;
+    memset(&vertices, 0, sizeof(vertices));
+    vertices.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    vertices.streams[0].channelMask = 1u << kShaderChannelVertex;
+    vertices.streams[0].stride = 12;
+    vertices.buffer = reinterpret_cast<uint8_t*>(position);
+    vertices.bufferSize = sizeof(position);
+    vertices.vertexCount = 1;
+    std::vector<uint16_t> indices(130000, 0);
+    ARBVBO vbo;
+    vbo.UpdateVertexData(vertices);
+    vbo.UpdateIndexData({indices.data(), uint32_t(indices.size())});
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    ResetGLCallCounts();
+    vbo.DrawVBO(channels, 0, 130000, kPrimitiveTriangles, 0, 1);
+    EXPECT_EQ((std::vector<int>{63000, 63000, 4000}), GLDrawElementsCounts());
 }

@@ -1,0 +1,207 @@
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/opengl/ARBVBO.h"
+#include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> gErrors;
+bool CaptureErrors(LogType, const char* format, va_list args)
+{
+    char text[1024];
+    vsnprintf(text, sizeof(text), format, args);
+    gErrors.push_back(text);
+    return false;
+}
+
+// Three positions (x, y, z) per triangle in one stream.
+struct TriangleMesh
+{
+    std::vector<float> positions;
+    std::vector<uint16_t> indices;
+
+    VertexBufferData Vertices()
+    {
+        VertexBufferData data;
+        memset(&data, 0, sizeof(data));
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.streams[0].channelMask = 1u << kShaderChannelVertex;
+        data.streams[0].stride = 12;
+        data.buffer = reinterpret_cast<uint8_t*>(positions.data());
+        data.bufferSize = uint32_t(positions.size() * sizeof(float));
+        data.vertexCount = uint32_t(positions.size() / 3);
+        return data;
+    }
+    IndexBufferData Indices() { return {indices.data(), uint32_t(indices.size())}; }
+};
+
+TriangleMesh LowerLeftTriangle()
+{
+    // Covers the half of the frame below the diagonal from top-left to bottom-right.
+    return {{-1, -1, 0, 1, -1, 0, -1, 1, 0}, {0, 1, 2}};
+}
+
+std::array<int, 4> ReadPixel(int x, int y)
+{
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+void* FailingMap(GLenum, GLenum)
+{
+    return nullptr;
+}
+
+class VertexBufferGLTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!GetMasterGraphicsContext().IsValid())
+            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        ActivateMasterContextGL();
+        InitGLExtensions();
+        UnbindVertexBuffersGL();
+        gErrors.clear();
+        SetLogEntryHandler(CaptureErrors);
+        // Plain fixed function, identity transforms, white geometry on black.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glColor4f(1, 1, 1, 1);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    }
+    void TearDown() override { SetLogEntryHandler(nullptr); }
+
+    ChannelAssigns channels;
+};
+} // namespace
+
+TEST_F(VertexBufferGLTest, FixedFunctionTriangleCoversTheExpectedPixels)
+{
+    TriangleMesh mesh = LowerLeftTriangle();
+    ARBVBO vbo;
+    vbo.UpdateVertexData(mesh.Vertices());
+    vbo.UpdateIndexData(mesh.Indices());
+    EXPECT_EQ(int(9 * sizeof(float) + 3 * 2), vbo.GetRuntimeMemorySize());
+    vbo.DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    const int last = gMasterFramebufferSize - 1;
+    EXPECT_EQ((std::array<int, 4>{255, 255, 255, 255}), ReadPixel(2, 2));
+    EXPECT_EQ((std::array<int, 4>{255, 255, 255, 255}), ReadPixel(last - 4, 1));
+    EXPECT_EQ((std::array<int, 4>{0, 0, 0, 255}), ReadPixel(last - 2, last - 2));
+    EXPECT_EQ((std::array<int, 4>{0, 0, 0, 255}), ReadPixel(last, last / 2 + 4));
+
+    // Client-memory indices draw the same way, the element buffer unbound.
+    glClear(GL_COLOR_BUFFER_BIT);
+    uint16_t indices[3] = {0, 1, 2};
+    vbo.DrawCustomIndexed(channels, indices, 3, kPrimitiveTriangles, 0, 3, 3);
+    EXPECT_EQ((std::array<int, 4>{255, 255, 255, 255}), ReadPixel(2, 2));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    EXPECT_TRUE(gErrors.empty());
+}
+
+TEST_F(VertexBufferGLTest, FailedIndexMapIsReportedAndNothingDraws)
+{
+    TriangleMesh mesh = LowerLeftTriangle();
+    ARBVBO vbo;
+    vbo.UpdateVertexData(mesh.Vertices());
+    auto realMap = TOVIXGL_glMapBufferARB;
+    TOVIXGL_glMapBufferARB = FailingMap;
+    vbo.UpdateIndexData(mesh.Indices());
+    TOVIXGL_glMapBufferARB = realMap;
+    ASSERT_EQ(1u, gErrors.size());
+    EXPECT_NE(std::string::npos, gErrors[0].find("could not map the index buffer"));
+    EXPECT_TRUE(vbo.IsIndexBufferLost());
+    vbo.DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    EXPECT_EQ((std::array<int, 4>{0, 0, 0, 255}), ReadPixel(2, 2));
+
+    // A later upload that maps makes the buffer good again.
+    vbo.UpdateIndexData(mesh.Indices());
+    EXPECT_FALSE(vbo.IsIndexBufferLost());
+    vbo.DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    EXPECT_EQ((std::array<int, 4>{255, 255, 255, 255}), ReadPixel(2, 2));
+}
+
+TEST_F(VertexBufferGLTest, DeletedBufferResetsTheBindingCache)
+{
+    TriangleMesh mesh = LowerLeftTriangle();
+    GLint bound = 0;
+    {
+        ARBVBO first;
+        first.UpdateVertexData(mesh.Vertices());
+    }
+    // The name may come back for the next buffer: it must be bound again.
+    ARBVBO second;
+    second.UpdateVertexData(mesh.Vertices());
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &bound);
+    EXPECT_NE(0, bound);
+    second.UpdateIndexData(mesh.Indices());
+    second.DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    EXPECT_EQ((std::array<int, 4>{255, 255, 255, 255}), ReadPixel(2, 2));
+}
+
+TEST_F(VertexBufferGLTest, MappedStreamWritesReachTheDraw)
+{
+    TriangleMesh mesh = LowerLeftTriangle();
+    ARBVBO vbo;
+    vbo.SetVertexStreamMode(0, VBO::kStreamModeDynamic);
+    vbo.UpdateVertexData(mesh.Vertices());
+    vbo.UpdateIndexData(mesh.Indices());
+    VertexStreamData stream;
+    ASSERT_TRUE(vbo.MapVertexStream(stream, 0));
+    EXPECT_TRUE(vbo.IsVertexStreamMapped(0));
+    EXPECT_EQ(3u, stream.vertexCount);
+    EXPECT_EQ(12u, stream.stride);
+    // Mirror the triangle into the upper right half.
+    const float mirrored[9] = {1, 1, 0, -1, 1, 0, 1, -1, 0};
+    memcpy(stream.buffer, mirrored, sizeof(mirrored));
+    vbo.UnmapVertexStream(0);
+    EXPECT_FALSE(vbo.IsVertexStreamMapped(0));
+    vbo.DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    const int last = gMasterFramebufferSize - 1;
+    EXPECT_EQ((std::array<int, 4>{0, 0, 0, 255}), ReadPixel(2, 2));
+    EXPECT_EQ((std::array<int, 4>{255, 255, 255, 255}), ReadPixel(last - 2, last - 2));
+}
+
+TEST(IndexChunksGL, LongDrawsSplitWithStripOverlap)
+{
+    struct Case
+    {
+        uint32_t indexCount;
+        GfxPrimitiveType topology;
+        std::vector<std::pair<uint32_t, uint32_t>> chunks; // first, count
+    };
+    const Case cases[] = {
+        {130000, kPrimitiveTriangles, {{0, 63000}, {63000, 63000}, {126000, 4000}}},
+        {70000, kPrimitiveTriangleStrip, {{0, 63000}, {62998, 7002}}},
+        {63001, kPrimitiveLineStrip, {{0, 63000}, {62999, 2}}},
+        {63000, kPrimitiveLines, {{0, 63000}}},
+        {5, kPrimitivePoints, {{0, 5}}},
+        {0, kPrimitiveTriangles, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> chunks;
+        ForEachIndexChunkGL(c.indexCount, c.topology, [&](uint32_t first, uint32_t count) {
+            chunks.push_back({first, count});
+        });
+        EXPECT_EQ(c.chunks, chunks) << c.indexCount;
+    }
+}

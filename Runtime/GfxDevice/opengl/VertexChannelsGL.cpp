@@ -1,0 +1,97 @@
+#include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
+
+#include "Runtime/GfxDevice/opengl/GLExtensions.h"
+
+static uint32_t gPendingComponents = 0;
+// Enabled arrays as GL has them; unknown after invalidation, so the next
+// activation sets every array.
+static uint32_t gEnabledComponents = 0;
+static bool gEnabledKnown = false;
+
+static GLenum FormatGL(int format)
+{
+    switch (format)
+    {
+        case kChannelFormatFloat16: return GL_HALF_FLOAT_ARB;
+        case kChannelFormatColor:
+        case kChannelFormatByte: return GL_UNSIGNED_BYTE;
+        default: return GL_FLOAT;
+    }
+}
+
+void ClearActiveChannelsGL()
+{
+    gPendingComponents = 0;
+}
+
+void InvalidateChannelStateGL()
+{
+    gEnabledKnown = false;
+}
+
+static void SelectTexCoordUnit(int unit)
+{
+    if (TOVIXGL_glClientActiveTextureARB != nullptr)
+        TOVIXGL_glClientActiveTextureARB(GL_TEXTURE0_ARB + unit);
+}
+
+void SetChannelDataGL(VertexComponent target, int format, int dimension, int stride, const void* pointer)
+{
+    const GLenum type = FormatGL(format);
+    if (target == kVertexCompVertex)
+        glVertexPointer(dimension, type, stride, pointer);
+    else if (target == kVertexCompNormal)
+        glNormalPointer(type, stride, pointer);
+    else if (target == kVertexCompColor)
+        glColorPointer(format == kChannelFormatColor ? 4 : dimension, type, stride, pointer);
+    else if (target >= kVertexCompTexCoord0 && target < kVertexCompAttrib0)
+    {
+        SelectTexCoordUnit(target - kVertexCompTexCoord0);
+        glTexCoordPointer(dimension, type, stride, pointer);
+    }
+    else if (target >= kVertexCompAttrib0 && target < kVertexCompCount && TOVIXGL_glVertexAttribPointerARB != nullptr)
+        TOVIXGL_glVertexAttribPointerARB(target - kVertexCompAttrib0, format == kChannelFormatColor ? 4 : dimension,
+                                         type, format == kChannelFormatColor, stride, pointer);
+    else
+        return;
+    gPendingComponents |= 1u << target;
+}
+
+static void EnableComponent(int target, bool enable)
+{
+    GLenum array = 0;
+    if (target == kVertexCompVertex)
+        array = GL_VERTEX_ARRAY;
+    else if (target == kVertexCompNormal)
+        array = GL_NORMAL_ARRAY;
+    else if (target == kVertexCompColor)
+        array = GL_COLOR_ARRAY;
+    else if (target >= kVertexCompTexCoord0 && target < kVertexCompAttrib0)
+    {
+        SelectTexCoordUnit(target - kVertexCompTexCoord0);
+        array = GL_TEXTURE_COORD_ARRAY;
+    }
+    else if (target >= kVertexCompAttrib0)
+    {
+        auto call = enable ? TOVIXGL_glEnableVertexAttribArrayARB : TOVIXGL_glDisableVertexAttribArrayARB;
+        if (call != nullptr)
+            call(target - kVertexCompAttrib0);
+        return;
+    }
+    else
+        return;
+    if (enable)
+        glEnableClientState(array);
+    else
+        glDisableClientState(array);
+}
+
+void ActivateChannelsGL()
+{
+    const uint32_t changed = gEnabledKnown ? gPendingComponents ^ gEnabledComponents : 0xFFFFFFFFu;
+    gEnabledKnown = true;
+    for (int target = kVertexCompVertex; target < kVertexCompCount; ++target)
+        if (changed & (1u << target))
+            EnableComponent(target, (gPendingComponents & (1u << target)) != 0);
+    gEnabledComponents = gPendingComponents;
+}
