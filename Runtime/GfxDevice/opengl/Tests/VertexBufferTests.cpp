@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
+#include "Runtime/GfxDevice/opengl/DynamicNullVBO.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -204,4 +205,44 @@ TEST(IndexChunksGL, LongDrawsSplitWithStripOverlap)
         });
         EXPECT_EQ(c.chunks, chunks) << c.indexCount;
     }
+}
+
+TEST_F(VertexBufferGLTest, DynamicChunksDrawFromClientMemory)
+{
+    DynamicNullVBO dynamic;
+    const uint32_t mask = 1u << kShaderChannelVertex;
+    void* vb = nullptr;
+    void* ib = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(mask, 0, 0, DynamicVBO::kDrawQuads, &vb, &ib));
+    EXPECT_NE(nullptr, vb); // room for 8 vertices even when none are announced
+    EXPECT_EQ(nullptr, ib);
+
+    // A quad over the left half, no indices.
+    ASSERT_TRUE(dynamic.GetChunk(mask, 4, 0, DynamicVBO::kDrawQuads, &vb, &ib));
+    const float quad[12] = {-1, -1, 0, 0, -1, 0, 0, 1, 0, -1, 1, 0};
+    memcpy(vb, quad, sizeof(quad));
+    dynamic.ReleaseChunk(4, 0);
+    dynamic.DrawChunk(channels);
+    const int last = gMasterFramebufferSize - 1;
+    EXPECT_EQ((std::array<int, 4>{255, 255, 255, 255}), ReadPixel(2, last - 2));
+    EXPECT_EQ((std::array<int, 4>{0, 0, 0, 255}), ReadPixel(last - 2, 2));
+
+    // Indexed triangles released with no indices draw nothing.
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(dynamic.GetChunk(mask, 3, 3, DynamicVBO::kDrawIndexedTriangles, &vb, &ib));
+    ASSERT_NE(nullptr, ib);
+    const float triangle[9] = {-1, -1, 0, 1, -1, 0, -1, 1, 0};
+    memcpy(vb, triangle, sizeof(triangle));
+    const uint16_t indices[3] = {0, 1, 2};
+    memcpy(ib, indices, sizeof(indices));
+    dynamic.ReleaseChunk(3, 0);
+    dynamic.DrawChunk(channels);
+    EXPECT_EQ((std::array<int, 4>{0, 0, 0, 255}), ReadPixel(2, 2));
+    ASSERT_TRUE(dynamic.GetChunk(mask, 3, 3, DynamicVBO::kDrawIndexedTriangles, &vb, &ib));
+    memcpy(vb, triangle, sizeof(triangle));
+    memcpy(ib, indices, sizeof(indices));
+    dynamic.ReleaseChunk(3, 3);
+    dynamic.DrawChunk(channels);
+    EXPECT_EQ((std::array<int, 4>{255, 255, 255, 255}), ReadPixel(2, 2));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }

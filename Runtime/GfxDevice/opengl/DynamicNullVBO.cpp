@@ -1,0 +1,115 @@
+#include "Runtime/GfxDevice/opengl/DynamicNullVBO.h"
+
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/opengl/ARBVBO.h"
+#include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
+
+#include <cstring>
+
+DynamicNullVBO::DynamicNullVBO()
+{
+    memset(m_ChannelPointers, 0, sizeof(m_ChannelPointers));
+    m_LastChunkShaderChannelMask = 0;
+    m_LastChunkStride = 0;
+    m_LastChunkVertices = 0;
+    m_LastChunkIndices = 0;
+    m_LastRenderMode = kDrawIndexedTriangles;
+    m_IsChunkLocked = false;
+}
+
+DynamicNullVBO::~DynamicNullVBO()
+{
+    delete[] m_VertexArray;
+    delete[] m_IndexArray;
+}
+
+static bool ModeHasIndices(DynamicVBO::RenderMode mode)
+{
+    return mode != DynamicVBO::kDrawTriangleStrip && mode != DynamicVBO::kDrawQuads;
+}
+
+bool DynamicNullVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode,
+                              void** outVB, void** outIB)
+{
+    m_IsChunkLocked = true;
+    m_LastChunkShaderChannelMask = channelMask;
+    m_LastRenderMode = mode;
+    m_LastChunkStride = uint32_t(GetVertexSize(channelMask));
+
+    const uint32_t needed = m_LastChunkStride * (maxVertices != 0 ? maxVertices : 8);
+    if (m_VertexCapacity < needed)
+    {
+        delete[] m_VertexArray;
+        m_VertexArray = new uint8_t[needed];
+        m_VertexCapacity = needed;
+    }
+    *outVB = m_VertexArray;
+    if (maxIndices == 0 || !ModeHasIndices(mode))
+        return true;
+    const uint32_t indexBytes = maxIndices * 2;
+    if (m_IndexCapacity < indexBytes)
+    {
+        delete[] m_IndexArray;
+        m_IndexArray = new uint16_t[maxIndices];
+        m_IndexCapacity = indexBytes;
+    }
+    if (outIB != nullptr)
+        *outIB = m_IndexArray;
+    return true;
+}
+
+void DynamicNullVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices)
+{
+    m_IsChunkLocked = false;
+    m_LastChunkVertices = actualVertices;
+    m_LastChunkIndices = actualIndices;
+    if (actualVertices == 0 || (ModeHasIndices(m_LastRenderMode) && actualIndices == 0))
+    {
+        m_LastChunkShaderChannelMask = 0;
+        return;
+    }
+    uint32_t offset = 0;
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        if (m_LastChunkShaderChannelMask & (1u << channel))
+        {
+            m_ChannelPointers[channel] = m_VertexArray + offset;
+            offset += uint32_t(VBO::GetDefaultChannelByteSize(channel));
+        }
+        else
+            m_ChannelPointers[channel] = nullptr;
+    }
+}
+
+void DynamicNullVBO::DrawChunk(const ChannelAssigns& channels)
+{
+    if (m_LastChunkShaderChannelMask == 0)
+        return;
+    UnbindVertexBuffersGL();
+    ClearActiveChannelsGL();
+    for (int target = kVertexCompVertex; target < kVertexCompCount; ++target)
+    {
+        const ShaderChannel source = channels.GetSourceForTarget(VertexComponent(target));
+        if (source < 0 || source >= kShaderChannelCount || !(m_LastChunkShaderChannelMask & (1u << source)))
+            continue;
+        SetChannelDataGL(VertexComponent(target), VBO::GetDefaultChannelFormat(source),
+                         VBO::GetDefaultChannelDimension(source), int(m_LastChunkStride), m_ChannelPointers[source]);
+    }
+    ActivateChannelsGL();
+    switch (m_LastRenderMode)
+    {
+        case kDrawTriangleStrip: glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(m_LastChunkVertices)); break;
+        case kDrawQuads: glDrawArrays(GL_QUADS, 0, GLsizei(m_LastChunkVertices)); break;
+        case kDrawIndexedTriangleStrip:
+            glDrawElements(GL_TRIANGLE_STRIP, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, m_IndexArray);
+            break;
+        case kDrawIndexedLines:
+            glDrawElements(GL_LINES, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, m_IndexArray);
+            break;
+        case kDrawIndexedPoints:
+            glDrawElements(GL_POINTS, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, m_IndexArray);
+            break;
+        default: glDrawElements(GL_TRIANGLES, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, m_IndexArray); break;
+    }
+}
