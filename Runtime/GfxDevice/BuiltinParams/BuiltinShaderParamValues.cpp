@@ -10,9 +10,24 @@ BuiltinShaderParamValues::BuiltinShaderParamValues()
             m_MatrixParamValues[i].m_Data[e] = 0.0f;
 }
 
-BuiltinShaderParamValues& GetBuiltinParamValues()
+namespace
+{
+BuiltinShaderParamValues* s_CurrentValues = nullptr;
+
+BuiltinShaderParamValues& ProcessValues()
 {
     // Made on first use so that static initialisers interning names may reach it.
     static BuiltinShaderParamValues* s_Values = new BuiltinShaderParamValues();
     return *s_Values;
+}
+}
+
+BuiltinShaderParamValues& GetBuiltinParamValues()
+{
+    return s_CurrentValues ? *s_CurrentValues : ProcessValues();
+}
+
+void SetCurrentBuiltinParamValues(BuiltinShaderParamValues* values)
+{
+    s_CurrentValues = values;
 }

@@ -3,10 +3,10 @@
 // addressed by the indices of BuiltinShaderParamsNames.h. Renderers and cameras
 // write them; property look-ups by a built-in name read them without a search.
 //
-// Until the graphics device exists, GetBuiltinParamValues() answers one
-// process-wide record; the device will own the record and the accessor will
-// return the current device's. Touch it only from the thread that owns the
-// device.
+// Each device owns one record; GetBuiltinParamValues() answers the record of
+// the main-thread device (SetGfxDevice installs it) and, while there is no
+// device, one process-wide record. Touch it only from the thread that owns
+// the device.
 
 #include "External/tessaline/Library/TexEnv.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
@@ -40,3 +40,5 @@ private:
 };
 
 BuiltinShaderParamValues& GetBuiltinParamValues();
+// The record GetBuiltinParamValues answers; null returns to the process-wide one.
+void SetCurrentBuiltinParamValues(BuiltinShaderParamValues* values);

@@ -45,6 +45,7 @@ enum BuiltinShaderVectorParam
     kShaderVecLight0SpotDirection = 16,
     kShaderVecLight0Atten = 24,
     kShaderVecLightModelAmbient = 32,
+    kShaderVecProjectionParams = 36,
     kShaderVecTime = 63,
     kShaderVecWhiteTexelSize = 85
 };

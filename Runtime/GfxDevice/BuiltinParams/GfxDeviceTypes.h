@@ -223,3 +223,68 @@ enum ImmediateShapeType
     kShapeCube = 0,
     kShapeDodecahedron = 1
 };
+
+// Texture-side types the device interface passes through.
+enum TextureFilterMode
+{
+    kTexFilterNearest = 0,
+    kTexFilterBilinear,
+    kTexFilterTrilinear,
+    kTexFilterCount
+};
+
+enum TextureWrapMode
+{
+    kTexWrapRepeat = 0,
+    kTexWrapClamp,
+    kTexWrapCount
+};
+
+// 1 and 2 are sRGB.
+enum TextureColorSpace
+{
+    kTexColorSpaceLinear = 0,
+    kTexColorSpaceSRGB = 1,
+    kTexColorSpaceSRGBXenon = 2
+};
+
+// kTexUsageLightmapRGBM marks RGBM-encoded lightmaps.
+enum TextureUsageMode
+{
+    kTexUsageNone = 0,
+    kTexUsageLightmapDoubleLDR = 1,
+    kTexUsageLightmapRGBM = 2,
+    kTexUsageNormalmapDXT5nm = 3
+};
+
+// Render-texture formats 0 to 20; 1 (depth) and 3 (shadow map) are depth formats.
+enum RenderTextureFormat
+{
+    kRTFormatARGB32 = 0,
+    kRTFormatDepth = 1,
+    kRTFormatARGBHalf = 2,
+    kRTFormatShadowMap = 3,
+    kRTFormatCount = 21
+};
+
+inline bool IsDepthRTFormat(RenderTextureFormat format)
+{
+    return format == kRTFormatDepth || format == kRTFormatShadowMap;
+}
+
+enum CubemapFace
+{
+    kCubeFaceUnknown = -1,
+    kCubeFacePX = 0,
+    kCubeFaceNX,
+    kCubeFacePY,
+    kCubeFaceNY,
+    kCubeFacePZ,
+    kCubeFaceNZ
+};
+
+enum StereoscopicEye
+{
+    kStereoscopicEyeLeft = 0,
+    kStereoscopicEyeRight = 1
+};
