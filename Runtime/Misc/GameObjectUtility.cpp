@@ -1,0 +1,253 @@
+#include "Runtime/Misc/GameObjectUtility.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/ComponentRequirement.h"
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+using Tovix::Component;
+using Tovix::GameObject;
+
+namespace
+{
+const int kScriptClassID = ClassID(DazuRavodorud);
+
+void SetError(std::string* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void SetError(std::string* error, const char* format, ...)
+{
+    if (error == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    char buffer[1024];
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    *error = buffer;
+}
+
+const char* ClassName(int classID) { return Object::ClassIDToString(classID).c_str(); }
+
+bool HasDerivedComponent(const GameObject& go, int classID)
+{
+    return go.QueryComponentImplementation(classID) != nullptr;
+}
+
+bool PendingSatisfies(const AddComponentList& pending, int classID)
+{
+    for (const AddComponentData& entry : pending)
+        if (Object::ClassDerivesFrom(entry.classID, classID))
+            return true;
+    return false;
+}
+} // namespace
+
+Component* FindConflictingComponentPtr(GameObject& go, int classID)
+{
+    const ClassIDSet& conflicts = FindConflictingComponents(classID);
+    if (conflicts.empty())
+        return nullptr;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        for (int conflicting : conflicts)
+            if (Object::ClassDerivesFrom(go.GetComponentClassIDAtIndex(i), conflicting))
+                return go.GetComponentPtrAtIndex(i);
+    return nullptr;
+}
+
+bool CheckForAbstractClass(GameObject& go, int classID, std::string* error)
+{
+    const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
+    if (rtti == nullptr || !rtti->isAbstract)
+        return true;
+    std::vector<SInt32> derived;
+    Object::FindAllDerivedClasses(classID, derived, true);
+    std::string list;
+    for (SInt32 each : derived)
+    {
+        if (!list.empty())
+            list += " or ";
+        list += "'" + Object::ClassIDToString(each) + "'";
+    }
+    SetError(error, "Adding component failed. Add required component of type %s to the game object '%s' first.",
+             list.c_str(), go.GetName());
+    return false;
+}
+
+bool CollectComponentsWithoutAdding(GameObject& go, int classID, AddComponentList& output, AddComponentList& pending,
+                                    std::string* error)
+{
+    if (!Object::ClassDerivesFrom(classID, ClassID(Component)))
+    {
+        SetError(error, "Can't add component because '%s' is not derived from Component.", ClassName(classID));
+        return false;
+    }
+    if (Component* existing = FindConflictingComponentPtr(go, classID))
+    {
+        SetError(error, "Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+                 ClassName(classID), go.GetName(), ClassName(existing->GetClassID()));
+        return false;
+    }
+    const ClassIDSet& conflicts = FindConflictingComponents(classID);
+    for (const AddComponentData& entry : pending)
+        for (int conflicting : conflicts)
+            if (Object::ClassDerivesFrom(entry.classID, conflicting))
+            {
+                SetError(error, "Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                         ClassName(classID), go.GetName(), ClassName(conflicting));
+                return false;
+            }
+    if (HasDerivedComponent(go, classID) && !DoesComponentAllowMultipleInclusion(classID))
+    {
+        SetError(error, "Can't add component '%s' to %s because such a component is already added to the game object!",
+                 ClassName(classID), go.GetName());
+        return false;
+    }
+    if (go.IsPersistent() && (go.GetHideFlags() & 8) != 0)
+    {
+        SetError(error,
+                 "Can't add component '%s' to %s because the game object is a generated prefab and can only be modified through an AssetPostprocessor.",
+                 ClassName(classID), go.GetName());
+        return false;
+    }
+    const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
+    if (rtti != nullptr && rtti->isAbstract)
+    {
+        SetError(error, "Cannot add component of type '%s' because it is abstract. Add component of type that is derived from '%s' instead.",
+                 ClassName(classID), ClassName(classID));
+        return false;
+    }
+
+    pending.push_back(AddComponentData{classID});
+    // A copy: collecting may add empty rule entries to the tables.
+    const ClassIDSet required = FindRequiredComponentsForComponent(classID);
+    for (int requiredID : required)
+    {
+        if (HasDerivedComponent(go, requiredID) || PendingSatisfies(pending, requiredID))
+            continue;
+        if (!CheckForAbstractClass(go, requiredID, error))
+            return false;
+        if (!CollectComponentsWithoutAdding(go, requiredID, output, pending, error))
+            return false;
+    }
+    // Script components: no script host yet, so no script checks or requirements.
+    output.push_back(AddComponentData{classID});
+    return true;
+}
+
+Component* AddComponentUnchecked(GameObject& go, int classID, std::string* error)
+{
+    if (classID == ClassID(Transform) && go.QueryComponentExactTypeImplementation(ClassID(Transform)) != nullptr)
+    {
+        SetError(error, "Can't add a %s component because one is already added.", ClassName(classID));
+        return nullptr;
+    }
+    Object* produced = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    Component* component = produced && produced->IsDerivedFrom(ClassID(Component)) ? static_cast<Component*>(produced) : nullptr;
+    if (component == nullptr)
+    {
+        if (produced != nullptr)
+            DestroySingleObject(produced);
+        SetError(error, "Can't add component because the component '%s' can't be produced.", ClassName(classID));
+        return nullptr;
+    }
+    component->Reset();
+    go.AddComponentInternal(component);
+    component->Reset();
+    component->SmartReset();
+    component->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return component;
+}
+
+Component* AddComponent(GameObject& go, int classID, std::string* error)
+{
+    AddComponentList output;
+    AddComponentList pending;
+    if (!CollectComponentsWithoutAdding(go, classID, output, pending, error))
+        return nullptr;
+    Component* last = nullptr;
+    for (const AddComponentData& entry : output)
+    {
+        std::string oneError;
+        last = AddComponentUnchecked(go, entry.classID, error ? &oneError : nullptr);
+        if (error != nullptr)
+            *error += oneError;
+    }
+    return last;
+}
+
+Component* AddComponent(GameObject& go, const char* className, std::string* error)
+{
+    const char* const kPrefix = "TovixEngine.";
+    if (std::strncmp(className, kPrefix, 12) == 0)
+        className += 12;
+    const int classID = Object::StringToClassID(className);
+    if (classID != -1 && Object::ClassDerivesFrom(classID, ClassID(Component)))
+        return AddComponent(go, classID, error);
+    // No script host yet: no registered script can match the name.
+    if (classID == -1)
+        SetError(error, "Can't add component because class '%s' doesn't exist!", className);
+    else
+        SetError(error, "Can't add component because '%s' is not derived from Component.", className);
+    return nullptr;
+}
+
+bool CanAddComponent(GameObject& go, int classID)
+{
+    if (FindConflictingComponentPtr(go, classID) != nullptr)
+        return false;
+    return !HasDerivedComponent(go, classID) || DoesComponentAllowMultipleInclusion(classID);
+}
+
+bool WillAddComponentChangeTransform(GameObject& go, int classID)
+{
+    AddComponentList output;
+    AddComponentList pending;
+    CollectComponentsWithoutAdding(go, classID, output, pending, nullptr);
+    for (const AddComponentData& entry : output)
+        if (entry.classID == ClassID(Transform) || entry.classID == ClassID(RectTransform))
+            return true;
+    return false;
+}
+
+bool CanReplaceComponent(Component& component, int, std::string* error)
+{
+    GameObject* go = component.GetGameObjectPtr();
+    if (go == nullptr || go->GetComponentIndex(&component) == -1)
+        return false;
+    const int classID = component.GetClassID();
+    if (classID == ClassID(Transform))
+    {
+        SetError(error,
+                 "Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.",
+                 go->GetName());
+        return false;
+    }
+    std::string dependents;
+    int sameKind = 0;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+    {
+        const int otherID = go->GetComponentClassIDAtIndex(i);
+        if (otherID == classID)
+            ++sameKind;
+        // Script requirements: none until the script host exists.
+        if (FindRequiredComponentsForComponent(otherID).count(classID) != 0)
+        {
+            if (!dependents.empty())
+                dependents += ", ";
+            dependents += Object::ClassIDToString(otherID);
+        }
+    }
+    if (!dependents.empty() && sameKind < 2)
+    {
+        SetError(error, "Can't remove %s because %s depends on it", ClassName(classID), dependents.c_str());
+        return false;
+    }
+    if (error != nullptr)
+        error->clear();
+    return true;
+}
+
+bool CanRemoveComponent(Component& component, std::string* error)
+{
+    return CanReplaceComponent(component, -1, error);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Adding components with what they require, and the checks that refuse an add,
+// a removal or a replacement. Refusals come back as false or null with a fixed
+// message in the optional error string; nothing here logs. Main thread only.
+//
+// Script components (class 114) have no requirements until the script host
+// exists: their requirement queries answer "none".
+
+#include <string>
+#include <vector>
+
+class Object;
+namespace Tovix
+{
+class GameObject;
+class Component;
+}
+
+struct AddComponentData
+{
+    int classID;
+};
+typedef std::vector<AddComponentData> AddComponentList;
+
+// Adds the class with every component it needs that the game object lacks, in
+// dependency order; returns the requested component or null.
+Tovix::Component* AddComponent(Tovix::GameObject& go, int classID, std::string* error = nullptr);
+// By class name; a leading "TovixEngine." is ignored.
+Tovix::Component* AddComponent(Tovix::GameObject& go, const char* className, std::string* error = nullptr);
+
+// The check and the collection of an add: `output` gets the classes to add in
+// order, `pending` every class accepted so far.
+bool CollectComponentsWithoutAdding(Tovix::GameObject& go, int classID, AddComponentList& output,
+                                    AddComponentList& pending, std::string* error);
+// Produces, attaches and wakes one component without checking requirements.
+Tovix::Component* AddComponentUnchecked(Tovix::GameObject& go, int classID, std::string* error);
+
+bool CanAddComponent(Tovix::GameObject& go, int classID);
+bool WillAddComponentChangeTransform(Tovix::GameObject& go, int classID);
+// False (with the list of concrete classes to add instead) for an abstract class.
+bool CheckForAbstractClass(Tovix::GameObject& go, int classID, std::string* error);
+bool CanReplaceComponent(Tovix::Component& component, int replacementClassID, std::string* error);
+bool CanRemoveComponent(Tovix::Component& component, std::string* error);
+
+// The first component of the game object whose class is, or derives from, a
+// class that conflicts with classID; null when none.
+Tovix::Component* FindConflictingComponentPtr(Tovix::GameObject& go, int classID);
