@@ -497,6 +497,8 @@ std::string PersistentManager::GetPathName(int instanceID)
 
 bool PersistentManager::IsObjectAvailable(int instanceID)
 {
+    if (FindInActivationQueue(instanceID))
+        return true;
     Mutex::AutoLock lock(m_Mutex);
     SerializedObjectIdentifier identifier;
     if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
@@ -562,17 +564,12 @@ Object* PersistentManager::ReadAndAwakeOnMainThread(int pathID, SInt32 localID, 
 Object* PersistentManager::ReadObject(int instanceID)
 {
     Mutex::AutoLock lock(m_Mutex);
+    if (Object* integrated = LoadFromActivationQueue(instanceID))
+        return integrated;
     SerializedObjectIdentifier identifier;
     if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
         return nullptr;
     return ReadAndAwakeOnMainThread(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, nullptr);
-}
-
-Object* PersistentManager::ReadObjectThreaded(int instanceID)
-{
-    // Loading-thread reads are integrated by the main thread later; until
-    // that queue exists a loading thread finds no stored object.
-    return nullptr;
 }
 
 bool PersistentManager::ReloadFromDisk(Object* object)

@@ -20,15 +20,29 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/Mutex.h"
 
+#include <atomic>
 #include <deque>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+class AwakeFromLoadQueue;
 class Object;
 class TypeTree;
+
+// Progress of a threaded load: each step sets done = min(done + 1, total) and
+// writes done x scale / total (1 when total is 0).
+struct LoadProgress
+{
+    float* progress = nullptr;
+    float scale = 1.0f;
+    float total = 0.0f;
+    float done = 0.0f;
+    void Step();
+};
 
 // Paths that name a built-in resource file, compared ignoring ASCII case.
 bool IsPathBuiltinResourceFile(const std::string& path);
@@ -111,6 +125,31 @@ public:
     void InstanceIDToLocalSerializedObjectIdentifierInternal(int instanceID, LocalSerializedObjectIdentifier& local) override;
     bool IsInstanceIDFromCurrentFileInternal(int instanceID);
 
+    // ---- Threaded loading (PersistentManagerThreaded.cpp) ----
+    // Loading thread: each holds the main lock for its whole call.
+    void LoadObjectsThreaded(const SInt32* instanceIDs, int count, LoadProgress* progress);
+    // 0 when read, 1 when the path or file cannot be opened; count -1: every entry.
+    int LoadFileCompletelyThreaded(const std::string& path, const SInt32* fileIDs, SInt32* instanceIDs, int count,
+                                   bool loadingLevel, LoadProgress* progress);
+    // Lets the main thread integrate and waits until the queue is empty; call
+    // without the main lock.
+    void AllowIntegrationWithTimeoutAndWait();
+    void PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue);
+    void CheckInstanceIDsLoaded(SInt32* instanceIDs, int count);
+
+    // Main thread.
+    void IntegrateThreadedObjects(double budgetSeconds);
+    bool HasThreadedObjectsToIntegrate();
+    void IntegrateAllThreadedObjects();
+    void IntegrateAllThreadedObjectsStep2(AwakeFromLoadQueue& queue);
+    Object* LoadFromActivationQueue(int instanceID);
+    void LoadFileCompletely(const std::string& path);
+
+    // Either thread.
+    Object* GetFromActivationQueue(int instanceID);
+    bool FindInActivationQueue(int instanceID);
+    void SetIntegrationAllowedForTesting(bool allowed) { m_IntegrationAllowed.store(allowed); }
+
 protected:
     // Appends a stream and its two reference tables; called for each new path ID.
     void AddStream();
@@ -122,6 +161,24 @@ private:
     void AddMemoryStream(const std::string& path);
     void RemoveMemoryStream(const std::string& path);
     Object* ReadAndAwakeOnMainThread(int pathID, SInt32 localID, int instanceID, Object* existing);
+
+    struct ThreadedAwakeData
+    {
+        int instanceID = 0;
+        TypeTree* storedTree = nullptr;
+        Object* object = nullptr;
+        bool layoutChanged = false;
+        bool completed = false;
+    };
+    typedef std::list<ThreadedAwakeData> ActivationQueue;
+    typedef std::map<int, ActivationQueue::iterator> ActivationMap;
+    void LockIntegration();
+    ActivationQueue::iterator CreateThreadActivationQueueEntry(int instanceID);
+    void CompleteThreadActivationQueueEntry(ActivationQueue::iterator entry, Object* object, TypeTree* storedTree, bool layoutChanged);
+    ThreadedAwakeData TakeEntryLocked(ActivationQueue::iterator entry);
+    Object* ReadObjectThreadedCore(int pathID, SInt32 localID, int instanceID, bool persistent, LoadProgress* progress);
+    bool IsOnDemandLoaded(int instanceID);
+    void ClearOnDemandLoaded();
 
     std::vector<StreamNameSpace> m_Streams;
     std::vector<std::map<SInt32, SInt32>> m_GlobalToLocalNameSpace;
@@ -135,6 +192,13 @@ private:
     std::set<std::string> m_MemoryStreams;
     Mutex m_Mutex;
     Mutex m_MemoryStreamsMutex;
+
+    // Threaded loading; everything below is guarded by the integration mutex.
+    Mutex m_IntegrationMutex;
+    std::atomic<bool> m_IntegrationAllowed{false};
+    ActivationQueue m_ActivationQueue;
+    ActivationMap m_ActivationMap;
+    std::set<int> m_OnDemandThreadLoadedObjects;
 };
 
 // The process's manager (null before InitPathNamePersistentManager).

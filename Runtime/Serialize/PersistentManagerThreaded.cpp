@@ -1,0 +1,361 @@
+// Loading on the loading thread and integration on the main thread.
+//
+// The loading thread creates and reads objects under the main lock without
+// registering them; each gets an entry in the activation queue. The main
+// thread registers and awakes them, either a few per frame within a time
+// budget or all at once. Every entry field is written and read under the
+// integration mutex; an object's own data passes to the main thread through
+// that mutex as well.
+
+#include "Runtime/Serialize/PersistentManager.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace
+{
+const double kIntegrationPollSeconds = 0.1;
+
+double SecondsNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void LoadProgress::Step()
+{
+    done = std::min(done + 1.0f, total);
+    if (progress != nullptr)
+        *progress = total == 0.0f ? 1.0f : done * scale / total;
+}
+
+void PersistentManager::LockIntegration()
+{
+    if (!m_IntegrationMutex.TryLock())
+        m_IntegrationMutex.Lock();
+}
+
+PersistentManager::ActivationQueue::iterator PersistentManager::CreateThreadActivationQueueEntry(int instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    ThreadedAwakeData data;
+    data.instanceID = instanceID;
+    m_ActivationQueue.push_back(data);
+    ActivationQueue::iterator entry = std::prev(m_ActivationQueue.end());
+    m_ActivationMap[instanceID] = entry;
+    return entry;
+}
+
+void PersistentManager::CompleteThreadActivationQueueEntry(ActivationQueue::iterator entry, Object* object,
+                                                           TypeTree* storedTree, bool layoutChanged)
+{
+    // The thread-side awake runs before the entry is visible as completed.
+    if (object != nullptr)
+        object->AwakeFromLoadThreaded();
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    entry->object = object;
+    entry->storedTree = storedTree;
+    entry->layoutChanged = layoutChanged;
+    entry->completed = true;
+}
+
+// Main lock held. Erases the entry from the queue and from the map (when the
+// map still points at it); the caller holds the integration mutex.
+PersistentManager::ThreadedAwakeData PersistentManager::TakeEntryLocked(ActivationQueue::iterator entry)
+{
+    ThreadedAwakeData data = *entry;
+    ActivationMap::iterator found = m_ActivationMap.find(data.instanceID);
+    if (found != m_ActivationMap.end() && found->second == entry)
+        m_ActivationMap.erase(found);
+    m_ActivationQueue.erase(entry);
+    return data;
+}
+
+Object* PersistentManager::ReadObjectThreadedCore(int pathID, SInt32 localID, int instanceID, bool persistent,
+                                                  LoadProgress* progress)
+{
+    SerializedFile* file = GetSerializedFileInternal(pathID);
+    if (file == nullptr)
+        return nullptr;
+    m_ActiveNameSpace.push_back(pathID);
+    ActivationQueue::iterator entry = CreateThreadActivationQueueEntry(instanceID);
+    Object* object = nullptr;
+    TypeTree* storedTree = nullptr;
+    bool layoutChanged = false;
+    file->ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, &storedTree, &layoutChanged, &object);
+    if (progress != nullptr)
+        progress->Step();
+    CompleteThreadActivationQueueEntry(entry, object, storedTree, layoutChanged);
+    m_ActiveNameSpace.pop_back();
+    return object;
+}
+
+Object* PersistentManager::ReadObjectThreaded(int instanceID)
+{
+    if (Object* queued = GetFromActivationQueue(instanceID))
+        return queued;
+    Mutex::AutoLock lock(m_Mutex);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier) ||
+        GetSerializedFileInternal(identifier.serializedFileIndex) == nullptr)
+        return nullptr;
+    {
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        m_OnDemandThreadLoadedObjects.insert(instanceID);
+    }
+    const bool persistent = !m_Remapper.IsInPreallocatedRange(instanceID);
+    return ReadObjectThreadedCore(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, persistent, nullptr);
+}
+
+bool PersistentManager::IsOnDemandLoaded(int instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return m_OnDemandThreadLoadedObjects.count(instanceID) != 0;
+}
+
+void PersistentManager::ClearOnDemandLoaded()
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    m_OnDemandThreadLoadedObjects.clear();
+}
+
+void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count, LoadProgress* progress)
+{
+    if (count <= 0)
+        return;
+    Mutex::AutoLock lock(m_Mutex);
+    std::vector<SInt32> ids(instanceIDs, instanceIDs + count);
+    CheckInstanceIDsLoaded(ids.data(), count);
+    for (SInt32 instanceID : ids)
+    {
+        SerializedObjectIdentifier identifier;
+        if (instanceID == 0 || IsOnDemandLoaded(instanceID) ||
+            !m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier) ||
+            GetSerializedFileInternal(identifier.serializedFileIndex) == nullptr)
+        {
+            if (progress != nullptr)
+                progress->Step();
+            continue;
+        }
+        ReadObjectThreadedCore(identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, true, progress);
+    }
+    ClearOnDemandLoaded();
+}
+
+int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const SInt32* fileIDs, SInt32* instanceIDs,
+                                                  int count, bool loadingLevel, LoadProgress* progress)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int pathID = InsertPathNameInternal(path, true);
+    SerializedFile* file = pathID == -1 ? nullptr : GetSerializedFileInternal(pathID);
+    if (file == nullptr)
+        return 1;
+
+    std::vector<SInt32> localIDs;
+    std::vector<SInt32> ids;
+    if (count == -1)
+    {
+        file->GetAllFileIDs(localIDs);
+        count = int(localIDs.size());
+        if (progress != nullptr)
+            progress->total += float(count);
+        ids.assign(size_t(count), 0);
+    }
+    else if (count > 0)
+    {
+        localIDs.assign(fileIDs, fileIDs + count);
+        ids.assign(instanceIDs, instanceIDs + count);
+    }
+
+    if (loadingLevel)
+    {
+        const SInt32 largest = localIDs.empty() ? 0 : *std::max_element(localIDs.begin(), localIDs.end());
+        m_Remapper.PreallocateIDs(std::max<SInt32>(largest, 0), pathID);
+        for (int i = 0; i < count; ++i)
+            ids[size_t(i)] = m_Remapper.GetPreallocatedBase() + 2 * localIDs[size_t(i)];
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            ids[size_t(i)] = m_Remapper.GetOrGenerateInstanceID(SerializedObjectIdentifier(pathID, localIDs[size_t(i)]));
+        CheckInstanceIDsLoaded(ids.data(), count);
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const SInt32 instanceID = ids[size_t(i)];
+        if (instanceID == 0 || IsOnDemandLoaded(instanceID))
+        {
+            if (progress != nullptr)
+                progress->Step();
+            continue;
+        }
+        ReadObjectThreadedCore(pathID, localIDs[size_t(i)], instanceID, !loadingLevel, progress);
+    }
+    if (instanceIDs != nullptr && count > 0 && fileIDs != nullptr)
+        std::copy(ids.begin(), ids.end(), instanceIDs);
+
+    ClearOnDemandLoaded();
+    if (loadingLevel)
+        m_Remapper.ClearPreallocatedIDs();
+    return 0;
+}
+
+void PersistentManager::CheckInstanceIDsLoaded(SInt32* instanceIDs, int count)
+{
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        for (int i = 0; i < count; ++i)
+            if (m_ActivationMap.count(instanceIDs[i]) != 0)
+                instanceIDs[i] = 0;
+    }
+    LockObjectCreation();
+    Object::CheckInstanceIDsLoaded(instanceIDs, count);
+    UnlockObjectCreation();
+}
+
+void PersistentManager::AllowIntegrationWithTimeoutAndWait()
+{
+    m_IntegrationAllowed.store(true);
+    for (;;)
+    {
+        bool empty;
+        {
+            Mutex::AutoLock lock(m_IntegrationMutex);
+            empty = m_ActivationQueue.empty();
+        }
+        if (empty)
+            break;
+        Thread::Sleep(kIntegrationPollSeconds);
+    }
+    m_IntegrationAllowed.store(false);
+}
+
+void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue)
+{
+    LockIntegration();
+    queue.Reserve(unsigned(m_ActivationQueue.size()));
+    for (const ThreadedAwakeData& data : m_ActivationQueue)
+        if (data.object != nullptr)
+            queue.Add(*data.object, data.storedTree, data.layoutChanged);
+    m_ActivationQueue.clear();
+    m_ActivationMap.clear();
+    m_IntegrationMutex.Unlock();
+}
+
+void PersistentManager::IntegrateThreadedObjects(double budgetSeconds)
+{
+    if (!m_IntegrationAllowed.load() || !m_IntegrationMutex.TryLock())
+        return;
+    if (m_ActivationQueue.empty())
+    {
+        m_IntegrationMutex.Unlock();
+        return;
+    }
+    const double start = SecondsNow();
+    for (;;)
+    {
+        if (!m_ActivationQueue.front().completed)
+        {
+            ErrorString("Stalling Integration because ThreadAwake for object is not completed");
+            m_IntegrationMutex.Unlock();
+            return;
+        }
+        const ThreadedAwakeData data = TakeEntryLocked(m_ActivationQueue.begin());
+        if (data.object != nullptr)
+        {
+            Object::RegisterInstanceID(data.object);
+            m_IntegrationMutex.Unlock();
+            AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*data.object, data.storedTree, kDidLoadThreadedAndIntegrated,
+                                                                   data.layoutChanged, nullptr);
+        }
+        else
+            m_IntegrationMutex.Unlock();
+
+        // The time test follows each object: at least one per call.
+        if (!m_IntegrationAllowed.load() || !m_IntegrationMutex.TryLock())
+            return;
+        if (m_ActivationQueue.empty() || SecondsNow() - start > budgetSeconds)
+        {
+            m_IntegrationMutex.Unlock();
+            return;
+        }
+    }
+}
+
+bool PersistentManager::HasThreadedObjectsToIntegrate()
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return !m_ActivationQueue.empty();
+}
+
+void PersistentManager::IntegrateAllThreadedObjects()
+{
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    PrepareAllThreadedObjectsStep1(queue);
+    IntegrateAllThreadedObjectsStep2(queue);
+}
+
+void PersistentManager::IntegrateAllThreadedObjectsStep2(AwakeFromLoadQueue& queue)
+{
+    // Step 1 moved the objects without registering them.
+    queue.RegisterObjectInstanceIDs();
+    queue.PersistentManagerAwakeFromLoad(kDidLoadThreadedAndIntegrated);
+}
+
+Object* PersistentManager::LoadFromActivationQueue(int instanceID)
+{
+    LockIntegration();
+    ActivationMap::iterator found = m_ActivationMap.find(instanceID);
+    if (found == m_ActivationMap.end())
+    {
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    if (!found->second->completed)
+    {
+        m_IntegrationMutex.Unlock();
+        ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
+        return nullptr;
+    }
+    const ThreadedAwakeData data = TakeEntryLocked(found->second);
+    if (data.object == nullptr)
+    {
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    Object::RegisterInstanceID(data.object);
+    m_IntegrationMutex.Unlock();
+    AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*data.object, data.storedTree, kDidLoadThreadedAndIntegrated,
+                                                           data.layoutChanged, nullptr);
+    return data.object;
+}
+
+Object* PersistentManager::GetFromActivationQueue(int instanceID)
+{
+    LockIntegration();
+    ActivationMap::iterator found = m_ActivationMap.find(instanceID);
+    Object* object = found != m_ActivationMap.end() && found->second->completed ? found->second->object : nullptr;
+    m_IntegrationMutex.Unlock();
+    return object;
+}
+
+bool PersistentManager::FindInActivationQueue(int instanceID)
+{
+    LockIntegration();
+    const bool found = m_ActivationMap.count(instanceID) != 0 || m_OnDemandThreadLoadedObjects.count(instanceID) != 0;
+    m_IntegrationMutex.Unlock();
+    return found;
+}
+
+void PersistentManager::LoadFileCompletely(const std::string& path)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, false, nullptr);
+    IntegrateAllThreadedObjects();
+}

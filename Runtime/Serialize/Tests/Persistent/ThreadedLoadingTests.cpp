@@ -1,0 +1,192 @@
+// Loading on a second thread with integration on the main thread, and the
+// class order of the awake queue.
+
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <set>
+#include <thread>
+
+namespace
+{
+class ThreadedLoadingTest : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        m_Manager.reset(new PathNamePersistentManager(0, 2));
+        FixtureAwakeOrder().clear();
+    }
+    void TearDown() override
+    {
+        m_Manager->IntegrateAllThreadedObjects();
+        std::vector<Object*> objects;
+        Object::FindObjectsOfType(ClassID(Object), &objects, false);
+        for (Object* obj : objects)
+            if (obj->GetInstanceID() > 0)
+                UnloadObject(obj);
+        m_Manager.reset();
+        TempFolderTest::TearDown();
+    }
+
+    std::string WriteAssets(int count)
+    {
+        SerializedFileWriter writer;
+        FixtureAsset* asset = MakeFixtureAsset(0, {1, 2});
+        for (int i = 1; i <= count; ++i)
+        {
+            asset->m_Value = i;
+            writer.AddObject(*asset, i);
+        }
+        DestroySingleObject(asset);
+        const std::string path = PathOf("assets" + std::to_string(count));
+        EXPECT_TRUE(writer.WriteToFile(path));
+        return path;
+    }
+
+    // The whole file on a loading thread, waited for.
+    void LoadOnThread(const std::string& path)
+    {
+        std::thread loader([&] { EXPECT_EQ(0, m_Manager->LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, false, nullptr)); });
+        loader.join();
+    }
+
+    std::unique_ptr<PathNamePersistentManager> m_Manager;
+};
+} // namespace
+
+TEST_F(ThreadedLoadingTest, TenThousandObjectsIntegrateWithinATwoMillisecondBudget)
+{
+    const int kCount = 10000;
+    const std::string path = WriteAssets(kCount);
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        m_Manager->LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, false, nullptr);
+        m_Manager->AllowIntegrationWithTimeoutAndWait();
+        done.store(true);
+    });
+    const double kBudget = 0.002;
+    int frames = 0;
+    double longest = 0;
+    while (!done.load())
+    {
+        const auto start = std::chrono::steady_clock::now();
+        m_Manager->IntegrateThreadedObjects(kBudget);
+        longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    loader.join();
+    EXPECT_EQ(size_t(kCount), FixtureAwakeOrder().size());
+    EXPECT_EQ(size_t(kCount), std::set<int>(FixtureAwakeOrder().begin(), FixtureAwakeOrder().end()).size());
+    EXPECT_GT(frames, 1);
+    // One object past the budget at most; generous for sanitizer builds.
+    EXPECT_LT(longest, kBudget + 0.05);
+    FixtureAsset* last = static_cast<FixtureAsset*>(Object::IDToPointer(FixtureAwakeOrder().back()));
+    ASSERT_NE(nullptr, last);
+    EXPECT_EQ(int(kDidLoadThreadedAndIntegrated), last->m_LastAwakeMode);
+    EXPECT_TRUE(last->m_AwokenThreaded);
+    EXPECT_TRUE(last->IsPersistent());
+    EXPECT_FALSE(m_Manager->HasThreadedObjectsToIntegrate());
+}
+
+TEST_F(ThreadedLoadingTest, BudgetOfZeroStillIntegratesOnePerCall)
+{
+    LoadOnThread(WriteAssets(3));
+    m_Manager->IntegrateThreadedObjects(0);
+    EXPECT_EQ(0u, FixtureAwakeOrder().size()) << "integration not allowed";
+    m_Manager->SetIntegrationAllowedForTesting(true);
+    for (size_t expected = 1; expected <= 3; ++expected)
+    {
+        m_Manager->IntegrateThreadedObjects(0);
+        EXPECT_EQ(expected, FixtureAwakeOrder().size());
+    }
+    m_Manager->SetIntegrationAllowedForTesting(false);
+    EXPECT_FALSE(m_Manager->HasThreadedObjectsToIntegrate());
+}
+
+TEST_F(ThreadedLoadingTest, MainThreadReadTakesTheQueuedObject)
+{
+    const std::string path = WriteAssets(2);
+    LoadOnThread(path);
+    const int id = m_Manager->GetInstanceIDFromPathAndFileID(path, 2);
+    EXPECT_EQ(nullptr, Object::IDToPointer(id)) << "not registered before integration";
+    EXPECT_TRUE(m_Manager->FindInActivationQueue(id));
+    EXPECT_TRUE(m_Manager->IsObjectAvailable(id));
+    FixtureAsset* asset = static_cast<FixtureAsset*>(m_Manager->ReadObject(id));
+    ASSERT_NE(nullptr, asset);
+    EXPECT_EQ(asset, Object::IDToPointer(id));
+    EXPECT_EQ(2, asset->m_Value);
+    EXPECT_EQ(1, asset->m_AwakeCount);
+    EXPECT_EQ(int(kDidLoadThreadedAndIntegrated), asset->m_LastAwakeMode);
+    EXPECT_FALSE(m_Manager->FindInActivationQueue(id));
+}
+
+TEST_F(ThreadedLoadingTest, LevelObjectsTakeTheirIDsFromThePreallocatedRange)
+{
+    const std::string path = WriteAssets(4);
+    m_Manager->GetInstanceIDFromPathAndFileID(PathOf("other"), 1); // the counter is at 2
+    const SInt32 fileIDs[] = {1, 4};
+    SInt32 ids[] = {0, 0};
+    std::thread loader([&] { EXPECT_EQ(0, m_Manager->LoadFileCompletelyThreaded(path, fileIDs, ids, 2, true, nullptr)); });
+    loader.join();
+    EXPECT_EQ(6, ids[0]);
+    EXPECT_EQ(12, ids[1]);
+    m_Manager->IntegrateAllThreadedObjects();
+    FixtureAsset* asset = static_cast<FixtureAsset*>(Object::IDToPointer(12));
+    ASSERT_NE(nullptr, asset);
+    EXPECT_EQ(4, asset->m_Value);
+    EXPECT_FALSE(asset->IsPersistent());
+    EXPECT_FALSE(m_Manager->IsObjectAvailableDontCheckActualFile(12)) << "the range is cleared afterwards";
+    EXPECT_EQ(14, m_Manager->GetInstanceIDFromPathAndFileID(path, 4));
+}
+
+TEST_F(ThreadedLoadingTest, MissingFilesSkippedIDsAndProgress)
+{
+    EXPECT_EQ(1, m_Manager->LoadFileCompletelyThreaded(PathOf("missing"), nullptr, nullptr, -1, false, nullptr));
+    float value = -1;
+    LoadProgress empty;
+    empty.progress = &value;
+    empty.Step();
+    EXPECT_EQ(1.0f, value);
+
+    const std::string path = WriteAssets(3);
+    const int one = m_Manager->GetInstanceIDFromPathAndFileID(path, 1);
+    const int two = m_Manager->GetInstanceIDFromPathAndFileID(path, 2);
+    ASSERT_NE(nullptr, m_Manager->ReadObject(one)); // already registered
+    const SInt32 ids[] = {one, two, 99999};
+    LoadProgress progress;
+    progress.progress = &value;
+    progress.total = 3;
+    std::thread loader([&] { m_Manager->LoadObjectsThreaded(ids, 3, &progress); });
+    loader.join();
+    EXPECT_EQ(1.0f, value) << "skipped IDs advance the progress too";
+    EXPECT_FALSE(m_Manager->FindInActivationQueue(one));
+    EXPECT_TRUE(m_Manager->FindInActivationQueue(two));
+}
+
+TEST_F(ThreadedLoadingTest, AwakeQueueOrdersByClassThenInstanceID)
+{
+    const int cases[][2] = {{ClassID(GameObject), 4}, {ClassID(Rigidbody), 2}, {ClassID(Rigidbody2D), 2},
+                            {ClassID(Animator), 5},   {ClassID(DazuRavodorud), 7}, {ClassID(TerrainData), 6},
+                            {ClassID(Canvas), 3},     {ClassID(Transform), 4},    {ClassID(TimeManager), 0},
+                            {kFixtureAssetClassID, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c[1], AwakeFromLoadQueue::DetermineQueueIndex(c[0])) << "class " << c[0];
+
+    const std::string path = WriteAssets(3);
+    LoadOnThread(path);
+    AwakeFromLoadQueue queue;
+    m_Manager->PrepareAllThreadedObjectsStep1(queue);
+    EXPECT_EQ(3u, queue.GetQueueSize(AwakeFromLoadQueue::kAssetQueue));
+    EXPECT_FALSE(m_Manager->HasThreadedObjectsToIntegrate());
+    m_Manager->IntegrateAllThreadedObjectsStep2(queue);
+    const std::vector<int> expected = {m_Manager->GetInstanceIDFromPathAndFileID(path, 1), m_Manager->GetInstanceIDFromPathAndFileID(path, 2),
+                                       m_Manager->GetInstanceIDFromPathAndFileID(path, 3)};
+    EXPECT_EQ(expected, FixtureAwakeOrder());
+}
