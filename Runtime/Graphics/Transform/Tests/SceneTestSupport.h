@@ -1,0 +1,111 @@
+#pragma once
+// A small scene for tests: game objects with a transform and, when asked, a
+// listening component (a mesh-renderer placeholder whose class handles the
+// transform messages) that records what it receives.
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include <string>
+#include <vector>
+
+struct ReceivedMessage
+{
+    int receiver; // instance ID of the game object
+    std::string message;
+    int mask;     // the transform-changed mask; -1 for other messages
+};
+
+inline std::vector<ReceivedMessage>& ReceivedMessages()
+{
+    static std::vector<ReceivedMessage> messages;
+    return messages;
+}
+
+inline void RecordMessage(void* receiver, int messageID, MessageData& data)
+{
+    Tovix::Component* component = static_cast<Tovix::Component*>(receiver);
+    const char* name = Tovix::GameObject::GetMessageHandler().MessageIDToName(messageID);
+    const int mask = messageID == kTransformChanged.messageID ? data.GetData<int>() : -1;
+    ReceivedMessages().push_back({component->GetGameObject().GetInstanceID(), name, mask});
+}
+
+// Set by a static initialiser of a test file: more handlers to register
+// before the handler table is built.
+inline void (*&SceneTestExtraHandlers())()
+{
+    static void (*extra)() = nullptr;
+    return extra;
+}
+
+inline void StartSceneForTests()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    BaseObjectManager::StaticInitialize();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    ManagerContextInitializeClasses();
+    Tovix::GameObject::InitializeMessageIdentifiers();
+    Object::CallInitializeClass();
+    const int listener = ClassID(MeshRenderer);
+    Tovix::GameObject::RegisterMessageHandler(listener, kTransformChanged, &RecordMessage, kIntParameter);
+    Tovix::GameObject::RegisterMessageHandler(listener, kTransformParentChanged, &RecordMessage, kNoParameter);
+    Tovix::GameObject::RegisterMessageHandler(listener, kBeforeTransformParentChanged, &RecordMessage, kNoParameter);
+    Tovix::GameObject::RegisterMessageHandler(listener, kTransformChildrenChanged, &RecordMessage, kNoParameter);
+    Tovix::GameObject::RegisterMessageHandler(listener, kLayerChanged, &RecordMessage, kNoParameter);
+    if (SceneTestExtraHandlers())
+        SceneTestExtraHandlers()();
+    Tovix::GameObject::InitializeMessageHandlers();
+}
+
+// An active game object with a reset transform under `parent` (local values kept).
+inline Tovix::GameObject& NewGameObject(const char* name, Transform* parent = nullptr, bool listener = false)
+{
+    StartSceneForTests();
+    Tovix::GameObject* go = static_cast<Tovix::GameObject*>(Object::Produce(ClassID(GameObject), 0, kMemBaseObject, kCreateObjectDefault));
+    go->Reset();
+    go->SetName(name);
+    Transform* transform = static_cast<Transform*>(Object::Produce(ClassID(Transform), 0, kMemBaseObject, kCreateObjectDefault));
+    transform->Reset();
+    go->AddComponentInternal(transform);
+    if (listener)
+        go->AddComponentInternal(static_cast<Tovix::Component*>(Object::Produce(ClassID(MeshRenderer), 0, kMemBaseObject, kCreateObjectDefault)));
+    go->Activate();
+    if (parent)
+        transform->SetParent(parent, kLocalPositionStays);
+    return *go;
+}
+
+// Destroys a game object's whole hierarchy, leaves first.
+inline void DestroyHierarchy(Tovix::GameObject& root)
+{
+    std::vector<Tovix::GameObject*> order;
+    std::vector<Tovix::GameObject*> stack{&root};
+    while (!stack.empty())
+    {
+        Tovix::GameObject* go = stack.back();
+        stack.pop_back();
+        order.push_back(go);
+        Transform& t = go->GetTransform();
+        for (int i = 0; i < t.GetChildrenCount(); ++i)
+            stack.push_back(t.GetChild(i).GetGameObjectPtr());
+    }
+    if (Transform* father = root.GetTransform().GetParent())
+        father->ClearChild(&root.GetTransform());
+    for (size_t i = order.size(); i-- > 0;)
+    {
+        Tovix::GameObject* go = order[i];
+        go->WillDestroyGameObject();
+        while (go->GetComponentCount() > 0)
+        {
+            Tovix::Component* component = go->GetComponentPtrAtIndex(go->GetComponentCount() - 1);
+            go->RemoveComponentAtIndex(go->GetComponentCount() - 1);
+            DestroySingleObject(component);
+        }
+        DestroySingleObject(go);
+    }
+}
