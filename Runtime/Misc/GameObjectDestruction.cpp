@@ -1,0 +1,199 @@
+#include "Runtime/Misc/GameObjectDestruction.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/DelayedCallUtility.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Interfaces/IPersistentManager.h"
+#include "Runtime/Misc/BatchDelete.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include <string>
+
+using Tovix::Component;
+using Tovix::GameObject;
+
+namespace
+{
+const char* const kMultipleTimes = "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+const char* const kGameObjectActivating = "Cannot destroy GameObject while it is being activated or deactivated.";
+
+void LogRefusal(const std::string& message, const Object& obj)
+{
+    ErrorStringObject(message.c_str(), obj.GetInstanceID());
+}
+
+bool StillExists(int instanceID, const Object* obj) { return Object::IDToPointer(instanceID) == obj; }
+
+void PreDestroyRecursive(GameObject& go, unsigned& count)
+{
+    if (go.IsActivating())
+    {
+        LogRefusal(kGameObjectActivating, go);
+        return;
+    }
+    GameObject::InvokeDestroyedCallback(&go);
+    go.WillDestroyGameObject();
+    count += unsigned(go.GetComponentCount()) + 1;
+    if (Transform* transform = go.QueryComponentTransform())
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            PreDestroyRecursive(transform->GetChild(i).GetGameObject(), count);
+}
+
+void AddToBatch(Object& obj, BatchDelete& batch)
+{
+    if (obj.IsPersistent())
+        if (IPersistentManager* persistent = GetPersistentManagerInterface())
+            persistent->MakeObjectUnpersistent(obj.GetInstanceID(), 1);
+    batch.Add(&obj);
+}
+
+void DestroyGameObjectRecursive(GameObject& go, BatchDelete& batch)
+{
+    if (Transform* transform = go.QueryComponentTransform())
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            DestroyGameObjectRecursive(transform->GetChild(i).GetGameObject(), batch);
+    if (go.IsActivating())
+    {
+        if (Transform* transform = go.QueryComponentTransform())
+            transform->RemoveFromParent(true);
+        LogRefusal(kGameObjectActivating, go);
+        return;
+    }
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        if (Component* component = go.GetComponentPtrAtIndex(i))
+            AddToBatch(*component, batch);
+    AddToBatch(go, batch);
+}
+
+void DestroyComponentHighLevel(Component& component, bool force)
+{
+    GameObject* go = component.GetGameObjectPtr();
+    if (go == nullptr)
+    {
+        component.WillDestroyComponent();
+        DestroySingleObject(&component);
+        return;
+    }
+    if (GetDisableImmediateDestruction())
+    {
+        LogRefusal("Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.", component);
+        return;
+    }
+    if (go->IsDestroying())
+    {
+        LogRefusal(kMultipleTimes, component);
+        return;
+    }
+    if (go->IsActivating())
+    {
+        LogRefusal("Cannot destroy Component while GameObject is being activated or deactivated.", component);
+        return;
+    }
+    std::string error;
+    if (!force && !CanRemoveComponent(component, &error))
+    {
+        LogRefusal(error, component);
+        return;
+    }
+    if (component.GetClassID() == ClassID(RectTransform))
+    {
+        LogRefusal(std::string("Can't destroy RectTransform component of '") + go->GetName() +
+                       "'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the RectTransform component is not allowed.",
+                   component);
+        return;
+    }
+    const int instanceID = component.GetInstanceID();
+    if (go->IsActive())
+    {
+        component.Deactivate(kDestroyingComponentDeactivate);
+        if (!StillExists(instanceID, &component))
+            return;
+    }
+    component.WillDestroyComponent();
+    if (!StillExists(instanceID, &component))
+        return;
+    const int index = go->GetComponentIndex(&component);
+    if (index == -1)
+        ErrorStringObject("Component Removing internal failure", instanceID);
+    else
+        go->RemoveComponentAtIndex(index);
+    DestroySingleObject(&component);
+}
+
+bool ParentIsActivating(GameObject& go)
+{
+    Transform* transform = go.QueryComponentTransform();
+    Transform* parent = transform ? transform->GetParent() : nullptr;
+    return parent != nullptr && parent->GetGameObjectPtr() != nullptr && parent->GetGameObject().IsActivating();
+}
+
+void DelayedDestroyCallback(Object* obj, void*)
+{
+    DestroyObjectHighLevel(obj, false);
+}
+} // namespace
+
+void DestroyGameObjectHierarchy(GameObject& go)
+{
+    go.Deactivate(kDestroyingGameObjectDeactivate);
+    unsigned count = 0;
+    PreDestroyRecursive(go, count);
+    if (Transform* transform = go.QueryComponentTransform())
+        if (transform->GetParent() != nullptr)
+            transform->RemoveFromParent(true);
+    BatchDelete batch = CreateBatchDelete(count);
+    DestroyGameObjectRecursive(go, batch);
+    CommitBatchDelete(batch);
+}
+
+void DestroyTransformComponentAndChildHierarchy(Transform& transform)
+{
+    unsigned count = 0;
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+    {
+        GameObject& child = transform.GetChild(i).GetGameObject();
+        child.Deactivate(kDestroyingGameObjectDeactivate);
+        PreDestroyRecursive(child, count);
+    }
+    transform.RemoveFromParent(true);
+    BatchDelete batch = CreateBatchDelete(count);
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        DestroyGameObjectRecursive(transform.GetChild(i).GetGameObject(), batch);
+    CommitBatchDelete(batch);
+}
+
+void DestroyObjectHighLevel(Object* obj, bool force)
+{
+    if (obj == nullptr)
+        return;
+    if (obj->IsDerivedFrom(ClassID(Component)))
+    {
+        DestroyComponentHighLevel(*static_cast<Component*>(obj), force);
+        return;
+    }
+    if (obj->GetClassID() == ClassID(GameObject))
+    {
+        GameObject& go = *static_cast<GameObject*>(obj);
+        if (GetDisableImmediateDestruction())
+            LogRefusal("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.", go);
+        else if (go.IsDestroying())
+            LogRefusal(kMultipleTimes, go);
+        else if (go.IsActivating() || ParentIsActivating(go))
+            LogRefusal(kGameObjectActivating, go);
+        else
+            DestroyGameObjectHierarchy(go);
+        return;
+    }
+    if (obj->IsDerivedFrom(ClassID(AssetBundle)))
+    {
+        LogRefusal("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle.", *obj);
+        return;
+    }
+    DestroySingleObject(obj);
+}
+
+void DestroyObjectDelayed(Object* obj, float delay)
+{
+    CallDelayed(&DelayedDestroyCallback, PPtr<Object>(obj), delay, nullptr, 0.0f, nullptr,
+                kRunFixedFrameRate | kRunDynamicFrameRate);
+}
