@@ -35,6 +35,25 @@ void DeviceStateGL::Invalidate()
     offsetFactor = offsetUnits = -1000.0f;
     colorWriteMask = -1;
     stencilRef = -1;
+    normalization = -1;
+    lighting = -1;
+    separateSpecular = -1;
+    colorMaterial = -1;
+    for (int i = 0; i < 4; ++i)
+        matAmbient[i] = matDiffuse[i] = matSpecular[i] = matEmissive[i] = ambient[i] = -1.0f;
+    matShininess = -1.0f;
+    for (VertexLightStateGL& light : vertexLights)
+    {
+        light.enabled = -1;
+        light.attenQuad = -1.0f;
+        light.spotAngle = -1000.0f;
+    }
+    fogMode = -1;
+    for (float& c : fogColor)
+        c = -1.0f;
+    fogStart = fogEnd = fogDensity = -1.0f;
+    for (int i = 0; i < 16; ++i)
+        worldMatrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
     // GL may have changed under the current states too: forget them, so that
     // setting the same state again reaches GL.
     currentBlendState = nullptr;
@@ -43,9 +62,18 @@ void DeviceStateGL::Invalidate()
     currentRasterState = nullptr;
 }
 
+static void SetIdentity(float m[16])
+{
+    for (int i = 0; i < 16; ++i)
+        m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+
 GfxDeviceGL::GfxDeviceGL()
 {
     m_State.Invalidate();
+    SetIdentity(m_ViewMatrix);
+    SetIdentity(m_ProjectionMatrix);
+    SetIdentity(m_ViewProjectionMatrix);
 }
 
 void GfxDeviceGL::ApplyFrontFace()
@@ -63,11 +91,16 @@ void GfxDeviceGL::InvalidateState()
     glHint(GL_FOG_HINT, GL_NICEST);
     glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
     glLoadIdentity();
+    SetIdentity(m_ViewMatrix);
+    SetIdentity(m_ProjectionMatrix);
+    SetIdentity(m_ViewProjectionMatrix);
     ApplyFrontFace();
     InvalidateChannelStateGL();
     UnbindVertexBuffersGL();
     glFogf(GL_FOG_DENSITY, 0.0f);
     glDisable(GL_FOG);
+    m_State.fogMode = 0;
+    m_State.fogDensity = 0.0f;
 }
 
 DeviceBlendState* GfxDeviceGL::CreateBlendState(const GfxBlendState& state)

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+struct GfxVertexLight;
+
 struct DeviceBlendStateGL : DeviceBlendState
 {
     uint32_t alphaFuncGL = 0;
@@ -50,6 +52,25 @@ struct DeviceStateGL
     float offsetFactor, offsetUnits;
     int colorWriteMask;
     int stencilRef;
+    // Fixed-function pipeline.
+    int normalization;
+    int lighting;
+    int separateSpecular;
+    int colorMaterial;
+    float matAmbient[4], matDiffuse[4], matSpecular[4], matEmissive[4];
+    float ambient[4];
+    float matShininess;
+    struct VertexLightStateGL
+    {
+        int enabled;
+        float attenQuad;
+        float spotAngle;
+    } vertexLights[8];
+    // Fog as last sent (mode: 0 disabled, 1 linear, 2 exp, 3 exp2).
+    int fogMode;
+    float fogColor[4];
+    float fogStart, fogEnd, fogDensity;
+    float worldMatrix[16];
     int viewport[4] = {0, 0, 0, 0};
     int scissorRect[4] = {0, 0, 0, 0};
     const DeviceBlendStateGL* currentBlendState = nullptr;
@@ -92,6 +113,28 @@ public:
     void SetSRGBWrite(bool enable);
     bool GetSRGBWrite() const;
 
+    // Fixed-function transforms (column-major 4×4); GL is left in GL_MODELVIEW.
+    void SetWorldMatrix(const float matrix[16]);
+    void SetViewMatrix(const float matrix[16]);
+    void SetProjectionMatrix(const float matrix[16]);
+    void GetMatrix(float outMatrix[16]) const; // GL's modelview
+    const float* GetWorldMatrix() const { return m_State.worldMatrix; }
+    const float* GetViewMatrix() const { return m_ViewMatrix; }
+    const float* GetProjectionMatrix() const { return m_ProjectionMatrix; }
+    const float* GetViewProjectionMatrix() const { return m_ViewProjectionMatrix; }
+    // mode: NormalizationMode.
+    void SetNormalizationBackface(int mode, bool backface);
+    void SetFFLighting(bool on, bool separateSpecular, int colorMaterial);
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                     const float emissive[4], float shininess);
+    void SetColor(const float color[4]);
+    void SetAmbient(const float ambient[4]);
+    void SetLight(int light, const GfxVertexLight& data);
+    void DisableLights(int startLight);
+    // params: mode, colour, start, end, density (GfxFogParams).
+    void EnableFog(const GfxFogParams& fog);
+    void DisableFog();
+
     // Whether the active render target has a colour buffer (render targets set it).
     void SetActiveTargetHasColor(bool hasColor) { m_ActiveTargetHasColor = hasColor; }
     const DeviceStateGL& GetState() const { return m_State; }
@@ -100,6 +143,9 @@ private:
     void ApplyFrontFace();
 
     DeviceStateGL m_State;
+    float m_ViewMatrix[16];
+    float m_ProjectionMatrix[16];
+    float m_ViewProjectionMatrix[16];
     bool m_ActiveTargetHasColor = true;
     GfxStateCache<GfxBlendState, DeviceBlendStateGL> m_BlendStates;
     GfxStateCache<GfxDepthState, DeviceDepthStateGL> m_DepthStates;

@@ -72,6 +72,9 @@ WRAP(glClear, (GLbitfield a), (a))
 WRAP(glClearColor, (GLclampf a, GLclampf b, GLclampf c, GLclampf d), (a, b, c, d))
 WRAP(glClearDepth, (GLclampd a), (a))
 WRAP(glClearStencil, (GLint a), (a))
+WRAP(glMaterialfv, (GLenum a, GLenum b, const GLfloat* c), (a, b, c))
+WRAP(glMaterialf, (GLenum a, GLenum b, GLfloat c), (a, b, c))
+WRAP(glFogf, (GLenum a, GLfloat b), (a, b))
 
 static PFNGLBLENDFUNCSEPARATEEXTPROC gBlendFuncSeparate;
 static PFNGLBLENDEQUATIONSEPARATEEXTPROC gBlendEquationSeparate;

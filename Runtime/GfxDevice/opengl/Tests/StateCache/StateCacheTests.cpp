@@ -239,3 +239,36 @@ TEST_F(StateCacheTest, LargeIndexDrawsSplitIntoChunks)
     vbo.DrawVBO(channels, 0, 130000, kPrimitiveTriangles, 0, 1);
     EXPECT_EQ((std::vector<int>{63000, 63000, 4000}), GLDrawElementsCounts());
 }
+
+TEST_F(StateCacheTest, RepeatedMaterialAndFogIssueNoGLCalls)
+{
+    const float ambient[4] = {0.1f, 0.1f, 0.1f, 1};
+    const float diffuse[4] = {0.8f, 0.7f, 0.6f, 1};
+    const float zero[4] = {0, 0, 0, 0};
+    device.SetFFLighting(true, false, kColorMatDisabled);
+    device.SetMaterial(ambient, diffuse, zero, zero, 0.3f);
+    EXPECT_EQ(5, GLCallCount("glMaterialfv") + GLCallCount("glMaterialf"));
+    ResetGLCallCounts();
+    device.SetMaterial(ambient, diffuse, zero, zero, 0.3f);
+    EXPECT_EQ(0, GLCallTotal()) << GLCallSummary();
+
+    // Colour material in ambient-and-diffuse mode: those two are sent again.
+    device.SetFFLighting(true, false, kColorMatAmbientAndDiffuse);
+    device.SetMaterial(ambient, diffuse, zero, zero, 0.3f);
+    ResetGLCallCounts();
+    device.SetMaterial(ambient, diffuse, zero, zero, 0.3f);
+    EXPECT_EQ(2, GLCallCount("glMaterialfv"));
+    device.SetFFLighting(false, false, kColorMatDisabled);
+
+    GfxFogParams fog;
+    memset(&fog, 0, sizeof(fog));
+    fog.mode = 2;
+    fog.density = 0.5f;
+    device.EnableFog(fog);
+    ResetGLCallCounts();
+    device.EnableFog(fog);
+    EXPECT_EQ(0, GLCallTotal()) << GLCallSummary();
+    device.DisableFog();
+    device.DisableFog();
+    EXPECT_EQ(1, GLCallCount("glDisable"));
+}

@@ -1,0 +1,183 @@
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+class FixedFunctionGLTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!GetMasterGraphicsContext().IsValid())
+            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        ActivateMasterContextGL();
+        InitGLExtensions();
+        gGraphicsCaps.maxLights = 8;
+        device.InvalidateState();
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        device.SetProjectionMatrix(identity);
+        device.SetViewMatrix(identity);
+        device.SetWorldMatrix(identity);
+        GfxDepthState noDepth;
+        noDepth.depthFunc = kFuncDisabled;
+        device.SetDepthState(device.CreateDepthState(noDepth));
+        GfxRasterState noCull;
+        noCull.cullMode = kCullOff;
+        device.SetRasterState(device.CreateRasterState(noCull));
+        device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0);
+        device.DisableFog();
+        device.DisableLights(0);
+        const float black[4] = {0, 0, 0, 1};
+        device.Clear(kGfxClearColor | kGfxClearDepth, black, 1, 0);
+    }
+
+    // A full-frame quad at eye depth z facing the viewer.
+    static void DrawQuad(float z)
+    {
+        glBegin(GL_QUADS);
+        glNormal3f(0, 0, 1);
+        glVertex3f(-1, -1, z);
+        glVertex3f(1, -1, z);
+        glVertex3f(1, 1, z);
+        glVertex3f(-1, 1, z);
+        glEnd();
+    }
+
+    static std::array<int, 4> Center()
+    {
+        unsigned char rgba[4] = {0, 0, 0, 0};
+        glReadPixels(gMasterFramebufferSize / 2, gMasterFramebufferSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return {rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+
+    static void ExpectNear(std::array<int, 4> expected, std::array<int, 4> actual)
+    {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_LE(std::abs(expected[i] - actual[i]), 2) << "channel " << i << ": " << actual[i];
+    }
+
+    static GfxVertexLight Light(float x, float y, float z, float w, float spotAngle)
+    {
+        GfxVertexLight light;
+        memset(&light, 0, sizeof(light));
+        light.position[0] = x;
+        light.position[1] = y;
+        light.position[2] = z;
+        light.position[3] = w;
+        light.spotDirection[2] = -1;
+        light.color[0] = 0.5f;
+        light.color[1] = 0.25f;
+        light.color[2] = 1.0f;
+        light.color[3] = 1.0f;
+        light.spotAngle = spotAngle;
+        return light;
+    }
+
+    GfxDeviceGL device;
+};
+} // namespace
+
+TEST_F(FixedFunctionGLTest, DirectionalLightLitsAQuadWithItsColour)
+{
+    const float zero[4] = {0, 0, 0, 0};
+    const float white[4] = {1, 1, 1, 1};
+    device.SetFFLighting(true, false, kColorMatDisabled);
+    device.SetAmbient(zero);
+    device.SetMaterial(zero, white, zero, zero, 0.5f);
+    // Travelling towards -z: it shines on a quad that faces +z.
+    device.SetLight(0, Light(0, 0, -1, 0, -1));
+    DrawQuad(-0.5f);
+    ExpectNear({128, 64, 255, 255}, Center());
+
+    device.DisableLights(0);
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(kGfxClearColor, black, 1, 0);
+    DrawQuad(-0.5f);
+    ExpectNear({0, 0, 0, 255}, Center());
+    device.SetFFLighting(false, false, kColorMatDisabled);
+}
+
+TEST_F(FixedFunctionGLTest, LinearFogBlendsTowardsTheFogColour)
+{
+    GfxFogParams fog;
+    memset(&fog, 0, sizeof(fog));
+    fog.mode = 1; // linear
+    fog.color[1] = 1;
+    fog.color[3] = 1;
+    fog.start = 0;
+    fog.end = 2;
+    device.EnableFog(fog);
+    const float white[4] = {1, 1, 1, 1};
+    device.SetColor(white);
+    // Eye distance 0.5 of 0..2: three quarters of the surface colour remain.
+    DrawQuad(-0.5f);
+    ExpectNear({191, 255, 191, 255}, Center());
+
+    device.DisableFog();
+    EXPECT_EQ(GL_FALSE, glIsEnabled(GL_FOG));
+    DrawQuad(-0.5f);
+    ExpectNear({255, 255, 255, 255}, Center());
+}
+
+TEST_F(FixedFunctionGLTest, LightAndMaterialValuesAsGLSeesThem)
+{
+    device.SetLight(1, Light(1, 2, 3, 0, -1));
+    float position[4] = {};
+    glGetLightfv(GL_LIGHT1, GL_POSITION, position);
+    EXPECT_EQ((std::array<float, 4>{-1, -2, -3, 0}), (std::array<float, 4>{position[0], position[1], position[2], position[3]}));
+
+    device.SetLight(2, Light(0, 0, 0, 1, 60));
+    float cutoff = 0, exponent = 0;
+    glGetLightfv(GL_LIGHT2, GL_SPOT_CUTOFF, &cutoff);
+    glGetLightfv(GL_LIGHT2, GL_SPOT_EXPONENT, &exponent);
+    EXPECT_FLOAT_EQ(30, cutoff);
+    EXPECT_FLOAT_EQ(12, exponent);
+    device.SetLight(2, Light(0, 0, 0, 1, -1));
+    glGetLightfv(GL_LIGHT2, GL_SPOT_CUTOFF, &cutoff);
+    EXPECT_FLOAT_EQ(180, cutoff);
+
+    const float zero[4] = {0, 0, 0, 0};
+    struct Case
+    {
+        float shininess, expected;
+    };
+    for (const Case& c : {Case{2.0f, 128}, Case{-1.0f, 0}, Case{0.5f, 64}})
+    {
+        device.SetMaterial(zero, zero, zero, zero, c.shininess);
+        float value = -5;
+        glGetMaterialfv(GL_FRONT, GL_SHININESS, &value);
+        EXPECT_FLOAT_EQ(c.expected, value) << c.shininess;
+    }
+    device.DisableLights(0);
+    EXPECT_EQ(GL_FALSE, glIsEnabled(GL_LIGHT1));
+    EXPECT_EQ(GL_FALSE, glIsEnabled(GL_LIGHT2));
+}
+
+TEST_F(FixedFunctionGLTest, ModelviewIsViewTimesWorld)
+{
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};  // translate z -5
+    const float world[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 0, 1}; // scale 2, translate x 1
+    const float projection[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+    float modelview[16];
+    device.GetMatrix(modelview);
+    const float expected[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, -5, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(expected[i], modelview[i]) << i;
+    EXPECT_FLOAT_EQ(-5, device.GetViewProjectionMatrix()[14]);
+    EXPECT_FLOAT_EQ(0.5f, device.GetViewProjectionMatrix()[0]);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(GL_MODELVIEW, mode);
+}
