@@ -127,6 +127,15 @@ PersistentManager::~PersistentManager()
         for (size_t i = 0; i < m_Streams.size(); ++i)
             DestroyStream(int(i));
         CleanupStdConverters();
+        // Objects read on the loading thread and never integrated are not in
+        // the ID map and have no events: only their storage is left to free.
+        // The loading thread must have finished.
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        for (const ThreadedAwakeData& data : m_ActivationQueue)
+            if (data.object != nullptr)
+                delete_object_internal_step2(data.object);
+        m_ActivationQueue.clear();
+        m_ActivationMap.clear();
     }
     if (GetPersistentManagerInterface() == this)
         SetPersistentManagerInterface(nullptr);

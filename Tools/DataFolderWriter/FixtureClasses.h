@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 
 #include <atomic>
+#include <memory>
+#include <utility>
 #include <vector>
 
 enum FixtureClassIDs
@@ -55,11 +57,23 @@ class FixtureAsset : public Object
     bool m_WasReset = false;
 };
 
+// Leaves elements a container grows by uninitialised, as the engine's own
+// growable arrays do, so a loaded array is written once (by the read).
+template<class T>
+struct UninitializedGrowthAllocator : std::allocator<T>
+{
+    template<class U> struct rebind { typedef UninitializedGrowthAllocator<U> other; };
+    UninitializedGrowthAllocator() = default;
+    template<class U> UninitializedGrowthAllocator(const UninitializedGrowthAllocator<U>&) {}
+    template<class U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+    template<class U, class... Args> void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+};
+
 // Large float arrays: the bulk-data path of loading.
 class FixtureArrays : public Object
 {
     FIXTURE_CLASS(FixtureArrays, kFixtureArraysClassID)
-    std::vector<float> m_Floats;
+    std::vector<float, UninitializedGrowthAllocator<float>> m_Floats;
 };
 
 // One integer: the per-object cost of loading.

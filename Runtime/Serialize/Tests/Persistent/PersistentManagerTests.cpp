@@ -304,3 +304,20 @@ TEST_F(PersistentManagerTest, MutatedFilesLoadOrFailCleanly)
         m_Manager->UnloadStream(path);
     }
 }
+
+TEST_F(PersistentManagerTest, SideFilesBecomeTheFilesResourceImages)
+{
+    WriteLinkedFiles();
+    ASSERT_TRUE(WriteFixtureFile(PathOf("a.assets.res"), Bytes{1, 2, 3, 4}));
+    ASSERT_TRUE(WriteFixtureFile(PathOf("a.assets.resS"), Bytes{5, 6}));
+    m_Manager->Lock();
+    SerializedFile* file = m_Manager->GetSerializedFileInternal(m_Manager->InsertPathNameInternal(PathOf("a.assets"), true));
+    ASSERT_NE(nullptr, file);
+    const ResourceImageGroup& images = file->GetResourceImageGroup();
+    EXPECT_EQ(nullptr, images.resourceImages[kResourceImageGPU]);
+    ASSERT_NE(nullptr, images.resourceImages[kResourceImageDefault]);
+    EXPECT_EQ(4u, images.resourceImages[kResourceImageDefault]->GetSize());
+    ASSERT_NE(nullptr, images.resourceImages[kStreamingResourceImage]);
+    EXPECT_EQ(PathOf("a.assets.resS"), images.resourceImages[kStreamingResourceImage]->GetPath());
+    m_Manager->Unlock();
+}

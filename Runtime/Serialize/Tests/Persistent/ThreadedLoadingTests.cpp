@@ -190,3 +190,13 @@ TEST_F(ThreadedLoadingTest, AwakeQueueOrdersByClassThenInstanceID)
                                        m_Manager->GetInstanceIDFromPathAndFileID(path, 3)};
     EXPECT_EQ(expected, FixtureAwakeOrder());
 }
+
+TEST_F(ThreadedLoadingTest, ManagerFreesObjectsThatWereNeverIntegrated)
+{
+    LoadOnThread(WriteAssets(3));
+    EXPECT_TRUE(m_Manager->HasThreadedObjectsToIntegrate());
+    const size_t before = Object::GetLoadedObjectCount();
+    m_Manager.reset(); // the leak checker of the sanitizer builds sees the rest
+    EXPECT_EQ(before, Object::GetLoadedObjectCount());
+    m_Manager.reset(new PathNamePersistentManager(0, 2));
+}
