@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 namespace
 {
@@ -120,7 +121,20 @@ void Transform::SendTransformChanged(int mask)
         Transform* transform;
         int mask;
     };
-    std::vector<Entry> stack;
+    // One reused stack per nesting level (a listener may move transforms while
+    // it is told), so a notification allocates nothing once warmed up.
+    static std::deque<std::vector<Entry>> stacks; // growing keeps outer levels in place
+    static size_t nesting = 0;
+    if (stacks.size() <= nesting)
+        stacks.resize(nesting + 1);
+    std::vector<Entry>& stack = stacks[nesting];
+    struct NestingScope
+    {
+        size_t& level;
+        explicit NestingScope(size_t& l) : level(l) { ++level; }
+        ~NestingScope() { --level; }
+    } scope(nesting);
+    stack.clear();
     Transform* t = this;
     for (;;)
     {
