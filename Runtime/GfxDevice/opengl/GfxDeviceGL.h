@@ -27,6 +27,15 @@ struct DeviceStencilStateGL : DeviceStencilState
     uint32_t stencilFuncBackGL = 0, stencilFailOpBackGL = 0, depthFailOpBackGL = 0, depthPassOpBackGL = 0;
 };
 
+class GfxDeviceGL;
+
+// The device of this process: the master context becomes main and current,
+// entry points load and the capabilities are detected in it; the contexts are
+// told about the device. Null when no master context can be made.
+GfxDeviceGL* CreateGLGfxDevice();
+// The device CreateGLGfxDevice made, until it is deleted.
+GfxDeviceGL* GetRealGfxDeviceGL();
+
 // Engine enum → GL enum tables.
 extern const uint32_t kCmpFuncGL[kFuncCount];
 extern const uint32_t kStencilOpGL[8];
@@ -81,10 +90,41 @@ struct DeviceStateGL
     void Invalidate();
 };
 
+class ARBVBO;
+class DynamicNullVBO;
+class VBO;
+class DynamicVBO;
+struct GraphicsContextHandle;
+
 class GfxDeviceGL
 {
 public:
     GfxDeviceGL();
+    ~GfxDeviceGL();
+
+    // Buffers: the device owns the dynamic buffer; VBOs are the caller's until DeleteVBO.
+    VBO* CreateVBO();
+    void DeleteVBO(VBO* vbo);
+    DynamicVBO& GetDynamicVBO();
+
+    // Frame. PresentFrame shows the main context's frame buffer.
+    void BeginFrame() { m_InsideFrame = true; }
+    void EndFrame() { m_InsideFrame = false; }
+    bool IsInsideFrame() const { return m_InsideFrame; }
+    void PresentFrame();
+    void FinishRendering();
+    bool IsValidState() const { return true; }
+    // Reads RGBA bytes of the bound frame buffer; always true.
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32);
+    int GetDefaultRTFormat() const { return 0; }
+    int GetDefaultHDRRTFormat() const { return 2; }
+
+    // Context hand-over: makes the context current with every skip flag.
+    void SetActiveContext(GraphicsContextHandle context);
+    // Activates the main context again (no device notification, flags 0).
+    void OnDeviceCreated(bool callingFromRenderThread);
+    // Unbinds the buffers it bound, before and after a context switch.
+    void UnbindObjects();
 
     // Forgets the shadow state and puts GL into the device's base state.
     void InvalidateState();
@@ -143,6 +183,8 @@ private:
     void ApplyFrontFace();
 
     DeviceStateGL m_State;
+    DynamicNullVBO* m_DynamicVBO = nullptr;
+    bool m_InsideFrame = false;
     float m_ViewMatrix[16];
     float m_ProjectionMatrix[16];
     float m_ViewProjectionMatrix[16];

@@ -1,0 +1,119 @@
+// Creation of the GL device, its ties to the contexts, frames and buffers.
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/ARBVBO.h"
+#include "Runtime/GfxDevice/opengl/DynamicNullVBO.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
+
+static GfxDeviceGL* gRealDevice = nullptr;
+
+GfxDeviceGL* GetRealGfxDeviceGL()
+{
+    return gRealDevice;
+}
+
+static void HookUnbindObjects()
+{
+    if (gRealDevice)
+        gRealDevice->UnbindObjects();
+}
+
+static void HookInvalidateState()
+{
+    if (gRealDevice)
+        gRealDevice->InvalidateState();
+}
+
+static void HookSetActiveContext(GraphicsContextHandle context)
+{
+    if (gRealDevice)
+        gRealDevice->SetActiveContext(context);
+}
+
+GfxDeviceGL* CreateGLGfxDevice()
+{
+    GraphicsContextHandle master = GetMasterGraphicsContext();
+    if (!master.IsValid())
+        return nullptr;
+    SetMainGraphicsContext(master);
+    ActivateGraphicsContext(master, true, 0);
+    InitGLExtensions();
+    gGraphicsCaps = GraphicsCaps();
+    gGraphicsCaps.InitGL();
+
+    GfxDeviceGL* device = new GfxDeviceGL();
+    device->InvalidateState();
+    gRealDevice = device;
+    GLContextDeviceHooks hooks;
+    hooks.unbindObjects = HookUnbindObjects;
+    hooks.invalidateState = HookInvalidateState;
+    hooks.setActiveContext = HookSetActiveContext;
+    SetGLContextDeviceHooks(&hooks);
+    return device;
+}
+
+GfxDeviceGL::~GfxDeviceGL()
+{
+    delete m_DynamicVBO;
+    if (gRealDevice == this)
+    {
+        gRealDevice = nullptr;
+        SetGLContextDeviceHooks(nullptr);
+        CleanupGLExtensions();
+    }
+}
+
+VBO* GfxDeviceGL::CreateVBO()
+{
+    return new ARBVBO();
+}
+
+void GfxDeviceGL::DeleteVBO(VBO* vbo)
+{
+    delete vbo;
+}
+
+DynamicVBO& GfxDeviceGL::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = new DynamicNullVBO();
+    return *m_DynamicVBO;
+}
+
+void GfxDeviceGL::PresentFrame()
+{
+    PresentContextGL(GetMainGraphicsContext());
+}
+
+void GfxDeviceGL::FinishRendering()
+{
+    glFinish();
+}
+
+bool GfxDeviceGL::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
+{
+    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    return true;
+}
+
+void GfxDeviceGL::SetActiveContext(GraphicsContextHandle context)
+{
+    if (!context.IsValid())
+        return;
+    ActivateGraphicsContextGL(*GetGraphicsContextGL(context),
+                              kActivateSkipInvalidateState | kActivateSkipUnbindObjects | kActivateSkipFlush);
+}
+
+void GfxDeviceGL::OnDeviceCreated(bool callingFromRenderThread)
+{
+    (void)callingFromRenderThread;
+    ActivateGraphicsContext(GetMainGraphicsContext(), true, 0);
+}
+
+void GfxDeviceGL::UnbindObjects()
+{
+    UnbindVertexBuffersGL();
+    InvalidateChannelStateGL();
+}

@@ -1,0 +1,62 @@
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
+#include "Runtime/Shaders/VBO.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <memory>
+
+namespace
+{
+bool QuietLog(LogType, const char*, va_list)
+{
+    return false;
+}
+} // namespace
+
+TEST(GLDeviceCreation, MasterBecomesMainAndTheDeviceFollowsContextSwitches)
+{
+    REQUIRE_GL_MASTER_CONTEXT();
+    SetLogEntryHandler(QuietLog);
+    std::unique_ptr<GfxDeviceGL> device(CreateGLGfxDevice());
+    SetLogEntryHandler(nullptr);
+    ASSERT_NE(nullptr, device);
+    EXPECT_EQ(device.get(), GetRealGfxDeviceGL());
+    EXPECT_EQ(GetMasterGraphicsContext(), GetMainGraphicsContext());
+    EXPECT_GT(gGraphicsCaps.glVersion, 0);
+    EXPECT_EQ(4, gGraphicsCaps.maxSwapInterval);
+
+    device->BeginFrame();
+    EXPECT_TRUE(device->IsInsideFrame());
+    const float red[4] = {1, 0, 0, 1};
+    device->Clear(kGfxClearColor, red, 1, 0);
+    uint8_t pixel[4] = {};
+    EXPECT_TRUE(device->CaptureScreenshot(0, 0, 1, 1, pixel));
+    EXPECT_EQ(255, pixel[0]);
+    EXPECT_EQ(0, pixel[1]);
+    EXPECT_EQ(255, pixel[3]);
+    device->EndFrame();
+    device->PresentFrame();
+    EXPECT_FALSE(device->IsInsideFrame());
+
+    // A context switch with flags 0 invalidates the device's shadow state.
+    device->SetDepthState(device->CreateDepthState(GfxDepthState()));
+    EXPECT_EQ(kFuncLess, device->GetState().depthFunc);
+    ActivateGraphicsContext(GetMasterGraphicsContext(), true, 0);
+    EXPECT_EQ(-1, device->GetState().depthFunc);
+    ActivateGraphicsContext(GetMasterGraphicsContext(), true, kActivateSkipInvalidateState);
+    device->SetDepthState(device->CreateDepthState(GfxDepthState()));
+    EXPECT_EQ(kFuncLess, device->GetState().depthFunc);
+
+    VBO* vbo = device->CreateVBO();
+    EXPECT_NE(nullptr, vbo);
+    device->DeleteVBO(vbo);
+    EXPECT_EQ(&device->GetDynamicVBO(), &device->GetDynamicVBO());
+
+    device.reset();
+    EXPECT_EQ(nullptr, GetRealGfxDeviceGL());
+}
