@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
@@ -29,6 +30,8 @@ public:
     void Deactivate(DeactivateOperation operation) override
     {
         gLog.push_back("deactivate " + label);
+        if (onDeactivate)
+            onDeactivate();
         Behaviour::Deactivate(operation);
     }
     void AwakeFromLoad(AwakeFromLoadMode mode) override
@@ -40,6 +43,7 @@ public:
     std::string label;
     int key = 0;
     std::function<void()> onUpdate;
+    std::function<void()> onDeactivate;
 
 private:
     ListNode<Behaviour> m_Node;
@@ -229,4 +233,24 @@ TEST(SceneDispatch, ComponentAddedByAHandlerReceivesTheSameMessage)
     EXPECT_EQ(3, go.GetComponentCount());
     EXPECT_FALSE(go.WillHandleMessage(kTransformChanged));
     DestroyHierarchy(go);
+}
+
+TEST_F(SceneTest, HierarchyCannotChangeWhileTheFatherIsBeingDeactivated)
+{
+    GameObject& parent = NewGameObject("parent");
+    GameObject& child = NewGameObject("child", &parent.GetTransform());
+    TestBehaviour& b = AddBehaviour(child, "b");
+    bool result = true;
+    b.onDeactivate = [&] { result = child.GetTransform().SetParent(nullptr); };
+    std::string output;
+    {
+        LogCapture capture;
+        parent.Deactivate(kNormalDeactivate);
+        output = capture.Stop();
+    }
+    EXPECT_FALSE(result);
+    EXPECT_NE(std::string::npos, output.find("Cannot change GameObject hierarchy while activating or deactivating the parent."));
+    EXPECT_EQ(&parent.GetTransform(), child.GetTransform().GetParent());
+    b.onDeactivate = nullptr;
+    DestroyHierarchy(parent);
 }
