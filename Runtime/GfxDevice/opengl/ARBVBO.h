@@ -20,10 +20,7 @@ void BindARBIndexBuffer(uint32_t name);
 void UnbindVertexBuffersGL();
 
 // Index draws are cut into chunks of at most this many indices.
-enum
-{
-    kMaxIndicesPerDrawGL = 63000
-};
+const uint32_t kMaxIndicesPerDrawGL = 63000;
 
 class ARBVBO : public VBO
 {
