@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/GameObjectConsistency.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -154,6 +155,8 @@ Component* AddComponentUnchecked(GameObject& go, int classID, std::string* error
     go.AddComponentInternal(component);
     component->Reset();
     component->SmartReset();
+    if (classID == ClassID(Transform) || classID == ClassID(RectTransform))
+        EnsureUniqueTransform(go, classID == ClassID(Transform), true);
     component->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return component;
 }

@@ -1,5 +1,8 @@
 #include "Runtime/Misc/UserList.h"
 
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+
 void UserListNode::Clear()
 {
     if (m_List == nullptr)
@@ -85,4 +88,19 @@ void UserList::ForEachPartnerTargetFromBack(void (*visit)(Object* target, void* 
         // Receivers may have unlinked entries: stay inside the list.
         i = i - 1 < GetSize() ? i - 1 : GetSize();
     }
+}
+
+namespace
+{
+void SendToTarget(Object* target, void* context)
+{
+    MessageData data;
+    if (target != nullptr)
+        SendMessageDirect(*target, *static_cast<const MessageIdentifier*>(context), data);
+}
+} // namespace
+
+void UserList::SendMessage(const MessageIdentifier& message)
+{
+    ForEachPartnerTargetFromBack(&SendToTarget, const_cast<MessageIdentifier*>(&message));
 }

@@ -13,6 +13,7 @@
 
 class Object;
 class UserList;
+struct MessageIdentifier;
 
 class UserListBase
 {
@@ -76,6 +77,8 @@ public:
     // entry to the first; receivers may unlink entries, the walk clamps to the
     // shrinking list. The walk behind SendMessage.
     void ForEachPartnerTargetFromBack(void (*visit)(Object* target, void* context), void* context);
+    // Sends the message, with an empty argument, to the target of every partner.
+    void SendMessage(const MessageIdentifier& message);
 
 private:
     void SetReciprocalIndex(int index);

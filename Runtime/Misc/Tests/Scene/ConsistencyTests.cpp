@@ -1,0 +1,142 @@
+#include "Runtime/Misc/GameObjectConsistency.h"
+
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include <gtest/gtest.h>
+
+using Tovix::Component;
+using Tovix::GameObject;
+
+namespace
+{
+Component* Produce(int classID)
+{
+    Component* component = static_cast<Component*>(Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    component->Reset();
+    return component;
+}
+
+GameObject& EmptyGameObject(const char* name)
+{
+    StartSceneForTests();
+    GameObject* go = static_cast<GameObject*>(Object::Produce(ClassID(GameObject), 0, kMemBaseObject, kCreateObjectDefault));
+    go->Reset();
+    go->SetName(name);
+    return *go;
+}
+
+// Links child under father without any checks, as a damaged file would.
+void Link(Transform& child, Transform& father)
+{
+    child.SetFatherInternal(&father);
+    father.GetChildrenInternalMutable().push_back(&child);
+}
+
+std::vector<int> ClassesOf(const GameObject& go)
+{
+    std::vector<int> classes;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        classes.push_back(go.GetComponentClassIDAtIndex(i));
+    return classes;
+}
+} // namespace
+
+TEST(Consistency, AGameObjectWithoutComponentsGetsATransform)
+{
+    GameObject& go = EmptyGameObject("Bare");
+    LogCapture log;
+    CheckGameObjectConsistency(go);
+    const std::string text = log.Stop();
+    EXPECT_EQ((std::vector<int>{ClassID(Transform)}), ClassesOf(go));
+    EXPECT_NE(std::string::npos, text.find("Transform component could not be found on game object. Adding one!"));
+    EXPECT_EQ(text.find("Adding one!"), text.rfind("Adding one!")) << "one message";
+    DestroyHierarchy(go);
+}
+
+TEST(Consistency, SurplusTransformsMergeIntoTheFirstAndTheKeptOneMovesToTheFront)
+{
+    GameObject& go = EmptyGameObject("Twice");
+    go.AddComponentInternal(Produce(ClassID(MeshFilter)));
+    Transform* first = static_cast<Transform*>(Produce(ClassID(Transform)));
+    Transform* second = static_cast<Transform*>(Produce(ClassID(Transform)));
+    go.AddComponentInternal(first);
+    go.AddComponentInternal(second);
+    GameObject& child = NewGameObject("Child");
+    Link(child.GetTransform(), *second);
+    const int secondID = second->GetInstanceID();
+
+    CheckGameObjectConsistency(go);
+    EXPECT_EQ((std::vector<int>{ClassID(Transform), ClassID(MeshFilter)}), ClassesOf(go));
+    EXPECT_EQ(first, go.GetComponentPtrAtIndex(0));
+    EXPECT_EQ(nullptr, Object::IDToPointer(secondID));
+    EXPECT_EQ(first, child.GetTransform().GetParent());
+    ASSERT_EQ(1, first->GetChildrenCount());
+    DestroyHierarchy(go);
+}
+
+TEST(Consistency, APlainTransformAddedToARectTransformReplacesIt)
+{
+    GameObject& go = EmptyGameObject("Panel");
+    Transform* rect = static_cast<Transform*>(Produce(ClassID(RectTransform)));
+    go.AddComponentInternal(rect);
+    rect->SetLocalPosition(Vector3f(1, 2, 3));
+    GameObject& child = NewGameObject("Child");
+    Link(child.GetTransform(), *rect);
+    Component* added = AddComponentUnchecked(go, ClassID(Transform), nullptr);
+    EXPECT_EQ((std::vector<int>{ClassID(Transform)}), ClassesOf(go));
+    EXPECT_EQ(added, go.GetComponentPtrAtIndex(0));
+    EXPECT_EQ(Vector3f(1, 2, 3), go.GetTransform().GetLocalPosition());
+    EXPECT_EQ(&go.GetTransform(), child.GetTransform().GetParent());
+    DestroyHierarchy(go);
+}
+
+TEST(Consistency, BrokenAndForeignLinksAndWrongStoredClassesAreRepaired)
+{
+    GameObject& go = EmptyGameObject("Damaged");
+    GameObject& other = NewGameObject("Other");
+    go.AddComponentInternal(Produce(ClassID(Transform)));
+    Component* unlinked = Produce(ClassID(MeshFilter));
+    Component* foreign = Produce(ClassID(Light));
+    go.AddComponentInternal(unlinked);
+    go.AddComponentInternal(foreign);
+    unlinked->SetGameObjectInternal(nullptr);
+    foreign->SetGameObjectInternal(&other);
+    // A stored class ID that is not the component's class, as a damaged file may carry.
+    const_cast<GameObject::Container&>(go.GetComponentContainerInternal())[1].classID = ClassID(Camera);
+
+    LogCapture log;
+    CheckGameObjectConsistency(go);
+    const std::string text = log.Stop();
+    EXPECT_EQ((std::vector<int>{ClassID(Transform), ClassID(MeshFilter)}), ClassesOf(go));
+    EXPECT_EQ(&go, unlinked->GetGameObjectPtr());
+    EXPECT_EQ(&other, foreign->GetGameObjectPtr());
+    EXPECT_EQ(13, foreign->GetHideFlags());
+    EXPECT_NE(std::string::npos, text.find("Component (MeshFilter) has a broken GameObject reference. Fixing!"));
+    EXPECT_NE(std::string::npos, text.find("Failed to load component (Light)! Removing it!"));
+    EXPECT_EQ(nullptr, go.QueryComponentImplementation(ClassID(Camera)));
+    DestroySingleObject(foreign);
+    DestroyHierarchy(go);
+    DestroyHierarchy(other);
+}
+
+TEST(Consistency, ACycleOfParentLinksIsCut)
+{
+    GameObject& a = NewGameObject("A");
+    GameObject& b = NewGameObject("B");
+    Link(a.GetTransform(), b.GetTransform());
+    Link(b.GetTransform(), a.GetTransform());
+    LogCapture log;
+    CheckGameObjectConsistency(a);
+    EXPECT_NE(std::string::npos, log.Stop().find("form a cycle"));
+    int depth = 0;
+    for (Transform* t = &a.GetTransform(); t != nullptr && depth < 10; t = t->GetParent())
+        ++depth;
+    EXPECT_LT(depth, 10);
+    EXPECT_EQ(&b.GetTransform(), a.GetTransform().GetParent());
+    EXPECT_EQ(nullptr, b.GetTransform().GetParent());
+    b.GetTransform().ClearChild(&a.GetTransform());
+    a.GetTransform().SetFatherInternal(nullptr);
+    DestroyHierarchy(a);
+    DestroyHierarchy(b);
+}
