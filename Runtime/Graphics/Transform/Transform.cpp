@@ -575,6 +575,24 @@ int Transform::CalculateTransformMatrix(Matrix4x4f& out) const
         out = m_WorldMatrixCache;
         return m_WorldScaleKind;
     }
+    // The common case: the father's matrix is current (or there is none).
+    const Transform* father = m_Father;
+    if (father == nullptr || father->m_WorldMatrixValid)
+    {
+        Matrix4x4f local;
+        int kind = CalculateLocalTransformMatrix(local);
+        if (father == nullptr)
+            m_WorldMatrixCache = local;
+        else
+        {
+            MultiplyMatrices4x4(&father->m_WorldMatrixCache, &local, &m_WorldMatrixCache);
+            kind |= father->m_WorldScaleKind;
+        }
+        m_WorldScaleKind = uint8_t(UpdateTransformType(kind, *this));
+        m_WorldMatrixValid = true;
+        out = m_WorldMatrixCache;
+        return m_WorldScaleKind;
+    }
     const int kSlots = 32;
     const Transform* chain[kSlots];
     int count = 0;
