@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include "Runtime/Utilities/LogAssert.h"
 
 using Tovix::Component;
 using Tovix::GameObject;
@@ -253,4 +254,70 @@ bool CanReplaceComponent(Component& component, int, std::string* error)
 bool CanRemoveComponent(Component& component, std::string* error)
 {
     return CanReplaceComponent(component, -1, error);
+}
+
+namespace
+{
+void AddComponentsFromVAList(GameObject& go, const char* firstName, va_list names)
+{
+    for (const char* name = firstName; name != nullptr; name = va_arg(names, const char*))
+    {
+        std::string error;
+        if (AddComponent(go, name, &error) == nullptr)
+            ErrorStringObject(error.c_str(), go.GetInstanceID());
+    }
+}
+
+GameObject& NewGameObject(int hideFlags, bool setHideFlags)
+{
+    GameObject* go = static_cast<GameObject*>(Object::Produce(ClassID(GameObject), 0, kMemBaseObject, kCreateObjectDefault));
+    if (setHideFlags)
+        go->SetHideFlags(hideFlags);
+    return *go;
+}
+} // namespace
+
+void AddComponents(GameObject& go, const char* firstName, ...)
+{
+    va_list names;
+    va_start(names, firstName);
+    AddComponentsFromVAList(go, firstName, names);
+    va_end(names);
+}
+
+void SetNameAndResetGameObject(GameObject& go, const std::string& name)
+{
+    go.Reset();
+    go.SetName(name.c_str());
+    go.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+void ActivateGameObject(GameObject& go, const std::string& name)
+{
+    SetNameAndResetGameObject(go, name);
+    go.Activate();
+}
+
+GameObject& CreateGameObject(const std::string& name, const char* firstComponentName, ...)
+{
+    GameObject& go = NewGameObject(0, false);
+    ActivateGameObject(go, name);
+    va_list names;
+    va_start(names, firstComponentName);
+    AddComponentsFromVAList(go, firstComponentName, names);
+    va_end(names);
+    return go;
+}
+
+GameObject& CreateGameObjectWithHideFlags(const std::string& name, bool active, int hideFlags, const char* firstComponentName, ...)
+{
+    GameObject& go = NewGameObject(hideFlags, true);
+    SetNameAndResetGameObject(go, name);
+    if (active)
+        go.Activate();
+    va_list names;
+    va_start(names, firstComponentName);
+    AddComponentsFromVAList(go, firstComponentName, names);
+    va_end(names);
+    return go;
 }

@@ -42,6 +42,16 @@ bool CheckForAbstractClass(Tovix::GameObject& go, int classID, std::string* erro
 bool CanReplaceComponent(Tovix::Component& component, int replacementClassID, std::string* error);
 bool CanRemoveComponent(Tovix::Component& component, std::string* error);
 
+// Adds each name in turn (a null ends the list); failures are logged and the next is still added.
+void AddComponents(Tovix::GameObject& go, const char* firstName, ...);
+// A new active game object with the named components, added in order.
+Tovix::GameObject& CreateGameObject(const std::string& name, const char* firstComponentName, ...);
+Tovix::GameObject& CreateGameObjectWithHideFlags(const std::string& name, bool active, int hideFlags,
+                                                 const char* firstComponentName, ...);
+// The reset steps of creation applied to an existing game object.
+void ActivateGameObject(Tovix::GameObject& go, const std::string& name);
+void SetNameAndResetGameObject(Tovix::GameObject& go, const std::string& name);
+
 // The first component of the game object whose class is, or derives from, a
 // class that conflicts with classID; null when none.
 Tovix::Component* FindConflictingComponentPtr(Tovix::GameObject& go, int classID);
