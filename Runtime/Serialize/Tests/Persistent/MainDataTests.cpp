@@ -1,0 +1,61 @@
+// A main data file with the global managers, loaded by the object model's
+// manager loading through the real persistent manager.
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+
+#include <memory>
+
+namespace
+{
+class MainDataTest : public TempFolderTest
+{
+protected:
+    void TearDown() override
+    {
+        ManagerContext& context = GetManagerContext();
+        for (Object*& manager : context.m_Managers)
+            manager = nullptr;
+        std::vector<Object*> objects;
+        Object::FindObjectsOfType(ClassID(Object), &objects, false);
+        for (Object* obj : objects)
+            if (obj->GetInstanceID() > 0)
+                UnloadObject(obj);
+        CleanupPersistentManager();
+        TempFolderTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(MainDataTest, GlobalManagersLoadFromMainData)
+{
+    InitPathNamePersistentManager();
+    ASSERT_NE(nullptr, GetPersistentManagerPtr());
+    EXPECT_EQ(GetPersistentManagerPtr(), GetPersistentManagerInterface());
+
+    // Every global slot's class, stored without fields (the managers of this
+    // tree are still placeholders), no type trees.
+    SerializedFileWriter::Settings settings;
+    settings.storeTypeTrees = false;
+    SerializedFileWriter writer(settings);
+    const ManagerContext& context = GetManagerContext();
+    std::int64_t localID = 1;
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+        if (context.m_ManagerClassIDs[slot] != -1)
+            writer.AddRawObject(localID++, context.m_ManagerClassIDs[slot], context.m_ManagerClassIDs[slot], {});
+    const std::string mainData = PathOf("mainData");
+    ASSERT_TRUE(writer.WriteToFile(mainData));
+
+    LoadLogCapture log;
+    EXPECT_EQ("", PlayerLoadSettingsAndInput(mainData));
+    EXPECT_EQ("", PlayerLoadGlobalManagers(mainData));
+    EXPECT_FALSE(log.Contains("creating from code"));
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+        if (context.m_ManagerClassIDs[slot] != -1)
+        {
+            ASSERT_NE(nullptr, context.m_Managers[slot]) << "slot " << slot;
+            EXPECT_TRUE(context.m_Managers[slot]->IsPersistent());
+        }
+    EXPECT_EQ(10002, GetPersistentManager().GetInstanceIDFromPathAndFileID(PathOf("level0"), 1));
+}
