@@ -59,6 +59,12 @@ public:
 
     void ReadString(std::string& text)
     {
+        // An empty block may have no storage at all.
+        if (m_Cursor == m_End)
+        {
+            text.clear();
+            return;
+        }
         const std::uint8_t* terminator = static_cast<const std::uint8_t*>(std::memchr(m_Cursor, 0, size_t(m_End - m_Cursor)));
         const std::uint8_t* stop = terminator != nullptr ? terminator : m_End;
         text.assign(reinterpret_cast<const char*>(m_Cursor), size_t(stop - m_Cursor));

@@ -54,6 +54,13 @@ protected:
 
     FixtureAsset* Read(SerializedFile& file, SInt32 id, bool* layoutChanged = nullptr)
     {
+        Object* obj = ReadAny(file, id, layoutChanged);
+        EXPECT_TRUE(obj == nullptr || obj->GetClassID() == kFixtureAssetClassID);
+        return static_cast<FixtureAsset*>(obj);
+    }
+
+    Object* ReadAny(SerializedFile& file, SInt32 id, bool* layoutChanged = nullptr)
+    {
         Object* obj = nullptr;
         TypeTree* tree = nullptr;
         bool changed = false;
@@ -62,7 +69,7 @@ protected:
             *layoutChanged = changed;
         if (obj != nullptr)
             m_Made.push_back(obj);
-        return static_cast<FixtureAsset*>(obj);
+        return obj;
     }
 
     void TearDown() override
@@ -418,7 +425,7 @@ TEST_F(SerializedFileTest, StreamedByteCountMismatchIsReported)
     std::unique_ptr<SerializedFile> file = Open(writer.Build());
     ASSERT_NE(nullptr, file);
     LoadLogCapture log;
-    Object* obj = Read(*file, 1);
+    Object* obj = ReadAny(*file, 1);
     ASSERT_NE(nullptr, obj) << "the object is kept";
     EXPECT_TRUE(log.Contains("Mismatched serialization in the builtin class 'FixtureSmall'. (Read 4 bytes but expected 5 bytes)"));
 }
@@ -433,10 +440,10 @@ TEST_F(SerializedFileTest, MissingEntriesAndUnknownClasses)
     std::unique_ptr<SerializedFile> file = Open(writer.Build());
     ASSERT_NE(nullptr, file);
     LoadLogCapture log;
-    EXPECT_EQ(nullptr, Read(*file, 2));
-    EXPECT_EQ(nullptr, Read(*file, 3));
+    EXPECT_EQ(nullptr, ReadAny(*file, 2));
+    EXPECT_EQ(nullptr, ReadAny(*file, 3));
     EXPECT_EQ(0u, log.Count());
-    EXPECT_EQ(nullptr, Read(*file, 1));
+    EXPECT_EQ(nullptr, ReadAny(*file, 1));
     EXPECT_TRUE(log.Contains("Could not produce class with ID 1011"));
 }
 
