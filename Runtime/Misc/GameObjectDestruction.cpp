@@ -197,3 +197,47 @@ void DestroyObjectDelayed(Object* obj, float delay)
     CallDelayed(&DelayedDestroyCallback, PPtr<Object>(obj), delay, nullptr, 0.0f, nullptr,
                 kRunFixedFrameRate | kRunDynamicFrameRate);
 }
+
+namespace
+{
+void UnloadHierarchyLocked(GameObject& go)
+{
+    if (Transform* transform = go.QueryComponentTransform())
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            UnloadHierarchyLocked(transform->GetChild(i).GetGameObject());
+    std::vector<Component*> components;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        components.push_back(go.GetComponentPtrAtIndex(i));
+    for (Component* component : components)
+        if (component != nullptr)
+            delete_object_internal(component);
+    delete_object_internal(&go);
+}
+} // namespace
+
+void UnloadGameObjectHierarchy(GameObject& go)
+{
+    // Resolved before the lock: resolving may load.
+    std::vector<GameObject*> order{&go};
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        for (int c = 0; c < order[i]->GetComponentCount(); ++c)
+            order[i]->GetComponentPtrAtIndex(c);
+        if (Transform* transform = order[i]->QueryComponentTransform())
+            for (int k = 0; k < transform->GetChildrenCount(); ++k)
+                order.push_back(&transform->GetChild(k).GetGameObject());
+    }
+    LockObjectCreation();
+    UnloadHierarchyLocked(go);
+    UnlockObjectCreation();
+}
+
+void UnloadGameObjectAndComponents(GameObject& go)
+{
+    LockObjectCreation();
+    for (const GameObject::ComponentPair& entry : go.GetComponentContainerInternal())
+        if (Object* component = Object::IDToPointerNoThreadCheck(entry.component.GetInstanceID()))
+            delete_object_internal(component);
+    delete_object_internal(&go);
+    UnlockObjectCreation();
+}

@@ -20,3 +20,9 @@ void DestroyObjectDelayed(Object* obj, float delay = 0.0f);
 void DestroyGameObjectHierarchy(Tovix::GameObject& go);
 // Destroys every child hierarchy of the transform and detaches the transform itself.
 void DestroyTransformComponentAndChildHierarchy(Transform& transform);
+
+// Deletes the hierarchy without notifications, children first, loading
+// components that are not loaded yet; nothing is made unpersistent.
+void UnloadGameObjectHierarchy(Tovix::GameObject& go);
+// Deletes the loaded components, then the game object; children stay.
+void UnloadGameObjectAndComponents(Tovix::GameObject& go);

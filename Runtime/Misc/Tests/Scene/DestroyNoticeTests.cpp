@@ -19,16 +19,26 @@ public:
     ~Recorder() override { gNotices.push_back("delete " + label); }
     int GetClassIDVirtualInternal() const override { return ClassID(MeshFilter); }
     void Deactivate(DeactivateOperation operation) override { gNotices.push_back("deactivate " + label + " " + std::to_string(int(operation))); }
-    void WillDestroyComponent() override { gNotices.push_back("will destroy " + label); }
+    void WillDestroyComponent() override
+    {
+        gNotices.push_back("will destroy " + label);
+        if (addOnWillDestroy)
+            addedLate.push_back(AddComponent(GetGameObject(), "BoxCollider")->GetInstanceID());
+    }
     std::string label;
+    bool addOnWillDestroy = false;
+    static std::vector<int> addedLate;
 };
 
-void AddRecorder(GameObject& go, const std::string& label)
+std::vector<int> Recorder::addedLate;
+
+Recorder& AddRecorder(GameObject& go, const std::string& label)
 {
     Recorder* recorder = static_cast<Recorder*>(ProduceObjectOfType<Recorder>(kMemBaseObject, kCreateObjectDefault));
     Object::AllocateAndAssignInstanceID(recorder);
     recorder->label = label;
     go.AddComponentInternal(recorder);
+    return *recorder;
 }
 } // namespace
 
@@ -62,4 +72,39 @@ TEST(DestroyNotices, CreatedGameObjectsGetTheirComponentsAndLogFailures)
     EXPECT_STREQ("Door", go.GetName());
     EXPECT_NE(std::string::npos, text.find("Can't add component because class 'NoSuchThing' doesn't exist!"));
     DestroyObjectHighLevel(&go);
+}
+
+// Components added between the counting pass and the collection pass enter
+// the batch too, beyond its reservation, and are deleted with the rest.
+TEST(DestroyNotices, ComponentsAddedWhileTheHierarchyIsDestroyedAreDeletedToo)
+{
+    GameObject& root = NewGameObject("root");
+    GameObject& leaf = NewGameObject("leaf", &root.GetTransform());
+    AddRecorder(root, "root").addOnWillDestroy = true;
+    AddRecorder(leaf, "leaf").addOnWillDestroy = true;
+    Recorder::addedLate.clear();
+    const int rootID = root.GetInstanceID();
+    DestroyObjectHighLevel(&root);
+    ASSERT_EQ(2u, Recorder::addedLate.size());
+    for (int id : Recorder::addedLate)
+        EXPECT_EQ(nullptr, Object::IDToPointer(id));
+    EXPECT_EQ(nullptr, Object::IDToPointer(rootID));
+}
+
+TEST(DestroyNotices, UnloadingAHierarchySendsNothing)
+{
+    GameObject& root = NewGameObject("root");
+    GameObject& leaf = NewGameObject("leaf", &root.GetTransform());
+    AddRecorder(leaf, "leaf");
+    const int leafID = leaf.GetInstanceID();
+    gNotices.clear();
+    UnloadGameObjectHierarchy(root);
+    EXPECT_EQ((std::vector<std::string>{"delete leaf"}), gNotices);
+    EXPECT_EQ(nullptr, Object::IDToPointer(leafID));
+
+    GameObject& single = NewGameObject("single");
+    AddRecorder(single, "single");
+    gNotices.clear();
+    UnloadGameObjectAndComponents(single);
+    EXPECT_EQ((std::vector<std::string>{"delete single"}), gNotices);
 }
