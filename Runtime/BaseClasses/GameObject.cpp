@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/GameObjectConsistency.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <vector>
@@ -366,6 +367,12 @@ void GameObject::SetName(const char* name)
     m_Name.assign(name, GetMemoryLabel());
     if (s_SetGONameCallback)
         s_SetGONameCallback(this);
+}
+
+void GameObject::CheckConsistency()
+{
+    Object::CheckConsistency();
+    CheckGameObjectConsistency(*this);
 }
 
 void GameObject::Reset()

@@ -82,6 +82,8 @@ public:
 
     // ---- Life cycle
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Repairs a damaged component list (see Runtime/Misc/GameObjectConsistency.h).
+    void CheckConsistency() override;
     void WillDestroyGameObject();
     void SetSupportedMessagesDirty();
     int GetSupportedMessages() const { return m_SupportedMessages; }

@@ -140,3 +140,15 @@ TEST(Consistency, ACycleOfParentLinksIsCut)
     DestroyHierarchy(a);
     DestroyHierarchy(b);
 }
+
+// The loader reaches the repair through the object's virtual consistency hook.
+TEST(Consistency, TheGameObjectsOwnHookRunsTheRepair)
+{
+    GameObject& go = EmptyGameObject("Hooked");
+    Object& asObject = go;
+    LogCapture log;
+    asObject.CheckConsistency();
+    log.Stop();
+    EXPECT_EQ((std::vector<int>{ClassID(Transform)}), ClassesOf(go));
+    DestroyHierarchy(go);
+}
