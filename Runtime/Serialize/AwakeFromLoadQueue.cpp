@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 
+#include "Runtime/Serialize/PersistentManagerProfiler.h"
+
 #include "Runtime/BaseClasses/BaseObject.h"
 
 #include <algorithm>
@@ -12,6 +14,8 @@ int DefaultScriptExecutionOrder(Object&)
 }
 
 ScriptExecutionOrderCallback* gScriptExecutionOrder = &DefaultScriptExecutionOrder;
+
+ProfilerInformation gAwakeFromLoad("Loading.AwakeFromLoad", kProfilerLoading);
 
 Object* FindOrLoad(int instanceID)
 {
@@ -111,8 +115,12 @@ void AwakeFromLoadQueue::AwakeQueue(int queueIndex, AwakeFromLoadMode mode)
     std::vector<Item>& queue = m_Queues[queueIndex];
     std::stable_sort(queue.begin(), queue.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
     for (const Item& item : queue)
+    {
+        // Resolving may read the object: that time is part of its awake.
+        LoadingProfilerScope sample(gAwakeFromLoad);
         if (Object* obj = FindOrLoad(item.instanceID))
-            PersistentManagerAwakeSingleObject(*obj, nullptr, mode, false, nullptr);
+            obj->AwakeFromLoad(mode);
+    }
 }
 
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode)
@@ -129,6 +137,7 @@ void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queueIndex, int awak
 
 void AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(Object& object, TypeTree*, AwakeFromLoadMode mode, bool, void*)
 {
+    LoadingProfilerScope sample(gAwakeFromLoad, &object);
     object.AwakeFromLoad(mode);
 }
 

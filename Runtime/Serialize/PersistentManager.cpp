@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/PersistentManagerProfiler.h"
 #include "Runtime/Serialize/TransferFunctions/StdConverters.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -20,6 +21,13 @@ const int kCachedStreamOptions = kSerializedFromFile;
 const char* const kBuiltinResourcePaths[] = {"library/tovix default resources", "library/tovix_web_old",
                                              "library/tovix editor resources"};
 const char* const kSideFileExtensions[kResourceImageCount] = {"resG", "res", "resS"};
+
+ProfilerInformation gLockPersistentManager("Loading.LockPersistentManager", kProfilerLoading);
+ProfilerInformation gLoadFileHeaders("Loading.LoadFileHeaders", kProfilerLoading);
+ProfilerInformation gReadObject("Loading.ReadObject", kProfilerLoading);
+ProfilerInformation gMakeObjectUnpersistent("Loading.MakeObjectUnpersistent", kProfilerLoading);
+ProfilerInformation gIsObjectAvailable("Loading.IsObjectAvailaable", kProfilerLoading);
+ProfilerInformation gIDRemapping("Loading.IDRemapping", kProfilerLoading);
 
 bool PathLessIgnoringCase(const std::pair<std::string, std::string>& entry, const std::string& path)
 {
@@ -145,8 +153,7 @@ PersistentManager::~PersistentManager()
 
 void PersistentManager::Lock()
 {
-    if (!m_Mutex.TryLock())
-        m_Mutex.Lock();
+    LockSampled(m_Mutex, gLockPersistentManager);
 }
 
 void PersistentManager::Unlock()
@@ -157,7 +164,7 @@ void PersistentManager::Unlock()
 void PersistentManager::DoneLoadingManagers()
 {
     {
-        Mutex::AutoLock lock(m_Mutex);
+        AutoMainLock lock(*this);
         m_Remapper.RaiseHighestInstanceIDTo(kObjectIDFloorAfterManagers);
     }
     Object::DoneLoadingManagers();
@@ -182,6 +189,7 @@ PersistentManager::StreamNameSpace& PersistentManager::GetStreamNameSpaceInterna
 
 bool PersistentManager::OpenStream(int pathID)
 {
+    LoadingProfilerScope sample(gLoadFileHeaders);
     const std::string path = PathIDToPathNameInternal(pathID);
     if (path.empty())
         return false;
@@ -261,7 +269,8 @@ bool PersistentManager::HasMemoryOrCachedSerializedFile(const std::string& path)
 
 bool PersistentManager::LoadCachedFile(const std::string& path, const std::string& cachedFilePath)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
+    LoadingProfilerScope sample(gLoadFileHeaders);
     const int pathID = InsertPathNameInternal(path, true);
     if (m_Streams[size_t(pathID)].stream != nullptr)
     {
@@ -289,7 +298,8 @@ bool PersistentManager::LoadCachedFile(const std::string& path, const std::strin
 bool PersistentManager::LoadMemoryBlockStream(const std::string& path, std::uint8_t** blocks, UInt32 readOffset,
                                               UInt32 length, const char* debugName)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
+    LoadingProfilerScope sample(gLoadFileHeaders);
     const int pathID = InsertPathNameInternal(path, true);
     if (m_Streams[size_t(pathID)].stream != nullptr)
     {
@@ -313,7 +323,8 @@ bool PersistentManager::LoadMemoryBlockStream(const std::string& path, std::uint
 
 bool PersistentManager::LoadExternalStream(const std::string& path, const std::string& filePath, int options, UInt32 readOffset)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
+    LoadingProfilerScope sample(gLoadFileHeaders);
     const int pathID = InsertPathNameInternal(path, true);
     if (m_Streams[size_t(pathID)].stream != nullptr || !IsFileCreated(filePath))
         return false;
@@ -333,14 +344,14 @@ bool PersistentManager::LoadExternalStream(const std::string& path, const std::s
 
 bool PersistentManager::IsStreamLoaded(const std::string& path)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     const int pathID = InsertPathNameInternal(path, false);
     return pathID != -1 && m_Streams[size_t(pathID)].stream != nullptr;
 }
 
 void PersistentManager::UnloadStream(const std::string& path)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     const int pathID = InsertPathNameInternal(path, false);
     if (pathID == -1)
         return;
@@ -350,7 +361,7 @@ void PersistentManager::UnloadStream(const std::string& path)
 
 void PersistentManager::UnloadNonDirtyStreams()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     int unloaded = 0;
     int kept = 0;
     for (size_t i = 0; i < m_Streams.size(); ++i)
@@ -372,14 +383,14 @@ void PersistentManager::UnloadNonDirtyStreams()
 
 void PersistentManager::UnloadStreams()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     for (size_t i = 0; i < m_Streams.size(); ++i)
         DestroyStream(int(i));
 }
 
 void PersistentManager::UnloadMemoryStreams()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     for (size_t i = 0; i < m_Streams.size(); ++i)
     {
         SerializedFile* file = m_Streams[i].stream;
@@ -416,7 +427,7 @@ std::string PersistentManager::RemapToAbsolutePath(const std::string& path)
 
 void PersistentManager::ResetHighestFileIDAtPath(const std::string& path)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     m_Streams[size_t(InsertPathNameInternal(path, true))].highestID = 0;
 }
 
@@ -424,28 +435,28 @@ void PersistentManager::ResetHighestFileIDAtPath(const std::string& path)
 
 void PersistentManager::GetAllFileIDs(const std::string& path, std::vector<SInt32>& out)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     if (SerializedFile* file = GetSerializedFileInternal(InsertPathNameInternal(path, true)))
         file->GetAllFileIDs(out);
 }
 
 int PersistentManager::GetClassIDFromPathAndFileID(const std::string& path, SInt32 localID)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     SerializedFile* file = GetSerializedFileInternal(InsertPathNameInternal(path, true));
     return file != nullptr && file->IsAvailable(localID) ? file->GetClassID(localID) : -1;
 }
 
 bool PersistentManager::IsFileEmpty(const std::string& path)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     SerializedFile* file = GetSerializedFileInternal(InsertPathNameInternal(path, true));
     return file == nullptr || file->IsEmpty();
 }
 
 void PersistentManager::GetLoadedInstanceIDsAtPath(const std::string& path, std::set<SInt32>& out)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     const int pathID = InsertPathNameInternal(path, false);
     if (pathID != -1)
         m_Remapper.GetAllLoadedObjectsAtPath(pathID, out);
@@ -453,7 +464,7 @@ void PersistentManager::GetLoadedInstanceIDsAtPath(const std::string& path, std:
 
 void PersistentManager::GetPersistentInstanceIDsAtPath(const std::string& path, std::set<SInt32>& out)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     const int pathID = InsertPathNameInternal(path, false);
     if (pathID != -1)
         m_Remapper.GetAllPersistentObjectsAtPath(pathID, out);
@@ -461,7 +472,7 @@ void PersistentManager::GetPersistentInstanceIDsAtPath(const std::string& path, 
 
 void PersistentManager::GetInstanceIDsAtPath(const std::string& path, std::set<SInt32>& out)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     const int pathID = InsertPathNameInternal(path, true);
     if (SerializedFile* file = GetSerializedFileInternal(pathID))
     {
@@ -476,7 +487,7 @@ void PersistentManager::GetInstanceIDsAtPath(const std::string& path, std::set<S
 
 bool PersistentManager::RemoveObjectsFromPath(const std::string& path)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     const int pathID = InsertPathNameInternal(path, false);
     if (pathID == -1)
         return false;
@@ -487,7 +498,7 @@ bool PersistentManager::RemoveObjectsFromPath(const std::string& path)
 
 int PersistentManager::GetSerializedClassID(int instanceID)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     SerializedObjectIdentifier identifier;
     if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
         return -1;
@@ -497,7 +508,7 @@ int PersistentManager::GetSerializedClassID(int instanceID)
 
 std::string PersistentManager::GetPathName(int instanceID)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     SerializedObjectIdentifier identifier;
     if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
         return std::string();
@@ -506,9 +517,10 @@ std::string PersistentManager::GetPathName(int instanceID)
 
 bool PersistentManager::IsObjectAvailable(int instanceID)
 {
+    LoadingProfilerScope sample(gIsObjectAvailable);
     if (FindInActivationQueue(instanceID))
         return true;
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     SerializedObjectIdentifier identifier;
     if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
         return false;
@@ -521,7 +533,7 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
 
 bool PersistentManager::IsObjectAvailableDontCheckActualFile(int instanceID)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     return m_Remapper.IsMapped(instanceID);
 }
 
@@ -529,13 +541,15 @@ bool PersistentManager::IsObjectAvailableDontCheckActualFile(int instanceID)
 
 int PersistentManager::SerializedObjectIdentifierToInstanceID(const SerializedObjectIdentifier& identifier)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    LoadingProfilerScope sample(gIDRemapping);
+    AutoMainLock lock(*this);
     return m_Remapper.GetOrGenerateInstanceID(identifier);
 }
 
 bool PersistentManager::InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    LoadingProfilerScope sample(gIDRemapping);
+    AutoMainLock lock(*this);
     return m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier);
 }
 
@@ -547,7 +561,7 @@ SInt32 PersistentManager::GetLocalFileID(int instanceID)
 
 int PersistentManager::GetInstanceIDFromPathAndFileID(const std::string& path, SInt32 localID)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     const int pathID = InsertPathNameInternal(path, true);
     return pathID == -1 ? 0 : m_Remapper.GetOrGenerateInstanceID(SerializedObjectIdentifier(pathID, localID));
 }
@@ -572,7 +586,8 @@ Object* PersistentManager::ReadAndAwakeOnMainThread(int pathID, SInt32 localID, 
 
 Object* PersistentManager::ReadObject(int instanceID)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    LoadingProfilerScope sample(gReadObject);
+    AutoMainLock lock(*this);
     if (Object* integrated = LoadFromActivationQueue(instanceID))
         return integrated;
     SerializedObjectIdentifier identifier;
@@ -583,7 +598,8 @@ Object* PersistentManager::ReadObject(int instanceID)
 
 bool PersistentManager::ReloadFromDisk(Object* object)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    LoadingProfilerScope sample(gReadObject);
+    AutoMainLock lock(*this);
     SerializedObjectIdentifier identifier;
     if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(object->GetInstanceID(), identifier))
     {
@@ -605,10 +621,11 @@ bool PersistentManager::ReloadFromDisk(Object* object)
 
 void PersistentManager::MakeObjectUnpersistent(int instanceID, int unpersistMode)
 {
+    LoadingProfilerScope sample(gMakeObjectUnpersistent);
     Object* object = Object::IDToPointer(instanceID);
     if (object != nullptr && !object->IsPersistent())
         return;
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     if (unpersistMode == 1)
         DestroyFromFileInternal(instanceID);
     m_Remapper.Remove(instanceID);
@@ -629,6 +646,7 @@ void PersistentManager::DestroyFromFileInternal(int instanceID)
 
 void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(const LocalSerializedObjectIdentifier& local, int& instanceID)
 {
+    LoadingProfilerScope sample(gIDRemapping);
     instanceID = 0;
     if (local.localIdentifierInFile == 0 || m_ActiveNameSpace.empty())
         return;
@@ -647,6 +665,7 @@ void PersistentManager::LocalSerializedObjectIdentifierToInstanceIDInternal(cons
 
 void PersistentManager::InstanceIDToLocalSerializedObjectIdentifierInternal(int instanceID, LocalSerializedObjectIdentifier& local)
 {
+    LoadingProfilerScope sample(gIDRemapping);
     local = LocalSerializedObjectIdentifier();
     SerializedObjectIdentifier identifier;
     if (instanceID == 0 || m_ActiveNameSpace.empty() || !m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))

@@ -173,6 +173,18 @@ private:
     typedef std::list<ThreadedAwakeData> ActivationQueue;
     typedef std::map<int, ActivationQueue::iterator> ActivationMap;
     void LockIntegration();
+    // The main lock, taken as Lock() takes it (the wait is sampled).
+    class AutoMainLock
+    {
+    public:
+        explicit AutoMainLock(PersistentManager& manager) : m_Manager(manager) { m_Manager.Lock(); }
+        ~AutoMainLock() { m_Manager.Unlock(); }
+        AutoMainLock(const AutoMainLock&) = delete;
+        AutoMainLock& operator=(const AutoMainLock&) = delete;
+
+    private:
+        PersistentManager& m_Manager;
+    };
     ActivationQueue::iterator CreateThreadActivationQueueEntry(int instanceID);
     void CompleteThreadActivationQueueEntry(ActivationQueue::iterator entry, Object* object, TypeTree* storedTree, bool layoutChanged);
     ThreadedAwakeData TakeEntryLocked(ActivationQueue::iterator entry);

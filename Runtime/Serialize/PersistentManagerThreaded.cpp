@@ -11,6 +11,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PersistentManagerProfiler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -20,6 +21,10 @@
 namespace
 {
 const double kIntegrationPollSeconds = 0.1;
+
+ProfilerInformation gActivationQueueStalled("Loading.LoadFromActivationQueue stalled [wait for loading operation to finish]",
+                                            kProfilerLoading);
+ProfilerInformation gFindInActivationQueue("Loading.FindInThreadedActivationQueue", kProfilerLoading);
 
 double SecondsNow()
 {
@@ -36,8 +41,7 @@ void LoadProgress::Step()
 
 void PersistentManager::LockIntegration()
 {
-    if (!m_IntegrationMutex.TryLock())
-        m_IntegrationMutex.Lock();
+    LockSampled(m_IntegrationMutex, gActivationQueueStalled);
 }
 
 PersistentManager::ActivationQueue::iterator PersistentManager::CreateThreadActivationQueueEntry(int instanceID)
@@ -99,7 +103,7 @@ Object* PersistentManager::ReadObjectThreaded(int instanceID)
 {
     if (Object* queued = GetFromActivationQueue(instanceID))
         return queued;
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     SerializedObjectIdentifier identifier;
     if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier) ||
         GetSerializedFileInternal(identifier.serializedFileIndex) == nullptr)
@@ -128,7 +132,7 @@ void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count
 {
     if (count <= 0)
         return;
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     std::vector<SInt32> ids(instanceIDs, instanceIDs + count);
     CheckInstanceIDsLoaded(ids.data(), count);
     for (SInt32 instanceID : ids)
@@ -150,7 +154,12 @@ void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count
 int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const SInt32* fileIDs, SInt32* instanceIDs,
                                                   int count, bool loadingLevel, LoadProgress* progress)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    LockSampled(m_Mutex, gActivationQueueStalled);
+    struct Unlocker
+    {
+        Mutex& mutex;
+        ~Unlocker() { mutex.Unlock(); }
+    } unlock{m_Mutex};
     const int pathID = InsertPathNameInternal(path, true);
     SerializedFile* file = pathID == -1 ? nullptr : GetSerializedFileInternal(pathID);
     if (file == nullptr)
@@ -310,6 +319,7 @@ void PersistentManager::IntegrateAllThreadedObjectsStep2(AwakeFromLoadQueue& que
 
 Object* PersistentManager::LoadFromActivationQueue(int instanceID)
 {
+    LoadingProfilerScope sample(gFindInActivationQueue);
     LockIntegration();
     ActivationMap::iterator found = m_ActivationMap.find(instanceID);
     if (found == m_ActivationMap.end())
@@ -338,6 +348,7 @@ Object* PersistentManager::LoadFromActivationQueue(int instanceID)
 
 Object* PersistentManager::GetFromActivationQueue(int instanceID)
 {
+    LoadingProfilerScope sample(gFindInActivationQueue);
     LockIntegration();
     ActivationMap::iterator found = m_ActivationMap.find(instanceID);
     Object* object = found != m_ActivationMap.end() && found->second->completed ? found->second->object : nullptr;
@@ -347,6 +358,7 @@ Object* PersistentManager::GetFromActivationQueue(int instanceID)
 
 bool PersistentManager::FindInActivationQueue(int instanceID)
 {
+    LoadingProfilerScope sample(gFindInActivationQueue);
     LockIntegration();
     const bool found = m_ActivationMap.count(instanceID) != 0 || m_OnDemandThreadLoadedObjects.count(instanceID) != 0;
     m_IntegrationMutex.Unlock();
@@ -355,7 +367,7 @@ bool PersistentManager::FindInActivationQueue(int instanceID)
 
 void PersistentManager::LoadFileCompletely(const std::string& path)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    AutoMainLock lock(*this);
     LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, false, nullptr);
     IntegrateAllThreadedObjects();
 }
