@@ -60,6 +60,13 @@ void DeviceStateGL::Invalidate()
     currentDepthState = nullptr;
     currentStencilState = nullptr;
     currentRasterState = nullptr;
+    for (TextureUnitStateGL& unit : textureUnits)
+    {
+        unit.texDim = -1;
+        unit.texName = ~0u;
+        unit.biasBits = 0x7fc00001u; // a NaN no caller sends
+        unit.texGen = -1;
+    }
 }
 
 static void SetIdentity(float m[16])
@@ -70,9 +77,14 @@ static void SetIdentity(float m[16])
 
 GfxDeviceGL::GfxDeviceGL()
 {
+    m_Renderer = kGfxRendererOpenGL;
+    m_IsThreadable = true;
+    m_UsesOpenGLTextureCoords = true;
+    m_UsesHalfTexelOffset = false;
     m_State.Invalidate();
-    SetIdentity(m_ViewMatrix);
-    SetIdentity(m_ProjectionMatrix);
+    SetIdentity(m_WorldMatrix.GetPtr());
+    SetIdentity(m_ViewMatrix.GetPtr());
+    SetIdentity(m_ProjectionMatrix.GetPtr());
     SetIdentity(m_ViewProjectionMatrix);
 }
 
@@ -91,8 +103,9 @@ void GfxDeviceGL::InvalidateState()
     glHint(GL_FOG_HINT, GL_NICEST);
     glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
     glLoadIdentity();
-    SetIdentity(m_ViewMatrix);
-    SetIdentity(m_ProjectionMatrix);
+    SetIdentity(m_WorldMatrix.GetPtr());
+    SetIdentity(m_ViewMatrix.GetPtr());
+    SetIdentity(m_ProjectionMatrix.GetPtr());
     SetIdentity(m_ViewProjectionMatrix);
     ApplyFrontFace();
     InvalidateChannelStateGL();
@@ -323,7 +336,7 @@ void GfxDeviceGL::SetRasterState(const DeviceRasterState* state)
     }
 }
 
-void GfxDeviceGL::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+void GfxDeviceGL::Clear(unsigned clearFlags, const float* color, float depth, int stencil)
 {
     GLbitfield bits = 0;
     if ((clearFlags & kGfxClearColor) && m_ActiveTargetHasColor)
@@ -436,7 +449,7 @@ void GfxDeviceGL::SetSRGBWrite(bool enable)
         glDisable(GL_FRAMEBUFFER_SRGB_EXT);
 }
 
-bool GfxDeviceGL::GetSRGBWrite() const
+bool GfxDeviceGL::GetSRGBWrite()
 {
     return gGraphicsCaps.hasSRGBReadWrite && glIsEnabled(GL_FRAMEBUFFER_SRGB_EXT);
 }

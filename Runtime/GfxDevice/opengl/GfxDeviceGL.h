@@ -7,6 +7,7 @@
 // Thread warning: runs only on the thread that owns the GL context. The cache
 // is right only while nobody else touches GL: after plug-in rendering or a
 // context switch, call InvalidateState.
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 
 #include <cstdint>
@@ -41,6 +42,9 @@ extern const uint32_t kCmpFuncGL[kFuncCount];
 extern const uint32_t kStencilOpGL[8];
 extern const uint32_t kBlendModeGL[kBlendCount];
 extern const uint32_t kBlendFuncGL[5];
+
+// Texture units the fixed-function pipeline drives.
+enum { kMaxSupportedTextureUnitsGL = 32 };
 
 // Shadow of the GL state. -1 (or an impossible float) after invalidation, so
 // the next set always reaches GL.
@@ -80,6 +84,15 @@ struct DeviceStateGL
     float fogColor[4];
     float fogStart, fogEnd, fogDensity;
     float worldMatrix[16];
+    // Fixed-function texture units: enabled dimension (-1 not known), bound
+    // GL name, LOD bias bits and texture generation, as last sent.
+    struct TextureUnitStateGL
+    {
+        int texDim;
+        uint32_t texName;
+        uint32_t biasBits;
+        int texGen;
+    } textureUnits[kMaxSupportedTextureUnitsGL];
     int viewport[4] = {0, 0, 0, 0};
     int scissorRect[4] = {0, 0, 0, 0};
     const DeviceBlendStateGL* currentBlendState = nullptr;
@@ -96,84 +109,164 @@ class VBO;
 class DynamicVBO;
 struct GraphicsContextHandle;
 
-class GfxDeviceGL
+class GfxDeviceGL : public GfxThreadableDevice
 {
 public:
     GfxDeviceGL();
-    ~GfxDeviceGL();
+    ~GfxDeviceGL() override;
 
     // Buffers: the device owns the dynamic buffer; VBOs are the caller's until DeleteVBO.
-    VBO* CreateVBO();
-    void DeleteVBO(VBO* vbo);
-    DynamicVBO& GetDynamicVBO();
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO& GetDynamicVBO() override;
+    GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
+    void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}
+    void SkinOnGPU(GPUSkinningInfo*, bool) override {}
+    void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const BoneInfluence*, bool) override {}
+    void UpdateSkinBonePoses(GPUSkinningInfo*, int, const Matrix4x4f*) override {}
 
     // Frame. PresentFrame shows the main context's frame buffer.
-    void BeginFrame() { m_InsideFrame = true; }
-    void EndFrame() { m_InsideFrame = false; }
-    bool IsInsideFrame() const { return m_InsideFrame; }
-    void PresentFrame();
-    void FinishRendering();
-    bool IsValidState() const { return true; }
+    GfxPresentMode GetPresentMode() override { return kPresentBeforeUpdate; }
+    void BeginFrame() override { m_InsideFrame = true; }
+    void EndFrame() override { m_InsideFrame = false; }
+    using GfxDevice::PresentFrame;
+    void PresentFrame() override;
+    void FinishRendering() override;
+    bool IsValidState() override { return true; }
     // Reads RGBA bytes of the bound frame buffer; always true.
-    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32);
-    int GetDefaultRTFormat() const { return 0; }
-    int GetDefaultHDRRTFormat() const { return 2; }
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width, int height) override;
 
     // Context hand-over: makes the context current with every skip flag.
     void SetActiveContext(GraphicsContextHandle context);
+    void SetActiveContext(void* context) override;
     // Activates the main context again (no device notification, flags 0).
-    void OnDeviceCreated(bool callingFromRenderThread);
+    void OnDeviceCreated(bool callingFromRenderThread) override;
     // Unbinds the buffers it bound, before and after a context switch.
-    void UnbindObjects();
+    void UnbindObjects() override;
 
     // Forgets the shadow state and puts GL into the device's base state.
-    void InvalidateState();
+    void InvalidateState() override;
 
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state);
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state);
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state);
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state);
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     // A null state only clears the current-state pointer.
-    void SetBlendState(const DeviceBlendState* state, float alphaRef);
-    void SetRasterState(const DeviceRasterState* state);
-    void SetDepthState(const DeviceDepthState* state);
-    void SetStencilState(const DeviceStencilState* state, int stencilRef);
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
 
     // flags: GfxClearFlags; colour is 4 floats.
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil);
-    void SetViewport(int x, int y, int width, int height);
-    void GetViewport(int* values) const;
-    void SetScissorRect(int x, int y, int width, int height);
-    void DisableScissor();
-    bool IsScissorEnabled() const;
-    void GetScissorRect(int* values) const;
-    void SetWireframe(bool wire);
-    bool GetWireframe() const { return m_State.wireframe; }
-    void SetUserBackfaceMode(bool enable);
-    void SetSRGBWrite(bool enable);
-    bool GetSRGBWrite() const;
+    void Clear(unsigned clearFlags, const float* color, float depth, int stencil) override;
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int* values) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override;
+    void GetScissorRect(int values[4]) const override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override { return m_State.wireframe; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
 
-    // Fixed-function transforms (column-major 4×4); GL is left in GL_MODELVIEW.
-    void SetWorldMatrix(const float matrix[16]);
-    void SetViewMatrix(const float matrix[16]);
+    // Fixed-function transforms (column-major 4x4); GL is left in GL_MODELVIEW.
+    void SetWorldMatrix(const float matrix[16]) override;
+    void SetViewMatrix(const float matrix[16]) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override { SetProjectionMatrix(matrix.GetPtr()); }
     void SetProjectionMatrix(const float matrix[16]);
-    void GetMatrix(float outMatrix[16]) const; // GL's modelview
-    const float* GetWorldMatrix() const { return m_State.worldMatrix; }
-    const float* GetViewMatrix() const { return m_ViewMatrix; }
-    const float* GetProjectionMatrix() const { return m_ProjectionMatrix; }
+    void GetMatrix(float outMatrix[16]) const override; // GL's modelview
+    const Matrix4x4f& GetWorldMatrix() const override { return m_WorldMatrix; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_ViewMatrix; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_ProjectionMatrix; }
+    // GL takes the projection as the engine keeps it.
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_ProjectionMatrix; }
     const float* GetViewProjectionMatrix() const { return m_ViewProjectionMatrix; }
-    // mode: NormalizationMode.
-    void SetNormalizationBackface(int mode, bool backface);
-    void SetFFLighting(bool on, bool separateSpecular, int colorMaterial);
+    void SetNormalizationBackface(NormalizationMode mode, bool backface) override;
+    void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
     void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
-                     const float emissive[4], float shininess);
-    void SetColor(const float color[4]);
-    void SetAmbient(const float ambient[4]);
-    void SetLight(int light, const GfxVertexLight& data);
-    void DisableLights(int startLight);
+                     const float emissive[4], float shininess) override;
+    void SetColor(const float color[4]) override;
+    void SetAmbient(const float ambient[4]) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void DisableLights(int startLight) override;
     // params: mode, colour, start, end, density (GfxFogParams).
-    void EnableFog(const GfxFogParams& fog);
-    void DisableFog();
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+
+    // Texture units of the fixed-function pipeline.
+    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim, float bias) override;
+    void SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap,
+                          int anisoLevel, bool hasMipMap, TextureColorSpace colorSpace) override;
+    void SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity, const float* matrix) override;
+    void SetTextureName(TextureID, const char*) override {}
+    // Unbinds every target of the unit and switches its texturing off.
+    void ClearTextureUnitGL(int unit);
+    bool IsPositionRequiredForTexGen(int unit) const override;
+    bool IsNormalRequiredForTexGen(int unit) const override;
+    bool IsPositionRequiredForTexGen() const override;
+    bool IsNormalRequiredForTexGen() const override;
+
+    // Texture combiners are built by issue 17's combiner code; until then
+    // none can be created and every mode is refused.
+    TextureCombinersHandle CreateTextureCombiners(int, const Tessaline::TextureBinding*, const Tessaline::PropertySheet*, bool, bool) override
+    {
+        return TextureCombinersHandle();
+    }
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override { textureCombiners.Reset(); }
+    void SetTextureCombiners(TextureCombinersHandle, const Tessaline::PropertySheet*) override {}
+    void SetTextureCombinersThreadable(TextureCombinersHandle, const TexEnvData*, const Vector4f*) override {}
+    bool IsCombineModeSupported(unsigned) override { return false; }
+
+    // GPU programs: not built yet; no program is ever active.
+    bool IsShaderActive(ShaderType) const override { return false; }
+    void DestroySubProgram(Tessaline::SubProgram*) override {}
+    void BeforeDrawCall(bool) override {}
+
+    // Immediate mode: not built yet; calls are ignored.
+    void ImmediateVertex(float, float, float) override {}
+    void ImmediateNormal(float, float, float) override {}
+    void ImmediateColor(float, float, float, float) override {}
+    void ImmediateTexCoordAll(float, float, float) override {}
+    void ImmediateTexCoord(int, float, float, float) override {}
+    void ImmediateBegin(GfxPrimitiveType) override {}
+    void ImmediateEnd() override {}
+
+    // Texture uploads: not built yet; uploads are dropped.
+    void UploadTexture2D(TextureID, TextureDimension, uint8_t*, int, int, int, int, int, uint32_t, int, TextureUsageMode,
+                         TextureColorSpace) override {}
+    void UploadTextureSubData2D(TextureID, uint8_t*, int, int, int, int, int, int, int, TextureColorSpace) override {}
+    void UploadTextureCube(TextureID, uint8_t*, int, int, int, int, int, uint32_t, TextureColorSpace) override {}
+    void UploadTexture3D(TextureID, uint8_t*, int, int, int, int, int, int, uint32_t) override {}
+    void DeleteTexture(TextureID) override {}
+
+    // Render textures: not built yet; no surface can be created, the frame
+    // buffer stays the only target.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, TextureDimension, RenderTextureFormat, uint32_t) override
+    {
+        return RenderSurfaceHandle();
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, TextureDimension, DepthBufferFormat, uint32_t) override
+    {
+        return RenderSurfaceHandle();
+    }
+    void DestroyRenderSurface(RenderSurfaceHandle& rs) override { rs.Reset(); }
+    using GfxDevice::SetRenderTargets;
+    void SetRenderTargets(int, RenderSurfaceHandle*, RenderSurfaceHandle, int, CubemapFace) override {}
+    void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
+    void DiscardContents(RenderSurfaceHandle&) override {}
+    RenderSurfaceHandle GetActiveRenderColorSurface(int) const override { return RenderSurfaceHandle(); }
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return RenderSurfaceHandle(); }
+    void SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) override {}
+
+    // Timer queries: not built yet; none can be created.
+    GfxTimerQuery* CreateTimerQuery() override { return nullptr; }
+    void DeleteTimerQuery(GfxTimerQuery*) override {}
+    void BeginTimerQueries() override {}
+    void EndTimerQueries() override {}
 
     // Whether the active render target has a colour buffer (render targets set it).
     void SetActiveTargetHasColor(bool hasColor) { m_ActiveTargetHasColor = hasColor; }
@@ -184,9 +277,9 @@ private:
 
     DeviceStateGL m_State;
     DynamicNullVBO* m_DynamicVBO = nullptr;
-    bool m_InsideFrame = false;
-    float m_ViewMatrix[16];
-    float m_ProjectionMatrix[16];
+    Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_ViewMatrix;
+    Matrix4x4f m_ProjectionMatrix;
     float m_ViewProjectionMatrix[16];
     bool m_ActiveTargetHasColor = true;
     GfxStateCache<GfxBlendState, DeviceBlendStateGL> m_BlendStates;

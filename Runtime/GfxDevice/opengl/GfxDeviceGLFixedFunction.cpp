@@ -32,7 +32,7 @@ static bool SameColor(const float a[4], const float b[4])
 
 void GfxDeviceGL::SetProjectionMatrix(const float matrix[16])
 {
-    memcpy(m_ProjectionMatrix, matrix, sizeof(m_ProjectionMatrix));
+    memcpy(m_ProjectionMatrix.GetPtr(), matrix, 16 * sizeof(float));
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(matrix);
     glMatrixMode(GL_MODELVIEW);
@@ -42,16 +42,18 @@ void GfxDeviceGL::SetViewMatrix(const float matrix[16])
 {
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(matrix);
-    memcpy(m_ViewMatrix, matrix, sizeof(m_ViewMatrix));
-    MultiplyMatrices(m_ProjectionMatrix, m_ViewMatrix, m_ViewProjectionMatrix);
+    memcpy(m_ViewMatrix.GetPtr(), matrix, 16 * sizeof(float));
+    MultiplyMatrices(m_ProjectionMatrix.GetPtr(), m_ViewMatrix.GetPtr(), m_ViewProjectionMatrix);
     for (int i = 0; i < 16; ++i)
         m_State.worldMatrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    memcpy(m_WorldMatrix.GetPtr(), m_State.worldMatrix, 16 * sizeof(float));
 }
 
 void GfxDeviceGL::SetWorldMatrix(const float matrix[16])
 {
     memcpy(m_State.worldMatrix, matrix, sizeof(m_State.worldMatrix));
-    glLoadMatrixf(m_ViewMatrix);
+    memcpy(m_WorldMatrix.GetPtr(), matrix, 16 * sizeof(float));
+    glLoadMatrixf(m_ViewMatrix.GetPtr());
     glMultMatrixf(matrix);
 }
 
@@ -60,7 +62,7 @@ void GfxDeviceGL::GetMatrix(float outMatrix[16]) const
     glGetFloatv(GL_MODELVIEW_MATRIX, outMatrix);
 }
 
-void GfxDeviceGL::SetNormalizationBackface(int mode, bool backface)
+void GfxDeviceGL::SetNormalizationBackface(NormalizationMode mode, bool backface)
 {
     if (mode != m_State.normalization)
     {
@@ -88,7 +90,7 @@ void GfxDeviceGL::SetNormalizationBackface(int mode, bool backface)
     }
 }
 
-void GfxDeviceGL::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
+void GfxDeviceGL::SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial)
 {
     const int lighting = on ? 1 : 0;
     if (lighting != m_State.lighting)

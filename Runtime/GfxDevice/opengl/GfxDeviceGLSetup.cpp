@@ -1,4 +1,5 @@
 // Creation of the GL device, its ties to the contexts, frames and buffers.
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/DynamicNullVBO.h"
@@ -43,7 +44,7 @@ GfxDeviceGL* CreateGLGfxDevice()
     gGraphicsCaps = GraphicsCaps();
     gGraphicsCaps.InitGL();
 
-    GfxDeviceGL* device = new GfxDeviceGL();
+    GfxDeviceGL* device = TOVIX_NEW(GfxDeviceGL, kMemGfxDevice)();
     device->InvalidateState();
     gRealDevice = device;
     GLContextDeviceHooks hooks;
@@ -104,6 +105,22 @@ void GfxDeviceGL::SetActiveContext(GraphicsContextHandle context)
         return;
     ActivateGraphicsContextGL(*GetGraphicsContextGL(context),
                               kActivateSkipInvalidateState | kActivateSkipUnbindObjects | kActivateSkipFlush);
+}
+
+void GfxDeviceGL::SetActiveContext(void* context)
+{
+    SetActiveContext(GraphicsContextHandle(context));
+}
+
+// Reading into images and grabbing into render textures come with the render
+// textures (issue 17): until then nothing is read.
+bool GfxDeviceGL::ReadbackImage(ImageReference&, int, int, int, int, int, int)
+{
+    return false;
+}
+
+void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int)
+{
 }
 
 void GfxDeviceGL::OnDeviceCreated(bool callingFromRenderThread)

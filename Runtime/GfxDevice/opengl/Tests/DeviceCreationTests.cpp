@@ -1,3 +1,4 @@
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -16,13 +17,18 @@ bool QuietLog(LogType, const char*, va_list)
 {
     return false;
 }
+
+struct DeleteDevice
+{
+    void operator()(GfxDeviceGL* device) const { TOVIX_DELETE(device, kMemGfxDevice); }
+};
 } // namespace
 
 TEST(GLDeviceCreation, MasterBecomesMainAndTheDeviceFollowsContextSwitches)
 {
     REQUIRE_GL_MASTER_CONTEXT();
     SetLogEntryHandler(QuietLog);
-    std::unique_ptr<GfxDeviceGL> device(CreateGLGfxDevice());
+    std::unique_ptr<GfxDeviceGL, DeleteDevice> device(CreateGLGfxDevice());
     SetLogEntryHandler(nullptr);
     ASSERT_NE(nullptr, device);
     EXPECT_EQ(device.get(), GetRealGfxDeviceGL());
