@@ -23,3 +23,31 @@ void ParseGfxDeviceArgs();
 // renderer: the renderer the device is created for; rendererThreadable whether
 // it may run on a render thread.
 int GetGfxDeviceCreationFlags(int processorCount, bool humanControlling, bool rendererThreadable);
+
+class GfxDevice;
+
+// renderer 0: a new OpenGL device; any other renderer: null. forceRef is not
+// used by this back end ("force-gl-ref" picks the software rasteriser).
+GfxDevice* CreateRealGfxDevice(int renderer, bool forceRef);
+// Creates the device for the forced renderer and threading mode and publishes
+// it with SetGfxDevice (null too); true when a device exists. The threaded
+// client device is not built: every mode runs the real device directly on the
+// calling thread, and the threading mode stays direct.
+bool InitializeGfxDevice();
+
+// Tearing down and rebuilding every graphics resource on a new device. The
+// resource walks (shaders, textures, meshes, fonts, cameras) belong to the
+// layers above the device: they register them here.
+struct GfxDeviceRecreateHooks
+{
+    void (*releaseResources)() = nullptr; // before the device goes
+    void (*rebuildResources)() = nullptr; // once the new device exists
+};
+void SetGfxDeviceRecreateHooks(const GfxDeviceRecreateHooks* hooks);
+// Releases the resources, finishes rendering and destroys the device.
+void CleanupAllGfxDeviceResources();
+// Resets the capabilities, creates a new device and rebuilds the resources;
+// false when no device could be created (nothing is rebuilt then).
+bool RecreateAllGfxDeviceResources();
+// The two above in order.
+bool RecreateGfxDevice();

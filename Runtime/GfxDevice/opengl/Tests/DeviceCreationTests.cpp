@@ -1,7 +1,9 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -10,6 +12,8 @@
 
 #include <cstdarg>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -65,4 +69,63 @@ TEST(GLDeviceCreation, MasterBecomesMainAndTheDeviceFollowsContextSwitches)
 
     device.reset();
     EXPECT_EQ(nullptr, GetRealGfxDeviceGL());
+}
+
+namespace
+{
+std::vector<std::string> gRecreateOrder;
+
+void ExpectRedAfterClear(GfxDevice& device)
+{
+    device.BeginFrame();
+    const float red[4] = {1, 0, 0, 1};
+    device.Clear(kGfxClearColor, red, 1, 0);
+    uint8_t pixel[4] = {};
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, 1, 1, pixel));
+    EXPECT_EQ(255, pixel[0]);
+    EXPECT_EQ(0, pixel[1]);
+    EXPECT_EQ(0, pixel[2]);
+    EXPECT_EQ(255, pixel[3]);
+    device.EndFrame();
+}
+} // namespace
+
+TEST(GLDeviceCreation, InitializedDeviceClearsAndSurvivesRecreation)
+{
+    REQUIRE_GL_MASTER_CONTEXT();
+    // Every threading mode runs the real device directly.
+    for (int mode : {0, 1, 2, 3})
+    {
+        g_ForcedGfxRenderer = mode == 1 ? 3 : -1; // an unbuildable renderer falls back to GL
+        g_ForcedGfxThreadingMode = mode;
+        SetLogEntryHandler(QuietLog);
+        ASSERT_TRUE(InitializeGfxDevice()) << mode;
+        SetLogEntryHandler(nullptr);
+        ASSERT_TRUE(IsGfxDevice());
+        EXPECT_EQ(&GetGfxDevice(), &GetRealGfxDevice());
+        EXPECT_EQ(&GetGfxDevice(), GetRealGfxDeviceGL());
+        EXPECT_EQ(kGfxThreadingModeDirect, GetGfxThreadingMode());
+        EXPECT_EQ(kGfxRendererOpenGL, GetGfxDevice().GetRenderer());
+        ExpectRedAfterClear(GetGfxDevice());
+        DestroyGfxDevice();
+        EXPECT_EQ(nullptr, GetRealGfxDeviceGL());
+    }
+    g_ForcedGfxRenderer = -1;
+    g_ForcedGfxThreadingMode = 3;
+
+    SetLogEntryHandler(QuietLog);
+    ASSERT_TRUE(InitializeGfxDevice());
+    GfxDeviceRecreateHooks hooks;
+    hooks.releaseResources = [] { gRecreateOrder.push_back(IsGfxDevice() ? "release with device" : "release without device"); };
+    hooks.rebuildResources = [] { gRecreateOrder.push_back(IsGfxDevice() ? "rebuild with device" : "rebuild without device"); };
+    SetGfxDeviceRecreateHooks(&hooks);
+    gRecreateOrder.clear();
+    EXPECT_TRUE(RecreateGfxDevice());
+    SetGfxDeviceRecreateHooks(nullptr);
+    SetLogEntryHandler(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"release with device", "rebuild with device"}), gRecreateOrder);
+    ASSERT_TRUE(IsGfxDevice());
+    EXPECT_GT(gGraphicsCaps.glVersion, 0);
+    ExpectRedAfterClear(GetGfxDevice());
+    DestroyGfxDevice();
 }

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <vector>
@@ -271,4 +273,85 @@ TEST_F(StateCacheTest, RepeatedMaterialAndFogIssueNoGLCalls)
     device.DisableFog();
     device.DisableFog();
     EXPECT_EQ(1, GLCallCount("glDisable"));
+}
+
+TEST_F(StateCacheTest, TextureUnitEnablesOnceAndIgnoresUnknownTextures)
+{
+    TextureIdMap::Initialize();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    const TextureID texture(device.CreateTextureID());
+    TextureIdMap::UpdateTexture(texture, intptr_t(name));
+
+    // An ID without a GL name leaves the unit alone.
+    device.SetTexture(kShaderFragment, 0, 0, device.CreateTextureID(), kTexDim2D, INFINITY);
+    EXPECT_EQ(0, GLCallTotal()) << GLCallSummary();
+
+    // After invalidation the other targets are switched off first.
+    device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, INFINITY);
+    EXPECT_EQ(1, GLCallCount("glEnable"));
+    EXPECT_EQ(gGraphicsCaps.has3DTexture ? 3 : 2, GLCallCount("glDisable")) << GLCallSummary();
+    EXPECT_EQ(GL_TRUE, glIsEnabled(GL_TEXTURE_2D));
+    ResetGLCallCounts();
+    device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, INFINITY);
+    EXPECT_EQ(0, GLCallTotal()) << GLCallSummary();
+
+    device.ClearTextureUnitGL(0);
+    EXPECT_EQ(GL_FALSE, glIsEnabled(GL_TEXTURE_2D));
+    ResetGLCallCounts();
+    device.ClearTextureUnitGL(0);
+    EXPECT_EQ(0, GLCallTotal()) << GLCallSummary();
+    glDeleteTextures(1, &name);
+    TextureIdMap::RemoveTexture(texture);
+}
+
+TEST_F(StateCacheTest, TextureFiltersFollowTheMipmaps)
+{
+    TextureIdMap::Initialize();
+    struct Case
+    {
+        TextureFilterMode filter;
+        bool mips;
+        GLint mag, min;
+    } cases[] = {
+        {kTexFilterTrilinear, false, GL_LINEAR, GL_LINEAR},
+        {kTexFilterNearest, true, GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST},
+        {kTexFilterTrilinear, true, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR},
+        {kTexFilterBilinear, false, GL_LINEAR, GL_LINEAR},
+    };
+    for (const Case& c : cases)
+    {
+        const TextureID texture(device.CreateTextureID());
+        device.SetTextureParams(texture, kTexDim2D, c.filter, kTexWrapClamp, 1, c.mips, kTexColorSpaceLinear);
+        GLint mag = 0, min = 0, wrap = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+        EXPECT_EQ(c.mag, mag) << c.filter << " " << c.mips;
+        EXPECT_EQ(c.min, min) << c.filter << " " << c.mips;
+        EXPECT_EQ(GL_CLAMP_TO_EDGE, wrap);
+        GLuint name = GLuint(TextureIdMap::QueryNativeTexture(texture));
+        EXPECT_NE(0u, name);
+        glDeleteTextures(1, &name);
+        TextureIdMap::RemoveTexture(texture);
+    }
+}
+
+TEST_F(StateCacheTest, TexGenModesAreCachedAndReportTheirInputs)
+{
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device.SetTextureTransform(0, kTexDim2D, kTexGenSphereMap, true, identity);
+    EXPECT_EQ(GL_TRUE, glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_EQ(GL_FALSE, glIsEnabled(GL_TEXTURE_GEN_R));
+    EXPECT_TRUE(device.IsNormalRequiredForTexGen(0));
+    EXPECT_FALSE(device.IsPositionRequiredForTexGen(0));
+    ResetGLCallCounts();
+    device.SetTextureTransform(0, kTexDim2D, kTexGenSphereMap, true, identity);
+    EXPECT_EQ(0, GLCallTotal()) << GLCallSummary();
+    device.SetTextureTransform(0, kTexDim2D, kTexGenObject, true, identity);
+    EXPECT_EQ(GL_TRUE, glIsEnabled(GL_TEXTURE_GEN_R));
+    EXPECT_TRUE(device.IsPositionRequiredForTexGen());
+    device.SetTextureTransform(0, kTexDim2D, kTexGenDisabled, true, identity);
+    EXPECT_EQ(GL_FALSE, glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_FALSE(device.IsPositionRequiredForTexGen());
 }

@@ -1,0 +1,80 @@
+// Creating the engine's device from the switches, and rebuilding it.
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
+#include "Runtime/Threads/ProcessorCount.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+static GfxDeviceRecreateHooks gRecreateHooks;
+
+GfxDevice* CreateRealGfxDevice(int renderer, bool forceRef)
+{
+    (void)forceRef;
+    if (renderer != kGfxRendererOpenGL)
+        return nullptr;
+    return CreateGLGfxDevice();
+}
+
+// The client-device factory. Without the threaded client device the real
+// device serves every mode directly, so the threading mode stays direct.
+static GfxDevice* CreateClientGfxDevice(int renderer, int flags)
+{
+    GfxDevice* device = CreateRealGfxDevice(renderer, (flags & kGfxCreateDeviceForceRef) != 0);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    return device;
+}
+
+bool InitializeGfxDevice()
+{
+    const int forced = g_ForcedGfxRenderer;
+    const bool threadable = forced < 0 || IsThreadableGfxDevice(GfxDeviceRenderer(forced));
+    const int flags = GetGfxDeviceCreationFlags(GetPhysicalProcessorCount(), IsHumanControllingUs(), threadable);
+    GfxDevice* device = nullptr;
+    if (forced >= 0)
+    {
+        printf_console("Forcing GfxDevice: %d\n", forced);
+        device = CreateClientGfxDevice(forced, flags);
+        if (device == nullptr && forced != kGfxRendererOpenGL)
+            device = CreateClientGfxDevice(kGfxRendererOpenGL, flags);
+    }
+    else
+        device = CreateClientGfxDevice(kGfxRendererOpenGL, flags);
+    SetGfxDevice(device);
+    gGraphicsCaps.SharedCapsPostInitialize();
+    return device != nullptr;
+}
+
+void SetGfxDeviceRecreateHooks(const GfxDeviceRecreateHooks* hooks)
+{
+    gRecreateHooks = hooks ? *hooks : GfxDeviceRecreateHooks();
+}
+
+void CleanupAllGfxDeviceResources()
+{
+    if (gRecreateHooks.releaseResources)
+        gRecreateHooks.releaseResources();
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+    DestroyGfxDevice();
+}
+
+bool RecreateAllGfxDeviceResources()
+{
+    gGraphicsCaps = GraphicsCaps();
+    if (!InitializeGfxDevice())
+    {
+        ErrorString("Failed to recreate the graphics device");
+        return false;
+    }
+    if (gRecreateHooks.rebuildResources)
+        gRecreateHooks.rebuildResources();
+    return true;
+}
+
+bool RecreateGfxDevice()
+{
+    CleanupAllGfxDeviceResources();
+    return RecreateAllGfxDeviceResources();
+}
