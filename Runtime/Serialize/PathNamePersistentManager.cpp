@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -51,6 +52,9 @@ FileIdentifier PathNamePersistentManager::PathIDToFileIdentifierInternal(int pat
 
 void InitPathNamePersistentManager()
 {
-    if (GetPersistentManagerPtr() == nullptr)
-        new PathNamePersistentManager(0, 2);
+    if (GetPersistentManagerPtr() != nullptr)
+        return;
+    // Plain new: CleanupPersistentManager deletes it the same way.
+    PathNamePersistentManager* manager = new PathNamePersistentManager(0, 2);
+    assign_allocation_root(manager, kMemNewDelete, "PathNameManager", "");
 }

@@ -20,6 +20,19 @@
 IMPLEMENT_FIXTURE_CLASS(FixtureAsset)
 IMPLEMENT_FIXTURE_CLASS(FixtureArrays)
 IMPLEMENT_FIXTURE_CLASS(FixtureSmall)
+IMPLEMENT_FIXTURE_CLASS(FixtureStreamed)
+
+namespace
+{
+template<class T>
+struct IsStreamedRead : std::false_type
+{
+};
+template<bool kSwap>
+struct IsStreamedRead<StreamedBinaryRead<kSwap>> : std::true_type
+{
+};
+} // namespace
 
 template<class TransferFunction>
 void FixtureAsset::Transfer(TransferFunction& transfer)
@@ -39,6 +52,23 @@ template<class TransferFunction>
 void FixtureSmall::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Value, "m_Value");
+}
+
+template<class TransferFunction>
+void FixtureStreamed::Transfer(TransferFunction& transfer)
+{
+    if constexpr (IsStreamedRead<TransferFunction>::value)
+    {
+        transfer.GetCachedReader().SetActiveResourceImage(kStreamingResourceImage);
+        if (transfer.ReadStreamingInfo(&m_Streaming))
+            return;
+    }
+    SInt32 size = SInt32(m_Streaming.size);
+    SInt32 offset = SInt32(m_Streaming.offset);
+    transfer.Transfer(size, "size");
+    transfer.Transfer(offset, "offset");
+    m_Streaming.size = UInt32(size);
+    m_Streaming.offset = UInt32(offset);
 }
 
 std::vector<int>& FixtureAwakeOrder()
@@ -64,6 +94,7 @@ void StartObjectModelWithFixtureClasses()
     RegisterInitializeClassCallback(kFixtureAssetClassID, &FixtureAsset::RegisterClass, nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(kFixtureArraysClassID, &FixtureArrays::RegisterClass, nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(kFixtureSmallClassID, &FixtureSmall::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterInitializeClassCallback(kFixtureStreamedClassID, &FixtureStreamed::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
     Object::InitializeAllClasses();
     ManagerContextInitializeClasses();

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/ResourceImage.h"
 
 #include <atomic>
 #include <memory>
@@ -15,7 +16,8 @@ enum FixtureClassIDs
 {
     kFixtureAssetClassID = 7,
     kFixtureArraysClassID = 10,
-    kFixtureSmallClassID = 14
+    kFixtureSmallClassID = 14,
+    kFixtureStreamedClassID = 16
 };
 
 // Once per process: the object model with the fixture classes.
@@ -81,6 +83,16 @@ class FixtureSmall : public Object
 {
     FIXTURE_CLASS(FixtureSmall, kFixtureSmallClassID)
     int m_Value = 0;
+};
+
+// Data kept in the file's "resS" side file: stored as the int32 byte size
+// and offset of its range there, as streamed arrays are. The streamed reader
+// turns them into a record naming the side file; a reader without the side
+// file (or the tolerant reader) leaves the path empty.
+class FixtureStreamed : public Object
+{
+    FIXTURE_CLASS(FixtureStreamed, kFixtureStreamedClassID)
+    StreamingInfo m_Streaming;
 };
 
 // Instance IDs in the order FixtureAsset objects were awoken (main thread).

@@ -1,0 +1,117 @@
+// A whole data folder as a build lays it out (main data, levels with their
+// shared assets, a side file), loaded file by file through the path-name
+// persistent manager with the folder as current directory.
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+#include "Tools/DataFolderWriter/DataFolderBuilder.h"
+
+#include <cstdio>
+
+namespace
+{
+class DataFolderTest : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        m_PreviousDirectory = File::GetCurrentDirectory();
+        ASSERT_TRUE(WriteFixtureDataFolder(m_Folder, m_Layout));
+        File::SetCurrentDirectory(m_Folder);
+        InitPathNamePersistentManager();
+    }
+    void TearDown() override
+    {
+        ManagerContext& context = GetManagerContext();
+        for (Object*& manager : context.m_Managers)
+            manager = nullptr;
+        std::vector<Object*> objects;
+        Object::FindObjectsOfType(ClassID(Object), &objects, false);
+        for (Object* obj : objects)
+            if (obj->GetInstanceID() > 0)
+                UnloadObject(obj);
+        CleanupPersistentManager();
+        File::SetCurrentDirectory(m_PreviousDirectory);
+        TempFolderTest::TearDown();
+    }
+
+    template<class T>
+    T* Load(const std::string& file, SInt32 localID)
+    {
+        const int instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(file, localID);
+        return dynamic_cast<T*>(GetPersistentManager().ReadObject(instanceID));
+    }
+
+    FixtureDataFolder m_Layout;
+    std::string m_PreviousDirectory;
+};
+} // namespace
+
+TEST_F(DataFolderTest, FilesAreNamedAsABuildNamesThem)
+{
+    const char* const names[] = {"mainData", "level0", "level1", "sharedassets1.assets", "sharedassets2.assets",
+                                 "sharedassets1.assets.resS"};
+    for (const char* name : names)
+        EXPECT_TRUE(IsFileCreated(PathOf(name))) << name;
+    EXPECT_FALSE(IsFileCreated(PathOf("level2")));
+    EXPECT_FALSE(IsFileCreated(PathOf("sharedassets2.assets.resS")));
+}
+
+TEST_F(DataFolderTest, MainDataInstallsEveryGlobalManager)
+{
+    LoadLogCapture log;
+    EXPECT_EQ("", PlayerLoadSettingsAndInput("mainData"));
+    EXPECT_EQ("", PlayerLoadGlobalManagers("mainData"));
+    const ManagerContext& context = GetManagerContext();
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+        if (context.m_ManagerClassIDs[slot] != -1)
+            EXPECT_NE(nullptr, context.m_Managers[slot]) << "slot " << slot;
+    EXPECT_EQ(std::vector<std::string>(), log.Messages());
+}
+
+TEST_F(DataFolderTest, EachLevelLoadsAndReachesItsSharedAssetsOnDemand)
+{
+    LoadLogCapture log;
+    for (int level = 1; level <= m_Layout.levelCount; ++level)
+    {
+        FixtureAsset* object = Load<FixtureAsset>(FixtureLevelFileName(level), FixtureDataFolder::kLevelObjectID);
+        ASSERT_NE(nullptr, object) << "level " << level;
+        EXPECT_EQ(FixtureDataFolder::LevelValue(level), object->m_Value);
+        // The reference names the shared-assets file by its bare name; it
+        // loads when followed.
+        FixtureAsset* shared = dynamic_cast<FixtureAsset*>(static_cast<Object*>(object->m_Ref));
+        ASSERT_NE(nullptr, shared) << "level " << level;
+        EXPECT_EQ(FixtureDataFolder::SharedAssetValue(level), shared->m_Value);
+        EXPECT_EQ(std::vector<int>{level}, shared->m_Ints);
+        EXPECT_EQ(FixtureSharedAssetsFileName(level), GetPersistentManager().GetPathName(shared->GetInstanceID()));
+    }
+    EXPECT_EQ(std::vector<std::string>(), log.Messages());
+}
+
+TEST_F(DataFolderTest, StreamedObjectsPointIntoTheSideFile)
+{
+    LoadLogCapture log;
+    std::FILE* side = std::fopen(PathOf("sharedassets1.assets.resS").c_str(), "rb");
+    ASSERT_NE(nullptr, side);
+    std::vector<std::uint8_t> sideBytes(m_Layout.sideFileSize);
+    ASSERT_EQ(sideBytes.size(), std::fread(sideBytes.data(), 1, sideBytes.size(), side));
+    std::fclose(side);
+
+    SInt32 localID = FixtureDataFolder::kFirstStreamedID;
+    for (const std::pair<UInt32, UInt32>& range : m_Layout.streamedRanges)
+    {
+        FixtureStreamed* streamed = Load<FixtureStreamed>("sharedassets1.assets", localID++);
+        ASSERT_NE(nullptr, streamed);
+        EXPECT_EQ(PathOf("sharedassets1.assets.resS"), streamed->m_Streaming.path);
+        EXPECT_EQ(range.first, streamed->m_Streaming.offset);
+        EXPECT_EQ(range.second, streamed->m_Streaming.size);
+        ASSERT_LE(streamed->m_Streaming.offset + streamed->m_Streaming.size, sideBytes.size());
+        for (UInt32 i = 0; i < streamed->m_Streaming.size; ++i)
+            ASSERT_EQ(FixtureDataFolder::SideFileByte(range.first + i), sideBytes[range.first + i]);
+    }
+    EXPECT_EQ(std::vector<std::string>(), log.Messages());
+}
