@@ -4,12 +4,15 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Profiler/ProfilerFrameData.h"
+#include "Runtime/Profiler/TovixProfiler.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
 #include "Tools/DataFolderWriter/DataFolderBuilder.h"
 
 #include <cstdio>
+#include <set>
 
 namespace
 {
@@ -114,4 +117,34 @@ TEST_F(DataFolderTest, StreamedObjectsPointIntoTheSideFile)
             ASSERT_EQ(FixtureDataFolder::SideFileByte(range.first + i), sideBytes[range.first + i]);
     }
     EXPECT_EQ(std::vector<std::string>(), log.Messages());
+}
+
+TEST_F(DataFolderTest, LoadingIsSampledInBalancedLoadingGroupSamples)
+{
+    TovixProfiler::Initialize();
+    TovixProfiler* profiler = TovixProfiler::GetPtr();
+    profiler->SetEnabled(true);
+    // Enabling takes effect when a frame begins.
+    TovixProfiler::StartNewFrame(kProfilerGame);
+    TovixProfiler::RecordPreviousFrame(kProfilerGame);
+
+    TovixProfiler::StartNewFrame(kProfilerGame);
+    EXPECT_NE(nullptr, Load<FixtureAsset>("level0", FixtureDataFolder::kLevelObjectID));
+    GetPersistentManager().LoadFileCompletely("sharedassets2.assets");
+    TovixProfiler::RecordPreviousFrame(kProfilerGame);
+
+    // An unbalanced sample would have dropped the frame.
+    const ProfilerFrameData* frame = profiler->GetCurrentFrameData();
+    ASSERT_NE(nullptr, frame);
+    std::set<std::string> names;
+    for (const ProfilerSample& sample : frame->m_ThreadData[0].m_AllSamples)
+        if (sample.information != nullptr && std::string(sample.information->name).rfind("Loading.", 0) == 0)
+        {
+            names.insert(sample.information->name);
+            EXPECT_EQ(kProfilerLoading, sample.information->group) << sample.information->name;
+        }
+    for (const char* name : {"Loading.ReadObject", "Loading.LoadFileHeaders", "Loading.IDRemapping", "Loading.AwakeFromLoad"})
+        EXPECT_EQ(1u, names.count(name)) << name;
+    profiler->SetEnabled(false);
+    TovixProfiler::Cleanup();
 }
