@@ -66,6 +66,9 @@ void DeviceStateGL::Invalidate()
         unit.texName = ~0u;
         unit.biasBits = 0x7fc00001u; // a NaN no caller sends
         unit.texGen = -1;
+        unit.colorCombiner = unit.alphaCombiner = ~0u;
+        for (float& c : unit.texColor)
+            c = -1.0f;
     }
 }
 

@@ -92,6 +92,8 @@ struct DeviceStateGL
         uint32_t texName;
         uint32_t biasBits;
         int texGen;
+        uint32_t colorCombiner, alphaCombiner; // combiner words
+        float texColor[4];                     // constant colour
     } textureUnits[kMaxSupportedTextureUnitsGL];
     int viewport[4] = {0, 0, 0, 0};
     int scissorRect[4] = {0, 0, 0, 0};
@@ -210,8 +212,8 @@ public:
     bool IsPositionRequiredForTexGen() const override;
     bool IsNormalRequiredForTexGen() const override;
 
-    // Texture combiners are built by issue 17's combiner code; until then
-    // none can be created and every mode is refused.
+    // Texture combiner handles need the shader language's texture bindings,
+    // which are not built yet: none can be created, so nothing is applied.
     TextureCombinersHandle CreateTextureCombiners(int, const Tessaline::TextureBinding*, const Tessaline::PropertySheet*, bool, bool) override
     {
         return TextureCombinersHandle();
@@ -219,7 +221,9 @@ public:
     void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override { textureCombiners.Reset(); }
     void SetTextureCombiners(TextureCombinersHandle, const Tessaline::PropertySheet*) override {}
     void SetTextureCombinersThreadable(TextureCombinersHandle, const TexEnvData*, const Vector4f*) override {}
-    bool IsCombineModeSupported(unsigned) override { return false; }
+    bool IsCombineModeSupported(unsigned combiner) override;
+    // Sends the combiner words of the active unit that differ from its cache.
+    void ApplyCombiner(int unit, uint32_t color, uint32_t alpha);
 
     // GPU programs: not built yet; no program is ever active.
     bool IsShaderActive(ShaderType) const override { return false; }

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -211,4 +212,17 @@ bool GfxDeviceGL::IsNormalRequiredForTexGen() const
         if (IsNormalRequiredForTexGen(unit))
             return true;
     return false;
+}
+
+bool GfxDeviceGL::IsCombineModeSupported(unsigned combiner)
+{
+    return TextureCombinersGL::IsCombineModeSupported(combiner);
+}
+
+void GfxDeviceGL::ApplyCombiner(int unit, uint32_t color, uint32_t alpha)
+{
+    if (unit < 0 || unit >= kMaxSupportedTextureUnitsGL)
+        return;
+    DeviceStateGL::TextureUnitStateGL& state = m_State.textureUnits[unit];
+    ApplyCombinerGL(state.colorCombiner, state.alphaCombiner, color, alpha);
 }

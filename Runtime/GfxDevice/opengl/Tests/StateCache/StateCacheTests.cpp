@@ -355,3 +355,81 @@ TEST_F(StateCacheTest, TexGenModesAreCachedAndReportTheirInputs)
     EXPECT_EQ(GL_FALSE, glIsEnabled(GL_TEXTURE_GEN_S));
     EXPECT_FALSE(device.IsPositionRequiredForTexGen());
 }
+
+namespace
+{
+// Combiner words: argument 0 at bits 16-19, argument 1 at 0-3, function byte
+// at 8-15, scale at 24-31.
+uint32_t CombinerWord(uint32_t source0, uint32_t operand0, uint32_t source1, uint32_t operand1, uint32_t function, uint32_t scale)
+{
+    return source1 | (operand1 << 2) | (function << 8) | (source0 << 16) | (operand0 << 18) | (scale << 24);
+}
+
+GLint TexEnv(GLenum name)
+{
+    GLint value = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, name, &value);
+    return value;
+}
+} // namespace
+
+TEST_F(StateCacheTest, CombinerWordsBecomeTextureEnvironmentsOnce)
+{
+    // Modulate texture by previous, scale 1; alpha: replace with the texture's alpha.
+    const uint32_t color = CombinerWord(1, 0, 0, 0, 1, 1);
+    const uint32_t alpha = CombinerWord(1, 1, 0, 0, 0, 2);
+    device.ApplyCombiner(0, color, alpha);
+    EXPECT_EQ(GL_COMBINE, TexEnv(GL_TEXTURE_ENV_MODE));
+    EXPECT_EQ(GL_MODULATE, TexEnv(GL_COMBINE_RGB));
+    EXPECT_EQ(GL_TEXTURE, TexEnv(GL_SOURCE0_RGB));
+    EXPECT_EQ(GL_PREVIOUS, TexEnv(GL_SOURCE1_RGB));
+    EXPECT_EQ(GL_SRC_COLOR, TexEnv(GL_OPERAND0_RGB));
+    EXPECT_EQ(GL_SRC_COLOR, TexEnv(GL_OPERAND1_RGB));
+    EXPECT_EQ(GL_REPLACE, TexEnv(GL_COMBINE_ALPHA));
+    EXPECT_EQ(GL_SRC_ALPHA, TexEnv(GL_OPERAND0_ALPHA)); // colour operands map to alpha ones
+    GLfloat scale = 0;
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE, &scale);
+    EXPECT_FLOAT_EQ(1.0f, scale);
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_ALPHA_SCALE, &scale);
+    EXPECT_FLOAT_EQ(2.0f, scale);
+    ResetGLCallCounts();
+    device.ApplyCombiner(0, color, alpha);
+    EXPECT_EQ(0, GLCallTotal()) << GLCallSummary();
+
+    // A dot product has no alpha form and is replaced.
+    device.ApplyCombiner(0, color, CombinerWord(1, 0, 0, 0, 6, 1));
+    EXPECT_EQ(GL_REPLACE, TexEnv(GL_COMBINE_ALPHA));
+    // Three-argument lerp: argument 2 from the constant's alpha.
+    const uint32_t lerp = CombinerWord(1, 0, 0, 0, 0x80 | 2, 1);
+    device.ApplyCombiner(0, lerp, alpha);
+    EXPECT_EQ(GL_INTERPOLATE, TexEnv(GL_COMBINE_RGB));
+    EXPECT_EQ(GL_CONSTANT, TexEnv(GL_SOURCE2_RGB));
+    EXPECT_EQ(GL_SRC_ALPHA, TexEnv(GL_OPERAND2_RGB));
+}
+
+TEST_F(StateCacheTest, ThreeArgumentCombinersNeedTheVendorModes)
+{
+    const GraphicsCaps saved = gGraphicsCaps;
+    const uint32_t lerp = CombinerWord(1, 0, 0, 0, 0x80, 1);
+    const uint32_t multiplyAdd = CombinerWord(1, 0, 0, 0, 0x80 | (1 << 5), 1);
+    const uint32_t multiplySubtract = CombinerWord(1, 0, 0, 0, 0x80 | (3 << 5), 1);
+    struct Case
+    {
+        bool ati, nv;
+        bool add, subtract;
+    } cases[] = {
+        {false, false, false, false},
+        {false, true, true, false},
+        {true, false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        gGraphicsCaps.hasTextureEnvCombine3ATI = c.ati;
+        gGraphicsCaps.hasTextureEnvCombine4NV = c.nv;
+        EXPECT_TRUE(device.IsCombineModeSupported(lerp));
+        EXPECT_TRUE(device.IsCombineModeSupported(CombinerWord(1, 0, 0, 0, 1, 1)));
+        EXPECT_EQ(c.add, device.IsCombineModeSupported(multiplyAdd)) << c.ati << c.nv;
+        EXPECT_EQ(c.subtract, device.IsCombineModeSupported(multiplySubtract)) << c.ati << c.nv;
+    }
+    gGraphicsCaps = saved;
+}
