@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <string>
@@ -51,6 +52,7 @@ void Component::CheckConsistency()
     GameObject::AddComponentInternal(*go, *this);
 }
 
+IMPLEMENT_OBJECT_SERIALIZE(Component)
 } // namespace Tovix
 
 using Tovix::Component;

@@ -23,6 +23,7 @@ class GameObject;
 class Component : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(Component, EditorExtension)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
@@ -46,6 +47,16 @@ public:
 private:
     ImmediatePtr<GameObject> m_GameObject;
 };
+
+// In the header: every component class's Transfer starts with it. The
+// game-object link is a hierarchy link: copies (0x4000) leave it out.
+template<class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if (!transfer.IsCopySerialized())
+        transfer.Transfer(m_GameObject, "m_GameObject", kHierarchyLinkMetaFlags);
+}
 } // namespace Tovix
 
 // To one object of any class, when its class handles the message.

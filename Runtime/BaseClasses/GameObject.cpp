@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/BaseClasses/TransferConstantString.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectConsistency.h"
@@ -564,6 +565,27 @@ void GameObject::CleanupClass()
     delete s_RegisteredMessageForwarders;
     s_RegisteredMessageForwarders = nullptr;
 }
+
+// Type version 4. The component list is a hierarchy link: copies (0x4000)
+// leave it out and get their lists from the cloning code.
+template<class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(4);
+    if (!transfer.IsCopySerialized())
+        transfer.Transfer(m_Component, "m_Component", kHierarchyLinkMetaFlags);
+    transfer.Transfer(m_Layer, "m_Layer");
+    TransferConstantString(m_Name, "m_Name", kNoTransferFlags, GetMemoryLabel(), transfer);
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+    // Older assets stored no meaningful active flag: they load active.
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+        if (transfer.IsVersionSmallerOrEqual(3) && IsPersistent())
+            m_IsActive = true;
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(GameObject)
 } // namespace Tovix
 
 using Tovix::GameObject;

@@ -23,11 +23,21 @@ class GameObjectManager;
 class GameObject : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(GameObject, EditorExtension)
+    DECLARE_OBJECT_SERIALIZE()
 public:
+    // Stored as a "pair" of "first" (the class ID) and "second" (the link).
     struct ComponentPair
     {
         int classID;
         ImmediatePtr<Component> component;
+
+        static const char* GetTypeString() { return "pair"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(classID, "first");
+            transfer.Transfer(component, "second");
+        }
     };
     typedef std::vector<ComponentPair> Container;
 

@@ -1,6 +1,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 
 Behaviour::Behaviour(MemLabelId label, ObjectCreationMode mode)
@@ -96,4 +97,5 @@ void Behaviour::CleanupClass()
     ReleaseInstanceUpdateManager();
 }
 
+IMPLEMENT_OBJECT_SERIALIZE(Behaviour)
 IMPLEMENT_ABSTRACT_CLASS_FULL(Behaviour, &Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass)

@@ -9,6 +9,7 @@
 class Behaviour : public Tovix::Component
 {
     REGISTER_DERIVED_ABSTRACT_CLASS(Behaviour, Tovix::Component)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Deactivate(DeactivateOperation operation) override;
@@ -31,6 +32,17 @@ protected:
     uint8_t m_Enabled;
     bool m_IsAdded;
 };
+
+// In the header: script behaviours start their Transfer with it. The enabled
+// flag is shown as a check box (0x100); one byte, then alignment.
+template<class TransferFunction>
+void Behaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    const int kEditorDisplaysCheckBox = 0x100;
+    transfer.Transfer(m_Enabled, "m_Enabled", kEditorDisplaysCheckBox | kHideInEditorMask);
+    transfer.Align();
+}
 
 // Stands in for behaviour classes whose subsystem is not built yet: nothing to
 // register per frame.

@@ -46,6 +46,7 @@ enum { kSupportsTransformChanged = 8 };
 class Transform : public Tovix::Component
 {
     REGISTER_DERIVED_CLASS(Transform, Tovix::Component)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     typedef std::vector<ImmediatePtr<Transform>> TransformComList;
 
@@ -53,6 +54,12 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     int CalculateSupportedMessages() override;
     void SupportedMessagesDidChange(int mask) override;
+    // Repairs loaded data: non-finite values, the rotation's length and the
+    // father and child links (logged). A father link that would make this
+    // transform its own ancestor is cut.
+    void CheckConsistency() override;
+    // After the values: the scale kind, then (unless 0x4000) the links.
+    template<class TransferFunction> void CompleteTransformTransfer(TransferFunction& transfer);
 
     // ---- Change notification
     void SendTransformChanged(int mask);
@@ -162,6 +169,7 @@ public:
 private:
     void SendTransformChangedInternal(int mask);
     template<bool kSafe, bool kNotify> void SetPositionAndRotationInternal(const Vector3f& p, const Quaternionf& q);
+    template<class Reader> void ReadChildrenFromResourceImage(Reader& reader);
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

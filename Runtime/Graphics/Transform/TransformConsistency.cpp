@@ -1,0 +1,85 @@
+// The repair pass over loaded transforms: values that cannot be used are
+// cleared, and the father and child links are made to agree. It sends no
+// change notification and leaves the caches alone.
+
+#include "Runtime/Graphics/Transform/Transform.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
+
+namespace
+{
+// True when the father links lead back to `transform`. Another loop further
+// up ends the walk: its members cut it when they are checked themselves.
+bool IsOwnAncestor(const Transform& transform)
+{
+    const Transform* slow = transform.GetParent();
+    const Transform* fast = slow;
+    while (fast != nullptr)
+    {
+        for (int step = 0; step < 2 && fast != nullptr; ++step)
+        {
+            if (fast == &transform)
+                return true;
+            fast = fast->GetParent();
+        }
+        slow = slow->GetParent();
+        if (fast != nullptr && fast == slow)
+            return fast == &transform;
+    }
+    return false;
+}
+} // namespace
+
+void Transform::CheckConsistency()
+{
+    Super::CheckConsistency();
+
+    float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                       &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z,
+                       &m_LocalScale.x, &m_LocalScale.y, &m_LocalScale.z};
+    for (float* value : values)
+        if (!std::isfinite(*value))
+            *value = 0.0f;
+    const float length = Magnitude(m_LocalRotation);
+    m_LocalRotation = length < 0.00001f ? Quaternionf::identity() : m_LocalRotation / length;
+
+    // A stored loop of father links would make every walk to the root endless.
+    if (m_Father.Get() != nullptr && IsOwnAncestor(*this))
+    {
+        ErrorStringObject("CheckConsistency: Transform would become its own ancestor; removed its parent link", GetInstanceID());
+        m_Father = nullptr;
+    }
+    if (Transform* father = m_Father)
+        if (father->Find(this) == father->m_Children.end())
+            father->m_Children.push_back(this);
+
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        Transform* child = m_Children[i];
+        if (child == nullptr)
+        {
+            ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
+            m_Children.erase(m_Children.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        if (child->GetParent() == this)
+        {
+            bool erased = false;
+            for (size_t j = m_Children.size(); j-- > i + 1;)
+                if (m_Children[j].Get() == child)
+                {
+                    m_Children.erase(m_Children.begin() + std::ptrdiff_t(j));
+                    erased = true;
+                }
+            if (erased)
+                ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
+                                  child->GetInstanceID());
+            ++i;
+            continue;
+        }
+        m_Children.erase(m_Children.begin() + std::ptrdiff_t(i));
+        ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
+    }
+}
