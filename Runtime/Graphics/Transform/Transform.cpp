@@ -163,14 +163,24 @@ void Transform::SendTransformChanged(int mask)
                 }
             }
         }
+        // The children sit anywhere in memory: start loading their flags and
+        // child lists now, so the misses overlap instead of queuing one by one.
         for (size_t i = t->m_Children.size(); i-- > 0;)
             if (Transform* child = t->m_Children[i])
+            {
+                __builtin_prefetch(&child->m_WorldMatrixValid, 1);
+                __builtin_prefetch(&child->m_Children, 0);
                 stack.push_back(Entry{child, childMask});
+            }
         if (stack.empty())
             return;
         t = stack.back().transform;
         mask = stack.back().mask;
         stack.pop_back();
+        // The child list is the second miss per node: fetch the next entry's
+        // one node ahead (its flags were requested when it was pushed).
+        if (!stack.empty())
+            __builtin_prefetch(stack.back().transform->m_Children.data(), 0);
     }
 }
 
