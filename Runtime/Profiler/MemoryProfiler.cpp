@@ -192,7 +192,8 @@ void MemoryProfiler::UnlinkAllAllocations(ProfilerAllocationHeader* root)
         ProfilerAllocationHeader* next = member->next;
         member->next = nullptr;
         member->previous = nullptr;
-        member->owner.store(0, std::memory_order_relaxed);
+        // Last touch of the member: a free that sees the 0 takes no lock.
+        member->owner.store(0, std::memory_order_release);
         member = next;
     }
     root->next = nullptr;
@@ -231,13 +232,23 @@ void MemoryProfiler::RegisterAllocation(void* block, BaseAllocator* alloc, const
     if (header == nullptr)
         return;
 
+    // A block with no root to charge touches nothing shared: its header is
+    // its own until the block is handed out, so it is written without the
+    // lock. A cleared reference stays cleared, so a null root read here is
+    // final.
+    AllocationRootReference* ref = label.rootReference;
+    if (ref != nullptr ? RootOfReference(ref) == nullptr : GetCurrentRootHeader() == nullptr)
+    {
+        SetupAllocationHeader(header, nullptr, size);
+        return;
+    }
+
     RecordingScope scope;
     // The root is resolved under the lock: a root freed on another thread
     // clears its reference under the same lock, so it is never charged after
     // it is gone.
     Mutex::AutoLock lock(m_Impl->mutex);
-    ProfilerAllocationHeader* root =
-        label.rootReference != nullptr ? RootOfReference(label.rootReference) : GetCurrentRootHeader();
+    ProfilerAllocationHeader* root = ref != nullptr ? RootOfReference(ref) : GetCurrentRootHeader();
     SetupAllocationHeader(header, root, size);
     if (root != nullptr)
     {
@@ -258,10 +269,21 @@ void MemoryProfiler::UnregisterAllocation(void* block, BaseAllocator* alloc, siz
         size = alloc->GetPtrSize(block);
         header = alloc->GetProfilerHeader(block);
     }
+    // An unowned block is detached without the lock. A root freed on another
+    // thread clears its members' owners with a release store after their
+    // last touch, so seeing 0 here means nobody else writes this header.
+    // Nobody else writes an unowned header, so the subtraction needs no
+    // locked instruction either.
+    if (header != nullptr && header->owner.load(std::memory_order_acquire) == 0)
+    {
+        header->size.store(header->size.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
+        header = nullptr;
+    }
     RecordingScope scope;
     if (header != nullptr)
     {
         Mutex::AutoLock lock(m_Impl->mutex);
+        // Read again: the owner may have been freed since the look above.
         uintptr_t word = header->owner.load(std::memory_order_relaxed);
         if (word == 0)
             header->size.fetch_sub(size, std::memory_order_relaxed);
