@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
@@ -10,6 +11,20 @@
 
 static uint32_t s_VBOCurrentVB = 0;
 static uint32_t s_VBOCurrentIB = 0;
+
+// Drivers without the APPLE flush extension (Mesa) map just the stream's bytes
+// and flush them explicitly.
+static bool UseMapBufferRange()
+{
+    return !gGraphicsCaps.hasAppleFlushBufferRange && gGraphicsCaps.hasARBMapBufferRange &&
+           TOVIXGL_glMapBufferRange != nullptr && TOVIXGL_glFlushMappedBufferRange != nullptr;
+}
+
+void AddDrawStatsGL(GfxPrimitiveType topology, uint32_t count, uint32_t vertices)
+{
+    if (GfxDevice* device = GetUncheckedRealGfxDevice())
+        device->GetFrameStats().AddDrawCall(topology, int(count), int(vertices));
+}
 
 static const GLenum kTopologyGL[kPrimitiveTypeCount] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_QUADS,
                                                         GL_LINES,     GL_LINE_STRIP,     GL_POINTS};
@@ -124,10 +139,26 @@ bool ARBVBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
         TOVIXGL_glBufferDataARB(GL_ARRAY_BUFFER_ARB, m_VertexBufferSize, nullptr, GL_DYNAMIC_DRAW_ARB);
     if (gGraphicsCaps.hasAppleFlushBufferRange && TOVIXGL_glBufferParameteriAPPLE != nullptr)
         TOVIXGL_glBufferParameteriAPPLE(GL_ARRAY_BUFFER_ARB, GL_BUFFER_FLUSHING_UNMAP_APPLE, GL_FALSE);
-    void* mapped = TOVIXGL_glMapBufferARB(GL_ARRAY_BUFFER_ARB, GL_WRITE_ONLY_ARB);
-    if (mapped == nullptr)
+    const uint32_t offset = m_Streams[stream].offset;
+    uint8_t* streamBytes = nullptr;
+    if (UseMapBufferRange())
+    {
+        void* mapped = TOVIXGL_glMapBufferRange(GL_ARRAY_BUFFER_ARB, offset, m_Streams[stream].stride * m_VertexCount,
+                                                GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT);
+        streamBytes = static_cast<uint8_t*>(mapped);
+    }
+    else
+    {
+        void* mapped = TOVIXGL_glMapBufferARB(GL_ARRAY_BUFFER_ARB, GL_WRITE_ONLY_ARB);
+        if (mapped != nullptr)
+            streamBytes = static_cast<uint8_t*>(mapped) + offset;
+    }
+    if (streamBytes == nullptr)
+    {
+        m_IsStreamMapped[stream] = false;
         return false;
-    outData.buffer = static_cast<uint8_t*>(mapped) + m_Streams[stream].offset;
+    }
+    outData.buffer = streamBytes;
     outData.channelMask = m_Streams[stream].channelMask;
     outData.stride = m_Streams[stream].stride;
     outData.vertexCount = m_VertexCount;
@@ -143,6 +174,9 @@ void ARBVBO::UnmapVertexStream(unsigned stream)
     if (gGraphicsCaps.hasAppleFlushBufferRange && TOVIXGL_glFlushMappedBufferRangeAPPLE != nullptr)
         TOVIXGL_glFlushMappedBufferRangeAPPLE(GL_ARRAY_BUFFER_ARB, m_Streams[stream].offset,
                                               m_Streams[stream].stride * m_VertexCount);
+    else if (UseMapBufferRange())
+        // Relative to the mapped range, which starts at the stream.
+        TOVIXGL_glFlushMappedBufferRange(GL_ARRAY_BUFFER_ARB, 0, m_Streams[stream].stride * m_VertexCount);
     TOVIXGL_glUnmapBufferARB(GL_ARRAY_BUFFER_ARB);
 }
 
@@ -171,7 +205,6 @@ void ARBVBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indices, ui
 void ARBVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, uint32_t indexCount,
                           GfxPrimitiveType topology, uint32_t vertexCount)
 {
-    (void)vertexCount;
     BindARBVertexBuffer(m_VertexBuffer);
     ClearActiveChannelsGL();
     for (int target = kVertexCompVertex; target < kVertexCompCount; ++target)
@@ -191,4 +224,6 @@ void ARBVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, u
     ForEachIndexChunkGL(indexCount, topology, [&](uint32_t first, uint32_t count) {
         glDrawElements(kTopologyGL[topology], GLsizei(count), GL_UNSIGNED_SHORT, base + first);
     });
+    // One logical draw however many chunks it took.
+    AddDrawStatsGL(topology, indexCount, vertexCount);
 }

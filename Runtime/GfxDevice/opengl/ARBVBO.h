@@ -19,6 +19,10 @@ void BindARBIndexBuffer(uint32_t name);
 // Binds 0 to both targets unconditionally.
 void UnbindVertexBuffersGL();
 
+// Counts one draw of count indices or vertices into the device's frame
+// statistics (when a device exists and collects); quads are two triangles.
+void AddDrawStatsGL(GfxPrimitiveType topology, uint32_t count, uint32_t vertices);
+
 // Index draws are cut into chunks of at most this many indices.
 const uint32_t kMaxIndicesPerDrawGL = 63000;
 

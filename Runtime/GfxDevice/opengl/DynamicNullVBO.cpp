@@ -97,19 +97,33 @@ void DynamicNullVBO::DrawChunk(const ChannelAssigns& channels)
                          VBO::GetDefaultChannelDimension(source), int(m_LastChunkStride), m_ChannelPointers[source]);
     }
     ActivateChannelsGL();
+    GfxPrimitiveType topology = kPrimitiveTriangles;
+    uint32_t count = m_LastChunkIndices;
     switch (m_LastRenderMode)
     {
-        case kDrawTriangleStrip: glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(m_LastChunkVertices)); break;
-        case kDrawQuads: glDrawArrays(GL_QUADS, 0, GLsizei(m_LastChunkVertices)); break;
+        case kDrawTriangleStrip:
+            topology = kPrimitiveTriangleStrip;
+            count = m_LastChunkVertices;
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(count));
+            break;
+        case kDrawQuads:
+            topology = kPrimitiveQuads;
+            count = m_LastChunkVertices;
+            glDrawArrays(GL_QUADS, 0, GLsizei(count));
+            break;
         case kDrawIndexedTriangleStrip:
-            glDrawElements(GL_TRIANGLE_STRIP, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, m_IndexArray);
+            topology = kPrimitiveTriangleStrip;
+            glDrawElements(GL_TRIANGLE_STRIP, GLsizei(count), GL_UNSIGNED_SHORT, m_IndexArray);
             break;
         case kDrawIndexedLines:
-            glDrawElements(GL_LINES, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, m_IndexArray);
+            topology = kPrimitiveLines;
+            glDrawElements(GL_LINES, GLsizei(count), GL_UNSIGNED_SHORT, m_IndexArray);
             break;
         case kDrawIndexedPoints:
-            glDrawElements(GL_POINTS, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, m_IndexArray);
+            topology = kPrimitivePoints;
+            glDrawElements(GL_POINTS, GLsizei(count), GL_UNSIGNED_SHORT, m_IndexArray);
             break;
-        default: glDrawElements(GL_TRIANGLES, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, m_IndexArray); break;
+        default: glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_SHORT, m_IndexArray); break;
     }
+    AddDrawStatsGL(topology, count, m_LastChunkVertices);
 }

@@ -10,6 +10,8 @@
 
 static std::map<std::string, int> gCalls;
 static std::vector<int> gDrawElementCounts;
+static std::vector<GLBufferRangeCall> gMappedRanges;
+static std::vector<GLBufferRangeCall> gFlushedRanges;
 
 static void Count(const char* name)
 {
@@ -20,6 +22,8 @@ void ResetGLCallCounts()
 {
     gCalls.clear();
     gDrawElementCounts.clear();
+    gMappedRanges.clear();
+    gFlushedRanges.clear();
 }
 
 int GLCallCount(const char* name)
@@ -83,6 +87,18 @@ static PFNGLBLENDEQUATIONSEPARATEEXTPROC gBlendEquationSeparate;
 static PFNGLBLENDEQUATIONPROC gBlendEquation;
 static PFNGLSTENCILFUNCSEPARATEPROC gStencilFuncSeparate;
 static PFNGLSTENCILOPSEPARATEPROC gStencilOpSeparate;
+static PFNGLMAPBUFFERRANGEPROC gMapBufferRange;
+static PFNGLFLUSHMAPPEDBUFFERRANGEPROC gFlushMappedBufferRange;
+
+const std::vector<GLBufferRangeCall>& GLMappedRanges()
+{
+    return gMappedRanges;
+}
+
+const std::vector<GLBufferRangeCall>& GLFlushedRanges()
+{
+    return gFlushedRanges;
+}
 
 void CountExtensionCalls()
 {
@@ -93,6 +109,20 @@ void CountExtensionCalls()
     gBlendEquation = TOVIXGL_glBlendEquation;
     gStencilFuncSeparate = TOVIXGL_glStencilFuncSeparate;
     gStencilOpSeparate = TOVIXGL_glStencilOpSeparate;
+    gMapBufferRange = TOVIXGL_glMapBufferRange;
+    gFlushMappedBufferRange = TOVIXGL_glFlushMappedBufferRange;
+    if (gMapBufferRange != nullptr)
+        TOVIXGL_glMapBufferRange = [](GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
+            Count("glMapBufferRange");
+            gMappedRanges.push_back({long(offset), long(length)});
+            return gMapBufferRange(target, offset, length, access);
+        };
+    if (gFlushMappedBufferRange != nullptr)
+        TOVIXGL_glFlushMappedBufferRange = [](GLenum target, GLintptr offset, GLsizeiptr length) {
+            Count("glFlushMappedBufferRange");
+            gFlushedRanges.push_back({long(offset), long(length)});
+            gFlushMappedBufferRange(target, offset, length);
+        };
     TOVIXGL_glBlendFuncSeparateEXT = [](GLenum a, GLenum b, GLenum c, GLenum d) {
         Count("glBlendFuncSeparateEXT");
         gBlendFuncSeparate(a, b, c, d);

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
+#include "Runtime/GfxDevice/opengl/DynamicNullVBO.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
 #include "Runtime/GfxDevice/opengl/Tests/StateCache/GLCallCounter.h"
@@ -432,4 +433,164 @@ TEST_F(StateCacheTest, ThreeArgumentCombinersNeedTheVendorModes)
         EXPECT_EQ(c.subtract, device.IsCombineModeSupported(multiplySubtract)) << c.ati << c.nv;
     }
     gGraphicsCaps = saved;
+}
+
+namespace
+{
+// Fixed function with identity transforms and nothing but vertex colours.
+void PlainVertexColourState()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glViewport(0, 0, gMasterFramebufferSize, gMasterFramebufferSize);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+uint32_t ReadPixelRGBA(int x, int y)
+{
+    uint8_t rgba[4] = {0, 0, 0, 0};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return uint32_t(rgba[0]) << 24 | uint32_t(rgba[1]) << 16 | uint32_t(rgba[2]) << 8 | rgba[3];
+}
+
+// Positions in stream 0, colours in stream 1 of the same GL buffer.
+struct TwoStreamTriangle
+{
+    // Covers the half of the frame below the diagonal from top-left to bottom-right.
+    float positions[9] = {-1, -1, 0, 1, -1, 0, -1, 1, 0};
+    uint32_t colours[3] = {0xffffffffu, 0xffffffffu, 0xffffffffu};
+    uint8_t bytes[sizeof(positions) + sizeof(colours)];
+
+    VertexBufferData Vertices()
+    {
+        memcpy(bytes, positions, sizeof(positions));
+        memcpy(bytes + sizeof(positions), colours, sizeof(colours));
+        VertexBufferData data;
+        memset(&data, 0, sizeof(data));
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelColor] = {1, 0, kChannelFormatColor, 1};
+        data.streams[0] = {1u << kShaderChannelVertex, 0, 12, 0, 0};
+        data.streams[1] = {1u << kShaderChannelColor, uint32_t(sizeof(positions)), 4, 0, 0};
+        data.buffer = bytes;
+        data.bufferSize = sizeof(bytes);
+        data.vertexCount = 3;
+        return data;
+    }
+};
+} // namespace
+
+TEST_F(StateCacheTest, MappedStreamFlushesOnlyItsOwnBytes)
+{
+    if (!gGraphicsCaps.hasARBMapBufferRange)
+        GTEST_SKIP() << "the driver has no GL_ARB_map_buffer_range";
+    PlainVertexColourState();
+    TwoStreamTriangle mesh;
+    ARBVBO vbo;
+    vbo.UpdateVertexData(mesh.Vertices());
+    const uint16_t indices[3] = {0, 1, 2};
+    vbo.UpdateIndexData({indices, 3});
+    ResetGLCallCounts();
+
+    // Rewrite only the colours: the positions must survive the partial map.
+    VertexStreamData stream;
+    ASSERT_TRUE(vbo.MapVertexStream(stream, 1));
+    EXPECT_EQ(4u, stream.stride);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    for (uint32_t i = 0; i < stream.vertexCount; ++i)
+        memcpy(stream.buffer + i * stream.stride, red, 4);
+    vbo.UnmapVertexStream(1);
+    EXPECT_EQ((std::vector<GLBufferRangeCall>{{36, 12}}), GLMappedRanges());
+    EXPECT_EQ((std::vector<GLBufferRangeCall>{{0, 12}}), GLFlushedRanges()); // relative to the mapped range
+
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    vbo.DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    const int last = gMasterFramebufferSize - 1;
+    EXPECT_EQ(0xff0000ffu, ReadPixelRGBA(2, 2));
+    EXPECT_EQ(0xff0000ffu, ReadPixelRGBA(last - 4, 1));
+    EXPECT_EQ(0x000000ffu, ReadPixelRGBA(last - 2, last - 2));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(StateCacheTest, DrawsCountIntoTheDeviceStatistics)
+{
+    struct RealDeviceScope
+    {
+        explicit RealDeviceScope(GfxDevice* device) { SetRealGfxDevice(device); }
+        ~RealDeviceScope() { SetRealGfxDevice(nullptr); }
+    } scope(&device);
+    GfxDeviceStats& stats = device.GetFrameStats();
+    stats.ResetFrame();
+    stats.BeginFrameStats();
+
+    // Four triangles from a buffer of six vertices.
+    float positions[18] = {};
+    VertexBufferData vertices;
+    memset(&vertices, 0, sizeof(vertices));
+    vertices.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    vertices.streams[0].channelMask = 1u << kShaderChannelVertex;
+    vertices.streams[0].stride = 12;
+    vertices.buffer = reinterpret_cast<uint8_t*>(positions);
+    vertices.bufferSize = sizeof(positions);
+    vertices.vertexCount = 6;
+    std::vector<uint16_t> indices(130000, 0);
+    ARBVBO vbo;
+    vbo.UpdateVertexData(vertices);
+    vbo.UpdateIndexData({indices.data(), uint32_t(indices.size())});
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+
+    struct Case
+    {
+        uint32_t indexCount;
+        GfxPrimitiveType topology;
+        int tris; // added by this draw
+    };
+    const Case cases[] = {
+        {12, kPrimitiveTriangles, 4},
+        {130000, kPrimitiveTriangles, 43333}, // three GL draws, one logical draw
+        {8, kPrimitiveQuads, 4},              // two triangles a quad
+        {6, kPrimitiveTriangleStrip, 4},
+    };
+    int calls = 0, tris = 0, verts = 0;
+    for (const Case& c : cases)
+    {
+        vbo.DrawVBO(channels, 0, c.indexCount, c.topology, 0, 6);
+        calls += 1;
+        tris += c.tris;
+        verts += 6;
+        EXPECT_EQ(calls, stats.GetDrawStats().calls) << c.indexCount;
+        EXPECT_EQ(tris, stats.GetDrawStats().tris) << c.indexCount;
+        EXPECT_EQ(tris, stats.GetDrawStats().trisSent) << c.indexCount;
+        EXPECT_EQ(verts, stats.GetDrawStats().verts) << c.indexCount;
+    }
+
+    // Dynamic chunks count with the chunk's vertex count.
+    DynamicNullVBO dynamic;
+    void* vb = nullptr;
+    void* ib = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 8, 0, DynamicVBO::kDrawQuads, &vb, &ib));
+    memset(vb, 0, 8 * 12);
+    dynamic.ReleaseChunk(8, 0);
+    dynamic.DrawChunk(channels);
+    EXPECT_EQ(calls + 1, stats.GetDrawStats().calls);
+    EXPECT_EQ(tris + 4, stats.GetDrawStats().tris);
+    EXPECT_EQ(verts + 8, stats.GetDrawStats().verts);
+
+    // Nothing counts while the record is off.
+    stats.EndClientFrameStats();
+    vbo.DrawVBO(channels, 0, 12, kPrimitiveTriangles, 0, 6);
+    EXPECT_EQ(calls + 1, stats.GetDrawStats().calls);
 }
