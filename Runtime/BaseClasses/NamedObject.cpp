@@ -1,7 +1,6 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
-#include "Runtime/BaseClasses/TransferConstantString.h"
 
 #include <cstring>
 
@@ -20,13 +19,6 @@ void NamedObject::SetName(const char* name)
     if (std::strcmp(m_Name.c_str(), name) == 0)
         return;
     m_Name.assign(name, GetMemoryLabel());
-}
-
-template<class TransferFunction>
-void NamedObject::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    TransferConstantString(m_Name, "m_Name", kHideInEditorMask, GetMemoryLabel(), transfer);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(NamedObject)

@@ -1,6 +1,8 @@
 #pragma once
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/TransferConstantString.h"
 #include "Runtime/Containers/ConstantString.h"
+#include "Runtime/Serialize/TransferFlags.h"
 
 // An asset with a name. The name is a ConstantString allocated with the
 // object's own label; its stored form is the field "m_Name" after the base's.
@@ -15,3 +17,11 @@ public:
 private:
     ConstantString m_Name;
 };
+
+// In the header: every named class's Transfer starts with it.
+template<class TransferFunction>
+void NamedObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferConstantString(m_Name, "m_Name", kHideInEditorMask, GetMemoryLabel(), transfer);
+}

@@ -1,0 +1,177 @@
+#include "Runtime/Misc/PreloadLevelOperation.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Serialize/PersistentManager.h"
+
+namespace
+{
+ILevelLoadIntegration* gLevelLoadIntegration = nullptr;
+
+const ProfilerInformation gLoadLevelAsyncIntegrate("Application.LoadLevelAsync Integrate", kProfilerLoading);
+
+// The progress a level load waits at until it is integrated.
+const float kMaxLoadProgress = 0.9f;
+const SInt32 kPreloadDataFileID = 1;
+
+class ProfilerSample
+{
+public:
+    explicit ProfilerSample(const ProfilerInformation& info) { profiler_begin(&info, nullptr); }
+    ~ProfilerSample() { profiler_end(); }
+};
+
+bool IsAdditive(PreloadLevelOperation::LoadingMode mode)
+{
+    return mode == PreloadLevelOperation::kLoadAdditiveLevel || mode == PreloadLevelOperation::kLoadEditorAdditiveLevel;
+}
+}
+
+void SetLevelLoadIntegration(ILevelLoadIntegration* integration)
+{
+    gLevelLoadIntegration = integration;
+}
+
+PreloadLevelOperation::PreloadLevelOperation()
+    : m_AllowSceneActivation(true), m_LevelIndex(-1), m_LoadingMode(kLoadSingleLevel), m_MustCompleteNextFrame(false),
+      m_AwakeQueue(kMemSerialization), m_LoadedFraction(0.0f)
+{
+}
+
+PreloadLevelOperation* PreloadLevelOperation::LoadLevel(const std::string& levelPath, const std::string& assetPath,
+                                                        int levelIndex, LoadingMode mode, bool mustCompleteNextFrame)
+{
+    PreloadLevelOperation* operation = new PreloadLevelOperation();
+    operation->m_LevelPath = levelPath;
+    operation->m_AssetPath = assetPath;
+    operation->m_LevelIndex = levelIndex;
+    operation->m_LoadingMode = mode;
+    operation->m_MustCompleteNextFrame = mustCompleteNextFrame;
+    operation->m_DebugName = "Loading " + levelPath;
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
+}
+
+void PreloadLevelOperation::ReadPreloadData()
+{
+    PersistentManager& persistent = GetPersistentManager();
+    const int instanceID = persistent.GetInstanceIDFromPathAndFileID(m_AssetPath, kPreloadDataFileID);
+    Object* object = Object::IDToPointerThreadSafe(instanceID);
+    if (object == nullptr)
+        object = persistent.ReadObjectThreaded(instanceID);
+    PreloadData* preload = dynamic_cast<PreloadData*>(object);
+    if (preload == nullptr)
+        return;
+    m_PreloadInstanceIDs.clear();
+    m_PreloadInstanceIDs.reserve(preload->m_Assets.size());
+    for (const PPtr<Object>& asset : preload->m_Assets)
+        m_PreloadInstanceIDs.push_back(asset.GetInstanceID());
+}
+
+void PreloadLevelOperation::CollectLevelObjects(std::vector<SInt32>& fileIDs)
+{
+    PersistentManager& persistent = GetPersistentManager();
+    persistent.Lock();
+    std::vector<SInt32> all;
+    persistent.GetAllFileIDs(m_LevelPath, all);
+    for (SInt32 fileID : all)
+    {
+        const int classID = persistent.GetClassIDFromPathAndFileID(m_LevelPath, fileID);
+        if (classID == -1 || Object::ClassDerivesFrom(classID, ClassID(GlobalGameManager)))
+            continue;
+        // An additive load keeps the scene's own level managers, except the
+        // lightmap settings, whose data is merged.
+        if (IsAdditive(m_LoadingMode) && Object::ClassDerivesFrom(classID, ClassID(LevelGameManager)) &&
+            classID != ClassID(LightmapSettings))
+            continue;
+        fileIDs.push_back(fileID);
+    }
+    persistent.Unlock();
+}
+
+void PreloadLevelOperation::Perform()
+{
+    // The procedural-material load counter arrives with that system.
+    PersistentManager& persistent = GetPersistentManager();
+    if (!m_AssetPath.empty())
+        ReadPreloadData();
+
+    std::vector<SInt32> levelFileIDs;
+    if (!m_LevelPath.empty())
+        CollectLevelObjects(levelFileIDs);
+
+    LoadProgress progress;
+    progress.progress = &m_LoadedFraction;
+    progress.scale = kMaxLoadProgress;
+    progress.total = float(m_PreloadInstanceIDs.size() + levelFileIDs.size());
+
+    persistent.LoadObjectsThreaded(m_PreloadInstanceIDs.data(), int(m_PreloadInstanceIDs.size()), &progress);
+    PublishProgress();
+
+    if (m_LevelPath.empty())
+    {
+        persistent.AllowIntegrationWithTimeoutAndWait();
+        Complete(1.0f);
+        return;
+    }
+
+    persistent.LoadFileCompletelyThreaded(m_AssetPath, nullptr, nullptr, -1, false, &progress);
+    PublishProgress();
+    persistent.AllowIntegrationWithTimeoutAndWait();
+
+    persistent.Lock();
+    std::vector<SInt32> levelInstanceIDs(levelFileIDs.size(), 0);
+    if (!levelFileIDs.empty())
+        persistent.LoadFileCompletelyThreaded(m_LevelPath, levelFileIDs.data(), levelInstanceIDs.data(),
+                                              int(levelFileIDs.size()), true, &progress);
+    persistent.PrepareAllThreadedObjectsStep1(m_AwakeQueue);
+    persistent.Unlock();
+
+    // Held here until the main thread integrates the level.
+    SetProgress(kMaxLoadProgress);
+}
+
+void PreloadLevelOperation::IntegrateMainThread()
+{
+    {
+        ProfilerSample sample(gLoadLevelAsyncIntegrate);
+        if (gLevelLoadIntegration == nullptr)
+        {
+            // No level code yet: register and awake what was read.
+            GetPersistentManager().IntegrateAllThreadedObjectsStep2(m_AwakeQueue);
+        }
+        else
+        {
+            switch (m_LoadingMode)
+            {
+                case kLoadSingleLevel:
+                {
+                    ProfilerSample inner(gLoadLevelAsyncIntegrate);
+                    gLevelLoadIntegration->PlayerLoadLevelFromThread(m_LevelIndex, m_LevelPath, m_AwakeQueue);
+                    break;
+                }
+                case kLoadAdditiveLevel:
+                    gLevelLoadIntegration->PostLoadLevelAdditive(m_LevelPath, m_AwakeQueue);
+                    break;
+                case kLoadMainData:
+                {
+                    ProfilerSample inner(gLoadLevelAsyncIntegrate);
+                    gLevelLoadIntegration->CompletePreloadMainData(m_AwakeQueue);
+                    break;
+                }
+                case kLoadEditorAdditiveLevel:
+                    gLevelLoadIntegration->PostEditorLoadLevelAdditive(m_LevelPath, m_AwakeQueue);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    std::vector<int>().swap(m_PreloadInstanceIDs);
+    m_AwakeQueue.Clear();
+    Complete(1.0f);
+    // The replay's "Completed loading level" log arrives with input-and-time replay.
+}

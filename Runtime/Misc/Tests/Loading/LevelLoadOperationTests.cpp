@@ -1,0 +1,112 @@
+// Level loads through the preload manager over a data folder laid out as a
+// build lays it out.
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+#include "Tools/DataFolderWriter/DataFolderBuilder.h"
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+namespace
+{
+class LevelLoadOperation : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        m_PreviousDirectory = File::GetCurrentDirectory();
+        ASSERT_TRUE(WriteFixtureDataFolder(m_Folder, m_Layout));
+        File::SetCurrentDirectory(m_Folder);
+        InitPathNamePersistentManager();
+    }
+    void TearDown() override
+    {
+        ReleasePreloadManager();
+        ManagerContext& context = GetManagerContext();
+        for (Object*& manager : context.m_Managers)
+            manager = nullptr;
+        std::vector<Object*> objects;
+        Object::FindObjectsOfType(ClassID(Object), &objects, false);
+        for (Object* obj : objects)
+            if (obj->GetInstanceID() > 0)
+                UnloadObject(obj);
+        CleanupPersistentManager();
+        File::SetCurrentDirectory(m_PreviousDirectory);
+        TempFolderTest::TearDown();
+    }
+
+    // Frames until the condition holds; false after about two seconds.
+    template <typename Condition>
+    bool FramesUntil(Condition condition)
+    {
+        for (int i = 0; i < 2000; ++i)
+        {
+            if (condition())
+                return true;
+            GetPreloadManager().UpdatePreloading();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+
+    static std::set<int> LoadedFixtureValues()
+    {
+        std::vector<Object*> objects;
+        Object::FindObjectsOfType(kFixtureAssetClassID, &objects, false);
+        std::set<int> values;
+        for (Object* obj : objects)
+            values.insert(static_cast<FixtureAsset*>(obj)->m_Value);
+        return values;
+    }
+
+    FixtureDataFolder m_Layout;
+    std::string m_PreviousDirectory;
+};
+} // namespace
+
+TEST_F(LevelLoadOperation, HeldActivationKeepsProgressAtNineTenthsUntilAllowed)
+{
+    LoadLogCapture log;
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+        FixtureLevelFileName(1), FixtureSharedAssetsFileName(1), 1, PreloadLevelOperation::kLoadSingleLevel, false);
+    EXPECT_EQ("Loading level0", operation->GetDebugName());
+    EXPECT_TRUE(operation->HasIntegrateMainThread());
+    operation->SetAllowSceneActivation(false);
+
+    ASSERT_TRUE(FramesUntil([&] { return operation->GetProgress() == 0.9f; }));
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        GetPreloadManager().UpdatePreloading();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(0.9f, operation->GetProgress()) << frame;
+        EXPECT_FALSE(operation->IsDone()) << frame;
+    }
+    EXPECT_EQ(0u, LoadedFixtureValues().count(FixtureDataFolder::LevelValue(1)));
+
+    operation->SetAllowSceneActivation(true);
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(1.0f, operation->GetProgress());
+    const std::set<int> values = LoadedFixtureValues();
+    EXPECT_EQ(1u, values.count(FixtureDataFolder::LevelValue(1)));
+    EXPECT_EQ(1u, values.count(FixtureDataFolder::SharedAssetValue(1)));
+    operation->Release();
+}
+
+TEST_F(LevelLoadOperation, AMissingLevelFileLoadsNothingAndStillFinishes)
+{
+    LoadLogCapture log;
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+        "no such level", "no such assets", -1, PreloadLevelOperation::kLoadAdditiveLevel, false);
+    ASSERT_TRUE(FramesUntil([&] { return operation->IsDone(); }));
+    EXPECT_EQ(1.0f, operation->GetProgress());
+    EXPECT_TRUE(operation->GetPreloadInstanceIDs().empty());
+    operation->Release();
+}
