@@ -86,6 +86,21 @@ public:
         m_Draw.verts += vertices;
     }
     void AddDrawCall(GfxPrimitiveType topology, int count, int vertices) { AddDrawCall(GetPrimitiveCount(count, topology), vertices); }
+    // Buffer data sent to the GPU this frame.
+    void AddVertexBufferUpload(int bytes)
+    {
+        if (!m_StatsEnabled)
+            return;
+        ++m_State.vboUploads;
+        m_State.vboUploadBytes += bytes;
+    }
+    void AddIndexBufferUpload(int bytes)
+    {
+        if (!m_StatsEnabled)
+            return;
+        ++m_State.ibUploads;
+        m_State.ibUploadBytes += bytes;
+    }
     void AddBatch(int batchedTris, int batchedVerts, int batchedCalls, int64_t time)
     {
         if (!m_StatsEnabled)

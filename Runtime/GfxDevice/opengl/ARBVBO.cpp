@@ -26,6 +26,18 @@ void AddDrawStatsGL(GfxPrimitiveType topology, uint32_t count, uint32_t vertices
         device->GetFrameStats().AddDrawCall(topology, int(count), int(vertices));
 }
 
+static void AddVertexUploadStatsGL(uint32_t bytes)
+{
+    if (GfxDevice* device = GetUncheckedRealGfxDevice())
+        device->GetFrameStats().AddVertexBufferUpload(int(bytes));
+}
+
+static void AddIndexUploadStatsGL(uint32_t bytes)
+{
+    if (GfxDevice* device = GetUncheckedRealGfxDevice())
+        device->GetFrameStats().AddIndexBufferUpload(int(bytes));
+}
+
 static const GLenum kTopologyGL[kPrimitiveTypeCount] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_QUADS,
                                                         GL_LINES,     GL_LINE_STRIP,     GL_POINTS};
 
@@ -89,6 +101,7 @@ void ARBVBO::UpdateVertexData(const VertexBufferData& buffer)
         TOVIXGL_glGenBuffersARB(1, &m_VertexBuffer);
     BindARBVertexBuffer(m_VertexBuffer);
     TOVIXGL_glBufferDataARB(GL_ARRAY_BUFFER_ARB, buffer.bufferSize, buffer.buffer, usage);
+    AddVertexUploadStatsGL(buffer.bufferSize);
     m_VertexBufferSize = buffer.bufferSize;
     m_VertexCount = buffer.vertexCount;
 }
@@ -111,6 +124,7 @@ void ARBVBO::UpdateIndexData(const IndexBufferData& buffer)
     }
     BindARBIndexBuffer(m_IndexBuffer);
     TOVIXGL_glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, size, nullptr, usage);
+    AddIndexUploadStatsGL(size);
     m_IndexBufferSize = size;
     void* mapped = TOVIXGL_glMapBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, GL_WRITE_ONLY_ARB);
     if (mapped == nullptr)
@@ -162,6 +176,7 @@ bool ARBVBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
     outData.channelMask = m_Streams[stream].channelMask;
     outData.stride = m_Streams[stream].stride;
     outData.vertexCount = m_VertexCount;
+    AddVertexUploadStatsGL(m_Streams[stream].stride * m_VertexCount);
     return true;
 }
 

@@ -546,9 +546,15 @@ TEST_F(StateCacheTest, DrawsCountIntoTheDeviceStatistics)
     vertices.bufferSize = sizeof(positions);
     vertices.vertexCount = 6;
     std::vector<uint16_t> indices(130000, 0);
+    const GfxDeviceStats::StateStats before = stats.GetStateStats();
     ARBVBO vbo;
     vbo.UpdateVertexData(vertices);
     vbo.UpdateIndexData({indices.data(), uint32_t(indices.size())});
+    // Each upload counts once with its bytes.
+    EXPECT_EQ(before.vboUploads + 1, stats.GetStateStats().vboUploads);
+    EXPECT_EQ(before.vboUploadBytes + int(sizeof(positions)), stats.GetStateStats().vboUploadBytes);
+    EXPECT_EQ(before.ibUploads + 1, stats.GetStateStats().ibUploads);
+    EXPECT_EQ(before.ibUploadBytes + 260000, stats.GetStateStats().ibUploadBytes);
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
 
