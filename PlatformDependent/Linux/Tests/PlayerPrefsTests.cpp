@@ -1,0 +1,106 @@
+#include "PlatformDependent/Linux/PlayerPrefs.h"
+
+#include "Runtime/File/File.h"
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+class Prefs : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/playerprefsXXXXXX";
+        folder = mkdtemp(pattern);
+        other = folder + "/other";
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        PlayerPrefs::DeleteAll();
+    }
+    void TearDown() override
+    {
+        PlayerPrefs::DeleteAll();
+        unsetenv("XDG_CONFIG_HOME");
+        std::string command = "rm -rf '" + folder + "'";
+        (void)std::system(command.c_str());
+    }
+    // Points the store at another folder and back, so that it reads the file again.
+    void Reread()
+    {
+        setenv("XDG_CONFIG_HOME", other.c_str(), 1);
+        EXPECT_FALSE(PlayerPrefs::HasKey("anything"));
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+
+    std::string folder;
+    std::string other;
+};
+} // namespace
+
+TEST_F(Prefs, ValuesAreTypedAndAtSignsReadAsUnderscores)
+{
+    EXPECT_TRUE(PlayerPrefs::SetInt("score@level", 12));
+    EXPECT_EQ(12, PlayerPrefs::GetInt("score_level", -1));
+    EXPECT_EQ("score_level", PlayerPrefs::GetPreferencesKey("score@level"));
+
+    PlayerPrefs::SetFloat("volume", 0.75f);
+    EXPECT_EQ(-1, PlayerPrefs::GetInt("volume", -1));
+    EXPECT_EQ(0.75f, PlayerPrefs::GetFloat("volume", 0.0f));
+
+    PlayerPrefs::SetInt("lives", 3);
+    EXPECT_EQ("none", PlayerPrefs::GetString("lives", "none"));
+    EXPECT_EQ(0.5f, PlayerPrefs::GetFloat("lives", 0.5f));
+    EXPECT_TRUE(PlayerPrefs::HasKey("lives"));
+
+    PlayerPrefs::DeleteKey("lives");
+    EXPECT_FALSE(PlayerPrefs::HasKey("lives"));
+    EXPECT_EQ(7, PlayerPrefs::GetInt("missing", 7));
+}
+
+TEST_F(Prefs, RegisteredDefaultsAnswerUntilAValueIsStoredAndSurviveDeleteAll)
+{
+    PlayerPrefs::RegisterDefaultInt("Screenmanager Resolution Width", 1024);
+    EXPECT_TRUE(PlayerPrefs::HasKey("Screenmanager Resolution Width"));
+    EXPECT_EQ(1024, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
+    PlayerPrefs::SetInt("Screenmanager Resolution Width", 800);
+    PlayerPrefs::SetInt("TovixGraphicsQuality", 2);
+    EXPECT_EQ(800, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
+    PlayerPrefs::DeleteAll();
+    EXPECT_FALSE(PlayerPrefs::HasKey("TovixGraphicsQuality"));
+    EXPECT_EQ(1024, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
+}
+
+TEST_F(Prefs, SyncWritesEveryTypeAndTheFileIsReadBack)
+{
+    PlayerPrefs::SetInt("count", -42);
+    PlayerPrefs::SetFloat("ratio", 1.0f / 3.0f);
+    PlayerPrefs::SetString("name", "two\nlines\\and\ttab");
+    ASSERT_TRUE(PlayerPrefs::Sync());
+    EXPECT_EQ(folder + "/" , PlayerPrefs::GetPlayerPrefsPath().substr(0, folder.size() + 1));
+    EXPECT_FALSE(IsFileCreated(PlayerPrefs::GetPlayerPrefsPath() + ".tmp"));
+
+    Reread();
+    EXPECT_EQ(-42, PlayerPrefs::GetInt("count", 0));
+    EXPECT_EQ(1.0f / 3.0f, PlayerPrefs::GetFloat("ratio", 0.0f));
+    EXPECT_EQ("two\nlines\\and\ttab", PlayerPrefs::GetString("name", ""));
+}
+
+TEST_F(Prefs, BrokenLinesOfTheFileAreSkipped)
+{
+    PlayerPrefs::SetInt("kept", 1);
+    ASSERT_TRUE(PlayerPrefs::Sync());
+    {
+        std::ofstream file(PlayerPrefs::GetPlayerPrefsPath(), std::ios::app);
+        file << "i\tnotanumber\t12x\n" << "i\toverflow\t99999999999\n" << "q\tunknown\t1\n"
+             << "no tabs here\n" << "f\tfloaty\t2.5\n" << "s\ttruncated";
+    }
+    Reread();
+    EXPECT_EQ(1, PlayerPrefs::GetInt("kept", 0));
+    EXPECT_FALSE(PlayerPrefs::HasKey("notanumber"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("overflow"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("unknown"));
+    EXPECT_EQ(2.5f, PlayerPrefs::GetFloat("floaty", 0.0f));
+}
