@@ -3,7 +3,9 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
@@ -51,6 +53,34 @@ PreloadLevelOperation* PreloadLevelOperation::LoadLevel(const std::string& level
     operation->m_LoadingMode = mode;
     operation->m_MustCompleteNextFrame = mustCompleteNextFrame;
     operation->m_DebugName = "Loading " + levelPath;
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
+}
+
+PreloadLevelOperation* PreloadLevelOperation::LoadResource(const std::string& path)
+{
+    PreloadLevelOperation* operation = new PreloadLevelOperation();
+    operation->m_LoadingMode = kLoadResource;
+    operation->m_DebugName = "Loading resource asset: " + path;
+
+    ResourceManager* resources =
+        static_cast<ResourceManager*>(GetManagerPtrFromContext(ManagerContext::kResourceManager));
+    std::set<int> closure;
+    if (resources != nullptr)
+    {
+        ResourceManager::Range range = path.empty()
+            ? ResourceManager::Range(resources->GetAll().begin(), resources->GetAll().end())
+            : resources->GetPathRange(path);
+        for (ResourceManager::Container::const_iterator i = range.first; i != range.second; ++i)
+            resources->FindDependencies(i->second.GetInstanceID(), closure);
+    }
+    if (closure.empty())
+    {
+        operation->Complete(1.0f);
+        return operation;
+    }
+    // The set is ordered: the list comes out in ascending instance-ID order.
+    operation->m_PreloadInstanceIDs.assign(closure.begin(), closure.end());
     GetPreloadManager().AddToQueue(operation);
     return operation;
 }

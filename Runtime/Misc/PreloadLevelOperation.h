@@ -43,6 +43,11 @@ public:
     static PreloadLevelOperation* LoadLevel(const std::string& levelPath, const std::string& assetPath, int levelIndex,
                                             LoadingMode mode, bool mustCompleteNextFrame);
 
+    // Reads the resources under the path (every resource for an empty path)
+    // with their dependencies. Done at once, never queued, when the resource
+    // table has no entry for it.
+    static PreloadLevelOperation* LoadResource(const std::string& path);
+
     bool GetAllowSceneActivation() override { return m_AllowSceneActivation.load(); }
     void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation.store(allow); }
     bool HasIntegrateMainThread() override { return !m_LevelPath.empty(); }

@@ -5,10 +5,13 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
 #include "Tools/DataFolderWriter/DataFolderBuilder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -108,5 +111,73 @@ TEST_F(LevelLoadOperation, AMissingLevelFileLoadsNothingAndStillFinishes)
     ASSERT_TRUE(FramesUntil([&] { return operation->IsDone(); }));
     EXPECT_EQ(1.0f, operation->GetProgress());
     EXPECT_TRUE(operation->GetPreloadInstanceIDs().empty());
+    operation->Release();
+}
+
+namespace
+{
+class ResourceLoadOperation : public LevelLoadOperation
+{
+protected:
+    void SetUp() override
+    {
+        LevelLoadOperation::SetUp();
+        m_Resources = static_cast<ResourceManager*>(
+            Object::Produce(ClassID(ResourceManager), 0, kMemBaseObject, kCreateObjectDefault));
+        GetManagerContext().m_Managers[ManagerContext::kResourceManager] = m_Resources;
+    }
+    void TearDown() override
+    {
+        GetManagerContext().m_Managers[ManagerContext::kResourceManager] = nullptr;
+        DestroySingleObject(m_Resources);
+        LevelLoadOperation::TearDown();
+    }
+    static PPtr<Object> Ref(int instanceID)
+    {
+        PPtr<Object> ref;
+        ref.SetInstanceID(instanceID);
+        return ref;
+    }
+
+    ResourceManager* m_Resources = nullptr;
+};
+} // namespace
+
+TEST_F(ResourceLoadOperation, TwoEntriesSharingADependencyPreloadItOnce)
+{
+    LoadLogCapture log;
+    PersistentManager& persistent = GetPersistentManager();
+    const int shared1 = persistent.GetInstanceIDFromPathAndFileID(FixtureSharedAssetsFileName(1), FixtureDataFolder::kSharedAssetID);
+    const int shared2 = persistent.GetInstanceIDFromPathAndFileID(FixtureSharedAssetsFileName(2), FixtureDataFolder::kSharedAssetID);
+    const int level = persistent.GetInstanceIDFromPathAndFileID(FixtureLevelFileName(1), FixtureDataFolder::kLevelObjectID);
+    ResourceManager::Dependency first;
+    first.m_Object = Ref(shared1);
+    first.m_Dependencies = {Ref(level)};
+    ResourceManager::Dependency second;
+    second.m_Object = Ref(shared2);
+    second.m_Dependencies = {Ref(level)};
+    m_Resources->SetTables({{"rocks", Ref(shared1)}, {"rocks", Ref(shared2)}}, {first, second});
+
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadResource("Rocks");
+    EXPECT_EQ("Loading resource asset: Rocks", operation->GetDebugName());
+    EXPECT_FALSE(operation->HasIntegrateMainThread());
+    std::vector<int> expected = {shared1, shared2, level};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, operation->GetPreloadInstanceIDs());
+
+    ASSERT_TRUE(FramesUntil([&] { return operation->IsDone(); }));
+    EXPECT_EQ(1.0f, operation->GetProgress());
+    for (int id : expected)
+        EXPECT_NE(nullptr, Object::IDToPointer(id)) << id;
+    operation->Release();
+}
+
+TEST_F(ResourceLoadOperation, APathWithoutEntriesIsDoneAtOnceAndNeverQueued)
+{
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadResource("nothing/here");
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(1.0f, operation->GetProgress());
+    EXPECT_EQ(1, operation->GetRefCount());
+    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
     operation->Release();
 }
