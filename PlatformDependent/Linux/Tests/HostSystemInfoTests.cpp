@@ -1,0 +1,54 @@
+#include "PlatformDependent/Linux/HostSystemInfo.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+TEST(HostSystemInfo, WhiteSpaceRunsCollapse)
+{
+    EXPECT_EQ("Intel(R) Core(TM) i7 CPU", systeminfo::CollapseWhiteSpace("Intel(R)  Core(TM)   i7 CPU"));
+    EXPECT_EQ(" A", systeminfo::CollapseWhiteSpace("   A"));
+    EXPECT_EQ("", systeminfo::CollapseWhiteSpace(""));
+}
+
+TEST(HostSystemInfo, LanguageFromTheLocaleName)
+{
+    const struct { const char* locale; int code; } cases[] = {
+        {"pt_BR.UTF-8", 28}, {"zh_CN.UTF-8", 6}, {"hr_HR", 31}, {"sr_RS", 31}, {"en_US.UTF-8", 10},
+        {"iw_IL", 17}, {"C", 40}, {"", 40}, {"POSIX", 40}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.code, systeminfo::LanguageCodeForLocale(c.locale)) << c.locale;
+}
+
+TEST(HostSystemInfo, MachineFactsAgreeWithTheSystem)
+{
+    EXPECT_EQ(int(sysconf(_SC_NPROCESSORS_ONLN)), systeminfo::GetProcessorCount());
+    systeminfo::SetProcessorCountOverride(3);
+    EXPECT_EQ(3, systeminfo::GetProcessorCount());
+    systeminfo::SetProcessorCountOverride(0);
+    EXPECT_GE(systeminfo::GetNumberOfCores(), 1);
+    EXPECT_LE(systeminfo::GetNumberOfCores(), systeminfo::GetProcessorCount());
+    EXPECT_GT(systeminfo::GetPhysicalMemoryMB(), 0);
+    EXPECT_EQ(0, systeminfo::GetOperatingSystem().find("Linux "));
+    EXPECT_GT(systeminfo::GetOperatingSystemNumeric(), 0);
+
+    // The brand from CPUID is the kernel's model name, white space collapsed.
+    std::ifstream file("/proc/cpuinfo");
+    for (std::string line; std::getline(file, line);)
+    {
+        if (line.compare(0, 10, "model name") != 0)
+            continue;
+        // The kernel trims the ends of the brand; CPUID may pad them.
+        auto trim = [](std::string text) {
+            text.erase(0, text.find_first_not_of(' '));
+            text.erase(text.find_last_not_of(' ') + 1);
+            return text;
+        };
+        const std::string model = line.substr(line.find(':') + 1);
+        EXPECT_EQ(trim(systeminfo::CollapseWhiteSpace(model)), trim(systeminfo::GetProcessorType()));
+        break;
+    }
+    const std::string mac = systeminfo::GetMacAddress();
+    EXPECT_TRUE(mac.empty() || mac.size() == 17) << mac;
+}
