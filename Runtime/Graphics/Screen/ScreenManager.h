@@ -1,0 +1,94 @@
+#pragma once
+// The platform-independent base of the player's screen: current size and
+// full-screen state, resolution and full-screen requests that take effect at
+// the end of the frame, cursor permissions, focus and orientation. Platform
+// subclasses override what touches displays, windows and the cursor. One
+// instance per process; main thread only.
+
+#include <vector>
+
+typedef int ScreenOrientation;
+typedef int EnabledOrientation;
+
+class ScreenManager
+{
+public:
+    struct Resolution
+    {
+        int width = 0;
+        int height = 0;
+        int refreshRate = 0; // 0 when not known
+    };
+
+    ScreenManager() = default;
+    virtual ~ScreenManager() {}
+
+    virtual void RequestResolution(int width, int height, bool fullscreen, int refreshRate);
+    // Applies pending requests; called at the end of every frame.
+    virtual bool SetRequestedResolution();
+    virtual bool SetResolutionImmediate(int, int, bool, int) { return false; }
+    virtual std::vector<Resolution> GetResolutions(int, bool) { return {}; }
+    virtual Resolution GetCurrentResolution() const;
+    virtual bool GetShowCursor() const { return true; }
+    virtual void SetShowCursor(bool) {}
+    virtual bool GetLockCursor() const { return false; }
+    virtual void SetLockCursor(bool) {}
+    virtual bool GetAllowLayeredRendering() const { return true; }
+    virtual void SetAllowLayeredRendering(bool) {}
+    virtual int GetScreenTimeout() const { return -1; }
+    virtual void SetScreenTimeout(int) {}
+    virtual bool GetIsFocused() const { return true; }
+    virtual void SetIsFocused(bool) {}
+    virtual bool GetCursorInsideWindow() const { return m_CursorInsideWindow; }
+    // Stores it and lets the platform apply cursor visibility again.
+    virtual void SetCursorInsideWindow(bool inside);
+    virtual int GetWidth() const { return m_Width; }
+    virtual int GetHeight() const { return m_Height; }
+    virtual float GetDPI() const { return 0.0f; }
+    virtual bool IsFullScreen() const { return m_IsFullscreen; }
+    virtual bool IsStereoscopic() const { return false; }
+    virtual bool IsMultiDisplayEnabled() const { return false; }
+    virtual void RequestOrientation(ScreenOrientation orientation) { m_RequestedOrientation = orientation; }
+    virtual ScreenOrientation GetScreenOrientation() const { return m_ScreenOrientation; }
+    virtual void SetScreenOrientation(ScreenOrientation orientation) { m_ScreenOrientation = orientation; }
+    virtual void SetupScreenManagerEditor(float width, float height);
+    virtual void SetIsOrientationEnabled(EnabledOrientation orientations, bool enabled);
+
+    void RequestSetFullscreen(bool fullscreen) { m_FullscreenRequest = fullscreen ? 1 : 0; }
+    bool HasFullscreenRequested() const { return m_FullscreenRequest == 1; }
+    void SetIsFullScreenImmediate(bool fullscreen);
+    // The index nearest in |width - w| + |height - h|, the earlier on ties; -1 for an empty list.
+    static int FindClosestResolution(const std::vector<Resolution>& resolutions, int width, int height);
+    // Called by the platform code after it switched resolution; null unregisters.
+    void RegisterDidSwitchResolutions(void (*callback)()) { m_DidSwitchResolutions = callback; }
+    void SetAllowCursorHide(bool allow);
+    void SetAllowCursorLock(bool allow);
+    bool GetAllowCursorHide() const { return m_AllowCursorHide; }
+    bool GetAllowCursorLock() const { return m_AllowCursorLock; }
+    EnabledOrientation GetEnabledOrientations() const { return m_EnabledOrientations; }
+    ScreenOrientation GetRequestedOrientation() const { return m_RequestedOrientation; }
+
+protected:
+    int m_ResolutionWidthRequest = -1;
+    int m_ResolutionHeightRequest = -1;
+    int m_FullscreenRequest = -1; // -1 none, 0 windowed, 1 full screen
+    int m_RefreshRateRequest = -1;
+    void (*m_DidSwitchResolutions)() = nullptr;
+    bool m_AllowCursorHide = true;
+    bool m_AllowCursorLock = true;
+    bool m_CursorInsideWindow = false;
+    bool m_IsFullscreen = false;
+    int m_Width = 0;
+    int m_Height = 0;
+    EnabledOrientation m_EnabledOrientations = 0;
+    ScreenOrientation m_ScreenOrientation = 1;
+    ScreenOrientation m_RequestedOrientation = 0;
+};
+
+// The platform's screen manager: the base until the window layer brings its own.
+void InitScreenManager();
+void ReleaseScreenManager();
+// Installs a manager made elsewhere (the window layer, tests); the caller keeps ownership.
+void SetScreenManager(ScreenManager* manager);
+ScreenManager& GetScreenManager();
+ScreenManager* GetScreenManagerPtr();

@@ -1,0 +1,96 @@
+#include "Runtime/Graphics/Screen/ScreenManager.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+// Records the immediate switches the base asks for and applies them.
+struct RecordingScreen : ScreenManager
+{
+    struct Switch { int width, height; bool fullscreen; int refreshRate; };
+    std::vector<Switch> switches;
+    bool locked = true;
+    int showCalls = 0;
+
+    RecordingScreen() { m_Width = 800; m_Height = 600; }
+    bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) override
+    {
+        switches.push_back({width, height, fullscreen, refreshRate});
+        m_Width = width;
+        m_Height = height;
+        m_IsFullscreen = fullscreen;
+        return true;
+    }
+    bool GetLockCursor() const override { return locked; }
+    void SetLockCursor(bool lock) override { locked = lock; }
+    void SetShowCursor(bool) override { ++showCalls; }
+};
+} // namespace
+
+TEST(ScreenManager, ASizeRequestIsAppliedAtTheEndOfTheFrame)
+{
+    RecordingScreen screen;
+    screen.RequestResolution(1024, 768, true, 60);
+    EXPECT_TRUE(screen.switches.empty());
+    EXPECT_TRUE(screen.SetRequestedResolution());
+    ASSERT_EQ(1u, screen.switches.size());
+    EXPECT_EQ(1024, screen.switches[0].width);
+    EXPECT_TRUE(screen.switches[0].fullscreen);
+    EXPECT_EQ(60, screen.switches[0].refreshRate);
+    EXPECT_FALSE(screen.SetRequestedResolution()); // nothing pending any more
+}
+
+TEST(ScreenManager, AHalfSizeRequestSwitchesOnlyFullScreen)
+{
+    RecordingScreen screen;
+    screen.RequestResolution(-1, 600, true, 0);
+    EXPECT_TRUE(screen.SetRequestedResolution());
+    ASSERT_EQ(1u, screen.switches.size());
+    EXPECT_EQ(800, screen.switches[0].width);
+    EXPECT_TRUE(screen.IsFullScreen());
+
+    // Already in full screen: answered true without a switch.
+    screen.RequestSetFullscreen(true);
+    EXPECT_TRUE(screen.HasFullscreenRequested());
+    EXPECT_TRUE(screen.SetRequestedResolution());
+    EXPECT_EQ(1u, screen.switches.size());
+
+    screen.RequestSetFullscreen(false);
+    EXPECT_TRUE(screen.SetRequestedResolution());
+    ASSERT_EQ(2u, screen.switches.size());
+    EXPECT_FALSE(screen.IsFullScreen());
+}
+
+TEST(ScreenManager, ClosestResolutionPrefersTheEarlierOnTies)
+{
+    const std::vector<ScreenManager::Resolution> modes = {{1024, 768, 0}, {1280, 720, 0}};
+    EXPECT_EQ(0, ScreenManager::FindClosestResolution(modes, 1152, 744));
+    EXPECT_EQ(1, ScreenManager::FindClosestResolution(modes, 1280, 700));
+    EXPECT_EQ(-1, ScreenManager::FindClosestResolution({}, 1, 1));
+}
+
+TEST(ScreenManager, CursorPermissionsAndState)
+{
+    RecordingScreen screen;
+    screen.SetAllowCursorLock(false);
+    EXPECT_FALSE(screen.locked);
+    screen.SetAllowCursorHide(false);
+    EXPECT_EQ(1, screen.showCalls);
+    screen.SetCursorInsideWindow(true);
+    EXPECT_TRUE(screen.GetCursorInsideWindow());
+    EXPECT_EQ(2, screen.showCalls);
+
+    screen.SetIsOrientationEnabled(1 | 4, true);
+    screen.SetIsOrientationEnabled(1, false);
+    EXPECT_EQ(4, screen.GetEnabledOrientations());
+    screen.SetupScreenManagerEditor(640.4f, 479.6f);
+    EXPECT_EQ(640, screen.GetWidth());
+    EXPECT_EQ(480, screen.GetHeight());
+
+    InitScreenManager();
+    ASSERT_NE(nullptr, GetScreenManagerPtr());
+    EXPECT_EQ(1, GetScreenManager().GetScreenOrientation());
+    ReleaseScreenManager();
+    EXPECT_EQ(nullptr, GetScreenManagerPtr());
+}
