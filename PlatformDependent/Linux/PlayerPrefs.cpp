@@ -1,8 +1,8 @@
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 
 #include "Runtime/File/ApplicationFolders.h"
-#include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
+#include "Runtime/File/TypedLineFile.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/UserFolders.h"
@@ -12,10 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <unistd.h>
 
 namespace
 {
@@ -68,90 +66,49 @@ bool ParseFloat(const std::string& text, float& out)
     return true;
 }
 
-// Lines of "<type><TAB>key<TAB>value"; a broken line is skipped.
+// Typed lines; a broken line or a number that does not parse is skipped.
 ValueMap ReadFile(const std::string& path)
 {
     ValueMap values;
-    std::string text;
-    if (path.empty() || !IsFileCreated(path) || !ReadStringFromFile(&text, path))
-        return values;
-    size_t start = 0;
-    while (start < text.size())
+    for (const TypedLine& line : ReadTypedLineFile(path))
     {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        const size_t tab1 = line.find('\t');
-        const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-        if (tab1 != 1 || tab2 == std::string::npos)
-            continue;
-        std::string key = line.substr(2, tab2 - 2);
-        std::string field = line.substr(tab2 + 1);
-        DecodeStringWithNewlines(key);
         Value value;
-        value.type = line[0];
+        value.type = line.type;
         bool ok = true;
         if (value.type == kInt)
-            ok = ParseInt(field, value.intValue);
+            ok = ParseInt(line.value, value.intValue);
         else if (value.type == kFloat)
-            ok = ParseFloat(field, value.floatValue);
+            ok = ParseFloat(line.value, value.floatValue);
         else if (value.type == kString)
-        {
-            DecodeStringWithNewlines(field);
-            value.stringValue = field;
-        }
+            value.stringValue = line.value;
         else
             ok = false;
         if (ok)
-            values[key] = value;
+            values[line.key] = value;
     }
     return values;
 }
 
 bool WriteFile(const std::string& path, const ValueMap& values)
 {
-    if (path.empty() || !CreateDirectoryRecursive(DeleteLastPathNameComponent(path)))
-        return false;
-    std::string text;
+    std::vector<TypedLine> lines;
     for (const auto& [key, value] : values)
     {
-        std::string k = key;
-        EncodeStringWithNewlines(k);
-        std::string v;
-        char number[32];
+        std::string text;
         if (value.type == kInt)
-            v = std::to_string(value.intValue);
+            text = std::to_string(value.intValue);
         else if (value.type == kFloat)
         {
+            char number[32];
             std::snprintf(number, sizeof(number), "%.9g", double(value.floatValue));
-            v = number;
+            text = number;
         }
         else
-        {
-            v = value.stringValue;
-            EncodeStringWithNewlines(v);
-        }
-        text += std::string(1, value.type) + "\t" + k + "\t" + v + "\n";
+            text = value.stringValue;
+        lines.push_back({value.type, key, text});
     }
-    const std::string temp = path + ".tmp";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();)
-    {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        ok = n > 0;
-        done += ok ? size_t(n) : 0;
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temp.c_str(), path.c_str()) == 0)
-        return true;
-    unlink(temp.c_str());
-    return false;
+    // Only the user reads a game's preferences.
+    return WriteTypedLineFileAtomically(path, lines, 0600);
 }
 
 // The store for the current path, read from its file when the path is new.
