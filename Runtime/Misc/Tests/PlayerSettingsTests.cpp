@@ -1,4 +1,5 @@
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
@@ -31,25 +32,8 @@ protected:
     {
         return static_cast<PlayerSettings*>(Object::Produce(ClassID(PlayerSettings), 0, kMemBaseObject, kCreateObjectDefault));
     }
-    static Bytes Write(PlayerSettings& from)
-    {
-        Bytes bytes;
-        MemoryCacheWriter sink(bytes);
-        StreamedBinaryWrite<false> writer;
-        writer.Init(0).InitWrite(sink);
-        from.VirtualRedirectTransfer(writer);
-        EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
-        return bytes;
-    }
-    static void Read(PlayerSettings& into, const Bytes& bytes)
-    {
-        MemoryCacheReader source(bytes);
-        StreamedBinaryRead<false> reader;
-        reader.Init(0).InitRead(source, 0, bytes.size());
-        into.VirtualRedirectTransfer(reader);
-        EXPECT_EQ(bytes.size(), reader.GetCachedReader().End());
-        into.CheckConsistency();
-    }
+    static Bytes Write(PlayerSettings& from) { return WriteStreamedObject(from); }
+    static void Read(PlayerSettings& into, const Bytes& bytes) { ReadStreamedObject(into, bytes); }
 
     PlayerSettings* settings = nullptr;
 };

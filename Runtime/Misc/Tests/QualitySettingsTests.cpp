@@ -1,4 +1,5 @@
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -52,24 +53,10 @@ protected:
     {
         return static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings), 0, kMemBaseObject, kCreateObjectDefault));
     }
-    static Bytes Write(QualitySettings& from)
-    {
-        Bytes bytes;
-        MemoryCacheWriter sink(bytes);
-        StreamedBinaryWrite<false> writer;
-        writer.Init(0).InitWrite(sink);
-        from.VirtualRedirectTransfer(writer);
-        EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
-        return bytes;
-    }
+    static Bytes Write(QualitySettings& from) { return WriteStreamedObject(from); }
     static void Load(QualitySettings& into, const Bytes& bytes)
     {
-        MemoryCacheReader source(bytes);
-        StreamedBinaryRead<false> reader;
-        reader.Init(0).InitRead(source, 0, bytes.size());
-        into.VirtualRedirectTransfer(reader);
-        EXPECT_EQ(bytes.size(), reader.GetCachedReader().End());
-        into.CheckConsistency();
+        ReadStreamedObject(into, bytes);
         into.AwakeFromLoad(kDidLoadFromDisk);
     }
 
