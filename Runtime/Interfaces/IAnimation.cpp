@@ -1,0 +1,13 @@
+#include "Runtime/Interfaces/IAnimation.h"
+
+static IAnimation* gAnimation = nullptr;
+
+IAnimation* GetAnimationInterface()
+{
+    return gAnimation;
+}
+
+void SetAnimationInterface(IAnimation* value)
+{
+    gAnimation = value;
+}

@@ -1,0 +1,13 @@
+#include "Runtime/Interfaces/ITerrainManager.h"
+
+static ITerrainManager* gTerrainManager = nullptr;
+
+ITerrainManager* GetITerrainManager()
+{
+    return gTerrainManager;
+}
+
+void SetITerrainManager(ITerrainManager* value)
+{
+    gTerrainManager = value;
+}
