@@ -1,0 +1,549 @@
+#include "Runtime/Misc/PlayerLoop.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/DelayedCallUtility.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectQueries.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/TovixProfiler.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cmath>
+
+// Calls still waiting for their subsystem are marked "Arrives with ...": the
+// place in the frame is fixed, the call is added when the subsystem lands.
+
+namespace
+{
+PlayerPause gPlayerPause = kPlayerRunning;
+int gTargetFrameRate = -1;
+bool s_InsidePlayerLoop = false;
+bool gHasFrameToPresent = false;
+bool gIsFirstFrame = false;
+
+const ProfilerInformation gProcessRemoteInput("ProcessRemoteInput", kProfilerOther);
+const ProfilerInformation gDevicePresent("Device.Present", kProfilerRender);
+const ProfilerInformation gWaitForTargetFPS("WaitForTargetFPS", kProfilerVSync);
+const ProfilerInformation gSubstanceUpdate("Substance.Update", kProfilerRender);
+const ProfilerInformation gGraphicsPresentAndSync("Graphics.PresentAndSync", kProfilerRender);
+const ProfilerInformation gUpdatePreloading("Loading.UpdatePreloading", kProfilerPlayerLoop);
+const ProfilerInformation gUpdateWebStream("Loading.UpdateWebStream", kProfilerPlayerLoop);
+const ProfilerInformation gCleanupCachedData("Cleanup Unused Cached Data", kProfilerPlayerLoop);
+const ProfilerInformation gSendMouseEvents("Dazuravodorud.OnMouse_", kProfilerScripts);
+
+// Content older than this gets no focus messages.
+const char* const kFirstVersionWithFocusMessage = "1.0.0";
+
+// A time scale this close to zero counts as stopped.
+const float kStoppedTimeScale = 1e-6f;
+const float kMaxTargetFrameRate = 1000.0f;
+const float kDefaultRefreshRate = 60.0f;
+
+class ProfilerScope
+{
+public:
+    explicit ProfilerScope(const ProfilerInformation& info) { profiler_begin(&info, nullptr); }
+    ~ProfilerScope() { profiler_end(); }
+    ProfilerScope(const ProfilerScope&) = delete;
+    ProfilerScope& operator=(const ProfilerScope&) = delete;
+};
+
+typedef PlayerLoopCallbacks Slots;
+
+GfxDevice* GetDevice()
+{
+    return IsGfxDevice() ? &GetGfxDevice() : nullptr;
+}
+
+bool IsDeviceValid()
+{
+    GfxDevice* device = GetDevice();
+    return device != nullptr && device->IsValidState();
+}
+
+TimeManager* GetTimeManagerPtr()
+{
+    return static_cast<TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+}
+
+void RunDelayedCalls(int modeMask)
+{
+    if (Object* manager = GetManagerPtrFromContext(ManagerContext::kDelayedCallManager))
+        static_cast<DelayedCallManager*>(manager)->Update(modeMask);
+}
+
+void SendToEveryone(const MessageIdentifier& message, bool value)
+{
+    MessageData data;
+    data.SetData(value, kBoolParameter);
+    SendMessageToEveryone(message, data);
+}
+
+// Step 2: false when the device is lost and cannot be restored.
+bool CheckDeviceBeforeFrame()
+{
+    GfxDevice* device = GetDevice();
+    if (device == nullptr || device->IsValidState())
+        return true;
+    gHasFrameToPresent = false;
+    if (device->HandleInvalidState())
+        return true;
+    LogString("Skipped frame because GfxDevice is in invalid state (device lost)");
+    return false;
+}
+
+// Step 4: true when the profiler started a frame.
+bool BeginProfilerFrame()
+{
+    TovixProfiler::RecordPreviousFrame(kProfilerGame);
+    const bool started = TovixProfiler::StartNewFrame(kProfilerGame);
+    if (started)
+        if (GfxDevice* device = GetDevice())
+            device->BeginFrameStats();
+    gpu_time_sample();
+    return started;
+}
+
+void UpdateTimeAndBackgroundLoading()
+{
+    // Arrives with record-and-replay: RepeatReproductionScreenshot, then ReadWriteReproductionTime.
+
+    // Arrives with the cluster renderer: its time query may skip this update.
+    PlayerUpdateTime();
+    Slots::Call(gPlayerLoopCallbacks.TimeUpdated);
+
+    {
+        ProfilerScope sample(gUpdateWebStream);
+        // Arrives with downloads: the web streams' update.
+    }
+
+    // Arrives with record-and-replay: while a reproduction runs, its input is
+    // processed and read here, then every background load is waited for.
+
+    {
+        ProfilerScope sample(gUpdatePreloading);
+        GetPreloadManager().UpdatePreloading();
+    }
+}
+
+void RunFixedSteps()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr)
+        return;
+    if (std::fabs(time->GetTimeScale()) < kStoppedTimeScale)
+        Slots::Call(gPlayerLoopCallbacks.PhysicsRefreshWhenPaused);
+
+    bool firstStep = true;
+    while (time->StepFixedTime())
+    {
+        if (firstStep)
+            Slots::Call(gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition);
+        firstStep = false;
+        // Arrives with audio: IAudio FixedUpdate.
+        GetFixedBehaviourManager().Update();
+        Slots::Call(gPlayerLoopCallbacks.AnimatorFixedUpdateFKMove);
+        Slots::Call(gPlayerLoopCallbacks.LegacyFixedAnimationUpdate);
+        Slots::Call(gPlayerLoopCallbacks.PhysicsFixedUpdate);
+        Slots::Call(gPlayerLoopCallbacks.Physics2DFixedUpdate);
+        Slots::Call(gPlayerLoopCallbacks.AnimatorFixedUpdateRetargetIKWrite);
+        RunDelayedCalls(kRunFixedFrameRate);
+    }
+}
+
+void SendMouseEventsToScripts()
+{
+    BuildSettings* build = GetBuildSettingsPtr();
+    if (build == nullptr || !build->usesOnMouseEvents)
+        return;
+    ProfilerScope sample(gSendMouseEvents);
+    // Arrives with the script host: SendMouseEvents.DoSendMouseEvents (GUI mouse-used flag, 1).
+}
+
+void UpdateScriptsAndAnimation()
+{
+    Slots::Call(gPlayerLoopCallbacks.PhysicsUpdate);
+    Slots::Call(gPlayerLoopCallbacks.Physics2DUpdate);
+
+    // Arrives with input: remember whether text-field input is active.
+    // Arrives with the GUI: GUIManager::SendQueuedEvents.
+    SendMouseEventsToScripts();
+    Slots::Call(gPlayerLoopCallbacks.NavMeshUpdate);
+
+    GetBehaviourManager().Update();
+    RunDelayedCalls(kRunDynamicFrameRate);
+
+    Slots::Call(gPlayerLoopCallbacks.AnimatorUpdateFKMove);
+    Slots::Call(gPlayerLoopCallbacks.LegacyAnimationUpdate);
+    Slots::Call(gPlayerLoopCallbacks.AnimatorUpdateRetargetIKWrite);
+    for (int slot : {int(ManagerContext::kNetworkManager), int(ManagerContext::kMasterServerInterface)})
+        if (Object* manager = GetManagerPtrFromContext(slot))
+            static_cast<GameManager*>(manager)->NetworkUpdate();
+
+    // Arrives with particles: ParticleSystem::BeginUpdateAll.
+    GetLateBehaviourManager().Update();
+    RunDelayedCalls(kRunDynamicFrameRate);
+    // Arrives with audio: IAudio Update.
+    // Arrives with particles: ParticleEmitter::UpdateAllParticleSystems.
+}
+
+void UpdateBeforeRendering(bool performRendering, IHookEvent* hook)
+{
+    if (performRendering && IsDeviceValid())
+        Slots::Call(gPlayerLoopCallbacks.PhysicsSkinnedClothUpdate);
+    // Arrives with particles and renderers: ParticleSystem::EndUpdateAll, RenderManager::UpdateAllRenderers.
+    if (hook != nullptr)
+        hook->Execute();
+    // Arrives with meshes: SkinnedMeshRenderer::UpdateAllSkinnedMeshes (1), when rendering on a valid device.
+    GetUpdateManager().Update();
+    if (hook != nullptr)
+        hook->Execute();
+    // Arrives with audio: IAudio UpdateVideoTextures, when rendering on a valid device.
+    Slots::Call(gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera);
+    Slots::Call(gPlayerLoopCallbacks.WillRenderCanvases);
+    Slots::Call(gPlayerLoopCallbacks.CanvasManagerEmitWorldGeometry);
+    Slots::Call(gPlayerLoopCallbacks.CanvasmanagerEmitScreenSpaceCameraGeometry);
+}
+
+void RenderAndPresent(bool batchMode, int presentMode)
+{
+    if (batchMode)
+    {
+        PlayerSendFrameComplete();
+        PlayerTakeScreenShots();
+        return;
+    }
+    PlayerRender(false);
+    PlayerSendFrameComplete();
+    PlayerTakeScreenShots();
+    if (GfxDevice* device = GetDevice())
+        device->EndFrame();
+    PresentAfterDraw(presentMode);
+}
+
+void EndFrame(bool profilerFrameStarted, int presentMode)
+{
+    // Arrives with the scene: Tovix::Scene::ClearIntermediateRenderers.
+    // Arrives with record-and-replay: ReadWriteReproductionEnd.
+
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        if (screen->SetRequestedResolution())
+        {
+            gHasFrameToPresent = false;
+            gIsFirstFrame = false;
+        }
+
+    // Arrives with input: InputManager::InputEndFrame, then the axes reset
+    // when text-field input became active in this frame.
+    // Arrives with the GUI and fonts: GUIEventManager::ClearEvents, Font::s_FrameCount.
+    // Arrives with shaders: Shader::HandleShadersWithErrors.
+
+    GfxDevice* device = GetDevice();
+    if (profilerFrameStarted && device != nullptr)
+    {
+        device->EndFrameStats();
+        device->SynchronizeStats();
+    }
+    GetMemoryManager().FrameMaintenance(false);
+    // Arrives with the Game Center back end: GameCenter::ExecuteGameCenterCallbacks.
+    if (presentMode == kPresentAfterDraw && device != nullptr)
+        device->ResetFrameStats();
+}
+
+bool SendsFocusMessages()
+{
+    // Decided once per process: the content does not change while it runs.
+    static const bool sends =
+        GetBuildSettings().m_NumericVersion > GetNumericVersion(kFirstVersionWithFocusMessage);
+    return sends;
+}
+}
+
+bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
+{
+    if (s_InsidePlayerLoop)
+    {
+        ErrorString("PlayerLoop called recursively!");
+        return true;
+    }
+    s_InsidePlayerLoop = true;
+
+    if (!CheckDeviceBeforeFrame())
+    {
+        s_InsidePlayerLoop = false;
+        return false;
+    }
+
+    // Arrives with the development-tool connection: PlayerConnection::Poll.
+    const bool profilerFrameStarted = BeginProfilerFrame();
+    // Arrives with procedural textures: their update inside "Substance.Update".
+    // Arrives with record-and-replay: the screen size written once per process.
+    // Arrives with input: the cursor-inside-window test (not in batch mode).
+
+    GfxDevice* device = GetDevice();
+    const int presentMode = device != nullptr ? int(device->GetPresentMode()) : int(kPresentAfterDraw);
+    PresentBeforeUpdate(presentMode, batchMode);
+
+    UpdateTimeAndBackgroundLoading();
+
+    // Arrives with the scene: Tovix::Scene::NotifyInvisible, when rendering.
+    {
+        ProfilerScope sample(gCleanupCachedData);
+        // Arrives with textures and fonts: render-buffer (15) and text-mesh garbage collection.
+    }
+    Slots::Call(gPlayerLoopCallbacks.UpdateCanvasRectTransform);
+    // Arrives with input: InputManager::ProcessInput, unless a reproduction runs.
+    {
+        ProfilerScope sample(gProcessRemoteInput);
+    }
+    RunDelayedCalls(kRunStartupFrame);
+
+    RunFixedSteps();
+    UpdateScriptsAndAnimation();
+    UpdateBeforeRendering(performRendering, hook);
+
+    if (performRendering)
+        RenderAndPresent(batchMode, presentMode);
+
+    EndFrame(profilerFrameStarted, presentMode);
+
+    s_InsidePlayerLoop = false;
+    return true;
+}
+
+void PlayerRender(bool present)
+{
+    GfxDevice* device = GetDevice();
+    if (device == nullptr)
+        return;
+    while (true)
+    {
+        if (!device->IsInsideFrame())
+            device->BeginFrame();
+        if (device->IsValidState())
+            break;
+        if (!device->HandleInvalidState())
+        {
+            LogString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+            return;
+        }
+    }
+
+    // Arrives with cameras: RenderManager::RenderOffscreenCameras, then RenderCameras.
+    Slots::Call(gPlayerLoopCallbacks.CanvasManagerRenderOverlays);
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen != nullptr && screen->IsStereoscopic())
+    {
+        // Arrives with the GUI and cursors: GUIManager::Repaint and the software cursor, per eye.
+        device->SetStereoTarget(kStereoscopicEyeRight);
+        device->SetStereoTarget(kStereoscopicEyeLeft);
+    }
+    // Arrives with the GUI and cursors: GUIManager::Repaint, Cursors::RenderSoftwareCursor.
+    gHasFrameToPresent = true;
+
+    if (present)
+    {
+        device->EndFrame();
+        PresentFrame();
+    }
+}
+
+void PresentFrame()
+{
+    GfxDevice* device = GetDevice();
+    if (device == nullptr)
+        return;
+    ProfilerScope sample(gDevicePresent);
+    // Arrives with the screen manager's blit material: its channels when usesPresentBlit.
+    device->PresentFrame(nullptr);
+    gpu_time_sample();
+    gHasFrameToPresent = false;
+}
+
+void PresentAndSync()
+{
+    ProfilerScope sample(gGraphicsPresentAndSync);
+    PresentFrame();
+}
+
+void PresentBeforeUpdate(int presentMode, bool batchMode)
+{
+    if (presentMode != kPresentBeforeUpdate)
+        return;
+    if (!batchMode && gHasFrameToPresent)
+        PresentAndSync();
+    if (GfxDevice* device = GetDevice())
+        device->ResetFrameStats();
+}
+
+void PresentAfterDraw(int presentMode)
+{
+    if (presentMode == kPresentAfterDraw || (presentMode == kPresentBeforeUpdate && !gIsFirstFrame))
+        PresentAndSync();
+    gIsFirstFrame = true;
+}
+
+void PlayerSendFrameComplete()
+{
+    RunDelayedCalls(kEndOfFrame);
+}
+
+void PlayerTakeScreenShots()
+{
+    // Arrives with screenshots: UpdateCaptureScreenshot.
+    // Arrives with record-and-replay: CaptureScreenshotReproduction (false).
+}
+
+void PlayerUpdateTime()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr)
+        return;
+    const int vSyncCount = GetWantedVSyncCount();
+    const bool vSyncPaces = vSyncCount != 0 && vSyncCount <= GetMaxSupportedVSyncCount();
+    if (!vSyncPaces)
+    {
+        ProfilerScope sample(gWaitForTargetFPS);
+        time->Sync(GetActualTargetFrameRate(vSyncCount));
+    }
+    time->Update();
+}
+
+float GetActualTargetFrameRate(int vSyncCount)
+{
+    // Arrives with record-and-replay: 20 at normal playback speed or in
+    // reproduce modes 1 and 3, 1000 in mode 2.
+    float base = float(gTargetFrameRate);
+    if (vSyncCount >= 1)
+    {
+        ScreenManager* screen = GetScreenManagerPtr();
+        float refresh = screen != nullptr ? float(screen->GetCurrentResolution().refreshRate) : 0.0f;
+        if (refresh <= 0.0f)
+            refresh = kDefaultRefreshRate;
+        base = refresh / float(vSyncCount);
+    }
+    if (base <= 0.0f)
+        return kMaxTargetFrameRate;
+    return std::min(base, kMaxTargetFrameRate);
+}
+
+float GetActualTargetFrameRate()
+{
+    return GetActualTargetFrameRate(GetWantedVSyncCount());
+}
+
+void SetTargetFrameRate(int frameRate)
+{
+    gTargetFrameRate = frameRate;
+}
+
+int GetTargetFrameRateFromScripting()
+{
+    return gTargetFrameRate;
+}
+
+int GetWantedVSyncCount()
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().vSyncCount : 0;
+}
+
+int GetMaxSupportedVSyncCount()
+{
+    return gGraphicsCaps.maxSwapInterval;
+}
+
+void SetPlayerPause(PlayerPause pause)
+{
+    if (pause == gPlayerPause || (gPlayerPause == kPlayerPaused && pause == kPlayerPausing) ||
+        GetBuildSettingsPtr() == nullptr)
+        return;
+
+    // Arrives with audio: IAudio SetPause (pause != running).
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->SetPause(pause != kPlayerRunning);
+
+    if (pause == kPlayerPaused)
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            screen->SetCursorInsideWindow(false);
+            screen->SetAllowCursorLock(false);
+        }
+    }
+    else if (pause == kPlayerPausing)
+    {
+        gPlayerPause = kPlayerPausing;
+        return;
+    }
+    // Arrives with input: InputManager ResetInputAfterPause when running again.
+
+    gPlayerPause = pause;
+    SendToEveryone(kPlayerPause, pause == kPlayerPaused);
+}
+
+PlayerPause GetPlayerPause()
+{
+    return gPlayerPause;
+}
+
+void SetPlayerFocus(bool focused)
+{
+    if (GetBuildSettingsPtr() == nullptr)
+        return;
+    // Arrives with input: ResetInput when the focus is lost.
+    if (SendsFocusMessages())
+        SendToEveryone(kPlayerFocus, focused);
+}
+
+void PlayerInitState()
+{
+    SendToEveryone(kPlayerPause, gPlayerPause == kPlayerPaused);
+    ScreenManager* screen = GetScreenManagerPtr();
+    SetPlayerFocus(screen == nullptr || screen->GetIsFocused());
+}
+
+bool GetPlayerRunInBackground()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    // Arrives with record-and-replay: true while a reproduction runs.
+    return settings->runInBackground;
+}
+
+void SetPlayerRunInBackground(bool run)
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr || settings->runInBackground == run)
+        return;
+    settings->runInBackground = run;
+    if (run)
+        SetPlayerPause(kPlayerRunning);
+}
+
+bool IsInsidePlayerLoop()
+{
+    return s_InsidePlayerLoop;
+}
+
+void ResetPlayerLoopState()
+{
+    gPlayerPause = kPlayerRunning;
+    gTargetFrameRate = -1;
+    gHasFrameToPresent = false;
+    gIsFirstFrame = false;
+}

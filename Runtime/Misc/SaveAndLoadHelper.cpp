@@ -1,0 +1,132 @@
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/DelayedCallUtility.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PersistentManager.h"
+
+// Calls still waiting for their subsystem are marked "Arrives with ...".
+
+namespace
+{
+const char* const kMainDataPath = "mainData";
+const char* const kMainDataSharedAssetsPath = "sharedassets0.assets";
+
+// The file stays open when it lives in memory or in the cache (bundles).
+void UnloadStreamUnlessKept(const std::string& path)
+{
+    PersistentManager& persistent = GetPersistentManager();
+    if (!persistent.HasMemoryOrCachedSerializedFile(path))
+        persistent.UnloadStream(path);
+}
+
+void RunDelayedCallsAfterLoading()
+{
+    if (Object* manager = GetManagerPtrFromContext(ManagerContext::kDelayedCallManager))
+        static_cast<DelayedCallManager*>(manager)->Update(kAfterLoadingCompleted);
+}
+
+// The tail every completed level shares.
+void AwakePhysicsAndApplyQuality()
+{
+    if (Object* physics = GetManagerPtrFromContext(ManagerContext::kPhysicsManager))
+        physics->AwakeFromLoad(kDefaultAwakeFromLoad);
+    RunDelayedCallsAfterLoading();
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings(-1, false);
+}
+
+void ResetTimeIfPresent()
+{
+    if (Object* time = GetManagerPtrFromContext(ManagerContext::kTimeManager))
+        static_cast<TimeManager*>(time)->ResetTime();
+}
+
+// Registers what the loading thread read and awakes it.
+void IntegrateLoadedObjects(const std::string& path, AwakeFromLoadQueue& queue, bool installManagers)
+{
+    queue.RegisterObjectInstanceIDs();
+    if (installManagers)
+        LoadManagers(queue);
+    UnloadStreamUnlessKept(path);
+    GetPersistentManager().IntegrateAllThreadedObjectsStep2(queue);
+}
+}
+
+void CompletePreloadMainData(AwakeFromLoadQueue& queue)
+{
+    // Arrives with input: ResetInput.
+    DestroyLevelManagers();
+    IntegrateLoadedObjects(kMainDataPath, queue, true);
+    AwakePhysicsAndApplyQuality();
+}
+
+void CompletePreloadManagerLoadLevel(const std::string& levelPath, AwakeFromLoadQueue& queue)
+{
+    // Arrives with input: ResetInput.
+    IntegrateLoadedObjects(levelPath, queue, true);
+    CleanupAfterLoad();
+}
+
+void CleanupAfterLoad()
+{
+    // Arrives with the unused-asset collection: GarbageCollectSharedAssets (true).
+    // Arrives with fonts and textures: the text-mesh cache flush and render-buffer collection (0).
+    if (IsGfxDevice())
+        GetGfxDevice().InvalidateState();
+    // Arrives with the script host: a full managed garbage collection.
+    // Arrives with particles and renderers: one particle begin/end update and RenderManager::UpdateAllRenderers.
+    AwakePhysicsAndApplyQuality();
+}
+
+void PostLoadLevelAdditive(const std::string& levelPath, AwakeFromLoadQueue& queue)
+{
+    IntegrateLoadedObjects(levelPath, queue, false);
+    MergeLightmapData(queue);
+}
+
+void PostEditorLoadLevelAdditive(const std::string& levelPath, AwakeFromLoadQueue& queue)
+{
+    PostLoadLevelAdditive(levelPath, queue);
+}
+
+void MergeLightmapData(AwakeFromLoadQueue& queue)
+{
+    (void)queue;
+    // Arrives with lightmap settings: the loaded level's lightmap settings
+    // (first of the managers' queue) are merged, renderer indices patched,
+    // and the loaded settings object destroyed.
+}
+
+void PlayerLoadFirstLevel()
+{
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    // Still empty: every context slot gets its live manager or one made from code.
+    LoadManagers(queue);
+    PlayerStartFirstLevel();
+    ResetTimeIfPresent();
+}
+
+void PlayerStartFirstLevel()
+{
+    InstallLevelLoadIntegration();
+    ResetLoadLevel(0);
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
+        kMainDataPath, kMainDataSharedAssetsPath, 0, PreloadLevelOperation::kLoadMainData, true);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    operation->Release();
+    ResetTimeIfPresent();
+}
+
+void PostprocessScene() {}
+void PostprocessSceneGenerateGUITextureAtlas() {}
+void VerifyNothingIsPersistentInLoadedScene(const std::string&) {}
+void ValidateNoSceneObjectsAreLoaded(bool) {}
