@@ -45,7 +45,7 @@ public:
     virtual void FrameMaintenance(bool cleanup) {}
 
     int GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
-    int GetNumberOfAllocations() const { return m_NumAllocations; }
+    virtual int GetNumberOfAllocations() const { return m_NumAllocations; }
     size_t GetBookKeepingMemoryUsage() const { return m_BookKeepingMemoryUsage; }
 
 protected:

@@ -13,7 +13,7 @@ constinit thread_local StackAllocator* t_ThreadTempStack = nullptr;
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
     : BaseAllocator(name), m_Block(static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize))),
-      m_BlockSize(m_Block ? blockSize : 0)
+      m_BlockSize(m_Block ? blockSize : 0), m_FreeStart(m_Block), m_HighWater(m_Block)
 {
     m_TotalReservedMemory = m_BlockSize;
 }
@@ -41,11 +41,47 @@ void StackAllocator::UpdateShortFall(long long delta)
         m_PeakShortfall = m_CurrentShortfall;
 }
 
+void* StackAllocator::AllocatePadded(size_t size, int align)
+{
+    size_t headerSpace = AlignUp(sizeof(Header), align);
+    uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(m_FreeStart), align);
+    uintptr_t end = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
+    size_t needed = size + headerSpace;
+    if (needed < size || start > end || end - start < needed)
+        return nullptr;
+    char* user = reinterpret_cast<char*>(start) + headerSpace;
+    Header* header = HeaderOf(user);
+    header->previous = m_LastAlloc;
+    header->sizeWord = (size << kSizeShift) | kPaddedBit;
+    m_SlowPopCount++;
+    m_PoppedHeader = nullptr;
+    m_LastAlloc = user;
+    m_FreeStart = AlignedEnd(user, size);
+    if (m_FreeStart > m_HighWater)
+        m_HighWater = m_FreeStart;
+    return user;
+}
+
+void StackAllocator::PopTopSlow(void* p)
+{
+    Header* header = HeaderOf(p);
+    m_PoppedHeader = nullptr;
+    m_SlowPopCount -= int(header->sizeWord & kPaddedBit) >> 1;
+    m_LastAlloc = header->previous;
+    while (m_LastAlloc != nullptr && (HeaderOf(m_LastAlloc)->sizeWord & kFreedBit))
+    {
+        size_t word = HeaderOf(m_LastAlloc)->sizeWord;
+        m_SlowPopCount -= 1 + (int(word & kPaddedBit) >> 1);
+        m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
+    }
+    m_FreeStart = m_LastAlloc != nullptr ? AlignedEndOf(m_LastAlloc) : m_Block;
+}
+
 void* StackAllocator::Allocate(size_t size, int align)
 {
     if (m_Block != nullptr)
     {
-        if (void* p = AllocateInBlock(size, align))
+        if (void* p = align > 16 ? AllocatePadded(size, align) : AllocateInBlock(size, align))
             return p;
     }
 
@@ -77,9 +113,10 @@ void StackAllocator::Deallocate(void* p)
         return;
     }
     Header* header = HeaderOf(p);
-    m_TotalRequestedBytes -= header->sizeWord >> 1;
-    m_NumAllocations--;
-    header->sizeWord |= 1;
+    if (header->sizeWord & kFreedBit)
+        return;
+    header->sizeWord |= kFreedBit;
+    m_SlowPopCount++;
 }
 
 void* StackAllocator::Reallocate(void* p, size_t size, int align)
@@ -89,20 +126,23 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
 
     if (InBlock(p))
     {
+        m_PoppedHeader = nullptr; // the block may grow over the popped slot
         Header* header = HeaderOf(p);
-        size_t oldSize = header->sizeWord >> 1;
-        uintptr_t freeStart = AlignUp(reinterpret_cast<uintptr_t>(GetFreeStart()), align);
+        size_t oldSize = header->sizeWord >> kSizeShift;
+        bool isTop = p == m_LastAlloc;
         uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
-        size_t freeSpace = freeStart < blockEnd ? blockEnd - freeStart : 0;
+        size_t roomAtTop = blockEnd - reinterpret_cast<uintptr_t>(p);
         bool aligned = (reinterpret_cast<uintptr_t>(p) & uintptr_t(align - 1)) == 0;
-        bool fits = p == m_LastAlloc ? size < oldSize + freeSpace : size <= oldSize;
+        bool fits = isTop ? size <= roomAtTop : size <= oldSize;
         if (aligned && fits)
         {
-            header->sizeWord = (size << 1) | (header->sizeWord & 1);
-            m_TotalRequestedBytes += size;
-            m_TotalRequestedBytes -= oldSize;
-            if (m_TotalRequestedBytes > m_PeakRequestedBytes)
-                m_PeakRequestedBytes = m_TotalRequestedBytes;
+            header->sizeWord = (size << kSizeShift) | (header->sizeWord & (kFreedBit | kPaddedBit));
+            if (isTop)
+            {
+                m_FreeStart = AlignedEnd(p, size);
+                if (m_FreeStart > m_HighWater)
+                    m_HighWater = m_FreeStart;
+            }
             return p;
         }
         void* moved = Allocate(size, align);
@@ -140,7 +180,52 @@ bool StackAllocator::Contains(const void* p) const
 
 size_t StackAllocator::GetPtrSize(const void* p) const
 {
-    return HeaderOf(p)->sizeWord >> 1;
+    return HeaderOf(p)->sizeWord >> kSizeShift;
+}
+
+template <class Visit>
+void StackAllocator::ForEachLiveBlock(Visit visit) const
+{
+    // Bounded and kept inside the block: another thread may be moving the top.
+    const char* first = m_Block + sizeof(Header);
+    const char* last = m_Block + m_BlockSize;
+    size_t steps = m_BlockSize / sizeof(Header);
+    for (const char* p = static_cast<const char*>(m_LastAlloc); p != nullptr && steps-- != 0;)
+    {
+        if (p < first || p > last)
+            return;
+        const Header* header = HeaderOf(p);
+        size_t word = header->sizeWord;
+        if ((word & kFreedBit) == 0)
+            visit(word >> kSizeShift);
+        p = static_cast<const char*>(header->previous);
+    }
+}
+
+size_t StackAllocator::GetAllocatedMemorySize() const
+{
+    size_t total = 0;
+    ForEachLiveBlock([&](size_t size) { total += size; });
+    return total;
+}
+
+size_t StackAllocator::GetAllocatorSizeTotalUsed() const
+{
+    size_t total = 0;
+    ForEachLiveBlock([&](size_t size) { total += size + sizeof(Header); });
+    return total;
+}
+
+int StackAllocator::GetNumberOfAllocations() const
+{
+    int count = 0;
+    ForEachLiveBlock([&](size_t) { count++; });
+    return count;
+}
+
+size_t StackAllocator::GetPeakAllocatedMemorySize() const
+{
+    return size_t(m_HighWater - m_Block);
 }
 
 void StackAllocator::SetBlockSize(size_t size)
@@ -150,6 +235,8 @@ void StackAllocator::SetBlockSize(size_t size)
         return; // keeps the old block
     m_Block = block;
     m_BlockSize = size;
+    m_FreeStart = m_HighWater = block;
+    m_PoppedHeader = nullptr;
     m_TotalReservedMemory = size;
 }
 
@@ -168,6 +255,8 @@ void StackAllocator::ManageSize()
     MemoryManager::LowLevelFree(m_Block);
     m_Block = block;
     m_BlockSize = n;
+    m_FreeStart = m_HighWater = block;
+    m_PoppedHeader = nullptr;
     m_CurrentShortfall = 0;
     m_PeakShortfall = 0;
     m_TotalReservedMemory = n;

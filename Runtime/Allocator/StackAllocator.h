@@ -4,6 +4,10 @@
 // not fit goes to the allocator of kMemTempOverflow and is counted as a
 // shortfall; FrameMaintenance grows the block once the stack is empty again.
 // Used only by its own thread, except that overflow blocks may be freed by any.
+//
+// The hot pair (allocate, free the top) touches only the top and free-start
+// pointers: counts and live bytes are derived from the chain of headers when
+// asked, and the peak is the high-water mark of the block (headers included).
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -19,11 +23,12 @@ public:
     void Deallocate(void* p) override;
     bool Contains(const void* p) const override;
     size_t GetPtrSize(const void* p) const override;
-    // Every block carries one header: the bookkeeping follows from the count.
-    size_t GetAllocatorSizeTotalUsed() const override
-    {
-        return m_TotalRequestedBytes + size_t(m_NumAllocations) * sizeof(Header);
-    }
+    // Walk the live blocks. Another thread may read these while the owner
+    // works: the walk stays inside the block and the figures are approximate.
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetAllocatorSizeTotalUsed() const override;
+    size_t GetPeakAllocatedMemorySize() const override;
+    int GetNumberOfAllocations() const override;
     void FrameMaintenance(bool cleanup) override { ManageSize(); }
 
     // The inlined common cases: a block that fits, and freeing the top. Null
@@ -43,12 +48,15 @@ public:
     bool InBlock(const void* p) const { return p >= m_Block && p < m_Block + m_BlockSize; }
     long long GetCurrentShortfall() const { return m_CurrentShortfall; }
     long long GetPeakShortfall() const { return m_PeakShortfall; }
-    // Start of the free space: the end of the top block, or the block start.
-    inline char* GetFreeStart() const;
+    // Start of the free space: the end of the top block rounded up to 16,
+    // or the block start.
+    char* GetFreeStart() const { return m_FreeStart; }
 
 private:
-    // Below each user block: the previous top, then the size word (size * 2,
-    // bit 0 set once freed while not on top).
+    // Below each user block: the previous top, then the size word (size * 4,
+    // bit 0 set once freed while not on top, bit 1 when alignment padding
+    // sits below the header).
+    enum { kFreedBit = 1, kPaddedBit = 2, kSizeShift = 2 };
     struct Header
     {
         void* previous;
@@ -59,12 +67,35 @@ private:
         return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
     }
     static uintptr_t AlignUp(uintptr_t v, size_t align) { return (v + align - 1) & ~uintptr_t(align - 1); }
+    static char* AlignedEnd(void* user, size_t size)
+    {
+        return reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(user) + size, 16));
+    }
     void UpdateShortFall(long long delta);
+    void* AllocatePadded(size_t size, int align);
+    // Pops the top block and every freed one below it; sets the free start.
+    void PopTopSlow(void* p);
+    char* AlignedEndOf(void* p) const { return AlignedEnd(p, HeaderOf(p)->sizeWord >> kSizeShift); }
+    template <class Visit>
+    void ForEachLiveBlock(Visit visit) const;
     BaseAllocator* GetOverflowAllocator() const;
 
     char* m_Block;
     size_t m_BlockSize;
     void* m_LastAlloc = nullptr;
+    // Padded blocks plus blocks marked freed while not on top: while any is
+    // on the stack, freeing the top takes the full path. (Kept between the
+    // two pointers so the compiler does not merge their stores into one wide
+    // store, which the next allocation could not forward from.)
+    int m_SlowPopCount = 0;
+    char* m_FreeStart;
+    char* m_HighWater;
+    // The header slot the fast path popped last, while the free space starts
+    // there: its previous field still names the current top, so the next
+    // block placed there need not write it. That keeps the top pointer out of
+    // the allocate-free dependency chain. Cleared by everything else that
+    // moves the top or the free start.
+    Header* m_PoppedHeader = nullptr;
     long long m_CurrentShortfall = 0;
     long long m_PeakShortfall = 0;
 };
@@ -73,30 +104,26 @@ private:
 // null on threads without one.
 extern constinit thread_local StackAllocator* t_ThreadTempStack;
 
-inline char* StackAllocator::GetFreeStart() const
-{
-    if (m_LastAlloc == nullptr)
-        return m_Block;
-    return static_cast<char*>(m_LastAlloc) + (HeaderOf(m_LastAlloc)->sizeWord >> 1);
-}
-
 inline void* StackAllocator::AllocateInBlock(size_t size, int align)
 {
-    size_t headerSpace = AlignUp(sizeof(Header), align);
-    uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(GetFreeStart()), align);
-    uintptr_t used = start - reinterpret_cast<uintptr_t>(m_Block);
-    size_t needed = AlignUp(size + headerSpace, align);
-    if (used >= m_BlockSize || needed < size || m_BlockSize - used < needed)
+    if (align > 16)
+        return nullptr; // padded blocks take the full path
+    // The free start is kept 16-aligned: no rounding on the way in.
+    uintptr_t start = reinterpret_cast<uintptr_t>(m_FreeStart);
+    uintptr_t end = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
+    size_t needed = size + sizeof(Header);
+    if (needed < size || start > end || end - start < needed)
         return nullptr;
-    char* user = reinterpret_cast<char*>(start) + headerSpace;
+    char* user = reinterpret_cast<char*>(start) + sizeof(Header);
     Header* header = HeaderOf(user);
-    header->previous = m_LastAlloc;
-    header->sizeWord = size << 1;
+    if (header != m_PoppedHeader)
+        header->previous = m_LastAlloc;
+    m_PoppedHeader = nullptr;
+    header->sizeWord = size << kSizeShift;
     m_LastAlloc = user;
-    m_TotalRequestedBytes += size;
-    if (m_TotalRequestedBytes > m_PeakRequestedBytes)
-        m_PeakRequestedBytes = m_TotalRequestedBytes;
-    m_NumAllocations++;
+    m_FreeStart = AlignedEnd(user, size);
+    if (m_FreeStart > m_HighWater)
+        m_HighWater = m_FreeStart;
     return user;
 }
 
@@ -104,11 +131,15 @@ inline bool StackAllocator::DeallocateTop(void* p)
 {
     if (p != m_LastAlloc || p == nullptr)
         return false;
-    m_TotalRequestedBytes -= HeaderOf(p)->sizeWord >> 1;
-    m_NumAllocations--;
-    // Pop, and reclaim every block below that was already freed.
-    do
-        m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
-    while (m_LastAlloc != nullptr && (HeaderOf(m_LastAlloc)->sizeWord & 1));
+    Header* header = HeaderOf(p);
+    if (m_SlowPopCount != 0)
+    {
+        PopTopSlow(p);
+        return true;
+    }
+    // The header sat at the 16-aligned start of the free space.
+    m_LastAlloc = header->previous;
+    m_FreeStart = reinterpret_cast<char*>(header);
+    m_PoppedHeader = header;
     return true;
 }

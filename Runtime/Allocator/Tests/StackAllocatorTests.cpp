@@ -32,7 +32,7 @@ TEST_F(StackAllocatorTest, FreedBlocksBelowTheTopAreReclaimedWithIt)
     EXPECT_EQ(200u, stack.GetAllocatedMemorySize());
     stack.Deallocate(c);
     EXPECT_EQ(a, stack.GetTop());
-    EXPECT_EQ(static_cast<char*>(a) + 100, stack.GetFreeStart());
+    EXPECT_EQ(static_cast<char*>(a) + 112, stack.GetFreeStart()); // rounded up to 16
 
     void* d = stack.Allocate(50, 16);
     stack.Deallocate(a); // below the top: only marked
@@ -42,6 +42,37 @@ TEST_F(StackAllocatorTest, FreedBlocksBelowTheTopAreReclaimedWithIt)
     EXPECT_TRUE(stack.IsEmpty());
     EXPECT_EQ(0u, stack.GetAllocatedMemorySize());
     EXPECT_EQ(0, stack.GetNumberOfAllocations());
+}
+
+// The fast pop leaves the popped header in place for the next block at the
+// same spot; a top that grows over that spot, or a padded block, must not let
+// a later block inherit a stale link.
+TEST_F(StackAllocatorTest, TopLinksSurvivePopsReallocationAndPaddedBlocks)
+{
+    StackAllocator stack(4096, "TEST_STACK");
+    void* a = stack.Allocate(32, 16);
+    void* b = stack.Allocate(32, 16);
+    stack.Deallocate(b);                        // fast pop
+    void* grown = stack.Reallocate(a, 200, 16); // grows over b's old header
+    ASSERT_EQ(a, grown);
+    std::memset(a, 0x5A, 200);
+    ASSERT_EQ(a, stack.Reallocate(a, 32, 16)); // the free start is back at b's spot
+    void* c = stack.Allocate(32, 16);
+    void* padded = stack.Allocate(40, 64);
+    ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(padded) & 63);
+    void* d = stack.Allocate(24, 16);
+    EXPECT_EQ(4, stack.GetNumberOfAllocations());
+    EXPECT_EQ(32u + 32 + 40 + 24, stack.GetAllocatedMemorySize());
+
+    stack.Deallocate(d);
+    stack.Deallocate(padded);
+    EXPECT_EQ(c, stack.GetTop());
+    stack.Deallocate(c);
+    EXPECT_EQ(a, stack.GetTop());
+    stack.Deallocate(a);
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(0, stack.GetNumberOfAllocations());
+    EXPECT_GE(stack.GetPeakAllocatedMemorySize(), 200u);
 }
 
 TEST_F(StackAllocatorTest, OverflowGoesToTheOverflowHeapAndCountsAShortfall)
