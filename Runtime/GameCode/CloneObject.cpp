@@ -1,0 +1,242 @@
+#include "Runtime/GameCode/CloneObject.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/BlockMemoryCacheWriter.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <string>
+
+using Tovix::Component;
+using Tovix::GameObject;
+
+static ProfilerInformation gInstantiateProfile("Instantiate", kProfilerScripts);
+static CloneScriptingDataCallback* gCloneScriptingData = nullptr;
+
+void SetCloneScriptingDataCallback(CloneScriptingDataCallback* callback)
+{
+    gCloneScriptingData = callback;
+}
+
+void TempRemapTable::Sort()
+{
+    std::sort(m_Entries.begin(), m_Entries.end());
+}
+
+int TempRemapTable::FindCopy(int sourceID) const
+{
+    const auto it = std::lower_bound(m_Entries.begin(), m_Entries.end(), Entry(sourceID, INT32_MIN));
+    return it != m_Entries.end() && it->first == sourceID ? it->second : 0;
+}
+
+namespace
+{
+// References into the island go to the copies; the rest stay.
+class RemapFunctorTempRemapTable : public ReferenceRemapFunction
+{
+public:
+    explicit RemapFunctorTempRemapTable(const TempRemapTable& remap) : m_Remap(remap) {}
+    int GenerateInstanceID(int instanceID, int) override
+    {
+        const int copy = m_Remap.FindCopy(instanceID);
+        return copy != 0 ? copy : instanceID;
+    }
+
+private:
+    const TempRemapTable& m_Remap;
+};
+
+class InstantiateSample
+{
+public:
+    InstantiateSample() { profiler_begin(&gInstantiateProfile, nullptr); }
+    ~InstantiateSample() { profiler_end(); }
+};
+
+void AppendCloneSuffix(Object& copy)
+{
+    const std::string name = std::string(copy.GetName()) + "(Clone)";
+    copy.SetName(name.c_str());
+}
+} // namespace
+
+GameObject* GetGameObjectPtr(Object& object)
+{
+    if (object.IsDerivedFrom(ClassID(GameObject)))
+        return static_cast<GameObject*>(&object);
+    if (object.IsDerivedFrom(ClassID(Component)))
+        return static_cast<Component&>(object).GetGameObjectPtr();
+    return nullptr;
+}
+
+Object* ProduceClone(Object& object)
+{
+    Object* copy = Object::Produce(object.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
+    if (copy == nullptr)
+    {
+        ErrorString(("Instantiate: the class " + object.GetClassName() + " cannot be produced; its object is left out of the copy.").c_str());
+        return nullptr;
+    }
+    if (copy->GetClassID() == ClassID(DazuRavodorud) && gCloneScriptingData != nullptr)
+        gCloneScriptingData(object, *copy);
+    return copy;
+}
+
+void CollectAndProduceSingleObject(Object& object, TempRemapTable& remap)
+{
+    if (Object* copy = ProduceClone(object))
+        remap.Add(object.GetInstanceID(), copy->GetInstanceID());
+}
+
+Transform* CollectAndProduceGameObjectHierarchy(GameObject& go, Transform* transform, TempRemapTable& remap)
+{
+    GameObject* goCopy = static_cast<GameObject*>(ProduceClone(go));
+    if (goCopy == nullptr)
+        return nullptr;
+    remap.Add(go.GetInstanceID(), goCopy->GetInstanceID());
+
+    Transform* transformCopy = nullptr;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        Component* component = go.GetComponentPtrAtIndex(i);
+        if (component == nullptr)
+            continue;
+        Component* componentCopy = static_cast<Component*>(ProduceClone(*component));
+        if (componentCopy == nullptr)
+            continue;
+        GameObject::AddComponentInternal(*goCopy, *componentCopy);
+        remap.Add(component->GetInstanceID(), componentCopy->GetInstanceID());
+        if (component == transform)
+            transformCopy = static_cast<Transform*>(componentCopy);
+    }
+
+    if (transform != nullptr && transformCopy != nullptr)
+    {
+        Transform::TransformComList& children = transformCopy->GetChildrenInternalMutable();
+        children.reserve(size_t(transform->GetChildrenCount()));
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            Transform& child = transform->GetChild(i);
+            GameObject* childGO = child.GetGameObjectPtr();
+            Transform* childCopy = childGO != nullptr ? CollectAndProduceGameObjectHierarchy(*childGO, &child, remap) : nullptr;
+            if (childCopy == nullptr)
+                continue;
+            childCopy->SetFatherInternal(transformCopy);
+            children.push_back(ImmediatePtr<Transform>(childCopy));
+        }
+    }
+    return transformCopy;
+}
+
+void CollectAndProduceClonedIsland(Object& object, TempRemapTable& remap)
+{
+    if (GameObject* go = GetGameObjectPtr(object))
+        CollectAndProduceGameObjectHierarchy(*go, go->QueryComponentTransform(), remap);
+    else
+        CollectAndProduceSingleObject(object, remap);
+    remap.Sort();
+}
+
+Object* CloneObjectImpl(Object* object, TempRemapTable& remap)
+{
+    if (object == nullptr)
+        return nullptr;
+    CollectAndProduceClonedIsland(*object, remap);
+
+    BlockMemoryCacheWriter blocks(kMemTempAlloc);
+    RemapFunctorTempRemapTable functor(remap);
+    RemapPPtrTransfer remapReferences(kCopySerialized, true);
+    remapReferences.SetGenerateIDFunctor(&functor);
+
+    for (const TempRemapTable::Entry& entry : remap)
+    {
+        Object* source = PPtrToObject(entry.first);
+        Object* copy = Object::IDToPointer(entry.second);
+        if (source == nullptr || copy == nullptr)
+            continue;
+
+        StreamedBinaryWrite<false> writer;
+        CachedWriter& writeCache = writer.Init(kCopySerialized, BuildTargetSelection());
+        writeCache.InitWrite(blocks);
+        source->VirtualRedirectTransfer(writer);
+        if (!writeCache.CompleteWriting())
+        {
+            ErrorString(("Instantiate: the data of " + source->GetClassName() + " could not be copied.").c_str());
+            continue;
+        }
+
+        MemoryCacherReadBlocks reader(blocks.GetBlocks(), blocks.GetFileLength(), BlockMemoryCacheWriter::kBlockSize);
+        StreamedBinaryRead<false> readTransfer;
+        CachedReader& readCache = readTransfer.Init(kCopySerialized);
+        readCache.InitRead(reader, 0, blocks.GetFileLength());
+        copy->VirtualRedirectTransfer(readTransfer);
+        readCache.End();
+
+        copy->VirtualRedirectTransfer(remapReferences);
+    }
+    return Object::IDToPointer(remap.FindCopy(object->GetInstanceID()));
+}
+
+void AwakeAndActivateClonedObjects(const TempRemapTable& remap)
+{
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Reserve(unsigned(remap.size()));
+    for (const TempRemapTable::Entry& entry : remap)
+    {
+        Object* copy = Object::IDToPointer(entry.second);
+        if (copy == nullptr)
+            continue;
+        copy->SetHideFlags(0);
+        queue.Add(*copy);
+    }
+    queue.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+Object* CloneObject(Object& object)
+{
+    InstantiateSample sample;
+    TempRemapTable remap;
+    Object* copy = CloneObjectImpl(&object, remap);
+    if (copy != nullptr)
+        AppendCloneSuffix(*copy);
+    AwakeAndActivateClonedObjects(remap);
+    return copy;
+}
+
+Object* InstantiateObject(Object& object, const Vector3f& position, const Quaternionf& rotation, TempRemapTable& remap)
+{
+    InstantiateSample sample;
+    Object* copy = CloneObjectImpl(&object, remap);
+    if (copy == nullptr)
+        return nullptr;
+    Transform* transform = nullptr;
+    if (GameObject* go = GetGameObjectPtr(*copy))
+        transform = go->QueryComponentTransform();
+    AppendCloneSuffix(*copy);
+    if (transform != nullptr)
+    {
+        // Layout components of a UI transform need their data awake before
+        // the position goes through them.
+        if (transform->GetClassID() == ClassID(RectTransform))
+            transform->AwakeFromLoad(kDefaultAwakeFromLoad);
+        transform->SetPosition(position);
+        transform->SetRotationSafe(rotation);
+    }
+    return copy;
+}
+
+Object* InstantiateObject(Object& object, const Vector3f& position, const Quaternionf& rotation)
+{
+    TempRemapTable remap;
+    Object* copy = InstantiateObject(object, position, rotation, remap);
+    AwakeAndActivateClonedObjects(remap);
+    return copy;
+}
