@@ -1,0 +1,82 @@
+#include "Runtime/Misc/SoftwareCursor.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+
+namespace
+{
+ISoftwareCursorServices gNoCursor;
+ISoftwareCursorServices* gServices = &gNoCursor;
+
+// Saves the device's model, view and projection matrices; restores them on exit.
+class DeviceMVPMatricesState
+{
+public:
+    explicit DeviceMVPMatricesState(GfxDevice& device)
+        : m_Device(device), m_World(device.GetWorldMatrix()), m_View(device.GetViewMatrix()), m_Projection(device.GetProjectionMatrix())
+    {
+    }
+    ~DeviceMVPMatricesState()
+    {
+        m_Device.SetViewMatrix(m_View.GetPtr());
+        m_Device.SetWorldMatrix(m_World.GetPtr());
+        m_Device.SetProjectionMatrix(m_Projection);
+    }
+    DeviceMVPMatricesState(const DeviceMVPMatricesState&) = delete;
+    DeviceMVPMatricesState& operator=(const DeviceMVPMatricesState&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    Matrix4x4f m_World;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+};
+
+// One unit is one pixel of the current viewport, y growing upwards.
+void SetupPixelCorrectCoordinates(GfxDevice& device)
+{
+    int viewport[4];
+    device.GetViewport(viewport);
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, float(viewport[2]), 0.0f, float(viewport[3]), -1.0f, 100.0f);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+}
+} // namespace
+
+ISoftwareCursorServices& GetSoftwareCursorServices()
+{
+    return *gServices;
+}
+
+void SetSoftwareCursorServices(ISoftwareCursorServices* services)
+{
+    gServices = services != nullptr ? services : &gNoCursor;
+}
+
+void Cursors::RenderSoftwareCursor()
+{
+    ISoftwareCursorServices& services = GetSoftwareCursorServices();
+    Texture* texture = services.GetSoftwareCursor();
+    if (texture == nullptr)
+        return;
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr || !screen->GetShowCursor())
+        return;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device == nullptr)
+        return;
+
+    DeviceMVPMatricesState savedMatrices(*device);
+    SetupPixelCorrectCoordinates(*device);
+    const Vector2f mouse = services.GetMousePosition();
+    const Vector2f hotspot = services.GetCursorHotspot();
+    // Truncation toward zero keeps the image on whole pixels; the negative
+    // height makes it extend downward from its top edge.
+    const Rectf rect(float(int(mouse.x - hotspot.x)), float(int(mouse.y + hotspot.y)),
+                     float(services.GetGLWidth(*texture)), -float(services.GetGLHeight(*texture)));
+    services.DrawGUITexture(rect, texture, ColorRGBA32(128, 128, 128, 128), nullptr);
+}
