@@ -12,6 +12,7 @@ static GraphicsContextHandle gMasterGraphicsContext;
 static GraphicsContextHandle gMainGraphicsContext;
 static GLContextDeviceHooks gHooks;
 static bool gHasDevice = false;
+static GLPresentHooks gPresentHooks;
 
 void SetGLContextDeviceHooks(const GLContextDeviceHooks* hooks)
 {
@@ -122,11 +123,18 @@ bool ActivateMainContextGL()
     return ActivateGraphicsContextGL(*GetGraphicsContextGL(gMainGraphicsContext), 0);
 }
 
+void SetGLPresentHooks(const GLPresentHooks* hooks)
+{
+    gPresentHooks = hooks ? *hooks : GLPresentHooks();
+}
+
 void PresentContextGL(GraphicsContextHandle context)
 {
     ScopedThreadOwnership ownership;
     if (!context.IsValid())
         return;
+    if (gPresentHooks.beforeFlush != nullptr)
+        gPresentHooks.beforeFlush(context);
     GraphicsContextGL* ctx = GetGraphicsContextGL(context);
     // Throttle: at most one presented frame in flight. The driver has no APPLE
     // fence, so an ARB sync object does the same.
@@ -145,6 +153,8 @@ void PresentContextGL(GraphicsContextHandle context)
     glFlush();
     if (TOVIXGL_glBindFramebufferEXT != nullptr)
         TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    if (gPresentHooks.afterFlush != nullptr)
+        gPresentHooks.afterFlush(context);
 }
 
 void CleanupPresentSync(GraphicsContextGL* context)

@@ -76,6 +76,16 @@ bool ActivateGraphicsContextGL(const GraphicsContextGL& context, int flags);
 bool ActivateMasterContextGL();
 bool ActivateMainContextGL();
 void PresentContextGL(GraphicsContextHandle context);
+// The window layer's share of presenting, around the flush that shows a frame:
+// before it (a frame rendered at a lower size is stretched over the drawable)
+// and after it (the frame is copied into the window). Null hooks are skipped;
+// null removes both. The record is copied.
+struct GLPresentHooks
+{
+    void (*beforeFlush)(GraphicsContextHandle context) = nullptr;
+    void (*afterFlush)(GraphicsContextHandle context) = nullptr;
+};
+void SetGLPresentHooks(const GLPresentHooks* hooks);
 void CleanupPresentSync(GraphicsContextGL* context);
 // Destroys a context and nulls the handle. The master context is refused.
 void DestroyContextGL(GraphicsContextHandle& context);

@@ -1,0 +1,166 @@
+#include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "PlatformDependent/LinuxPlayer/Window/DisplayModeSource.h"
+#include "PlatformDependent/LinuxPlayer/Window/PlayerInput.h"
+#include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinuxStandalone.h"
+#include "PlatformDependent/LinuxPlayer/Window/Tests/WindowTestSupport.h"
+#include "Runtime/GfxDevice/opengl/GLExtensions.h"
+
+#include <SDL2/SDL.h>
+
+namespace
+{
+class QuitRecorder : public IPlayerInput
+{
+public:
+    bool quit = false;
+    int axisResets = 0;
+    bool GetShouldQuit() const override { return quit; }
+    void SetShouldQuit(bool q) override { quit = q; }
+    void ResetInputAxes() override { ++axisResets; }
+};
+
+class PlayerWindow : public testing::Test
+{
+protected:
+    void SetUp() override { REQUIRE_WINDOW_AND_GL(); }
+    void TearDown() override { DestroyMainContextGL(); }
+
+    static int WindowWidth(ScreenManagerLinuxStandalone& screen)
+    {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(screen.GetWindow(), &w, &h);
+        return w;
+    }
+
+    // Clears the frame the engine renders into and presents it.
+    static void PresentClearedFrame(float r, float g, float b)
+    {
+        glClearColor(r, g, b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        PresentContextGL(GetMainGraphicsContext());
+    }
+
+    static uint32_t WindowPixel(ScreenManagerLinuxStandalone& screen, int x, int y)
+    {
+        SDL_Surface* surface = SDL_GetWindowSurface(screen.GetWindow());
+        uint32_t pixel = 0;
+        SDL_LockSurface(surface);
+        memcpy(&pixel, static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+        SDL_UnlockSurface(surface);
+        uint8_t rgb[3];
+        SDL_GetRGB(pixel, surface->format, &rgb[0], &rgb[1], &rgb[2]);
+        return (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+    }
+};
+} // namespace
+
+TEST_F(PlayerWindow, OpensAt640By480AndShowsThePresentedFrame)
+{
+    ScreenManagerLinuxStandalone screen;
+    ASSERT_TRUE(screen.SetResolutionImmediate(640, 480, false, 0));
+    ASSERT_NE(nullptr, screen.GetWindow());
+    EXPECT_EQ(640, WindowWidth(screen));
+    EXPECT_EQ(640, screen.GetWidth());
+    EXPECT_EQ(480, screen.GetHeight());
+    EXPECT_FALSE(screen.IsFullScreen());
+    const GraphicsContextGL* main = GetGraphicsContextGL(GetMainGraphicsContext());
+    EXPECT_EQ(640, main->width);
+    EXPECT_EQ(480, main->height);
+
+    PresentClearedFrame(1, 0, 0);
+    EXPECT_EQ(0xff0000u, WindowPixel(screen, 320, 240));
+    EXPECT_EQ(640, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
+    EXPECT_EQ(480, PlayerPrefs::GetInt("Screenmanager Resolution Height", 0));
+    EXPECT_EQ(0, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
+}
+
+TEST_F(PlayerWindow, RequestedResolutionTakesEffectAtTheEndOfTheFrame)
+{
+    ScreenManagerLinuxStandalone screen;
+    ASSERT_TRUE(screen.SetResolutionImmediate(640, 480, false, 0));
+    screen.RequestResolution(800, 600, false, 0);
+    EXPECT_EQ(640, screen.GetWidth()); // nothing changes during the frame
+    EXPECT_TRUE(screen.SetRequestedResolution());
+    EXPECT_EQ(800, screen.GetWidth());
+    EXPECT_EQ(600, screen.GetHeight());
+    EXPECT_EQ(800, WindowWidth(screen));
+    EXPECT_EQ(800, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
+    EXPECT_EQ(600, PlayerPrefs::GetInt("Screenmanager Resolution Height", 0));
+    EXPECT_FALSE(screen.SetRequestedResolution());
+}
+
+TEST_F(PlayerWindow, FullScreenBelowTheDisplaySizeRendersOffScreenAndIsStretched)
+{
+    ScreenManagerLinuxStandalone screen;
+    int x, y, displayWidth, displayHeight;
+    ASSERT_TRUE(GetSDLDisplayModeSource().GetBounds(0, x, y, displayWidth, displayHeight));
+    ASSERT_TRUE(screen.SetResolutionImmediate(640, 480, true, 0));
+    EXPECT_TRUE(screen.IsFullScreen());
+    EXPECT_EQ(640, screen.GetWidth());
+    EXPECT_EQ(1, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
+    ASSERT_TRUE(screen.HasDownscaledFramebuffer());
+    const GraphicsContextGL* main = GetGraphicsContextGL(GetMainGraphicsContext());
+    EXPECT_EQ(displayWidth, main->width);
+    EXPECT_EQ(displayHeight, main->height);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    EXPECT_EQ(GLint(screen.GetDefaultFramebuffer()), bound);
+
+    PresentClearedFrame(0, 0, 1);
+    // The 640 × 480 frame covers the whole drawable, corners included.
+    std::vector<uint8_t> pixel(4);
+    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, main->framebuffer);
+    glReadPixels(displayWidth - 1, displayHeight - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    EXPECT_EQ(0, pixel[0]);
+    EXPECT_EQ(255, pixel[2]);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+
+    // At the display's own size there is nothing to stretch.
+    ASSERT_TRUE(screen.SetResolutionImmediate(displayWidth, displayHeight, true, 0));
+    EXPECT_FALSE(screen.HasDownscaledFramebuffer());
+    EXPECT_EQ(0u, screen.GetDefaultFramebuffer());
+
+    // Back to a window: the window survives and takes the size.
+    ASSERT_TRUE(screen.SetResolutionImmediate(640, 480, false, 0));
+    EXPECT_FALSE(screen.IsFullScreen());
+    EXPECT_EQ(640, WindowWidth(screen));
+}
+
+TEST_F(PlayerWindow, ClosingTheWindowAsksAndQuitsOnlyOnQuit)
+{
+    QuitRecorder input;
+    SetPlayerInput(&input);
+    ScreenManagerLinuxStandalone screen;
+    ASSERT_TRUE(screen.SetResolutionImmediate(320, 240, false, 0));
+    SDL_WindowEvent close = {};
+    close.type = SDL_WINDOWEVENT;
+    close.event = SDL_WINDOWEVENT_CLOSE;
+    close.windowID = screen.GetWindowID();
+
+    ScreenManagerLinuxStandalone::SetQuitConfirmation([](SDL_Window*) { return false; });
+    screen.HandleWindowEvent(close);
+    EXPECT_FALSE(input.quit);
+    EXPECT_EQ(1, input.axisResets);
+
+    ScreenManagerLinuxStandalone::SetQuitConfirmation([](SDL_Window*) { return true; });
+    screen.HandleWindowEvent(close);
+    EXPECT_TRUE(input.quit);
+    ScreenManagerLinuxStandalone::SetQuitConfirmation(nullptr);
+    SetPlayerInput(nullptr);
+}
+
+TEST_F(PlayerWindow, AUserResizeRerunsTheModeChange)
+{
+    ScreenManagerLinuxStandalone screen;
+    ASSERT_TRUE(screen.SetResolutionImmediate(640, 480, false, 0));
+    SDL_WindowEvent resize = {};
+    resize.type = SDL_WINDOWEVENT;
+    resize.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resize.windowID = screen.GetWindowID();
+    resize.data1 = 700;
+    resize.data2 = 500;
+    screen.HandleWindowEvent(resize);
+    EXPECT_EQ(700, screen.GetWidth());
+    EXPECT_EQ(500, screen.GetHeight());
+    EXPECT_EQ(500, PlayerPrefs::GetInt("Screenmanager Resolution Height", 0));
+}

@@ -1,0 +1,50 @@
+#include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <SDL2/SDL.h>
+#include <cstdlib>
+
+namespace
+{
+bool gTried = false;
+bool gInitialized = false;
+} // namespace
+
+bool InitializeWindowSystem()
+{
+    if (gTried)
+        return gInitialized;
+    gTried = true;
+    const char* display = getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0')
+        return false;
+    // The process entry handles SIGINT and SIGTERM itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // Window surfaces stay plain X11 images: SDL's GL-backed surface would make
+    // a GLX context current over the engine's EGL one.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A player that loses focus in full screen keeps its window.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        printf_console("No window system: %s\n", SDL_GetError());
+        return false;
+    }
+    gInitialized = true;
+    return true;
+}
+
+bool IsWindowSystemInitialized()
+{
+    return gInitialized;
+}
+
+void ShutdownWindowSystem()
+{
+    if (gInitialized)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gInitialized = false;
+    gTried = false;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// SDL's video subsystem for the player's windows and its configuration
+// dialog: started once, on the x11 driver. Main thread only.
+
+// True when a window system is there: DISPLAY is set and SDL's x11 driver
+// opens on it. Later calls answer the first result.
+bool InitializeWindowSystem();
+bool IsWindowSystemInitialized();
+// Closes the video subsystem; a later InitializeWindowSystem starts it again.
+void ShutdownWindowSystem();
