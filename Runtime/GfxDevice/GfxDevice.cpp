@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -69,6 +70,7 @@ void GfxDevice::OnCreate()
 
 void GfxDevice::OnDelete()
 {
+    ReleaseStaticBatchBuffer();
     if (m_VBOList)
     {
         // Unlink without deleting: the VBOs belong to their meshes.
@@ -242,11 +244,6 @@ void GfxDevice::InsertCustomMarker(int eventId)
 {
     if (s_RenderMarker)
         s_RenderMarker(eventId);
-}
-
-void GfxDevice::ImmediateShape(float, float, float, float, ImmediateShapeType)
-{
-    // The shapes come with the drawing helpers.
 }
 
 void GfxDevice::SaveDrawStats()

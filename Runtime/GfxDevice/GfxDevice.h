@@ -177,22 +177,32 @@ public:
     virtual void EnableFog(const GfxFogParams& fog) = 0;
     virtual void DisableFog() = 0;
 
-    // Vertex buffers, skinning and batching.
+    // Vertex buffers, skinning and batching (base bodies in GfxDeviceBatching.cpp
+    // and GfxDeviceSkinning.cpp, shared by every back end). At most one static
+    // and one dynamic batch are open in the process; callers pair Begin and End.
     virtual VBO* CreateVBO() = 0;
     virtual void DeleteVBO(VBO* vbo) = 0;
     virtual DynamicVBO& GetDynamicVBO() = 0;
-    virtual void BeginSkinning(int maxSkinCount) {}
-    virtual bool SkinMesh(const SkinMeshInfo& skin, VBO* vbo) { return false; }
-    virtual void EndSkinning() {}
-    virtual void BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitiveType topology) {}
-    virtual void StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte, uint32_t indexCount) {}
-    virtual void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int sourceChannels) {}
-    virtual void BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO, size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology) {}
-    virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
-                                  const IndexBufferData& indices, uint32_t firstIndexByte, uint32_t indexCount) {}
-    virtual void EndDynamicBatching(int transformType) {}
-    virtual void DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount,
-                                    const uint16_t* indices, uint32_t indexCount, const ColorRGBA32& color) {}
+    virtual void BeginSkinning(int maxSkinCount);
+    // False when the VBO cannot be mapped (or the pass is full); the info is
+    // released either way.
+    virtual bool SkinMesh(const SkinMeshInfo& skin, VBO* vbo);
+    virtual void EndSkinning();
+    virtual void BeginStaticBatching(const ChannelAssigns& channels, GfxPrimitiveType topology);
+    // A mesh that would overflow the batch's GetMaxStaticBatchIndices indices is
+    // refused with an error and left out of the batch.
+    virtual void StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte, uint32_t indexCount);
+    virtual void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int sourceChannels);
+    // False when the streaming buffer gives no chunk: draw the meshes one by one.
+    virtual bool BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO, size_t maxVertices, size_t maxIndices, GfxPrimitiveType topology);
+    // Vertices written; 0 (with an error) for a mesh beyond the counts given to
+    // BeginDynamicBatching or outside its own data.
+    virtual uint32_t DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
+                                      const IndexBufferData& indices, uint32_t firstIndexByte, uint32_t indexCount);
+    virtual void EndDynamicBatching(int transformType);
+    // Bytes of vertices written; 0 as for DynamicBatchMesh.
+    virtual uint32_t DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount,
+                                        const uint16_t* indices, uint32_t indexCount, const ColorRGBA32& color);
     virtual void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls);
     virtual GPUSkinningInfo* CreateGPUSkinningInfo() = 0;
     virtual void DeleteGPUSkinningInfo(GPUSkinningInfo* info) = 0;

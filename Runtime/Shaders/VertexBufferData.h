@@ -62,6 +62,13 @@ struct VertexBufferData
     uint32_t vertexCount;
 };
 
+// The 16-bit indices a mesh hands to its buffer.
+struct IndexBufferData
+{
+    const void* indices; // 16-bit; may be null
+    uint32_t count;
+};
+
 // A mapped stream.
 struct VertexStreamData
 {

@@ -5,14 +5,6 @@
 
 #include <cstdint>
 
-// The 16-bit indices a mesh hands to its buffer. Kept with the GL buffers
-// until the mesh layer's own header declares it.
-struct IndexBufferData
-{
-    const void* indices; // 16-bit; may be null
-    uint32_t count;
-};
-
 // The GL names last bound to the array and element targets; binds only on a change.
 void BindARBVertexBuffer(uint32_t name);
 void BindARBIndexBuffer(uint32_t name);

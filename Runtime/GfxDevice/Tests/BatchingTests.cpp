@@ -1,0 +1,396 @@
+#include "Runtime/GfxDevice/BatchRendering.h"
+#include "Runtime/GfxDevice/Formats/SpriteVertex.h"
+#include "Runtime/GfxDevice/Tests/BatchTestSupport.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Quaternion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+typedef std::vector<uint16_t> Indices;
+
+// Meshes laid out one after another in one buffer: positions, then normals,
+// colours, two texture coordinates and tangents in one 60-byte vertex.
+struct FullVertex
+{
+    float pos[3];
+    float normal[3];
+    uint8_t color[4];
+    float uv0[2];
+    float uv1[2];
+    float tangent[4];
+};
+
+VertexBufferData DescribeFullVertices(std::vector<FullVertex>& v)
+{
+    VertexBufferData data;
+    memset(&data, 0, sizeof(data));
+    data.channels[kShaderChannelVertex] = {0, uint8_t(offsetof(FullVertex, pos)), kChannelFormatFloat, 3};
+    data.channels[kShaderChannelNormal] = {0, uint8_t(offsetof(FullVertex, normal)), kChannelFormatFloat, 3};
+    data.channels[kShaderChannelColor] = {0, uint8_t(offsetof(FullVertex, color)), kChannelFormatColor, 1};
+    data.channels[kShaderChannelTexCoord0] = {0, uint8_t(offsetof(FullVertex, uv0)), kChannelFormatFloat, 2};
+    data.channels[kShaderChannelTexCoord1] = {0, uint8_t(offsetof(FullVertex, uv1)), kChannelFormatFloat, 2};
+    data.channels[kShaderChannelTangent] = {0, uint8_t(offsetof(FullVertex, tangent)), kChannelFormatFloat, 4};
+    data.streams[0] = {0x3Fu, 0, uint8_t(sizeof(FullVertex)), 0, 0};
+    data.buffer = reinterpret_cast<uint8_t*>(v.data());
+    data.bufferSize = uint32_t(v.size() * sizeof(FullVertex));
+    data.vertexCount = uint32_t(v.size());
+    return data;
+}
+
+std::vector<FullVertex> MakeVertices(int count)
+{
+    std::vector<FullVertex> v(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const float f = float(i);
+        v[size_t(i)] = {{f, f * 0.5f - 3.0f, 2.0f - f}, {0.0f, 0.6f, 0.8f}, {uint8_t(i), uint8_t(2 * i), 7, 255},
+                        {f * 0.25f, 1.0f - f * 0.25f}, {f, -f}, {0.8f, 0.0f, -0.6f, i % 2 ? 1.0f : -1.0f}};
+    }
+    return v;
+}
+
+Matrix4x4f SomeTransform()
+{
+    Matrix4x4f m;
+    m.SetTRS(Vector3f(1.5f, -2.0f, 0.25f), Quaternionf(0.1f, 0.3f, -0.2f, 0.927f), Vector3f(2.0f, 2.0f, 2.0f));
+    return m;
+}
+
+const Vector3f& AsVector(const float* p)
+{
+    return *reinterpret_cast<const Vector3f*>(p);
+}
+
+ChannelAssigns PositionChannels()
+{
+    ChannelAssigns c;
+    c.Bind(kShaderChannelVertex, kVertexCompVertex);
+    return c;
+}
+} // namespace
+
+TEST(BatchIndices, StripsJoinWithDegenerateTriangles)
+{
+    struct Case
+    {
+        const char* name;
+        bool strip;
+        std::vector<Indices> meshes;
+        Indices expected;
+    } cases[] = {
+        {"strips of 4 and 3", true, {{0, 1, 2, 3}, {4, 5, 6}}, {0, 1, 2, 3, 3, 4, 4, 5, 6, 6}},
+        {"one strip, even", true, {{0, 1, 2, 3}}, {0, 1, 2, 3}},
+        {"one strip, odd", true, {{0, 1, 2}}, {0, 1, 2, 2}},
+        {"odd strip then strip", true, {{0, 1, 2}, {3, 4, 5, 6}}, {0, 1, 2, 2, 2, 3, 3, 4, 5, 6}},
+        {"lists concatenate", false, {{0, 1, 2}, {3, 4, 5}}, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        uint16_t buffer[64];
+        uint32_t count = 0;
+        for (const Indices& m : c.meshes)
+        {
+            const uint32_t expectedAdd = GetBatchedIndexCount(count, uint32_t(m.size()), c.strip);
+            const uint32_t before = count;
+            AppendMeshIndices(buffer, count, m.data(), uint32_t(m.size()), c.strip);
+            EXPECT_EQ(expectedAdd, count - before);
+        }
+        EXPECT_EQ(c.expected, Indices(buffer, buffer + count));
+    }
+}
+
+TEST(BatchIndices, TransformIndicesRebasesToTheBatch)
+{
+    // A mesh whose vertices start at 10 in its own buffer, placed after 4
+    // vertices already in the batch: every index moves by 4 - 10.
+    const uint16_t source[] = {99, 10, 11, 12, 13, 14};
+    uint16_t out[16] = {0, 1, 2, 3};
+    EXPECT_EQ(5u, TransformIndices(out + 4, source, 2, 5, 10, 4, false));
+    EXPECT_EQ((Indices{4, 5, 6, 7, 8}), Indices(out + 4, out + 9));
+
+    // As a strip: a copy of the previous index and of the first new one lead,
+    // and the odd count repeats its last index.
+    EXPECT_EQ(8u, TransformIndices(out + 4, source, 2, 5, 10, 4, true));
+    EXPECT_EQ((Indices{3, 4, 4, 5, 6, 7, 8, 8}), Indices(out + 4, out + 12));
+
+    // First mesh of a strip batch: nothing before it.
+    EXPECT_EQ(4u, TransformIndices(out, source, 2, 4, 10, 0, true));
+    EXPECT_EQ((Indices{0, 1, 2, 3}), Indices(out, out + 4));
+}
+
+TEST(StaticBatching, StripsOf4And3VerticesDrawTenIndices)
+{
+    BatchTestDevice device;
+    CapturingVBO vbo;
+    const uint16_t meshIndices[] = {0, 1, 2, 3, 4, 5, 6};
+    const IndexBufferData indices = {meshIndices, 7};
+    const ChannelAssigns channels = PositionChannels();
+    device.BeginFrameStats();
+
+    device.BeginStaticBatching(channels, kPrimitiveTriangleStrip);
+    device.StaticBatchMesh(0, 4, indices, 0, 4);
+    device.StaticBatchMesh(4, 3, indices, 8, 3);
+    device.EndStaticBatching(vbo, SomeTransform(), kUniformScaleTransform, 0);
+
+    ASSERT_EQ(1, vbo.drawCount);
+    EXPECT_EQ((Indices{0, 1, 2, 3, 3, 4, 4, 5, 6, 6}), vbo.drawnIndices);
+    EXPECT_EQ(kPrimitiveTriangleStrip, vbo.drawnTopology);
+    EXPECT_EQ(0u, vbo.rangeBegin);
+    EXPECT_EQ(7u, vbo.rangeEnd);
+    EXPECT_EQ(7u, vbo.drawnVertexCount);
+    EXPECT_EQ(0, memcmp(SomeTransform().GetPtr(), device.GetWorldMatrix().GetPtr(), sizeof(Matrix4x4f)));
+
+    const GfxDeviceStats::DrawStats& stats = device.GetFrameStats().GetDrawStats();
+    EXPECT_EQ(1, stats.batches);
+    EXPECT_EQ(2, stats.batchedCalls);
+    EXPECT_EQ(8, stats.batchedTris);
+    EXPECT_EQ(7, stats.batchedVerts);
+}
+
+TEST(StaticBatching, VertexRangeSpansTheBatchedMeshes)
+{
+    BatchTestDevice device;
+    CapturingVBO vbo;
+    const uint16_t meshIndices[] = {20, 21, 22, 5, 6, 7};
+    device.BeginStaticBatching(PositionChannels(), kPrimitiveTriangles);
+    device.StaticBatchMesh(20, 3, {meshIndices, 6}, 0, 3);
+    device.StaticBatchMesh(5, 3, {meshIndices, 6}, 6, 3);
+    device.EndStaticBatching(vbo, Matrix4x4f::identity, kNoScaleTransform, 0);
+    EXPECT_EQ((Indices{20, 21, 22, 5, 6, 7}), vbo.drawnIndices);
+    EXPECT_EQ(5u, vbo.rangeBegin);
+    EXPECT_EQ(23u, vbo.rangeEnd);
+    EXPECT_EQ(6u, vbo.drawnVertexCount);
+}
+
+TEST(StaticBatching, MeshesBeyondTheIndexBoundAreRefused)
+{
+    const uint32_t bound = uint32_t(GfxDevice::GetMaxStaticBatchIndices());
+    std::vector<uint16_t> big(bound + 8);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = uint16_t(i % 3);
+    const IndexBufferData indices = {big.data(), uint32_t(big.size())};
+    struct Case
+    {
+        const char* name;
+        GfxPrimitiveType topology;
+        std::vector<uint32_t> meshSizes;
+        uint32_t expectedDrawn;
+        bool refused;
+    } cases[] = {
+        {"list filled exactly", kPrimitiveTriangles, {bound - 3, 3}, bound, false},
+        {"list one index over", kPrimitiveTriangles, {bound - 3, 6}, bound - 3, true},
+        {"one mesh larger than the buffer", kPrimitiveTriangles, {bound + 3}, 0, true},
+        {"strip whose degenerates just fit", kPrimitiveTriangleStrip, {bound - 10, 8}, bound, false},
+        {"strip whose degenerates overflow", kPrimitiveTriangleStrip, {bound - 10, 9}, bound - 10, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCollector log;
+        BatchTestDevice device;
+        CapturingVBO vbo;
+        device.BeginStaticBatching(PositionChannels(), c.topology);
+        for (uint32_t size : c.meshSizes)
+            device.StaticBatchMesh(0, 3, indices, 0, size);
+        device.EndStaticBatching(vbo, Matrix4x4f::identity, kNoScaleTransform, 0);
+        EXPECT_EQ(c.expectedDrawn, vbo.drawnIndices.size());
+        EXPECT_EQ(c.refused, log.Logged("Static batch index buffer full"));
+    }
+}
+
+TEST(StaticBatching, IndexRangeOutsideTheMeshIsRefused)
+{
+    LogCollector log;
+    BatchTestDevice device;
+    CapturingVBO vbo;
+    const uint16_t meshIndices[] = {0, 1, 2};
+    device.BeginStaticBatching(PositionChannels(), kPrimitiveTriangles);
+    device.StaticBatchMesh(0, 3, {meshIndices, 3}, 2, 3);
+    device.EndStaticBatching(vbo, Matrix4x4f::identity, kNoScaleTransform, 0);
+    EXPECT_TRUE(vbo.drawnIndices.empty());
+    EXPECT_TRUE(log.Logged("outside its index buffer"));
+}
+
+TEST(StaticBatching, StatisticsDisabledChangeNothing)
+{
+    BatchTestDevice device;
+    CapturingVBO vbo;
+    const uint16_t meshIndices[] = {0, 1, 2};
+    device.BeginStaticBatching(PositionChannels(), kPrimitiveTriangles);
+    device.StaticBatchMesh(0, 3, {meshIndices, 3}, 0, 3);
+    device.EndStaticBatching(vbo, Matrix4x4f::identity, kNoScaleTransform, 0);
+    const GfxDeviceStats::DrawStats& stats = device.GetFrameStats().GetDrawStats();
+    EXPECT_EQ(0, stats.batches);
+    EXPECT_EQ(0, stats.batchedCalls);
+    EXPECT_EQ(0, stats.batchedTris);
+    EXPECT_EQ(0, stats.batchedVerts);
+    EXPECT_EQ(0, stats.batchTime);
+}
+
+TEST(TransformVertices, EveryChannelMatchesTheScalarTransform)
+{
+    // Odd count and the full layout: the last vertex takes the narrow stores.
+    std::vector<FullVertex> source = MakeVertices(7);
+    const VertexBufferData data = DescribeFullVertices(source);
+    const Matrix4x4f m = SomeTransform();
+    const uint32_t first = 2, count = 5;
+    std::vector<FullVertex> out(count + 1);
+    memset(out.data(), 0xCD, out.size() * sizeof(FullVertex));
+    EXPECT_EQ(count, TransformVertices(reinterpret_cast<unsigned char*>(out.data()), m, data, first, count, 0x3F));
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(i);
+        const FullVertex& s = source[first + i];
+        const FullVertex& d = out[i];
+        const Vector3f p = m.MultiplyPoint3(AsVector(s.pos));
+        const Vector3f n = m.MultiplyVector3(AsVector(s.normal));
+        const Vector3f t = m.MultiplyVector3(AsVector(s.tangent));
+        EXPECT_EQ(0, memcmp(&p, d.pos, 12));
+        EXPECT_EQ(0, memcmp(&n, d.normal, 12));
+        EXPECT_EQ(0, memcmp(s.color, d.color, 4));
+        EXPECT_EQ(0, memcmp(s.uv0, d.uv0, 8));
+        EXPECT_EQ(0, memcmp(s.uv1, d.uv1, 8));
+        EXPECT_EQ(0, memcmp(&t, d.tangent, 12));
+        EXPECT_EQ(s.tangent[3], d.tangent[3]);
+    }
+    const uint8_t* guard = reinterpret_cast<const uint8_t*>(&out[count]);
+    for (size_t b = 0; b < sizeof(FullVertex); ++b)
+        ASSERT_EQ(0xCD, guard[b]) << "written past the last vertex";
+}
+
+TEST(TransformVertices, LayoutFollowsTheMask)
+{
+    std::vector<FullVertex> source = MakeVertices(3);
+    VertexBufferData data = DescribeFullVertices(source);
+    data.channels[kShaderChannelTexCoord1].dimension = 0; // the mesh lacks it
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord1);
+    const int stride = GetVertexSize(mask);
+    ASSERT_EQ(24, stride);
+    std::vector<uint8_t> out(size_t(stride) * 3 + 4, 0xCD);
+    TransformVertices(out.data(), Matrix4x4f::identity, data, 0, 3, mask);
+    for (int i = 0; i < 3; ++i)
+    {
+        const uint8_t* v = out.data() + i * stride;
+        EXPECT_EQ(0, memcmp(source[size_t(i)].pos, v, 12));
+        EXPECT_EQ(0, memcmp(source[size_t(i)].color, v + 12, 4));
+        const uint8_t zeros[8] = {};
+        EXPECT_EQ(0, memcmp(zeros, v + 16, 8)) << "a channel the mesh lacks is written as zeros";
+    }
+    EXPECT_EQ(0xCD, out[size_t(stride) * 3]);
+}
+
+TEST(TransformSprite, ConstantChannelsAndRebasedIndices)
+{
+    const SpriteVertex vertices[3] = {{{1, 2, 3}, {0.5f, 0.25f}}, {{4, 5, 6}, {1, 0}}, {{7, 8, 9}, {0, 1}}};
+    const uint16_t indices[3] = {0, 2, 1};
+    const uint32_t mask = 0x3F;
+    struct Out
+    {
+        float pos[3], normal[3];
+        uint8_t color[4];
+        float uv0[2], uv1[2], tangent[4];
+    } out[3];
+    uint16_t outIndices[3];
+    const ColorRGBA32 color(10, 20, 30, 40);
+    TransformSprite(reinterpret_cast<unsigned char*>(out), outIndices, mask, nullptr, vertices, 3, indices, 3, color, 5);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(0, memcmp(&vertices[i].pos, out[i].pos, 12));
+        EXPECT_EQ(0, memcmp(&vertices[i].uv, out[i].uv0, 8));
+        EXPECT_EQ((std::vector<float>{0, 0, -1}), std::vector<float>(out[i].normal, out[i].normal + 3));
+        EXPECT_EQ((std::vector<float>{1, 0, 0, -1}), std::vector<float>(out[i].tangent, out[i].tangent + 4));
+        EXPECT_EQ((std::vector<float>{0, 0}), std::vector<float>(out[i].uv1, out[i].uv1 + 2));
+        EXPECT_EQ(color, *reinterpret_cast<const ColorRGBA32*>(out[i].color));
+    }
+    EXPECT_EQ((Indices{5, 7, 6}), Indices(outIndices, outIndices + 3));
+}
+
+TEST(DynamicBatching, QuadsAreSentAsTriangles)
+{
+    BatchTestDevice device;
+    std::vector<FullVertex> source = MakeVertices(8);
+    const VertexBufferData data = DescribeFullVertices(source);
+    const uint16_t quads[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
+    device.BeginFrameStats();
+    ASSERT_TRUE(device.BeginDynamicBatching(PositionChannels(), mask, 8, 8, kPrimitiveQuads));
+    EXPECT_EQ(DynamicVBO::kDrawIndexedTriangles, device.dynamicVBO.GetMode());
+    EXPECT_EQ(12u, device.dynamicVBO.chunkIndexCapacity);
+    // One mesh of two quads, then the second quad again as its own mesh.
+    EXPECT_EQ(4u, device.DynamicBatchMesh(Matrix4x4f::identity, data, 0, 4, {quads, 8}, 0, 4));
+    EXPECT_EQ(4u, device.DynamicBatchMesh(SomeTransform(), data, 4, 4, {quads, 8}, 8, 4));
+    device.EndDynamicBatching(kNoScaleTransform);
+
+    EXPECT_EQ(8u, device.dynamicVBO.GetReleasedVertices());
+    EXPECT_EQ((Indices{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}), device.dynamicVBO.ReleasedIndices());
+    EXPECT_EQ(1, device.dynamicVBO.drawCount);
+    EXPECT_TRUE(device.dynamicVBO.GuardsIntact());
+    const float* v5 = reinterpret_cast<const float*>(device.dynamicVBO.vertices.data() + 5 * 20);
+    const Vector3f expected = SomeTransform().MultiplyPoint3(AsVector(source[5].pos));
+    EXPECT_EQ(0, memcmp(&expected, v5, 12));
+    EXPECT_EQ(0, memcmp(Matrix4x4f::identity.GetPtr(), device.GetWorldMatrix().GetPtr(), sizeof(Matrix4x4f)));
+
+    const GfxDeviceStats::DrawStats& stats = device.GetFrameStats().GetDrawStats();
+    EXPECT_EQ(1, stats.batches);
+    EXPECT_EQ(2, stats.batchedCalls);
+    EXPECT_EQ(4, stats.batchedTris);
+    EXPECT_EQ(8, stats.batchedVerts);
+}
+
+TEST(DynamicBatching, StripsOf4And3VerticesWriteTenIndices)
+{
+    BatchTestDevice device;
+    std::vector<FullVertex> source = MakeVertices(7);
+    const VertexBufferData data = DescribeFullVertices(source);
+    const uint16_t strips[] = {0, 1, 2, 3, 4, 5, 6};
+    ASSERT_TRUE(device.BeginDynamicBatching(PositionChannels(), 1u, 7, 10, kPrimitiveTriangleStrip));
+    EXPECT_EQ(DynamicVBO::kDrawIndexedTriangleStrip, device.dynamicVBO.GetMode());
+    device.DynamicBatchMesh(Matrix4x4f::identity, data, 0, 4, {strips, 7}, 0, 4);
+    device.DynamicBatchMesh(Matrix4x4f::identity, data, 4, 3, {strips, 7}, 8, 3);
+    device.EndDynamicBatching(kNoScaleTransform);
+    EXPECT_EQ((Indices{0, 1, 2, 3, 3, 4, 4, 5, 6, 6}), device.dynamicVBO.ReleasedIndices());
+    EXPECT_TRUE(device.dynamicVBO.GuardsIntact());
+}
+
+TEST(DynamicBatching, MeshesBeyondTheChunkAreRefused)
+{
+    LogCollector log;
+    BatchTestDevice device;
+    std::vector<FullVertex> source = MakeVertices(8);
+    const VertexBufferData data = DescribeFullVertices(source);
+    const uint16_t tris[] = {0, 1, 2, 1, 2, 3};
+    const SpriteVertex sprite[4] = {};
+    ASSERT_TRUE(device.BeginDynamicBatching(PositionChannels(), 1u, 6, 9, kPrimitiveTriangles));
+    EXPECT_EQ(4u, device.DynamicBatchMesh(Matrix4x4f::identity, data, 0, 4, {tris, 6}, 0, 6));
+    EXPECT_EQ(0u, device.DynamicBatchMesh(Matrix4x4f::identity, data, 0, 4, {tris, 6}, 0, 6)) << "vertices over";
+    EXPECT_EQ(0u, device.DynamicBatchSprite(nullptr, sprite, 2, tris, 6, ColorRGBA32())) << "indices over";
+    EXPECT_EQ(0u, device.DynamicBatchMesh(Matrix4x4f::identity, data, 6, 4, {tris, 6}, 0, 3)) << "outside the mesh";
+    EXPECT_EQ(24u, device.DynamicBatchSprite(nullptr, sprite, 2, tris, 3, ColorRGBA32()));
+    device.EndDynamicBatching(kNoScaleTransform);
+    EXPECT_TRUE(log.Logged("Dynamic batch is full"));
+    EXPECT_TRUE(log.Logged("outside its vertex or index data"));
+    EXPECT_EQ(6u, device.dynamicVBO.GetReleasedVertices());
+    EXPECT_EQ(9u, device.dynamicVBO.GetReleasedIndices());
+    EXPECT_TRUE(device.dynamicVBO.GuardsIntact());
+}
+
+TEST(DynamicBatching, NoChunkMeansNoBatch)
+{
+    BatchTestDevice device;
+    device.dynamicVBO.failNextChunk = true;
+    EXPECT_FALSE(device.BeginDynamicBatching(PositionChannels(), 1u, 4, 6, kPrimitiveTriangles));
+    device.dynamicVBO.failNextChunk = false;
+    // The streaming buffer has no line-strip mode: the caller draws them one by one.
+    EXPECT_FALSE(device.BeginDynamicBatching(PositionChannels(), 1u, 4, 6, kPrimitiveLineStrip));
+    const SpriteVertex sprite[3] = {};
+    const uint16_t tris[] = {0, 1, 2};
+    EXPECT_EQ(0u, device.DynamicBatchSprite(nullptr, sprite, 3, tris, 3, ColorRGBA32()));
+    device.EndDynamicBatching(kNoScaleTransform);
+    EXPECT_EQ(0, device.dynamicVBO.drawCount);
+}

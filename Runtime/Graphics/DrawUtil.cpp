@@ -1,0 +1,184 @@
+#include "Runtime/Graphics/DrawUtil.h"
+
+#include "Runtime/GfxDevice/BatchRendering.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RendererServices.h"
+#include "Runtime/Graphics/DrawHelperServices.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Profiler/GPUProfiler.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+ProfilerInformation gDrawVBO("Mesh.DrawVBO", kProfilerRender);
+ProfilerInformation gDrawProcedural("Graphics.DrawProcedural", kProfilerRender);
+
+IDrawHelperServices* s_Services = nullptr;
+
+const uint32_t kSpriteVertexBytes = 20;
+
+void DrawSubMeshes(const ChannelAssigns& channels, Mesh& mesh, int subMesh)
+{
+    if (!s_Services)
+        return;
+    if (subMesh >= 0)
+    {
+        DrawUtil::DrawMeshRaw(channels, mesh, subMesh);
+        return;
+    }
+    const int count = s_Services->GetSubMeshCount(mesh);
+    for (int i = 0; i < count; ++i)
+        DrawUtil::DrawMeshRaw(channels, mesh, i);
+}
+
+// Draws with the object matrix, under the current camera's view when there is one.
+void DrawMeshWithMatrix(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType, int subMesh)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    Matrix4x4f cameraView;
+    if (s_Services && s_Services->GetCurrentCameraWorldToCamera(cameraView))
+        device.SetViewMatrix(cameraView.GetPtr());
+    SetupObjectMatrix(matrix, transformType);
+    DrawSubMeshes(channels, mesh, subMesh);
+    device.SetViewMatrix(savedView.GetPtr());
+    device.SetWorldMatrix(savedWorld.GetPtr());
+}
+} // namespace
+
+IDrawHelperServices* GetDrawHelperServices()
+{
+    return s_Services;
+}
+
+void SetDrawHelperServices(IDrawHelperServices* services)
+{
+    s_Services = services;
+}
+
+ColorRGBA32 ToVertexColor(const ColorRGBAf& color, bool swizzle)
+{
+    auto toByte = [](float v) {
+        const float c = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+        return uint8_t(c * 255.0f + 0.5f);
+    };
+    const uint8_t r = toByte(color.r), g = toByte(color.g), b = toByte(color.b), a = toByte(color.a);
+    return swizzle ? ColorRGBA32(b, g, r, a) : ColorRGBA32(r, g, b, a);
+}
+
+namespace DrawUtil
+{
+void DrawVBOMeshRaw(VBO& vbo, Mesh& mesh, const ChannelAssigns& channels, int subMesh, unsigned)
+{
+    if (!s_Services)
+        return;
+    // A mesh without sub-meshes has no range to draw.
+    const int count = s_Services->GetSubMeshCount(mesh);
+    if (count <= 0)
+        return;
+    if (subMesh >= count)
+        subMesh = count - 1;
+    if (subMesh < 0)
+        subMesh = 0;
+    profiler_begin(&gDrawVBO, nullptr);
+    const SubMeshDrawRange range = s_Services->GetSubMesh(mesh, subMesh);
+    vbo.DrawVBO(channels, range.firstIndexByte, range.indexCount, range.topology, range.firstVertex, range.vertexCount);
+    GPUProfiler::GPUTimeSample();
+    profiler_end();
+}
+
+void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMesh)
+{
+    if (!s_Services)
+        return;
+    VBO* vbo = s_Services->GetSharedVBO(mesh, channels.GetSourceMap());
+    if (vbo)
+        DrawVBOMeshRaw(*vbo, mesh, channels, subMesh);
+}
+
+void DrawMesh(const ChannelAssigns& channels, Mesh& mesh, const Vector3f& position, const Quaternionf& rotation, int subMesh)
+{
+    Matrix4x4f matrix;
+    matrix.SetTR(position, rotation);
+    DrawMeshWithMatrix(channels, mesh, matrix, kNoScaleTransform, subMesh);
+}
+
+void DrawMesh(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMesh)
+{
+    DrawMeshWithMatrix(channels, mesh, matrix, kUniformScaleTransform, subMesh);
+}
+
+void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    if (instanceCount > 1 && !gGraphicsCaps.hasInstancing)
+    {
+        ErrorString("Can't do instanced Graphics.DrawProcedural");
+        return;
+    }
+    profiler_begin(&gDrawProcedural, nullptr);
+    GfxDevice& device = GetGfxDevice();
+    device.DrawNullGeometry(topology, vertexCount, instanceCount);
+    GfxDeviceStats& stats = device.GetFrameStats();
+    if (stats.IsEnabled())
+    {
+        const int count = vertexCount * instanceCount;
+        stats.AddDrawCall(count, count);
+    }
+    GPUProfiler::GPUTimeSample();
+    profiler_end();
+}
+
+void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBuffer* bufferWithArgs, unsigned argsOffset)
+{
+    if (!gGraphicsCaps.hasInstancing || !gGraphicsCaps.hasComputeShaders)
+    {
+        ErrorString("Can't do indirect Graphics.DrawProcedural");
+        return;
+    }
+    const ComputeBufferID id = bufferWithArgs && s_Services ? s_Services->GetComputeBufferID(*bufferWithArgs) : 0;
+    if (id == 0)
+    {
+        ErrorString("Graphics.DrawProcedural with invalid buffer");
+        return;
+    }
+    profiler_begin(&gDrawProcedural, nullptr);
+    GfxDevice& device = GetGfxDevice();
+    device.DrawNullGeometryIndirect(topology, id, argsOffset);
+    device.GetFrameStats().AddDrawCall(1, 1);
+    GPUProfiler::GPUTimeSample();
+    profiler_end();
+}
+
+void DrawSpriteRaw(const ChannelAssigns& channels, Sprite& sprite, const ColorRGBAf& color)
+{
+    if (!s_Services)
+        return;
+    const SpriteRenderData data = s_Services->GetSpriteRenderData(sprite);
+    if (data.indexBytes < 2 || data.indices == nullptr)
+        return;
+    const uint32_t indexCount = data.indexBytes / 2;
+    const uint32_t vertexCount = data.vertices ? data.vertexBytes / kSpriteVertexBytes : 0;
+    const uint32_t mask = s_Services->CalculateSpriteChannelMask(channels);
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    void* vb = nullptr;
+    void* ib = nullptr;
+    if (!vbo.GetChunk(mask, vertexCount, indexCount, DynamicVBO::kDrawIndexedTriangles, &vb, &ib))
+        return;
+    if (!ib || (!vb && vertexCount > 0))
+    {
+        vbo.ReleaseChunk(0, 0);
+        return;
+    }
+    const ColorRGBA32 vertexColor = ToVertexColor(color, gGraphicsCaps.needsToSwizzleVertexColors);
+    TransformSprite(static_cast<unsigned char*>(vb), static_cast<uint16_t*>(ib), mask, nullptr, data.vertices, vertexCount,
+                    data.indices, indexCount, vertexColor, 0);
+    vbo.ReleaseChunk(vertexCount, indexCount);
+    vbo.DrawChunk(channels);
+}
+} // namespace DrawUtil

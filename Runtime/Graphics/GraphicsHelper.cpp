@@ -1,0 +1,87 @@
+#include "Runtime/Graphics/GraphicsHelper.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/DrawHelperServices.h"
+
+namespace
+{
+const int kScreenClearPassCount = 8; // one per combination of the colour, depth and stencil bits
+
+// Saves the device's world, view and projection matrices; puts them back when destroyed.
+class SavedMatrices
+{
+public:
+    explicit SavedMatrices(GfxDevice& device)
+        : m_Device(device), m_World(device.GetWorldMatrix()), m_View(device.GetViewMatrix()), m_Projection(device.GetProjectionMatrix())
+    {
+    }
+    ~SavedMatrices()
+    {
+        m_Device.SetProjectionMatrix(m_Projection);
+        m_Device.SetViewMatrix(m_View.GetPtr());
+        m_Device.SetWorldMatrix(m_World.GetPtr());
+    }
+
+private:
+    GfxDevice& m_Device;
+    Matrix4x4f m_World, m_View, m_Projection;
+};
+
+// The unit square covers the viewport.
+void LoadFullScreenOrtho(GfxDevice& device, float zNear, float zFar)
+{
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, zNear, zFar);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+}
+} // namespace
+
+namespace GraphicsHelper
+{
+void Clear(unsigned clearFlags, const float* color, float depth, int stencil)
+{
+    GetGfxDevice().Clear(clearFlags, color, depth, stencil);
+}
+
+void ClearByDrawingQuad(unsigned clearFlags, const float* color, float, int)
+{
+    IDrawHelperServices* services = GetDrawHelperServices();
+    if (!services || services->GetScreenClearPassCount() != kScreenClearPassCount)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    services->ApplyScreenClearPass(int(clearFlags & 7));
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    {
+        SavedMatrices saved(device);
+        LoadFullScreenOrtho(device, -1.0f, 100.0f);
+        device.ImmediateBegin(kPrimitiveQuads);
+        device.ImmediateColor(color[0], color[1], color[2], color[3]);
+        device.ImmediateVertex(0.0f, 0.0f, -100.0f);
+        device.ImmediateVertex(0.0f, 1.0f, -100.0f);
+        device.ImmediateVertex(1.0f, 1.0f, -100.0f);
+        device.ImmediateVertex(1.0f, 0.0f, -100.0f);
+        device.ImmediateEnd();
+        device.SetWireframe(wireframe);
+    }
+}
+
+void DrawQuad(GfxDevice& device, const ChannelAssigns*, bool flipV, float maxU, float maxV)
+{
+    const float t0 = flipV ? maxV : 0.0f;
+    const float t1 = flipV ? 0.0f : maxV;
+    device.ImmediateBegin(kPrimitiveQuads);
+    device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+    device.ImmediateTexCoordAll(0.0f, t0, 0.0f);
+    device.ImmediateVertex(0.0f, 0.0f, 0.1f);
+    device.ImmediateTexCoordAll(0.0f, t1, 0.0f);
+    device.ImmediateVertex(0.0f, 1.0f, 0.1f);
+    device.ImmediateTexCoordAll(maxU, t1, 0.0f);
+    device.ImmediateVertex(1.0f, 1.0f, 0.1f);
+    device.ImmediateTexCoordAll(maxU, t0, 0.0f);
+    device.ImmediateVertex(1.0f, 0.0f, 0.1f);
+    device.ImmediateEnd();
+}
+} // namespace GraphicsHelper
