@@ -106,10 +106,15 @@ SerializedFileWriter::SerializedFileWriter(const Settings& settings) : m_Setting
 int SerializedFileWriter::ReferenceTo(int fileIndex, SInt32 localID)
 {
     const int instanceID = kFirstReferenceID + 2 * int(m_References.size());
+    MapInstanceID(instanceID, fileIndex, localID);
+    return instanceID;
+}
+
+void SerializedFileWriter::MapInstanceID(int instanceID, int fileIndex, SInt32 localID)
+{
     LocalSerializedObjectIdentifier& local = m_References[instanceID];
     local.localSerializedFileIndex = fileIndex;
     local.localIdentifierInFile = localID;
-    return instanceID;
 }
 
 bool SerializedFileWriter::AddObject(Object& object, std::int64_t localID)

@@ -61,6 +61,9 @@ public:
 
     // An instance ID that the object's write stores as (fileIndex, localID).
     int ReferenceTo(int fileIndex, SInt32 localID);
+    // Stores references to a live object as (fileIndex, localID), so that a
+    // scene made from code can be written with its links.
+    void MapInstanceID(int instanceID, int fileIndex, SInt32 localID);
 
     // The object's stored form in the file's byte order under `localID`, type
     // ID = class ID; its class's tree is generated once per type ID.

@@ -1,17 +1,10 @@
 #include "Runtime/Serialize/ObjectUtility/ObjectTransferUtility.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-void GenerateTypeTree(Object& object, TypeTree& tree, int flags)
-{
-    tree = TypeTree();
-    const Object::RTTI* rtti = Object::ClassIDToRTTI(object.GetClassID());
-    ProxyTransfer proxy(tree, flags, &object, rtti != nullptr ? rtti->size : 0);
-    object.VirtualRedirectTransfer(proxy);
-}
+// GenerateTypeTree is defined once, with the serialized file (Serialize).
 
 void WriteObjectToVector(Object& object, std::vector<std::uint8_t>* data, int flags)
 {

@@ -1,0 +1,316 @@
+// Level loads over a data folder written from a scene made in code: the first
+// level, single loads by index and by name with survivors, additive loads,
+// unknown levels, and the time manager's view of a load.
+
+#include "Runtime/Misc/LevelLoading.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/SceneUnloading.h"
+#include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
+#include "Tools/DataFolderWriter/ObjectListWriter.h"
+
+#include <gtest/gtest.h>
+
+using Tovix::GameObject;
+
+namespace
+{
+const char* const kLevelScenes[] = {"Assets/Menu.scene", "Assets/Forest.scene", "Assets/Cave.scene"};
+
+// The game object, its components, then each child hierarchy.
+void CollectHierarchy(GameObject& go, std::vector<Object*>& out)
+{
+    out.push_back(&go);
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        out.push_back(go.GetComponentPtrAtIndex(i));
+    Transform& transform = go.GetTransform();
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectHierarchy(*transform.GetChild(i).GetGameObjectPtr(), out);
+}
+
+// Writes the hierarchies (plus `extra` objects first) as one file and
+// destroys what was made for it.
+bool WriteScene(const std::string& path, const std::vector<GameObject*>& roots, const std::vector<Object*>& extra = {})
+{
+    std::vector<Object*> objects(extra);
+    for (GameObject* root : roots)
+        CollectHierarchy(*root, objects);
+    const bool ok = WriteObjectListToFile(objects, path);
+    for (GameObject* root : roots)
+        DestroyHierarchy(*root);
+    for (Object* obj : extra)
+        DestroySingleObject(obj);
+    return ok;
+}
+
+// "mainData": every global manager (the build settings naming three levels)
+// and the menu; "level0": a tree with a leaf; "level1": a rock.
+bool WriteSceneDataFolder(const std::string& folder)
+{
+    std::vector<Object*> managers;
+    const ManagerContext& context = GetManagerContext();
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    {
+        if (context.m_ManagerClassIDs[slot] == -1)
+            continue;
+        Object* manager = Object::Produce(context.m_ManagerClassIDs[slot], 0, kMemBaseObject, kCreateObjectDefault);
+        manager->Reset();
+        if (slot == ManagerContext::kBuildSettings)
+            static_cast<BuildSettings*>(manager)->levels.assign(std::begin(kLevelScenes), std::end(kLevelScenes));
+        managers.push_back(manager);
+    }
+    bool ok = WriteScene(AppendPathName(folder, "mainData"), {&NewListener("Menu")}, managers);
+
+    GameObject& tree = NewListener("Tree");
+    NewGameObject("Leaf", &tree.GetTransform());
+    ok = WriteScene(AppendPathName(folder, "level0"), {&tree}) && ok;
+    ok = WriteScene(AppendPathName(folder, "level1"), {&NewListener("Rock")}) && ok;
+    for (int level = 0; level < 3; ++level)
+        ok = WriteObjectListToFile({}, AppendPathName(folder, Format("sharedassets%d.assets", level))) && ok;
+    return ok;
+}
+
+GameObject* FindGameObject(const std::string& name)
+{
+    std::vector<GameObject*> all;
+    Object::FindObjectsOfType(all);
+    for (GameObject* go : all)
+        if (name == go->GetName())
+            return go;
+    return nullptr;
+}
+
+class LevelLoadingTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartPlayerSceneForTests();
+        m_Folder = GetUniqueTempPath("/tmp/tovix-level-test-");
+        ASSERT_TRUE(CreateDirectory(m_Folder));
+        ASSERT_TRUE(WriteSceneDataFolder(m_Folder));
+        m_PreviousDirectory = File::GetCurrentDirectory();
+        File::SetCurrentDirectory(m_Folder);
+        InitPathNamePersistentManager();
+        ASSERT_EQ("", PlayerLoadGlobalManagers("mainData"));
+        CreateInstanceBehaviourManager();
+        CreateInstanceFixedBehaviourManager();
+        CreateInstanceLateBehaviourManager();
+        CreateInstanceUpdateManager();
+        ResetPlayerLoopState();
+        PlayerLoadFirstLevel();
+        PlayerMessages().clear();
+    }
+    void TearDown() override
+    {
+        ReleasePreloadManager();
+        SetLevelLoadIntegration(nullptr);
+        ReleaseInstanceBehaviourManager();
+        ReleaseInstanceFixedBehaviourManager();
+        ReleaseInstanceLateBehaviourManager();
+        ReleaseInstanceUpdateManager();
+        for (Object*& manager : GetManagerContext().m_Managers)
+            manager = nullptr;
+        DestroyAllObjectsForTests();
+        CleanupPersistentManager();
+        File::SetCurrentDirectory(m_PreviousDirectory);
+        DeleteFilesAndDirsRecursive(m_Folder);
+        ResetLoadLevel(-1);
+    }
+
+    // Frames until no load is queued or running; false after about two seconds.
+    bool FramesUntilLoaded()
+    {
+        for (int frame = 0; frame < 2000 && IsLoadingLevel(); ++frame)
+        {
+            m_Clock.Advance(0.001);
+            PlayerLoop(true, false, nullptr);
+        }
+        return !IsLoadingLevel();
+    }
+
+    FakeClock m_Clock;
+    LoadLogCapture m_Log;
+    std::string m_Folder;
+    std::string m_PreviousDirectory;
+};
+} // namespace
+
+TEST_F(LevelLoadingTest, TheFirstLevelIsLoadedSynchronouslyWithoutALevelMessage)
+{
+    EXPECT_EQ(0, PlayerGetLoadedLevel());
+    EXPECT_EQ("Menu", PlayerGetLoadedLevelName());
+    EXPECT_EQ(3, PlayerGetLevelCount());
+    EXPECT_FALSE(IsLoadingLevel());
+    GameObject* menu = FindGameObject("Menu");
+    ASSERT_NE(nullptr, menu);
+    EXPECT_FALSE(menu->IsPersistent()) << "level objects belong to the scene, not to their file";
+    EXPECT_TRUE(menu->IsActive());
+    EXPECT_TRUE(PlayerMessagesNamed("OnLevelWasLoaded").empty());
+}
+
+TEST_F(LevelLoadingTest, SingleLoadsByIndexAndByNameReplaceTheSceneButKeepSurvivors)
+{
+    GameObject& keeper = NewListener("Keeper");
+    GameObject& keeperChild = NewGameObject("KeeperChild", &keeper.GetTransform());
+    GameObject& hidden = NewGameObject("AlreadyDontSave");
+    hidden.SetHideFlags(kDontSaveHideFlag);
+    GameObject& dropped = NewGameObject("Dropped");
+    const int droppedID = dropped.GetInstanceID();
+    DontDestroyOnLoad(&keeper);
+    DontDestroyOnLoad(&keeper); // listed twice, survives once
+    DontDestroyOnLoad(&hidden);
+
+    struct Step
+    {
+        const char* name; // by name when set, else by index
+        int index;
+        const char* present;
+        const char* gone;
+    };
+    const Step steps[] = {{nullptr, 1, "Leaf", "Menu"}, {"cave", -1, "Rock", "Tree"}};
+    for (const Step& step : steps)
+    {
+        PlayerMessages().clear();
+        const bool queued = step.name != nullptr ? PlayerLoadLevel(std::string(step.name)) : PlayerLoadLevel(step.index);
+        ASSERT_TRUE(queued);
+        EXPECT_NE(nullptr, FindGameObject(step.gone)) << "nothing changes before the frame's preload update";
+        ASSERT_TRUE(FramesUntilLoaded());
+
+        EXPECT_EQ(nullptr, FindGameObject(step.gone));
+        GameObject* loaded = FindGameObject(step.present);
+        ASSERT_NE(nullptr, loaded);
+        EXPECT_TRUE(loaded->IsActive());
+        EXPECT_EQ(nullptr, Object::IDToPointer(droppedID));
+        ASSERT_NE(nullptr, FindGameObject("Keeper"));
+        ASSERT_NE(nullptr, FindGameObject("KeeperChild"));
+        EXPECT_EQ(0, keeper.GetHideFlags() & kDontSaveHideFlag) << "the survivor's mark is taken off again";
+        EXPECT_EQ(0, keeperChild.GetHideFlags() & kDontSaveHideFlag);
+        EXPECT_NE(0, hidden.GetHideFlags() & kDontSaveHideFlag) << "a bit set before the load stays";
+
+        // Every listener of the new scene, the survivor included, hears of it once.
+        const std::vector<PlayerMessage> messages = PlayerMessagesNamed("OnLevelWasLoaded");
+        EXPECT_EQ(2u, messages.size());
+        for (const PlayerMessage& message : messages)
+            EXPECT_EQ(PlayerGetLoadedLevel(), message.argument);
+    }
+    EXPECT_EQ(2, PlayerGetLoadedLevel());
+    EXPECT_EQ("Cave", PlayerGetLoadedLevelName());
+    EXPECT_EQ(3u, GetLoadLevel().m_DontDestroyOnLoadIDs.size());
+
+    DestroyHierarchy(keeper);
+    DestroyHierarchy(hidden);
+}
+
+TEST_F(LevelLoadingTest, ASurvivorDestroyedMeanwhileIsDroppedFromTheList)
+{
+    GameObject& gone = NewGameObject("Gone");
+    GameObject& kept = NewGameObject("Kept");
+    DontDestroyOnLoad(&gone);
+    DontDestroyOnLoad(nullptr);
+    DontDestroyOnLoad(&kept);
+    EXPECT_EQ((std::vector<SInt32>{gone.GetInstanceID(), 0, kept.GetInstanceID()}),
+              GetLoadLevel().m_DontDestroyOnLoadIDs);
+    DestroyHierarchy(gone);
+
+    ASSERT_TRUE(PlayerLoadLevel(1));
+    ASSERT_TRUE(FramesUntilLoaded());
+    EXPECT_EQ((std::vector<SInt32>{kept.GetInstanceID()}), GetLoadLevel().m_DontDestroyOnLoadIDs);
+    DestroyHierarchy(kept);
+}
+
+TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsTheSceneAndTheLevelRecord)
+{
+    PreloadLevelOperation* operation =
+        PlayerLoadLevelAsync("Forest", -1, PreloadLevelOperation::kLoadAdditiveLevel, false);
+    ASSERT_NE(nullptr, operation);
+    ASSERT_TRUE(FramesUntilLoaded());
+    EXPECT_TRUE(operation->IsDone());
+    operation->Release();
+    EXPECT_NE(nullptr, FindGameObject("Menu"));
+    EXPECT_NE(nullptr, FindGameObject("Tree"));
+    EXPECT_EQ(0, PlayerGetLoadedLevel());
+    EXPECT_EQ("Menu", PlayerGetLoadedLevelName());
+    EXPECT_TRUE(PlayerMessagesNamed("OnLevelWasLoaded").empty());
+}
+
+TEST_F(LevelLoadingTest, UnknownLevelsAreRefusedWithTheBuildSettingsMessage)
+{
+    struct Case
+    {
+        std::string name;
+        int index;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Swamp", -1, "Level 'Swamp' (-1) couldn't be loaded because it has not been added to the build settings."},
+        {"", 7, "Level '' (7) couldn't be loaded"},
+        {"", -5, "Level '' (-5) couldn't be loaded"},
+    };
+    for (const Case& c : cases)
+    {
+        const bool queued = c.name.empty() ? PlayerLoadLevel(c.index) : PlayerLoadLevel(c.name);
+        EXPECT_FALSE(queued) << c.message;
+        EXPECT_TRUE(m_Log.Contains(c.message)) << c.message;
+        EXPECT_FALSE(IsLoadingLevel());
+    }
+    // A level listed in the build whose file is missing.
+    ASSERT_TRUE(DeleteFileOrDirectory(AppendPathName(m_Folder, "level1")));
+    EXPECT_FALSE(PlayerLoadLevel(2));
+    EXPECT_TRUE(m_Log.Contains("Level '' (2) couldn't be loaded"));
+}
+
+TEST_F(LevelLoadingTest, TheFrameAfterALoadDoesNotAdvanceTime)
+{
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        m_Clock.Advance(0.01);
+        PlayerLoop(true, false, nullptr);
+    }
+    ASSERT_TRUE(PlayerLoadLevel(1));
+    m_Clock.Advance(5.0); // a slow load
+    ASSERT_TRUE(FramesUntilLoaded());
+    TimeManager& time = GetTimeManager();
+    const double afterLoad = time.GetCurTime();
+    m_Clock.Advance(0.01);
+    PlayerLoop(true, false, nullptr);
+    EXPECT_EQ(afterLoad, time.GetCurTime());
+    EXPECT_EQ(0.0, time.GetTimeSinceLevelLoad());
+}
+
+TEST_F(LevelLoadingTest, UnloadingTheSceneSparesDontSaveAndPersistentSettings)
+{
+    GameObject& runtime = NewGameObject("Runtime");
+    GameObject& hidden = NewGameObject("Hidden");
+    hidden.SetHideFlags(kDontSaveHideFlag);
+    std::vector<SInt32> collected;
+    CollectSceneGameObjects(collected);
+    EXPECT_EQ(2u, collected.size()) << "the menu and the run-time object";
+
+    UnloadGameScene();
+    EXPECT_EQ(nullptr, FindGameObject("Menu"));
+    EXPECT_EQ(nullptr, FindGameObject("Runtime"));
+    EXPECT_NE(nullptr, FindGameObject("Hidden"));
+    EXPECT_NE(nullptr, GetBuildSettingsPtr());
+    DestroyHierarchy(hidden);
+}
+
+TEST_F(LevelLoadingTest, UnloadingABundleTwiceIsReported)
+{
+    UnloadAssetBundle(0, nullptr, true);
+    EXPECT_TRUE(m_Log.Contains("Resource file has already been unloaded."));
+}

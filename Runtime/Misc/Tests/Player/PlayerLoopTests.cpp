@@ -1,0 +1,429 @@
+// The frame: where the module slots run, fixed steps, present timing, pause
+// and focus, and the frame-rate wait.
+
+#include "Runtime/Misc/PlayerLoop.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
+#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+#include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::vector<int>& SlotCalls()
+{
+    static std::vector<int> calls;
+    return calls;
+}
+
+template<int kSlot> void RecordSlot()
+{
+    SlotCalls().push_back(kSlot);
+}
+
+void FillEverySlot(PlayerLoopCallbacks& slots)
+{
+    slots.AnimatorFixedUpdateRetargetIKWrite = &RecordSlot<0>;
+    slots.AnimatorUpdateRetargetIKWrite = &RecordSlot<1>;
+    slots.AnimatorUpdateFKMove = &RecordSlot<2>;
+    slots.AnimatorFixedUpdateFKMove = &RecordSlot<3>;
+    slots.PhysicsFixedUpdate = &RecordSlot<4>;
+    slots.PhysicsUpdate = &RecordSlot<5>;
+    slots.PhysicsRefreshWhenPaused = &RecordSlot<6>;
+    slots.PhysicsSkinnedClothUpdate = &RecordSlot<7>;
+    slots.PhysicsResetInterpolatedTransformPosition = &RecordSlot<8>;
+    slots.Physics2DUpdate = &RecordSlot<9>;
+    slots.Physics2DFixedUpdate = &RecordSlot<10>;
+    slots.NavMeshUpdate = &RecordSlot<11>;
+    slots.LegacyFixedAnimationUpdate = &RecordSlot<12>;
+    slots.LegacyAnimationUpdate = &RecordSlot<13>;
+    slots.CanvasManagerEmitWorldGeometry = &RecordSlot<14>;
+    slots.CanvasmanagerEmitScreenSpaceCameraGeometry = &RecordSlot<15>;
+    slots.CanvasManagerRenderOverlays = &RecordSlot<16>;
+    slots.UpdateCanvasRectTransform = &RecordSlot<17>;
+    slots.AlignCanvasRectTransformWithCamera = &RecordSlot<18>;
+    slots.WillRenderCanvases = &RecordSlot<19>;
+    slots.TimeUpdated = &RecordSlot<20>;
+}
+
+// A device that can be lost, and whose calls are written down.
+class LosableDevice : public RecordingGfxDevice
+{
+public:
+    bool IsValidState() override { return m_Valid; }
+    bool HandleInvalidState() override
+    {
+        ++m_HandleCalls;
+        m_Valid = m_Restorable;
+        return m_Restorable;
+    }
+    bool m_Valid = true;
+    bool m_Restorable = true;
+    int m_HandleCalls = 0;
+};
+
+class TestScreen : public ScreenManager
+{
+public:
+    Resolution GetCurrentResolution() const override
+    {
+        Resolution current = ScreenManager::GetCurrentResolution();
+        current.refreshRate = m_RefreshRate;
+        return current;
+    }
+    bool SetRequestedResolution() override
+    {
+        const bool changed = m_ResolutionChangePending;
+        m_ResolutionChangePending = false;
+        return changed;
+    }
+    int m_RefreshRate = 60;
+    bool m_ResolutionChangePending = false;
+};
+
+class CountingHook : public IHookEvent
+{
+public:
+    void Execute() override
+    {
+        ++m_Calls;
+        if (m_Reenter)
+            m_NestedResult = PlayerLoop(true, false, nullptr);
+    }
+    int m_Calls = 0;
+    bool m_Reenter = false;
+    bool m_NestedResult = false;
+};
+
+class PlayerLoopTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FillEverySlot(gPlayerLoopCallbacks);
+        SetScreenManager(&m_Screen);
+    }
+    void TearDown() override
+    {
+        gPlayerLoopCallbacks = PlayerLoopCallbacks();
+        SetScreenManager(nullptr);
+        SetGfxDevice(nullptr);
+        gGraphicsCaps.maxSwapInterval = 0;
+        for (Object* obj : m_Extra)
+            DestroySingleObject(obj);
+        for (int slot : m_ExtraSlots)
+            SetManagerPtrInContext(slot, nullptr);
+    }
+    TimeManager& Time() { return GetTimeManager(); }
+
+    // The first frames after a reset stand still and take one nominal step.
+    void WarmUp()
+    {
+        PlayerLoop(true, false, nullptr);
+        PlayerLoop(true, false, nullptr);
+        SlotCalls().clear();
+    }
+
+    template<class T> T& AddManager(int slot)
+    {
+        Object* manager =
+            Object::Produce(GetManagerContext().m_ManagerClassIDs[slot], 0, kMemBaseObject, kCreateObjectDefault);
+        manager->Reset();
+        SetManagerPtrInContext(slot, manager);
+        m_Extra.push_back(manager);
+        m_ExtraSlots.push_back(slot);
+        return *static_cast<T*>(manager);
+    }
+
+    FakeClock m_Clock;
+    PlayerFrameManagers m_Managers;
+    TestScreen m_Screen;
+    std::vector<Object*> m_Extra;
+    std::vector<int> m_ExtraSlots;
+};
+
+// Slots every frame runs around the fixed steps, without a device.
+const std::vector<int> kBeforeSteps = {20, 17};
+const std::vector<int> kOneFixedStep = {3, 12, 4, 10, 0};
+const std::vector<int> kAfterSteps = {5, 9, 11, 2, 13, 1, 18, 19, 14, 15};
+
+std::vector<int> Join(std::initializer_list<std::vector<int>> parts)
+{
+    std::vector<int> all;
+    for (const std::vector<int>& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+struct SlotOrderCase
+{
+    const char* name;
+    double frameSeconds;
+    float timeScale;
+    std::vector<int> expected;
+};
+} // namespace
+
+TEST_F(PlayerLoopTest, SlotsRunAtTheirPlacesAroundTheFixedSteps)
+{
+    const std::vector<int> firstStep = Join({{8}, kOneFixedStep});
+    const SlotOrderCase cases[] = {
+        {"no step owed", 0.005, 1.0f, Join({kBeforeSteps, kAfterSteps})},
+        {"three steps, slot 8 once", 0.065, 1.0f,
+         Join({kBeforeSteps, firstStep, kOneFixedStep, kOneFixedStep, kAfterSteps})},
+        {"time stopped", 0.065, 0.0f, Join({kBeforeSteps, {6}, kAfterSteps})},
+    };
+    for (const SlotOrderCase& c : cases)
+    {
+        Time().ResetTime();
+        Time().SetTimeScale(1.0f);
+        WarmUp();
+        Time().SetTimeScale(c.timeScale);
+        m_Clock.Advance(c.frameSeconds);
+        EXPECT_TRUE(PlayerLoop(true, false, nullptr));
+        EXPECT_EQ(c.expected, SlotCalls()) << c.name;
+    }
+}
+
+TEST_F(PlayerLoopTest, RenderingSlotsNeedAValidDeviceAndOverlaysNeedTheRender)
+{
+    LosableDevice device;
+    SetGfxDevice(&device);
+    struct Case
+    {
+        const char* name;
+        bool batchMode;
+        bool performRendering;
+        bool deviceValid;
+        std::vector<int> expected;
+    };
+    const std::vector<int> beforeCanvases = {5, 9, 11, 2, 13, 1};
+    const std::vector<int> canvases = {18, 19, 14, 15};
+    const Case cases[] = {
+        {"windowed", false, true, true, Join({kBeforeSteps, beforeCanvases, {7}, canvases, {16}})},
+        {"batch mode", true, true, true, Join({kBeforeSteps, beforeCanvases, {7}, canvases})},
+        {"rendering off", false, false, true, Join({kBeforeSteps, beforeCanvases, canvases})},
+    };
+    for (const Case& c : cases)
+    {
+        Time().ResetTime();
+        WarmUp();
+        device.m_Valid = c.deviceValid;
+        m_Clock.Advance(0.005);
+        EXPECT_TRUE(PlayerLoop(c.batchMode, c.performRendering, nullptr));
+        EXPECT_EQ(c.expected, SlotCalls()) << c.name;
+    }
+}
+
+TEST_F(PlayerLoopTest, PresentModeZeroPresentsAtOnceOnlyAfterStartAndAfterAResolutionChange)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    auto frame = [&] {
+        device.ClearCalls();
+        m_Clock.Advance(0.01);
+        PlayerLoop(false, true, nullptr);
+        std::vector<std::string> frameCalls;
+        for (const std::string& call : device.GetCalls())
+            if (call == "BeginFrame" || call == "EndFrame" || call == "PresentFrame")
+                frameCalls.push_back(call);
+        return frameCalls;
+    };
+    const std::vector<std::string> presentedAtOnce = {"BeginFrame", "EndFrame", "PresentFrame"};
+    const std::vector<std::string> heldBack = {"BeginFrame", "EndFrame"};
+    const std::vector<std::string> presentedAtStart = {"PresentFrame", "BeginFrame", "EndFrame"};
+
+    EXPECT_EQ(presentedAtOnce, frame()) << "first frame";
+    EXPECT_EQ(heldBack, frame());
+    EXPECT_EQ(presentedAtStart, frame());
+
+    m_Screen.m_ResolutionChangePending = true;
+    frame();
+    EXPECT_EQ(presentedAtOnce, frame()) << "after a resolution change, nothing drawn is left to present";
+    EXPECT_EQ(heldBack, frame());
+}
+
+TEST_F(PlayerLoopTest, BatchModeNeverRendersOrPresentsButRunsEndOfFrameWork)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    for (int i = 0; i < 3; ++i)
+    {
+        m_Clock.Advance(0.01);
+        PlayerLoop(true, true, nullptr);
+    }
+    EXPECT_EQ(0, device.CountCalls("BeginFrame"));
+    EXPECT_EQ(0, device.CountCalls("PresentFrame"));
+}
+
+TEST_F(PlayerLoopTest, ALostDeviceSkipsTheFrameUnlessItCanBeRestored)
+{
+    LoadLogCapture log;
+    LosableDevice device;
+    SetGfxDevice(&device);
+    WarmUp();
+
+    device.m_Valid = false;
+    device.m_Restorable = false;
+    EXPECT_FALSE(PlayerLoop(false, true, nullptr));
+    EXPECT_TRUE(SlotCalls().empty()) << "nothing of the frame ran";
+    EXPECT_FALSE(IsInsidePlayerLoop());
+    EXPECT_TRUE(log.Contains("Skipped frame because GfxDevice is in invalid state (device lost)"));
+
+    device.m_Restorable = true;
+    EXPECT_TRUE(PlayerLoop(false, true, nullptr));
+    EXPECT_EQ(2, device.m_HandleCalls);
+    EXPECT_FALSE(SlotCalls().empty());
+}
+
+TEST_F(PlayerLoopTest, TheHookRunsTwiceAndARecursiveFrameIsRefused)
+{
+    LoadLogCapture log;
+    CountingHook hook;
+    hook.m_Reenter = true;
+    EXPECT_TRUE(PlayerLoop(true, false, &hook));
+    EXPECT_EQ(2, hook.m_Calls);
+    EXPECT_TRUE(hook.m_NestedResult);
+    EXPECT_TRUE(log.Contains("PlayerLoop called recursively!"));
+    EXPECT_FALSE(IsInsidePlayerLoop());
+}
+
+TEST_F(PlayerLoopTest, PauseTransitionsAndTheirMessages)
+{
+    Tovix::GameObject& listener = NewListener("listener");
+    struct Step
+    {
+        PlayerPause request;
+        PlayerPause after;
+        int pauseMessages; // OnApplicationPause messages this step sends
+    };
+    const Step steps[] = {
+        {kPlayerPausing, kPlayerPausing, 0}, // stored without a message
+        {kPlayerPaused, kPlayerPaused, 1},
+        {kPlayerPausing, kPlayerPaused, 0}, // ignored while paused
+        {kPlayerPaused, kPlayerPaused, 0},  // no change
+        {kPlayerRunning, kPlayerRunning, 1},
+    };
+    for (const Step& step : steps)
+    {
+        PlayerMessages().clear();
+        SetPlayerPause(step.request);
+        EXPECT_EQ(step.after, GetPlayerPause()) << step.request;
+        const std::vector<PlayerMessage> sent = PlayerMessagesNamed("OnApplicationPause");
+        ASSERT_EQ(size_t(step.pauseMessages), sent.size()) << step.request;
+        if (!sent.empty())
+        {
+            EXPECT_EQ(step.after == kPlayerPaused, sent[0].argument != 0);
+            EXPECT_EQ(listener.GetInstanceID(), sent[0].receiver);
+        }
+    }
+    DestroyListener(listener);
+}
+
+TEST_F(PlayerLoopTest, PausingForbidsCursorLockAndRunInBackgroundResumes)
+{
+    PlayerSettings& settings = AddManager<PlayerSettings>(ManagerContext::kPlayerSettings);
+    m_Screen.SetAllowCursorLock(true);
+    m_Screen.SetCursorInsideWindow(true);
+    SetPlayerPause(kPlayerPaused);
+    EXPECT_FALSE(m_Screen.GetAllowCursorLock());
+    EXPECT_FALSE(m_Screen.GetCursorInsideWindow());
+
+    EXPECT_FALSE(GetPlayerRunInBackground());
+    SetPlayerRunInBackground(true);
+    EXPECT_TRUE(settings.runInBackground);
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+}
+
+TEST_F(PlayerLoopTest, PauseIsIgnoredBeforeTheBuildSettingsAreLoaded)
+{
+    Object* build = GetManagerPtrFromContext(ManagerContext::kBuildSettings);
+    SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
+    SetPlayerPause(kPlayerPaused);
+    SetPlayerFocus(false);
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+    EXPECT_TRUE(PlayerMessages().empty());
+    SetManagerPtrInContext(ManagerContext::kBuildSettings, build);
+}
+
+TEST_F(PlayerLoopTest, TimeSpentPausedDoesNotAdvanceTheGameClock)
+{
+    WarmUp();
+    m_Clock.Advance(0.01);
+    PlayerLoop(true, false, nullptr);
+    const double before = Time().GetCurTime();
+
+    SetPlayerPause(kPlayerPaused);
+    m_Clock.Advance(10.0); // the host runs no frame while paused
+    SetPlayerPause(kPlayerRunning);
+    PlayerLoop(true, false, nullptr);
+    EXPECT_NEAR(0.02, Time().GetCurTime() - before, 1e-6) << "one nominal step, not the paused time";
+}
+
+TEST_F(PlayerLoopTest, InitialStateSendsPauseThenFocus)
+{
+    Tovix::GameObject& listener = NewListener("listener");
+    PlayerInitState();
+    ASSERT_EQ(2u, PlayerMessages().size());
+    EXPECT_EQ("OnApplicationPause", PlayerMessages()[0].name);
+    EXPECT_EQ(0, PlayerMessages()[0].argument);
+    EXPECT_EQ("OnApplicationFocus", PlayerMessages()[1].name);
+    EXPECT_EQ(1, PlayerMessages()[1].argument);
+    DestroyListener(listener);
+}
+
+TEST_F(PlayerLoopTest, TargetFrameRateFromScriptsVSyncAndRefreshRate)
+{
+    struct Case
+    {
+        int target;
+        int vSyncCount;
+        int refreshRate;
+        float expected;
+    };
+    const Case cases[] = {
+        {-1, 0, 60, 1000.0f}, {0, 0, 60, 1000.0f},   {30, 0, 60, 30.0f}, {5000, 0, 60, 1000.0f},
+        {-1, 1, 60, 60.0f},   {30, 2, 60, 30.0f},     {-1, 1, 0, 60.0f},  {-1, 2, 75, 37.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SetTargetFrameRate(c.target);
+        m_Screen.m_RefreshRate = c.refreshRate;
+        EXPECT_EQ(c.expected, GetActualTargetFrameRate(c.vSyncCount))
+            << c.target << " " << c.vSyncCount << " " << c.refreshRate;
+    }
+    EXPECT_EQ(-1, GetTargetFrameRateFromScripting());
+}
+
+TEST_F(PlayerLoopTest, VerticalSyncReplacesTheWaitOnlyWhenTheDeviceCanSwapThatSlowly)
+{
+    QualitySettings& quality = AddManager<QualitySettings>(ManagerContext::kQualitySettings);
+    struct Case
+    {
+        int vSyncCount;
+        int maxSwapInterval;
+        bool waits;
+    };
+    const Case cases[] = {{0, 4, true}, {2, 2, false}, {2, 1, true}, {1, 0, true}};
+    // Each read of the clock moves it on, so a wait returns at once.
+    m_Clock.AdvanceOnEveryRead(0.1);
+    for (const Case& c : cases)
+    {
+        for (QualitySettings::QualitySetting& level : quality.GetLevels())
+            level.vSyncCount = c.vSyncCount;
+        gGraphicsCaps.maxSwapInterval = c.maxSwapInterval;
+        EXPECT_EQ(c.vSyncCount, GetWantedVSyncCount());
+        const double syncEndBefore = Time().GetLastSyncEnd();
+        PlayerUpdateTime();
+        EXPECT_EQ(c.waits, Time().GetLastSyncEnd() != syncEndBefore) << c.vSyncCount << " " << c.maxSwapInterval;
+    }
+}
