@@ -24,6 +24,7 @@ GfxDevice::ReloadCallback s_ReloadTextures = nullptr;
 GfxDevice::ReloadCallback s_ReloadShaders = nullptr;
 GfxDevice::ReloadCallback s_ReleaseRenderTextures = nullptr;
 GfxDevice::RenderMarkerCallback s_RenderMarker = nullptr;
+GfxDevice::DeviceEventCallback s_DeviceEvent = nullptr;
 
 const char kNoRecording[] = "GfxDevice does not support recording";
 }
@@ -127,6 +128,17 @@ void GfxDevice::SetReloadCallbacks(ReloadCallback reloadTextures, ReloadCallback
 void GfxDevice::SetRenderMarkerCallback(RenderMarkerCallback callback)
 {
     s_RenderMarker = callback;
+}
+
+void GfxDevice::SetDeviceEventCallback(DeviceEventCallback callback)
+{
+    s_DeviceEvent = callback;
+}
+
+void GfxDevice::SendDeviceEvent(void* nativeDevice, int deviceType, int eventType)
+{
+    if (s_DeviceEvent)
+        s_DeviceEvent(nativeDevice, deviceType, eventType);
 }
 
 void GfxDevice::CommonReloadResources(uint32_t flags)

@@ -391,6 +391,11 @@ public:
     // The native plug-ins' render-event dispatcher of InsertCustomMarker.
     typedef void (*RenderMarkerCallback)(int eventId);
     static void SetRenderMarkerCallback(RenderMarkerCallback callback);
+    // The native plug-ins' device events: a back end sends event 0 once it is
+    // constructed and event 1 before it is destroyed.
+    typedef void (*DeviceEventCallback)(void* nativeDevice, int deviceType, int eventType);
+    static void SetDeviceEventCallback(DeviceEventCallback callback);
+    static void SendDeviceEvent(void* nativeDevice, int deviceType, int eventType);
 
 protected:
     BuiltinShaderParamValues m_BuiltinParamValues;

@@ -1,8 +1,8 @@
 #include "Tools/DataFolderWriter/DataFolderBuilder.h"
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderWriter/FixtureClasses.h"
+#include "Tools/DataFolderWriter/GameDataFolder.h"
 
 #include <cstdio>
 
@@ -22,22 +22,7 @@ void DestroyTemporary(Object* object)
 
 bool WriteMainData(const std::string& folder, const FixtureDataFolder& layout)
 {
-    // Each manager is stored in the form its class writes for its defaults.
-    SerializedFileWriter writer(layout.settings);
-    const ManagerContext& context = GetManagerContext();
-    std::int64_t localID = 1;
-    bool ok = true;
-    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
-    {
-        if (context.m_ManagerClassIDs[slot] == -1)
-            continue;
-        Object* manager = Object::Produce(context.m_ManagerClassIDs[slot], 0, kMemBaseObject, kCreateObjectDefault);
-        if (manager == nullptr)
-            return false;
-        ok = writer.AddObject(*manager, localID++) && ok;
-        DestroyTemporary(manager);
-    }
-    return writer.WriteToFile(AppendPathName(folder, FixtureLevelFileName(0))) && ok;
+    return WriteMainDataWithSettingsManagers(AppendPathName(folder, FixtureLevelFileName(0)), {}, nullptr, layout.settings);
 }
 
 bool WriteLevel(const std::string& folder, const FixtureDataFolder& layout, int levelIndex)

@@ -1,5 +1,6 @@
 #include "Tools/DataFolderWriter/FixtureClasses.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -98,5 +99,6 @@ void StartObjectModelWithFixtureClasses()
     RegisterAllClasses();
     Object::InitializeAllClasses();
     ManagerContextInitializeClasses();
+    Tovix::GameObject::InitializeMessageIdentifiers();
     Object::CallInitializeClass();
 }

@@ -52,11 +52,14 @@ GfxDeviceGL* CreateGLGfxDevice()
     hooks.invalidateState = HookInvalidateState;
     hooks.setActiveContext = HookSetActiveContext;
     SetGLContextDeviceHooks(&hooks);
+    GfxDevice::SendDeviceEvent(nullptr, 0, 0);
     return device;
 }
 
 GfxDeviceGL::~GfxDeviceGL()
 {
+    if (gRealDevice == this)
+        GfxDevice::SendDeviceEvent(nullptr, 0, 1);
     delete m_DynamicVBO;
     if (gRealDevice == this)
     {

@@ -1,0 +1,175 @@
+#include "PlatformDependent/LinuxPlayer/PlayerMain.h"
+
+#include "PlatformDependent/LinuxPlayer/TerminateSignals.h"
+#include "Runtime/File/ApplicationFolders.h"
+#include "Runtime/File/File.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/GLContextEGL.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Input/InputQuitRequest.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+int s_ArgC = 0;
+const char** s_ArgV = nullptr;
+bool g_PopUpWindow = false;
+bool gIsConfiguring = false;
+
+namespace
+{
+ApplicationMainFunction s_ApplicationMain = nullptr;
+BatchFrameHook s_BatchFrameHook = nullptr;
+
+// Ends the process without running static destructors: the engine has been
+// cleaned up (or never finished starting), only the log needs flushing.
+[[noreturn]] void ExitToShell(int status)
+{
+    std::fflush(nullptr);
+    _exit(status);
+}
+
+[[noreturn]] void FailStartup(const char* message)
+{
+    printf_console("%s", message);
+    ExitToShell(1);
+}
+
+void OpenCleanedLogFile()
+{
+    const std::string path = GetFirstValueForARGV("cleanedLogFile");
+    if (path.empty())
+        return;
+    if (FILE* file = std::fopen(path.c_str(), "w"))
+        InitializeCleanedLogFile(file);
+}
+
+void DestroyContextsAndCleanupRuntime()
+{
+    DestroyMainContextGL();
+    if (IsMasterGraphicsContextValid())
+        CleanupMasterContext();
+    RuntimeCleanup();
+}
+
+[[noreturn]] void RunBatchLoop()
+{
+    for (int frame = 1;; ++frame)
+    {
+        PlayerLoop(true, true, nullptr);
+        if (s_BatchFrameHook != nullptr)
+            s_BatchFrameHook(frame);
+        if (!GetInputQuitRequested())
+            continue;
+        if (PlayerCleanup(true, false))
+            break;
+        ResetTerminateRequest();
+    }
+    DestroyContextsAndCleanupRuntime();
+    ExitToShell(0);
+}
+} // namespace
+
+void SetApplicationMain(ApplicationMainFunction applicationMain)
+{
+    s_ApplicationMain = applicationMain;
+}
+
+void SetBatchFrameHook(BatchFrameHook hook)
+{
+    s_BatchFrameHook = hook;
+}
+
+int PlayerMain(int argc, const char** argv)
+{
+    SetupFileLimits();
+    RuntimeInitialize();
+    s_ArgC = argc;
+    s_ArgV = argv;
+    SetupArgv(argc, argv);
+    RegisterAvailableModules();
+    ParseGfxDeviceArgs();
+    if (HasARGV("force-gl-ref"))
+        g_ForceGLRefDevice = true;
+    if (HasARGV("popupwindow"))
+        g_PopUpWindow = true;
+    if (!IsBatchmode() && s_ApplicationMain == nullptr)
+    {
+        // No window layer in this player yet: frames run as in batch mode.
+        SetIsBatchmode(true);
+    }
+    const bool batchMode = IsBatchmode();
+    if (HasARGV("logfile"))
+        LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
+    OpenCleanedLogFile();
+    InstallTerminateSignalHandlers();
+
+    if (batchMode)
+    {
+        SetupTovixPlayer(true, argc, argv);
+        RunBatchLoop();
+    }
+    const int result = s_ApplicationMain(argc, argv);
+    RuntimeCleanup();
+    return result;
+}
+
+void SetupTovixPlayer(bool batchMode, int argc, const char** argv)
+{
+    const std::string applicationFolder = GetApplicationPath();
+    File::SetCurrentDirectory(applicationFolder);
+
+    const std::string dataFolder = SelectDataFolder();
+    if (dataFolder.empty())
+        FailStartup("Failed to locate data folder\n");
+
+    PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
+    if (hooks.initializeMono != nullptr)
+    {
+        // The runtime's configuration always comes from inside the application folder.
+        const std::vector<std::string> assemblyFolders{AppendPathName(dataFolder, "Managed")};
+        hooks.initializeMono(assemblyFolders, AppendPathName(applicationFolder, "Contents/Data/Managed/etc"), argc, argv);
+    }
+
+    if (!PlayerInitEngineNoGraphics(dataFolder, AppendPathName(applicationFolder, "Contents")))
+        FailStartup("Failed to initialize engine\n");
+
+    gIsConfiguring = true;
+    const bool reproducing = hooks.runningReproduction != nullptr && hooks.runningReproduction();
+    if (!reproducing && !batchMode)
+        CallPlayerHook(hooks.displayScreenSelectorIfNecessary);
+    gIsConfiguring = false;
+
+    if (!PlayerInitEngineGraphics(batchMode))
+        FailStartup("Failed to initialize engine graphics\n");
+
+    const bool switched = batchMode ? SwitchToBatchmode() : SwitchToStandaloneDefaultSettings();
+    if (!switched)
+        FailStartup("Tovix could not switch resolutions\n");
+
+    GetScreenManager().SetAllowCursorLock(true);
+    PlayerLoadFirstLevel();
+    PlayerInitState();
+}
+
+bool DoQuit()
+{
+    if (!PlayerCleanup(true, false))
+    {
+        ResetTerminateRequest();
+        return false;
+    }
+    DestroyContextsAndCleanupRuntime();
+    ExitToShell(0);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The process entry of the player and the routine that brings the engine up.
+//
+// Batch mode (option "batchmode") runs frames in a plain loop on the main
+// thread; otherwise the window layer's application main drives them. Options
+// read here: "batchmode", "popupwindow", "force-gl-ref", "logfile",
+// "cleanedLogFile". Every start-up failure prints one console line and ends
+// the process with status 1. Main thread only.
+
+extern int s_ArgC;
+extern const char** s_ArgV;
+extern bool g_PopUpWindow;   // "popupwindow": the window gets no title bar
+extern bool gIsConfiguring;  // only while the configuration dialog may show
+
+// Runs the whole process. Batch mode never returns: the process ends inside.
+int PlayerMain(int argc, const char** argv);
+// Starts the engine; returns only on success.
+void SetupTovixPlayer(bool batchMode, int argc, const char** argv);
+// Ends the process when the engine agrees to quit; false (and nothing else)
+// when a script cancelled the quit.
+bool DoQuit();
+
+// The window layer's run loop, which drives frames and returns when the
+// application has ended. Null: the player runs in batch mode.
+typedef int (*ApplicationMainFunction)(int argc, const char** argv);
+void SetApplicationMain(ApplicationMainFunction applicationMain);
+
+// Called after each frame of the batch loop with the frame's number (from 1).
+// For programs that drive the player in tests.
+typedef void (*BatchFrameHook)(int frame);
+void SetBatchFrameHook(BatchFrameHook hook);

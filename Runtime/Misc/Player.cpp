@@ -1,0 +1,439 @@
+// Engine start-up and shutdown. The steps of each stage stand in the order
+// the rest of the engine relies on: reorder nothing without checking who
+// reads what the earlier steps made.
+
+#include "Runtime/Misc/Player.h"
+
+#include "External/tessaline/Library/Tessaline.h"
+#include "PlatformDependent/Linux/PlayerPrefs.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/File/ApplicationFolders.h"
+#include "Runtime/File/File.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GLContextEGL.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Input/InputQuitRequest.h"
+#include "Runtime/Misc/BatchDelete.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
+#include "Runtime/Misc/GameObjectQueries.h"
+#include "Runtime/Misc/OculusPluginUtilities.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/Plugins.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Profiler/TovixProfiler.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+
+#include <cstdlib>
+#include <vector>
+
+const char* const kMainDataFileName = "mainData";
+
+namespace
+{
+bool g_RuntimeInitialized = false;
+int gPluginVersion = 0;
+
+// Object flag: the don't-save hide flag.
+const int kHideFlagDontSave = 4;
+
+const char* const kEngineVersion = "1.6.0";
+
+PlayerSubsystemHooks& Hooks()
+{
+    return GetPlayerSubsystemHooks();
+}
+
+void RuntimeCleanupAtExit()
+{
+    RuntimeCleanup();
+}
+
+// The stored built-in paths name files that ship with the player, not the game.
+void AddPathRemapsForBuiltinResources(const std::string& contentsFolder)
+{
+    PersistentManager& persistent = GetPersistentManager();
+    persistent.SetPathRemap("library/tovix default resources",
+                            AppendPathName(contentsFolder, "Resources/tovix default resources"));
+    std::string extra = "Resources/tovix_builtin_extra";
+    std::string lower = extra;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    persistent.SetPathRemap(lower, extra);
+}
+
+// The instance IDs of every live object derived from the class, listed up
+// front: destroying one object may destroy others.
+std::vector<SInt32> ListObjects(int classID)
+{
+    std::vector<SInt32> ids;
+    Object::FindAllDerivedObjects(classID, &ids, false);
+    return ids;
+}
+
+template<class Predicate>
+void DestroyGameObjectsHighLevel(Predicate keep)
+{
+    for (SInt32 id : ListObjects(ClassID(GameObject)))
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object != nullptr && !keep(*object))
+            DestroyObjectHighLevel(object);
+    }
+}
+
+// Raw deletion: no messages, no hierarchy walk. Object creation is locked.
+template<class Predicate>
+void DeleteObjectsRaw(Predicate keep)
+{
+    for (SInt32 id : ListObjects(ClassID(Object)))
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object != nullptr && !keep(*object))
+            delete_object_internal(object);
+    }
+}
+
+bool IsDontSave(const Object& object)
+{
+    return (object.GetHideFlags() & kHideFlagDontSave) != 0;
+}
+
+bool IsGameManager(const Object& object)
+{
+    return object.IsDerivedFrom(ClassID(GameManager));
+}
+
+void ApplyCurrentQualityLevel()
+{
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+} // namespace
+
+void RuntimeInitialize()
+{
+    if (g_RuntimeInitialized)
+        return;
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    g_RuntimeInitialized = true;
+    MemoryManager::StaticInitialize();
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    std::atexit(&RuntimeCleanupAtExit);
+}
+
+void RuntimeCleanup()
+{
+    if (!g_RuntimeInitialized)
+        return;
+    g_RuntimeInitialized = false;
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+    File::CleanupClass();
+    GetMemoryManager().FrameMaintenance(true);
+    MemoryManager::StaticDestroy();
+}
+
+bool IsRuntimeInitialized()
+{
+    return g_RuntimeInitialized;
+}
+
+std::string SelectDataFolderIn(const std::string& applicationFolder)
+{
+    const std::string inside = AppendPathName(applicationFolder, "Contents/Data");
+    if (IsFileCreated(AppendPathName(inside, kMainDataFileName)))
+        return inside;
+    const std::string beside = AppendPathName(applicationFolder, "Data");
+    if (IsFileCreated(AppendPathName(beside, kMainDataFileName)))
+        return beside;
+    return std::string();
+}
+
+std::string SelectDataFolder()
+{
+    static bool s_Done = false;
+    static std::string s_DataFolder;
+    if (!s_Done)
+    {
+        s_DataFolder = SelectDataFolderIn(GetApplicationPath());
+        s_Done = true;
+    }
+    return s_DataFolder;
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsFolder)
+{
+    CallPlayerHook(Hooks().initializeReproductionLog);
+    if (!IsFileCreated(AppendPathName(dataFolder, kMainDataFileName)))
+    {
+        printf_console("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    InitPathNamePersistentManager();
+    File::SetCurrentDirectory(dataFolder);
+    AddPathRemapsForBuiltinResources(contentsFolder);
+
+    if (!InitializeEngineNoGraphics())
+    {
+        printf_console("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    // The log channel asks the player settings where the log goes.
+    InstallPlayerSettingsQueries();
+    const std::string error = PlayerLoadSettingsAndInput(kMainDataFileName);
+    if (!error.empty())
+    {
+        printf_console("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    PreloadOculusPluginIfNecessary();
+    return true;
+}
+
+bool InitializeEngineNoGraphics()
+{
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    if (Hooks().initializePlayerConnection != nullptr)
+        Hooks().initializePlayerConnection(SelectDataFolder());
+    if (Hooks().installPlayerConnectionLogging != nullptr)
+        Hooks().installPlayerConnectionLogging(true);
+    TovixProfiler::Initialize();
+    InitializeBatchDelete();
+
+    BaseObjectManager::StaticInitialize();
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    Tovix::GameObject::InitializeMessageIdentifiers();
+    ManagerContextInitializeClasses();
+
+    InstallPluginDeviceCallbacks();
+    CallPlayerHook(Hooks().createRenderBufferManager);
+    InitScreenManager();
+    // Floating-point exceptions keep the platform's defaults.
+    CallPlayerHook(Hooks().initGUIManager);
+    InputInit();
+
+    // Modules fill their player-loop slots and interfaces here.
+    Object::CallInitializeClass();
+    return true;
+}
+
+bool InitializeEngineGraphics(bool batchMode)
+{
+    static bool isInitialized = false;
+    if (isInitialized)
+        return true;
+    printf_console("Initialize engine version: %s\n", kEngineVersion);
+    SetGraphicsBatchMode(batchMode);
+    if (!InitializeGfxDevice())
+        return false;
+    CreateJobScheduler();
+    Tessaline::InitTessaline();
+    Object::CallPostInitializeClass();
+    Tovix::GameObject::InitializeMessageHandlers();
+    GetBuiltinResourceManager().InitializeAllResources();
+    CallPlayerHook(Hooks().loadDefaultShaders);
+    isInitialized = true;
+    GlobalCallbacks::Get().initializedEngineGraphics.Invoke();
+    return true;
+}
+
+bool PlayerInitEngineGraphics(bool batchMode)
+{
+    if (!InitializeEngineGraphics(batchMode))
+    {
+        printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const std::string unsupported = gGraphicsCaps.CheckGPUSupported(GetGfxDevice().GetRenderer());
+    if (!unsupported.empty())
+    {
+        printf_console("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+        return false;
+    }
+    CallPlayerHook(Hooks().reportHardwareInfo);
+    const std::string error = PlayerLoadGlobalManagers(kMainDataFileName);
+    if (!error.empty())
+    {
+        printf_console("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    CallPlayerHook(Hooks().resetDefaultGUIFont);
+    return true;
+}
+
+bool SwitchToBatchmode()
+{
+    ApplyCurrentQualityLevel();
+    if (Hooks().switchScreenToBatchmode != nullptr)
+        return Hooks().switchScreenToBatchmode();
+    // Without a window layer: the fixed windowed state of a player without a display.
+    ScreenManager& screen = GetScreenManager();
+    screen.SetupScreenManagerEditor(640.0f, 480.0f);
+    if (IsGfxDevice())
+        GetGfxDevice().GetFrameStats().SetScreenParams(640, 480, 4, 4, 4, 0);
+    return true;
+}
+
+bool SwitchToStandaloneDefaultSettings()
+{
+    ApplyCurrentQualityLevel();
+    const PlayerSettings& settings = GetPlayerSettings();
+    int width = PlayerPrefs::GetInt("Screenmanager Resolution Width", settings.defaultScreenWidth);
+    int height = PlayerPrefs::GetInt("Screenmanager Resolution Height", settings.defaultScreenHeight);
+    const int fullscreen = PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", settings.defaultIsFullScreen ? 1 : 0);
+
+    ScreenManager& screen = GetScreenManager();
+    if (fullscreen != 0)
+    {
+        // A stored width without a stored height is a half-written choice:
+        // the display's own size is used then, as when nothing is stored.
+        const bool useNative = PlayerPrefs::HasKey("Screenmanager Resolution Width")
+                                   ? !PlayerPrefs::HasKey("Screenmanager Resolution Height") && settings.defaultIsNativeResolution
+                                   : settings.defaultIsNativeResolution;
+        if (useNative)
+        {
+            const ScreenManager::Resolution current = screen.GetCurrentResolution();
+            width = current.width;
+            height = current.height;
+        }
+    }
+    const bool result = screen.SetResolutionImmediate(width, height, fullscreen != 0, 0);
+    screen.SetShowCursor(true);
+    return result;
+}
+
+bool NotifyPlayerQuit(bool forced)
+{
+    if (GetManagerPtrFromContext(ManagerContext::kPlayerSettings) == nullptr)
+        return true;
+    SetInputQuitRequested(true);
+    MessageData data;
+    SendMessageToEveryone(kPlayerQuit, data);
+    if (!forced && !GetInputQuitRequested())
+        return false;
+
+    CallPlayerHook(Hooks().stopVideoTextures);
+    CallPlayerHook(Hooks().networkOnApplicationQuit);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetShowCursor(true);
+        screen->SetCursorInsideWindow(false);
+        screen->SetLockCursor(false);
+        screen->SetAllowCursorLock(false);
+    }
+    StopPreloadManager();
+    return true;
+}
+
+bool PlayerCleanup(bool fullCleanup, bool forced)
+{
+    SetPlayerPause(kPlayerPaused);
+    if (!NotifyPlayerQuit(forced))
+    {
+        SetPlayerPause(kPlayerRunning);
+        return false;
+    }
+    ReleasePreloadManager();
+    PlayerPrefs::Sync();
+    TovixProfiler::CleanupGfx();
+    InputShutdown();
+    if (fullCleanup)
+    {
+        CleanupEngine();
+        CallPlayerHook(Hooks().cleanupMono);
+    }
+    CleanupPersistentManager();
+    TovixProfiler::Cleanup();
+    // Tells the tools the player quits, waits for the message, closes the connection.
+    CallPlayerHook(Hooks().cleanupPlayerConnection);
+    CallPlayerHook(Hooks().shutdownHardwareReport);
+    return true;
+}
+
+void CleanupEngine()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+    CallPlayerHook(Hooks().flushTextMeshes);
+    CleanupAllObjects();
+    MessageIdentifier::Cleanup();
+    Object::CleanupAllClasses();
+    CallPlayerHook(Hooks().cleanupShaders);
+    CallPlayerHook(Hooks().cleanupRenderBufferManager);
+    CallPlayerHook(Hooks().cleanupGUIManager);
+    DestroyJobScheduler();
+    if (IsGfxDevice())
+        DestroyGfxDevice();
+    CallPlayerHook(Hooks().cleanupCursors);
+    ReleaseScreenManager();
+    if (Hooks().installPlayerConnectionLogging != nullptr)
+        Hooks().installPlayerConnectionLogging(false);
+    ReleaseLogHandlers();
+}
+
+void CleanupAllObjects()
+{
+    // Scene objects made at run time go first, while everything they may
+    // reference in their destruction is still there.
+    DestroyGameObjectsHighLevel([](const Object& o) { return o.IsPersistent() || IsDontSave(o); });
+    DestroyGameObjectsHighLevel([](const Object& o) { return o.IsPersistent(); });
+
+    LockObjectCreation();
+    CallPlayerHook(Hooks().flushTextMeshes);
+    CallPlayerHook(Hooks().cleanupRenderBufferManager);
+    CallPlayerHook(Hooks().didClearAllTempRenderTextures);
+
+    DeleteObjectsRaw([](const Object& o) { return IsGameManager(o) || IsDontSave(o); });
+    DeleteObjectsRaw([](const Object& o) { return IsGameManager(o); });
+
+    // Every slot down to 0: the context never keeps a pointer to a deleted
+    // manager (the player settings included, which clean-up code asks for).
+    ManagerContext& context = GetManagerContext();
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    for (int slot = ManagerContext::kManagerCount - 1; slot >= 0; --slot)
+    {
+        Object* manager = context.m_Managers[slot];
+        if (manager == nullptr)
+            continue;
+        context.m_Managers[slot] = nullptr;
+        if (persistent != nullptr)
+            persistent->MakeObjectUnpersistent(manager->GetInstanceID(), 0);
+        delete_object_internal(manager);
+    }
+    DeleteObjectsRaw([](const Object&) { return false; });
+
+    CallPlayerHook(Hooks().finishAllCaptureScreenshots);
+    CallPlayerHook(Hooks().cleanupReproduction);
+    UnlockObjectCreation();
+    CleanupBatchDelete();
+}
+
+int GetPluginVersion()
+{
+    return gPluginVersion;
+}
+
+PlayerSubsystemHooks& GetPlayerSubsystemHooks()
+{
+    static PlayerSubsystemHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Calls that engine start-up and shutdown make into subsystems which are not
+// built into this player yet. Each subsystem sets its entries from its own
+// start-up code (or a runtime initialisation callback) before the engine
+// starts; a null entry is skipped, so the order of start-up and shutdown
+// stays fixed while the subsystems arrive one by one. Main thread only.
+
+#include <string>
+#include <vector>
+
+struct PlayerSubsystemHooks
+{
+    typedef void Function();
+
+    // Record-and-replay log: set up at the first start-up stage, released
+    // with the objects; running() forbids the configuration dialog.
+    Function* initializeReproductionLog = nullptr;
+    bool (*runningReproduction)() = nullptr;
+    Function* cleanupReproduction = nullptr;
+    // Screenshots still being written when the objects go.
+    Function* finishAllCaptureScreenshots = nullptr;
+
+    // Hardware report: posted at graphics start-up, its pending post released at the end.
+    Function* reportHardwareInfo = nullptr;
+    Function* shutdownHardwareReport = nullptr;
+
+    // Development-tool connection: started with the data folder, the log
+    // routed through it; at shutdown a quit message to the tools, then closed.
+    void (*initializePlayerConnection)(const std::string& dataFolder) = nullptr;
+    void (*installPlayerConnectionLogging)(bool install) = nullptr;
+    Function* cleanupPlayerConnection = nullptr;
+
+    // Managed runtime.
+    bool (*initializeMono)(const std::vector<std::string>& assemblyFolders, const std::string& configFolder,
+                           int argc, const char** argv) = nullptr;
+    Function* cleanupMono = nullptr;
+
+    // Render buffers, shaders and the passes' temporary render textures.
+    Function* createRenderBufferManager = nullptr;
+    Function* cleanupRenderBufferManager = nullptr;
+    Function* loadDefaultShaders = nullptr;
+    Function* cleanupShaders = nullptr;
+    Function* didClearAllTempRenderTextures = nullptr;
+
+    // Immediate-mode GUI and text.
+    Function* initGUIManager = nullptr;
+    Function* cleanupGUIManager = nullptr;
+    Function* resetDefaultGUIFont = nullptr; // the built-in font becomes the default
+    Function* flushTextMeshes = nullptr;
+
+    // Quit notifications: video textures stop, the network managers hear of the quit.
+    Function* stopVideoTextures = nullptr;
+    Function* networkOnApplicationQuit = nullptr;
+
+    // Window layer: the configuration dialog, the cursors.
+    Function* displayScreenSelectorIfNecessary = nullptr;
+    Function* cleanupCursors = nullptr;
+    // The screen manager's batch-mode state (640 x 480, no display); false
+    // when it cannot be set. Null: the base screen manager's own.
+    bool (*switchScreenToBatchmode)() = nullptr;
+};
+
+PlayerSubsystemHooks& GetPlayerSubsystemHooks();
+
+// Calls a hook when it is set.
+inline void CallPlayerHook(PlayerSubsystemHooks::Function* hook)
+{
+    if (hook != nullptr)
+        hook();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Test tooling: a data folder written from the engine's own classes, laid out
+// as a game build lays it out. The sample game and the player's tests use it.
+//
+//   "mainData"                the global managers (the settings managers among
+//                             them), then level 0's scene objects
+//   "level<N-1>"              the scene objects of level N (1 .. L)
+//   "sharedassets<N>.assets"  each level's shared assets: its preload list
+//
+// The object model must be started with message handlers
+// (StartObjectModelForGameData): scene objects are activated before writing.
+
+#include "Tools/DataFolderWriter/SerializedFileWriter.h"
+
+#include <string>
+#include <vector>
+
+// One game object with a transform; parent is the index of an earlier entry, or -1.
+struct GameObjectSpec
+{
+    std::string name;
+    int parent = -1;
+};
+
+struct GameLevelSpec
+{
+    std::string scenePath; // as the build settings list it, e.g. "Assets/Main.scene"
+    std::vector<GameObjectSpec> gameObjects;
+};
+
+// The object model with the engine's classes and message handlers, once per process.
+void StartObjectModelForGameData();
+
+// "mainData" at `path`: every registered global manager in the stored form
+// its class writes for its defaults (the build settings list `levelScenePaths`),
+// followed by the objects of `firstLevel` when given.
+bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vector<std::string>& levelScenePaths,
+                                       const std::vector<GameObjectSpec>* firstLevel = nullptr,
+                                       const SerializedFileSettings& settings = SerializedFileSettings());
+
+// A level file holding game objects with their transforms.
+bool WriteSceneFile(const std::string& path, const std::vector<GameObjectSpec>& gameObjects,
+                    const SerializedFileSettings& settings = SerializedFileSettings());
+// A shared-assets file holding only its (empty) preload list.
+bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings& settings = SerializedFileSettings());
+
+// The whole folder: mainData with level 0, a level file per further level,
+// and every level's shared assets.
+bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelSpec>& levels,
+                         const SerializedFileSettings& settings = SerializedFileSettings());

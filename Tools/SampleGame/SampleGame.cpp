@@ -1,0 +1,33 @@
+// Writes the sample game's data folder: the README's demo and the player's
+// first fixture. Usage: sample_game <data folder>
+//
+// Two levels of game objects with transforms; it grows with the engine
+// (cameras, meshes, scripts) as their stored forms arrive.
+
+#include "Runtime/Misc/Player.h"
+#include "Tools/DataFolderWriter/GameDataFolder.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
+        return 2;
+    }
+    RuntimeInitialize();
+    StartObjectModelForGameData();
+
+    const std::vector<GameLevelSpec> levels = {
+        {"Assets/Scenes/Start.scene", {{"Main", -1}, {"Ground", 0}, {"Player", 0}, {"Light", -1}}},
+        {"Assets/Scenes/Second.scene", {{"Level Root", -1}, {"Platform", 0}, {"Goal", 1}}},
+    };
+    if (!WriteGameDataFolder(argv[1], levels))
+    {
+        std::fprintf(stderr, "sample_game: could not write the data folder %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("sample_game: wrote %s\n", argv[1]);
+    return 0;
+}
