@@ -45,8 +45,16 @@ test: build
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 
+# The player on the sample game (build/bin/Data, written by the build). With no
+# display it runs in batch mode; it runs until interrupted (Ctrl-C quits it
+# through the player's own quit path).
+RUN_LOG  = $(CURDIR)/$(BUILD)/player.log
+RUN_MODE = $(if $(DISPLAY),,-batchmode)
+
 run: build
-	@echo "The player is not built yet: 'make run' arrives with the engine life-cycle."
+	@echo "Running $(BUILD)/bin/player $(RUN_MODE) on $(BUILD)/bin/Data until interrupted (Ctrl-C)."
+	@echo "Player log: $(RUN_LOG)"
+	@$(BUILD)/bin/player $(RUN_MODE) -logfile $(RUN_LOG)
 
 clean:
 	rm -rf build build-asan build-tsan build-sysmalloc

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Input/InputQuitRequest.h"
+#include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
@@ -331,7 +332,8 @@ bool NotifyPlayerQuit(bool forced)
     if (!forced && !GetInputQuitRequested())
         return false;
 
-    CallPlayerHook(Hooks().stopVideoTextures);
+    if (IAudio* audio = GetIAudio())
+        audio->StopVideoTextures();
     CallPlayerHook(Hooks().networkOnApplicationQuit);
     if (ScreenManager* screen = GetScreenManagerPtr())
     {

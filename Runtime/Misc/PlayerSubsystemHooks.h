@@ -48,8 +48,7 @@ struct PlayerSubsystemHooks
     Function* resetDefaultGUIFont = nullptr; // the built-in font becomes the default
     Function* flushTextMeshes = nullptr;
 
-    // Quit notifications: video textures stop, the network managers hear of the quit.
-    Function* stopVideoTextures = nullptr;
+    // The network manager and master-server interface hear of the quit.
     Function* networkOnApplicationQuit = nullptr;
 
     // Window layer: the configuration dialog, the cursors.

@@ -1,0 +1,206 @@
+// The whole player in a child process: start-up on a generated data folder,
+// frames, a level load, the quit path and its exit status. Each test copies
+// the child program into an application folder of its own, since the data
+// folder is found beside the executable.
+
+#include "Runtime/File/File.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Utilities/Tests/TempFolder.h"
+#include "Tools/DataFolderWriter/GameDataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <fcntl.h>
+
+extern char** environ;
+
+namespace
+{
+struct ChildResult
+{
+    bool exited = false;
+    int exitStatus = -1;
+    int signal = 0;
+};
+
+const std::vector<GameLevelSpec>& SampleLevels()
+{
+    static const std::vector<GameLevelSpec> levels = {
+        {"Assets/First.scene", {{"Root", -1}, {"Child", 0}}},
+        {"Assets/Second.scene", {{"Platform", -1}}},
+    };
+    return levels;
+}
+
+class PlayerProcess : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_Folder.Path().empty());
+        m_Program = m_Folder / "player";
+        std::error_code error;
+        std::filesystem::create_hard_link(PLAYER_TEST_CHILD, m_Program, error);
+        if (error)
+            std::filesystem::copy_file(PLAYER_TEST_CHILD, m_Program, error);
+        ASSERT_FALSE(error) << error.message();
+        StartObjectModelForGameData();
+    }
+
+    void WriteData(const std::string& relativeFolder)
+    {
+        ASSERT_TRUE(WriteGameDataFolder(m_Folder / relativeFolder, SampleLevels()));
+    }
+
+    // Runs the child with a scenario; the player log goes to "player.log".
+    ChildResult Run(const std::string& scenario, int timeoutSeconds = 60)
+    {
+        std::vector<std::string> args = {m_Program, scenario, "-batchmode", "-logfile", LogPath()};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = m_Folder / "stdout.txt";
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, m_Program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ChildResult result;
+        if (spawned != 0)
+            return result;
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        while (waitpid(pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "the player did not end within " << timeoutSeconds << " s";
+                return result;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        result.exited = WIFEXITED(status);
+        result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        return result;
+    }
+
+    std::string LogPath() const { return m_Folder / "player.log"; }
+    std::string Log() const
+    {
+        std::string text;
+        ReadStringFromFile(&text, LogPath());
+        return text;
+    }
+
+    TempFolder m_Folder;
+    std::string m_Program;
+};
+
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+} // namespace
+
+TEST_F(PlayerProcess, StartsLoadsLevelOneAndQuitsWithStatusZero)
+{
+    WriteData("Data");
+    const ChildResult result = Run("load-level");
+    const std::string log = Log();
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(0, result.exitStatus) << log;
+    EXPECT_TRUE(Contains(log, "Initialize engine version: ")) << log;
+    EXPECT_TRUE(Contains(log, "UnloadTime: ")) << log;
+    EXPECT_TRUE(Contains(log, "test: loaded level 1\n")) << log;
+}
+
+TEST_F(PlayerProcess, WithoutMainDataStartUpFailsWithStatusOne)
+{
+    ASSERT_TRUE(CreateDirectory(m_Folder / "Data"));
+    const ChildResult result = Run("load-level");
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(1, result.exitStatus);
+    EXPECT_TRUE(Contains(Log(), "Failed to locate data folder\n")) << Log();
+}
+
+TEST_F(PlayerProcess, DataBelowContentsIsFoundToo)
+{
+    WriteData("Contents/Data");
+    const ChildResult result = Run("load-level");
+    EXPECT_EQ(0, result.exitStatus) << Log();
+    EXPECT_TRUE(Contains(Log(), "test: loaded level 1\n")) << Log();
+}
+
+TEST_F(PlayerProcess, ACancelledQuitKeepsFramesRunningUntilTheNextQuit)
+{
+    WriteData("Data");
+    const ChildResult result = Run("cancel-quit");
+    const std::string log = Log();
+    EXPECT_EQ(0, result.exitStatus) << log;
+    EXPECT_TRUE(Contains(log, "test: quit cancelled\n")) << log;
+    EXPECT_TRUE(Contains(log, "test: frames ran after the cancel\n")) << log;
+}
+
+TEST_F(PlayerProcess, ATerminateSignalQuitsThroughTheQuitPath)
+{
+    WriteData("Data");
+    const ChildResult result = Run("signal");
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(0, result.exitStatus) << Log();
+}
+
+TEST_F(PlayerProcess, ASecondTerminateSignalEndsTheProcessAtOnce)
+{
+    WriteData("Data");
+    const ChildResult result = Run("signal-twice");
+    EXPECT_FALSE(result.exited);
+    EXPECT_EQ(SIGTERM, result.signal);
+}
+
+// The choice of data folder, without a process.
+TEST(SelectDataFolder, TheFolderBelowContentsWinsAndOnlyFoldersWithMainDataCount)
+{
+    struct Case
+    {
+        const char* name;
+        bool inside, insideHasMain, beside, besideHasMain;
+        const char* expected; // relative to the application folder, "" none
+    };
+    const Case cases[] = {
+        {"beside only", false, false, true, true, "Data"},
+        {"inside only", true, true, false, false, "Contents/Data"},
+        {"both", true, true, true, true, "Contents/Data"},
+        {"inside without mainData", true, false, true, true, "Data"},
+        {"neither holds mainData", true, false, true, false, ""},
+        {"no folders", false, false, false, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        TempFolder app;
+        for (auto [present, hasMain, folder] : {std::tuple{c.inside, c.insideHasMain, "Contents/Data"},
+                                                std::tuple{c.beside, c.besideHasMain, "Data"}})
+        {
+            if (!present)
+                continue;
+            std::filesystem::create_directories(app / folder);
+            if (hasMain)
+                std::ofstream(app / folder + "/mainData") << "x";
+        }
+        const std::string expected = *c.expected ? app / c.expected : std::string();
+        EXPECT_EQ(expected, SelectDataFolderIn(app.Path())) << c.name;
+    }
+}
