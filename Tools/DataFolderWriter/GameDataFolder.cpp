@@ -8,19 +8,16 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderWriter/DataFolderBuilder.h"
 #include "Tools/DataFolderWriter/FixtureClasses.h"
+#include "Tools/DataFolderWriter/ObjectListWriter.h"
 
 namespace
 {
-// The preload list of a shared-assets file sits at this local identifier.
-const std::int64_t kPreloadDataLocalID = 1;
-
 Object* MakeTemporary(int classID)
 {
     return Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
 }
 
-// Live game objects with their transforms, linked as the specs say, and
-// their local identifiers in the file: game object 2i+1, transform 2i+2 after `firstID`.
+// Live game objects with their transforms, linked as the specs say; destroyed with the record.
 struct BuiltScene
 {
     std::vector<Tovix::GameObject*> gameObjects;
@@ -68,23 +65,14 @@ bool BuildScene(const std::vector<GameObjectSpec>& specs, BuiltScene& scene)
     return true;
 }
 
-bool AddScene(SerializedFileWriter& writer, const std::vector<GameObjectSpec>& specs, std::int64_t firstID)
+// Game object i is stored right before its transform.
+void AppendScene(const BuiltScene& scene, std::vector<Object*>& objects)
 {
-    BuiltScene scene;
-    if (!BuildScene(specs, scene))
-        return false;
-    for (size_t i = 0; i < specs.size(); ++i)
+    for (size_t i = 0; i < scene.gameObjects.size(); ++i)
     {
-        writer.MapInstanceID(scene.gameObjects[i]->GetInstanceID(), 0, SInt32(firstID + 2 * i));
-        writer.MapInstanceID(scene.transforms[i]->GetInstanceID(), 0, SInt32(firstID + 2 * i + 1));
+        objects.push_back(scene.gameObjects[i]);
+        objects.push_back(scene.transforms[i]);
     }
-    bool ok = true;
-    for (size_t i = 0; i < specs.size(); ++i)
-    {
-        ok = writer.AddObject(*scene.gameObjects[i], firstID + 2 * std::int64_t(i)) && ok;
-        ok = writer.AddObject(*scene.transforms[i], firstID + 2 * std::int64_t(i) + 1) && ok;
-    }
-    return ok;
 }
 } // namespace
 
@@ -102,41 +90,51 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
                                        const std::vector<GameObjectSpec>* firstLevel,
                                        const SerializedFileSettings& settings)
 {
-    SerializedFileWriter writer(settings);
     const ManagerContext& context = GetManagerContext();
-    std::int64_t localID = 1;
+    std::vector<Object*> objects;
     bool ok = true;
-    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount && ok; ++slot)
     {
         if (context.m_ManagerClassIDs[slot] == -1)
             continue;
         Object* manager = MakeTemporary(context.m_ManagerClassIDs[slot]);
-        if (manager == nullptr)
-            return false;
+        ok = manager != nullptr;
         if (BuildSettings* build = dynamic_cast<BuildSettings*>(manager))
             build->levels = levelScenePaths;
-        ok = writer.AddObject(*manager, localID++) && ok;
-        DestroySingleObject(manager);
+        if (manager != nullptr)
+            objects.push_back(manager);
     }
-    if (firstLevel != nullptr)
-        ok = AddScene(writer, *firstLevel, localID) && ok;
-    return writer.WriteToFile(path) && ok;
+    const size_t managerCount = objects.size();
+    BuiltScene scene;
+    if (ok && firstLevel != nullptr)
+    {
+        ok = BuildScene(*firstLevel, scene);
+        AppendScene(scene, objects);
+    }
+    ok = ok && WriteObjectListToFile(objects, path, settings);
+    for (size_t i = 0; i < managerCount; ++i)
+        DestroySingleObject(objects[i]);
+    return ok;
 }
 
 bool WriteSceneFile(const std::string& path, const std::vector<GameObjectSpec>& gameObjects,
                     const SerializedFileSettings& settings)
 {
-    SerializedFileWriter writer(settings);
-    return AddScene(writer, gameObjects, 1) && writer.WriteToFile(path);
+    BuiltScene scene;
+    if (!BuildScene(gameObjects, scene))
+        return false;
+    std::vector<Object*> objects;
+    AppendScene(scene, objects);
+    return WriteObjectListToFile(objects, path, settings);
 }
 
 bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings& settings)
 {
-    SerializedFileWriter writer(settings);
-    PreloadData* preload = static_cast<PreloadData*>(MakeTemporary(ClassID(PreloadData)));
-    const bool added = writer.AddObject(*preload, kPreloadDataLocalID);
+    // The preload list is the file's first object, where level loading looks for it.
+    Object* preload = MakeTemporary(ClassID(PreloadData));
+    const bool written = WriteObjectListToFile({preload}, path, settings);
     DestroySingleObject(preload);
-    return added && writer.WriteToFile(path);
+    return written;
 }
 
 bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelSpec>& levels,
