@@ -5,6 +5,7 @@
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectQueries.h"
@@ -104,7 +105,8 @@ void LevelLoading::LoadLevel(int levelIndex, const std::string& levelPath, Awake
     CollectSurvivors(m_DontDestroyOnLoadIDs, keep);
     const std::vector<SInt32> marked = MarkSurvivorsDontSave(keep);
 
-    // Arrives with audio: IAudio PauseVideoTextures.
+    if (IAudio* audio = GetIAudio())
+        audio->PauseVideoTextures();
     UnloadGameScene();
     UnmarkSurvivors(marked);
 

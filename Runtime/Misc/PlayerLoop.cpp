@@ -11,11 +11,14 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IClusterRenderer.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/SoftwareCursor.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/TovixProfiler.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -121,8 +124,9 @@ void UpdateTimeAndBackgroundLoading()
 {
     // Arrives with record-and-replay: RepeatReproductionScreenshot, then ReadWriteReproductionTime.
 
-    // Arrives with the cluster renderer: its time query may skip this update.
-    PlayerUpdateTime();
+    IClusterRenderer* cluster = GetIClusterRenderer();
+    if (cluster == nullptr || cluster->ShouldUpdateTime())
+        PlayerUpdateTime();
     Slots::Call(gPlayerLoopCallbacks.TimeUpdated);
 
     {
@@ -153,7 +157,8 @@ void RunFixedSteps()
         if (firstStep)
             Slots::Call(gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition);
         firstStep = false;
-        // Arrives with audio: IAudio FixedUpdate.
+        if (IAudio* audio = GetIAudio())
+            audio->FixedUpdate();
         GetFixedBehaviourManager().Update();
         Slots::Call(gPlayerLoopCallbacks.AnimatorFixedUpdateFKMove);
         Slots::Call(gPlayerLoopCallbacks.LegacyFixedAnimationUpdate);
@@ -196,7 +201,8 @@ void UpdateScriptsAndAnimation()
     // Arrives with particles: ParticleSystem::BeginUpdateAll.
     GetLateBehaviourManager().Update();
     RunDelayedCalls(kRunDynamicFrameRate);
-    // Arrives with audio: IAudio Update.
+    if (IAudio* audio = GetIAudio())
+        audio->Update();
     // Arrives with particles: ParticleEmitter::UpdateAllParticleSystems.
 }
 
@@ -211,7 +217,9 @@ void UpdateBeforeRendering(bool performRendering, IHookEvent* hook)
     GetUpdateManager().Update();
     if (hook != nullptr)
         hook->Execute();
-    // Arrives with audio: IAudio UpdateVideoTextures, when rendering on a valid device.
+    if (performRendering && IsDeviceValid())
+        if (IAudio* audio = GetIAudio())
+            audio->UpdateVideoTextures();
     Slots::Call(gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera);
     Slots::Call(gPlayerLoopCallbacks.WillRenderCanvases);
     Slots::Call(gPlayerLoopCallbacks.CanvasManagerEmitWorldGeometry);
@@ -345,13 +353,14 @@ void PlayerRender(bool present)
     // Arrives with cameras: RenderManager::RenderOffscreenCameras, then RenderCameras.
     Slots::Call(gPlayerLoopCallbacks.CanvasManagerRenderOverlays);
     ScreenManager* screen = GetScreenManagerPtr();
+    // Arrives with the GUI: GUIManager::Repaint before each cursor.
+    Cursors::RenderSoftwareCursor();
     if (screen != nullptr && screen->IsStereoscopic())
     {
-        // Arrives with the GUI and cursors: GUIManager::Repaint and the software cursor, per eye.
         device->SetStereoTarget(kStereoscopicEyeRight);
+        Cursors::RenderSoftwareCursor();
         device->SetStereoTarget(kStereoscopicEyeLeft);
     }
-    // Arrives with the GUI and cursors: GUIManager::Repaint, Cursors::RenderSoftwareCursor.
     gHasFrameToPresent = true;
 
     if (present)
@@ -472,7 +481,8 @@ void SetPlayerPause(PlayerPause pause)
         GetBuildSettingsPtr() == nullptr)
         return;
 
-    // Arrives with audio: IAudio SetPause (pause != running).
+    if (IAudio* audio = GetIAudio())
+        audio->SetPause(pause != kPlayerRunning);
     if (TimeManager* time = GetTimeManagerPtr())
         time->SetPause(pause != kPlayerRunning);
 

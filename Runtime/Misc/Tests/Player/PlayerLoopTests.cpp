@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IClusterRenderer.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
@@ -54,6 +56,38 @@ void FillEverySlot(PlayerLoopCallbacks& slots)
     slots.WillRenderCanvases = &RecordSlot<19>;
     slots.TimeUpdated = &RecordSlot<20>;
 }
+
+// Audio's per-frame calls land in the slot record as 100 (fixed) and 101.
+enum { kAudioFixedUpdate = 100, kAudioUpdate = 101 };
+class RecordingAudio : public IAudio
+{
+public:
+    void SetPause(bool pause) override { pauses.push_back(pause); }
+    void FixedUpdate() override { SlotCalls().push_back(kAudioFixedUpdate); }
+    void Update() override { SlotCalls().push_back(kAudioUpdate); }
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override { ++videoTextureUpdates; }
+    void PauseVideoTextures() override {}
+    MovieTexture* CreateMovieTextureFromWWW(WWW&) override { return nullptr; }
+    AudioClip* CreateAudioClipFromWWW(WWW&, bool, bool, bool, FMOD_SOUND_TYPE) override { return nullptr; }
+    AudioClip* CreateAudioClipOGGFromWWW(WWW&) override { return nullptr; }
+    bool IsFormatSupportedByPlatform(const char*) override { return false; }
+    FMOD::DSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateAudioCustomFilter(DazuRavodorud*) override { return nullptr; }
+    FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter*) override { return nullptr; }
+    void SetBypassOnDSP(FMOD::DSP*, bool) override {}
+    void GetProfilerStats(AudioStats&) override {}
+    void AudioManagerAwakeFromLoad(AwakeFromLoadMode) override {}
+
+    std::vector<bool> pauses;
+    int videoTextureUpdates = 0;
+};
+
+class FrozenCluster : public IClusterRenderer
+{
+public:
+    bool ShouldUpdateTime() override { return false; }
+};
 
 // A device that can be lost, and whose calls are written down.
 class LosableDevice : public RecordingGfxDevice
@@ -111,11 +145,14 @@ protected:
     {
         FillEverySlot(gPlayerLoopCallbacks);
         SetScreenManager(&m_Screen);
+        SetIAudio(&m_Audio);
     }
     void TearDown() override
     {
         gPlayerLoopCallbacks = PlayerLoopCallbacks();
         SetScreenManager(nullptr);
+        SetIAudio(nullptr);
+        SetIClusterRenderer(nullptr);
         SetGfxDevice(nullptr);
         gGraphicsCaps.maxSwapInterval = 0;
         for (Object* obj : m_Extra)
@@ -147,14 +184,15 @@ protected:
     FakeClock m_Clock;
     PlayerFrameManagers m_Managers;
     TestScreen m_Screen;
+    RecordingAudio m_Audio;
     std::vector<Object*> m_Extra;
     std::vector<int> m_ExtraSlots;
 };
 
 // Slots every frame runs around the fixed steps, without a device.
 const std::vector<int> kBeforeSteps = {20, 17};
-const std::vector<int> kOneFixedStep = {3, 12, 4, 10, 0};
-const std::vector<int> kAfterSteps = {5, 9, 11, 2, 13, 1, 18, 19, 14, 15};
+const std::vector<int> kOneFixedStep = {kAudioFixedUpdate, 3, 12, 4, 10, 0};
+const std::vector<int> kAfterSteps = {5, 9, 11, 2, 13, 1, kAudioUpdate, 18, 19, 14, 15};
 
 std::vector<int> Join(std::initializer_list<std::vector<int>> parts)
 {
@@ -206,7 +244,7 @@ TEST_F(PlayerLoopTest, RenderingSlotsNeedAValidDeviceAndOverlaysNeedTheRender)
         bool deviceValid;
         std::vector<int> expected;
     };
-    const std::vector<int> beforeCanvases = {5, 9, 11, 2, 13, 1};
+    const std::vector<int> beforeCanvases = {5, 9, 11, 2, 13, 1, kAudioUpdate};
     const std::vector<int> canvases = {18, 19, 14, 15};
     const Case cases[] = {
         {"windowed", false, true, true, Join({kBeforeSteps, beforeCanvases, {7}, canvases, {16}})},
@@ -219,9 +257,23 @@ TEST_F(PlayerLoopTest, RenderingSlotsNeedAValidDeviceAndOverlaysNeedTheRender)
         WarmUp();
         device.m_Valid = c.deviceValid;
         m_Clock.Advance(0.005);
+        const int videoUpdatesBefore = m_Audio.videoTextureUpdates;
         EXPECT_TRUE(PlayerLoop(c.batchMode, c.performRendering, nullptr));
         EXPECT_EQ(c.expected, SlotCalls()) << c.name;
+        EXPECT_EQ(c.performRendering ? 1 : 0, m_Audio.videoTextureUpdates - videoUpdatesBefore) << c.name;
     }
+}
+
+TEST_F(PlayerLoopTest, AClusterRendererCanHoldTimeStill)
+{
+    WarmUp();
+    FrozenCluster cluster;
+    SetIClusterRenderer(&cluster);
+    const int frames = Time().GetFrameCount();
+    m_Clock.Advance(0.065);
+    PlayerLoop(true, false, nullptr);
+    EXPECT_EQ(frames, Time().GetFrameCount());
+    EXPECT_EQ(Join({kBeforeSteps, kAfterSteps}), SlotCalls()) << "no fixed step is owed either";
 }
 
 TEST_F(PlayerLoopTest, PresentModeZeroPresentsAtOnceOnlyAfterStartAndAfterAResolutionChange)
@@ -305,19 +357,22 @@ TEST_F(PlayerLoopTest, PauseTransitionsAndTheirMessages)
         PlayerPause request;
         PlayerPause after;
         int pauseMessages; // OnApplicationPause messages this step sends
+        int audioCalls;
     };
     const Step steps[] = {
-        {kPlayerPausing, kPlayerPausing, 0}, // stored without a message
-        {kPlayerPaused, kPlayerPaused, 1},
-        {kPlayerPausing, kPlayerPaused, 0}, // ignored while paused
-        {kPlayerPaused, kPlayerPaused, 0},  // no change
-        {kPlayerRunning, kPlayerRunning, 1},
+        {kPlayerPausing, kPlayerPausing, 0, 1}, // stored without a message
+        {kPlayerPaused, kPlayerPaused, 1, 1},
+        {kPlayerPausing, kPlayerPaused, 0, 0}, // ignored while paused
+        {kPlayerPaused, kPlayerPaused, 0, 0},  // no change
+        {kPlayerRunning, kPlayerRunning, 1, 1},
     };
     for (const Step& step : steps)
     {
         PlayerMessages().clear();
+        const int audioPausesBefore = int(m_Audio.pauses.size());
         SetPlayerPause(step.request);
         EXPECT_EQ(step.after, GetPlayerPause()) << step.request;
+        EXPECT_EQ(step.audioCalls, int(m_Audio.pauses.size()) - audioPausesBefore) << step.request;
         const std::vector<PlayerMessage> sent = PlayerMessagesNamed("OnApplicationPause");
         ASSERT_EQ(size_t(step.pauseMessages), sent.size()) << step.request;
         if (!sent.empty())
