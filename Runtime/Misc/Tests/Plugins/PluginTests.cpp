@@ -1,0 +1,141 @@
+// Native render plug-ins loaded from the "Plugins" folder beside the test
+// program, where the build puts two small test libraries.
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/Plugins.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> s_Lines;
+RecordingGfxDevice* s_Device = nullptr;
+
+void Record(const char* line)
+{
+    // The device's invalidations so far show whether the call was wrapped.
+    const int invalidations = s_Device != nullptr ? s_Device->GetInvalidateCount() : -1;
+    s_Lines.push_back(std::string(line) + " @" + std::to_string(invalidations));
+}
+
+// Hands the recorder to a loaded plug-in (found by its own export).
+void InstallRecorder(const char* libraryName)
+{
+    const std::string path = std::string(TEST_PLUGIN_FOLDER) + "/" + libraryName + ".so";
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(nullptr, handle) << path;
+    typedef void (*SetRecorder)(void (*)(const char*));
+    SetRecorder set = reinterpret_cast<SetRecorder>(dlsym(handle, "TestPluginSetRecorder"));
+    ASSERT_NE(nullptr, set);
+    set(&Record);
+    dlclose(handle); // the registration keeps its own reference
+}
+
+std::vector<std::string> s_Errors;
+
+void CaptureError(const std::string& condition, const std::string&, int type)
+{
+    if (type == kLogTypeError)
+        s_Errors.push_back(condition);
+}
+
+bool SilenceConsole(LogType, const char*, va_list)
+{
+    return false;
+}
+
+class NativePlugins : public testing::Test
+{
+protected:
+    void SetUp() override { s_Lines.clear(); }
+    void TearDown() override
+    {
+        UnloadAllPlugins();
+        if (s_Device != nullptr)
+        {
+            SetGfxDevice(nullptr);
+            delete s_Device;
+            s_Device = nullptr;
+        }
+    }
+    void MakeDevice()
+    {
+        s_Device = new RecordingGfxDevice();
+        SetGfxDevice(s_Device);
+    }
+};
+} // namespace
+
+TEST_F(NativePlugins, NamesThatLeaveThePluginFolderAreRefusedAndNothingIsLoaded)
+{
+    const char* refused[] = {"../Plugins/TestRenderPlugin", "Plugins/TestRenderPlugin", "..", "/tmp/TestRenderPlugin", ""};
+    RegisterLogCallback(&CaptureError, true);
+    SetLogEntryHandler(&SilenceConsole);
+    for (const char* name : refused)
+    {
+        s_Errors.clear();
+        EXPECT_STREQ(name, FindAndLoadTovixPlugin(name)) << name;
+        EXPECT_EQ(0, GetRegisteredPluginCount()) << name;
+        EXPECT_EQ(1u, s_Errors.size()) << name;
+    }
+    SetLogEntryHandler(nullptr);
+    RegisterLogCallback(nullptr, true);
+    EXPECT_STREQ("NoSuchPlugin", FindAndLoadTovixPlugin("NoSuchPlugin"));
+    EXPECT_EQ(0, GetRegisteredPluginCount());
+}
+
+TEST_F(NativePlugins, APluginLoadedTwiceIsRegisteredOnceAndHearsOfALaterDevice)
+{
+    const std::string path = FindAndLoadTovixPlugin("TestRenderPlugin");
+    EXPECT_EQ(std::string(TEST_PLUGIN_FOLDER) + "/TestRenderPlugin.so", path);
+    InstallRecorder("TestRenderPlugin");
+    FindAndLoadTovixPlugin("TestRenderPlugin");
+    EXPECT_EQ(1, GetRegisteredPluginCount());
+    EXPECT_TRUE(s_Lines.empty()); // no device yet
+
+    PluginsSetGraphicsDevice(nullptr, 0, kGfxDeviceEventInitialize);
+    PluginsSetGraphicsDevice(nullptr, 0, kGfxDeviceEventShutdown);
+    EXPECT_EQ((std::vector<std::string>{"TestRenderPlugin device 0 type 0 event 0 @-1",
+                                        "TestRenderPlugin device 0 type 0 event 1 @-1"}),
+              s_Lines);
+}
+
+TEST_F(NativePlugins, APluginLoadedWhileADeviceExistsIsToldAtOnce)
+{
+    // Loaded first without a device to hand it the recorder, then registered again fresh.
+    FindAndLoadTovixPlugin("TestDevicePlugin");
+    InstallRecorder("TestDevicePlugin");
+    UnloadAllPlugins();
+    void* handle = dlopen(TEST_PLUGIN_FOLDER "/TestDevicePlugin.so", RTLD_NOW);
+    ASSERT_NE(nullptr, handle);
+    InstallRecorder("TestDevicePlugin");
+    MakeDevice();
+    RegisterPlugin(handle, reinterpret_cast<TovixSetGraphicsDeviceFunc>(dlsym(handle, "TovixSetGraphicsDevice")), nullptr);
+    ASSERT_EQ(1u, s_Lines.size());
+    EXPECT_EQ("TestDevicePlugin device 0 type " + std::to_string(int(s_Device->GetRenderer())) + " event 0 @0", s_Lines[0]);
+}
+
+TEST_F(NativePlugins, RenderEventsReachOnlyPluginsWithTheEntryEachWrappedInDeviceStateResets)
+{
+    FindAndLoadTovixPlugin("TestDevicePlugin");
+    FindAndLoadTovixPlugin("TestRenderPlugin");
+    InstallRecorder("TestDevicePlugin");
+    InstallRecorder("TestRenderPlugin");
+    PluginsRenderMarker(5); // no device: nothing
+    EXPECT_TRUE(s_Lines.empty());
+
+    MakeDevice();
+    s_Lines.clear();
+    const int before = s_Device->GetInvalidateCount();
+    InstallPluginDeviceCallbacks();
+    s_Device->InsertCustomMarker(7);
+    ASSERT_EQ(1u, s_Lines.size());
+    EXPECT_EQ("TestRenderPlugin render 7 @" + std::to_string(before + 1), s_Lines[0]);
+    EXPECT_EQ(before + 2, s_Device->GetInvalidateCount());
+}
