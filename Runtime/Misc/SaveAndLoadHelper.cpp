@@ -6,6 +6,7 @@
 #include "Runtime/GameCode/DelayedCallUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -78,7 +79,7 @@ void CompletePreloadManagerLoadLevel(const std::string& levelPath, AwakeFromLoad
 
 void CleanupAfterLoad()
 {
-    // Arrives with the unused-asset collection: GarbageCollectSharedAssets (true).
+    GarbageCollectSharedAssets(true);
     // Arrives with fonts and textures: the text-mesh cache flush and render-buffer collection (0).
     if (IsGfxDevice())
         GetGfxDevice().InvalidateState();

@@ -11,6 +11,7 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -313,4 +314,43 @@ TEST_F(LevelLoadingTest, UnloadingABundleTwiceIsReported)
 {
     UnloadAssetBundle(0, nullptr, true);
     EXPECT_TRUE(m_Log.Contains("Resource file has already been unloaded."));
+}
+
+TEST_F(LevelLoadingTest, UnusedAssetsAreUnloadedAndWhatRootsReachIsKept)
+{
+    // An asset file of two prefabs, read as a script's load would read them.
+    GameObject& keptPrefab = NewGameObject("KeptPrefab");
+    NewGameObject("KeptPrefabChild", &keptPrefab.GetTransform());
+    const std::string prefabs = AppendPathName(m_Folder, "prefabs.assets");
+    ASSERT_TRUE(WriteScene(prefabs, {&keptPrefab, &NewGameObject("UnusedPrefab")}));
+    std::vector<SInt32> fileIDs;
+    GetPersistentManager().GetAllFileIDs("prefabs.assets", fileIDs);
+    ASSERT_EQ(6u, fileIDs.size());
+    for (SInt32 fileID : fileIDs)
+        ASSERT_NE(nullptr, ReadObjectFromPersistentManager(
+                               GetPersistentManager().GetInstanceIDFromPathAndFileID("prefabs.assets", fileID)));
+    FindGameObject("KeptPrefab")->SetHideFlags(kDontSaveHideFlag);
+    const int keptChildID = FindGameObject("KeptPrefabChild")->GetInstanceID();
+
+    // Run-time objects that are neither scene components nor managers live
+    // only while they are not saved with the scene.
+    auto makeMaterial = [](int hideFlags) {
+        Object* material = Object::Produce(ClassID(Material), 0, kMemBaseObject, kCreateObjectDefault);
+        material->SetHideFlags(hideFlags);
+        return material->GetInstanceID();
+    };
+    const int keptMaterial = makeMaterial(kDontSaveHideFlag);
+    const int unusedMaterial = makeMaterial(0);
+    Object* buildSettings = GetBuildSettingsPtr();
+
+    ASSERT_NE(nullptr, FindGameObject("UnusedPrefab"));
+    GarbageCollectSharedAssets(false);
+    EXPECT_NE(nullptr, FindGameObject("KeptPrefab"));
+    EXPECT_NE(nullptr, Object::IDToPointer(keptChildID)) << "reached through the kept prefab's transform";
+    EXPECT_EQ(nullptr, FindGameObject("UnusedPrefab"));
+    EXPECT_NE(nullptr, Object::IDToPointer(keptMaterial));
+    EXPECT_EQ(nullptr, Object::IDToPointer(unusedMaterial));
+    EXPECT_NE(nullptr, FindGameObject("Menu")) << "the scene is never collected";
+    EXPECT_EQ(buildSettings, GetBuildSettingsPtr());
+    EXPECT_NE(nullptr, Object::IDToPointer(buildSettings->GetInstanceID()));
 }

@@ -1,0 +1,264 @@
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/BatchDelete.h"
+#include "Runtime/Misc/SceneUnloading.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/ProfilerStatsCollection.h"
+#include "Runtime/Profiler/ProfilerTime.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+const ProfilerInformation gGarbageCollectAssets("GarbageCollectAssetsProfile", kProfilerLoading);
+const ProfilerInformation gFindLiveObjects("GC.FindLiveObjects", kProfilerLoading);
+const ProfilerInformation gBuildLiveObjectMaps("GC.BuildLiveObjectMaps", kProfilerLoading);
+const ProfilerInformation gMarkDependencies("GC.MarkDependencies", kProfilerLoading);
+const ProfilerInformation gDeleteUnusedAssets("GC.DeleteUnusedAssets", kProfilerLoading);
+const ProfilerInformation gScriptableObjectOnDestroy("ScriptableObject.OnDestroy", kProfilerLoading);
+
+// The reference walk's transfer options.
+const int kGarbageCollectionTransferFlags = 0x2002000;
+// Below this highest positive instance ID the index is a plain array.
+const int kDirectIndexLimit = 64000;
+
+// Marked but never scanned: their references lead nowhere that matters, and
+// some are large (textures, meshes, the resource table).
+bool IsNeverScanned(int classID)
+{
+    switch (classID)
+    {
+        case 27: case 28: case 117: case 84: case 89: case 158: case 171: // textures
+        case 43:                                                        // Mesh
+        case 115:                                                       // MonoScript
+        case 78: case 94:                                               // TagManager, ScriptMapper
+        case 142: case 147: case 149: case 150: // AssetBundle, ResourceManager, NetworkManager, PreloadData
+            return true;
+        default:
+            return false;
+    }
+}
+
+class ProfilerScope
+{
+public:
+    explicit ProfilerScope(const ProfilerInformation& info) { profiler_begin(&info, nullptr); }
+    ~ProfilerScope() { profiler_end(); }
+    ProfilerScope(const ProfilerScope&) = delete;
+    ProfilerScope& operator=(const ProfilerScope&) = delete;
+};
+
+struct LiveObject
+{
+    Object* object;
+    int classID;
+    bool marked;
+    bool persistent;
+};
+
+class GarbageCollectorState : public ReferenceRemapFunction
+{
+public:
+    void FindAllLiveObjects()
+    {
+        std::vector<Object*> all;
+        Object::FindObjectsOfType(ClassID(Object), &all, false);
+        m_Objects.reserve(all.size());
+        for (Object* object : all)
+            m_Objects.push_back({object, object->GetClassID(), false, object->IsPersistent()});
+    }
+
+    void MarkRoots()
+    {
+        for (size_t i = 0; i < m_Objects.size();)
+        {
+            LiveObject& live = m_Objects[i];
+            if (!live.persistent && (live.classID == ClassID(GameObject) || live.classID == ClassID(Transform)))
+            {
+                live = m_Objects.back();
+                m_Objects.pop_back();
+                continue;
+            }
+            if (IsRoot(live))
+                Mark(i);
+            ++i;
+        }
+    }
+
+    void CreateObjectToIndexMappingFromNonRootObjects()
+    {
+        int highest = 0;
+        for (const LiveObject& live : m_Objects)
+            highest = std::max(highest, live.object->GetInstanceID());
+        m_UseDirectIndex = highest < kDirectIndexLimit;
+        if (m_UseDirectIndex)
+            m_DirectIndex.assign(size_t(highest) + 1, -1);
+        for (size_t i = 0; i < m_Objects.size(); ++i)
+        {
+            if (m_Objects[i].marked)
+                continue;
+            const int instanceID = m_Objects[i].object->GetInstanceID();
+            if (m_UseDirectIndex && instanceID > 0)
+                m_DirectIndex[size_t(instanceID)] = int(i);
+            else
+                m_HashIndex[instanceID] = int(i);
+        }
+    }
+
+    void MarkManagers()
+    {
+        for (Object* manager : GetManagerContext().m_Managers)
+            if (manager != nullptr)
+                MarkInstanceID(manager->GetInstanceID());
+    }
+
+    void MarkAllDependencies()
+    {
+        while (!m_MarkStack.empty())
+        {
+            const unsigned position = m_MarkStack.back();
+            m_MarkStack.pop_back();
+            RemapPPtrTransfer transfer(kGarbageCollectionTransferFlags, false);
+            transfer.SetGenerateIDFunctor(this);
+            m_Objects[position].object->VirtualRedirectTransfer(transfer);
+        }
+    }
+
+    // Every reference met in a scanned object's fields.
+    int GenerateInstanceID(int instanceID, int) override
+    {
+        MarkInstanceID(instanceID);
+        return instanceID;
+    }
+
+    void CollectUnmarked(std::vector<int>& unused, std::vector<int>& scripts) const
+    {
+        for (const LiveObject& live : m_Objects)
+        {
+            if (live.marked)
+                continue;
+            unused.push_back(live.object->GetInstanceID());
+            if (live.classID == ClassID(DazuRavodorud))
+                scripts.push_back(live.object->GetInstanceID());
+        }
+    }
+
+private:
+    static bool IsRoot(const LiveObject& live)
+    {
+        const bool dontSave = (live.object->GetHideFlags() & kDontSaveHideFlag) != 0;
+        if (live.persistent)
+            return live.classID == ClassID(AssetBundle) || dontSave;
+        if (live.classID == ClassID(DazuRavodorud))
+            return static_cast<Tovix::Component*>(live.object)->GetGameObjectPtr() != nullptr || dontSave;
+        return Object::ClassDerivesFrom(live.classID, ClassID(Component)) || live.classID == ClassID(AssetBundle) ||
+               dontSave;
+    }
+
+    void Mark(size_t position)
+    {
+        LiveObject& live = m_Objects[position];
+        if (live.marked)
+            return;
+        live.marked = true;
+        if (!IsNeverScanned(live.classID))
+            m_MarkStack.push_back(unsigned(position));
+    }
+
+    // IDs that are not indexed (roots, objects not in the table) are ignored.
+    void MarkInstanceID(int instanceID)
+    {
+        if (instanceID == 0)
+            return;
+        int position = -1;
+        if (m_UseDirectIndex && instanceID > 0)
+        {
+            if (size_t(instanceID) < m_DirectIndex.size())
+                position = m_DirectIndex[size_t(instanceID)];
+        }
+        else
+        {
+            std::unordered_map<int, int>::const_iterator found = m_HashIndex.find(instanceID);
+            if (found != m_HashIndex.end())
+                position = found->second;
+        }
+        if (position >= 0)
+            Mark(size_t(position));
+    }
+
+    std::vector<LiveObject> m_Objects;
+    std::vector<int> m_DirectIndex;
+    std::unordered_map<int, int> m_HashIndex;
+    bool m_UseDirectIndex = false;
+    std::vector<unsigned> m_MarkStack;
+};
+
+float Milliseconds(uint64_t from, uint64_t to)
+{
+    return float(GetProfileTime(to - from)) * 1e-6f;
+}
+}
+
+void GarbageCollectSharedAssets(bool useManagedReferences)
+{
+    ProfilerScope sample(gGarbageCollectAssets);
+    const uint64_t start = GetProfilerTicks();
+    const size_t loadedBefore = Object::GetLoadedObjectCount();
+    printf_console("System memory in use before: %s.\n", FormatBytes(int64_t(GetUsedHeapSize())).c_str());
+
+    GarbageCollectorState state;
+    {
+        ProfilerScope find(gFindLiveObjects);
+        state.FindAllLiveObjects();
+        state.MarkRoots();
+    }
+    const uint64_t afterFind = GetProfilerTicks();
+    {
+        ProfilerScope maps(gBuildLiveObjectMaps);
+        state.CreateObjectToIndexMappingFromNonRootObjects();
+    }
+    const uint64_t afterMapping = GetProfilerTicks();
+    {
+        ProfilerScope mark(gMarkDependencies);
+        state.MarkManagers();
+        // Arrives with the script host: with useManagedReferences, the
+        // objects managed code reaches from its static fields are marked here.
+        (void)useManagedReferences;
+        state.MarkAllDependencies();
+    }
+    if (Object::GetLoadedObjectCount() != loadedBefore)
+        ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
+    const uint64_t afterMark = GetProfilerTicks();
+
+    {
+        ProfilerScope deletion(gDeleteUnusedAssets);
+        std::vector<int> unused;
+        std::vector<int> scripts;
+        state.CollectUnmarked(unused, scripts);
+        if (!scripts.empty())
+        {
+            ProfilerScope destroy(gScriptableObjectOnDestroy);
+            // Arrives with the script host: WillUnloadScriptableObject on each live one.
+        }
+        BatchDeleteObjectInternal(unused.data(), int(unused.size()));
+    }
+    if (PersistentManager* persistent = GetPersistentManagerPtr())
+        persistent->UnloadNonDirtyStreams();
+    const uint64_t afterDelete = GetProfilerTicks();
+
+    const size_t loadedAfter = Object::GetLoadedObjectCount();
+    printf_console("System memory in use after: %s.\n", FormatBytes(int64_t(GetUsedHeapSize())).c_str());
+    printf_console("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n",
+                   int(loadedBefore) - int(loadedAfter), int(loadedAfter));
+    printf_console("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: %f ms)\n\n",
+                   Milliseconds(start, afterDelete), Milliseconds(start, afterFind), Milliseconds(afterFind, afterMapping),
+                   Milliseconds(afterMapping, afterMark), Milliseconds(afterMark, afterDelete));
+}
