@@ -81,36 +81,33 @@ void AddPathRemapsForBuiltinResources(const std::string& contentsFolder)
     persistent.SetPathRemap(lower, extra);
 }
 
-// The instance IDs of every live object derived from the class, listed up
-// front: destroying one object may destroy others.
-std::vector<SInt32> ListObjects(int classID)
+// Every live object derived from the class that `keep` does not keep, in
+// turn. The IDs are listed up front and each is looked up again: destroying
+// one object may destroy others.
+template<class Keep, class Action>
+void ForEachObjectNotKept(int classID, Keep keep, Action action)
 {
     std::vector<SInt32> ids;
     Object::FindAllDerivedObjects(classID, &ids, false);
-    return ids;
-}
-
-template<class Predicate>
-void DestroyGameObjectsHighLevel(Predicate keep)
-{
-    for (SInt32 id : ListObjects(ClassID(GameObject)))
+    for (SInt32 id : ids)
     {
         Object* object = Object::IDToPointer(id);
         if (object != nullptr && !keep(*object))
-            DestroyObjectHighLevel(object);
+            action(object);
     }
+}
+
+template<class Keep>
+void DestroyGameObjectsHighLevel(Keep keep)
+{
+    ForEachObjectNotKept(ClassID(GameObject), keep, [](Object* object) { DestroyObjectHighLevel(object); });
 }
 
 // Raw deletion: no messages, no hierarchy walk. Object creation is locked.
-template<class Predicate>
-void DeleteObjectsRaw(Predicate keep)
+template<class Keep>
+void DeleteObjectsRaw(Keep keep)
 {
-    for (SInt32 id : ListObjects(ClassID(Object)))
-    {
-        Object* object = Object::IDToPointer(id);
-        if (object != nullptr && !keep(*object))
-            delete_object_internal(object);
-    }
+    ForEachObjectNotKept(ClassID(Object), keep, &delete_object_internal);
 }
 
 bool IsDontSave(const Object& object)
