@@ -61,15 +61,18 @@ void DeviceStateGL::Invalidate()
     currentStencilState = nullptr;
     currentRasterState = nullptr;
     for (TextureUnitStateGL& unit : textureUnits)
-    {
-        unit.texDim = -1;
-        unit.texName = ~0u;
-        unit.biasBits = 0x7fc00001u; // a NaN no caller sends
-        unit.texGen = -1;
-        unit.colorCombiner = unit.alphaCombiner = ~0u;
-        for (float& c : unit.texColor)
-            c = -1.0f;
-    }
+        unit.Invalidate();
+}
+
+void DeviceStateGL::TextureUnitStateGL::Invalidate()
+{
+    texDim = -1;
+    texName = ~0u;
+    biasBits = 0x7fc00001u; // a NaN no caller sends
+    texGen = -1;
+    colorCombiner = alphaCombiner = ~0u;
+    for (float& c : texColor)
+        c = -1.0f;
 }
 
 static void SetIdentity(float m[16])
@@ -89,6 +92,7 @@ GfxDeviceGL::GfxDeviceGL()
     SetIdentity(m_ViewMatrix.GetPtr());
     SetIdentity(m_ProjectionMatrix.GetPtr());
     SetIdentity(m_ViewProjectionMatrix);
+    InitRenderTargetsGL();
 }
 
 void GfxDeviceGL::ApplyFrontFace()

@@ -94,6 +94,8 @@ struct DeviceStateGL
         int texGen;
         uint32_t colorCombiner, alphaCombiner; // combiner words
         float texColor[4];                     // constant colour
+
+        void Invalidate();
     } textureUnits[kMaxSupportedTextureUnitsGL];
     int viewport[4] = {0, 0, 0, 0};
     int scissorRect[4] = {0, 0, 0, 0};
@@ -135,7 +137,7 @@ public:
     void PresentFrame() override;
     void FinishRendering() override;
     bool IsValidState() override { return true; }
-    // Reads RGBA bytes of the bound frame buffer; always true.
+    // Reads RGBA bytes of the bound frame buffer; false when it cannot be read.
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width, int height) override;
@@ -239,38 +241,48 @@ public:
     void ImmediateBegin(GfxPrimitiveType) override {}
     void ImmediateEnd() override {}
 
-    // Texture uploads: not built yet; uploads are dropped.
-    void UploadTexture2D(TextureID, TextureDimension, uint8_t*, int, int, int, int, int, uint32_t, int, TextureUsageMode,
-                         TextureColorSpace) override {}
-    void UploadTextureSubData2D(TextureID, uint8_t*, int, int, int, int, int, int, int, TextureColorSpace) override {}
-    void UploadTextureCube(TextureID, uint8_t*, int, int, int, int, int, uint32_t, TextureColorSpace) override {}
-    void UploadTexture3D(TextureID, uint8_t*, int, int, int, int, int, int, uint32_t) override {}
-    void DeleteTexture(TextureID) override {}
+    // Textures (bodies in GfxDeviceGLTextures.cpp).
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, uint8_t* srcData, int srcSize, int width,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                         TextureUsageMode usageMode, TextureColorSpace colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, uint8_t* srcData, int srcSize, int mipLevel, int x, int y, int width,
+                                int height, int format, TextureColorSpace colorSpace) override;
+    void UploadTextureCube(TextureID texture, uint8_t* srcData, int srcSize, int faceDataSize, int size, int format,
+                           int mipCount, uint32_t uploadFlags, TextureColorSpace colorSpace) override;
+    void UploadTexture3D(TextureID texture, uint8_t* srcData, int srcSize, int width, int height, int depth, int format,
+                         int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    GfxSparseTileSize CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
+                                          TextureColorSpace colorSpace) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* srcData, int srcSize,
+                                 int srcPitch) override;
+    intptr_t GetNativeTexturePointer(TextureID id) override;
 
-    // Render textures: not built yet; no surface can be created, the frame
-    // buffer stays the only target.
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, TextureDimension, RenderTextureFormat, uint32_t) override
-    {
-        return RenderSurfaceHandle();
-    }
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, TextureDimension, DepthBufferFormat, uint32_t) override
-    {
-        return RenderSurfaceHandle();
-    }
-    void DestroyRenderSurface(RenderSurfaceHandle& rs) override { rs.Reset(); }
+    // Render surfaces (bodies in GfxDeviceGLRenderTargets.cpp). The device's
+    // two frame buffers are made on first need.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
+                                                 TextureDimension dim, RenderTextureFormat format,
+                                                 uint32_t createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
+                                                 TextureDimension dim, DepthBufferFormat depthFormat,
+                                                 uint32_t createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& rs) override;
     using GfxDevice::SetRenderTargets;
-    void SetRenderTargets(int, RenderSurfaceHandle*, RenderSurfaceHandle, int, CubemapFace) override {}
-    void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
+    void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel,
+                          CubemapFace face) override;
+    void ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override;
     void DiscardContents(RenderSurfaceHandle&) override {}
-    RenderSurfaceHandle GetActiveRenderColorSurface(int) const override { return RenderSurfaceHandle(); }
-    RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return RenderSurfaceHandle(); }
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
     void SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) override {}
 
-    // Timer queries: not built yet; none can be created.
-    GfxTimerQuery* CreateTimerQuery() override { return nullptr; }
-    void DeleteTimerQuery(GfxTimerQuery*) override {}
-    void BeginTimerQueries() override {}
-    void EndTimerQueries() override {}
+    // GPU timer queries; they run only where GL has them.
+    GfxTimerQuery* CreateTimerQuery() override;
+    void DeleteTimerQuery(GfxTimerQuery* query) override;
+    void BeginTimerQueries() override;
+    void EndTimerQueries() override;
+    bool TimerQueriesIsActive() override;
 
     // Whether the active render target has a colour buffer (render targets set it).
     void SetActiveTargetHasColor(bool hasColor) { m_ActiveTargetHasColor = hasColor; }
@@ -278,6 +290,11 @@ public:
 
 private:
     void ApplyFrontFace();
+    // Back-buffer surfaces and frame buffers (GfxDeviceGLRenderTargets.cpp).
+    void InitRenderTargetsGL();
+    void CleanupRenderTargetsGL();
+    uint32_t GetSharedFramebufferGL();
+    uint32_t GetHelperFramebufferGL();
 
     DeviceStateGL m_State;
     DynamicNullVBO* m_DynamicVBO = nullptr;
@@ -286,6 +303,8 @@ private:
     Matrix4x4f m_ProjectionMatrix;
     float m_ViewProjectionMatrix[16];
     bool m_ActiveTargetHasColor = true;
+    uint32_t m_SharedFBO = 0; // every render texture is drawn through it
+    uint32_t m_HelperFBO = 0; // the other end of resolves and grabs
     GfxStateCache<GfxBlendState, DeviceBlendStateGL> m_BlendStates;
     GfxStateCache<GfxDepthState, DeviceDepthStateGL> m_DepthStates;
     GfxStateCache<GfxStencilState, DeviceStencilStateGL> m_StencilStates;

@@ -27,6 +27,23 @@ static void HookInvalidateState()
         gRealDevice->InvalidateState();
 }
 
+static bool HookTimerQueriesIsActive()
+{
+    return gRealDevice && gRealDevice->TimerQueriesIsActive();
+}
+
+static void HookBeginTimerQueries()
+{
+    if (gRealDevice)
+        gRealDevice->BeginTimerQueries();
+}
+
+static void HookEndTimerQueries()
+{
+    if (gRealDevice)
+        gRealDevice->EndTimerQueries();
+}
+
 static void HookSetActiveContext(GraphicsContextHandle context)
 {
     if (gRealDevice)
@@ -51,6 +68,9 @@ GfxDeviceGL* CreateGLGfxDevice()
     hooks.unbindObjects = HookUnbindObjects;
     hooks.invalidateState = HookInvalidateState;
     hooks.setActiveContext = HookSetActiveContext;
+    hooks.timerQueriesIsActive = HookTimerQueriesIsActive;
+    hooks.beginTimerQueries = HookBeginTimerQueries;
+    hooks.endTimerQueries = HookEndTimerQueries;
     SetGLContextDeviceHooks(&hooks);
     GfxDevice::SendDeviceEvent(nullptr, 0, 0);
     return device;
@@ -60,6 +80,7 @@ GfxDeviceGL::~GfxDeviceGL()
 {
     if (gRealDevice == this)
         GfxDevice::SendDeviceEvent(nullptr, 0, 1);
+    CleanupRenderTargetsGL();
     delete m_DynamicVBO;
     if (gRealDevice == this)
     {
@@ -96,12 +117,6 @@ void GfxDeviceGL::FinishRendering()
     glFinish();
 }
 
-bool GfxDeviceGL::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
-{
-    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
-    return true;
-}
-
 void GfxDeviceGL::SetActiveContext(GraphicsContextHandle context)
 {
     if (!context.IsValid())
@@ -113,17 +128,6 @@ void GfxDeviceGL::SetActiveContext(GraphicsContextHandle context)
 void GfxDeviceGL::SetActiveContext(void* context)
 {
     SetActiveContext(GraphicsContextHandle(context));
-}
-
-// Reading into images and grabbing into render textures come with the render
-// textures (issue 17): until then nothing is read.
-bool GfxDeviceGL::ReadbackImage(ImageReference&, int, int, int, int, int, int)
-{
-    return false;
-}
-
-void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int)
-{
 }
 
 void GfxDeviceGL::OnDeviceCreated(bool callingFromRenderThread)

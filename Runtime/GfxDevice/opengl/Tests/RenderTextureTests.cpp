@@ -1,0 +1,272 @@
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
+#include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
+#include "Runtime/Graphics/Image/Image.h"
+
+#include <array>
+#include <cstring>
+
+namespace
+{
+typedef std::array<int, 4> RGBA;
+
+RGBA TexelOf(TextureID texture, int level, int x, int y, int width)
+{
+    glBindTexture(GL_TEXTURE_2D, GLuint(TextureIdMap::QueryNativeTexture(texture)));
+    const int w = std::max(1, width >> level);
+    std::vector<uint8_t> texels(size_t(w) * w * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    const uint8_t* t = &texels[(size_t(y) * w + x) * 4];
+    return {t[0], t[1], t[2], t[3]};
+}
+
+RGBA FramebufferPixel(int x, int y)
+{
+    uint8_t p[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+class RenderTextureGLTest : public GLDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!gGraphicsCaps.hasRenderToTexture)
+            GTEST_SKIP() << "no frame buffer objects";
+    }
+    void TearDown() override
+    {
+        gDefaultFBOGL = 0;
+        GLDeviceTest::TearDown();
+    }
+
+    void ClearTo(float r, float g, float b, float a)
+    {
+        const float color[4] = {r, g, b, a};
+        Device().Clear(kGfxClearColor, color, 1.0f, 0);
+    }
+    void SetTarget(RenderSurfaceHandle color, RenderSurfaceHandle depth = RenderSurfaceHandle())
+    {
+        Device().SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
+    }
+    void SetBackBuffer() { SetTarget(Device().GetBackBufferColorSurface(), Device().GetBackBufferDepthSurface()); }
+};
+} // namespace
+
+TEST_F(RenderTextureGLTest, MultisampledSurfaceResolvesIntoItsTexture)
+{
+    if (gGraphicsCaps.maxSamples < 2 || !gGraphicsCaps.hasFrameBufferBlit)
+        GTEST_SKIP() << "no multisampled render buffers";
+    RenderSurfaceHandle msaa = Device().CreateRenderColorSurface(TextureID(), 16, 16, 4, 1, kTexDim2D, kRTFormatARGB32, 0);
+    RenderSurfaceHandle depth = Device().CreateRenderDepthSurface(TextureID(), 16, 16, 4, kTexDim2D, kDepthFormat24, 0);
+    const TextureID resolvedID(2000);
+    RenderSurfaceHandle resolved = Device().CreateRenderColorSurface(resolvedID, 16, 16, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+    ASSERT_TRUE(msaa.IsValid());
+    ASSERT_TRUE(resolved.IsValid());
+    GLint samples = 0;
+    TOVIXGL_glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, static_cast<RenderColorSurfaceGL*>(msaa.object)->renderBuffer);
+    typedef void (*GetRenderbufferParameteriv)(GLenum, GLenum, GLint*);
+    reinterpret_cast<GetRenderbufferParameteriv>(GLGetProcAddress("glGetRenderbufferParameterivEXT"))(
+        GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &samples);
+    EXPECT_GE(samples, 2);
+
+    SetTarget(msaa, depth);
+    EXPECT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE_EXT), TOVIXGL_glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT));
+    Device().SetViewport(0, 0, 16, 16);
+    ClearTo(0, 1, 0, 1);
+    Device().ResolveColorSurface(msaa, resolved);
+    EXPECT_EQ((RGBA{0, 255, 0, 255}), TexelOf(resolvedID, 0, 3, 12, 16));
+    EXPECT_EQ((RGBA{0, 255, 0, 255}), TexelOf(resolvedID, 0, 15, 15, 16));
+
+    // A resolve needs a render buffer on one side and a texture on the other.
+    Device().ResolveColorSurface(resolved, msaa);
+    EXPECT_TRUE(LogContains("RenderTexture: Resolving NULL buffers."));
+    Device().ResolveColorSurface(msaa, depth);
+    EXPECT_TRUE(LogContains("RenderTexture: Resolving non-color surfaces."));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+
+    SetBackBuffer();
+    Device().DestroyRenderSurface(msaa);
+    Device().DestroyRenderSurface(depth);
+    Device().DestroyRenderSurface(resolved);
+    EXPECT_FALSE(resolved.IsValid());
+    EXPECT_EQ(0, TextureIdMap::QueryNativeTexture(resolvedID));
+}
+
+TEST_F(RenderTextureGLTest, RedundantSwitchesCostNothingAndTheTrackedTargetsFollow)
+{
+    const TextureID texID(2100);
+    RenderSurfaceHandle color = Device().CreateRenderColorSurface(texID, 8, 8, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+    RenderSurfaceHandle depth = Device().CreateRenderDepthSurface(TextureID(), 8, 8, 1, kTexDim2D, kDepthFormat24, 0);
+    RenderSurfaceHandle colors[1] = {color};
+    Device().BeginFrameStats();
+    const int before = Device().GetFrameStats().GetStateStats().renderTexture;
+    SetTarget(color, depth);
+    // The same targets again: no GL call (a frame buffer of 0 would fail).
+    EXPECT_FALSE(SetRenderTargetGL(Device(), 1, colors, depth, 0, kCubeFaceUnknown, 0));
+    EXPECT_EQ(before + 1, Device().GetFrameStats().GetStateStats().renderTexture);
+    EXPECT_EQ(color, Device().GetActiveRenderColorSurface(0));
+    EXPECT_EQ(depth, Device().GetActiveRenderDepthSurface());
+
+    EXPECT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE_EXT), TOVIXGL_glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT));
+    Device().SetViewport(0, 0, 8, 8);
+    ClearTo(1, 0, 0, 1);
+    SetBackBuffer();
+    EXPECT_EQ((RGBA{255, 0, 0, 255}), TexelOf(texID, 0, 7, 7, 8));
+
+    // Destroying the active target warns and leaves the back buffer active.
+    SetTarget(color, depth);
+    Device().DestroyRenderSurface(color);
+    EXPECT_TRUE(LogContains("RenderTexture warning: Destroying active render texture. Switching to main context."));
+    EXPECT_EQ(Device().GetBackBufferColorSurface(), Device().GetActiveRenderColorSurface(0));
+    Device().DestroyRenderSurface(depth);
+    // Back-buffer surfaces are never destroyed.
+    RenderSurfaceHandle back = Device().GetBackBufferColorSurface();
+    Device().DestroyRenderSurface(back);
+    EXPECT_TRUE(back.IsValid());
+}
+
+TEST_F(RenderTextureGLTest, AutoMipSurfacesRebuildTheirChainWhenLeft)
+{
+    const TextureID texID(2200);
+    RenderSurfaceHandle color = Device().CreateRenderColorSurface(
+        texID, 8, 8, 1, 1, kTexDim2D, kRTFormatARGB32, kSurfaceCreateMipmap | kSurfaceCreateAutoGenMips);
+    SetTarget(color);
+    Device().SetViewport(0, 0, 8, 8);
+    ClearTo(0, 0, 1, 1);
+    EXPECT_NE((RGBA{0, 0, 255, 255}), TexelOf(texID, 2, 0, 0, 8));
+    SetBackBuffer();
+    EXPECT_EQ((RGBA{0, 0, 255, 255}), TexelOf(texID, 2, 0, 0, 8));
+    EXPECT_EQ((RGBA{0, 0, 255, 255}), TexelOf(texID, 3, 0, 0, 8));
+    Device().DestroyRenderSurface(color);
+}
+
+TEST_F(RenderTextureGLTest, DepthFormatSurfaceGetsAColourBufferWithWorkaroundsOn)
+{
+    gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth] = true;
+    for (bool workaround : {true, false})
+    {
+        gGraphicsCaps.buggyDepthOnlyFramebuffer = workaround;
+        RenderSurfaceHandle rs = Device().CreateRenderColorSurface(TextureID(), 8, 8, 1, 1, kTexDim2D, kRTFormatDepth, 0);
+        ASSERT_TRUE(rs.IsValid());
+        EXPECT_EQ(workaround, static_cast<RenderColorSurfaceGL*>(rs.object)->renderBuffer != 0);
+        SetTarget(rs);
+        // A depth format target writes no colour.
+        EXPECT_FALSE(IsActiveRenderTargetWithColorGL());
+        SetBackBuffer();
+        EXPECT_TRUE(IsActiveRenderTargetWithColorGL());
+        Device().DestroyRenderSurface(rs);
+    }
+}
+
+// The copy path puts the grabbed rectangle at the texture's origin; the blit
+// path, used while the window's off-screen buffer is bound, keeps its place.
+TEST_F(RenderTextureGLTest, GrabCopiesTheRectangle)
+{
+    SetBackBuffer();
+    Device().SetViewport(0, 0, 64, 64);
+    ClearTo(0, 0, 0, 1);
+    Device().SetScissorRect(8, 4, 16, 16);
+    ClearTo(1, 1, 1, 1);
+    Device().DisableScissor();
+    ASSERT_EQ((RGBA{255, 255, 255, 255}), FramebufferPixel(8, 4));
+
+    struct Case
+    {
+        bool blit;
+        int insideX, insideY, outsideX, outsideY;
+    };
+    const Case cases[] = {{false, 0, 0, 16, 16}, {true, 8, 4, 7, 3}};
+    int id = 2300;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.blit ? "blit" : "copy");
+        if (c.blit && !gGraphicsCaps.hasFrameBufferBlit)
+            continue;
+        const TextureID texID(++id);
+        RenderSurfaceHandle rs = Device().CreateRenderColorSurface(texID, 32, 32, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+        SetTarget(rs);
+        Device().SetViewport(0, 0, 32, 32);
+        ClearTo(1, 0, 0, 1);
+        SetBackBuffer();
+        gDefaultFBOGL = c.blit ? GetBackBufferFramebufferGL() : 0;
+        Device().GrabIntoRenderTexture(RenderSurfaceHandle(), rs, 8, 4, 16, 16);
+        gDefaultFBOGL = 0;
+        EXPECT_EQ((RGBA{255, 255, 255, 255}), TexelOf(texID, 0, c.insideX, c.insideY, 32));
+        EXPECT_EQ((RGBA{255, 255, 255, 255}), TexelOf(texID, 0, c.insideX + 15, c.insideY + 15, 32));
+        EXPECT_EQ((RGBA{255, 0, 0, 255}), TexelOf(texID, 0, c.outsideX, c.outsideY, 32));
+        Device().DestroyRenderSurface(rs);
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(RenderTextureGLTest, ReadbackIntoImagesChecksTheRectangle)
+{
+    SetBackBuffer();
+    Device().SetViewport(0, 0, 64, 64);
+    ClearTo(1, 0, 0, 1);
+    Device().SetScissorRect(2, 1, 2, 2);
+    ClearTo(0, 0, 1, 1);
+    Device().DisableScissor();
+
+    Image image(6, 4, kTexFormatARGB32);
+    memset(image.GetImageData(), 0x11, size_t(image.GetRowBytes()) * 4 + 16);
+    // Pixels (1..3, 0..2) of the frame into the image at (2, 1): ARGB bytes.
+    ASSERT_TRUE(Device().ReadbackImage(image, 1, 0, 3, 3, 2, 1));
+    const uint8_t red[4] = {255, 255, 0, 0}, blue[4] = {255, 0, 0, 255};
+    EXPECT_EQ(0, memcmp(image.GetRowPtr(1) + 2 * 4, red, 4));
+    EXPECT_EQ(0, memcmp(image.GetRowPtr(2) + 3 * 4, blue, 4));
+    EXPECT_EQ(0x11, image.GetRowPtr(1)[1 * 4]);
+    EXPECT_EQ(0x11, image.GetRowPtr(0)[2 * 4]);
+
+    // Rectangles reaching outside the image are refused and nothing is written.
+    struct Case
+    {
+        int width, height, destX, destY;
+    };
+    const Case outside[] = {{5, 1, 2, 0}, {1, 4, 0, 1}, {1, 1, -1, 0}, {1, 1, 0, -1}, {0, 1, 0, 0}, {1, 1, 6, 0}};
+    for (const Case& c : outside)
+    {
+        Log().clear();
+        Image small(6, 4, kTexFormatARGB32);
+        memset(small.GetImageData(), 0x22, size_t(small.GetRowBytes()) * 4 + 16);
+        EXPECT_FALSE(Device().ReadbackImage(small, 0, 0, c.width, c.height, c.destX, c.destY));
+        EXPECT_TRUE(LogContains("out of bounds"));
+        for (int i = 0; i < small.GetRowBytes() * 4 + 16; ++i)
+            ASSERT_EQ(0x22, small.GetImageData()[i]);
+    }
+    // Only Alpha 8, RGB 24 and ARGB 32 images are read.
+    Image rgba(4, 4, kTexFormatRGBA32);
+    EXPECT_FALSE(Device().ReadbackImage(rgba, 0, 0, 1, 1, 0, 0));
+}
+
+// A read-back that cannot happen answers false and leaves the buffer alone.
+TEST_F(RenderTextureGLTest, ScreenshotFailsWhenTheWindowBufferCannotBeRead)
+{
+    SetBackBuffer();
+    ClearTo(0, 1, 0, 1);
+    uint8_t pixel[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(Device().CaptureScreenshot(0, 0, 1, 1, pixel));
+    EXPECT_EQ(255, pixel[1]);
+
+    gDefaultFBOGL = GetBackBufferFramebufferGL();
+    ASSERT_NE(0u, gDefaultFBOGL);
+    if (gGraphicsCaps.hasFrameBufferBlit)
+    {
+        uint8_t viaBlit[4] = {};
+        EXPECT_TRUE(Device().CaptureScreenshot(0, 0, 1, 1, viaBlit));
+        EXPECT_EQ(255, viaBlit[1]);
+    }
+    gGraphicsCaps.hasFrameBufferBlit = false;
+    uint8_t untouched[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(Device().CaptureScreenshot(0, 0, 1, 1, untouched));
+    EXPECT_TRUE(LogContains("Cannot read from image without framebuffer blit extension!"));
+    EXPECT_EQ(1, untouched[0]);
+    EXPECT_EQ(4, untouched[3]);
+}

@@ -1,0 +1,92 @@
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/TimerQueryGL.h"
+#include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
+
+#include <memory>
+
+namespace
+{
+class TimerQueryGLTest : public GLDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!gGraphicsCaps.hasTimerQuery)
+            GTEST_SKIP() << "the driver has no timer queries";
+    }
+
+    // Some GPU work between two marks.
+    void Work()
+    {
+        const float color[4] = {0.5f, 0.5f, 0.5f, 1};
+        for (int i = 0; i < 4; ++i)
+            Device().Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
+    }
+};
+} // namespace
+
+TEST_F(TimerQueryGLTest, NamesComeFromThePoolInBatches)
+{
+    std::vector<std::unique_ptr<GfxTimerQuery>> queries;
+    queries.emplace_back(Device().CreateTimerQuery());
+    const int freeAfterFirst = g_TimerQueriesGL.GetFreePoolCount();
+    EXPECT_LT(freeAfterFirst, TimerQueriesGL::kQueryPoolSize);
+    // Taking every free name and one more makes the pool generate a new batch.
+    for (int i = 0; i <= freeAfterFirst; ++i)
+        queries.emplace_back(Device().CreateTimerQuery());
+    EXPECT_EQ(TimerQueriesGL::kQueryPoolSize - 1, g_TimerQueriesGL.GetFreePoolCount());
+    const uint32_t last = static_cast<TimerQueryGL*>(queries.back().get())->GetQueryName();
+    EXPECT_NE(0u, last);
+    queries.clear();
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(TimerQueryGLTest, MarksMeasureTheIntervalsBetweenThem)
+{
+    std::unique_ptr<GfxTimerQuery> never(Device().CreateTimerQuery());
+    EXPECT_EQ(GfxTimerQuery::kNotReady, never->GetElapsed(0));
+    EXPECT_EQ(0u, never->GetElapsed(GfxTimerQuery::kWaitForResult));
+
+    std::unique_ptr<GfxTimerQuery> first(Device().CreateTimerQuery());
+    std::unique_ptr<GfxTimerQuery> second(Device().CreateTimerQuery());
+    Device().BeginTimerQueries();
+    EXPECT_TRUE(Device().TimerQueriesIsActive());
+    Work();
+    first->Measure();
+    Work();
+    second->Measure();
+    // A second mark on the same query waits for its first measurement, and
+    // so for every earlier one: the first interval is known, the second
+    // query runs again.
+    Work();
+    second->Measure();
+    EXPECT_NE(GfxTimerQuery::kNotReady, first->GetElapsed(0));
+    EXPECT_EQ(GfxTimerQuery::kNotReady, second->GetElapsed(0));
+    Work();
+    Device().EndTimerQueries();
+    EXPECT_FALSE(Device().TimerQueriesIsActive());
+    EXPECT_FALSE(g_TimerQueriesGL.HasPendingQueries());
+    const uint64_t elapsed = first->GetElapsed(0);
+    EXPECT_NE(GfxTimerQuery::kNotReady, elapsed);
+    EXPECT_LT(elapsed, uint64_t(10) * 1000 * 1000 * 1000);
+    EXPECT_NE(GfxTimerQuery::kNotReady, second->GetElapsed(GfxTimerQuery::kWaitForResult));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+// No GL query may span two contexts: a switch ends the frame's queries and
+// begins them again.
+TEST_F(TimerQueryGLTest, ContextSwitchesEndAndRestartTheQueries)
+{
+    std::unique_ptr<GfxTimerQuery> query(Device().CreateTimerQuery());
+    Device().BeginTimerQueries();
+    query->Measure();
+    Work();
+    ActivateGraphicsContext(GetMainGraphicsContext(), true, 0);
+    EXPECT_TRUE(Device().TimerQueriesIsActive());
+    EXPECT_NE(GfxTimerQuery::kNotReady, query->GetElapsed(0));
+    Device().EndTimerQueries();
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
