@@ -16,14 +16,25 @@ protected:
             return;
         if (!gGraphicsCaps.hasTimerQuery)
             GTEST_SKIP() << "the driver has no timer queries";
+        // The software rasteriser misreports the first timed scene of a
+        // context (a figure near the clock's absolute value): time one first.
+        Device().BeginTimerQueries();
+        Work();
+        Device().EndTimerQueries();
     }
 
-    // Some GPU work between two marks.
+    // Some GPU work between two marks: drawing, which every driver times
+    // (a query that saw only clears may carry no start time).
     void Work()
     {
-        const float color[4] = {0.5f, 0.5f, 0.5f, 1};
         for (int i = 0; i < 4; ++i)
-            Device().Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
+        {
+            glBegin(GL_TRIANGLES);
+            glVertex2f(-1, -1);
+            glVertex2f(1, -1);
+            glVertex2f(0, 1);
+            glEnd();
+        }
     }
 };
 } // namespace
