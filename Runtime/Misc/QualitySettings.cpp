@@ -59,6 +59,17 @@ void QualitySettings::QualitySetting::Transfer(TransferFunction& transfer)
     transfer.Transfer(lodBias, "lodBias", kStoredMetaFlags);
     transfer.Transfer(maximumLODLevel, "maximumLODLevel", kStoredMetaFlags);
     transfer.Transfer(particleRaycastBudget, "particleRaycastBudget", kStoredMetaFlags);
+    // Version 1 stored vertical sync as a flag.
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+    {
+        if (transfer.IsVersionSmallerOrEqual(1))
+        {
+            bool syncToVBL = false;
+            transfer.Transfer(syncToVBL, "syncToVBL");
+            if (transfer.DidReadLastProperty())
+                vSyncCount = syncToVBL ? 1 : 0;
+        }
+    }
     transfer.Align();
 }
 
@@ -74,9 +85,63 @@ void QualitySettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(5);
-    transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", kStoredMetaFlags);
-    transfer.Transfer(m_QualitySettings, "m_QualitySettings", kStoredMetaFlags);
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+    {
+        if (transfer.IsVersionSmallerOrEqual(3))
+            TransferNamedLevels(transfer);
+        else
+        {
+            transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", kStoredMetaFlags);
+            transfer.Transfer(m_QualitySettings, "m_QualitySettings", kStoredMetaFlags);
+        }
+        if (transfer.IsVersionSmallerOrEqual(4))
+            TransferPlatformDefaults(transfer);
+    }
+    else
+    {
+        transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", kStoredMetaFlags);
+        transfer.Transfer(m_QualitySettings, "m_QualitySettings", kStoredMetaFlags);
+    }
     transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
+}
+
+// Up to version 3 the six levels were fixed records named after their level;
+// each is read over its default. Version 2 and older knew no projection mode.
+void QualitySettings::TransferNamedLevels(SafeBinaryRead& transfer)
+{
+    std::vector<QualitySetting> levels;
+    InitializeDefaultQualitySettings(levels);
+    for (QualitySetting& level : levels)
+    {
+        const std::string name = level.name;
+        transfer.Transfer(level, name.c_str());
+        level.name = name;
+    }
+    if (transfer.IsVersionSmallerOrEqual(2))
+        for (QualitySetting& level : levels)
+            level.shadowProjection = 0;
+    m_QualitySettings = levels;
+}
+
+// Up to version 4 each platform had its own default level; this player is a
+// stand-alone one.
+void QualitySettings::TransferPlatformDefaults(SafeBinaryRead& transfer)
+{
+    int standaloneQuality = 3;
+    int webPlayerQuality = 3;
+    int mobileQuality = 2;
+    transfer.Transfer(standaloneQuality, "m_DefaultStandaloneQuality");
+    transfer.Transfer(webPlayerQuality, "m_DefaultWebPlayerQuality");
+    transfer.Transfer(mobileQuality, "m_DefaultMobileQuality");
+    transfer.Transfer(m_CurrentQuality, "m_EditorQuality");
+    m_CurrentQuality = standaloneQuality;
+    if (m_QualitySettings.size() == 6)
+    {
+        std::vector<QualitySetting> defaults;
+        InitializeDefaultQualitySettings(defaults);
+        for (size_t i = 0; i < 6; ++i)
+            m_QualitySettings[i].name = defaults[i].name;
+    }
 }
 
 void QualitySettings::VirtualRedirectTransfer(StreamedBinaryWrite<false>& t) { Transfer(t); }

@@ -90,6 +90,9 @@ public:
     static void SetTargets(const Targets& targets);
 
 private:
+    // Older stored versions, read by the tolerant reader only.
+    void TransferNamedLevels(SafeBinaryRead& transfer);
+    void TransferPlatformDefaults(SafeBinaryRead& transfer);
     void RequestCurrentResolution();
     // The current level for a setter; an empty list is filled first.
     QualitySetting& EditCurrent();
