@@ -1,5 +1,7 @@
 #include "PlatformDependent/Linux/HostSystemInfo.h"
 
+#include "PlatformDependent/Linux/ApplicationFiles.h"
+
 #include "Runtime/Utilities/UserFolders.h"
 
 #include <atomic>
@@ -147,6 +149,14 @@ int GetPhysicalMemoryMB()
 }
 
 int GetUsedVirtualMemoryMB() { return 0; }
+
+int GetExecutableSizeMB()
+{
+    std::uint64_t executable = GetApplicationExecutableFileSize();
+    if (executable == ~std::uint64_t(0))
+        executable = 0;
+    return int((executable + GetLoadedDylibFileSize()) / (1024 * 1024));
+}
 
 std::string GetPersistentDataPath() { return GetUserDataFolder(); }
 

@@ -17,6 +17,8 @@ int GetProcessorCount();               // logical processors
 int GetNumberOfCores();                // physical cores; 1 when unknown
 int GetPhysicalMemoryMB();
 int GetUsedVirtualMemoryMB();          // 0
+// The executable and every loaded shared object, MB, truncated.
+int GetExecutableSizeMB();
 std::string GetPersistentDataPath();   // the user data folder; empty without a home
 std::string GetTemporaryCachePath();   // $TMPDIR; empty when not set
 int GetSystemLanguage();               // from LANG; 40 when none is recognised
