@@ -1,0 +1,126 @@
+#include "PlatformDependent/LinuxPlayer/Window/Cursor.h"
+#include "PlatformDependent/LinuxPlayer/Window/Tests/WindowTestSupport.h"
+#include "Runtime/Graphics/Image/Image.h"
+
+#include <SDL2/SDL.h>
+#include <cstring>
+
+namespace
+{
+// A texture as the cursors see it: an ID, an instance ID and a solid colour.
+struct FakeTexture
+{
+    int textureID;
+    int instanceID;
+    uint8_t rgba[4];
+    bool alive = true;
+};
+
+Texture2D* AsTexture(FakeTexture& t)
+{
+    return reinterpret_cast<Texture2D*>(&t);
+}
+
+const FakeTexture& Fake(const Texture2D& t)
+{
+    return reinterpret_cast<const FakeTexture&>(t);
+}
+
+class FakeTextures : public Cursors::ICursorTextureServices
+{
+public:
+    FakeTexture black{1, 100, {0, 0, 0, 255}};
+    FakeTexture hand{2, 200, {255, 0, 0, 255}};
+    FakeTexture cross{3, 300, {0, 255, 0, 128}};
+    int imagesExtracted = 0;
+
+    FakeTextures() { Cursors::SetCursorTextureServices(this); }
+    ~FakeTextures() override
+    {
+        Cursors::CleanupCursors();
+        Cursors::SetCursorTextureServices(nullptr);
+    }
+
+    TextureID GetTextureID(const Texture2D& t) override { return TextureID(Fake(t).textureID); }
+    int GetInstanceID(const Texture2D& t) override { return Fake(t).instanceID; }
+    int GetGLWidth(const Texture2D&) override { return 16; }
+    int GetGLHeight(const Texture2D&) override { return 16; }
+    bool ExtractImage(const Texture2D& t, ImageReference& image) override
+    {
+        ++imagesExtracted;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                memcpy(image.GetImageData() + y * image.GetRowBytes() + x * 4, Fake(t).rgba, 4);
+        return true;
+    }
+    Texture2D* InstanceIDToTexture(int id) override
+    {
+        for (FakeTexture* t : {&black, &hand, &cross})
+            if (t->instanceID == id && t->alive)
+                return AsTexture(*t);
+        return nullptr;
+    }
+    Texture2D* GetBlackTexture() override { return AsTexture(black); }
+};
+
+class TextureCursors : public testing::Test
+{
+protected:
+    void SetUp() override { REQUIRE_WINDOW_SYSTEM(); }
+};
+} // namespace
+
+TEST_F(TextureCursors, ATextureCursorIsBuiltOnceAndRebuiltOnlyForAnotherHotspot)
+{
+    FakeTextures textures;
+    Cursors::SetCursor(AsTexture(textures.hand), Vector2f(4, 4), Cursors::kAutoHardwareCursor);
+    SDL_Cursor* first = Cursors::GetHardwareCursor();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(SDL_GetCursor(), first);
+    EXPECT_EQ(nullptr, Cursors::GetSoftwareCursor());
+
+    Cursors::SetCursor(AsTexture(textures.hand), Vector2f(4, 4.0000001f), Cursors::kAutoHardwareCursor);
+    EXPECT_EQ(first, Cursors::GetHardwareCursor());
+    EXPECT_EQ(1, textures.imagesExtracted);
+
+    Cursors::SetCursor(AsTexture(textures.hand), Vector2f(5, 4), Cursors::kAutoHardwareCursor);
+    EXPECT_EQ(2, textures.imagesExtracted);
+    EXPECT_EQ(5.0f, Cursors::GetCursorHotspot().x);
+}
+
+TEST_F(TextureCursors, ForcedSoftwareShowsTheBlackCursorAndHandsTheTextureToTheEngine)
+{
+    FakeTextures textures;
+    Cursors::SetCursor(AsTexture(textures.cross), Vector2f(8, 8), Cursors::kAutoHardwareCursor);
+    Cursors::SetCursor(AsTexture(textures.cross), Vector2f(8, 8), Cursors::kForceSoftwareCursor);
+    EXPECT_EQ(AsTexture(textures.cross), Cursors::GetSoftwareCursor());
+    ASSERT_NE(nullptr, Cursors::GetHardwareCursor());
+    EXPECT_EQ(2, textures.imagesExtracted); // the cross, then the black texture
+
+    // The same request again reuses the entry, unless the texture is gone.
+    Cursors::SetCursor(AsTexture(textures.cross), Vector2f(8, 8), Cursors::kForceSoftwareCursor);
+    EXPECT_EQ(2, textures.imagesExtracted);
+    textures.cross.alive = false;
+    Cursors::SetCursor(AsTexture(textures.cross), Vector2f(8, 8), Cursors::kForceSoftwareCursor);
+    EXPECT_EQ(3, textures.imagesExtracted);
+}
+
+TEST_F(TextureCursors, NoTextureRestoresTheDefaultCursor)
+{
+    FakeTextures textures;
+    Cursors::InitializeCursors(nullptr, Vector2f(0, 0));
+    SDL_Cursor* arrow = Cursors::GetHardwareCursor();
+    ASSERT_NE(nullptr, arrow);
+    Cursors::SetCursor(AsTexture(textures.hand), Vector2f(1, 1), Cursors::kAutoHardwareCursor);
+    EXPECT_NE(arrow, Cursors::GetHardwareCursor());
+    Cursors::SetCursor(nullptr, Vector2f(0, 0), Cursors::kAutoHardwareCursor);
+    EXPECT_EQ(arrow, Cursors::GetHardwareCursor());
+
+    // A project cursor from a texture becomes the default.
+    Cursors::InitializeCursors(AsTexture(textures.cross), Vector2f(2, 3));
+    SDL_Cursor* project = Cursors::GetHardwareCursor();
+    Cursors::SetCursor(AsTexture(textures.hand), Vector2f(1, 1), Cursors::kAutoHardwareCursor);
+    Cursors::SetCursor(nullptr, Vector2f(0, 0), Cursors::kAutoHardwareCursor);
+    EXPECT_EQ(project, Cursors::GetHardwareCursor());
+    EXPECT_EQ(3.0f, Cursors::GetCursorHotspot().y);
+}
