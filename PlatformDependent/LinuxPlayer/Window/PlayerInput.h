@@ -68,6 +68,8 @@ public:
     virtual void ReadJoysticks() {}
     virtual void ReadKeyboardIMEMode() {}
     virtual void InputEndFrame() {}
+    // Whether the key or button is held.
+    virtual bool GetKey(int key) const { return false; }
     // The first key or button that went down this frame; false when none.
     virtual bool ConfigureButton(int* key) { return false; }
     // Axis values of every joystick, joystick 0 first.

@@ -3,6 +3,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <SDL2/SDL.h>
+#include <X11/Xlib.h>
 #include <cstdlib>
 
 namespace
@@ -47,4 +48,19 @@ void ShutdownWindowSystem()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     gInitialized = false;
     gTried = false;
+}
+
+bool IsAltKeyHeld()
+{
+    if (!gInitialized)
+        return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    Window root, child;
+    int rootX, rootY, x, y;
+    unsigned int mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    XCloseDisplay(display);
+    return (mask & Mod1Mask) != 0;
 }

@@ -8,3 +8,6 @@ bool InitializeWindowSystem();
 bool IsWindowSystemInitialized();
 // Closes the video subsystem; a later InitializeWindowSystem starts it again.
 void ShutdownWindowSystem();
+// Whether either Alt key is held now; false without a window system. Asks the
+// X server directly: SDL learns the modifiers only from its windows' events.
+bool IsAltKeyHeld();
