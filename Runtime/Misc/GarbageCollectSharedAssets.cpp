@@ -47,15 +47,6 @@ bool IsNeverScanned(int classID)
     }
 }
 
-class ProfilerScope
-{
-public:
-    explicit ProfilerScope(const ProfilerInformation& info) { profiler_begin(&info, nullptr); }
-    ~ProfilerScope() { profiler_end(); }
-    ProfilerScope(const ProfilerScope&) = delete;
-    ProfilerScope& operator=(const ProfilerScope&) = delete;
-};
-
 struct LiveObject
 {
     Object* object;

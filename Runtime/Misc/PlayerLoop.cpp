@@ -55,15 +55,6 @@ const float kStoppedTimeScale = 1e-6f;
 const float kMaxTargetFrameRate = 1000.0f;
 const float kDefaultRefreshRate = 60.0f;
 
-class ProfilerScope
-{
-public:
-    explicit ProfilerScope(const ProfilerInformation& info) { profiler_begin(&info, nullptr); }
-    ~ProfilerScope() { profiler_end(); }
-    ProfilerScope(const ProfilerScope&) = delete;
-    ProfilerScope& operator=(const ProfilerScope&) = delete;
-};
-
 typedef PlayerLoopCallbacks Slots;
 
 GfxDevice* GetDevice()

@@ -19,13 +19,6 @@ const ProfilerInformation gLoadLevelAsyncIntegrate("Application.LoadLevelAsync I
 const float kMaxLoadProgress = 0.9f;
 const SInt32 kPreloadDataFileID = 1;
 
-class ProfilerSample
-{
-public:
-    explicit ProfilerSample(const ProfilerInformation& info) { profiler_begin(&info, nullptr); }
-    ~ProfilerSample() { profiler_end(); }
-};
-
 bool IsAdditive(PreloadLevelOperation::LoadingMode mode)
 {
     return mode == PreloadLevelOperation::kLoadAdditiveLevel || mode == PreloadLevelOperation::kLoadEditorAdditiveLevel;
@@ -167,7 +160,7 @@ void PreloadLevelOperation::Perform()
 void PreloadLevelOperation::IntegrateMainThread()
 {
     {
-        ProfilerSample sample(gLoadLevelAsyncIntegrate);
+        ProfilerScope sample(gLoadLevelAsyncIntegrate);
         if (gLevelLoadIntegration == nullptr)
         {
             // No level code yet: register and awake what was read.
@@ -179,7 +172,7 @@ void PreloadLevelOperation::IntegrateMainThread()
             {
                 case kLoadSingleLevel:
                 {
-                    ProfilerSample inner(gLoadLevelAsyncIntegrate);
+                    ProfilerScope inner(gLoadLevelAsyncIntegrate);
                     gLevelLoadIntegration->PlayerLoadLevelFromThread(m_LevelIndex, m_LevelPath, m_AwakeQueue);
                     break;
                 }
@@ -188,7 +181,7 @@ void PreloadLevelOperation::IntegrateMainThread()
                     break;
                 case kLoadMainData:
                 {
-                    ProfilerSample inner(gLoadLevelAsyncIntegrate);
+                    ProfilerScope inner(gLoadLevelAsyncIntegrate);
                     gLevelLoadIntegration->CompletePreloadMainData(m_AwakeQueue);
                     break;
                 }

@@ -17,12 +17,6 @@ const double kWaitIdleSeconds = 0.020;
 const double kLockPreloadingIdleSeconds = 0.004;
 const double kStopIdleSeconds = 0.010;
 
-class ProfilerSample
-{
-public:
-    explicit ProfilerSample(const ProfilerInformation& info) { profiler_begin(&info, nullptr); }
-    ~ProfilerSample() { profiler_end(); }
-};
 }
 
 int GetPreloadIntegrationBudgetMilliseconds(int threadPriority)
@@ -184,7 +178,7 @@ void PreloadManager::UpdatePreloading()
         WaitForAllAsyncOperationsToComplete();
         return;
     }
-    ProfilerSample sample(gIntegrateAssetsInBackground);
+    ProfilerScope sample(gIntegrateAssetsInBackground);
     UpdatePreloadingSingleStep(false);
 }
 
@@ -195,7 +189,7 @@ bool PreloadManager::HasWorkLocked()
 
 void PreloadManager::WaitForAllAsyncOperationsToComplete()
 {
-    ProfilerSample sample(gWaitForAsyncOperation);
+    ProfilerScope sample(gWaitForAsyncOperation);
     for (;;)
     {
         if (!m_PreloadingMutex.IsLocked())
@@ -219,7 +213,7 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
 
 void PreloadManager::LockPreloading()
 {
-    ProfilerSample sample(gIntegrateAssetsInBackground);
+    ProfilerScope sample(gIntegrateAssetsInBackground);
     while (!m_PreloadingMutex.TryLock())
     {
         UpdatePreloadingSingleStep(false);
@@ -250,7 +244,7 @@ void PreloadManager::Stop()
     m_Stopping = true;
     m_QuitRequested.store(true);
     {
-        ProfilerSample sample(gIntegrateAssetsInBackground);
+        ProfilerScope sample(gIntegrateAssetsInBackground);
         while (m_Thread.IsRunning())
         {
             UpdatePreloadingSingleStep(true);

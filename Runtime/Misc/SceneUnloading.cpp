@@ -46,13 +46,12 @@ void DestroyCollected(const std::vector<SInt32>& gameObjects)
 
 void CollectSceneGameObjects(std::vector<SInt32>& instanceIDs)
 {
-    profiler_begin(&gCollectGameObjects, nullptr);
+    ProfilerScope sample(gCollectGameObjects);
     std::vector<Object*> gameObjects;
     Object::FindObjectsOfType(ClassID(GameObject), &gameObjects, false);
     for (Object* go : gameObjects)
         if (IsSceneObject(*go))
             instanceIDs.push_back(go->GetInstanceID());
-    profiler_end();
 }
 
 void DestroyWorld(bool)
@@ -66,12 +65,11 @@ void DestroyWorld(bool)
 
 void UnloadGameScene()
 {
-    profiler_begin(&gUnloadScene, nullptr);
+    ProfilerScope sample(gUnloadScene);
     const uint64_t start = GetProfilerTicks();
     DestroyWorld(true);
     const float elapsedSeconds = float(GetProfileTime(GetProfilerTicks() - start)) * 1e-9f;
     printf_console("UnloadTime: %f ms\n", elapsedSeconds * 1000.0f);
-    profiler_end();
 }
 
 void DestroyAllAtPath(const std::string& path)

@@ -94,6 +94,19 @@ inline void profiler_end()
         profiler_detail::EndSampleSlow();
 }
 
+// Brackets the enclosing scope in one sample.
+class ProfilerScope
+{
+public:
+    explicit ProfilerScope(const ProfilerInformation& information, const Object* object = nullptr)
+    {
+        profiler_begin(&information, object);
+    }
+    ~ProfilerScope() { profiler_end(); }
+    ProfilerScope(const ProfilerScope&) = delete;
+    ProfilerScope& operator=(const ProfilerScope&) = delete;
+};
+
 // For code that may run on any thread (object registration, the persistent
 // manager): the same, since every recorder is reached through its own thread.
 inline void profiler_begin_thread_safe(const ProfilerInformation* information, const Object* object)

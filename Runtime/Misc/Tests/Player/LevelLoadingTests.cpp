@@ -8,7 +8,6 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
-#include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -108,10 +107,7 @@ protected:
         File::SetCurrentDirectory(m_Folder);
         InitPathNamePersistentManager();
         ASSERT_EQ("", PlayerLoadGlobalManagers("mainData"));
-        CreateInstanceBehaviourManager();
-        CreateInstanceFixedBehaviourManager();
-        CreateInstanceLateBehaviourManager();
-        CreateInstanceUpdateManager();
+        CreateBehaviourManagersForTests();
         ResetPlayerLoopState();
         PlayerLoadFirstLevel();
         PlayerMessages().clear();
@@ -120,10 +116,7 @@ protected:
     {
         ReleasePreloadManager();
         SetLevelLoadIntegration(nullptr);
-        ReleaseInstanceBehaviourManager();
-        ReleaseInstanceFixedBehaviourManager();
-        ReleaseInstanceLateBehaviourManager();
-        ReleaseInstanceUpdateManager();
+        ReleaseBehaviourManagersForTests();
         for (Object*& manager : GetManagerContext().m_Managers)
             manager = nullptr;
         DestroyAllObjectsForTests();

@@ -99,25 +99,35 @@ void DestroyListener(Tovix::GameObject& go)
     DestroyHierarchy(go);
 }
 
+void CreateBehaviourManagersForTests()
+{
+    CreateInstanceBehaviourManager();
+    CreateInstanceFixedBehaviourManager();
+    CreateInstanceLateBehaviourManager();
+    CreateInstanceUpdateManager();
+}
+
+void ReleaseBehaviourManagersForTests()
+{
+    ReleaseInstanceBehaviourManager();
+    ReleaseInstanceFixedBehaviourManager();
+    ReleaseInstanceLateBehaviourManager();
+    ReleaseInstanceUpdateManager();
+}
+
 PlayerFrameManagers::PlayerFrameManagers()
 {
     StartPlayerSceneForTests();
     for (int slot : kFrameManagerSlots)
         SetManagerPtrInContext(slot, CreateManager(slot));
-    CreateInstanceBehaviourManager();
-    CreateInstanceFixedBehaviourManager();
-    CreateInstanceLateBehaviourManager();
-    CreateInstanceUpdateManager();
+    CreateBehaviourManagersForTests();
     ResetPlayerLoopState();
     PlayerMessages().clear();
 }
 
 PlayerFrameManagers::~PlayerFrameManagers()
 {
-    ReleaseInstanceBehaviourManager();
-    ReleaseInstanceFixedBehaviourManager();
-    ReleaseInstanceLateBehaviourManager();
-    ReleaseInstanceUpdateManager();
+    ReleaseBehaviourManagersForTests();
     for (int slot : kFrameManagerSlots)
     {
         DestroySingleObject(GetManagerPtrFromContext(slot));

@@ -40,6 +40,10 @@ Tovix::GameObject& NewListener(const char* name, Transform* parent = nullptr);
 // Destroys the game object with its hierarchy.
 void DestroyListener(Tovix::GameObject& go);
 
+// The four behaviour managers a frame updates.
+void CreateBehaviourManagersForTests();
+void ReleaseBehaviourManagersForTests();
+
 // Installs what one frame reads: time, delayed calls and build settings in
 // the manager context, and the behaviour managers. Undone by the destructor.
 class PlayerFrameManagers
