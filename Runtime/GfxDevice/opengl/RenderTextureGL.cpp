@@ -531,22 +531,24 @@ void DestroyRenderSurfaceGL(GfxDeviceGL& device, RenderSurfaceHandle& handle)
     handle.Reset();
 }
 
-RenderSurfaceBase* CreateBackBufferColorSurfaceGL()
+template<class Surface>
+static RenderSurfaceBase* CreateBackBufferSurface(bool color)
 {
-    RenderColorSurfaceGL* rs = new RenderColorSurfaceGL();
+    Surface* rs = new Surface();
     rs->samples = 1;
-    rs->colorSurface = true;
+    rs->colorSurface = color;
     rs->backBuffer = true;
     return rs;
 }
 
+RenderSurfaceBase* CreateBackBufferColorSurfaceGL()
+{
+    return CreateBackBufferSurface<RenderColorSurfaceGL>(true);
+}
+
 RenderSurfaceBase* CreateBackBufferDepthSurfaceGL()
 {
-    RenderDepthSurfaceGL* rs = new RenderDepthSurfaceGL();
-    rs->samples = 1;
-    rs->colorSurface = false;
-    rs->backBuffer = true;
-    return rs;
+    return CreateBackBufferSurface<RenderDepthSurfaceGL>(false);
 }
 
 void DestroyBackBufferSurfaceGL(RenderSurfaceBase* surface)

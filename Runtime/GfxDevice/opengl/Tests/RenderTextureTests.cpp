@@ -56,6 +56,16 @@ protected:
         Device().SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
     }
     void SetBackBuffer() { SetTarget(Device().GetBackBufferColorSurface(), Device().GetBackBufferDepthSurface()); }
+    // The back buffer in one colour with a rectangle in another.
+    void PaintBackBuffer(const float background[4], int x, int y, int width, int height, const float rect[4])
+    {
+        SetBackBuffer();
+        Device().SetViewport(0, 0, 64, 64);
+        ClearTo(background[0], background[1], background[2], background[3]);
+        Device().SetScissorRect(x, y, width, height);
+        ClearTo(rect[0], rect[1], rect[2], rect[3]);
+        Device().DisableScissor();
+    }
 };
 } // namespace
 
@@ -120,6 +130,14 @@ TEST_F(RenderTextureGLTest, RedundantSwitchesCostNothingAndTheTrackedTargetsFoll
     SetBackBuffer();
     EXPECT_EQ((RGBA{255, 0, 0, 255}), TexelOf(texID, 0, 7, 7, 8));
 
+    // Destroying another surface leaves the active one drawn into.
+    SetTarget(color, depth);
+    RenderSurfaceHandle other = Device().CreateRenderColorSurface(TextureID(2101), 8, 8, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+    Device().DestroyRenderSurface(other);
+    ClearTo(0, 1, 0, 1);
+    SetBackBuffer();
+    EXPECT_EQ((RGBA{0, 255, 0, 255}), TexelOf(texID, 0, 0, 0, 8));
+
     // Destroying the active target warns and leaves the back buffer active.
     SetTarget(color, depth);
     Device().DestroyRenderSurface(color);
@@ -169,12 +187,8 @@ TEST_F(RenderTextureGLTest, DepthFormatSurfaceGetsAColourBufferWithWorkaroundsOn
 // path, used while the window's off-screen buffer is bound, keeps its place.
 TEST_F(RenderTextureGLTest, GrabCopiesTheRectangle)
 {
-    SetBackBuffer();
-    Device().SetViewport(0, 0, 64, 64);
-    ClearTo(0, 0, 0, 1);
-    Device().SetScissorRect(8, 4, 16, 16);
-    ClearTo(1, 1, 1, 1);
-    Device().DisableScissor();
+    const float black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
+    PaintBackBuffer(black, 8, 4, 16, 16, white);
     ASSERT_EQ((RGBA{255, 255, 255, 255}), FramebufferPixel(8, 4));
 
     struct Case
@@ -208,20 +222,16 @@ TEST_F(RenderTextureGLTest, GrabCopiesTheRectangle)
 
 TEST_F(RenderTextureGLTest, ReadbackIntoImagesChecksTheRectangle)
 {
-    SetBackBuffer();
-    Device().SetViewport(0, 0, 64, 64);
-    ClearTo(1, 0, 0, 1);
-    Device().SetScissorRect(2, 1, 2, 2);
-    ClearTo(0, 0, 1, 1);
-    Device().DisableScissor();
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    PaintBackBuffer(red, 2, 1, 2, 2, blue);
 
     Image image(6, 4, kTexFormatARGB32);
     memset(image.GetImageData(), 0x11, size_t(image.GetRowBytes()) * 4 + 16);
     // Pixels (1..3, 0..2) of the frame into the image at (2, 1): ARGB bytes.
     ASSERT_TRUE(Device().ReadbackImage(image, 1, 0, 3, 3, 2, 1));
-    const uint8_t red[4] = {255, 255, 0, 0}, blue[4] = {255, 0, 0, 255};
-    EXPECT_EQ(0, memcmp(image.GetRowPtr(1) + 2 * 4, red, 4));
-    EXPECT_EQ(0, memcmp(image.GetRowPtr(2) + 3 * 4, blue, 4));
+    const uint8_t redARGB[4] = {255, 255, 0, 0}, blueARGB[4] = {255, 0, 0, 255};
+    EXPECT_EQ(0, memcmp(image.GetRowPtr(1) + 2 * 4, redARGB, 4));
+    EXPECT_EQ(0, memcmp(image.GetRowPtr(2) + 3 * 4, blueARGB, 4));
     EXPECT_EQ(0x11, image.GetRowPtr(1)[1 * 4]);
     EXPECT_EQ(0x11, image.GetRowPtr(0)[2 * 4]);
 

@@ -1,7 +1,10 @@
 #include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/TimerQueryGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
+#include "Runtime/Profiler/ProfilerStats.h"
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -100,4 +103,29 @@ TEST_F(TimerQueryGLTest, ContextSwitchesEndAndRestartTheQueries)
     EXPECT_NE(GfxTimerQuery::kNotReady, query->GetElapsed(0));
     Device().EndTimerQueries();
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+// The profiler's view of the device: its queries and the frame's counters.
+TEST_F(TimerQueryGLTest, ProfilerReachesTheDevice)
+{
+    ProfilerGfxDevice& profiler = GetProfilerGfxDeviceGL();
+    EXPECT_TRUE(profiler.HasTimerQueries());
+    std::unique_ptr<GfxTimerQuery> query(profiler.CreateTimerQuery());
+    ASSERT_NE(nullptr, query);
+    profiler.BeginTimerQueries();
+    Work();
+    query->Measure();
+    Work();
+    profiler.EndTimerQueries();
+    EXPECT_NE(GfxTimerQuery::kNotReady, query->GetElapsed(0));
+    profiler.DeleteTimerQuery(query.release());
+
+    Device().BeginFrameStats();
+    Device().GetFrameStats().AddDrawCall(12, 36);
+    DrawStats stats;
+    profiler.CollectDrawStats(stats);
+    EXPECT_EQ(1, stats.drawCalls);
+    EXPECT_EQ(12, stats.triangles);
+    EXPECT_EQ(36, stats.vertices);
+    EXPECT_EQ(int32_t(std::floor(gGraphicsCaps.videoMemoryMB + 0.5f)), stats.totalAvailableVRamMBytes);
 }

@@ -1,0 +1,87 @@
+#include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Profiler/ProfilerGfxDevice.h"
+#include "Runtime/Profiler/ProfilerStats.h"
+
+#include <cmath>
+
+namespace
+{
+class ProfilerGfxDeviceGL : public ProfilerGfxDevice
+{
+public:
+    bool HasTimerQueries() const override { return GetRealGfxDeviceGL() != nullptr && gGraphicsCaps.hasTimerQuery; }
+    GfxTimerQuery* CreateTimerQuery() override
+    {
+        GfxDeviceGL* device = GetRealGfxDeviceGL();
+        return device ? device->CreateTimerQuery() : nullptr;
+    }
+    void DeleteTimerQuery(GfxTimerQuery* query) override
+    {
+        if (GfxDeviceGL* device = GetRealGfxDeviceGL())
+            device->DeleteTimerQuery(query);
+    }
+    void BeginTimerQueries() override
+    {
+        if (GfxDeviceGL* device = GetRealGfxDeviceGL())
+            device->BeginTimerQueries();
+    }
+    void EndTimerQueries() override
+    {
+        if (GfxDeviceGL* device = GetRealGfxDeviceGL())
+            device->EndTimerQueries();
+    }
+    void ProfileControl(GfxProfileControl kind, int32_t value) override
+    {
+        if (GfxDeviceGL* device = GetRealGfxDeviceGL())
+            device->ProfileControl(kind, unsigned(value));
+    }
+    void CollectDrawStats(DrawStats& stats) override;
+};
+
+void ProfilerGfxDeviceGL::CollectDrawStats(DrawStats& stats)
+{
+    GfxDeviceGL* device = GetRealGfxDeviceGL();
+    if (device == nullptr)
+        return;
+    GfxDeviceStats& frame = device->GetFrameStats();
+    const GfxDeviceStats::DrawStats& draw = frame.GetDrawStats();
+    stats.drawCalls = draw.calls;
+    stats.triangles = draw.tris;
+    stats.vertices = draw.verts;
+    stats.batchedDrawCalls = draw.batchedCalls;
+    stats.batchedTriangles = draw.batchedTris;
+    stats.batchedVertices = draw.batchedVerts;
+    stats.shadowCasters = frame.GetClientStats().shadowCasters;
+    frame.AccumulateUsedTextureUsage();
+    stats.usedTextureCount = draw.usedTextureCount;
+    stats.usedTextureBytes = draw.usedTextureBytes;
+    // Render-texture and skinned-mesh counts belong to the texture and mesh
+    // libraries, which the device does not link: they stay 0 here.
+    stats.renderTextureCount = 0;
+    stats.renderTextureBytes = 0;
+    const GfxDeviceStats::StateStats& state = frame.GetStateStats();
+    stats.renderTextureStateChanges = state.renderTexture;
+    const GfxDeviceStats::ScreenParams& screen = frame.GetScreenParams();
+    stats.screenWidth = screen.width;
+    stats.screenHeight = screen.height;
+    stats.screenFSAA = screen.antiAliasing;
+    stats.screenBytes = screen.screenBytes;
+    stats.vboTotal = device->GetTotalVBOCount();
+    stats.vboTotalBytes = device->GetTotalVBOBytes();
+    stats.vboUploads = state.vboUploads;
+    stats.vboUploadBytes = state.vboUploadBytes;
+    stats.ibUploads = state.ibUploads;
+    stats.ibUploadBytes = state.ibUploadBytes;
+    stats.totalAvailableVRamMBytes = int32_t(std::floor(gGraphicsCaps.videoMemoryMB + 0.5f));
+    stats.visibleSkinnedMeshes = 0;
+}
+} // namespace
+
+ProfilerGfxDevice& GetProfilerGfxDeviceGL()
+{
+    static ProfilerGfxDeviceGL s_Device;
+    return s_Device;
+}
