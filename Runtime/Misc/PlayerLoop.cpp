@@ -16,6 +16,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SoftwareCursor.h"
@@ -66,6 +67,12 @@ bool IsDeviceValid()
 {
     GfxDevice* device = GetDevice();
     return device != nullptr && device->IsValidState();
+}
+
+bool RunningReproduction()
+{
+    bool (*running)() = GetPlayerSubsystemHooks().runningReproduction;
+    return running != nullptr && running();
 }
 
 TimeManager* GetTimeManagerPtr()
@@ -125,8 +132,12 @@ void UpdateTimeAndBackgroundLoading()
         // Arrives with downloads: the web streams' update.
     }
 
-    // Arrives with record-and-replay: while a reproduction runs, its input is
-    // processed and read here, then every background load is waited for.
+    if (RunningReproduction())
+    {
+        // Arrives with input and record-and-replay: InputManager::ProcessInput, then ReadWriteReproductionInput.
+        // A replayed frame sees its loads complete, as when it was recorded.
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    }
 
     {
         ProfilerScope sample(gUpdatePreloading);
@@ -522,8 +533,7 @@ bool GetPlayerRunInBackground()
     PlayerSettings* settings = GetPlayerSettingsPtr();
     if (settings == nullptr)
         return false;
-    // Arrives with record-and-replay: true while a reproduction runs.
-    return settings->runInBackground;
+    return settings->runInBackground || RunningReproduction();
 }
 
 void SetPlayerRunInBackground(bool run)

@@ -303,8 +303,68 @@ TEST_F(LevelLoadingTest, UnloadingTheSceneSparesDontSaveAndPersistentSettings)
     DestroyHierarchy(hidden);
 }
 
-TEST_F(LevelLoadingTest, UnloadingABundleTwiceIsReported)
+TEST_F(LevelLoadingTest, ABundleLevelOfTheSameNameWinsOverTheBuild)
 {
+    // The bundle's level holds a rock where the build's "Forest" holds a tree.
+    ASSERT_TRUE(GetPersistentManager().LoadCachedFile("BuildPlayer-Forest", AppendPathName(m_Folder, "level1")));
+    ASSERT_TRUE(PlayerLoadLevel(std::string("Forest")));
+    ASSERT_TRUE(FramesUntilLoaded());
+    EXPECT_NE(nullptr, FindGameObject("Rock"));
+    EXPECT_EQ(nullptr, FindGameObject("Tree"));
+    EXPECT_EQ(-1, PlayerGetLoadedLevel());
+    EXPECT_EQ("Forest", PlayerGetLoadedLevelName());
+    EXPECT_TRUE(GetLoadLevel().m_PendingLevelName.empty());
+    EXPECT_TRUE(GetPersistentManager().HasMemoryOrCachedSerializedFile("BuildPlayer-Forest")) << "kept for later loads";
+}
+
+namespace
+{
+// Reads every object of a file; returns their instance IDs.
+std::vector<int> LoadWholeFile(const std::string& path)
+{
+    PersistentManager& persistent = GetPersistentManager();
+    std::vector<SInt32> fileIDs;
+    persistent.GetAllFileIDs(path, fileIDs);
+    std::vector<int> instanceIDs;
+    for (SInt32 fileID : fileIDs)
+    {
+        const int instanceID = persistent.GetInstanceIDFromPathAndFileID(path, fileID);
+        if (ReadObjectFromPersistentManager(instanceID) != nullptr)
+            instanceIDs.push_back(instanceID);
+    }
+    return instanceIDs;
+}
+} // namespace
+
+TEST_F(LevelLoadingTest, UnloadingABundleDestroysOrDetachesItsObjects)
+{
+    ASSERT_TRUE(WriteScene(AppendPathName(m_Folder, "bundle.assets"), {&NewGameObject("Packed")}));
+    const std::vector<std::string> files = {"bundle.assets"};
+    for (bool unloadAll : {true, false})
+    {
+        const std::vector<int> loaded = LoadWholeFile("bundle.assets");
+        ASSERT_EQ(2u, loaded.size());
+        Object* bundle = Object::Produce(ClassID(AssetBundle), 0, kMemBaseObject, kCreateObjectDefault);
+        const int bundleID = bundle->GetInstanceID();
+
+        UnloadAssetBundle(bundleID, &files, unloadAll);
+        EXPECT_EQ(nullptr, Object::IDToPointer(bundleID));
+        EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("bundle.assets"));
+        for (int instanceID : loaded)
+        {
+            Object* object = Object::IDToPointer(instanceID);
+            if (unloadAll)
+            {
+                EXPECT_EQ(nullptr, object);
+                continue;
+            }
+            ASSERT_NE(nullptr, object);
+            EXPECT_EQ("", GetPersistentManager().GetPathName(instanceID)) << "alive, detached from its file";
+        }
+        if (!unloadAll)
+            DestroyHierarchy(*static_cast<GameObject*>(Object::IDToPointer(loaded[0])));
+    }
+
     UnloadAssetBundle(0, nullptr, true);
     EXPECT_TRUE(m_Log.Contains("Resource file has already been unloaded."));
 }
