@@ -74,12 +74,33 @@ uint32_t TransformIndices(uint16_t* dst, const void* src, uint32_t sourceByteOff
 uint32_t TransformVertices(unsigned char* dst, const Matrix4x4f& matrix, const VertexBufferData& vertices,
                            uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask)
 {
-    StridedVertexSource sources[kShaderChannelCount];
-    for (int c = 0; c < kShaderChannelCount; ++c)
+    // The common case first: every channel of the mask in one stream of the mesh.
+    channelMask &= (1u << kShaderChannelCount) - 1;
+    if (vertices.buffer && (channelMask & (1u << kShaderChannelVertex)) && vertices.channels[kShaderChannelVertex].IsValid())
     {
-        sources[c] = {nullptr, 0};
-        if (!(channelMask & (1u << c)))
-            continue;
+        const uint32_t stream = vertices.channels[kShaderChannelVertex].stream;
+        const StreamInfo& info = vertices.streams[stream];
+        const uint8_t* base = vertices.buffer + info.offset + size_t(firstVertex) * info.stride;
+        const uint8_t* channelData[kShaderChannelCount] = {};
+        bool oneStream = info.stride != 0;
+        for (uint32_t bits = channelMask; bits != 0 && oneStream; bits &= bits - 1)
+        {
+            const int c = __builtin_ctz(bits);
+            const ChannelInfo& channel = vertices.channels[c];
+            oneStream = channel.IsValid() && channel.stream == stream;
+            channelData[c] = base + channel.offset;
+        }
+        if (oneStream)
+        {
+            TransformVerticesOneStride(channelData, info.stride, dst, matrix, vertexCount);
+            return vertexCount;
+        }
+    }
+
+    StridedVertexSource sources[kShaderChannelCount] = {};
+    for (uint32_t bits = channelMask; bits != 0; bits &= bits - 1)
+    {
+        const int c = __builtin_ctz(bits);
         const ChannelInfo& info = vertices.channels[c];
         if (!info.IsValid() || vertices.buffer == nullptr)
         {

@@ -80,20 +80,25 @@ bool DynamicModeForTopology(GfxPrimitiveType topology, DynamicVBO::RenderMode& m
     }
 }
 
-// Room for vertexCount more vertices and indexCount more indices in the chunk.
-bool DynamicBatchHasRoom(uint32_t vertexCount, uint32_t indexCount, const char* what)
+__attribute__((noinline, cold)) void ReportDynamicBatchFull(uint32_t vertexCount, uint32_t indexCount, const char* what)
 {
-    if (s_Dynamic.maxVertices - s_Dynamic.vertexCount >= vertexCount && s_Dynamic.maxIndices - s_Dynamic.indexCount >= indexCount)
-        return true;
     ErrorString((std::string("Dynamic batch is full: ") + what + " of " + std::to_string(vertexCount) + " vertices and " +
                  std::to_string(indexCount) + " indices left out (batch holds " + std::to_string(s_Dynamic.vertexCount) + "/" +
                  std::to_string(s_Dynamic.maxVertices) + " vertices, " + std::to_string(s_Dynamic.indexCount) + "/" +
                  std::to_string(s_Dynamic.maxIndices) + " indices)")
                     .c_str());
+}
+
+// Room for vertexCount more vertices and indexCount more indices in the chunk.
+inline bool DynamicBatchHasRoom(uint32_t vertexCount, uint32_t indexCount, const char* what)
+{
+    if (s_Dynamic.maxVertices - s_Dynamic.vertexCount >= vertexCount && s_Dynamic.maxIndices - s_Dynamic.indexCount >= indexCount)
+        return true;
+    ReportDynamicBatchFull(vertexCount, indexCount, what);
     return false;
 }
 
-void AdvanceDynamicBatch(uint32_t vertices, uint32_t indices)
+inline void AdvanceDynamicBatch(uint32_t vertices, uint32_t indices)
 {
     s_Dynamic.vertexWrite += size_t(vertices) * s_Dynamic.stride;
     s_Dynamic.indexWrite += indices;

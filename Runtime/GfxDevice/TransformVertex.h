@@ -22,3 +22,8 @@ struct StridedVertexSource
 // Returns the output stride in bytes (the sum of the written channels' sizes).
 uint32_t TransformVerticesStridedREF(const StridedVertexSource sources[kShaderChannelCount], uint8_t* destination,
                                      const Matrix4x4f* matrix, uint32_t vertexCount);
+
+// The same transform for sources that all advance by one stride (an
+// interleaved mesh): null entries are not written; the position must be there.
+void TransformVerticesOneStride(const uint8_t* const sources[kShaderChannelCount], uint32_t sourceStride, uint8_t* destination,
+                                const Matrix4x4f& matrix, uint32_t vertexCount);

@@ -235,33 +235,58 @@ TEST(StaticBatching, StatisticsDisabledChangeNothing)
 
 TEST(TransformVertices, EveryChannelMatchesTheScalarTransform)
 {
-    // Odd count and the full layout: the last vertex takes the narrow stores.
+    // Odd counts and layouts whose last channel is 12 bytes wide: the last
+    // vertex must not spill past the end.
+    const uint32_t masks[] = {0x3F, 0x01, 0x03, 0x0D, 0x21};
     std::vector<FullVertex> source = MakeVertices(7);
     const VertexBufferData data = DescribeFullVertices(source);
     const Matrix4x4f m = SomeTransform();
     const uint32_t first = 2, count = 5;
-    std::vector<FullVertex> out(count + 1);
-    memset(out.data(), 0xCD, out.size() * sizeof(FullVertex));
-    EXPECT_EQ(count, TransformVertices(reinterpret_cast<unsigned char*>(out.data()), m, data, first, count, 0x3F));
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t mask : masks)
     {
-        SCOPED_TRACE(i);
-        const FullVertex& s = source[first + i];
-        const FullVertex& d = out[i];
-        const Vector3f p = m.MultiplyPoint3(AsVector(s.pos));
-        const Vector3f n = m.MultiplyVector3(AsVector(s.normal));
-        const Vector3f t = m.MultiplyVector3(AsVector(s.tangent));
-        EXPECT_EQ(0, memcmp(&p, d.pos, 12));
-        EXPECT_EQ(0, memcmp(&n, d.normal, 12));
-        EXPECT_EQ(0, memcmp(s.color, d.color, 4));
-        EXPECT_EQ(0, memcmp(s.uv0, d.uv0, 8));
-        EXPECT_EQ(0, memcmp(s.uv1, d.uv1, 8));
-        EXPECT_EQ(0, memcmp(&t, d.tangent, 12));
-        EXPECT_EQ(s.tangent[3], d.tangent[3]);
+        SCOPED_TRACE(mask);
+        const uint32_t stride = uint32_t(GetVertexSize(mask));
+        std::vector<uint8_t> out(size_t(count) * stride + 16, 0xCD);
+        EXPECT_EQ(count, TransformVertices(out.data(), m, data, first, count, mask));
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            SCOPED_TRACE(i);
+            const FullVertex& s = source[first + i];
+            const uint8_t* d = out.data() + i * stride;
+            const Vector3f p = m.MultiplyPoint3(AsVector(s.pos));
+            EXPECT_EQ(0, memcmp(&p, d, 12));
+            d += 12;
+            if (mask & 0x02)
+            {
+                const Vector3f n = m.MultiplyVector3(AsVector(s.normal));
+                EXPECT_EQ(0, memcmp(&n, d, 12));
+                d += 12;
+            }
+            if (mask & 0x04)
+            {
+                EXPECT_EQ(0, memcmp(s.color, d, 4));
+                d += 4;
+            }
+            if (mask & 0x08)
+            {
+                EXPECT_EQ(0, memcmp(s.uv0, d, 8));
+                d += 8;
+            }
+            if (mask & 0x10)
+            {
+                EXPECT_EQ(0, memcmp(s.uv1, d, 8));
+                d += 8;
+            }
+            if (mask & 0x20)
+            {
+                const Vector3f t = m.MultiplyVector3(AsVector(s.tangent));
+                EXPECT_EQ(0, memcmp(&t, d, 12));
+                EXPECT_EQ(0, memcmp(&s.tangent[3], d + 12, 4));
+            }
+        }
+        for (size_t b = size_t(count) * stride; b < out.size(); ++b)
+            ASSERT_EQ(0xCD, out[b]) << "written past the last vertex";
     }
-    const uint8_t* guard = reinterpret_cast<const uint8_t*>(&out[count]);
-    for (size_t b = 0; b < sizeof(FullVertex); ++b)
-        ASSERT_EQ(0xCD, guard[b]) << "written past the last vertex";
 }
 
 TEST(TransformVertices, LayoutFollowsTheMask)
