@@ -66,6 +66,15 @@ const Vector3f& AsVector(const float* p)
     return *reinterpret_cast<const Vector3f*>(p);
 }
 
+void ExpectBatchStats(const GfxDevice& device, int batches, int calls, int tris, int verts)
+{
+    const GfxDeviceStats::DrawStats& stats = device.GetFrameStats().GetDrawStats();
+    EXPECT_EQ(batches, stats.batches);
+    EXPECT_EQ(calls, stats.batchedCalls);
+    EXPECT_EQ(tris, stats.batchedTris);
+    EXPECT_EQ(verts, stats.batchedVerts);
+}
+
 ChannelAssigns PositionChannels()
 {
     ChannelAssigns c;
@@ -146,11 +155,7 @@ TEST(StaticBatching, StripsOf4And3VerticesDrawTenIndices)
     EXPECT_EQ(7u, vbo.drawnVertexCount);
     EXPECT_EQ(0, memcmp(SomeTransform().GetPtr(), device.GetWorldMatrix().GetPtr(), sizeof(Matrix4x4f)));
 
-    const GfxDeviceStats::DrawStats& stats = device.GetFrameStats().GetDrawStats();
-    EXPECT_EQ(1, stats.batches);
-    EXPECT_EQ(2, stats.batchedCalls);
-    EXPECT_EQ(8, stats.batchedTris);
-    EXPECT_EQ(7, stats.batchedVerts);
+    ExpectBatchStats(device, 1, 2, 8, 7);
 }
 
 TEST(StaticBatching, VertexRangeSpansTheBatchedMeshes)
@@ -225,12 +230,8 @@ TEST(StaticBatching, StatisticsDisabledChangeNothing)
     device.BeginStaticBatching(PositionChannels(), kPrimitiveTriangles);
     device.StaticBatchMesh(0, 3, {meshIndices, 3}, 0, 3);
     device.EndStaticBatching(vbo, Matrix4x4f::identity, kNoScaleTransform, 0);
-    const GfxDeviceStats::DrawStats& stats = device.GetFrameStats().GetDrawStats();
-    EXPECT_EQ(0, stats.batches);
-    EXPECT_EQ(0, stats.batchedCalls);
-    EXPECT_EQ(0, stats.batchedTris);
-    EXPECT_EQ(0, stats.batchedVerts);
-    EXPECT_EQ(0, stats.batchTime);
+    ExpectBatchStats(device, 0, 0, 0, 0);
+    EXPECT_EQ(0, device.GetFrameStats().GetDrawStats().batchTime);
 }
 
 TEST(TransformVertices, EveryChannelMatchesTheScalarTransform)
@@ -361,11 +362,7 @@ TEST(DynamicBatching, QuadsAreSentAsTriangles)
     EXPECT_EQ(0, memcmp(&expected, v5, 12));
     EXPECT_EQ(0, memcmp(Matrix4x4f::identity.GetPtr(), device.GetWorldMatrix().GetPtr(), sizeof(Matrix4x4f)));
 
-    const GfxDeviceStats::DrawStats& stats = device.GetFrameStats().GetDrawStats();
-    EXPECT_EQ(1, stats.batches);
-    EXPECT_EQ(2, stats.batchedCalls);
-    EXPECT_EQ(4, stats.batchedTris);
-    EXPECT_EQ(8, stats.batchedVerts);
+    ExpectBatchStats(device, 1, 2, 4, 8);
 }
 
 TEST(DynamicBatching, StripsOf4And3VerticesWriteTenIndices)
