@@ -85,11 +85,10 @@ void DrawVBOMeshRaw(VBO& vbo, Mesh& mesh, const ChannelAssigns& channels, int su
         subMesh = count - 1;
     if (subMesh < 0)
         subMesh = 0;
-    profiler_begin(&gDrawVBO, nullptr);
+    ProfilerScope sample(gDrawVBO);
     const SubMeshDrawRange range = s_Services->GetSubMesh(mesh, subMesh);
     vbo.DrawVBO(channels, range.firstIndexByte, range.indexCount, range.topology, range.firstVertex, range.vertexCount);
     GPUProfiler::GPUTimeSample();
-    profiler_end();
 }
 
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMesh)
@@ -120,7 +119,7 @@ void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCoun
         ErrorString("Can't do instanced Graphics.DrawProcedural");
         return;
     }
-    profiler_begin(&gDrawProcedural, nullptr);
+    ProfilerScope sample(gDrawProcedural);
     GfxDevice& device = GetGfxDevice();
     device.DrawNullGeometry(topology, vertexCount, instanceCount);
     GfxDeviceStats& stats = device.GetFrameStats();
@@ -130,7 +129,6 @@ void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCoun
         stats.AddDrawCall(count, count);
     }
     GPUProfiler::GPUTimeSample();
-    profiler_end();
 }
 
 void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBuffer* bufferWithArgs, unsigned argsOffset)
@@ -146,12 +144,11 @@ void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBuffer* bufferWith
         ErrorString("Graphics.DrawProcedural with invalid buffer");
         return;
     }
-    profiler_begin(&gDrawProcedural, nullptr);
+    ProfilerScope sample(gDrawProcedural);
     GfxDevice& device = GetGfxDevice();
     device.DrawNullGeometryIndirect(topology, id, argsOffset);
     device.GetFrameStats().AddDrawCall(1, 1);
     GPUProfiler::GPUTimeSample();
-    profiler_end();
 }
 
 void DrawSpriteRaw(const ChannelAssigns& channels, Sprite& sprite, const ColorRGBAf& color)
