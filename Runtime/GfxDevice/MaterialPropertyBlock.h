@@ -4,6 +4,7 @@
 // full block (setting, finding, clearing by name); the device only copies it
 // and empties it after applying it to a draw.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

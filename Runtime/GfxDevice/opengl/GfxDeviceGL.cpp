@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
+#include "Runtime/GfxDevice/opengl/ArbGpuProgram.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
 
@@ -60,6 +61,8 @@ void DeviceStateGL::Invalidate()
     currentDepthState = nullptr;
     currentStencilState = nullptr;
     currentRasterState = nullptr;
+    for (ShaderSlotStateGL& slot : shaders)
+        slot = ShaderSlotStateGL{nullptr, nullptr, -1, -1};
     for (TextureUnitStateGL& unit : textureUnits)
         unit.Invalidate();
 }
@@ -103,6 +106,7 @@ void GfxDeviceGL::ApplyFrontFace()
 void GfxDeviceGL::InvalidateState()
 {
     m_State.Invalidate();
+    InvalidateFPParamCacheGL();
     if (gGraphicsCaps.hasGLSL && TOVIXGL_glUseProgramObjectARB != nullptr)
         TOVIXGL_glUseProgramObjectARB(0);
     glDisable(GL_VERTEX_PROGRAM_ARB);

@@ -9,10 +9,13 @@
 // context switch, call InvalidateState.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 
 #include <cstdint>
+#include <vector>
 
 struct GfxVertexLight;
+class GpuProgramParameters;
 
 struct DeviceBlendStateGL : DeviceBlendState
 {
@@ -103,6 +106,19 @@ struct DeviceStateGL
     const DeviceDepthStateGL* currentDepthState = nullptr;
     const DeviceStencilStateGL* currentStencilState = nullptr;
     const DeviceRasterState* currentRasterState = nullptr;
+    // Bound GPU programs per ShaderType slot (a GLSL program takes the vertex
+    // slot alone); implType and glProgram -1 when not known.
+    struct ShaderSlotStateGL
+    {
+        GpuProgram* program;
+        const GpuProgramParameters* params;
+        int implType; // ShaderImplType
+        int glProgram;
+    } shaders[kShaderTypeCount];
+    // Immediate mode: the primitive being recorded and its commands, each a
+    // 32-bit code and its payload.
+    int immediateType = 0;
+    std::vector<uint8_t> immediateCommands;
 
     void Invalidate();
 };
@@ -147,7 +163,8 @@ public:
     void SetActiveContext(void* context) override;
     // Activates the main context again (no device notification, flags 0).
     void OnDeviceCreated(bool callingFromRenderThread) override;
-    // Unbinds the buffers it bound, before and after a context switch.
+    // Turns texture units off, binds no programs and unbinds the buffers:
+    // before and after a context switch or plug-in rendering.
     void UnbindObjects() override;
 
     // Forgets the shadow state and puts GL into the device's base state.
@@ -227,19 +244,38 @@ public:
     // Sends the combiner words of the active unit that differ from its cache.
     void ApplyCombiner(int unit, uint32_t color, uint32_t alpha);
 
-    // GPU programs: not built yet; no program is ever active.
-    bool IsShaderActive(ShaderType) const override { return false; }
+    // GPU programs (GfxDeviceGLPrograms.cpp). Slots 1 vertex, 2 fragment.
+    void SetShadersThreadable(const ChannelAssigns* channels, GpuProgram* programs[kShaderTypeCount],
+                              const GpuProgramParameters* params[kShaderTypeCount],
+                              const uint8_t* const paramsBuffer[kShaderTypeCount]) override;
+    // The shader language's sub-programs are not built yet: these two reach
+    // their programs through CreateShaderParameters(GpuProgram...) and
+    // ForgetGpuProgram once a sub-program can be asked for them.
+    void CreateShaderParameters(Tessaline::SubProgram*, Tessaline::FogMode) override {}
     void DestroySubProgram(Tessaline::SubProgram*) override {}
-    void BeforeDrawCall(bool) override {}
+    // Makes the fog variant of program ahead of binding; GLSL fills
+    // fogParams (the parameters of that fog mode) when it makes the variant.
+    void CreateShaderParameters(GpuProgram* program, Tessaline::FogMode fog, GpuProgramParameters* fogParams);
+    // Forgets every slot bound to one of program's GL programs (before it is destroyed).
+    void ForgetGpuProgram(const GpuProgram& program);
+    bool IsShaderActive(ShaderType type) const override;
+    void InvalidateActiveShaderState(ShaderType type);
+    void BeforeDrawCall(bool immediateMode) override;
+    // matrix: 16 floats, column-major.
+    void GLSetShaderMatrixConstant(ShaderImplType type, int index, const float* matrix);
+    void GLSetShaderVectorConstant(int paramType, ShaderImplType type, int index, int count, const Vector4f& value);
+    // Applies the pending property block to the bound programs and empties it.
+    void ApplyMaterialPropertyBlockValues();
 
-    // Immediate mode: not built yet; calls are ignored.
-    void ImmediateVertex(float, float, float) override {}
-    void ImmediateNormal(float, float, float) override {}
-    void ImmediateColor(float, float, float, float) override {}
-    void ImmediateTexCoordAll(float, float, float) override {}
-    void ImmediateTexCoord(int, float, float, float) override {}
-    void ImmediateBegin(GfxPrimitiveType) override {}
-    void ImmediateEnd() override {}
+    // Immediate mode (GfxDeviceGLImmediate.cpp): recorded, then replayed
+    // between glBegin and glEnd.
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateEnd() override;
 
     // Textures (bodies in GfxDeviceGLTextures.cpp).
     void UploadTexture2D(TextureID texture, TextureDimension dimension, uint8_t* srcData, int srcSize, int width,
@@ -295,6 +331,9 @@ private:
     void CleanupRenderTargetsGL();
     uint32_t GetSharedFramebufferGL();
     uint32_t GetHelperFramebufferGL();
+    void InternalSetShader(ShaderType slot, GpuProgram* program, const GpuProgramParameters* params, Tessaline::FogMode fog);
+    void SwitchOffShaderSlot(ShaderType slot, int implType);
+    void AppendImmediate(uint32_t code, const float* values, int count);
 
     DeviceStateGL m_State;
     DynamicNullVBO* m_DynamicVBO = nullptr;

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
 #include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
 
 static GfxDeviceGL* gRealDevice = nullptr;
@@ -60,6 +61,7 @@ GfxDeviceGL* CreateGLGfxDevice()
     InitGLExtensions();
     gGraphicsCaps = GraphicsCaps();
     gGraphicsCaps.InitGL();
+    RegisterGLGpuProgramFactories();
 
     GfxDeviceGL* device = TOVIX_NEW(GfxDeviceGL, kMemGfxDevice)();
     device->InvalidateState();
@@ -134,10 +136,4 @@ void GfxDeviceGL::OnDeviceCreated(bool callingFromRenderThread)
 {
     (void)callingFromRenderThread;
     ActivateGraphicsContext(GetMainGraphicsContext(), true, 0);
-}
-
-void GfxDeviceGL::UnbindObjects()
-{
-    UnbindVertexBuffersGL();
-    InvalidateChannelStateGL();
 }
