@@ -4,13 +4,6 @@
 
 namespace
 {
-const char kVertexProgram[] = "!!ARBvp1.0\n"
-                              "DP4 result.position.x, state.matrix.mvp.row[0], vertex.position;\n"
-                              "DP4 result.position.y, state.matrix.mvp.row[1], vertex.position;\n"
-                              "DP4 result.position.z, state.matrix.mvp.row[2], vertex.position;\n"
-                              "DP4 result.position.w, state.matrix.mvp.row[3], vertex.position;\n"
-                              "MOV result.color, vertex.color;\n"
-                              "END\n";
 const char kColorFragmentProgram[] = "!!ARBfp1.0\n"
                                      "\n"
                                      "PARAM tint = program.local[3];\n"
@@ -84,7 +77,7 @@ TEST(ArbFogPatch, ReplaceStringContinuesAfterEachReplacement)
 TEST_F(GLProgramTest, ArbProgramsDrawTheirParameterColour)
 {
     CreateGpuProgramOutput vertexOut, fragmentOut;
-    GpuProgram* vertex = Create(kVertexProgram, vertexOut);
+    GpuProgram* vertex = Create(kTransformVertexProgramARB, vertexOut);
     GpuProgram* fragment = Create(kColorFragmentProgram, fragmentOut);
     ASSERT_NE(nullptr, vertex);
     ASSERT_NE(nullptr, fragment);
@@ -109,7 +102,7 @@ TEST_F(GLProgramTest, ArbProgramsDrawTheirParameterColour)
 TEST_F(GLProgramTest, ArbFogVariantsCompileAndMatchFixedFunctionFog)
 {
     CreateGpuProgramOutput vertexOut, fragmentOut;
-    ArbGpuProgram* vertex = static_cast<ArbGpuProgram*>(Create(kVertexProgram, vertexOut));
+    ArbGpuProgram* vertex = static_cast<ArbGpuProgram*>(Create(kTransformVertexProgramARB, vertexOut));
     ArbGpuProgram* fragment = static_cast<ArbGpuProgram*>(Create(kPassFragmentProgram, fragmentOut));
     ASSERT_NE(nullptr, vertex);
     ASSERT_NE(nullptr, fragment);

@@ -35,6 +35,11 @@ std::string GLSL(const std::string& text)
     return "!!GLSL" + text;
 }
 
+std::string FirstError(const CreateGpuProgramOutput& out)
+{
+    return out.shaderErrors && !out.shaderErrors->empty() ? out.shaderErrors->begin()->message : std::string();
+}
+
 const GpuProgramParameters::ValueParameter* FindValue(const GpuProgramParameters& params, const char* name)
 {
     for (const GpuProgramParameters::ValueParameter& p : params.GetValueParamsUnsorted())
@@ -70,9 +75,7 @@ TEST_F(GLProgramTest, GlslProgramDrawsItsUniformColour)
     EXPECT_EQ(kShaderChannelColor, out.channelAssigns->GetSourceForTarget(kVertexCompColor));
 
     const std::vector<uint8_t> values = Pack(*out.params, {{"_Tint", {0.25f, 0.5f, 0.75f, 1.0f}}});
-    Bind(program, out.params, &values);
-    DrawQuad(0.5f);
-    ExpectNear(Bytes(0.25f, 0.5f, 0.75f, 1.0f), Center(), 1, "GLSL colour");
+    DrawAndExpect(program, out.params, values, Bytes(0.25f, 0.5f, 0.75f, 1.0f), "GLSL colour");
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
 
@@ -88,11 +91,9 @@ TEST_F(GLProgramTest, GlslVersionDirectiveReachesTheCompiler)
     CreateGpuProgramOutput out;
     GpuProgram* program = Create(GLSL(text), out);
     ASSERT_NE(nullptr, program);
-    ASSERT_TRUE(program->IsSupported()) << (out.shaderErrors && !out.shaderErrors->empty() ? out.shaderErrors->begin()->message : "");
+    ASSERT_TRUE(program->IsSupported()) << FirstError(out);
     const std::vector<uint8_t> values = Pack(*out.params, {});
-    Bind(program, out.params, &values);
-    DrawQuad(0.5f);
-    ExpectNear(Bytes(0.25f, 0.75f, 0.0f, 1.0f), Center(), 1, "GLSL 1.20");
+    DrawAndExpect(program, out.params, values, Bytes(0.25f, 0.75f, 0.0f, 1.0f), "GLSL 1.20");
 }
 
 TEST_F(GLProgramTest, GlslErrorsNameTheirStageAndLine)
@@ -158,7 +159,7 @@ TEST_F(GLProgramTest, GlslParametersAndAttributes)
     CreateGpuProgramOutput out;
     GpuProgram* program = Create(GLSL(text), out);
     ASSERT_NE(nullptr, program);
-    ASSERT_TRUE(program->IsSupported()) << (out.shaderErrors && !out.shaderErrors->empty() ? out.shaderErrors->begin()->message : "");
+    ASSERT_TRUE(program->IsSupported()) << FirstError(out);
     const GpuProgramParameters& params = *out.params;
 
     // Array elements at consecutive locations, under the base name and index.
@@ -208,9 +209,7 @@ TEST_F(GLProgramTest, GlslParametersAndAttributes)
                                                            {"_Colors2", {0, 0, 0.375f, 0.25f}},
                                                            {"_Counts", {0, 2, 0, 0}},
                                                            {"_Mat", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.125f, 0.125f, 0.125f, 0.125f}}});
-    Bind(program, out.params, &values);
-    DrawQuad(0.5f);
-    ExpectNear(Bytes(0.375f, 0.5f, 0.625f, 1.0f), Center(), 1, "uniform values");
+    DrawAndExpect(program, out.params, values, Bytes(0.375f, 0.5f, 0.625f, 1.0f), "uniform values");
 }
 
 TEST_F(GLProgramTest, GlslArraysAboveNinetyNineElementsAreCut)

@@ -3,6 +3,7 @@
 // eye depth d lands at clip z = d (so patched fog and glFog see the same
 // distance), and helpers to bind programs with hand-packed values.
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -21,6 +22,15 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// Transforms by the fixed-function matrices and passes the vertex colour.
+static const char kTransformVertexProgramARB[] = "!!ARBvp1.0\n"
+                                                 "DP4 result.position.x, state.matrix.mvp.row[0], vertex.position;\n"
+                                                 "DP4 result.position.y, state.matrix.mvp.row[1], vertex.position;\n"
+                                                 "DP4 result.position.z, state.matrix.mvp.row[2], vertex.position;\n"
+                                                 "DP4 result.position.w, state.matrix.mvp.row[3], vertex.position;\n"
+                                                 "MOV result.color, vertex.color;\n"
+                                                 "END\n";
 
 class GLProgramTest : public testing::Test
 {
@@ -50,6 +60,8 @@ protected:
         REQUIRE_GL_MASTER_CONTEXT();
         Logged().clear();
         SetLogEntryHandler(CaptureLog);
+        // Built-in names must be known before programs register their uniforms.
+        InitializeBuiltinShaderParamNames();
         device = CreateGLGfxDevice();
         ASSERT_NE(nullptr, device);
         SetGfxDevice(device);
@@ -158,6 +170,15 @@ protected:
     {
         for (int i = 0; i < 4; ++i)
             EXPECT_LE(std::abs(expected[i] - actual[i]), tolerance) << what << ", channel " << i << ": " << actual[i] << " not " << expected[i];
+    }
+
+    // Binds a vertex-slot program, draws the quad at depth 0.5 and compares the centre.
+    void DrawAndExpect(GpuProgram* program, GpuProgramParameters* params, const std::vector<uint8_t>& values,
+                       std::array<int, 4> expected, const char* what)
+    {
+        Bind(program, params, &values);
+        DrawQuad(0.5f);
+        ExpectNear(expected, Center(), 1, what);
     }
 
     static std::array<int, 4> Bytes(float r, float g, float b, float a)

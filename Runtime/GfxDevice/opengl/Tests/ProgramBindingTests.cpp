@@ -6,13 +6,6 @@
 
 namespace
 {
-const char kVertexProgram[] = "!!ARBvp1.0\n"
-                              "DP4 result.position.x, state.matrix.mvp.row[0], vertex.position;\n"
-                              "DP4 result.position.y, state.matrix.mvp.row[1], vertex.position;\n"
-                              "DP4 result.position.z, state.matrix.mvp.row[2], vertex.position;\n"
-                              "DP4 result.position.w, state.matrix.mvp.row[3], vertex.position;\n"
-                              "MOV result.color, vertex.color;\n"
-                              "END\n";
 const char kOtherVertexProgram[] = "!!ARBvp1.0\n"
                                    "MOV result.position, vertex.position;\n"
                                    "MOV result.color, vertex.color;\n"
@@ -51,7 +44,7 @@ FixedFunctionState ReadProgramState()
 TEST_F(GLProgramTest, BindingSwitchesProgramKindsThroughTheCache)
 {
     CreateGpuProgramOutput o1, o2, o3, o4;
-    GpuProgram* vertex = Create(kVertexProgram, o1);
+    GpuProgram* vertex = Create(kTransformVertexProgramARB, o1);
     GpuProgram* otherVertex = Create(kOtherVertexProgram, o2);
     GpuProgram* fragment = Create(kTintFragmentProgram, o3);
     GpuProgram* glsl = Create(kBuiltinsSource, o4);
@@ -139,7 +132,7 @@ TEST_F(GLProgramTest, PerDrawBuiltinsAndPropertyBlocks)
 TEST_F(GLProgramTest, PropertyBlockFloatReachesAnArbParameterAsXOnly)
 {
     CreateGpuProgramOutput o1, o2;
-    GpuProgram* vertex = Create(kVertexProgram, o1);
+    GpuProgram* vertex = Create(kTransformVertexProgramARB, o1);
     GpuProgram* fragment = Create(kTintFragmentProgram, o2);
     GpuProgramParameters none, fragmentParams;
     none.MakeReady();
