@@ -1,6 +1,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengl/RGBMDecodeGL.h"
+#include "Runtime/GfxDevice/opengl/SparseTexturesGL.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
 #include "Runtime/Graphics/Image/Image.h"
@@ -349,4 +351,45 @@ TEST_F(TextureUploadGL, SRGBTexturesKeepAlpha)
     Upload2D(texture, data, 4, 4, kTexFormatBGRA32, 1, 0, 0, kTexColorSpaceSRGB);
     BindTexture(GL_TEXTURE_2D, texture);
     EXPECT_EQ(GL_SRGB8_ALPHA8, LevelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT));
+}
+
+// Lightmaps in RGBM are decoded before upload where the GPU cannot decode them.
+TEST_F(TextureUploadGL, RGBMIsDecodedWhereTheGPUCannot)
+{
+    const std::vector<uint8_t> rgbm = {255, 128, 64, 32, 10, 20, 30, 255, 0, 0, 0, 0, 200, 100, 50, 128};
+    std::vector<uint8_t> decoded = rgbm;
+    ImageReference expected(2, 2, 8, kTexFormatRGBA32, decoded.data());
+    DecodeRGBMImage(expected);
+    ASSERT_NE(rgbm, decoded);
+    struct Case
+    {
+        bool gpuDecodes;
+        const std::vector<uint8_t>* result;
+    };
+    const Case cases[] = {{true, &rgbm}, {false, &decoded}};
+    int id = 1900;
+    for (const Case& c : cases)
+    {
+        gGraphicsCaps.supportsRGBM = c.gpuDecodes;
+        gGraphicsCaps.maxTexUnits = 8;
+        const TextureID texture(++id);
+        Device().UploadTexture2D(texture, kTexDim2D, const_cast<uint8_t*>(rgbm.data()), int(rgbm.size()), 2, 2,
+                                 kTexFormatRGBA32, 1, 0, 0, kTexUsageLightmapRGBM, kTexColorSpaceLinear);
+        BindTexture(GL_TEXTURE_2D, texture);
+        EXPECT_EQ(*c.result, ReadLevel(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, 16)) << c.gpuDecodes;
+    }
+}
+
+TEST_F(TextureUploadGL, SparseTexturesRefuseAlpha8AndIgnoreUnknownTiles)
+{
+    const TextureID texture(2000);
+    const GfxSparseTileSize tile = Device().CreateSparseTexture(texture, 256, 256, kTexFormatAlpha8, 1, kTexColorSpaceLinear);
+    EXPECT_EQ(1, tile.width);
+    EXPECT_EQ(1, tile.height);
+    EXPECT_TRUE(LogContains("Sparse textures on OpenGL can't use Alpha8 format"));
+    EXPECT_FALSE(HasSparseTextureGL(texture));
+    // No record: nothing is read or uploaded.
+    const uint8_t tileData[4] = {};
+    Device().UploadSparseTextureTile(texture, 0, 0, 0, tileData, 4, 4);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
