@@ -2,6 +2,8 @@
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
 #include "Runtime/GfxDevice/opengl/Tests/GpuProgramTestSupport.h"
 
+#include <cmath>
+
 namespace
 {
 // Text after the "!!GLSL" prefix.
@@ -281,4 +283,71 @@ TEST_F(GLProgramTest, GlslFogVariantThatCannotBePatchedFallsBack)
     GpuProgramParameters fogParams;
     EXPECT_EQ(program->GetCreatedGLProgram(Tessaline::kFogDisabled), program->GetGLProgram(Tessaline::kFogExp, fogParams));
     EXPECT_EQ(0u, program->GetCreatedGLProgram(Tessaline::kFogExp));
+}
+
+TEST_F(GLProgramTest, GlslLinearFogParametersAvoidDividingByAnEmptyRange)
+{
+    typedef void (*GetUniformfv)(GLhandleARB, GLint, GLfloat*);
+    const GetUniformfv getUniform = reinterpret_cast<GetUniformfv>(GLGetProcAddress("glGetUniformfvARB"));
+    ASSERT_NE(nullptr, getUniform);
+    CreateGpuProgramOutput out;
+    GlslGpuProgram* program = static_cast<GlslGpuProgram*>(Create(GLSL(kPassColorSource), out));
+    ASSERT_TRUE(program->IsSupported());
+    GpuProgramParameters fogParams;
+    const uint32_t variant = program->GetGLProgram(Tessaline::kFogLinear, fogParams);
+    const GLint location = TOVIXGL_glGetUniformLocationARB(variant, "_tovix_FogParams");
+    ASSERT_NE(-1, location);
+
+    struct Case
+    {
+        float start, end, density;
+        float expected[4];
+    };
+    const Case cases[] = {
+        {10.0f, 30.0f, 0.5f, {0.5f * 1.2011224f, 0.5f * 1.442695f, -0.05f, 1.5f}},
+        {5.0f, 5.0f, 0.0f, {0.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        GfxFogParams fog = {Tessaline::kFogLinear, {0, 0, 0, 1}, c.start, c.end, c.density};
+        device->EnableFog(fog);
+        const std::vector<uint8_t> values = Pack(fogParams, {});
+        Bind(program, &fogParams, &values);
+        float sent[4] = {-1, -1, -1, -1};
+        getUniform(variant, location, sent);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(c.expected[i], sent[i]) << "start " << c.start << ", component " << i;
+    }
+    Bind(nullptr, nullptr, nullptr);
+}
+
+TEST_F(GLProgramTest, FogVariantMadeWhileBindingWaitsForItsValues)
+{
+    CreateGpuProgramOutput out;
+    GlslGpuProgram* program = static_cast<GlslGpuProgram*>(Create(GLSL(kTintSource), out));
+    ASSERT_TRUE(program->IsSupported());
+    GfxFogParams fog = {Tessaline::kFogExp, {0, 1, 0, 1}, 0, 0, 1.0f};
+    device->EnableFog(fog);
+
+    // The caller prepared values for the still empty parameters of the fog
+    // mode: the bind makes the variant and fills them, and must not read
+    // values for them from the empty buffer.
+    GpuProgramParameters fogParams;
+    fogParams.MakeReady();
+    Bind(program, &fogParams, nullptr);
+    EXPECT_NE(0u, program->GetCreatedGLProgram(Tessaline::kFogExp));
+    ASSERT_NE(nullptr, FindValue(fogParams, "_Tint"));
+
+    // The next draw prepares for them and is fogged: exp(-0.5) of the tint stays.
+    const std::vector<uint8_t> values = Pack(fogParams, {{"_Tint", {1, 0, 0, 1}}});
+    const float f = std::exp(-0.5f);
+    DrawAndExpect(program, &fogParams, values, Bytes(f, 1 - f, 0, 1), "fogged tint");
+
+    // Made ahead of binding through the device, the exp2 variant fills its own parameters.
+    GpuProgramParameters exp2Params;
+    device->CreateShaderParameters(program, Tessaline::kFogExp2, &exp2Params);
+    EXPECT_NE(0u, program->GetCreatedGLProgram(Tessaline::kFogExp2));
+    EXPECT_NE(nullptr, FindValue(exp2Params, "_Tint"));
+    device->DisableFog();
+    Bind(nullptr, nullptr, nullptr);
 }
