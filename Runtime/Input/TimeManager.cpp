@@ -3,11 +3,14 @@
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
 #include <cmath>
+#include <istream>
+#include <ostream>
 
 namespace
 {
@@ -233,7 +236,59 @@ void TimeManager::SetDeltaTimeHack(float seconds)
 // No record-and-replay run exists yet: real time is always read from the clock.
 double TimeManager::GetRealtime()
 {
-    return GetTimeSinceStartup() - m_RealZeroTime;
+    if (RunningReproduction() && GetReproduceVersion() <= 2)
+        return m_RealtimeStartOfFrame; // those logs hold no real-time queries
+    if (std::istream* in = GetReproduceInStream())
+    {
+        if (CheckReproduceTag("RealTime", *in))
+        {
+            double value = 0.0;
+            ReadBigFloat(*in, value);
+            return value;
+        }
+        ErrorString("Grabbing realtime but there are no realtime calls recorded");
+        return m_RealtimeStartOfFrame;
+    }
+    double value = GetTimeSinceStartup() - m_RealZeroTime;
+    if (std::ostream* out = GetReproduceOutStream())
+    {
+        *out << "RealTime ";
+        WriteBigFloat(*out, value);
+        *out << "\n";
+        out->flush();
+    }
+    return value;
+}
+
+void TimeManager::WriteLog(std::ostream& stream)
+{
+    stream << "\nTime\n";
+    WriteFloat(stream, m_DynamicTime.m_CurFrameTime);
+    stream << ' ';
+    WriteFloat(stream, m_DynamicTime.m_LastFrameTime);
+    stream << ' ';
+    WriteFloat(stream, m_DynamicTime.m_DeltaTime);
+    stream << ' ';
+    WriteFloat(stream, m_DynamicTime.m_SmoothDeltaTime);
+    stream << ' ';
+    WriteFloat(stream, m_DynamicTime.m_InvDeltaTime);
+    stream << ' ';
+    WriteFloat(stream, m_RealtimeStartOfFrame);
+    stream << '\n';
+    CopyTime(m_DynamicTime, m_ActiveTime);
+}
+
+void TimeManager::ReadLog(std::istream& stream)
+{
+    if (!CheckReproduceTag("Time", stream))
+        FailReproduction("Error reading reproduce log");
+    ReadFloat(stream, m_DynamicTime.m_CurFrameTime);
+    ReadFloat(stream, m_DynamicTime.m_LastFrameTime);
+    ReadFloat(stream, m_DynamicTime.m_DeltaTime);
+    ReadFloat(stream, m_DynamicTime.m_SmoothDeltaTime);
+    ReadFloat(stream, m_DynamicTime.m_InvDeltaTime);
+    ReadFloat(stream, m_RealtimeStartOfFrame);
+    CopyTime(m_DynamicTime, m_ActiveTime);
 }
 
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Interfaces/ITimeManager.h"
 
+#include <iosfwd>
+
 class TimeManager : public GlobalGameManager, public ITimeManager
 {
     REGISTER_DERIVED_CLASS(TimeManager, GlobalGameManager)
@@ -44,8 +46,14 @@ public:
     void SetDeltaTimeHack(float seconds);
     void SetCaptureFramerate(int rate) { m_CaptureFramerate = rate; }
 
-    // Real seconds since the last reset.
+    // Real seconds since the last reset. During a record-and-replay run the
+    // value is written to the log, or read back from it.
     double GetRealtime();
+
+    // The frame clock's record of the record-and-replay log. Reading replaces
+    // the clock; a missing record fails the replay.
+    void WriteLog(std::ostream& stream);
+    void ReadLog(std::istream& stream);
 
     double GetCurTime() const override { return m_ActiveTime.m_CurFrameTime; }
     int GetFrameCount() const override { return m_FrameCount; }

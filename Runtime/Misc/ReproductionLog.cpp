@@ -1,0 +1,594 @@
+#include "Runtime/Misc/ReproductionLog.h"
+
+#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/File/CreateDirectoryRecursive.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ITimeManager.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/ReproductionPaths.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/UserFolders.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iomanip>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+#include <utility>
+
+namespace
+{
+const char* const kReproductionLogName = "Reproduction.log";
+const char* const kRemapLogName = "WWWRemap.log";
+const char* const kCompleteLogName = "PlayerComplete.log";
+const char* const kEndOfFrameTag = "EndOfFrame";
+// Seconds between the automatic screenshot key presses while recording, in ms.
+const int kRepeatScreenshotIntervalMs = 501;
+// Stands for an empty value in the remap record, whose reader takes one token
+// per value.
+const char* const kEmptyRemapValue = "\"\"";
+
+struct RemappedWWWStreamData
+{
+    std::string absoluteUrl;
+    std::string srcValue;
+    int width = 0;
+    int height = 0;
+    std::vector<std::pair<std::string, std::string>> remaps; // URL, file name
+};
+
+int gReproMode = kReproductionUninitialized;
+int gReproduceVersion = kReproductionLogVersion;
+std::string gReproductionPath;
+std::unique_ptr<std::ofstream> gReproduceOutStream;
+std::unique_ptr<std::ifstream> gReproduceInStream;
+std::unique_ptr<RemappedWWWStreamData> gRemappedWWWStreamData;
+bool gDisableScreenShots = false;
+bool gNormalPlaybackSpeed = false;
+bool gRepeatScreenshots = true;
+int gLastScreenshotTime = 0;
+int gScreenshotCount = 0;
+ReproductionInput* gReproductionInput = nullptr;
+ReproductionRandomSeeder* gRandomSeeder = nullptr;
+
+std::mutex& WaitForCompletionDownloadsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::set<WWW*>& WaitForCompletionDownloads()
+{
+    static std::set<WWW*> downloads;
+    return downloads;
+}
+
+// Float to int32 without undefined behaviour for values the log cannot hold.
+template<class Int>
+Int ClampToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= double(std::numeric_limits<Int>::min()))
+        return std::numeric_limits<Int>::min();
+    if (value >= double(std::numeric_limits<Int>::max()))
+        return std::numeric_limits<Int>::max();
+    return Int(value);
+}
+
+void ApplyInstructionLine(const std::string& line, int& mode)
+{
+    if (line == "-recordInput")
+        mode = kReproductionRecord;
+    else if (line == "-reproduceInput")
+        mode = kReproductionReplay;
+    else if (line == "-recordInputAndRemapWWW")
+        mode = kReproductionRecordAndRemapWWW;
+    else if (line == "-disableScreenshots")
+        gDisableScreenShots = true;
+    else if (line == "-normalPlaybackSpeed")
+        gNormalPlaybackSpeed = true;
+}
+
+std::string RemapValueToken(const std::string& value) { return value.empty() ? kEmptyRemapValue : value; }
+std::string RemapTokenValue(const std::string& token) { return token == kEmptyRemapValue ? std::string() : token; }
+
+void ParseRemapRecord(std::istream& stream, RemappedWWWStreamData& data)
+{
+    std::string token;
+    stream >> token;
+    if (token != "absoluteUrl=")
+        FailReproduction("Failed parsing absolute url" + token);
+    stream >> token;
+    data.absoluteUrl = RemapTokenValue(token);
+    stream >> token;
+    if (token != "srcValue=")
+        FailReproduction("Failed parsing src value" + token);
+    stream >> token;
+    data.srcValue = RemapTokenValue(token);
+    stream >> token;
+    if (token != "width=")
+        FailReproduction("Failed parsing  width");
+    stream >> data.width;
+    stream >> token;
+    if (token != "height=")
+        FailReproduction("Failed parsing  height");
+    stream >> data.height;
+
+    while (stream >> token)
+    {
+        if (token.compare(0, 4, "WWW=") != 0)
+            FailReproduction("Failed parsing WWW GOT:" + token);
+        std::string url, name;
+        stream >> url >> token;
+        if (token.compare(0, 6, "Remap=") != 0)
+            FailReproduction("Failed parsing Remap");
+        stream >> name;
+        data.remaps.emplace_back(RemapTokenValue(url), RemapTokenValue(name));
+    }
+}
+
+void WriteRemapRecord(const RemappedWWWStreamData& data, const std::string& path)
+{
+    std::ofstream stream(path.c_str(), std::ios::out | std::ios::trunc);
+    if (!stream)
+    {
+        ErrorString(("Failed to write the download remap file '" + path + "'").c_str());
+        return;
+    }
+    stream << std::fixed << std::setprecision(15);
+    stream << "absoluteUrl= " << RemapValueToken(data.absoluteUrl) << "\n";
+    stream << "srcValue= " << RemapValueToken(data.srcValue) << "\n";
+    stream << "width= " << data.width << "\n";
+    stream << "height= " << data.height << "\n";
+    for (const auto& remap : data.remaps)
+        stream << "WWW= " << RemapValueToken(remap.first) << "\nRemap= " << RemapValueToken(remap.second) << "\n";
+}
+
+void SetReproduceMode(const std::string& folder)
+{
+    const std::string logPath = AppendPathName(folder, kReproductionLogName);
+    if (gReproMode == kReproductionRecord || gReproMode == kReproductionRecordAndRemapWWW)
+    {
+        gReproduceOutStream.reset(new std::ofstream(logPath.c_str(), std::ios::out | std::ios::trunc));
+        if (!*gReproduceOutStream)
+        {
+            ErrorString(("Failed to create the reproduction log '" + logPath + "'").c_str());
+            gReproduceOutStream.reset();
+            return;
+        }
+        *gReproduceOutStream << std::fixed << std::setprecision(15);
+        if (gReproMode == kReproductionRecordAndRemapWWW)
+            gRemappedWWWStreamData.reset(new RemappedWWWStreamData());
+    }
+    else if (gReproMode == kReproductionReplay)
+    {
+        gReproduceInStream.reset(new std::ifstream(logPath.c_str()));
+        if (!*gReproduceInStream)
+        {
+            ErrorString(("Failed to open the reproduction log '" + logPath + "'").c_str());
+            gReproduceInStream.reset();
+            return;
+        }
+        *gReproduceInStream >> std::fixed >> std::setprecision(15);
+        std::ifstream remap(AppendPathName(folder, kRemapLogName).c_str());
+        if (remap)
+        {
+            gRemappedWWWStreamData.reset(new RemappedWWWStreamData());
+            ParseRemapRecord(remap, *gRemappedWWWStreamData);
+        }
+    }
+    else
+        return;
+
+    if (gRandomSeeder)
+        gRandomSeeder(0);
+}
+
+void ReproduceVersion()
+{
+    if (gReproduceOutStream)
+        *gReproduceOutStream << "Version " << kReproductionLogVersion;
+    else if (gReproduceInStream)
+    {
+        std::istream& stream = *gReproduceInStream;
+        stream >> std::ws;
+        if (stream.peek() == 'V')
+        {
+            std::string token;
+            stream >> token >> gReproduceVersion;
+        }
+        else
+            gReproduceVersion = 1;
+    }
+}
+
+std::string NextScreenshotPath()
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "Images/%d.png", gScreenshotCount++);
+    return AppendPathName(gReproductionPath, name);
+}
+
+int GetFrameCountForFailure()
+{
+    return GetFrameCountOrZero();
+}
+} // namespace
+
+std::string GetReproductionRootFolder()
+{
+    const std::string state = GetUserStateFolder();
+    if (state.empty())
+        return std::string();
+    return AppendPathName(state, "Tovix/Reproductions");
+}
+
+std::string GetReproductionInstructionsPath()
+{
+    const std::string state = GetUserStateFolder();
+    if (state.empty())
+        return std::string();
+    return AppendPathName(state, "Tovix/GlobalPlaybackInstructions.log");
+}
+
+void SetReproductionInput(ReproductionInput* input) { gReproductionInput = input; }
+void SetReproductionRandomSeeder(ReproductionRandomSeeder* seeder) { gRandomSeeder = seeder; }
+
+void BatchInitializeReproductionLog()
+{
+    if (gReproMode != kReproductionUninitialized)
+        return;
+    gReproMode = kReproductionOff;
+
+    const std::string instructionsPath = GetReproductionInstructionsPath();
+    if (instructionsPath.empty())
+        return;
+    std::ifstream instructions(instructionsPath.c_str());
+    if (!instructions)
+        return;
+
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(instructions, line);)
+        lines.push_back(line);
+    instructions.close();
+    // Read once: the next start must not repeat the run.
+    DeleteFile(instructionsPath);
+    if (lines.empty())
+        return;
+
+    std::string folder;
+    if (!ConfineReproductionFolder(lines[0], GetReproductionRootFolder(), folder))
+    {
+        ErrorString(("Refusing the reproduction folder '" + lines[0] + "': it must lie inside '" +
+                     GetReproductionRootFolder() + "'")
+                        .c_str());
+        return;
+    }
+    gReproductionPath = folder;
+    CreateDirectoryRecursive(AppendPathName(folder, "Images"));
+    CreateDirectoryRecursive(AppendPathName(folder, "Audio"));
+    LogOutputToSpecificFile(AppendPathName(folder, kCompleteLogName).c_str());
+
+    int mode = kReproductionOff;
+    for (const std::string& line : lines)
+        ApplyInstructionLine(line, mode);
+    gReproMode = mode;
+    if (mode == kReproductionOff)
+        ErrorString("Failed setting Reproduction mode from reproduction log file");
+
+    SetReproduceMode(folder);
+    ReproduceVersion();
+}
+
+void PlayerCleanupReproduction()
+{
+    if (gReproMode == kReproductionRecordAndRemapWWW && gRemappedWWWStreamData)
+        WriteRemapRecord(*gRemappedWWWStreamData, AppendPathName(gReproductionPath, kRemapLogName));
+    if (gReproduceOutStream)
+        gReproduceOutStream->flush();
+}
+
+int GetReproduceMode() { return gReproMode; }
+int GetReproduceVersion() { return gReproduceVersion; }
+bool RunningReproduction() { return gReproduceOutStream || gReproduceInStream; }
+bool HasNormalPlaybackSpeed() { return gNormalPlaybackSpeed; }
+std::string GetReproductionDirectory() { return gReproductionPath; }
+std::istream* GetReproduceInStream() { return gReproduceInStream.get(); }
+std::ostream* GetReproduceOutStream() { return gReproduceOutStream.get(); }
+
+void ReadWriteReproductionTime()
+{
+    if (!RunningReproduction())
+        return;
+    TimeManager* time = static_cast<TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+    if (!time)
+        return;
+    if (gReproduceInStream)
+        time->ReadLog(*gReproduceInStream);
+    else
+        time->WriteLog(*gReproduceOutStream);
+}
+
+void ReadWriteReproductionInput()
+{
+    if (!gReproductionInput)
+        return;
+    if (gReproduceInStream)
+        gReproductionInput->ReadLog(*gReproduceInStream);
+    else if (gReproduceOutStream)
+        gReproductionInput->WriteLog(*gReproduceOutStream);
+}
+
+void ReadWriteReproductionEnd()
+{
+    if (gReproduceOutStream)
+    {
+        *gReproduceOutStream << kEndOfFrameTag;
+        return;
+    }
+    if (!gReproduceInStream)
+        return;
+    std::istream& stream = *gReproduceInStream;
+    std::string token;
+    stream >> token;
+    if (token != kEndOfFrameTag)
+    {
+        ErrorString("Error reading reproduce EndOfFrame tag in Reproduction log. Forwarding to next EndOfFrame.");
+        while (stream >> token && token != kEndOfFrameTag)
+        {
+        }
+    }
+    stream >> std::ws;
+    if (!stream.good() || stream.peek() == std::char_traits<char>::eof())
+        gReproduceInStream.reset(); // the log is over: live input from here on
+}
+
+void RepeatReproductionScreenshot()
+{
+    if (!gReproduceOutStream || !gRepeatScreenshots || !gReproductionInput)
+        return;
+    const int now = int(float(GetTimeSinceStartup()) * 1000.0f + 0.5f);
+    if (now - gLastScreenshotTime >= kRepeatScreenshotIntervalMs)
+    {
+        gLastScreenshotTime = now;
+        gReproductionInput->SetKeyState(kReproductionScreenshotKey, true);
+    }
+    else
+        gReproductionInput->SetKeyState(kReproductionScreenshotKey, false);
+}
+
+void CaptureScreenshotReproduction(bool force)
+{
+    if (force)
+        QueueScreenshot(NextScreenshotPath(), 0);
+    if (gDisableScreenShots)
+        return;
+    if (gReproductionInput && gReproduceOutStream && gReproductionInput->GetKeyDown(kReproductionToggleScreenshotKey))
+        gRepeatScreenshots = !gRepeatScreenshots;
+    if (!RunningReproduction() || !gReproductionInput)
+        return;
+    if (gReproductionInput->GetKey(kReproductionScreenshotKey) ||
+        gReproductionInput->GetKeyDown(kReproductionScreenshotKey))
+        QueueScreenshot(NextScreenshotPath(), 0);
+}
+
+void WriteWebplayerSize(int width, int height)
+{
+    if (gReproMode != kReproductionRecordAndRemapWWW || !gRemappedWWWStreamData)
+        return;
+    gRemappedWWWStreamData->width = width;
+    gRemappedWWWStreamData->height = height;
+}
+
+bool CheckReproduceTag(const std::string& tag, std::istream& stream)
+{
+    const std::istream::pos_type position = stream.tellg();
+    std::string token;
+    if (stream >> token && token == tag)
+        return true;
+    stream.clear();
+    stream.seekg(position);
+    return false;
+}
+
+void CheckReproduceTagAndExit(const std::string& tag, std::istream& stream)
+{
+    if (!CheckReproduceTag(tag, stream))
+        FailReproduction("Failed to read: " + tag);
+}
+
+void WriteFloat(std::ostream& stream, float& value)
+{
+    const int32_t encoded = ClampToInt<int32_t>(std::floor(value * 1000.0f + 0.5f));
+    stream << encoded;
+    value = float(encoded) / 1000.0f;
+}
+
+void WriteFloat(std::ostream& stream, double& value)
+{
+    const int32_t encoded = ClampToInt<int32_t>(std::floor(float(value * 1000.0) + 0.5f));
+    stream << encoded;
+    value = double(encoded) / 1000.0;
+}
+
+void ReadFloat(std::istream& stream, float& value)
+{
+    int32_t encoded = 0;
+    stream >> encoded;
+    value = float(encoded) / 1000.0f;
+}
+
+void ReadFloat(std::istream& stream, double& value)
+{
+    int32_t encoded = 0;
+    stream >> encoded;
+    value = double(encoded) / 1000.0;
+}
+
+void WriteBigFloat(std::ostream& stream, double& value)
+{
+    const int64_t encoded = ClampToInt<int64_t>(std::floor(float(value * 1000000.0) + 0.5f));
+    stream << encoded;
+    value = double(encoded) / 1000000.0;
+}
+
+void ReadBigFloat(std::istream& stream, double& value)
+{
+    int64_t encoded = 0;
+    stream >> encoded;
+    value = double(encoded) / 1000000.0;
+}
+
+void WriteReproductionString(std::ostream& stream, const std::string& text)
+{
+    stream << text.size();
+    for (char c : text)
+        stream << ' ' << int(static_cast<signed char>(c));
+    stream << '\n';
+}
+
+void ReadReproductionString(std::istream& stream, std::string& text)
+{
+    text.clear();
+    int length = 0;
+    stream >> length;
+    // One byte per token read: a hostile length ends with the file.
+    for (int i = 0; i < length; ++i)
+    {
+        int c = 0;
+        if (!(stream >> c))
+            break;
+        text.push_back(char(c));
+    }
+}
+
+namespace
+{
+void WriteKeySet(std::ostream& stream, const std::vector<int>& keys)
+{
+    stream << keys.size() << ' ';
+    for (int key : keys)
+        stream << key << ' ';
+    stream << '\n';
+}
+
+void ReadKeySet(std::istream& stream, std::vector<int>& keys, int keyCount)
+{
+    keys.clear();
+    int count = 0;
+    stream >> count;
+    for (int i = 0; i < count; ++i)
+    {
+        int key = -1;
+        if (!(stream >> key))
+            break;
+        if (key >= 0 && key < keyCount)
+            keys.push_back(key);
+    }
+}
+
+// Versions 1 and 2 stored the typed text as the rest of a line.
+void ReadRawTextLine(std::istream& stream, std::string& text)
+{
+    stream.get();
+    std::getline(stream, text);
+    if (stream.peek() != 'E')
+        stream.get();
+}
+} // namespace
+
+void WriteReproductionInputRecord(std::ostream& stream, ReproductionInputFrame& frame)
+{
+    stream << "Input\n";
+    for (ReproductionInputFrame::Axis& axis : frame.axes)
+    {
+        WriteFloat(stream, axis.value);
+        stream << ' ';
+        WriteFloat(stream, axis.rawValue);
+        stream << ' ';
+    }
+    stream << '\n';
+    WriteKeySet(stream, frame.heldKeys);
+    WriteKeySet(stream, frame.downKeys);
+    WriteKeySet(stream, frame.upKeys);
+    float* mouse[6] = {&frame.mouseDelta[0], &frame.mouseDelta[1], &frame.scrollDelta[0],
+                       &frame.scrollDelta[1], &frame.mousePosition[0], &frame.mousePosition[1]};
+    for (float* value : mouse)
+    {
+        WriteFloat(stream, *value);
+        stream << ' ';
+    }
+    stream << "0 0\n";
+    WriteReproductionString(stream, frame.typedText);
+    stream << (frame.allowCursorLock ? "1" : "0") << ' ';
+}
+
+void ReadReproductionInputRecord(std::istream& stream, ReproductionInputFrame& frame, int keyCount, int version)
+{
+    CheckReproduceTagAndExit("Input", stream);
+    for (ReproductionInputFrame::Axis& axis : frame.axes)
+    {
+        ReadFloat(stream, axis.value);
+        ReadFloat(stream, axis.rawValue);
+    }
+    ReadKeySet(stream, frame.heldKeys, keyCount);
+    ReadKeySet(stream, frame.downKeys, keyCount);
+    ReadKeySet(stream, frame.upKeys, keyCount);
+    float* mouse[6] = {&frame.mouseDelta[0], &frame.mouseDelta[1], &frame.scrollDelta[0],
+                       &frame.scrollDelta[1], &frame.mousePosition[0], &frame.mousePosition[1]};
+    for (float* value : mouse)
+        ReadFloat(stream, *value);
+    int unused[2] = {0, 0};
+    stream >> unused[0] >> unused[1];
+    if (version <= 2)
+        ReadRawTextLine(stream, frame.typedText);
+    else
+        ReadReproductionString(stream, frame.typedText);
+    if (version >= 5)
+    {
+        int allow = 1;
+        stream >> allow;
+        frame.allowCursorLock = allow != 0;
+    }
+}
+
+void FailReproduction(const std::string& message)
+{
+    char frame[32];
+    std::snprintf(frame, sizeof(frame), "%d", GetFrameCountForFailure());
+    ErrorString((message + "\nFrame: " + frame).c_str());
+    ErrorString("Aborting Reproduction playback");
+    FinishAllCaptureScreenshot();
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+void CleanupWWW(WWW* download)
+{
+    std::lock_guard<std::mutex> lock(WaitForCompletionDownloadsMutex());
+    WaitForCompletionDownloads().erase(download);
+}
+
+void ResetReproductionLogForTests()
+{
+    gReproMode = kReproductionUninitialized;
+    gReproduceVersion = kReproductionLogVersion;
+    gReproductionPath.clear();
+    gReproduceOutStream.reset();
+    gReproduceInStream.reset();
+    gRemappedWWWStreamData.reset();
+    gDisableScreenShots = false;
+    gNormalPlaybackSpeed = false;
+    gRepeatScreenshots = true;
+    gLastScreenshotTime = 0;
+    gScreenshotCount = 0;
+}
