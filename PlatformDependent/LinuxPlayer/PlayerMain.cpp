@@ -11,6 +11,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/Argv.h"
@@ -146,8 +147,7 @@ void SetupTovixPlayer(bool batchMode, int argc, const char** argv)
         FailStartup("Failed to initialize engine\n");
 
     gIsConfiguring = true;
-    const bool reproducing = hooks.runningReproduction != nullptr && hooks.runningReproduction();
-    if (!reproducing && !batchMode)
+    if (!RunningReproduction() && !batchMode)
         CallPlayerHook(hooks.displayScreenSelectorIfNecessary);
     gIsConfiguring = false;
 

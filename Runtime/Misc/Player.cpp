@@ -23,6 +23,7 @@
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/Misc/OculusPluginUtilities.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Profiler/TovixProfiler.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -40,6 +42,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Player/ReportHardware.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 #include <cstdlib>
@@ -179,7 +182,7 @@ std::string SelectDataFolder()
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsFolder)
 {
-    CallPlayerHook(Hooks().initializeReproductionLog);
+    BatchInitializeReproductionLog();
     if (!IsFileCreated(AppendPathName(dataFolder, kMainDataFileName)))
     {
         printf_console("No mainData file was found, quitting player!\n");
@@ -267,7 +270,7 @@ bool PlayerInitEngineGraphics(bool batchMode)
         printf_console("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
         return false;
     }
-    CallPlayerHook(Hooks().reportHardwareInfo);
+    s_HardwareInfoReport.ReportHardwareInfo();
     const std::string error = PlayerLoadGlobalManagers(kMainDataFileName);
     if (!error.empty())
     {
@@ -364,7 +367,7 @@ bool PlayerCleanup(bool fullCleanup, bool forced)
     TovixProfiler::Cleanup();
     // Tells the tools the player quits, waits for the message, closes the connection.
     CallPlayerHook(Hooks().cleanupPlayerConnection);
-    CallPlayerHook(Hooks().shutdownHardwareReport);
+    s_HardwareInfoReport.Shutdown();
     return true;
 }
 
@@ -420,8 +423,8 @@ void CleanupAllObjects()
     }
     DeleteObjectsRaw([](const Object&) { return false; });
 
-    CallPlayerHook(Hooks().finishAllCaptureScreenshots);
-    CallPlayerHook(Hooks().cleanupReproduction);
+    FinishAllCaptureScreenshot();
+    PlayerCleanupReproduction();
     UnlockObjectCreation();
     CleanupBatchDelete();
 }

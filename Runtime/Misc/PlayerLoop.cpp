@@ -13,12 +13,14 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IClusterRenderer.h"
+#include "PlatformDependent/Linux/GameCenter/GameCenterCallbacks.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/SoftwareCursor.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/TovixProfiler.h"
@@ -58,6 +60,18 @@ const float kDefaultRefreshRate = 60.0f;
 
 typedef PlayerLoopCallbacks Slots;
 
+// The record-and-replay log stores the screen size once per process.
+void WriteScreenSizeToReproductionOnce()
+{
+    static bool written = false;
+    if (written)
+        return;
+    written = true;
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen != nullptr)
+        WriteWebplayerSize(screen->GetWidth(), screen->GetHeight());
+}
+
 GfxDevice* GetDevice()
 {
     return IsGfxDevice() ? &GetGfxDevice() : nullptr;
@@ -67,12 +81,6 @@ bool IsDeviceValid()
 {
     GfxDevice* device = GetDevice();
     return device != nullptr && device->IsValidState();
-}
-
-bool RunningReproduction()
-{
-    bool (*running)() = GetPlayerSubsystemHooks().runningReproduction;
-    return running != nullptr && running();
 }
 
 TimeManager* GetTimeManagerPtr()
@@ -120,7 +128,8 @@ bool BeginProfilerFrame()
 
 void UpdateTimeAndBackgroundLoading()
 {
-    // Arrives with record-and-replay: RepeatReproductionScreenshot, then ReadWriteReproductionTime.
+    RepeatReproductionScreenshot();
+    ReadWriteReproductionTime();
 
     IClusterRenderer* cluster = GetIClusterRenderer();
     if (cluster == nullptr || cluster->ShouldUpdateTime())
@@ -134,7 +143,8 @@ void UpdateTimeAndBackgroundLoading()
 
     if (RunningReproduction())
     {
-        // Arrives with input and record-and-replay: InputManager::ProcessInput, then ReadWriteReproductionInput.
+        // Arrives with input: InputManager::ProcessInput.
+        ReadWriteReproductionInput();
         // A replayed frame sees its loads complete, as when it was recorded.
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     }
@@ -247,7 +257,7 @@ void RenderAndPresent(bool batchMode, int presentMode)
 void EndFrame(bool profilerFrameStarted, int presentMode)
 {
     // Arrives with the scene: Tovix::Scene::ClearIntermediateRenderers.
-    // Arrives with record-and-replay: ReadWriteReproductionEnd.
+    ReadWriteReproductionEnd();
 
     if (ScreenManager* screen = GetScreenManagerPtr())
         if (screen->SetRequestedResolution())
@@ -268,7 +278,7 @@ void EndFrame(bool profilerFrameStarted, int presentMode)
         device->SynchronizeStats();
     }
     GetMemoryManager().FrameMaintenance(false);
-    // Arrives with the Game Center back end: GameCenter::ExecuteGameCenterCallbacks.
+    GameCenter::ExecuteGameCenterCallbacks();
     if (presentMode == kPresentAfterDraw && device != nullptr)
         device->ResetFrameStats();
 }
@@ -300,7 +310,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
     // Arrives with the development-tool connection: PlayerConnection::Poll.
     const bool profilerFrameStarted = BeginProfilerFrame();
     // Arrives with procedural textures: their update inside "Substance.Update".
-    // Arrives with record-and-replay: the screen size written once per process.
+    WriteScreenSizeToReproductionOnce();
     // Arrives with input: the cursor-inside-window test (not in batch mode).
 
     GfxDevice* device = GetDevice();
@@ -414,8 +424,8 @@ void PlayerSendFrameComplete()
 
 void PlayerTakeScreenShots()
 {
-    // Arrives with screenshots: UpdateCaptureScreenshot.
-    // Arrives with record-and-replay: CaptureScreenshotReproduction (false).
+    UpdateCaptureScreenshot();
+    CaptureScreenshotReproduction(false);
 }
 
 void PlayerUpdateTime()
@@ -435,9 +445,13 @@ void PlayerUpdateTime()
 
 float GetActualTargetFrameRate(int vSyncCount)
 {
-    // Arrives with record-and-replay: 20 at normal playback speed or in
-    // reproduce modes 1 and 3, 1000 in mode 2.
+    // Recording and its replay run at fixed rates.
+    const int reproMode = GetReproduceMode();
     float base = float(gTargetFrameRate);
+    if (HasNormalPlaybackSpeed() || reproMode == kReproductionRecord || reproMode == kReproductionRecordAndRemapWWW)
+        base = 20.0f;
+    else if (reproMode == kReproductionReplay)
+        base = 1000.0f;
     if (vSyncCount >= 1)
     {
         ScreenManager* screen = GetScreenManagerPtr();

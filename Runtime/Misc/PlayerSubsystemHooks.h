@@ -12,18 +12,6 @@ struct PlayerSubsystemHooks
 {
     typedef void Function();
 
-    // Record-and-replay log: set up at the first start-up stage, released
-    // with the objects; running() forbids the configuration dialog.
-    Function* initializeReproductionLog = nullptr;
-    bool (*runningReproduction)() = nullptr;
-    Function* cleanupReproduction = nullptr;
-    // Screenshots still being written when the objects go.
-    Function* finishAllCaptureScreenshots = nullptr;
-
-    // Hardware report: posted at graphics start-up, its pending post released at the end.
-    Function* reportHardwareInfo = nullptr;
-    Function* shutdownHardwareReport = nullptr;
-
     // Development-tool connection: started with the data folder, the log
     // routed through it; at shutdown a quit message to the tools, then closed.
     void (*initializePlayerConnection)(const std::string& dataFolder) = nullptr;
