@@ -100,9 +100,12 @@ void PreloadLevelOperation::CollectLevelObjects(std::vector<SInt32>& fileIDs)
     persistent.Lock();
     std::vector<SInt32> all;
     persistent.GetAllFileIDs(m_LevelPath, all);
-    for (SInt32 fileID : all)
+    std::vector<int> classIDs;
+    persistent.GetClassIDsFromPathAndFileIDs(m_LevelPath, all, classIDs);
+    for (size_t i = 0; i < all.size(); ++i)
     {
-        const int classID = persistent.GetClassIDFromPathAndFileID(m_LevelPath, fileID);
+        const SInt32 fileID = all[i];
+        const int classID = classIDs[i];
         if (classID == -1 || Object::ClassDerivesFrom(classID, ClassID(GlobalGameManager)))
             continue;
         // An additive load keeps the scene's own level managers, except the

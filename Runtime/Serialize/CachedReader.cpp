@@ -71,20 +71,20 @@ bool CachedReader::CheckReadRange(size_t position, size_t size)
     if (m_OutOfBounds)
         return false;
     const size_t end = position + size;
-    const std::string path = m_Source->GetPathName();
+    // The path is copied only for the message: this runs for every object.
     if (end > m_Source->GetFileLength() || end < position)
     {
-        LogPositionOutOfBounds(path, end, ">", m_Source->GetFileLength());
+        LogPositionOutOfBounds(m_Source->GetPathName(), end, ">", m_Source->GetFileLength());
         m_OutOfBounds = true;
     }
     if (end > m_MaximumPosition)
     {
-        LogPositionOutOfBounds(path, end, ">", m_MaximumPosition);
+        LogPositionOutOfBounds(m_Source->GetPathName(), end, ">", m_MaximumPosition);
         m_OutOfBounds = true;
     }
     if (position < m_MinimumPosition)
     {
-        LogPositionOutOfBounds(path, end, "<", m_MinimumPosition);
+        LogPositionOutOfBounds(m_Source->GetPathName(), end, "<", m_MinimumPosition);
         m_OutOfBounds = true;
     }
     return !m_OutOfBounds;

@@ -447,6 +447,16 @@ int PersistentManager::GetClassIDFromPathAndFileID(const std::string& path, SInt
     return file != nullptr && file->IsAvailable(localID) ? file->GetClassID(localID) : -1;
 }
 
+void PersistentManager::GetClassIDsFromPathAndFileIDs(const std::string& path, const std::vector<SInt32>& localIDs,
+                                                      std::vector<int>& classIDs)
+{
+    AutoMainLock lock(*this);
+    SerializedFile* file = GetSerializedFileInternal(InsertPathNameInternal(path, true));
+    classIDs.resize(localIDs.size());
+    for (size_t i = 0; i < localIDs.size(); ++i)
+        classIDs[i] = file != nullptr && file->IsAvailable(localIDs[i]) ? file->GetClassID(localIDs[i]) : -1;
+}
+
 bool PersistentManager::IsFileEmpty(const std::string& path)
 {
     AutoMainLock lock(*this);

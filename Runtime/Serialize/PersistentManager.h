@@ -25,6 +25,7 @@
 #include <list>
 #include <map>
 #include <set>
+#include <sparsehash/dense_hash_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,9 @@ public:
     // Queries by path.
     void GetAllFileIDs(const std::string& path, std::vector<SInt32>& out);
     int GetClassIDFromPathAndFileID(const std::string& path, SInt32 localID);
+    // The same for many objects of one file: one path lookup, one lock.
+    void GetClassIDsFromPathAndFileIDs(const std::string& path, const std::vector<SInt32>& localIDs,
+                                       std::vector<int>& classIDs);
     bool IsFileEmpty(const std::string& path);
     void GetLoadedInstanceIDsAtPath(const std::string& path, std::set<SInt32>& out);
     void GetPersistentInstanceIDsAtPath(const std::string& path, std::set<SInt32>& out);
@@ -168,10 +172,25 @@ private:
         TypeTree* storedTree = nullptr;
         Object* object = nullptr;
         bool layoutChanged = false;
+        // Set by the loading thread with a release store once the fields
+        // above are final; read with IsCompleted.
         bool completed = false;
+        bool IsCompleted() const { return __atomic_load_n(&completed, __ATOMIC_ACQUIRE); }
     };
     typedef std::list<ThreadedAwakeData> ActivationQueue;
-    typedef std::map<int, ActivationQueue::iterator> ActivationMap;
+    // Open addressing: a level load adds an entry per object on the loading
+    // thread, where every node allocation would take the worker heap's lock.
+    // Instance IDs -1 and -2 are never handed out (the object registry uses
+    // the same two keys).
+    class ActivationMap : public google::dense_hash_map<int, ActivationQueue::iterator>
+    {
+    public:
+        ActivationMap()
+        {
+            set_empty_key(-1);
+            set_deleted_key(-2);
+        }
+    };
     void LockIntegration();
     // The main lock, taken as Lock() takes it (the wait is sampled).
     class AutoMainLock
@@ -189,6 +208,7 @@ private:
     void CompleteThreadActivationQueueEntry(ActivationQueue::iterator entry, Object* object, TypeTree* storedTree, bool layoutChanged);
     ThreadedAwakeData TakeEntryLocked(ActivationQueue::iterator entry);
     Object* ReadObjectThreadedCore(int pathID, SInt32 localID, int instanceID, bool persistent, LoadProgress* progress);
+    // Main lock held.
     bool IsOnDemandLoaded(int instanceID);
     void ClearOnDemandLoaded();
 

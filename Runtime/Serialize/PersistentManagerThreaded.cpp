@@ -61,11 +61,13 @@ void PersistentManager::CompleteThreadActivationQueueEntry(ActivationQueue::iter
     // The thread-side awake runs before the entry is visible as completed.
     if (object != nullptr)
         object->AwakeFromLoadThreaded();
-    Mutex::AutoLock lock(m_IntegrationMutex);
+    // No lock: nobody reads these fields before the flag says they are final,
+    // and the entry itself stays put until the main thread takes it, which it
+    // does only once completed.
     entry->object = object;
     entry->storedTree = storedTree;
     entry->layoutChanged = layoutChanged;
-    entry->completed = true;
+    __atomic_store_n(&entry->completed, true, __ATOMIC_RELEASE);
 }
 
 // Main lock held. Erases the entry from the queue and from the map (when the
@@ -118,7 +120,8 @@ Object* PersistentManager::ReadObjectThreaded(int instanceID)
 
 bool PersistentManager::IsOnDemandLoaded(int instanceID)
 {
-    Mutex::AutoLock lock(m_IntegrationMutex);
+    // Every writer of the set holds the main lock, as the caller does: the
+    // integration mutex only guards the set against the main thread's reads.
     return m_OnDemandThreadLoadedObjects.count(instanceID) != 0;
 }
 
@@ -269,7 +272,7 @@ void PersistentManager::IntegrateThreadedObjects(double budgetSeconds)
     const double start = SecondsNow();
     for (;;)
     {
-        if (!m_ActivationQueue.front().completed)
+        if (!m_ActivationQueue.front().IsCompleted())
         {
             ErrorString("Stalling Integration because ThreadAwake for object is not completed");
             m_IntegrationMutex.Unlock();
@@ -327,7 +330,7 @@ Object* PersistentManager::LoadFromActivationQueue(int instanceID)
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
-    if (!found->second->completed)
+    if (!found->second->IsCompleted())
     {
         m_IntegrationMutex.Unlock();
         ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
@@ -351,7 +354,7 @@ Object* PersistentManager::GetFromActivationQueue(int instanceID)
     LoadingProfilerScope sample(gFindInActivationQueue);
     LockIntegration();
     ActivationMap::iterator found = m_ActivationMap.find(instanceID);
-    Object* object = found != m_ActivationMap.end() && found->second->completed ? found->second->object : nullptr;
+    Object* object = found != m_ActivationMap.end() && found->second->IsCompleted() ? found->second->object : nullptr;
     m_IntegrationMutex.Unlock();
     return object;
 }
