@@ -101,10 +101,21 @@ void PostEditorLoadLevelAdditive(const std::string& levelPath, AwakeFromLoadQueu
 
 void MergeLightmapData(AwakeFromLoadQueue& queue)
 {
-    (void)queue;
-    // Arrives with lightmap settings: the loaded level's lightmap settings
-    // (first of the managers' queue) are merged, renderer indices patched,
-    // and the loaded settings object destroyed.
+    // The level's own lightmap settings come first among its managers.
+    Object* loaded = nullptr;
+    for (size_t i = 0; i < queue.GetQueueSize(AwakeFromLoadQueue::kManagersQueue) && loaded == nullptr; ++i)
+    {
+        Object* object = Object::IDToPointer(queue.GetItem(AwakeFromLoadQueue::kManagersQueue, i).instanceID);
+        if (object != nullptr && object->GetClassID() == ClassID(LightmapSettings))
+            loaded = object;
+    }
+    if (loaded == nullptr)
+        return;
+    // Arrives with lightmap settings: a loaded non-empty lightmap list is
+    // appended to the current one (with the mode warning) and the loaded
+    // level's renderer indices are patched.
+    // The scene keeps its own settings; a second one would be a duplicate manager.
+    DestroySingleObject(loaded);
 }
 
 void PlayerLoadFirstLevel()

@@ -65,6 +65,7 @@ public:
     void ClearQueue(int queueIndex) override;
     void Clear();
     size_t GetQueueSize(int queueIndex) const { return m_Queues[queueIndex].size(); }
+    const Item& GetItem(int queueIndex, size_t index) const { return m_Queues[queueIndex][index]; }
 
 private:
     void AwakeQueue(int queueIndex, AwakeFromLoadMode mode);

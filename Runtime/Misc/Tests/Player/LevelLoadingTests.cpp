@@ -58,7 +58,7 @@ bool WriteScene(const std::string& path, const std::vector<GameObject*>& roots, 
 }
 
 // "mainData": every global manager (the build settings naming three levels)
-// and the menu; "level0": a tree with a leaf; "level1": a rock.
+// and the menu; "level0": lightmap settings and a tree with a leaf; "level1": a rock.
 bool WriteSceneDataFolder(const std::string& folder)
 {
     std::vector<Object*> managers;
@@ -77,7 +77,9 @@ bool WriteSceneDataFolder(const std::string& folder)
 
     GameObject& tree = NewListener("Tree");
     NewGameObject("Leaf", &tree.GetTransform());
-    ok = WriteScene(AppendPathName(folder, "level0"), {&tree}) && ok;
+    Object* lightmaps = Object::Produce(ClassID(LightmapSettings), 0, kMemBaseObject, kCreateObjectDefault);
+    lightmaps->Reset();
+    ok = WriteScene(AppendPathName(folder, "level0"), {&tree}, {lightmaps}) && ok;
     ok = WriteScene(AppendPathName(folder, "level1"), {&NewListener("Rock")}) && ok;
     for (int level = 0; level < 3; ++level)
         ok = WriteObjectListToFile({}, AppendPathName(folder, Format("sharedassets%d.assets", level))) && ok;
@@ -229,6 +231,10 @@ TEST_F(LevelLoadingTest, ASurvivorDestroyedMeanwhileIsDroppedFromTheList)
 
 TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsTheSceneAndTheLevelRecord)
 {
+    std::vector<SInt32> lightmapSettings;
+    Object::FindAllDerivedObjects(ClassID(LightmapSettings), &lightmapSettings, true);
+    ASSERT_EQ(1u, lightmapSettings.size());
+
     PreloadLevelOperation* operation =
         PlayerLoadLevelAsync("Forest", -1, PreloadLevelOperation::kLoadAdditiveLevel, false);
     ASSERT_NE(nullptr, operation);
@@ -240,6 +246,9 @@ TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsTheSceneAndTheLevelRecord)
     EXPECT_EQ(0, PlayerGetLoadedLevel());
     EXPECT_EQ("Menu", PlayerGetLoadedLevelName());
     EXPECT_TRUE(PlayerMessagesNamed("OnLevelWasLoaded").empty());
+    std::vector<SInt32> after;
+    Object::FindAllDerivedObjects(ClassID(LightmapSettings), &after, true);
+    EXPECT_EQ(lightmapSettings, after) << "the level's own settings are merged, not kept as a second manager";
 }
 
 TEST_F(LevelLoadingTest, UnknownLevelsAreRefusedWithTheBuildSettingsMessage)
