@@ -113,7 +113,7 @@ std::unique_ptr<Image> CaptureFrame(ScreenshotScene& scene, int x, int y, int wi
 
 bool ScreenshotScene::ReadPixels(int x, int y, int width, int height, uint8_t* rgba32)
 {
-    return GetGfxDevice().CaptureScreenshot(x, y, width, height, rgba32);
+    return IsGfxDevice() && GetGfxDevice().CaptureScreenshot(x, y, width, height, rgba32);
 }
 
 void SetScreenshotScene(ScreenshotScene* scene) { gScene = scene ? scene : &gDefaultScene; }

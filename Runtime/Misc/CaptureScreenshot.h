@@ -50,7 +50,7 @@ public:
     // All cameras, the immediate-mode GUI repaint and the overlay canvases.
     virtual void RenderFrame() = 0;
     // Reads width × height RGBA pixels at (x, y), bottom row first. The
-    // default reads from the graphics device.
+    // default reads from the graphics device (false without one).
     virtual bool ReadPixels(int x, int y, int width, int height, uint8_t* rgba32);
 };
 // Null puts back the default scene (the screen manager's size, no cameras).

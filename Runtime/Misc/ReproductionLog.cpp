@@ -406,47 +406,39 @@ void CheckReproduceTagAndExit(const std::string& tag, std::istream& stream)
         FailReproduction("Failed to read: " + tag);
 }
 
-void WriteFloat(std::ostream& stream, float& value)
+namespace
 {
-    const int32_t encoded = ClampToInt<int32_t>(std::floor(value * 1000.0f + 0.5f));
+// `scaled` is the value times the form's scale, already in single precision
+// as the log's writers have always computed it.
+template<class Int, class T>
+void WriteEncoded(std::ostream& stream, T& value, float scaled, T scale)
+{
+    const Int encoded = ClampToInt<Int>(std::floor(scaled + 0.5f));
     stream << encoded;
-    value = float(encoded) / 1000.0f;
+    value = T(encoded) / scale;
 }
 
+template<class Int, class T>
+void ReadEncoded(std::istream& stream, T& value, T scale)
+{
+    Int encoded = 0;
+    stream >> encoded;
+    value = T(encoded) / scale;
+}
+} // namespace
+
+void WriteFloat(std::ostream& stream, float& value) { WriteEncoded<int32_t>(stream, value, value * 1000.0f, 1000.0f); }
 void WriteFloat(std::ostream& stream, double& value)
 {
-    const int32_t encoded = ClampToInt<int32_t>(std::floor(float(value * 1000.0) + 0.5f));
-    stream << encoded;
-    value = double(encoded) / 1000.0;
+    WriteEncoded<int32_t>(stream, value, float(value * 1000.0), 1000.0);
 }
-
-void ReadFloat(std::istream& stream, float& value)
-{
-    int32_t encoded = 0;
-    stream >> encoded;
-    value = float(encoded) / 1000.0f;
-}
-
-void ReadFloat(std::istream& stream, double& value)
-{
-    int32_t encoded = 0;
-    stream >> encoded;
-    value = double(encoded) / 1000.0;
-}
-
+void ReadFloat(std::istream& stream, float& value) { ReadEncoded<int32_t>(stream, value, 1000.0f); }
+void ReadFloat(std::istream& stream, double& value) { ReadEncoded<int32_t>(stream, value, 1000.0); }
 void WriteBigFloat(std::ostream& stream, double& value)
 {
-    const int64_t encoded = ClampToInt<int64_t>(std::floor(float(value * 1000000.0) + 0.5f));
-    stream << encoded;
-    value = double(encoded) / 1000000.0;
+    WriteEncoded<int64_t>(stream, value, float(value * 1000000.0), 1000000.0);
 }
-
-void ReadBigFloat(std::istream& stream, double& value)
-{
-    int64_t encoded = 0;
-    stream >> encoded;
-    value = double(encoded) / 1000000.0;
-}
+void ReadBigFloat(std::istream& stream, double& value) { ReadEncoded<int64_t>(stream, value, 1000000.0); }
 
 void WriteReproductionString(std::ostream& stream, const std::string& text)
 {

@@ -117,6 +117,16 @@ void WriteInstructions(const std::vector<std::string>& lines)
         file << line << "\n";
 }
 
+// The object model and a time manager in its context slot (inside a child).
+TimeManager& StartTimeManager()
+{
+    StartObjectModelForTests();
+    TimeManager* time =
+        static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    return *time;
+}
+
 class Reproduction : public testing::Test
 {
 protected:
@@ -417,10 +427,7 @@ void RunFrame(TimeManager& time, FakeInput& input, StateScene& scene, float live
 TEST_F(Reproduction, ThreeRecordedFramesReplayToTheSameLogAndScreenshots)
 {
     const ChildResult result = Run([&]() -> std::string {
-        StartObjectModelForTests();
-        TimeManager* time =
-            static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        TimeManager* time = &StartTimeManager();
         SetTimeSinceStartupSource(&HandClock);
         FakeInput input;
         StateScene scene;
@@ -496,10 +503,7 @@ TEST_F(Reproduction, ThreeRecordedFramesReplayToTheSameLogAndScreenshots)
 TEST_F(Reproduction, RecordingWritesVersionThenTimeInputAndEndPerFrame)
 {
     const ChildResult result = Run([&]() -> std::string {
-        StartObjectModelForTests();
-        TimeManager* time =
-            static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        TimeManager* time = &StartTimeManager();
         SetTimeSinceStartupSource(&HandClock);
         FakeInput input;
         SetReproductionInput(&input);
@@ -546,10 +550,7 @@ TEST_F(Reproduction, ReplayEdgesOfTheLog)
     for (const Case& c : cases)
     {
         const ChildResult result = Run([&]() -> std::string {
-            StartObjectModelForTests();
-            TimeManager* time = static_cast<TimeManager*>(
-                Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault));
-            SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+            TimeManager* time = &StartTimeManager();
             const std::string folder = Root() + "/edge";
             CreateDirectoryRecursive(folder);
             WriteBytesToFile(c.log, int(strlen(c.log)), folder + "/Reproduction.log");
@@ -594,10 +595,7 @@ TEST_F(Reproduction, AMissingRecordEndsTheProcessWithTheFrame)
     {
         const std::string folder = Root() + "/fail";
         const ChildResult result = Run([&]() -> std::string {
-            StartObjectModelForTests();
-            TimeManager* time = static_cast<TimeManager*>(
-                Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault));
-            SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+            StartTimeManager();
             FakeInput input;
             SetReproductionInput(&input);
             CreateDirectoryRecursive(folder);
@@ -638,57 +636,43 @@ TEST_F(Reproduction, RemapRecordOfMode3ReplaysPastItsEmptyValues)
     EXPECT_EQ("", result.report);
 }
 
-TEST_F(Reproduction, AutomaticScreenshotKeyEveryHalfSecond)
+TEST_F(Reproduction, AutomaticScreenshotKeyEveryHalfSecondUntilF6)
 {
-    const ChildResult result = Run([&]() -> std::string {
-        SetTimeSinceStartupSource(&HandClock);
-        FakeInput input;
-        SetReproductionInput(&input);
-        WriteInstructions({Root() + "/keys", "-recordInput", "-disableScreenshots"});
-        BatchInitializeReproductionLog();
-        struct Step
-        {
-            double seconds;
-            bool held;
-        } steps[] = {{0.0, false}, {0.501, true}, {0.9, false}, {1.0015, true}, {1.2, false}};
-        std::string report;
-        for (const Step& step : steps)
-        {
-            gNow = step.seconds;
+    // F6 stops the automatic presses, unless reproduction screenshots are off.
+    for (bool disabled : {false, true})
+    {
+        const ChildResult result = Run([&]() -> std::string {
+            SetTimeSinceStartupSource(&HandClock);
+            FakeInput input;
+            SetReproductionInput(&input);
+            std::vector<std::string> instructions = {Root() + "/keys", "-recordInput"};
+            if (disabled)
+                instructions.push_back("-disableScreenshots");
+            WriteInstructions(instructions);
+            BatchInitializeReproductionLog();
+            struct Step
+            {
+                double seconds;
+                bool held;
+            } steps[] = {{0.0, false}, {0.501, true}, {0.9, false}, {1.0015, true}, {1.2, false}};
+            std::string report;
+            for (const Step& step : steps)
+            {
+                gNow = step.seconds;
+                RepeatReproductionScreenshot();
+                if (input.GetKey(kReproductionScreenshotKey) != step.held)
+                    report += "wrong key state at " + std::to_string(step.seconds) + "; ";
+            }
+            input.frame.downKeys = {kReproductionToggleScreenshotKey};
+            CaptureScreenshotReproduction(false);
+            gNow = 5.0;
             RepeatReproductionScreenshot();
-            if (input.GetKey(kReproductionScreenshotKey) != step.held)
-                report += "wrong key state at " + std::to_string(step.seconds) + "; ";
-        }
-        // With screenshots disabled F6 is not read either.
-        input.frame.downKeys = {kReproductionToggleScreenshotKey};
-        CaptureScreenshotReproduction(false);
-        gNow = 5.0;
-        RepeatReproductionScreenshot();
-        if (!input.GetKey(kReproductionScreenshotKey))
-            report += "disabled screenshots still toggled; ";
-        return report;
-    });
-    EXPECT_EQ(0, result.exitStatus);
-    EXPECT_EQ("", result.report);
-}
-
-TEST_F(Reproduction, F6StopsTheAutomaticScreenshotKey)
-{
-    const ChildResult result = Run([&]() -> std::string {
-        SetTimeSinceStartupSource(&HandClock);
-        FakeInput input;
-        SetReproductionInput(&input);
-        WriteInstructions({Root() + "/toggle", "-recordInput"});
-        BatchInitializeReproductionLog();
-        gNow = 0.0;
-        RepeatReproductionScreenshot(); // released
-        input.frame.downKeys = {kReproductionToggleScreenshotKey};
-        CaptureScreenshotReproduction(false);
-        gNow = 5.0;
-        RepeatReproductionScreenshot();
-        return input.GetKey(kReproductionScreenshotKey) ? "still pressed after F6" : "";
-    });
-    EXPECT_EQ(0, result.exitStatus);
-    EXPECT_EQ("", result.report);
+            if (input.GetKey(kReproductionScreenshotKey) != disabled)
+                report += "F6 handled wrongly; ";
+            return report;
+        });
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ("", result.report) << disabled;
+    }
 }
 } // namespace

@@ -1,0 +1,91 @@
+#include "PlatformDependent/Linux/GameCenter/GameCenterCallbacks.h"
+#include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
+#include "Runtime/Utilities/Tests/TempFolder.h"
+#include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class SizedScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 64; }
+    int GetHeight() const override { return 32; }
+};
+
+class CountingScripting : public GameCenter::GameCenterScripting
+{
+public:
+    void CallStaticMethod(const char* method, int) override { calls.push_back(method); }
+    void CallStaticMethodWithArray(const char* method, const char*, int) override { calls.push_back(method); }
+    ScriptingObjectPtr CreateBlankUserImage() override { return nullptr; }
+    std::vector<std::string> calls;
+};
+
+// What the frame does for screenshots and the game service.
+class PlayerLoopServices : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetScreenManager(&m_Screen);
+        SetGfxDevice(&m_Device);
+        GameCenter::SetGameCenterScripting(&m_Scripting);
+    }
+    void TearDown() override
+    {
+        GameCenter::SetGameCenterScripting(nullptr);
+        GameCenter::ClearGameCenterCallbacks();
+        SetGfxDevice(nullptr);
+        SetScreenManager(nullptr);
+    }
+    void Frame(bool batchMode)
+    {
+        m_Clock.Advance(0.02);
+        PlayerLoop(batchMode, true, nullptr);
+    }
+
+    FakeClock m_Clock;
+    PlayerFrameManagers m_Managers;
+    SizedScreen m_Screen;
+    RecordingGfxDevice m_Device;
+    CountingScripting m_Scripting;
+    TempFolder m_Temp;
+};
+
+TEST_F(PlayerLoopServices, AQueuedScreenshotIsReadFromTheDeviceAtTheEndOfTheFrame)
+{
+    for (bool batchMode : {true, false})
+    {
+        const std::string path = m_Temp / (batchMode ? "batch.png" : "window.png");
+        QueueScreenshot(path, 0);
+        m_Device.ClearCalls();
+        Frame(batchMode);
+        EXPECT_FALSE(IsScreenshotQueued());
+        EXPECT_EQ(1, m_Device.CountCalls("CaptureScreenshot 0 0 64 32")) << batchMode;
+        EXPECT_TRUE(IsFileCreated(path)) << batchMode;
+    }
+}
+
+TEST_F(PlayerLoopServices, OneGameServiceNotificationPerFrame)
+{
+    GameCenter::TriggerCallbackOnMainThread("A");
+    GameCenter::TriggerCallbackOnMainThread("B", 1);
+    GameCenter::TriggerCallbackOnMainThread("C", 0);
+    std::vector<size_t> counts;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        Frame(true);
+        counts.push_back(m_Scripting.calls.size());
+    }
+    EXPECT_EQ(std::vector<size_t>({1, 2, 3, 3}), counts);
+    EXPECT_EQ(std::vector<std::string>({"A", "B", "C"}), m_Scripting.calls);
+}
+} // namespace
