@@ -9,6 +9,7 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -80,7 +81,8 @@ void CompletePreloadManagerLoadLevel(const std::string& levelPath, AwakeFromLoad
 void CleanupAfterLoad()
 {
     GarbageCollectSharedAssets(true);
-    // Arrives with fonts and textures: the text-mesh cache flush and render-buffer collection (0).
+    CallPlayerHook(GetPlayerSubsystemHooks().flushTextMeshes);
+    // Arrives with textures: render-buffer garbage collection (0).
     if (IsGfxDevice())
         GetGfxDevice().InvalidateState();
     // Arrives with the script host: a full managed garbage collection.
