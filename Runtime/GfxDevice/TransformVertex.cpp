@@ -31,6 +31,16 @@ inline __m128 TransformDirection(const Columns& m, const float* p)
     return _mm_add_ps(r, _mm_mul_ps(m.c2, _mm_set1_ps(p[2])));
 }
 
+// From a vector already loaded (its w not read): one load and three shuffles
+// instead of three broadcast loads.
+inline __m128 TransformPointLoaded(const Columns& m, __m128 p)
+{
+    __m128 r = _mm_mul_ps(m.c0, _mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0)));
+    r = _mm_add_ps(r, _mm_mul_ps(m.c1, _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1))));
+    r = _mm_add_ps(r, _mm_mul_ps(m.c2, _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2))));
+    return _mm_add_ps(r, m.c3);
+}
+
 inline void Store3(uint8_t* dst, __m128 v)
 {
     _mm_storel_pi(reinterpret_cast<__m64*>(dst), v);
@@ -115,7 +125,10 @@ void TransformSameStride(const uint8_t* const src[kShaderChannelCount], size_t s
     for (uint32_t i = 0; i < count; ++i, offset += srcStride, out += stride)
     {
         const bool lastVertex = i + 1 == count;
-        const __m128 p = TransformPoint(m, reinterpret_cast<const float*>(pos + offset));
+        // A 16-byte load reads at most four bytes past the position, still
+        // inside the next vertex; not for the last one.
+        const __m128 p = lastVertex ? TransformPoint(m, reinterpret_cast<const float*>(pos + offset))
+                                    : TransformPointLoaded(m, _mm_loadu_ps(reinterpret_cast<const float*>(pos + offset)));
         if (positionEndsVertex && lastVertex)
             Store3(out, p);
         else
@@ -173,7 +186,7 @@ void TransformVerticesOneStride(const uint8_t* const sources[kShaderChannelCount
 {
     uint32_t others = 0;
     for (int c = 1; c < kShaderChannelCount; ++c)
-        others |= sources[c] ? 1u << (c - 1) : 0u;
+        others |= uint32_t(sources[c] != nullptr) << (c - 1);
     if (vertexCount > 0)
         kSameStrideKernels[others](sources, sourceStride, LoadColumns(matrix), destination, vertexCount);
 }

@@ -47,7 +47,7 @@ public:
     uint32_t GetReleasedIndices() const { return m_LastChunkIndices; }
     std::vector<uint16_t> ReleasedIndices() const { return {indices.begin(), indices.begin() + m_LastChunkIndices}; }
 
-    static const uint8_t kGuard = 0xCD;
+    static constexpr uint8_t kGuard = 0xCD;
     std::vector<uint8_t> vertices;
     std::vector<uint16_t> indices;
     uint32_t chunkVertexCapacity = 0;
