@@ -1,6 +1,6 @@
 // The two debug shapes every device can draw in immediate mode: an
-// axis-aligned cube and a regular dodecahedron, faces wound counter-clockwise
-// seen from outside, normals zero.
+// axis-aligned cube and a regular dodecahedron, normals zero. Faces are wound
+// clockwise seen from outside: the devices' front faces are clockwise.
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/Math/Vector3.h"
@@ -56,12 +56,12 @@ Dodecahedron MakeDodecahedron()
         for (int i = 0; i < 5; ++i)
             d.faces[f + 5][i] = lower[i];
     }
-    // Wind every face outwards, whatever order it was listed in.
+    // Wind every face clockwise from outside, whatever order it was listed in.
     for (int* face : d.faces)
     {
         const Vector3f& a = d.vertices[face[0]];
         const Vector3f n = Cross(d.vertices[face[1]] - a, d.vertices[face[2]] - a);
-        if (Dot(n, a) < 0.0f)
+        if (Dot(n, a) > 0.0f)
             for (int i = 0; i < 2; ++i)
                 std::swap(face[1 + i], face[4 - i]);
     }
@@ -80,11 +80,11 @@ void GfxDevice::ImmediateShape(float x, float y, float z, float scale, Immediate
     const Vector3f center(x, y, z);
     if (shape == kShapeCube)
     {
-        // Faces z - s, z + s, x - s, x + s, y - s, y + s; corners counter-clockwise from outside.
+        // Faces z - s, z + s, x - s, x + s, y - s, y + s; corners clockwise from outside.
         static const float kFaces[6][4][3] = {
-            {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}}, {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
-            {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}, {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},
-            {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}, {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}}};
+            {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}}, {{-1, -1, 1}, {-1, 1, 1}, {1, 1, 1}, {1, -1, 1}},
+            {{-1, -1, -1}, {-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}}, {{1, -1, -1}, {1, -1, 1}, {1, 1, 1}, {1, 1, -1}},
+            {{-1, -1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, -1, -1}}, {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}}};
         ImmediateBegin(kPrimitiveQuads);
         for (const auto& face : kFaces)
             for (const float* c : face)

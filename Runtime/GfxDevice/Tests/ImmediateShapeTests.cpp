@@ -21,15 +21,15 @@ std::vector<Vector3f> RecordedVertices(const RecordingGfxDevice& device)
     return out;
 }
 
-// The polygon of n vertices from first on faces away from centre (counter-clockwise seen from outside).
-bool WoundOutwards(const std::vector<Vector3f>& v, size_t first, const Vector3f& centre)
+// The polygon from first on is clockwise seen from outside, the devices' front-face winding.
+bool ClockwiseFromOutside(const std::vector<Vector3f>& v, size_t first, const Vector3f& centre)
 {
     const Vector3f n = Cross(v[first + 1] - v[first], v[first + 2] - v[first]);
-    return Dot(n, v[first] - centre) > 0.0f;
+    return Dot(n, v[first] - centre) < 0.0f;
 }
 } // namespace
 
-TEST(ImmediateShape, CubeIsSixOutwardQuads)
+TEST(ImmediateShape, CubeIsSixQuadsFacingOutwards)
 {
     RecordingGfxDevice device;
     device.ClearCalls();
@@ -45,7 +45,7 @@ TEST(ImmediateShape, CubeIsSixOutwardQuads)
         const float side = centre[axis[f]] + (f % 2 ? 0.5f : -0.5f);
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(side, v[size_t(f * 4 + k)][axis[f]]) << "face " << f;
-        EXPECT_TRUE(WoundOutwards(v, size_t(f * 4), centre)) << "face " << f;
+        EXPECT_TRUE(ClockwiseFromOutside(v, size_t(f * 4), centre)) << "face " << f;
     }
     EXPECT_EQ(24, device.CountCalls("ImmediateNormal 0 0 0"));
 }
@@ -62,12 +62,12 @@ TEST(ImmediateShape, DodecahedronEnclosesTheSphereOfItsScale)
     ASSERT_EQ(108u, v.size());
     for (size_t t = 0; t < v.size(); t += 3)
     {
-        EXPECT_TRUE(WoundOutwards(v, t, centre)) << "triangle " << t / 3;
+        EXPECT_TRUE(ClockwiseFromOutside(v, t, centre)) << "triangle " << t / 3;
         // Every corner on the circumsphere; every face at the inscribed sphere's distance.
         for (size_t k = 0; k < 3; ++k)
             EXPECT_NEAR(1.258408f * scale, Magnitude(v[t + k] - centre), 1e-4f);
-        const Vector3f n = Normalize(Cross(v[t + 1] - v[t], v[t + 2] - v[t]));
-        EXPECT_NEAR(scale, Dot(n, v[t] - centre), 1e-4f);
+        const Vector3f inward = Normalize(Cross(v[t + 1] - v[t], v[t + 2] - v[t]));
+        EXPECT_NEAR(-scale, Dot(inward, v[t] - centre), 1e-4f);
     }
     // One of the five given top-face directions.
     bool found = false;

@@ -129,3 +129,39 @@ TEST_F(BatchDrawGLTest, DynamicQuadsDrawWhereTheirMatricesPutThem)
     EXPECT_EQ(kBlack, PixelAt(-0.65f, 0.65f));
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
+
+TEST_F(BatchDrawGLTest, ImmediateShapesShowTheirNearSideWithBackFacesCulled)
+{
+    // Any closed convex shape fills the same outline whichever faces are
+    // culled; the depth tells them apart. Seen through a perspective camera,
+    // culling back faces must leave the near side, culling front faces the far
+    // side. An inside-out shape would answer the other way round.
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0f, 1.0f, 1.0f, 10.0f);
+    device.SetProjectionMatrix(projection);
+    GfxDepthState depthTest;
+    depthTest.depthFunc = kFuncLess;
+    device.SetDepthState(device.CreateDepthState(depthTest));
+    auto depthAtCentre = [this](ImmediateShapeType shape, CullMode cull) {
+        GfxRasterState raster;
+        raster.cullMode = cull;
+        device.SetRasterState(device.CreateRasterState(raster));
+        const float black[4] = {0, 0, 0, 1};
+        device.Clear(kGfxClearColor | kGfxClearDepth, black, 1, 0);
+        device.ImmediateShape(0, 0, -3, 0.5f, shape);
+        float depth = 1.0f;
+        glReadPixels(gMasterFramebufferSize / 2, gMasterFramebufferSize / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        return depth;
+    };
+    for (ImmediateShapeType shape : {kShapeCube, kShapeDodecahedron})
+    {
+        SCOPED_TRACE(int(shape));
+        const float nearSide = depthAtCentre(shape, kCullBack);
+        const float farSide = depthAtCentre(shape, kCullFront);
+        EXPECT_LT(nearSide, 1.0f) << "nothing drawn";
+        EXPECT_LT(nearSide, farSide);
+        EXPECT_EQ(kWhite, PixelAt(0.0f, 0.0f));
+        EXPECT_EQ(kBlack, PixelAt(0.9f, 0.9f));
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
