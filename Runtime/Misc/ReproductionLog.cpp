@@ -138,6 +138,11 @@ void ParseRemapRecord(std::istream& stream, RemappedWWWStreamData& data)
 
 void WriteRemapRecord(const RemappedWWWStreamData& data, const std::string& path)
 {
+    if (!IsWritableReproductionFile(path))
+    {
+        ErrorString(("Refusing to write the download remap file '" + path + "': not a plain file").c_str());
+        return;
+    }
     std::ofstream stream(path.c_str(), std::ios::out | std::ios::trunc);
     if (!stream)
     {
@@ -158,6 +163,11 @@ void SetReproduceMode(const std::string& folder)
     const std::string logPath = AppendPathName(folder, kReproductionLogName);
     if (gReproMode == kReproductionRecord || gReproMode == kReproductionRecordAndRemapWWW)
     {
+        if (!IsWritableReproductionFile(logPath))
+        {
+            ErrorString(("Refusing to write the reproduction log '" + logPath + "': not a plain file").c_str());
+            return;
+        }
         gReproduceOutStream.reset(new std::ofstream(logPath.c_str(), std::ios::out | std::ios::trunc));
         if (!*gReproduceOutStream)
         {
@@ -218,6 +228,40 @@ std::string NextScreenshotPath()
     return AppendPathName(gReproductionPath, name);
 }
 
+void QueueReproductionScreenshot()
+{
+    const std::string path = NextScreenshotPath();
+    if (IsWritableReproductionFile(path))
+        QueueScreenshot(path, 0);
+    else
+        ErrorString(("Refusing to write the reproduction screenshot '" + path + "': not a plain file").c_str());
+}
+
+// Makes the run's subfolders; false (logged) when the folder or one of them
+// leads outside the reproduction root, or the complete log is not a plain file.
+bool PrepareReproductionFolder(const std::string& folder)
+{
+    const std::string root = GetReproductionRootFolder();
+    for (const char* sub : {"Images", "Audio"})
+    {
+        const std::string path = AppendPathName(folder, sub);
+        CreateDirectoryRecursive(path);
+        std::string confined;
+        if (!ConfineReproductionFolder(path, root, confined) || !IsDirectoryCreated(path))
+        {
+            ErrorString(("Refusing the reproduction folder '" + path + "': it must lie inside '" + root + "'").c_str());
+            return false;
+        }
+    }
+    const std::string complete = AppendPathName(folder, kCompleteLogName);
+    if (!IsWritableReproductionFile(complete))
+    {
+        ErrorString(("Refusing to write the run's log '" + complete + "': not a plain file").c_str());
+        return false;
+    }
+    return true;
+}
+
 int GetFrameCountForFailure()
 {
     return GetFrameCountOrZero();
@@ -273,9 +317,9 @@ void BatchInitializeReproductionLog()
                         .c_str());
         return;
     }
+    if (!PrepareReproductionFolder(folder))
+        return;
     gReproductionPath = folder;
-    CreateDirectoryRecursive(AppendPathName(folder, "Images"));
-    CreateDirectoryRecursive(AppendPathName(folder, "Audio"));
     LogOutputToSpecificFile(AppendPathName(folder, kCompleteLogName).c_str());
 
     int mode = kReproductionOff;
@@ -369,7 +413,7 @@ void RepeatReproductionScreenshot()
 void CaptureScreenshotReproduction(bool force)
 {
     if (force)
-        QueueScreenshot(NextScreenshotPath(), 0);
+        QueueReproductionScreenshot();
     if (gDisableScreenShots)
         return;
     if (gReproductionInput && gReproduceOutStream && gReproductionInput->GetKeyDown(kReproductionToggleScreenshotKey))
@@ -378,7 +422,7 @@ void CaptureScreenshotReproduction(bool force)
         return;
     if (gReproductionInput->GetKey(kReproductionScreenshotKey) ||
         gReproductionInput->GetKeyDown(kReproductionScreenshotKey))
-        QueueScreenshot(NextScreenshotPath(), 0);
+        QueueReproductionScreenshot();
 }
 
 void WriteWebplayerSize(int width, int height)

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -82,4 +83,12 @@ bool ConfineReproductionFolder(const std::string& requested, const std::string& 
     }
     folder = candidate;
     return true;
+}
+
+bool IsWritableReproductionFile(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return true; // not there yet
+    return S_ISREG(info.st_mode);
 }

@@ -9,3 +9,7 @@
 // True, with the absolute folder in `folder`, when `requested` names the root
 // or a folder inside it; false for anything else (and for an empty root).
 bool ConfineReproductionFolder(const std::string& requested, const std::string& root, std::string& folder);
+
+// Whether a run may write (and truncate) the file: it does not exist yet, or
+// it is a regular file and not a symbolic link to somewhere else.
+bool IsWritableReproductionFile(const std::string& path);

@@ -406,6 +406,56 @@ TEST_F(Reproduction, AFolderOutsideTheRootIsRefused)
     EXPECT_EQ("", result.report);
 }
 
+TEST_F(Reproduction, LinksInsideTheFolderDoNotLeadWritesOutside)
+{
+    const std::string outside = m_Temp / "outside";
+    CreateDirectoryRecursive(outside);
+    const std::string victim = outside + "/victim.txt";
+    const char* const kVictimText = "keep me";
+    struct Case
+    {
+        const char* link; // made inside the run's folder, pointing outside
+        bool toFolder;
+        const char* message;
+    } cases[] = {
+        {"Reproduction.log", false, "Refusing to write the reproduction log"},
+        {"PlayerComplete.log", false, "Refusing to write the run's log"},
+        {"Images", true, "Refusing the reproduction folder"},
+        {"Audio", true, "Refusing the reproduction folder"},
+    };
+    int run = 0;
+    for (const Case& c : cases)
+    {
+        ++run;
+        WriteBytesToFile(kVictimText, int(strlen(kVictimText)), victim);
+        const std::string folder = Root() + "/linked" + std::to_string(run);
+        const ChildResult result = Run([&]() -> std::string {
+            CreateDirectoryRecursive(folder);
+            const std::string target = c.toFolder ? outside : victim;
+            if (symlink(target.c_str(), (folder + "/" + c.link).c_str()) != 0)
+                return "no link";
+            WriteInstructions({folder, "-recordInput"});
+            testing::internal::CaptureStdout();
+            BatchInitializeReproductionLog();
+            std::fflush(nullptr);
+            std::string log = testing::internal::GetCapturedStdout();
+            log += ReadWholeFile(folder + "/PlayerComplete.log");
+            std::string report;
+            if (log.find(c.message) == std::string::npos)
+                report += "no error logged: " + log + "; ";
+            if (RunningReproduction())
+                report += "a run started; ";
+            return report;
+        });
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ("", result.report) << c.link;
+        EXPECT_EQ(kVictimText, ReadWholeFile(victim)) << c.link;
+        std::set<std::string> contents;
+        GetFolderContentsAtPath(outside, contents);
+        EXPECT_EQ(1u, contents.size()) << c.link;
+    }
+}
+
 // One player-loop frame as far as the log is concerned.
 void RunFrame(TimeManager& time, FakeInput& input, StateScene& scene, float liveAxis, const std::string& liveText,
               double& realtime)
