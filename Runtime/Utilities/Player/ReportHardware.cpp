@@ -190,16 +190,14 @@ std::string BuildHardwareReportBody(const HardwareReportFacts& facts, const std:
 void HardwareInfoReporter::ReportHardwareInfo()
 {
     const HardwareReportSettings& settings = Settings();
-    if (settings.host.empty())
-        return; // nowhere to send it
+    if (settings.host.empty() || !gTransport)
+        return; // nowhere to send it, or nothing to send it with
     if (RunningReproduction() || !IsHumanControllingUs() || GetGlobalBoolPreference(kStatsDoneKey, false))
         return;
     // Marked before sending: a failed post is not retried.
     SetGlobalBoolPreference(kStatsDoneKey, true);
 
     const std::string body = BuildHardwareReportBody(CollectHardwareReportFacts(), settings.hashPrefix);
-    if (!gTransport)
-        return;
     if (m_Download)
         gTransport->Release(m_Download);
     m_Download = gTransport->Post("http://" + settings.host + "/HWStats.cgi", body, kFormContentType);

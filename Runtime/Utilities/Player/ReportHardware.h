@@ -8,7 +8,8 @@
 // The endpoint's host and the text that opens the hash input are settings.
 // With no host (the default) nothing is sent and nothing is remembered.
 // Downloads reach the network through HardwareReportTransport; until the
-// download system installs one, nothing is sent either. Main thread.
+// download system installs one, nothing is sent or remembered either. Main
+// thread.
 
 #include <string>
 

@@ -162,13 +162,13 @@ TEST_F(HardwareReport, NothingIsSentOrRememberedWithoutAHostOrInBatchMode)
     EXPECT_FALSE(GetGlobalBoolPreference("StandaloneStatsDone", false));
 }
 
-TEST_F(HardwareReport, WithoutDownloadsTheReportIsMarkedButNotSent)
+TEST_F(HardwareReport, WithoutDownloadsNothingIsSentOrRemembered)
 {
     SetHardwareReportTransport(nullptr);
     HardwareInfoReporter reporter;
     reporter.ReportHardwareInfo();
     EXPECT_FALSE(reporter.HasPendingPost());
-    EXPECT_TRUE(GetGlobalBoolPreference("StandaloneStatsDone", false));
+    EXPECT_FALSE(GetGlobalBoolPreference("StandaloneStatsDone", false));
     reporter.Shutdown();
 }
 
