@@ -9,16 +9,10 @@
 #include "Runtime/Math/Vector4.h"
 
 #include <xmmintrin.h>
+#include "Runtime/Math/TransformType.h"
 
 class Matrix3x3f;
 struct Quaternionf;
-
-enum TransformType
-{
-    kNoScaleTransform = 0,
-    kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2
-};
 
 class Matrix4x4f
 {

@@ -4,6 +4,7 @@
 // enums travel as 32-bit integers; their numbers are used across the engine.
 
 #include <cstdint>
+#include "Runtime/Math/TransformType.h"
 
 // A device texture. 0 is no texture.
 struct TextureID
@@ -128,13 +129,6 @@ enum GfxClearFlags
     kGfxClearStencil = 4,
     kGfxClearDepthStencil = kGfxClearDepth | kGfxClearStencil,
     kGfxClearAll = kGfxClearColor | kGfxClearDepth | kGfxClearStencil
-};
-
-// The scale kind of a world matrix is Math's TransformType (low two bits, a
-// NormalizationMode) plus this bit: odd negative scale, culling reversed.
-enum
-{
-    kOddNegativeScaleTransform = 4
 };
 
 enum NormalizationMode

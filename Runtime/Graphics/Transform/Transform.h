@@ -19,9 +19,6 @@
 #include <string>
 #include <vector>
 
-// The mirror bit of a scale kind (the other kinds are the matrix library's TransformType).
-enum { kOddNegativeScaleTransform = 4 };
-
 enum TransformChangeMask
 {
     kPositionChanged = 0x1,
