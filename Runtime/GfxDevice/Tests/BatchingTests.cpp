@@ -209,27 +209,32 @@ TEST(StaticBatching, MeshesBeyondTheIndexBoundAreRefused)
     }
 }
 
+namespace
+{
+// A static batch of the one triangle {0, 1, 2}, read from firstIndexByte on; the indices drawn.
+Indices BatchOneTriangle(BatchTestDevice& device, uint32_t firstIndexByte)
+{
+    CapturingVBO vbo;
+    const uint16_t meshIndices[] = {0, 1, 2};
+    device.BeginStaticBatching(PositionChannels(), kPrimitiveTriangles);
+    device.StaticBatchMesh(0, 3, {meshIndices, 3}, firstIndexByte, 3);
+    device.EndStaticBatching(vbo, Matrix4x4f::identity, kNoScaleTransform, 0);
+    return vbo.drawnIndices;
+}
+} // namespace
+
 TEST(StaticBatching, IndexRangeOutsideTheMeshIsRefused)
 {
     LogCollector log;
     BatchTestDevice device;
-    CapturingVBO vbo;
-    const uint16_t meshIndices[] = {0, 1, 2};
-    device.BeginStaticBatching(PositionChannels(), kPrimitiveTriangles);
-    device.StaticBatchMesh(0, 3, {meshIndices, 3}, 2, 3);
-    device.EndStaticBatching(vbo, Matrix4x4f::identity, kNoScaleTransform, 0);
-    EXPECT_TRUE(vbo.drawnIndices.empty());
+    EXPECT_TRUE(BatchOneTriangle(device, 2).empty());
     EXPECT_TRUE(log.Logged("outside its index buffer"));
 }
 
 TEST(StaticBatching, StatisticsDisabledChangeNothing)
 {
     BatchTestDevice device;
-    CapturingVBO vbo;
-    const uint16_t meshIndices[] = {0, 1, 2};
-    device.BeginStaticBatching(PositionChannels(), kPrimitiveTriangles);
-    device.StaticBatchMesh(0, 3, {meshIndices, 3}, 0, 3);
-    device.EndStaticBatching(vbo, Matrix4x4f::identity, kNoScaleTransform, 0);
+    EXPECT_EQ((Indices{0, 1, 2}), BatchOneTriangle(device, 0));
     ExpectBatchStats(device, 0, 0, 0, 0);
     EXPECT_EQ(0, device.GetFrameStats().GetDrawStats().batchTime);
 }

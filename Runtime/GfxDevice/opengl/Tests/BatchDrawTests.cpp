@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
+#include "Runtime/GfxDevice/opengl/Tests/PlainStateGL.h"
 
 #include <gtest/gtest.h>
 
@@ -56,24 +57,10 @@ protected:
         ActivateMasterContextGL();
         InitGLExtensions();
         UnbindVertexBuffersGL();
-        device.InvalidateState();
-        device.SetProjectionMatrix(Matrix4x4f::identity);
-        device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
-        device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
-        GfxDepthState noDepth;
-        noDepth.depthFunc = kFuncDisabled;
-        device.SetDepthState(device.CreateDepthState(noDepth));
-        GfxRasterState noCull;
-        noCull.cullMode = kCullOff;
-        device.SetRasterState(device.CreateRasterState(noCull));
-        device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0);
-        device.DisableFog();
-        device.DisableLights(0);
+        ResetToPlainStateGL(device);
         device.SetFFLighting(false, false, kColorMatDisabled);
         glDisable(GL_TEXTURE_2D);
         glColor4f(1, 1, 1, 1);
-        const float black[4] = {0, 0, 0, 1};
-        device.Clear(kGfxClearColor | kGfxClearDepth, black, 1, 0);
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     }
 

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
+#include "Runtime/GfxDevice/opengl/Tests/PlainStateGL.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +23,7 @@ protected:
         ActivateMasterContextGL();
         InitGLExtensions();
         gGraphicsCaps.maxLights = 8;
-        device.InvalidateState();
-        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        device.SetProjectionMatrix(identity);
-        device.SetViewMatrix(identity);
-        device.SetWorldMatrix(identity);
-        GfxDepthState noDepth;
-        noDepth.depthFunc = kFuncDisabled;
-        device.SetDepthState(device.CreateDepthState(noDepth));
-        GfxRasterState noCull;
-        noCull.cullMode = kCullOff;
-        device.SetRasterState(device.CreateRasterState(noCull));
-        device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0);
-        device.DisableFog();
-        device.DisableLights(0);
-        const float black[4] = {0, 0, 0, 1};
-        device.Clear(kGfxClearColor | kGfxClearDepth, black, 1, 0);
+        ResetToPlainStateGL(device);
     }
 
     // A full-frame quad at eye depth z facing the viewer.
