@@ -45,14 +45,15 @@ test: build
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 
-# The player on the sample game (build/bin/Data, written by the build). With no
-# display it runs in batch mode; it runs until interrupted (Ctrl-C quits it
-# through the player's own quit path).
+# The player on the sample game (build/bin/Data, written by the build). With a
+# display it opens a window (the player itself falls back to batch mode when
+# the display cannot be opened); with none it runs in batch mode. It runs until
+# interrupted (Ctrl-C quits it through the player's own quit path).
 RUN_LOG  = $(CURDIR)/$(BUILD)/player.log
 RUN_MODE = $(if $(DISPLAY),,-batchmode)
 
 run: build
-	@echo "Running $(BUILD)/bin/player $(RUN_MODE) on $(BUILD)/bin/Data until interrupted (Ctrl-C)."
+	@echo "Running $(BUILD)/bin/player $(if $(DISPLAY),in a window on $(DISPLAY),in batch mode (no DISPLAY)) on $(BUILD)/bin/Data until interrupted (Ctrl-C)."
 	@echo "Player log: $(RUN_LOG)"
 	@$(BUILD)/bin/player $(RUN_MODE) -logfile $(RUN_LOG)
 

@@ -25,8 +25,7 @@
 
 int s_ArgC = 0;
 const char** s_ArgV = nullptr;
-bool g_PopUpWindow = false;
-bool gIsConfiguring = false;
+// g_PopUpWindow and gIsConfiguring belong to the window layer, which reads them.
 
 namespace
 {

@@ -1,6 +1,14 @@
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
+#include "PlatformDependent/LinuxPlayer/Window/WindowedPlayer.h"
 
 int main(int argc, char** argv)
 {
-    return PlayerMain(argc, const_cast<const char**>(argv));
+    const char** args = const_cast<const char**>(argv);
+    // A window when a display is there; without one the frames run in batch mode.
+    if (CanRunWindowed(argc, args))
+    {
+        SetWindowedPlayerStartAndQuit(SetupTovixPlayer, DoQuit);
+        SetApplicationMain(WindowedPlayerMain);
+    }
+    return PlayerMain(argc, args);
 }

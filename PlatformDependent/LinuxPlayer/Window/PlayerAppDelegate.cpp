@@ -5,6 +5,7 @@
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <SDL2/SDL.h>
@@ -36,12 +37,6 @@ float CurrentTargetFrameRate()
     return GetActualTargetFrameRate();
 }
 
-bool InputQuitFlag()
-{
-    IPlayerInput* input = GetPlayerInput();
-    return input != nullptr && input->GetShouldQuit();
-}
-
 void PlayerHasNoProfiler() {}
 
 [[noreturn]] void EndProcessBeforeStart()
@@ -66,7 +61,7 @@ PlayerAppDelegate::PlayerAppDelegate(const PlayerApplicationHooks& hooks) : m_Ho
     if (m_Hooks.setPlayerFocus == nullptr)
         m_Hooks.setPlayerFocus = SetPlayerFocus;
     if (m_Hooks.quitRequested == nullptr)
-        m_Hooks.quitRequested = InputQuitFlag;
+        m_Hooks.quitRequested = GetInputQuitRequested;
     if (m_Hooks.profilerPoll == nullptr)
         m_Hooks.profilerPoll = PlayerHasNoProfiler;
     if (m_Hooks.now == nullptr)

@@ -58,8 +58,6 @@ public:
     // Every key event goes to the keyboard's text input as well.
     virtual void ForwardKeyToTextInput(const PlatformInputEvent& event) {}
     virtual void ResetInputAxes() {}
-    virtual bool GetShouldQuit() const { return false; }
-    virtual void SetShouldQuit(bool quit) {}
 
     // Device polling, once per frame.
     virtual void ReadMouseState() {}

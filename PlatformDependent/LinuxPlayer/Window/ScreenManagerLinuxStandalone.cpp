@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/VramLimits.h"
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -442,8 +443,8 @@ void ScreenManagerLinuxStandalone::HandleWindowEvent(const SDL_WindowEvent& even
             if (input != nullptr)
                 input->ResetInputAxes();
             // The quit happens after the current frame.
-            if (gQuitConfirmation(m_Window) && input != nullptr)
-                input->SetShouldQuit(true);
+            if (gQuitConfirmation(m_Window))
+                SetInputQuitRequested(true);
             break;
         }
         case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -7,6 +7,7 @@
 #include "PlatformDependent/LinuxPlayer/Window/ScreenSelectorLayout.h"
 #include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
+#include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/Argv.h"
@@ -542,6 +543,9 @@ ScreenSelector::Result ScreenSelector::RunModal(const std::string& title)
     m_Result = kRunning;
     while (m_Result == kRunning)
     {
+        // A terminate request while the dialog is up quits, as closing it does.
+        if (GetInputQuitRequested())
+            WindowWillClose();
         Draw();
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 100))

@@ -6,6 +6,7 @@ namespace
 {
 ScreenManager* gScreenManager = nullptr;
 bool gOwned = false;
+ScreenManagerFactory gFactory = nullptr;
 } // namespace
 
 void ScreenManager::RequestResolution(int width, int height, bool fullscreen, int refreshRate)
@@ -106,8 +107,13 @@ void ScreenManager::SetAllowCursorLock(bool allow)
 void InitScreenManager()
 {
     ReleaseScreenManager();
-    gScreenManager = new ScreenManager();
+    gScreenManager = gFactory != nullptr ? gFactory() : new ScreenManager();
     gOwned = true;
+}
+
+void SetScreenManagerFactory(ScreenManagerFactory factory)
+{
+    gFactory = factory;
 }
 
 void ReleaseScreenManager()

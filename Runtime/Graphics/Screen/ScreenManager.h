@@ -85,8 +85,11 @@ protected:
     ScreenOrientation m_RequestedOrientation = 0;
 };
 
-// The platform's screen manager: the base until the window layer brings its own.
+// The platform's screen manager: the base, or what the window layer's factory makes.
 void InitScreenManager();
+// Makes the manager that InitScreenManager creates and owns; null makes the base.
+typedef ScreenManager* (*ScreenManagerFactory)();
+void SetScreenManagerFactory(ScreenManagerFactory factory);
 void ReleaseScreenManager();
 // Installs a manager made elsewhere (the window layer, tests); the caller keeps ownership.
 void SetScreenManager(ScreenManager* manager);

@@ -13,7 +13,7 @@ public:
     std::vector<std::string> log; // "key 323 down", "move 3 -2", "scroll 0 1"
     std::string typed;
     std::vector<PlatformInputEvent> guiEvents;
-    bool textField = false, eat = false, quit = false;
+    bool textField = false, eat = false;
 
     InputRecorder()
     {
@@ -42,7 +42,5 @@ public:
     void AppendTypedText(const std::string& text) override { typed += text; }
     bool GetTextFieldInput() const override { return textField; }
     bool GetEatKeyPressOnTextFieldFocus() const override { return eat; }
-    bool GetShouldQuit() const override { return quit; }
-    void SetShouldQuit(bool q) override { quit = q; }
     void QueueEvent(const PlatformInputEvent& event) override { guiEvents.push_back(event); }
 };

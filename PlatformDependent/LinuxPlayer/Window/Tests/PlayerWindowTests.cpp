@@ -4,18 +4,16 @@
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/LinuxPlayer/Window/Tests/WindowTestSupport.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/Input/InputQuitRequest.h"
 
 #include <SDL2/SDL.h>
 
 namespace
 {
-class QuitRecorder : public IPlayerInput
+class AxisResetCounter : public IPlayerInput
 {
 public:
-    bool quit = false;
     int axisResets = 0;
-    bool GetShouldQuit() const override { return quit; }
-    void SetShouldQuit(bool q) override { quit = q; }
     void ResetInputAxes() override { ++axisResets; }
 };
 
@@ -128,8 +126,9 @@ TEST_F(PlayerWindow, FullScreenBelowTheDisplaySizeRendersOffScreenAndIsStretched
 
 TEST_F(PlayerWindow, ClosingTheWindowAsksAndQuitsOnlyOnQuit)
 {
-    QuitRecorder input;
+    AxisResetCounter input;
     SetPlayerInput(&input);
+    SetInputQuitRequested(false);
     ScreenManagerLinuxStandalone screen;
     ASSERT_TRUE(screen.SetResolutionImmediate(320, 240, false, 0));
     SDL_WindowEvent close = {};
@@ -139,12 +138,13 @@ TEST_F(PlayerWindow, ClosingTheWindowAsksAndQuitsOnlyOnQuit)
 
     ScreenManagerLinuxStandalone::SetQuitConfirmation([](SDL_Window*) { return false; });
     screen.HandleWindowEvent(close);
-    EXPECT_FALSE(input.quit);
+    EXPECT_FALSE(GetInputQuitRequested());
     EXPECT_EQ(1, input.axisResets);
 
     ScreenManagerLinuxStandalone::SetQuitConfirmation([](SDL_Window*) { return true; });
     screen.HandleWindowEvent(close);
-    EXPECT_TRUE(input.quit);
+    EXPECT_TRUE(GetInputQuitRequested());
+    SetInputQuitRequested(false);
     ScreenManagerLinuxStandalone::SetQuitConfirmation(nullptr);
     SetPlayerInput(nullptr);
 }

@@ -1,0 +1,60 @@
+#include "PlatformDependent/LinuxPlayer/Window/WindowedPlayer.h"
+
+#include "PlatformDependent/LinuxPlayer/Window/Cursor.h"
+#include "PlatformDependent/LinuxPlayer/Window/PlayerAppDelegate.h"
+#include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinuxStandalone.h"
+#include "PlatformDependent/LinuxPlayer/Window/ScreenSelector.h"
+#include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
+#include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Utilities/Argv.h"
+
+namespace
+{
+SetupPlayerFunction gSetup = nullptr;
+QuitPlayerFunction gDoQuit = nullptr;
+int gArgC = 0;
+const char** gArgV = nullptr;
+
+ScreenManager* MakePlayerScreen()
+{
+    return new ScreenManagerLinuxStandalone();
+}
+
+void SetupWindowedPlayer()
+{
+    if (gSetup != nullptr)
+        gSetup(false, gArgC, gArgV);
+}
+
+bool QuitWindowedPlayer()
+{
+    return gDoQuit != nullptr && gDoQuit();
+}
+} // namespace
+
+bool CanRunWindowed(int argc, const char** argv)
+{
+    SetupArgv(argc, argv);
+    return !HasARGV("batchmode") && InitializeWindowSystem();
+}
+
+void SetWindowedPlayerStartAndQuit(SetupPlayerFunction setup, QuitPlayerFunction doQuit)
+{
+    gSetup = setup;
+    gDoQuit = doQuit;
+}
+
+int WindowedPlayerMain(int argc, const char** argv)
+{
+    gArgC = argc;
+    gArgV = argv;
+    SetScreenManagerFactory(MakePlayerScreen);
+    PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
+    hooks.displayScreenSelectorIfNecessary = DisplayScreenSelectorIfNecessary;
+    hooks.cleanupCursors = Cursors::CleanupCursors;
+
+    PlayerApplicationHooks application;
+    application.setupPlayer = SetupWindowedPlayer;
+    application.doQuit = QuitWindowedPlayer;
+    return RunPlayerApplication(application);
+}
