@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -112,19 +114,37 @@ private:
 };
 
 NameLookup s_VectorLookup, s_MatrixLookup, s_TexEnvLookup, s_InstanceMatrixLookup, s_InstanceVectorLookup;
-}
 
-void InitializeBuiltinShaderParamNames()
+// Every look-up builds the tables first: a GPU program may register its
+// uniforms (on the render thread, too) before any property name is interned.
+std::atomic<bool> s_Built{false};
+std::mutex s_BuildMutex;
+
+void EnsureBuilt()
 {
+    if (s_Built.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(s_BuildMutex);
+    if (s_Built.load(std::memory_order_relaxed))
+        return;
     s_VectorLookup.Build(kVectorNames, kShaderVecCount, kVectorSynonyms, int(sizeof(kVectorSynonyms) / sizeof(kVectorSynonyms[0])));
     s_MatrixLookup.Build(kMatrixNames, kShaderMatCount, kMatrixSynonyms, int(sizeof(kMatrixSynonyms) / sizeof(kMatrixSynonyms[0])));
     s_TexEnvLookup.Build(kTexEnvNames, kShaderTexEnvCount, nullptr, 0);
     s_InstanceMatrixLookup.Build(kInstanceMatrixNames, kShaderInstanceMatCount, nullptr, 0);
     s_InstanceVectorLookup.Build(kInstanceVectorNames, kShaderInstanceVecCount, nullptr, 0);
+    s_Built.store(true, std::memory_order_release);
+}
+}
+
+void InitializeBuiltinShaderParamNames()
+{
+    EnsureBuilt();
 }
 
 void CleanupBuiltinShaderParamNames()
 {
+    std::lock_guard<std::mutex> lock(s_BuildMutex);
+    s_Built.store(false, std::memory_order_release);
     s_VectorLookup.Clear();
     s_MatrixLookup.Clear();
     s_TexEnvLookup.Clear();
@@ -132,16 +152,40 @@ void CleanupBuiltinShaderParamNames()
     s_InstanceVectorLookup.Clear();
 }
 
-bool IsVectorBuiltinParam(const char* name, int* index) { return s_VectorLookup.Find(name, index); }
-bool IsMatrixBuiltinParam(const char* name, int* index) { return s_MatrixLookup.Find(name, index); }
-bool IsTexEnvBuiltinParam(const char* name, int* index) { return s_TexEnvLookup.Find(name, index); }
+bool IsVectorBuiltinParam(const char* name, int* index)
+{
+    EnsureBuilt();
+    return s_VectorLookup.Find(name, index);
+}
+
+bool IsMatrixBuiltinParam(const char* name, int* index)
+{
+    EnsureBuilt();
+    return s_MatrixLookup.Find(name, index);
+}
+
+bool IsTexEnvBuiltinParam(const char* name, int* index)
+{
+    EnsureBuilt();
+    return s_TexEnvLookup.Find(name, index);
+}
 
 const char* GetBuiltinVectorParamName(int index) { return kVectorNames[index]; }
 const char* GetBuiltinMatrixParamName(int index) { return kMatrixNames[index]; }
 const char* GetBuiltinTexEnvParamName(int index) { return kTexEnvNames[index]; }
 
-bool IsShaderInstanceMatrixParam(const char* name, int* index) { return s_InstanceMatrixLookup.Find(name, index); }
-bool IsShaderInstanceVectorParam(const char* name, int* index) { return s_InstanceVectorLookup.Find(name, index); }
+bool IsShaderInstanceMatrixParam(const char* name, int* index)
+{
+    EnsureBuilt();
+    return s_InstanceMatrixLookup.Find(name, index);
+}
+
+bool IsShaderInstanceVectorParam(const char* name, int* index)
+{
+    EnsureBuilt();
+    return s_InstanceVectorLookup.Find(name, index);
+}
+
 const char* GetShaderInstanceMatrixParamName(int index) { return kInstanceMatrixNames[index]; }
 const char* GetShaderInstanceVectorParamName(int index) { return kInstanceVectorNames[index]; }
 

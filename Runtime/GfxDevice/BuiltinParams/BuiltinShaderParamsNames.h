@@ -6,9 +6,9 @@
 // property names). Synonyms are older spellings that resolve to the same index;
 // turning an index back into text always gives the table name.
 //
-// The look-ups are built once by InitializeBuiltinShaderParamNames (the first
-// property-name interning calls it) and are read-only afterwards, so any thread
-// may read them.
+// The look-ups are built on first use, from any thread, and are read-only
+// afterwards. CleanupBuiltinShaderParamNames frees them (the next look-up
+// builds them again); it must not race with readers, so call it at shut-down.
 
 enum
 {
@@ -65,11 +65,12 @@ enum BuiltinShaderTexEnvParam
     kShaderTexEnvBump = 7
 };
 
+// Builds the look-ups now rather than on the first look-up; repeated calls do nothing.
 void InitializeBuiltinShaderParamNames();
 void CleanupBuiltinShaderParamNames();
 
 // True when name (or a synonym) is a built-in of that kind; the index is written
-// when index is not null. Answer false before InitializeBuiltinShaderParamNames.
+// when index is not null.
 bool IsVectorBuiltinParam(const char* name, int* index);
 bool IsMatrixBuiltinParam(const char* name, int* index);
 bool IsTexEnvBuiltinParam(const char* name, int* index);

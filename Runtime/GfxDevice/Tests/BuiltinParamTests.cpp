@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "External/tessaline/Library/FastPropertyName.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,20 @@ TEST_F(BuiltinNames, IndicesRecordOnlyInstanceParameters)
     EXPECT_FALSE(indices.CheckMatrixParam("_Color", 1, 4, 4, 0));
     EXPECT_TRUE(indices.CheckVectorParam("tovix_Scale", 9, 4, 0));
     EXPECT_EQ(9, indices.vec[0].gpuIndex);
+}
+
+// A program may register its uniforms before any property name has been
+// interned (a threaded device compiles early); its built-ins must still be
+// recognised rather than taken for material values.
+TEST(BuiltinNamesOnFirstUse, ProgramRegisteredBeforeAnyNameLookUp)
+{
+    Tessaline::CleanupFastPropertyNames(); // as in a process that has interned no name yet
+    GpuProgramParameters params;
+    params.AddMatrixParam(3, kShaderParamFloat, "_Object2World", 4, 4, -1, nullptr);
+    params.AddVectorParam(5, kShaderParamFloat, 4, "tovix_Scale", -1, nullptr);
+    EXPECT_EQ(3, params.GetBuiltinParams().mat[kShaderInstanceMatM].gpuIndex);
+    EXPECT_EQ(5, params.GetBuiltinParams().vec[kShaderInstanceVecScale].gpuIndex);
+    EXPECT_TRUE(params.GetValueParamsUnsorted().empty());
 }
 
 TEST(VertexLight, SpotAndPointLightsInViewSpace)

@@ -55,9 +55,15 @@ TEST_F(BuiltinNamesTest, OtherTextsAreNotBuiltins)
     EXPECT_TRUE(IsVectorBuiltinParam("_Time", nullptr)); // a null index only answers
 }
 
-TEST(BuiltinNames, EmptyBeforeInitialization)
+TEST(BuiltinNames, BuiltOnFirstLookUpAndAgainAfterCleanup)
 {
-    EXPECT_FALSE(IsVectorBuiltinParam("_Time", nullptr));
+    CleanupBuiltinShaderParamNames();
+    int index = -1;
+    EXPECT_TRUE(IsShaderInstanceMatrixParam("_Object2World", &index));
+    EXPECT_EQ(kShaderInstanceMatM, index);
+    CleanupBuiltinShaderParamNames();
+    EXPECT_TRUE(IsVectorBuiltinParam("_Time", nullptr));
+    CleanupBuiltinShaderParamNames();
 }
 
 TEST(BuiltinValues, Defaults)

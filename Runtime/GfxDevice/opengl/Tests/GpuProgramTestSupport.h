@@ -60,8 +60,6 @@ protected:
         REQUIRE_GL_MASTER_CONTEXT();
         Logged().clear();
         SetLogEntryHandler(CaptureLog);
-        // Built-in names must be known before programs register their uniforms.
-        InitializeBuiltinShaderParamNames();
         device = CreateGLGfxDevice();
         ASSERT_NE(nullptr, device);
         SetGfxDevice(device);
