@@ -270,7 +270,13 @@ void ScreenManagerLinuxStandalone::DeleteDownscaledFramebuffers()
 
 void ScreenManagerLinuxStandalone::ReleaseMode()
 {
+    // A render thread may own the GL context: take it for the deletions.
+    const bool takeOwnership = IsGfxDevice() && !IsRealGfxDeviceThreadOwner();
+    if (takeOwnership)
+        GetRealGfxDevice().AcquireThreadOwnership();
     DeleteDownscaledFramebuffers();
+    if (takeOwnership)
+        GetRealGfxDevice().ReleaseThreadOwnership();
     m_DefaultFBO = 0;
     // Leaving a switched display mode gives the desktop its own mode back.
     if (m_Window != nullptr && (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN)
