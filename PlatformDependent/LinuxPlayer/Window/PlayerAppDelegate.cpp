@@ -39,6 +39,13 @@ float CurrentTargetFrameRate()
 
 void PlayerHasNoProfiler() {}
 
+template<class Function>
+void UseUnlessSet(Function*& hook, Function* fallback)
+{
+    if (hook == nullptr)
+        hook = fallback;
+}
+
 [[noreturn]] void EndProcessBeforeStart()
 {
     std::fflush(nullptr);
@@ -48,24 +55,15 @@ void PlayerHasNoProfiler() {}
 
 PlayerAppDelegate::PlayerAppDelegate(const PlayerApplicationHooks& hooks) : m_Hooks(hooks)
 {
-    if (m_Hooks.playerLoop == nullptr)
-        m_Hooks.playerLoop = PlayerLoopWindowed;
-    if (m_Hooks.getPlayerPause == nullptr)
-        m_Hooks.getPlayerPause = GetPlayerPause;
-    if (m_Hooks.setPlayerPause == nullptr)
-        m_Hooks.setPlayerPause = SetPlayerPause;
-    if (m_Hooks.getTargetFrameRate == nullptr)
-        m_Hooks.getTargetFrameRate = CurrentTargetFrameRate;
-    if (m_Hooks.getRunInBackground == nullptr)
-        m_Hooks.getRunInBackground = GetPlayerRunInBackground;
-    if (m_Hooks.setPlayerFocus == nullptr)
-        m_Hooks.setPlayerFocus = SetPlayerFocus;
-    if (m_Hooks.quitRequested == nullptr)
-        m_Hooks.quitRequested = GetInputQuitRequested;
-    if (m_Hooks.profilerPoll == nullptr)
-        m_Hooks.profilerPoll = PlayerHasNoProfiler;
-    if (m_Hooks.now == nullptr)
-        m_Hooks.now = SecondsOnHighResolutionCounter;
+    UseUnlessSet(m_Hooks.playerLoop, PlayerLoopWindowed);
+    UseUnlessSet(m_Hooks.getPlayerPause, GetPlayerPause);
+    UseUnlessSet(m_Hooks.setPlayerPause, SetPlayerPause);
+    UseUnlessSet(m_Hooks.getTargetFrameRate, CurrentTargetFrameRate);
+    UseUnlessSet(m_Hooks.getRunInBackground, GetPlayerRunInBackground);
+    UseUnlessSet(m_Hooks.setPlayerFocus, SetPlayerFocus);
+    UseUnlessSet(m_Hooks.quitRequested, GetInputQuitRequested);
+    UseUnlessSet(m_Hooks.profilerPoll, PlayerHasNoProfiler);
+    UseUnlessSet(m_Hooks.now, SecondsOnHighResolutionCounter);
 }
 
 ScreenManagerLinuxStandalone* PlayerAppDelegate::GetPlayerScreen() const

@@ -1,38 +1,11 @@
 #include "PlatformDependent/LinuxPlayer/Window/DisplayModeSource.h"
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinux.h"
+#include "PlatformDependent/LinuxPlayer/Window/Tests/FixedDisplayModes.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class FixedModes : public DisplayModeSource
-{
-public:
-    std::vector<DisplayModeInfo> modes;
-    bool hasList = true;
-    DisplayModeInfo current{1280, 1024, 60, 32, true};
-    float widthMM = 0.0f;
-
-    bool GetAvailableModes(unsigned, std::vector<DisplayModeInfo>& out) const override
-    {
-        out = modes;
-        return hasList;
-    }
-    bool GetCurrentMode(unsigned, DisplayModeInfo& mode) const override
-    {
-        mode = current;
-        return true;
-    }
-    bool GetBounds(unsigned, int& x, int& y, int& w, int& h) const override
-    {
-        x = y = 0;
-        w = current.width;
-        h = current.height;
-        return true;
-    }
-    float GetPhysicalWidthMM(unsigned) const override { return widthMM; }
-};
-
 // Fails the switch to the sizes it is told to, records what it was asked.
 class SwitchingScreen : public ScreenManagerLinux
 {

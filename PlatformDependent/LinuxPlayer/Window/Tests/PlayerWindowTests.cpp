@@ -38,6 +38,15 @@ protected:
         PresentContextGL(GetMainGraphicsContext());
     }
 
+    static SDL_WindowEvent WindowEvent(ScreenManagerLinuxStandalone& screen, uint8_t what)
+    {
+        SDL_WindowEvent event = {};
+        event.type = SDL_WINDOWEVENT;
+        event.event = what;
+        event.windowID = screen.GetWindowID();
+        return event;
+    }
+
     static uint32_t WindowPixel(ScreenManagerLinuxStandalone& screen, int x, int y)
     {
         SDL_Surface* surface = SDL_GetWindowSurface(screen.GetWindow());
@@ -131,10 +140,7 @@ TEST_F(PlayerWindow, ClosingTheWindowAsksAndQuitsOnlyOnQuit)
     SetInputQuitRequested(false);
     ScreenManagerLinuxStandalone screen;
     ASSERT_TRUE(screen.SetResolutionImmediate(320, 240, false, 0));
-    SDL_WindowEvent close = {};
-    close.type = SDL_WINDOWEVENT;
-    close.event = SDL_WINDOWEVENT_CLOSE;
-    close.windowID = screen.GetWindowID();
+    const SDL_WindowEvent close = WindowEvent(screen, SDL_WINDOWEVENT_CLOSE);
 
     ScreenManagerLinuxStandalone::SetQuitConfirmation([](SDL_Window*) { return false; });
     screen.HandleWindowEvent(close);
@@ -153,10 +159,7 @@ TEST_F(PlayerWindow, AUserResizeRerunsTheModeChange)
 {
     ScreenManagerLinuxStandalone screen;
     ASSERT_TRUE(screen.SetResolutionImmediate(640, 480, false, 0));
-    SDL_WindowEvent resize = {};
-    resize.type = SDL_WINDOWEVENT;
-    resize.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    resize.windowID = screen.GetWindowID();
+    SDL_WindowEvent resize = WindowEvent(screen, SDL_WINDOWEVENT_SIZE_CHANGED);
     resize.data1 = 700;
     resize.data2 = 500;
     screen.HandleWindowEvent(resize);

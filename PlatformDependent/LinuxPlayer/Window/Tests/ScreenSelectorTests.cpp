@@ -2,6 +2,7 @@
 #include "PlatformDependent/LinuxPlayer/Window/DisplayModeSource.h"
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinux.h"
 #include "PlatformDependent/LinuxPlayer/Window/ScreenSelector.h"
+#include "PlatformDependent/LinuxPlayer/Window/Tests/FixedDisplayModes.h"
 #include "PlatformDependent/LinuxPlayer/Window/Tests/InputRecorder.h"
 #include "PlatformDependent/LinuxPlayer/Window/Tests/WindowTestSupport.h"
 #include "Runtime/Utilities/Argv.h"
@@ -13,27 +14,11 @@
 
 namespace
 {
-class FourModes : public DisplayModeSource
+// Three listed modes and the 1280 x 1024 desktop.
+class FourModes : public FixedModes
 {
 public:
-    bool GetAvailableModes(unsigned, std::vector<DisplayModeInfo>& modes) const override
-    {
-        modes = {{640, 480, 60, 32, true}, {800, 600, 60, 32, true}, {1024, 768, 60, 32, true}};
-        return true;
-    }
-    bool GetCurrentMode(unsigned, DisplayModeInfo& mode) const override
-    {
-        mode = {1280, 1024, 60, 32, true};
-        return true;
-    }
-    bool GetBounds(unsigned, int& x, int& y, int& w, int& h) const override
-    {
-        x = y = 0;
-        w = 1280;
-        h = 1024;
-        return true;
-    }
-    float GetPhysicalWidthMM(unsigned) const override { return 0; }
+    FourModes() { modes = {{640, 480, 60, 32, true}, {800, 600, 60, 32, true}, {1024, 768, 60, 32, true}}; }
 };
 
 // Axes to remap, key names "k<code>", and a scripted device poll.
