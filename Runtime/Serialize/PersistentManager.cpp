@@ -452,9 +452,10 @@ void PersistentManager::GetClassIDsFromPathAndFileIDs(const std::string& path, c
 {
     AutoMainLock lock(*this);
     SerializedFile* file = GetSerializedFileInternal(InsertPathNameInternal(path, true));
-    classIDs.resize(localIDs.size());
-    for (size_t i = 0; i < localIDs.size(); ++i)
-        classIDs[i] = file != nullptr && file->IsAvailable(localIDs[i]) ? file->GetClassID(localIDs[i]) : -1;
+    if (file != nullptr)
+        file->GetClassIDs(localIDs, classIDs);
+    else
+        classIDs.assign(localIDs.size(), -1);
 }
 
 bool PersistentManager::IsFileEmpty(const std::string& path)

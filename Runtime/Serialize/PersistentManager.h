@@ -225,9 +225,12 @@ private:
     Mutex m_Mutex;
     Mutex m_MemoryStreamsMutex;
 
+    // Polled by the main thread every frame while the loading thread fills
+    // the queue: a cache line of its own, so those polls do not steal the
+    // loading thread's line on every object.
+    alignas(64) std::atomic<bool> m_IntegrationAllowed{false};
     // Threaded loading; everything below is guarded by the integration mutex.
-    Mutex m_IntegrationMutex;
-    std::atomic<bool> m_IntegrationAllowed{false};
+    alignas(64) Mutex m_IntegrationMutex;
     ActivationQueue m_ActivationQueue;
     ActivationMap m_ActivationMap;
     std::set<int> m_OnDemandThreadLoadedObjects;

@@ -184,6 +184,13 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
         ids.assign(instanceIDs, instanceIDs + count);
     }
 
+    if (count > 0)
+    {
+        // One growth of the map up front instead of rehashes as it fills.
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        m_ActivationMap.resize(m_ActivationMap.size() + size_t(count));
+    }
+
     if (loadingLevel)
     {
         const SInt32 largest = localIDs.empty() ? 0 : *std::max_element(localIDs.begin(), localIDs.end());

@@ -369,6 +369,27 @@ int SerializedFile::GetClassID(SInt32 id) const
     return it != m_Objects.end() ? it->second.classID : -1;
 }
 
+void SerializedFile::GetClassIDs(const std::vector<SInt32>& ids, std::vector<int>& classIDs) const
+{
+    classIDs.resize(ids.size());
+    const auto before = [](const ObjectMap::value_type& entry, SInt32 key) { return entry.first < key; };
+    // Ascending IDs search only past the previous one; the file's own order
+    // finds each at the cursor.
+    ObjectMap::const_iterator from = m_Objects.begin();
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        const SInt32 id = ids[i];
+        if (i > 0 && id < ids[i - 1])
+            from = m_Objects.begin();
+        ObjectMap::const_iterator it = from;
+        if (it == m_Objects.end() || it->first != id)
+            it = std::lower_bound(from, m_Objects.end(), id, before);
+        const bool found = it != m_Objects.end() && it->first == id;
+        classIDs[i] = found && it->second.isDestroyed == 0 ? it->second.classID : -1;
+        from = found ? it + 1 : it;
+    }
+}
+
 UInt32 SerializedFile::GetByteStart(SInt32 id) const
 {
     ObjectMap::const_iterator it = Find(id);

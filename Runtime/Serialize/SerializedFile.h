@@ -96,6 +96,9 @@ public:
     // GetByteStart and GetByteSize give -1, 0 and 0 for an unknown identifier.
     bool IsAvailable(SInt32 id) const;
     int GetClassID(SInt32 id) const override;
+    // The class ID of each object (-1 for one not stored or destroyed). One
+    // forward pass when the IDs ascend, as a file's own list does.
+    void GetClassIDs(const std::vector<SInt32>& ids, std::vector<int>& classIDs) const;
     UInt32 GetByteStart(SInt32 id) const;
     UInt32 GetByteSize(SInt32 id) const;
     const TypeTree* GetTypeTree(SInt32 id);

@@ -372,6 +372,10 @@ TEST_F(SerializedFileTest, TableEntriesAndLookups)
     ids.clear();
     file->GetAllFileIDsUnchecked(&ids);
     EXPECT_EQ((std::vector<SInt32>{5, 13}), ids);
+    // Many at once, ascending or not, with missing and destroyed entries.
+    std::vector<int> classIDs;
+    file->GetClassIDs({3, 5, 12, 13, 14, 5, 4, 13}, classIDs);
+    EXPECT_EQ((std::vector<int>{-1, 1011, -1, kFixtureSmallClassID, -1, 1011, -1, kFixtureSmallClassID}), classIDs);
 
     EXPECT_FALSE(file->DestroyObject(7));
     EXPECT_TRUE(file->DestroyObject(5));
