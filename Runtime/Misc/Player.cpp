@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Interfaces/IAudio.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Profiler/ProfilerGfxDevice.h"
 #include "Runtime/Profiler/TovixProfiler.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -246,6 +248,8 @@ bool InitializeEngineGraphics(bool batchMode)
     SetGraphicsBatchMode(batchMode);
     if (!InitializeGfxDevice())
         return false;
+    // GPU timing and drawing counters for the profiler; inert without a GL device.
+    SetProfilerGfxDevice(&GetProfilerGfxDeviceGL());
     CreateJobScheduler();
     Tessaline::InitTessaline();
     Object::CallPostInitializeClass();

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PreloadManager.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -12,6 +13,9 @@ const ProfilerInformation gIntegrateAssetsInBackground("Application.Integrate As
 const ProfilerInformation gWaitForAsyncOperation("Application.WaitForAsyncOperationToComplete", kProfilerLoading);
 
 const size_t kPreloadThreadStackSize = 0x80000;
+// Reading objects makes scratch allocations of its own: more than the
+// default temporary stack of an engine thread.
+const size_t kPreloadThreadTempAllocatorSize = 0x40000;
 const int kPreloadThreadProcessor = 1;
 const double kWaitIdleSeconds = 0.020;
 const double kLockPreloadingIdleSeconds = 0.004;
@@ -32,7 +36,8 @@ int GetPreloadIntegrationBudgetMilliseconds(int threadPriority)
 }
 
 PreloadManager::PreloadManager()
-    : m_CurrentOperation(nullptr), m_IntegratingOperation(nullptr), m_QuitRequested(false), m_Stopping(false)
+    : m_CurrentOperation(nullptr), m_IntegratingOperation(nullptr), m_ThreadDomain(nullptr), m_QuitRequested(false),
+      m_Stopping(false)
 {
     m_Thread.SetName("TovixPreload");
     m_IntegrationDoneSemaphore.Create();
@@ -80,7 +85,13 @@ PreloadManagerOperation* PreloadManager::TakeHighestPriorityLocked()
 void PreloadManager::Run()
 {
     profiler_initialize_thread("PreloadManager Thread", false);
-    // Attaching to the managed runtime comes with the script host.
+    GetMemoryManager().SetTempAllocatorSize(kPreloadThreadTempAllocatorSize);
+    IScriptingThreads& scripting = GetScriptingThreads();
+    const bool attached = m_ThreadDomain != nullptr;
+    if (attached)
+        scripting.scripting_thread_attach(m_ThreadDomain);
+    m_ThreadDomain = nullptr;
+
     while (!m_QuitRequested.load())
     {
         m_QueueMutex.Lock();
@@ -114,6 +125,8 @@ void PreloadManager::Run()
         m_QueueMutex.Unlock();
         m_PreloadingMutex.Unlock();
     }
+    if (attached)
+        scripting.scripting_thread_detach();
     profiler_cleanup_thread();
 }
 
@@ -123,6 +136,7 @@ void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegrate)
     if (!m_Stopping && !m_Thread.IsRunning() && !m_Queue.empty())
     {
         m_QuitRequested.store(false);
+        m_ThreadDomain = GetScriptingThreads().scripting_domain_get();
         m_Thread.Run(RunThread, this, kPreloadThreadStackSize, kPreloadThreadProcessor);
     }
 
@@ -270,6 +284,7 @@ void PreloadManager::Stop()
         operation->CleanupCoroutine();
         operation->Release();
     }
+    m_ThreadDomain = nullptr;
     m_Stopping = false;
 }
 

@@ -6,6 +6,7 @@
 //
 // Thread warnings: AddToQueue from any thread; everything else main thread.
 
+#include "Runtime/Interfaces/IScriptingThreads.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/PlatformSemaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -72,6 +73,9 @@ private:
     std::vector<PreloadManagerOperation*> m_Finished;
     PreloadManagerOperation* m_CurrentOperation;
     std::atomic<PreloadManagerOperation*> m_IntegratingOperation;
+    // Taken on the main thread just before the thread starts; the thread
+    // attaches to it and clears it.
+    ScriptingDomainPtr m_ThreadDomain;
     // Our own quit request: Stop sets it without joining yet.
     std::atomic<bool> m_QuitRequested;
     // Keeps a single step inside Stop from starting the thread again.

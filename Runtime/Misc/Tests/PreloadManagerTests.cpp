@@ -1,5 +1,8 @@
 #include "Runtime/Misc/PreloadManager.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -56,6 +59,9 @@ public:
 
     void Perform() override
     {
+        if (TLSAllocator<StackAllocator>* temp = GetMemoryManager().GetTempAllocator())
+            if (StackAllocator* stack = temp->GetCurrentAllocator())
+                m_TempStackSize = stack->GetBlockSize();
         m_Started = true;
         while (m_HoldPerform)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -79,6 +85,7 @@ public:
     std::atomic<bool> m_Started{false};
     std::atomic<bool> m_HoldPerform{false};
     std::atomic<bool> m_AllowActivation{true};
+    std::atomic<size_t> m_TempStackSize{0};
     bool m_NeedsIntegration = false;
     bool m_MustComplete = false;
     int m_Integrations = 0;
@@ -304,4 +311,49 @@ TEST_F(Preloading, LockPreloadingKeepsTheThreadOut)
     m_Manager.UnlockPreloading();
     m_Manager.WaitForAllAsyncOperationsToComplete();
     EXPECT_TRUE(operation.IsDone());
+}
+
+namespace
+{
+// Hands out a made-up domain and records who attaches to it.
+class RecordingScriptingThreads : public IScriptingThreads
+{
+public:
+    ScriptingDomainPtr scripting_domain_get() override
+    {
+        ++m_DomainRequests;
+        return reinterpret_cast<ScriptingDomainPtr>(&m_DomainRequests);
+    }
+    void scripting_thread_attach(ScriptingDomainPtr domain) override
+    {
+        m_AttachedDomain = domain;
+        m_AttachedThread = Thread::GetCurrentThreadID();
+    }
+    void scripting_thread_detach() override { ++m_Detaches; }
+
+    int m_DomainRequests = 0;
+    std::atomic<ScriptingDomainPtr> m_AttachedDomain{nullptr};
+    Thread::ThreadID m_AttachedThread{};
+    std::atomic<int> m_Detaches{0};
+};
+} // namespace
+
+TEST_F(Preloading, TheLoadingThreadGetsItsTemporaryStackAndJoinsTheScriptDomain)
+{
+    MemoryManager::StaticInitialize(); // engine threads get temporary stacks from here on
+    const bool hasTempStacks = GetMemoryManager().GetTempAllocator() != nullptr; // not with the system allocator
+    RecordingScriptingThreads scripting;
+    SetScriptingThreads(&scripting);
+    TestOperation& operation = Queue("probe");
+    m_Manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(operation.IsDone());
+    if (hasTempStacks)
+        EXPECT_EQ(size_t(0x40000), operation.m_TempStackSize.load());
+    EXPECT_EQ(1, scripting.m_DomainRequests);
+    EXPECT_EQ(reinterpret_cast<ScriptingDomainPtr>(&scripting.m_DomainRequests), scripting.m_AttachedDomain.load());
+    EXPECT_FALSE(Thread::EqualsCurrentThreadID(scripting.m_AttachedThread));
+    EXPECT_EQ(0, scripting.m_Detaches.load()) << "attached while the thread idles";
+    m_Manager.Stop();
+    EXPECT_EQ(1, scripting.m_Detaches.load());
+    SetScriptingThreads(nullptr);
 }
