@@ -9,6 +9,7 @@
 
 #include "Runtime/Serialize/PersistentManager.h"
 
+#include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManagerProfiler.h"
@@ -16,7 +17,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace
 {
@@ -26,10 +26,6 @@ ProfilerInformation gActivationQueueStalled("Loading.LoadFromActivationQueue sta
                                             kProfilerLoading);
 ProfilerInformation gFindInActivationQueue("Loading.FindInThreadedActivationQueue", kProfilerLoading);
 
-double SecondsNow()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 } // namespace
 
 void LoadProgress::Step()
@@ -276,7 +272,7 @@ void PersistentManager::IntegrateThreadedObjects(double budgetSeconds)
         m_IntegrationMutex.Unlock();
         return;
     }
-    const double start = SecondsNow();
+    const double start = GetTimeSinceStartup();
     for (;;)
     {
         if (!m_ActivationQueue.front().IsCompleted())
@@ -299,7 +295,7 @@ void PersistentManager::IntegrateThreadedObjects(double budgetSeconds)
         // The time test follows each object: at least one per call.
         if (!m_IntegrationAllowed.load() || !m_IntegrationMutex.TryLock())
             return;
-        if (m_ActivationQueue.empty() || SecondsNow() - start > budgetSeconds)
+        if (m_ActivationQueue.empty() || GetTimeSinceStartup() - start > budgetSeconds)
         {
             m_IntegrationMutex.Unlock();
             return;

@@ -78,11 +78,23 @@ std::vector<int>& FixtureAwakeOrder()
     return order;
 }
 
+namespace
+{
+FixtureAwakeHook* gAwakeHook = nullptr;
+}
+
+void SetFixtureAwakeHook(FixtureAwakeHook* hook)
+{
+    gAwakeHook = hook;
+}
+
 void FixtureAsset::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     ++m_AwakeCount;
     m_LastAwakeMode = int(mode);
     FixtureAwakeOrder().push_back(GetInstanceID());
+    if (gAwakeHook != nullptr)
+        gAwakeHook(*this);
 }
 
 void StartObjectModelWithFixtureClasses()

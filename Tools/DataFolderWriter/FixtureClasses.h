@@ -97,3 +97,7 @@ class FixtureStreamed : public Object
 
 // Instance IDs in the order FixtureAsset objects were awoken (main thread).
 std::vector<int>& FixtureAwakeOrder();
+// Called by every FixtureAsset awake after it is recorded (tests give awakes
+// a cost this way); null for none.
+typedef void FixtureAwakeHook(FixtureAsset& asset);
+void SetFixtureAwakeHook(FixtureAwakeHook* hook);

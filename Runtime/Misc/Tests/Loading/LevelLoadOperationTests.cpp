@@ -1,6 +1,7 @@
 // Level loads through the preload manager over a data folder laid out as a
 // build lays it out.
 
+#include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
@@ -10,8 +11,10 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
 #include "Tools/DataFolderWriter/DataFolderBuilder.h"
+#include "Tools/DataFolderWriter/FixtureClasses.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -112,6 +115,118 @@ TEST_F(LevelLoadOperation, AMissingLevelFileLoadsNothingAndStillFinishes)
     EXPECT_EQ(1.0f, operation->GetProgress());
     EXPECT_TRUE(operation->GetPreloadInstanceIDs().empty());
     operation->Release();
+}
+
+namespace
+{
+// Seconds on a clock that moves only while shared assets are awoken: each
+// costs what its value picks from the table.
+std::atomic<double> gBudgetClock{0.0};
+const double kAwakeCosts[] = {0.0005, 0.0015, 0.00025, 0.003, 0.001};
+const double kSlowestAwake = 0.003;
+
+double ReadBudgetClock() { return gBudgetClock.load(); }
+
+double AwakeCost(int value) { return kAwakeCosts[value % 5]; }
+
+void ChargeAwake(FixtureAsset& asset)
+{
+    gBudgetClock.store(gBudgetClock.load() + AwakeCost(asset.m_Value));
+}
+
+class IntegrationBudget : public LevelLoadOperation
+{
+protected:
+    void SetUp() override
+    {
+        LevelLoadOperation::SetUp();
+        gBudgetClock.store(1000.0);
+        SetTimeSinceStartupSource(&ReadBudgetClock);
+        SetFixtureAwakeHook(&ChargeAwake);
+        ASSERT_TRUE(SerializedFileWriter().WriteToFile("budget.level"));
+    }
+    void TearDown() override
+    {
+        SetFixtureAwakeHook(nullptr);
+        SetTimeSinceStartupSource(nullptr);
+        LevelLoadOperation::TearDown();
+    }
+
+    // Shared assets whose awakes cost 0.25 to 3 ms each.
+    static bool WriteCostlyAssets(const std::string& path, int count)
+    {
+        SerializedFileWriter writer;
+        FixtureAsset* asset = static_cast<FixtureAsset*>(Object::Produce(kFixtureAssetClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        bool ok = true;
+        for (int i = 1; i <= count; ++i)
+        {
+            asset->m_Value = i;
+            ok = writer.AddObject(*asset, i) && ok;
+        }
+        DestroySingleObject(asset);
+        return writer.WriteToFile(path) && ok;
+    }
+};
+} // namespace
+
+TEST_F(IntegrationBudget, AFrameNeverGoesPastItsBudgetByMoreThanTheSlowestObject)
+{
+    const int kAssets = 60;
+    const struct
+    {
+        ThreadPriority priority;
+        double budget;
+    } cases[] = {{kLowPriority, 0.002}, {kBelowNormalPriority, 0.004}, {kNormalPriority, 0.010}, {kHighPriority, 0.050},
+                 {ThreadPriority(3), 0.004}};
+    PreloadManager& preload = GetPreloadManager();
+    for (const auto& c : cases)
+    {
+        const std::string assets = "budget" + std::to_string(int(c.priority)) + ".assets";
+        ASSERT_TRUE(WriteCostlyAssets(assets, kAssets));
+        PreloadLevelOperation* operation =
+            PreloadLevelOperation::LoadLevel("budget.level", assets, -1, PreloadLevelOperation::kLoadAdditiveLevel, false);
+        operation->SetAllowSceneActivation(false); // only the budgeted integration runs meanwhile
+
+        // The stored priority counts only while the thread runs: start it
+        // while the preloading lock keeps it from reading.
+        preload.LockPreloading();
+        preload.UpdatePreloading();
+        preload.SetThreadPriority(c.priority);
+        ASSERT_EQ(c.priority, preload.GetThreadPriority());
+        preload.UnlockPreloading();
+
+        const size_t awokenBefore = FixtureAwakeOrder().size();
+        int busyFrames = 0;
+        for (int frame = 0; frame < 4000 && FixtureAwakeOrder().size() - awokenBefore < size_t(kAssets); ++frame)
+        {
+            const size_t before = FixtureAwakeOrder().size();
+            const double start = gBudgetClock.load();
+            preload.UpdatePreloading();
+            const size_t awoken = FixtureAwakeOrder().size() - before;
+            if (awoken == 0)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            ++busyFrames;
+            const double spent = gBudgetClock.load() - start;
+            const FixtureAsset* last = static_cast<FixtureAsset*>(Object::IDToPointer(FixtureAwakeOrder().back()));
+            ASSERT_NE(nullptr, last);
+            EXPECT_LE(spent, c.budget + kSlowestAwake + 1e-9) << c.priority;
+            // No object is begun once the budget is spent...
+            EXPECT_LE(spent - AwakeCost(last->m_Value), c.budget + 1e-9) << c.priority << " frame " << frame;
+            // ...and none is left over while budget remains.
+            if (GetPersistentManager().HasThreadedObjectsToIntegrate())
+                EXPECT_GT(spent, c.budget) << c.priority << " frame " << frame;
+        }
+        EXPECT_EQ(size_t(kAssets), FixtureAwakeOrder().size() - awokenBefore) << c.priority;
+        EXPECT_GT(busyFrames, 1) << c.priority;
+        EXPECT_FALSE(operation->IsDone());
+
+        operation->SetAllowSceneActivation(true);
+        ASSERT_TRUE(FramesUntil([&] { return operation->IsDone(); })) << c.priority;
+        operation->Release();
+    }
 }
 
 namespace
