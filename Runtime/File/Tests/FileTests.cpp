@@ -1,7 +1,7 @@
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"
+#include "Tests/Support/ConsoleLineCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,35 +12,18 @@
 
 namespace
 {
-std::vector<std::string> gErrors;
-bool CaptureErrors(LogType type, const char* format, va_list args)
-{
-    char buffer[1024];
-    vsnprintf(buffer, sizeof(buffer), format, args);
-    gErrors.push_back(buffer);
-    return false;
-}
-
 // A temporary folder, with logged lines captured instead of printed.
 class FileTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        gErrors.clear();
-        SetLogEntryHandler(CaptureErrors);
-        ASSERT_FALSE(folder.Path().empty());
-    }
-    void TearDown() override
-    {
-        SetLogEntryHandler(nullptr);
-        File::CleanupClass();
-    }
+    void SetUp() override { ASSERT_FALSE(folder.Path().empty()); }
+    void TearDown() override { File::CleanupClass(); }
     void Write(const std::string& name, const std::string& text)
     {
         ASSERT_TRUE(WriteBytesToFile(text.data(), (int)text.size(), folder / name));
     }
     TempFolder folder;
+    ConsoleLineCapture console;
 };
 } // namespace
 
@@ -52,13 +35,13 @@ TEST_F(FileTest, OpenMissingFileRetriesThenLogsUnlessSilent)
     EXPECT_FALSE(file.Open(missing, File::kReadPermission, File::kRetryOnOpenFail));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(seconds, 0.75); // four pauses of 0.2 s
-    ASSERT_EQ(1u, gErrors.size());
-    EXPECT_EQ(0u, gErrors[0].find("Failed to open file at path: " + missing));
+    ASSERT_EQ(1u, console.Count());
+    EXPECT_EQ(0u, console.Lines()[0].find("Failed to open file at path: " + missing));
 
     EXPECT_FALSE(file.Open(missing, File::kReadPermission, File::kSilentReturnOnOpenFail));
     EXPECT_FALSE(file.Open(missing, File::kReadWritePermission, File::kSilentReturnOnOpenFail));
     EXPECT_FALSE(file.Open(missing, (File::Permission)7, File::kSilentReturnOnOpenFail));
-    EXPECT_EQ(1u, gErrors.size());
+    EXPECT_EQ(1u, console.Count());
 }
 
 TEST_F(FileTest, ReadsAndWritesAtPositions)
@@ -90,9 +73,9 @@ TEST_F(FileTest, ReadsAndWritesAtPositions)
     File closed;
     EXPECT_EQ(0, closed.Read(0, buffer, 1));
     EXPECT_FALSE(closed.Write(0, buffer, 1));
-    ASSERT_EQ(2u, gErrors.size());
-    EXPECT_EQ(0u, gErrors[0].find("Reading failed because the file was not opened"));
-    EXPECT_EQ(0u, gErrors[1].find("Writing failed because the file was not opened"));
+    ASSERT_EQ(2u, console.Count());
+    EXPECT_EQ(0u, console.Lines()[0].find("Reading failed because the file was not opened"));
+    EXPECT_EQ(0u, console.Lines()[1].find("Writing failed because the file was not opened"));
 }
 
 TEST_F(FileTest, WholeFileReads)

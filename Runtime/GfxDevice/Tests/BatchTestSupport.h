@@ -106,13 +106,3 @@ public:
     bool failMap = false;
     int mapCount = 0, unmapCount = 0;
 };
-
-// Collects logged messages while alive.
-class LogCollector
-{
-public:
-    LogCollector();
-    ~LogCollector();
-    bool Logged(const char* text) const;
-    bool Empty() const;
-};

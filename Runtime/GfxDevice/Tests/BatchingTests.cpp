@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/Tests/BatchTestSupport.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +198,7 @@ TEST(StaticBatching, MeshesBeyondTheIndexBoundAreRefused)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        LogCollector log;
+        LogMessageCapture log;
         BatchTestDevice device;
         CapturingVBO vbo;
         device.BeginStaticBatching(PositionChannels(), c.topology);
@@ -205,7 +206,7 @@ TEST(StaticBatching, MeshesBeyondTheIndexBoundAreRefused)
             device.StaticBatchMesh(0, 3, indices, 0, size);
         device.EndStaticBatching(vbo, Matrix4x4f::identity, kNoScaleTransform, 0);
         EXPECT_EQ(c.expectedDrawn, vbo.drawnIndices.size());
-        EXPECT_EQ(c.refused, log.Logged("Static batch index buffer full"));
+        EXPECT_EQ(c.refused, log.Contains("Static batch index buffer full"));
     }
 }
 
@@ -225,10 +226,10 @@ Indices BatchOneTriangle(BatchTestDevice& device, uint32_t firstIndexByte)
 
 TEST(StaticBatching, IndexRangeOutsideTheMeshIsRefused)
 {
-    LogCollector log;
+    LogMessageCapture log;
     BatchTestDevice device;
     EXPECT_TRUE(BatchOneTriangle(device, 2).empty());
-    EXPECT_TRUE(log.Logged("outside its index buffer"));
+    EXPECT_TRUE(log.Contains("outside its index buffer"));
 }
 
 TEST(StaticBatching, StatisticsDisabledChangeNothing)
@@ -387,7 +388,7 @@ TEST(DynamicBatching, StripsOf4And3VerticesWriteTenIndices)
 
 TEST(DynamicBatching, MeshesBeyondTheChunkAreRefused)
 {
-    LogCollector log;
+    LogMessageCapture log;
     BatchTestDevice device;
     std::vector<FullVertex> source = MakeVertices(8);
     const VertexBufferData data = DescribeFullVertices(source);
@@ -400,8 +401,8 @@ TEST(DynamicBatching, MeshesBeyondTheChunkAreRefused)
     EXPECT_EQ(0u, device.DynamicBatchMesh(Matrix4x4f::identity, data, 6, 4, {tris, 6}, 0, 3)) << "outside the mesh";
     EXPECT_EQ(24u, device.DynamicBatchSprite(nullptr, sprite, 2, tris, 3, ColorRGBA32()));
     device.EndDynamicBatching(kNoScaleTransform);
-    EXPECT_TRUE(log.Logged("Dynamic batch is full"));
-    EXPECT_TRUE(log.Logged("outside its vertex or index data"));
+    EXPECT_TRUE(log.Contains("Dynamic batch is full"));
+    EXPECT_TRUE(log.Contains("outside its vertex or index data"));
     EXPECT_EQ(6u, device.dynamicVBO.GetReleasedVertices());
     EXPECT_EQ(9u, device.dynamicVBO.GetReleasedIndices());
     EXPECT_TRUE(device.dynamicVBO.GuardsIntact());

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/Tests/BatchTestSupport.h"
 #include "Runtime/Math/Vector3.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -78,10 +79,10 @@ TEST(ImmediateShape, DodecahedronEnclosesTheSphereOfItsScale)
 
 TEST(ImmediateShape, UnknownShapeDrawsNothing)
 {
-    LogCollector log;
+    LogMessageCapture log;
     RecordingGfxDevice device;
     device.ClearCalls();
     device.ImmediateShape(0, 0, 0, 1, ImmediateShapeType(2));
-    EXPECT_TRUE(log.Logged("Unknown ImmediateShape"));
+    EXPECT_TRUE(log.Contains("Unknown ImmediateShape"));
     EXPECT_TRUE(device.GetCalls().empty());
 }

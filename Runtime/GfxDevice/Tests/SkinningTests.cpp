@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/Tests/BatchTestSupport.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,7 @@ TEST_F(SkinningPassTest, JobsGiveTheSingleThreadedResult)
 
 TEST_F(SkinningPassTest, UnmappableBufferOrFullPassReleasesTheInfo)
 {
-    LogCollector log;
+    LogMessageCapture log;
     BatchTestDevice device;
     SkinnedMesh mesh = MakeMesh(1, 10);
     CapturingVBO vbo;
@@ -159,7 +160,7 @@ TEST_F(SkinningPassTest, UnmappableBufferOrFullPassReleasesTheInfo)
     EXPECT_TRUE(log.Empty()) << "a lost buffer is no error";
     EXPECT_TRUE(device.SkinMesh(mesh.Info(), nullptr));
     EXPECT_FALSE(device.SkinMesh(mesh.Info(), nullptr)) << "more meshes than announced";
-    EXPECT_TRUE(log.Logged("more meshes than BeginSkinning announced"));
+    EXPECT_TRUE(log.Contains("more meshes than BeginSkinning announced"));
     EXPECT_EQ(2, s_Released.load());
     device.EndSkinning();
     EXPECT_EQ(3, s_Released.load());

@@ -6,8 +6,8 @@
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +32,6 @@ public:
 
 namespace
 {
-std::vector<std::string> s_Messages;
-void Collect(const std::string& condition, const std::string&, int)
-{
-    s_Messages.push_back(condition);
-}
-
 class FakeServices : public IDrawHelperServices
 {
 public:
@@ -74,8 +68,6 @@ protected:
     {
         SetGfxDevice(&device);
         SetDrawHelperServices(&services);
-        s_Messages.clear();
-        RegisterLogCallback(Collect, true);
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
         savedCaps = gGraphicsCaps;
         device.ClearCalls();
@@ -83,16 +75,8 @@ protected:
     void TearDown() override
     {
         gGraphicsCaps = savedCaps;
-        RegisterLogCallback(nullptr, true);
         SetDrawHelperServices(nullptr);
         SetGfxDevice(nullptr);
-    }
-    static bool Logged(const char* text)
-    {
-        for (const std::string& m : s_Messages)
-            if (m.find(text) != std::string::npos)
-                return true;
-        return false;
     }
     std::vector<std::string> CallsStartingWith(const char* prefix) const
     {
@@ -107,6 +91,7 @@ protected:
     FakeServices services;
     ChannelAssigns channels;
     GraphicsCaps savedCaps;
+    LogMessageCapture logged;
 };
 
 Mesh ThreeSubMeshes(VBO* vbo)
@@ -162,18 +147,18 @@ TEST_F(DrawHelpers, DrawProceduralNeedsInstancingForInstances)
     gGraphicsCaps.hasComputeShaders = false;
     device.BeginFrameStats();
     DrawUtil::DrawProcedural(kPrimitiveTriangles, 6, 1);
-    EXPECT_TRUE(s_Messages.empty());
+    EXPECT_TRUE(logged.Empty());
     EXPECT_EQ(1, device.GetFrameStats().GetDrawStats().calls);
     EXPECT_EQ(6, device.GetFrameStats().GetDrawStats().verts);
     DrawUtil::DrawProcedural(kPrimitiveTriangles, 6, 2);
-    EXPECT_TRUE(Logged("Can't do instanced Graphics.DrawProcedural"));
+    EXPECT_TRUE(logged.Contains("Can't do instanced Graphics.DrawProcedural"));
     EXPECT_EQ(1, device.GetFrameStats().GetDrawStats().calls);
 
     DrawUtil::DrawProceduralIndirect(kPrimitiveTriangles, nullptr, 0);
-    EXPECT_TRUE(Logged("Can't do indirect Graphics.DrawProcedural"));
+    EXPECT_TRUE(logged.Contains("Can't do indirect Graphics.DrawProcedural"));
     gGraphicsCaps.hasInstancing = gGraphicsCaps.hasComputeShaders = true;
     DrawUtil::DrawProceduralIndirect(kPrimitiveTriangles, nullptr, 0);
-    EXPECT_TRUE(Logged("Graphics.DrawProcedural with invalid buffer"));
+    EXPECT_TRUE(logged.Contains("Graphics.DrawProcedural with invalid buffer"));
     EXPECT_EQ(1, device.GetFrameStats().GetDrawStats().calls);
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST(CachedReader, ReadPastTheRangeLogsOnceAndReadsZeros)
 {
     Bytes bytes(64, 0xAB);
     MemoryCacheReader source(bytes);
-    LogCapture log;
+    LogMessageCapture log;
     CachedReader reader;
     reader.InitRead(source, 0, 10);
     reader.SetPosition(8);
@@ -104,7 +105,7 @@ TEST(CachedReader, LaterBlocksAreClippedToTheRangeToo)
     // the range ends in a block locked after the first.
     Bytes bytes(1000, 0xCD);
     MemoryCacheReader source(bytes);
-    LogCapture log;
+    LogMessageCapture log;
     CachedReader reader;
     reader.InitRead(source, 0, 600);
     reader.SetPosition(598);
@@ -148,7 +149,7 @@ TEST(FileCacherRead, KeepsAtMostTheMaximumOfUnlockedBlocks)
 
 TEST(FileCacherRead, MissingFileIsReported)
 {
-    LogCapture log;
+    LogMessageCapture log;
     FileCacherRead cacher("/nonexistent/serialize/file", kFileCacheBlockSize, 2);
     EXPECT_FALSE(cacher.IsOpen());
     EXPECT_TRUE(log.Contains("Could not open file /nonexistent/serialize/file for read"));
@@ -216,7 +217,7 @@ TEST(ResourceImage, ArraysComeFromTheImageWithinItsBounds)
         cache.InitRead(source, 0, bytes.size());
         cache.InitResourceImages(group);
         cache.SetActiveResourceImage(kResourceImageDefault);
-        LogCapture log;
+        LogMessageCapture log;
         std::vector<std::uint8_t> values;
         reader.Transfer(values, "values");
         EXPECT_EQ(values.size(), c.expected) << c.hex;
@@ -232,7 +233,7 @@ TEST(ResourceImage, ArraysComeFromTheImageWithinItsBounds)
 
 TEST(ResourceImage, MissingImageIsNotUsed)
 {
-    LogCapture log;
+    LogMessageCapture log;
     ResourceImage image("/nonexistent/image.res", false);
     EXPECT_FALSE(image.IsValid());
     EXPECT_TRUE(log.Contains("Resource image couldn't be loaded completely"));

@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/Tests/MutationFixture.h"
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions/StdConverters.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,13 +49,13 @@ TEST(Mutation, HostileInputsFailCleanly)
     // The seeds themselves read without a single message.
     for (const Bytes& seed : seeds)
     {
-        LogCapture log;
+        LogMessageCapture log;
         ReadMutatedInput(seed.data(), seed.size());
         EXPECT_EQ(log.Count(), 0u);
     }
     for (int iteration = 0; iteration < 6000; ++iteration)
     {
-        LogCapture log;
+        LogMessageCapture log;
         const Bytes input = Mutate(seeds[iteration % 2], random);
         ReadMutatedInput(input.data(), input.size());
     }

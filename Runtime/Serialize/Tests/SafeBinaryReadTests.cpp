@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StdConverters.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -343,7 +344,7 @@ TEST_F(SafeBinaryReadTest, RootNameMismatchIsReportedAndRead)
     const Bytes bytes = WriteValue<false>(stored);
     TypeTree tree = TreeOf(stored);
     tree.m_Name = "Other";
-    LogCapture log;
+    LogMessageCapture log;
     Holder<int> read;
     SafeRead(tree, bytes, read);
     EXPECT_TRUE(log.Contains("name != m_OldBaseType->m_Name"));
@@ -384,7 +385,7 @@ TEST_F(SafeBinaryReadTest, WeightlessElementsCannotInflateTheWork)
 
     Bytes bytes = HexBytes("00 00 10 00"); // a million elements
     bytes.resize(4096, 0);
-    LogCapture log;
+    LogMessageCapture log;
     ListHolder holder;
     SafeRead(root, bytes, holder);
     EXPECT_TRUE(holder.m_List.empty());

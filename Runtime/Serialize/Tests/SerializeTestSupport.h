@@ -1,6 +1,6 @@
 #pragma once
-// Shared parts of the serialization tests: a log capture that silences the
-// console, byte helpers, and small fixture classes.
+// Shared parts of the serialization tests: byte helpers and small fixture
+// classes.
 
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -10,17 +10,6 @@
 #include <vector>
 
 typedef std::vector<std::uint8_t> Bytes;
-
-// Collects every log message while alive and keeps them off the console.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    const std::vector<std::string>& Messages() const;
-    bool Contains(const std::string& text) const;
-    size_t Count() const { return Messages().size(); }
-};
 
 Bytes HexBytes(const char* hex); // "05 00 0a"
 std::string ToHex(const Bytes& bytes);

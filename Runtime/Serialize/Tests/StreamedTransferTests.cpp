@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -258,7 +259,7 @@ TEST(StreamedBinaryRead, HostileCountsFailWithoutAllocating)
     };
     for (const CountCase& hostile : cases)
     {
-        LogCapture log;
+        LogMessageCapture log;
         const Bytes bytes = HexBytes(hostile.hex);
         MemoryCacheReader source(bytes);
         StreamedBinaryRead<false> reader;
@@ -282,7 +283,7 @@ TEST(TransferUtility, VectorRoundTripAndShortVector)
 
     // A vector shorter than the class reads: the message names the memory
     // stream and what is missing reads as zero.
-    LogCapture log;
+    LogMessageCapture log;
     Bytes shortBytes = HexBytes("01 00 00 00 02 00");
     std::pair<int, int> values = {9, 9};
     EXPECT_FALSE(ReadFromVector(values, shortBytes, 0));

@@ -2,6 +2,7 @@
 
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ TEST(TypeTree, ChildAndDepthLimits)
             for (int level = 1; level <= limit.depth; ++level)
                 AppendNode(bytes, "S", "s", -1, level < limit.depth ? 1 : 0);
         }
-        LogCapture log;
+        LogMessageCapture log;
         TypeTree tree;
         EXPECT_EQ(ReadBytes(bytes, tree), limit.accepted) << limit.name;
         EXPECT_EQ(log.Contains(kHeaderInvalid), !limit.accepted) << limit.name;
@@ -164,7 +165,7 @@ TEST(TypeTree, HostileHeadersAreRefused)
     const Bytes onlyStrings = HexBytes("41 00 42");
     for (const Bytes* bytes : std::initializer_list<const Bytes*>{&negative, &truncated, &onlyStrings})
     {
-        LogCapture log;
+        LogMessageCapture log;
         TypeTree tree;
         EXPECT_FALSE(ReadBytes(*bytes, tree));
         EXPECT_TRUE(log.Contains(kHeaderInvalid));

@@ -4,8 +4,8 @@
 #include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/Graphics/Image/DXTCompression.h"
 #include "Runtime/Graphics/Image/Image.h"
-#include "Runtime/Graphics/Image/Tests/LogCapture.h"
 #include "Runtime/Math/Color.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +64,10 @@ TEST(PixelAccess, GetPixelPerFormat)
 
     for (int format : {kTexFormatBGR24, kTexFormatPVRTC_RGB4, kTexFormatARGBFloat})
     {
-        LogCapture log;
+        LogMessageCapture log(LogMessageCapture::kMainThreadOnly);
         std::vector<uint8_t> bytes(64, 0);
         EXPECT_TRUE(Same(ColorRGBA32(255, 255, 255, 255), GetImagePixel(bytes.data(), 1, 1, format, 1, 0, 0)));
-        EXPECT_TRUE(log.Has(kUnsupportedGetPixelOpFormatMessage)) << format;
+        EXPECT_TRUE(log.Contains(kUnsupportedGetPixelOpFormatMessage, kLogTypeError)) << format;
     }
 }
 
@@ -96,12 +96,12 @@ TEST(PixelAccess, SetPixelConvertsAndRounds)
     SetImagePixel(rgb565, 0, 0, 1, ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
     EXPECT_EQ(0xF800 | (32 << 5), rgb565.GetImageData()[0] | (rgb565.GetImageData()[1] << 8));
 
-    LogCapture log;
+    LogMessageCapture log(LogMessageCapture::kMainThreadOnly);
     Image bgra(1, 1, kTexFormatBGRA32);
     bgra.GetImageData()[0] = 7;
     SetImagePixel(bgra, 0, 0, 1, ColorRGBAf(1, 1, 1, 1));
     EXPECT_EQ(7, bgra.GetImageData()[0]);
-    EXPECT_TRUE(log.Has(kUnsupportedSetPixelOpFormatMessage));
+    EXPECT_TRUE(log.Contains(kUnsupportedSetPixelOpFormatMessage, kLogTypeError));
 }
 
 TEST(PixelAccess, BilinearSampling)
@@ -119,11 +119,11 @@ TEST(PixelAccess, BilinearSampling)
     EXPECT_FLOAT_EQ(1.0f, GetImagePixelBilinear(green, 4, 4, kTexFormatDXT1, 1, 0.3f, 0.3f).g);
     EXPECT_FLOAT_EQ(1.0f, GetImagePixelBilinear(green, 4, 4, kTexFormatDXT1, 0, 0.95f, 0.95f).g);
 
-    LogCapture log;
+    LogMessageCapture log(LogMessageCapture::kMainThreadOnly);
     const ColorRGBAf white = GetImagePixelBilinear(px.data(), 2, 2, kTexFormatRGB565, 1, 0.5f, 0.5f);
     EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), white);
     EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), GetImagePixelBilinear(px.data(), 2, 2, kTexFormatETC2_RGB, 1, 0.5f, 0.5f));
-    EXPECT_TRUE(log.Has(kUnsupportedGetPixelOpFormatMessage));
+    EXPECT_TRUE(log.Contains(kUnsupportedGetPixelOpFormatMessage, kLogTypeError));
 }
 
 TEST(PixelAccess, GetPixelBlockChecks)
@@ -131,21 +131,21 @@ TEST(PixelAccess, GetPixelBlockChecks)
     std::vector<uint8_t> px(8 * 8 * 4, 0);
     ColorRGBAf out[64];
     {
-        LogCapture log;
+        LogMessageCapture log(LogMessageCapture::kMainThreadOnly);
         EXPECT_FALSE(GetImagePixelBlock(px.data(), 8, 8, kTexFormatRGBA32, -1, -1, 2, 2, out));
         EXPECT_EQ("Texture rectangle is out of bounds (-1 < 0)", log.Last());
     }
     {
-        LogCapture log;
+        LogMessageCapture log(LogMessageCapture::kMainThreadOnly);
         EXPECT_FALSE(GetImagePixelBlock(px.data(), 8, 8, kTexFormatRGBA32, 6, 0, 4, 1, out));
         EXPECT_EQ("Texture rectangle is out of bounds (6 + 4 > 8)", log.Last());
     }
     {
-        LogCapture log;
+        LogMessageCapture log(LogMessageCapture::kMainThreadOnly);
         EXPECT_FALSE(GetImagePixelBlock(px.data(), 8, 8, kTexFormatRGBA32, 0, 0, 0, 1, out));
-        EXPECT_TRUE(log.Has("Width and height must be positive"));
+        EXPECT_TRUE(log.Contains("Width and height must be positive", kLogTypeError));
         EXPECT_FALSE(GetImagePixelBlock(px.data(), 8, 8, kTexFormatRGBA4444, 0, 0, 1, 1, out));
-        EXPECT_TRUE(log.Has(kUnsupportedGetPixelOpFormatMessage));
+        EXPECT_TRUE(log.Contains(kUnsupportedGetPixelOpFormatMessage, kLogTypeError));
     }
 }
 
@@ -187,9 +187,9 @@ TEST(PixelAccess, SetPixelBlockChecksInOrder)
     };
     for (const Case& c : cases)
     {
-        LogCapture log;
+        LogMessageCapture log(LogMessageCapture::kMainThreadOnly);
         EXPECT_FALSE(SetImagePixelBlock(px.data(), 8, 8, c.format, c.x, c.y, c.w, c.h, c.count, colors));
-        EXPECT_TRUE(log.Has(c.message)) << c.message;
+        EXPECT_TRUE(log.Contains(c.message, kLogTypeError)) << c.message;
     }
     EXPECT_EQ(std::vector<uint8_t>(8 * 8 * 4, 0), px);
 
@@ -229,10 +229,10 @@ TEST(PixelUtilities, RGBMAlphaAndPremultiply)
     std::memcpy(image.GetImageData(), value, 4);
     Premultiply(image);
     EXPECT_EQ((std::vector<uint8_t>{100, 50, 25, 128}), std::vector<uint8_t>(image.GetImageData(), image.GetImageData() + 4));
-    LogCapture log;
+    LogMessageCapture log(LogMessageCapture::kMainThreadOnly);
     Image rgb(1, 1, kTexFormatRGB24);
     Premultiply(rgb);
-    EXPECT_TRUE(log.Has("Unsupported"));
+    EXPECT_TRUE(log.Contains("Unsupported", kLogTypeError));
 }
 
 TEST(PixelUtilities, Swizzles)

@@ -9,9 +9,10 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+#include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 #include "Tools/DataFolderWriter/DataFolderBuilder.h"
 #include "Tools/DataFolderWriter/FixtureClasses.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,31 +22,13 @@
 
 namespace
 {
-class LevelLoadOperation : public TempFolderTest
+class LevelLoadOperation : public FixtureDataFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        m_PreviousDirectory = File::GetCurrentDirectory();
-        ASSERT_TRUE(WriteFixtureDataFolder(m_Folder, m_Layout));
-        File::SetCurrentDirectory(m_Folder);
-        InitPathNamePersistentManager();
-    }
     void TearDown() override
     {
         ReleasePreloadManager();
-        ManagerContext& context = GetManagerContext();
-        for (Object*& manager : context.m_Managers)
-            manager = nullptr;
-        std::vector<Object*> objects;
-        Object::FindObjectsOfType(ClassID(Object), &objects, false);
-        for (Object* obj : objects)
-            if (obj->GetInstanceID() > 0)
-                UnloadObject(obj);
-        CleanupPersistentManager();
-        File::SetCurrentDirectory(m_PreviousDirectory);
-        TempFolderTest::TearDown();
+        FixtureDataFolderTest::TearDown();
     }
 
     // Frames until the condition holds; false after about two seconds.
@@ -71,15 +54,12 @@ protected:
             values.insert(static_cast<FixtureAsset*>(obj)->m_Value);
         return values;
     }
-
-    FixtureDataFolder m_Layout;
-    std::string m_PreviousDirectory;
 };
 } // namespace
 
 TEST_F(LevelLoadOperation, HeldActivationKeepsProgressAtNineTenthsUntilAllowed)
 {
-    LoadLogCapture log;
+    LogMessageCapture log;
     PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
         FixtureLevelFileName(1), FixtureSharedAssetsFileName(1), 1, PreloadLevelOperation::kLoadSingleLevel, false);
     EXPECT_EQ("Loading level0", operation->GetDebugName());
@@ -108,7 +88,7 @@ TEST_F(LevelLoadOperation, HeldActivationKeepsProgressAtNineTenthsUntilAllowed)
 
 TEST_F(LevelLoadOperation, AMissingLevelFileLoadsNothingAndStillFinishes)
 {
-    LoadLogCapture log;
+    LogMessageCapture log;
     PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(
         "no such level", "no such assets", -1, PreloadLevelOperation::kLoadAdditiveLevel, false);
     ASSERT_TRUE(FramesUntil([&] { return operation->IsDone(); }));
@@ -260,7 +240,7 @@ protected:
 
 TEST_F(ResourceLoadOperation, TwoEntriesSharingADependencyPreloadItOnce)
 {
-    LoadLogCapture log;
+    LogMessageCapture log;
     PersistentManager& persistent = GetPersistentManager();
     const int shared1 = persistent.GetInstanceIDFromPathAndFileID(FixtureSharedAssetsFileName(1), FixtureDataFolder::kSharedAssetID);
     const int shared2 = persistent.GetInstanceIDFromPathAndFileID(FixtureSharedAssetsFileName(2), FixtureDataFolder::kSharedAssetID);

@@ -18,10 +18,11 @@
 #include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+#include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/DataFolderWriter/ObjectListWriter.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,7 @@ protected:
     }
 
     FakeClock m_Clock;
-    LoadLogCapture m_Log;
+    LogMessageCapture m_Log;
     std::string m_Folder;
     std::string m_PreviousDirectory;
 };

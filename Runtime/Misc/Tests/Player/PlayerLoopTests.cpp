@@ -14,8 +14,9 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
-#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+#include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -319,7 +320,7 @@ TEST_F(PlayerLoopTest, BatchModeNeverRendersOrPresentsButRunsEndOfFrameWork)
 
 TEST_F(PlayerLoopTest, ALostDeviceSkipsTheFrameUnlessItCanBeRestored)
 {
-    LoadLogCapture log;
+    LogMessageCapture log;
     LosableDevice device;
     SetGfxDevice(&device);
     WarmUp();
@@ -339,7 +340,7 @@ TEST_F(PlayerLoopTest, ALostDeviceSkipsTheFrameUnlessItCanBeRestored)
 
 TEST_F(PlayerLoopTest, TheHookRunsTwiceAndARecursiveFrameIsRefused)
 {
-    LoadLogCapture log;
+    LogMessageCapture log;
     CountingHook hook;
     hook.m_Reenter = true;
     EXPECT_TRUE(PlayerLoop(true, false, &hook));

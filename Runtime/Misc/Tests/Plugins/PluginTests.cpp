@@ -3,8 +3,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/Plugins.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,19 +37,6 @@ void InstallRecorder(const char* libraryName)
     dlclose(handle); // the registration keeps its own reference
 }
 
-std::vector<std::string> s_Errors;
-
-void CaptureError(const std::string& condition, const std::string&, int type)
-{
-    if (type == kLogTypeError)
-        s_Errors.push_back(condition);
-}
-
-bool SilenceConsole(LogType, const char*, va_list)
-{
-    return false;
-}
-
 class NativePlugins : public testing::Test
 {
 protected:
@@ -75,17 +62,16 @@ protected:
 TEST_F(NativePlugins, NamesThatLeaveThePluginFolderAreRefusedAndNothingIsLoaded)
 {
     const char* refused[] = {"../Plugins/TestRenderPlugin", "Plugins/TestRenderPlugin", "..", "/tmp/TestRenderPlugin", ""};
-    RegisterLogCallback(&CaptureError, true);
-    SetLogEntryHandler(&SilenceConsole);
-    for (const char* name : refused)
     {
-        s_Errors.clear();
-        EXPECT_STREQ(name, FindAndLoadTovixPlugin(name)) << name;
-        EXPECT_EQ(0, GetRegisteredPluginCount()) << name;
-        EXPECT_EQ(1u, s_Errors.size()) << name;
+        LogMessageCapture log;
+        for (const char* name : refused)
+        {
+            log.Clear();
+            EXPECT_STREQ(name, FindAndLoadTovixPlugin(name)) << name;
+            EXPECT_EQ(0, GetRegisteredPluginCount()) << name;
+            EXPECT_EQ(1u, log.MessagesOfType(kLogTypeError).size()) << name;
+        }
     }
-    SetLogEntryHandler(nullptr);
-    RegisterLogCallback(nullptr, true);
     EXPECT_STREQ("NoSuchPlugin", FindAndLoadTovixPlugin("NoSuchPlugin"));
     EXPECT_EQ(0, GetRegisteredPluginCount());
 }

@@ -7,27 +7,14 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialize/ObjectUtility/ObjectTransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <string>
 
 namespace
 {
-std::vector<std::string> gMessages;
-
-void Capture(const std::string& condition, const std::string&, int)
-{
-    gMessages.push_back(condition);
-}
-
-bool Silence(LogType, const char*, va_list)
-{
-    return false;
-}
-
 class ObjectTransferUtilityTest : public ::testing::Test
 {
 protected:
@@ -39,17 +26,6 @@ protected:
         ManagerContextInitializeClasses();
         Object::CallInitializeClass();
     }
-    void SetUp() override
-    {
-        gMessages.clear();
-        RegisterLogCallback(&Capture, true);
-        SetLogEntryHandler(&Silence);
-    }
-    void TearDown() override
-    {
-        RegisterLogCallback(nullptr, true);
-        SetLogEntryHandler(nullptr);
-    }
     // A named asset of a class whose subsystem stands in as a placeholder.
     static NamedObject* MakeNamed(int classID, const char* name)
     {
@@ -58,6 +34,8 @@ protected:
             object->SetName(name);
         return object;
     }
+
+    LogMessageCapture m_Log;
 };
 } // namespace
 
@@ -69,7 +47,7 @@ TEST_F(ObjectTransferUtilityTest, CopySerializedCopiesTheStoredState)
     ASSERT_NE(destination, nullptr);
     CopySerialized(*source, *destination);
     EXPECT_STREQ(destination->GetName(), "original");
-    EXPECT_TRUE(gMessages.empty());
+    EXPECT_TRUE(m_Log.Empty());
 }
 
 TEST_F(ObjectTransferUtilityTest, CopySerializedRefusesOtherClasses)
@@ -80,8 +58,8 @@ TEST_F(ObjectTransferUtilityTest, CopySerializedRefusesOtherClasses)
     ASSERT_NE(mesh, nullptr);
     CopySerialized(*material, *mesh);
     EXPECT_STREQ(mesh->GetName(), "mesh");
-    ASSERT_EQ(gMessages.size(), 1u);
-    EXPECT_EQ(gMessages[0], "Source and Destination Types do not match");
+    ASSERT_EQ(m_Log.Count(), 1u);
+    EXPECT_EQ(m_Log.Messages()[0], "Source and Destination Types do not match");
 }
 
 TEST_F(ObjectTransferUtilityTest, VectorRoundTripAndTypeTree)
@@ -105,8 +83,8 @@ TEST_F(ObjectTransferUtilityTest, VectorRoundTripAndTypeTree)
     // A vector shorter than the object reads.
     bytes.resize(6);
     ReadObjectFromVector(destination, bytes);
-    EXPECT_FALSE(gMessages.empty());
-    EXPECT_EQ(gMessages.back(), "Error while reading serialized data.");
+    EXPECT_FALSE(m_Log.Empty());
+    EXPECT_EQ(m_Log.Last(), "Error while reading serialized data.");
 }
 
 TEST_F(ObjectTransferUtilityTest, CollectPPtrsHoldsTheObjectItself)

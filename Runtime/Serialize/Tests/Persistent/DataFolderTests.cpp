@@ -8,49 +8,24 @@
 #include "Runtime/Profiler/TovixProfiler.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+#include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 #include "Tools/DataFolderWriter/DataFolderBuilder.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <cstdio>
 #include <set>
 
 namespace
 {
-class DataFolderTest : public TempFolderTest
+class DataFolderTest : public FixtureDataFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        m_PreviousDirectory = File::GetCurrentDirectory();
-        ASSERT_TRUE(WriteFixtureDataFolder(m_Folder, m_Layout));
-        File::SetCurrentDirectory(m_Folder);
-        InitPathNamePersistentManager();
-    }
-    void TearDown() override
-    {
-        ManagerContext& context = GetManagerContext();
-        for (Object*& manager : context.m_Managers)
-            manager = nullptr;
-        std::vector<Object*> objects;
-        Object::FindObjectsOfType(ClassID(Object), &objects, false);
-        for (Object* obj : objects)
-            if (obj->GetInstanceID() > 0)
-                UnloadObject(obj);
-        CleanupPersistentManager();
-        File::SetCurrentDirectory(m_PreviousDirectory);
-        TempFolderTest::TearDown();
-    }
-
     template<class T>
     T* Load(const std::string& file, SInt32 localID)
     {
         const int instanceID = GetPersistentManager().GetInstanceIDFromPathAndFileID(file, localID);
         return dynamic_cast<T*>(GetPersistentManager().ReadObject(instanceID));
     }
-
-    FixtureDataFolder m_Layout;
-    std::string m_PreviousDirectory;
 };
 } // namespace
 
@@ -66,7 +41,7 @@ TEST_F(DataFolderTest, FilesAreNamedAsABuildNamesThem)
 
 TEST_F(DataFolderTest, MainDataInstallsEveryGlobalManager)
 {
-    LoadLogCapture log;
+    LogMessageCapture log;
     EXPECT_EQ("", PlayerLoadSettingsAndInput("mainData"));
     EXPECT_EQ("", PlayerLoadGlobalManagers("mainData"));
     const ManagerContext& context = GetManagerContext();
@@ -78,7 +53,7 @@ TEST_F(DataFolderTest, MainDataInstallsEveryGlobalManager)
 
 TEST_F(DataFolderTest, EachLevelLoadsAndReachesItsSharedAssetsOnDemand)
 {
-    LoadLogCapture log;
+    LogMessageCapture log;
     for (int level = 1; level <= m_Layout.levelCount; ++level)
     {
         FixtureAsset* object = Load<FixtureAsset>(FixtureLevelFileName(level), FixtureDataFolder::kLevelObjectID);
@@ -97,7 +72,7 @@ TEST_F(DataFolderTest, EachLevelLoadsAndReachesItsSharedAssetsOnDemand)
 
 TEST_F(DataFolderTest, StreamedObjectsPointIntoTheSideFile)
 {
-    LoadLogCapture log;
+    LogMessageCapture log;
     std::FILE* side = std::fopen(PathOf("sharedassets1.assets.resS").c_str(), "rb");
     ASSERT_NE(nullptr, side);
     std::vector<std::uint8_t> sideBytes(m_Layout.sideFileSize);

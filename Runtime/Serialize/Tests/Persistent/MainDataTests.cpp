@@ -3,7 +3,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+#include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <memory>
 
@@ -14,15 +15,7 @@ class MainDataTest : public TempFolderTest
 protected:
     void TearDown() override
     {
-        ManagerContext& context = GetManagerContext();
-        for (Object*& manager : context.m_Managers)
-            manager = nullptr;
-        std::vector<Object*> objects;
-        Object::FindObjectsOfType(ClassID(Object), &objects, false);
-        for (Object* obj : objects)
-            if (obj->GetInstanceID() > 0)
-                UnloadObject(obj);
-        CleanupPersistentManager();
+        UnloadFilesAndCleanupPersistentManager();
         TempFolderTest::TearDown();
     }
 };
@@ -47,7 +40,7 @@ TEST_F(MainDataTest, GlobalManagersLoadFromMainData)
     const std::string mainData = PathOf("mainData");
     ASSERT_TRUE(writer.WriteToFile(mainData));
 
-    LoadLogCapture log;
+    LogMessageCapture log;
     EXPECT_EQ("", PlayerLoadSettingsAndInput(mainData));
     EXPECT_EQ("", PlayerLoadGlobalManagers(mainData));
     EXPECT_FALSE(log.Contains("creating from code"));

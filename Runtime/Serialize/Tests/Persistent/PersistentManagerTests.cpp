@@ -3,7 +3,8 @@
 
 #include "Runtime/File/File.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+#include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <memory>
 #include <random>
@@ -22,12 +23,7 @@ protected:
     }
     void TearDown() override
     {
-        // Stored objects take IDs from this manager: none may outlive it.
-        std::vector<Object*> objects;
-        Object::FindObjectsOfType(ClassID(Object), &objects, false);
-        for (Object* obj : objects)
-            if (obj->GetInstanceID() > 0)
-                UnloadObject(obj);
+        UnloadFileObjects();
         m_Manager.reset();
         TempFolderTest::TearDown();
     }
@@ -113,7 +109,7 @@ TEST_F(PersistentManagerTest, FileAReferencingFileBLoadsBOnDemand)
     WriteLinkedFiles();
     const int firstID = m_Manager->GetInstanceIDFromPathAndFileID(PathOf("a.assets"), 1);
     const int secondID = m_Manager->GetInstanceIDFromPathAndFileID(PathOf("a.assets"), 2);
-    LoadLogCapture log;
+    LogMessageCapture log;
     FixtureAsset* first = static_cast<FixtureAsset*>(m_Manager->ReadObject(firstID));
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(11, first->m_Value);
@@ -177,7 +173,7 @@ TEST_F(PersistentManagerTest, UnloadedStreamReopensUnderTheSameIDs)
     EXPECT_EQ(11, again->m_Value);
     EXPECT_EQ(2, again->m_AwakeCount);
 
-    LoadLogCapture log;
+    LogMessageCapture log;
     FixtureAsset* loose = MakeFixtureAsset(1);
     EXPECT_FALSE(m_Manager->ReloadFromDisk(loose));
     EXPECT_TRUE(log.Contains("Trying to reload asset from disk that is not stored on disk"));
@@ -186,7 +182,7 @@ TEST_F(PersistentManagerTest, UnloadedStreamReopensUnderTheSameIDs)
 
 TEST_F(PersistentManagerTest, MissingFilesAndUnmappedIDs)
 {
-    LoadLogCapture log;
+    LogMessageCapture log;
     EXPECT_EQ(-1, m_Manager->GetClassIDFromPathAndFileID(PathOf("missing"), 1));
     EXPECT_TRUE(m_Manager->IsFileEmpty(PathOf("missing")));
     EXPECT_EQ(nullptr, m_Manager->ReadObject(m_Manager->GetInstanceIDFromPathAndFileID(PathOf("missing"), 1)));
@@ -213,7 +209,7 @@ TEST_F(PersistentManagerTest, CachedLoadOntoALoadedStreamReplacesIt)
     const std::string a = PathOf("a.assets");
     EXPECT_EQ(kFixtureAssetClassID, m_Manager->GetClassIDFromPathAndFileID(a, 1));
     ASSERT_TRUE(m_Manager->IsStreamLoaded(a));
-    LoadLogCapture log;
+    LogMessageCapture log;
     EXPECT_TRUE(m_Manager->LoadCachedFile(a, PathOf("b.assets")));
     EXPECT_TRUE(log.Contains("Tryng to load a stream which is already loaded."));
     EXPECT_TRUE(m_Manager->HasMemoryOrCachedSerializedFile(a));
@@ -285,7 +281,7 @@ TEST_F(PersistentManagerTest, MutatedFilesLoadOrFailCleanly)
     ASSERT_TRUE(ReadStringFromFile(&text, PathOf("a.assets")));
     const Bytes original(text.begin(), text.end());
     std::mt19937 random(1234);
-    LoadLogCapture log;
+    LogMessageCapture log;
     for (int round = 0; round < 300; ++round)
     {
         Bytes mutated = original;

@@ -3,7 +3,8 @@
 
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/FileCacherRead.h"
-#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+#include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <cstring>
 #include <functional>
@@ -106,7 +107,7 @@ TEST_F(SerializedFileTest, EveryWrittenVersionReadsBack)
         settings.storeTypeTrees = c.trees;
         SerializedFileWriter writer = MakeTwoAssetWriter(settings);
         writer.AddExternal("sharedassets0.assets", TovixGUID(1, 2, 3, 4), 3);
-        LoadLogCapture log;
+        LogMessageCapture log;
         std::unique_ptr<SerializedFile> file = Open(writer.Build());
         ASSERT_NE(nullptr, file);
         EXPECT_EQ(0u, log.Count());
@@ -181,7 +182,7 @@ TEST_F(SerializedFileTest, HeaderRefusalsAreSilent)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        LoadLogCapture log;
+        LogMessageCapture log;
         EXPECT_EQ(nullptr, Open(c.bytes));
         EXPECT_EQ(0u, log.Count());
     }
@@ -262,7 +263,7 @@ TEST_F(SerializedFileTest, MetadataRefusalsLogTheirMessageAndTheCorruptedOne)
     {
         SCOPED_TRACE(c.name);
         const Bytes bytes = c.make();
-        LoadLogCapture log;
+        LogMessageCapture log;
         EXPECT_EQ(nullptr, Open(bytes));
         EXPECT_TRUE(log.Contains(kCorrupted));
         if (c.message != nullptr)
@@ -288,7 +289,7 @@ TEST_F(SerializedFileTest, ExactDataEndIsAcceptedOneBytePastIsNot)
     writer.OverrideStoredSize(2, fits);
     EXPECT_NE(nullptr, Open(writer.Build()));
     writer.OverrideStoredSize(2, fits + 1);
-    LoadLogCapture log;
+    LogMessageCapture log;
     EXPECT_EQ(nullptr, Open(writer.Build()));
     EXPECT_TRUE(log.Contains(kCorrupted));
 }
@@ -302,7 +303,7 @@ TEST_F(SerializedFileTest, TruncatedOrHostileMetadataIsRefused)
     {
         Bytes b = good;
         PutBigEndian(b, 0, cut);
-        LoadLogCapture log;
+        LogMessageCapture log;
         std::unique_ptr<SerializedFile> file = Open(b);
         if (file == nullptr)
         {
@@ -330,7 +331,7 @@ TEST_F(SerializedFileTest, VersionStringRules)
         SerializedFileWriter::Settings settings;
         settings.storeTypeTrees = c.trees;
         settings.engineVersion = c.version;
-        LoadLogCapture log;
+        LogMessageCapture log;
         EXPECT_EQ(c.accepted, Open(MakeTwoAssetWriter(settings).Build(), c.options) != nullptr);
     }
     // Without objects any version string is accepted.
@@ -394,7 +395,7 @@ TEST_F(SerializedFileTest, ObjectWithoutItsStoredTreeIsRefused)
     writer.SetTypeTree(kFixtureSmallClassID, TypeTree("Base", "FixtureSmall", 4));
     std::unique_ptr<SerializedFile> file = Open(writer.Build());
     ASSERT_NE(nullptr, file);
-    LoadLogCapture log;
+    LogMessageCapture log;
     EXPECT_EQ(nullptr, Read(*file, 1));
     EXPECT_TRUE(log.Contains("has no stored type tree"));
 }
@@ -409,7 +410,7 @@ TEST_F(SerializedFileTest, ChangedLayoutIsReadTolerantly)
     writer.AddRawObject(1, kFixtureAssetClassID, kFixtureAssetClassID, Bytes{42, 0, 0, 0});
     std::unique_ptr<SerializedFile> file = Open(writer.Build());
     ASSERT_NE(nullptr, file);
-    LoadLogCapture log;
+    LogMessageCapture log;
     bool changed = false;
     FixtureAsset* asset = Read(*file, 1, &changed);
     ASSERT_NE(nullptr, asset);
@@ -428,7 +429,7 @@ TEST_F(SerializedFileTest, StreamedByteCountMismatchIsReported)
     writer.AddRawObject(1, kFixtureSmallClassID, kFixtureSmallClassID, Bytes{1, 0, 0, 0, 9});
     std::unique_ptr<SerializedFile> file = Open(writer.Build());
     ASSERT_NE(nullptr, file);
-    LoadLogCapture log;
+    LogMessageCapture log;
     Object* obj = ReadAny(*file, 1);
     ASSERT_NE(nullptr, obj) << "the object is kept";
     EXPECT_TRUE(log.Contains("Mismatched serialization in the builtin class 'FixtureSmall'. (Read 4 bytes but expected 5 bytes)"));
@@ -443,7 +444,7 @@ TEST_F(SerializedFileTest, MissingEntriesAndUnknownClasses)
     writer.AddRawObject(2, kFixtureSmallClassID, kFixtureSmallClassID, Bytes(4, 0), true);
     std::unique_ptr<SerializedFile> file = Open(writer.Build());
     ASSERT_NE(nullptr, file);
-    LoadLogCapture log;
+    LogMessageCapture log;
     EXPECT_EQ(nullptr, ReadAny(*file, 2));
     EXPECT_EQ(nullptr, ReadAny(*file, 3));
     EXPECT_EQ(0u, log.Count());

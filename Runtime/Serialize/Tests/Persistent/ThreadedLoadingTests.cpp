@@ -3,7 +3,7 @@
 
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Serialize/Tests/Persistent/PersistentTestSupport.h"
+#include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,11 +25,7 @@ protected:
     void TearDown() override
     {
         m_Manager->IntegrateAllThreadedObjects();
-        std::vector<Object*> objects;
-        Object::FindObjectsOfType(ClassID(Object), &objects, false);
-        for (Object* obj : objects)
-            if (obj->GetInstanceID() > 0)
-                UnloadObject(obj);
+        UnloadFileObjects();
         m_Manager.reset();
         TempFolderTest::TearDown();
     }
