@@ -206,8 +206,14 @@ void ScreenManagerLinuxStandalone::CreateAndShowWindow(int width, int height, bo
     const Uint32 state = SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (!fullscreen)
     {
+        // The size first: leaving full screen then restores the window at it,
+        // with no resize to an older size in between. Without a window manager
+        // nothing restores it, so the size is set again where it differs.
         if (state != 0)
+        {
+            SDL_SetWindowSize(m_Window, width, height);
             SDL_SetWindowFullscreen(m_Window, 0);
+        }
         int w = 0, h = 0;
         SDL_GetWindowSize(m_Window, &w, &h);
         if (w != width || h != height)

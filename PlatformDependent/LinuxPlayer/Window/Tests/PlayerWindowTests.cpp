@@ -70,6 +70,12 @@ TEST_F(PlayerWindow, OpensAt640By480AndShowsThePresentedFrame)
     EXPECT_EQ(640, screen.GetWidth());
     EXPECT_EQ(480, screen.GetHeight());
     EXPECT_FALSE(screen.IsFullScreen());
+    // Centred across the display, its top 50 pixels below the display's top.
+    int x, y, displayWidth, displayHeight, windowX = 0, windowY = 0;
+    ASSERT_TRUE(GetSDLDisplayModeSource().GetBounds(0, x, y, displayWidth, displayHeight));
+    SDL_GetWindowPosition(screen.GetWindow(), &windowX, &windowY);
+    EXPECT_EQ(x + (displayWidth - 640) / 2, windowX);
+    EXPECT_EQ(y + 50, windowY);
     const GraphicsContextGL* main = GetGraphicsContextGL(GetMainGraphicsContext());
     EXPECT_EQ(640, main->width);
     EXPECT_EQ(480, main->height);
@@ -79,6 +85,18 @@ TEST_F(PlayerWindow, OpensAt640By480AndShowsThePresentedFrame)
     EXPECT_EQ(640, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
     EXPECT_EQ(480, PlayerPrefs::GetInt("Screenmanager Resolution Height", 0));
     EXPECT_EQ(0, PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1));
+}
+
+TEST_F(PlayerWindow, APopUpWindowHasNoTitleBar)
+{
+    for (bool popUp : {false, true})
+    {
+        g_PopUpWindow = popUp;
+        ScreenManagerLinuxStandalone screen;
+        ASSERT_TRUE(screen.SetResolutionImmediate(320, 240, false, 0));
+        EXPECT_EQ(popUp, (SDL_GetWindowFlags(screen.GetWindow()) & SDL_WINDOW_BORDERLESS) != 0);
+    }
+    g_PopUpWindow = false;
 }
 
 TEST_F(PlayerWindow, RequestedResolutionTakesEffectAtTheEndOfTheFrame)
@@ -94,6 +112,13 @@ TEST_F(PlayerWindow, RequestedResolutionTakesEffectAtTheEndOfTheFrame)
     EXPECT_EQ(800, PlayerPrefs::GetInt("Screenmanager Resolution Width", 0));
     EXPECT_EQ(600, PlayerPrefs::GetInt("Screenmanager Resolution Height", 0));
     EXPECT_FALSE(screen.SetRequestedResolution());
+
+    // A size that is no size is refused; the window keeps its mode.
+    screen.RequestResolution(-5, 10, false, 0);
+    EXPECT_TRUE(screen.SetRequestedResolution());
+    EXPECT_EQ(800, screen.GetWidth());
+    EXPECT_EQ(800, WindowWidth(screen));
+    EXPECT_FALSE(screen.SetResolutionImmediate(0, 480, false, 0));
 }
 
 TEST_F(PlayerWindow, FullScreenBelowTheDisplaySizeRendersOffScreenAndIsStretched)

@@ -57,6 +57,10 @@ TEST(WindowedPlayerProcess, OpensItsWindowRunsFramesAndQuitsOnATerminateRequest)
     std::ofstream(prefs) << "i\tScreenmanager Is Fullscreen mode\t0\n"
                             "i\tScreenmanager Press alt to display\t1\n";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    // In sanitizer builds: SDL's start-up leaves a D-Bus buffer allocated until exit.
+    const std::string suppressions = app / "leaks.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
 
     std::string logPath = app / "player.log";
     std::vector<std::string> args = {program, "-logfile", logPath};
