@@ -157,7 +157,13 @@ void PlayerAppDelegate::UpdatePlayer()
 {
     Cursors::ResetCursor();
     if (m_Hooks.getPlayerPause() == kPlayerPaused)
+    {
+        // A terminate request must not wait for the foreground: paused ticks
+        // run no frame, but they still quit.
+        if (m_Hooks.quitRequested() && m_Hooks.doQuit != nullptr)
+            m_Hooks.doQuit();
         return;
+    }
     // The frame in which the background is noticed still runs.
     if (!m_IsActive && !m_Hooks.getRunInBackground() && m_Hooks.getPlayerPause() == kPlayerRunning)
         m_Hooks.setPlayerPause(kPlayerPaused);

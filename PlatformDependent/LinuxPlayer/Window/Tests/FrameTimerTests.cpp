@@ -134,6 +134,13 @@ TEST_F(FrameTimer, TheBackgroundPausesAfterOneFrameAndTheForegroundResumes)
     RunFor(app, 0.2);
     EXPECT_EQ(1, FakePlayer::frames);
 
+    // A terminate request still quits while paused.
+    FakePlayer::quit = true;
+    app.UpdatePlayer();
+    EXPECT_EQ(1, FakePlayer::quitCalls);
+    EXPECT_EQ(1, FakePlayer::frames);
+    FakePlayer::quit = false;
+
     app.ApplicationDidBecomeActive();
     EXPECT_EQ(kPlayerRunning, FakePlayer::pause);
     EXPECT_TRUE(FakePlayer::focused);
