@@ -13,6 +13,8 @@ static bool EnsureClipboard()
     static int state = 0; // 0 not tried, 1 ready, -1 unavailable
     if (state == 0)
     {
+        // The player handles SIGINT and SIGTERM itself: SDL must not take them over.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
             state = 1;
         else
