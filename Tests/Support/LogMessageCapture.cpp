@@ -82,10 +82,7 @@ std::string LogMessageCapture::Last() const
 
 bool LogMessageCapture::Contains(const std::string& text) const
 {
-    for (const Entry& e : Entries())
-        if (e.message.find(text) != std::string::npos)
-            return true;
-    return false;
+    return CountContaining(text) > 0;
 }
 
 bool LogMessageCapture::Contains(const std::string& text, LogType type) const
@@ -94,6 +91,14 @@ bool LogMessageCapture::Contains(const std::string& text, LogType type) const
         if (e.type == type && e.message.find(text) != std::string::npos)
             return true;
     return false;
+}
+
+int LogMessageCapture::CountContaining(const std::string& text) const
+{
+    int count = 0;
+    for (const Entry& e : Entries())
+        count += e.message.find(text) != std::string::npos ? 1 : 0;
+    return count;
 }
 
 void LogMessageCapture::Clear()

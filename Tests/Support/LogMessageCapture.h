@@ -41,6 +41,7 @@ public:
     // True when a message (of that type) contains text.
     bool Contains(const std::string& text) const;
     bool Contains(const std::string& text, LogType type) const;
+    int CountContaining(const std::string& text) const;
     void Clear();
 
 private:

@@ -10,6 +10,7 @@
 #include "Runtime/Profiler/ProfilerTime.h"
 #include "Runtime/Profiler/Tests/ProfilerTestSupport.h"
 #include "Runtime/Profiler/TovixProfiler.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 using namespace profilertest;
 
@@ -145,20 +146,20 @@ TEST_F(FrameProfilerTest, FrameWithoutSamplesIsNotRecorded)
 TEST_F(FrameProfilerTest, UnbalancedSamplesDropTheFrameAndLogOncePerFrame)
 {
     profiler->SetEnabled(true);
-    LogCatcher log;
+    LogMessageCapture log;
     TovixProfiler::StartNewFrame(kProfilerGame);
     profiler_begin(&gSampleA, nullptr);
     profiler_end();
     profiler_end();
     profiler_end();
     TovixProfiler::RecordPreviousFrame(kProfilerGame);
-    EXPECT_EQ(1, log.Count("Non matching Profiler.EndSample (BeginSample and EndSample count must match)"));
+    EXPECT_EQ(1, log.CountContaining("Non matching Profiler.EndSample (BeginSample and EndSample count must match)"));
     EXPECT_EQ(nullptr, profiler->GetCurrentFrameData());
 
     TovixProfiler::StartNewFrame(kProfilerGame);
     profiler_begin(&gSampleA, nullptr);
     TovixProfiler::RecordPreviousFrame(kProfilerGame);
-    EXPECT_EQ(1, log.Count("Too many Profiler.BeginSample (BeginSample and EndSample count must match)"));
+    EXPECT_EQ(1, log.CountContaining("Too many Profiler.BeginSample (BeginSample and EndSample count must match)"));
     EXPECT_EQ(nullptr, profiler->GetCurrentFrameData());
 
     // The flags last one frame: a clean frame afterwards is recorded.
@@ -251,7 +252,7 @@ TEST_F(FrameProfilerTest, RecorderQueriesWarningsAndNamedSamples)
 TEST_F(FrameProfilerTest, RunningOutOfSamplesWritesTheLastSlotAndDropsTheFrame)
 {
     profiler->SetEnabled(true);
-    LogCatcher log;
+    LogMessageCapture log;
     TovixProfiler::StartNewFrame(kProfilerGame);
     const uint32_t capacity = recorder->GetSampleCapacity();
     ASSERT_EQ(uint32_t(TovixProfilerPerThread::kSampleCapacity), capacity);
@@ -264,7 +265,7 @@ TEST_F(FrameProfilerTest, RunningOutOfSamplesWritesTheLastSlotAndDropsTheFrame)
     EXPECT_EQ(&gSampleB, recorder->GetSamples()[capacity - 1].information);
     EXPECT_EQ(&gSampleA, recorder->GetSamples()[capacity - 3].information);
     TovixProfiler::RecordPreviousFrame(kProfilerGame);
-    EXPECT_EQ(1, log.Count("The profiler has run out of samples for this frame. This frame will be skipped."));
+    EXPECT_EQ(1, log.CountContaining("The profiler has run out of samples for this frame. This frame will be skipped."));
     EXPECT_EQ(nullptr, profiler->GetCurrentFrameData());
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Profiler/ProfilerFrameData.h"
 #include "Runtime/Profiler/Tests/ProfilerTestSupport.h"
 #include "Runtime/Profiler/TovixProfiler.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 namespace
 {
@@ -298,7 +299,7 @@ TEST_F(FrameStreamTest, WrongVersionAndDamagedStreamsAreRefused)
     EXPECT_FALSE(TovixProfiler::DeserializeFrameData(target, reversedVersion.data(), reversedVersion.size() * 4));
     EXPECT_EQ(77, target.m_TotalCPUTimeInMicroSec);
 
-    profilertest::LogCatcher log;
+    LogMessageCapture log;
     // Every cut of the stream fails cleanly, never reading past the length.
     for (size_t cut = 2; cut + 1 < words.size(); cut += 3)
     {

@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/Tests/ProfilerTestSupport.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 namespace
 {
@@ -117,10 +118,10 @@ TEST_F(MemoryProfilerTest, RootStackRefusesTheSameRootUnlessForced)
 TEST_F(MemoryProfilerTest, NamedRootsAreListedOnceWithTheirFirstNames)
 {
     void* block = TOVIX_MALLOC(kMemDefault, 100);
-    profilertest::LogCatcher log;
+    LogMessageCapture log;
     assign_allocation_root(block, kMemDefault, "Area", "First");
     assign_allocation_root(block, kMemDefault, "Other", "Second");
-    EXPECT_EQ(1, log.Count("Registered allocation root already exists"));
+    EXPECT_EQ(1, log.CountContaining("Registered allocation root already exists"));
     std::vector<MemoryProfiler::RootAllocationInfo> infos;
     profiler->GetRootAllocationInfos(infos);
     bool found = false;
@@ -141,9 +142,9 @@ TEST_F(MemoryProfilerTest, NamedRootsAreListedOnceWithTheirFirstNames)
     profiler->GetRootAllocationInfos(infos);
     for (const MemoryProfiler::RootAllocationInfo& info : infos)
         EXPECT_STRNE("Renamed", info.objectName);
-    EXPECT_EQ(0, log.Count("Allocation root has already been deleted"));
+    EXPECT_EQ(0, log.CountContaining("Allocation root has already been deleted"));
     profiler->UnregisterRootAllocation(block);
-    EXPECT_EQ(1, log.Count("Allocation root has already been deleted"));
+    EXPECT_EQ(1, log.CountContaining("Allocation root has already been deleted"));
 }
 
 TEST_F(MemoryProfilerTest, MemberBecomingARootLeavesItsOwner)
@@ -158,16 +159,16 @@ TEST_F(MemoryProfilerTest, MemberBecomingARootLeavesItsOwner)
 
 TEST_F(MemoryProfilerTest, MemoryPerInstanceID)
 {
-    profilertest::LogCatcher log;
+    LogMessageCapture log;
     profiler->UnregisterMemoryToID(4242, 10);
-    EXPECT_EQ(1, log.Count("Id not found in map"));
+    EXPECT_EQ(1, log.CountContaining("Id not found in map"));
     profiler->RegisterMemoryToID(4244, 300);
     profiler->RegisterMemoryToID(4244, 200);
     EXPECT_EQ(500u, profiler->GetRelatedIDMemorySize(4244));
     profiler->UnregisterMemoryToID(4244, 500);
     EXPECT_EQ(0u, profiler->GetRelatedIDMemorySize(4244));
     profiler->UnregisterMemoryToID(4244, 1);
-    EXPECT_EQ(2, log.Count("Id not found in map"));
+    EXPECT_EQ(2, log.CountContaining("Id not found in map"));
 }
 
 TEST_F(MemoryProfilerTest, FourThreadsChargeOneRootExactly)

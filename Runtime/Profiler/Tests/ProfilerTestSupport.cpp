@@ -1,7 +1,6 @@
 #include "Runtime/Profiler/Tests/ProfilerTestSupport.h"
 
 #include "Runtime/Profiler/ProfilerTime.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 namespace profilertest
 {
@@ -21,33 +20,5 @@ void InstallClock()
 void RemoveClock()
 {
     SetProfilerTickSourceForTesting(nullptr);
-}
-
-static LogCatcher* g_Catcher = nullptr;
-
-static void Catch(const std::string& message, int, const char*, int, int, int, int)
-{
-    if (g_Catcher)
-        g_Catcher->messages.push_back(message);
-}
-
-LogCatcher::LogCatcher()
-{
-    g_Catcher = this;
-    RegisterLogToConsole(Catch);
-}
-
-LogCatcher::~LogCatcher()
-{
-    RegisterLogToConsole(nullptr);
-    g_Catcher = nullptr;
-}
-
-int LogCatcher::Count(const std::string& message) const
-{
-    int n = 0;
-    for (const std::string& m : messages)
-        n += m.find(message) != std::string::npos ? 1 : 0;
-    return n;
 }
 }

@@ -1,8 +1,6 @@
 #pragma once
-// A controllable clock and a log catcher for the profiler tests.
+// A controllable clock for the profiler tests.
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace profilertest
 {
@@ -14,14 +12,4 @@ inline void SetNowUS(uint64_t us)
 }
 void InstallClock();
 void RemoveClock();
-
-// Collects the messages logged while it lives.
-class LogCatcher
-{
-public:
-    LogCatcher();
-    ~LogCatcher();
-    int Count(const std::string& message) const;
-    std::vector<std::string> messages;
-};
 }

@@ -140,19 +140,19 @@ TEST_F(GLProgramTest, ArbCompileErrorsAndShaderModel3)
     GpuProgram* broken = Create("!!ARBfp1.0\nMOV result.color, nothing;\nEND\n", out);
     ASSERT_NE(nullptr, broken);
     EXPECT_FALSE(broken->IsSupported());
-    EXPECT_TRUE(WasLogged("ARB shader compile error: "));
+    EXPECT_TRUE(console.Contains("ARB shader compile error: "));
     EXPECT_EQ(0u, static_cast<GpuProgramGL*>(broken)->GetCreatedGLProgram(Tessaline::kFogDisabled));
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 
     gGraphicsCaps.shaderLevel = 20;
-    Logged().clear();
+    console.Clear();
     GLint boundBefore = -1;
     TOVIXGL_glGetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &boundBefore);
     CreateGpuProgramOutput out3;
     GpuProgram* sm3 = Create(std::string("3.0-") + kPassFragmentProgram, out3);
     ASSERT_NE(nullptr, sm3);
     EXPECT_FALSE(sm3->IsSupported());
-    EXPECT_TRUE(Logged().empty());
+    EXPECT_TRUE(console.Empty());
     GLint boundAfter = -1;
     TOVIXGL_glGetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &boundAfter);
     EXPECT_EQ(boundBefore, boundAfter);

@@ -2,35 +2,16 @@
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/ConsoleLineCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdarg>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::vector<std::string> gLog;
-
-bool CaptureLog(LogType, const char* format, va_list args)
-{
-    char text[1024];
-    vsnprintf(text, sizeof(text), format, args);
-    gLog.push_back(text);
-    return false;
-}
-
-bool LogHas(const char* text)
-{
-    for (const std::string& line : gLog)
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
 std::array<int, 4> ReadPixel(int x, int y)
 {
     unsigned char rgba[4] = {0, 0, 0, 0};
@@ -47,16 +28,9 @@ void ClearTo(float r, float g, float b, float a)
 class GLContextTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        gLog.clear();
-        SetLogEntryHandler(CaptureLog);
-    }
-    void TearDown() override
-    {
-        SetLogEntryHandler(nullptr);
-        SetGLContextDeviceHooks(nullptr);
-    }
+    void TearDown() override { SetGLContextDeviceHooks(nullptr); }
+
+    ConsoleLineCapture console;
 };
 } // namespace
 
@@ -68,7 +42,7 @@ TEST_F(GLContextTest, MasterClearsToRedAndReadsBack)
     EXPECT_EQ((std::array<int, 4>{255, 0, 0, 255}), ReadPixel(0, 0));
     EXPECT_EQ((std::array<int, 4>{255, 0, 0, 255}), ReadPixel(gMasterFramebufferSize - 1, gMasterFramebufferSize - 1));
     CheckOpenGLError("clear", __FILE__, __LINE__);
-    EXPECT_TRUE(gLog.empty());
+    EXPECT_TRUE(console.Empty());
 }
 
 TEST_F(GLContextTest, SharedContextSeesMasterObjectsAndDrawsIntoItsOwnBuffer)
@@ -98,7 +72,7 @@ TEST_F(GLContextTest, SharedContextSeesMasterObjectsAndDrawsIntoItsOwnBuffer)
     glDeleteTextures(1, &texture);
     DestroyContextGL(shared);
     EXPECT_FALSE(shared.IsValid());
-    EXPECT_TRUE(gLog.empty());
+    EXPECT_TRUE(console.Empty());
 }
 
 TEST_F(GLContextTest, DestroyingTheMasterIsRefused)
@@ -107,7 +81,7 @@ TEST_F(GLContextTest, DestroyingTheMasterIsRefused)
     GraphicsContextHandle master = GetMasterGraphicsContext();
     GraphicsContextHandle handle = master;
     DestroyContextGL(handle);
-    EXPECT_TRUE(LogHas("GetMasterGraphicsContext () == contextHandle"));
+    EXPECT_TRUE(console.Contains("GetMasterGraphicsContext () == contextHandle"));
     EXPECT_EQ(master, handle);
     EXPECT_EQ(master, GetMasterGraphicsContext());
     // Still a working context.
@@ -193,12 +167,12 @@ TEST_F(GLContextTest, CheckOpenGLErrorReportsPendingErrors)
     REQUIRE_GL_MASTER_CONTEXT();
     ActivateMasterContextGL();
     CheckOpenGLError(nullptr, __FILE__, __LINE__);
-    EXPECT_TRUE(gLog.empty());
+    EXPECT_TRUE(console.Empty());
 
     glEnable(0xFFFF); // not an enable cap
     CheckOpenGLError("setup", __FILE__, __LINE__);
-    ASSERT_EQ(1u, gLog.size());
-    EXPECT_TRUE(LogHas("setup: invalid enumerant")) << gLog[0];
+    ASSERT_EQ(1u, console.Count());
+    EXPECT_TRUE(console.Contains("setup: invalid enumerant")) << console.Lines()[0];
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
 

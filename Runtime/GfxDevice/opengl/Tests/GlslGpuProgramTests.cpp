@@ -223,7 +223,7 @@ TEST_F(GLProgramTest, GlslArraysAboveNinetyNineElementsAreCut)
     GpuProgram* program = Create(GLSL(text), out);
     ASSERT_NE(nullptr, program);
     ASSERT_TRUE(program->IsSupported());
-    EXPECT_TRUE(WasLogged("GLSL: array sizes larger than 99 not supported"));
+    EXPECT_TRUE(console.Contains("GLSL: array sizes larger than 99 not supported"));
     EXPECT_NE(nullptr, FindValue(*out.params, "_Big98"));
     EXPECT_EQ(nullptr, FindValue(*out.params, "_Big99"));
 }

@@ -10,13 +10,12 @@
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "External/tessaline/Library/ShaderErrors.h"
+#include "Tests/Support/ConsoleLineCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -35,31 +34,9 @@ static const char kTransformVertexProgramARB[] = "!!ARBvp1.0\n"
 class GLProgramTest : public testing::Test
 {
 protected:
-    static std::vector<std::string>& Logged()
-    {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-    static bool CaptureLog(LogType, const char* format, va_list args)
-    {
-        char text[8192];
-        vsnprintf(text, sizeof(text), format, args);
-        Logged().push_back(text);
-        return false;
-    }
-    bool WasLogged(const char* text) const
-    {
-        for (const std::string& m : Logged())
-            if (m.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
     void SetUp() override
     {
         REQUIRE_GL_MASTER_CONTEXT();
-        Logged().clear();
-        SetLogEntryHandler(CaptureLog);
         device = CreateGLGfxDevice();
         ASSERT_NE(nullptr, device);
         SetGfxDevice(device);
@@ -79,7 +56,7 @@ protected:
         device->DisableFog();
         const float black[4] = {0, 0, 0, 1};
         device->Clear(kGfxClearColor | kGfxClearDepth, black, 1, 0);
-        Logged().clear();
+        console.Clear();
     }
 
     void TearDown() override
@@ -93,7 +70,6 @@ protected:
             TOVIX_DELETE(device, kMemGfxDevice);
             device = nullptr;
         }
-        SetLogEntryHandler(nullptr);
     }
 
     // Owned by the fixture.
@@ -187,4 +163,5 @@ protected:
 
     GfxDeviceGL* device = nullptr;
     std::vector<GpuProgram*> programs;
+    ConsoleLineCapture console;
 };

@@ -2,35 +2,16 @@
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/ConsoleLineCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::vector<std::string> gLines;
-
-bool CaptureLines(LogType, const char* format, va_list args)
-{
-    char text[16384];
-    vsnprintf(text, sizeof(text), format, args);
-    gLines.push_back(text);
-    return false;
-}
-
-bool Printed(const std::string& text)
-{
-    for (const std::string& line : gLines)
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
 float gInjectedVRAM = 0;
 void InjectGPUInfo(GPUInfoGL& info)
 {
@@ -42,19 +23,15 @@ void InjectGPUInfo(GPUInfoGL& info)
 class GraphicsCapsTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        gLines.clear();
-        SetLogEntryHandler(CaptureLines);
-        unsetenv("TOVIX_DISABLE_GRAPHICS_DRIVER_WORKAROUNDS");
-    }
+    void SetUp() override { unsetenv("TOVIX_DISABLE_GRAPHICS_DRIVER_WORKAROUNDS"); }
     void TearDown() override
     {
-        SetLogEntryHandler(nullptr);
         SetGLExtensionsStringGL(nullptr);
         SetGPUInfoSourceGL(nullptr);
         unsetenv("TOVIX_DISABLE_GRAPHICS_DRIVER_WORKAROUNDS");
     }
+
+    ConsoleLineCapture console;
 };
 } // namespace
 
@@ -129,7 +106,7 @@ TEST_F(GraphicsCapsTest, DriverRulesByVendorAndRenderer)
     };
     for (const Case& c : cases)
     {
-        gLines.clear();
+        console.Clear();
         GraphicsCaps caps;
         caps.vendorName = c.vendor;
         caps.rendererName = c.renderer;
@@ -142,8 +119,8 @@ TEST_F(GraphicsCapsTest, DriverRulesByVendorAndRenderer)
         caps.DetectDriverBugsGL();
         EXPECT_EQ(c.expected, caps.*c.flag) << c.vendor << " / " << c.renderer;
         if (c.line)
-            EXPECT_TRUE(Printed(c.line)) << c.line;
-        EXPECT_TRUE(Printed("GL: Detected 256 MB VRAM"));
+            EXPECT_TRUE(console.Contains(c.line)) << c.line;
+        EXPECT_TRUE(console.Contains("GL: Detected 256 MB VRAM"));
     }
 
     GraphicsCaps caps;
@@ -160,7 +137,7 @@ TEST_F(GraphicsCapsTest, WrongVersionOfOldSiSCardsIsLowered)
     EXPECT_EQ(11, version);
     EXPECT_EQ(1, major);
     EXPECT_EQ(1, minor);
-    EXPECT_TRUE(Printed("GL: Wrong GL version reported, treating as GL 1.1"));
+    EXPECT_TRUE(console.Contains("GL: Wrong GL version reported, treating as GL 1.1"));
     version = 20;
     GraphicsCaps::AdjustBuggyVersionGL(version, major, minor, "A SiS", "SiS 630/730");
     EXPECT_EQ(20, version);
@@ -171,8 +148,8 @@ TEST_F(GraphicsCapsTest, LowVideoMemoryIsRaised)
     GraphicsCaps caps;
     caps.videoMemoryMB = 16;
     caps.DetectDriverBugsGL();
-    EXPECT_TRUE(Printed("GL: Detected 16 MB VRAM"));
-    EXPECT_TRUE(Printed("GL: VRAM amount suspiciously low (less than 32MB for fragment program card)"));
+    EXPECT_TRUE(console.Contains("GL: Detected 16 MB VRAM"));
+    EXPECT_TRUE(console.Contains("GL: VRAM amount suspiciously low (less than 32MB for fragment program card)"));
     EXPECT_EQ(32.0f, caps.videoMemoryMB);
 }
 
@@ -180,7 +157,7 @@ TEST_F(GraphicsCapsTest, SwitchDisablesEveryWorkaround)
 {
     for (const char* value : {"YES", "yes", "Yes"})
     {
-        gLines.clear();
+        console.Clear();
         setenv("TOVIX_DISABLE_GRAPHICS_DRIVER_WORKAROUNDS", value, 1);
         GraphicsCaps caps;
         caps.vendorName = "ATI Technologies Inc.";
@@ -195,9 +172,9 @@ TEST_F(GraphicsCapsTest, SwitchDisablesEveryWorkaround)
         EXPECT_FALSE(caps.buggyPackedDepthStencilTexture);
         EXPECT_TRUE(caps.hasRenderTargetStencil);
         EXPECT_EQ(16.0f, caps.videoMemoryMB);
-        EXPECT_TRUE(Printed("GL: disabling graphics workarounds"));
-        EXPECT_FALSE(Printed("GL: Detected"));
-        EXPECT_FALSE(Printed("suspiciously low"));
+        EXPECT_TRUE(console.Contains("GL: disabling graphics workarounds"));
+        EXPECT_FALSE(console.Contains("GL: Detected"));
+        EXPECT_FALSE(console.Contains("suspiciously low"));
     }
     setenv("TOVIX_DISABLE_GRAPHICS_DRIVER_WORKAROUNDS", "yes please", 1);
     GraphicsCaps caps;
@@ -285,17 +262,18 @@ TEST_F(GraphicsCapsTest, DetectsTheRealDriver)
     EXPECT_EQ("", caps.CheckGPUSupported(0)) << caps.rendererName;
 
     // The start-up block, in order.
-    ASSERT_GE(gLines.size(), 6u);
+    const std::vector<std::string> lines = console.Lines();
+    ASSERT_GE(lines.size(), 6u);
     size_t first = 0;
-    while (first < gLines.size() && gLines[first] != "OpenGL:\n")
+    while (first < lines.size() && lines[first] != "OpenGL:\n")
         ++first;
-    ASSERT_LT(first + 5, gLines.size());
-    EXPECT_EQ("    Version:  " + caps.versionSummary + "\n", gLines[first + 1]);
-    EXPECT_EQ("    Renderer: " + caps.rendererName + "\n", gLines[first + 2]);
-    EXPECT_EQ("    Vendor:   " + caps.vendorName + "\n", gLines[first + 3]);
-    EXPECT_EQ("    VRAM:     64 MB\n", gLines[first + 4]);
-    EXPECT_EQ(0u, gLines[first + 5].find("    Extensions: GL_"));
-    EXPECT_TRUE(Printed("GL: Detected 64 MB VRAM"));
+    ASSERT_LT(first + 5, lines.size());
+    EXPECT_EQ("    Version:  " + caps.versionSummary + "\n", lines[first + 1]);
+    EXPECT_EQ("    Renderer: " + caps.rendererName + "\n", lines[first + 2]);
+    EXPECT_EQ("    Vendor:   " + caps.vendorName + "\n", lines[first + 3]);
+    EXPECT_EQ("    VRAM:     64 MB\n", lines[first + 4]);
+    EXPECT_EQ(0u, lines[first + 5].find("    Extensions: GL_"));
+    EXPECT_TRUE(console.Contains("GL: Detected 64 MB VRAM"));
 
     // Mesa llvmpipe: frame buffers, GLSL, S3TC, map-buffer-range and sync.
     if (caps.rendererName.find("llvmpipe") != std::string::npos)

@@ -96,9 +96,9 @@ TEST_F(RenderTextureGLTest, MultisampledSurfaceResolvesIntoItsTexture)
 
     // A resolve needs a render buffer on one side and a texture on the other.
     Device().ResolveColorSurface(resolved, msaa);
-    EXPECT_TRUE(LogContains("RenderTexture: Resolving NULL buffers."));
+    EXPECT_TRUE(console.Contains("RenderTexture: Resolving NULL buffers."));
     Device().ResolveColorSurface(msaa, depth);
-    EXPECT_TRUE(LogContains("RenderTexture: Resolving non-color surfaces."));
+    EXPECT_TRUE(console.Contains("RenderTexture: Resolving non-color surfaces."));
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 
     SetBackBuffer();
@@ -141,7 +141,7 @@ TEST_F(RenderTextureGLTest, RedundantSwitchesCostNothingAndTheTrackedTargetsFoll
     // Destroying the active target warns and leaves the back buffer active.
     SetTarget(color, depth);
     Device().DestroyRenderSurface(color);
-    EXPECT_TRUE(LogContains("RenderTexture warning: Destroying active render texture. Switching to main context."));
+    EXPECT_TRUE(console.Contains("RenderTexture warning: Destroying active render texture. Switching to main context."));
     EXPECT_EQ(Device().GetBackBufferColorSurface(), Device().GetActiveRenderColorSurface(0));
     Device().DestroyRenderSurface(depth);
     // Back-buffer surfaces are never destroyed.
@@ -243,11 +243,11 @@ TEST_F(RenderTextureGLTest, ReadbackIntoImagesChecksTheRectangle)
     const Case outside[] = {{5, 1, 2, 0}, {1, 4, 0, 1}, {1, 1, -1, 0}, {1, 1, 0, -1}, {0, 1, 0, 0}, {1, 1, 6, 0}};
     for (const Case& c : outside)
     {
-        Log().clear();
+        console.Clear();
         Image small(6, 4, kTexFormatARGB32);
         memset(small.GetImageData(), 0x22, size_t(small.GetRowBytes()) * 4 + 16);
         EXPECT_FALSE(Device().ReadbackImage(small, 0, 0, c.width, c.height, c.destX, c.destY));
-        EXPECT_TRUE(LogContains("out of bounds"));
+        EXPECT_TRUE(console.Contains("out of bounds"));
         for (int i = 0; i < small.GetRowBytes() * 4 + 16; ++i)
             ASSERT_EQ(0x22, small.GetImageData()[i]);
     }
@@ -276,7 +276,7 @@ TEST_F(RenderTextureGLTest, ScreenshotFailsWhenTheWindowBufferCannotBeRead)
     gGraphicsCaps.hasFrameBufferBlit = false;
     uint8_t untouched[4] = {1, 2, 3, 4};
     EXPECT_FALSE(Device().CaptureScreenshot(0, 0, 1, 1, untouched));
-    EXPECT_TRUE(LogContains("Cannot read from image without framebuffer blit extension!"));
+    EXPECT_TRUE(console.Contains("Cannot read from image without framebuffer blit extension!"));
     EXPECT_EQ(1, untouched[0]);
     EXPECT_EQ(4, untouched[3]);
 }

@@ -176,7 +176,7 @@ TEST_F(TextureUploadGL, DecompressedFormatsMatchTheSoftwareDecoder)
             offset += size_t(CalculateImageSize(size, size, c.format));
         }
     }
-    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(console.Empty());
 }
 
 TEST_F(TextureUploadGL, UndecodableFormatsArriveAsRGBA32OfTheSameSize)
@@ -188,7 +188,7 @@ TEST_F(TextureUploadGL, UndecodableFormatsArriveAsRGBA32OfTheSameSize)
     EXPECT_EQ(GL_RGBA8, LevelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT));
     EXPECT_EQ(16, LevelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH));
     EXPECT_EQ(8, LevelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT));
-    EXPECT_TRUE(LogContains("cannot be decompressed"));
+    EXPECT_TRUE(console.Contains("cannot be decompressed"));
 }
 
 TEST_F(TextureUploadGL, MasterTextureLimitSkipsTopLevels)
@@ -226,7 +226,7 @@ TEST_F(TextureUploadGL, SizeDecisionTable)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Log().clear();
+        console.Clear();
         TextureUploadSizeGL size;
         size.sourceFormat = size.uploadFormat = c.format;
         size.width = size.height = c.size;
@@ -240,10 +240,10 @@ TEST_F(TextureUploadGL, SizeDecisionTable)
         EXPECT_EQ(c.mips - 1, size.lastLevel);
         EXPECT_EQ(c.uploadSize, size.uploadWidth);
         EXPECT_EQ(int64_t(ChainSize(c.size, c.size, c.format, c.firstLevel)), size.sourceOffset);
-        EXPECT_EQ(c.wontFitLines, LogCount("won't fit, reducing size"));
+        EXPECT_EQ(c.wontFitLines, console.CountContaining("won't fit, reducing size"));
         if (c.usedKB != 0) // 100 MB with 80 MB in use allows 8192 KB
         {
-            EXPECT_TRUE(LogContains("Texture2D 2048x2048 won't fit, reducing size (needed mem=16384 used mem=81920 "
+            EXPECT_TRUE(console.Contains("Texture2D 2048x2048 won't fit, reducing size (needed mem=16384 used mem=81920 "
                                     "allowedmem=8192)"));
         }
     }
@@ -273,17 +273,17 @@ TEST_F(TextureUploadGL, BadUploadsAreRefused)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Log().clear();
+        console.Clear();
         const TextureID texture(++id);
         Device().UploadTexture2D(texture, c.dim, const_cast<uint8_t*>(data.data()), c.size, c.width, c.height, c.format,
                                  c.mips, 0, 0, kTexUsageNone, kTexColorSpaceLinear);
         EXPECT_EQ(0u, NameOf(texture));
-        EXPECT_TRUE(LogContains(c.error));
+        EXPECT_TRUE(console.Contains(c.error));
     }
-    Log().clear();
+    console.Clear();
     Device().UploadTexture2D(TextureID(1599), kTexDim2D, nullptr, 64, 4, 4, kTexFormatRGBA32, 1, 0, 0, kTexUsageNone,
                              kTexColorSpaceLinear);
-    EXPECT_TRUE(LogContains("source data too small"));
+    EXPECT_TRUE(console.Contains("source data too small"));
     const TextureID cube(1598);
     Device().UploadTextureCube(cube, const_cast<uint8_t*>(data.data()), 64, 64, 4, kTexFormatRGBA32, 1, 0,
                                kTexColorSpaceLinear);
@@ -302,7 +302,7 @@ TEST_F(TextureUploadGL, MemoryIsReportedPerTextureAndReleasedOnDelete)
     EXPECT_EQ(before + data.size(), MemoryManager::m_RegisteredGfxDriverMemory);
     Device().DeleteTexture(texture);
     EXPECT_EQ(before, MemoryManager::m_RegisteredGfxDriverMemory);
-    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(console.Empty());
 }
 
 TEST_F(TextureUploadGL, SubRectangleCubeAnd3DUploads)
@@ -386,7 +386,7 @@ TEST_F(TextureUploadGL, SparseTexturesRefuseAlpha8AndIgnoreUnknownTiles)
     const GfxSparseTileSize tile = Device().CreateSparseTexture(texture, 256, 256, kTexFormatAlpha8, 1, kTexColorSpaceLinear);
     EXPECT_EQ(1, tile.width);
     EXPECT_EQ(1, tile.height);
-    EXPECT_TRUE(LogContains("Sparse textures on OpenGL can't use Alpha8 format"));
+    EXPECT_TRUE(console.Contains("Sparse textures on OpenGL can't use Alpha8 format"));
     EXPECT_FALSE(HasSparseTextureGL(texture));
     // No record: nothing is read or uploaded.
     const uint8_t tileData[4] = {};

@@ -3,27 +3,17 @@
 #include "Runtime/GfxDevice/opengl/DynamicNullVBO.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/ConsoleLineCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::vector<std::string> gErrors;
-bool CaptureErrors(LogType, const char* format, va_list args)
-{
-    char text[1024];
-    vsnprintf(text, sizeof(text), format, args);
-    gErrors.push_back(text);
-    return false;
-}
-
 // Three positions (x, y, z) per triangle in one stream.
 struct TriangleMesh
 {
@@ -73,8 +63,7 @@ protected:
         ActivateMasterContextGL();
         InitGLExtensions();
         UnbindVertexBuffersGL();
-        gErrors.clear();
-        SetLogEntryHandler(CaptureErrors);
+        console.Clear();
         // Plain fixed function, identity transforms, white geometry on black.
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -89,9 +78,9 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     }
-    void TearDown() override { SetLogEntryHandler(nullptr); }
 
     ChannelAssigns channels;
+    ConsoleLineCapture console;
 };
 } // namespace
 
@@ -115,7 +104,7 @@ TEST_F(VertexBufferGLTest, FixedFunctionTriangleCoversTheExpectedPixels)
     vbo.DrawCustomIndexed(channels, indices, 3, kPrimitiveTriangles, 0, 3, 3);
     EXPECT_EQ((std::array<int, 4>{255, 255, 255, 255}), ReadPixel(2, 2));
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
-    EXPECT_TRUE(gErrors.empty());
+    EXPECT_TRUE(console.Empty());
 }
 
 TEST_F(VertexBufferGLTest, FailedIndexMapIsReportedAndNothingDraws)
@@ -127,8 +116,8 @@ TEST_F(VertexBufferGLTest, FailedIndexMapIsReportedAndNothingDraws)
     TOVIXGL_glMapBufferARB = FailingMap;
     vbo.UpdateIndexData(mesh.Indices());
     TOVIXGL_glMapBufferARB = realMap;
-    ASSERT_EQ(1u, gErrors.size());
-    EXPECT_NE(std::string::npos, gErrors[0].find("could not map the index buffer"));
+    ASSERT_EQ(1u, console.Count());
+    EXPECT_NE(std::string::npos, console.Lines()[0].find("could not map the index buffer"));
     EXPECT_TRUE(vbo.IsIndexBufferLost());
     vbo.DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     EXPECT_EQ((std::array<int, 4>{0, 0, 0, 255}), ReadPixel(2, 2));

@@ -6,27 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 using namespace prcore;
 
 namespace
 {
-std::string gLastError;
-void KeepError(const std::string& condition, const std::string&, int type)
-{
-    if (type == kLogTypeError)
-        gLastError = condition;
-}
-// The error text logged while running f.
+// The (last) error text logged while running f.
 template<class F>
 std::string ErrorOf(F f)
 {
-    gLastError.clear();
-    RegisterLogCallback(KeepError, false);
+    LogMessageCapture log(LogMessageCapture::kMainThreadOnly);
     f();
-    RegisterLogCallback(nullptr, false);
-    return gLastError;
+    const std::vector<std::string> errors = log.MessagesOfType(kLogTypeError);
+    return errors.empty() ? std::string() : errors.back();
 }
 } // namespace
 

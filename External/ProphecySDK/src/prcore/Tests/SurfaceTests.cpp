@@ -3,7 +3,7 @@
 #include "External/ProphecySDK/src/prcore/rect.h"
 #include "External/ProphecySDK/src/prcore/surface.h"
 
-#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -237,27 +237,16 @@ TEST(PixelKit, FirstBlitsOnTwoThreadsAtOnceSeeTheSameTables)
     EXPECT_EQ(MonoIntensity(GetPalMono(), (src[5] >> 16) & 0xFF, (src[5] >> 8) & 0xFF, src[5] & 0xFF), a[5]);
 }
 
-namespace
-{
-std::vector<std::string> gAsserts;
-void KeepAssert(const std::string& condition, const std::string&, int type)
-{
-    if (type == kLogTypeAssert)
-        gAsserts.push_back(condition);
-}
-} // namespace
-
 TEST(PixelKit, MisuseIsAnAssertionAndTheKitCarriesOn)
 {
-    gAsserts.clear();
-    RegisterLogCallback(KeepAssert, false);
+    LogMessageCapture log(LogMessageCapture::kMainThreadOnly);
     Surface empty(0, 4, 0, Std(STDFORMAT_ARGB8888), nullptr);
     std::vector<uint32_t> px(4, 7);
     Surface d(2, 2, 8, Std(STDFORMAT_ARGB8888), px.data());
     d.BlitImage(1, 1, Surface());
     Bitmap none(0, 3, Std(STDFORMAT_RGB565));
-    RegisterLogCallback(nullptr, false);
-    EXPECT_EQ((std::vector<std::string>{"width <= 0 || height <= 0", "!image || !source.image", "w <= 0 || h <= 0"}), gAsserts);
+    EXPECT_EQ((std::vector<std::string>{"width <= 0 || height <= 0", "!image || !source.image", "w <= 0 || h <= 0"}),
+              log.MessagesOfType(kLogTypeAssert));
     EXPECT_EQ(0, empty.width);
     EXPECT_EQ(4, empty.height); // the values are kept
     EXPECT_EQ(7u, px[3]);
