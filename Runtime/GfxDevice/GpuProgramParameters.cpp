@@ -67,10 +67,8 @@ void GpuProgramParameters::AddVectorParam(int index, ShaderParamType type, int d
     p.m_Type = type;
     p.m_RowCount = 1;
     p.m_ColCount = uint8_t(dim);
-    m_ValueParams.push_back(p);
-    m_ValuesSize += 16;
-    m_Status = kChanged;
-    CountInNames(outNames, p.m_Name, 16);
+    AddValueParam(p);
+    CountInNames(outNames, p.m_Name, ValueBytes(p));
 }
 
 void GpuProgramParameters::AddMatrixParam(int index, ShaderParamType type, const char* name, int rowCount, int colCount, int cbIndex,
@@ -85,12 +83,9 @@ void GpuProgramParameters::AddMatrixParam(int index, ShaderParamType type, const
     p.m_Type = type;
     p.m_RowCount = uint8_t(rowCount);
     p.m_ColCount = uint8_t(colCount);
-    m_ValueParams.push_back(p);
-    // 68 for every matrix up to 4x4; larger shapes reserve what PrepareValues writes.
-    const int bytes = ValueBytes(p);
-    m_ValuesSize += bytes;
-    m_Status = kChanged;
-    CountInNames(outNames, p.m_Name, bytes);
+    // 68 bytes for every matrix up to 4x4; larger shapes reserve what PrepareValues writes.
+    AddValueParam(p);
+    CountInNames(outNames, p.m_Name, ValueBytes(p));
 }
 
 void GpuProgramParameters::AddTextureParam(int index, int samplerIndex, const char* name, TextureDimension dim, PropertyNamesSet* outNames)
@@ -100,9 +95,7 @@ void GpuProgramParameters::AddTextureParam(int index, int samplerIndex, const ch
     t.m_Index = index;
     t.m_SamplerIndex = samplerIndex;
     t.m_Dim = dim;
-    m_TextureParams.push_back(t);
-    m_ValuesSize += int(sizeof(TexEnvData));
-    m_Status = kChanged;
+    AddTextureParam(t);
     CountInNames(outNames, t.m_Name, int(sizeof(TexEnvData)));
 }
 

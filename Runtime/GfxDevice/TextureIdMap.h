@@ -4,6 +4,7 @@
 // that owns the real device only.
 
 #include "Runtime/GfxDevice/BuiltinParams/GfxDeviceTypes.h"
+#include "Runtime/Utilities/IntegerHash.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,19 +23,8 @@ public:
     static void UpdateTexture(TextureID id, intptr_t nativeTex);
     static void RemoveTexture(TextureID id);
 
-    // Robert Jenkins' 32-bit integer mix.
     struct TextureIDHashFunctor
     {
-        size_t operator()(TextureID id) const
-        {
-            uint32_t a = uint32_t(id.m_ID);
-            a = (a + 0x7ed55d16) + (a << 12);
-            a = (a ^ 0xc761c23c) ^ (a >> 19);
-            a = (a + 0x165667b1) + (a << 5);
-            a = (a + 0xd3a2646c) ^ (a << 9);
-            a = (a + 0xfd7046c5) + (a << 3);
-            a = (a ^ 0xb55a4f09) ^ (a >> 16);
-            return a;
-        }
+        size_t operator()(TextureID id) const { return JenkinsIntegerHash(uint32_t(id.m_ID)); }
     };
 };

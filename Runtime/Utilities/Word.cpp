@@ -151,7 +151,7 @@ std::string BytesToHexString(const void* data, size_t length)
 std::string SHA1ToString(const unsigned char hash[20]) { return BytesToHexString(hash, 20); }
 std::string MD5ToString(const unsigned char hash[16]) { return BytesToHexString(hash, 16); }
 
-static int HexValue(char c)
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -159,7 +159,13 @@ static int HexValue(char c)
         return c - 'a' + 10;
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
-    return 0;
+    return -1;
+}
+
+static int HexValue(char c)
+{
+    const int value = HexDigitValue(c);
+    return value < 0 ? 0 : value;
 }
 
 void HexStringToBytes(const char* text, size_t byteCount, void* output)

@@ -44,8 +44,11 @@ std::string MD5ToString(const unsigned char hash[16]);
 std::string BytesToHexString(const void* data, size_t length);
 // Writes 2 * length characters, no terminator.
 void BytesToHexString(const void* data, size_t length, char* output);
-// Reads 2 * byteCount characters; digits and letters of either case.
+// Reads 2 * byteCount characters; digits and letters of either case (any
+// other character reads as 0).
 void HexStringToBytes(const char* text, size_t byteCount, void* output);
+// 0 to 15 for a hexadecimal digit of either case, -1 for any other character.
+int HexDigitValue(char c);
 
 // "Unknown", "%lld B", "%01.1f KB", "%01.1f MB" or "%01.2f GB".
 std::string FormatBytes(int64_t bytes);

@@ -18,8 +18,7 @@ class FixedFunctionGLTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!GetMasterGraphicsContext().IsValid())
-            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        REQUIRE_GL_MASTER_CONTEXT();
         ActivateMasterContextGL();
         InitGLExtensions();
         gGraphicsCaps.maxLights = 8;

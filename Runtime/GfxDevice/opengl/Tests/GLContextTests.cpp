@@ -12,13 +12,6 @@
 
 namespace
 {
-std::array<int, 4> ReadPixel(int x, int y)
-{
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return {rgba[0], rgba[1], rgba[2], rgba[3]};
-}
-
 void ClearTo(float r, float g, float b, float a)
 {
     glClearColor(r, g, b, a);

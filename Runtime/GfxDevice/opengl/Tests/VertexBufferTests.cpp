@@ -41,13 +41,6 @@ TriangleMesh LowerLeftTriangle()
     return {{-1, -1, 0, 1, -1, 0, -1, 1, 0}, {0, 1, 2}};
 }
 
-std::array<int, 4> ReadPixel(int x, int y)
-{
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return {rgba[0], rgba[1], rgba[2], rgba[3]};
-}
-
 void* FailingMap(GLenum, GLenum)
 {
     return nullptr;
@@ -58,8 +51,7 @@ class VertexBufferGLTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!GetMasterGraphicsContext().IsValid())
-            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        REQUIRE_GL_MASTER_CONTEXT();
         ActivateMasterContextGL();
         InitGLExtensions();
         UnbindVertexBuffersGL();

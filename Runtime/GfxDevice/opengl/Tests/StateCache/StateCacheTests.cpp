@@ -28,8 +28,7 @@ class StateCacheTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!GetMasterGraphicsContext().IsValid())
-            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        REQUIRE_GL_MASTER_CONTEXT();
         ActivateMasterContextGL();
         static bool detected = false;
         if (!detected)
