@@ -467,18 +467,27 @@ bool CompareInstanceID(const Object* lhs, const Object* rhs)
     return lhs->GetInstanceID() < rhs->GetInstanceID();
 }
 
-int Object::FindAllDerivedObjects(int classID, std::vector<SInt32>* out, bool sorted)
+// Appends what `project` makes of every live object derived from classID to
+// out (when given); returns how many there are.
+template<class T, class Project>
+static int CollectDerivedObjects(int classID, std::vector<T>* out, Project project)
 {
     int count = 0;
-    const size_t first = out ? out->size() : 0;
     ObjectIDMapAccess::ForEach([&](Object* obj) {
-        if (obj != nullptr && ClassDerivesFrom(obj->GetClassID(), classID))
+        if (obj != nullptr && Object::ClassDerivesFrom(obj->GetClassID(), classID))
         {
             ++count;
             if (out)
-                out->push_back(obj->GetInstanceID());
+                out->push_back(project(obj));
         }
     });
+    return count;
+}
+
+int Object::FindAllDerivedObjects(int classID, std::vector<SInt32>* out, bool sorted)
+{
+    const size_t first = out ? out->size() : 0;
+    const int count = CollectDerivedObjects(classID, out, [](Object* obj) { return obj->GetInstanceID(); });
     if (out && sorted && count > 0)
         std::sort(out->begin() + first, out->end());
     return count;
@@ -486,16 +495,8 @@ int Object::FindAllDerivedObjects(int classID, std::vector<SInt32>* out, bool so
 
 int Object::FindObjectsOfType(int classID, std::vector<Object*>* out, bool sorted)
 {
-    int count = 0;
     const size_t first = out ? out->size() : 0;
-    ObjectIDMapAccess::ForEach([&](Object* obj) {
-        if (obj != nullptr && ClassDerivesFrom(obj->GetClassID(), classID))
-        {
-            ++count;
-            if (out)
-                out->push_back(obj);
-        }
-    });
+    const int count = CollectDerivedObjects(classID, out, [](Object* obj) { return obj; });
     if (out && sorted && count > 0)
         std::sort(out->begin() + first, out->end(), CompareInstanceID);
     return count;

@@ -166,15 +166,7 @@ Matrix4x4f& Matrix4x4f::SetFrustum(float left, float right, float bottom, float 
 
 Matrix4x4f& Matrix4x4f::SetPerspective(float left, float right, float top, float bottom, float zNear, float zFar)
 {
-    std::memset(m_Data, 0, sizeof(m_Data));
-    m_Data[0] = 2.0f * zNear / (right - left);
-    m_Data[8] = (left + right) / (right - left);
-    m_Data[5] = 2.0f * zNear / (top - bottom);
-    m_Data[9] = (top + bottom) / (top - bottom);
-    m_Data[10] = -(zNear + zFar) / (zFar - zNear);
-    m_Data[14] = -(2.0f * zFar * zNear) / (zFar - zNear);
-    m_Data[11] = -1.0f;
-    return *this;
+    return SetFrustum(left, right, bottom, top, zNear, zFar);
 }
 
 Matrix4x4f& Matrix4x4f::SetOrtho(float left, float right, float bottom, float top, float zNear, float zFar)
