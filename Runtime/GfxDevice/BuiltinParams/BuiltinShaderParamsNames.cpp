@@ -134,6 +134,12 @@ void EnsureBuilt()
     s_InstanceVectorLookup.Build(kInstanceVectorNames, kShaderInstanceVecCount, nullptr, 0);
     s_Built.store(true, std::memory_order_release);
 }
+
+const NameLookup& Built(const NameLookup& lookup)
+{
+    EnsureBuilt();
+    return lookup;
+}
 }
 
 void InitializeBuiltinShaderParamNames()
@@ -152,39 +158,16 @@ void CleanupBuiltinShaderParamNames()
     s_InstanceVectorLookup.Clear();
 }
 
-bool IsVectorBuiltinParam(const char* name, int* index)
-{
-    EnsureBuilt();
-    return s_VectorLookup.Find(name, index);
-}
-
-bool IsMatrixBuiltinParam(const char* name, int* index)
-{
-    EnsureBuilt();
-    return s_MatrixLookup.Find(name, index);
-}
-
-bool IsTexEnvBuiltinParam(const char* name, int* index)
-{
-    EnsureBuilt();
-    return s_TexEnvLookup.Find(name, index);
-}
+bool IsVectorBuiltinParam(const char* name, int* index) { return Built(s_VectorLookup).Find(name, index); }
+bool IsMatrixBuiltinParam(const char* name, int* index) { return Built(s_MatrixLookup).Find(name, index); }
+bool IsTexEnvBuiltinParam(const char* name, int* index) { return Built(s_TexEnvLookup).Find(name, index); }
 
 const char* GetBuiltinVectorParamName(int index) { return kVectorNames[index]; }
 const char* GetBuiltinMatrixParamName(int index) { return kMatrixNames[index]; }
 const char* GetBuiltinTexEnvParamName(int index) { return kTexEnvNames[index]; }
 
-bool IsShaderInstanceMatrixParam(const char* name, int* index)
-{
-    EnsureBuilt();
-    return s_InstanceMatrixLookup.Find(name, index);
-}
-
-bool IsShaderInstanceVectorParam(const char* name, int* index)
-{
-    EnsureBuilt();
-    return s_InstanceVectorLookup.Find(name, index);
-}
+bool IsShaderInstanceMatrixParam(const char* name, int* index) { return Built(s_InstanceMatrixLookup).Find(name, index); }
+bool IsShaderInstanceVectorParam(const char* name, int* index) { return Built(s_InstanceVectorLookup).Find(name, index); }
 
 const char* GetShaderInstanceMatrixParamName(int index) { return kInstanceMatrixNames[index]; }
 const char* GetShaderInstanceVectorParamName(int index) { return kInstanceVectorNames[index]; }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace
 {
 class BuiltinNamesTest : public testing::Test
@@ -63,6 +67,19 @@ TEST(BuiltinNames, BuiltOnFirstLookUpAndAgainAfterCleanup)
     EXPECT_EQ(kShaderInstanceMatM, index);
     CleanupBuiltinShaderParamNames();
     EXPECT_TRUE(IsVectorBuiltinParam("_Time", nullptr));
+    CleanupBuiltinShaderParamNames();
+}
+
+TEST(BuiltinNames, FirstLookUpsRacingOnSeveralThreadsAllSucceed)
+{
+    CleanupBuiltinShaderParamNames();
+    std::atomic<int> found{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] { found += IsShaderInstanceMatrixParam("_Object2World", nullptr) ? 1 : 0; });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(4, found.load());
     CleanupBuiltinShaderParamNames();
 }
 
