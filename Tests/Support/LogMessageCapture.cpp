@@ -27,7 +27,13 @@ LogMessageCapture::~LogMessageCapture()
 {
     std::lock_guard<std::mutex> lock(gCaptureMutex);
     if (gActiveCapture != this)
-        return; // captures end in the reverse order of their start
+    {
+        // Ended before a later capture: leave the chain without a dangling link.
+        for (LogMessageCapture* c = gActiveCapture; c; c = c->m_Previous)
+            if (c->m_Previous == this)
+                c->m_Previous = m_Previous;
+        return;
+    }
     gActiveCapture = m_Previous;
     if (m_Previous)
     {

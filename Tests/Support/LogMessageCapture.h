@@ -1,8 +1,8 @@
 #pragma once
 // Collects the messages the log reports while alive, for tests of failure
 // paths, and keeps them off the console. The log has one callback: a capture
-// made while another is alive takes over until it ends (captures end in the
-// reverse order of their start), then the earlier one collects again.
+// made while another is alive takes over until it ends, then the earlier one
+// collects again.
 
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,21 @@ TEST(LogMessageCapture, AnInnerCaptureTakesOverThenHandsBack)
     DebugStringToFile("after", 0, "f", 1, kLogModeError);
     EXPECT_EQ((std::vector<std::string>{"before", "after"}), outer.Messages());
     EXPECT_EQ("after", outer.Last());
+}
+
+TEST(LogMessageCapture, AnEarlierCaptureMayEndFirst)
+{
+    std::unique_ptr<LogMessageCapture> first(new LogMessageCapture);
+    {
+        LogMessageCapture second;
+        first.reset();
+        DebugStringToFile("late", 0, "f", 1, kLogModeError);
+        EXPECT_EQ(1u, second.Count());
+    }
+    // No capture is left: the entry goes to the console, not into freed memory.
+    ConsoleLineCapture console;
+    DebugStringToFile("after", 0, "f", 1, kLogModeError);
+    EXPECT_TRUE(console.Contains("after"));
 }
 
 TEST(ConsoleLineCapture, LongLinesAreKeptWholeAndOffTheConsole)
