@@ -2,20 +2,12 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 
 namespace
 {
-std::string ToLowerASCII(const std::string& text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lower;
-}
-
 bool ByObject(const ResourceManager::Dependency& lhs, const ResourceManager::Dependency& rhs)
 {
     return lhs.m_Object.GetInstanceID() < rhs.m_Object.GetInstanceID();
@@ -63,7 +55,7 @@ void ResourceManager::SetTables(const Container& container, const std::vector<De
 
 ResourceManager::Range ResourceManager::GetPathRange(const std::string& path) const
 {
-    return m_Container.equal_range(ToLowerASCII(path));
+    return m_Container.equal_range(ToLower(path));
 }
 
 const ResourceManager::Dependency* ResourceManager::FindEntry(int instanceID) const

@@ -1,19 +1,23 @@
 // Writes the sample game's data folder: the README's demo and the player's
-// first fixture. Usage: sample_game <data folder>
+// first fixture, and the player's built-in resource file.
+// Usage: sample_game <data folder> [<built-in resource file>]
 //
 // Two levels of game objects with transforms; it grows with the engine
 // (cameras, meshes, scripts) as their stored forms arrive.
 
 #include "Runtime/Misc/Player.h"
+#include "Runtime/File/CreateDirectoryRecursive.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DataFolderWriter/BuiltinResourcesFile.h"
 #include "Tools/DataFolderWriter/GameDataFolder.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <data folder> [<built-in resource file>]\n", argv[0]);
         return 2;
     }
     RuntimeInitialize();
@@ -29,5 +33,16 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("sample_game: wrote %s\n", argv[1]);
+    if (argc == 3)
+    {
+        const std::string builtin = argv[2];
+        CreateDirectoryRecursive(DeleteLastPathNameComponent(builtin));
+        if (!WriteBuiltinResourcesFile(builtin))
+        {
+            std::fprintf(stderr, "sample_game: could not write the built-in resource file %s\n", argv[2]);
+            return 1;
+        }
+        std::printf("sample_game: wrote %s\n", argv[2]);
+    }
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "Runtime/Misc/ResourceManager.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ResourceLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -94,4 +97,83 @@ TEST_F(Resources, PreloadingObjectsThatNeedEachOtherStops)
     m_Manager->PreloadDependencies(MakeObject()); // no entry: nothing to read
     EXPECT_NE(nullptr, Object::IDToPointer(a));
     EXPECT_NE(nullptr, Object::IDToPointer(b));
+}
+
+namespace
+{
+// The native Resources calls over the manager installed in its context slot.
+class ResourceCalls : public Resources
+{
+protected:
+    void SetUp() override
+    {
+        Resources::SetUp();
+        GetManagerContext().m_Managers[ManagerContext::kResourceManager] = m_Manager;
+    }
+    void TearDown() override
+    {
+        GetManagerContext().m_Managers[ManagerContext::kResourceManager] = nullptr;
+        Resources::TearDown();
+    }
+    static int ClassOf(const char* name) { return Object::StringToClassID(name); }
+    int MakeOfClass(const char* className)
+    {
+        return Object::Produce(ClassOf(className), 0, kMemBaseObject, kCreateObjectDefault)->GetInstanceID();
+    }
+    static std::vector<int> IDsOf(const std::vector<Object*>& objects)
+    {
+        std::vector<int> ids;
+        for (Object* object : objects)
+            ids.push_back(object->GetInstanceID());
+        return ids;
+    }
+
+    FakePersistentManager m_Files;
+};
+} // namespace
+
+TEST_F(ResourceCalls, LoadReadsTheFirstEntryOfTheClassWithWhatItNeeds)
+{
+    const int material = m_Files.AddStoredObject("resources.assets", ClassOf("Material"));
+    const int texture = m_Files.AddStoredObject("resources.assets", ClassOf("Texture2D"));
+    const int mesh = m_Files.AddStoredObject("resources.assets", ClassOf("Mesh"));
+    GameObject& hero = *static_cast<GameObject*>(Object::IDToPointer(MakeObject()));
+    Tovix::Component* transform = AddComponent(hero, "Transform");
+    ASSERT_NE(nullptr, transform);
+    ResourceManager::Container container;
+    container.insert({"props/crate", Ref(material)});
+    container.insert({"props/crate", Ref(texture)});
+    container.insert({"props/hero", Ref(hero.GetInstanceID())});
+    m_Manager->SetTables(container, {Entry(texture, {mesh})});
+
+    Object* found = LoadResource("Props/CRATE", ClassOf("Texture2D"));
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(texture, found->GetInstanceID());
+    EXPECT_NE(nullptr, Object::IDToPointer(mesh)) << "its dependency is read with it";
+    ASSERT_NE(nullptr, LoadResource("props/crate", ClassID(NamedObject)));
+    EXPECT_EQ(material, LoadResource("props/crate", ClassID(NamedObject))->GetInstanceID()) << "the first that fits";
+    EXPECT_EQ(transform, LoadResource("props/hero", ClassID(Transform))) << "a game object's component";
+    EXPECT_EQ(nullptr, LoadResource("props/crate", ClassOf("Mesh"))) << "a dependency is not under the path";
+    EXPECT_EQ(nullptr, LoadResource("props/nothing", ClassID(Object)));
+}
+
+TEST_F(ResourceCalls, LoadAllTakesThePathAndWhatLiesBelowIt)
+{
+    const int top = MakeOfClass("Texture2D");
+    const int below = MakeOfClass("Texture2D");
+    const int deeper = MakeOfClass("Texture2D");
+    const int beside = MakeOfClass("Texture2D");
+    const int material = MakeOfClass("Material");
+    ResourceManager::Container container;
+    container.insert({"props", Ref(top)});
+    container.insert({"props/crate", Ref(below)});
+    container.insert({"props/crate", Ref(material)});
+    container.insert({"props/crates/big", Ref(deeper)});
+    container.insert({"propsextra/x", Ref(beside)});
+    m_Manager->SetTables(container, {});
+
+    EXPECT_EQ((std::vector<int>{top, below, deeper}), IDsOf(LoadAllResources("PROPS", ClassOf("Texture2D"))));
+    EXPECT_EQ((std::vector<int>{below, deeper}), IDsOf(LoadAllResources("props/", ClassOf("Texture2D"))));
+    EXPECT_EQ((std::vector<int>{top, below, material, deeper, beside}), IDsOf(LoadAllResources("", ClassID(NamedObject))));
+    EXPECT_TRUE(LoadAllResources("prop", ClassID(Object)).empty());
 }

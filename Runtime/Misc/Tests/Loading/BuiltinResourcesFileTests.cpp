@@ -1,0 +1,65 @@
+// The built-in resource file as the tooling writes it, found where start-up
+// points the stored built-in path, and looked up through the built-in table.
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/ResourceLookup.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DataFolderWriter/BuiltinResourcesFile.h"
+#include "Tests/Support/LogMessageCapture.h"
+
+namespace
+{
+class BuiltinResourcesFile : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        InitPathNamePersistentManager();
+        // As start-up does: the stored path names the file in the contents folder.
+        m_File = AppendPathName(m_Folder, kBuiltinResourcesFileInContents);
+        ASSERT_TRUE(CreateDirectory(DeleteLastPathNameComponent(m_File)));
+        GetPersistentManager().SetPathRemap("library/tovix default resources", m_File);
+    }
+    void TearDown() override
+    {
+        GetBuiltinResourceManager().DestroyAllResources();
+        CleanupBuiltinResourceManager();
+        UnloadFilesAndCleanupPersistentManager();
+        TempFolderTest::TearDown();
+    }
+    std::string m_File;
+};
+} // namespace
+
+TEST_F(BuiltinResourcesFile, HoldsTheBuiltClassesAndTheRestFailWithTheResourceMessage)
+{
+    // The engine's own table has no built class yet: the file is written
+    // empty, and every row is refused.
+    ASSERT_TRUE(WriteBuiltinResourcesFile(m_File));
+    EXPECT_TRUE(IsFileCreated(m_File));
+
+    BuiltinResourceManager& table = GetBuiltinResourceManager();
+    table.InitializeAllResources();
+    // A row of a class that is built shows the file is found and read.
+    table.RegisterResource(1, "Probe.asset", "PreloadData");
+    table.SortResources();
+    ASSERT_TRUE(WriteBuiltinResourcesFile(m_File, table.GetResources()));
+
+    Object* probe = GetBuiltinResourceOfClass(ClassID(PreloadData), "Probe.asset");
+    ASSERT_NE(nullptr, probe);
+    EXPECT_STREQ("Probe.asset", probe->GetName());
+    EXPECT_TRUE(probe->IsPersistent());
+    EXPECT_EQ(probe, GetBuiltinResourceOfClass(ClassID(PreloadData), "Probe.asset")) << "found in memory the second time";
+
+    LogMessageCapture log;
+    EXPECT_EQ(nullptr, GetBuiltinResourceOfClass(Object::StringToClassID("Font"), "Arial.ttf"));
+    EXPECT_TRUE(log.Contains("The resource Arial.ttf could not be loaded from the resource file!"));
+    EXPECT_EQ(nullptr, GetBuiltinResourceOfClass(ClassID(PreloadData), ""));
+    EXPECT_TRUE(log.Contains("Invalid path"));
+}

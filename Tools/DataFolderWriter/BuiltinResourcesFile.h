@@ -1,0 +1,25 @@
+#pragma once
+// Test and build tooling: writes the player's built-in resource file
+// ("tovix default resources") through the engine's writers. Each row of the
+// built-in table whose class is built (not a placeholder) becomes an object
+// of that class made from code, named by its row and stored at the row's
+// local identifier; the rows of classes still missing are left out, so
+// looking them up fails as for any object the file lacks.
+//
+// Start-up looks for the file as "Resources/tovix default resources" in the
+// application's contents folder.
+
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Tools/DataFolderWriter/SerializedFileWriter.h"
+
+#include <string>
+#include <vector>
+
+// Where start-up finds the file below the contents folder.
+extern const char* const kBuiltinResourcesFileInContents;
+
+// The rows of a table (BuiltinResourceManager::GetResources). False when the
+// file could not be written.
+bool WriteBuiltinResourcesFile(const std::string& path, const std::vector<BuiltinResourceManager::Resource>& rows);
+// The engine's own table.
+bool WriteBuiltinResourcesFile(const std::string& path);
