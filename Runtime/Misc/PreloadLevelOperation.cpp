@@ -2,12 +2,16 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -199,5 +203,12 @@ void PreloadLevelOperation::IntegrateMainThread()
     std::vector<int>().swap(m_PreloadInstanceIDs);
     m_AwakeQueue.Clear();
     Complete(1.0f);
-    // The replay's "Completed loading level" log arrives with input-and-time replay.
+    // A replay compares its log with the recording's: loads must show in it.
+    if (RunningReproduction())
+    {
+        TimeManager* time = static_cast<TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+        LogString(Format("Completed loading level: '%s' (time: %f, frame: %d)", m_LevelPath.c_str(),
+                         time != nullptr ? time->GetCurTime() : 0.0, time != nullptr ? time->GetFrameCount() : 0)
+                      .c_str());
+    }
 }
