@@ -71,34 +71,40 @@ uint32_t TransformIndices(uint16_t* dst, const void* src, uint32_t sourceByteOff
     return uint32_t(out - dst);
 }
 
-uint32_t TransformVertices(unsigned char* dst, const Matrix4x4f& matrix, const VertexBufferData& vertices,
-                           uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask)
+uint32_t MeshVertexTransform::PrepareAndTransform(unsigned char* dst, const Matrix4x4f& matrix, const VertexBufferData& vertices,
+                                                  uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask)
 {
-    // The common case first: every channel of the mask in one stream of the mesh.
-    channelMask &= (1u << kShaderChannelCount) - 1;
-    if (vertices.buffer && (channelMask & (1u << kShaderChannelVertex)) && vertices.channels[kShaderChannelVertex].IsValid())
+    memcpy(m_Channels, vertices.channels, sizeof(m_Channels));
+    const StreamInfo& keyStream = vertices.streams[m_Channels[kShaderChannelVertex].stream % kMaxVertexStreams];
+    m_StreamOffset = keyStream.offset;
+    m_StreamStride = keyStream.stride;
+    m_HasBuffer = vertices.buffer != nullptr;
+    m_Mask = channelMask;
+    m_OneStream = false;
+    const uint32_t mask = channelMask & ((1u << kShaderChannelCount) - 1);
+    const ChannelInfo& position = vertices.channels[kShaderChannelVertex];
+    if (m_HasBuffer && (mask & (1u << kShaderChannelVertex)) && position.IsValid() && position.stream < kMaxVertexStreams &&
+        keyStream.stride != 0)
     {
-        const uint32_t stream = vertices.channels[kShaderChannelVertex].stream;
-        const StreamInfo& info = vertices.streams[stream];
-        const uint8_t* base = vertices.buffer + info.offset + size_t(firstVertex) * info.stride;
-        const uint8_t* channelData[kShaderChannelCount] = {};
-        bool oneStream = info.stride != 0;
-        for (uint32_t bits = channelMask; bits != 0 && oneStream; bits &= bits - 1)
+        uint32_t offsets[kShaderChannelCount] = {};
+        m_OneStream = true;
+        for (uint32_t bits = mask; bits != 0 && m_OneStream; bits &= bits - 1)
         {
             const int c = __builtin_ctz(bits);
-            const ChannelInfo& channel = vertices.channels[c];
-            oneStream = channel.IsValid() && channel.stream == stream;
-            channelData[c] = base + channel.offset;
+            m_OneStream = vertices.channels[c].IsValid() && vertices.channels[c].stream == position.stream;
+            offsets[c] = vertices.channels[c].offset;
         }
-        if (oneStream)
-        {
-            TransformVerticesOneStride(channelData, info.stride, dst, matrix, vertexCount);
-            return vertexCount;
-        }
+        if (m_OneStream)
+            m_Kernel = PrepareOneStrideTransform(mask, offsets, keyStream.stride, CpuHasAVX());
     }
+    return Transform(dst, matrix, vertices, firstVertex, vertexCount, channelMask);
+}
 
+uint32_t MeshVertexTransform::TransformStrided(unsigned char* dst, const Matrix4x4f& matrix, const VertexBufferData& vertices,
+                                               uint32_t firstVertex, uint32_t vertexCount) const
+{
     StridedVertexSource sources[kShaderChannelCount] = {};
-    for (uint32_t bits = channelMask; bits != 0; bits &= bits - 1)
+    for (uint32_t bits = m_Mask & ((1u << kShaderChannelCount) - 1); bits != 0; bits &= bits - 1)
     {
         const int c = __builtin_ctz(bits);
         const ChannelInfo& info = vertices.channels[c];
@@ -113,6 +119,13 @@ uint32_t TransformVertices(unsigned char* dst, const Matrix4x4f& matrix, const V
     }
     TransformVerticesStridedREF(sources, dst, &matrix, vertexCount);
     return vertexCount;
+}
+
+uint32_t TransformVertices(unsigned char* dst, const Matrix4x4f& matrix, const VertexBufferData& vertices,
+                           uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask)
+{
+    MeshVertexTransform transform;
+    return transform.Transform(dst, matrix, vertices, firstVertex, vertexCount, channelMask);
 }
 
 void TransformSprite(unsigned char* dstVertices, uint16_t* dstIndices, uint32_t channelMask, const Matrix4x4f* matrix,

@@ -8,12 +8,14 @@
 // first, a copy of the previous index and of the strip's first index; after a
 // strip of odd length, its last index once more, so that every strip starts on
 // an even position and keeps its winding.
+#include "Runtime/GfxDevice/TransformVertex.h"
+
 #include <cstdint>
+#include <cstring>
 
 class Matrix4x4f;
 struct ColorRGBA32;
 struct SpriteVertex;
-struct VertexBufferData;
 
 // Indices a strip or list of sourceCount indices adds to a batch already
 // holding existingCount indices (degenerate and repeated ones included).
@@ -35,6 +37,52 @@ uint32_t TransformIndices(uint16_t* dst, const void* src, uint32_t sourceByteOff
 // is written as zeros, so the layout stays that of the mask. Returns vertexCount.
 uint32_t TransformVertices(unsigned char* dst, const Matrix4x4f& matrix, const VertexBufferData& vertices,
                            uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask);
+
+// TransformVertices for a run of meshes: the channel lookup and the kernel
+// choice are made once for a vertex layout and reused while the meshes keep
+// it, so that a batch of small meshes pays a few compares a mesh for them.
+class MeshVertexTransform
+{
+public:
+    // The same result as TransformVertices; returns vertexCount.
+    uint32_t Transform(unsigned char* dst, const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
+                       uint32_t vertexCount, uint32_t channelMask)
+    {
+        if (!Matches(vertices, channelMask))
+            return PrepareAndTransform(dst, matrix, vertices, firstVertex, vertexCount, channelMask);
+        if (!m_OneStream)
+            return TransformStrided(dst, matrix, vertices, firstVertex, vertexCount);
+        return RunOneStrideTransform(m_Kernel, vertices.buffer + m_StreamOffset + size_t(firstVertex) * m_Kernel.stride, dst, matrix,
+                                     vertexCount);
+    }
+
+private:
+    // What the choice depends on: the mask, whether there is a buffer, every
+    // channel's place and the position stream's offset and stride; the
+    // strided path reads the rest afresh.
+    bool Matches(const VertexBufferData& vertices, uint32_t channelMask) const
+    {
+        const StreamInfo& stream = vertices.streams[m_Channels[kShaderChannelVertex].stream % kMaxVertexStreams];
+        return channelMask == m_Mask && (vertices.buffer != nullptr) == m_HasBuffer &&
+               memcmp(vertices.channels, m_Channels, sizeof(m_Channels)) == 0 && stream.offset == m_StreamOffset &&
+               stream.stride == m_StreamStride;
+    }
+    uint32_t PrepareAndTransform(unsigned char* dst, const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
+                                 uint32_t vertexCount, uint32_t channelMask);
+    // Channels in several streams, or missing from the mesh.
+    uint32_t TransformStrided(unsigned char* dst, const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
+                              uint32_t vertexCount) const;
+
+    // The layout prepared for; a mask of ~0 matches no call (masks have six bits).
+    ChannelInfo m_Channels[kShaderChannelCount] = {};
+    uint32_t m_StreamOffset = 0;
+    uint8_t m_StreamStride = 0;
+    uint32_t m_Mask = ~0u;
+    bool m_HasBuffer = false;
+    // Every channel of the mask in the position's stream.
+    bool m_OneStream = false;
+    OneStrideTransform m_Kernel = {};
+};
 
 // A sprite: positions and first texture coordinates from the vertices (a null
 // matrix keeps the positions), the constant colour, normal (0, 0, -1) and

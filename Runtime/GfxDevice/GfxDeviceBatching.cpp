@@ -13,6 +13,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <chrono>
+#include <cstring>
+#include <emmintrin.h>
 #include <string>
 
 namespace
@@ -51,6 +53,7 @@ struct DynamicBatchState
     uint16_t* indexWrite = nullptr;
     int64_t startTime = 0;
     bool open = false;
+    MeshVertexTransform vertexTransform; // kept from one mesh to the next
 };
 
 StaticBatchState s_Static;
@@ -98,6 +101,20 @@ inline bool DynamicBatchHasRoom(uint32_t vertexCount, uint32_t indexCount, const
     return false;
 }
 
+// Each quad (a, b, c, d) becomes (a, b, c) and (a, c, d), every index moved
+// by delta (16-bit wrap-around): one 8-byte load and two stores a quad.
+inline void RebaseQuadsAsTriangles(uint16_t* out, const uint16_t* quads, uint32_t quadCount, uint16_t delta)
+{
+    const __m128i d = _mm_set1_epi16(int16_t(delta));
+    for (uint32_t q = 0; q < quadCount; ++q, quads += 4, out += 6)
+    {
+        const __m128i v = _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(quads)), d);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 2, 1, 0)));
+        const int32_t cd = _mm_cvtsi128_si32(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 2)));
+        memcpy(out + 4, &cd, 4);
+    }
+}
+
 inline void AdvanceDynamicBatch(uint32_t vertices, uint32_t indices)
 {
     s_Dynamic.vertexWrite += size_t(vertices) * s_Dynamic.stride;
@@ -105,6 +122,29 @@ inline void AdvanceDynamicBatch(uint32_t vertices, uint32_t indices)
     s_Dynamic.vertexCount += vertices;
     s_Dynamic.indexCount += indices;
     ++s_Dynamic.meshCount;
+}
+
+// The last step of a mesh, its indices written: the vertex kernel is its last
+// call, a tail call, so that little is saved and restored around it.
+inline uint32_t AppendMeshVertices(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex, uint32_t vertexCount,
+                                   uint32_t indicesWritten)
+{
+    uint8_t* destination = s_Dynamic.vertexWrite;
+    AdvanceDynamicBatch(vertexCount, indicesWritten);
+    return s_Dynamic.vertexTransform.Transform(destination, matrix, vertices, firstVertex, vertexCount, s_Dynamic.channelMask);
+}
+
+// A mesh of a batch of triangles, strips, lines or points; its ranges checked.
+__attribute__((noinline)) uint32_t AppendListOrStripMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
+                                                         uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
+                                                         uint32_t indexCount)
+{
+    const bool strip = s_Dynamic.topology == kPrimitiveTriangleStrip;
+    const uint32_t written = strip ? GetBatchedIndexCount(s_Dynamic.vertexCount, indexCount, true) : indexCount;
+    if (!DynamicBatchHasRoom(vertexCount, written, "mesh"))
+        return 0;
+    TransformIndices(s_Dynamic.indexWrite, indices.indices, firstIndexByte, indexCount, firstVertex, s_Dynamic.vertexCount, strip);
+    return AppendMeshVertices(matrix, vertices, firstVertex, vertexCount, written);
 }
 } // namespace
 
@@ -220,35 +260,14 @@ uint32_t GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBuffe
         ErrorString("Dynamic batch: mesh range lies outside its vertex or index data; mesh left out");
         return 0;
     }
-    const bool quads = s_Dynamic.topology == kPrimitiveQuads;
-    const bool strip = s_Dynamic.topology == kPrimitiveTriangleStrip;
-    const uint32_t written = quads ? indexCount / 4 * 6 : strip ? GetBatchedIndexCount(s_Dynamic.vertexCount, indexCount, true) : indexCount;
+    if (s_Dynamic.topology != kPrimitiveQuads)
+        return AppendListOrStripMesh(matrix, vertices, firstVertex, vertexCount, indices, firstIndexByte, indexCount);
+    const uint32_t written = indexCount / 4 * 6;
     if (!DynamicBatchHasRoom(vertexCount, written, "mesh"))
         return 0;
-
-    if (quads)
-    {
-        // Each quad (a, b, c, d) becomes (a, b, c) and (a, c, d), rebased on
-        // the way, written straight into the chunk.
-        const uint16_t* src = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(indices.indices) + firstIndexByte);
-        const uint16_t delta = uint16_t(s_Dynamic.vertexCount - firstVertex);
-        uint16_t* out = s_Dynamic.indexWrite;
-        for (uint32_t q = 0; q + 4 <= indexCount; q += 4, out += 6)
-        {
-            out[0] = uint16_t(src[q] + delta);
-            out[1] = uint16_t(src[q + 1] + delta);
-            out[2] = uint16_t(src[q + 2] + delta);
-            out[3] = out[0];
-            out[4] = out[2];
-            out[5] = uint16_t(src[q + 3] + delta);
-        }
-    }
-    else
-        TransformIndices(s_Dynamic.indexWrite, indices.indices, firstIndexByte, indexCount, firstVertex, s_Dynamic.vertexCount, strip);
-
-    TransformVertices(s_Dynamic.vertexWrite, matrix, vertices, firstVertex, vertexCount, s_Dynamic.channelMask);
-    AdvanceDynamicBatch(vertexCount, written);
-    return vertexCount;
+    RebaseQuadsAsTriangles(s_Dynamic.indexWrite, reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(indices.indices) + firstIndexByte),
+                           indexCount / 4, uint16_t(s_Dynamic.vertexCount - firstVertex));
+    return AppendMeshVertices(matrix, vertices, firstVertex, vertexCount, written);
 }
 
 uint32_t GfxDevice::DynamicBatchSprite(const Matrix4x4f* matrix, const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices,

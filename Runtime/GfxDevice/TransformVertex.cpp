@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 #include <utility>
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 namespace
 {
@@ -93,79 +93,194 @@ inline void TransformOne(const Layout& l, const Columns& m, uint32_t i, uint8_t*
     }
 }
 
-// The common case: every channel read with one stride (an interleaved mesh).
-// One instance per channel set (position always present), so the per-channel
-// tests and offsets are constants and the loop keeps one running offset.
-template<uint32_t mask>
-void TransformSameStride(const uint8_t* const src[kShaderChannelCount], size_t srcStride, const Columns& m, uint8_t* out, uint32_t count)
+inline Columns LoadColumns(const Matrix4x4f& matrix)
 {
-    constexpr bool hasNormal = (mask & (1u << kShaderChannelNormal)) != 0;
-    constexpr bool hasColor = (mask & (1u << kShaderChannelColor)) != 0;
-    constexpr bool hasUV0 = (mask & (1u << kShaderChannelTexCoord0)) != 0;
-    constexpr bool hasUV1 = (mask & (1u << kShaderChannelTexCoord1)) != 0;
-    constexpr bool hasTangent = (mask & (1u << kShaderChannelTangent)) != 0;
-    constexpr uint32_t normalAt = 12;
-    constexpr uint32_t colorAt = normalAt + (hasNormal ? 12 : 0);
-    constexpr uint32_t uv0At = colorAt + (hasColor ? 4 : 0);
-    constexpr uint32_t uv1At = uv0At + (hasUV0 ? 8 : 0);
-    constexpr uint32_t tangentAt = uv1At + (hasUV1 ? 8 : 0);
-    constexpr uint32_t stride = tangentAt + (hasTangent ? 16 : 0);
-    const uint8_t* pos = src[kShaderChannelVertex];
-    const uint8_t* normal = src[kShaderChannelNormal];
-    const uint8_t* color = src[kShaderChannelColor];
-    const uint8_t* uv0 = src[kShaderChannelTexCoord0];
-    const uint8_t* uv1 = src[kShaderChannelTexCoord1];
-    const uint8_t* tangent = src[kShaderChannelTangent];
+    const float* m = matrix.GetPtr();
+    return {_mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8), _mm_loadu_ps(m + 12)};
+}
+
+// The default interleaved layout of a channel set; the position always present.
+template<uint32_t mask>
+struct DefaultLayout
+{
+    static constexpr bool hasNormal = (mask & (1u << kShaderChannelNormal)) != 0;
+    static constexpr bool hasColor = (mask & (1u << kShaderChannelColor)) != 0;
+    static constexpr bool hasUV0 = (mask & (1u << kShaderChannelTexCoord0)) != 0;
+    static constexpr bool hasUV1 = (mask & (1u << kShaderChannelTexCoord1)) != 0;
+    static constexpr bool hasTangent = (mask & (1u << kShaderChannelTangent)) != 0;
+    static constexpr uint32_t normalAt = 12;
+    static constexpr uint32_t colorAt = normalAt + (hasNormal ? 12 : 0);
+    static constexpr uint32_t uv0At = colorAt + (hasColor ? 4 : 0);
+    static constexpr uint32_t uv1At = uv0At + (hasUV0 ? 8 : 0);
+    static constexpr uint32_t tangentAt = uv1At + (hasUV1 ? 8 : 0);
+    static constexpr uint32_t stride = tangentAt + (hasTangent ? 16 : 0);
     // A 16-byte store of a 12-byte channel spills onto the next channel of the
     // same vertex, written afterwards; only when the channel ends the vertex
     // would the last vertex's spill leave the buffer.
-    constexpr bool positionEndsVertex = stride == 12;
-    constexpr bool normalEndsVertex = hasNormal && stride == 24;
-    size_t offset = 0;
-    for (uint32_t i = 0; i < count; ++i, offset += srcStride, out += stride)
+    static constexpr bool positionEndsVertex = stride == 12;
+    static constexpr bool normalEndsVertex = hasNormal && stride == 24;
+};
+
+// Where each channel of the first source vertex is; offsets of channels
+// outside the mask are 0 and never read.
+struct SameStrideSources
+{
+    const uint8_t *pos, *normal, *color, *uv0, *uv1, *tangent;
+
+    SameStrideSources(const OneStrideTransform& layout, const uint8_t* vertex)
+        : pos(vertex + layout.offsets[kShaderChannelVertex]), normal(vertex + layout.offsets[kShaderChannelNormal]),
+          color(vertex + layout.offsets[kShaderChannelColor]), uv0(vertex + layout.offsets[kShaderChannelTexCoord0]),
+          uv1(vertex + layout.offsets[kShaderChannelTexCoord1]), tangent(vertex + layout.offsets[kShaderChannelTangent])
     {
-        const bool lastVertex = i + 1 == count;
-        // A 16-byte load reads at most four bytes past the position, still
-        // inside the next vertex; not for the last one.
-        const __m128 p = lastVertex ? TransformPoint(m, reinterpret_cast<const float*>(pos + offset))
-                                    : TransformPointLoaded(m, _mm_loadu_ps(reinterpret_cast<const float*>(pos + offset)));
-        if (positionEndsVertex && lastVertex)
-            Store3(out, p);
+    }
+};
+
+// Every channel but the position of one vertex at the source offset; the
+// colour too unless withColor is false (written with the position).
+template<uint32_t mask, bool withColor = true>
+__attribute__((always_inline)) inline void TransformOtherChannels(const SameStrideSources& s, const Columns& m, size_t offset, uint8_t* out,
+                                                                 bool lastVertex)
+{
+    typedef DefaultLayout<mask> L;
+    if (L::hasNormal)
+    {
+        const __m128 n = TransformDirection(m, reinterpret_cast<const float*>(s.normal + offset));
+        if (L::normalEndsVertex && lastVertex)
+            Store3(out + L::normalAt, n);
         else
-            _mm_storeu_ps(reinterpret_cast<float*>(out), p);
-        if (hasNormal)
-        {
-            const __m128 n = TransformDirection(m, reinterpret_cast<const float*>(normal + offset));
-            if (normalEndsVertex && lastVertex)
-                Store3(out + normalAt, n);
-            else
-                _mm_storeu_ps(reinterpret_cast<float*>(out + normalAt), n);
-        }
-        if (hasColor)
-            memcpy(out + colorAt, color + offset, 4);
-        if (hasUV0)
-            memcpy(out + uv0At, uv0 + offset, 8);
-        if (hasUV1)
-            memcpy(out + uv1At, uv1 + offset, 8);
-        if (hasTangent)
-        {
-            const float* t = reinterpret_cast<const float*>(tangent + offset);
-            Store3(out + tangentAt, TransformDirection(m, t));
-            memcpy(out + tangentAt + 12, t + 3, 4);
-        }
+            _mm_storeu_ps(reinterpret_cast<float*>(out + L::normalAt), n);
+    }
+    if (L::hasColor && withColor)
+        memcpy(out + L::colorAt, s.color + offset, 4);
+    if (L::hasUV0)
+        memcpy(out + L::uv0At, s.uv0 + offset, 8);
+    if (L::hasUV1)
+        memcpy(out + L::uv1At, s.uv1 + offset, 8);
+    if (L::hasTangent)
+    {
+        const float* t = reinterpret_cast<const float*>(s.tangent + offset);
+        Store3(out + L::tangentAt, TransformDirection(m, t));
+        memcpy(out + L::tangentAt + 12, t + 3, 4);
     }
 }
 
-typedef void (*SameStrideKernel)(const uint8_t* const*, size_t, const Columns&, uint8_t*, uint32_t);
-
-template<size_t... others>
-constexpr std::array<SameStrideKernel, sizeof...(others)> MakeSameStrideKernels(std::index_sequence<others...>)
+// Vertices first..count-1, one at a time. wideLastLoad: a 16-byte load of the
+// position stays inside the last vertex too (the position is not the
+// stream's last 12 bytes). broadcastLoads: the position is read with three
+// broadcast loads instead of one load and three shuffles, the better choice
+// where a broadcast load is a plain load.
+template<uint32_t mask, bool wideLastLoad, bool broadcastLoads>
+__attribute__((always_inline)) inline void TransformEachVertex(const SameStrideSources& s, size_t srcStride, const Columns& m, uint8_t* out,
+                                                              uint32_t first, uint32_t count)
 {
-    return {&TransformSameStride<uint32_t(1u | (others << 1))>...};
+    typedef DefaultLayout<mask> L;
+    size_t offset = first * srcStride;
+    for (uint32_t i = first; i < count; ++i, offset += srcStride, out += L::stride)
+    {
+        const bool lastVertex = i + 1 == count;
+        // A 16-byte load reads at most four bytes past the position, inside
+        // the next vertex when there is one.
+        const __m128 p = broadcastLoads || (!wideLastLoad && lastVertex)
+                             ? TransformPoint(m, reinterpret_cast<const float*>(s.pos + offset))
+                             : TransformPointLoaded(m, _mm_loadu_ps(reinterpret_cast<const float*>(s.pos + offset)));
+        if (L::positionEndsVertex && lastVertex)
+            Store3(out, p);
+        else
+            _mm_storeu_ps(reinterpret_cast<float*>(out), p);
+        TransformOtherChannels<mask>(s, m, offset, out, lastVertex);
+    }
 }
 
-// Indexed by the channel mask without its position bit.
-constexpr std::array<SameStrideKernel, 32> kSameStrideKernels = MakeSameStrideKernels(std::make_index_sequence<32>());
+// The common case: every channel read with one stride (an interleaved mesh).
+// One instance per channel set, so the per-channel tests and offsets are
+// constants and the loop keeps one running offset.
+template<uint32_t mask, bool wideLastLoad>
+uint32_t TransformSameStride(const OneStrideTransform& layout, const uint8_t* vertex, uint8_t* out, const Matrix4x4f& matrix, uint32_t count)
+{
+    TransformEachVertex<mask, wideLastLoad, false>(SameStrideSources(layout, vertex), layout.stride, LoadColumns(matrix), out, 0, count);
+    return count;
+}
+
+// With AVX the positions of two vertices go through the matrix together, one
+// in each 128-bit half; the products and sums are those of the one-vertex
+// code, so are the results. The last vertex goes alone where its 16-byte
+// load or store would leave its vertex. colorFollows: the colour comes right
+// after the position in the source as in the output (no normal), so the
+// position's 16-byte load and store carry it along.
+template<uint32_t mask, bool wideLastLoad, bool colorFollows>
+__attribute__((target("avx"))) uint32_t TransformSameStrideAVX(const OneStrideTransform& layout, const uint8_t* vertex, uint8_t* out,
+                                                              const Matrix4x4f& matrix, uint32_t count)
+{
+    typedef DefaultLayout<mask> L;
+    const SameStrideSources s(layout, vertex);
+    const size_t srcStride = layout.stride;
+    const __m128* columns = reinterpret_cast<const __m128*>(matrix.GetPtr());
+    const __m256 c0 = _mm256_broadcast_ps(columns), c1 = _mm256_broadcast_ps(columns + 1);
+    const __m256 c2 = _mm256_broadcast_ps(columns + 2), c3 = _mm256_broadcast_ps(columns + 3);
+    const Columns m = {_mm256_castps256_ps128(c0), _mm256_castps256_ps128(c1), _mm256_castps256_ps128(c2), _mm256_castps256_ps128(c3)};
+    constexpr bool lastInPairs = wideLastLoad && !L::positionEndsVertex && !L::normalEndsVertex;
+    const uint32_t pairedEnd = lastInPairs || count == 0 ? count : count - 1;
+    uint32_t i = 0;
+    size_t offset = 0;
+    for (; i + 2 <= pairedEnd; i += 2, offset += 2 * srcStride, out += 2 * L::stride)
+    {
+        const __m128 first = _mm_loadu_ps(reinterpret_cast<const float*>(s.pos + offset));
+        const __m128 second = _mm_loadu_ps(reinterpret_cast<const float*>(s.pos + offset + srcStride));
+        const __m256 v = _mm256_insertf128_ps(_mm256_castps128_ps256(first), second, 1);
+        __m256 r = _mm256_mul_ps(c0, _mm256_permute_ps(v, _MM_SHUFFLE(0, 0, 0, 0)));
+        r = _mm256_add_ps(r, _mm256_mul_ps(c1, _mm256_permute_ps(v, _MM_SHUFFLE(1, 1, 1, 1))));
+        r = _mm256_add_ps(r, _mm256_mul_ps(c2, _mm256_permute_ps(v, _MM_SHUFFLE(2, 2, 2, 2))));
+        r = _mm256_add_ps(r, c3);
+        if (colorFollows)
+            r = _mm256_blend_ps(r, v, 0x88);
+        _mm_storeu_ps(reinterpret_cast<float*>(out), _mm256_castps256_ps128(r));
+        TransformOtherChannels<mask, !colorFollows>(s, m, offset, out, false);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + L::stride), _mm256_extractf128_ps(r, 1));
+        TransformOtherChannels<mask, !colorFollows>(s, m, offset + srcStride, out + L::stride, false);
+    }
+    TransformEachVertex<mask, wideLastLoad, true>(s, srcStride, m, out, i, count);
+    return count;
+}
+
+// Indexed by the channel mask without its position bit, plus 32 when the last
+// vertex's position may be loaded wide.
+template<size_t... index>
+constexpr std::array<OneStrideTransform::Kernel, sizeof...(index)> MakeSameStrideKernels(std::index_sequence<index...>)
+{
+    return {&TransformSameStride<uint32_t(1u | ((index & 31u) << 1)), (index & 32u) != 0>...};
+}
+
+template<size_t... index>
+constexpr std::array<OneStrideTransform::Kernel, sizeof...(index)> MakeSameStrideKernelsAVX(std::index_sequence<index...>)
+{
+    return {&TransformSameStrideAVX<uint32_t(1u | ((index & 31u) << 1)), (index & 32u) != 0, (index & 64u) != 0>...};
+}
+
+constexpr std::array<OneStrideTransform::Kernel, 64> kSameStrideKernels = MakeSameStrideKernels(std::make_index_sequence<64>());
+// The AVX ones plus 64 when the colour follows the position.
+constexpr std::array<OneStrideTransform::Kernel, 128> kSameStrideKernelsAVX = MakeSameStrideKernelsAVX(std::make_index_sequence<128>());
+
+// Sources of one stride that all lie inside one vertex of that stride go
+// through the interleaved kernel; false for any other arrangement.
+bool TransformInterleaved(const Layout& l, uint32_t mask, const Matrix4x4f& matrix, uint8_t* destination, uint32_t vertexCount)
+{
+    const uint8_t* base = l.src[kShaderChannelVertex];
+    for (uint32_t bits = mask; bits != 0; bits &= bits - 1)
+        if (l.src[__builtin_ctz(bits)] < base)
+            base = l.src[__builtin_ctz(bits)];
+    const uint32_t stride = l.srcStride[kShaderChannelVertex];
+    uint32_t offsets[kShaderChannelCount] = {};
+    for (uint32_t bits = mask; bits != 0; bits &= bits - 1)
+    {
+        const int c = __builtin_ctz(bits);
+        const uintptr_t offset = uintptr_t(l.src[c] - base);
+        if (offset + uintptr_t(kChannelVertexSize[c]) > stride)
+            return false;
+        offsets[c] = uint32_t(offset);
+    }
+    RunOneStrideTransform(PrepareOneStrideTransform(mask, offsets, stride, CpuHasAVX()), base, destination, matrix, vertexCount);
+    return true;
+}
 
 void CopyAll(const Layout& l, uint8_t* dst, uint32_t count)
 {
@@ -174,21 +289,28 @@ void CopyAll(const Layout& l, uint8_t* dst, uint32_t count)
             if (l.src[c])
                 memcpy(dst + l.dstOffset[c], l.src[c] + i * l.srcStride[c], size_t(kChannelVertexSize[c]));
 }
-inline Columns LoadColumns(const Matrix4x4f& matrix)
-{
-    const float* m = matrix.GetPtr();
-    return {_mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8), _mm_loadu_ps(m + 12)};
-}
 } // namespace
 
-void TransformVerticesOneStride(const uint8_t* const sources[kShaderChannelCount], uint32_t sourceStride, uint8_t* destination,
-                                const Matrix4x4f& matrix, uint32_t vertexCount)
+bool CpuHasAVX()
 {
-    uint32_t others = 0;
-    for (int c = 1; c < kShaderChannelCount; ++c)
-        others |= uint32_t(sources[c] != nullptr) << (c - 1);
-    if (vertexCount > 0)
-        kSameStrideKernels[others](sources, sourceStride, LoadColumns(matrix), destination, vertexCount);
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
+}
+
+OneStrideTransform PrepareOneStrideTransform(uint32_t channelMask, const uint32_t offsets[kShaderChannelCount], uint32_t stride, bool avx)
+{
+    OneStrideTransform t;
+    t.stride = stride;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        t.offsets[c] = (channelMask & (1u << c)) ? offsets[c] : 0;
+    const uint32_t others = (channelMask >> 1) & 31u;
+    const bool wideLastLoad = offsets[kShaderChannelVertex] + 16 <= stride;
+    const uint32_t index = others | (wideLastLoad ? 32u : 0u);
+    const uint32_t colorOnly = 1u << kShaderChannelColor;
+    const bool colorFollows = (channelMask & (colorOnly | (1u << kShaderChannelNormal))) == colorOnly &&
+                              offsets[kShaderChannelColor] == offsets[kShaderChannelVertex] + 12;
+    t.kernel = avx ? kSameStrideKernelsAVX[index | (colorFollows ? 64u : 0u)] : kSameStrideKernels[index];
+    return t;
 }
 
 uint32_t TransformVerticesStridedREF(const StridedVertexSource sources[kShaderChannelCount], uint8_t* destination,
@@ -196,7 +318,7 @@ uint32_t TransformVerticesStridedREF(const StridedVertexSource sources[kShaderCh
 {
     Layout l;
     l.dstStride = 0;
-    uint32_t others = 0; // channels besides the position, bit c - 1 for channel c
+    uint32_t mask = 0;
     bool oneStride = sources[kShaderChannelVertex].data != nullptr && sources[kShaderChannelVertex].stride != 0;
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
@@ -207,7 +329,7 @@ uint32_t TransformVerticesStridedREF(const StridedVertexSource sources[kShaderCh
             continue;
         l.dstStride += uint32_t(kChannelVertexSize[c]);
         oneStride = oneStride && l.srcStride[c] == l.srcStride[kShaderChannelVertex];
-        others |= c > 0 ? 1u << (c - 1) : 0u;
+        mask |= 1u << c;
     }
     if (vertexCount == 0 || l.dstStride == 0)
         return l.dstStride;
@@ -216,12 +338,9 @@ uint32_t TransformVerticesStridedREF(const StridedVertexSource sources[kShaderCh
         CopyAll(l, destination, vertexCount);
         return l.dstStride;
     }
-    const Columns cols = LoadColumns(*matrix);
-    if (oneStride)
-    {
-        kSameStrideKernels[others](l.src, l.srcStride[kShaderChannelVertex], cols, destination, vertexCount);
+    if (oneStride && TransformInterleaved(l, mask, *matrix, destination, vertexCount))
         return l.dstStride;
-    }
+    const Columns cols = LoadColumns(*matrix);
     uint8_t* out = destination;
     const uint32_t last = vertexCount - 1;
     for (uint32_t i = 0; i < last; ++i, out += l.dstStride)

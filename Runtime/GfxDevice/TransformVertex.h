@@ -23,7 +23,30 @@ struct StridedVertexSource
 uint32_t TransformVerticesStridedREF(const StridedVertexSource sources[kShaderChannelCount], uint8_t* destination,
                                      const Matrix4x4f* matrix, uint32_t vertexCount);
 
-// The same transform for sources that all advance by one stride (an
-// interleaved mesh): null entries are not written; the position must be there.
-void TransformVerticesOneStride(const uint8_t* const sources[kShaderChannelCount], uint32_t sourceStride, uint8_t* destination,
-                                const Matrix4x4f& matrix, uint32_t vertexCount);
+// The same transform for channels that all sit in one interleaved stream and
+// advance by its stride, chosen once for a layout and then run for every mesh
+// of it.
+struct OneStrideTransform
+{
+    // Returns vertexCount.
+    typedef uint32_t (*Kernel)(const OneStrideTransform& layout, const uint8_t* firstVertex, uint8_t* destination,
+                               const Matrix4x4f& matrix, uint32_t vertexCount);
+    Kernel kernel;
+    uint32_t offsets[kShaderChannelCount]; // of each written channel inside the source vertex
+    uint32_t stride;                       // source bytes a vertex
+};
+
+// Whether this CPU (and its OS) runs AVX code; the choice of kernel below.
+bool CpuHasAVX();
+
+// channelMask must hold the position; every channel of it sits at offsets[c]
+// in a source vertex of stride bytes. avx: the AVX kernel, same results; only
+// where CpuHasAVX.
+OneStrideTransform PrepareOneStrideTransform(uint32_t channelMask, const uint32_t offsets[kShaderChannelCount], uint32_t stride, bool avx);
+
+// firstVertex: the first source vertex; vertexCount may be 0. Returns vertexCount.
+inline uint32_t RunOneStrideTransform(const OneStrideTransform& t, const uint8_t* firstVertex, uint8_t* destination,
+                                      const Matrix4x4f& matrix, uint32_t vertexCount)
+{
+    return t.kernel(t, firstVertex, destination, matrix, vertexCount);
+}

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/Formats/SpriteVertex.h"
 #include "Runtime/GfxDevice/Tests/BatchTestSupport.h"
+#include "Runtime/GfxDevice/TransformVertex.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Tests/Support/LogMessageCapture.h"
@@ -240,6 +241,52 @@ TEST(StaticBatching, StatisticsDisabledChangeNothing)
     EXPECT_EQ(0, device.GetFrameStats().GetDrawStats().batchTime);
 }
 
+namespace
+{
+// Every vertex written in the default layout of mask equals the scalar
+// transform of its source channels (at source + offsets[c] + i * stride), and
+// nothing is written past the last one (out has 16 spare bytes of 0xCD).
+void ExpectTransformedVertices(const std::vector<uint8_t>& out, const uint8_t* source, const uint32_t offsets[kShaderChannelCount],
+                               uint32_t stride, uint32_t mask, const Matrix4x4f& m, uint32_t count)
+{
+    const uint32_t outStride = uint32_t(GetVertexSize(mask));
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(i);
+        const uint8_t* s = source + i * stride;
+        const uint8_t* d = out.data() + i * outStride;
+        const Vector3f p = m.MultiplyPoint3(AsVector(reinterpret_cast<const float*>(s + offsets[kShaderChannelVertex])));
+        EXPECT_EQ(0, memcmp(&p, d, 12));
+        d += 12;
+        if (mask & (1u << kShaderChannelNormal))
+        {
+            const Vector3f n = m.MultiplyVector3(AsVector(reinterpret_cast<const float*>(s + offsets[kShaderChannelNormal])));
+            EXPECT_EQ(0, memcmp(&n, d, 12));
+            d += 12;
+        }
+        for (int c : {kShaderChannelColor, kShaderChannelTexCoord0, kShaderChannelTexCoord1})
+            if (mask & (1u << c))
+            {
+                EXPECT_EQ(0, memcmp(s + offsets[c], d, size_t(kChannelVertexSize[c]))) << "channel " << c;
+                d += kChannelVertexSize[c];
+            }
+        if (mask & (1u << kShaderChannelTangent))
+        {
+            const float* tangent = reinterpret_cast<const float*>(s + offsets[kShaderChannelTangent]);
+            const Vector3f t = m.MultiplyVector3(AsVector(tangent));
+            EXPECT_EQ(0, memcmp(&t, d, 12));
+            EXPECT_EQ(0, memcmp(&tangent[3], d + 12, 4));
+        }
+    }
+    for (size_t b = size_t(count) * outStride; b < out.size(); ++b)
+        ASSERT_EQ(0xCD, out[b]) << "written past the last vertex";
+}
+
+const uint32_t kFullVertexOffsets[kShaderChannelCount] = {offsetof(FullVertex, pos),      offsetof(FullVertex, normal),
+                                                          offsetof(FullVertex, color),    offsetof(FullVertex, uv0),
+                                                          offsetof(FullVertex, uv1),      offsetof(FullVertex, tangent)};
+} // namespace
+
 TEST(TransformVertices, EveryChannelMatchesTheScalarTransform)
 {
     // Odd counts and layouts whose last channel is 12 bytes wide: the last
@@ -252,48 +299,53 @@ TEST(TransformVertices, EveryChannelMatchesTheScalarTransform)
     for (uint32_t mask : masks)
     {
         SCOPED_TRACE(mask);
-        const uint32_t stride = uint32_t(GetVertexSize(mask));
-        std::vector<uint8_t> out(size_t(count) * stride + 16, 0xCD);
+        std::vector<uint8_t> out(size_t(count) * uint32_t(GetVertexSize(mask)) + 16, 0xCD);
         EXPECT_EQ(count, TransformVertices(out.data(), m, data, first, count, mask));
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            SCOPED_TRACE(i);
-            const FullVertex& s = source[first + i];
-            const uint8_t* d = out.data() + i * stride;
-            const Vector3f p = m.MultiplyPoint3(AsVector(s.pos));
-            EXPECT_EQ(0, memcmp(&p, d, 12));
-            d += 12;
-            if (mask & 0x02)
-            {
-                const Vector3f n = m.MultiplyVector3(AsVector(s.normal));
-                EXPECT_EQ(0, memcmp(&n, d, 12));
-                d += 12;
-            }
-            if (mask & 0x04)
-            {
-                EXPECT_EQ(0, memcmp(s.color, d, 4));
-                d += 4;
-            }
-            if (mask & 0x08)
-            {
-                EXPECT_EQ(0, memcmp(s.uv0, d, 8));
-                d += 8;
-            }
-            if (mask & 0x10)
-            {
-                EXPECT_EQ(0, memcmp(s.uv1, d, 8));
-                d += 8;
-            }
-            if (mask & 0x20)
-            {
-                const Vector3f t = m.MultiplyVector3(AsVector(s.tangent));
-                EXPECT_EQ(0, memcmp(&t, d, 12));
-                EXPECT_EQ(0, memcmp(&s.tangent[3], d + 12, 4));
-            }
-        }
-        for (size_t b = size_t(count) * stride; b < out.size(); ++b)
-            ASSERT_EQ(0xCD, out[b]) << "written past the last vertex";
+        ExpectTransformedVertices(out, reinterpret_cast<const uint8_t*>(&source[first]), kFullVertexOffsets, sizeof(FullVertex), mask, m, count);
     }
+}
+
+// Both instruction sets of the interleaved kernel, on layouts that take their
+// different paths: the colour right after the position, the position as the
+// last 12 bytes of the vertex (no 16-byte read of the last one), the full
+// vertex. The source ends with the last vertex, so a read past it shows under
+// the address sanitizer.
+TEST(TransformVertices, InterleavedKernelsMatchTheScalarTransform)
+{
+    struct Case
+    {
+        uint32_t mask;
+        uint32_t stride;
+        uint32_t offsets[kShaderChannelCount];
+    };
+    const Case cases[] = {
+        {0x0D, 24, {0, 0, 12, 16, 0, 0}},
+        {0x0D, 24, {12, 0, 8, 0, 0, 0}},
+        {0x01, 12, {0, 0, 0, 0, 0, 0}},
+        {0x0B, 32, {20, 8, 0, 0, 0, 0}},
+        {0x3F, 60, {0, 12, 24, 28, 36, 44}},
+        {0x27, 36, {0, 12, 32, 0, 0, 16}},
+    };
+    const Matrix4x4f m = SomeTransform();
+    std::vector<bool> kernelSets = {false};
+    if (CpuHasAVX())
+        kernelSets.push_back(true);
+    for (const Case& c : cases)
+        for (bool avx : kernelSets)
+            for (uint32_t count : {0u, 1u, 4u, 5u})
+            {
+                SCOPED_TRACE(testing::Message() << "mask " << c.mask << " stride " << c.stride << " avx " << avx << " count " << count);
+                std::vector<uint8_t> source(size_t(c.stride) * count);
+                for (size_t b = 0; b < source.size(); b += 4)
+                {
+                    const float f = float(b) * 0.37f - 11.0f;
+                    memcpy(&source[b], &f, 4);
+                }
+                std::vector<uint8_t> out(size_t(count) * uint32_t(GetVertexSize(c.mask)) + 16, 0xCD);
+                const OneStrideTransform t = PrepareOneStrideTransform(c.mask, c.offsets, c.stride, avx);
+                EXPECT_EQ(count, RunOneStrideTransform(t, source.data(), out.data(), m, count));
+                ExpectTransformedVertices(out, source.data(), c.offsets, c.stride, c.mask, m, count);
+            }
 }
 
 TEST(TransformVertices, LayoutFollowsTheMask)
@@ -406,6 +458,53 @@ TEST(DynamicBatching, MeshesBeyondTheChunkAreRefused)
     EXPECT_EQ(6u, device.dynamicVBO.GetReleasedVertices());
     EXPECT_EQ(9u, device.dynamicVBO.GetReleasedIndices());
     EXPECT_TRUE(device.dynamicVBO.GuardsIntact());
+}
+
+// A caller may describe each mesh in the same VertexBufferData object: what
+// the batch keeps from one mesh to the next must follow its layout.
+TEST(DynamicBatching, EachMeshIsReadWithItsOwnLayout)
+{
+    BatchTestDevice device;
+    std::vector<FullVertex> full = MakeVertices(3);
+    // The same three vertices packed as position, colour, first texture coordinate.
+    std::vector<uint8_t> packed(3 * 24);
+    std::vector<uint8_t> colors(3 * 4);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        memcpy(&packed[i * 24], full[i].pos, 12);
+        memcpy(&packed[i * 24 + 12], full[i].color, 4);
+        memcpy(&packed[i * 24 + 16], full[i].uv0, 8);
+        memcpy(&colors[i * 4], full[i].color, 4);
+    }
+    const uint16_t tris[] = {0, 1, 2};
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    const Matrix4x4f m = SomeTransform();
+    ASSERT_TRUE(device.BeginDynamicBatching(PositionChannels(), mask, 9, 9, kPrimitiveTriangles));
+    VertexBufferData data = DescribeFullVertices(full);
+    EXPECT_EQ(3u, device.DynamicBatchMesh(m, data, 0, 3, {tris, 3}, 0, 3));
+    data.channels[kShaderChannelColor].offset = 12;
+    data.channels[kShaderChannelTexCoord0].offset = 16;
+    data.streams[0].stride = 24;
+    data.buffer = packed.data();
+    EXPECT_EQ(3u, device.DynamicBatchMesh(m, data, 0, 3, {tris, 3}, 0, 3));
+    // The colours in a second stream after the packed vertices.
+    std::vector<uint8_t> split(packed);
+    split.insert(split.end(), colors.begin(), colors.end());
+    data.buffer = split.data();
+    data.channels[kShaderChannelColor] = {1, 0, kChannelFormatColor, 1};
+    data.streams[1] = {1u << kShaderChannelColor, 3 * 24, 4, 0, 0};
+    EXPECT_EQ(3u, device.DynamicBatchMesh(m, data, 0, 3, {tris, 3}, 0, 3));
+    device.EndDynamicBatching(kNoScaleTransform);
+
+    ASSERT_EQ(9u, device.dynamicVBO.GetReleasedVertices());
+    EXPECT_TRUE(device.dynamicVBO.GuardsIntact());
+    for (int meshIndex = 0; meshIndex < 3; ++meshIndex)
+    {
+        SCOPED_TRACE(meshIndex);
+        const std::vector<uint8_t> out(device.dynamicVBO.vertices.begin() + meshIndex * 3 * 24,
+                                       device.dynamicVBO.vertices.begin() + (meshIndex + 1) * 3 * 24);
+        ExpectTransformedVertices(out, reinterpret_cast<const uint8_t*>(full.data()), kFullVertexOffsets, sizeof(FullVertex), mask, m, 3);
+    }
 }
 
 TEST(DynamicBatching, NoChunkMeansNoBatch)
