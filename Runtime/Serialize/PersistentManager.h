@@ -15,6 +15,7 @@
 // and the remapper; every public operation takes it. The memory-streams mutex
 // is innermost and guards only the memory-streams set.
 
+#include "Runtime/Allocator/MemoryPool.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -177,7 +178,35 @@ private:
         bool completed = false;
         bool IsCompleted() const { return __atomic_load_n(&completed, __ATOMIC_ACQUIRE); }
     };
-    typedef std::list<ThreadedAwakeData> ActivationQueue;
+    // Queue nodes come from the manager's own pool, guarded by the
+    // integration mutex as the queue is: a level load adds one per object on
+    // the loading thread, where every heap call would take the worker heap's
+    // lock, and frees them all there again when it hands the objects over.
+    template<class T>
+    struct ActivationNodeAllocator
+    {
+        typedef T value_type;
+        explicit ActivationNodeAllocator(MemoryPool* pool) : m_Pool(pool) {}
+        template<class U>
+        ActivationNodeAllocator(const ActivationNodeAllocator<U>& other) : m_Pool(other.m_Pool) {}
+        // Anything but a single node fitting the pool's records takes the heap.
+        bool FromPool(size_t n) const { return n == 1 && sizeof(T) <= size_t(m_Pool->GetBlockSize()); }
+        T* allocate(size_t n)
+        {
+            return static_cast<T*>(FromPool(n) ? m_Pool->Allocate() : ::operator new(n * sizeof(T)));
+        }
+        void deallocate(T* p, size_t n)
+        {
+            if (FromPool(n))
+                m_Pool->Deallocate(p);
+            else
+                ::operator delete(p);
+        }
+        template<class U> bool operator==(const ActivationNodeAllocator<U>& other) const { return m_Pool == other.m_Pool; }
+        template<class U> bool operator!=(const ActivationNodeAllocator<U>& other) const { return m_Pool != other.m_Pool; }
+        MemoryPool* m_Pool;
+    };
+    typedef std::list<ThreadedAwakeData, ActivationNodeAllocator<ThreadedAwakeData>> ActivationQueue;
     // Open addressing: a level load adds an entry per object on the loading
     // thread, where every node allocation would take the worker heap's lock.
     // Instance IDs -1 and -2 are never handed out (the object registry uses
@@ -192,6 +221,8 @@ private:
         }
     };
     void LockIntegration();
+    // Integration mutex held: an empty queue gives its pool's memory back.
+    void ReleaseActivationNodesIfEmptyLocked();
     // The main lock, taken as Lock() takes it (the wait is sampled).
     class AutoMainLock
     {
@@ -231,7 +262,10 @@ private:
     alignas(64) std::atomic<bool> m_IntegrationAllowed{false};
     // Threaded loading; everything below is guarded by the integration mutex.
     alignas(64) Mutex m_IntegrationMutex;
-    ActivationQueue m_ActivationQueue;
+    // Records of a list node: the two links and the entry.
+    MemoryPool m_ActivationNodes{false, "ActivationQueue", int(2 * sizeof(void*) + sizeof(ThreadedAwakeData)), 64 * 1024,
+                                 kMemSerialization};
+    ActivationQueue m_ActivationQueue{ActivationNodeAllocator<ThreadedAwakeData>(&m_ActivationNodes)};
     ActivationMap m_ActivationMap;
     std::set<int> m_OnDemandThreadLoadedObjects;
 };

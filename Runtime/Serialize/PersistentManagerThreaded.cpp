@@ -40,6 +40,12 @@ void PersistentManager::LockIntegration()
     LockSampled(m_IntegrationMutex, gActivationQueueStalled);
 }
 
+void PersistentManager::ReleaseActivationNodesIfEmptyLocked()
+{
+    if (m_ActivationQueue.empty())
+        m_ActivationNodes.DeallocateAll();
+}
+
 PersistentManager::ActivationQueue::iterator PersistentManager::CreateThreadActivationQueueEntry(int instanceID)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
@@ -260,6 +266,7 @@ void PersistentManager::PrepareAllThreadedObjectsStep1(AwakeFromLoadQueue& queue
             queue.Add(*data.object, data.storedTree, data.layoutChanged);
     m_ActivationQueue.clear();
     m_ActivationMap.clear();
+    ReleaseActivationNodesIfEmptyLocked();
     m_IntegrationMutex.Unlock();
 }
 
@@ -297,6 +304,7 @@ void PersistentManager::IntegrateThreadedObjects(double budgetSeconds)
             return;
         if (m_ActivationQueue.empty() || GetTimeSinceStartup() - start > budgetSeconds)
         {
+            ReleaseActivationNodesIfEmptyLocked();
             m_IntegrationMutex.Unlock();
             return;
         }
