@@ -63,9 +63,13 @@ public:
     // Main thread only: carries out the frees worker threads queued, if any.
     void RunPendingMainThreadFrees()
     {
+        if (HasPendingMainThreadFrees())
+            m_DelayedDeletion.load(std::memory_order_acquire)->CleanupPendingMainThreadPointers();
+    }
+    bool HasPendingMainThreadFrees() const
+    {
         DelayedPointerDeletionManager* manager = m_DelayedDeletion.load(std::memory_order_acquire);
-        if (manager != nullptr && manager->HasPending())
-            manager->CleanupPendingMainThreadPointers();
+        return manager != nullptr && manager->HasPending();
     }
 
     BaseAllocator* GetCurrentAllocator() const;

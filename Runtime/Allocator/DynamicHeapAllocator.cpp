@@ -34,9 +34,6 @@ int Log2(size_t v) { return v ? 63 - __builtin_clzll(v) : 0; }
 }
 
 template <class LLAlloc>
-const size_t DynamicHeapAllocator<LLAlloc>::kBlockOverhead = HeapBlock::kOverhead;
-
-template <class LLAlloc>
 DynamicHeapAllocator<LLAlloc>::DynamicHeapAllocator(size_t poolIncrementSize, size_t splitLimit, bool useLocking,
                                                      const char* name)
     : BaseAllocator(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_RequestedPoolSize(poolIncrementSize)
@@ -65,6 +62,7 @@ DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
         LLAlloc::Free(large->raw);
         LLAlloc::Free(large);
     }
+    LLAlloc::Free(m_CacheSlots);
 }
 
 template <class LLAlloc>
@@ -153,15 +151,6 @@ void DynamicHeapAllocator<LLAlloc>::UnregisterPoolChunks(PoolElement* pool)
 }
 
 template <class LLAlloc>
-typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::FindPoolFromPtr(
-    const void* raw) const
-{
-    uintptr_t chunk = reinterpret_cast<uintptr_t>(raw) >> kChunkShift;
-    return static_cast<PoolElement*>(
-        m_PoolChunks.Find(chunk + 1, [raw](void* pool) { return static_cast<PoolElement*>(pool)->Contains(raw); }));
-}
-
-template <class LLAlloc>
 typename DynamicHeapAllocator<LLAlloc>::LargeAllocation* DynamicHeapAllocator<LLAlloc>::FindLargeAllocation(
     const void* user) const
 {
@@ -193,7 +182,6 @@ typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAllo
         pool->memory = memory;
         pool->size = candidate;
         pool->allocationCount = 0;
-        pool->allocatedBytes = 0;
         pool->list = &list;
 
         Mutex::AutoLock lock(m_DHAMutex);
@@ -278,26 +266,17 @@ void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int align)
     size_t rawSize = HeapBlock::GetRawSize(size, align);
     if (rawSize < size)
         return nullptr; // the size wrapped: no system can serve it
+    bool classSized = false;
     if (UsesCache(align))
     {
         size_t sizeClass = CacheClass(size);
         if (sizeClass < kCacheClasses)
         {
-            if (CachedBlock* cached = m_Cache[sizeClass])
-            {
-                m_Cache[sizeClass] = cached->next;
-                // The next request of this class will want it: start the load now.
-                __builtin_prefetch(cached->next, 1);
-                m_CacheCount[sizeClass]--;
-                m_CachedBytes -= sizeClass << kCacheClassShift;
-                PoolElement* owner = cached->pool;
-                owner->allocationCount++;
-                owner->allocatedBytes += size;
-                CountBlockIn(size);
-                return HeapBlock::Write(cached, size, align);
-            }
+            if (m_CacheCount[sizeClass] != 0)
+                return TakeCached(sizeClass, size, align);
             // The whole class step, so that the block can serve any request of its class later.
             rawSize = sizeClass << kCacheClassShift;
+            classSized = true;
         }
     }
     PoolList& list = GetPoolList(RoundedTotal(size, align));
@@ -319,7 +298,7 @@ void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int align)
         large->size = size;
     }
 
-    void* user = HeapBlock::Write(raw, size, align);
+    void* user = HeapBlock::Write(raw, size, align, classSized && large == nullptr);
     if (large != nullptr)
     {
         large->user = user;
@@ -341,7 +320,6 @@ void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int align)
     else
     {
         pool->allocationCount++;
-        pool->allocatedBytes += size;
     }
     CountBlockIn(size);
     return user;
@@ -384,30 +362,12 @@ void DynamicHeapAllocator<LLAlloc>::Deallocate(void* p)
 }
 
 template <class LLAlloc>
-size_t DynamicHeapAllocator<LLAlloc>::CacheClass(size_t size)
+void DynamicHeapAllocator<LLAlloc>::FreeInPool(void* p, PoolElement* pool)
 {
-    const size_t largest = size_t(kCacheClasses) << kCacheClassShift;
-    if (size >= largest)
-        return kCacheClasses;
-    return (HeapBlock::GetRawSize(size, 16) + (size_t(1) << kCacheClassShift) - 1) >> kCacheClassShift;
-}
-
-template <class LLAlloc>
-void* DynamicHeapAllocator<LLAlloc>::FindPoolOfBlock(const void* p) const
-{
-    // By the address itself, as Contains does: nothing is read before the block is known to be ours.
-    return FindPoolFromPtr(p);
-}
-
-template <class LLAlloc>
-void DynamicHeapAllocator<LLAlloc>::DeallocateInPool(void* p, void* poolHandle)
-{
-    PoolElement* pool = static_cast<PoolElement*>(poolHandle);
     size_t size = HeapBlock::GetSize(p);
     void* raw = HeapBlock::GetRaw(p);
     CountBlockOut(size);
     pool->allocationCount--;
-    pool->allocatedBytes -= size;
     if (UsesCache(16))
     {
         if (pool->allocationCount == 0)
@@ -417,20 +377,13 @@ void DynamicHeapAllocator<LLAlloc>::DeallocateInPool(void* p, void* poolHandle)
         }
         else
         {
-            // The class the block can serve whole, from what TLSF actually gave it.
-            size_t sizeClass = tlsf_block_size(raw) >> kCacheClassShift;
-            size_t bytes = sizeClass << kCacheClassShift;
-            if (sizeClass < kCacheClasses && m_CacheCount[sizeClass] < kCacheDepth &&
-                m_CachedBytes + bytes <= kCacheBudget)
-            {
-                CachedBlock* cached = static_cast<CachedBlock*>(raw);
-                cached->next = m_Cache[sizeClass];
-                cached->pool = pool;
-                m_Cache[sizeClass] = cached;
-                m_CacheCount[sizeClass]++;
-                m_CachedBytes += bytes;
+            if (m_CacheSlots == nullptr)
+                m_CacheSlots = static_cast<CacheSlot*>(LLAlloc::Malloc(sizeof(CacheSlot) * kCacheClasses * kCacheDepth));
+            // The class the block can serve whole: its own when it was taken
+            // whole from one, otherwise from what TLSF actually gave it.
+            size_t sizeClass = HeapBlock::IsClassSized(p) ? CacheClass(size) : tlsf_block_size(raw) >> kCacheClassShift;
+            if (KeepInCache(raw, pool, sizeClass))
                 return;
-            }
         }
     }
     tlsf_free(pool->tlsf, raw);
@@ -445,11 +398,9 @@ void DynamicHeapAllocator<LLAlloc>::FlushCache()
         return;
     for (int i = 0; i < kCacheClasses; i++)
     {
-        while (CachedBlock* cached = m_Cache[i])
-        {
-            m_Cache[i] = cached->next;
-            tlsf_free(cached->pool->tlsf, cached);
-        }
+        CacheSlot* slots = &m_CacheSlots[i * kCacheDepth];
+        for (int j = 0; j < m_CacheCount[i]; j++)
+            tlsf_free(slots[j].pool->tlsf, slots[j].raw);
         m_CacheCount[i] = 0;
     }
     m_CachedBytes = 0;
@@ -486,7 +437,6 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align)
                 std::memmove(base + newPadding, base + oldPadding, oldSize < size ? oldSize : size);
             }
             CountBlockOut(oldSize);
-            pool->allocatedBytes += size - oldSize;
             void* user = HeapBlock::Write(newRaw, size, align);
             CountBlockIn(size);
             return user;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include "Runtime/Allocator/AddressMap.h"
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/HeapBlockHeader.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -44,9 +45,39 @@ public:
 
     // The memory manager's main-thread path (locking off): the pool holding a
     // block is looked up once, then the block is freed into it. Null when the
-    // block is not in one of this heap's pools.
-    void* FindPoolOfBlock(const void* p) const;
-    void DeallocateInPool(void* p, void* pool);
+    // block is not in one of this heap's pools. By the address itself, as
+    // Contains does: nothing is read before the block is known to be ours.
+    void* FindPoolOfBlock(const void* p) const { return FindPoolFromPtr(p); }
+    void DeallocateInPool(void* p, void* pool)
+    {
+        if (!KeepFreedBlock(p, pool))
+            FreeInPool(p, static_cast<PoolElement*>(pool));
+    }
+    // The hot case of DeallocateInPool: the block goes to the free cache.
+    // False, with nothing done, when it cannot be kept there.
+    bool KeepFreedBlock(void* p, void* poolHandle)
+    {
+        PoolElement* pool = static_cast<PoolElement*>(poolHandle);
+        // Only heaps with a free cache make class-sized blocks; the last
+        // block of a pool goes back so that the pool can.
+        if (!HeapBlock::IsClassSized(p) || pool->allocationCount == 1)
+            return false;
+        size_t size = HeapBlock::GetSize(p);
+        if (!KeepInCache(HeapBlock::GetRaw(p), pool, CacheClass(size)))
+            return false;
+        CountBlockOut(size);
+        pool->allocationCount--;
+        return true;
+    }
+    // The same path's allocation: a kept block of 16-byte alignment, or null
+    // when none of the request's class is kept (then Allocate).
+    void* AllocateCached(size_t size)
+    {
+        size_t sizeClass = CacheClass(size);
+        if (sizeClass >= kCacheClasses || m_CacheCount[sizeClass] == 0)
+            return nullptr;
+        return TakeCached(sizeClass, size, 16);
+    }
 
     // Inspection for tests and statistics.
     int GetPoolCount() const;
@@ -61,7 +92,6 @@ private:
         void* memory;
         size_t size;
         int allocationCount;
-        size_t allocatedBytes;
         PoolElement** list; // the list head it belongs to
         bool Contains(const void* p) const
         {
@@ -83,7 +113,12 @@ private:
 
     static size_t RoundedTotal(size_t size, int align);
     PoolList& GetPoolList(size_t roundedTotal);
-    PoolElement* FindPoolFromPtr(const void* raw) const;
+    PoolElement* FindPoolFromPtr(const void* raw) const
+    {
+        uintptr_t chunk = reinterpret_cast<uintptr_t>(raw) >> kChunkShift;
+        return static_cast<PoolElement*>(
+            m_PoolChunks.Find(chunk + 1, [raw](void* pool) { return static_cast<PoolElement*>(pool)->Contains(raw); }));
+    }
     LargeAllocation* FindLargeAllocation(const void* user) const;
 
     void* AllocateFromPools(PoolList& list, size_t rawSize, size_t size, PoolElement** outPool);
@@ -99,22 +134,48 @@ private:
     // (16-byte steps of the raw size) and reused before TLSF is asked. They
     // stay allocated in TLSF but are not counted as live anywhere; the cache
     // is emptied before a pool could be given back or a new one is made, and
-    // at frame maintenance and inspection.
+    // at frame maintenance and inspection. Each class is a stack of slots
+    // outside the blocks, so that taking one reads nothing of the block.
     enum { kCacheClassShift = 4, kCacheClasses = 128, kCacheDepth = 32, kCacheBudget = 1 << 20 };
-    struct CachedBlock
+    struct CacheSlot
     {
-        CachedBlock* next;
+        void* raw;
         PoolElement* pool;
     };
     bool UsesCache(int align) const { return !m_UseLocking && align <= 16; }
-    static size_t CacheClass(size_t size);
+    static size_t CacheClass(size_t size)
+    {
+        const size_t largest = size_t(kCacheClasses) << kCacheClassShift;
+        if (size >= largest)
+            return kCacheClasses;
+        return (HeapBlock::GetRawSize(size, 16) + (size_t(1) << kCacheClassShift) - 1) >> kCacheClassShift;
+    }
+    bool KeepInCache(void* raw, PoolElement* pool, size_t sizeClass)
+    {
+        size_t bytes = sizeClass << kCacheClassShift;
+        if (sizeClass >= kCacheClasses || m_CacheCount[sizeClass] >= kCacheDepth ||
+            m_CachedBytes + bytes > kCacheBudget || m_CacheSlots == nullptr)
+            return false;
+        CacheSlot& slot = m_CacheSlots[sizeClass * kCacheDepth + m_CacheCount[sizeClass]++];
+        slot.raw = raw;
+        slot.pool = pool;
+        m_CachedBytes += bytes;
+        return true;
+    }
+    void* TakeCached(size_t sizeClass, size_t size, int align)
+    {
+        CacheSlot* slot = &m_CacheSlots[sizeClass * kCacheDepth + --m_CacheCount[sizeClass]];
+        m_CachedBytes -= sizeClass << kCacheClassShift;
+        slot->pool->allocationCount++;
+        CountBlockIn(size);
+        return HeapBlock::Write(slot->raw, size, align, true);
+    }
+    // The rest of DeallocateInPool.
+    void FreeInPool(void* p, PoolElement* pool);
     void FlushCache();
-    void FreeToPool(PoolElement* pool, void* raw, size_t size);
 
-    void CountBlockIn(size_t size) { CountIn(size, kBlockOverhead); }
-    void CountBlockOut(size_t size) { CountOut(size, kBlockOverhead); }
-
-    static const size_t kBlockOverhead;
+    void CountBlockIn(size_t size) { CountIn(size, HeapBlock::kOverhead); }
+    void CountBlockOut(size_t size) { CountOut(size, HeapBlock::kOverhead); }
 
     size_t m_SplitLimit;
     PoolList m_SmallBlocks = nullptr;
@@ -126,7 +187,7 @@ private:
     AddressMap m_PoolChunks;
     AddressMap m_LargeAllocations;
     int m_LargeAllocationCount = 0;
-    CachedBlock* m_Cache[kCacheClasses] = {};
+    CacheSlot* m_CacheSlots = nullptr; // kCacheClasses stacks of kCacheDepth, system memory, made on first use
     unsigned char m_CacheCount[kCacheClasses] = {};
     size_t m_CachedBytes = 0;
 };

@@ -4,7 +4,8 @@
 // at least 8-byte aligned; inside it, from the start:
 //   padding P (a multiple of 8, so the user block lands on A), whose last 4
 //   bytes hold P when P is not 0;
-//   the size word (size_t): size * 2, bit 0 set when padding is present;
+//   the size word (size_t): size * 4, bit 0 set when padding is present,
+//   bit 1 when the raw region holds at least its size class (ClassSized);
 //   the profiler header (16 bytes);
 //   the user block.
 #include <cstddef>
@@ -36,11 +37,18 @@ inline size_t& SizeWord(const void* user)
                                       kSizeWordSize);
 }
 
-inline size_t GetSize(const void* user) { return SizeWord(user) >> 1; }
+const size_t kPaddingBit = 1;
+const size_t kClassSizedBit = 2;
+const int kSizeShift = 2;
+
+inline size_t GetSize(const void* user) { return SizeWord(user) >> kSizeShift; }
+// Set for blocks whose raw region was taken whole from a size class of the
+// heap's free cache: the class then follows from the size, without asking TLSF.
+inline bool IsClassSized(const void* user) { return (SizeWord(user) & kClassSizedBit) != 0; }
 
 inline size_t GetPaddingOf(const void* user)
 {
-    if ((SizeWord(user) & 1) == 0)
+    if ((SizeWord(user) & kPaddingBit) == 0)
         return 0;
     return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(&SizeWord(user)) - 4);
 }
@@ -58,13 +66,13 @@ inline ProfilerAllocationHeader* GetProfilerHeader(const void* user)
 }
 
 // Writes padding and size word into the raw region; returns the user block.
-inline void* Write(void* raw, size_t size, int align)
+inline void* Write(void* raw, size_t size, int align, bool classSized = false)
 {
     size_t padding = GetPadding(raw, align);
     char* user = static_cast<char*>(raw) + padding + kSizeWordSize + kProfilerHeaderSize;
     if (padding != 0)
         *reinterpret_cast<uint32_t*>(static_cast<char*>(raw) + padding - 4) = uint32_t(padding);
-    SizeWord(user) = (size << 1) | (padding != 0 ? 1 : 0);
+    SizeWord(user) = (size << kSizeShift) | (padding != 0 ? kPaddingBit : 0) | (classSized ? kClassSizedBit : 0);
     return user;
 }
 }

@@ -3,11 +3,6 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryManager.h"
 
-void* malloc_internal_slow(size_t size, int align, const MemLabelId& label, int options, const char* file, int line)
-{
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
-}
-
 void* calloc_internal(size_t count, size_t size, int align, const MemLabelId& label, int options, const char* file,
                       int line)
 {
@@ -24,11 +19,6 @@ void* realloc_internal(void* p, size_t size, int align, const MemLabelId& label,
                        int line)
 {
     return GetMemoryManager().Reallocate(p, size, align, label, options, file, line);
-}
-
-void free_alloc_internal_slow(void* p, const MemLabelId& label)
-{
-    GetMemoryManager().Deallocate(p, label);
 }
 
 void free_internal(void* p)

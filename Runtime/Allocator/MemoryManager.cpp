@@ -7,8 +7,10 @@
 #include <new>
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/AllocatorThreadLocal.h"
 #include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/HeapBlockHeader.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -63,6 +65,37 @@ T* NewInArena(Args... args)
 
 MemoryManager* g_MemoryManager = nullptr;
 
+// The main-thread test of the hot paths, without a call: the answer is kept
+// per thread with the main thread's id it was found for (start-up may record
+// the main thread again).
+// per thread with the main thread's id it was found for (start-up may record
+// the main thread again). Before anything is recorded both ids are 0, and the
+// answer, false, is the one the full test gives then.
+struct MainThreadCache
+{
+    Thread::ThreadID mainId;
+    bool isMain;
+};
+TOVIX_HEAP_TLS constinit thread_local MainThreadCache t_MainThreadCache = {};
+
+// Without the refresh: false also when the answer is not known yet.
+inline bool IsKnownMainThread()
+{
+    const MainThreadCache& cache = t_MainThreadCache;
+    return cache.isMain && pthread_equal(cache.mainId, Thread::mainThreadId);
+}
+
+bool IsMainThread()
+{
+    MainThreadCache& cache = t_MainThreadCache;
+    if (!pthread_equal(cache.mainId, Thread::mainThreadId))
+    {
+        cache.mainId = Thread::mainThreadId;
+        cache.isMain = Thread::CurrentThreadIsMainThread();
+    }
+    return cache.isMain;
+}
+
 int RoundAlignment(int align)
 {
     return ((align - 1) | 15) + 1;
@@ -116,6 +149,34 @@ MemoryManager& GetMemoryManager()
         g_MemoryManager = NewInArena<MemoryManager>();
     }
     return *g_MemoryManager;
+}
+
+// The macros' way in (Runtime/Allocator/MemoryMacros.h), here so that the
+// manager is reached without another call.
+namespace
+{
+__attribute__((noinline)) void* AllocateThroughManager(size_t size, int align, const MemLabelId& label, int options,
+                                                       const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+}
+}
+
+void* malloc_internal_slow(size_t size, int align, const MemLabelId& label, int options, const char* file, int line)
+{
+    if (g_MemoryManager != nullptr)
+    {
+        if (void* p = g_MemoryManager->AllocateCachedOnMainHeap(size, align, label))
+            return p;
+    }
+    return AllocateThroughManager(size, align, label, options, file, line);
+}
+
+void free_alloc_internal_slow(void* p, const MemLabelId& label)
+{
+    if (g_MemoryManager != nullptr && g_MemoryManager->DeallocateCachedOnMainHeap(p, label))
+        return;
+    GetMemoryManager().Deallocate(p, label);
 }
 
 MemoryManager::MemoryManager()
@@ -321,6 +382,46 @@ BaseAllocator* MemoryManager::GetAllocatorContainingPtr(const void* p)
     return nullptr;
 }
 
+inline void MemoryManager::CountLabel(LabelInfo& info, size_t size, int sign, bool isMain)
+{
+    size_t bytes = sign > 0 ? size : size_t(0) - size;
+    size_t count = sign > 0 ? 1 : ~size_t(0);
+    if (isMain)
+    {
+        info.mainAllocatedMemory.store(info.mainAllocatedMemory.load(std::memory_order_relaxed) + bytes,
+                                       std::memory_order_relaxed);
+        info.mainNumAllocs.store(info.mainNumAllocs.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+    }
+    else
+    {
+        info.allocatedMemory.fetch_add(bytes, std::memory_order_relaxed);
+        info.numAllocs.fetch_add(count, std::memory_order_relaxed);
+    }
+}
+
+inline void MemoryManager::CountLabelAllocation(LabelInfo& info, size_t size, bool isMain)
+{
+    CountLabel(info, size, 1, isMain);
+    size_t largest = info.largestAlloc.load(std::memory_order_relaxed);
+    while (size > largest && !info.largestAlloc.compare_exchange_weak(largest, size, std::memory_order_relaxed))
+    {
+    }
+}
+
+void MemoryManager::LogAllocation(const char* function, void* p, size_t size, const char* file, int line)
+{
+    size_t total = GetTotalAllocatedMemory();
+    printf_console("%s (%p): %11zu\tTotal: %.2fMB (%zu) in %s:%d\n", function, p, size, total / 1048576.0, total,
+                   file ? file : "", line);
+}
+
+void MemoryManager::LogDeallocation(const char* function, void* p, size_t size)
+{
+    size_t total = GetTotalAllocatedMemory();
+    printf_console("%s (%p): %11d\tTotal: %.2fMB (%zu)\n", function, p, -(int)size, (total - size) / 1048576.0,
+                   total - size);
+}
+
 void* MemoryManager::AllocateWithAllocator(BaseAllocator* alloc, size_t size, int align, const MemLabelId& label,
                                            int options, const char* file, int line)
 {
@@ -335,8 +436,30 @@ void* MemoryManager::AllocateWithAllocator(BaseAllocator* alloc, size_t size, in
     return p;
 }
 
+inline void* MemoryManager::AllocateCachedOnMainHeap(size_t size, int align, const MemLabelId& label)
+{
+    // Only heap-pair labels of an active manager have a main heap.
+    if (align > 16 || label.label < 0 || label.label >= kMemLabelCount || m_LogAllocations)
+        return nullptr;
+    LabelInfo& info = m_AllocatorMap[label.label];
+    if (info.mainHeap == nullptr || !IsKnownMainThread() || info.pair->HasPendingMainThreadFrees())
+        return nullptr;
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    if (profiler != nullptr && !MemoryProfiler::ChargesNoRoot(label.rootReference))
+        return nullptr;
+    void* p = info.mainHeap->AllocateCached(size);
+    if (p != nullptr && profiler != nullptr)
+    {
+        CountLabelAllocation(info, size, true);
+        MemoryProfiler::SetupAllocationHeader(HeapBlock::GetProfilerHeader(p), nullptr, size);
+    }
+    return p;
+}
+
 void* MemoryManager::Allocate(size_t size, int align, const MemLabelId& label, int options, const char* file, int line)
 {
+    if (void* p = AllocateCachedOnMainHeap(size, align, label))
+        return p;
     align = RoundAlignment(align);
     if (kSystemMalloc)
     {
@@ -361,39 +484,77 @@ void* MemoryManager::Allocate(size_t size, int align, const MemLabelId& label, i
     if (label.label >= 0 && label.label < kMemLabelCount)
     {
         LabelInfo& info = m_AllocatorMap[label.label];
-        if (info.mainHeap != nullptr && Thread::CurrentThreadIsMainThread())
-        {
-            // What the pair would do on the main thread, without finding its way there.
-            info.pair->RunPendingMainThreadFrees();
-            void* p = info.mainHeap->HeapAllocator::Allocate(size, align);
-            if (p == nullptr)
-            {
-                if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
-                    OutOfMemoryError(size, align, label, line, file);
-                return nullptr;
-            }
-            RegisterAllocation(p, size, info.alloc, label, "Allocate", file, line, true);
-            return p;
-        }
+        if (info.mainHeap != nullptr && IsMainThread())
+            return AllocateOnMainHeap(info, size, align, label, options, file, line);
     }
     return AllocateWithAllocator(GetAllocator(label), size, align, label, options, file, line);
 }
 
-void MemoryManager::CountLabel(LabelInfo& info, size_t size, int sign, bool isMain)
+void* MemoryManager::AllocateOnMainHeap(LabelInfo& info, size_t size, int align, const MemLabelId& label,
+                                        int options, const char* file, int line)
 {
-    size_t bytes = sign > 0 ? size : size_t(0) - size;
-    size_t count = sign > 0 ? 1 : ~size_t(0);
-    if (isMain)
+    // What the pair would do on the main thread, without finding its way there.
+    info.pair->RunPendingMainThreadFrees();
+    void* p = align == 16 ? info.mainHeap->AllocateCached(size) : nullptr;
+    if (p == nullptr)
+        p = info.mainHeap->HeapAllocator::Allocate(size, align);
+    if (p == nullptr)
     {
-        info.mainAllocatedMemory.store(info.mainAllocatedMemory.load(std::memory_order_relaxed) + bytes,
-                                       std::memory_order_relaxed);
-        info.mainNumAllocs.store(info.mainNumAllocs.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+        if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemoryError(size, align, label, line, file);
+        return nullptr;
     }
-    else
+    if (MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler)
     {
-        info.allocatedMemory.fetch_add(bytes, std::memory_order_relaxed);
-        info.numAllocs.fetch_add(count, std::memory_order_relaxed);
+        CountLabelAllocation(info, size, true);
+        profiler->RegisterAllocationHeader(HeapBlock::GetProfilerHeader(p), label.rootReference, size);
+        if (m_LogAllocations && size >= m_LogAllocationsThreshold)
+            LogAllocation("Allocate", p, size, file, line);
     }
+    return p;
+}
+
+bool MemoryManager::DeallocateOnMainHeap(LabelInfo& info, void* p, const MemLabelId& label)
+{
+    // Only the main heap's own pooled blocks; anything else takes the full way.
+    void* pool = info.mainHeap->FindPoolOfBlock(p);
+    if (pool == nullptr)
+        return false;
+    if (MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler)
+    {
+        size_t size = HeapBlock::GetSize(p);
+        profiler->UnregisterAllocationHeader(p, HeapBlock::GetProfilerHeader(p), size, nullptr);
+        CountLabel(info, size, -1, true);
+        if (m_LogAllocations && size >= m_LogAllocationsThreshold)
+            LogDeallocation("Deallocate", p, size);
+    }
+    info.mainHeap->DeallocateInPool(p, pool);
+    return true;
+}
+
+inline bool MemoryManager::DeallocateCachedOnMainHeap(void* p, const MemLabelId& label)
+{
+    if (p == nullptr || label.label < 0 || label.label >= kMemLabelCount || m_LogAllocations)
+        return false;
+    LabelInfo& info = m_AllocatorMap[label.label];
+    if (info.mainHeap == nullptr || !IsKnownMainThread())
+        return false;
+    void* pool = info.mainHeap->FindPoolOfBlock(p);
+    if (pool == nullptr)
+        return false;
+    ProfilerAllocationHeader* header = HeapBlock::GetProfilerHeader(p);
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    if (profiler != nullptr && !MemoryProfiler::DetachesWithoutLock(header))
+        return false;
+    size_t size = HeapBlock::GetSize(p);
+    if (!info.mainHeap->KeepFreedBlock(p, pool))
+        return false;
+    if (profiler != nullptr)
+    {
+        MemoryProfiler::DetachUnownedHeader(header, size);
+        CountLabel(info, size, -1, true);
+    }
+    return true;
 }
 
 void MemoryManager::RegisterAllocation(void* p, size_t size, BaseAllocator* alloc, const MemLabelId& label,
@@ -403,21 +564,10 @@ void MemoryManager::RegisterAllocation(void* p, size_t size, BaseAllocator* allo
     if (profiler == nullptr)
         return;
     if (label.label >= 0 && label.label < kMemLabelCount)
-    {
-        LabelInfo& info = m_AllocatorMap[label.label];
-        CountLabel(info, size, 1, isMain);
-        size_t largest = info.largestAlloc.load(std::memory_order_relaxed);
-        while (size > largest && !info.largestAlloc.compare_exchange_weak(largest, size, std::memory_order_relaxed))
-        {
-        }
-    }
-    profiler->RegisterAllocation(p, label, file, line, size);
+        CountLabelAllocation(m_AllocatorMap[label.label], size, isMain);
+    profiler->RegisterAllocation(p, alloc, label, file, line, size);
     if (m_LogAllocations && size >= m_LogAllocationsThreshold)
-    {
-        size_t total = GetTotalAllocatedMemory();
-        printf_console("%s (%p): %11zu\tTotal: %.2fMB (%zu) in %s:%d\n", function, p, size, total / 1048576.0, total,
-                       file ? file : "", line);
-    }
+        LogAllocation(function, p, size, file, line);
 }
 
 ProfilerAllocationHeader* MemoryManager::RegisterDeallocation(void* p, BaseAllocator* alloc, const MemLabelId& label,
@@ -430,22 +580,22 @@ ProfilerAllocationHeader* MemoryManager::RegisterDeallocation(void* p, BaseAlloc
     ProfilerAllocationHeader* root = nullptr;
     profiler->UnregisterAllocation(p, alloc, size, &root, label);
     if (label.label >= 0 && label.label < kMemLabelCount)
-    {
         CountLabel(m_AllocatorMap[label.label], size, -1, isMain);
-    }
     if (m_LogAllocations && size >= m_LogAllocationsThreshold)
-    {
-        size_t total = GetTotalAllocatedMemory();
-        printf_console("%s (%p): %11d\tTotal: %.2fMB (%zu)\n", function, p, -(int)size, (total - size) / 1048576.0,
-                       total - size);
-    }
+        LogDeallocation(function, p, size);
     return root;
 }
 
 void MemoryManager::Deallocate(void* p, const MemLabelId& label)
 {
-    if (p == nullptr)
+    if (p == nullptr || DeallocateCachedOnMainHeap(p, label))
         return;
+    if (label.label >= 0 && label.label < kMemLabelCount)
+    {
+        LabelInfo& info = m_AllocatorMap[label.label];
+        if (info.mainHeap != nullptr && IsMainThread() && DeallocateOnMainHeap(info, p, label))
+            return;
+    }
     if (kSystemMalloc)
     {
         std::free(p);
@@ -462,20 +612,6 @@ void MemoryManager::Deallocate(void* p, const MemLabelId& label)
             return;
         Deallocate(p, kMemDefault);
         return;
-    }
-    if (label.label >= 0 && label.label < kMemLabelCount)
-    {
-        LabelInfo& info = m_AllocatorMap[label.label];
-        if (info.mainHeap != nullptr && Thread::CurrentThreadIsMainThread())
-        {
-            // The main thread's own pooled blocks: one lookup; anything else takes the full way.
-            if (void* pool = info.mainHeap->FindPoolOfBlock(p))
-            {
-                RegisterDeallocation(p, info.alloc, label, "Deallocate", true);
-                info.mainHeap->DeallocateInPool(p, pool);
-                return;
-            }
-        }
     }
     BaseAllocator* alloc = GetAllocator(label);
     if (alloc == nullptr || !alloc->Contains(p))

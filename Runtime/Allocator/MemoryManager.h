@@ -121,11 +121,25 @@ private:
         std::atomic<size_t> largestAlloc;
     };
     void CountLabel(LabelInfo& info, size_t size, int sign, bool isMain);
+    void CountLabelAllocation(LabelInfo& info, size_t size, bool isMain);
+    void LogAllocation(const char* function, void* p, size_t size, const char* file, int line);
+    void LogDeallocation(const char* function, void* p, size_t size);
 
     void RegisterAllocation(void* p, size_t size, BaseAllocator* alloc, const MemLabelId& label,
                             const char* function, const char* file, int line, bool isMain);
     ProfilerAllocationHeader* RegisterDeallocation(void* p, BaseAllocator* alloc, const MemLabelId& label,
                                                    const char* function, bool isMain);
+    // The main thread's own heap of a heap-pair label, with every lookup done once.
+    void* AllocateOnMainHeap(LabelInfo& info, size_t size, int align, const MemLabelId& label, int options,
+                             const char* file, int line);
+    bool DeallocateOnMainHeap(LabelInfo& info, void* p, const MemLabelId& label);
+    // The hot case of both, without a call: a main-thread block of a heap-pair
+    // label from or into the main heap's free cache, charged to no root, with
+    // nothing to log or carry out first. Null/false, with nothing done, otherwise.
+    void* AllocateCachedOnMainHeap(size_t size, int align, const MemLabelId& label);
+    bool DeallocateCachedOnMainHeap(void* p, const MemLabelId& label);
+    friend void* malloc_internal_slow(size_t, int, const MemLabelId&, int, const char*, int);
+    friend void free_alloc_internal_slow(void*, const MemLabelId&);
     void OutOfMemoryError(size_t size, int align, const MemLabelId& label, int line, const char* file);
     void* AllocateWithAllocator(BaseAllocator* alloc, size_t size, int align, const MemLabelId& label, int options,
                                 const char* file, int line);

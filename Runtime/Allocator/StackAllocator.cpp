@@ -9,7 +9,7 @@ namespace
 inline int Align16(int align) { return ((align - 1) | 15) + 1; }
 }
 
-constinit thread_local StackAllocator* t_ThreadTempStack = nullptr;
+TOVIX_HEAP_TLS constinit thread_local StackAllocator* t_ThreadTempStack = nullptr;
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
     : BaseAllocator(name), m_Block(static_cast<char*>(MemoryManager::LowLevelAllocate(blockSize))),

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/AllocatorThreadLocal.h"
 
 class StackAllocator : public BaseAllocator
 {
@@ -102,7 +103,7 @@ private:
 
 // The calling thread's temporary stack (set by TLSAllocator::ThreadInitialize),
 // null on threads without one.
-extern constinit thread_local StackAllocator* t_ThreadTempStack;
+extern TOVIX_HEAP_TLS constinit thread_local StackAllocator* t_ThreadTempStack;
 
 inline void* StackAllocator::AllocateInBlock(size_t size, int align)
 {

@@ -11,29 +11,20 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 MemoryProfiler* MemoryProfiler::s_MemoryProfiler = nullptr;
+TOVIX_HEAP_TLS constinit thread_local ProfilerRootStack t_ProfilerRootStack;
+TOVIX_HEAP_TLS constinit thread_local bool t_ProfilerRecordingAllocation = false;
 
 namespace
 {
 const int kMainThreadRootStackSize = 20;
 const int kThreadRootStackSize = 10;
 
-// The calling thread's root stack; entry 0 is always null (no root).
-struct RootStack
-{
-    ProfilerAllocationHeader** entries = nullptr;
-    int capacity = 0;
-    int top = -1;
-};
-thread_local RootStack t_RootStack;
-// Set while the profiler works or allocates for itself: blocks allocated
-// meanwhile are charged to nobody.
-thread_local bool t_RecordingAllocation = false;
 
 struct RecordingScope
 {
     bool previous;
-    RecordingScope() : previous(t_RecordingAllocation) { t_RecordingAllocation = true; }
-    ~RecordingScope() { t_RecordingAllocation = previous; }
+    RecordingScope() : previous(t_ProfilerRecordingAllocation) { t_ProfilerRecordingAllocation = true; }
+    ~RecordingScope() { t_ProfilerRecordingAllocation = previous; }
 };
 
 void CreateRootStack(int capacity)
@@ -42,19 +33,19 @@ void CreateRootStack(int capacity)
     void* entries = TOVIX_MALLOC_NULL(kMemProfiler, sizeof(ProfilerAllocationHeader*) * size_t(capacity));
     if (entries == nullptr)
         return;
-    t_RootStack.entries = static_cast<ProfilerAllocationHeader**>(entries);
-    t_RootStack.capacity = capacity;
-    t_RootStack.top = 0;
-    t_RootStack.entries[0] = nullptr;
+    t_ProfilerRootStack.entries = static_cast<ProfilerAllocationHeader**>(entries);
+    t_ProfilerRootStack.capacity = capacity;
+    t_ProfilerRootStack.top = 0;
+    t_ProfilerRootStack.entries[0] = nullptr;
 }
 
 void FreeRootStack()
 {
-    if (t_RootStack.entries == nullptr)
+    if (t_ProfilerRootStack.entries == nullptr)
         return;
     RecordingScope scope;
-    TOVIX_FREE(kMemProfiler, t_RootStack.entries);
-    t_RootStack = RootStack();
+    TOVIX_FREE(kMemProfiler, t_ProfilerRootStack.entries);
+    t_ProfilerRootStack = ProfilerRootStack();
 }
 
 ProfilerAllocationHeader* HeaderOf(const void* block, BaseAllocator* alloc)
@@ -144,15 +135,6 @@ void MemoryProfiler::StaticDestroy()
     MemoryManager::LowLevelFree(profiler);
 }
 
-void MemoryProfiler::SetupAllocationHeader(ProfilerAllocationHeader* header, ProfilerAllocationHeader* root,
-                                           size_t size)
-{
-    header->next = nullptr;
-    header->previous = nullptr;
-    header->size.store(size, std::memory_order_relaxed);
-    header->owner.store(reinterpret_cast<uintptr_t>(root), std::memory_order_relaxed);
-}
-
 void MemoryProfiler::InitAllocation(void* block, BaseAllocator* alloc)
 {
     if (ProfilerAllocationHeader* header = HeaderOf(block, alloc))
@@ -222,27 +204,18 @@ void MemoryProfiler::RegisterAllocation(void* block, BaseAllocator* alloc, const
 {
     if (alloc != nullptr)
         size = alloc->GetPtrSize(block);
-    ProfilerAllocationHeader* header = HeaderOf(block, alloc);
-    if (t_RecordingAllocation)
-    {
-        if (header != nullptr)
-            SetupAllocationHeader(header, nullptr, size);
-        return;
-    }
-    if (header == nullptr)
-        return;
+    RegisterAllocationHeader(HeaderOf(block, alloc), label.rootReference, size);
+}
 
-    // A block with no root to charge touches nothing shared: its header is
-    // its own until the block is handed out, so it is written without the
-    // lock. A cleared reference stays cleared, so a null root read here is
-    // final.
-    AllocationRootReference* ref = label.rootReference;
-    if (ref != nullptr ? RootOfReference(ref) == nullptr : GetCurrentRootHeader() == nullptr)
+void MemoryProfiler::RegisterChargedHeader(ProfilerAllocationHeader* header, AllocationRootReference* ref,
+                                           size_t size)
+{
+    // A cleared reference stays cleared, so a null root read here is final.
+    if (ref != nullptr && RootOfReference(ref) == nullptr)
     {
         SetupAllocationHeader(header, nullptr, size);
         return;
     }
-
     RecordingScope scope;
     // The root is resolved under the lock: a root freed on another thread
     // clears its reference under the same lock, so it is never charged after
@@ -260,27 +233,22 @@ void MemoryProfiler::RegisterAllocation(void* block, BaseAllocator* alloc, const
 void MemoryProfiler::UnregisterAllocation(void* block, BaseAllocator* alloc, size_t size,
                                           ProfilerAllocationHeader** outRoot, const MemLabelId&)
 {
-    if (block == nullptr || t_RecordingAllocation)
+    if (block == nullptr || t_ProfilerRecordingAllocation)
         return;
-    ProfilerAllocationHeader* root = nullptr;
     ProfilerAllocationHeader* header = nullptr;
     if (alloc != nullptr)
     {
         size = alloc->GetPtrSize(block);
         header = alloc->GetProfilerHeader(block);
     }
-    // An unowned block is detached without the lock. A root freed on another
-    // thread clears its members' owners with a release store after their
-    // last touch, so seeing 0 here means nobody else writes this header.
-    // Nobody else writes an unowned header, so the subtraction needs no
-    // locked instruction either.
-    if (header != nullptr && header->owner.load(std::memory_order_acquire) == 0)
-    {
-        header->size.store(header->size.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
-        header = nullptr;
-    }
+    UnregisterAllocationHeader(block, header, size, outRoot);
+}
+
+void MemoryProfiler::UnregisterOwnedHeader(void* block, ProfilerAllocationHeader* header, size_t size,
+                                           ProfilerAllocationHeader** outRoot)
+{
+    ProfilerAllocationHeader* root = nullptr;
     RecordingScope scope;
-    if (header != nullptr)
     {
         Mutex::AutoLock lock(m_Impl->mutex);
         // Read again: the owner may have been freed since the look above.
@@ -350,48 +318,43 @@ ProfilerAllocationHeader* MemoryProfiler::GetAllocationRootHeader(void* block, c
 
 bool MemoryProfiler::PushAllocationRoot(const void* block, bool forcePush)
 {
-    if (t_RootStack.entries == nullptr)
+    if (t_ProfilerRootStack.entries == nullptr)
     {
         if (block == nullptr)
             return false;
         CreateRootStack(kThreadRootStackSize);
-        if (t_RootStack.entries == nullptr)
+        if (t_ProfilerRootStack.entries == nullptr)
             return false;
     }
     ProfilerAllocationHeader* header = nullptr;
     if (block != nullptr)
         header = HeaderOf(block, GetMemoryManager().GetAllocatorContainingPtr(block));
-    if (!forcePush && header == t_RootStack.entries[t_RootStack.top])
+    if (!forcePush && header == t_ProfilerRootStack.entries[t_ProfilerRootStack.top])
         return false;
-    if (t_RootStack.top + 1 == t_RootStack.capacity)
+    if (t_ProfilerRootStack.top + 1 == t_ProfilerRootStack.capacity)
     {
         RecordingScope scope;
-        int capacity = t_RootStack.capacity * 2;
-        void* grown = TOVIX_REALLOC(kMemProfiler, t_RootStack.entries, sizeof(ProfilerAllocationHeader*) * size_t(capacity));
+        int capacity = t_ProfilerRootStack.capacity * 2;
+        void* grown = TOVIX_REALLOC(kMemProfiler, t_ProfilerRootStack.entries, sizeof(ProfilerAllocationHeader*) * size_t(capacity));
         if (grown == nullptr)
             return false;
-        t_RootStack.entries = static_cast<ProfilerAllocationHeader**>(grown);
-        t_RootStack.capacity = capacity;
+        t_ProfilerRootStack.entries = static_cast<ProfilerAllocationHeader**>(grown);
+        t_ProfilerRootStack.capacity = capacity;
     }
-    t_RootStack.entries[++t_RootStack.top] = header;
+    t_ProfilerRootStack.entries[++t_ProfilerRootStack.top] = header;
     return true;
 }
 
 void MemoryProfiler::PopAllocationRoot()
 {
     // The bottom entry (no root) stays.
-    if (t_RootStack.entries != nullptr && t_RootStack.top > 0)
-        t_RootStack.top--;
-}
-
-ProfilerAllocationHeader* MemoryProfiler::GetCurrentRootHeader()
-{
-    return t_RootStack.entries ? t_RootStack.entries[t_RootStack.top] : nullptr;
+    if (t_ProfilerRootStack.entries != nullptr && t_ProfilerRootStack.top > 0)
+        t_ProfilerRootStack.top--;
 }
 
 AllocationRootReference* MemoryProfiler::GetRootReferenceFromHeader(ProfilerAllocationHeader* header)
 {
-    if (header == nullptr || t_RecordingAllocation || !IsRoot(header))
+    if (header == nullptr || t_ProfilerRecordingAllocation || !IsRoot(header))
         return nullptr;
     return copy_root_reference(ReferenceOf(header));
 }

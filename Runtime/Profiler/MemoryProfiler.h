@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include "Runtime/Allocator/AllocatorThreadLocal.h"
 
 struct AllocationRootReference;
 class BaseAllocator;
@@ -36,16 +37,18 @@ struct ProfilerAllocationHeader
         kFlagMask = 3
     };
 
+    // Owner and size first: a free reads them, and they then share the
+    // cache line of the heap's size word in front of the header.
+    // Member: owning root header (low two bits 0), or 0 when unowned.
+    // Root: kRootFlag, or kRootFlag | kNamedRootFlag.
+    std::atomic<uintptr_t> owner;
+    // Member: the block's size. Root: own size plus every member's.
+    std::atomic<size_t> size;
     // Member: next member of the owner's list. Root: first member.
     ProfilerAllocationHeader* next;
     // Member: previous member, or the root header for the first member.
     // Root: the root's AllocationRootReference.
     void* previous;
-    // Member: the block's size. Root: own size plus every member's.
-    std::atomic<size_t> size;
-    // Member: owning root header (low two bits 0), or 0 when unowned.
-    // Root: kRootFlag, or kRootFlag | kNamedRootFlag.
-    std::atomic<uintptr_t> owner;
 };
 
 class MemoryProfiler
@@ -77,6 +80,21 @@ public:
     // to outRoot when given (the block itself for a root).
     void UnregisterAllocation(void* block, BaseAllocator* alloc, size_t size, ProfilerAllocationHeader** outRoot,
                               const MemLabelId& label);
+    // The same for a caller that has the block's header and size at hand
+    // (the memory manager's main-thread heap path): nothing is looked up,
+    // and a block charged to no root is handled inline. The root reference
+    // is the label's.
+    inline void RegisterAllocationHeader(ProfilerAllocationHeader* header, AllocationRootReference* rootReference,
+                                         size_t size);
+    inline void UnregisterAllocationHeader(void* block, ProfilerAllocationHeader* header, size_t size,
+                                           ProfilerAllocationHeader** outRoot);
+    // The tests of their inline cases, for a caller that inlines them too:
+    // a block that would be charged to no root (then its header is set up
+    // unowned), and a freed block whose header is detached without the lock
+    // (then DetachUnownedHeader).
+    static inline bool ChargesNoRoot(AllocationRootReference* rootReference);
+    static inline bool DetachesWithoutLock(const ProfilerAllocationHeader* header);
+    static inline void DetachUnownedHeader(ProfilerAllocationHeader* header, size_t size);
     // Charges the block to another root (null: the default root, which the
     // player does not have, leaving the block unowned).
     void TransferOwnership(void* block, BaseAllocator* alloc, ProfilerAllocationHeader* newRoot);
@@ -85,7 +103,7 @@ public:
     // Callers pop only when the push returned true.
     bool PushAllocationRoot(const void* block, bool forcePush);
     void PopAllocationRoot();
-    ProfilerAllocationHeader* GetCurrentRootHeader();
+    static inline ProfilerAllocationHeader* GetCurrentRootHeader();
     // The root's reference with one more count; null for non-roots.
     AllocationRootReference* GetRootReferenceFromHeader(ProfilerAllocationHeader* header);
 
@@ -110,7 +128,13 @@ public:
     static size_t GetRelatedMemorySize(const void* pointer);
 
     // List and header primitives.
-    static void SetupAllocationHeader(ProfilerAllocationHeader* header, ProfilerAllocationHeader* root, size_t size);
+    static void SetupAllocationHeader(ProfilerAllocationHeader* header, ProfilerAllocationHeader* root, size_t size)
+    {
+        header->next = nullptr;
+        header->previous = nullptr;
+        header->size.store(size, std::memory_order_relaxed);
+        header->owner.store(reinterpret_cast<uintptr_t>(root), std::memory_order_relaxed);
+    }
     void InsertAfterRoot(ProfilerAllocationHeader* root, ProfilerAllocationHeader* header);
     void UnlinkHeader(ProfilerAllocationHeader* header);
     void UnlinkAllAllocations(ProfilerAllocationHeader* root);
@@ -122,7 +146,77 @@ public:
     ~MemoryProfiler();
 
 private:
+    // The cases of the two inline paths that charge or leave a root.
+    void RegisterChargedHeader(ProfilerAllocationHeader* header, AllocationRootReference* rootReference, size_t size);
+    void UnregisterOwnedHeader(void* block, ProfilerAllocationHeader* header, size_t size,
+                               ProfilerAllocationHeader** outRoot);
+
     struct Impl;
     Impl* m_Impl;
     ProfilerAllocationHeader* m_DefaultTransferRoot = nullptr;
 };
+
+// The calling thread's root stack; entry 0 is always null (no root).
+struct ProfilerRootStack
+{
+    ProfilerAllocationHeader** entries = nullptr;
+    int capacity = 0;
+    int top = -1;
+};
+extern TOVIX_HEAP_TLS constinit thread_local ProfilerRootStack t_ProfilerRootStack;
+// Set while the profiler works or allocates for itself: blocks allocated
+// meanwhile are charged to nobody.
+extern TOVIX_HEAP_TLS constinit thread_local bool t_ProfilerRecordingAllocation;
+
+inline ProfilerAllocationHeader* MemoryProfiler::GetCurrentRootHeader()
+{
+    return t_ProfilerRootStack.entries ? t_ProfilerRootStack.entries[t_ProfilerRootStack.top] : nullptr;
+}
+
+inline bool MemoryProfiler::ChargesNoRoot(AllocationRootReference* rootReference)
+{
+    return t_ProfilerRecordingAllocation || (rootReference == nullptr && GetCurrentRootHeader() == nullptr);
+}
+
+inline bool MemoryProfiler::DetachesWithoutLock(const ProfilerAllocationHeader* header)
+{
+    // A root freed on another thread clears its members' owners with a
+    // release store after their last touch, so seeing 0 here means nobody
+    // else writes this header.
+    return !t_ProfilerRecordingAllocation && header->owner.load(std::memory_order_acquire) == 0;
+}
+
+inline void MemoryProfiler::DetachUnownedHeader(ProfilerAllocationHeader* header, size_t size)
+{
+    // Nobody else writes an unowned header: no locked instruction.
+    header->size.store(header->size.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
+}
+
+inline void MemoryProfiler::RegisterAllocationHeader(ProfilerAllocationHeader* header,
+                                                     AllocationRootReference* rootReference, size_t size)
+{
+    if (header == nullptr)
+        return;
+    // A block with no root to charge touches nothing shared: its header is
+    // its own until the block is handed out, so it is written without the lock.
+    if (ChargesNoRoot(rootReference))
+        SetupAllocationHeader(header, nullptr, size);
+    else
+        RegisterChargedHeader(header, rootReference, size);
+}
+
+inline void MemoryProfiler::UnregisterAllocationHeader(void* block, ProfilerAllocationHeader* header, size_t size,
+                                                       ProfilerAllocationHeader** outRoot)
+{
+    if (t_ProfilerRecordingAllocation)
+        return;
+    if (header != nullptr && !DetachesWithoutLock(header))
+    {
+        UnregisterOwnedHeader(block, header, size, outRoot);
+        return;
+    }
+    if (header != nullptr)
+        DetachUnownedHeader(header, size);
+    if (outRoot != nullptr)
+        *outRoot = nullptr;
+}
