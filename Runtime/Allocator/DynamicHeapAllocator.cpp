@@ -274,9 +274,14 @@ void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int align)
         {
             if (m_CacheCount[sizeClass] != 0)
                 return TakeCached(sizeClass, size, align);
+            if (m_CacheSlots == nullptr)
+                m_CacheSlots = static_cast<CacheSlot*>(LLAlloc::Malloc(sizeof(CacheSlot) * kCacheClasses * kCacheDepth));
             // The whole class step, so that the block can serve any request of its class later.
-            rawSize = sizeClass << kCacheClassShift;
-            classSized = true;
+            if (m_CacheSlots != nullptr)
+            {
+                rawSize = sizeClass << kCacheClassShift;
+                classSized = true;
+            }
         }
     }
     PoolList& list = GetPoolList(RoundedTotal(size, align));
@@ -377,12 +382,10 @@ void DynamicHeapAllocator<LLAlloc>::FreeInPool(void* p, PoolElement* pool)
         }
         else
         {
-            if (m_CacheSlots == nullptr)
-                m_CacheSlots = static_cast<CacheSlot*>(LLAlloc::Malloc(sizeof(CacheSlot) * kCacheClasses * kCacheDepth));
             // The class the block can serve whole: its own when it was taken
             // whole from one, otherwise from what TLSF actually gave it.
             size_t sizeClass = HeapBlock::IsClassSized(p) ? CacheClass(size) : tlsf_block_size(raw) >> kCacheClassShift;
-            if (KeepInCache(raw, pool, sizeClass))
+            if (sizeClass < kCacheClasses && m_CacheSlots != nullptr && KeepInCache(raw, pool, sizeClass))
                 return;
         }
     }
@@ -396,6 +399,7 @@ void DynamicHeapAllocator<LLAlloc>::FlushCache()
 {
     if (m_CachedBytes == 0)
         return;
+    // Kept blocks imply the slots.
     for (int i = 0; i < kCacheClasses; i++)
     {
         CacheSlot* slots = &m_CacheSlots[i * kCacheDepth];

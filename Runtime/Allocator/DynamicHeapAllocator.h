@@ -63,7 +63,7 @@ public:
         if (!HeapBlock::IsClassSized(p) || pool->allocationCount == 1)
             return false;
         size_t size = HeapBlock::GetSize(p);
-        if (!KeepInCache(HeapBlock::GetRaw(p), pool, CacheClass(size)))
+        if (!KeepInCache(HeapBlock::GetRawOfClassSized(p), pool, ClassOfCacheable(size)))
             return false;
         CountBlockOut(size);
         pool->allocationCount--;
@@ -143,18 +143,25 @@ private:
         PoolElement* pool;
     };
     bool UsesCache(int align) const { return !m_UseLocking && align <= 16; }
+    // The class of a request, kCacheClasses when it is too large for one.
     static size_t CacheClass(size_t size)
     {
-        const size_t largest = size_t(kCacheClasses) << kCacheClassShift;
-        if (size >= largest)
+        const size_t largestRaw = size_t(kCacheClasses - 1) << kCacheClassShift;
+        if (size > largestRaw - HeapBlock::GetRawSize(0, 16))
             return kCacheClasses;
+        return ClassOfCacheable(size);
+    }
+    // The same for a size known to have a class (a class-sized block's).
+    static size_t ClassOfCacheable(size_t size)
+    {
         return (HeapBlock::GetRawSize(size, 16) + (size_t(1) << kCacheClassShift) - 1) >> kCacheClassShift;
     }
+    // For a class below kCacheClasses, once the slots exist (they do when
+    // class-sized blocks do).
     bool KeepInCache(void* raw, PoolElement* pool, size_t sizeClass)
     {
         size_t bytes = sizeClass << kCacheClassShift;
-        if (sizeClass >= kCacheClasses || m_CacheCount[sizeClass] >= kCacheDepth ||
-            m_CachedBytes + bytes > kCacheBudget || m_CacheSlots == nullptr)
+        if (m_CacheCount[sizeClass] >= kCacheDepth || m_CachedBytes + bytes > kCacheBudget)
             return false;
         CacheSlot& slot = m_CacheSlots[sizeClass * kCacheDepth + m_CacheCount[sizeClass]++];
         slot.raw = raw;
@@ -187,7 +194,8 @@ private:
     AddressMap m_PoolChunks;
     AddressMap m_LargeAllocations;
     int m_LargeAllocationCount = 0;
-    CacheSlot* m_CacheSlots = nullptr; // kCacheClasses stacks of kCacheDepth, system memory, made on first use
+    // kCacheClasses stacks of kCacheDepth, system memory, made with the first class-sized block.
+    CacheSlot* m_CacheSlots = nullptr;
     unsigned char m_CacheCount[kCacheClasses] = {};
     size_t m_CachedBytes = 0;
 };

@@ -6,10 +6,11 @@
 //   bytes hold P when P is not 0;
 //   the size word (size_t): size * 4, bit 0 set when padding is present,
 //   bit 1 when the raw region holds at least its size class (ClassSized);
-//   the profiler header (16 bytes);
+//   the profiler header (sizeof(ProfilerAllocationHeader) bytes);
 //   the user block.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include "Runtime/Profiler/MemoryProfiler.h"
 
 namespace HeapBlock
@@ -59,6 +60,15 @@ inline void* GetRaw(const void* user)
            GetPaddingOf(user);
 }
 
+// The same for a class-sized block: its alignment is at most 16, so its
+// padding is 0 or 8 and follows from the size word alone. TLSF blocks start
+// at either 8-byte phase, so a test of the padding would be a coin toss.
+inline void* GetRawOfClassSized(const void* user)
+{
+    return const_cast<char*>(static_cast<const char*>(user)) - kProfilerHeaderSize - kSizeWordSize -
+           ((SizeWord(user) & kPaddingBit) << 3);
+}
+
 inline ProfilerAllocationHeader* GetProfilerHeader(const void* user)
 {
     return reinterpret_cast<ProfilerAllocationHeader*>(const_cast<char*>(static_cast<const char*>(user)) -
@@ -70,9 +80,12 @@ inline void* Write(void* raw, size_t size, int align, bool classSized = false)
 {
     size_t padding = GetPadding(raw, align);
     char* user = static_cast<char*>(raw) + padding + kSizeWordSize + kProfilerHeaderSize;
-    if (padding != 0)
-        *reinterpret_cast<uint32_t*>(static_cast<char*>(raw) + padding - 4) = uint32_t(padding);
-    SizeWord(user) = (size << kSizeShift) | (padding != 0 ? kPaddingBit : 0) | (classSized ? kClassSizedBit : 0);
+    // Without a branch on the padding (as good as random): with none, the
+    // padding word lands where the size word goes next and is overwritten.
+    size_t hasPadding = size_t(padding != 0);
+    uint32_t paddingWord = uint32_t(padding);
+    std::memcpy(static_cast<char*>(raw) + padding - (hasPadding << 2), &paddingWord, sizeof(paddingWord));
+    SizeWord(user) = (size << kSizeShift) | (hasPadding * kPaddingBit) | (classSized ? kClassSizedBit : 0);
     return user;
 }
 }

@@ -67,8 +67,6 @@ MemoryManager* g_MemoryManager = nullptr;
 
 // The main-thread test of the hot paths, without a call: the answer is kept
 // per thread with the main thread's id it was found for (start-up may record
-// the main thread again).
-// per thread with the main thread's id it was found for (start-up may record
 // the main thread again). Before anything is recorded both ids are 0, and the
 // answer, false, is the one the full test gives then.
 struct MainThreadCache
@@ -438,7 +436,8 @@ void* MemoryManager::AllocateWithAllocator(BaseAllocator* alloc, size_t size, in
 
 inline void* MemoryManager::AllocateCachedOnMainHeap(size_t size, int align, const MemLabelId& label)
 {
-    // Only heap-pair labels of an active manager have a main heap.
+    // Only heap-pair labels of an active manager have a main heap (none in
+    // the system-malloc build).
     if (align > 16 || label.label < 0 || label.label >= kMemLabelCount || m_LogAllocations)
         return nullptr;
     LabelInfo& info = m_AllocatorMap[label.label];
@@ -532,7 +531,7 @@ bool MemoryManager::DeallocateOnMainHeap(LabelInfo& info, void* p, const MemLabe
     return true;
 }
 
-inline bool MemoryManager::DeallocateCachedOnMainHeap(void* p, const MemLabelId& label)
+inline __attribute__((always_inline)) bool MemoryManager::DeallocateCachedOnMainHeap(void* p, const MemLabelId& label)
 {
     if (p == nullptr || label.label < 0 || label.label >= kMemLabelCount || m_LogAllocations)
         return false;
@@ -590,12 +589,6 @@ void MemoryManager::Deallocate(void* p, const MemLabelId& label)
 {
     if (p == nullptr || DeallocateCachedOnMainHeap(p, label))
         return;
-    if (label.label >= 0 && label.label < kMemLabelCount)
-    {
-        LabelInfo& info = m_AllocatorMap[label.label];
-        if (info.mainHeap != nullptr && IsMainThread() && DeallocateOnMainHeap(info, p, label))
-            return;
-    }
     if (kSystemMalloc)
     {
         std::free(p);
@@ -612,6 +605,12 @@ void MemoryManager::Deallocate(void* p, const MemLabelId& label)
             return;
         Deallocate(p, kMemDefault);
         return;
+    }
+    if (label.label >= 0 && label.label < kMemLabelCount)
+    {
+        LabelInfo& info = m_AllocatorMap[label.label];
+        if (info.mainHeap != nullptr && IsMainThread() && DeallocateOnMainHeap(info, p, label))
+            return;
     }
     BaseAllocator* alloc = GetAllocator(label);
     if (alloc == nullptr || !alloc->Contains(p))

@@ -37,8 +37,8 @@ struct ProfilerAllocationHeader
         kFlagMask = 3
     };
 
-    // Owner and size first: a free reads them, and they then share the
-    // cache line of the heap's size word in front of the header.
+    // Owner and size first: a free reads them right after the heap's size
+    // word in front of the header, so all three mostly share a cache line.
     // Member: owning root header (low two bits 0), or 0 when unowned.
     // Root: kRootFlag, or kRootFlag | kNamedRootFlag.
     std::atomic<uintptr_t> owner;

@@ -155,6 +155,57 @@ TEST(DynamicHeap, ReallocateKeepsContentsAcrossAlignments)
     EXPECT_TRUE(heap.CheckIntegrity());
 }
 
+// A heap without locking keeps freed small blocks for reuse. Blocks of both
+// 8-byte phases, reused ones and aligned ones must all free to the right place.
+TEST(DynamicHeap, MainThreadHeapReusesKeptBlocksAndStillGivesPoolsBack)
+{
+    Heap heap(1 << 20, 0, false, "TEST_HEAP");
+    std::mt19937 rng(7);
+    struct Block
+    {
+        unsigned char* p;
+        size_t size;
+        int align;
+    };
+    std::vector<Block> live;
+    auto allocate = [&]() {
+        const int alignments[] = {16, 16, 16, 64};
+        Block b = {nullptr, 16 + rng() % 1009, alignments[rng() % 4]};
+        b.p = static_cast<unsigned char*>(heap.Allocate(b.size, b.align));
+        ASSERT_NE(nullptr, b.p);
+        ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(b.p) % b.align);
+        std::memset(b.p, int(b.size & 0xff), b.size);
+        live.push_back(b);
+    };
+    auto check = [&](const Block& b) {
+        ASSERT_EQ(b.size, heap.GetPtrSize(b.p));
+        for (size_t i = 0; i < b.size; i++)
+            ASSERT_EQ(b.size & 0xff, b.p[i]) << i;
+    };
+    for (int i = 0; i < 500; i++)
+        allocate();
+    for (int round = 0; round < 4000; round++)
+    {
+        size_t k = rng() % live.size();
+        check(live[k]);
+        heap.Deallocate(live[k].p);
+        live[k] = live.back();
+        live.pop_back();
+        allocate();
+    }
+    EXPECT_TRUE(heap.CheckIntegrity());
+    EXPECT_EQ(500, heap.GetNumberOfAllocations());
+    for (const Block& b : live)
+    {
+        check(b);
+        heap.Deallocate(b.p);
+    }
+    EXPECT_EQ(0, heap.GetNumberOfAllocations());
+    EXPECT_EQ(0u, heap.GetAllocatedMemorySize());
+    EXPECT_EQ(0, heap.GetPoolCount());
+    EXPECT_EQ(0u, heap.GetReservedSizeTotal());
+}
+
 TEST(DynamicHeap, BlockCountHistograms)
 {
     Heap heap(1 << 20, 0, true, "TEST_HEAP");
