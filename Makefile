@@ -22,6 +22,11 @@ else
 BUILD ?= build
 endif
 
+# Sanitizer reports from system libraries (the software GL driver, D-Bus) are
+# not ours: suppressed for the sanitizer runs. A test may set its own.
+export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tools/sanitizers/lsan.supp
+export TSAN_OPTIONS ?= suppressions=$(CURDIR)/tools/sanitizers/tsan.supp
+
 # ccache hits across checkouts in other folders (CI clones afresh).
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
