@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -28,6 +30,11 @@ int WaitForExit(pid_t pid, int seconds)
     {
         if (std::chrono::steady_clock::now() > deadline)
         {
+            // Say where it hangs before it goes.
+            const std::string where = "gdb -batch -p " + std::to_string(pid) +
+                                      " -ex 'thread apply all bt' >&2 2>/dev/null";
+            if (std::system(where.c_str()) != 0)
+                std::fprintf(stderr, "(no backtrace of the hung player)\n");
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             return -1;
