@@ -17,7 +17,7 @@ Object* MakeTemporary(int classID)
     return Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
 }
 
-// Live game objects with their transforms, linked as the specs say; destroyed with the record.
+// Live game objects with their transforms, linked as the entries say; destroyed with the record.
 struct BuiltScene
 {
     std::vector<Tovix::GameObject*> gameObjects;
@@ -38,22 +38,22 @@ struct BuiltScene
     }
 };
 
-bool BuildScene(const std::vector<GameObjectSpec>& specs, BuiltScene& scene)
+bool BuildScene(const std::vector<GameObjectEntry>& entries, BuiltScene& scene)
 {
-    for (size_t i = 0; i < specs.size(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        const GameObjectSpec& spec = specs[i];
-        if (spec.parent >= int(i))
+        const GameObjectEntry& entry = entries[i];
+        if (entry.parent >= int(i))
             return false;
         Tovix::GameObject* go = static_cast<Tovix::GameObject*>(MakeTemporary(ClassID(GameObject)));
         go->Reset();
-        go->SetName(spec.name.c_str());
+        go->SetName(entry.name.c_str());
         Transform* transform = static_cast<Transform*>(MakeTemporary(ClassID(Transform)));
         transform->Reset();
         Tovix::GameObject::AddComponentInternal(*go, *transform);
-        if (spec.parent >= 0)
+        if (entry.parent >= 0)
         {
-            Transform* parent = scene.transforms[size_t(spec.parent)];
+            Transform* parent = scene.transforms[size_t(entry.parent)];
             transform->SetFatherInternal(parent);
             parent->GetChildrenInternalMutable().push_back(transform);
         }
@@ -87,7 +87,7 @@ void StartObjectModelForGameData()
 }
 
 bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vector<std::string>& levelScenePaths,
-                                       const std::vector<GameObjectSpec>* firstLevel,
+                                       const std::vector<GameObjectEntry>* firstLevel,
                                        const SerializedFileSettings& settings)
 {
     const ManagerContext& context = GetManagerContext();
@@ -117,7 +117,7 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
     return ok;
 }
 
-bool WriteSceneFile(const std::string& path, const std::vector<GameObjectSpec>& gameObjects,
+bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>& gameObjects,
                     const SerializedFileSettings& settings)
 {
     BuiltScene scene;

@@ -16,7 +16,7 @@
 #include <vector>
 
 // One game object with a transform; parent is the index of an earlier entry, or -1.
-struct GameObjectSpec
+struct GameObjectEntry
 {
     std::string name;
     int parent = -1;
@@ -25,7 +25,7 @@ struct GameObjectSpec
 struct GameLevelSpec
 {
     std::string scenePath; // as the build settings list it, e.g. "Assets/Main.scene"
-    std::vector<GameObjectSpec> gameObjects;
+    std::vector<GameObjectEntry> gameObjects;
 };
 
 // The object model with the engine's classes and message handlers, once per process.
@@ -35,11 +35,11 @@ void StartObjectModelForGameData();
 // its class writes for its defaults (the build settings list `levelScenePaths`),
 // followed by the objects of `firstLevel` when given.
 bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vector<std::string>& levelScenePaths,
-                                       const std::vector<GameObjectSpec>* firstLevel = nullptr,
+                                       const std::vector<GameObjectEntry>* firstLevel = nullptr,
                                        const SerializedFileSettings& settings = SerializedFileSettings());
 
 // A level file holding game objects with their transforms.
-bool WriteSceneFile(const std::string& path, const std::vector<GameObjectSpec>& gameObjects,
+bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>& gameObjects,
                     const SerializedFileSettings& settings = SerializedFileSettings());
 // A shared-assets file holding only its (empty) preload list.
 bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings& settings = SerializedFileSettings());
