@@ -386,7 +386,8 @@ void SerializedFile::GetClassIDs(const std::vector<SInt32>& ids, std::vector<int
             it = std::lower_bound(from, m_Objects.end(), id, before);
         const bool found = it != m_Objects.end() && it->first == id;
         classIDs[i] = found && it->second.isDestroyed == 0 ? it->second.classID : -1;
-        from = found ? it + 1 : it;
+        // The cursor stays on the match so that a repeated ID finds it again.
+        from = it;
     }
 }
 

@@ -377,6 +377,8 @@ TEST_F(SerializedFileTest, TableEntriesAndLookups)
     std::vector<int> classIDs;
     file->GetClassIDs({3, 5, 12, 13, 14, 5, 4, 13}, classIDs);
     EXPECT_EQ((std::vector<int>{-1, 1011, -1, kFixtureSmallClassID, -1, 1011, -1, kFixtureSmallClassID}), classIDs);
+    file->GetClassIDs({5, 5, 13, 13}, classIDs);
+    EXPECT_EQ((std::vector<int>{1011, 1011, kFixtureSmallClassID, kFixtureSmallClassID}), classIDs) << "repeated IDs";
 
     EXPECT_FALSE(file->DestroyObject(7));
     EXPECT_TRUE(file->DestroyObject(5));
