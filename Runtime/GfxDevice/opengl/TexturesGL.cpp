@@ -142,12 +142,15 @@ static bool CheckUploadSource(const char* what, const uint8_t* src, int64_t srcS
     return true;
 }
 
-// Sizes far beyond any GPU limit are refused before any size arithmetic.
-static bool CheckUploadSizes(const char* what, int width, int height, int depth, int mipCount)
+// Sizes far beyond any GPU limit are refused before any size arithmetic, and
+// so is a top level whose byte size does not fit the int the image sizes are
+// computed in (the source size is an int too, so no such data can exist).
+static bool CheckUploadSizes(const char* what, int width, int height, int depth, int mipCount, int format)
 {
     const int kMaxDimension = 1 << 16;
     if (width < 1 || height < 1 || depth < 1 || mipCount < 1 || width > kMaxDimension || height > kMaxDimension ||
-        depth > kMaxDimension || mipCount > 32)
+        depth > kMaxDimension || mipCount > 32 ||
+        int64_t(width) * height * depth * std::max(1, GetBytesFromTextureFormat(format)) > INT32_MAX)
     {
         ErrorString(Format("%s: invalid size %ix%ix%i with %i mip levels", what, width, height, depth, mipCount).c_str());
         return false;
@@ -384,7 +387,7 @@ void UploadTexture2DGL(GfxDeviceGL& device, TextureID texture, TextureDimension 
         ErrorString("Incorrect texture dimension!");
         return;
     }
-    if (!IsUsableTextureID(texture) || !CheckUploadSizes(kWhat, width, height, 1, mipCount))
+    if (!IsUsableTextureID(texture) || !CheckUploadSizes(kWhat, width, height, 1, mipCount, format))
         return;
     const bool decodeRGBM = ShouldDecodeRGBM(usageMode);
     const bool uploadCompressed = IsDXTFormat(format) && gGraphicsCaps.hasS3TCCompression && !decodeRGBM &&
@@ -459,7 +462,7 @@ void UploadTextureSubData2DGL(GfxDeviceGL& device, TextureID texture, const uint
         ErrorString(Format("%s: texture format %i cannot be uploaded", kWhat, format).c_str());
         return;
     }
-    if (!CheckUploadSizes(kWhat, width, height, 1, 1) || mipLevel < 0 ||
+    if (!CheckUploadSizes(kWhat, width, height, 1, 1, format) || mipLevel < 0 ||
         !CheckUploadSource(kWhat, src, srcSize, int64_t(GetRowBytesFromWidthAndFormat(width, format)) * height))
         return;
     device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, INFINITY);
@@ -471,7 +474,7 @@ void UploadTextureCubeGL(GfxDeviceGL& device, TextureID texture, const uint8_t* 
                          int size, int format, int mipCount, uint32_t /*uploadFlags*/, TextureColorSpace colorSpace)
 {
     static const char* const kWhat = "UploadTextureCube";
-    if (!IsUsableTextureID(texture) || !CheckUploadSizes(kWhat, size, size, 1, mipCount))
+    if (!IsUsableTextureID(texture) || !CheckUploadSizes(kWhat, size, size, 1, mipCount, format))
         return;
     const bool uploadCompressed = IsDXTFormat(format) && gGraphicsCaps.hasS3TCCompression;
     const int uploadFormat = UploadFormatFor(format, uploadCompressed);
@@ -509,7 +512,7 @@ void UploadTexture3DGL(GfxDeviceGL& device, TextureID texture, const uint8_t* sr
     static const char* const kWhat = "UploadTexture3D";
     if (!gGraphicsCaps.has3DTexture || TOVIXGL_glTexImage3D == nullptr)
         return;
-    if (!IsUsableTextureID(texture) || !CheckUploadSizes(kWhat, width, height, depth, mipCount))
+    if (!IsUsableTextureID(texture) || !CheckUploadSizes(kWhat, width, height, depth, mipCount, format))
         return;
     uint32_t internalFormat, glFormat, glType;
     if (!GetUncompressedTextureFormatGL(format, false, internalFormat, glFormat, glType) || glFormat == ~0u)

@@ -267,6 +267,7 @@ TEST_F(TextureUploadGL, BadUploadsAreRefused)
         {"data shorter than the chain", kTexDim2D, 64, 4, 4, kTexFormatRGBA32, 2, "source data too small"},
         {"negative width", kTexDim2D, 64, -4, 4, kTexFormatRGBA32, 1, "invalid size"},
         {"no mip level", kTexDim2D, 64, 4, 4, kTexFormatRGBA32, 0, "invalid size"},
+        {"level bytes beyond an int", kTexDim2D, 64, 65536, 65536, kTexFormatRGBA32, 1, "invalid size"},
         {"unknown format", kTexDim2D, 64, 4, 4, 200, 1, "cannot be uploaded"},
     };
     int id = 1500;
