@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/Formats/SpriteVertex.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RendererServices.h"
@@ -18,8 +19,6 @@ ProfilerInformation gDrawVBO("Mesh.DrawVBO", kProfilerRender);
 ProfilerInformation gDrawProcedural("Graphics.DrawProcedural", kProfilerRender);
 
 IDrawHelperServices* s_Services = nullptr;
-
-const uint32_t kSpriteVertexBytes = 20;
 
 void DrawSubMeshes(const ChannelAssigns& channels, Mesh& mesh, int subMesh)
 {
@@ -159,7 +158,7 @@ void DrawSpriteRaw(const ChannelAssigns& channels, Sprite& sprite, const ColorRG
     if (data.indexBytes < 2 || data.indices == nullptr)
         return;
     const uint32_t indexCount = data.indexBytes / 2;
-    const uint32_t vertexCount = data.vertices ? data.vertexBytes / kSpriteVertexBytes : 0;
+    const uint32_t vertexCount = data.vertices ? data.vertexBytes / uint32_t(sizeof(SpriteVertex)) : 0;
     const uint32_t mask = s_Services->CalculateSpriteChannelMask(channels);
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
