@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Utilities/GLSLUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 #include "External/tessaline/Library/ShaderErrors.h"
 #include "External/tessaline/Library/TexEnv.h"
 
@@ -34,11 +35,6 @@ const GLsizei kLogBufferSize = 4096;
 // 1/sqrt(ln 2) and 1/ln 2: the patched shader evaluates exp2, GL's fog exp.
 const float kExp2FogFactor = 1.2011224f;
 const float kExpFogFactor = 1.442695f;
-
-bool BeginsWith(const char* text, const char* prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
 
 // Compiles one stage; the shader object is kept in outShader only on success.
 bool CompileStage(GLenum stage, const std::string& text, GLSLErrorType errorType, uint32_t& outShader, ShaderErrors& outErrors)
