@@ -321,3 +321,8 @@ TimeManager& GetTimeManager()
 {
     return static_cast<TimeManager&>(GetManagerFromContext(ManagerContext::kTimeManager));
 }
+
+TimeManager* GetTimeManagerPtr()
+{
+    return static_cast<TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+}

@@ -101,3 +101,5 @@ private:
 
 // The manager in the context's time slot.
 TimeManager& GetTimeManager();
+// The same, or null while the slot is empty.
+TimeManager* GetTimeManagerPtr();

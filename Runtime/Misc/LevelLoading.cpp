@@ -6,7 +6,6 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IAudio.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -127,8 +126,8 @@ void LevelLoading::LoadLevel(int levelIndex, const std::string& levelPath, Awake
     SendMessageToEveryone(kLevelWasLoaded, data);
 
     GlobalCallbacks::Get().levelLoadFinished.Invoke();
-    if (Object* time = GetManagerPtrFromContext(ManagerContext::kTimeManager))
-        static_cast<TimeManager*>(time)->DidFinishLoadingLevel();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->DidFinishLoadingLevel();
 }
 
 void DontDestroyOnLoad(Object* object)

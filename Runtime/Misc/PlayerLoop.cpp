@@ -83,11 +83,6 @@ bool IsDeviceValid()
     return device != nullptr && device->IsValidState();
 }
 
-TimeManager* GetTimeManagerPtr()
-{
-    return static_cast<TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
-}
-
 void RunDelayedCalls(int modeMask)
 {
     if (Object* manager = GetManagerPtrFromContext(ManagerContext::kDelayedCallManager))

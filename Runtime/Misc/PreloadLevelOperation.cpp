@@ -206,7 +206,7 @@ void PreloadLevelOperation::IntegrateMainThread()
     // A replay compares its log with the recording's: loads must show in it.
     if (RunningReproduction())
     {
-        TimeManager* time = static_cast<TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+        TimeManager* time = GetTimeManagerPtr();
         LogString(Format("Completed loading level: '%s' (time: %f, frame: %d)", m_LevelPath.c_str(),
                          time != nullptr ? time->GetCurTime() : 0.0, time != nullptr ? time->GetFrameCount() : 0)
                       .c_str());

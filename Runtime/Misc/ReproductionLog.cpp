@@ -1,7 +1,6 @@
 #include "Runtime/Misc/ReproductionLog.h"
 
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Input/TimeManager.h"
@@ -353,7 +352,7 @@ void ReadWriteReproductionTime()
 {
     if (!RunningReproduction())
         return;
-    TimeManager* time = static_cast<TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+    TimeManager* time = GetTimeManagerPtr();
     if (!time)
         return;
     if (gReproduceInStream)

@@ -48,8 +48,8 @@ void AwakePhysicsAndApplyQuality()
 
 void ResetTimeIfPresent()
 {
-    if (Object* time = GetManagerPtrFromContext(ManagerContext::kTimeManager))
-        static_cast<TimeManager*>(time)->ResetTime();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime();
 }
 
 // Registers what the loading thread read and awakes it.
