@@ -233,7 +233,6 @@ void TimeManager::SetDeltaTimeHack(float seconds)
     m_ActiveTime.m_InvDeltaTime = CalcInvDeltaTime(m_ActiveTime.m_DeltaTime);
 }
 
-// No record-and-replay run exists yet: real time is always read from the clock.
 double TimeManager::GetRealtime()
 {
     if (RunningReproduction() && GetReproduceVersion() <= 2)
