@@ -18,7 +18,7 @@
 using Tovix::Component;
 using Tovix::GameObject;
 
-static ProfilerInformation gInstantiateProfile("Instantiate", kProfilerScripts);
+static const ProfilerInformation gInstantiateProfile("Instantiate", kProfilerScripts);
 static CloneScriptingDataCallback* gCloneScriptingData = nullptr;
 
 void SetCloneScriptingDataCallback(CloneScriptingDataCallback* callback)
@@ -52,13 +52,6 @@ public:
 
 private:
     const TempRemapTable& m_Remap;
-};
-
-class InstantiateSample
-{
-public:
-    InstantiateSample() { profiler_begin(&gInstantiateProfile, nullptr); }
-    ~InstantiateSample() { profiler_end(); }
 };
 
 void AppendCloneSuffix(Object& copy)
@@ -202,7 +195,7 @@ void AwakeAndActivateClonedObjects(const TempRemapTable& remap)
 
 Object* CloneObject(Object& object)
 {
-    InstantiateSample sample;
+    ProfilerScope sample(gInstantiateProfile);
     TempRemapTable remap;
     Object* copy = CloneObjectImpl(&object, remap);
     if (copy != nullptr)
@@ -213,7 +206,7 @@ Object* CloneObject(Object& object)
 
 Object* InstantiateObject(Object& object, const Vector3f& position, const Quaternionf& rotation, TempRemapTable& remap)
 {
-    InstantiateSample sample;
+    ProfilerScope sample(gInstantiateProfile);
     Object* copy = CloneObjectImpl(&object, remap);
     if (copy == nullptr)
         return nullptr;
