@@ -48,14 +48,14 @@ void AppendMeshIndices(uint16_t* dst, uint32_t& count, const uint16_t* src, uint
 }
 
 uint32_t TransformIndices(uint16_t* dst, const void* src, uint32_t sourceByteOffset, uint32_t indexCount,
-                          uint32_t firstVertex, uint32_t baseVertex, bool strip)
+                          uint32_t firstVertex, uint32_t baseVertex, bool strip, bool joinToPrevious)
 {
     if (indexCount == 0)
         return 0;
     const uint16_t* source = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(src) + sourceByteOffset);
     const uint16_t delta = uint16_t(baseVertex - firstVertex);
     uint16_t* out = dst;
-    if (strip && baseVertex > 0)
+    if (strip && joinToPrevious)
     {
         out[0] = out[-1];
         out[1] = uint16_t(source[0] + delta);

@@ -27,10 +27,11 @@ void AppendMeshIndices(uint16_t* dst, uint32_t& count, const uint16_t* src, uint
 
 // Copies indexCount indices from src + sourceByteOffset, each moved from the
 // mesh's first vertex to the batch's base vertex (16-bit wrap-around). dst
-// points at the batch's next free index; for a strip with baseVertex > 0 the
-// index before it is read. Returns the indices written.
+// points at the batch's next free index; a strip joined to earlier indices of
+// the batch (joinToPrevious) reads the index before it. Returns the indices
+// written.
 uint32_t TransformIndices(uint16_t* dst, const void* src, uint32_t sourceByteOffset, uint32_t indexCount,
-                          uint32_t firstVertex, uint32_t baseVertex, bool strip);
+                          uint32_t firstVertex, uint32_t baseVertex, bool strip, bool joinToPrevious);
 
 // Writes vertexCount vertices from firstVertex on, the channels of channelMask
 // in the default interleaved layout. A channel of the mask that the data lacks

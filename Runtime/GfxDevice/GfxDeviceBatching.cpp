@@ -140,10 +140,13 @@ __attribute__((noinline)) uint32_t AppendListOrStripMesh(const Matrix4x4f& matri
                                                          uint32_t indexCount)
 {
     const bool strip = s_Dynamic.topology == kPrimitiveTriangleStrip;
-    const uint32_t written = strip ? GetBatchedIndexCount(s_Dynamic.vertexCount, indexCount, true) : indexCount;
+    // Joined to the batch's earlier indices, not its vertices: a sprite may
+    // have added vertices without any index.
+    const uint32_t written = strip ? GetBatchedIndexCount(s_Dynamic.indexCount, indexCount, true) : indexCount;
     if (!DynamicBatchHasRoom(vertexCount, written, "mesh"))
         return 0;
-    TransformIndices(s_Dynamic.indexWrite, indices.indices, firstIndexByte, indexCount, firstVertex, s_Dynamic.vertexCount, strip);
+    TransformIndices(s_Dynamic.indexWrite, indices.indices, firstIndexByte, indexCount, firstVertex, s_Dynamic.vertexCount, strip,
+                     s_Dynamic.indexCount > 0);
     return AppendMeshVertices(matrix, vertices, firstVertex, vertexCount, written);
 }
 } // namespace

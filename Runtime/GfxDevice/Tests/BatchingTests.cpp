@@ -122,17 +122,23 @@ TEST(BatchIndices, TransformIndicesRebasesToTheBatch)
     // vertices already in the batch: every index moves by 4 - 10.
     const uint16_t source[] = {99, 10, 11, 12, 13, 14};
     uint16_t out[16] = {0, 1, 2, 3};
-    EXPECT_EQ(5u, TransformIndices(out + 4, source, 2, 5, 10, 4, false));
+    EXPECT_EQ(5u, TransformIndices(out + 4, source, 2, 5, 10, 4, false, true));
     EXPECT_EQ((Indices{4, 5, 6, 7, 8}), Indices(out + 4, out + 9));
 
     // As a strip: a copy of the previous index and of the first new one lead,
     // and the odd count repeats its last index.
-    EXPECT_EQ(8u, TransformIndices(out + 4, source, 2, 5, 10, 4, true));
+    EXPECT_EQ(8u, TransformIndices(out + 4, source, 2, 5, 10, 4, true, true));
     EXPECT_EQ((Indices{3, 4, 4, 5, 6, 7, 8, 8}), Indices(out + 4, out + 12));
 
     // First mesh of a strip batch: nothing before it.
-    EXPECT_EQ(4u, TransformIndices(out, source, 2, 4, 10, 0, true));
+    EXPECT_EQ(4u, TransformIndices(out, source, 2, 4, 10, 0, true, false));
     EXPECT_EQ((Indices{0, 1, 2, 3}), Indices(out, out + 4));
+
+    // Vertices already in the batch but no index yet (a sprite added only
+    // vertices): nothing is read before the first free index.
+    std::vector<uint16_t> exact(4);
+    EXPECT_EQ(4u, TransformIndices(exact.data(), source, 2, 4, 10, 4, true, false));
+    EXPECT_EQ((Indices{4, 5, 6, 7}), Indices(exact.data(), exact.data() + 4));
 }
 
 TEST(StaticBatching, StripsOf4And3VerticesDrawTenIndices)
