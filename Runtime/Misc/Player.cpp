@@ -35,6 +35,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ReproductionLog.h"
+#include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Profiler/ProfilerGfxDevice.h"
 #include "Runtime/Profiler/TovixProfiler.h"
@@ -46,6 +47,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Player/ReportHardware.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <cstdlib>
 #include <vector>
@@ -56,9 +58,6 @@ namespace
 {
 bool g_RuntimeInitialized = false;
 int gPluginVersion = 0;
-
-// Object flag: the don't-save hide flag.
-const int kHideFlagDontSave = 4;
 
 const char* const kEngineVersion = "1.6.0";
 
@@ -78,12 +77,8 @@ void AddPathRemapsForBuiltinResources(const std::string& contentsFolder)
     PersistentManager& persistent = GetPersistentManager();
     persistent.SetPathRemap("library/tovix default resources",
                             AppendPathName(contentsFolder, "Resources/tovix default resources"));
-    std::string extra = "Resources/tovix_builtin_extra";
-    std::string lower = extra;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    persistent.SetPathRemap(lower, extra);
+    const std::string extra = "Resources/tovix_builtin_extra";
+    persistent.SetPathRemap(ToLower(extra), extra);
 }
 
 // Every live object derived from the class that `keep` does not keep, in
@@ -117,7 +112,7 @@ void DeleteObjectsRaw(Keep keep)
 
 bool IsDontSave(const Object& object)
 {
-    return (object.GetHideFlags() & kHideFlagDontSave) != 0;
+    return (object.GetHideFlags() & kDontSaveHideFlag) != 0;
 }
 
 bool IsGameManager(const Object& object)
