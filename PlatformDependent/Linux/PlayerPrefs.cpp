@@ -8,8 +8,6 @@
 #include "Runtime/Utilities/UserFolders.h"
 #include "Runtime/Utilities/Word.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -45,17 +43,6 @@ Store& GetStore()
     return store;
 }
 
-bool ParseInt(const std::string& text, int& out)
-{
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || value < INT_MIN || value > INT_MAX)
-        return false;
-    out = int(value);
-    return true;
-}
-
 bool ParseFloat(const std::string& text, float& out)
 {
     char* end = nullptr;
@@ -76,7 +63,7 @@ ValueMap ReadFile(const std::string& path)
         value.type = line.type;
         bool ok = true;
         if (value.type == kInt)
-            ok = ParseInt(line.value, value.intValue);
+            ok = TryStringToInt(line.value, value.intValue);
         else if (value.type == kFloat)
             ok = ParseFloat(line.value, value.floatValue);
         else if (value.type == kString)

@@ -1,5 +1,7 @@
 #include "Runtime/Utilities/Word.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -191,6 +193,17 @@ std::string FormatBytes(int64_t n)
 int StringToInt(const char* s)
 {
     return (int)std::strtol(s, nullptr, 10);
+}
+
+bool TryStringToInt(const std::string& text, int& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
+    value = int(parsed);
+    return true;
 }
 
 float SimpleStringToFloat(const char* text, int* outLength)

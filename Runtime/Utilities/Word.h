@@ -54,6 +54,9 @@ int HexDigitValue(char c);
 std::string FormatBytes(int64_t bytes);
 
 int StringToInt(const char* s);
+// A whole decimal number that fits an int, nothing before or after it; false
+// (value untouched) for anything else.
+bool TryStringToInt(const std::string& text, int& value);
 // Sign, digits, optional '.' and digits; no exponent, no leading spaces.
 // Writes the number of characters consumed when outLength is given.
 float SimpleStringToFloat(const char* text, int* outLength = nullptr);

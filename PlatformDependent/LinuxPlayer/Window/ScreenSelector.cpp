@@ -12,12 +12,11 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -35,20 +34,6 @@ ScreenSelector* gShowing = nullptr; // the dialog that draws a capture prompt
 bool Inside(const SDL_Rect& r, int x, int y)
 {
     return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-}
-
-// A whole decimal number that fits an int; anything else is refused.
-bool ParseDecimal(const std::string& text, int* value)
-{
-    if (text.empty())
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    const long parsed = strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || parsed < INT_MIN || parsed > INT_MAX)
-        return false;
-    *value = int(parsed);
-    return true;
 }
 
 bool HasRows(const InputAxisBinding& axis)
@@ -159,9 +144,9 @@ void LoadUserConfiguredInput()
         if (axis.type == InputAxisBinding::kJoystickAxis)
         {
             int value = 0;
-            if (ParseDecimal(PlayerPrefs::GetString("__Input Joystick Number " + axis.name, ""), &value))
+            if (TryStringToInt(PlayerPrefs::GetString("__Input Joystick Number " + axis.name, ""), value))
                 axis.joystickNumber = value;
-            if (ParseDecimal(PlayerPrefs::GetString("__Input Joystick Axis " + axis.name, ""), &value))
+            if (TryStringToInt(PlayerPrefs::GetString("__Input Joystick Axis " + axis.name, ""), value))
                 axis.axis = value;
         }
         else if (axis.type == InputAxisBinding::kKeyOrMouseButton)

@@ -70,6 +70,22 @@ TEST(Word, SimpleStringToFloat)
     EXPECT_FLOAT_EQ(0.25f, SimpleStringToFloat("0.25"));
 }
 
+TEST(Word, TryStringToIntTakesOnlyAWholeNumberThatFits)
+{
+    struct Case { const char* text; bool ok; int value; };
+    const Case cases[] = {
+        {"42", true, 42},        {"-7", true, -7},          {"2147483647", true, 2147483647},
+        {"", false, 99},         {"12x", false, 99},        {"x12", false, 99},
+        {"2147483648", false, 99}, {"-99999999999", false, 99}, {"1.5", false, 99},
+    };
+    for (const Case& c : cases)
+    {
+        int value = 99;
+        EXPECT_EQ(c.ok, TryStringToInt(c.text, value)) << c.text;
+        EXPECT_EQ(c.value, value) << c.text;
+    }
+}
+
 TEST(Word, HexConversions)
 {
     const unsigned char bytes[] = {0x00, 0x0A, 0xFF, 0x7B};
