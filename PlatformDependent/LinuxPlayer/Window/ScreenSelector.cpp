@@ -76,9 +76,13 @@ void ShowPrompt(const std::string& prompt)
 void WaitForNoKeyGoingDown(IPlayerInput& input)
 {
     int key = 0;
-    do
+    for (;;)
+    {
         PollInput(input);
-    while (input.ConfigureButton(&key));
+        if (!input.ConfigureButton(&key) || GetInputQuitRequested())
+            return;
+        SDL_Delay(10);
+    }
 }
 } // namespace
 
@@ -95,6 +99,12 @@ int GetConfigureButton(const std::string& name)
         PollInput(*input);
         if (input->ConfigureButton(&key))
             break;
+        // A terminate request gives up the capture: the dialog then quits.
+        if (GetInputQuitRequested())
+        {
+            key = -1;
+            break;
+        }
         SDL_Delay(10);
     }
     ShowPrompt(std::string());
@@ -125,7 +135,7 @@ bool GetConfigureJoyAxis(const std::string& name, int* joystick, int* axis)
         if (found)
             break;
         PollInput(*input);
-        if (input->GetKey(kKeyCodeEscape) || input->GetKey(kKeyCodeMouse0))
+        if (input->GetKey(kKeyCodeEscape) || input->GetKey(kKeyCodeMouse0) || GetInputQuitRequested())
             break;
         SDL_Delay(10);
     }
@@ -295,6 +305,8 @@ void ScreenSelector::CaptureBinding(int row, int column)
         return;
     }
     const int key = GetConfigureButton(r.negative ? axis.descriptiveNegativeName : axis.descriptiveName);
+    if (key < 0)
+        return; // given up: the binding stays as it was
     const bool alternative = column == 2;
     int& button = r.negative ? (alternative ? axis.altNegativeButton : axis.negativeButton)
                              : (alternative ? axis.altPositiveButton : axis.positiveButton);

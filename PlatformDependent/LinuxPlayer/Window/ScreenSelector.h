@@ -105,8 +105,9 @@ private:
 };
 
 // The key code that went down first, polled until one does (mouse buttons are
-// 323 and up); the prompt names the binding.
+// 323 and up), or -1 when a terminate request gives up the wait; the prompt
+// names the binding.
 int GetConfigureButton(const std::string& name);
 // The first joystick axis (joysticks 1 and up) that moves by 0.3 or more; false
-// when Escape or the left mouse button gives up.
+// when Escape, the left mouse button or a terminate request gives up.
 bool GetConfigureJoyAxis(const std::string& name, int* joystick, int* axis);

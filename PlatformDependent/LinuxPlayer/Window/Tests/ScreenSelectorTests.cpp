@@ -5,6 +5,7 @@
 #include "PlatformDependent/LinuxPlayer/Window/Tests/FixedDisplayModes.h"
 #include "PlatformDependent/LinuxPlayer/Window/Tests/InputRecorder.h"
 #include "PlatformDependent/LinuxPlayer/Window/Tests/WindowTestSupport.h"
+#include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Utilities/Argv.h"
 
 #include <SDL2/SDL.h>
@@ -226,6 +227,23 @@ TEST_F(ConfigurationDialog, CapturingAKeyWaitsForAFreshPressAndStoresAllFourButt
     EXPECT_EQ("k97", PlayerPrefs::GetString("__Input Key NegHorizontal", ""));
     EXPECT_EQ("", PlayerPrefs::GetString("__Input Key Alt PosHorizontal", "unset"));
     EXPECT_EQ("k113", PlayerPrefs::GetString("__Input Key Alt NegHorizontal", ""));
+}
+
+TEST_F(ConfigurationDialog, ATerminateRequestGivesUpACaptureAndKeepsTheBinding)
+{
+    RemappableInput input;
+    ScreenManagerLinux screen(&modes);
+    ScreenSelector selector;
+    selector.AwakeFromNib(screen, QualityNames());
+    // No key goes down and no axis moves: only the quit request ends the waits.
+    input.joystickFrames = {{{0, 0}, {0, 0}}};
+    SetInputQuitRequested(true);
+    selector.CaptureBinding(1, 2);
+    selector.CaptureBinding(3, 1); // the joystick axis
+    SetInputQuitRequested(false);
+    EXPECT_EQ(0, input.axes[0].altNegativeButton);
+    EXPECT_EQ(1, input.axes[3].joystickNumber);
+    EXPECT_EQ("unset", PlayerPrefs::GetString("__Input Key Alt NegHorizontal", "unset"));
 }
 
 TEST_F(ConfigurationDialog, CapturingAJoystickAxisIgnoresJoystickZeroAndSmallMoves)
