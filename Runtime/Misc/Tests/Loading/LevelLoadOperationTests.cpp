@@ -163,13 +163,15 @@ TEST_F(IntegrationBudget, AFrameNeverGoesPastItsBudgetByMoreThanTheSlowestObject
     {
         const std::string assets = "budget" + std::to_string(int(c.priority)) + ".assets";
         ASSERT_TRUE(WriteCostlyAssets(assets, kAssets));
+        // The stored priority counts only while the thread runs: start it
+        // while the preloading lock keeps it from reading. The lock is taken
+        // before the operation is queued: the thread of the previous case is
+        // still waiting for work and would otherwise start at once (and the
+        // lock's own waiting would integrate what it read).
+        preload.LockPreloading();
         PreloadLevelOperation* operation =
             PreloadLevelOperation::LoadLevel("budget.level", assets, -1, PreloadLevelOperation::kLoadAdditiveLevel, false);
         operation->SetAllowSceneActivation(false); // only the budgeted integration runs meanwhile
-
-        // The stored priority counts only while the thread runs: start it
-        // while the preloading lock keeps it from reading.
-        preload.LockPreloading();
         preload.UpdatePreloading();
         preload.SetThreadPriority(c.priority);
         ASSERT_EQ(c.priority, preload.GetThreadPriority());
