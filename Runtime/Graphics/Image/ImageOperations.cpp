@@ -20,6 +20,23 @@ const char* const kUnsupportedSetPixelOpFormatMessage =
 
 namespace
 {
+// The formats pixels are written in; the rest are refused with the message.
+bool CheckSetPixelFormat(uint32_t format)
+{
+    switch (format)
+    {
+        case kTexFormatAlpha8:
+        case kTexFormatRGB24:
+        case kTexFormatRGBA32:
+        case kTexFormatARGB32:
+        case kTexFormatRGB565:
+            return true;
+        default:
+            ErrorString(kUnsupportedSetPixelOpFormatMessage);
+            return false;
+    }
+}
+
 bool IsDXT(int format)
 {
     return format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5;
@@ -148,18 +165,8 @@ void SetImagePixel(ImageReference& image, int x, int y, TextureWrapMode wrap, co
     const int width = image.GetWidth(), height = image.GetHeight();
     Address(x, y, width, height, wrap);
     const uint32_t format = image.GetFormat();
-    switch (format)
-    {
-        case kTexFormatAlpha8:
-        case kTexFormatRGB24:
-        case kTexFormatRGBA32:
-        case kTexFormatARGB32:
-        case kTexFormatRGB565:
-            break;
-        default:
-            ErrorString(kUnsupportedSetPixelOpFormatMessage);
-            return;
-    }
+    if (!CheckSetPixelFormat(format))
+        return;
     if (!image.GetImageData())
         return;
     uint8_t* p = image.GetRowPtr(y) + size_t(x) * GetBytesFromTextureFormat(format);
@@ -320,18 +327,8 @@ bool SetImagePixelBlock(uint8_t* data, int width, int height, int format, int x,
         return false;
     }
     const int bpp = GetBytesFromTextureFormat(format);
-    switch (format)
-    {
-        case kTexFormatAlpha8:
-        case kTexFormatRGB24:
-        case kTexFormatRGBA32:
-        case kTexFormatARGB32:
-        case kTexFormatRGB565:
-            break;
-        default:
-            ErrorString(kUnsupportedSetPixelOpFormatMessage);
-            return false;
-    }
+    if (!CheckSetPixelFormat(format))
+        return false;
     for (int j = 0; j < blockHeight; ++j)
     {
         uint8_t* p = data + (size_t(y + j) * width + x) * bpp;
