@@ -90,15 +90,6 @@ bool IsPatchedFogMode(Tessaline::FogMode fog)
 {
     return fog >= Tessaline::kFogLinear && fog <= Tessaline::kFogExp2;
 }
-
-void ReplaceAll(std::string& text, const std::string& search, const std::string& replacement, size_t pos)
-{
-    while ((pos = text.find(search, pos)) != npos)
-    {
-        text.replace(pos, search.size(), replacement);
-        pos += replacement.size();
-    }
-}
 }
 
 int GetGLSLErrorLine(const char* log)
@@ -278,7 +269,7 @@ bool PatchShaderFogGLES(std::string& vertexSource, std::string& fragmentSource, 
     if (brace == npos)
         return false;
     fragmentSource.insert(brace + 1, "\nlowp vec4 _patchFragColor;\n");
-    ReplaceAll(fragmentSource, output, "_patchFragColor", brace + 1);
+    replace_string(fragmentSource, output, "_patchFragColor", brace + 1);
     const size_t last = fragmentSource.rfind('}');
     if (last == npos || last == 0)
         return false;

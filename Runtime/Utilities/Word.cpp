@@ -396,3 +396,14 @@ std::string XORDecryptFromHexString(const std::string& hex, const std::string& k
     XORCrypt(bytes.data(), bytes.size(), key, out.data());
     return out;
 }
+
+void replace_string(std::string& text, const std::string& search, const std::string& replacement, size_t start)
+{
+    if (search.empty())
+        return;
+    while ((start = text.find(search, start)) != std::string::npos)
+    {
+        text.replace(start, search.size(), replacement);
+        start += replacement.size();
+    }
+}

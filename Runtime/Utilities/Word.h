@@ -22,6 +22,10 @@ int StrNICmp(const char* a, const char* b, size_t n);
 int StrCmp(const char* a, const char* b);
 inline int StrICmp(const std::string& a, const std::string& b) { return StrICmp(a.c_str(), b.c_str()); }
 
+// Replaces every occurrence from start on, continuing after each replacement
+// (an empty search replaces nothing).
+void replace_string(std::string& text, const std::string& search, const std::string& replacement, size_t start);
+
 bool BeginsWith(const char* text, const char* prefix);
 bool BeginsWithCaseInsensitive(const char* text, const char* prefix);
 bool EndsWith(std::string_view text, std::string_view suffix);

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 #include "External/tessaline/Library/TexEnv.h"
 
 #include <algorithm>
@@ -68,17 +69,6 @@ void SetFPEnvParamCachedGL(int index, const Vector4f& value)
         s_FPParamCacheValid |= bit;
     }
     TOVIXGL_glProgramEnvParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(index), value.GetPtr());
-}
-
-void replace_string(std::string& text, const std::string& search, const std::string& replacement, size_t start)
-{
-    if (search.empty())
-        return;
-    while ((start = text.find(search, start)) != std::string::npos)
-    {
-        text.replace(start, search.size(), replacement);
-        start += replacement.size();
-    }
 }
 
 bool PatchPixelShaderFogARB(std::string& text, Tessaline::FogMode fog)

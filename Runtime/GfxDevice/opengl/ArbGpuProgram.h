@@ -40,8 +40,6 @@ bool PatchPixelShaderFogARB(std::string& text, Tessaline::FogMode fog);
 // Adds a line writing the position's depth to result.fogcoord; false when the
 // program writes its own fog coordinate or no position.
 bool PatchVertexShaderFogARB(std::string& text);
-// Replaces every occurrence from start on, continuing after each replacement.
-void replace_string(std::string& text, const std::string& search, const std::string& replacement, size_t start);
 
 // The environment-parameter cache of fragment programs (parameters 0..31).
 void InvalidateFPParamCacheGL();

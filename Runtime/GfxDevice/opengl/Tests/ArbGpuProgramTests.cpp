@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengl/ArbGpuProgram.h"
 #include "Runtime/GfxDevice/opengl/Tests/GpuProgramTestSupport.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
