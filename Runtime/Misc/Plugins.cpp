@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <dlfcn.h>
 #include <string>
@@ -33,7 +34,17 @@ const char* FindAndLoadTovixPlugin(const char* name)
     s_Tried = executable;
     void* handle = dlopen(s_Tried.c_str(), RTLD_NOW);
     if (handle == nullptr)
+    {
+        const char* reason = dlerror();
+        ErrorString(("Failed to load native plugin " + s_Tried + ": " + (reason ? reason : "unknown error")).c_str());
         return s_Tried.c_str();
+    }
+    for (const TovixPlugin& plugin : Plugins())
+        if (plugin.handle == handle)
+        {
+            dlclose(handle); // already loaded: drop the extra reference
+            return s_Tried.c_str();
+        }
     RegisterPlugin(handle, reinterpret_cast<TovixSetGraphicsDeviceFunc>(dlsym(handle, "TovixSetGraphicsDevice")),
                    reinterpret_cast<TovixRenderEventFunc>(dlsym(handle, "TovixRenderEvent")));
     return s_Tried.c_str();

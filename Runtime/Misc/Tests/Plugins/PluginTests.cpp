@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <dlfcn.h>
 #include <string>
 #include <vector>
@@ -90,6 +91,30 @@ TEST_F(NativePlugins, APluginLoadedTwiceIsRegisteredOnceAndHearsOfALaterDevice)
     EXPECT_EQ((std::vector<std::string>{"TestRenderPlugin device 0 type 0 event 0 @-1",
                                         "TestRenderPlugin device 0 type 0 event 1 @-1"}),
               s_Lines);
+}
+
+TEST_F(NativePlugins, AFileTheLoaderRefusesIsLoggedAndATwiceLoadedPluginGoesWithItsUnload)
+{
+    const std::string broken = std::string(TEST_PLUGIN_FOLDER) + "/BrokenPlugin.so";
+    std::FILE* file = std::fopen(broken.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    std::fputs("not a shared library", file);
+    std::fclose(file);
+    {
+        LogMessageCapture log;
+        FindAndLoadTovixPlugin("BrokenPlugin");
+        EXPECT_EQ(0, GetRegisteredPluginCount());
+        ASSERT_EQ(1u, log.MessagesOfType(kLogTypeError).size());
+        EXPECT_NE(std::string::npos, log.MessagesOfType(kLogTypeError)[0].find("BrokenPlugin.so"));
+    }
+    std::remove(broken.c_str());
+
+    // The second load adds no reference that the unload would leave behind.
+    FindAndLoadTovixPlugin("TestRenderPlugin");
+    FindAndLoadTovixPlugin("TestRenderPlugin");
+    UnloadAllPlugins();
+    const std::string path = std::string(TEST_PLUGIN_FOLDER) + "/TestRenderPlugin.so";
+    EXPECT_EQ(nullptr, dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD));
 }
 
 TEST_F(NativePlugins, APluginLoadedWhileADeviceExistsIsToldAtOnce)
