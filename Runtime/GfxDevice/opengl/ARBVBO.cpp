@@ -26,6 +26,12 @@ void AddDrawStatsGL(GfxPrimitiveType topology, uint32_t count, uint32_t vertices
         device->GetFrameStats().AddDrawCall(topology, int(count), int(vertices));
 }
 
+void BeforeDrawCallGL()
+{
+    if (GfxDevice* device = GetUncheckedRealGfxDevice())
+        device->BeforeDrawCall(false);
+}
+
 static void AddVertexUploadStatsGL(uint32_t bytes)
 {
     if (GfxDevice* device = GetUncheckedRealGfxDevice())
@@ -235,9 +241,7 @@ void ARBVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, u
     ActivateChannelsGL();
     if (indexCount == 0 || topology < 0 || topology >= kPrimitiveTypeCount)
         return;
-    // Per-object constants and the pending property block of the bound programs.
-    if (GfxDevice* device = GetUncheckedRealGfxDevice())
-        device->BeforeDrawCall(false);
+    BeforeDrawCallGL();
     const uint16_t* base = static_cast<const uint16_t*>(indices);
     ForEachIndexChunkGL(indexCount, topology, [&](uint32_t first, uint32_t count) {
         glDrawElements(kTopologyGL[topology], GLsizei(count), GL_UNSIGNED_SHORT, base + first);

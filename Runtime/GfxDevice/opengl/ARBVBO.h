@@ -14,6 +14,9 @@ void UnbindVertexBuffersGL();
 // Counts one draw of count indices or vertices into the device's frame
 // statistics (when a device exists and collects); quads are two triangles.
 void AddDrawStatsGL(GfxPrimitiveType topology, uint32_t count, uint32_t vertices);
+// Every draw path calls this once its vertex arrays are set: the bound
+// programs get this object's constants and the pending property block.
+void BeforeDrawCallGL();
 
 // Index draws are cut into chunks of at most this many indices.
 const uint32_t kMaxIndicesPerDrawGL = 63000;

@@ -97,6 +97,7 @@ void DynamicNullVBO::DrawChunk(const ChannelAssigns& channels)
                          VBO::GetDefaultChannelDimension(source), int(m_LastChunkStride), m_ChannelPointers[source]);
     }
     ActivateChannelsGL();
+    BeforeDrawCallGL();
     GfxPrimitiveType topology = kPrimitiveTriangles;
     uint32_t count = m_LastChunkIndices;
     switch (m_LastRenderMode)

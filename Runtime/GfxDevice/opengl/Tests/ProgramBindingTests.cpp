@@ -1,4 +1,6 @@
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GpuProgramTestSupport.h"
 
@@ -126,6 +128,58 @@ TEST_F(GLProgramTest, PerDrawBuiltinsAndPropertyBlocks)
         // The block served one draw.
         EXPECT_TRUE(device->GetMaterialProperties().IsEmpty());
     }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(GLProgramTest, DynamicChunkDrawsGetTheirOwnObjectMatrices)
+{
+    CreateGpuProgramOutput out;
+    GpuProgram* program = Create(kBuiltinsSource, out);
+    ASSERT_NE(nullptr, program);
+    ASSERT_TRUE(program->IsSupported());
+    const std::vector<uint8_t> values = Pack(*out.params, {});
+    device->SetNormalizationBackface(kNormalizationDisabled, false);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    Bind(program, out.params, &values);
+
+    // A quad large enough to cover the centre under both world matrices.
+    const float quad[12] = {-2, -2, -0.5f, 2, -2, -0.5f, 2, 2, -0.5f, -2, 2, -0.5f};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    VertexBufferData data;
+    std::memset(&data, 0, sizeof(data));
+    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    data.streams[0].channelMask = 1u << kShaderChannelVertex;
+    data.streams[0].stride = 12;
+    data.buffer = reinterpret_cast<uint8_t*>(const_cast<float*>(quad));
+    data.bufferSize = sizeof(quad);
+    data.vertexCount = 4;
+    ARBVBO mesh;
+    mesh.UpdateVertexData(data);
+    mesh.UpdateIndexData({indices, 6});
+    const float first[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25f, 0, 0, 1};
+    device->SetWorldMatrix(first);
+    mesh.DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    ExpectNear(Bytes(0.25f, 1, 0, 0), Center(), 1, "buffer draw");
+
+    // Then a dynamic chunk with another matrix and a property block of its own.
+    const float second[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0.75f, 0, 0, 1};
+    device->SetWorldMatrix(second);
+    Tessaline::FastPropertyName name;
+    name.Init("_Tint");
+    const float tint = 0.5f;
+    MaterialPropertyBlock block;
+    block.AddProperty(MaterialPropertyBlock::Property{name.index, 1, 1, 0, 1, 0}, &tint, 1);
+    device->SetMaterialProperties(block);
+    DynamicVBO& dynamic = device->GetDynamicVBO();
+    void* vb = nullptr;
+    void* ib = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 4, 0, DynamicVBO::kDrawQuads, &vb, &ib));
+    std::memcpy(vb, quad, sizeof(quad));
+    dynamic.ReleaseChunk(4, 0);
+    dynamic.DrawChunk(channels);
+    ExpectNear(Bytes(0.75f, 0.5f, 0, 0.5f), Center(), 1, "dynamic chunk");
+    EXPECT_TRUE(device->GetMaterialProperties().IsEmpty());
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
 
