@@ -33,6 +33,7 @@ static bool SameColor(const float a[4], const float b[4])
 void GfxDeviceGL::SetProjectionMatrix(const float matrix[16])
 {
     memcpy(m_ProjectionMatrix.GetPtr(), matrix, 16 * sizeof(float));
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, m_ProjectionMatrix);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(matrix);
     glMatrixMode(GL_MODELVIEW);
@@ -44,6 +45,10 @@ void GfxDeviceGL::SetViewMatrix(const float matrix[16])
     glLoadMatrixf(matrix);
     memcpy(m_ViewMatrix.GetPtr(), matrix, 16 * sizeof(float));
     MultiplyMatrices(m_ProjectionMatrix.GetPtr(), m_ViewMatrix.GetPtr(), m_ViewProjectionMatrix);
+    // Programs and the light set-up read the view from the built-in values.
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, m_ViewMatrix);
+    memcpy(m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj).GetPtr(), m_ViewProjectionMatrix,
+           sizeof(m_ViewProjectionMatrix));
     for (int i = 0; i < 16; ++i)
         m_State.worldMatrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
     memcpy(m_WorldMatrix.GetPtr(), m_State.worldMatrix, 16 * sizeof(float));
@@ -223,6 +228,8 @@ void GfxDeviceGL::SetLight(int light, const GfxVertexLight& data)
             glLightf(name, GL_SPOT_CUTOFF, 180.0f);
         cache.spotAngle = data.spotAngle;
     }
+    // Programs read the same light from the built-in values.
+    SetupVertexLightParams(light, data);
 }
 
 void GfxDeviceGL::DisableLights(int startLight)
@@ -237,6 +244,8 @@ void GfxDeviceGL::DisableLights(int startLight)
         glDisable(GL_LIGHT0 + i);
         m_State.vertexLights[i].enabled = 0;
     }
+    for (int i = std::max(startLight, 0); i < count; ++i)
+        m_BuiltinParamValues.SetVectorParam(kShaderVecLight0Diffuse + i, Vector4f(0, 0, 0, 0));
 }
 
 void GfxDeviceGL::EnableFog(const GfxFogParams& fog)

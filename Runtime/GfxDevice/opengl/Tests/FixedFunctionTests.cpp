@@ -1,3 +1,5 @@
+#include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
@@ -145,6 +147,57 @@ TEST_F(FixedFunctionGLTest, LightAndMaterialValuesAsGLSeesThem)
     device.DisableLights(0);
     EXPECT_EQ(GL_FALSE, glIsEnabled(GL_LIGHT1));
     EXPECT_EQ(GL_FALSE, glIsEnabled(GL_LIGHT2));
+}
+
+TEST_F(FixedFunctionGLTest, SetLightFillsTheBuiltinLightValuesInViewSpace)
+{
+    const float projection[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1}; // translate z -5
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    const BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    // The light set-up works in the view that the built-in values hold.
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_FLOAT_EQ(view[i], values.GetMatrixParam(kShaderMatView).GetPtr()[i]) << i;
+        EXPECT_FLOAT_EQ(projection[i], values.GetMatrixParam(kShaderMatProj).GetPtr()[i]) << i;
+        EXPECT_FLOAT_EQ(device.GetViewProjectionMatrix()[i], values.GetMatrixParam(kShaderMatViewProj).GetPtr()[i]) << i;
+    }
+
+    struct Case
+    {
+        const char* what;
+        GfxVertexLight light;
+        Vector4f position, spotDirection, atten;
+    };
+    const Case cases[] = {
+        {"directional", {{0, 1, 0, 0}, {0, 0, 0, 0}, {1, 0.5f, 0.25f, 1}, 2, 0, -1, GfxVertexLight::kDirectional},
+         Vector4f(0, -1, 0, 0), Vector4f(0, 0, 1, 0), Vector4f(-1, 1, 0, 4)},
+        {"point", {{1, 2, 3, 1}, {0, 0, 0, 0}, {0.5f, 0.25f, 1, 1}, 10, 0.5f, -1, 2},
+         Vector4f(1, 2, -2, 1), Vector4f(0, 0, 1, 0), Vector4f(-1, 1, 0.5f, 100)},
+        {"spot", {{1, 2, 3, 1}, {0, 0, 1, 0}, {0.25f, 1, 0.5f, 1}, 10, 0.3f, 90, 0},
+         Vector4f(1, 2, -2, 1), Vector4f(0, 0, -1, 0), Vector4f(0.70710677f, 4.6131f, 0.3f, 100)},
+    };
+    auto expectNear = [](const Vector4f& expected, const Vector4f& actual, const char* what, const char* vector) {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(expected[i], actual[i], 1e-3f) << what << " " << vector << "[" << i << "]";
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        const Case& c = cases[i];
+        device.SetLight(i, c.light);
+        const Vector4f color(c.light.color[0], c.light.color[1], c.light.color[2], c.light.color[3]);
+        expectNear(color, values.GetVectorParam(kShaderVecLight0Diffuse + i), c.what, "colour");
+        expectNear(c.position, values.GetVectorParam(kShaderVecLight0Position + i), c.what, "position");
+        expectNear(c.spotDirection, values.GetVectorParam(kShaderVecLight0SpotDirection + i), c.what, "spot direction");
+        expectNear(c.atten, values.GetVectorParam(kShaderVecLight0Atten + i), c.what, "attenuation");
+    }
+
+    // Lights switched off no longer show their colour to programs.
+    device.DisableLights(1);
+    expectNear(Vector4f(1, 0.5f, 0.25f, 1), values.GetVectorParam(kShaderVecLight0Diffuse), "kept", "colour");
+    for (int i = 1; i < 8; ++i)
+        expectNear(Vector4f(0, 0, 0, 0), values.GetVectorParam(kShaderVecLight0Diffuse + i), "disabled", "colour");
 }
 
 TEST_F(FixedFunctionGLTest, ModelviewIsViewTimesWorld)
