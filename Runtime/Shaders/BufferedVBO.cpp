@@ -3,6 +3,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -11,7 +13,7 @@ const uint32_t kStreamAlignment = 16;
 const uint32_t kCopySlack = 16;
 const int kCopyAlignment = 32;
 
-uint32_t AlignUp(uint32_t value, uint32_t alignment)
+uint64_t AlignUp(uint64_t value, uint64_t alignment)
 {
     return (value + alignment - 1) & ~(alignment - 1);
 }
@@ -29,23 +31,35 @@ BufferedVBO::~BufferedVBO()
     UnbufferVertexData();
 }
 
-void BufferedVBO::BufferAllVertexData(const VertexBufferData& data)
+bool BufferedVBO::BufferAllVertexData(const VertexBufferData& data)
 {
     const bool all[kStreamModeCount] = {true, true, true};
-    BufferVertexData(data, all);
+    return BufferVertexData(data, all);
 }
 
-void BufferedVBO::BufferAccessibleVertexData(const VertexBufferData& data)
+bool BufferedVBO::BufferAccessibleVertexData(const VertexBufferData& data)
 {
     const bool accessible[kStreamModeCount] = {false, true, true};
-    BufferVertexData(data, accessible);
+    return BufferVertexData(data, accessible);
 }
 
-void BufferedVBO::BufferVertexData(const VertexBufferData& data, const bool bufferMode[kStreamModeCount])
+bool BufferedVBO::BufferVertexData(const VertexBufferData& data, const bool bufferMode[kStreamModeCount])
 {
     std::memcpy(m_BufferedChannels, data.channels, sizeof(m_BufferedChannels));
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        const ChannelInfo& channel = m_BufferedChannels[c];
+        if (channel.IsValid() && channel.stream >= kMaxVertexStreams)
+        {
+            char message[96];
+            std::snprintf(message, sizeof(message), "Vertex channel %d names stream %d; a mesh has %d streams", c,
+                          int(channel.stream), int(kMaxVertexStreams));
+            ErrorString(message);
+        }
+    }
 
-    uint32_t running = 0;
+    // Summed in 64 bits: a wrap would size the copy below what is written into it.
+    uint64_t running = 0;
     for (int s = 0; s < kMaxVertexStreams; ++s)
     {
         const StreamInfo& source = data.streams[s];
@@ -53,27 +67,39 @@ void BufferedVBO::BufferVertexData(const VertexBufferData& data, const bool buff
         if (mode < kStreamModeCount && bufferMode[mode] && source.channelMask != 0)
         {
             m_BufferedStreams[s] = source;
-            m_BufferedStreams[s].offset = running;
-            running += AlignUp(uint32_t(source.stride) * data.vertexCount, kStreamAlignment);
+            m_BufferedStreams[s].offset = uint32_t(running);
+            running += AlignUp(uint64_t(source.stride) * data.vertexCount, kStreamAlignment);
         }
         else
         {
             std::memset(&m_BufferedStreams[s], 0, sizeof(StreamInfo));
         }
     }
+    if (running > UINT32_MAX - kCopySlack)
+    {
+        char message[128];
+        std::snprintf(message, sizeof(message), "Vertex streams of %u vertices need %llu bytes, more than a vertex buffer holds",
+                      data.vertexCount, static_cast<unsigned long long>(running));
+        ErrorString(message);
+        UnbufferVertexData();
+        std::memset(m_BufferedStreams, 0, sizeof(m_BufferedStreams));
+        m_VertexDataSize = 0;
+        m_VertexCount = 0;
+        return false;
+    }
 
-    const uint32_t wanted = running + kCopySlack;
+    const uint32_t wanted = uint32_t(running) + kCopySlack;
     if (wanted != m_AllocatedSize)
     {
         UnbufferVertexData();
         m_VertexData = static_cast<uint8_t*>(TOVIX_MALLOC_ALIGNED(kMemVertexData, wanted, kCopyAlignment));
         m_AllocatedSize = wanted;
     }
-    m_VertexDataSize = running;
+    m_VertexDataSize = uint32_t(running);
     m_VertexCount = data.vertexCount;
 
     if (data.buffer == nullptr)
-        return;
+        return true;
     for (int s = 0; s < kMaxVertexStreams; ++s)
     {
         const StreamInfo& buffered = m_BufferedStreams[s];
@@ -88,6 +114,7 @@ void BufferedVBO::BufferVertexData(const VertexBufferData& data, const bool buff
         std::memcpy(m_VertexData + buffered.offset, data.buffer + data.streams[s].offset,
                     size_t(buffered.stride) * data.vertexCount);
     }
+    return true;
 }
 
 void BufferedVBO::UnbufferVertexData()
@@ -119,7 +146,7 @@ void BufferedVBO::UnmapVertexStream(unsigned stream)
 uint8_t* BufferedVBO::GetChannelDataAndStride(ShaderChannel channel, uint32_t& outStride) const
 {
     const ChannelInfo& info = m_BufferedChannels[channel];
-    if (!info.IsValid() || m_VertexData == nullptr)
+    if (!info.IsValid() || info.stream >= kMaxVertexStreams || m_VertexData == nullptr)
     {
         outStride = 0;
         return nullptr;
@@ -140,7 +167,13 @@ void BufferedVBO::GetChannelOffsetsAndStrides(uint32_t outOffsets[kShaderChannel
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
         const ChannelInfo& info = m_BufferedChannels[c];
-        const StreamInfo& stream = m_BufferedStreams[info.stream & (kMaxVertexStreams - 1)];
+        if (info.stream >= kMaxVertexStreams)
+        {
+            outOffsets[c] = 0;
+            outStrides[c] = 0;
+            continue;
+        }
+        const StreamInfo& stream = m_BufferedStreams[info.stream];
         outOffsets[c] = stream.offset + info.offset;
         outStrides[c] = stream.stride;
     }

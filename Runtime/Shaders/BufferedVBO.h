@@ -18,18 +18,21 @@ public:
     void UnloadSourceVertices() override { UnbufferVertexData(); }
     int GetRuntimeMemorySize() const override { return int(m_AllocatedSize); }
 
-    void BufferAllVertexData(const VertexBufferData& data);
+    // False, with an error logged and nothing buffered, when the streams do
+    // not fit a 32-bit size.
+    bool BufferAllVertexData(const VertexBufferData& data);
     // Only streams in mode 1 or 2.
-    void BufferAccessibleVertexData(const VertexBufferData& data);
+    bool BufferAccessibleVertexData(const VertexBufferData& data);
     // bufferMode[m]: buffer the streams whose mode is m.
-    void BufferVertexData(const VertexBufferData& data, const bool bufferMode[kStreamModeCount]);
+    bool BufferVertexData(const VertexBufferData& data, const bool bufferMode[kStreamModeCount]);
     void UnbufferVertexData();
 
     uint8_t* GetStreamBuffer(unsigned stream) const { return m_VertexData + m_BufferedStreams[stream].offset; }
-    // Null and stride 0 for an absent channel.
+    // Null and stride 0 for an absent channel or one whose stream is out of range.
     uint8_t* GetChannelDataAndStride(ShaderChannel channel, uint32_t& outStride) const;
     void GetChannelDataAndStrides(void* outData[kShaderChannelCount], uint32_t outStrides[kShaderChannelCount]) const;
-    // For every channel, present or not, relative to the CPU copy.
+    // For every channel, present or not, relative to the CPU copy; 0 and 0
+    // for a stream out of range.
     void GetChannelOffsetsAndStrides(uint32_t outOffsets[kShaderChannelCount], uint32_t outStrides[kShaderChannelCount]) const;
 
     const uint8_t* GetVertexData() const { return m_VertexData; }

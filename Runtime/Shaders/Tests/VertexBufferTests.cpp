@@ -1,4 +1,5 @@
 #include "Runtime/Shaders/BufferedVBO.h"
+#include "Tests/Support/ConsoleLineCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,77 @@ TEST(BufferedVBO, StreamOutsideTheDataIsNotCopied)
     vbo.SetVertexStreamMode(1, VBO::kStreamModeDynamic);
     vbo.UpdateVertexData(s.data);
     EXPECT_EQ(48u, vbo.GetVertexDataSize()); // laid out, but nothing read past the data
+}
+
+TEST(BufferedVBO, StreamsBeyondA32BitSizeAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        int streams;
+        uint8_t stride;
+        uint32_t vertexCount;
+    };
+    const Case cases[] = {
+        {"one stream's stride times count", 1, 255, 16843010},
+        {"the sum of four streams", 4, 255, 4300000},
+        {"the copy's slack", 1, 16, 268435455},
+    };
+    for (const Case& c : cases)
+    {
+        VertexBufferData data;
+        std::memset(&data, 0, sizeof(data));
+        data.vertexCount = c.vertexCount;
+        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        TestBufferedVBO vbo;
+        for (int s = 0; s < c.streams; ++s)
+        {
+            data.streams[s] = StreamInfo{1u << s, 0, c.stride, 0, 0};
+            vbo.SetVertexStreamMode(unsigned(s), VBO::kStreamModeDynamic);
+        }
+        // A good buffering first: the refusal must also drop it.
+        TwoStreams small;
+        vbo.BufferAllVertexData(small.data);
+        ASSERT_NE(nullptr, vbo.GetVertexData());
+
+        ConsoleLineCapture console;
+        EXPECT_FALSE(vbo.BufferAllVertexData(data)) << c.what;
+        EXPECT_EQ(1, console.CountContaining("more than a vertex buffer holds")) << c.what;
+        EXPECT_EQ(nullptr, vbo.GetVertexData()) << c.what;
+        EXPECT_EQ(0, vbo.GetRuntimeMemorySize()) << c.what;
+        EXPECT_EQ(0u, vbo.GetVertexDataSize()) << c.what;
+        VertexStreamData mapped;
+        EXPECT_FALSE(vbo.MapVertexStream(mapped, 0)) << c.what;
+        uint32_t stride = 99;
+        EXPECT_EQ(nullptr, vbo.GetChannelDataAndStride(kShaderChannelVertex, stride)) << c.what;
+    }
+}
+
+TEST(BufferedVBO, ChannelOnAStreamOutOfRangeHasNoData)
+{
+    TwoStreams s;
+    s.data.channels[kShaderChannelNormal] = ChannelInfo{200, 4, kChannelFormatFloat, 3};
+    TestBufferedVBO vbo;
+    vbo.SetVertexStreamMode(1, VBO::kStreamModeDynamic);
+    ConsoleLineCapture console;
+    EXPECT_TRUE(vbo.BufferAllVertexData(s.data));
+    EXPECT_EQ(1, console.CountContaining("names stream 200"));
+
+    uint32_t stride = 99;
+    EXPECT_EQ(nullptr, vbo.GetChannelDataAndStride(kShaderChannelNormal, stride));
+    EXPECT_EQ(0u, stride);
+    // The other channels are unaffected.
+    EXPECT_EQ(vbo.GetStreamBuffer(1), vbo.GetChannelDataAndStride(kShaderChannelColor, stride));
+    EXPECT_EQ(4u, stride);
+
+    void* data[kShaderChannelCount];
+    uint32_t strides[kShaderChannelCount], offsets[kShaderChannelCount];
+    vbo.GetChannelDataAndStrides(data, strides);
+    EXPECT_EQ(nullptr, data[kShaderChannelNormal]);
+    vbo.GetChannelOffsetsAndStrides(offsets, strides);
+    EXPECT_EQ(0u, offsets[kShaderChannelNormal]);
+    EXPECT_EQ(0u, strides[kShaderChannelNormal]);
+    EXPECT_EQ(128u, offsets[kShaderChannelColor]);
 }
 
 TEST(VBOList, LinksAndUnlinksOnDestruction)
