@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/Graphics/Image/DXTCompression.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <png.h>
 
@@ -74,6 +75,35 @@ size_t ScratchBytes(uint32_t width, uint32_t height, bool mipMaps)
     return size_t(total);
 }
 
+// A declared size is refused before anything is sized for it when it is
+// above a fixed limit, or when the bytes after the header cannot carry that
+// many pixels: a header alone must not cost the image's memory.
+const uint64_t kMaxDecodedImagePixels = uint64_t(16384) * 16384;
+// Deflate expands at most 1032 times (a 258-byte match coded in two bits).
+const uint64_t kMaxDeflateExpansion = 1032;
+// Every 8 x 8 block of a JPEG scan takes at least one bit.
+const uint64_t kMaxJpegPixelsPerByte = 512;
+// Keeps the products below from overflowing; far above any real file.
+const uint64_t kMaxCountedDataBytes = uint64_t(1) << 40;
+
+bool DeclaredSizeIsDeliverable(const char* kind, uint64_t width, uint64_t height, uint64_t deliverablePixels,
+                               size_t dataBytes)
+{
+    const uint64_t pixels = width * height;
+    if (pixels <= kMaxDecodedImagePixels && pixels <= deliverablePixels)
+        return true;
+    char message[192];
+    if (pixels > kMaxDecodedImagePixels)
+        std::snprintf(message, sizeof(message), "%s image of %llu x %llu pixels is larger than the %llu pixels an image may have",
+                      kind, static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                      static_cast<unsigned long long>(kMaxDecodedImagePixels));
+    else
+        std::snprintf(message, sizeof(message), "%s image declares %llu x %llu pixels, more than its %zu bytes of data can hold",
+                      kind, static_cast<unsigned long long>(width), static_cast<unsigned long long>(height), dataBytes);
+    ErrorString(message);
+    return false;
+}
+
 // The decoder's target rows: the scratch when compressing, else the
 // texture's level 0. False when neither is usable.
 bool GetTargetView(ImageLoadTarget& texture, int width, int height, int format, bool compress,
@@ -130,6 +160,14 @@ bool LoadJpegIntoTexture(ImageLoadTarget& texture, const uint8_t* data, size_t s
     jpeg_create_decompress(&cinfo);
     jpeg_memory_src(&cinfo, data, size);
     jpeg_read_header(&cinfo, TRUE);
+    // Progressive files make the library size buffers for the whole image here.
+    const size_t scanBytes = cinfo.src->bytes_in_buffer;
+    if (!DeclaredSizeIsDeliverable("JPEG", cinfo.image_width, cinfo.image_height,
+                                   std::min<uint64_t>(scanBytes, kMaxCountedDataBytes) * kMaxJpegPixelsPerByte, scanBytes))
+    {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     jpeg_start_decompress(&cinfo);
 
     const uint64_t rowBytes = uint64_t(cinfo.output_width) * uint64_t(cinfo.output_components);
@@ -281,6 +319,14 @@ bool LoadPngIntoTexture(ImageLoadTarget& texture, const uint8_t* data, size_t si
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+    // The image data is at least width x height x bits per pixel / 8 bytes once inflated.
+    const uint64_t bitsPerPixel = uint64_t(png_get_channels(png, info)) * uint64_t(bitDepth);
+    const uint64_t inflatedBits = std::min<uint64_t>(reader.remaining, kMaxCountedDataBytes) * kMaxDeflateExpansion * 8;
+    if (!DeclaredSizeIsDeliverable("PNG", width, height, bitsPerPixel ? inflatedBits / bitsPerPixel : 0, reader.remaining))
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     const bool hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     png_set_strip_16(png);
     png_set_packing(png);

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Image/DXTCompression.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/S3Decompression.h"
+#include "Tests/Support/ConsoleLineCapture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 namespace
 {
@@ -122,6 +124,10 @@ std::string FixtureCommand(const std::string& name)
     if (name == "grey.jpg") return "convert " + p + "-alpha off -colorspace Gray -resize 3x2! " + out;
     if (name == "big.jpg") return "convert " + p + "-alpha off -resize 96x64! " + out;
     if (name == "cmyk.jpg") return "convert " + p + "-alpha off -colorspace CMYK " + out;
+    // Flat pictures compress close to what the formats allow at most.
+    if (name == "flat.png") return png + "-size 1024x1024 xc:white PNG24:" + out;
+    if (name == "flat1.png") return png + "-size 1024x1024 xc:black -colorspace Gray -depth 1 PNG:" + out;
+    if (name == "flat.jpg") return "convert -size 1024x1024 xc:white -quality 90 " + out;
     return "false";
 }
 
@@ -229,6 +235,112 @@ TEST_F(ImageConversion, UndecodableBytesGiveThePlaceholder)
         EXPECT_TRUE(LoadMemoryBufferIntoTexture(t, c.data, c.size, kNoCompression)) << c.name;
         ExpectPlaceholder(t);
         EXPECT_EQ(1, t.updates) << c.name;
+    }
+}
+
+namespace
+{
+// Records the largest size the loaders ask the texture to take.
+class SizeRecordingTexture : public FakeTexture
+{
+public:
+    uint64_t largestRequest = 0;
+    bool InitTexture(int w, int h, int f, int flags, int images) override
+    {
+        largestRequest = std::max(largestRequest, uint64_t(w) * uint64_t(h));
+        return FakeTexture::InitTexture(w, h, f, flags, images);
+    }
+};
+
+void PutBigEndian32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(v >> shift));
+}
+
+// The signature, a header for the declared size and the start of the image
+// data: payload bytes of a data chunk that claims them, nothing after.
+std::vector<uint8_t> PngHeader(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colorType, size_t payload)
+{
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr = {'I', 'H', 'D', 'R'};
+    PutBigEndian32(ihdr, width);
+    PutBigEndian32(ihdr, height);
+    ihdr.insert(ihdr.end(), {bitDepth, colorType, 0, 0, 0});
+    PutBigEndian32(file, 13);
+    file.insert(file.end(), ihdr.begin(), ihdr.end());
+    PutBigEndian32(file, uint32_t(crc32(0, ihdr.data(), uInt(ihdr.size()))));
+    PutBigEndian32(file, uint32_t(payload));
+    file.insert(file.end(), {'I', 'D', 'A', 'T', 0x78, 0x01});
+    file.resize(file.size() + payload - 2, 0);
+    return file;
+}
+
+// A real JPEG's markers with another size in its frame header, cut after
+// the scan header and followed by padding bytes of scan data.
+std::vector<uint8_t> JpegHeader(std::vector<uint8_t> file, uint16_t width, uint16_t height, size_t padding)
+{
+    size_t sof = 0, sos = 0;
+    for (size_t i = 0; i + 1 < file.size() && !sos; ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xC0)
+            sof = i;
+        else if (file[i] == 0xFF && file[i + 1] == 0xDA)
+            sos = i;
+    EXPECT_TRUE(sof && sos);
+    file[sof + 5] = uint8_t(height >> 8);
+    file[sof + 6] = uint8_t(height);
+    file[sof + 7] = uint8_t(width >> 8);
+    file[sof + 8] = uint8_t(width);
+    file.resize(sos + 2 + ((size_t(file[sos + 2]) << 8) | file[sos + 3]));
+    file.resize(file.size() + padding, 0);
+    return file;
+}
+} // namespace
+
+TEST_F(ImageConversion, DeclaredSizesTheDataCannotCarryAreRefusedBeforeAllocating)
+{
+    const char* kTooLarge = "pixels an image may have";
+    const char* kTooLittleData = "bytes of data can hold";
+    const std::vector<uint8_t> jpeg = File("rgb.jpg");
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"header-only PNG of 18000 x 18000", PngHeader(18000, 18000, 8, 6, 16), kTooLarge},
+        {"header-only PNG of 9000 x 9000", PngHeader(9000, 9000, 8, 2, 16), kTooLittleData},
+        // Enough bytes to inflate to 17000 x 17000 one-bit pixels, still too many pixels.
+        {"1-bit PNG of 17000 x 17000 with data", PngHeader(17000, 17000, 1, 0, 40000), kTooLarge},
+        {"header-only JPEG of 18000 x 18000", JpegHeader(jpeg, 18000, 18000, 0), kTooLarge},
+        {"header-only JPEG of 9000 x 9000", JpegHeader(jpeg, 9000, 9000, 16), kTooLittleData},
+        {"JPEG of 17000 x 17000 with scan data", JpegHeader(jpeg, 17000, 17000, 600000), kTooLarge},
+    };
+    for (LoadImageCompression compression : {kNoCompression, kCompressDithered})
+        for (const Case& c : cases)
+        {
+            ConsoleLineCapture console;
+            SizeRecordingTexture t;
+            EXPECT_TRUE(LoadMemoryBufferIntoTexture(t, c.file.data(), c.file.size(), compression)) << c.what;
+            ExpectPlaceholder(t);
+            // Only the placeholder's size was ever asked for.
+            EXPECT_EQ(64u, t.largestRequest) << c.what;
+            EXPECT_EQ(1, console.CountContaining(c.message)) << c.what;
+        }
+}
+
+TEST_F(ImageConversion, FlatImagesNearTheFormatsBestRatioStillLoad)
+{
+    for (const char* name : {"flat.png", "flat1.png", "flat.jpg"})
+    {
+        std::vector<uint8_t> file = File(name);
+        ConsoleLineCapture console;
+        FakeTexture t;
+        ASSERT_TRUE(LoadMemoryBufferIntoTexture(t, file.data(), file.size(), kNoCompression));
+        EXPECT_EQ(1024, t.width) << name << " of " << file.size() << " bytes";
+        EXPECT_EQ(1024, t.height) << name;
+        EXPECT_FALSE(console.Contains("data can hold")) << name;
     }
 }
 
