@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
+#include "Runtime/GfxDevice/opengl/Tests/PositionVertexData.h"
 #include "Runtime/GfxDevice/opengl/Tests/GpuProgramTestSupport.h"
 
 #include <cmath>
@@ -146,16 +147,8 @@ TEST_F(GLProgramTest, DynamicChunkDrawsGetTheirOwnObjectMatrices)
     // A quad large enough to cover the centre under both world matrices.
     const float quad[12] = {-2, -2, -0.5f, 2, -2, -0.5f, 2, 2, -0.5f, -2, 2, -0.5f};
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    VertexBufferData data;
-    std::memset(&data, 0, sizeof(data));
-    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    data.streams[0].channelMask = 1u << kShaderChannelVertex;
-    data.streams[0].stride = 12;
-    data.buffer = reinterpret_cast<uint8_t*>(const_cast<float*>(quad));
-    data.bufferSize = sizeof(quad);
-    data.vertexCount = 4;
     ARBVBO mesh;
-    mesh.UpdateVertexData(data);
+    mesh.UpdateVertexData(PositionVertexData(quad, 4));
     mesh.UpdateIndexData({indices, 6});
     const float first[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25f, 0, 0, 1};
     device->SetWorldMatrix(first);

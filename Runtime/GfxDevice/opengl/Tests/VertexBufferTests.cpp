@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/opengl/DynamicNullVBO.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
+#include "Runtime/GfxDevice/opengl/Tests/PositionVertexData.h"
 #include "Tests/Support/ConsoleLineCapture.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +21,7 @@ struct TriangleMesh
     std::vector<float> positions;
     std::vector<uint16_t> indices;
 
-    VertexBufferData Vertices()
-    {
-        VertexBufferData data;
-        memset(&data, 0, sizeof(data));
-        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-        data.streams[0].channelMask = 1u << kShaderChannelVertex;
-        data.streams[0].stride = 12;
-        data.buffer = reinterpret_cast<uint8_t*>(positions.data());
-        data.bufferSize = uint32_t(positions.size() * sizeof(float));
-        data.vertexCount = uint32_t(positions.size() / 3);
-        return data;
-    }
+    VertexBufferData Vertices() { return PositionVertexData(positions.data(), uint32_t(positions.size() / 3)); }
     IndexBufferData Indices() { return {indices.data(), uint32_t(indices.size())}; }
 };
 
