@@ -81,7 +81,9 @@ size_t ScratchBytes(uint32_t width, uint32_t height, bool mipMaps)
 const uint64_t kMaxDecodedImagePixels = uint64_t(16384) * 16384;
 // Deflate expands at most 1032 times (a 258-byte match coded in two bits).
 const uint64_t kMaxDeflateExpansion = 1032;
-// Every 8 x 8 block of a JPEG scan takes at least one bit.
+// Every 8 x 8 block of the full-size component takes at least one bit of
+// Huffman-coded scan data. Arithmetic-coded files may code flat areas in
+// less and are held to the same rule.
 const uint64_t kMaxJpegPixelsPerByte = 512;
 // Keeps the products below from overflowing; far above any real file.
 const uint64_t kMaxCountedDataBytes = uint64_t(1) << 40;
@@ -160,7 +162,7 @@ bool LoadJpegIntoTexture(ImageLoadTarget& texture, const uint8_t* data, size_t s
     jpeg_create_decompress(&cinfo);
     jpeg_memory_src(&cinfo, data, size);
     jpeg_read_header(&cinfo, TRUE);
-    // Progressive files make the library size buffers for the whole image here.
+    // Before starting: for progressive files the library sizes buffers for the whole image then.
     const size_t scanBytes = cinfo.src->bytes_in_buffer;
     if (!DeclaredSizeIsDeliverable("JPEG", cinfo.image_width, cinfo.image_height,
                                    std::min<uint64_t>(scanBytes, kMaxCountedDataBytes) * kMaxJpegPixelsPerByte, scanBytes))
