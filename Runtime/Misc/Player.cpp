@@ -251,12 +251,21 @@ bool InitializeEngineNoGraphics()
     return true;
 }
 
+void PrintEngineVersionOnce()
+{
+    static bool s_Printed = false;
+    if (s_Printed)
+        return;
+    s_Printed = true;
+    printf_console("Initialize engine version: %s\n", kEngineVersion);
+}
+
 bool InitializeEngineGraphics(bool batchMode)
 {
     static bool isInitialized = false;
     if (isInitialized)
         return true;
-    printf_console("Initialize engine version: %s\n", kEngineVersion);
+    PrintEngineVersionOnce();
     SetGraphicsBatchMode(batchMode);
     if (!InitializeGfxDevice())
         return false;
