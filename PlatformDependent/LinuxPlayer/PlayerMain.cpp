@@ -145,10 +145,16 @@ void SetupTovixPlayer(bool batchMode, int argc, const char** argv)
     if (!PlayerInitEngineNoGraphics(dataFolder, AppendPathName(applicationFolder, "Contents")))
         FailStartup("Failed to initialize engine\n");
 
+    // The settings now decide where the log goes: the first line opens it, and
+    // it must be there when the dialog ends the process.
+    PrintEngineVersionOnce();
     gIsConfiguring = true;
     if (!RunningReproduction() && !batchMode)
         CallPlayerHook(hooks.displayScreenSelectorIfNecessary);
     gIsConfiguring = false;
+    // A terminate request that closed the dialog quits the way every quit does.
+    if (GetInputQuitRequested())
+        DoQuit();
 
     if (!PlayerInitEngineGraphics(batchMode))
         FailStartup("Failed to initialize engine graphics\n");

@@ -120,6 +120,22 @@ bool IsGameManager(const Object& object)
     return object.IsDerivedFrom(ClassID(GameManager));
 }
 
+// Anti-aliasing and sync are part of the rendering surface: changing them asks
+// the screen for its resolution again, which rebuilds it.
+void RequestCurrentResolutionAgain()
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->RequestCurrentResolution();
+}
+
+void InstallQualitySettingsTargets()
+{
+    QualitySettings::Targets targets;
+    targets.requestCurrentResolution = &RequestCurrentResolutionAgain;
+    // Texture limits and LOD settings have no receivers in the player yet.
+    QualitySettings::SetTargets(targets);
+}
+
 void ApplyCurrentQualityLevel()
 {
     if (QualitySettings* quality = GetQualitySettingsPtr())
@@ -225,6 +241,7 @@ bool InitializeEngineNoGraphics()
     InstallPluginDeviceCallbacks();
     CallPlayerHook(Hooks().createRenderBufferManager);
     InitScreenManager();
+    InstallQualitySettingsTargets();
     // Floating-point exceptions keep the platform's defaults.
     CallPlayerHook(Hooks().initGUIManager);
     InputInit();
@@ -234,12 +251,21 @@ bool InitializeEngineNoGraphics()
     return true;
 }
 
+void PrintEngineVersionOnce()
+{
+    static bool s_Printed = false;
+    if (s_Printed)
+        return;
+    s_Printed = true;
+    printf_console("Initialize engine version: %s\n", kEngineVersion);
+}
+
 bool InitializeEngineGraphics(bool batchMode)
 {
     static bool isInitialized = false;
     if (isInitialized)
         return true;
-    printf_console("Initialize engine version: %s\n", kEngineVersion);
+    PrintEngineVersionOnce();
     SetGraphicsBatchMode(batchMode);
     if (!InitializeGfxDevice())
         return false;

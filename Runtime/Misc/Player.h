@@ -32,6 +32,10 @@ std::string SelectDataFolderIn(const std::string& applicationFolder);
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsFolder);
 bool InitializeEngineNoGraphics(); // always true
+// The start-up line "Initialize engine version: ...", once per process. Graphics
+// start-up writes it; the entry writes it earlier when something (the
+// configuration dialog) may end the process before graphics start.
+void PrintEngineVersionOnce();
 bool PlayerInitEngineGraphics(bool batchMode);
 // Once it has succeeded, later calls return true at once; a failed device
 // creation leaves it to be tried again.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +170,25 @@ TEST_F(PlayerProcess, ASecondTerminateSignalEndsTheProcessAtOnce)
     const ChildResult result = Run("signal-twice");
     EXPECT_FALSE(result.exited);
     EXPECT_EQ(SIGTERM, result.signal);
+}
+
+TEST_F(PlayerProcess, QualityChangesAskThePlayersScreenToRebuildTheSurface)
+{
+    WriteData("Data");
+    // The quality level is stored as a preference: keep it out of the user's folder.
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string previous = savedConfig != nullptr ? savedConfig : "";
+    setenv("XDG_CONFIG_HOME", (m_Folder / "config").c_str(), 1);
+    const ChildResult result = Run("quality");
+    if (savedConfig != nullptr)
+        setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    const std::string log = Log();
+    EXPECT_EQ(0, result.exitStatus) << log;
+    // The level, the anti-aliasing and the sync each ask; the frame's end switches once.
+    EXPECT_TRUE(Contains(log, "test: resolution requests 3\n")) << log;
+    EXPECT_TRUE(Contains(log, "test: switches 1 to 640x480\n")) << log;
 }
 
 // The choice of data folder, without a process.

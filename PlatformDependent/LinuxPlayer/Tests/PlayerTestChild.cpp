@@ -7,14 +7,18 @@
 //     signal         a terminate signal at frame 3
 //     signal-twice   two terminate signals at frame 3
 //     run-forever    frames until a signal arrives from outside
+//     quality        changes the quality level, anti-aliasing and sync at
+//                    frame 2; reports the screen's requests and switches
 
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <csignal>
@@ -58,6 +62,46 @@ void AddQuitListenerObject()
     go->Activate();
 }
 
+// The player's screen, made where the player makes it; it counts what it is asked.
+int s_ResolutionRequests = 0;
+int s_Switches = 0;
+class CountingScreen : public ScreenManager
+{
+public:
+    void RequestResolution(int width, int height, bool fullscreen, int refreshRate) override
+    {
+        ++s_ResolutionRequests;
+        ScreenManager::RequestResolution(width, height, fullscreen, refreshRate);
+    }
+    bool SetResolutionImmediate(int width, int height, bool fullscreen, int) override
+    {
+        ++s_Switches;
+        m_Width = width;
+        m_Height = height;
+        m_IsFullscreen = fullscreen;
+        return true;
+    }
+};
+ScreenManager* MakeCountingScreen()
+{
+    return new CountingScreen();
+}
+
+void ChangeTheSurfaceSettings()
+{
+    QualitySettings& quality = GetQualitySettings();
+    const int requestsBefore = s_ResolutionRequests;
+    s_Switches = 0;
+    // A level like the current one but for its anti-aliasing.
+    QualitySettings::QualitySetting other = quality.GetCurrent();
+    other.antiAliasing = other.antiAliasing == 2 ? 4 : 2;
+    quality.GetLevels().push_back(other);
+    quality.SetCurrentIndex(int(quality.GetLevels().size()) - 1, true);
+    quality.SetAntiAliasing(quality.GetCurrent().antiAliasing == 4 ? 8 : 4);
+    quality.SetVSyncCount(quality.GetCurrent().vSyncCount == 2 ? 1 : 2);
+    printf_console("test: resolution requests %d\n", s_ResolutionRequests - requestsBefore);
+}
+
 void OnFrame(int frame)
 {
     if (s_Scenario == "load-level")
@@ -94,6 +138,17 @@ void OnFrame(int frame)
                 std::raise(SIGTERM);
         }
     }
+    else if (s_Scenario == "quality")
+    {
+        if (frame == 2)
+            ChangeTheSurfaceSettings();
+        if (frame == 3)
+        {
+            const ScreenManager& screen = GetScreenManager();
+            printf_console("test: switches %d to %dx%d\n", s_Switches, screen.GetWidth(), screen.GetHeight());
+            SetInputQuitRequested(true);
+        }
+    }
     else if (s_Scenario == "run-forever" && frame == 1)
         printf_console("test: running\n");
 }
@@ -106,6 +161,8 @@ int main(int argc, char** argv)
     s_Scenario = argv[1];
     GetPlayerSubsystemHooks().initGUIManager = &RegisterQuitListener;
     SetBatchFrameHook(&OnFrame);
+    if (s_Scenario == "quality")
+        SetScreenManagerFactory(&MakeCountingScreen);
     // The player sees its options after the program name, as from a shell.
     argv[1] = argv[0];
     return PlayerMain(argc - 1, const_cast<const char**>(argv + 1));

@@ -113,7 +113,9 @@ void SetCursor(Texture2D* texture, Vector2f hotspot, CursorMode mode)
                                ? entry.softwareTextureInstanceID != 0 &&
                                      gServices->InstanceIDToTexture(entry.softwareTextureInstanceID) != nullptr &&
                                      SameHotspot(entry.hotspot, hotspot)
-                               : entry.hardwareCursor != nullptr && SameHotspot(entry.hotspot, hotspot);
+                               // A software entry's hardware cursor is the black one.
+                               : entry.softwareTextureInstanceID == 0 && entry.hardwareCursor != nullptr &&
+                                     SameHotspot(entry.hotspot, hotspot);
         if (!reuse)
         {
             FreeCursor(entry.hardwareCursor);

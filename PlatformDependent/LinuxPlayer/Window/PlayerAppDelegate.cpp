@@ -18,6 +18,9 @@ namespace
 {
 // The development-tool connection is polled this often while the player runs.
 const float kProfilerTickInterval = 0.1f;
+// While paused the frame timer ticks this slowly: its ticks run no frame but
+// still look at the quit flag.
+const float kPausedTickInterval = 0.25f;
 // The run loop wakes at least this often to look at its timers, in milliseconds.
 const int kMaxWaitMilliseconds = 100;
 
@@ -138,8 +141,11 @@ void PlayerAppDelegate::UpdateTimer()
     // A rate below one frame a second truncates to 0; it runs one frame a second
     // instead of never firing.
     const int rate = std::max(m_TargetFrameRate, 1);
-    if (m_Hooks.getPlayerPause() != kPlayerPaused)
-        Schedule(m_UpdateTimer, double(float(1.0 / double(rate))), m_Hooks.now());
+    // Paused, no frames are due; a slow tick still lets a terminate request in
+    // (a timer re-created while pausing, at a fractional rate, would else be lost).
+    const double interval = m_Hooks.getPlayerPause() != kPlayerPaused ? double(float(1.0 / double(rate)))
+                                                                       : double(kPausedTickInterval);
+    Schedule(m_UpdateTimer, interval, m_Hooks.now());
     UpdateProfilerTimer();
 }
 

@@ -2,8 +2,9 @@
 // The windowed player's application: it starts the engine, drives frames with
 // a repeating timer whose interval follows the target frame rate, polls the
 // development-tool connection every 0.1 second, pauses the player in the
-// background and resumes it in the foreground, and turns the application's
-// termination request into the engine's quit.
+// background (its timer then ticks slowly, for a terminate request only) and
+// resumes it in the foreground, and turns the application's termination
+// request into the engine's quit.
 //
 // The timers run on SDL's high-resolution counter: the run loop sleeps in
 // SDL's event wait until the next timer is due. Like the system timers they

@@ -214,7 +214,8 @@ void DisplayScreenSelectorIfNecessary()
     if (screen != nullptr)
         selector.AwakeFromNib(*screen, names);
     const ScreenSelector::Result result = selector.RunModal(title);
-    if (result == ScreenSelector::kQuit)
+    // A terminate request goes back to start-up, which quits through the player's quit path.
+    if (result == ScreenSelector::kQuit && !GetInputQuitRequested())
     {
         std::fflush(nullptr);
         exit(1);

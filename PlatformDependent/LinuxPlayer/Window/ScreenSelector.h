@@ -19,7 +19,8 @@ struct SDL_Renderer;
 
 // Registers the preference defaults, applies the stored input remapping and
 // shows the dialog when the project and the user ask for it. Closing the
-// dialog without playing ends the process with status 1.
+// dialog without playing ends the process with status 1; a terminate request
+// closes it and returns with the input quit flag set, for the caller to quit.
 void DisplayScreenSelectorIfNecessary();
 // Applies the stored input remapping to the input manager's axes.
 void LoadUserConfiguredInput();

@@ -17,6 +17,15 @@ void ScreenManager::RequestResolution(int width, int height, bool fullscreen, in
     m_RefreshRateRequest = refreshRate;
 }
 
+void ScreenManager::RequestCurrentResolution()
+{
+    const int width = m_ResolutionWidthRequest != -1 ? m_ResolutionWidthRequest : GetWidth();
+    const int height = m_ResolutionHeightRequest != -1 ? m_ResolutionHeightRequest : GetHeight();
+    const bool fullscreen = m_FullscreenRequest != -1 ? m_FullscreenRequest == 1 : IsFullScreen();
+    const int refreshRate = m_RefreshRateRequest != -1 ? m_RefreshRateRequest : GetCurrentResolution().refreshRate;
+    RequestResolution(width, height, fullscreen, refreshRate);
+}
+
 bool ScreenManager::SetRequestedResolution()
 {
     bool changed = false;

@@ -54,6 +54,9 @@ public:
     virtual void SetupScreenManagerEditor(float width, float height);
     virtual void SetIsOrientationEnabled(EnabledOrientation orientations, bool enabled);
 
+    // Asks for the resolution in use again, as pending requests leave it, so
+    // that the platform rebuilds the rendering surface (new multisampling or sync).
+    void RequestCurrentResolution();
     void RequestSetFullscreen(bool fullscreen) { m_FullscreenRequest = fullscreen ? 1 : 0; }
     bool HasFullscreenRequested() const { return m_FullscreenRequest == 1; }
     void SetIsFullScreenImmediate(bool fullscreen);

@@ -124,3 +124,23 @@ TEST_F(TextureCursors, NoTextureRestoresTheDefaultCursor)
     EXPECT_EQ(project, Cursors::GetHardwareCursor());
     EXPECT_EQ(3.0f, Cursors::GetCursorHotspot().y);
 }
+
+TEST_F(TextureCursors, BackToAutomaticAfterForcedSoftwareRebuildsTheTextureCursor)
+{
+    FakeTextures textures;
+    Cursors::SetCursor(AsTexture(textures.cross), Vector2f(8, 8), Cursors::kForceSoftwareCursor);
+    SDL_Cursor* black = Cursors::GetHardwareCursor();
+    ASSERT_NE(nullptr, black);
+    EXPECT_EQ(1, textures.imagesExtracted);
+
+    // The software entry has a hardware cursor too, but it is the black one.
+    Cursors::SetCursor(AsTexture(textures.cross), Vector2f(8, 8), Cursors::kAutoHardwareCursor);
+    EXPECT_EQ(nullptr, Cursors::GetSoftwareCursor()) << "the engine must stop drawing the texture";
+    EXPECT_EQ(2, textures.imagesExtracted) << "the texture's own cursor is built";
+    EXPECT_NE(nullptr, Cursors::GetHardwareCursor());
+    EXPECT_EQ(SDL_GetCursor(), Cursors::GetHardwareCursor());
+
+    // And automatic again reuses that one.
+    Cursors::SetCursor(AsTexture(textures.cross), Vector2f(8, 8), Cursors::kAutoHardwareCursor);
+    EXPECT_EQ(2, textures.imagesExtracted);
+}

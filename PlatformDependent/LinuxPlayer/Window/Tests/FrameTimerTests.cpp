@@ -148,6 +148,35 @@ TEST_F(FrameTimer, TheBackgroundPausesAfterOneFrameAndTheForegroundResumes)
     EXPECT_GT(FakePlayer::frames, 4);
 }
 
+TEST_F(FrameTimer, PausedAtAFractionalRateTheTimerStillTicksForATerminateRequest)
+{
+    // 75 Hz with a vertical-sync count of 2: the frame that notices the
+    // background re-creates the timer while already paused.
+    FakePlayer::targetFrameRate = 37.5f;
+    PlayerAppDelegate app(FakePlayer::Hooks());
+    app.ApplicationDidFinishLaunching();
+    app.ApplicationDidResignActive();
+    RunFor(app, 0.05);
+    EXPECT_EQ(1, FakePlayer::frames);
+    EXPECT_EQ(kPlayerPaused, FakePlayer::pause);
+    EXPECT_TRUE(app.GetUpdateTimer().scheduled);
+
+    RunFor(app, 2.0);
+    EXPECT_EQ(1, FakePlayer::frames) << "paused ticks run no frame";
+    EXPECT_EQ(0, FakePlayer::quitCalls);
+    FakePlayer::quit = true;
+    RunFor(app, 1.0);
+    EXPECT_GE(FakePlayer::quitCalls, 1);
+    EXPECT_EQ(1, FakePlayer::frames);
+    FakePlayer::quit = false;
+
+    // The foreground brings the frame interval back.
+    app.ApplicationDidBecomeActive();
+    EXPECT_DOUBLE_EQ(double(float(1.0 / 37.0)), app.GetUpdateTimer().interval);
+    RunFor(app, 0.5);
+    EXPECT_GT(FakePlayer::frames, 10);
+}
+
 TEST_F(FrameTimer, RunningInTheBackgroundKeepsFramesWithoutReadingJoysticks)
 {
     struct CountingInput : InputRecorder

@@ -62,6 +62,42 @@ TEST(ScreenManager, AHalfSizeRequestSwitchesOnlyFullScreen)
     EXPECT_FALSE(screen.IsFullScreen());
 }
 
+TEST(ScreenManager, TheCurrentResolutionAgainKeepsWhatIsPending)
+{
+    struct RatedScreen : RecordingScreen
+    {
+        Resolution GetCurrentResolution() const override { return {m_Width, m_Height, 75}; }
+    };
+    struct Case
+    {
+        const char* name;
+        int width, height, fullscreen, refreshRate; // a request before, width 0: none
+        bool fullscreenOnly;
+        RecordingScreen::Switch expected;
+    };
+    const Case cases[] = {
+        {"nothing pending: the size, mode and rate in use", 0, 0, 0, 0, false, {800, 600, false, 75}},
+        {"a pending size wins", 1024, 768, 1, 60, false, {1024, 768, true, 60}},
+        {"a pending full-screen switch alone", 0, 0, 1, 0, true, {800, 600, true, 75}},
+    };
+    for (const Case& c : cases)
+    {
+        RatedScreen screen;
+        if (c.fullscreenOnly)
+            screen.RequestSetFullscreen(c.fullscreen == 1);
+        else if (c.width != 0)
+            screen.RequestResolution(c.width, c.height, c.fullscreen == 1, c.refreshRate);
+        screen.RequestCurrentResolution();
+        EXPECT_TRUE(screen.SetRequestedResolution()) << c.name;
+        ASSERT_EQ(1u, screen.switches.size()) << c.name;
+        const RecordingScreen::Switch& got = screen.switches[0];
+        EXPECT_EQ(c.expected.width, got.width) << c.name;
+        EXPECT_EQ(c.expected.height, got.height) << c.name;
+        EXPECT_EQ(c.expected.fullscreen, got.fullscreen) << c.name;
+        EXPECT_EQ(c.expected.refreshRate, got.refreshRate) << c.name;
+    }
+}
+
 TEST(ScreenManager, ClosestResolutionPrefersTheEarlierOnTies)
 {
     const std::vector<ScreenManager::Resolution> modes = {{1024, 768, 0}, {1280, 720, 0}};
