@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/VramLimits.h"
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/GfxDevice/opengl/GLWindowSurfaceEGL.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -14,6 +15,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 bool g_PopUpWindow = false;
 
@@ -46,10 +49,22 @@ void BeforeFlush(GraphicsContextHandle)
         gPresenting->PreBlit();
 }
 
-void AfterFlush(GraphicsContextHandle context)
+// The engine's contexts draw into the window through its X11 handles.
+void ShowFramesInWindow(SDL_Window* window)
 {
-    if (gPresenting != nullptr)
-        gPresenting->ShowFrame(context);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    {
+        ErrorString("The player window is not an X11 window: it cannot show frames.");
+        return;
+    }
+    GLPresentWindow target;
+    target.nativeWindow = info.info.x11.window;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
+        target.nativeVisual = uint32_t(XVisualIDFromVisual(attributes.visual));
+    SetPresentWindowEGL(&target);
 }
 
 const char* WindowTitle()
@@ -66,7 +81,6 @@ ScreenManagerLinuxStandalone::ScreenManagerLinuxStandalone(DisplayModeSource* so
     gPresenting = this;
     GLPresentHooks hooks;
     hooks.beforeFlush = BeforeFlush;
-    hooks.afterFlush = AfterFlush;
     SetGLPresentHooks(&hooks);
 }
 
@@ -201,6 +215,7 @@ void ScreenManagerLinuxStandalone::CreateAndShowWindow(int width, int height, bo
         }
         SDL_ShowWindow(m_Window);
         SDL_RaiseWindow(m_Window);
+        ShowFramesInWindow(m_Window);
     }
 
     const Uint32 state = SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -237,8 +252,11 @@ bool ScreenManagerLinuxStandalone::EnterFullscreenDisplayMode(const DisplayModeI
 
 void ScreenManagerLinuxStandalone::ReleaseWindow()
 {
-    if (m_Window != nullptr)
-        SDL_DestroyWindow(m_Window);
+    if (m_Window == nullptr)
+        return;
+    // The window's surface goes before the window it draws into.
+    SetPresentWindowEGL(nullptr);
+    SDL_DestroyWindow(m_Window);
     m_Window = nullptr;
 }
 
@@ -364,40 +382,6 @@ void ScreenManagerLinuxStandalone::PreBlit()
     TOVIXGL_glBlitFramebufferEXT(0, 0, m_Width, m_Height, 0, 0, drawable.width, drawable.height, GL_COLOR_BUFFER_BIT,
                                  GL_LINEAR);
     TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, drawable.framebuffer);
-}
-
-void ScreenManagerLinuxStandalone::ShowFrame(GraphicsContextHandle context)
-{
-    if (!context.IsValid())
-        return;
-    const GraphicsContextGL& ctx = *GetGraphicsContextGL(context);
-    if (m_Window != nullptr && ctx.framebuffer != 0 && ctx.width > 0 && ctx.height > 0)
-    {
-        TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, ctx.framebuffer);
-        m_ReadBack.resize(size_t(ctx.width) * size_t(ctx.height) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, ctx.width, ctx.height, GL_BGRA, GL_UNSIGNED_BYTE, m_ReadBack.data());
-        SDL_Surface* surface = SDL_GetWindowSurface(m_Window);
-        if (surface != nullptr && SDL_LockSurface(surface) == 0)
-        {
-            // GL rows run bottom up, the window's top down.
-            const int width = std::min(ctx.width, surface->w);
-            const int rows = std::min(ctx.height, surface->h);
-            const int pitch = ctx.width * 4;
-            for (int row = 0; row < rows; ++row)
-            {
-                const uint8_t* src = m_ReadBack.data() + size_t(ctx.height - 1 - row) * pitch;
-                uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(row) * surface->pitch;
-                SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_ARGB8888, src, pitch, surface->format->format, dst,
-                                  surface->pitch);
-            }
-            SDL_UnlockSurface(surface);
-            SDL_UpdateWindowSurface(m_Window);
-        }
-    }
-    // The next frame renders into the off-screen buffer again.
-    if (m_DefaultFBO != 0)
-        TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, m_DefaultFBO);
 }
 
 void ScreenManagerLinuxStandalone::SetLockCursor(bool lock)

@@ -6,9 +6,9 @@
 // an off-screen frame buffer of the requested size that is stretched over the
 // display when the frame is presented.
 //
-// The engine's OpenGL contexts draw into frame buffers of their own (EGL
-// surfaceless), which cannot be shared with a window's context; presenting
-// therefore copies the context's frame buffer into the window. Main thread only.
+// The engine's OpenGL contexts live on the EGL display of the window's X11
+// connection: each mode's main context draws into the window's own buffers
+// and presents with a swap, so frames never leave the GPU. Main thread only.
 
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinux.h"
 
@@ -39,8 +39,6 @@ public:
     void SetupDownscaledFullscreenFBO(int width, int height);
     // Stretches an off-screen frame over the drawable; nothing without one.
     void PreBlit();
-    // Copies the context's presented frame buffer into the window.
-    void ShowFrame(GraphicsContextHandle context);
 
     // The window's delegate: close asks to quit, a resize by the user re-runs the mode change.
     void HandleWindowEvent(const SDL_WindowEvent& event);
@@ -78,5 +76,4 @@ private:
     uint32_t m_DepthStencilRB = 0;
     uint32_t m_DefaultFBO = 0;
     int m_Samples = 0;
-    std::vector<uint8_t> m_ReadBack;
 };

@@ -1,8 +1,10 @@
 #include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
 
+#include "Runtime/GfxDevice/opengl/GLContextEGL.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <cstdlib>
 
@@ -10,6 +12,21 @@ namespace
 {
 bool gTried = false;
 bool gInitialized = false;
+
+// The engine's contexts are to live on SDL's own X11 connection, so that they
+// can draw into the player's windows. SDL hands the connection out only with
+// a window: a hidden one is made for the asking.
+void NameConnectionForContexts()
+{
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    if (probe == nullptr)
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(probe, &info) && info.subsystem == SDL_SYSWM_X11)
+        SetWindowSystemDisplayEGL(kGLWindowSystemX11, info.info.x11.display);
+    SDL_DestroyWindow(probe);
+}
 } // namespace
 
 bool InitializeWindowSystem()
@@ -23,8 +40,8 @@ bool InitializeWindowSystem()
     // The process entry handles SIGINT and SIGTERM itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    // Window surfaces stay plain X11 images: SDL's GL-backed surface would make
-    // a GLX context current over the engine's EGL one.
+    // Window surfaces (the configuration dialog's) stay plain X11 images: SDL's
+    // GL-backed surface would make a GLX context current over the engine's EGL one.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A player that loses focus in full screen keeps its window.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -33,6 +50,7 @@ bool InitializeWindowSystem()
         printf_console("No window system: %s\n", SDL_GetError());
         return false;
     }
+    NameConnectionForContexts();
     gInitialized = true;
     return true;
 }
@@ -44,6 +62,9 @@ bool IsWindowSystemInitialized()
 
 void ShutdownWindowSystem()
 {
+    // The connection stays while the engine's contexts still live on it.
+    if (gInitialized && !ReleaseWindowSystemDisplayEGL())
+        return;
     if (gInitialized)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     gInitialized = false;

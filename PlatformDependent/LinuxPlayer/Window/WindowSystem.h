@@ -3,10 +3,12 @@
 // dialog: started once, on the x11 driver. Main thread only.
 
 // True when a window system is there: DISPLAY is set and SDL's x11 driver
-// opens on it. Later calls answer the first result.
+// opens on it. Later calls answer the first result. Its X11 connection is
+// named to the OpenGL contexts, which then live on it when none was made before.
 bool InitializeWindowSystem();
 bool IsWindowSystemInitialized();
 // Closes the video subsystem; a later InitializeWindowSystem starts it again.
+// Refused (the subsystem stays) while the OpenGL contexts live on its connection.
 void ShutdownWindowSystem();
 // Whether either Alt key is held now; false without a window system. Asks the
 // X server directly: SDL learns the modifiers only from its windows' events.

@@ -2,8 +2,10 @@
 
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/GfxDevice/opengl/GLWindowSurfaceEGL.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <GL/glu.h>
 #include <cstdio>
@@ -13,6 +15,7 @@ static GraphicsContextHandle gMainGraphicsContext;
 static GLContextDeviceHooks gHooks;
 static bool gHasDevice = false;
 static GLPresentHooks gPresentHooks;
+static bool gPresentLost = false;
 
 void SetGLContextDeviceHooks(const GLContextDeviceHooks* hooks)
 {
@@ -133,6 +136,8 @@ void PresentContextGL(GraphicsContextHandle context)
     ScopedThreadOwnership ownership;
     if (!context.IsValid())
         return;
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
     if (gPresentHooks.beforeFlush != nullptr)
         gPresentHooks.beforeFlush(context);
     GraphicsContextGL* ctx = GetGraphicsContextGL(context);
@@ -147,14 +152,39 @@ void PresentContextGL(GraphicsContextHandle context)
         }
         ctx->sync = TOVIXGL_glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     }
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
-    // The frame buffer is the drawable: flushing shows the frame.
-    glFlush();
+    if (ctx->presentsToWindow)
+    {
+        const char* failure = "";
+        if (SwapPresentWindowEGL(&failure))
+            gPresentLost = false;
+        else if (!gPresentLost)
+        {
+            gPresentLost = true;
+            ErrorString(Format("The frame could not be shown: %s.", failure).c_str());
+        }
+    }
+    else
+        glFlush(); // the frame buffer is the drawable: flushing shows the frame
     if (TOVIXGL_glBindFramebufferEXT != nullptr)
         TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-    if (gPresentHooks.afterFlush != nullptr)
-        gPresentHooks.afterFlush(context);
+}
+
+bool IsPresentLostGL()
+{
+    return gPresentLost;
+}
+
+bool RestorePresentGL()
+{
+    if (!gPresentLost)
+        return true;
+    GraphicsContextHandle main = gMainGraphicsContext;
+    const bool needsWindow = main.IsValid() && GetGraphicsContextGL(main)->presentsToWindow;
+    // The window's surface is made anew: the old one failed its swap, or there is none.
+    if (needsWindow && !RecreatePresentSurfaceEGL())
+        return false;
+    gPresentLost = false;
+    return true;
 }
 
 void CleanupPresentSync(GraphicsContextGL* context)

@@ -15,7 +15,10 @@ struct GraphicsContextGL
     void* sync = nullptr;         // GLsync throttling presentation; deleted with the context
     uint32_t presentFence = 0;    // APPLE fence name (unused where the driver has none)
     bool presentFenceCreated = false;
-    // Surfaceless contexts draw into a frame buffer object of their own.
+    // Contexts without a window draw into a frame buffer object of their own;
+    // window contexts into the window's buffers (frame buffer 0).
+    bool presentsToWindow = false;
+    int swapInterval = 0;
     uint32_t framebuffer = 0;
     uint32_t colorBuffer = 0;
     uint32_t depthBuffer = 0;
@@ -75,17 +78,22 @@ bool ActivateGraphicsContext(GraphicsContextHandle context, bool skipDeviceNotif
 bool ActivateGraphicsContextGL(const GraphicsContextGL& context, int flags);
 bool ActivateMasterContextGL();
 bool ActivateMainContextGL();
+// Shows the frame: a swap for a window context, a flush for any other. A swap
+// that fails (no window, or EGL refuses) makes the present lost.
 void PresentContextGL(GraphicsContextHandle context);
-// The window layer's share of presenting, around the flush that shows a frame:
-// before it (a frame rendered at a lower size is stretched over the drawable)
-// and after it (the frame is copied into the window). Null hooks are skipped;
-// null removes both. The record is copied.
+// The window layer's share of presenting, before the frame is shown: a frame
+// rendered at a lower size is stretched over the drawable. A null hook is
+// skipped; null removes it. The record is copied.
 struct GLPresentHooks
 {
     void (*beforeFlush)(GraphicsContextHandle context) = nullptr;
-    void (*afterFlush)(GraphicsContextHandle context) = nullptr;
 };
 void SetGLPresentHooks(const GLPresentHooks* hooks);
+// A lost present is the device's lost state: frames are skipped until
+// RestorePresentGL succeeds, which it does once the main context can present
+// again (a window to swap, or no window needed).
+bool IsPresentLostGL();
+bool RestorePresentGL();
 void CleanupPresentSync(GraphicsContextGL* context);
 // Destroys a context and nulls the handle. The master context is refused.
 void DestroyContextGL(GraphicsContextHandle& context);

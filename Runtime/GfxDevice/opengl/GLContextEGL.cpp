@@ -1,10 +1,13 @@
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/GfxDevice/opengl/GLWindowSurfaceEGL.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <algorithm>
 #include <cstdlib>
 
 bool g_ForceGLRefDevice = false;
@@ -14,6 +17,12 @@ static EGLDisplay gDisplay = EGL_NO_DISPLAY;
 static bool gDisplayTried = false;
 static const char* gDisplayFailure = "";
 static uint32_t gSelectedDisplay = 0;
+// The window system's connection the contexts are to live on; null: surfaceless.
+static GLWindowSystem gWindowSystem = kGLWindowSystemX11;
+static void* gWindowSystemDisplay = nullptr;
+static bool gOnWindowSystem = false;
+// The device's swap-interval limit while its capabilities are not read yet.
+static const int kMaxSwapIntervalGL = 4;
 
 static const char* EGLErrorString(EGLint error)
 {
@@ -33,6 +42,35 @@ static const char* EGLErrorString(EGLint error)
     }
 }
 
+bool SetWindowSystemDisplayEGL(GLWindowSystem system, void* nativeDisplay)
+{
+    if (gDisplayTried || nativeDisplay == nullptr)
+        return false;
+    gWindowSystem = system;
+    gWindowSystemDisplay = nativeDisplay;
+    return true;
+}
+
+bool IsWindowSystemDisplayEGL()
+{
+    return gOnWindowSystem;
+}
+
+static EGLDisplay InitializeDisplay(PFNEGLGETPLATFORMDISPLAYEXTPROC getPlatformDisplay, EGLenum platform,
+                                    void* nativeDisplay)
+{
+    EGLDisplay display = getPlatformDisplay(platform, nativeDisplay, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+        return EGL_NO_DISPLAY;
+    if (!eglBindAPI(EGL_OPENGL_API))
+    {
+        eglTerminate(display);
+        return EGL_NO_DISPLAY;
+    }
+    return display;
+}
+
 void* GetEGLDisplay()
 {
     if (gDisplayTried)
@@ -48,21 +86,45 @@ void* GetEGLDisplay()
         gDisplayFailure = "eglGetPlatformDisplayEXT is not available";
         return gDisplay;
     }
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint major = 0, minor = 0;
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
+    if (gWindowSystemDisplay != nullptr)
     {
-        gDisplayFailure = "no EGL display on the surfaceless platform";
-        return gDisplay;
+        const EGLenum platform =
+            gWindowSystem == kGLWindowSystemWayland ? EGL_PLATFORM_WAYLAND_EXT : EGL_PLATFORM_X11_EXT;
+        gDisplay = InitializeDisplay(getPlatformDisplay, platform, gWindowSystemDisplay);
+        gOnWindowSystem = gDisplay != EGL_NO_DISPLAY;
+        if (gOnWindowSystem)
+            return gDisplay;
+        printf_console("No EGL display on the window system's connection: the window cannot show frames.\n");
     }
-    if (!eglBindAPI(EGL_OPENGL_API))
-    {
-        gDisplayFailure = "EGL cannot bind the desktop OpenGL API";
-        eglTerminate(display);
-        return gDisplay;
-    }
-    gDisplay = display;
+    gDisplay = InitializeDisplay(getPlatformDisplay, EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
+    if (gDisplay == EGL_NO_DISPLAY)
+        gDisplayFailure = "no EGL display on the surfaceless platform with the desktop OpenGL API";
     return gDisplay;
+}
+
+bool ReleaseWindowSystemDisplayEGL()
+{
+    if (!gOnWindowSystem)
+    {
+        // Named but never used, or the surfaceless display: only the name goes.
+        if (!gDisplayTried)
+            gWindowSystemDisplay = nullptr;
+        return true;
+    }
+    if (IsMasterGraphicsContextValid())
+    {
+        ErrorString("The window system's connection cannot close while the OpenGL contexts exist.");
+        return false;
+    }
+    SetPresentWindowEGL(nullptr);
+    eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglTerminate(gDisplay);
+    gDisplay = EGL_NO_DISPLAY;
+    gDisplayTried = false;
+    gDisplayFailure = "";
+    gOnWindowSystem = false;
+    gWindowSystemDisplay = nullptr;
+    return true;
 }
 
 const char* GetEGLDisplayFailure()
@@ -75,7 +137,8 @@ bool MakeContextCurrentEGL(void* eglContext)
     EGLDisplay display = GetEGLDisplay();
     if (display == EGL_NO_DISPLAY)
         return false;
-    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(eglContext)))
+    EGLSurface surface = static_cast<EGLSurface>(GetSurfaceForContextEGL(eglContext));
+    if (!eglMakeCurrent(display, surface, surface, static_cast<EGLContext>(eglContext)))
     {
         printf_console("GLContext: eglMakeCurrent() failed: %s\n", EGLErrorString(eglGetError()));
         return false;
@@ -187,9 +250,20 @@ GraphicsContextGL MakeNewContextGL(int width, int height, int fullscreen, bool d
     if (result.context == nullptr)
         return result;
 
+    // With a window to show frames in, the context draws into the window's own
+    // buffers and presents with a swap; otherwise into a frame buffer of its own.
+    result.presentsToWindow = HasPresentWindowEGL();
+    if (result.presentsToWindow)
+        AddWindowContextEGL(result.context);
     void* previous = GetCurrentContextEGL();
     ActivateGraphicsContextGL(result, kActivateSkipInvalidateState | kActivateSkipUnbindObjects);
-    if (!CreateContextFramebuffer(result, width, height, color16, depthFormat))
+    if (result.presentsToWindow)
+    {
+        result.width = width;
+        result.height = height;
+        glViewport(0, 0, width, height);
+    }
+    else if (!CreateContextFramebuffer(result, width, height, color16, depthFormat))
         ErrorString("Unable to create the OpenGL context's frame buffer.");
     MakeContextCurrentEGL(previous);
     return result;
@@ -221,9 +295,24 @@ void MakeMasterGLContext()
 
 void SetSyncToVBL(GraphicsContextHandle context, int syncCount)
 {
-    // A surfaceless context has no swap chain: nothing waits for the display.
-    (void)context;
-    (void)syncCount;
+    if (!context.IsValid())
+        return;
+    GraphicsContextGL& ctx = *GetGraphicsContextGL(context);
+    const int deviceMaximum = gGraphicsCaps.maxSwapInterval > 0 ? gGraphicsCaps.maxSwapInterval : kMaxSwapIntervalGL;
+    ctx.swapInterval = std::clamp(syncCount, 0, deviceMaximum);
+    // A context with a frame buffer of its own has no swap: nothing waits for the display.
+    if (!ctx.presentsToWindow)
+        return;
+    void* previous = GetCurrentContextEGL();
+    if (MakeContextCurrentEGL(ctx.context))
+    {
+        const int set = SetPresentSwapIntervalEGL(ctx.swapInterval);
+        if (set < 0)
+            printf_console("eglSwapInterval failed: %s\n", EGLErrorString(eglGetError()));
+        else
+            ctx.swapInterval = set;
+    }
+    MakeContextCurrentEGL(previous);
 }
 
 void SetDisplayID(uint32_t displayID)
@@ -251,6 +340,7 @@ bool DestroyContextEGL(GraphicsContextGL& context)
         DeleteContextFramebuffer(context);
         MakeContextCurrentEGL(previous == context.context ? nullptr : previous);
     }
+    RemoveWindowContextEGL(context.context);
     if (!eglDestroyContext(static_cast<EGLDisplay>(GetEGLDisplay()), static_cast<EGLContext>(context.context)))
     {
         printf_console("eglDestroyContext failed: %s!\n", EGLErrorString(eglGetError()));

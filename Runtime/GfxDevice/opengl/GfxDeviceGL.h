@@ -145,14 +145,16 @@ public:
     void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const BoneInfluence*, bool) override {}
     void UpdateSkinBonePoses(GPUSkinningInfo*, int, const Matrix4x4f*) override {}
 
-    // Frame. PresentFrame shows the main context's frame buffer.
+    // Frame. PresentFrame shows the main context's frame.
     GfxPresentMode GetPresentMode() override { return kPresentBeforeUpdate; }
     void BeginFrame() override { m_InsideFrame = true; }
     void EndFrame() override { m_InsideFrame = false; }
     using GfxDevice::PresentFrame;
     void PresentFrame() override;
     void FinishRendering() override;
-    bool IsValidState() override { return true; }
+    // Lost while the main context cannot present (its window is gone or its swap failed).
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
     // Reads RGBA bytes of the bound frame buffer; false when it cannot be read.
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) override;

@@ -114,6 +114,16 @@ void GfxDeviceGL::PresentFrame()
     PresentContextGL(GetMainGraphicsContext());
 }
 
+bool GfxDeviceGL::IsValidState()
+{
+    return !IsPresentLostGL();
+}
+
+bool GfxDeviceGL::HandleInvalidState()
+{
+    return RestorePresentGL();
+}
+
 void GfxDeviceGL::FinishRendering()
 {
     glFinish();

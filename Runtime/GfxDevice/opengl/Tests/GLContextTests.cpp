@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/GfxDevice/opengl/GLWindowSurfaceEGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
 #include "Tests/Support/ConsoleLineCapture.h"
 
@@ -153,6 +154,40 @@ TEST_F(GLContextTest, PresentThrottlesWithOneSyncObject)
     GLint framebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
     EXPECT_EQ(GLint(GetGraphicsContextGL(master)->framebuffer), framebuffer);
+}
+
+TEST_F(GLContextTest, WithoutAWindowSystemContextsDrawIntoTheirOwnBuffersAndNeverLoseThePresent)
+{
+    REQUIRE_GL_MASTER_CONTEXT();
+    EXPECT_FALSE(IsWindowSystemDisplayEGL());
+    // No window can be shown in from the surfaceless display.
+    GLPresentWindow window;
+    window.nativeWindow = 1;
+    EXPECT_FALSE(SetPresentWindowEGL(&window));
+    EXPECT_FALSE(HasPresentWindowEGL());
+    EXPECT_TRUE(console.Contains("not on its window system"));
+
+    int antiAlias = 0;
+    GraphicsContextHandle context = MakeNewContext(32, 16, 0, true, false, kDepthFormat24, &antiAlias, true);
+    ASSERT_TRUE(context.IsValid());
+    GraphicsContextGL* ctx = GetGraphicsContextGL(context);
+    EXPECT_FALSE(ctx->presentsToWindow);
+    EXPECT_NE(0u, ctx->framebuffer);
+    // The device's limit of 4, and nothing else, bounds the interval kept.
+    const int cases[][2] = {{0, 0}, {1, 1}, {2, 2}, {10, 4}, {-3, 0}};
+    for (const auto& c : cases)
+    {
+        SetSyncToVBL(context, c[0]);
+        EXPECT_EQ(c[1], ctx->swapInterval) << c[0];
+    }
+    SetSyncToVBL(GraphicsContextHandle(), 2); // the null handle changes nothing
+
+    ActivateGraphicsContext(context, true, 0);
+    PresentContextGL(context);
+    EXPECT_FALSE(IsPresentLostGL());
+    EXPECT_TRUE(RestorePresentGL());
+    ActivateMasterContextGL();
+    DestroyContextGL(context);
 }
 
 TEST_F(GLContextTest, CheckOpenGLErrorReportsPendingErrors)
