@@ -1,5 +1,5 @@
 # The two entries for users: `make run` and `make test`. Both install the
-# Debian packages they need first (tools/install-deps.sh).
+# Debian packages they need first (scripts/install-deps.sh).
 #
 #   make test                     build and run every test (default build)
 #   make test SANITIZE=address    the same with AddressSanitizer + UBSan (build-asan/)
@@ -24,8 +24,8 @@ endif
 
 # Sanitizer reports from system libraries (the software GL driver, D-Bus) are
 # not ours: suppressed for the sanitizer runs. A test may set its own.
-export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tools/sanitizers/lsan.supp
-export TSAN_OPTIONS ?= suppressions=$(CURDIR)/tools/sanitizers/tsan.supp
+export LSAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp
+export TSAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/sanitizers/tsan.supp
 
 # ccache hits across checkouts in other folders (CI clones afresh).
 export CCACHE_BASEDIR := $(CURDIR)
@@ -34,7 +34,7 @@ export CCACHE_NOHASHDIR := 1
 .PHONY: deps configure build test bench run clean
 
 deps:
-	@tools/install-deps.sh
+	@scripts/install-deps.sh
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -Wno-dev \
@@ -45,7 +45,7 @@ build: configure
 
 # Tests that need a window get a private Xvfb display for the run.
 test: build
-	@tools/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+	@scripts/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true

@@ -5,6 +5,7 @@
 #       .cpp and .c file of the folder and of the SUBDIRS (folders without a
 #       CMakeLists.txt of their own), so adding a file needs no edit here.
 #       Includes are rooted at the checkout: "Runtime/Allocator/MemoryManager.h".
+#       Each has a layer in cmake/Layers.cmake (see cmake/LayerCheck.cmake).
 #   tovix_test(<target> LABEL <SubsystemFolder> [SOURCES ...] [DEPS ...])
 #       A GoogleTest executable (sources default to the folder's .cpp files);
 #       each test case becomes a CTest test carrying the label. Links the shared
@@ -34,6 +35,7 @@ function(tovix_library name)
     tovix_glob_sources(ARG_SOURCES ${dirs})
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY TOVIX_LIBRARIES ${name})
   # The core libraries (Allocator, Threads, Utilities, File) call each other;
   # repeating them on link lines lets a late member still find its callees.
   set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
@@ -86,3 +88,4 @@ function(tovix_tool target)
 endfunction()
 
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/LayerCheck.cmake)

@@ -9,7 +9,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/GfxDevice/Formats/SpriteVertex.h"
+#include "Runtime/GraphicsTypes/SpriteVertex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSkinning.h"
 
-#include "Runtime/GfxDevice/Formats/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GraphicsTypes/SkinMeshInfo.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -2,11 +2,11 @@
 
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/GfxDevice/Formats/SpriteVertex.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RendererServices.h"
 #include "Runtime/Graphics/DrawHelperServices.h"
+#include "Runtime/GraphicsTypes/SpriteVertex.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Profiler/GPUProfiler.h"

@@ -2,11 +2,11 @@
 
 #include "PlatformDependent/Linux/HostSystemInfo.h"
 #include "Runtime/File/File.h"
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImageConversion.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -32,6 +32,7 @@
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/PlayerUtilities/ReportHardware.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ReproductionLog.h"
@@ -45,7 +46,6 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Utilities/Player/ReportHardware.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/Word.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/GfxDevice/Formats/BoneInfluence.h"
+#include "Runtime/GraphicsTypes/BoneInfluence.h"
 #include "Runtime/Math/Vector3.h"
 
 typedef std::vector<Vector3f, stl_allocator<Vector3f, kMemDynamicArrayId>> WeldVertices;

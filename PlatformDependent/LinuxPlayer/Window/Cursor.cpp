@@ -1,7 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/Window/Cursor.h"
 
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <SDL2/SDL.h>

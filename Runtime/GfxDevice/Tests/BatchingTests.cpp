@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
-#include "Runtime/GfxDevice/Formats/SpriteVertex.h"
 #include "Runtime/GfxDevice/Tests/BatchTestSupport.h"
 #include "Runtime/GfxDevice/TransformVertex.h"
+#include "Runtime/GraphicsTypes/SpriteVertex.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Tests/Support/LogMessageCapture.h"

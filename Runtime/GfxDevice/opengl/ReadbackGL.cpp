@@ -1,11 +1,11 @@
 #include "Runtime/GfxDevice/opengl/ReadbackGL.h"
 
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 // The window's off-screen buffer may be multisampled: blit the rectangle

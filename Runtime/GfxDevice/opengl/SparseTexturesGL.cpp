@@ -1,9 +1,9 @@
 #include "Runtime/GfxDevice/opengl/SparseTexturesGL.h"
 
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/Word.h"

@@ -1,7 +1,6 @@
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
@@ -9,6 +8,7 @@
 #include "Runtime/GfxDevice/opengl/RGBMDecodeGL.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/S3Decompression.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

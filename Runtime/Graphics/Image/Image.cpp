@@ -3,7 +3,7 @@
 #include "External/ProphecySDK/src/prcore/pixelformat.h"
 #include "External/ProphecySDK/src/prcore/surface.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/JPEGMemsrc.h"
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/Graphics/Image/DXTCompression.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <png.h>

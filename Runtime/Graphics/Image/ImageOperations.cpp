@@ -2,9 +2,9 @@
 
 #include "External/ProphecySDK/src/prcore/pixelformat.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/S3Decompression.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/LogAssert.h"
 

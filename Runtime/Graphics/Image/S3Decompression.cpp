@@ -2,7 +2,7 @@
 
 #include "Runtime/Graphics/Image/ETC2Decompression.h"
 #include "Runtime/Graphics/Image/Image.h"
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 
 #include <emmintrin.h> // SSE2, part of every x86-64 CPU
 

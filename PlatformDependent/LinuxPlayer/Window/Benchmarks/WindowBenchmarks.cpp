@@ -1,7 +1,7 @@
 // What showing a frame in the window costs over batch mode: the same cleared
 // 1280 × 800 frame, presented once into the player's window (a swap) and once
 // into a context's own frame buffer (batch mode's flush, nothing on screen).
-// The window needs a display: run under tools/with-xvfb.sh. With one, both run
+// The window needs a display: run under scripts/with-xvfb.sh. With one, both run
 // on the window connection's EGL display (the display is chosen once per
 // process); batch mode proper uses the surfaceless one, with the same driver.
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinuxStandalone.h"

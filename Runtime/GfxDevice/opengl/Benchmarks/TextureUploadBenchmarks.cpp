@@ -1,10 +1,10 @@
 // The device's cost of a texture upload over plain GL: one 1024 × 1024 RGBA32
 // level re-uploaded through the device (size decision, memory report,
 // binding) against glTexImage2D of the same bytes.
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GLIncludes.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <benchmark/benchmark.h>

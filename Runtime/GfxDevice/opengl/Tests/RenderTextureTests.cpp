@@ -1,8 +1,8 @@
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 
 #include <array>
 #include <cstring>

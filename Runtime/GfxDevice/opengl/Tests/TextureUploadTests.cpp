@@ -1,5 +1,5 @@
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/RGBMDecodeGL.h"
 #include "Runtime/GfxDevice/opengl/SparseTexturesGL.h"

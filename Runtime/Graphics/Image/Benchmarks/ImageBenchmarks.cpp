@@ -1,10 +1,10 @@
 // Pairs measured in one run: the kit against memcpy, the DXT1 decoder
 // against libsquish, the PNG loader against libpng's simplified API.
 
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImageConversion.h"
 #include "Runtime/Graphics/Image/S3Decompression.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

@@ -2,7 +2,7 @@
 #include "Runtime/Graphics/Image/ETC2Decompression.h"
 #include "Runtime/Graphics/Image/S3Decompression.h"
 
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 
 #include <gtest/gtest.h>
 #include <squish.h>

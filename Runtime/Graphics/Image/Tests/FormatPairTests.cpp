@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/Image/Image.h"
 
 #include "External/ProphecySDK/src/prcore/pixelformat.h"
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 
 #include <Imath/half.h>
 #include <gtest/gtest.h>

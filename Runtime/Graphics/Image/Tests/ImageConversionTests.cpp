@@ -5,10 +5,10 @@
 
 #include "Runtime/Graphics/Image/ImageConversion.h"
 
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/Graphics/Image/DXTCompression.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/S3Decompression.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Tests/Support/ConsoleLineCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "Runtime/Graphics/Image/ImageOperations.h"
 
 #include "External/ProphecySDK/src/prcore/pixelformat.h"
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/Graphics/Image/DXTCompression.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 #include "Tests/Support/LogMessageCapture.h"
 

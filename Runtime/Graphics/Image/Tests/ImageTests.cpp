@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/Image/Image.h"
 
 #include "External/ProphecySDK/src/prcore/pixelformat.h"
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Math/Color.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/Player/ReportHardware.h"
+#include "Runtime/Misc/PlayerUtilities/ReportHardware.h"
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/File/GlobalPreferences.h"

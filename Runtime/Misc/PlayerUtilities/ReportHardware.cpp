@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/Player/ReportHardware.h"
+#include "Runtime/Misc/PlayerUtilities/ReportHardware.h"
 
 #include "PlatformDependent/Linux/HostSystemInfo.h"
 #include "PlatformDependent/Linux/PlatformServices.h"

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 
 int GetBytesFromTextureFormat(int format)
 {

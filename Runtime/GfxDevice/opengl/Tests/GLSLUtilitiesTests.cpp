@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/GLSLUtilities.h"
+#include "Runtime/GfxDevice/opengl/GLSLUtilities.h"
 
 #include "External/tessaline/Library/ShaderErrors.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in tools/debian-packages.txt that are not
+# Installs the Debian packages listed in scripts/debian-packages.txt that are not
 # installed yet. Quick when everything is there: apt-get runs only when needed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/Player/UserAuthorizationManager.h"
+#include "Runtime/Misc/PlayerUtilities/UserAuthorizationManager.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"

@@ -1,0 +1,44 @@
+# The layer of every engine library, lowest first (the check is
+# cmake/LayerCheck.cmake). A library links only libraries of lower layers;
+# members of one layer link each other only where the layer is MUTUAL. A new
+# library places itself here; the gaps between the numbers leave room for new
+# layers.
+
+tovix_layer(0 "self-contained kits"
+  LIBRARIES MurmurHash Callbacks)
+
+# Memory, threads, the log channel and strings, files: they call each other.
+tovix_layer(10 "core" MUTUAL
+  LIBRARIES Allocator Threads Utilities File)
+
+tovix_layer(20 "on the core"
+  LIBRARIES Math Containers Screen PlatformLinux GameCenter prcore TestSupport)
+
+tovix_layer(30 "geometry and the shared graphics types"
+  LIBRARIES Geometry GraphicsTypes)
+
+# Property names, built-in parameters and keywords refer to each other.
+tovix_layer(40 "shader properties" MUTUAL
+  LIBRARIES Shaders GfxBuiltinParams Tessaline)
+
+tovix_layer(50 "engine interfaces and images"
+  LIBRARIES Interfaces Image)
+
+tovix_layer(60 "graphics device"
+  LIBRARIES GfxDevice)
+
+tovix_layer(70 "device back ends"
+  LIBRARIES GfxDeviceGL GfxDeviceRecorder)
+
+# The object model, its stored form and the player's managers are one cycle
+# today: objects run the consistency checks of the player code, register
+# their classes through the modules, and the profiler names objects.
+tovix_layer(80 "object model and player" MUTUAL
+  LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
+            Input Modules Misc PlayerUtilities)
+
+tovix_layer(90 "drawing helpers, the window, data writing"
+  LIBRARIES Graphics LinuxPlayerWindow DataFolderWriter)
+
+tovix_layer(100 "the player process and test fixtures of whole games"
+  LIBRARIES LinuxPlayer PersistentTestSupport)
