@@ -166,6 +166,10 @@ private:
     void AddMemoryStream(const std::string& path);
     void RemoveMemoryStream(const std::string& path);
     Object* ReadAndAwakeOnMainThread(int pathID, SInt32 localID, int instanceID, Object* existing);
+    // A level's instance IDs from a preallocated range; 0 for the local IDs
+    // the range cannot hold (reported, not read).
+    void PreallocateLevelIDs(const std::string& path, int pathID, const std::vector<SInt32>& localIDs,
+                             std::vector<SInt32>& instanceIDs);
 
     struct ThreadedAwakeData
     {

@@ -104,6 +104,35 @@ TEST_F(PersistentManagerTest, PreallocatedRangeIsArithmetic)
     EXPECT_TRUE(removed.empty());
 }
 
+TEST_F(PersistentManagerTest, PreallocationStaysInsideTheIDsAnIntCanHold)
+{
+    Remapper remapper;
+    remapper.RaiseHighestInstanceIDTo(98);
+    EXPECT_FALSE(remapper.CanPreallocate(-1));
+    EXPECT_TRUE(remapper.CanPreallocate((Remapper::kHighestInstanceID - 100) / 2));
+    EXPECT_FALSE(remapper.CanPreallocate((Remapper::kHighestInstanceID - 100) / 2 + 1));
+    remapper.PreallocateIDs(10, 7);
+    // Pairs of the level's path outside its range are mapped like any other,
+    // never computed onto IDs handed out before or after the range.
+    const int below = remapper.GetOrGenerateInstanceID(SerializedObjectIdentifier(7, -1));
+    const int above = remapper.GetOrGenerateInstanceID(SerializedObjectIdentifier(7, 11));
+    EXPECT_EQ(122, below);
+    EXPECT_EQ(124, above);
+    EXPECT_EQ(126, remapper.GetOrGenerateInstanceID(SerializedObjectIdentifier(8, 1)));
+    SerializedObjectIdentifier identifier;
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(below, identifier));
+    EXPECT_EQ(SerializedObjectIdentifier(7, -1), identifier);
+    remapper.ClearPreallocatedIDs();
+
+    // A spent counter hands out no more IDs instead of wrapping around.
+    remapper.RaiseHighestInstanceIDTo(Remapper::kHighestInstanceID);
+    EXPECT_FALSE(remapper.CanPreallocate(0));
+    LogMessageCapture log;
+    EXPECT_EQ(0, remapper.GetOrGenerateInstanceID(SerializedObjectIdentifier(8, 2)));
+    EXPECT_TRUE(log.Contains("No instance IDs are left"));
+    EXPECT_EQ(Remapper::kHighestInstanceID, remapper.GetHighestInstanceID());
+}
+
 TEST_F(PersistentManagerTest, FileAReferencingFileBLoadsBOnDemand)
 {
     WriteLinkedFiles();

@@ -1,9 +1,11 @@
 // Loading on a second thread with integration on the main thread, and the
 // class order of the awake queue.
 
+#include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <atomic>
 #include <chrono>
@@ -140,6 +142,58 @@ TEST_F(ThreadedLoadingTest, LevelObjectsTakeTheirIDsFromThePreallocatedRange)
     EXPECT_FALSE(asset->IsPersistent());
     EXPECT_FALSE(m_Manager->IsObjectAvailableDontCheckActualFile(12)) << "the range is cleared afterwards";
     EXPECT_EQ(14, m_Manager->GetInstanceIDFromPathAndFileID(path, 4));
+}
+
+TEST_F(ThreadedLoadingTest, LevelLocalIDsTheRangeCannotHoldAreRefused)
+{
+    // The asset holds the last ID handed out, where a level's local ID -1 would land.
+    const std::string assets = WriteAssets(1);
+    const int assetID = m_Manager->GetInstanceIDFromPathAndFileID(assets, 1);
+    Object* asset = m_Manager->ReadObject(assetID);
+    ASSERT_NE(nullptr, asset);
+    const size_t awokenBefore = FixtureAwakeOrder().size();
+
+    SerializedFileWriter writer;
+    FixtureAsset* source = MakeFixtureAsset(0);
+    const SInt32 fileIDs[] = {-1, 1, 2, SInt32(1) << 30};
+    for (SInt32 localID : fileIDs)
+    {
+        source->m_Value = 100 + localID % 100;
+        writer.AddObject(*source, localID);
+    }
+    DestroySingleObject(source);
+    const std::string level = PathOf("level0");
+    ASSERT_TRUE(writer.WriteToFile(level));
+
+    SInt32 ids[] = {0, 0, 0, 0};
+    LogMessageCapture log;
+    std::thread loader([&] { EXPECT_EQ(0, m_Manager->LoadFileCompletelyThreaded(level, fileIDs, ids, 4, true, nullptr)); });
+    loader.join();
+    m_Manager->IntegrateAllThreadedObjects();
+
+    EXPECT_EQ(1u, log.Count());
+    EXPECT_TRUE(log.Contains("The level file '" + level + "' holds 2 local identifiers outside the range of instance IDs"));
+    EXPECT_EQ(0, ids[0]);
+    EXPECT_EQ(0, ids[3]);
+    EXPECT_EQ(asset, Object::IDToPointer(assetID));
+    std::vector<Object*> levelObjects;
+    for (int i : {1, 2})
+    {
+        FixtureAsset* loaded = static_cast<FixtureAsset*>(Object::IDToPointer(ids[i]));
+        ASSERT_NE(nullptr, loaded) << fileIDs[i];
+        EXPECT_EQ(100 + fileIDs[i], loaded->m_Value);
+        EXPECT_GT(ids[i], assetID);
+        levelObjects.push_back(loaded);
+    }
+    EXPECT_EQ(awokenBefore + 2, FixtureAwakeOrder().size()) << "only the level objects in range were read";
+
+    // Destroying the level leaves the asset registered, and the counter goes on.
+    for (Object* obj : levelObjects)
+        DestroySingleObject(obj);
+    EXPECT_EQ(asset, Object::IDToPointer(assetID));
+    const int next = m_Manager->GetInstanceIDFromPathAndFileID(assets, 7);
+    EXPECT_GT(next, ids[2]);
+    EXPECT_EQ(0, next % 2);
 }
 
 TEST_F(ThreadedLoadingTest, MissingFilesSkippedIDsAndProgress)
