@@ -154,6 +154,10 @@ public:
     Object* GetFromActivationQueue(int instanceID);
     bool FindInActivationQueue(int instanceID);
     void SetIntegrationAllowedForTesting(bool allowed) { m_IntegrationAllowed.store(allowed); }
+    // Makes a path's file the current one of the reference translations, as a
+    // read does around its transfer (lock held).
+    void PushActiveNameSpaceForTesting(int pathID) { m_ActiveNameSpace.push_back(pathID); }
+    void PopActiveNameSpaceForTesting() { m_ActiveNameSpace.pop_back(); }
 
 protected:
     // Appends a stream and its two reference tables; called for each new path ID.
