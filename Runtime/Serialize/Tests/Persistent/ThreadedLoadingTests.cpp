@@ -58,33 +58,67 @@ protected:
 };
 } // namespace
 
-TEST_F(ThreadedLoadingTest, TenThousandObjectsIntegrateWithinATwoMillisecondBudget)
+namespace
+{
+// Seconds on a clock that moves only while assets are awoken, 1 ms each.
+std::atomic<double> gAwakeClock{0.0};
+const double kAwakeCost = 0.001;
+
+double ReadAwakeClock() { return gAwakeClock.load(); }
+void ChargeAwake(FixtureAsset&) { gAwakeClock.store(gAwakeClock.load() + kAwakeCost); }
+
+// The injected clock and the awake cost for one scope.
+struct AwakeClockScope
+{
+    AwakeClockScope()
+    {
+        gAwakeClock.store(500.0);
+        SetTimeSinceStartupSource(&ReadAwakeClock);
+        SetFixtureAwakeHook(&ChargeAwake);
+    }
+    ~AwakeClockScope()
+    {
+        SetFixtureAwakeHook(nullptr);
+        SetTimeSinceStartupSource(nullptr);
+    }
+};
+} // namespace
+
+TEST_F(ThreadedLoadingTest, TenThousandObjectsIntegrateAFewPerFrameWithinTheBudget)
 {
     const int kCount = 10000;
     const std::string path = WriteAssets(kCount);
+    AwakeClockScope clock;
     std::atomic<bool> done{false};
     std::thread loader([&] {
         m_Manager->LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, false, nullptr);
         m_Manager->AllowIntegrationWithTimeoutAndWait();
         done.store(true);
     });
-    const double kBudget = 0.002;
-    int frames = 0;
-    double longest = 0;
+    // Two and a half awakes: the third one spends the budget, no fourth begins.
+    const double kBudget = 2.5 * kAwakeCost;
+    int busyFrames = 0;
+    int fullFrames = 0;
     while (!done.load())
     {
-        const auto start = std::chrono::steady_clock::now();
+        const size_t before = FixtureAwakeOrder().size();
         m_Manager->IntegrateThreadedObjects(kBudget);
-        longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        ++frames;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const size_t awoken = FixtureAwakeOrder().size() - before;
+        if (awoken == 0)
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            continue;
+        }
+        ++busyFrames;
+        // A frame ends sooner when the loading thread holds the queue.
+        EXPECT_LE(awoken, 3u) << "frame " << busyFrames;
+        fullFrames += awoken == 3 ? 1 : 0;
     }
     loader.join();
     EXPECT_EQ(size_t(kCount), FixtureAwakeOrder().size());
     EXPECT_EQ(size_t(kCount), std::set<int>(FixtureAwakeOrder().begin(), FixtureAwakeOrder().end()).size());
-    EXPECT_GT(frames, 1);
-    // One object past the budget at most; generous for sanitizer builds.
-    EXPECT_LT(longest, kBudget + 0.05);
+    EXPECT_GE(busyFrames, kCount / 3);
+    EXPECT_GT(fullFrames, 0);
     FixtureAsset* last = static_cast<FixtureAsset*>(Object::IDToPointer(FixtureAwakeOrder().back()));
     ASSERT_NE(nullptr, last);
     EXPECT_EQ(int(kDidLoadThreadedAndIntegrated), last->m_LastAwakeMode);
