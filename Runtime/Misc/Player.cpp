@@ -41,6 +41,7 @@
 #include "Runtime/Profiler/TovixProfiler.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -58,8 +59,6 @@ namespace
 {
 bool g_RuntimeInitialized = false;
 int gPluginVersion = 0;
-
-const char* const kEngineVersion = "1.6.0";
 
 PlayerSubsystemHooks& Hooks()
 {
@@ -239,7 +238,7 @@ bool InitializeEngineGraphics(bool batchMode)
     static bool isInitialized = false;
     if (isInitialized)
         return true;
-    printf_console("Initialize engine version: %s\n", kEngineVersion);
+    printf_console("Initialize engine version: %s\n", kEngineVersionString);
     SetGraphicsBatchMode(batchMode);
     if (!InitializeGfxDevice())
         return false;
