@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -237,6 +238,14 @@ MemLabelId Object::GetMemoryLabel() const
 const std::string& Object::GetClassName() const
 {
     return ClassIDToString(GetClassID());
+}
+
+// Classes that store nothing still describe themselves, so that their stored
+// trees can be compared with the current ones.
+void Object::VirtualRedirectTransfer(ProxyTransfer& transfer)
+{
+    transfer.BeginTransfer("Base", ClassIDToString(GetClassIDVirtualInternal()).c_str(), this, 0);
+    transfer.EndTransfer();
 }
 
 // ---- Events --------------------------------------------------------------

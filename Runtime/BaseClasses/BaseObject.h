@@ -71,7 +71,8 @@ public:
     virtual void VirtualRedirectTransfer(StreamedBinaryWrite<false>&) {}
     virtual void VirtualRedirectTransfer(StreamedBinaryRead<false>&) {}
     virtual void VirtualRedirectTransfer(RemapPPtrTransfer&) {}
-    virtual void VirtualRedirectTransfer(ProxyTransfer&) {}
+    // A root "Base" of the object's class name and no fields.
+    virtual void VirtualRedirectTransfer(ProxyTransfer&);
     virtual void VirtualRedirectTransfer(StreamedBinaryRead<true>&) {}
     virtual void VirtualRedirectTransfer(SafeBinaryRead&) {}
     virtual void VirtualRedirectTransfer(StreamedBinaryWrite<true>&) {}

@@ -133,14 +133,10 @@ void Object::FindAllDerivedClasses(int classID, std::vector<SInt32>& out, bool o
 Object* Object::Produce(int classID, int instanceID, MemLabelId label, ObjectCreationMode mode)
 {
     // Class IDs come from file data: refuse anything outside the registered
-    // range before it is used as an index anywhere.
+    // range before it is used as an index anywhere. The caller reports the
+    // refusal, as it does for any class that cannot be produced.
     if (ms_MaxClassID > 0 && (classID < 0 || classID >= ms_MaxClassID))
-    {
-        char message[128];
-        std::snprintf(message, sizeof(message), "Object::Produce: class ID %d is out of range (0 to %d)", classID, ms_MaxClassID - 1);
-        ErrorString(message);
         return nullptr;
-    }
     const RTTI* rtti = ClassIDToRTTI(classID);
     if (rtti == nullptr || rtti->factory == nullptr)
         return nullptr;

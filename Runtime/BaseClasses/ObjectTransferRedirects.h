@@ -29,10 +29,12 @@ private:
     bool m_Pushed;
 };
 
+// The root's type is the object's own class, also where the redirect is
+// inherited from a base class (placeholders, classes without fields).
 template<class T>
 void ObjectProxyTransferRedirect(T& obj, ProxyTransfer& transfer)
 {
-    transfer.BeginTransfer("Base", T::GetClassStringStatic(), &obj, 0);
+    transfer.BeginTransfer("Base", Object::ClassIDToString(obj.GetClassIDVirtualInternal()).c_str(), &obj, 0);
     obj.Transfer(transfer);
     transfer.EndTransfer();
 }

@@ -42,6 +42,7 @@
 #include "Runtime/Profiler/TovixProfiler.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -58,8 +59,6 @@ namespace
 {
 bool g_RuntimeInitialized = false;
 int gPluginVersion = 0;
-
-const char* const kEngineVersion = "1.6.0";
 
 PlayerSubsystemHooks& Hooks()
 {
@@ -257,7 +256,7 @@ void PrintEngineVersionOnce()
     if (s_Printed)
         return;
     s_Printed = true;
-    printf_console("Initialize engine version: %s\n", kEngineVersion);
+    printf_console("Initialize engine version: %s\n", kEngineVersionString);
 }
 
 bool InitializeEngineGraphics(bool batchMode)

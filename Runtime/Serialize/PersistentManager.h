@@ -154,6 +154,10 @@ public:
     Object* GetFromActivationQueue(int instanceID);
     bool FindInActivationQueue(int instanceID);
     void SetIntegrationAllowedForTesting(bool allowed) { m_IntegrationAllowed.store(allowed); }
+    // Makes a path's file the current one of the reference translations, as a
+    // read does around its transfer (lock held).
+    void PushActiveNameSpaceForTesting(int pathID) { m_ActiveNameSpace.push_back(pathID); }
+    void PopActiveNameSpaceForTesting() { m_ActiveNameSpace.pop_back(); }
 
 protected:
     // Appends a stream and its two reference tables; called for each new path ID.
@@ -166,6 +170,10 @@ private:
     void AddMemoryStream(const std::string& path);
     void RemoveMemoryStream(const std::string& path);
     Object* ReadAndAwakeOnMainThread(int pathID, SInt32 localID, int instanceID, Object* existing);
+    // A level's instance IDs from a preallocated range; 0 for the local IDs
+    // the range cannot hold (reported, not read).
+    void PreallocateLevelIDs(const std::string& path, int pathID, const std::vector<SInt32>& localIDs,
+                             std::vector<SInt32>& instanceIDs);
 
     struct ThreadedAwakeData
     {

@@ -15,8 +15,10 @@
 #include "Runtime/Serialize/PersistentManagerProfiler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace
 {
@@ -156,6 +158,40 @@ void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count
     ClearOnDemandLoaded();
 }
 
+void PersistentManager::PreallocateLevelIDs(const std::string& path, int pathID, const std::vector<SInt32>& localIDs,
+                                            std::vector<SInt32>& instanceIDs)
+{
+    // The file's IDs come unchecked from its data: those the range cannot
+    // hold keep instance ID 0 and are not read.
+    SInt32 largest = 0;
+    size_t refused = 0;
+    SInt32 firstRefused = 0;
+    for (SInt32 localID : localIDs)
+    {
+        if (m_Remapper.CanPreallocate(localID))
+            largest = std::max(largest, localID);
+        else if (refused++ == 0)
+            firstRefused = localID;
+    }
+    if (refused != 0)
+    {
+        const std::string message = Format("The level file '%s' holds %zu local identifiers outside the range of instance IDs "
+                                           "(the first is %d); those objects are not loaded.",
+                                           path.c_str(), refused, int(firstRefused));
+        ErrorString(message.c_str());
+    }
+    // Fails only when the counter itself is spent; then nothing is read.
+    const bool preallocated = m_Remapper.CanPreallocate(largest);
+    m_Remapper.PreallocateIDs(largest, pathID);
+    const std::int64_t base = m_Remapper.GetPreallocatedBase();
+    for (size_t i = 0; i < localIDs.size(); ++i)
+    {
+        const SInt32 localID = localIDs[i];
+        const bool inRange = preallocated && localID >= 0 && localID <= largest;
+        instanceIDs[i] = inRange ? SInt32(base + 2 * std::int64_t(localID)) : 0;
+    }
+}
+
 int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const SInt32* fileIDs, SInt32* instanceIDs,
                                                   int count, bool loadingLevel, LoadProgress* progress)
 {
@@ -194,12 +230,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
     }
 
     if (loadingLevel)
-    {
-        const SInt32 largest = localIDs.empty() ? 0 : *std::max_element(localIDs.begin(), localIDs.end());
-        m_Remapper.PreallocateIDs(std::max<SInt32>(largest, 0), pathID);
-        for (int i = 0; i < count; ++i)
-            ids[size_t(i)] = m_Remapper.GetPreallocatedBase() + 2 * localIDs[size_t(i)];
-    }
+        PreallocateLevelIDs(path, pathID, localIDs, ids);
     else
     {
         for (int i = 0; i < count; ++i)

@@ -1,16 +1,31 @@
 #include "Runtime/Serialize/Remapper.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdint>
+#include <string>
 
 int Remapper::GetOrGenerateInstanceID(const SerializedObjectIdentifier& identifier)
 {
     if (identifier.serializedFileIndex == -1)
         return 0;
     if (identifier.serializedFileIndex == m_PreallocatedPathID)
-        return m_PreallocatedBase + 2 * identifier.localIdentifierInFile;
+    {
+        // Only IDs inside the range are computed: one outside it would meet
+        // IDs handed out before the range or after it.
+        const std::int64_t id = std::int64_t(m_PreallocatedBase) + 2 * std::int64_t(identifier.localIdentifierInFile);
+        if (id >= m_PreallocatedBase && id <= m_PreallocatedEnd)
+            return int(id);
+    }
     std::map<SerializedObjectIdentifier, SInt32>::const_iterator it = m_SerializedObjectToInstanceID.find(identifier);
     if (it != m_SerializedObjectToInstanceID.end())
         return it->second;
+    if (m_HighestMappedInstanceID > kHighestInstanceID - 2)
+    {
+        ErrorString("No instance IDs are left for stored objects: the reference stays null.");
+        return 0;
+    }
     m_HighestMappedInstanceID += 2;
     m_SerializedObjectToInstanceID[identifier] = m_HighestMappedInstanceID;
     m_InstanceIDToSerializedObject[m_HighestMappedInstanceID] = identifier;
@@ -89,8 +104,21 @@ void Remapper::RaiseHighestInstanceIDTo(int floor)
         m_HighestMappedInstanceID = floor;
 }
 
+bool Remapper::CanPreallocate(SInt32 localID) const
+{
+    const std::int64_t base = std::int64_t(m_HighestMappedInstanceID) + 2;
+    return localID >= 0 && base + 2 * std::int64_t(localID) <= kHighestInstanceID;
+}
+
 void Remapper::PreallocateIDs(int largestLocalID, int pathID)
 {
+    if (!CanPreallocate(largestLocalID))
+    {
+        const std::string message =
+            "A preallocated range of instance IDs cannot hold the local identifier " + std::to_string(largestLocalID) + ".";
+        ErrorString(message.c_str());
+        return;
+    }
     m_PreallocatedBase = m_HighestMappedInstanceID + 2;
     m_PreallocatedEnd = m_PreallocatedBase + 2 * largestLocalID;
     m_HighestMappedInstanceID = m_PreallocatedEnd;

@@ -51,10 +51,18 @@ public:
     int GetHighestInstanceID() const { return m_HighestMappedInstanceID; }
 
     // The level's IDs: base = highest + 2, end = base + 2 x largest local ID.
+    // The caller passes only IDs for which CanPreallocate holds.
     void PreallocateIDs(int largestLocalID, int pathID);
+    // Whether the next preallocated range can hold a local ID: base + 2 x ID
+    // must be a positive int. A negative ID would land on an ID already
+    // handed out, a huge one would wrap around.
+    bool CanPreallocate(SInt32 localID) const;
     void ClearPreallocatedIDs();
     bool IsInPreallocatedRange(int instanceID) const;
     int GetPreallocatedBase() const { return m_PreallocatedBase; }
+
+    // The largest ID a stored object can get.
+    static constexpr int kHighestInstanceID = 0x7FFFFFFE;
 
 private:
     std::map<SerializedObjectIdentifier, SInt32> m_SerializedObjectToInstanceID;

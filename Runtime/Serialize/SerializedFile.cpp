@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -131,7 +132,7 @@ bool SerializedFile::InitializeRead(const std::string& path, const ResourceImage
     FileCacherRead* reader = new FileCacherRead(path, cacheSize, cacheBlocks);
     m_Reader = reader;
     if (!reader->IsOpen())
-        return false;
+        return Refuse("it could not be opened");
     return ReadHeader();
 }
 
@@ -154,12 +155,19 @@ bool SerializedFile::FinalizeInit(int options)
     return ReadHeader();
 }
 
+bool SerializedFile::Refuse(const std::string& why) const
+{
+    LogFileError("Failed to read file '" + m_Reader->GetPathName() + "' because " + why + ".", __LINE__);
+    return false;
+}
+
 bool SerializedFile::ReadHeader()
 {
     // 64-bit arithmetic throughout: no stored sum may wrap around.
     const std::uint64_t fileLength = m_Reader->GetFileLength();
     if (fileLength < kSerializedFileHeaderSize || std::uint64_t(m_ReadOffset) + kSerializedFileHeaderSize > fileLength)
-        return false;
+        return Refuse(Format("it is too short for its %d-byte header (%llu bytes from offset %u)", int(kSerializedFileHeaderSize),
+                             static_cast<unsigned long long>(fileLength), unsigned(m_ReadOffset)));
 
     std::uint8_t header[kSerializedFileHeaderSize];
     m_Reader->DirectRead(header, m_ReadOffset, sizeof(header));
@@ -168,8 +176,13 @@ bool SerializedFile::ReadHeader()
     const UInt32 version = ReadBigEndianUInt32(header + 8);
     UInt32 dataOffset = ReadBigEndianUInt32(header + 12);
 
-    if (metadataSize == 0xFFFFFFFFu || version == 1 || version > kSerializedFileNewestVersion)
-        return false;
+    if (metadataSize == 0xFFFFFFFFu)
+        return Refuse("its header's metadata size is invalid (0xFFFFFFFF)");
+    if (version == 1 || version > kSerializedFileNewestVersion)
+        return Refuse(Format("its format version %u is not supported", unsigned(version)));
+    const std::string fileSizeText = Format("its header's file size (%u bytes)", unsigned(fileSize));
+    if (std::uint64_t(m_ReadOffset) + fileSize > fileLength)
+        return Refuse(fileSizeText + Format(" reaches past the end of the file (%llu bytes)", static_cast<unsigned long long>(fileLength)));
 
     std::uint64_t metadataStart;
     std::uint64_t metadataLength;
@@ -177,11 +190,11 @@ bool SerializedFile::ReadHeader()
     std::uint8_t byteOrder;
     if (version >= 9)
     {
-        if (std::uint64_t(m_ReadOffset) + fileSize > fileLength || dataOffset > fileSize)
-            return false;
+        if (dataOffset > fileSize)
+            return Refuse(Format("its data offset (%u) lies past ", unsigned(dataOffset)) + fileSizeText);
         // The metadata must lie inside the file it describes.
         if (std::uint64_t(kSerializedFileHeaderSize) + metadataSize > fileSize)
-            return false;
+            return Refuse(Format("its metadata (%u bytes after the header) does not fit in ", unsigned(metadataSize)) + fileSizeText);
         byteOrder = header[16];
         metadataStart = kSerializedFileHeaderSize;
         metadataLength = metadataSize;
@@ -189,8 +202,10 @@ bool SerializedFile::ReadHeader()
     }
     else
     {
-        if (metadataSize == 0 || std::uint64_t(m_ReadOffset) + fileSize > fileLength || metadataSize > fileSize)
-            return false;
+        if (metadataSize == 0)
+            return Refuse("its header gives a metadata size of 0");
+        if (metadataSize > fileSize)
+            return Refuse(Format("its metadata (%u bytes) does not fit in ", unsigned(metadataSize)) + fileSizeText);
         const UInt32 start = fileSize - metadataSize;
         m_Reader->DirectRead(&byteOrder, std::uint64_t(m_ReadOffset) + start, 1);
         metadataStart = std::uint64_t(start) + 1;
@@ -199,7 +214,7 @@ bool SerializedFile::ReadHeader()
         dataEnd = start;
     }
     if (byteOrder > 1)
-        return false;
+        return Refuse(Format("its byte-order byte is %u (0 or 1 expected)", unsigned(byteOrder)));
 
     m_Version = int(version);
     m_SwapEndian = byteOrder == 1;
@@ -211,11 +226,14 @@ bool SerializedFile::ReadHeader()
     std::vector<std::uint8_t> metadata(static_cast<size_t>(metadataLength));
     if (metadataLength > 0)
         m_Reader->DirectRead(metadata.data(), std::uint64_t(m_ReadOffset) + metadataStart, size_t(metadataLength));
-    const bool parsed = m_SwapEndian ? ReadMetadata<true>(metadata.data(), metadata.size(), dataOffset, dataEnd)
-                                     : ReadMetadata<false>(metadata.data(), metadata.size(), dataOffset, dataEnd);
+    // Refusals that log no message of their own say why after the corrupted message.
+    std::string why;
+    const bool parsed = m_SwapEndian ? ReadMetadata<true>(metadata.data(), metadata.size(), dataOffset, dataEnd, why)
+                                     : ReadMetadata<false>(metadata.data(), metadata.size(), dataOffset, dataEnd, why);
     if (!parsed)
     {
-        LogFileError("Failed to read file '" + m_Reader->GetPathName() + "' because it is corrupted.", __LINE__);
+        LogFileError("Failed to read file '" + m_Reader->GetPathName() + "' because it is corrupted." + (why.empty() ? "" : " " + why),
+                     __LINE__);
         m_Types.clear();
         m_Objects.clear();
         m_Externals.clear();
@@ -225,9 +243,14 @@ bool SerializedFile::ReadHeader()
 }
 
 template<bool kSwap>
-bool SerializedFile::ReadMetadata(const std::uint8_t* data, size_t size, UInt32 dataOffset, UInt32 dataEnd)
+bool SerializedFile::ReadMetadata(const std::uint8_t* data, size_t size, UInt32 dataOffset, UInt32 dataEnd, std::string& why)
 {
     MetadataCursor<kSwap> cursor(data, data + size);
+    // Every fixed-width field that would pass the end of the block.
+    const auto truncated = [&why](const char* field) {
+        why = std::string("Its metadata ends inside ") + field + ".";
+        return false;
+    };
 
     m_EngineVersion.clear();
     if (m_Version >= 7)
@@ -237,7 +260,7 @@ bool SerializedFile::ReadMetadata(const std::uint8_t* data, size_t size, UInt32 
     {
         SInt32 target = 0;
         if (!cursor.Read(target))
-            return false;
+            return truncated("the build target");
         m_BuildTarget = target;
         if (!IsBuildTargetCompatible(target))
         {
@@ -254,12 +277,12 @@ bool SerializedFile::ReadMetadata(const std::uint8_t* data, size_t size, UInt32 
 
     SInt32 typeCount = 0;
     if (!cursor.Read(typeCount))
-        return false;
+        return truncated("the type-tree count");
     for (SInt32 i = 0; i < typeCount; ++i)
     {
         SInt32 typeID = 0;
         if (!cursor.Read(typeID))
-            return false;
+            return truncated("the type-tree list");
         typeID = RemapClassIDToNewClassID(typeID);
         std::unique_ptr<TypeTree> tree(new TypeTree());
         if (!ReadTypeTree(*tree, cursor.Cursor(), cursor.End(), m_Version, kSwap))
@@ -269,15 +292,18 @@ bool SerializedFile::ReadMetadata(const std::uint8_t* data, size_t size, UInt32 
 
     SInt32 bigIDEnabled = 0;
     if (m_Version >= 7 && !cursor.Read(bigIDEnabled))
-        return false;
+        return truncated("the big-identifier flag");
 
     UInt32 objectCount = 0;
     if (!cursor.Read(objectCount))
-        return false;
+        return truncated("the object count");
     // A count the block cannot hold is refused before anything is reserved.
     const size_t entrySize = (bigIDEnabled != 0 ? 8 : 4) + 4 + 4 + 4 + 2 + 2;
     if (objectCount > cursor.BytesLeft() / entrySize)
+    {
+        why = Format("Its object count (%u) is more than its metadata can hold.", unsigned(objectCount));
         return false;
+    }
     m_Objects.reserve(objectCount);
     for (UInt32 i = 0; i < objectCount; ++i)
     {
@@ -286,20 +312,24 @@ bool SerializedFile::ReadMetadata(const std::uint8_t* data, size_t size, UInt32 
         {
             std::int64_t bigID = 0;
             if (!cursor.Read(bigID))
-                return false;
+                return truncated("the object table");
             localID = SInt32(UInt32(std::uint64_t(bigID)));
         }
         else if (!cursor.Read(localID))
-            return false;
+            return truncated("the object table");
         UInt32 byteStart = 0;
         ObjectInfo info;
         if (!cursor.Read(byteStart) || !cursor.Read(info.byteSize) || !cursor.Read(info.typeID) ||
             !cursor.Read(info.classID) || !cursor.Read(info.isDestroyed))
-            return false;
+            return truncated("the object table");
         const std::int64_t absoluteStart = std::int64_t(byteStart) + dataOffset;
         if (absoluteStart > INT32_MAX || info.byteSize > UInt32(INT32_MAX) ||
             absoluteStart + std::int64_t(info.byteSize) > std::int64_t(dataEnd))
+        {
+            why = Format("The data of the object with local identifier %d (%u bytes at %u) lies outside the file's data.",
+                         int(localID), unsigned(info.byteSize), unsigned(byteStart));
             return false;
+        }
         info.byteStart = UInt32(absoluteStart);
         info.typeID = RemapClassIDToNewClassID(info.typeID);
         info.classID = SInt16(RemapClassIDToNewClassID(info.classID));
@@ -319,10 +349,13 @@ bool SerializedFile::ReadMetadata(const std::uint8_t* data, size_t size, UInt32 
 
     SInt32 externalCount = 0;
     if (!cursor.Read(externalCount))
-        return false;
+        return truncated("the external reference count");
     // Every entry takes at least one byte of the block.
     if (externalCount < 0 || size_t(externalCount) > cursor.BytesLeft())
+    {
+        why = Format("Its external reference count (%d) is more than its metadata can hold.", int(externalCount));
         return false;
+    }
     m_Externals.resize(size_t(externalCount));
     for (FileIdentifier& external : m_Externals)
     {
@@ -335,9 +368,9 @@ bool SerializedFile::ReadMetadata(const std::uint8_t* data, size_t size, UInt32 
         {
             for (std::uint32_t& word : external.guid.data)
                 if (!cursor.Read(word))
-                    return false;
+                    return truncated("the external references");
             if (!cursor.Read(external.type))
-                return false;
+                return truncated("the external references");
         }
         cursor.ReadString(external.pathName);
     }

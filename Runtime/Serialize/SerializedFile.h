@@ -31,8 +31,9 @@
 class CacheReaderBase;
 class Object;
 
-// The engine's own version string: files stored without type trees are read
-// only by an engine whose version string equals the stored one.
+// The engine's own version string, the one start-up prints and the tooling
+// stamps: files stored without type trees are read only by an engine whose
+// version string equals the stored one.
 extern const char* const kEngineVersionString;
 // Files whose version string begins with this get option bit 0x80 (meshes of
 // that version are read with the streamed reader whatever their tree says).
@@ -136,8 +137,12 @@ public:
 
 private:
     bool ReadHeader();
+    // Logs why the file is refused, naming it; always false.
+    bool Refuse(const std::string& why) const;
+    // False when the file is refused; `why` then holds the reason when no
+    // message of its own was logged.
     template<bool kSwap>
-    bool ReadMetadata(const std::uint8_t* data, size_t size, UInt32 dataOffset, UInt32 dataEnd);
+    bool ReadMetadata(const std::uint8_t* data, size_t size, UInt32 dataOffset, UInt32 dataEnd, std::string& why);
     ObjectMap::const_iterator Find(SInt32 id) const;
     void ReleaseReader();
 

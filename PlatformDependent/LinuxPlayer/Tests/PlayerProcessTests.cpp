@@ -129,6 +129,21 @@ TEST_F(PlayerProcess, StartsLoadsLevelOneAndQuitsWithStatusZero)
     EXPECT_TRUE(Contains(log, "test: loaded level 1\n")) << log;
 }
 
+TEST_F(PlayerProcess, DataWithoutTypeTreesStampedWithTheStartUpVersionIsRead)
+{
+    // Without type trees a file is read only under the engine's own version
+    // string: the one start-up prints must be the one the tooling stamps.
+    SerializedFileSettings settings;
+    settings.storeTypeTrees = false;
+    ASSERT_TRUE(WriteGameDataFolder(m_Folder / "Data", SampleLevels(), settings));
+    const ChildResult result = Run("load-level");
+    const std::string log = Log();
+    EXPECT_EQ(0, result.exitStatus) << log;
+    EXPECT_TRUE(Contains(log, ("Initialize engine version: " + settings.engineVersion + "\n").c_str())) << log;
+    EXPECT_FALSE(Contains(log, "Invalid serialized file version")) << log;
+    EXPECT_TRUE(Contains(log, "test: loaded level 1\n")) << log;
+}
+
 TEST_F(PlayerProcess, WithoutMainDataStartUpFailsWithStatusOne)
 {
     ASSERT_TRUE(CreateDirectory(m_Folder / "Data"));

@@ -120,11 +120,12 @@ TEST_F(ClassRegistry, ProduceRefusesAbstractUnregisteredAndOutOfRange)
     EXPECT_EQ(nullptr, Object::Produce(7, 0, kMemBaseObject, kCreateObjectDefault));
     EXPECT_EQ(counterBefore, Object::GetLowestInstanceIDForTesting()) << "no ID is assigned for a refused class";
 
+    // Refused quietly: the caller reports what it could not make.
     for (int classID : {236, -1, 30000, INT32_MIN})
     {
         LogCapture log;
         EXPECT_EQ(nullptr, Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault));
-        EXPECT_NE(std::string::npos, log.Stop().find("out of range")) << classID;
+        EXPECT_EQ("", log.Stop()) << classID;
     }
 }
 

@@ -1,9 +1,11 @@
 // Stored forms of the object core: a named object's "m_Name" and references.
 
+#include "Runtime/BaseClasses/ClassIDTable.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
@@ -82,13 +84,38 @@ TEST(ObjectTransfer, NamedObjectTypeTree)
     ProxyTransfer proxy(tree, 0, obj, int(sizeof(NamedObject)));
     obj->VirtualRedirectTransfer(proxy);
     EXPECT_STREQ("Base", tree.m_Name.c_str());
-    EXPECT_STREQ("NamedObject", tree.m_Type.c_str());
+    EXPECT_STREQ("Material", tree.m_Type.c_str()) << "the object's own class, not the class of its fields";
     ASSERT_EQ(1u, tree.m_Children.size());
     const TypeTree& name = tree.m_Children.front();
     EXPECT_STREQ("m_Name", name.m_Name.c_str());
     EXPECT_STREQ("string", name.m_Type.c_str());
     EXPECT_EQ(1u, name.m_MetaFlag & 1u) << "m_Name carries meta flag 1";
     DestroySingleObject(obj);
+}
+
+// Every class, placeholders and classes without fields of their own among
+// them, describes itself as a root "Base" of its own class name.
+TEST(ObjectTransfer, EveryClassTreeHasARootOfItsOwnClassName)
+{
+    StartObjectModelForTests();
+    int checked = 0;
+    for (const ClassIDTableRow& row : kClassIDTable)
+    {
+        if (row.isAbstract)
+            continue;
+        SCOPED_TRACE(row.name);
+        Object* obj = Object::Produce(row.classID, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(nullptr, obj);
+        TypeTree tree;
+        GenerateTypeTree(*obj, tree, kBuildCurrentTypeTree);
+        EXPECT_EQ("Base", tree.m_Name);
+        EXPECT_EQ(row.name, tree.m_Type);
+        if (tree.m_Children.empty())
+            EXPECT_EQ(0, tree.m_ByteSize);
+        DestroySingleObject(obj);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST(ObjectTransfer, ReferencesStoreFileIDThenPathID)

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Tests/Support/HangGuard.h"
 
 #include <atomic>
 #include <chrono>
@@ -115,28 +116,26 @@ protected:
         return *operation;
     }
 
-    // Runs frames until the condition holds; false after about two seconds.
+    // Runs frames until the condition holds; false only when the loading thread hangs.
     template <typename Condition>
     bool FramesUntil(Condition condition)
     {
-        for (int i = 0; i < 2000; ++i)
+        for (HangGuard guard; !condition();)
         {
-            if (condition())
-                return true;
+            if (guard.Expired())
+                return false;
             m_Manager.UpdatePreloading();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return condition();
+        return true;
     }
 
-    // The loading thread is blocked waiting for this operation's integration.
+    // The loading thread is blocked waiting for this operation's integration:
+    // Perform has returned and the thread has let go of the preloading lock,
+    // which it does only once the operation is handed over.
     bool WaitsForIntegration(TestOperation& operation)
     {
-        if (!FramesUntil([&] { return operation.GetProgress() == 0.9f; }))
-            return false;
-        // Perform returned; give the thread the moment it needs to hand over.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return true;
+        return FramesUntil([&] { return operation.GetProgress() == 0.9f && !m_Manager.IsLoading(); });
     }
 
     Object* MakeOwner()

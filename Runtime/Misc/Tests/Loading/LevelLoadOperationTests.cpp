@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 #include "Tools/DataFolderWriter/DataFolderBuilder.h"
 #include "Tools/DataFolderWriter/FixtureClasses.h"
+#include "Tests/Support/HangGuard.h"
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <algorithm>
@@ -31,18 +32,18 @@ protected:
         FixtureDataFolderTest::TearDown();
     }
 
-    // Frames until the condition holds; false after about two seconds.
+    // Frames until the condition holds; false only when the loading thread hangs.
     template <typename Condition>
     bool FramesUntil(Condition condition)
     {
-        for (int i = 0; i < 2000; ++i)
+        for (HangGuard guard; !condition();)
         {
-            if (condition())
-                return true;
+            if (guard.Expired())
+                return false;
             GetPreloadManager().UpdatePreloading();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return condition();
+        return true;
     }
 
     static std::set<int> LoadedFixtureValues()
@@ -66,7 +67,8 @@ TEST_F(LevelLoadOperation, HeldActivationKeepsProgressAtNineTenthsUntilAllowed)
     EXPECT_TRUE(operation->HasIntegrateMainThread());
     operation->SetAllowSceneActivation(false);
 
-    ASSERT_TRUE(FramesUntil([&] { return operation->GetProgress() == 0.9f; }));
+    // Held: the loading thread has finished its part and let go of the preloading lock.
+    ASSERT_TRUE(FramesUntil([&] { return operation->GetProgress() == 0.9f && !GetPreloadManager().IsLoading(); }));
     for (int frame = 0; frame < 10; ++frame)
     {
         GetPreloadManager().UpdatePreloading();
@@ -179,7 +181,8 @@ TEST_F(IntegrationBudget, AFrameNeverGoesPastItsBudgetByMoreThanTheSlowestObject
 
         const size_t awokenBefore = FixtureAwakeOrder().size();
         int busyFrames = 0;
-        for (int frame = 0; frame < 10000 && FixtureAwakeOrder().size() - awokenBefore < size_t(kAssets); ++frame)
+        HangGuard guard;
+        for (int frame = 0; !guard.Expired() && FixtureAwakeOrder().size() - awokenBefore < size_t(kAssets); ++frame)
         {
             const size_t before = FixtureAwakeOrder().size();
             const double start = gBudgetClock.load();

@@ -22,6 +22,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/DataFolderWriter/ObjectListWriter.h"
+#include "Tests/Support/HangGuard.h"
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
@@ -129,10 +130,10 @@ protected:
         ResetLoadLevel(-1);
     }
 
-    // Frames until no load is queued or running; false after about two seconds.
+    // Frames until no load is queued or running; false only when the loading thread hangs.
     bool FramesUntilLoaded()
     {
-        for (int frame = 0; frame < 2000 && IsLoadingLevel(); ++frame)
+        for (HangGuard guard; IsLoadingLevel() && !guard.Expired();)
         {
             m_Clock.Advance(0.001);
             PlayerLoop(true, false, nullptr);

@@ -104,6 +104,35 @@ TEST_F(PersistentManagerTest, PreallocatedRangeIsArithmetic)
     EXPECT_TRUE(removed.empty());
 }
 
+TEST_F(PersistentManagerTest, PreallocationStaysInsideTheIDsAnIntCanHold)
+{
+    Remapper remapper;
+    remapper.RaiseHighestInstanceIDTo(98);
+    EXPECT_FALSE(remapper.CanPreallocate(-1));
+    EXPECT_TRUE(remapper.CanPreallocate((Remapper::kHighestInstanceID - 100) / 2));
+    EXPECT_FALSE(remapper.CanPreallocate((Remapper::kHighestInstanceID - 100) / 2 + 1));
+    remapper.PreallocateIDs(10, 7);
+    // Pairs of the level's path outside its range are mapped like any other,
+    // never computed onto IDs handed out before or after the range.
+    const int below = remapper.GetOrGenerateInstanceID(SerializedObjectIdentifier(7, -1));
+    const int above = remapper.GetOrGenerateInstanceID(SerializedObjectIdentifier(7, 11));
+    EXPECT_EQ(122, below);
+    EXPECT_EQ(124, above);
+    EXPECT_EQ(126, remapper.GetOrGenerateInstanceID(SerializedObjectIdentifier(8, 1)));
+    SerializedObjectIdentifier identifier;
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(below, identifier));
+    EXPECT_EQ(SerializedObjectIdentifier(7, -1), identifier);
+    remapper.ClearPreallocatedIDs();
+
+    // A spent counter hands out no more IDs instead of wrapping around.
+    remapper.RaiseHighestInstanceIDTo(Remapper::kHighestInstanceID);
+    EXPECT_FALSE(remapper.CanPreallocate(0));
+    LogMessageCapture log;
+    EXPECT_EQ(0, remapper.GetOrGenerateInstanceID(SerializedObjectIdentifier(8, 2)));
+    EXPECT_TRUE(log.Contains("No instance IDs are left"));
+    EXPECT_EQ(Remapper::kHighestInstanceID, remapper.GetHighestInstanceID());
+}
+
 TEST_F(PersistentManagerTest, FileAReferencingFileBLoadsBOnDemand)
 {
     WriteLinkedFiles();
@@ -151,6 +180,55 @@ TEST_F(PersistentManagerTest, ReferencesOutsideTheTablesAreNull)
         ASSERT_NE(nullptr, asset);
         EXPECT_EQ(0, asset->m_Ref.GetInstanceID());
     }
+}
+
+TEST_F(PersistentManagerTest, WritingAReferenceIntoAFileNotYetReferencedAppendsAnExternal)
+{
+    WriteLinkedFiles();
+    const std::string a = PathOf("a.assets");
+    const std::string c = PathOf("c.assets");
+    const int inA = m_Manager->GetInstanceIDFromPathAndFileID(a, 2);
+    const int inB = m_Manager->GetInstanceIDFromPathAndFileID(PathOf("b.assets"), 3);
+    const int inC = m_Manager->GetInstanceIDFromPathAndFileID(c, 7);
+    const int alsoInC = m_Manager->GetInstanceIDFromPathAndFileID(c, 9);
+    m_Manager->Lock();
+    const int pathA = m_Manager->InsertPathNameInternal(a, false);
+    SerializedFile* file = m_Manager->GetSerializedFileInternal(pathA);
+    ASSERT_NE(nullptr, file);
+    ASSERT_EQ(1u, file->GetExternalRefs().size());
+    m_Manager->PushActiveNameSpaceForTesting(pathA);
+    const struct
+    {
+        const char* name;
+        int instanceID;
+        SInt32 fileIndex;
+        SInt32 localID;
+    } cases[] = {
+        {"null", 0, 0, 0},
+        {"unmapped", 99998, 0, 0},
+        {"the file itself", inA, 0, 2},
+        {"its stored external", inB, 1, 3},
+        {"a new file", inC, 2, 7},
+        {"the new file again", alsoInC, 2, 9},
+    };
+    for (const auto& entry : cases)
+    {
+        LocalSerializedObjectIdentifier local;
+        m_Manager->InstanceIDToLocalSerializedObjectIdentifierInternal(entry.instanceID, local);
+        EXPECT_EQ(entry.fileIndex, local.localSerializedFileIndex) << entry.name;
+        EXPECT_EQ(entry.localID, local.localIdentifierInFile) << entry.name;
+    }
+    ASSERT_EQ(2u, file->GetExternalRefs().size()) << "one external for the new file";
+    EXPECT_EQ(c, file->GetExternalRefs()[1].pathName);
+    // The new index reads back as the same object.
+    LocalSerializedObjectIdentifier stored;
+    stored.localSerializedFileIndex = 2;
+    stored.localIdentifierInFile = 9;
+    int instanceID = 0;
+    m_Manager->LocalSerializedObjectIdentifierToInstanceIDInternal(stored, instanceID);
+    EXPECT_EQ(alsoInC, instanceID);
+    m_Manager->PopActiveNameSpaceForTesting();
+    m_Manager->Unlock();
 }
 
 TEST_F(PersistentManagerTest, UnloadedStreamReopensUnderTheSameIDs)

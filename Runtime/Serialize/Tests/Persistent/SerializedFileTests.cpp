@@ -6,9 +6,11 @@
 #include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -46,6 +48,7 @@ protected:
     std::unique_ptr<SerializedFile> Open(const Bytes& bytes, int options = 0)
     {
         const std::string path = PathOf("file" + std::to_string(m_Count++));
+        m_LastPath = path;
         EXPECT_TRUE(WriteFixtureFile(path, bytes));
         std::unique_ptr<SerializedFile> file(new SerializedFile());
         if (!file->InitializeRead(path, ResourceImageGroup(), kFileCacheBlockSize, 2, options))
@@ -81,6 +84,7 @@ protected:
     }
 
     int m_Count = 0;
+    std::string m_LastPath; // of the latest Open
     std::vector<Object*> m_Made;
 };
 } // namespace
@@ -130,7 +134,7 @@ TEST_F(SerializedFileTest, EveryWrittenVersionReadsBack)
     }
 }
 
-TEST_F(SerializedFileTest, HeaderRefusalsAreSilent)
+TEST_F(SerializedFileTest, HeaderRefusalsNameTheFileAndTheReason)
 {
     const Bytes good = MakeTwoAssetWriter().Build();
     SerializedFileWriter::Settings old;
@@ -140,51 +144,67 @@ TEST_F(SerializedFileTest, HeaderRefusalsAreSilent)
     {
         const char* name;
         Bytes bytes;
+        const char* reason;
     };
     std::vector<Case> cases;
-    cases.push_back({"19 bytes", Bytes(good.begin(), good.begin() + 19)});
+    cases.push_back({"19 bytes", Bytes(good.begin(), good.begin() + 19), "too short for its 20-byte header"});
     Bytes b = good;
     PutBigEndian(b, 8, 1);
-    cases.push_back({"version 1", b});
+    cases.push_back({"version 1", b, "format version 1 is not supported"});
     b = good;
     PutBigEndian(b, 8, 10);
-    cases.push_back({"version 10", b});
+    cases.push_back({"version 10", b, "format version 10 is not supported"});
     b = good;
     PutBigEndian(b, 8, 0xFFFFFFFFu);
-    cases.push_back({"version -1", b});
+    cases.push_back({"version -1", b, "format version 4294967295 is not supported"});
     b = good;
     PutBigEndian(b, 0, 0xFFFFFFFFu);
-    cases.push_back({"metadata size -1", b});
+    cases.push_back({"metadata size -1", b, "metadata size is invalid"});
     b = good;
     b[16] = 2;
-    cases.push_back({"byte order 2", b});
+    cases.push_back({"byte order 2", b, "byte-order byte is 2"});
     b = good;
     PutBigEndian(b, 12, UInt32(good.size()) + 1);
-    cases.push_back({"data offset past the file size", b});
+    cases.push_back({"data offset past the file size", b, "data offset"});
     b = good;
     PutBigEndian(b, 4, UInt32(good.size()) + 1);
-    cases.push_back({"file size past the file", b});
+    cases.push_back({"file size past the file", b, "reaches past the end of the file"});
     b = good;
     PutBigEndian(b, 4, 0xFFFFFFF0u);
-    cases.push_back({"file size that wraps around", b});
+    cases.push_back({"file size that wraps around", b, "reaches past the end of the file"});
     b = good;
     PutBigEndian(b, 0, UInt32(good.size()));
-    cases.push_back({"metadata past the file size", b});
+    cases.push_back({"metadata past the file size", b, "metadata ("});
     b = good8;
     PutBigEndian(b, 0, 0);
-    cases.push_back({"version 8 metadata size 0", b});
+    cases.push_back({"version 8 metadata size 0", b, "metadata size of 0"});
     b = good8;
     PutBigEndian(b, 0, UInt32(good8.size()) + 1);
-    cases.push_back({"version 8 metadata larger than the file", b});
+    cases.push_back({"version 8 metadata larger than the file", b, "does not fit in its header's file size"});
     b = good8;
     b[good8.size() - GetBigEndian(good8, 0)] = 7;
-    cases.push_back({"version 8 byte order 7", b});
+    cases.push_back({"version 8 byte order 7", b, "byte-order byte is 7"});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         LogMessageCapture log;
         EXPECT_EQ(nullptr, Open(c.bytes));
-        EXPECT_EQ(0u, log.Count());
+        ASSERT_EQ(1u, log.Count());
+        EXPECT_TRUE(log.Contains("Failed to read file '" + m_LastPath + "' because ", kLogTypeError)) << log.Last();
+        EXPECT_TRUE(log.Contains(c.reason)) << log.Last();
+    }
+
+    // A file that cannot be opened at all.
+    ASSERT_TRUE(WriteFixtureFile(PathOf("unreadable"), good));
+    ASSERT_EQ(0, chmod(PathOf("unreadable").c_str(), 0));
+    if (std::FILE* probe = std::fopen(PathOf("unreadable").c_str(), "rb")) // root reads it anyway
+        std::fclose(probe);
+    else
+    {
+        LogMessageCapture log;
+        SerializedFile file;
+        EXPECT_FALSE(file.InitializeRead(PathOf("unreadable"), ResourceImageGroup(), kFileCacheBlockSize, 2, 0));
+        EXPECT_TRUE(log.Contains("Failed to read file '" + PathOf("unreadable") + "' because it could not be opened."));
     }
 }
 
@@ -202,7 +222,8 @@ TEST_F(SerializedFileTest, MetadataRefusalsLogTheirMessageAndTheCorruptedOne)
     {
         const char* name;
         std::function<Bytes()> make;
-        const char* message;
+        const char* message;       // logged before the corrupted message
+        const char* reason = nullptr; // or said after it, in the same message
     };
     const Case cases[] = {
         {"build target",
@@ -212,14 +233,13 @@ TEST_F(SerializedFileTest, MetadataRefusalsLogTheirMessageAndTheCorruptedOne)
              return MakeTwoAssetWriter(s).Build();
          },
          "File's Build target is: 99\n"},
-        {"object one byte past the data end",
+        {"object past the data end",
          [] {
              SerializedFileWriter w = MakeTwoAssetWriter();
-             Bytes probe = w.Build();
              w.OverrideStoredSize(2, 0x7FFFFFF0u);
              return w.Build();
          },
-         nullptr},
+         nullptr, "The data of the object with local identifier 2 (2147483632 bytes at "},
         {"object start and size wrapping 32 bits",
          [] {
              SerializedFileWriter w = MakeTwoAssetWriter();
@@ -227,7 +247,7 @@ TEST_F(SerializedFileTest, MetadataRefusalsLogTheirMessageAndTheCorruptedOne)
              w.OverrideStoredSize(2, 0x20u);
              return w.Build();
          },
-         nullptr},
+         nullptr, "lies outside the file's data."},
         {"another engine's version without type trees",
          [] {
              SerializedFileWriter::Settings s;
@@ -265,14 +285,17 @@ TEST_F(SerializedFileTest, MetadataRefusalsLogTheirMessageAndTheCorruptedOne)
         const Bytes bytes = c.make();
         LogMessageCapture log;
         EXPECT_EQ(nullptr, Open(bytes));
-        EXPECT_TRUE(log.Contains(kCorrupted));
+        EXPECT_TRUE(log.Contains("Failed to read file '" + m_LastPath + "' " + kCorrupted));
         if (c.message != nullptr)
         {
             EXPECT_TRUE(log.Contains(c.message));
             EXPECT_EQ(2u, log.Count());
         }
         else
+        {
+            EXPECT_TRUE(log.Contains(c.reason)) << log.Last();
             EXPECT_EQ(1u, log.Count());
+        }
     }
 }
 
@@ -444,14 +467,25 @@ TEST_F(SerializedFileTest, MissingEntriesAndUnknownClasses)
     SerializedFileWriter writer(settings);
     writer.AddRawObject(1, 1012, 1012, Bytes(4, 0));
     writer.AddRawObject(2, kFixtureSmallClassID, kFixtureSmallClassID, Bytes(4, 0), true);
+    writer.AddRawObject(4, 30000, 30000, Bytes(4, 0));
     std::unique_ptr<SerializedFile> file = Open(writer.Build());
     ASSERT_NE(nullptr, file);
     LogMessageCapture log;
     EXPECT_EQ(nullptr, ReadAny(*file, 2));
     EXPECT_EQ(nullptr, ReadAny(*file, 3));
     EXPECT_EQ(0u, log.Count());
-    EXPECT_EQ(nullptr, ReadAny(*file, 1));
-    EXPECT_TRUE(log.Contains("Could not produce class with ID 1011"));
+    // Reported once each, whether the class is unregistered or outside the class-ID range.
+    const struct
+    {
+        SInt32 localID;
+        const char* message;
+    } unknown[] = {{1, "Could not produce class with ID 1011"}, {4, "Could not produce class with ID 30000"}};
+    for (const auto& c : unknown)
+    {
+        log.Clear();
+        EXPECT_EQ(nullptr, ReadAny(*file, c.localID));
+        EXPECT_EQ((std::vector<std::string>{c.message}), log.Messages());
+    }
 }
 
 TEST_F(SerializedFileTest, BuiltinResourceObjectsAreHidden)

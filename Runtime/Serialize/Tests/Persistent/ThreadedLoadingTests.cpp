@@ -1,9 +1,11 @@
 // Loading on a second thread with integration on the main thread, and the
 // class order of the awake queue.
 
+#include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <atomic>
 #include <chrono>
@@ -56,33 +58,67 @@ protected:
 };
 } // namespace
 
-TEST_F(ThreadedLoadingTest, TenThousandObjectsIntegrateWithinATwoMillisecondBudget)
+namespace
+{
+// Seconds on a clock that moves only while assets are awoken, 1 ms each.
+std::atomic<double> gAwakeClock{0.0};
+const double kAwakeCost = 0.001;
+
+double ReadAwakeClock() { return gAwakeClock.load(); }
+void ChargeAwake(FixtureAsset&) { gAwakeClock.store(gAwakeClock.load() + kAwakeCost); }
+
+// The injected clock and the awake cost for one scope.
+struct AwakeClockScope
+{
+    AwakeClockScope()
+    {
+        gAwakeClock.store(500.0);
+        SetTimeSinceStartupSource(&ReadAwakeClock);
+        SetFixtureAwakeHook(&ChargeAwake);
+    }
+    ~AwakeClockScope()
+    {
+        SetFixtureAwakeHook(nullptr);
+        SetTimeSinceStartupSource(nullptr);
+    }
+};
+} // namespace
+
+TEST_F(ThreadedLoadingTest, TenThousandObjectsIntegrateAFewPerFrameWithinTheBudget)
 {
     const int kCount = 10000;
     const std::string path = WriteAssets(kCount);
+    AwakeClockScope clock;
     std::atomic<bool> done{false};
     std::thread loader([&] {
         m_Manager->LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, false, nullptr);
         m_Manager->AllowIntegrationWithTimeoutAndWait();
         done.store(true);
     });
-    const double kBudget = 0.002;
-    int frames = 0;
-    double longest = 0;
+    // Two and a half awakes: the third one spends the budget, no fourth begins.
+    const double kBudget = 2.5 * kAwakeCost;
+    int busyFrames = 0;
+    int fullFrames = 0;
     while (!done.load())
     {
-        const auto start = std::chrono::steady_clock::now();
+        const size_t before = FixtureAwakeOrder().size();
         m_Manager->IntegrateThreadedObjects(kBudget);
-        longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        ++frames;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const size_t awoken = FixtureAwakeOrder().size() - before;
+        if (awoken == 0)
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            continue;
+        }
+        ++busyFrames;
+        // A frame ends sooner when the loading thread holds the queue.
+        EXPECT_LE(awoken, 3u) << "frame " << busyFrames;
+        fullFrames += awoken == 3 ? 1 : 0;
     }
     loader.join();
     EXPECT_EQ(size_t(kCount), FixtureAwakeOrder().size());
     EXPECT_EQ(size_t(kCount), std::set<int>(FixtureAwakeOrder().begin(), FixtureAwakeOrder().end()).size());
-    EXPECT_GT(frames, 1);
-    // One object past the budget at most; generous for sanitizer builds.
-    EXPECT_LT(longest, kBudget + 0.05);
+    EXPECT_GE(busyFrames, kCount / 3);
+    EXPECT_GT(fullFrames, 0);
     FixtureAsset* last = static_cast<FixtureAsset*>(Object::IDToPointer(FixtureAwakeOrder().back()));
     ASSERT_NE(nullptr, last);
     EXPECT_EQ(int(kDidLoadThreadedAndIntegrated), last->m_LastAwakeMode);
@@ -140,6 +176,58 @@ TEST_F(ThreadedLoadingTest, LevelObjectsTakeTheirIDsFromThePreallocatedRange)
     EXPECT_FALSE(asset->IsPersistent());
     EXPECT_FALSE(m_Manager->IsObjectAvailableDontCheckActualFile(12)) << "the range is cleared afterwards";
     EXPECT_EQ(14, m_Manager->GetInstanceIDFromPathAndFileID(path, 4));
+}
+
+TEST_F(ThreadedLoadingTest, LevelLocalIDsTheRangeCannotHoldAreRefused)
+{
+    // The asset holds the last ID handed out, where a level's local ID -1 would land.
+    const std::string assets = WriteAssets(1);
+    const int assetID = m_Manager->GetInstanceIDFromPathAndFileID(assets, 1);
+    Object* asset = m_Manager->ReadObject(assetID);
+    ASSERT_NE(nullptr, asset);
+    const size_t awokenBefore = FixtureAwakeOrder().size();
+
+    SerializedFileWriter writer;
+    FixtureAsset* source = MakeFixtureAsset(0);
+    const SInt32 fileIDs[] = {-1, 1, 2, SInt32(1) << 30};
+    for (SInt32 localID : fileIDs)
+    {
+        source->m_Value = 100 + localID % 100;
+        writer.AddObject(*source, localID);
+    }
+    DestroySingleObject(source);
+    const std::string level = PathOf("level0");
+    ASSERT_TRUE(writer.WriteToFile(level));
+
+    SInt32 ids[] = {0, 0, 0, 0};
+    LogMessageCapture log;
+    std::thread loader([&] { EXPECT_EQ(0, m_Manager->LoadFileCompletelyThreaded(level, fileIDs, ids, 4, true, nullptr)); });
+    loader.join();
+    m_Manager->IntegrateAllThreadedObjects();
+
+    EXPECT_EQ(1u, log.Count());
+    EXPECT_TRUE(log.Contains("The level file '" + level + "' holds 2 local identifiers outside the range of instance IDs"));
+    EXPECT_EQ(0, ids[0]);
+    EXPECT_EQ(0, ids[3]);
+    EXPECT_EQ(asset, Object::IDToPointer(assetID));
+    std::vector<Object*> levelObjects;
+    for (int i : {1, 2})
+    {
+        FixtureAsset* loaded = static_cast<FixtureAsset*>(Object::IDToPointer(ids[i]));
+        ASSERT_NE(nullptr, loaded) << fileIDs[i];
+        EXPECT_EQ(100 + fileIDs[i], loaded->m_Value);
+        EXPECT_GT(ids[i], assetID);
+        levelObjects.push_back(loaded);
+    }
+    EXPECT_EQ(awokenBefore + 2, FixtureAwakeOrder().size()) << "only the level objects in range were read";
+
+    // Destroying the level leaves the asset registered, and the counter goes on.
+    for (Object* obj : levelObjects)
+        DestroySingleObject(obj);
+    EXPECT_EQ(asset, Object::IDToPointer(assetID));
+    const int next = m_Manager->GetInstanceIDFromPathAndFileID(assets, 7);
+    EXPECT_GT(next, ids[2]);
+    EXPECT_EQ(0, next % 2);
 }
 
 TEST_F(ThreadedLoadingTest, MissingFilesSkippedIDsAndProgress)
