@@ -66,3 +66,17 @@ void FillIndexBufferForQuads(uint16_t* destination, int destinationBytes, const 
         out[5] = quad[3];
     }
 }
+
+const char* const kShaderChannelName[kShaderChannelCount] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT"};
+
+ShaderChannel GetShaderChannelFromName(const std::string& name)
+{
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    for (int i = 0; i < kShaderChannelCount; ++i)
+        if (upper == kShaderChannelName[i])
+            return ShaderChannel(i);
+    return kShaderChannelNone;
+}
