@@ -69,14 +69,20 @@ void FillIndexBufferForQuads(uint16_t* destination, int destinationBytes, const 
 
 const char* const kShaderChannelName[kShaderChannelCount] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT"};
 
-ShaderChannel GetShaderChannelFromName(const std::string& name)
+ShaderChannel GetShaderChannelFromName(std::string_view name)
 {
-    std::string upper(name);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
     for (int i = 0; i < kShaderChannelCount; ++i)
-        if (upper == kShaderChannelName[i])
+    {
+        const char* channel = kShaderChannelName[i];
+        size_t at = 0;
+        for (; at < name.size() && channel[at] != 0; ++at)
+        {
+            const char c = name[at];
+            if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != channel[at])
+                break;
+        }
+        if (at == name.size() && channel[at] == 0)
             return ShaderChannel(i);
+    }
     return kShaderChannelNone;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 enum ShaderChannel
 {
@@ -39,7 +40,7 @@ enum VertexComponent
 extern const char* const kShaderChannelName[kShaderChannelCount];
 
 // Case-insensitive (ASCII) match against kShaderChannelName; kShaderChannelNone when none matches.
-ShaderChannel GetShaderChannelFromName(const std::string& name);
+ShaderChannel GetShaderChannelFromName(std::string_view name);
 
 enum ChannelFormat
 {

@@ -750,7 +750,7 @@ private:
             ShaderToken name, channel;
             if (!ExpectValue(kTokString, name) || !Expect(',') || !ExpectValue(kTokChannel, channel))
                 return false;
-            const int source = GetShaderChannelFromName(ToString(name.text));
+            const int source = GetShaderChannelFromName(name.text);
             const int target = channel.intValue;
             if (IsValidChannelBinding(source, target))
                 channels.Bind(source, target);
@@ -1093,7 +1093,7 @@ private:
                 ShaderToken channelName, channel;
                 if (!ExpectValue(kTokString, channelName) || !ExpectValue(kTokChannel, channel))
                     return false;
-                const int source = GetShaderChannelFromName(ToString(channelName.text));
+                const int source = GetShaderChannelFromName(channelName.text);
                 // A name that is no channel binds nothing.
                 if (sub != nullptr && source != kShaderChannelNone)
                     sub->channels.Bind(source, channel.intValue);
