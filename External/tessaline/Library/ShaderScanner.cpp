@@ -175,13 +175,19 @@ void ShaderScanner::ReportError(const char* message)
     m_Ended = true;
 }
 
+// "#line" may set any count, so counting on saturates.
+void ShaderScanner::AddLines(int count)
+{
+    m_Line = m_Line > INT_MAX - count ? INT_MAX : m_Line + count;
+}
+
 void ShaderScanner::SkipLineEnd()
 {
     // CR LF and LF CR are one line end each.
     const char c = *m_Pos++;
     if (IsLineEnd(*m_Pos) && *m_Pos != c)
         ++m_Pos;
-    ++m_Line;
+    AddLines(1);
 }
 
 bool ShaderScanner::SkipBlockComment()
@@ -211,12 +217,12 @@ bool ShaderScanner::SkipBlockComment()
         else if (c == '\r')
         {
             p += p[1] == '\n' ? 2 : 1;
-            ++m_Line;
+            AddLines(1);
         }
         else
         {
             if (c == '\n')
-                ++m_Line;
+                AddLines(1);
             ++p;
         }
     }
@@ -448,7 +454,7 @@ int ShaderScanner::Next(ShaderToken& token)
                     token.kind = kTokString;
                     token.intValue = 0;
                     token.text = std::string_view(p + 1, size_t(q - p - 1));
-                    m_Line += lineFeeds;
+                    AddLines(lineFeeds);
                     m_Pos = q + 1;
                     return token.kind;
                 }

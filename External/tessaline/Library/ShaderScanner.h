@@ -178,6 +178,7 @@ private:
     bool ScanWord(ShaderToken& token, bool& skipped);
     bool ScanDirective(const char* wordEnd, int directive);
     bool ScanColorMaterial(ShaderToken& token);
+    void AddLines(int count);
     void SkipLineEnd();
     bool SkipBlockComment();
     void ReportError(const char* message);

@@ -140,8 +140,8 @@ TEST(ShaderScanner, LineDirectiveSetsTheNextLine)
 TEST(ShaderScanner, LineDirectiveSaturatesHugeNumbers)
 {
     int line = 0;
-    Scan("#line 99999999999999999999\nx", nullptr, &line);
-    EXPECT_EQ(INT_MAX, line);
+    Scan("#line 99999999999999999999\nx\n\n\"\n\" /*\n*/", nullptr, &line);
+    EXPECT_EQ(INT_MAX, line); // and counting on stays there
     // 255 digits at most: the 256th ends the directive (line 0), "2" is a
     // number and the line end then counts.
     EXPECT_EQ(Tokens{"NUMBER 2"}, Scan("#line " + std::string(255, '0') + "12\n", nullptr, &line));

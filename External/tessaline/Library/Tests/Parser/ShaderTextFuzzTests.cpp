@@ -48,7 +48,7 @@ const char* const kSplices[] = {
     "Category {", "}", "{", "Pass {", "SubShader {", "Program \"vp\" { SubProgram {", "SetTexture [_A] {",
     "99999999999999999999999999999999", "-.5", "#line 4294967296\n", "#error", "/*", "*/", "\"", "[", "]",
     "ColorMask", "ColorMaterial", "ZTest", "Bind \"x\"", "Stencil {", "Fog {", "combine", "previous alpha",
-    std::string(1, '\0').c_str(), "LOD 1e39", "GpuProgramID -99999999999", "SetTexture 4294967295 [_T] 2D 99999999999",
+    "" /* a zero byte */, "LOD 1e39", "GpuProgramID -99999999999", "SetTexture 4294967295 [_T] 2D 99999999999",
 };
 
 std::string Mutate(std::string text, std::mt19937& random)
