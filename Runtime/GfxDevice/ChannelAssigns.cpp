@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-const char* const kShaderChannelName[kShaderChannelCount] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT"};
-
 namespace
 {
 bool IsNaturalPair(int channel, int component)
@@ -78,16 +76,4 @@ bool ChannelAssigns::operator==(const ChannelAssigns& other) const
 {
     return m_SourceMap == other.m_SourceMap && m_TargetMap == other.m_TargetMap &&
            std::memcmp(m_Channels, other.m_Channels, sizeof(m_Channels)) == 0;
-}
-
-ShaderChannel GetShaderChannelFromName(const std::string& name)
-{
-    std::string upper(name);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    for (int i = 0; i < kShaderChannelCount; ++i)
-        if (upper == kShaderChannelName[i])
-            return ShaderChannel(i);
-    return kShaderChannelNone;
 }

@@ -7,22 +7,6 @@
 #include <cstdint>
 #include <string>
 
-// Shader vertex inputs.
-enum VertexComponent
-{
-    kVertexCompNone = 0,
-    kVertexCompVertex = 1,
-    kVertexCompColor = 2,
-    kVertexCompNormal = 3,
-    kVertexCompTexCoord = 4, // an input no program attribute maps to
-    kVertexCompTexCoord0 = 5, // to 12: texture coordinates 0 to 7
-    kVertexCompAttrib0 = 13,  // to 28: generic attributes 0 to 15
-    kVertexCompCount = 29
-};
-
-// "VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT".
-extern const char* const kShaderChannelName[kShaderChannelCount];
-
 class ChannelAssigns
 {
 public:
@@ -49,6 +33,3 @@ private:
     int8_t m_Channels[kVertexCompCount];
     bool m_DirectlyWired;
 };
-
-// Case-insensitive (ASCII) match against kShaderChannelName; kShaderChannelNone when none matches.
-ShaderChannel GetShaderChannelFromName(const std::string& name);

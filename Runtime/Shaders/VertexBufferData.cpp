@@ -66,3 +66,23 @@ void FillIndexBufferForQuads(uint16_t* destination, int destinationBytes, const 
         out[5] = quad[3];
     }
 }
+
+const char* const kShaderChannelName[kShaderChannelCount] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT"};
+
+ShaderChannel GetShaderChannelFromName(std::string_view name)
+{
+    for (int i = 0; i < kShaderChannelCount; ++i)
+    {
+        const char* channel = kShaderChannelName[i];
+        size_t at = 0;
+        for (; at < name.size() && channel[at] != 0; ++at)
+        {
+            const char c = name[at];
+            if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != channel[at])
+                break;
+        }
+        if (at == name.size() && channel[at] == 0)
+            return ShaderChannel(i);
+    }
+    return kShaderChannelNone;
+}

@@ -3,10 +3,13 @@
 // default layout of the six vertex channels, and helpers that copy and address
 // vertex streams.
 //
-// ShaderChannel, ChannelInfo and StreamInfo are the mesh layout types; they
-// live here until the shared graphics-types library below the device holds them.
+// ShaderChannel, VertexComponent, ChannelInfo and StreamInfo are the mesh and
+// vertex-input types; they live here, below the device, so that the shader
+// text reader can name channels without the device.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 enum ShaderChannel
 {
@@ -19,6 +22,25 @@ enum ShaderChannel
     kShaderChannelTangent = 5,
     kShaderChannelCount = 6
 };
+
+// Shader vertex inputs.
+enum VertexComponent
+{
+    kVertexCompNone = 0,
+    kVertexCompVertex = 1,
+    kVertexCompColor = 2,
+    kVertexCompNormal = 3,
+    kVertexCompTexCoord = 4, // an input no program attribute maps to
+    kVertexCompTexCoord0 = 5, // to 12: texture coordinates 0 to 7
+    kVertexCompAttrib0 = 13,  // to 28: generic attributes 0 to 15
+    kVertexCompCount = 29
+};
+
+// "VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT".
+extern const char* const kShaderChannelName[kShaderChannelCount];
+
+// Case-insensitive (ASCII) match against kShaderChannelName; kShaderChannelNone when none matches.
+ShaderChannel GetShaderChannelFromName(std::string_view name);
 
 enum ChannelFormat
 {

@@ -2,6 +2,7 @@
 
 #include "External/tessaline/Library/FastPropertyName.h"
 #include "External/tessaline/Library/PropertySheet.h"
+#include "External/tessaline/Library/ShaderParserContext.h"
 #include "External/tessaline/Library/ShaderTags.h"
 #include "External/tessaline/Library/TexEnv.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -56,8 +57,7 @@ void CleanupTessaline()
     CleanupFastPropertyNames();
     ClearShaderTags();
     keywords::Cleanup();
-    // The parser's remembered shader name and state stack are reset here once
-    // the parser exists.
+    ResetShaderParserState();
     s_IsInitialized = false;
 }
 
