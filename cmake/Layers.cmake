@@ -21,6 +21,10 @@ tovix_layer(30 "geometry and the shared graphics types"
 tovix_layer(40 "shader properties" MUTUAL
   LIBRARIES Shaders GfxBuiltinParams Tessaline)
 
+# Compiled sub-program records read into the shader parse tree.
+tovix_layer(45 "compiled shader programs"
+  LIBRARIES GpuPrograms)
+
 tovix_layer(50 "engine interfaces and images"
   LIBRARIES Interfaces Image)
 
