@@ -144,8 +144,22 @@ void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, 
 void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride, int count);
 void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride, int count);
 
-// Result column j is the sum of lhs's columns weighted by rhs's column j,
-// accumulated in the same order as the element loops.
+namespace MatrixDetail
+{
+// lhs's columns weighted by the four elements of one rhs column, summed left
+// to right as the element loops do.
+inline __m128 WeightedColumnSum(__m128 c0, __m128 c1, __m128 c2, __m128 c3, __m128 weights)
+{
+    __m128 sum = _mm_mul_ps(c0, _mm_shuffle_ps(weights, weights, _MM_SHUFFLE(0, 0, 0, 0)));
+    sum = _mm_add_ps(sum, _mm_mul_ps(c1, _mm_shuffle_ps(weights, weights, _MM_SHUFFLE(1, 1, 1, 1))));
+    sum = _mm_add_ps(sum, _mm_mul_ps(c2, _mm_shuffle_ps(weights, weights, _MM_SHUFFLE(2, 2, 2, 2))));
+    return _mm_add_ps(sum, _mm_mul_ps(c3, _mm_shuffle_ps(weights, weights, _MM_SHUFFLE(3, 3, 3, 3))));
+}
+}
+
+// Result column j is the sum of lhs's columns weighted by rhs's column j. The
+// four columns are spelled out, not looped: a loop over a local array was kept
+// rolled by the compiler, and the array went through the stack on every product.
 inline void MultiplyMatrices4x4(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4f* res)
 {
     const float* a = lhs->m_Data;
@@ -154,21 +168,15 @@ inline void MultiplyMatrices4x4(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Ma
     const __m128 c1 = _mm_loadu_ps(a + 4);
     const __m128 c2 = _mm_loadu_ps(a + 8);
     const __m128 c3 = _mm_loadu_ps(a + 12);
-    __m128 r[4];
-    for (int j = 0; j < 4; ++j)
-    {
-        const __m128 bc = _mm_loadu_ps(b + 4 * j);
-        __m128 sum = _mm_mul_ps(c0, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(0, 0, 0, 0)));
-        sum = _mm_add_ps(sum, _mm_mul_ps(c1, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(1, 1, 1, 1))));
-        sum = _mm_add_ps(sum, _mm_mul_ps(c2, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(2, 2, 2, 2))));
-        sum = _mm_add_ps(sum, _mm_mul_ps(c3, _mm_shuffle_ps(bc, bc, _MM_SHUFFLE(3, 3, 3, 3))));
-        r[j] = sum;
-    }
+    const __m128 r0 = MatrixDetail::WeightedColumnSum(c0, c1, c2, c3, _mm_loadu_ps(b + 0));
+    const __m128 r1 = MatrixDetail::WeightedColumnSum(c0, c1, c2, c3, _mm_loadu_ps(b + 4));
+    const __m128 r2 = MatrixDetail::WeightedColumnSum(c0, c1, c2, c3, _mm_loadu_ps(b + 8));
+    const __m128 r3 = MatrixDetail::WeightedColumnSum(c0, c1, c2, c3, _mm_loadu_ps(b + 12));
     // Written only after all of rhs was read, so res may alias rhs or lhs here.
-    _mm_storeu_ps(res->m_Data + 0, r[0]);
-    _mm_storeu_ps(res->m_Data + 4, r[1]);
-    _mm_storeu_ps(res->m_Data + 8, r[2]);
-    _mm_storeu_ps(res->m_Data + 12, r[3]);
+    _mm_storeu_ps(res->m_Data + 0, r0);
+    _mm_storeu_ps(res->m_Data + 4, r1);
+    _mm_storeu_ps(res->m_Data + 8, r2);
+    _mm_storeu_ps(res->m_Data + 12, r3);
 }
 
 inline Matrix4x4f& Matrix4x4f::operator*=(const Matrix4x4f& other)

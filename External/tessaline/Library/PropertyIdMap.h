@@ -32,11 +32,14 @@ public:
 
     T* Find(int id) const
     {
-        // The table always has an empty slot, so the probe ends.
+        // The table always has an empty slot, so the probe ends. The key is
+        // tested first: a hit is one compare. An empty slot whose zero key
+        // matches gives its null value, the right answer: with no removals an
+        // entry never lies past an empty slot of its probe sequence.
         for (uint32_t i = Hash(id);; i = (i + 1) & m_Mask)
         {
             const Slot& slot = m_Table[i];
-            if (slot.value == nullptr || slot.key == id)
+            if (slot.key == id || slot.value == nullptr)
                 return slot.value;
         }
     }

@@ -14,20 +14,13 @@ namespace
 {
 const int kMatrixFloatCount = 16;
 
-// -1 and the three built-in kinds all have a top bit set: one test for the
-// common ordinary name.
-inline bool IsBuiltinOrNone(FastPropertyName name)
-{
-    return uint32_t(name.index) >= uint32_t(kFastPropertyBuiltinVectorMask);
-}
-
 bool IsUsable(const TexEnv* texEnv, TextureDimension dimension)
 {
     return texEnv != nullptr && texEnv->GetTextureID().IsValid() && (dimension == kTexDimAny || texEnv->GetTexDim() == dimension);
 }
 }
 
-const float* GetFloat(const PropertySheet* local, FastPropertyName name, PropertyLocation& location)
+const float* GetFloatBeyondLocal(FastPropertyName name, PropertyLocation& location)
 {
     if (IsBuiltinOrNone(name))
     {
@@ -39,12 +32,6 @@ const float* GetFloat(const PropertySheet* local, FastPropertyName name, Propert
         location = kBuiltinValue;
         return &GetBuiltinParamValues().GetVectorParam(name.BuiltinIndex()).x;
     }
-    if (local != nullptr)
-        if (const float* value = local->GetFloatsMap().Find(name.index))
-        {
-            location = kLocalSheet;
-            return value;
-        }
     if (g_GlobalProperties != nullptr)
         if (const float* value = g_GlobalProperties->GetFloatsMap().Find(name.index))
         {
@@ -55,7 +42,7 @@ const float* GetFloat(const PropertySheet* local, FastPropertyName name, Propert
     return &PropertySheet::defaultFloat;
 }
 
-const Vector4f* GetVector(const PropertySheet* local, FastPropertyName name, PropertyLocation& location)
+const Vector4f* GetVectorBeyondLocal(FastPropertyName name, PropertyLocation& location)
 {
     if (IsBuiltinOrNone(name))
     {
@@ -67,12 +54,6 @@ const Vector4f* GetVector(const PropertySheet* local, FastPropertyName name, Pro
         location = kBuiltinValue;
         return &GetBuiltinParamValues().GetVectorParam(name.BuiltinIndex());
     }
-    if (local != nullptr)
-        if (const Vector4f* value = local->GetVectorsMap().Find(name.index))
-        {
-            location = kLocalSheet;
-            return value;
-        }
     if (g_GlobalProperties != nullptr)
         if (const Vector4f* value = g_GlobalProperties->GetVectorsMap().Find(name.index))
         {

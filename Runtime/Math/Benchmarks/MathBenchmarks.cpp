@@ -50,26 +50,28 @@ void BM_CurveEvaluate_Cached(benchmark::State& state)
 }
 BENCHMARK(BM_CurveEvaluate_Cached);
 
-void BM_MultiplyMatrixArray_1M(benchmark::State& state)
+// Both sides start from the same matrices and write a result that was filled
+// before timing (the GLM vector is value-initialised), so neither pays for
+// faulting in fresh pages inside the timed loop.
+void MultiplyMatrixArray(benchmark::State& state, size_t count)
 {
-    const std::vector<Matrix4x4f> a = RandomMatrices(kMillion, 2);
-    const std::vector<Matrix4x4f> b = RandomMatrices(kMillion, 3);
-    std::vector<Matrix4x4f> result(kMillion);
+    const std::vector<Matrix4x4f> a = RandomMatrices(count, 2);
+    const std::vector<Matrix4x4f> b = RandomMatrices(count, 3);
+    std::vector<Matrix4x4f> result(count, Matrix4x4f::identity);
     for (auto _ : state)
     {
-        MultiplyMatrixArray4x4(a.data(), b.data(), result.data(), kMillion);
+        MultiplyMatrixArray4x4(a.data(), b.data(), result.data(), count);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kMillion);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_MultiplyMatrixArray_1M)->Unit(benchmark::kMillisecond);
 
-void BM_GlmMultiply_1M(benchmark::State& state)
+void GlmMultiply(benchmark::State& state, size_t count)
 {
-    const std::vector<Matrix4x4f> sourceA = RandomMatrices(kMillion, 2);
-    const std::vector<Matrix4x4f> sourceB = RandomMatrices(kMillion, 3);
-    std::vector<glm::mat4> a(kMillion), b(kMillion), result(kMillion);
-    for (size_t i = 0; i < kMillion; ++i)
+    const std::vector<Matrix4x4f> sourceA = RandomMatrices(count, 2);
+    const std::vector<Matrix4x4f> sourceB = RandomMatrices(count, 3);
+    std::vector<glm::mat4> a(count), b(count), result(count);
+    for (size_t i = 0; i < count; ++i)
     {
         for (int e = 0; e < 16; ++e)
         {
@@ -79,13 +81,25 @@ void BM_GlmMultiply_1M(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        for (size_t i = 0; i < kMillion; ++i)
+        for (size_t i = 0; i < count; ++i)
             result[i] = a[i] * b[i];
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kMillion);
+    state.SetItemsProcessed(state.iterations() * count);
 }
+
+// A million products stream 192 MB through memory; 4096 stay in the cache and
+// show the arithmetic itself.
+const size_t kCacheResident = 4096;
+
+void BM_MultiplyMatrixArray_1M(benchmark::State& state) { MultiplyMatrixArray(state, kMillion); }
+BENCHMARK(BM_MultiplyMatrixArray_1M)->Unit(benchmark::kMillisecond);
+void BM_GlmMultiply_1M(benchmark::State& state) { GlmMultiply(state, kMillion); }
 BENCHMARK(BM_GlmMultiply_1M)->Unit(benchmark::kMillisecond);
+void BM_MultiplyMatrixArray_4K(benchmark::State& state) { MultiplyMatrixArray(state, kCacheResident); }
+BENCHMARK(BM_MultiplyMatrixArray_4K)->Unit(benchmark::kMicrosecond);
+void BM_GlmMultiply_4K(benchmark::State& state) { GlmMultiply(state, kCacheResident); }
+BENCHMARK(BM_GlmMultiply_4K)->Unit(benchmark::kMicrosecond);
 
 void BM_TransformPoints3x4_1M(benchmark::State& state)
 {

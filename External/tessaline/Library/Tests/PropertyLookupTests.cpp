@@ -238,6 +238,29 @@ TEST_F(PropertyLookupTest, LocalValueShadowsGlobal)
     EXPECT_EQ(kGlobalSheet, location);
 }
 
+// A local sheet may hold values under built-in ids or -1 (sheets store any
+// id); floats and vectors of those names still come from the device or the
+// default, never from the sheet.
+TEST_F(PropertyLookupTest, LocalSheetNeverAnswersBuiltinOrNoName)
+{
+    const FastPropertyName time = Name("_Time");
+    const FastPropertyName none;
+    for (const FastPropertyName& name : {time, none})
+    {
+        m_Local.SetFloat(name, 42);
+        m_Local.SetVector(name, 42, 42, 42, 42);
+    }
+    PropertyLocation location;
+    EXPECT_EQ(1.0f, *GetFloat(&m_Local, time, location));
+    EXPECT_EQ(kBuiltinValue, location);
+    EXPECT_EQ(Vector4f(1, 2, 3, 4), *GetVector(&m_Local, time, location));
+    EXPECT_EQ(kBuiltinValue, location);
+    EXPECT_EQ(&PropertySheet::defaultFloat, GetFloat(&m_Local, none, location));
+    EXPECT_EQ(kNoName, location);
+    EXPECT_EQ(&PropertySheet::defaultColor, GetVector(&m_Local, none, location));
+    EXPECT_EQ(kNoName, location);
+}
+
 TEST_F(PropertyLookupTest, UnassignedTextureFallsBackToItsDefaultName)
 {
     // A declared 2D property whose default is white, with nothing assigned.
