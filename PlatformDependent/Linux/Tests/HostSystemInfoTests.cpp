@@ -1,6 +1,7 @@
 #include "PlatformDependent/Linux/HostSystemInfo.h"
 
-#include <fstream>
+#include <cpuid.h>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -21,6 +22,24 @@ TEST(HostSystemInfo, LanguageFromTheLocaleName)
         EXPECT_EQ(c.code, systeminfo::LanguageCodeForLocale(c.locale)) << c.locale;
 }
 
+namespace
+{
+// The brand string of CPUID leaves 0x80000002 to 0x80000004, white space
+// collapsed; "Unknown" when the processor has none.
+std::string CPUIDBrand()
+{
+    unsigned int regs[12] = {};
+    if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000004u)
+        return "Unknown";
+    for (unsigned int leaf = 0; leaf < 3; ++leaf)
+        __cpuid(0x80000002u + leaf, regs[leaf * 4], regs[leaf * 4 + 1], regs[leaf * 4 + 2], regs[leaf * 4 + 3]);
+    char brand[49] = {};
+    std::memcpy(brand, regs, 48);
+    const std::string text = systeminfo::CollapseWhiteSpace(brand);
+    return text.empty() ? "Unknown" : text;
+}
+} // namespace
+
 TEST(HostSystemInfo, MachineFactsAgreeWithTheSystem)
 {
     EXPECT_EQ(int(sysconf(_SC_NPROCESSORS_ONLN)), systeminfo::GetProcessorCount());
@@ -33,22 +52,9 @@ TEST(HostSystemInfo, MachineFactsAgreeWithTheSystem)
     EXPECT_EQ(0, systeminfo::GetOperatingSystem().find("Linux "));
     EXPECT_GT(systeminfo::GetOperatingSystemNumeric(), 0);
 
-    // The brand from CPUID is the kernel's model name, white space collapsed.
-    std::ifstream file("/proc/cpuinfo");
-    for (std::string line; std::getline(file, line);)
-    {
-        if (line.compare(0, 10, "model name") != 0)
-            continue;
-        // The kernel trims the ends of the brand; CPUID may pad them.
-        auto trim = [](std::string text) {
-            text.erase(0, text.find_first_not_of(' '));
-            text.erase(text.find_last_not_of(' ') + 1);
-            return text;
-        };
-        const std::string model = line.substr(line.find(':') + 1);
-        EXPECT_EQ(trim(systeminfo::CollapseWhiteSpace(model)), trim(systeminfo::GetProcessorType()));
-        break;
-    }
+    // The name is CPUID's own brand string: on a virtual machine it may differ
+    // from the model name the kernel reports, so that is not compared.
+    EXPECT_EQ(CPUIDBrand(), systeminfo::GetProcessorType());
     const std::string mac = systeminfo::GetMacAddress();
     EXPECT_TRUE(mac.empty() || mac.size() == 17) << mac;
 }
