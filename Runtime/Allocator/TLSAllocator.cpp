@@ -15,7 +15,7 @@ template <class U>
 TLSAllocator<U>::TLSAllocator(const char* name) : BaseAllocator(name)
 {
     for (auto& slot : m_ThreadTempAllocators)
-        slot.store(nullptr, std::memory_order_relaxed);
+        slot = nullptr;
     if (s_NumberOfInstances != 0)
         ErrorString("Only one instance of the TLS allocator is allowed because of TLS implementation");
     s_NumberOfInstances++;
@@ -38,11 +38,14 @@ void TLSAllocator<U>::ThreadInitialize(BaseAllocator* allocator)
 {
     U* stack = static_cast<U*>(allocator);
     t_ThreadTempStack = stack;
+    Mutex::AutoLock lock(m_SlotsMutex);
     for (auto& slot : m_ThreadTempAllocators)
     {
-        U* expected = nullptr;
-        if (slot.compare_exchange_strong(expected, stack))
+        if (slot == nullptr)
+        {
+            slot = stack;
             return;
+        }
     }
 }
 
@@ -53,11 +56,17 @@ void TLSAllocator<U>::ThreadCleanup()
     if (stack == nullptr)
         return;
     t_ThreadTempStack = nullptr;
-    for (auto& slot : m_ThreadTempAllocators)
     {
-        U* expected = stack;
-        if (slot.compare_exchange_strong(expected, nullptr))
-            break;
+        // Once out of its slot no statistics read can reach the stack.
+        Mutex::AutoLock lock(m_SlotsMutex);
+        for (auto& slot : m_ThreadTempAllocators)
+        {
+            if (slot == stack)
+            {
+                slot = nullptr;
+                break;
+            }
+        }
     }
     TOVIX_DELETE(stack, kMemManager);
 }
@@ -119,33 +128,33 @@ size_t TLSAllocator<U>::GetPtrSize(const void* p) const
 }
 
 template <class U>
-size_t TLSAllocator<U>::GetAllocatedMemorySize() const
+template <class Sum>
+size_t TLSAllocator<U>::SumOverStacks(Sum sum) const
 {
     size_t total = 0;
-    for (const auto& slot : m_ThreadTempAllocators)
-        if (U* stack = slot.load(std::memory_order_acquire))
-            total += stack->GetAllocatedMemorySize();
+    Mutex::AutoLock lock(m_SlotsMutex);
+    for (U* stack : m_ThreadTempAllocators)
+        if (stack != nullptr)
+            total += sum(*stack);
     return total;
+}
+
+template <class U>
+size_t TLSAllocator<U>::GetAllocatedMemorySize() const
+{
+    return SumOverStacks([](const U& stack) { return stack.GetAllocatedMemorySize(); });
 }
 
 template <class U>
 size_t TLSAllocator<U>::GetAllocatorSizeTotalUsed() const
 {
-    size_t total = 0;
-    for (const auto& slot : m_ThreadTempAllocators)
-        if (U* stack = slot.load(std::memory_order_acquire))
-            total += stack->GetAllocatorSizeTotalUsed();
-    return total;
+    return SumOverStacks([](const U& stack) { return stack.GetAllocatorSizeTotalUsed(); });
 }
 
 template <class U>
 size_t TLSAllocator<U>::GetReservedSizeTotal() const
 {
-    size_t total = 0;
-    for (const auto& slot : m_ThreadTempAllocators)
-        if (U* stack = slot.load(std::memory_order_acquire))
-            total += stack->GetReservedSizeTotal();
-    return total;
+    return SumOverStacks([](const U& stack) { return stack.GetReservedSizeTotal(); });
 }
 
 template class TLSAllocator<StackAllocator>;

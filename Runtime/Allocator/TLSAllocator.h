@@ -3,8 +3,8 @@
 // thread's own stack (StackAllocator). A thread without a stack gets null or
 // false from every call, and the memory manager then serves kMemDefault.
 // Up to kMaxThreads stacks are listed for the statistics; more still work.
-#include <atomic>
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Threads/Mutex.h"
 
 template <class UnderlyingAllocator>
 class TLSAllocator : public BaseAllocator
@@ -34,7 +34,9 @@ public:
     size_t GetPtrSize(const void* p) const override;
     ProfilerAllocationHeader* GetProfilerHeader(const void*) const override { return nullptr; }
 
-    // Approximate: other threads' counters are read without a lock.
+    // Approximate: other threads' stacks are read while they work. A stack is
+    // read only under the slot lock, which its thread's clean-up takes before
+    // giving the stack back.
     size_t GetAllocatedMemorySize() const override;
     size_t GetAllocatorSizeTotalUsed() const override;
     size_t GetReservedSizeTotal() const override;
@@ -43,7 +45,12 @@ public:
 
 private:
     bool Owns(UnderlyingAllocator* stack, const void* p) const;
-    std::atomic<UnderlyingAllocator*> m_ThreadTempAllocators[kMaxThreads];
+    template <class Sum> size_t SumOverStacks(Sum sum) const;
+
+    // Taken to fill or empty a slot and to read the listed stacks; never on
+    // the allocation path.
+    mutable Mutex m_SlotsMutex;
+    UnderlyingAllocator* m_ThreadTempAllocators[kMaxThreads];
 };
 
 class StackAllocator;

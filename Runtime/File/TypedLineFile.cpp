@@ -6,6 +6,8 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <fcntl.h>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::vector<TypedLine> ReadTypedLineFile(const std::string& path)
@@ -46,11 +48,14 @@ bool WriteTypedLineFileAtomically(const std::string& path, const std::vector<Typ
         EncodeStringWithNewlines(value);
         text += std::string(1, line.type) + "\t" + key + "\t" + value + "\n";
     }
-    const std::string temp = path + ".tmp";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // A temporary file of its own for every write, beside the target so that
+    // the rename stays atomic: two processes saving the same file at once
+    // then never share a half-written file, and the last rename wins whole.
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = true;
+    bool ok = fchmod(fd, mode_t(mode)) == 0;
     for (size_t done = 0; ok && done < text.size();)
     {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);

@@ -1,8 +1,10 @@
 #pragma once
 // A small text store of typed entries, one "<type><TAB><key><TAB><value>" line
-// each, with line breaks in keys and values escaped. Used by the preference
-// files, which must never be left torn: writes go to a temporary file that is
-// synced and then renamed over the old one.
+// each, with tabs, line breaks and backslashes in keys and values escaped
+// (older files escaped only line feeds and backslashes; they read the same).
+// Used by the preference files, which must never be left torn: each write goes
+// to a temporary file of its own that is synced and then renamed over the old
+// one.
 
 #include <string>
 #include <vector>

@@ -57,12 +57,17 @@ void BreakParentCycle(GameObject& go)
 
 void Tovix::MergeTransformComponents(Transform& target, Transform& source, bool withValues)
 {
+    // The target never hangs below the transform that merges into it (which
+    // is about to go), nor below itself or its own subtree: either would make
+    // every upward walk endless.
+    if (target.GetParent() == &source)
+        target.SetFatherInternal(nullptr);
     if (Transform* father = source.GetParent())
     {
         source.SetFatherInternal(nullptr);
         auto& siblings = father->GetChildrenInternalMutable();
         auto it = std::find(siblings.begin(), siblings.end(), &source);
-        if (target.GetParent() != nullptr)
+        if (target.GetParent() != nullptr || IsChildOrSameTransform(*father, target))
         {
             if (it != siblings.end())
                 siblings.erase(it);
@@ -79,6 +84,13 @@ void Tovix::MergeTransformComponents(Transform& target, Transform& source, bool 
     {
         if (child == nullptr || std::find(targetChildren.begin(), targetChildren.end(), child) != targetChildren.end())
             continue;
+        if (IsChildOrSameTransform(target, *child))
+        {
+            // The target itself or one of its ancestors: it stays where it is.
+            if (child->GetParent() == &source)
+                child->SetFatherInternal(nullptr);
+            continue;
+        }
         child->SetFatherInternal(&target);
         targetChildren.push_back(child);
     }

@@ -107,8 +107,8 @@ bool TovixProfilerPerThread::EndFrame()
 {
     if (m_OpenSamples.size() > 1 && !m_Mismatched)
     {
-        DebugStringToFile(kTooManyBeginsMessage, 0, __FILE__, __LINE__, kLogModeError);
         m_Mismatched = true;
+        DebugStringToFile(kTooManyBeginsMessage, 0, __FILE__, __LINE__, kLogModeError);
     }
     bool rootHasChildren = m_UsedSamples > 0 && m_Samples[0].nbChildren > 0;
     return rootHasChildren && !m_OutOfSamples && !m_Mismatched;
@@ -148,6 +148,7 @@ ProfilerSample* TovixProfilerPerThread::BeginSample(const ProfilerInformation* i
     uint32_t index = m_UsedSamples;
     m_OpenSamples.push_back(index);
     m_UsedSamples++;
+    bool reportOutOfSamples = false;
     if (m_UsedSamples > m_SampleCapacity - 1)
     {
         // Every later sample of the frame lands in the last slot; the frame
@@ -155,11 +156,8 @@ ProfilerSample* TovixProfilerPerThread::BeginSample(const ProfilerInformation* i
         m_UsedSamples = m_SampleCapacity - 1;
         index = m_UsedSamples;
         m_OpenSamples.back() = index;
-        if (!m_OutOfSamples)
-        {
-            DebugStringToFile(kOutOfSamplesMessage, 0, __FILE__, __LINE__, kLogModeError);
-            m_OutOfSamples = true;
-        }
+        reportOutOfSamples = !m_OutOfSamples;
+        m_OutOfSamples = true;
     }
 
     ProfilerSample& sample = m_Samples[index];
@@ -172,6 +170,9 @@ ProfilerSample* TovixProfilerPerThread::BeginSample(const ProfilerInformation* i
     if (object != nullptr)
         m_SampleObjects.push_back(ProfilerSampleObject{index, object->GetInstanceID()});
     m_OpenStartTicks.push_back(GetProfilerTicks());
+    // Reported once the sample is complete: the log entry is a sample too.
+    if (reportOutOfSamples)
+        DebugStringToFile(kOutOfSamplesMessage, 0, __FILE__, __LINE__, kLogModeError);
     return &sample;
 }
 
@@ -181,8 +182,8 @@ void TovixProfilerPerThread::EndSample(uint64_t endTicks)
     {
         if (!m_Mismatched)
         {
-            DebugStringToFile(kNonMatchingEndMessage, 0, __FILE__, __LINE__, kLogModeError);
             m_Mismatched = true;
+            DebugStringToFile(kNonMatchingEndMessage, 0, __FILE__, __LINE__, kLogModeError);
         }
         return;
     }

@@ -38,10 +38,32 @@ static void DestroyTovixProfiler(TovixProfiler* profiler)
     TOVIX_DELETE(profiler, kMemProfiler);
 }
 
+// The log channel and the job workers sit below the profiler and reach it
+// through hooks. Both are harmless without a profiler, so they stay installed.
+static ProfilerInformation gProfilerLogString("LogStringToConsole", kProfilerOther);
+
+static void InstallLowerLayerHooks()
+{
+    static const LogProfilerHooks logHooks = {
+        [] { profiler_begin(&gProfilerLogString, nullptr); },
+        [] { profiler_end(); },
+    };
+    static const JobSchedulerProfilerHooks workerHooks = {
+        &profiler_initialize_thread,
+        &profiler_cleanup_thread,
+        [](int mode) { profiler_begin_frame_seperate_thread(ProfilerMode(mode)); },
+        &profiler_end_frame_seperate_thread,
+        &profiler_set_active_seperate_thread,
+    };
+    RegisterLogProfilerHooks(&logHooks);
+    SetJobSchedulerProfilerHooks(&workerHooks);
+}
+
 void TovixProfiler::Initialize()
 {
     if (ms_Instance != nullptr)
         return;
+    InstallLowerLayerHooks();
     TovixProfiler* profiler = TOVIX_NEW(TovixProfiler(), kMemProfiler);
     assign_allocation_root(profiler, kMemProfiler, "Profiler", "");
     ms_Instance = profiler;

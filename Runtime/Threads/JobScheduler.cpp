@@ -19,18 +19,41 @@ const char* const kWorkerThreadName = "TovixWorker";
 
 JobScheduler* gJobScheduler = nullptr;
 
-// The profiler is not built yet. These are the calls the workers make into its
-// per-thread frames; they become the profiler's own once it exists.
+std::atomic<const JobSchedulerProfilerHooks*> gProfilerHooks{nullptr};
+
+// The worker's calls into the profiler; nothing while none is installed.
 namespace WorkerProfiler
 {
-void InitializeThread(const char* name) {}
-void CleanupThread() {}
-void BeginFrame(int mode) {}
-void EndFrame(unsigned int frame) {}
-void SetActive(bool active) {}
+const JobSchedulerProfilerHooks* Hooks() { return gProfilerHooks.load(std::memory_order_acquire); }
+void InitializeThread(const char* name)
+{
+    if (const JobSchedulerProfilerHooks* hooks = Hooks())
+        hooks->initializeThread(name, true);
+}
+void CleanupThread()
+{
+    if (const JobSchedulerProfilerHooks* hooks = Hooks())
+        hooks->cleanupThread();
+}
+void BeginFrame(int mode)
+{
+    if (const JobSchedulerProfilerHooks* hooks = Hooks())
+        hooks->beginFrame(mode);
+}
+void EndFrame(int frame)
+{
+    if (const JobSchedulerProfilerHooks* hooks = Hooks())
+        hooks->endFrame(frame);
+}
+void SetActive(bool active)
+{
+    if (const JobSchedulerProfilerHooks* hooks = Hooks())
+        hooks->setActive(active);
+}
 } // namespace WorkerProfiler
 
-const int kProfilerModeSeparateThread = 2;
+// The profiler mode of the frames the workers record (its "game" frames).
+const int kProfilerGameMode = 2;
 } // namespace
 
 struct alignas(64) JobScheduler::JobGroup
@@ -354,8 +377,11 @@ void JobScheduler::RunWorker()
         if (frame != -1)
         {
             if (frameOpen)
-                WorkerProfiler::EndFrame((unsigned int)frame);
-            WorkerProfiler::BeginFrame(kProfilerModeSeparateThread);
+            {
+                WorkerProfiler::SetActive(false);
+                WorkerProfiler::EndFrame(frame);
+            }
+            WorkerProfiler::BeginFrame(kProfilerGameMode);
             WorkerProfiler::SetActive(true);
             frameOpen = true;
             profilerInfo.frameToEnd.store(-1);
@@ -374,8 +400,16 @@ void JobScheduler::RunWorker()
     }
 
     if (frameOpen)
+    {
+        WorkerProfiler::SetActive(false);
         WorkerProfiler::EndFrame(0);
+    }
     WorkerProfiler::CleanupThread();
+}
+
+void SetJobSchedulerProfilerHooks(const JobSchedulerProfilerHooks* hooks)
+{
+    gProfilerHooks.store(hooks, std::memory_order_release);
 }
 
 void CreateJobScheduler()

@@ -19,6 +19,20 @@
 
 class Thread;
 
+// The profiler's per-thread calls the workers make (registration, and the
+// frames that JobScheduler::EndProfilerFrame asks for). The profiler sits
+// above this library and installs them when it starts; the record must
+// outlive its use. Null removes them.
+struct JobSchedulerProfilerHooks
+{
+    void (*initializeThread)(const char* threadName, bool separateThread);
+    void (*cleanupThread)();
+    void (*beginFrame)(int mode);
+    void (*endFrame)(int frame);
+    void (*setActive)(bool active);
+};
+void SetJobSchedulerProfilerHooks(const JobSchedulerProfilerHooks* hooks);
+
 class JobScheduler
 {
 public:

@@ -43,6 +43,7 @@ std::atomic<PreprocessCallback> gPreprocessor{nullptr};
 std::atomic<LogToConsoleCallback> gLogToConsoleFunc{nullptr};
 std::atomic<IntCallback> gRemoveLog{nullptr};
 std::atomic<IntCallback> gShowLogWithMode{nullptr};
+std::atomic<const LogProfilerHooks*> gProfilerLogString{nullptr};
 
 // 1 while this thread is inside the formatter.
 thread_local int gRecursionLock = 0;
@@ -123,9 +124,11 @@ LogType LogTypeFromMode(int mode)
 void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode,
                        int instanceID, int identifier)
 {
-    // The strings built while logging are charged to no object. (The
-    // "LogStringToConsole" profiler sample, group 10, brackets this too once
-    // the CPU profiler exists.)
+    // The entry is one profiler sample, and the strings built while logging
+    // are charged to no object.
+    const LogProfilerHooks* profiler = gProfilerLogString.load(std::memory_order_acquire);
+    if (profiler)
+        profiler->beginSample();
     const bool pushedRoot = push_allocation_root(nullptr, true);
     if (!message)
         message = "";
@@ -142,6 +145,8 @@ void DebugStringToFile(const char* message, int errorNum, const char* file, int 
         DebugStringToFilePostprocessedStacktrace(message, "", "", errorNum, file, line, mode, instanceID, identifier);
     if (pushedRoot)
         pop_allocation_root();
+    if (profiler)
+        profiler->endSample();
 }
 
 void DebugStringToFilePostprocessedStacktrace(const char* message, const char* strippedStackTrace,
@@ -378,6 +383,7 @@ void RegisterLogPreprocessor(PreprocessCallback callback) { gPreprocessor.store(
 void RegisterLogToConsole(LogToConsoleCallback callback) { gLogToConsoleFunc.store(callback, std::memory_order_release); }
 void RegisterRemoveImportErrorFromConsole(IntCallback callback) { gRemoveLog.store(callback, std::memory_order_release); }
 void RegisterShowErrorWithMode(IntCallback callback) { gShowLogWithMode.store(callback, std::memory_order_release); }
+void RegisterLogProfilerHooks(const LogProfilerHooks* hooks) { gProfilerLogString.store(hooks, std::memory_order_release); }
 
 void RemoveErrorWithIdentifierFromConsole(int identifier)
 {

@@ -102,6 +102,15 @@ void RegisterLogPreprocessor(PreprocessCallback callback);
 void RegisterLogToConsole(LogToConsoleCallback callback);
 void RegisterRemoveImportErrorFromConsole(IntCallback callback);
 void RegisterShowErrorWithMode(IntCallback callback);
+// The profiler's bracket around every entry ("LogStringToConsole"): the
+// profiler sits above the log channel and installs it when it starts. The
+// record must outlive its use; null removes it.
+struct LogProfilerHooks
+{
+    void (*beginSample)();
+    void (*endSample)();
+};
+void RegisterLogProfilerHooks(const LogProfilerHooks* hooks);
 void RemoveErrorWithIdentifierFromConsole(int identifier);
 void ShowErrorWithMode(int mode);
 

@@ -339,12 +339,14 @@ void EncodeStringWithNewlines(std::string& s)
     out.reserve(s.size());
     for (char c : s)
     {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
+        switch (c)
+        {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
     }
     s.swap(out);
 }
@@ -357,14 +359,11 @@ void DecodeStringWithNewlines(std::string& s)
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i)
     {
-        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n')
+        const char next = s[i] == '\\' && i + 1 < s.size() ? s[i + 1] : 0;
+        const char decoded = next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next == '\\' ? '\\' : 0;
+        if (decoded != 0)
         {
-            out += '\n';
-            ++i;
-        }
-        else if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\\')
-        {
-            out += '\\';
+            out += decoded;
             ++i;
         }
         else

@@ -79,8 +79,9 @@ std::string Trim(std::string_view text, std::string_view characters = " \t");
 void Split(std::string_view text, char separator, std::vector<std::string>& out);
 void Split(std::string_view text, const char* separators, std::vector<std::string>& out);
 
-// '\' -> "\\" and line feed -> "\n"; the decoder reverses it and leaves any
-// other backslash as it is.
+// '\' -> "\\", line feed -> "\n", carriage return -> "\r" and tab -> "\t", so
+// that the text holds no line break or tab of its own; the decoder reverses it
+// and leaves any other backslash as it is.
 void EncodeStringWithNewlines(std::string& s);
 void DecodeStringWithNewlines(std::string& s);
 

@@ -1,5 +1,7 @@
 #include "PlatformDependent/Linux/HostSystemInfo.h"
 
+#include <cpuid.h>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -20,6 +22,24 @@ TEST(HostSystemInfo, LanguageFromTheLocaleName)
         EXPECT_EQ(c.code, systeminfo::LanguageCodeForLocale(c.locale)) << c.locale;
 }
 
+namespace
+{
+// The brand string of CPUID leaves 0x80000002 to 0x80000004, white space
+// collapsed; "Unknown" when the processor has none.
+std::string CPUIDBrand()
+{
+    unsigned int regs[12] = {};
+    if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000004u)
+        return "Unknown";
+    for (unsigned int leaf = 0; leaf < 3; ++leaf)
+        __cpuid(0x80000002u + leaf, regs[leaf * 4], regs[leaf * 4 + 1], regs[leaf * 4 + 2], regs[leaf * 4 + 3]);
+    char brand[49] = {};
+    std::memcpy(brand, regs, 48);
+    const std::string text = systeminfo::CollapseWhiteSpace(brand);
+    return text.empty() ? "Unknown" : text;
+}
+} // namespace
+
 TEST(HostSystemInfo, MachineFactsAgreeWithTheSystem)
 {
     EXPECT_EQ(int(sysconf(_SC_NPROCESSORS_ONLN)), systeminfo::GetProcessorCount());
@@ -32,11 +52,9 @@ TEST(HostSystemInfo, MachineFactsAgreeWithTheSystem)
     EXPECT_EQ(0, systeminfo::GetOperatingSystem().find("Linux "));
     EXPECT_GT(systeminfo::GetOperatingSystemNumeric(), 0);
 
-    // The brand comes from CPUID, collapsed; a hypervisor may name the processor
-    // differently in the kernel's model name, so the two are not compared.
-    const std::string brand = systeminfo::GetProcessorType();
-    EXPECT_FALSE(brand.empty());
-    EXPECT_EQ(std::string::npos, brand.find("  ")) << brand;
+    // The name is CPUID's own brand string: on a virtual machine it may differ
+    // from the model name the kernel reports, so that is not compared.
+    EXPECT_EQ(CPUIDBrand(), systeminfo::GetProcessorType());
     const std::string mac = systeminfo::GetMacAddress();
     EXPECT_TRUE(mac.empty() || mac.size() == 17) << mac;
 }

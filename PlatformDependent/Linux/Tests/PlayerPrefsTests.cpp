@@ -88,6 +88,28 @@ TEST_F(Prefs, SyncWritesEveryTypeAndTheFileIsReadBack)
     EXPECT_EQ("two\nlines\\and\ttab", PlayerPrefs::GetString("name", ""));
 }
 
+// Every entry comes back under its own key after a write and a fresh read,
+// whatever separators or line breaks its key and value hold.
+TEST_F(Prefs, KeysAndStringsWithTabsAndLineBreaksSurviveSyncAndReload)
+{
+    const struct { const char* key; const char* value; } cases[] = {
+        {"tab\tin key", "plain"},         {"plain", "tab\tin value"},
+        {"cr\rin key", "cr\rin value"},   {"lf\nin key", "lf\nin value"},
+        {"back\\slash", "trailing\\"}, {"\\t", "\\r\\n"},
+        {"a\tb", "c"},                    {"a", "b\tc"},
+    };
+    for (const auto& c : cases)
+        PlayerPrefs::SetString(c.key, c.value);
+    PlayerPrefs::SetInt("tab\tcount", 5);
+    ASSERT_TRUE(PlayerPrefs::Sync());
+
+    Reread();
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, PlayerPrefs::GetString(c.key, "missing")) << c.key;
+    EXPECT_EQ(5, PlayerPrefs::GetInt("tab\tcount", 0));
+    EXPECT_FALSE(PlayerPrefs::HasKey("tab"));
+}
+
 TEST_F(Prefs, BrokenLinesOfTheFileAreSkipped)
 {
     PlayerPrefs::SetInt("kept", 1);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -176,4 +179,48 @@ TEST_F(StackAllocatorTest, TempAllocatorServesOnlyItsOwnThread)
     size_t blockSize = temp->GetCurrentAllocator()->GetBlockSize();
     mm.FrameMaintenance(false);
     EXPECT_EQ(blockSize, temp->GetCurrentAllocator()->GetBlockSize());
+}
+
+namespace
+{
+// The thread's whole life: its stack is made on entry and given back on exit.
+void* ReturnAtOnce(void*)
+{
+    return nullptr;
+}
+} // namespace
+
+// The statistics add up the stacks of other threads, which give theirs back
+// when they end: reading them while threads start and end must never touch a
+// stack already given back (ThreadSanitizer and AddressSanitizer builds see
+// it), and the ended threads' stacks drop out of the sums.
+TEST_F(StackAllocatorTest, StatisticsStayReadableWhileThreadsStartAndEnd)
+{
+    TLSAllocator<StackAllocator>* temp = GetMemoryManager().GetTempAllocator();
+    ASSERT_NE(nullptr, temp);
+    const size_t reservedBefore = temp->GetReservedSizeTotal();
+    std::atomic<bool> done{false};
+    std::atomic<size_t> reads{0}, lastSum{0};
+    std::thread reader([&] {
+        while (!done.load())
+        {
+            const size_t sum = temp->GetAllocatedMemorySize() + temp->GetAllocatorSizeTotalUsed() +
+                               temp->GetReservedSizeTotal();
+            lastSum.store(sum);
+            reads.fetch_add(1);
+        }
+    });
+    while (reads.load() == 0)
+        std::this_thread::yield();
+    for (int round = 0; round < 300; ++round)
+    {
+        Thread threads[3];
+        for (Thread& thread : threads)
+            thread.Run(&ReturnAtOnce, nullptr);
+        for (Thread& thread : threads)
+            thread.WaitForExit(false);
+    }
+    done.store(true);
+    reader.join();
+    EXPECT_EQ(reservedBefore, temp->GetReservedSizeTotal());
 }

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/EventManager.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 
 namespace
@@ -42,11 +43,20 @@ TEST(EventManager, NewestFirstAndSelfRemovalDuringInvoke)
 TEST(EventManager, EntriesAreReused)
 {
     EventManager manager;
-    EventEntry* head = nullptr;
+    EventEntry* head = manager.AddEvent(Record, a, nullptr);
+    EventEntry* removed = manager.AddEvent(Record, b, head);
+    head = manager.RemoveEvent(removed, Record, b);
+    EXPECT_EQ(removed, manager.AddEvent(Record, c, head)) << "the freed entry's storage comes back first";
+    manager.RemoveEvent(removed);
+
+    // A whole freed list is taken again before any new storage.
+    std::set<EventEntry*> first, second;
+    head = nullptr;
     for (int i = 0; i < 1000; ++i)
-        head = manager.AddEvent(Record, a, head);
+        first.insert(head = manager.AddEvent(Record, a, head));
     head = manager.RemoveEvent(head);
-    EventEntry* again = manager.AddEvent(Record, a, nullptr);
-    EXPECT_NE(nullptr, again);
-    manager.RemoveEvent(again);
+    for (int i = 0; i < 1000; ++i)
+        second.insert(head = manager.AddEvent(Record, b, head));
+    EXPECT_EQ(first, second);
+    manager.RemoveEvent(head);
 }

@@ -267,8 +267,11 @@ Transform* FindTransformWithName(Transform* top, const char* name)
         stack.pop_back();
         if (std::strcmp(NameOf(*t), name) == 0)
             return t;
-        for (int i = t->GetChildrenCount(); i-- > 0;)
-            stack.push_back(&t->GetChild(i));
+        // A child link that cannot be resolved is absent.
+        const Transform::TransformComList& children = t->GetChildrenInternal();
+        for (size_t i = children.size(); i-- > 0;)
+            if (Transform* child = children[i])
+                stack.push_back(child);
     }
     return nullptr;
 }
@@ -347,14 +350,14 @@ Transform* FindRelativeTransformWithPath(Transform& transform, const char* path)
         return FindActiveTransformWithPath(path);
     const char* slash = std::strchr(path, '/');
     const size_t length = slash ? size_t(slash - path) : std::strlen(path);
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+    for (const ImmediatePtr<Transform>& link : transform.GetChildrenInternal())
     {
-        Transform& child = transform.GetChild(i);
-        if (!NameMatches(NameOf(child), path, length))
+        Transform* child = link; // null for a link that cannot be resolved
+        if (child == nullptr || !NameMatches(NameOf(*child), path, length))
             continue;
         if (slash == nullptr)
-            return &child;
-        if (Transform* found = FindRelativeTransformWithPath(child, slash + 1))
+            return child;
+        if (Transform* found = FindRelativeTransformWithPath(*child, slash + 1))
             return found;
     }
     return nullptr;

@@ -47,7 +47,11 @@ TEST(SystemInfo, PlatformAnswers)
     EXPECT_EQ(3, systeminfo::GetDeviceType());
 }
 
-TEST(SystemInfo, CPUFeaturesAgreeWithTheKernel)
+// The kernel lists a feature only when the processor reports it and the
+// system enabled it, so every listed feature must be detected. The converse
+// does not hold everywhere: a kernel (a virtual machine's especially) may hide
+// a feature that CPUID still reports.
+TEST(SystemInfo, CPUFeaturesTheKernelListsAreDetected)
 {
     ASSERT_TRUE(CPUInfo::m_Initialized);
     const std::set<std::string> flags = KernelCPUFlags();
@@ -61,6 +65,7 @@ TEST(SystemInfo, CPUFeaturesAgreeWithTheKernel)
         {"avx512f", CPUInfo::m_IsAVX512Supported}, {"f16c", CPUInfo::m_IsFP16CSupported},
         {"fma", CPUInfo::m_IsFMASupported}};
     for (const auto& feature : features)
-        EXPECT_EQ(flags.count(feature.flag) == 1, feature.detected) << feature.flag;
+        if (flags.count(feature.flag) == 1)
+            EXPECT_TRUE(feature.detected) << feature.flag;
     EXPECT_TRUE(CPUInfo::m_CPUIDFeatures & (1u << 26)); // every x86-64 processor has SSE2
 }

@@ -269,6 +269,34 @@ TEST_F(FrameProfilerTest, RunningOutOfSamplesWritesTheLastSlotAndDropsTheFrame)
     EXPECT_EQ(nullptr, profiler->GetCurrentFrameData());
 }
 
+// The log channel sits below the profiler: the profiler's start-up hooks
+// every entry into a sample of its own, a child of the sample open meanwhile.
+TEST_F(FrameProfilerTest, EachLogEntryIsALogStringToConsoleSample)
+{
+    profiler->SetEnabled(true);
+    LogMessageCapture log;
+    SetNowUS(0);
+    TovixProfiler::StartNewFrame(kProfilerGame);
+    SetNowUS(1000);
+    profiler_begin(&gSampleA, nullptr);
+    DebugStringToFile("logged inside A", 0, __FILE__, __LINE__, kLogModeLog);
+    SetNowUS(2000);
+    profiler_end();
+    SetNowUS(16000);
+    TovixProfiler::RecordPreviousFrame(kProfilerGame);
+    EXPECT_EQ(1, log.CountContaining("logged inside A"));
+
+    const ProfilerFrameData* frame = profiler->GetCurrentFrameData();
+    ASSERT_NE(nullptr, frame);
+    const auto& samples = frame->m_ThreadData[0].m_AllSamples;
+    ASSERT_EQ(4u, samples.size()); // root, A, the log entry, overhead
+    EXPECT_EQ(&gSampleA, samples[1].information);
+    EXPECT_EQ(1u, samples[1].nbChildren);
+    ASSERT_NE(nullptr, samples[2].information);
+    EXPECT_STREQ("LogStringToConsole", samples[2].information->name);
+    EXPECT_EQ(kProfilerOther, samples[2].information->group);
+}
+
 TEST_F(FrameProfilerTest, LogFileRatesFramesAndKeepsCountForSamePath)
 {
     char pattern[] = "/tmp/profilerlogXXXXXX";

@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace
@@ -178,4 +181,82 @@ TEST(JobSchedulerProcess, CreatedAndDestroyedOnce)
     scheduler->EndProfilerFrame(1);
     DestroyJobScheduler();
     EXPECT_EQ(nullptr, GetJobScheduler());
+}
+
+namespace
+{
+// What the workers tell the profiler, per worker thread, in order.
+struct ProfilerCallLog
+{
+    std::mutex mutex;
+    std::map<pthread_t, std::vector<std::string>> calls;
+    void Add(const std::string& call)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls[Thread::GetCurrentThreadID()].push_back(call);
+    }
+};
+ProfilerCallLog* gProfilerCalls = nullptr;
+
+const JobSchedulerProfilerHooks kRecordingHooks = {
+    [](const char* name, bool separate) { gProfilerCalls->Add(std::string("register ") + name + (separate ? " separate" : "")); },
+    [] { gProfilerCalls->Add("cleanup"); },
+    [](int mode) { gProfilerCalls->Add("begin frame mode " + std::to_string(mode)); },
+    [](int frame) { gProfilerCalls->Add("end frame " + std::to_string(frame)); },
+    [](bool active) { gProfilerCalls->Add(active ? "active" : "inactive"); },
+};
+
+// Each job waits until every worker holds one, so each worker takes one.
+struct Rendezvous
+{
+    std::atomic<int> arrived{0};
+    int expected = 0;
+};
+
+void* MeetTheOtherWorkers(void* data)
+{
+    Rendezvous* rendezvous = static_cast<Rendezvous*>(data);
+    rendezvous->arrived.fetch_add(1);
+    while (rendezvous->arrived.load() < rendezvous->expected)
+        Thread::Sleep(0.0005);
+    return nullptr;
+}
+
+// Runs one job on every worker without the calling thread taking any.
+void RunOneJobOnEachWorker(JobScheduler& scheduler, int workers)
+{
+    Rendezvous rendezvous;
+    rendezvous.expected = workers;
+    const JobScheduler::JobGroupID group = scheduler.BeginGroup(workers);
+    for (int i = 0; i < workers; ++i)
+        scheduler.SubmitJob(group, &MeetTheOtherWorkers, &rendezvous, nullptr);
+    while (!scheduler.IsGroupFinished(group))
+        Thread::Sleep(0.0005);
+    scheduler.WaitForGroup(group);
+}
+} // namespace
+
+TEST(JobSchedulerProfiler, WorkersRegisterAndKeepTheirFramesInStep)
+{
+    ProfilerCallLog log;
+    gProfilerCalls = &log;
+    SetJobSchedulerProfilerHooks(&kRecordingHooks);
+    const int kWorkers = 2;
+    {
+        JobScheduler scheduler(kWorkers, 4, -1);
+        scheduler.EndProfilerFrame(5); // no frame is open yet: only begins one
+        RunOneJobOnEachWorker(scheduler, kWorkers);
+        scheduler.EndProfilerFrame(6);
+        RunOneJobOnEachWorker(scheduler, kWorkers);
+    }
+    SetJobSchedulerProfilerHooks(nullptr);
+    gProfilerCalls = nullptr;
+
+    const std::vector<std::string> expected = {
+        "register Worker Thread separate", "begin frame mode 2", "active",
+        "inactive", "end frame 6", "begin frame mode 2", "active",
+        "inactive", "end frame 0", "cleanup"};
+    ASSERT_EQ(size_t(kWorkers), log.calls.size());
+    for (const auto& [thread, calls] : log.calls)
+        EXPECT_EQ(expected, calls);
 }

@@ -177,9 +177,18 @@ TEST(Thread, ProcessorBindingPinsToOneProcessor)
     unbound.Run(&CountAllowedProcessors, &unboundCount);
     unbound.WaitForExit(false);
 
+    // The first processor the process may use: processor 0 need not be one.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof(allowed), &allowed));
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed))
+        ++first;
+    ASSERT_LT(first, CPU_SETSIZE);
+
     Thread bound;
     int boundCount = 0;
-    bound.Run(&CountAllowedProcessors, &boundCount, 0, 0);
+    bound.Run(&CountAllowedProcessors, &boundCount, 0, first);
     bound.WaitForExit(false);
 
     EXPECT_GE(unboundCount, 1);

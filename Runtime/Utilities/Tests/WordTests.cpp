@@ -123,9 +123,14 @@ TEST(Word, NewlineEscapes)
     EXPECT_EQ("a\\\\b\\nc", s);
     DecodeStringWithNewlines(s);
     EXPECT_EQ("a\\b\nc", s);
-    std::string tab = "\\t";
-    DecodeStringWithNewlines(tab);
-    EXPECT_EQ("\\t", tab);
+    std::string separators = "a\tb\rc";
+    EncodeStringWithNewlines(separators);
+    EXPECT_EQ("a\\tb\\rc", separators);
+    DecodeStringWithNewlines(separators);
+    EXPECT_EQ("a\tb\rc", separators);
+    std::string other = "\\x";
+    DecodeStringWithNewlines(other);
+    EXPECT_EQ("\\x", other);
     std::string trailing = "x\\";
     DecodeStringWithNewlines(trailing);
     EXPECT_EQ("x\\", trailing);

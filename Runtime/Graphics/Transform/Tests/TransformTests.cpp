@@ -308,3 +308,34 @@ TEST_F(TransformTest, PathLookups)
     EXPECT_EQ(&b.GetTransform(), FindTransformWithName(&root, "B"));
     DestroyHierarchy(r);
 }
+
+// A child entry that cannot be loaded (a null link, or an ID no object has)
+// is absent for the name and path searches, which go on past it.
+TEST_F(TransformTest, BrokenChildLinksAreSkippedBySearches)
+{
+    GameObject& r = NewGameObject("R");
+    GameObject& a = NewGameObject("A", &r.GetTransform());
+    GameObject& b = NewGameObject("B", &a.GetTransform());
+    Transform& root = r.GetTransform();
+    ImmediatePtr<Transform> unloadable;
+    unloadable.SetInstanceID(987654320);
+    for (Transform* father : {&root, &a.GetTransform()})
+    {
+        auto& children = father->GetChildrenInternalMutable();
+        children.insert(children.begin(), ImmediatePtr<Transform>(nullptr));
+        children.insert(children.begin() + 1, unloadable);
+    }
+
+    EXPECT_EQ(&b.GetTransform(), FindTransformWithName(&root, "B"));
+    EXPECT_EQ(nullptr, FindTransformWithName(&root, "missing"));
+    EXPECT_EQ(&b.GetTransform(), FindRelativeTransformWithPath(root, "A/B"));
+    EXPECT_EQ(nullptr, FindRelativeTransformWithPath(root, "A/C"));
+    EXPECT_EQ(&b.GetTransform(), FindActiveTransformWithPath("/R/A/B"));
+
+    for (Transform* father : {&root, &a.GetTransform()})
+    {
+        auto& children = father->GetChildrenInternalMutable();
+        children.erase(children.begin(), children.begin() + 2);
+    }
+    DestroyHierarchy(r);
+}

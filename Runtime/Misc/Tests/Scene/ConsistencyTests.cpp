@@ -141,6 +141,88 @@ TEST(Consistency, ACycleOfParentLinksIsCut)
     DestroyHierarchy(b);
 }
 
+// Surplus transforms linked to the kept one (its child, its father, a
+// grandchild under it, its grandfather) merge without making the kept one
+// its own ancestor.
+TEST(Consistency, MergingATransformLinkedToTheKeptOneMakesNoCycle)
+{
+    enum Layout { kSurplusIsChild, kSurplusIsFather, kSurplusIsGrandchild, kSurplusIsFatherUnderARoot, kSurplusIsGrandfather };
+    for (Layout layout :
+         {kSurplusIsChild, kSurplusIsFather, kSurplusIsGrandchild, kSurplusIsFatherUnderARoot, kSurplusIsGrandfather})
+    {
+        SCOPED_TRACE(int(layout));
+        GameObject& go = EmptyGameObject("Twice");
+        Transform* kept = static_cast<Transform*>(Produce(ClassID(Transform)));
+        Transform* surplus = static_cast<Transform*>(Produce(ClassID(Transform)));
+        go.AddComponentInternal(kept);
+        go.AddComponentInternal(surplus);
+        GameObject& middle = NewGameObject("Middle");
+        GameObject& top = NewGameObject("Top");
+        GameObject& leaf = NewGameObject("Leaf");
+        Link(leaf.GetTransform(), *surplus);
+        if (layout == kSurplusIsChild)
+            Link(*surplus, *kept);
+        else if (layout == kSurplusIsGrandchild)
+        {
+            Link(middle.GetTransform(), *kept);
+            Link(*surplus, middle.GetTransform());
+        }
+        else if (layout == kSurplusIsGrandfather)
+        {
+            Link(middle.GetTransform(), *surplus);
+            Link(*kept, middle.GetTransform());
+        }
+        else
+        {
+            Link(*kept, *surplus);
+            if (layout == kSurplusIsFatherUnderARoot)
+                Link(*surplus, top.GetTransform());
+        }
+
+        CheckGameObjectConsistency(go);
+        EXPECT_EQ(kept, go.GetComponentPtrAtIndex(0));
+        EXPECT_EQ(1, go.GetComponentCount());
+        int depth = 0;
+        for (Transform* t = kept; t != nullptr && depth < 10; t = t->GetParent())
+            ++depth;
+        if (depth >= 10)
+        {
+            ADD_FAILURE() << "a cycle of father links"; // left as it is: no walk over it would end
+            continue;
+        }
+        for (int i = 0; i < kept->GetChildrenCount(); ++i)
+            EXPECT_NE(kept, &kept->GetChild(i));
+        EXPECT_EQ(kept, leaf.GetTransform().GetParent()) << "the surplus transform's children move";
+        if (layout == kSurplusIsGrandchild)
+        {
+            EXPECT_EQ(nullptr, kept->GetParent());
+            EXPECT_EQ(0, middle.GetTransform().GetChildrenCount()) << "the merged one leaves its father";
+        }
+        else if (layout == kSurplusIsFatherUnderARoot)
+        {
+            EXPECT_EQ(&top.GetTransform(), kept->GetParent()) << "it takes the merged one's place";
+            ASSERT_EQ(1, top.GetTransform().GetChildrenCount());
+            EXPECT_EQ(kept, &top.GetTransform().GetChild(0));
+        }
+        else if (layout == kSurplusIsGrandfather)
+        {
+            EXPECT_EQ(&middle.GetTransform(), kept->GetParent()) << "it stays below its own father";
+            EXPECT_EQ(nullptr, middle.GetTransform().GetParent());
+        }
+        else
+            EXPECT_EQ(nullptr, kept->GetParent());
+
+        kept->GetChildrenInternalMutable().clear();
+        kept->SetFatherInternal(nullptr);
+        leaf.GetTransform().SetFatherInternal(nullptr);
+        middle.GetTransform().GetChildrenInternalMutable().clear();
+        middle.GetTransform().SetFatherInternal(nullptr);
+        top.GetTransform().GetChildrenInternalMutable().clear();
+        for (GameObject* g : {&go, &middle, &top, &leaf})
+            DestroyHierarchy(*g);
+    }
+}
+
 // The loader reaches the repair through the object's virtual consistency hook.
 TEST(Consistency, TheGameObjectsOwnHookRunsTheRepair)
 {
