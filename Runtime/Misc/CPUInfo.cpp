@@ -59,10 +59,12 @@ void CPUInfo::Detect()
     m_IsSSE41Supported = Bit(ecx, 19);
     m_IsSSE42Supported = Bit(ecx, 20);
     m_IsAVXSupported = false;
+    std::uint64_t xcr0 = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    // AVX needs the operating system to save the wide registers (XCR0 bits 1 and 2).
-    if (Bit(ecx, 27) && Bit(ecx, 28))
-        m_IsAVXSupported = (ReadXCR0() & 6u) == 6u;
+    // XGETBV exists only where the system set OSXSAVE (bit 27).
+    if (Bit(ecx, 27))
+        xcr0 = ReadXCR0();
+    m_IsAVXSupported = Bit(ecx, 28) && IsAVXStateEnabled(xcr0);
 #endif
     m_IsAVX2Supported = false;
     m_IsAVX512Supported = false;
@@ -72,7 +74,7 @@ void CPUInfo::Detect()
         std::uint32_t a7 = 0, b7 = 0, c7 = 0, d7 = 0;
         __cpuid_count(7, 0, a7, b7, c7, d7);
         m_IsAVX2Supported = Bit(b7, 5);
-        m_IsAVX512Supported = Bit(b7, 16);
+        m_IsAVX512Supported = Bit(b7, 16) && IsAVX512StateEnabled(xcr0);
     }
 #endif
     m_IsFP16CSupported = Bit(ecx, 29);

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/CPUInfo.h"
 #include "Runtime/Misc/SystemInfo.h"
 
+#include <cstdint>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -68,4 +69,23 @@ TEST(SystemInfo, CPUFeaturesTheKernelListsAreDetected)
         if (flags.count(feature.flag) == 1)
             EXPECT_TRUE(feature.detected) << feature.flag;
     EXPECT_TRUE(CPUInfo::m_CPUIDFeatures & (1u << 26)); // every x86-64 processor has SSE2
+}
+
+TEST(SystemInfo, WideRegistersCountOnlyWhenTheSystemSavesThem)
+{
+    const struct { std::uint64_t xcr0; bool avx; bool avx512; } cases[] = {
+        {0x0, false, false},   // XSAVE off
+        {0x3, false, false},   // x87 and SSE state only
+        {0x7, true, false},    // AVX state, AVX-512 left off by the kernel
+        {0x67, true, false},   // mask and low ZMM but not the upper 16 registers
+        {0xE7, true, true},    // everything saved
+        {0xE1, false, false},  // AVX-512 state without SSE and AVX state
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.avx, CPUInfo::IsAVXStateEnabled(c.xcr0)) << std::hex << c.xcr0;
+        EXPECT_EQ(c.avx512, CPUInfo::IsAVX512StateEnabled(c.xcr0)) << std::hex << c.xcr0;
+    }
+    if (CPUInfo::m_IsAVX512Supported)
+        EXPECT_TRUE(CPUInfo::m_IsAVXSupported);
 }
