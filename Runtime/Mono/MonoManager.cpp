@@ -96,14 +96,23 @@ bool IsPlatformFolder(const std::string& folder)
     return false;
 }
 
-void RestoreDefaultAction(int signal)
+// An empty mask; SA_SIGINFO handlers, or the default action when null.
+bool InstallSignalAction(int signal, void (*handler)(int, siginfo_t*, void*))
 {
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
-    action.sa_handler = SIG_DFL;
-    action.sa_flags = SA_RESETHAND;
+    if (handler != nullptr)
+    {
+        action.sa_sigaction = handler;
+        action.sa_flags = SA_SIGINFO;
+    }
+    else
+    {
+        action.sa_handler = SIG_DFL;
+        action.sa_flags = SA_RESETHAND;
+    }
     sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
+    return sigaction(signal, &action, nullptr) == 0;
 }
 } // namespace
 
@@ -205,8 +214,8 @@ void CleanupMono()
     // clean-up stops the threads and the thread pool itself.
     mono_jit_cleanup(mono_get_root_domain());
     s_Initialized = false;
-    RestoreDefaultAction(SIGSEGV);
-    RestoreDefaultAction(SIGABRT);
+    InstallSignalAction(SIGSEGV, nullptr);
+    InstallSignalAction(SIGABRT, nullptr);
     MonoPathContainer::StaticDestroy();
     TOVIX_FREE(kMemMono, s_MonoDomainContainer);
     s_MonoDomainContainer = nullptr;
@@ -219,12 +228,7 @@ bool IsMonoInitialized()
 
 void SetupSignalHandler(int signal)
 {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof(action));
-    action.sa_sigaction = HandleSignal;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    if (sigaction(signal, &action, nullptr) != 0)
+    if (!InstallSignalAction(signal, HandleSignal))
         printf_console("Error setting signal handler for signal %d\n", signal);
 }
 
