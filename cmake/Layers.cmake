@@ -28,6 +28,10 @@ tovix_layer(45 "compiled shader programs"
 tovix_layer(50 "engine interfaces and images"
   LIBRARIES Interfaces Image)
 
+# The layer over the managed runtime: handles, strings, arrays, invocation, exceptions.
+tovix_layer(55 "scripting backend"
+  LIBRARIES Scripting)
+
 tovix_layer(60 "graphics device"
   LIBRARIES GfxDevice)
 
@@ -36,10 +40,11 @@ tovix_layer(70 "device back ends"
 
 # The object model, its stored form and the player's managers are one cycle
 # today: objects run the consistency checks of the player code, register
-# their classes through the modules, and the profiler names objects.
+# their classes through the modules, and the profiler names objects. The
+# managed runtime's start-up (Mono) is called by the player and feeds the profiler.
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
-            Input Modules Misc PlayerUtilities)
+            Input Modules Misc PlayerUtilities Mono)
 
 tovix_layer(90 "drawing helpers, the window, data writing"
   LIBRARIES Graphics LinuxPlayerWindow DataFolderWriter)

@@ -9,7 +9,9 @@
 #   tovix_test(<target> LABEL <SubsystemFolder> [SOURCES ...] [DEPS ...])
 #       A GoogleTest executable (sources default to the folder's .cpp files);
 #       each test case becomes a CTest test carrying the label. Links the shared
-#       test main unless NO_MAIN is given.
+#       test main unless NO_MAIN is given. ONE_PROCESS runs the whole executable
+#       as one CTest test (for tests that share a runtime that starts once per
+#       process); ENVIRONMENT sets variables for its run.
 #   tovix_benchmark(<bench_area> SOURCES ... [DEPS ...])
 #       A Google Benchmark executable in build/bin/.
 #   tovix_tool(<name> SOURCES ... [DEPS ...])
@@ -44,7 +46,7 @@ function(tovix_library name)
 endfunction()
 
 function(tovix_test target)
-  cmake_parse_arguments(ARG "NO_MAIN;RUN_SERIAL" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN;RUN_SERIAL;ONE_PROCESS" "LABEL;TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "tovix_test(${target}) needs a LABEL")
   endif()
@@ -67,6 +69,14 @@ function(tovix_test target)
   set(serial FALSE)
   if(ARG_RUN_SERIAL)
     set(serial TRUE)
+  endif()
+  if(ARG_ONE_PROCESS)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial})
+    if(ARG_ENVIRONMENT)
+      set_tests_properties(${target} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+    return()
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

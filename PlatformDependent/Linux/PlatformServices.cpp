@@ -146,6 +146,14 @@ std::string GetPluginFolder(bool contentsLayout)
     return AppendPathName(GetApplicationPath(), contentsLayout ? "Contents/Plugins" : "Plugins");
 }
 
+std::string GetApplicationNativeLibsPath()
+{
+    const std::string contents = GetPluginFolder(true);
+    if (!IsDirectoryCreated(GetPluginFolder(false)) && IsDirectoryCreated(contents))
+        return contents;
+    return GetPluginFolder(false);
+}
+
 const char* FindPluginExecutable(const std::string& name)
 {
     static std::string found;

@@ -28,3 +28,6 @@ bool IsSafePluginName(const std::string& name);
 const char* FindPluginExecutable(const std::string& name);
 // The plug-in folders searched, beside the executable first.
 std::string GetPluginFolder(bool contentsLayout);
+// The folder of the application's native libraries: the plug-in folder that
+// exists ("Plugins" beside the executable first), else the first one.
+std::string GetApplicationNativeLibsPath();

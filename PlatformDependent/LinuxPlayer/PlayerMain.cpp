@@ -13,6 +13,7 @@
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -135,12 +136,10 @@ void SetupTovixPlayer(bool batchMode, int argc, const char** argv)
         FailStartup("Failed to locate data folder\n");
 
     PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
-    if (hooks.initializeMono != nullptr)
-    {
-        // The runtime's configuration always comes from inside the application folder.
-        const std::vector<std::string> assemblyFolders{AppendPathName(dataFolder, "Managed")};
-        hooks.initializeMono(assemblyFolders, AppendPathName(applicationFolder, "Contents/Data/Managed/etc"), argc, argv);
-    }
+    // The runtime's configuration always comes from inside the application folder.
+    const std::vector<std::string> assemblyFolders{AppendPathName(dataFolder, "Managed")};
+    InitializeMonoFromMain(assemblyFolders, AppendPathName(applicationFolder, "Contents/Data/Managed/etc"), argc, argv,
+                           false);
 
     if (!PlayerInitEngineNoGraphics(dataFolder, AppendPathName(applicationFolder, "Contents")))
         FailStartup("Failed to initialize engine\n");

@@ -23,6 +23,7 @@
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/BatchDelete.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
@@ -385,7 +386,7 @@ bool PlayerCleanup(bool fullCleanup, bool forced)
     if (fullCleanup)
     {
         CleanupEngine();
-        CallPlayerHook(Hooks().cleanupMono);
+        CleanupMono();
     }
     CleanupPersistentManager();
     TovixProfiler::Cleanup();

@@ -18,11 +18,6 @@ struct PlayerSubsystemHooks
     void (*installPlayerConnectionLogging)(bool install) = nullptr;
     Function* cleanupPlayerConnection = nullptr;
 
-    // Managed runtime.
-    bool (*initializeMono)(const std::vector<std::string>& assemblyFolders, const std::string& configFolder,
-                           int argc, const char** argv) = nullptr;
-    Function* cleanupMono = nullptr;
-
     // Render buffers, shaders and the passes' temporary render textures.
     Function* createRenderBufferManager = nullptr;
     Function* cleanupRenderBufferManager = nullptr;

@@ -3,6 +3,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingScopedThreadAttach.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 namespace
@@ -86,10 +88,8 @@ void PreloadManager::Run()
 {
     profiler_initialize_thread("PreloadManager Thread", false);
     GetMemoryManager().SetTempAllocatorSize(kPreloadThreadTempAllocatorSize);
-    IScriptingThreads& scripting = GetScriptingThreads();
-    const bool attached = m_ThreadDomain != nullptr;
-    if (attached)
-        scripting.scripting_thread_attach(m_ThreadDomain);
+    // Script classes are resolved while loading: the thread joins the runtime.
+    const Thread::ThreadID attached = m_ThreadDomain != nullptr ? AttachScriptingThread(m_ThreadDomain) : 0;
     m_ThreadDomain = nullptr;
 
     while (!m_QuitRequested.load())
@@ -125,8 +125,8 @@ void PreloadManager::Run()
         m_QueueMutex.Unlock();
         m_PreloadingMutex.Unlock();
     }
-    if (attached)
-        scripting.scripting_thread_detach();
+    if (attached != 0)
+        DetachScriptingThread(attached);
     profiler_cleanup_thread();
 }
 
@@ -136,7 +136,7 @@ void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegrate)
     if (!m_Stopping && !m_Thread.IsRunning() && !m_Queue.empty())
     {
         m_QuitRequested.store(false);
-        m_ThreadDomain = GetScriptingThreads().scripting_domain_get();
+        m_ThreadDomain = scripting_domain_get(); // null while the runtime is not started
         m_Thread.Run(RunThread, this, kPreloadThreadStackSize, kPreloadThreadProcessor);
     }
 

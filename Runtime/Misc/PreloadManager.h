@@ -6,7 +6,7 @@
 //
 // Thread warnings: AddToQueue from any thread; everything else main thread.
 
-#include "Runtime/Interfaces/IScriptingThreads.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/PlatformSemaphore.h"
 #include "Runtime/Threads/Thread.h"

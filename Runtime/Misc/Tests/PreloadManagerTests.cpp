@@ -312,47 +312,14 @@ TEST_F(Preloading, LockPreloadingKeepsTheThreadOut)
     EXPECT_TRUE(operation.IsDone());
 }
 
-namespace
-{
-// Hands out a made-up domain and records who attaches to it.
-class RecordingScriptingThreads : public IScriptingThreads
-{
-public:
-    ScriptingDomainPtr scripting_domain_get() override
-    {
-        ++m_DomainRequests;
-        return reinterpret_cast<ScriptingDomainPtr>(&m_DomainRequests);
-    }
-    void scripting_thread_attach(ScriptingDomainPtr domain) override
-    {
-        m_AttachedDomain = domain;
-        m_AttachedThread = Thread::GetCurrentThreadID();
-    }
-    void scripting_thread_detach() override { ++m_Detaches; }
-
-    int m_DomainRequests = 0;
-    std::atomic<ScriptingDomainPtr> m_AttachedDomain{nullptr};
-    Thread::ThreadID m_AttachedThread{};
-    std::atomic<int> m_Detaches{0};
-};
-} // namespace
-
-TEST_F(Preloading, TheLoadingThreadGetsItsTemporaryStackAndJoinsTheScriptDomain)
+TEST_F(Preloading, TheLoadingThreadGetsItsTemporaryStack)
 {
     MemoryManager::StaticInitialize(); // engine threads get temporary stacks from here on
     const bool hasTempStacks = GetMemoryManager().GetTempAllocator() != nullptr; // not with the system allocator
-    RecordingScriptingThreads scripting;
-    SetScriptingThreads(&scripting);
     TestOperation& operation = Queue("probe");
     m_Manager.WaitForAllAsyncOperationsToComplete();
     EXPECT_TRUE(operation.IsDone());
     if (hasTempStacks)
         EXPECT_EQ(size_t(0x40000), operation.m_TempStackSize.load());
-    EXPECT_EQ(1, scripting.m_DomainRequests);
-    EXPECT_EQ(reinterpret_cast<ScriptingDomainPtr>(&scripting.m_DomainRequests), scripting.m_AttachedDomain.load());
-    EXPECT_FALSE(Thread::EqualsCurrentThreadID(scripting.m_AttachedThread));
-    EXPECT_EQ(0, scripting.m_Detaches.load()) << "attached while the thread idles";
     m_Manager.Stop();
-    EXPECT_EQ(1, scripting.m_Detaches.load());
-    SetScriptingThreads(nullptr);
 }

@@ -1,0 +1,109 @@
+using System;
+using System.Diagnostics;
+using System.Reflection;
+using System.Text;
+
+namespace TovixEngine
+{
+    // Managed stack traces for the engine's log: one line per frame, each
+    // frame's source location as "(at path:line)", the project folder stripped.
+    public class StackTraceUtility
+    {
+        static string projectFolder = "";
+
+        internal static void SetProjectFolder(string folder)
+        {
+            projectFolder = folder == null ? "" : folder.Replace('\\', '/');
+        }
+
+        internal static string ExtractStackTrace()
+        {
+            // Skip this frame: the trace starts at the caller.
+            return ExtractFormattedStackTrace(new StackTrace(1, true));
+        }
+
+        internal static void ExtractStringFromExceptionInternal(object exception, out string message, out string stackTrace)
+        {
+            message = "";
+            stackTrace = "";
+            Exception current = exception as Exception;
+            if (current == null)
+                return;
+
+            StringBuilder traces = new StringBuilder();
+            message = current.GetType().Name + ": " + current.Message;
+            for (Exception e = current; e != null; e = e.InnerException)
+            {
+                if (e != current)
+                    traces.Append("Rethrow as " + e.GetType().Name + ": " + e.Message + "\n");
+                traces.Append(ExtractFormattedStackTrace(new StackTrace(e, true)));
+            }
+            stackTrace = traces.ToString();
+        }
+
+        internal static string PostprocessStacktrace(string oldString, bool stripEngineInternalInformation)
+        {
+            if (oldString == null)
+                return "";
+            string[] lines = oldString.Split('\n');
+            StringBuilder result = new StringBuilder(oldString.Length);
+            foreach (string line in lines)
+            {
+                if (line.Length == 0)
+                    continue;
+                if (stripEngineInternalInformation && line.StartsWith("TovixEngine.StackTraceUtility:"))
+                    continue;
+                result.Append(line);
+                result.Append('\n');
+            }
+            return result.ToString();
+        }
+
+        static string ExtractFormattedStackTrace(StackTrace trace)
+        {
+            StringBuilder text = new StringBuilder(255);
+            for (int i = 0; i < trace.FrameCount; i++)
+            {
+                StackFrame frame = trace.GetFrame(i);
+                MethodBase method = frame.GetMethod();
+                if (method == null)
+                    continue;
+                Type type = method.DeclaringType;
+                if (type == null)
+                    continue;
+                if (type.Namespace != null && type.Namespace.Length != 0)
+                {
+                    text.Append(type.Namespace);
+                    text.Append('.');
+                }
+                text.Append(type.Name);
+                text.Append(':');
+                text.Append(method.Name);
+                text.Append('(');
+                ParameterInfo[] parameters = method.GetParameters();
+                for (int p = 0; p < parameters.Length; p++)
+                {
+                    if (p != 0)
+                        text.Append(", ");
+                    text.Append(parameters[p].ParameterType.Name);
+                }
+                text.Append(')');
+
+                string file = frame.GetFileName();
+                if (file != null && file.Length != 0)
+                {
+                    file = file.Replace('\\', '/');
+                    if (projectFolder.Length != 0 && file.StartsWith(projectFolder))
+                        file = file.Substring(projectFolder.Length);
+                    text.Append(" (at ");
+                    text.Append(file);
+                    text.Append(':');
+                    text.Append(frame.GetFileLineNumber());
+                    text.Append(')');
+                }
+                text.Append('\n');
+            }
+            return text.ToString();
+        }
+    }
+}

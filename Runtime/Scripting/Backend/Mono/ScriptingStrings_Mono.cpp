@@ -1,0 +1,131 @@
+// Managed strings to and from engine text.
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
+#include <mono/utils/mono-publib.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cwchar>
+#include <vector>
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+
+namespace
+{
+// Short ASCII strings convert on the stack, without the runtime.
+const int kFastPathLength = 256;
+const size_t kFormatBufferSize = 5120;
+
+MonoString* OrEmpty(MonoString* string)
+{
+    return string != nullptr ? string : mono_string_empty(mono_domain_get());
+}
+} // namespace
+
+bool IsUtf16InAsciiRange(const uint16_t* units, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (units[i] >= 0x80)
+            return false;
+    return true;
+}
+
+bool FastTestAndConvertUtf16ToAscii(char* destination, const uint16_t* units, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (units[i] >= 0x80)
+            return false;
+        destination[i] = char(units[i]);
+    }
+    return true;
+}
+
+void fastUtf16ToAscii(char* destination, const uint16_t* units, int count)
+{
+    for (int i = 0; i < count; ++i)
+        destination[i] = char(units[i]);
+}
+
+int scripting_string_length(MonoString* string)
+{
+    return mono_string_length(string);
+}
+
+const uint16_t* scripting_string_chars(MonoString* string)
+{
+    return reinterpret_cast<const uint16_t*>(mono_string_chars(string));
+}
+
+std::string MonoStringToCpp(MonoString* string)
+{
+    if (string == nullptr)
+        return std::string();
+    const int length = mono_string_length(string);
+    if (length <= kFastPathLength)
+    {
+        char buffer[kFastPathLength];
+        if (FastTestAndConvertUtf16ToAscii(buffer, scripting_string_chars(string), length))
+            return std::string(buffer, size_t(length));
+    }
+    char* utf8 = mono_string_to_utf8(string);
+    if (utf8 == nullptr)
+        return std::string();
+    std::string result(utf8);
+    mono_free(utf8);
+    return result;
+}
+
+std::string scripting_cpp_string_for(MonoString* string)
+{
+    return MonoStringToCpp(string);
+}
+
+std::string MonoStringToCppChecked(MonoObject* object)
+{
+    if (object == nullptr || mono_type_get_type(mono_class_get_type(mono_object_get_class(object))) != 14)
+        return std::string();
+    return MonoStringToCpp(reinterpret_cast<MonoString*>(object));
+}
+
+MonoString* scripting_string_new(const char* utf8)
+{
+    return OrEmpty(mono_string_new_wrapper(utf8 != nullptr ? utf8 : ""));
+}
+
+MonoString* scripting_string_new(const wchar_t* utf16)
+{
+    // wchar_t is 32-bit here: narrow to UTF-16 units, surrogate pairs included.
+    std::vector<mono_unichar2> units;
+    for (const wchar_t* c = utf16; c != nullptr && *c != 0; ++c)
+    {
+        uint32_t point = uint32_t(*c);
+        if (point >= 0x10000)
+        {
+            point -= 0x10000;
+            units.push_back(mono_unichar2(0xD800 + (point >> 10)));
+            units.push_back(mono_unichar2(0xDC00 + (point & 0x3FF)));
+        }
+        else
+            units.push_back(mono_unichar2(point));
+    }
+    return OrEmpty(mono_string_new_utf16(mono_domain_get(), units.data(), int32_t(units.size())));
+}
+
+MonoString* scripting_string_new(const char* utf8, unsigned length)
+{
+    return OrEmpty(mono_string_new_len(mono_domain_get(), utf8, length));
+}
+
+MonoString* MonoStringNew(const std::string& text)
+{
+    return scripting_string_new(text.c_str());
+}
+
+MonoString* MonoStringFormat(const char* format, ...)
+{
+    char buffer[kFormatBufferSize];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(buffer, sizeof(buffer), format, arguments);
+    va_end(arguments);
+    return scripting_string_new(buffer);
+}

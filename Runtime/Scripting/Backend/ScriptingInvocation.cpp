@@ -1,0 +1,253 @@
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include <vector>
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/Scripting_Mono.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+std::vector<MonoImage*>& ScriptingImages()
+{
+    static std::vector<MonoImage*>* images = new std::vector<MonoImage*>();
+    return *images;
+}
+
+void LogCheckFailure(const std::string& message, int instanceID)
+{
+    DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, instanceID);
+}
+
+MonoObject* InvokeStatic(MonoMethod* method, void** arguments, MonoException** exception)
+{
+    MonoException* local = nullptr;
+    MonoException** slot = exception != nullptr ? exception : &local;
+    MonoObject* result = Scripting::InvokeGuarded(method, nullptr, arguments, slot);
+    if (*slot != nullptr)
+    {
+        Scripting::LogException(*slot, 0);
+        return nullptr;
+    }
+    return result;
+}
+} // namespace
+
+MonoObject* ScriptingInvocationNoArgs::InvokeWith(ScriptingArguments& arguments, MonoException** out)
+{
+    *out = nullptr;
+    MonoObject* result = nullptr;
+    if (!IsCurrentThreadAttachedToScripting())
+        DebugStringToFile("Thread is not attached to scripting runtime", 0, __FILE__, __LINE__,
+                          kLogModeError | kLogModeNoStacktrace);
+    else
+        result = scripting_method_invoke(method, object, arguments, out);
+    if (*out != nullptr)
+    {
+        exception = *out;
+        result = nullptr;
+        if (logException)
+            Scripting::LogException(*out, logInstanceID);
+    }
+    return result;
+}
+
+MonoObject* ScriptingInvocationNoArgs::Invoke(MonoException** out)
+{
+    ScriptingArguments none;
+    return InvokeWith(none, out);
+}
+
+MonoObject* ScriptingInvocationNoArgs::Invoke()
+{
+    MonoException* local = nullptr;
+    return Invoke(&local);
+}
+
+MonoObject* ScriptingInvocationNoArgs::InvokeChecked()
+{
+    if (!Check())
+        return nullptr;
+    MonoException* local = nullptr;
+    return Invoke(&local);
+}
+
+bool ScriptingInvocationNoArgs::Check()
+{
+    if (method.IsNull())
+    {
+        LogCheckFailure("Failed to call function because it was null", 0);
+        return false;
+    }
+    if (method.isInstance && object == nullptr)
+    {
+        LogCheckFailure(std::string("Failed to call instance function ") + scripting_method_get_name(method) +
+                            " because the no object was provided",
+                        logInstanceID);
+        return false;
+    }
+    if (!method.isInstance && object != nullptr)
+    {
+        LogCheckFailure(std::string("Failed to call static function ") + scripting_method_get_name(method) +
+                            " because an object was provided",
+                        logInstanceID);
+        return false;
+    }
+    return true;
+}
+
+void ScriptingInvocationNoArgs::SetDefaults()
+{
+    method = ScriptingMethodMono::Null;
+    object = nullptr;
+    logInstanceID = 0;
+    classContextForProfiler = nullptr;
+    objectInstanceIDContextForProfiler = true;
+    logException = true;
+    exception = nullptr;
+}
+
+ScriptingInvocation::ScriptingInvocation(MonoMethod* method)
+    : ScriptingInvocationNoArgs(scripting_produce_method_from_backend(method))
+{
+}
+
+ScriptingInvocation::ScriptingInvocation(MonoClass* klass, const char* methodName)
+    : ScriptingInvocationNoArgs(Scripting::GetMethod(klass, methodName))
+{
+}
+
+ScriptingInvocation::ScriptingInvocation(MonoObject* target, const char* methodName)
+    : ScriptingInvocationNoArgs(Scripting::GetMethod(scripting_object_get_class(target), methodName))
+{
+    object = target;
+}
+
+ScriptingInvocation::ScriptingInvocation(const char*, const char* nameSpace, const char* className,
+                                         const char* methodName)
+{
+    // The assembly's image comes from the script manager: search the known ones.
+    MonoMethod* found = FindStaticMonoMethod(nameSpace, className, methodName);
+    if (found != nullptr)
+        method = Scripting::GetMethod(mono_method_get_class(found), methodName);
+}
+
+MonoObject* ScriptingInvocation::Invoke(MonoException** out)
+{
+    return InvokeWith(arguments, out);
+}
+
+MonoObject* ScriptingInvocation::Invoke()
+{
+    MonoException* local = nullptr;
+    return Invoke(&local);
+}
+
+bool ScriptingInvocation::Check()
+{
+    if (!ScriptingInvocationNoArgs::Check())
+        return false;
+    if (!arguments.CheckArgumentsAgainstMethod(method))
+    {
+        LogCheckFailure(std::string("Failed to call function ") + scripting_method_get_name(method) +
+                            " because its arguments do not match",
+                        logInstanceID);
+        return false;
+    }
+    return true;
+}
+
+template <> MonoObject* ScriptingInvocation::Invoke<MonoObject*>()
+{
+    return Invoke();
+}
+
+template <> bool ScriptingInvocation::Invoke<bool>(MonoException** out)
+{
+    MonoObject* result = Invoke(out);
+    return *out == nullptr && result != nullptr && *static_cast<uint8_t*>(scripting_object_unbox(result)) != 0;
+}
+
+template <> bool ScriptingInvocation::Invoke<bool>()
+{
+    MonoException* local = nullptr;
+    return Invoke<bool>(&local);
+}
+
+namespace Scripting
+{
+ScriptingMethodMono GetMethod(MonoClass* klass, const char* name)
+{
+    return klass != nullptr ? scripting_class_get_method_from_name(klass, name, -1) : ScriptingMethodMono::Null;
+}
+
+ScriptingMethodMono GetMethodWithSearchOptions(MonoClass* klass, const char* name, int filter)
+{
+    if (klass == nullptr)
+        return ScriptingMethodMono::Null;
+    return scripting_class_get_method_from_name_filter(klass, name, -1, filter);
+}
+} // namespace Scripting
+
+void SetScriptingImages(MonoImage* const* images, int count)
+{
+    ScriptingImages().assign(images, images + count);
+}
+
+MonoMethod* FindStaticMonoMethod(MonoImage* image, const char* className, const char* nameSpace,
+                                 const char* methodName)
+{
+    MonoClass* klass = scripting_class_from_name(image, nameSpace, className);
+    return klass != nullptr ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
+}
+
+MonoMethod* FindStaticMonoMethod(const char* nameSpace, const char* className, const char* methodName)
+{
+    MonoClass* klass = scripting_class_from_name(mono_get_corlib(), nameSpace, className);
+    for (size_t i = 0; klass == nullptr && i < ScriptingImages().size(); ++i)
+        klass = scripting_class_from_name(ScriptingImages()[i], nameSpace, className);
+    return klass != nullptr ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
+}
+
+MonoMethod* FindStaticMonoMethod(const char* className, const char* methodName)
+{
+    for (const char* nameSpace : {"TovixEngine", "TovixEditor", "TovixEditorInternal"})
+    {
+        MonoClass* klass = scripting_class_from_name(mono_get_corlib(), nameSpace, className);
+        for (size_t i = 0; klass == nullptr && i < ScriptingImages().size(); ++i)
+            klass = scripting_class_from_name(ScriptingImages()[i], nameSpace, className);
+        if (klass != nullptr)
+            return mono_class_get_method_from_name(klass, methodName, -1);
+    }
+    return nullptr;
+}
+
+MonoObject* CallStaticMonoMethod(MonoClass* klass, const char* methodName, void** arguments,
+                                 MonoException** exception)
+{
+    MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
+    if (method == nullptr)
+    {
+        ErrorString((std::string("Couldn't call method ") + methodName + " in class " +
+                     (klass != nullptr ? mono_class_get_name(klass) : "(null)") + " because it wasn't found.")
+                        .c_str());
+        return nullptr;
+    }
+    return InvokeStatic(method, arguments, exception);
+}
+
+MonoObject* CallStaticMonoMethod(const char* className, const char* methodName, void** arguments,
+                                 MonoException** exception)
+{
+    MonoMethod* method = FindStaticMonoMethod(className, methodName);
+    if (method == nullptr)
+    {
+        ErrorString((std::string("Couldn't call method ") + methodName + " because the class " + className +
+                     " or method couldn't be found.")
+                        .c_str());
+        return nullptr;
+    }
+    return InvokeStatic(method, arguments, exception);
+}

@@ -1,0 +1,85 @@
+// Starts the managed runtime once for the whole test process: it cannot be
+// started a second time.
+#include <gtest/gtest.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/loader.h>
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/Scripting_Mono.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/Tests/ScriptingTestRuntime.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+MonoImage* gTestScripts = nullptr;
+
+// Internal calls of the test scripts: each raises into its caller.
+void RaiseArgumentICall(MonoString* message)
+{
+    // No C++ object may live across the raise: copy into stack memory first.
+    char text[8192];
+    const int length = mono_string_length(message);
+    const uint16_t* units = scripting_string_chars(message);
+    int i = 0;
+    for (; i < length && i < int(sizeof(text)) - 1; ++i)
+        text[i] = char(units[i]);
+    text[i] = '\0';
+    Scripting::RaiseArgumentException("%s", text);
+}
+
+void RaiseEngineICall(MonoString*)
+{
+    Scripting::RaiseMonoException("engine says %d", 7);
+}
+
+void LogFromEngineICall()
+{
+    DebugStringToFile("from a script", 0, "Engine.cpp", 10, kLogModeLog);
+}
+
+MonoImage* OpenImage(const char* path)
+{
+    MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), path);
+    return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
+}
+} // namespace
+
+MonoImage* GetTestScriptsImage()
+{
+    return gTestScripts;
+}
+
+MonoClass* GetTestClass(const char* name)
+{
+    return scripting_class_from_name(gTestScripts, "ScriptingTests", name);
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    const std::vector<std::string> paths{TOVIX_TEST_ENGINE_MANAGED_DIR, TOVIX_TEST_MANAGED_DIR};
+    if (!InitializeMonoFromMain(paths, "", argc, const_cast<const char**>(argv), false))
+    {
+        fprintf(stderr, "The managed runtime did not start\n");
+        return 1;
+    }
+    MonoImage* engine = OpenImage(TOVIX_TEST_ENGINE_MANAGED_DIR "/TovixEngine.dll");
+    gTestScripts = OpenImage(TOVIX_TEST_MANAGED_DIR "/ScriptingTests.dll");
+    if (engine == nullptr || gTestScripts == nullptr)
+    {
+        fprintf(stderr, "The test assemblies did not load\n");
+        return 1;
+    }
+    SetEngineImage(engine);
+    StackTraceMethods methods;
+    FindStackTraceMethods(engine, methods);
+    SetStackTraceMethods(methods);
+    mono_add_internal_call("ScriptingTests.Calls::RaiseArgument", reinterpret_cast<const void*>(RaiseArgumentICall));
+    mono_add_internal_call("ScriptingTests.Calls::RaiseEngine", reinterpret_cast<const void*>(RaiseEngineICall));
+    mono_add_internal_call("ScriptingTests.Calls::LogFromEngine", reinterpret_cast<const void*>(LogFromEngineICall));
+
+    const int result = RUN_ALL_TESTS();
+    CleanupMono();
+    return result;
+}
