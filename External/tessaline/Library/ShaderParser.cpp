@@ -139,17 +139,23 @@ class KeywordCache
 public:
     ShaderKeyword Create(std::string_view name)
     {
-        uint32_t hash = 2166136261u;
-        for (char c : name)
-            hash = (hash ^ uint8_t(c)) * 16777619u;
-        Entry& entry = m_Entries[hash % kEntryCount];
-        if (!entry.used || entry.name != name)
+        // Length, last and middle character tell apart names like VARIANT_1, VARIANT_2.
+        const size_t length = name.size();
+        size_t at = length == 0 ? 0 : length * 31 + uint8_t(name[length - 1]) * 7 + uint8_t(name[length / 2]);
+        for (int probe = 0; probe < kEntryCount; ++probe, ++at)
         {
-            entry.name = name;
-            entry.keyword = keywords::Create(ToString(name));
-            entry.used = true;
+            Entry& entry = m_Entries[at % kEntryCount];
+            if (entry.used && entry.name == name)
+                return entry.keyword;
+            if (!entry.used)
+            {
+                entry.name = name;
+                entry.keyword = keywords::Create(ToString(name));
+                entry.used = true;
+                return entry.keyword;
+            }
         }
-        return entry.keyword;
+        return keywords::Create(ToString(name)); // more names than entries
     }
 
 private:
@@ -159,7 +165,7 @@ private:
         ShaderKeyword keyword = 0;
         bool used = false;
     };
-    static const int kEntryCount = 64;
+    static const int kEntryCount = 128;
     Entry m_Entries[kEntryCount];
 };
 
