@@ -38,21 +38,22 @@ bool ParserBindChannels::operator==(const ParserBindChannels& o) const
     return true;
 }
 
-ParserSubProgram::ParserSubProgram()
-{
-    vectorParams.reserve(8);
-    matrixParams.reserve(4);
-    textureParams.reserve(4);
-}
+// The own lists reserve room for a typical program's parameters when the
+// first one comes, so that a list that stays empty costs no allocation.
+ParserSubProgram::ParserSubProgram() = default;
 
 void ParserSubProgram::AddVectorParam(std::string name, int type, int index, int dim)
 {
+    if (constantBuffers.empty() && vectorParams.capacity() == 0)
+        vectorParams.reserve(8);
     std::vector<VectorParameter>& list = constantBuffers.empty() ? vectorParams : constantBuffers.back().vectorParams;
     list.push_back(VectorParameter{std::move(name), type, index, dim});
 }
 
 void ParserSubProgram::AddMatrixParam(std::string name, int type, int index, int rows)
 {
+    if (constantBuffers.empty() && matrixParams.capacity() == 0)
+        matrixParams.reserve(4);
     std::vector<MatrixParameter>& list = constantBuffers.empty() ? matrixParams : constantBuffers.back().matrixParams;
     list.push_back(MatrixParameter{std::move(name), type, index, rows});
 }

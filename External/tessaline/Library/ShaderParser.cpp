@@ -47,15 +47,6 @@ std::string ToString(std::string_view text)
     return std::string(text.data(), text.size());
 }
 
-std::string UpperCased(std::string_view text)
-{
-    std::string result = ToString(text);
-    for (char& c : result)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return result;
-}
-
 bool EqualsIgnoreCase(std::string_view text, const char* word)
 {
     const size_t length = std::strlen(word);
@@ -140,6 +131,44 @@ void MergeTags(const ParserTagMap& block, ParserTagMap& target)
         target.insert(tag);
 }
 
+// keywords::Create for the names of one parse. Variants list the same few
+// names over and over, and the table lookup costs more than scanning them;
+// the names are views into the scanner's buffer, which outlives the parse.
+class KeywordCache
+{
+public:
+    ShaderKeyword Create(std::string_view name)
+    {
+        // Length, last and middle character tell apart names like VARIANT_1, VARIANT_2.
+        const size_t length = name.size();
+        size_t at = length == 0 ? 0 : length * 31 + uint8_t(name[length - 1]) * 7 + uint8_t(name[length / 2]);
+        for (int probe = 0; probe < kEntryCount; ++probe, ++at)
+        {
+            Entry& entry = m_Entries[at % kEntryCount];
+            if (entry.used && entry.name == name)
+                return entry.keyword;
+            if (!entry.used)
+            {
+                entry.name = name;
+                entry.keyword = keywords::Create(ToString(name));
+                entry.used = true;
+                return entry.keyword;
+            }
+        }
+        return keywords::Create(ToString(name)); // more names than entries
+    }
+
+private:
+    struct Entry
+    {
+        std::string_view name;
+        ShaderKeyword keyword = 0;
+        bool used = false;
+    };
+    static const int kEntryCount = 128;
+    Entry m_Entries[kEntryCount];
+};
+
 class Parser
 {
 public:
@@ -154,8 +183,7 @@ private:
     {
         if (!m_HaveToken)
         {
-            yylex();
-            m_Token = GetLexerToken();
+            yylex(m_Token);
             m_HaveToken = true;
         }
         return m_Token;
@@ -180,10 +208,10 @@ private:
     }
     bool ExpectNumber(float& out)
     {
-        ShaderToken token;
-        if (!ExpectValue(kTokNumber, token))
-            return false;
-        out = token.number;
+        if (PeekKind() != kTokNumber)
+            return SyntaxError();
+        out = m_Token.number;
+        Consume();
         return true;
     }
     bool ExpectInt(int& out)
@@ -194,13 +222,64 @@ private:
         out = SaturatingFloatToInt(value);
         return true;
     }
+    // The token's text stays in the scanner's buffer until the parse ends, so
+    // a view of it may be kept that long.
+    bool ExpectView(int kind, std::string_view& out)
+    {
+        if (PeekKind() != kind)
+            return SyntaxError();
+        out = m_Token.text;
+        Consume();
+        return true;
+    }
     bool ExpectText(int kind, std::string& out)
     {
-        ShaderToken token;
-        if (!ExpectValue(kind, token))
+        std::string_view text;
+        if (!ExpectView(kind, text))
             return false;
-        out = ToString(token.text);
+        out.assign(text.data(), text.size());
         return true;
+    }
+    bool ExpectUpperCased(std::string& out)
+    {
+        if (!ExpectText(kTokString, out))
+            return false;
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+        return true;
+    }
+    // The int value of a token of that kind.
+    bool ExpectIntValue(int kind, int& out)
+    {
+        if (PeekKind() != kind)
+            return SyntaxError();
+        out = m_Token.intValue;
+        Consume();
+        return true;
+    }
+    // The items of a block whose "{" has been read, up to its "}":
+    // readItem(kind) reads each item, which starts with the token of that
+    // kind, and returns false to end the parse.
+    template <typename ReadItem>
+    bool ParseBlockItems(ReadItem readItem)
+    {
+        for (;;)
+        {
+            const int kind = PeekKind();
+            if (kind == '}')
+            {
+                Consume();
+                return true;
+            }
+            if (!readItem(kind))
+                return false;
+        }
+    }
+    template <typename ReadItem>
+    bool ParseBlock(ReadItem readItem)
+    {
+        return Expect('{') && ParseBlockItems(readItem);
     }
     bool SyntaxError()
     {
@@ -332,12 +411,9 @@ private:
     {
         if (!Accept(kTokProperties))
             return true;
-        if (!Expect('{'))
-            return false;
-        while (PeekKind() == kTokBracketName || PeekKind() == kTokIdent)
-            if (!ParseProperty())
-                return false;
-        return Expect('}');
+        return ParseBlock([&](int kind) {
+            return kind == kTokBracketName || kind == kTokIdent ? ParseProperty() : SyntaxError();
+        });
     }
 
     bool ParseProperty()
@@ -409,35 +485,17 @@ private:
 
     bool ParseTextureOptions(ParserTextureProperty& texture)
     {
-        for (;;)
-        {
-            switch (PeekKind())
+        return ParseBlockItems([&](int kind) {
+            Consume();
+            switch (kind)
             {
-                case '}':
-                    Consume();
-                    return true;
                 case kTokTexDimension: // the declared dimension wins
-                case kTokLightmapMode:
-                    Consume();
-                    break;
-                case kTokTexGen:
-                {
-                    Consume();
-                    ShaderToken mode;
-                    if (!ExpectValue(kTokTexGenMode, mode))
-                        return false;
-                    texture.texGen = mode.intValue;
-                    break;
-                }
-                case kTokMatrix:
-                    Consume();
-                    if (!ExpectText(kTokBracketName, texture.matrixName))
-                        return false;
-                    break;
-                default:
-                    return SyntaxError();
+                case kTokLightmapMode: return true;
+                case kTokTexGen: return ExpectIntValue(kTokTexGenMode, texture.texGen);
+                case kTokMatrix: return ExpectText(kTokBracketName, texture.matrixName);
+                default: return SyntaxError();
             }
-        }
+        });
     }
 
     bool ParseBody()
@@ -580,51 +638,30 @@ private:
     bool ParseGrabPassBody(std::vector<std::unique_ptr<ParserBasePass>>& passes)
     {
         std::unique_ptr<ParserGrabPass> pass(new ParserGrabPass());
-        for (;;)
-        {
-            switch (PeekKind())
+        const bool ok = ParseBlockItems([&](int kind) {
+            if (kind == kTokString)
             {
-                case '}':
-                    Consume();
-                    passes.push_back(std::move(pass));
-                    return true;
-                case kTokTags:
-                    Consume();
-                    if (!ParseTags(pass->tags))
-                        return false;
-                    break;
-                case kTokName:
-                {
-                    Consume();
-                    ShaderToken name;
-                    if (!ExpectValue(kTokString, name))
-                        return false;
-                    pass->name = UpperCased(name.text);
-                    break;
-                }
-                case kTokString:
-                    pass->textureName = ToString(m_Token.text);
-                    Consume();
-                    break;
-                default:
-                    return SyntaxError();
+                pass->textureName.assign(m_Token.text.data(), m_Token.text.size());
+                Consume();
+                return true;
             }
-        }
+            Consume();
+            if (kind == kTokTags)
+                return ParseTags(pass->tags);
+            if (kind == kTokName)
+                return ExpectUpperCased(pass->name);
+            return SyntaxError();
+        });
+        if (!ok)
+            return false;
+        passes.push_back(std::move(pass));
+        return true;
     }
 
     bool ParseTags(ParserTagMap& target)
     {
-        if (!Expect('{'))
-            return false;
         ParserTagMap block;
-        for (;;)
-        {
-            const int kind = PeekKind();
-            if (kind == '}')
-            {
-                Consume();
-                break;
-            }
+        const bool ok = ParseBlock([&](int kind) {
             if (kind != kTokIdent && kind != kTokString)
                 return SyntaxError();
             const std::string key = ToString(m_Token.text);
@@ -634,7 +671,10 @@ private:
                 return false;
             const int keyId = GetShaderTagID(key);
             block[keyId] = GetShaderTagID(value);
-        }
+            return true;
+        });
+        if (!ok)
+            return false;
         MergeTags(block, target);
         return true;
     }
@@ -660,14 +700,7 @@ private:
         {
             case kTokLOD: return ExpectInt(state.lod);
             case kTokGpuProgramID: return ExpectInt(state.gpuProgramId);
-            case kTokName:
-            {
-                ShaderToken name;
-                if (!ExpectValue(kTokString, name))
-                    return false;
-                state.name = UpperCased(name.text);
-                return true;
-            }
+            case kTokName: return ExpectUpperCased(state.name);
             case kTokTags: return ParseTags(state.tags);
             case kTokBindChannels: return ParseBindChannels(state.channels);
             case kTokMaterial: return ParseMaterial(state);
@@ -698,14 +731,7 @@ private:
                 return ParseFloat(state.alphaTestRef);
             case kTokCull: return ParseValueOrOff(kTokCullMode, state.cull);
             case kTokColorMask: return ParseValueOrOff(kTokColorMaskValue, state.colorMask);
-            case kTokColorMaterial:
-            {
-                ShaderToken mode;
-                if (!ExpectValue(kTokColorMaterialMode, mode))
-                    return false;
-                state.colorMaterial = mode.intValue;
-                return true;
-            }
+            case kTokColorMaterial: return ExpectIntValue(kTokColorMaterialMode, state.colorMaterial);
             case kTokBlend:
                 if (Accept(kTokOff))
                 {
@@ -762,164 +788,119 @@ private:
 
     bool ParseMaterial(ParserShaderState& state)
     {
-        if (!Expect('{'))
-            return false;
-        for (;;)
-        {
-            const int kind = PeekKind();
-            if (kind == '}')
-            {
-                Consume();
-                return true;
-            }
-            ParserVectorValue* color = nullptr;
+        return ParseBlock([&](int kind) {
+            Consume();
             switch (kind)
             {
-                case kTokAmbient: color = &state.ambient; break;
-                case kTokDiffuse: color = &state.diffuse; break;
-                case kTokSpecular: color = &state.specular; break;
-                case kTokEmission: color = &state.emission; break;
-                case kTokShininess:
-                    Consume();
-                    if (!ParseFloat(state.shininess))
-                        return false;
-                    continue;
+                case kTokAmbient: return ParseColor(state.ambient);
+                case kTokDiffuse: return ParseColor(state.diffuse);
+                case kTokSpecular: return ParseColor(state.specular);
+                case kTokEmission: return ParseColor(state.emission);
+                case kTokShininess: return ParseFloat(state.shininess);
                 default: return SyntaxError();
             }
-            Consume();
-            if (!ParseColor(*color))
-                return false;
-        }
+        });
     }
 
     bool ParseFog(ParserShaderState& state)
     {
-        if (!Expect('{'))
-            return false;
-        for (;;)
-        {
-            const int kind = PeekKind();
+        return ParseBlock([&](int kind) {
             Consume();
-            bool ok = true;
             switch (kind)
             {
-                case '}': return true;
-                case kTokColor: ok = ParseColor(state.fogColor); break;
-                case kTokMode:
-                {
-                    ShaderToken mode;
-                    ok = ExpectValue(kTokFogMode, mode);
-                    state.fogMode = mode.intValue;
-                    break;
-                }
-                case kTokDensity: ok = ParseFloat(state.fogDensity); break;
-                case kTokRange: ok = ParseFloat(state.fogStart) && Expect(',') && ParseFloat(state.fogEnd); break;
+                case kTokColor: return ParseColor(state.fogColor);
+                case kTokMode: return ExpectIntValue(kTokFogMode, state.fogMode);
+                case kTokDensity: return ParseFloat(state.fogDensity);
+                case kTokRange: return ParseFloat(state.fogStart) && Expect(',') && ParseFloat(state.fogEnd);
                 default: return SyntaxError();
             }
-            if (!ok)
-                return false;
-        }
+        });
     }
 
     bool ParseStencil(ParserShaderState& state)
     {
-        if (!Expect('{'))
-            return false;
-        for (;;)
+        struct StencilField
         {
-            const int kind = PeekKind();
-            if (kind == '}')
-            {
-                Consume();
-                return true;
-            }
-            FloatVal* field = nullptr;
-            int valueKind = kTokNumber;
-            switch (kind)
-            {
-                case kTokRef: field = &state.stencilRef; break;
-                case kTokReadMask: field = &state.stencilReadMask; break;
-                case kTokWriteMask: field = &state.stencilWriteMask; break;
-                case kTokComp: field = &state.stencilComp; valueKind = kTokCompareFunc; break;
-                case kTokCompFront: field = &state.stencilCompFront; valueKind = kTokCompareFunc; break;
-                case kTokCompBack: field = &state.stencilCompBack; valueKind = kTokCompareFunc; break;
-                case kTokStencilPass: field = &state.stencilPass; valueKind = kTokStencilOp; break;
-                case kTokFail: field = &state.stencilFail; valueKind = kTokStencilOp; break;
-                case kTokZFail: field = &state.stencilZFail; valueKind = kTokStencilOp; break;
-                case kTokPassFront: field = &state.stencilPassFront; valueKind = kTokStencilOp; break;
-                case kTokFailFront: field = &state.stencilFailFront; valueKind = kTokStencilOp; break;
-                case kTokZFailFront: field = &state.stencilZFailFront; valueKind = kTokStencilOp; break;
-                case kTokPassBack: field = &state.stencilPassBack; valueKind = kTokStencilOp; break;
-                case kTokFailBack: field = &state.stencilFailBack; valueKind = kTokStencilOp; break;
-                case kTokZFailBack: field = &state.stencilZFailBack; valueKind = kTokStencilOp; break;
-                default: return SyntaxError();
-            }
-            Consume();
-            const bool ok = valueKind == kTokNumber ? ParseFloat(*field) : ParseValueOf(valueKind, *field);
-            if (!ok)
-                return false;
-        }
+            int token;
+            FloatVal ParserShaderState::*field;
+            int valueKind; // kTokNumber: a float
+        };
+        static const StencilField kFields[] = {
+            {kTokRef, &ParserShaderState::stencilRef, kTokNumber},
+            {kTokReadMask, &ParserShaderState::stencilReadMask, kTokNumber},
+            {kTokWriteMask, &ParserShaderState::stencilWriteMask, kTokNumber},
+            {kTokComp, &ParserShaderState::stencilComp, kTokCompareFunc},
+            {kTokCompFront, &ParserShaderState::stencilCompFront, kTokCompareFunc},
+            {kTokCompBack, &ParserShaderState::stencilCompBack, kTokCompareFunc},
+            {kTokStencilPass, &ParserShaderState::stencilPass, kTokStencilOp},
+            {kTokFail, &ParserShaderState::stencilFail, kTokStencilOp},
+            {kTokZFail, &ParserShaderState::stencilZFail, kTokStencilOp},
+            {kTokPassFront, &ParserShaderState::stencilPassFront, kTokStencilOp},
+            {kTokFailFront, &ParserShaderState::stencilFailFront, kTokStencilOp},
+            {kTokZFailFront, &ParserShaderState::stencilZFailFront, kTokStencilOp},
+            {kTokPassBack, &ParserShaderState::stencilPassBack, kTokStencilOp},
+            {kTokFailBack, &ParserShaderState::stencilFailBack, kTokStencilOp},
+            {kTokZFailBack, &ParserShaderState::stencilZFailBack, kTokStencilOp},
+        };
+        return ParseBlock([&](int kind) {
+            for (const StencilField& entry : kFields)
+                if (entry.token == kind)
+                {
+                    Consume();
+                    FloatVal& field = state.*entry.field;
+                    return entry.valueKind == kTokNumber ? ParseFloat(field) : ParseValueOf(entry.valueKind, field);
+                }
+            return SyntaxError();
+        });
     }
 
     // Fixed-function texture stages.
     bool ParseTextureStage(std::vector<ParserSetTexture>& stages)
     {
         Consume();
-        ShaderToken name;
-        if (!ExpectValue(kTokBracketName, name))
+        std::string_view name;
+        if (!ExpectView(kTokBracketName, name))
             return false;
         ParserSetTexture stage;
-        stage.textureName = PropertyId(name.text);
-        if (Accept('{'))
-        {
-            for (;;)
-            {
-                const int kind = PeekKind();
-                if (kind == '}')
-                {
-                    Consume();
-                    break;
-                }
-                Consume();
-                bool ok = true;
-                switch (kind)
-                {
-                    case kTokConstantColor:
-                        ok = ParseColor(stage.constantColor);
-                        stage.hasConstantColor = true;
-                        break;
-                    case kTokCombine:
-                    {
-                        uint32_t color = 0;
-                        ok = ParseCombiner(color);
-                        if (!ok)
-                            break;
-                        stage.colorCombiner = stage.alphaCombiner = color;
-                        if (Accept(','))
-                        {
-                            uint32_t alpha = 0;
-                            ok = ParseCombiner(alpha);
-                            // Both plain sources of the alpha combiner read alpha.
-                            stage.alphaCombiner = alpha | 0x00040004;
-                        }
-                        break;
-                    }
-                    case kTokMatrix:
-                    {
-                        ShaderToken matrix;
-                        ok = ExpectValue(kTokBracketName, matrix);
-                        if (ok)
-                            stage.matrixName = PropertyId(matrix.text);
-                        break;
-                    }
-                    default: return SyntaxError();
-                }
-                if (!ok)
-                    return false;
-            }
-        }
+        stage.textureName = PropertyId(name);
+        if (Accept('{') && !ParseBlockItems([&](int kind) { return ParseStageItem(kind, stage); }))
+            return false;
         stages.push_back(stage);
         return true;
+    }
+
+    bool ParseStageItem(int kind, ParserSetTexture& stage)
+    {
+        Consume();
+        switch (kind)
+        {
+            case kTokConstantColor:
+                stage.hasConstantColor = true;
+                return ParseColor(stage.constantColor);
+            case kTokCombine:
+            {
+                uint32_t color = 0;
+                if (!ParseCombiner(color))
+                    return false;
+                stage.colorCombiner = stage.alphaCombiner = color;
+                if (!Accept(','))
+                    return true;
+                uint32_t alpha = 0;
+                const bool ok = ParseCombiner(alpha);
+                // Both plain sources of the alpha combiner read alpha.
+                stage.alphaCombiner = alpha | 0x00040004;
+                return ok;
+            }
+            case kTokMatrix:
+            {
+                std::string_view matrix;
+                if (!ExpectView(kTokBracketName, matrix))
+                    return false;
+                stage.matrixName = PropertyId(matrix);
+                return true;
+            }
+            default: return SyntaxError();
+        }
     }
 
     bool ParseCombinerSource(int& source)
@@ -1009,24 +990,21 @@ private:
     // GPU programs.
     bool ParseProgram()
     {
-        ShaderToken type;
-        if (!ExpectValue(kTokString, type) || !Expect('{'))
+        std::string_view type;
+        if (!ExpectView(kTokString, type))
             return false;
         std::unique_ptr<ParserProgram> program(new ParserProgram());
-        while (PeekKind() == kTokSubProgram)
-            if (!ParseSubProgram(*program))
-                return false;
-        if (!Expect('}'))
+        const bool ok = ParseBlock([&](int kind) { return kind == kTokSubProgram ? ParseSubProgram(*program) : SyntaxError(); });
+        if (!ok)
             return false;
-        const int slot = ProgramSlot(type.text);
+        const int slot = ProgramSlot(type);
         if (slot < 0)
         {
             ReportError("Shader program had errors", GetParserLine());
             return true;
         }
         if (g_CurrentPrograms[slot] != nullptr)
-            ReportError(Format("Shader program of type '%s' already exists", ToString(type.text).c_str()),
-                        GetParserLine());
+            ReportError(Format("Shader program of type '%s' already exists", ToString(type).c_str()), GetParserLine());
         g_CurrentPrograms[slot] = std::move(program);
         return true;
     }
@@ -1047,9 +1025,8 @@ private:
             return false;
         // An ignored sub-program is read all the same and changes nothing.
         std::unique_ptr<ParserSubProgram> subProgram(s_IgnoreCurrentSubProgram ? nullptr : new ParserSubProgram());
-        while (!Accept('}'))
-            if (!ParseSubProgramItem(subProgram.get()))
-                return false;
+        if (!ParseBlockItems([&](int kind) { return ParseSubProgramItem(kind, subProgram.get()); }))
+            return false;
         if (subProgram != nullptr)
             program.subPrograms.push_back(std::move(subProgram));
         s_IgnoreCurrentSubProgram = false;
@@ -1064,39 +1041,40 @@ private:
         kOptionalNumber,
         kRequiredNumber
     };
-    bool ParseParameter(int& index, std::string& name, int& last, TrailingNumber trailing)
+    bool ParseParameter(int& index, std::string_view& name, int& last, TrailingNumber trailing)
     {
-        if (!ExpectInt(index) || !ExpectText(kTokBracketName, name))
+        if (!ExpectInt(index) || !ExpectView(kTokBracketName, name))
             return false;
         if (trailing == kRequiredNumber || (trailing == kOptionalNumber && PeekKind() == kTokNumber))
             return ExpectInt(last);
         return true;
     }
 
-    bool ParseSubProgramItem(ParserSubProgram* sub)
+    // The items of an ignored sub-program (sub null) are read and dropped.
+    bool ParseSubProgramItem(int kind, ParserSubProgram* sub)
     {
-        const int kind = PeekKind();
         if (kind == kTokString)
         {
             if (sub != nullptr)
-                sub->source = ToString(m_Token.text);
+                sub->source.assign(m_Token.text.data(), m_Token.text.size());
             Consume();
             return true;
         }
         Consume();
         int index = 0, last = 0;
-        std::string name;
+        std::string_view name;
         switch (kind)
         {
             case kTokBind:
             {
-                ShaderToken channelName, channel;
-                if (!ExpectValue(kTokString, channelName) || !ExpectValue(kTokChannel, channel))
+                std::string_view channelName;
+                int channel = 0;
+                if (!ExpectView(kTokString, channelName) || !ExpectIntValue(kTokChannel, channel))
                     return false;
-                const int source = GetShaderChannelFromName(channelName.text);
+                const int source = GetShaderChannelFromName(channelName);
                 // A name that is no channel binds nothing.
                 if (sub != nullptr && source != kShaderChannelNone)
-                    sub->channels.Bind(source, channel.intValue);
+                    sub->channels.Bind(source, channel);
                 return true;
             }
             case kTokFloat:
@@ -1108,7 +1086,7 @@ private:
                 if (!ParseParameter(index, name, last, kNoNumber))
                     return false;
                 if (sub != nullptr)
-                    sub->AddVectorParam(std::move(name), ScalarType(kind), index, 1);
+                    sub->AddVectorParam(ToString(name), ScalarType(kind), index, 1);
                 return true;
             }
             case kTokVector:
@@ -1116,7 +1094,7 @@ private:
                 if (!ParseParameter(index, name, last, kOptionalNumber))
                     return false;
                 if (sub != nullptr)
-                    sub->AddVectorParam(std::move(name), 0, index, last);
+                    sub->AddVectorParam(ToString(name), 0, index, last);
                 return true;
             case kTokVectorInt:
             case kTokVectorBool:
@@ -1125,7 +1103,7 @@ private:
                 if (!ParseParameter(index, name, last, kRequiredNumber))
                     return false;
                 if (sub != nullptr)
-                    sub->AddVectorParam(std::move(name), ScalarType(kind), index, last);
+                    sub->AddVectorParam(ToString(name), ScalarType(kind), index, last);
                 return true;
             case kTokMatrix:
             case kTokMatrixHalf:
@@ -1133,44 +1111,42 @@ private:
                 if (!ParseParameter(index, name, last, kOptionalNumber))
                     return false;
                 if (sub != nullptr)
-                    sub->AddMatrixParam(std::move(name), kind == kTokMatrix ? 0 : 3, index, last);
+                    sub->AddMatrixParam(ToString(name), kind == kTokMatrix ? 0 : 3, index, last);
                 return true;
             case kTokSetTexture: return ParseTextureParameter(sub);
             case kTokKeywords:
             {
-                if (!Expect('{'))
-                    return false;
                 ShaderKeywordSet set;
-                while (PeekKind() == kTokString)
-                {
+                const bool ok = ParseBlock([&](int item) {
+                    if (item != kTokString)
+                        return SyntaxError();
                     if (sub != nullptr)
-                        set.Enable(keywords::Create(ToString(m_Token.text)));
+                        set.Enable(m_Keywords.Create(m_Token.text));
                     Consume();
-                }
-                if (!Expect('}'))
-                    return false;
-                if (sub != nullptr)
+                    return true;
+                });
+                if (ok && sub != nullptr)
                     sub->keywords = set;
-                return true;
+                return ok;
             }
             case kTokConstBuffer:
             case kTokBindCB:
             {
-                if (!ExpectText(kTokString, name) || !ExpectInt(index))
+                if (!ExpectView(kTokString, name) || !ExpectInt(index))
                     return false;
                 if (sub == nullptr)
                     return true;
                 if (kind == kTokConstBuffer)
-                    sub->SetConstBuffer(std::move(name), index);
+                    sub->SetConstBuffer(ToString(name), index);
                 else
-                    sub->constantBufferBindings.push_back(ParserSubProgram::BufferBinding{std::move(name), index});
+                    sub->constantBufferBindings.push_back(ParserSubProgram::BufferBinding{ToString(name), index});
                 return true;
             }
             case kTokSetBuffer:
-                if (!ExpectInt(index) || !ExpectText(kTokBracketName, name))
+                if (!ExpectInt(index) || !ExpectView(kTokBracketName, name))
                     return false;
                 if (sub != nullptr)
-                    sub->bufferParams.push_back(ParserSubProgram::BufferBinding{std::move(name), index});
+                    sub->bufferParams.push_back(ParserSubProgram::BufferBinding{ToString(name), index});
                 return true;
             default: return SyntaxError();
         }
@@ -1194,13 +1170,12 @@ private:
 
     bool ParseTextureParameter(ParserSubProgram* sub)
     {
-        int index = -1, sampler = -1;
-        std::string name;
+        int index = -1, sampler = -1, dimension = 0;
+        std::string_view name;
         const bool numbered = PeekKind() == kTokNumber;
         if (numbered && !ExpectInt(index))
             return false;
-        ShaderToken dimension;
-        if (!ExpectText(kTokBracketName, name) || !ExpectValue(kTokTexDimension, dimension))
+        if (!ExpectView(kTokBracketName, name) || !ExpectIntValue(kTokTexDimension, dimension))
             return false;
         if (!numbered)
             index = sampler = sub != nullptr ? int(sub->textureParams.size()) : 0;
@@ -1211,13 +1186,16 @@ private:
         }
         else
             sampler = index;
-        if (sub != nullptr)
-            sub->textureParams.push_back(
-                ParserSubProgram::TextureParameter{std::move(name), index, sampler, dimension.intValue});
+        if (sub == nullptr)
+            return true;
+        if (sub->textureParams.capacity() == 0)
+            sub->textureParams.reserve(4); // room for a typical program's textures
+        sub->textureParams.push_back(ParserSubProgram::TextureParameter{ToString(name), index, sampler, dimension});
         return true;
     }
 
     ShaderToken m_Token;
+    KeywordCache m_Keywords;
     bool m_HaveToken = false;
     int m_Result = 0;
     int m_Depth = 0;

@@ -554,6 +554,11 @@ int yylex()
     return s_Lexer.Next(s_LexerToken);
 }
 
+int yylex(ShaderToken& token)
+{
+    return s_Lexer.Next(token);
+}
+
 const ShaderToken& GetLexerToken()
 {
     return s_LexerToken;

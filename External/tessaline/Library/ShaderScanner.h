@@ -195,6 +195,8 @@ private:
 void SetupLexer(const char* text, size_t length);
 // The next token kind; its value is GetLexerToken().
 int yylex();
+// The next token kind, with its value into token (GetLexerToken() is left as it was).
+int yylex(ShaderToken& token);
 const ShaderToken& GetLexerToken();
 void TearDownLexer();
 // The line count of the process-wide scanner.

@@ -141,6 +141,8 @@ bool ReadRecord(RecordReader& in, ParserSubProgram& sub)
             if (dimension >= kTexDimCount)
                 return false;
             const uint32_t sampler = (extra >> 8) & 0xFFFF;
+            if (sub.textureParams.capacity() == 0)
+                sub.textureParams.reserve(4); // room for a typical program's textures
             sub.textureParams.push_back(
                 ParserSubProgram::TextureParameter{text, index, sampler == 0xFFFF ? -1 : int(sampler), dimension});
         }
