@@ -284,6 +284,7 @@ std::string GetReproductionInstructionsPath()
 }
 
 void SetReproductionInput(ReproductionInput* input) { gReproductionInput = input; }
+ReproductionInput* GetReproductionInput() { return gReproductionInput; }
 void SetReproductionRandomSeeder(ReproductionRandomSeeder* seeder) { gRandomSeeder = seeder; }
 
 void BatchInitializeReproductionLog()
@@ -521,7 +522,10 @@ void ReadKeySet(std::istream& stream, std::vector<int>& keys, int keyCount)
     keys.clear();
     int count = 0;
     stream >> count;
-    for (int i = 0; i < count; ++i)
+    // More keys than exist cannot be a recorded set.
+    if (count < 0 || count > keyCount)
+        stream.setstate(std::ios::failbit);
+    for (int i = 0; i < count && stream; ++i)
     {
         int key = -1;
         if (!(stream >> key))
@@ -594,6 +598,9 @@ void ReadReproductionInputRecord(std::istream& stream, ReproductionInputFrame& f
         stream >> allow;
         frame.allowCursorLock = allow != 0;
     }
+    // A short or malformed block must not replay a frame of half-read values.
+    if (!stream)
+        FailReproduction("Failed to read: Input");
 }
 
 void FailReproduction(const std::string& message)
