@@ -521,3 +521,9 @@ InputManager* GetInputManagerPtr()
 {
     return static_cast<InputManager*>(GetManagerPtrFromContext(ManagerContext::kInputManager));
 }
+
+void ResetInput()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->ResetInputAxes();
+}

@@ -135,3 +135,7 @@ private:
 InputManager& GetInputManager();
 // Null while no manager exists.
 InputManager* GetInputManagerPtr();
+
+// Forgets all input state: on focus loss, at the end of a pause, and when the
+// main data or a level finishes loading. Nothing happens without a manager.
+void ResetInput();
