@@ -3,6 +3,8 @@
 
 #include "Runtime/Input/Tests/InputTestSupport.h"
 
+#include "Runtime/Misc/Tests/StreamedObjectBytes.h"
+
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
@@ -33,17 +35,6 @@ Bytes Write(T& value)
     StreamedBinaryWrite<false> writer;
     writer.Init(0).InitWrite(sink);
     SerializeTraits<T>::Transfer(value, writer);
-    EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
-    return bytes;
-}
-
-Bytes WriteObject(Object& object)
-{
-    Bytes bytes;
-    MemoryCacheWriter sink(bytes);
-    StreamedBinaryWrite<false> writer;
-    writer.Init(0).InitWrite(sink);
-    object.VirtualRedirectTransfer(writer);
     EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
     return bytes;
 }
@@ -160,7 +151,7 @@ TEST_F(StoredInput, ButtonsAreStoredByNameAndReadBack)
     input->GetAxes().assign(1, axis);
     input->GetAxes()[0].invert = true;
     input->GetAxes()[0].joyNum = 4;
-    const Bytes stored = WriteObject(*input);
+    const Bytes stored = WriteStreamedObject(*input);
     input->GetAxes().clear();
     ReadStreamed(stored);
     ASSERT_EQ(1u, input->GetAxes().size());
@@ -172,7 +163,7 @@ TEST_F(StoredInput, ButtonsAreStoredByNameAndReadBack)
     EXPECT_EQ(1000.0f, back.sensitivity);
     EXPECT_TRUE(back.invert);
     EXPECT_EQ(4, back.joyNum);
-    EXPECT_EQ(stored, WriteObject(*input));
+    EXPECT_EQ(stored, WriteStreamedObject(*input));
 }
 
 TEST_F(StoredInput, VersionOneDataGainsTheThreeGUIAxesAndUnknownNamesReadZero)
@@ -206,7 +197,7 @@ TEST_F(StoredInput, VersionOneDataGainsTheThreeGUIAxesAndUnknownNamesReadZero)
 
 TEST_F(StoredInput, DamagedAxesAreRefusedWithoutReadingPastTheData)
 {
-    const Bytes stored = WriteObject(*input);
+    const Bytes stored = WriteStreamedObject(*input);
     struct Case
     {
         const char* what;
