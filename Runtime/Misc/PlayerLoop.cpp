@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IClusterRenderer.h"
@@ -39,6 +41,14 @@ int gTargetFrameRate = -1;
 bool s_InsidePlayerLoop = false;
 bool gHasFrameToPresent = false;
 bool gIsFirstFrame = false;
+// Whether a GUI text field had keyboard input when the frame's GUI events went out.
+bool gTextFieldInputBeforeGUI = false;
+
+void ProcessInput()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->ProcessInput();
+}
 
 const ProfilerInformation gProcessRemoteInput("ProcessRemoteInput", kProfilerOther);
 const ProfilerInformation gDevicePresent("Device.Present", kProfilerRender);
@@ -138,7 +148,8 @@ void UpdateTimeAndBackgroundLoading()
 
     if (RunningReproduction())
     {
-        // Arrives with input: InputManager::ProcessInput.
+        // The recorded block then replaces what the devices reported.
+        ProcessInput();
         ReadWriteReproductionInput();
         // A replayed frame sees its loads complete, as when it was recorded.
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
@@ -190,7 +201,8 @@ void UpdateScriptsAndAnimation()
     Slots::Call(gPlayerLoopCallbacks.PhysicsUpdate);
     Slots::Call(gPlayerLoopCallbacks.Physics2DUpdate);
 
-    // Arrives with input: remember whether text-field input is active.
+    if (InputManager* input = GetInputManagerPtr())
+        gTextFieldInputBeforeGUI = input->GetTextFieldInput();
     // Arrives with the GUI: GUIManager::SendQueuedEvents.
     SendMouseEventsToScripts();
     Slots::Call(gPlayerLoopCallbacks.NavMeshUpdate);
@@ -261,9 +273,16 @@ void EndFrame(bool profilerFrameStarted, int presentMode)
             gIsFirstFrame = false;
         }
 
-    // Arrives with input: InputManager::InputEndFrame, then the axes reset
-    // when text-field input became active in this frame.
-    // Arrives with the GUI and fonts: GUIEventManager::ClearEvents, Font::s_FrameCount.
+    if (InputManager* input = GetInputManagerPtr())
+    {
+        input->InputEndFrame();
+        // A text field that took the keyboard in this frame must not see the keys held for the game.
+        if (!gTextFieldInputBeforeGUI && input->GetTextFieldInput())
+            input->ResetInputAxes();
+    }
+    if (GUIEventManager* events = GetGUIEventManagerPtr())
+        events->ClearEvents();
+    // Arrives with fonts: Font::s_FrameCount.
     // Arrives with shaders: Shader::HandleShadersWithErrors.
 
     GfxDevice* device = GetDevice();
@@ -320,9 +339,10 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
         // Arrives with textures and fonts: render-buffer (15) and text-mesh garbage collection.
     }
     Slots::Call(gPlayerLoopCallbacks.UpdateCanvasRectTransform);
-    // Arrives with input: InputManager::ProcessInput, unless a reproduction runs.
     {
         ProfilerScope sample(gProcessRemoteInput);
+        if (!RunningReproduction())
+            ProcessInput();
     }
     RunDelayedCalls(kRunStartupFrame);
 
@@ -510,7 +530,8 @@ void SetPlayerPause(PlayerPause pause)
         gPlayerPause = kPlayerPausing;
         return;
     }
-    // Arrives with input: InputManager ResetInputAfterPause when running again.
+    if (pause == kPlayerRunning)
+        ResetInput();
 
     gPlayerPause = pause;
     SendToEveryone(kPlayerPause, pause == kPlayerPaused);
@@ -525,7 +546,8 @@ void SetPlayerFocus(bool focused)
 {
     if (GetBuildSettingsPtr() == nullptr)
         return;
-    // Arrives with input: ResetInput when the focus is lost.
+    if (!focused)
+        ResetInput();
     if (SendsFocusMessages())
         SendToEveryone(kPlayerFocus, focused);
 }

@@ -284,6 +284,7 @@ std::string GetReproductionInstructionsPath()
 }
 
 void SetReproductionInput(ReproductionInput* input) { gReproductionInput = input; }
+ReproductionInput* GetReproductionInput() { return gReproductionInput; }
 void SetReproductionRandomSeeder(ReproductionRandomSeeder* seeder) { gRandomSeeder = seeder; }
 
 void BatchInitializeReproductionLog()
@@ -508,12 +509,30 @@ void ReadReproductionString(std::istream& stream, std::string& text)
 
 namespace
 {
+// The input block's fixed point: x = v * 1000 + 0.5 in single precision, cut
+// toward zero, negative values first moved down by just under one. Read back
+// as q / 1000 divided in double precision.
+void WriteInputFloat(std::ostream& stream, float& value)
+{
+    const float x = value * 1000.0f + 0.5f;
+    const int32_t q = ClampToInt<int32_t>(x >= 0.0f ? x : x + -0.99999994f);
+    stream << q;
+    value = float(double(q) / 1000.0);
+}
+
+void ReadInputFloat(std::istream& stream, float& value)
+{
+    int32_t q = 0;
+    stream >> q;
+    value = float(double(q) / 1000.0);
+}
+
 void WriteKeySet(std::ostream& stream, const std::vector<int>& keys)
 {
     stream << keys.size() << ' ';
     for (int key : keys)
         stream << key << ' ';
-    stream << '\n';
+    stream << '\n' << std::flush;
 }
 
 void ReadKeySet(std::istream& stream, std::vector<int>& keys, int keyCount)
@@ -521,7 +540,10 @@ void ReadKeySet(std::istream& stream, std::vector<int>& keys, int keyCount)
     keys.clear();
     int count = 0;
     stream >> count;
-    for (int i = 0; i < count; ++i)
+    // More keys than exist cannot be a recorded set.
+    if (count < 0 || count > keyCount)
+        stream.setstate(std::ios::failbit);
+    for (int i = 0; i < count && stream; ++i)
     {
         int key = -1;
         if (!(stream >> key))
@@ -543,15 +565,16 @@ void ReadRawTextLine(std::istream& stream, std::string& text)
 
 void WriteReproductionInputRecord(std::ostream& stream, ReproductionInputFrame& frame)
 {
-    stream << "Input\n";
+    // Flushed line by line, so that a crash leaves the frame's input behind.
+    stream << "Input\n" << std::flush;
     for (ReproductionInputFrame::Axis& axis : frame.axes)
     {
-        WriteFloat(stream, axis.value);
+        WriteInputFloat(stream, axis.value);
         stream << ' ';
-        WriteFloat(stream, axis.rawValue);
+        WriteInputFloat(stream, axis.rawValue);
         stream << ' ';
     }
-    stream << '\n';
+    stream << '\n' << std::flush;
     WriteKeySet(stream, frame.heldKeys);
     WriteKeySet(stream, frame.downKeys);
     WriteKeySet(stream, frame.upKeys);
@@ -559,12 +582,12 @@ void WriteReproductionInputRecord(std::ostream& stream, ReproductionInputFrame& 
                        &frame.scrollDelta[1], &frame.mousePosition[0], &frame.mousePosition[1]};
     for (float* value : mouse)
     {
-        WriteFloat(stream, *value);
+        WriteInputFloat(stream, *value);
         stream << ' ';
     }
-    stream << "0 0\n";
+    stream << "0 0\n" << std::flush;
     WriteReproductionString(stream, frame.typedText);
-    stream << (frame.allowCursorLock ? "1" : "0") << ' ';
+    stream << std::flush << (frame.allowCursorLock ? "1" : "0") << ' ';
 }
 
 void ReadReproductionInputRecord(std::istream& stream, ReproductionInputFrame& frame, int keyCount, int version)
@@ -572,8 +595,8 @@ void ReadReproductionInputRecord(std::istream& stream, ReproductionInputFrame& f
     CheckReproduceTagAndExit("Input", stream);
     for (ReproductionInputFrame::Axis& axis : frame.axes)
     {
-        ReadFloat(stream, axis.value);
-        ReadFloat(stream, axis.rawValue);
+        ReadInputFloat(stream, axis.value);
+        ReadInputFloat(stream, axis.rawValue);
     }
     ReadKeySet(stream, frame.heldKeys, keyCount);
     ReadKeySet(stream, frame.downKeys, keyCount);
@@ -581,7 +604,7 @@ void ReadReproductionInputRecord(std::istream& stream, ReproductionInputFrame& f
     float* mouse[6] = {&frame.mouseDelta[0], &frame.mouseDelta[1], &frame.scrollDelta[0],
                        &frame.scrollDelta[1], &frame.mousePosition[0], &frame.mousePosition[1]};
     for (float* value : mouse)
-        ReadFloat(stream, *value);
+        ReadInputFloat(stream, *value);
     int unused[2] = {0, 0};
     stream >> unused[0] >> unused[1];
     if (version <= 2)
@@ -594,6 +617,9 @@ void ReadReproductionInputRecord(std::istream& stream, ReproductionInputFrame& f
         stream >> allow;
         frame.allowCursorLock = allow != 0;
     }
+    // A short or malformed block must not replay a frame of half-read values.
+    if (!stream)
+        FailReproduction("Failed to read: Input");
 }
 
 void FailReproduction(const std::string& message)

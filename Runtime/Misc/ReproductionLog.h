@@ -52,6 +52,7 @@ public:
     virtual bool GetKeyDown(int key) = 0; // pressed this frame
 };
 void SetReproductionInput(ReproductionInput* input);
+ReproductionInput* GetReproductionInput();
 
 // One frame of input as the log stores it, for the input manager's WriteLog
 // and ReadLog.
@@ -73,7 +74,8 @@ struct ReproductionInputFrame
 // Writes the record and replaces every number by the value read back.
 void WriteReproductionInputRecord(std::ostream& stream, ReproductionInputFrame& frame);
 // Reads as many axes as `frame.axes` holds; key codes outside 0 .. keyCount-1
-// are dropped. A missing "Input" tag fails the replay.
+// are dropped. A missing "Input" tag or a short or malformed block fails the
+// replay.
 void ReadReproductionInputRecord(std::istream& stream, ReproductionInputFrame& frame, int keyCount, int version);
 
 // Seeds the scripting random generator; set by the scripting bindings.

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -65,7 +66,7 @@ void IntegrateLoadedObjects(const std::string& path, AwakeFromLoadQueue& queue, 
 
 void CompletePreloadMainData(AwakeFromLoadQueue& queue)
 {
-    // Arrives with input: ResetInput.
+    ResetInput();
     DestroyLevelManagers();
     IntegrateLoadedObjects(kMainDataPath, queue, true);
     AwakePhysicsAndApplyQuality();
@@ -73,7 +74,7 @@ void CompletePreloadMainData(AwakeFromLoadQueue& queue)
 
 void CompletePreloadManagerLoadLevel(const std::string& levelPath, AwakeFromLoadQueue& queue)
 {
-    // Arrives with input: ResetInput.
+    ResetInput();
     IntegrateLoadedObjects(levelPath, queue, true);
     CleanupAfterLoad();
 }

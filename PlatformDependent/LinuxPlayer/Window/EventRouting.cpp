@@ -2,20 +2,12 @@
 
 #include "PlatformDependent/LinuxPlayer/Window/PlayerInput.h"
 #include "PlatformDependent/LinuxPlayer/Window/SDLKeyCodes.h"
+#include "Runtime/Input/InputManager.h"
 
 #include <SDL2/SDL_events.h>
 #include <string>
 
 bool gIsConfiguring = false;
-
-uint32_t NormalizeInputCharacter(uint32_t character)
-{
-    if (character == 3 || character == 13)
-        return 10;
-    if (character == 8 || character == 127)
-        return 8;
-    return character;
-}
 
 // Control (and Super) is this platform's shortcut modifier.
 static bool HasCommandModifier(uint16_t mod)
@@ -125,7 +117,7 @@ static bool RouteKey(const SDL_Event& event, const EventRoutingState& state, IPl
     if (state.playerWindowID != 0 && event.key.windowID != state.playerWindowID)
         return true;
     if (character != 0 && input != nullptr)
-        input->AppendTypedText(std::string(1, char(NormalizeInputCharacter(character))));
+        input->AppendTypedText(std::string(1, char(InputManager::NormalizeInputCharacter((unsigned short)character))));
     return true;
 }
 
@@ -138,7 +130,7 @@ static bool RouteText(const SDL_Event& event, const EventRoutingState& state, IP
     for (const char* p = event.text.text; *p != '\0'; ++p)
     {
         const unsigned char c = static_cast<unsigned char>(*p);
-        text.push_back(c < 128 ? char(NormalizeInputCharacter(c)) : char(c));
+        text.push_back(c < 128 ? char(InputManager::NormalizeInputCharacter(c)) : char(c));
     }
     if (input != nullptr && !text.empty())
         input->AppendTypedText(text);

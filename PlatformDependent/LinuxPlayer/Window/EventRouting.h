@@ -25,6 +25,3 @@ bool DidSendEvent(const SDL_Event& event, const EventRoutingState& state);
 
 // The GUI's copy of a mouse, scroll or key event; false for other events.
 bool MakePlatformInputEvent(const SDL_Event& event, PlatformInputEvent* out);
-
-// 10 for 3 and 13, 8 for 8 and 127, otherwise the character unchanged.
-uint32_t NormalizeInputCharacter(uint32_t character);

@@ -1,15 +1,16 @@
 #pragma once
 // What the window layer needs of the input manager and of the GUI event queue.
-// Neither subsystem is built yet: each installs its implementation here when
-// it lands. Until then no input reaches anyone (a null target is skipped) and
-// the configuration dialog offers no input rows. Main thread only.
+// The windowed player installs the implementation over both
+// (InputManagerPlayerInput.h); tests install their own. A null target is
+// skipped, and without one the configuration dialog offers no input rows.
+// Main thread only.
 
+#include "Runtime/Input/KeyNames.h"
 #include <string>
 #include <vector>
 
-// Key codes of the input manager for the mouse buttons: 323 + button number
-// (0 left, 1 right, 2 middle, 3 and 4 the extra buttons).
-enum { kKeyCodeMouse0 = 323, kKeyCodeEscape = 27 };
+// Mouse buttons are kKeyCodeMouse0 + button number (0 left, 1 right, 2 middle).
+enum { kKeyCodeEscape = 27 };
 
 // One platform event as the GUI queue copies it; the GUI builds its own
 // event from it.

@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/Window/WindowedPlayer.h"
 
 #include "PlatformDependent/LinuxPlayer/Window/Cursor.h"
+#include "PlatformDependent/LinuxPlayer/Window/InputManagerPlayerInput.h"
 #include "PlatformDependent/LinuxPlayer/Window/PlayerAppDelegate.h"
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/LinuxPlayer/Window/ScreenSelector.h"
@@ -49,6 +50,7 @@ int WindowedPlayerMain(int argc, const char** argv)
     gArgC = argc;
     gArgV = argv;
     SetScreenManagerFactory(MakePlayerScreen);
+    InstallInputManagerPlayerInput();
     PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
     hooks.displayScreenSelectorIfNecessary = DisplayScreenSelectorIfNecessary;
     hooks.cleanupCursors = Cursors::CleanupCursors;

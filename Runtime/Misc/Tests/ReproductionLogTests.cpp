@@ -636,6 +636,12 @@ TEST_F(Reproduction, AMissingRecordEndsTheProcessWithTheFrame)
     } cases[] = {
         {"Version 6\nInput\n", nullptr, "Error reading reproduce log\nFrame: 0"},
         {"Version 6\nTime\n0 0 20 20 50000 0\nEndOfFrame", nullptr, "Failed to read: Input\nFrame: 0"},
+        // Input blocks cut short or malformed.
+        {"Version 6\nTime\n0 0 20 20 50000 0\nInput\n1 2 3 4 \n2 97", nullptr, "Failed to read: Input\nFrame: 0"},
+        {"Version 6\nTime\n0 0 20 20 50000 0\nInput\n1 2 3 x \n0 \n0 \n0 \n0 0 0 0 0 0 0 0\n0\n1 EndOfFrame", nullptr,
+         "Failed to read: Input\nFrame: 0"},
+        {"Version 6\nTime\n0 0 20 20 50000 0\nInput\n1 2 3 4 \n-3 \n0 \n0 \n0 0 0 0 0 0 0 0\n0\n1 EndOfFrame", nullptr,
+         "Failed to read: Input\nFrame: 0"},
         {"Version 6", "absoluteUrl= \"\"\nsrcValue= \"\"\nheight= 3\n", "Failed parsing  width"},
         {"Version 6", "absoluteUrl= \"\"\nsrcValue= \"\"\nwidth= 1\nheight= 3\nWWW= a\nRemap b\n",
          "Failed parsing Remap"},

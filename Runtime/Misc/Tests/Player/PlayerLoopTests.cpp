@@ -8,6 +8,8 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IClusterRenderer.h"
@@ -482,4 +484,51 @@ TEST_F(PlayerLoopTest, VerticalSyncReplacesTheWaitOnlyWhenTheDeviceCanSwapThatSl
         PlayerUpdateTime();
         EXPECT_EQ(c.waits, Time().GetLastSyncEnd() != syncEndBefore) << c.vSyncCount << " " << c.maxSwapInterval;
     }
+}
+
+namespace
+{
+// A GUI text field taking the keyboard during the frame's GUI pass.
+void FocusTextField()
+{
+    GetInputManager().SetTextFieldInput(true);
+}
+} // namespace
+
+TEST_F(PlayerLoopTest, InputIsUpdatedEachFrameAndClearedAtItsEnd)
+{
+    InputManager& input = AddManager<InputManager>(ManagerContext::kInputManager);
+    const bool ownsQueue = GetGUIEventManagerPtr() == nullptr;
+    InitGUIEventManager();
+    WarmUp();
+
+    input.SetKeyState(StringToKey("right"), true);
+    InputEvent click;
+    click.type = InputEvent::kMouseDown;
+    GetGUIEventManager().QueueEvent(click);
+    m_Clock.Advance(0.1);
+    PlayerLoop(true, false, nullptr);
+    EXPECT_GT(input.GetAxis("Horizontal"), 0.0f) << "the axes were updated";
+    EXPECT_TRUE(input.GetKey(StringToKey("right")));
+    EXPECT_FALSE(input.GetKeyDown(StringToKey("right"))) << "the frame's edges were cleared";
+    EXPECT_EQ(0, GetGUIEventManager().GetEventCount());
+
+    // A text field that takes the keyboard in this frame resets the axes.
+    gPlayerLoopCallbacks.NavMeshUpdate = &FocusTextField;
+    m_Clock.Advance(0.1);
+    PlayerLoop(true, false, nullptr);
+    EXPECT_FALSE(input.GetKey(StringToKey("right")));
+    EXPECT_EQ(0.0f, input.GetAxis("Horizontal"));
+
+    // Already focused before the GUI pass: nothing is reset.
+    input.SetKeyState(StringToKey("right"), true);
+    m_Clock.Advance(0.1);
+    PlayerLoop(true, false, nullptr);
+    EXPECT_TRUE(input.GetKey(StringToKey("right")));
+
+    // Focus loss forgets the keys.
+    SetPlayerFocus(false);
+    EXPECT_FALSE(input.GetKey(StringToKey("right")));
+    if (ownsQueue)
+        CleanupGUIEventManager();
 }

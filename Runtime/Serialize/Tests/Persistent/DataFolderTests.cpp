@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Profiler/ProfilerFrameData.h"
 #include "Runtime/Profiler/TovixProfiler.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -49,6 +50,17 @@ TEST_F(DataFolderTest, MainDataInstallsEveryGlobalManager)
         if (context.m_ManagerClassIDs[slot] != -1)
             EXPECT_NE(nullptr, context.m_Managers[slot]) << "slot " << slot;
     EXPECT_EQ(std::vector<std::string>(), log.Messages());
+}
+
+TEST_F(DataFolderTest, MainDataHoldsTheDefaultInputAxes)
+{
+    ASSERT_EQ("", PlayerLoadSettingsAndInput("mainData"));
+    InputManager* input = GetInputManagerPtr();
+    ASSERT_NE(nullptr, input);
+    ASSERT_EQ(18u, input->GetAxes().size());
+    EXPECT_EQ("Horizontal", input->GetAxes()[0].m_Name);
+    EXPECT_EQ(StringToKey("right"), input->GetAxes()[0].positiveButton);
+    EXPECT_EQ("Cancel", input->GetAxes()[17].m_Name);
 }
 
 TEST_F(DataFolderTest, EachLevelLoadsAndReachesItsSharedAssetsOnDemand)

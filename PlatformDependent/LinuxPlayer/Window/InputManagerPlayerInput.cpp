@@ -1,0 +1,186 @@
+#include "PlatformDependent/LinuxPlayer/Window/InputManagerPlayerInput.h"
+
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputManager.h"
+
+#include <SDL2/SDL_mouse.h>
+#include <SDL2/SDL_video.h>
+
+namespace
+{
+bool IsAxisIndex(const InputManager& input, int index)
+{
+    return index >= 0 && index < int(input.GetAxes().size());
+}
+} // namespace
+
+void InputManagerPlayerInput::SetKeyState(int key, bool down)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetKeyState(key, down);
+}
+
+void InputManagerPlayerInput::ProcessMouseMove(float deltaX, float deltaY)
+{
+    // The manager's y goes up.
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetMouseDelta(input->GetMouseDelta()[0] + deltaX, input->GetMouseDelta()[1] - deltaY);
+}
+
+void InputManagerPlayerInput::AddScrollDelta(float x, float y)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->AddScrollDelta(x, y);
+}
+
+void InputManagerPlayerInput::AppendTypedText(const std::string& text)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->AppendInputString(text);
+}
+
+bool InputManagerPlayerInput::GetTextFieldInput() const
+{
+    InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetTextFieldInput();
+}
+
+bool InputManagerPlayerInput::GetEatKeyPressOnTextFieldFocus() const
+{
+    InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetEatKeyPressOnTextFieldFocus();
+}
+
+void InputManagerPlayerInput::ResetInputAxes()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->ResetInputAxes();
+}
+
+void InputManagerPlayerInput::ReadMousePosition()
+{
+    InputManager* input = GetInputManagerPtr();
+    SDL_Window* window = SDL_GetMouseFocus();
+    if (input == nullptr || window == nullptr)
+        return;
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetMouseState(&x, &y);
+    SDL_GetWindowSize(window, &width, &height);
+    input->SetMousePosition(float(x), float(height - y));
+}
+
+void InputManagerPlayerInput::InputEndFrame()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->InputEndFrame();
+}
+
+bool InputManagerPlayerInput::GetKey(int key) const
+{
+    InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->IsKeyHeld(key);
+}
+
+bool InputManagerPlayerInput::ConfigureButton(int* key)
+{
+    InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->ConfigureButton(key);
+}
+
+std::vector<std::vector<float>> InputManagerPlayerInput::GetJoystickAxisValues() const
+{
+    std::vector<std::vector<float>> rows;
+    InputManager* input = GetInputManagerPtr();
+    if (input == nullptr)
+        return rows;
+    rows.resize(InputManager::kMaxJoysticks);
+    for (int joystick = 0; joystick < InputManager::kMaxJoysticks; ++joystick)
+        for (int axis = 0; axis < InputManager::kMaxJoystickAxes; ++axis)
+            rows[size_t(joystick)].push_back(input->GetJoystickPosition(joystick, axis));
+    return rows;
+}
+
+int InputManagerPlayerInput::GetAxisCount() const
+{
+    InputManager* input = GetInputManagerPtr();
+    return input != nullptr ? int(input->GetAxes().size()) : 0;
+}
+
+InputAxisBinding InputManagerPlayerInput::GetAxis(int index) const
+{
+    InputAxisBinding binding;
+    InputManager* input = GetInputManagerPtr();
+    if (input == nullptr || !IsAxisIndex(*input, index))
+        return binding;
+    const InputAxis& axis = input->GetAxes()[size_t(index)];
+    binding.name = axis.m_Name;
+    binding.descriptiveName = axis.descriptiveName;
+    binding.descriptiveNegativeName = axis.descriptiveNegativeName;
+    binding.positiveButton = axis.positiveButton;
+    binding.negativeButton = axis.negativeButton;
+    binding.altPositiveButton = axis.altPositiveButton;
+    binding.altNegativeButton = axis.altNegativeButton;
+    binding.joystickNumber = axis.joyNum;
+    binding.type = axis.type;
+    binding.axis = axis.axis;
+    return binding;
+}
+
+// The dialog changes the buttons, joystick and axis; names and type stay.
+void InputManagerPlayerInput::SetAxis(int index, const InputAxisBinding& binding)
+{
+    InputManager* input = GetInputManagerPtr();
+    if (input == nullptr || !IsAxisIndex(*input, index))
+        return;
+    InputAxis& axis = input->GetAxes()[size_t(index)];
+    axis.positiveButton = binding.positiveButton;
+    axis.negativeButton = binding.negativeButton;
+    axis.altPositiveButton = binding.altPositiveButton;
+    axis.altNegativeButton = binding.altNegativeButton;
+    axis.joyNum = binding.joystickNumber;
+    axis.axis = binding.axis;
+}
+
+std::string InputManagerPlayerInput::KeyToString(int key) const
+{
+    return ::KeyToString(key);
+}
+
+int InputManagerPlayerInput::StringToKey(const std::string& name) const
+{
+    return ::StringToKey(name);
+}
+
+InputEvent MakeInputEvent(const PlatformInputEvent& event)
+{
+    InputEvent e;
+    // The platform's types are the first seven GUI event types.
+    e.type = int(event.type);
+    e.mousePosition = Vector2f(event.mouseX, event.mouseY);
+    const bool mouse = event.type <= PlatformInputEvent::kMouseDrag;
+    if (event.type == PlatformInputEvent::kMouseMove || event.type == PlatformInputEvent::kMouseDrag)
+        e.delta = Vector2f(event.deltaX, event.deltaY);
+    else if (event.type == PlatformInputEvent::kScrollWheel)
+        e.delta = Vector2f(-event.deltaX, -event.deltaY);
+    e.button = mouse ? event.button : 0;
+    e.modifiers = (event.shift ? InputEvent::kShift : 0) | (event.alt ? InputEvent::kAlt : 0) |
+                  (event.command ? InputEvent::kCommand : 0);
+    e.pressure = mouse ? 1.0f : 0.0f;
+    e.clickCount = event.type == PlatformInputEvent::kMouseDown || event.type == PlatformInputEvent::kMouseUp ? 1 : 0;
+    if (event.type == PlatformInputEvent::kKeyDown || event.type == PlatformInputEvent::kKeyUp)
+        e.keyCode = (unsigned short)(event.keyCode);
+    return e;
+}
+
+void InputManagerPlayerInput::QueueEvent(const PlatformInputEvent& event)
+{
+    if (GUIEventManager* queue = GetGUIEventManagerPtr())
+        queue->QueueEvent(MakeInputEvent(event));
+}
+
+void InstallInputManagerPlayerInput()
+{
+    static InputManagerPlayerInput instance;
+    SetPlayerInput(&instance);
+    SetGUIEventQueue(&instance);
+}

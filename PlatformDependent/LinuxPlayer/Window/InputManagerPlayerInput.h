@@ -1,0 +1,40 @@
+#pragma once
+// The window layer's input target and GUI event queue over the input manager
+// and the GUI event queue of the runtime. Every call does nothing while the
+// manager (or queue) does not exist. Main thread only.
+
+#include "PlatformDependent/LinuxPlayer/Window/PlayerInput.h"
+
+struct InputEvent;
+
+class InputManagerPlayerInput : public IPlayerInput, public IGUIEventQueue
+{
+public:
+    void SetKeyState(int key, bool down) override;
+    void ProcessMouseMove(float deltaX, float deltaY) override;
+    void AddScrollDelta(float x, float y) override;
+    void AppendTypedText(const std::string& text) override;
+    bool GetTextFieldInput() const override;
+    bool GetEatKeyPressOnTextFieldFocus() const override;
+    void ResetInputAxes() override;
+    void ReadMousePosition() override;
+    void InputEndFrame() override;
+    bool GetKey(int key) const override;
+    bool ConfigureButton(int* key) override;
+    std::vector<std::vector<float>> GetJoystickAxisValues() const override;
+
+    int GetAxisCount() const override;
+    InputAxisBinding GetAxis(int index) const override;
+    void SetAxis(int index, const InputAxisBinding& axis) override;
+
+    std::string KeyToString(int key) const override;
+    int StringToKey(const std::string& name) const override;
+
+    void QueueEvent(const PlatformInputEvent& event) override;
+};
+
+// The GUI's record of a platform event (positions top-left, scroll negated).
+InputEvent MakeInputEvent(const PlatformInputEvent& event);
+
+// Installs one process-wide instance as the player input and the GUI queue.
+void InstallInputManagerPlayerInput();
