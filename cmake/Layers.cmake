@@ -35,7 +35,7 @@ tovix_layer(70 "device back ends"
 # their classes through the modules, and the profiler names objects.
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
-            Input Modules Misc PlayerUtilities)
+            Input Modules Misc PlayerUtilities Textures)
 
 tovix_layer(90 "drawing helpers, the window, data writing"
   LIBRARIES Graphics LinuxPlayerWindow DataFolderWriter)
