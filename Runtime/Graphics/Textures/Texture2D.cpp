@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/Texture2DTransfer.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
@@ -24,7 +25,6 @@ void PadImageBorder(ImageReference& image, int usedWidth, int usedHeight);
 namespace
 {
 const int kMaxTextureSize = 10000;
-const int kNotEditableMask = 1 << 4;
 
 bool IsPOT(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
@@ -55,29 +55,6 @@ int64_t ChainSize(int width, int height, int format, int levels)
     for (int i = 0; i < levels; ++i)
         total += CalculateImageSize(std::max(1, width >> i), std::max(1, height >> i), uint32_t(format));
     return total;
-}
-
-// Bytes of one multi-byte unit of a stored pixel; 1 when nothing is swapped.
-int SwapUnitOfFormat(int format)
-{
-    switch (format)
-    {
-        case kTexFormatARGB4444:
-        case kTexFormatRGB565:
-        case kTexFormatAlpha16:
-        case kTexFormatRGBA4444:
-        case kTexFormatRGBAHalf: return 2;
-        case kTexFormatARGBFloat: return 4;
-        default: return 1;
-    }
-}
-
-void SwapUnits(uint8_t* data, size_t bytes, int unit)
-{
-    if (unit <= 1)
-        return;
-    for (size_t i = 0; i + size_t(unit) <= bytes; i += size_t(unit))
-        std::reverse(data + i, data + i + unit);
 }
 
 std::string NamedMessage(const char* message, const Object& object)
@@ -580,51 +557,9 @@ bool Texture2D::ValidateLoadedData(unsigned dataSize, int requiredImageCount) co
 }
 
 template<class TransferFunction>
-void Texture2D::TransferImageData(TransferFunction& transfer, int requiredImageCount)
-{
-    unsigned dataSize = unsigned(m_CompleteImageSize) * unsigned(m_ImageCount);
-    if (m_PixelData == nullptr)
-        dataSize = 0;
-    transfer.TransferTypeless(&dataSize, "image data", kHideInEditorMask);
-    if constexpr (TransferFunction::IsReading())
-    {
-        DestroyTexture();
-        const bool valid = ValidateLoadedData(dataSize, requiredImageCount);
-        if (valid && dataSize > 0)
-            m_PixelData = AllocateStorage(dataSize, m_TextureFormat);
-        transfer.TransferTypelessData(dataSize, m_PixelData); // null skips the bytes
-        if (m_PixelData == nullptr)
-            m_CompleteImageSize = 0;
-        else if (transfer.ConvertEndianess())
-            SwapUnits(m_PixelData, dataSize, SwapUnitOfFormat(m_TextureFormat));
-        ComputeDeviceSize();
-        UpdatePOTStatus();
-    }
-    else
-        transfer.TransferTypelessData(dataSize, m_PixelData);
-}
-
-template<class TransferFunction>
 void Texture2D::Transfer(TransferFunction& transfer)
 {
-    Super::Transfer(transfer);
-    transfer.Transfer(m_Width, "m_Width", kNotEditableMask);
-    transfer.Transfer(m_Height, "m_Height", kNotEditableMask);
-    transfer.Transfer(m_CompleteImageSize, "m_CompleteImageSize", kNotEditableMask);
-    transfer.Transfer(m_TextureFormat, "m_TextureFormat", kHideInEditorMask);
-    transfer.Transfer(m_MipMap, "m_MipMap", kNotEditableMask);
-    transfer.Transfer(m_IsReadable, "m_IsReadable");
-    transfer.Transfer(m_ReadAllowed, "m_ReadAllowed", kNotEditableMask);
-    transfer.Align();
-    transfer.Transfer(m_ImageCount, "m_ImageCount", kNotEditableMask);
-    transfer.Transfer(m_TextureDimension, "m_TextureDimension", kHideInEditorMask);
-    transfer.Transfer(m_TextureSettings, "m_TextureSettings");
-    int usage = int(m_Usage), colorSpace = int(m_ColorSpace);
-    transfer.Transfer(usage, "m_LightmapFormat");
-    transfer.Transfer(colorSpace, "m_ColorSpace");
-    m_Usage = TextureUsageMode(usage);
-    m_ColorSpace = TextureColorSpace(colorSpace);
-    TransferImageData(transfer, 1);
+    TransferTexture2DFields(transfer, 1);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Texture2D)

@@ -91,6 +91,7 @@ protected:
     void FreeStorage();
     bool ValidateLoadedData(unsigned dataSize, int requiredImageCount) const;
     template<class TransferFunction> void TransferImageData(TransferFunction& transfer, int requiredImageCount);
+    template<class TransferFunction> void TransferTexture2DFields(TransferFunction& transfer, int requiredImageCount);
 
     uint8_t* m_PixelData;
     int m_Width, m_Height;
