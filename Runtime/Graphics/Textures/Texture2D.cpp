@@ -448,9 +448,10 @@ void Texture2D::UploadTexture(bool dontUseSubImage)
         const bool padOnly = m_Usage == 6;
         if (!padOnly)
         {
+            // Decoded blocks keep the padded device size, so that the device
+            // texture matches the texel size the texture reports.
             const int scaledFormat = compressed ? int(kTexFormatRGBA32) : m_TextureFormat;
-            scaled = MakeRepresentation(DeviceSide(m_Width, scaledFormat, m_MipMap), DeviceSide(m_Height, scaledFormat, m_MipMap),
-                                        scaledFormat, levels, m_ImageCount);
+            scaled = MakeRepresentation(m_DeviceWidth, m_DeviceHeight, scaledFormat, levels, m_ImageCount);
         }
         for (int image = 0; image < m_ImageCount; ++image)
             for (int level = 0; level < levels; ++level)
