@@ -3,9 +3,9 @@
 // make textures and read back the device calls.
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Tests/Support/LogMessageCapture.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
@@ -15,18 +15,10 @@
 #include <string>
 #include <vector>
 
-void RegisterAllClasses();
-
+// The object model's start-up that the scene tests share.
 inline void StartTextureClassesForTests()
 {
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    BaseObjectManager::StaticInitialize();
-    RegisterAllClasses();
-    Object::InitializeAllClasses();
-    ManagerContextInitializeClasses();
+    StartSceneForTests();
 }
 
 class TextureTest : public testing::Test
