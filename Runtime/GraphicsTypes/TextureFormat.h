@@ -63,5 +63,26 @@ int GetRowBytesFromWidthAndFormat(int width, int format);
 // keep after their last pixel. The format argument is ignored.
 inline int GetMaxBytesPerPixel(int /*format*/) { return 16; }
 
-// DXT1/3/5, PVRTC, ETC, ATC, EAC, ETC2, ASTC and the JPG/second-DXT1 entries.
+// DXT1/3/5, PVRTC, ETC, ATC, EAC, ETC2, ASTC and the JPG/second-DXT1 entries:
+// every valid format without a per-pixel size.
 bool IsAnyCompressedTextureFormat(int format);
+
+// 1 to 14, 17, 30 to 36 and 38 to 59.
+bool IsValidTextureFormat(int format);
+// What a texture's width and height are padded to: 4 for the 4 × 4 block
+// formats that need whole blocks, 1 otherwise (PVRTC and ASTC included).
+int GetTextureSizeAllowedMultiple(int format);
+int GetMinimumTextureMipSizeForFormat(int format);
+bool IsAlphaOnlyTextureFormat(int format);
+bool HasAlphaTextureFormat(int format);
+// The format with alpha that holds the same kind of data; others unchanged.
+int ConvertToAlphaTextureFormat(int format);
+// Display name; "Unsupported" for numbers that are no formats and for 17.
+const char* GetTextureFormatString(int format);
+const char* GetCompressionTypeString(int format);
+
+// Colour space of stored pixels: 0 linear, 1 sRGB, 2 the console sRGB.
+const char* GetTextureColorSpaceString(int colorSpace);
+// 0 when the project's colour space is not gamma (0); else 2 for the build
+// target 11 and 1 for any other.
+int ColorSpaceToTextureColorSpace(int platform, int colorSpace);

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/BatchDelete.h"
@@ -132,7 +133,8 @@ void InstallQualitySettingsTargets()
 {
     QualitySettings::Targets targets;
     targets.requestCurrentResolution = &RequestCurrentResolutionAgain;
-    // Texture limits and LOD settings have no receivers in the player yet.
+    targets.setTextureLimits = &SetTextureLimitsFromQuality;
+    // LOD settings have no receiver in the player yet.
     QualitySettings::SetTargets(targets);
 }
 
@@ -242,6 +244,7 @@ bool InitializeEngineNoGraphics()
     CallPlayerHook(Hooks().createRenderBufferManager);
     InitScreenManager();
     InstallQualitySettingsTargets();
+    InstallTextureDeviceHooks();
     // Floating-point exceptions keep the platform's defaults.
     CallPlayerHook(Hooks().initGUIManager);
     InputInit();

@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlayerSettingsQueries.h"
@@ -128,9 +130,13 @@ void PlayerSettings::CheckConsistency()
     m_ActiveColorSpace = std::clamp(m_ActiveColorSpace, 0, 1);
 }
 
-// The cursor set-up is not built yet: the default cursor stays the system arrow.
 void PlayerSettings::InitDefaultCursors()
 {
+    PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
+    if (hooks.initializeCursors == nullptr)
+        return;
+    Texture2D* texture = PPtr<Texture2D>(defaultCursor.GetInstanceID());
+    hooks.initializeCursors(texture, cursorHotspot.x, cursorHotspot.y);
 }
 
 bool PlayerSettings::DoesSupportResolution(int width, int height) const

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class Texture2D;
+
 struct PlayerSubsystemHooks
 {
     typedef void Function();
@@ -37,6 +39,8 @@ struct PlayerSubsystemHooks
     // Window layer: the configuration dialog, the cursors.
     Function* displayScreenSelectorIfNecessary = nullptr;
     Function* cleanupCursors = nullptr;
+    // The project's default cursor (null: the system arrow), hotspot in pixels.
+    void (*initializeCursors)(Texture2D* texture, float hotspotX, float hotspotY) = nullptr;
     // The screen manager's batch-mode state (640 x 480, no display); false
     // when it cannot be set. Null: the base screen manager's own.
     bool (*switchScreenToBatchmode)() = nullptr;

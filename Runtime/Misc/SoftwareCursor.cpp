@@ -1,9 +1,20 @@
 #include "Runtime/Misc/SoftwareCursor.h"
 
+#include "External/tessaline/Library/TextureInterface.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
+
+int ISoftwareCursorServices::GetGLWidth(const Texture& texture)
+{
+    return texture.GetGLWidth();
+}
+
+int ISoftwareCursorServices::GetGLHeight(const Texture& texture)
+{
+    return texture.GetGLHeight();
+}
 
 namespace
 {

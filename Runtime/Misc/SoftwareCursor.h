@@ -31,8 +31,8 @@ public:
     // The input manager's current mouse position, pixels.
     virtual Vector2f GetMousePosition() { return Vector2f(0.0f, 0.0f); }
     // Texture::GetGLWidth and GetGLHeight.
-    virtual int GetGLWidth(const Texture& texture) { return 0; }
-    virtual int GetGLHeight(const Texture& texture) { return 0; }
+    virtual int GetGLWidth(const Texture& texture);
+    virtual int GetGLHeight(const Texture& texture);
     // DrawGUITexture; a null material means the GUI default.
     virtual void DrawGUITexture(const Rectf& rect, Texture* texture, const ColorRGBA32& color, Material* material) {}
 };

@@ -10,8 +10,14 @@ Texture::Texture()
 
 Texture::~Texture()
 {
+    ClearTexEnvUsers();
+}
+
+void Texture::ClearTexEnvUsers()
+{
     for (Tessaline::TexEnv* user : m_TexEnvUsers)
         user->SetTextureRegistration(nullptr, 0);
+    m_TexEnvUsers.clear();
 }
 
 void Texture::SetUVScale(float x, float y)

@@ -1,7 +1,7 @@
 #pragma once
-// The part of the texture base class that texture environments use. A stand-in
-// until the textures subsystem exists: its Texture class takes this place with
-// the same user registration and getters.
+// The part of a texture that texture environments use: the base of the
+// texture asset class (Tovix::Texture), kept here so that this library links
+// no texture library.
 //
 // A texture keeps the list of texture environments that show it, so that it can
 // tell them when its UV scale or mip bias changes. Each TexEnv stores its index
@@ -46,6 +46,8 @@ public:
     // removed TexEnv's texture and index.
     void RemoveTexEnvUser(Tessaline::TexEnv* user, unsigned index);
     size_t GetTexEnvUserCount() const { return m_TexEnvUsers.size(); }
+    // Clears every user's texture and index and empties the list.
+    void ClearTexEnvUsers();
 
 protected:
     TextureID m_TexID;

@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/Window/WindowedPlayer.h"
 
 #include "PlatformDependent/LinuxPlayer/Window/Cursor.h"
+#include "PlatformDependent/LinuxPlayer/Window/CursorTextureServices.h"
 #include "PlatformDependent/LinuxPlayer/Window/InputManagerPlayerInput.h"
 #include "PlatformDependent/LinuxPlayer/Window/PlayerAppDelegate.h"
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinuxStandalone.h"
@@ -54,6 +55,7 @@ int WindowedPlayerMain(int argc, const char** argv)
     PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
     hooks.displayScreenSelectorIfNecessary = DisplayScreenSelectorIfNecessary;
     hooks.cleanupCursors = Cursors::CleanupCursors;
+    InstallCursorTextureServices();
 
     PlayerApplicationHooks application;
     application.setupPlayer = SetupWindowedPlayer;

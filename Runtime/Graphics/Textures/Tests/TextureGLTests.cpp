@@ -1,0 +1,142 @@
+// 2D textures uploaded through the OpenGL device on EGL, read back from GL:
+// padding and rescaling on restricted non-power-of-two support, block
+// padding, the master texture limit, and a device-copy-only texture across a
+// device rebuild.
+
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/Tests/TextureTestSupport.h"
+
+#include <vector>
+
+namespace
+{
+class TextureGL : public GLDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLDeviceTest::SetUp();
+        if (IsSkipped())
+            return;
+        StartTextureClassesForTests();
+        SetGfxDevice(&Device());
+        SetRealGfxDevice(&Device());
+        gGraphicsCaps.npot = 1;
+    }
+    void TearDown() override
+    {
+        for (Object* object : made)
+            DestroySingleObject(object);
+        made.clear();
+        Tovix::Texture::SetMasterTextureLimit(0, false);
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        GLDeviceTest::TearDown();
+    }
+    Texture2D* Make(int width, int height, int format, int flags)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault));
+        texture->Reset();
+        made.push_back(texture);
+        EXPECT_TRUE(texture->InitTexture(width, height, format, flags, 1, 0));
+        return texture;
+    }
+    // Every pixel of level 0 (RGBA32) gets its column in red and its row in green.
+    static void FillGradient(Texture2D& texture)
+    {
+        ImageReference view;
+        ASSERT_TRUE(texture.GetWriteImageReference(&view, 0, 0));
+        for (int y = 0; y < view.GetHeight(); ++y)
+            for (int x = 0; x < view.GetWidth(); ++x)
+            {
+                uint8_t* p = view.GetImageData() + y * view.GetRowBytes() + x * 4;
+                p[0] = uint8_t(x);
+                p[1] = uint8_t(y);
+                p[2] = 7;
+                p[3] = 255;
+            }
+    }
+    static int Level(TextureID id, int level, GLenum name)
+    {
+        glBindTexture(GL_TEXTURE_2D, GLuint(TextureIdMap::QueryNativeTexture(id)));
+        GLint value = -1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, name, &value);
+        return value;
+    }
+    static std::vector<uint8_t> Read(TextureID id, int width, int height)
+    {
+        glBindTexture(GL_TEXTURE_2D, GLuint(TextureIdMap::QueryNativeTexture(id)));
+        std::vector<uint8_t> out(size_t(width) * size_t(height) * 4, 0xCD);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        return out;
+    }
+
+    std::vector<Object*> made;
+};
+} // namespace
+
+TEST_F(TextureGL, NPOTWithoutMipsStaysAndClamps)
+{
+    Texture2D* texture = Make(100, 60, kTexFormatRGBA32, 0);
+    FillGradient(*texture);
+    texture->UploadTexture(false);
+    EXPECT_EQ(100, Level(texture->GetTextureID(), 0, GL_TEXTURE_WIDTH));
+    EXPECT_EQ(60, Level(texture->GetTextureID(), 0, GL_TEXTURE_HEIGHT));
+    GLint wrap = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_NE(GL_REPEAT, wrap);
+    EXPECT_EQ(texture->GetTextureID().m_ID, texture->GetUnscaledTextureID().m_ID); // no second copy
+}
+
+TEST_F(TextureGL, NPOTWithMipsIsRescaledAndItsUnscaledCopyRepeatsTheLastColumn)
+{
+    Texture2D* texture = Make(100, 60, kTexFormatRGBA32, Texture2D::kMipmapMask);
+    FillGradient(*texture);
+    texture->UploadTexture(false);
+    EXPECT_EQ(128, Level(texture->GetTextureID(), 0, GL_TEXTURE_WIDTH));
+    EXPECT_EQ(64, Level(texture->GetTextureID(), 0, GL_TEXTURE_HEIGHT));
+    const TextureID unscaled = texture->GetUnscaledTextureID();
+    ASSERT_NE(texture->GetTextureID().m_ID, unscaled.m_ID);
+    const std::vector<uint8_t> pixels = Read(unscaled, 128, 64);
+    for (int y : {0, 30, 59})
+    {
+        EXPECT_EQ(99, pixels[(size_t(y) * 128 + 99) * 4]);
+        EXPECT_EQ(99, pixels[(size_t(y) * 128 + 127) * 4]) << "row " << y;
+        EXPECT_EQ(y, pixels[(size_t(y) * 128 + 127) * 4 + 1]);
+    }
+    EXPECT_EQ(59, pixels[(size_t(63) * 128 + 10) * 4 + 1]); // the last row repeats too
+}
+
+TEST_F(TextureGL, DXT5OfThirtyIsPaddedToThirtyTwo)
+{
+    gGraphicsCaps.npot = 2;
+    Texture2D* texture = Make(30, 30, kTexFormatDXT5, 0);
+    texture->UploadTexture(false);
+    EXPECT_EQ(32, Level(texture->GetTextureID(), 0, GL_TEXTURE_WIDTH));
+    EXPECT_EQ(32, Level(texture->GetTextureID(), 0, GL_TEXTURE_HEIGHT));
+}
+
+TEST_F(TextureGL, MasterLimitTwoUploadsAQuarterWideLevelZero)
+{
+    Tovix::Texture::SetMasterTextureLimit(2, false);
+    Texture2D* texture = Make(16, 16, kTexFormatRGBA32, Texture2D::kMipmapMask);
+    texture->UploadTexture(false);
+    EXPECT_EQ(4, Level(texture->GetTextureID(), 0, GL_TEXTURE_WIDTH));
+}
+
+TEST_F(TextureGL, DeviceCopyOnlyTextureReadsBackIdenticallyAfterARebuild)
+{
+    Texture2D* texture = Make(8, 8, kTexFormatRGBA32, 0);
+    FillGradient(*texture);
+    texture->Apply(false, true);
+    const std::vector<uint8_t> before = Read(texture->GetTextureID(), 8, 8);
+    Tovix::Texture::ReloadAll(true, false, true);
+    Tovix::Texture::ReloadAll(false, true, false);
+    ASSERT_TRUE(texture->IsUploaded());
+    EXPECT_EQ(before, Read(texture->GetTextureID(), 8, 8));
+    EXPECT_EQ(7, before[2]);
+}

@@ -1,0 +1,37 @@
+#include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Textures/Texture.h"
+
+namespace
+{
+void ReloadTexturesForDevice()
+{
+    Tovix::Texture::ReloadAll(true, true, false);
+}
+
+void ReleaseTexturesForDevice()
+{
+    Tovix::Texture::ReloadAll(true, false, true);
+}
+
+void RebuildTexturesForDevice()
+{
+    Tovix::Texture::ReloadAll(false, true, false);
+}
+
+const GfxDeviceRecreateHooks kRecreateHooks = {&ReleaseTexturesForDevice, &RebuildTexturesForDevice};
+} // namespace
+
+void SetTextureLimitsFromQuality(int anisotropicTextures, int masterTextureLimit)
+{
+    Tovix::Texture::SetAnisoLimit(anisotropicTextures);
+    Tovix::Texture::SetMasterTextureLimit(masterTextureLimit, true);
+}
+
+void InstallTextureDeviceHooks()
+{
+    GfxDevice::SetReloadCallbacks(&ReloadTexturesForDevice, nullptr, nullptr);
+    SetGfxDeviceRecreateHooks(&kRecreateHooks);
+}
