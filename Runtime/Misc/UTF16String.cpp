@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/UTF8.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <climits>
 #include <cstring>
@@ -107,9 +108,8 @@ void UTF16String::BorrowString(ScriptingStringPtr string)
     FreeOwned();
     if (string == nullptr)
         return;
-    IScriptingStringAccess& access = GetScriptingStringAccess();
-    const int units = access.GetLength(string);
-    const uint16_t* chars = access.GetChars(string);
+    const int units = scripting_string_length(string);
+    const uint16_t* chars = scripting_string_chars(string);
     if (units <= 0 || chars == nullptr)
         return;
     // Borrowed text is only read.

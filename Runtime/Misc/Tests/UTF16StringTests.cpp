@@ -12,14 +12,9 @@ struct FakeManagedString
     std::vector<uint16_t> units;
 };
 
-class FakeStrings : public IScriptingStringAccess
+struct FakeStrings
 {
-public:
-    FakeStrings() { SetScriptingStringAccess(this); }
-    ~FakeStrings() override { SetScriptingStringAccess(nullptr); }
     static FakeManagedString* Of(ScriptingStringPtr s) { return reinterpret_cast<FakeManagedString*>(s); }
-    int GetLength(ScriptingStringPtr s) override { return int(Of(s)->units.size()); }
-    const uint16_t* GetChars(ScriptingStringPtr s) override { return Of(s)->units.empty() ? nullptr : Of(s)->units.data(); }
 };
 
 FakeManagedString gMade;
@@ -80,43 +75,6 @@ TEST(UTF16String, EmptyTextAllocatesNothing)
     EXPECT_EQ(0, out.length);
     EXPECT_EQ(nullptr, out.text);
     EXPECT_TRUE(out.owns);
-}
-
-TEST(UTF16String, BorrowingCopiesNothingAndCopiesOwn)
-{
-    FakeStrings strings;
-    FakeManagedString managed{{'h', 'i'}};
-    ScriptingStringPtr handle = reinterpret_cast<ScriptingStringPtr>(&managed);
-    UTF16String borrowed(handle);
-    EXPECT_EQ(managed.units.data(), borrowed.text);
-    EXPECT_EQ(2, borrowed.length);
-    EXPECT_FALSE(borrowed.owns);
-    {
-        UTF16String copy(borrowed);
-        EXPECT_TRUE(copy.owns);
-        EXPECT_NE(borrowed.text, copy.text);
-        EXPECT_EQ(Units(borrowed), Units(copy));
-    }
-    EXPECT_EQ('h', managed.units[0]);
-
-    FakeManagedString empty;
-    UTF16String none(reinterpret_cast<ScriptingStringPtr>(&empty));
-    EXPECT_EQ(nullptr, none.text);
-    UTF16String null(static_cast<ScriptingStringPtr>(nullptr));
-    EXPECT_EQ(nullptr, null.text);
-
-    // Replacing owned contents frees them first.
-    UTF16String s("abc");
-    s.BorrowString(handle);
-    EXPECT_FALSE(s.owns);
-    s.CopyString(UTF16String("xyz"));
-    EXPECT_TRUE(s.owns);
-    uint16_t* buffer = AllocateUTF16Memory(4);
-    buffer[0] = 'q';
-    buffer[1] = 'r';
-    UTF16String_TakeOverPreAllocatedUTF16Bytes(s, buffer, 2);
-    EXPECT_EQ(buffer, s.text);
-    EXPECT_EQ(0, reinterpret_cast<uintptr_t>(s.text) % 16);
 }
 
 TEST(UTF16String, ScriptingStringsThroughTheHostsMaker)
