@@ -31,6 +31,21 @@ bool IsConstantEqual(const FloatVal& v, float value)
 }
 }
 
+namespace
+{
+// False (nothing written) for a face at its default.
+bool WriteStencilFace(const ShaderStencilFace& face, const PropertySheet* props, int32_t& func, int32_t& pass, int32_t& fail, int32_t& zFail)
+{
+    if (face.IsDefault())
+        return false;
+    func = ClampedInt(face.func, props, 0, 8);
+    pass = ClampedInt(face.pass, props, 0, 7);
+    fail = ClampedInt(face.fail, props, 0, 7);
+    zFail = ClampedInt(face.zFail, props, 0, 7);
+    return true;
+}
+}
+
 void ShaderBlendStateDesc::ToGfxBlendState(const PropertySheet* props, GfxBlendState& out) const
 {
     out.srcBlend = ClampedInt(srcBlend, props, 0, 10);
@@ -77,22 +92,11 @@ void ShaderStencilStateDesc::ToGfxStencilState(const PropertySheet* props, const
         else
             frontFace = &both;
     }
-    if (!frontFace->IsDefault())
-    {
-        out.stencilFuncFront = ClampedInt(frontFace->func, props, 0, 8);
-        out.stencilPassOpFront = ClampedInt(frontFace->pass, props, 0, 7);
-        out.stencilFailOpFront = ClampedInt(frontFace->fail, props, 0, 7);
-        out.stencilZFailOpFront = ClampedInt(frontFace->zFail, props, 0, 7);
-        out.stencilEnable = true;
-    }
-    if (!backFace->IsDefault())
-    {
-        out.stencilFuncBack = ClampedInt(backFace->func, props, 0, 8);
-        out.stencilPassOpBack = ClampedInt(backFace->pass, props, 0, 7);
-        out.stencilFailOpBack = ClampedInt(backFace->fail, props, 0, 7);
-        out.stencilZFailOpBack = ClampedInt(backFace->zFail, props, 0, 7);
-        out.stencilEnable = true;
-    }
+    // A face left at its default keeps compare always and keep ops.
+    out.stencilEnable |= WriteStencilFace(*frontFace, props, out.stencilFuncFront, out.stencilPassOpFront, out.stencilFailOpFront,
+                                          out.stencilZFailOpFront);
+    out.stencilEnable |= WriteStencilFace(*backFace, props, out.stencilFuncBack, out.stencilPassOpBack, out.stencilFailOpBack,
+                                          out.stencilZFailOpBack);
 }
 
 ShaderState::ShaderState()
