@@ -35,6 +35,11 @@ tovix_layer(55 "scripting backend"
 tovix_layer(60 "graphics device"
   LIBRARIES GfxDevice)
 
+# Runtime shaders apply their passes to the device; back ends build and
+# destroy their sub-programs.
+tovix_layer(65 "runtime shaders"
+  LIBRARIES TessalineRuntime)
+
 tovix_layer(70 "device back ends"
   LIBRARIES GfxDeviceGL GfxDeviceRecorder)
 

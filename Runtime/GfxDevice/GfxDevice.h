@@ -356,6 +356,8 @@ public:
     void CommonReloadResources(uint32_t flags);
     void SetupVertexLightParams(int light, const GfxVertexLight& data);
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
+    // The fog mode last enabled (0 after DisableFog); back ends keep it.
+    int GetCurrentFogMode() const { return m_CurrentFogMode; }
 
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
@@ -418,6 +420,7 @@ protected:
     RenderSurfaceBase* m_BackBufferColor;
     RenderSurfaceBase* m_BackBufferDepth;
     VBOList* m_VBOList;
+    int32_t m_CurrentFogMode = 0;
 
     static std::atomic<int32_t> ms_TextureIDGenerator;
     static std::atomic<int32_t> ms_ComputeBufferIDGenerator;

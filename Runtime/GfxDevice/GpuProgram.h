@@ -31,6 +31,8 @@ public:
     virtual bool IsSupported() const;
 
     ShaderImplType GetImplType() const { return m_ImplType; }
+    // Set by the shader builder when the program needs more texture units than the device has.
+    void SetNotSupported() { m_NotSupported = true; }
     int GetGpuProgramLevel() const { return m_GpuProgramLevel; }
 
 protected:

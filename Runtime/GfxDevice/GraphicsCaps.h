@@ -59,6 +59,9 @@ struct GraphicsCaps
     bool hasSeparateAlphaBlend = false;
     bool hasBlendSub = false;
     bool hasBlendMinMax = false;
+    bool hasBlendLogicOps = false; // no back end blends with logical operations yet
+    bool hasFixedFunction = true;  // a back end without a fixed-function pipeline clears it
+    bool hasGrabPass = true;       // render-texture support grab passes need; a back end may clear it
     bool hasS3TCCompression = false;
     bool hasTimerQuery = false;
     bool hasAutoMipMapGeneration = false;

@@ -1,4 +1,5 @@
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
+#include "External/tessaline/Runtime/ShaderProgram.h"
 
 #include "Runtime/Shaders/VertexBufferData.h"
 
@@ -324,11 +325,13 @@ void RecordingGfxDevice::GetScissorRect(int values[4]) const
 TextureCombinersHandle RecordingGfxDevice::CreateTextureCombiners(int count, const Tessaline::TextureBinding*, const Tessaline::PropertySheet*, bool, bool)
 {
     Record("CreateTextureCombiners %d", count);
-    return TextureCombinersHandle();
+    // Any stage list combines here; the handle owns a record of its stage count.
+    return TextureCombinersHandle(new int(count));
 }
 
 void RecordingGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
 {
+    delete static_cast<int*>(textureCombiners.object);
     textureCombiners.Reset();
     Record("DeleteTextureCombiners");
 }
@@ -360,9 +363,16 @@ void RecordingGfxDevice::SetTextureName(TextureID texture, const char* name)
     Record("SetTextureName %d %s", texture.m_ID, name ? name : "");
 }
 
-void RecordingGfxDevice::DestroySubProgram(Tessaline::SubProgram*)
+void RecordingGfxDevice::DestroySubProgram(Tessaline::SubProgram* subprogram)
 {
     Record("DestroySubProgram");
+    delete subprogram;
+}
+
+void RecordingGfxDevice::SetShadersThreadable(const ChannelAssigns*, GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters*[kShaderTypeCount],
+                                              const uint8_t* const[kShaderTypeCount])
+{
+    Record("SetShaders %d %d", int(programs[kShaderVertex] != nullptr), int(programs[kShaderFragment] != nullptr));
 }
 
 void RecordingGfxDevice::DisableLights(int startLight)
@@ -385,11 +395,13 @@ void RecordingGfxDevice::SetAmbient(const float ambient[4])
 
 void RecordingGfxDevice::EnableFog(const GfxFogParams& fog)
 {
+    m_CurrentFogMode = fog.mode;
     Record("EnableFog %d", fog.mode);
 }
 
 void RecordingGfxDevice::DisableFog()
 {
+    m_CurrentFogMode = 0;
     Record("DisableFog");
 }
 

@@ -71,7 +71,10 @@ public:
     void SetTextureName(TextureID texture, const char* name) override;
 
     bool IsShaderActive(ShaderType type) const override { return false; }
+    // Deletes the sub-program.
     void DestroySubProgram(Tessaline::SubProgram* subprogram) override;
+    void SetShadersThreadable(const ChannelAssigns* channels, GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
+                              const uint8_t* const paramsBuffer[kShaderTypeCount]) override;
     void DisableLights(int startLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;
     void SetAmbient(const float ambient[4]) override;

@@ -271,13 +271,14 @@ bool PatchShaderFogGLES(std::string& vertexSource, std::string& fragmentSource, 
     fragmentSource.insert(brace + 1, "\nlowp vec4 _patchFragColor;\n");
     replace_string(fragmentSource, output, "_patchFragColor", brace + 1);
     const size_t last = fragmentSource.rfind('}');
-    if (last == npos || last == 0)
+    if (last == npos)
         return false;
     const std::string blend = optimized
                                   ? std::string("\n  ") + output + " = _patchFragColor * _tovix_FogVar + _tovix_FogColorPreMul;\n"
                                   : std::string("\n  _patchFragColor.rgb = mix (_tovix_FogColor.rgb, _patchFragColor.rgb, _tovix_FogVar); ") +
                                         output + " = _patchFragColor;\n";
-    fragmentSource.insert(last - 1, blend);
+    // At the brace itself: one character earlier would split a ";}".
+    fragmentSource.insert(last, blend);
     return true;
 }
 

@@ -124,6 +124,7 @@ void GfxDeviceGL::InvalidateState()
     glFogf(GL_FOG_DENSITY, 0.0f);
     glDisable(GL_FOG);
     m_State.fogMode = 0;
+    m_CurrentFogMode = 0;
     m_State.fogDensity = 0.0f;
 }
 

@@ -250,11 +250,11 @@ public:
     void SetShadersThreadable(const ChannelAssigns* channels, GpuProgram* programs[kShaderTypeCount],
                               const GpuProgramParameters* params[kShaderTypeCount],
                               const uint8_t* const paramsBuffer[kShaderTypeCount]) override;
-    // The shader language's sub-programs are not built yet: these two reach
-    // their programs through CreateShaderParameters(GpuProgram...) and
-    // ForgetGpuProgram once a sub-program can be asked for them.
-    void CreateShaderParameters(Tessaline::SubProgram*, Tessaline::FogMode) override {}
-    void DestroySubProgram(Tessaline::SubProgram*) override {}
+    // Builds the fog variant of the sub-program's GPU program into the
+    // sub-program's parameters of that fog mode.
+    void CreateShaderParameters(Tessaline::SubProgram* program, Tessaline::FogMode fogMode) override;
+    // Forgets the slots bound to its GPU program, then deletes it.
+    void DestroySubProgram(Tessaline::SubProgram* subprogram) override;
     // Makes the fog variant of program ahead of binding; GLSL fills
     // fogParams (the parameters of that fog mode) when it makes the variant.
     void CreateShaderParameters(GpuProgram* program, Tessaline::FogMode fog, GpuProgramParameters* fogParams);

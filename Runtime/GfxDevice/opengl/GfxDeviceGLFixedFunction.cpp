@@ -250,6 +250,7 @@ void GfxDeviceGL::DisableLights(int startLight)
 
 void GfxDeviceGL::EnableFog(const GfxFogParams& fog)
 {
+    m_CurrentFogMode = fog.mode;
     if (fog.mode != m_State.fogMode)
     {
         glFogi(GL_FOG_MODE, GLint(kFogModeGL[(fog.mode >= 0 && fog.mode < 4) ? fog.mode : 0]));
@@ -280,6 +281,7 @@ void GfxDeviceGL::EnableFog(const GfxFogParams& fog)
 
 void GfxDeviceGL::DisableFog()
 {
+    m_CurrentFogMode = 0;
     if (m_State.fogMode == 0)
         return;
     glFogf(GL_FOG_DENSITY, 0.0f);

@@ -1,4 +1,5 @@
 // Binding GPU programs, per-draw shader constants and property blocks.
+#include "External/tessaline/Runtime/ShaderProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
@@ -170,6 +171,24 @@ void GfxDeviceGL::CreateShaderParameters(GpuProgram* program, Tessaline::FogMode
     }
     else if (program->GetImplType() == kShaderImplVertex || program->GetImplType() == kShaderImplFragment)
         static_cast<ArbGpuProgram*>(program)->GetGLProgram(fog);
+}
+
+void GfxDeviceGL::CreateShaderParameters(Tessaline::SubProgram* program, Tessaline::FogMode fogMode)
+{
+    if (program == nullptr)
+        return;
+    GpuProgramParameters& params = program->GetParams(fogMode);
+    CreateShaderParameters(program->GetGpuProgram(), fogMode, &params);
+    params.MakeReady();
+}
+
+void GfxDeviceGL::DestroySubProgram(Tessaline::SubProgram* subprogram)
+{
+    if (subprogram == nullptr)
+        return;
+    if (subprogram->GetGpuProgram() != nullptr)
+        ForgetGpuProgram(*subprogram->GetGpuProgram());
+    delete subprogram;
 }
 
 void GfxDeviceGL::ForgetGpuProgram(const GpuProgram& program)

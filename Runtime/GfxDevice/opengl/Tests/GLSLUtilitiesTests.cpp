@@ -159,10 +159,16 @@ TEST(GLSLUtilities, FogPatchOfSeparateESSources)
               "  _tovix_FogVar = clamp (_tovix_FogParams.z * gl_Position.z + _tovix_FogParams.w, 0.0, 1.0);\n}\n",
               vertex);
     EXPECT_EQ("uniform lowp vec4 _tovix_FogColor;\nvarying lowp float _tovix_FogVar;\nvoid main() {\n"
-              "lowp vec4 _patchFragColor;\n\n  _patchFragColor = vec4(1.0);"
+              "lowp vec4 _patchFragColor;\n\n  _patchFragColor = vec4(1.0);\n"
               "\n  _patchFragColor.rgb = mix (_tovix_FogColor.rgb, _patchFragColor.rgb, _tovix_FogVar); gl_FragColor = _patchFragColor;\n"
-              "\n}\n",
+              "}\n",
               fragment);
+
+    // The blend goes in front of the closing brace, also right after a ";".
+    std::string tightV = vertex, tightF = "void main() { gl_FragColor = vec4(1.0);}";
+    ASSERT_TRUE(PatchShaderFogGLES(tightV, tightF, Tessaline::kFogLinear, true));
+    EXPECT_NE(std::string::npos, tightF.find("_patchFragColor = vec4(1.0);\n  gl_FragColor = _patchFragColor * _tovix_FogVar"));
+    EXPECT_EQ('}', tightF.back());
 
     std::string noOutputV = vertex, noOutputF = "void main() {}\n";
     EXPECT_FALSE(PatchShaderFogGLES(noOutputV, noOutputF, Tessaline::kFogExp, true));
