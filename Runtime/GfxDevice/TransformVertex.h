@@ -5,7 +5,7 @@
 // each, tangent 16 bytes). Positions go through the full matrix, normals and
 // the xyz of tangents through its upper 3x3; colours, texture coordinates and
 // the tangent's w are copied. With a null matrix everything is copied.
-#include "Runtime/Shaders/VertexBufferData.h"
+#include "Runtime/GraphicsTypes/VertexBufferData.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 
-#include "Runtime/Shaders/VertexBufferData.h"
+#include "Runtime/GraphicsTypes/VertexBufferData.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/VertexBufferData.h"
+#include "Runtime/GraphicsTypes/VertexBufferData.h"
 
 #include <cstring>
 

@@ -2,9 +2,7 @@
 // Descriptions of vertex data that meshes hand to vertex buffers, the fixed
 // default layout of the six vertex channels, and helpers that copy and address
 // vertex streams.
-//
-// ShaderChannel, ChannelInfo and StreamInfo are the mesh layout types; they
-// live here until the shared graphics-types library below the device holds them.
+// They sit below the device so that the device and the meshes share them.
 
 #include <cstdint>
 
