@@ -77,8 +77,8 @@ struct VertexStreamData
 };
 
 // Default layout, used when the engine packs vertices itself.
-extern const int kChannelVertexSize[kShaderChannelCount];                 // 12, 12, 4, 8, 8, 16 bytes
-extern const int kDefaultVertexChannelDimensionCount[kShaderChannelCount]; // 3, 3, 1, 2, 2, 4
+inline constexpr int kChannelVertexSize[kShaderChannelCount] = {12, 12, 4, 8, 8, 16}; // bytes
+inline constexpr int kDefaultVertexChannelDimensionCount[kShaderChannelCount] = {3, 3, 1, 2, 2, 4};
 
 // Sum of the default sizes of channels 0..5 in the mask; higher bits add nothing.
 int GetVertexSize(uint32_t channelMask);
