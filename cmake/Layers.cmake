@@ -40,5 +40,8 @@ tovix_layer(80 "object model and player" MUTUAL
 tovix_layer(90 "drawing helpers, the window, data writing"
   LIBRARIES Graphics LinuxPlayerWindow DataFolderWriter)
 
+tovix_layer(95 "meshes"
+  LIBRARIES Mesh)
+
 tovix_layer(100 "the player process and test fixtures of whole games"
   LIBRARIES LinuxPlayer PersistentTestSupport)
