@@ -5,7 +5,7 @@
 # layers.
 
 tovix_layer(0 "self-contained kits"
-  LIBRARIES MurmurHash Callbacks)
+  LIBRARIES MurmurHash Callbacks Tristripper)
 
 # Memory, threads, the log channel and strings, files: they call each other.
 tovix_layer(10 "core" MUTUAL
