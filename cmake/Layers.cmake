@@ -5,7 +5,7 @@
 # layers.
 
 tovix_layer(0 "self-contained kits"
-  LIBRARIES MurmurHash Callbacks)
+  LIBRARIES MurmurHash Callbacks Tristripper)
 
 # Memory, threads, the log channel and strings, files: they call each other.
 tovix_layer(10 "core" MUTUAL
@@ -53,6 +53,9 @@ tovix_layer(80 "object model and player" MUTUAL
 
 tovix_layer(90 "drawing helpers, the window, data writing"
   LIBRARIES Graphics LinuxPlayerWindow DataFolderWriter)
+
+tovix_layer(95 "meshes"
+  LIBRARIES Mesh)
 
 tovix_layer(100 "the player process and test fixtures of whole games"
   LIBRARIES LinuxPlayer PersistentTestSupport)

@@ -3,7 +3,7 @@
 #include "Runtime/GfxDevice/TransformVertex.h"
 #include "Runtime/GraphicsTypes/SpriteVertex.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/VertexBufferData.h"
+#include "Runtime/GraphicsTypes/VertexBufferData.h"
 
 #include <cstddef>
 #include <cstring>

@@ -2,7 +2,7 @@
 // Which mesh channel feeds which shader vertex input. "Directly wired" means
 // every fed input takes its natural channel, so buffers bind without remapping.
 
-#include "Runtime/Shaders/VertexBufferData.h"
+#include "Runtime/GraphicsTypes/VertexBufferData.h"
 
 #include <cstdint>
 #include <string>

@@ -78,7 +78,7 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
             info.Release();
             return false;
         }
-        info.outVertices = mapped.buffer;
+        info.dstVertices = mapped.buffer;
     }
     pass.tasks.push_back(SkinMeshTask{info, vbo});
     SkinMeshTask* task = &pass.tasks.back();

@@ -3,6 +3,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <immintrin.h>
@@ -59,7 +60,7 @@ struct Layout
 // bytes land on a later channel of the same vertex or on the next vertex, both
 // written afterwards. Never for the last vertex.
 template<bool wide>
-inline void TransformOne(const Layout& l, const Columns& m, uint32_t i, uint8_t* out)
+inline void TransformOne(const Layout& l, const Columns& m, const Columns& normalMatrix, uint32_t i, uint8_t* out)
 {
     if (l.src[kShaderChannelVertex])
     {
@@ -71,7 +72,7 @@ inline void TransformOne(const Layout& l, const Columns& m, uint32_t i, uint8_t*
     }
     if (l.src[kShaderChannelNormal])
     {
-        const __m128 n = TransformDirection(m, reinterpret_cast<const float*>(l.src[kShaderChannelNormal] + i * l.srcStride[kShaderChannelNormal]));
+        const __m128 n = TransformDirection(normalMatrix, reinterpret_cast<const float*>(l.src[kShaderChannelNormal] + i * l.srcStride[kShaderChannelNormal]));
         uint8_t* d = out + l.dstOffset[kShaderChannelNormal];
         if (wide)
             _mm_storeu_ps(reinterpret_cast<float*>(d), n);
@@ -88,7 +89,7 @@ inline void TransformOne(const Layout& l, const Columns& m, uint32_t i, uint8_t*
     {
         const float* t = reinterpret_cast<const float*>(l.src[kShaderChannelTangent] + i * l.srcStride[kShaderChannelTangent]);
         uint8_t* d = out + l.dstOffset[kShaderChannelTangent];
-        Store3(d, TransformDirection(m, t));
+        Store3(d, TransformDirection(normalMatrix, t));
         memcpy(d + 12, t + 3, 4);
     }
 }
@@ -97,6 +98,13 @@ inline Columns LoadColumns(const Matrix4x4f& matrix)
 {
     const float* m = matrix.GetPtr();
     return {_mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8), _mm_loadu_ps(m + 12)};
+}
+
+// The upper 3x3 with the x axis's scale divided out (GetNormalMatrixScale).
+inline Columns NormalColumns(const Columns& m, const Matrix4x4f& matrix)
+{
+    const __m128 scale = _mm_set1_ps(GetNormalMatrixScale(matrix));
+    return {_mm_mul_ps(m.c0, scale), _mm_mul_ps(m.c1, scale), _mm_mul_ps(m.c2, scale), _mm_setzero_ps()};
 }
 
 // The default interleaved layout of a channel set; the position always present.
@@ -138,13 +146,13 @@ struct SameStrideSources
 // Every channel but the position of one vertex at the source offset; the
 // colour too unless withColor is false (written with the position).
 template<uint32_t mask, bool withColor = true>
-__attribute__((always_inline)) inline void TransformOtherChannels(const SameStrideSources& s, const Columns& m, size_t offset, uint8_t* out,
+__attribute__((always_inline)) inline void TransformOtherChannels(const SameStrideSources& s, const Columns& normalMatrix, size_t offset, uint8_t* out,
                                                                  bool lastVertex)
 {
     typedef DefaultLayout<mask> L;
     if (L::hasNormal)
     {
-        const __m128 n = TransformDirection(m, reinterpret_cast<const float*>(s.normal + offset));
+        const __m128 n = TransformDirection(normalMatrix, reinterpret_cast<const float*>(s.normal + offset));
         if (L::normalEndsVertex && lastVertex)
             Store3(out + L::normalAt, n);
         else
@@ -159,7 +167,7 @@ __attribute__((always_inline)) inline void TransformOtherChannels(const SameStri
     if (L::hasTangent)
     {
         const float* t = reinterpret_cast<const float*>(s.tangent + offset);
-        Store3(out + L::tangentAt, TransformDirection(m, t));
+        Store3(out + L::tangentAt, TransformDirection(normalMatrix, t));
         memcpy(out + L::tangentAt + 12, t + 3, 4);
     }
 }
@@ -170,8 +178,8 @@ __attribute__((always_inline)) inline void TransformOtherChannels(const SameStri
 // broadcast loads instead of one load and three shuffles, the better choice
 // where a broadcast load is a plain load.
 template<uint32_t mask, bool wideLastLoad, bool broadcastLoads>
-__attribute__((always_inline)) inline void TransformEachVertex(const SameStrideSources& s, size_t srcStride, const Columns& m, uint8_t* out,
-                                                              uint32_t first, uint32_t count)
+__attribute__((always_inline)) inline void TransformEachVertex(const SameStrideSources& s, size_t srcStride, const Columns& m,
+                                                              const Columns& normalMatrix, uint8_t* out, uint32_t first, uint32_t count)
 {
     typedef DefaultLayout<mask> L;
     size_t offset = first * srcStride;
@@ -187,7 +195,7 @@ __attribute__((always_inline)) inline void TransformEachVertex(const SameStrideS
             Store3(out, p);
         else
             _mm_storeu_ps(reinterpret_cast<float*>(out), p);
-        TransformOtherChannels<mask>(s, m, offset, out, lastVertex);
+        TransformOtherChannels<mask>(s, normalMatrix, offset, out, lastVertex);
     }
 }
 
@@ -197,7 +205,8 @@ __attribute__((always_inline)) inline void TransformEachVertex(const SameStrideS
 template<uint32_t mask, bool wideLastLoad>
 uint32_t TransformSameStride(const OneStrideTransform& layout, const uint8_t* vertex, uint8_t* out, const Matrix4x4f& matrix, uint32_t count)
 {
-    TransformEachVertex<mask, wideLastLoad, false>(SameStrideSources(layout, vertex), layout.stride, LoadColumns(matrix), out, 0, count);
+    const Columns m = LoadColumns(matrix);
+    TransformEachVertex<mask, wideLastLoad, false>(SameStrideSources(layout, vertex), layout.stride, m, NormalColumns(m, matrix), out, 0, count);
     return count;
 }
 
@@ -218,6 +227,7 @@ __attribute__((target("avx"))) uint32_t TransformSameStrideAVX(const OneStrideTr
     const __m256 c0 = _mm256_broadcast_ps(columns), c1 = _mm256_broadcast_ps(columns + 1);
     const __m256 c2 = _mm256_broadcast_ps(columns + 2), c3 = _mm256_broadcast_ps(columns + 3);
     const Columns m = {_mm256_castps256_ps128(c0), _mm256_castps256_ps128(c1), _mm256_castps256_ps128(c2), _mm256_castps256_ps128(c3)};
+    const Columns normalMatrix = NormalColumns(m, matrix);
     constexpr bool lastInPairs = wideLastLoad && !L::positionEndsVertex && !L::normalEndsVertex;
     const uint32_t pairedEnd = lastInPairs || count == 0 ? count : count - 1;
     uint32_t i = 0;
@@ -234,11 +244,11 @@ __attribute__((target("avx"))) uint32_t TransformSameStrideAVX(const OneStrideTr
         if (colorFollows)
             r = _mm256_blend_ps(r, v, 0x88);
         _mm_storeu_ps(reinterpret_cast<float*>(out), _mm256_castps256_ps128(r));
-        TransformOtherChannels<mask, !colorFollows>(s, m, offset, out, false);
+        TransformOtherChannels<mask, !colorFollows>(s, normalMatrix, offset, out, false);
         _mm_storeu_ps(reinterpret_cast<float*>(out + L::stride), _mm256_extractf128_ps(r, 1));
-        TransformOtherChannels<mask, !colorFollows>(s, m, offset + srcStride, out + L::stride, false);
+        TransformOtherChannels<mask, !colorFollows>(s, normalMatrix, offset + srcStride, out + L::stride, false);
     }
-    TransformEachVertex<mask, wideLastLoad, true>(s, srcStride, m, out, i, count);
+    TransformEachVertex<mask, wideLastLoad, true>(s, srcStride, m, normalMatrix, out, i, count);
     return count;
 }
 
@@ -291,6 +301,13 @@ void CopyAll(const Layout& l, uint8_t* dst, uint32_t count)
 }
 } // namespace
 
+float GetNormalMatrixScale(const Matrix4x4f& matrix)
+{
+    const float* m = matrix.GetPtr();
+    const float length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    return length > 1e-6f ? 1.0f / length : 1.0f;
+}
+
 bool CpuHasAVX()
 {
     static const bool has = __builtin_cpu_supports("avx");
@@ -341,10 +358,11 @@ uint32_t TransformVerticesStridedREF(const StridedVertexSource sources[kShaderCh
     if (oneStride && TransformInterleaved(l, mask, *matrix, destination, vertexCount))
         return l.dstStride;
     const Columns cols = LoadColumns(*matrix);
+    const Columns normalCols = NormalColumns(cols, *matrix);
     uint8_t* out = destination;
     const uint32_t last = vertexCount - 1;
     for (uint32_t i = 0; i < last; ++i, out += l.dstStride)
-        TransformOne<true>(l, cols, i, out);
-    TransformOne<false>(l, cols, last, out);
+        TransformOne<true>(l, cols, normalCols, i, out);
+    TransformOne<false>(l, cols, normalCols, last, out);
     return l.dstStride;
 }

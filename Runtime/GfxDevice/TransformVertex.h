@@ -3,13 +3,18 @@
 // from strided sources and writes them interleaved, in channel order at the
 // default sizes (position 12, normal 12, colour 4, two texture coordinates 8
 // each, tangent 16 bytes). Positions go through the full matrix, normals and
-// the xyz of tangents through its upper 3x3; colours, texture coordinates and
-// the tangent's w are copied. With a null matrix everything is copied.
-#include "Runtime/Shaders/VertexBufferData.h"
+// the xyz of tangents through its upper 3x3 times GetNormalMatrixScale (not
+// renormalised); colours, texture coordinates and the tangent's w are copied.
+// With a null matrix everything is copied.
+#include "Runtime/GraphicsTypes/VertexBufferData.h"
 
 #include <cstdint>
 
 class Matrix4x4f;
+
+// 1 / the length of the matrix's x axis, which removes a uniform scale from
+// transformed normals; 1 when that length is not above 1e-6.
+float GetNormalMatrixScale(const Matrix4x4f& matrix);
 
 // data null: the channel is not written. stride 0 repeats one element for
 // every vertex (a constant, e.g. the sprite normal).

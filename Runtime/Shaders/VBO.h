@@ -12,7 +12,7 @@
 // destroyed unlinks itself.
 
 #include "Runtime/GfxDevice/BuiltinParams/GfxDeviceTypes.h"
-#include "Runtime/Shaders/VertexBufferData.h"
+#include "Runtime/GraphicsTypes/VertexBufferData.h"
 
 class ChannelAssigns;
 struct IndexBufferData;

@@ -1,7 +1,7 @@
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 #include "External/tessaline/Runtime/ShaderProgram.h"
 
-#include "Runtime/Shaders/VertexBufferData.h"
+#include "Runtime/GraphicsTypes/VertexBufferData.h"
 
 #include <cstdarg>
 #include <cstdio>

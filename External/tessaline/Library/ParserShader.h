@@ -5,7 +5,7 @@
 // The compiled sub-program reader fills the same ParserSubProgram.
 
 #include "Runtime/Shaders/ShaderKeywordSet.h"
-#include "Runtime/Shaders/VertexBufferData.h"
+#include "Runtime/GraphicsTypes/VertexBufferData.h"
 
 #include <cstdint>
 #include <map>

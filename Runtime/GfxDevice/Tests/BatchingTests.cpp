@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -249,6 +250,17 @@ TEST(StaticBatching, StatisticsDisabledChangeNothing)
 
 namespace
 {
+// The scalar normal matrix: the upper 3x3 divided by the x axis's length.
+Matrix4x4f NormalMatrix(const Matrix4x4f& m)
+{
+    Matrix4x4f n = m;
+    const float scale = GetNormalMatrixScale(m);
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            n.Get(row, column) *= scale;
+    return n;
+}
+
 // Every vertex written in the default layout of mask equals the scalar
 // transform of its source channels (at source + offsets[c] + i * stride), and
 // nothing is written past the last one (out has 16 spare bytes of 0xCD).
@@ -256,6 +268,7 @@ void ExpectTransformedVertices(const std::vector<uint8_t>& out, const uint8_t* s
                                uint32_t stride, uint32_t mask, const Matrix4x4f& m, uint32_t count)
 {
     const uint32_t outStride = uint32_t(GetVertexSize(mask));
+    const Matrix4x4f normalMatrix = NormalMatrix(m);
     for (uint32_t i = 0; i < count; ++i)
     {
         SCOPED_TRACE(i);
@@ -266,7 +279,7 @@ void ExpectTransformedVertices(const std::vector<uint8_t>& out, const uint8_t* s
         d += 12;
         if (mask & (1u << kShaderChannelNormal))
         {
-            const Vector3f n = m.MultiplyVector3(AsVector(reinterpret_cast<const float*>(s + offsets[kShaderChannelNormal])));
+            const Vector3f n = normalMatrix.MultiplyVector3(AsVector(reinterpret_cast<const float*>(s + offsets[kShaderChannelNormal])));
             EXPECT_EQ(0, memcmp(&n, d, 12));
             d += 12;
         }
@@ -279,7 +292,7 @@ void ExpectTransformedVertices(const std::vector<uint8_t>& out, const uint8_t* s
         if (mask & (1u << kShaderChannelTangent))
         {
             const float* tangent = reinterpret_cast<const float*>(s + offsets[kShaderChannelTangent]);
-            const Vector3f t = m.MultiplyVector3(AsVector(tangent));
+            const Vector3f t = normalMatrix.MultiplyVector3(AsVector(tangent));
             EXPECT_EQ(0, memcmp(&t, d, 12));
             EXPECT_EQ(0, memcmp(&tangent[3], d + 12, 4));
         }
@@ -352,6 +365,31 @@ TEST(TransformVertices, InterleavedKernelsMatchTheScalarTransform)
                 EXPECT_EQ(count, RunOneStrideTransform(t, source.data(), out.data(), m, count));
                 ExpectTransformedVertices(out, source.data(), c.offsets, c.stride, c.mask, m, count);
             }
+}
+
+TEST(TransformVertices, NormalMatrixRemovesTheXAxisScale)
+{
+    struct Case
+    {
+        Vector3f scale;
+        float expected;
+    } cases[] = {{Vector3f(2.0f, 2.0f, 2.0f), 0.5f}, {Vector3f(4.0f, 1.0f, 1.0f), 0.25f}, {Vector3f(1e-7f, 3.0f, 3.0f), 1.0f}};
+    for (const Case& c : cases)
+    {
+        Matrix4x4f m;
+        m.SetTRS(Vector3f(1.0f, 2.0f, 3.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), c.scale);
+        EXPECT_FLOAT_EQ(c.expected, GetNormalMatrixScale(m));
+    }
+    // A uniform scale of 2 leaves a unit normal unit length.
+    FullVertex v = MakeVertices(1)[0];
+    v.normal[0] = 0.0f, v.normal[1] = 1.0f, v.normal[2] = 0.0f;
+    StridedVertexSource sources[kShaderChannelCount] = {};
+    sources[kShaderChannelVertex] = {reinterpret_cast<const uint8_t*>(v.pos), sizeof(FullVertex)};
+    sources[kShaderChannelNormal] = {reinterpret_cast<const uint8_t*>(v.normal), sizeof(FullVertex)};
+    float out[6];
+    const Matrix4x4f scaled = SomeTransform();
+    TransformVerticesStridedREF(sources, reinterpret_cast<uint8_t*>(out), &scaled, 1);
+    EXPECT_NEAR(1.0f, std::sqrt(out[3] * out[3] + out[4] * out[4] + out[5] * out[5]), 1e-3f); // the rotation is nearly unit
 }
 
 TEST(TransformVertices, LayoutFollowsTheMask)

@@ -1,3 +1,4 @@
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSkinning.h"
 #include "Runtime/GfxDevice/Tests/BatchTestSupport.h"
 #include "Runtime/GraphicsTypes/BoneInfluence.h"
@@ -8,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -21,19 +22,18 @@ void BlendPositions(SkinMeshInfo& info)
 {
     for (int v = 0; v < info.vertexCount; ++v)
     {
-        const Vector3f& in = *reinterpret_cast<const Vector3f*>(info.inVertices + v * info.inStride);
-        const BoneInfluence& b = info.influences[v];
+        const Vector3f& in = *reinterpret_cast<const Vector3f*>(static_cast<const uint8_t*>(info.srcVertices) + v * info.srcStride);
+        const BoneInfluence& b = static_cast<const BoneInfluence*>(info.influences)[v];
         Vector3f out(0, 0, 0);
         for (int k = 0; k < info.bonesPerVertex; ++k)
-            out += info.cachedPose[b.boneIndex[k]].MultiplyPoint3(in) * b.weight[k];
-        memcpy(info.outVertices + v * info.outStride, &out, sizeof(out));
+            out += info.boneMatrices[b.boneIndex[k]].MultiplyPoint3(in) * b.weight[k];
+        memcpy(static_cast<uint8_t*>(info.dstVertices) + v * info.dstStride, &out, sizeof(out));
     }
 }
 
-std::atomic<int> s_Released(0);
-void CountRelease(SkinMeshInfo&)
+size_t SkinningBytes()
 {
-    ++s_Released;
+    return GetMemoryManager().GetAllocatedMemory(kMemSkinning);
 }
 
 struct SkinnedMesh
@@ -46,14 +46,15 @@ struct SkinnedMesh
     SkinMeshInfo Info()
     {
         SkinMeshInfo info;
-        info.inVertices = reinterpret_cast<const uint8_t*>(vertices.data());
-        info.outVertices = reinterpret_cast<uint8_t*>(output.data());
-        info.inStride = info.outStride = sizeof(Vector3f);
+        info.srcVertices = vertices.data();
+        info.dstVertices = output.data();
+        info.srcStride = info.dstStride = sizeof(Vector3f);
         info.vertexCount = int(vertices.size());
+        info.bonesPerVertex = 4;
         info.influences = influences.data();
-        info.cachedPose = pose.data();
         info.boneCount = int(pose.size());
-        info.releaseFunction = CountRelease;
+        info.Allocate();
+        std::copy(pose.begin(), pose.end(), info.boneMatrices);
         return info;
     }
 };
@@ -90,7 +91,6 @@ protected:
     void SetUp() override
     {
         SetDeformSkinnedMeshFunction(BlendPositions);
-        s_Released = 0;
     }
     void TearDown() override { SetDeformSkinnedMeshFunction(nullptr); }
 };
@@ -112,11 +112,12 @@ TEST_F(SkinningPassTest, JobsGiveTheSingleThreadedResult)
             reference.push_back(MakeMesh(i, 300 + i * 17));
             SkinMeshInfo info = reference.back().Info();
             BlendPositions(info);
+            info.Release();
         }
         // Every third mesh skins into a mapped vertex buffer instead of its own memory.
         std::vector<std::unique_ptr<CapturingVBO>> vbos;
         BatchTestDevice device;
-        s_Released = 0;
+        const size_t before = SkinningBytes();
         device.BeginSkinning(kMeshes);
         for (int i = 0; i < kMeshes; ++i)
         {
@@ -130,7 +131,7 @@ TEST_F(SkinningPassTest, JobsGiveTheSingleThreadedResult)
             EXPECT_TRUE(device.SkinMesh(meshes[size_t(i)].Info(), target));
         }
         device.EndSkinning();
-        EXPECT_EQ(kMeshes, s_Released.load());
+        EXPECT_EQ(before, SkinningBytes()) << "every request's block released";
         for (int i = 0, v = 0; i < kMeshes; ++i)
         {
             const std::vector<Vector3f>& expected = reference[size_t(i)].output;
@@ -152,17 +153,17 @@ TEST_F(SkinningPassTest, UnmappableBufferOrFullPassReleasesTheInfo)
     LogMessageCapture log;
     BatchTestDevice device;
     SkinnedMesh mesh = MakeMesh(1, 10);
+    const size_t before = SkinningBytes();
     CapturingVBO vbo;
     vbo.failMap = true;
     device.BeginSkinning(1);
     EXPECT_FALSE(device.SkinMesh(mesh.Info(), &vbo));
-    EXPECT_EQ(1, s_Released.load());
+    EXPECT_EQ(before, SkinningBytes());
     EXPECT_TRUE(log.Empty()) << "a lost buffer is no error";
     EXPECT_TRUE(device.SkinMesh(mesh.Info(), nullptr));
     EXPECT_FALSE(device.SkinMesh(mesh.Info(), nullptr)) << "more meshes than announced";
     EXPECT_TRUE(log.Contains("more meshes than BeginSkinning announced"));
-    EXPECT_EQ(2, s_Released.load());
     device.EndSkinning();
-    EXPECT_EQ(3, s_Released.load());
+    EXPECT_EQ(before, SkinningBytes());
     EXPECT_EQ(0, vbo.unmapCount);
 }

@@ -4,7 +4,7 @@
 // enables the arrays in use and disables the rest. GL thread only; the cache
 // of enabled arrays is module-wide (one GL context in use at a time).
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/Shaders/VertexBufferData.h"
+#include "Runtime/GraphicsTypes/VertexBufferData.h"
 
 void ClearActiveChannelsGL();
 // format: ChannelFormat; pointer: a byte offset when a GL array buffer is bound.

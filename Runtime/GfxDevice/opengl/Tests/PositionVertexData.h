@@ -1,7 +1,7 @@
 #pragma once
 // Vertex data of positions only (x, y, z floats) in stream 0, for tests
 // that upload plain geometry.
-#include "Runtime/Shaders/VertexBufferData.h"
+#include "Runtime/GraphicsTypes/VertexBufferData.h"
 
 #include <cstring>
 

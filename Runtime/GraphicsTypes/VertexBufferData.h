@@ -2,10 +2,8 @@
 // Descriptions of vertex data that meshes hand to vertex buffers, the fixed
 // default layout of the six vertex channels, and helpers that copy and address
 // vertex streams.
-//
-// ShaderChannel, VertexComponent, ChannelInfo and StreamInfo are the mesh and
-// vertex-input types; they live here, below the device, so that the shader
-// text reader can name channels without the device.
+// They sit below the device so that the device, the meshes and the shader
+// text reader (which names channels) share them.
 
 #include <cstdint>
 #include <string>
@@ -101,8 +99,8 @@ struct VertexStreamData
 };
 
 // Default layout, used when the engine packs vertices itself.
-extern const int kChannelVertexSize[kShaderChannelCount];                 // 12, 12, 4, 8, 8, 16 bytes
-extern const int kDefaultVertexChannelDimensionCount[kShaderChannelCount]; // 3, 3, 1, 2, 2, 4
+inline constexpr int kChannelVertexSize[kShaderChannelCount] = {12, 12, 4, 8, 8, 16}; // bytes
+inline constexpr int kDefaultVertexChannelDimensionCount[kShaderChannelCount] = {3, 3, 1, 2, 2, 4};
 
 // Sum of the default sizes of channels 0..5 in the mask; higher bits add nothing.
 int GetVertexSize(uint32_t channelMask);

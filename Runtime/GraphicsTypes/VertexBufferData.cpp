@@ -1,9 +1,6 @@
-#include "Runtime/Shaders/VertexBufferData.h"
+#include "Runtime/GraphicsTypes/VertexBufferData.h"
 
 #include <cstring>
-
-const int kChannelVertexSize[kShaderChannelCount] = {12, 12, 4, 8, 8, 16};
-const int kDefaultVertexChannelDimensionCount[kShaderChannelCount] = {3, 3, 1, 2, 2, 4};
 
 int GetVertexSize(uint32_t channelMask)
 {
