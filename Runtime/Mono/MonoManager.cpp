@@ -39,6 +39,10 @@ namespace
 {
 void* s_MonoDomainContainer = nullptr;
 bool s_Initialized = false;
+// The debugger agent's listening thread can stay blocked in accept() while the
+// runtime's clean-up waits for it, so a run with the agent never returns from
+// that clean-up: the process is about to end, so it is skipped then.
+bool s_DebuggerAgentStarted = false;
 std::string* gNativeLibsDir = nullptr;
 void (*gUnloadDomainCallback)() = nullptr;
 PlayerConnectionInitializeFunc gPlayerConnectionInitialize = nullptr;
@@ -181,6 +185,7 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
         printf_console("Using monoOptions %s\n", options.c_str());
         char* option = const_cast<char*>(options.c_str());
         mono_jit_parse_options(1, &option);
+        s_DebuggerAgentStarted = options.find("--debugger-agent") != std::string::npos;
     }
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
 
@@ -212,7 +217,8 @@ void CleanupMono()
     SetEngineImage(nullptr);
     // The runtime has no separate shutdown steps in its embedding API: its
     // clean-up stops the threads and the thread pool itself.
-    mono_jit_cleanup(mono_get_root_domain());
+    if (!s_DebuggerAgentStarted)
+        mono_jit_cleanup(mono_get_root_domain());
     s_Initialized = false;
     InstallSignalAction(SIGSEGV, nullptr);
     InstallSignalAction(SIGABRT, nullptr);
