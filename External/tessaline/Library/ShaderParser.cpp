@@ -304,24 +304,15 @@ private:
     }
 
     // Values.
-    bool ParseFloat(FloatVal& out)
-    {
-        const ShaderToken& token = Peek();
-        if (token.kind == kTokNumber)
-            out = FloatVal::Constant(token.number);
-        else if (token.kind == kTokBracketName)
-            out = FloatVal::Property(PropertyId(token.text));
-        else
-            return SyntaxError();
-        Consume();
-        return true;
-    }
+    bool ParseFloat(FloatVal& out) { return ParseConstantOrProperty(kTokNumber, out); }
     // A token of the kind (its int value) or a bracketed property name.
-    bool ParseValueOf(int kind, FloatVal& out)
+    bool ParseValueOf(int kind, FloatVal& out) { return ParseConstantOrProperty(kind, out); }
+    // A number token gives its number, any other kind its int value.
+    bool ParseConstantOrProperty(int kind, FloatVal& out)
     {
         const ShaderToken& token = Peek();
         if (token.kind == kind)
-            out = FloatVal::Constant(float(token.intValue));
+            out = FloatVal::Constant(kind == kTokNumber ? token.number : float(token.intValue));
         else if (token.kind == kTokBracketName)
             out = FloatVal::Property(PropertyId(token.text));
         else
