@@ -31,6 +31,9 @@ public:
     template<class T> void Read(T& data) { Read(&data, sizeof(T)); }
     void Read(void* data, size_t size)
     {
+        // An empty array may hand a null pointer with no bytes.
+        if (size == 0)
+            return;
         if (m_BlockEnd - m_Cursor >= static_cast<std::ptrdiff_t>(size))
         {
             std::memcpy(data, m_Cursor, size);

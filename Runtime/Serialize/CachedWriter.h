@@ -20,6 +20,9 @@ public:
     template<class T> void Write(const T& data) { Write(&data, sizeof(T)); }
     void Write(const void* data, size_t size)
     {
+        // An empty array may hand a null pointer with no bytes.
+        if (size == 0)
+            return;
         if (m_BlockEnd - m_Cursor > static_cast<std::ptrdiff_t>(size))
         {
             std::memcpy(m_Cursor, data, size);
