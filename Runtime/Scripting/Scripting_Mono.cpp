@@ -13,6 +13,22 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace
+{
+// The runtime raises by unwinding the native frames itself, so their stack
+// redzones are never cleared under AddressSanitizer; say the stack is left.
+void RaiseLeavingNativeFrames(MonoException* exception)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_handle_no_return();
+#endif
+    mono_raise_exception(exception);
+}
+} // namespace
 
 namespace
 {
@@ -65,7 +81,7 @@ void RaiseDotNetExceptionImpl(const char* nameSpace, const char* className, cons
     MonoException* exception = mono_exception_from_name_msg(image, nameSpace, className, message);
     if (exception == nullptr)
         exception = mono_exception_from_name_msg(mono_get_corlib(), "System", "Exception", message);
-    mono_raise_exception(exception);
+    RaiseLeavingNativeFrames(exception);
     std::abort(); // not reached: the runtime unwinds into managed code
 }
 
@@ -95,7 +111,7 @@ void RaiseManagedException(const char* nameSpace, const char* className, const c
 
 void RaiseNullExceptionObject(MonoObject*)
 {
-    mono_raise_exception(mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", ""));
+    RaiseLeavingNativeFrames(mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", ""));
     std::abort();
 }
 

@@ -52,7 +52,10 @@ TEST(MonoStartup, HostProcessStartsAndStops)
 {
     const std::string plain = RunHost("", "");
     EXPECT_NE(std::string::npos, plain.find("Mono path[0] = '" TOVIX_TEST_ENGINE_MANAGED_DIR "'")) << plain;
-    EXPECT_NE(std::string::npos, plain.find("started\nstopped")) << plain;
+    // A sanitizer's exit report may come between the two lines (stderr is not buffered).
+    const size_t started = plain.find("started\n");
+    ASSERT_NE(std::string::npos, started) << plain;
+    EXPECT_NE(std::string::npos, plain.find("stopped", started)) << plain;
     EXPECT_EQ(std::string::npos, plain.find("Using monoOptions")) << plain;
 
     const std::string given = RunHost("MONO_ARGUMENTS=--optimize=-inline", "--debugging 5");
