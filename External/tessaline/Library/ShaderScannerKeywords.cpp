@@ -7,6 +7,7 @@ namespace Tessaline
 namespace
 {
 const int8_t kSame = -1;
+const int8_t kNoOverride = -2;
 
 // Recognised in ModeInitial and in every inclusive mode.
 const ScannerKeyword kCommonKeywords[] = {
@@ -187,15 +188,6 @@ const ScannerKeyword kStencilKeywords[] = {
     {"PassBack", kTokPassBack, 0, kSame, false},
     {"FailBack", kTokFailBack, 0, kSame, false},
     {"ZFailBack", kTokZFailBack, 0, kSame, false},
-    // The comparison words, without leaving the block's mode.
-    {"Never", kTokCompareFunc, 1, kSame, false},
-    {"Less", kTokCompareFunc, 2, kSame, false},
-    {"Equal", kTokCompareFunc, 3, kSame, false},
-    {"LEqual", kTokCompareFunc, 4, kSame, false},
-    {"Greater", kTokCompareFunc, 5, kSame, false},
-    {"NotEqual", kTokCompareFunc, 6, kSame, false},
-    {"GEqual", kTokCompareFunc, 7, kSame, false},
-    {"Always", kTokCompareFunc, 8, kSame, false},
     {"Keep", kTokStencilOp, 0, kSame, false},
     {"Zero", kTokStencilOp, 1, kSame, false},
     {"Replace", kTokStencilOp, 2, kSame, false},
@@ -255,7 +247,8 @@ const int kSlotCount = 512;
 
 struct Slot
 {
-    const ScannerKeyword* keyword;
+    ScannerKeyword keyword; // a copy, so one list can serve modes that leave differently
+
     uint32_t hash;
     int length;
     char lowered[kLongestShaderKeyword];
@@ -266,13 +259,16 @@ struct ModeTable
     Slot slots[kSlotCount];
 
     // The first entry for a word wins, so a mode lists its own words first.
-    void Add(const KeywordList& list)
+    // A next mode other than kNoOverride replaces the list's own.
+    void Add(const KeywordList& list, int8_t nextModeOverride = kNoOverride)
     {
         for (int i = 0; i < list.count; ++i)
         {
             const ScannerKeyword& keyword = list.entries[i];
             Slot candidate = {};
-            candidate.keyword = &keyword;
+            candidate.keyword = keyword;
+            if (nextModeOverride != kNoOverride)
+                candidate.keyword.nextMode = nextModeOverride;
             candidate.length = int(std::strlen(keyword.word));
             uint32_t hash = kKeywordHashSeed;
             for (int c = 0; c < candidate.length; ++c)
@@ -287,7 +283,7 @@ struct ModeTable
             for (uint32_t at = hash & (kSlotCount - 1);; at = (at + 1) & (kSlotCount - 1))
             {
                 Slot& slot = slots[at];
-                if (slot.keyword == nullptr)
+                if (slot.keyword.word == nullptr)
                 {
                     slot = candidate;
                     break;
@@ -304,10 +300,10 @@ struct ModeTable
         for (uint32_t at = hash & (kSlotCount - 1);; at = (at + 1) & (kSlotCount - 1))
         {
             const Slot& slot = slots[at];
-            if (slot.keyword == nullptr)
+            if (slot.keyword.word == nullptr)
                 return nullptr;
             if (slot.hash == hash && slot.length == length && std::memcmp(slot.lowered, lowered, size_t(length)) == 0)
-                return slot.keyword;
+                return &slot.keyword;
         }
     }
 };
@@ -324,6 +320,8 @@ struct KeywordTables
         modes[ModeTexStage].Add(List(kInitialAndStageKeywords));
         modes[ModeFog].Add(List(kFogKeywords));
         modes[ModeStencil].Add(List(kStencilKeywords));
+        // Inside a stencil block the comparison words do not leave its mode.
+        modes[ModeStencil].Add(List(kCompareKeywords), kSame);
         modes[ModeTexGen].Add(List(kTexGenKeywords));
         modes[ModeTexGen].Add(List(kCommonKeywords));
         modes[ModeBind].Add(List(kBindKeywords));
