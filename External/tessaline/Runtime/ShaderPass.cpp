@@ -4,6 +4,7 @@
 #include "External/tessaline/Library/ShaderPropertyLookup.h"
 #include "External/tessaline/Library/PropertySheet.h"
 #include "External/tessaline/Library/ShaderTags.h"
+#include "External/tessaline/Runtime/GrabPass.h"
 #include "External/tessaline/Runtime/ShaderProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -24,17 +25,10 @@ const char* const kPassLightModeTypeNames[kPassLightModeCount] = {"ALWAYS",     
 
 namespace
 {
-GrabPassFunc s_GrabPassFunc = nullptr;
-
 int TagId(const char* name)
 {
     return GetShaderTagID(name);
 }
-}
-
-void SetGrabPassFunc(GrabPassFunc func)
-{
-    s_GrabPassFunc = func;
 }
 
 int FindLightModeType(int tagValueId)
@@ -142,8 +136,7 @@ const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const PropertySheet* pr
         return nullptr;
     if (m_Type == kPassGrab)
     {
-        if (s_GrabPassFunc)
-            s_GrabPassFunc(m_GrabTextureName);
+        ApplyGrabPass(m_GrabTextureName);
         return nullptr;
     }
     const ChannelAssigns* programChannels = m_State.ApplyShaderState(stateKey, props, shader);

@@ -42,12 +42,6 @@ extern const char* const kPassLightModeTypeNames[kPassLightModeCount];
 // The ShaderPassType a LightMode tag value names, or -1.
 int FindLightModeType(int tagValueId);
 
-// Grab passes need the current camera and the temporary render textures,
-// which live above this library; until those install a function, grab passes
-// draw nothing.
-typedef void (*GrabPassFunc)(int textureName);
-void SetGrabPassFunc(GrabPassFunc func);
-
 class Pass
 {
 public:
@@ -75,6 +69,9 @@ public:
     int CollectPassChannels(const PropertySheet* props);
     void BuildDefaultChannels(const PropertySheet* props);
     uint32_t ComputePassValuesHash(const ShaderKeywordSet& keywords, const PropertySheet* props, Shader* shader);
+    // Forgets the frame's grab textures without giving them back (the
+    // temporary pool was emptied). In GrabPass.cpp.
+    static void DidClearAllTempRenderTextures();
 
     PassType GetType() const { return m_Type; }
     ShaderState& GetState() { return m_State; }

@@ -233,15 +233,16 @@ public:
     bool IsPositionRequiredForTexGen() const override;
     bool IsNormalRequiredForTexGen() const override;
 
-    // Texture combiner handles need the shader language's texture bindings,
-    // which are not built yet: none can be created, so nothing is applied.
-    TextureCombinersHandle CreateTextureCombiners(int, const Tessaline::TextureBinding*, const Tessaline::PropertySheet*, bool, bool) override
-    {
-        return TextureCombinersHandle();
-    }
-    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override { textureCombiners.Reset(); }
-    void SetTextureCombiners(TextureCombinersHandle, const Tessaline::PropertySheet*) override {}
-    void SetTextureCombinersThreadable(TextureCombinersHandle, const TexEnvData*, const Vector4f*) override {}
+    // Fixed-function texture stages (TextureCombinersGL records). The
+    // bindings stay the caller's and must outlive the handle.
+    TextureCombinersHandle CreateTextureCombiners(int count, const Tessaline::TextureBinding* texEnvs, const Tessaline::PropertySheet* props,
+                                                  bool hasVertexColorOrLighting, bool usesAddSpecular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
+    // Resolves the stages against the sheet, then applies them.
+    void SetTextureCombiners(TextureCombinersHandle textureCombiners, const Tessaline::PropertySheet* props) override;
+    // Binds each stage's texture, sends its constant colour and combiner
+    // words, and switches the remaining fixed-function units off.
+    void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const TexEnvData* texEnvData, const Vector4f* texColors) override;
     bool IsCombineModeSupported(unsigned combiner) override;
     // Sends the combiner words of the active unit that differ from its cache.
     void ApplyCombiner(int unit, uint32_t color, uint32_t alpha);

@@ -1,6 +1,9 @@
 // Fixed-function texture units: binding, enables, texture matrices,
 // coordinate generation and sampling parameters, each guarded by the shadow
 // state of the unit.
+#include "External/tessaline/Library/ShaderStateValues.h"
+#include "External/tessaline/Library/TexEnv.h"
+#include "External/tessaline/Runtime/TextureStageSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
@@ -225,4 +228,68 @@ void GfxDeviceGL::ApplyCombiner(int unit, uint32_t color, uint32_t alpha)
         return;
     DeviceStateGL::TextureUnitStateGL& state = m_State.textureUnits[unit];
     ApplyCombinerGL(state.colorCombiner, state.alphaCombiner, color, alpha);
+}
+
+TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int count, const Tessaline::TextureBinding* texEnvs,
+                                                           const Tessaline::PropertySheet* props, bool, bool)
+{
+    return TextureCombinersHandle(TextureCombinersGL::Create(count, texEnvs, props));
+}
+
+void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& textureCombiners)
+{
+    delete static_cast<TextureCombinersGL*>(textureCombiners.object);
+    textureCombiners.Reset();
+}
+
+// Units this device can drive for a handle of count stages.
+static int UsableStageCount(int count)
+{
+    return std::min(std::min(count, gGraphicsCaps.maxTexUnits), int(kMaxSupportedTextureUnitsGL));
+}
+
+void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle textureCombiners, const Tessaline::PropertySheet* props)
+{
+    const TextureCombinersGL* combiners = static_cast<const TextureCombinersGL*>(textureCombiners.object);
+    if (combiners == nullptr)
+        return;
+    // At most one record per unit the device drives: 3 KB, on the stack.
+    TexEnvData texEnvData[kMaxSupportedTextureUnitsGL];
+    Vector4f texColors[kMaxSupportedTextureUnitsGL];
+    const int count = UsableStageCount(combiners->count);
+    for (int i = 0; i < count; ++i)
+    {
+        const Tessaline::TextureBinding& binding = combiners->texEnvs[i];
+        Tessaline::TexEnv* texEnv = Tessaline::GetTexEnvForBinding(binding, props);
+        Tessaline::FastPropertyName matrixName;
+        matrixName.index = binding.matrixName;
+        texEnv->PrepareData(binding.textureName, matrixName, props, &texEnvData[i]);
+        texColors[i] = binding.constantColor.Get(props);
+    }
+    SetTextureCombinersThreadable(textureCombiners, texEnvData, texColors);
+}
+
+void GfxDeviceGL::SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const TexEnvData* texEnvData,
+                                                const Vector4f* texColors)
+{
+    const TextureCombinersGL* combiners = static_cast<const TextureCombinersGL*>(textureCombiners.object);
+    if (combiners == nullptr)
+        return;
+    const int count = UsableStageCount(combiners->count);
+    for (int i = 0; i < count; ++i)
+    {
+        // Selected first: a stage whose texture has no GL name binds nothing,
+        // and its matrix and environment still belong to unit i.
+        SelectUnit(i);
+        ApplyTexEnvData(unsigned(i), unsigned(i), texEnvData[i]);
+        DeviceStateGL::TextureUnitStateGL& state = m_State.textureUnits[i];
+        memcpy(state.texColor, texColors[i].GetPtr(), sizeof(state.texColor));
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, state.texColor);
+        const Tessaline::TextureBinding& binding = combiners->texEnvs[i];
+        ApplyCombinerGL(state.colorCombiner, state.alphaCombiner, binding.colorCombiner, binding.alphaCombiner);
+    }
+    for (int unit = count; unit < gGraphicsCaps.maxTexUnits && unit < kMaxSupportedTextureUnitsGL; ++unit)
+        ClearTextureUnitGL(unit);
+    if (gGraphicsCaps.maxTexImageUnits > 1)
+        SelectUnit(0);
 }

@@ -1,5 +1,8 @@
 #include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
 
+#include "External/tessaline/Library/ShaderPropertyLookup.h"
+#include "External/tessaline/Library/ShaderStateValues.h"
+#include "External/tessaline/Runtime/TextureStageSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLIncludes.h"
 
@@ -40,6 +43,29 @@ bool TextureCombinersGL::IsCombineModeSupported(uint32_t combiner)
     if (gGraphicsCaps.hasTextureEnvCombine3ATI)
         return true;
     return gGraphicsCaps.hasTextureEnvCombine4NV && BlendFunction(combiner) != kBlendMultiplySubtract;
+}
+
+TextureCombinersGL* TextureCombinersGL::Create(int count, const Tessaline::TextureBinding* texEnvs, const Tessaline::PropertySheet* props)
+{
+    if (count < 0 || count > gGraphicsCaps.maxTexUnits || (count > 0 && texEnvs == nullptr))
+        return nullptr;
+    // Only the colour words decide; alpha words are applied as they come.
+    if (!gGraphicsCaps.hasTextureEnvCombine3ATI)
+        for (int i = 0; i < count; ++i)
+            if (!IsCombineModeSupported(texEnvs[i].colorCombiner))
+                return nullptr;
+    if (props != nullptr)
+        for (int i = 0; i < count; ++i)
+        {
+            Tessaline::FastPropertyName name;
+            name.index = texEnvs[i].textureName;
+            TextureDimension dimension;
+            TexGenMode texGen;
+            Tessaline::GetTexEnvInfoFromName(name, dimension, texGen, props);
+            if (!Tessaline::IsTexEnvSupported(name, dimension, texGen))
+                return nullptr;
+        }
+    return new TextureCombinersGL{count, texEnvs};
 }
 
 namespace

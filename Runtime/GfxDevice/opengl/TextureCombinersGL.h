@@ -4,11 +4,25 @@
 // texture-environment state on the active unit.
 #include <cstdint>
 
-namespace TextureCombinersGL
+namespace Tessaline
 {
-// Whether this hardware can do the colour combiner word.
-bool IsCombineModeSupported(uint32_t combiner);
+class PropertySheet;
+struct TextureBinding;
 }
+
+// What a combiner handle points at. The bindings are the pass's own, not
+// copied: the pass outlives the handle it deletes.
+struct TextureCombinersGL
+{
+    int count;
+    const Tessaline::TextureBinding* texEnvs;
+
+    // Whether this hardware can do the colour combiner word.
+    static bool IsCombineModeSupported(uint32_t combiner);
+    // Null when the stages need more units, combine modes the hardware lacks,
+    // or (with a sheet) textures it cannot sample.
+    static TextureCombinersGL* Create(int count, const Tessaline::TextureBinding* texEnvs, const Tessaline::PropertySheet* props);
+};
 
 // Sends the words that differ from the cached ones and updates the caches.
 void ApplyCombinerGL(uint32_t& cachedColor, uint32_t& cachedAlpha, uint32_t color, uint32_t alpha);

@@ -42,6 +42,7 @@ public:
         const bool glsl = source.rfind("!!GLSL", 0) == 0;
         return new StandInGpuProgram(source.find("unsupported") == std::string::npos, glsl ? kShaderImplBoth : kShaderImplVertex);
     }
+    void SetUsesOpenGLTextureCoords(bool uses) { m_UsesOpenGLTextureCoords = uses; }
     int destroyedSubPrograms = 0;
     void DestroySubProgram(Tessaline::SubProgram* subprogram) override
     {

@@ -81,6 +81,7 @@ WRAP(glMaterialf, (GLenum a, GLenum b, GLfloat c), (a, b, c))
 WRAP(glFogf, (GLenum a, GLfloat b), (a, b))
 WRAP(glTexEnvi, (GLenum a, GLenum b, GLint c), (a, b, c))
 WRAP(glTexEnvf, (GLenum a, GLenum b, GLfloat c), (a, b, c))
+WRAP(glTexEnvfv, (GLenum a, GLenum b, const GLfloat* c), (a, b, c))
 
 static PFNGLBLENDFUNCSEPARATEEXTPROC gBlendFuncSeparate;
 static PFNGLBLENDEQUATIONSEPARATEEXTPROC gBlendEquationSeparate;
