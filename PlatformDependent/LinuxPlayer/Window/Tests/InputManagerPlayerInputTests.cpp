@@ -3,6 +3,9 @@
 
 #include "PlatformDependent/LinuxPlayer/Window/InputManagerPlayerInput.h"
 
+#include "PlatformDependent/LinuxPlayer/Window/SDLInput.h"
+#include "Runtime/Input/InputBackend.h"
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -69,6 +72,25 @@ TEST_F(ManagerInput, KeysMotionTextAndTheDialogsAxes)
     input.SetKeyState(32, true); // no manager: nothing happens
     EXPECT_EQ(0, input.GetAxisCount());
     EXPECT_FALSE(input.ConfigureButton(&key));
+}
+
+TEST_F(ManagerInput, ResetInputCommitsTheCompositionAndDropsWaitingMotion)
+{
+    InstallSDLInputBackend();
+    InitGUIEventManager();
+    SetGUIEventQueue(&input);
+    manager->SetCompositionString("ok");
+    manager->SetKeyState('k', true);
+    input.ProcessMouseMove(40, 40);
+    ResetInput();
+    input.ReadMouseState();
+    EXPECT_EQ(0.0f, manager->GetMouseDelta()[0]);
+    EXPECT_EQ("", manager->GetCompositionString());
+    EXPECT_EQ(2, GetGUIEventManager().GetEventCount()) << "'o' and 'k' committed";
+    EXPECT_FALSE(manager->IsKeyHeld('k'));
+    SetGUIEventQueue(nullptr);
+    CleanupGUIEventManager();
+    SetInputBackend(nullptr);
 }
 
 TEST(ManagerInputEvents, EventsReachTheGUIQueueOnceItExists)
