@@ -170,8 +170,10 @@ TEST(EventRouting, TextBecomesOneEventPerUTF16UnitAndIllFormedTextIsDropped)
 
     // A text that fills SDL's buffer without a terminator is read to the buffer's end only.
     input.guiEvents.clear();
-    SDL_Event full = Text("");
-    memset(full.text.text, 'z', sizeof(full.text.text));
+    SDL_Event full;
+    memset(&full, 'z', sizeof(full)); // the bytes after the text too
+    full.text.type = SDL_TEXTINPUT;
+    full.text.windowID = kPlayerWindow;
     DidSendEvent(full, Started());
     EXPECT_EQ(sizeof(full.text.text), input.guiEvents.size());
 }

@@ -4,10 +4,14 @@
 // Xvfb's, never the machine's.
 #include "PlatformDependent/LinuxPlayer/Window/EventRouting.h"
 #include "PlatformDependent/LinuxPlayer/Window/InputManagerPlayerInput.h"
+#include "PlatformDependent/LinuxPlayer/Window/SDLInput.h"
 #include "PlatformDependent/LinuxPlayer/Window/SDLKeyTables.h"
+#include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinuxStandalone.h"
+#include "PlatformDependent/LinuxPlayer/Window/Tests/WindowTestSupport.h"
 #include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 
@@ -138,6 +142,33 @@ TEST_F(TypedOnAWindow, ADoubleClickCountsTwo)
         }
     EXPECT_EQ((std::vector<int>{1, 2}), counts);
     EXPECT_TRUE(manager->GetKeyUp(kKeyCodeMouse0));
+}
+
+TEST(MouseOnThePlayerWindow, ThePositionIsInThePlayersPixelsFromTheBottomLeft)
+{
+    REQUIRE_WINDOW_AND_GL();
+    if (!HasProgram("xdotool"))
+        GTEST_SKIP() << "no xdotool";
+    StartObjectModelForTests();
+    auto* manager =
+        static_cast<InputManager*>(Object::Produce(ClassID(InputManager), 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kInputManager, manager);
+    {
+        ScreenManagerLinuxStandalone screen;
+        SetScreenManager(&screen);
+        ASSERT_TRUE(screen.SetResolutionImmediate(320, 240, false, 0));
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(screen.GetWindow(), &info));
+        ASSERT_TRUE(RunCommand("xdotool mousemove --sync --window " + std::to_string(info.info.x11.window) + " 30 40"));
+        InputReadMousePosition();
+        EXPECT_EQ(30.0f, manager->GetMousePosition()[0]);
+        EXPECT_EQ(200.0f, manager->GetMousePosition()[1]);
+        SetScreenManager(nullptr);
+    }
+    DestroyMainContextGL();
+    SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
+    DestroyAllObjectsForTests();
 }
 
 // On a display of its own (TOVIX_TEST_OWN_DISPLAY), switched to the German layout.
