@@ -2,24 +2,20 @@
 #include "PlatformDependent/LinuxPlayer/Window/SDLJoysticks.h"
 
 #include "PlatformDependent/LinuxPlayer/Window/EventRouting.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
-#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/Tests/InputTestSupport.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 namespace
 {
-class VirtualJoysticks : public testing::Test
+class VirtualJoysticks : public InputFixture
 {
 protected:
     void SetUp() override
     {
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        StartObjectModelForTests();
-        manager = static_cast<InputManager*>(Object::Produce(ClassID(InputManager), 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kInputManager, manager);
+        InputFixture::SetUp();
         InputInitJoysticks();
     }
     void TearDown() override
@@ -27,8 +23,7 @@ protected:
         for (SDL_Joystick* handle : handles)
             SDL_JoystickClose(handle);
         InputShutdownJoysticks();
-        SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
-        DestroyAllObjectsForTests();
+        InputFixture::TearDown();
     }
 
     // Attaches a pad and keeps a handle of the test's own to move it.
@@ -52,16 +47,15 @@ protected:
     }
 
     // SDL's pump, the window layer's routing, then one frame's joystick read.
-    void Frame()
+    void JoystickFrame()
     {
-        manager->InputEndFrame();
+        input->InputEndFrame();
         SDL_Event event;
         while (SDL_PollEvent(&event))
             DidSendEvent(event, EventRoutingState());
         InputReadJoysticks();
     }
 
-    InputManager* manager = nullptr;
     std::vector<SDL_Joystick*> handles;
 };
 } // namespace
@@ -69,7 +63,7 @@ protected:
 TEST_F(VirtualJoysticks, AxesHatsAndButtonsOfTheFirstPad)
 {
     SDL_Joystick* pad = Attach(2, 4, 1);
-    Frame(); // the attach rebuilds the list and resets input
+    JoystickFrame(); // the attach rebuilds the list and resets input
     ASSERT_EQ(1, GetJoystickNumber(SDL_JoystickInstanceID(pad)));
     EXPECT_EQ(1, GetJoystickAxisNumber(SDL_JoystickInstanceID(pad), 1));
     EXPECT_EQ(2, GetJoystickHatAxisNumber(SDL_JoystickInstanceID(pad), 0)) << "after the two axes";
@@ -77,27 +71,27 @@ TEST_F(VirtualJoysticks, AxesHatsAndButtonsOfTheFirstPad)
     SDL_JoystickSetVirtualAxis(pad, 0, 32767);
     SDL_JoystickSetVirtualAxis(pad, 1, -32768);
     SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_RIGHTUP);
-    Frame();
-    EXPECT_EQ(1.0f, manager->GetJoystickPosition(1, 0));
-    EXPECT_EQ(-1.0f, manager->GetJoystickPosition(1, 1));
-    EXPECT_EQ(1.0f, manager->GetJoystickPosition(1, 2));
-    EXPECT_EQ(-1.0f, manager->GetJoystickPosition(1, 3)) << "up is -1";
+    JoystickFrame();
+    EXPECT_EQ(1.0f, input->GetJoystickPosition(1, 0));
+    EXPECT_EQ(-1.0f, input->GetJoystickPosition(1, 1));
+    EXPECT_EQ(1.0f, input->GetJoystickPosition(1, 2));
+    EXPECT_EQ(-1.0f, input->GetJoystickPosition(1, 3)) << "up is -1";
     SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_CENTERED);
-    Frame();
-    EXPECT_EQ(0.0f, manager->GetJoystickPosition(1, 2));
-    EXPECT_EQ(0.0f, manager->GetJoystickPosition(1, 3));
+    JoystickFrame();
+    EXPECT_EQ(0.0f, input->GetJoystickPosition(1, 2));
+    EXPECT_EQ(0.0f, input->GetJoystickPosition(1, 3));
 
     // A press and a release between two frames: down in one, up in the next.
     SDL_JoystickSetVirtualButton(pad, 2, SDL_PRESSED);
     SDL_JoystickUpdate();
     SDL_JoystickSetVirtualButton(pad, 2, SDL_RELEASED);
-    Frame();
-    EXPECT_TRUE(manager->GetKeyDown(352));
-    EXPECT_TRUE(manager->GetKeyDown(332)) << "joystick button 2";
-    Frame();
-    EXPECT_TRUE(manager->GetKeyUp(352));
-    EXPECT_TRUE(manager->GetKeyUp(332));
-    EXPECT_FALSE(manager->IsKeyHeld(352));
+    JoystickFrame();
+    EXPECT_TRUE(input->GetKeyDown(352));
+    EXPECT_TRUE(input->GetKeyDown(332)) << "joystick button 2";
+    JoystickFrame();
+    EXPECT_TRUE(input->GetKeyUp(352));
+    EXPECT_TRUE(input->GetKeyUp(332));
+    EXPECT_FALSE(input->IsKeyHeld(352));
 
     std::vector<std::string> names{"stale"};
     GetJoystickNames(names);
@@ -108,38 +102,38 @@ TEST_F(VirtualJoysticks, AxesHatsAndButtonsOfTheFirstPad)
 TEST_F(VirtualJoysticks, ASecondPadResetsInputAndUnpluggingRenumbers)
 {
     SDL_Joystick* first = Attach(2, 2, 0);
-    Frame();
+    JoystickFrame();
     SDL_JoystickSetVirtualButton(first, 0, SDL_PRESSED);
-    Frame();
-    EXPECT_TRUE(manager->IsKeyHeld(350));
+    JoystickFrame();
+    EXPECT_TRUE(input->IsKeyHeld(350));
 
     SDL_Joystick* second = Attach(2, 2, 0);
-    Frame();
-    EXPECT_FALSE(manager->IsKeyHeld(350)) << "the plug reset all input";
+    JoystickFrame();
+    EXPECT_FALSE(input->IsKeyHeld(350)) << "the plug reset all input";
     EXPECT_EQ(1, GetJoystickNumber(SDL_JoystickInstanceID(first)));
     EXPECT_EQ(2, GetJoystickNumber(SDL_JoystickInstanceID(second)));
 
     SDL_JoystickSetVirtualAxis(second, 1, 32767);
     Detach(first);
-    Frame();
+    JoystickFrame();
     EXPECT_EQ(1, GetJoystickNumber(SDL_JoystickInstanceID(second)));
     SDL_JoystickSetVirtualAxis(second, 0, 32767);
-    Frame();
-    EXPECT_EQ(1.0f, manager->GetJoystickPosition(1, 0));
+    JoystickFrame();
+    EXPECT_EQ(1.0f, input->GetJoystickPosition(1, 0));
 }
 
 TEST_F(VirtualJoysticks, HatsTakeAxesWhileTheyFitAndButtonsPastTwentyAreNone)
 {
     SDL_Joystick* wide = Attach(18, 24, 2);
-    Frame();
+    JoystickFrame();
     const SDL_JoystickID id = SDL_JoystickInstanceID(wide);
     EXPECT_EQ(18, GetJoystickHatAxisNumber(id, 0));
     EXPECT_EQ(10, GetJoystickHatAxisNumber(id, 1)) << "no room: the placeholder axis";
 
     SDL_JoystickSetVirtualButton(wide, 19, SDL_PRESSED);
     SDL_JoystickSetVirtualButton(wide, 20, SDL_PRESSED);
-    Frame();
-    EXPECT_TRUE(manager->IsKeyHeld(369));
-    EXPECT_TRUE(manager->IsKeyHeld(349));
-    EXPECT_FALSE(manager->IsKeyHeld(370)) << "button 20 has no code; 370 is joystick 2 button 0";
+    JoystickFrame();
+    EXPECT_TRUE(input->IsKeyHeld(369));
+    EXPECT_TRUE(input->IsKeyHeld(349));
+    EXPECT_FALSE(input->IsKeyHeld(370)) << "button 20 has no code; 370 is joystick 2 button 0";
 }

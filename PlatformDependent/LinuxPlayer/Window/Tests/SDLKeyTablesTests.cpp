@@ -1,6 +1,8 @@
 // The scancode key table with layouts made up for the test, never the machine's.
 #include "PlatformDependent/LinuxPlayer/Window/SDLKeyTables.h"
 
+#include "PlatformDependent/LinuxPlayer/Window/Tests/GermanLayoutKeyCodes.h"
+
 #include "Runtime/Input/InputEvent.h"
 
 #include <SDL2/SDL_mouse.h>
@@ -67,17 +69,10 @@ TEST(SDLKeyTables, TheFixedTableNamesKeysByPosition)
 TEST(SDLKeyTables, TheLayoutGivesTypedCharactersAndWorldCodesInScancodeOrder)
 {
     BuildScancodeKeyTable(GermanLikeLayout);
-    struct Case
-    {
-        SDL_Scancode scancode;
-        int code;
-    } cases[] = {{SDL_SCANCODE_Y, 'z'},          {SDL_SCANCODE_Z, 'y'},
-                 {SDL_SCANCODE_MINUS, 160},      {SDL_SCANCODE_LEFTBRACKET, 161},
-                 {SDL_SCANCODE_SEMICOLON, 162},  {SDL_SCANCODE_APOSTROPHE, 163},
-                 {SDL_SCANCODE_NONUSBACKSLASH, '<'}, {SDL_SCANCODE_KP_1, 257},
-                 {SDL_SCANCODE_RETURN, 13},      {SDL_SCANCODE_F1, 282}};
-    for (const Case& c : cases)
+    for (const GermanLayoutKeyCode& c : kGermanLayoutKeyCodes)
         EXPECT_EQ(c.code, MapScancodeToKeyCode(c.scancode)) << SDL_GetScancodeName(c.scancode);
+    EXPECT_EQ('<', MapScancodeToKeyCode(SDL_SCANCODE_NONUSBACKSLASH));
+    EXPECT_EQ(282, MapScancodeToKeyCode(SDL_SCANCODE_F1));
     EXPECT_EQ('-', MapHIDScancodeToKeyCode(SDL_SCANCODE_MINUS)) << "the fixed table stays";
     BuildScancodeKeyTable(NoLayout);
 }

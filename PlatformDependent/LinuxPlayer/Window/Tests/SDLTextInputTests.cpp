@@ -3,9 +3,7 @@
 
 #include "PlatformDependent/LinuxPlayer/Window/EventRouting.h"
 #include "PlatformDependent/LinuxPlayer/Window/Tests/InputRecorder.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
-#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/Tests/InputTestSupport.h"
 
 #include <SDL2/SDL_events.h>
 #include <cstring>
@@ -38,63 +36,55 @@ EventRoutingState Started()
     return state;
 }
 
-class Composition : public testing::Test
+class Composition : public InputFixture
 {
 protected:
     void SetUp() override
     {
-        StartObjectModelForTests();
-        manager = static_cast<InputManager*>(Object::Produce(ClassID(InputManager), 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kInputManager, manager);
+        InputFixture::SetUp();
         ClearTextInputState();
     }
-    void TearDown() override
-    {
-        SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
-        DestroyAllObjectsForTests();
-    }
-    InputManager* manager = nullptr;
-    InputRecorder input;
+    InputRecorder recorder;
 };
 } // namespace
 
 TEST_F(Composition, ComposingUpdatesTheCompositionStringAndCommitsArriveAsText)
 {
-    manager->SetIMECompositionMode(kCompositionOn);
+    input->SetIMECompositionMode(kCompositionOn);
     DidSendEvent(Editing("\xe3\x81\x8b"), Started());
-    EXPECT_EQ("\xe3\x81\x8b", manager->GetCompositionString());
-    EXPECT_TRUE(input.guiEvents.empty()) << "composing queues nothing";
+    EXPECT_EQ("\xe3\x81\x8b", input->GetCompositionString());
+    EXPECT_TRUE(recorder.guiEvents.empty()) << "composing queues nothing";
     DidSendEvent(Editing("\xc3("), Started());
-    EXPECT_EQ("\xe3\x81\x8b", manager->GetCompositionString()) << "ill-formed: dropped";
+    EXPECT_EQ("\xe3\x81\x8b", input->GetCompositionString()) << "ill-formed: dropped";
     DidSendEvent(Editing(""), Started());
     DidSendEvent(Text("\xe3\x81\x8b"), Started());
-    EXPECT_EQ("", manager->GetCompositionString());
-    EXPECT_EQ("(0,12363)", input.KeyQueue());
-    EXPECT_EQ("\xe3\x81\x8b", input.typed);
+    EXPECT_EQ("", input->GetCompositionString());
+    EXPECT_EQ("(0,12363)", recorder.KeyQueue());
+    EXPECT_EQ("\xe3\x81\x8b", recorder.typed);
 }
 
 TEST_F(Composition, ModeNeverOrAutomaticWithoutATextFieldDropsComposing)
 {
     for (int mode : {kCompositionOff, kCompositionAuto})
     {
-        manager->SetIMECompositionMode(mode);
+        input->SetIMECompositionMode(mode);
         DidSendEvent(Editing("ka"), Started());
-        EXPECT_EQ("", manager->GetCompositionString()) << mode;
+        EXPECT_EQ("", input->GetCompositionString()) << mode;
     }
-    manager->SetTextFieldInput(true);
+    input->SetTextFieldInput(true);
     DidSendEvent(Editing("ka"), Started());
-    EXPECT_EQ("ka", manager->GetCompositionString()) << "automatic, in a text field";
+    EXPECT_EQ("ka", input->GetCompositionString()) << "automatic, in a text field";
 }
 
 TEST_F(Composition, AResetCommitsTheCompositionAndDropsTheInputMethodsOwnCommit)
 {
-    manager->SetIMECompositionMode(kCompositionOn);
+    input->SetIMECompositionMode(kCompositionOn);
     DidSendEvent(Editing("ab"), Started());
     ResetUnicodeInput();
-    EXPECT_EQ("", manager->GetCompositionString());
-    EXPECT_EQ("(0,97)(0,98)", input.KeyQueue());
+    EXPECT_EQ("", input->GetCompositionString());
+    EXPECT_EQ("(0,97)(0,98)", recorder.KeyQueue());
     DidSendEvent(Text("ab"), Started());
-    EXPECT_EQ("(0,97)(0,98)", input.KeyQueue()) << "the same commit again is dropped";
+    EXPECT_EQ("(0,97)(0,98)", recorder.KeyQueue()) << "the same commit again is dropped";
     DidSendEvent(Text("ab"), Started());
-    EXPECT_EQ("(0,97)(0,98)(0,97)(0,98)", input.KeyQueue()) << "only once";
+    EXPECT_EQ("(0,97)(0,98)(0,97)(0,98)", recorder.KeyQueue()) << "only once";
 }

@@ -9,11 +9,11 @@
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/LinuxPlayer/Window/Tests/WindowTestSupport.h"
 #include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/Tests/InputTestSupport.h"
+#include "PlatformDependent/LinuxPlayer/Window/Tests/GermanLayoutKeyCodes.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
@@ -33,7 +33,7 @@ bool RunCommand(const std::string& command)
     return std::system(command.c_str()) == 0;
 }
 
-class TypedOnAWindow : public testing::Test
+class TypedOnAWindow : public InputFixture
 {
 protected:
     void SetUp() override
@@ -42,9 +42,7 @@ protected:
             GTEST_SKIP() << "no window system";
         if (!HasProgram("xdotool"))
             GTEST_SKIP() << "no xdotool";
-        StartObjectModelForTests();
-        manager = static_cast<InputManager*>(Object::Produce(ClassID(InputManager), 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kInputManager, manager);
+        InputFixture::SetUp();
         InitGUIEventManager();
         InstallInputManagerPlayerInput();
         BuildScancodeKeyTable(SDL_GetKeyFromScancode);
@@ -57,19 +55,18 @@ protected:
         ASSERT_TRUE(RunCommand("xdotool windowfocus --sync " + xWindow));
         Drain();
         GetGUIEventManager().ClearEvents();
-        manager->InputEndFrame();
+        input->InputEndFrame();
     }
     void TearDown() override
     {
         if (window != nullptr)
             SDL_DestroyWindow(window);
-        if (manager == nullptr)
+        if (input == nullptr)
             return;
         SetPlayerInput(nullptr);
         SetGUIEventQueue(nullptr);
         CleanupGUIEventManager();
-        SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
-        DestroyAllObjectsForTests();
+        InputFixture::TearDown();
     }
 
     // Routes SDL's events until none came for a while (bounded).
@@ -108,7 +105,6 @@ protected:
         return out;
     }
 
-    InputManager* manager = nullptr;
     SDL_Window* window = nullptr;
     std::string xWindow;
 };
@@ -122,10 +118,10 @@ TEST_F(TypedOnAWindow, TypedKeysQueueTheKeyThenTheCharacterAndTypeTheirText)
     EXPECT_EQ("(97,0)(0,97)(97 up)(98,0)(0,66)(98 up)"
               "(13,0)(0,10)(13 up)(9,0)(0,9)(9 up)(8,0)(8 up)(27,0)(0,27)(27 up)(9,0)(0,25)(9 up)(276,0)(276 up)",
               KeyQueue());
-    EXPECT_EQ("aB\n\t\b\x1b\t", manager->GetInputString());
-    EXPECT_TRUE(manager->GetKeyUp(276));
-    EXPECT_TRUE(manager->GetKeyDown(304)) << "shift went down and up";
-    EXPECT_FALSE(manager->IsKeyHeld(304));
+    EXPECT_EQ("aB\n\t\b\x1b\t", input->GetInputString());
+    EXPECT_TRUE(input->GetKeyUp(276));
+    EXPECT_TRUE(input->GetKeyDown(304)) << "shift went down and up";
+    EXPECT_FALSE(input->IsKeyHeld(304));
 }
 
 TEST_F(TypedOnAWindow, ADoubleClickCountsTwo)
@@ -141,18 +137,18 @@ TEST_F(TypedOnAWindow, ADoubleClickCountsTwo)
             EXPECT_EQ(Vector2f(50, 60), queue.GetEventAtIndex(i).mousePosition);
         }
     EXPECT_EQ((std::vector<int>{1, 2}), counts);
-    EXPECT_TRUE(manager->GetKeyUp(kKeyCodeMouse0));
+    EXPECT_TRUE(input->GetKeyUp(kKeyCodeMouse0));
 }
 
-TEST(MouseOnThePlayerWindow, ThePositionIsInThePlayersPixelsFromTheBottomLeft)
+class MouseOnThePlayerWindow : public InputFixture
+{
+};
+
+TEST_F(MouseOnThePlayerWindow, ThePositionIsInThePlayersPixelsFromTheBottomLeft)
 {
     REQUIRE_WINDOW_AND_GL();
     if (!HasProgram("xdotool"))
         GTEST_SKIP() << "no xdotool";
-    StartObjectModelForTests();
-    auto* manager =
-        static_cast<InputManager*>(Object::Produce(ClassID(InputManager), 0, kMemBaseObject, kCreateObjectDefault));
-    SetManagerPtrInContext(ManagerContext::kInputManager, manager);
     {
         ScreenManagerLinuxStandalone screen;
         SetScreenManager(&screen);
@@ -162,13 +158,11 @@ TEST(MouseOnThePlayerWindow, ThePositionIsInThePlayersPixelsFromTheBottomLeft)
         ASSERT_TRUE(SDL_GetWindowWMInfo(screen.GetWindow(), &info));
         ASSERT_TRUE(RunCommand("xdotool mousemove --sync --window " + std::to_string(info.info.x11.window) + " 30 40"));
         InputReadMousePosition();
-        EXPECT_EQ(30.0f, manager->GetMousePosition()[0]);
-        EXPECT_EQ(200.0f, manager->GetMousePosition()[1]);
+        EXPECT_EQ(30.0f, input->GetMousePosition()[0]);
+        EXPECT_EQ(200.0f, input->GetMousePosition()[1]);
         SetScreenManager(nullptr);
     }
     DestroyMainContextGL();
-    SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
-    DestroyAllObjectsForTests();
 }
 
 // On a display of its own (TOVIX_TEST_OWN_DISPLAY), switched to the German layout.
@@ -184,15 +178,7 @@ TEST(KeyboardLayout, TheGermanLayoutGivesWorldCodesInScancodeOrder)
     if (SDL_GetKeyFromScancode(SDL_SCANCODE_Y) != 'z')
         GTEST_SKIP() << "the display kept its layout";
     BuildScancodeKeyTable(SDL_GetKeyFromScancode);
-    struct Case
-    {
-        SDL_Scancode scancode;
-        int code;
-    } cases[] = {{SDL_SCANCODE_Y, 'z'},          {SDL_SCANCODE_Z, 'y'},
-                 {SDL_SCANCODE_MINUS, 160},      {SDL_SCANCODE_LEFTBRACKET, 161},
-                 {SDL_SCANCODE_SEMICOLON, 162},  {SDL_SCANCODE_APOSTROPHE, 163},
-                 {SDL_SCANCODE_KP_1, 257},       {SDL_SCANCODE_RETURN, 13}};
-    for (const Case& c : cases)
+    for (const GermanLayoutKeyCode& c : kGermanLayoutKeyCodes)
         EXPECT_EQ(c.code, MapScancodeToKeyCode(c.scancode))
             << SDL_GetScancodeName(c.scancode) << " types " << SDL_GetKeyFromScancode(c.scancode);
 }
