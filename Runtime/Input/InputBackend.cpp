@@ -27,3 +27,10 @@ void InputShutdown()
     if (s_Backend != nullptr && s_Backend->shutdown != nullptr)
         s_Backend->shutdown();
 }
+
+void GetJoystickNames(std::vector<std::string>& names)
+{
+    names.clear();
+    if (s_Backend != nullptr && s_Backend->getJoystickNames != nullptr)
+        s_Backend->getJoystickNames(names);
+}

@@ -19,6 +19,7 @@ const InputBackend kSDLInputBackend = [] {
     backend.init = SDLInputInit;
     backend.shutdown = SDLInputShutdown;
     backend.reset = SDLResetInput;
+    backend.getJoystickNames = GetSDLJoystickNames;
     return backend;
 }();
 } // namespace

@@ -288,7 +288,7 @@ void ClearJoystickEvents()
         device.values.clear();
 }
 
-void GetJoystickNames(std::vector<std::string>& names)
+void GetSDLJoystickNames(std::vector<std::string>& names)
 {
     Mutex::AutoLock lock(gJoystickListMutex);
     names.clear();

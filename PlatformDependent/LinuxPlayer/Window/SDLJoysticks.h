@@ -32,7 +32,7 @@ void InputReadJoysticks();
 void ClearJoystickEvents();
 
 // One name per listed device, in list order.
-void GetJoystickNames(std::vector<std::string>& names);
+void GetSDLJoystickNames(std::vector<std::string>& names);
 // The configuration dialog's names: mouse buttons by their place, everything else by its key name.
 std::string GetNiceKeyname(int code);
 // "joystick %d axis %d", or "joystick axis %d" for joystick 0 (all joysticks).

@@ -4,6 +4,8 @@
 #include "PlatformDependent/LinuxPlayer/Window/InputManagerPlayerInput.h"
 
 #include "PlatformDependent/LinuxPlayer/Window/SDLInput.h"
+#include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinux.h"
+#include "PlatformDependent/LinuxPlayer/Window/Tests/FixedDisplayModes.h"
 #include "Runtime/Input/InputBackend.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -91,6 +93,24 @@ TEST_F(ManagerInput, ResetInputCommitsTheCompositionAndDropsWaitingMotion)
     SetGUIEventQueue(nullptr);
     CleanupGUIEventManager();
     SetInputBackend(nullptr);
+}
+
+TEST_F(ManagerInput, AResolutionChangeResetsInputFromStartUpToShutDown)
+{
+    FixedModes source;
+    ScreenManagerLinux screen(&source);
+    SetScreenManager(&screen);
+    InstallSDLInputBackend();
+    InputInit();
+    manager->SetKeyState('k', true);
+    screen.SwitchToBatchmode();
+    EXPECT_FALSE(manager->IsKeyHeld('k'));
+    InputShutdown();
+    manager->SetKeyState('k', true);
+    screen.SwitchToBatchmode();
+    EXPECT_TRUE(manager->IsKeyHeld('k')) << "unregistered";
+    SetInputBackend(nullptr);
+    SetScreenManager(nullptr);
 }
 
 TEST(ManagerInputEvents, EventsReachTheGUIQueueOnceItExists)

@@ -2,6 +2,8 @@
 #include "PlatformDependent/LinuxPlayer/Window/SDLJoysticks.h"
 
 #include "PlatformDependent/LinuxPlayer/Window/EventRouting.h"
+#include "PlatformDependent/LinuxPlayer/Window/SDLInput.h"
+#include "Runtime/Input/InputBackend.h"
 #include "Runtime/Input/Tests/InputTestSupport.h"
 
 #include <SDL2/SDL.h>
@@ -94,7 +96,9 @@ TEST_F(VirtualJoysticks, AxesHatsAndButtonsOfTheFirstPad)
     EXPECT_FALSE(input->IsKeyHeld(352));
 
     std::vector<std::string> names{"stale"};
-    GetJoystickNames(names);
+    InstallSDLInputBackend();
+    GetJoystickNames(names); // the scripting API's call
+    SetInputBackend(nullptr);
     ASSERT_EQ(1u, names.size());
     EXPECT_EQ(SDL_JoystickName(pad), names[0]);
 }
