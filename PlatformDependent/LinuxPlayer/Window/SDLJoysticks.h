@@ -38,9 +38,8 @@ std::string GetNiceKeyname(int code);
 // "joystick %d axis %d", or "joystick axis %d" for joystick 0 (all joysticks).
 std::string GetJoystickAxisName(int joystick, int axis);
 
-// The list's joystick number and axis number of an SDL axis or hat, and the
-// button number of an SDL button, for the device of that SDL instance; -1 when
-// unknown (tests and the dialog).
+// The joystick number of the device of that SDL instance, and the axis
+// numbers its SDL axis or hat feeds; -1 when unknown. For tests.
 int GetJoystickNumber(int instanceID);
 int GetJoystickAxisNumber(int instanceID, int sdlAxis);
 int GetJoystickHatAxisNumber(int instanceID, int sdlHat);
