@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Input/InputBackend.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -524,6 +525,9 @@ InputManager* GetInputManagerPtr()
 
 void ResetInput()
 {
+    const InputBackend* backend = GetInputBackend();
+    if (backend != nullptr && backend->reset != nullptr)
+        backend->reset();
     if (InputManager* input = GetInputManagerPtr())
         input->ResetInputAxes();
 }

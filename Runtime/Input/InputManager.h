@@ -136,6 +136,7 @@ InputManager& GetInputManager();
 // Null while no manager exists.
 InputManager* GetInputManagerPtr();
 
-// Forgets all input state: on focus loss, at the end of a pause, and when the
-// main data or a level finishes loading. Nothing happens without a manager.
+// Forgets all input state: on focus loss, at the end of a pause, on
+// resolution and device changes, and when the main data or a level finishes
+// loading. The platform back end's steps first, then the manager's axes.
 void ResetInput();

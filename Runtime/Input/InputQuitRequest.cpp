@@ -8,15 +8,6 @@ std::atomic<bool> s_QuitRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the quit flag is set from signal handlers");
 } // namespace
 
-// No device is read yet. A quit requested before start-up (a signal) is kept.
-void InputInit()
-{
-}
-
-void InputShutdown()
-{
-}
-
 bool GetInputQuitRequested()
 {
     return s_QuitRequested.load();

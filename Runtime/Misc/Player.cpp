@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
+#include "Runtime/Input/InputBackend.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/BatchDelete.h"

@@ -1,15 +1,18 @@
 #pragma once
-// Keyboard, mouse, scroll and text events of SDL's queue to the input
-// manager's key states, mouse movement, scroll delta and typed text, with a
-// copy of each mouse event queued for the GUI. Main thread only.
+// SDL's events to the input manager and the GUI event queue: keys become key
+// states and GUI key events with the characters they type, text and input
+// method composition go through the keyboard's text input
+// (SDLTextInput.h), mouse buttons become key codes 323 and up, motion
+// waits for the next frame's mouse read, scroll adds to the scroll delta, and
+// joystick events are buffered for the next joystick read. Main thread only.
 //
 // While the configuration dialog collects a binding (gIsConfiguring), only
-// mouse buttons change key states, and every event still reaches the dialog.
+// mouse buttons change key states (the dialog reads the keyboard itself), and
+// every event still reaches the dialog.
 
 #include <cstdint>
 
 union SDL_Event;
-struct PlatformInputEvent;
 
 // True while the start-up configuration dialog may be showing.
 extern bool gIsConfiguring;
@@ -22,6 +25,3 @@ struct EventRoutingState
 
 // Routes one event; true when it is consumed and must go no further.
 bool DidSendEvent(const SDL_Event& event, const EventRoutingState& state);
-
-// The GUI's copy of a mouse, scroll or key event; false for other events.
-bool MakePlatformInputEvent(const SDL_Event& event, PlatformInputEvent* out);

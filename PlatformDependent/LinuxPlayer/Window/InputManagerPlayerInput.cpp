@@ -1,10 +1,10 @@
 #include "PlatformDependent/LinuxPlayer/Window/InputManagerPlayerInput.h"
 
+#include "PlatformDependent/LinuxPlayer/Window/SDLInput.h"
+#include "PlatformDependent/LinuxPlayer/Window/SDLJoysticks.h"
+#include "PlatformDependent/LinuxPlayer/Window/SDLTextInput.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
-
-#include <SDL2/SDL_mouse.h>
-#include <SDL2/SDL_video.h>
 
 namespace
 {
@@ -22,9 +22,7 @@ void InputManagerPlayerInput::SetKeyState(int key, bool down)
 
 void InputManagerPlayerInput::ProcessMouseMove(float deltaX, float deltaY)
 {
-    // The manager's y goes up.
-    if (InputManager* input = GetInputManagerPtr())
-        input->SetMouseDelta(input->GetMouseDelta()[0] + deltaX, input->GetMouseDelta()[1] - deltaY);
+    InputProcessMouseMove(deltaX, deltaY);
 }
 
 void InputManagerPlayerInput::AddScrollDelta(float x, float y)
@@ -57,16 +55,34 @@ void InputManagerPlayerInput::ResetInputAxes()
         input->ResetInputAxes();
 }
 
+void InputManagerPlayerInput::ResetUnicodeInput()
+{
+    ::ResetUnicodeInput();
+}
+
+void InputManagerPlayerInput::ReadMouseState()
+{
+    InputReadMouseState();
+}
+
 void InputManagerPlayerInput::ReadMousePosition()
 {
-    InputManager* input = GetInputManagerPtr();
-    SDL_Window* window = SDL_GetMouseFocus();
-    if (input == nullptr || window == nullptr)
-        return;
-    int x = 0, y = 0, width = 0, height = 0;
-    SDL_GetMouseState(&x, &y);
-    SDL_GetWindowSize(window, &width, &height);
-    input->SetMousePosition(float(x), float(height - y));
+    InputReadMousePosition();
+}
+
+void InputManagerPlayerInput::ReadKeyboardState()
+{
+    InputReadKeyboardState();
+}
+
+void InputManagerPlayerInput::ReadJoysticks()
+{
+    InputReadJoysticks();
+}
+
+void InputManagerPlayerInput::ReadKeyboardIMEMode()
+{
+    InputGetKeyboardIMEMode();
 }
 
 void InputManagerPlayerInput::InputEndFrame()
@@ -151,31 +167,20 @@ int InputManagerPlayerInput::StringToKey(const std::string& name) const
     return ::StringToKey(name);
 }
 
-InputEvent MakeInputEvent(const PlatformInputEvent& event)
+std::string InputManagerPlayerInput::GetNiceKeyname(int key) const
 {
-    InputEvent e;
-    // The platform's types are the first seven GUI event types.
-    e.type = int(event.type);
-    e.mousePosition = Vector2f(event.mouseX, event.mouseY);
-    const bool mouse = event.type <= PlatformInputEvent::kMouseDrag;
-    if (event.type == PlatformInputEvent::kMouseMove || event.type == PlatformInputEvent::kMouseDrag)
-        e.delta = Vector2f(event.deltaX, event.deltaY);
-    else if (event.type == PlatformInputEvent::kScrollWheel)
-        e.delta = Vector2f(-event.deltaX, -event.deltaY);
-    e.button = mouse ? event.button : 0;
-    e.modifiers = (event.shift ? InputEvent::kShift : 0) | (event.alt ? InputEvent::kAlt : 0) |
-                  (event.command ? InputEvent::kCommand : 0);
-    e.pressure = mouse ? 1.0f : 0.0f;
-    e.clickCount = event.type == PlatformInputEvent::kMouseDown || event.type == PlatformInputEvent::kMouseUp ? 1 : 0;
-    if (event.type == PlatformInputEvent::kKeyDown || event.type == PlatformInputEvent::kKeyUp)
-        e.keyCode = (unsigned short)(event.keyCode);
-    return e;
+    return ::GetNiceKeyname(key);
 }
 
-void InputManagerPlayerInput::QueueEvent(const PlatformInputEvent& event)
+std::string InputManagerPlayerInput::GetJoystickAxisName(int joystick, int axis) const
+{
+    return ::GetJoystickAxisName(joystick, axis);
+}
+
+void InputManagerPlayerInput::QueueEvent(const InputEvent& event)
 {
     if (GUIEventManager* queue = GetGUIEventManagerPtr())
-        queue->QueueEvent(MakeInputEvent(event));
+        queue->QueueEvent(event);
 }
 
 void InstallInputManagerPlayerInput()
@@ -183,4 +188,5 @@ void InstallInputManagerPlayerInput()
     static InputManagerPlayerInput instance;
     SetPlayerInput(&instance);
     SetGUIEventQueue(&instance);
+    InstallSDLInputBackend();
 }

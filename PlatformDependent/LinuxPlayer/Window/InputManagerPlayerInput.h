@@ -1,11 +1,10 @@
 #pragma once
-// The window layer's input target and GUI event queue over the input manager
-// and the GUI event queue of the runtime. Every call does nothing while the
-// manager (or queue) does not exist. Main thread only.
+// The window layer's input target and GUI event queue over the input manager,
+// the GUI event queue of the runtime and the SDL input back end (SDLInput.h).
+// Every call does nothing while the manager (or queue) does not exist. Main
+// thread only.
 
 #include "PlatformDependent/LinuxPlayer/Window/PlayerInput.h"
-
-struct InputEvent;
 
 class InputManagerPlayerInput : public IPlayerInput, public IGUIEventQueue
 {
@@ -16,8 +15,13 @@ public:
     void AppendTypedText(const std::string& text) override;
     bool GetTextFieldInput() const override;
     bool GetEatKeyPressOnTextFieldFocus() const override;
+    void ResetUnicodeInput() override;
     void ResetInputAxes() override;
+    void ReadMouseState() override;
     void ReadMousePosition() override;
+    void ReadKeyboardState() override;
+    void ReadJoysticks() override;
+    void ReadKeyboardIMEMode() override;
     void InputEndFrame() override;
     bool GetKey(int key) const override;
     bool ConfigureButton(int* key) override;
@@ -29,12 +33,12 @@ public:
 
     std::string KeyToString(int key) const override;
     int StringToKey(const std::string& name) const override;
+    std::string GetNiceKeyname(int key) const override;
+    std::string GetJoystickAxisName(int joystick, int axis) const override;
 
-    void QueueEvent(const PlatformInputEvent& event) override;
+    void QueueEvent(const InputEvent& event) override;
 };
 
-// The GUI's record of a platform event (positions top-left, scroll negated).
-InputEvent MakeInputEvent(const PlatformInputEvent& event);
-
-// Installs one process-wide instance as the player input and the GUI queue.
+// Installs one process-wide instance as the player input and the GUI queue,
+// and the SDL back end of InputInit, InputShutdown and ResetInput.
 void InstallInputManagerPlayerInput();

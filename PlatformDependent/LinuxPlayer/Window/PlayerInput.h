@@ -9,22 +9,10 @@
 #include <string>
 #include <vector>
 
+struct InputEvent;
+
 // Mouse buttons are kKeyCodeMouse0 + button number (0 left, 1 right, 2 middle).
 enum { kKeyCodeEscape = 27 };
-
-// One platform event as the GUI queue copies it; the GUI builds its own
-// event from it.
-struct PlatformInputEvent
-{
-    enum Type { kMouseDown, kMouseUp, kMouseMove, kMouseDrag, kKeyDown, kKeyUp, kScrollWheel };
-    Type type = kMouseMove;
-    float mouseX = 0, mouseY = 0; // window pixels, origin at the top left
-    float deltaX = 0, deltaY = 0; // motion in pixels, or scroll steps
-    int button = 0;               // mouse button number
-    int keyCode = 0;              // input manager key code
-    bool command = false;         // the platform's shortcut modifier (Control or Super)
-    bool shift = false, alt = false;
-};
 
 // One input axis as the configuration dialog shows and edits it.
 struct InputAxisBinding
@@ -46,7 +34,7 @@ public:
 
     // Marks a key held or released, with this frame's down or up edge.
     virtual void SetKeyState(int key, bool down) {}
-    // Motion in pixels, y down; the input manager scales and inverts it.
+    // Motion in pixels, y down; the back end scales and inverts it.
     virtual void ProcessMouseMove(float deltaX, float deltaY) {}
     // Added to the scroll half (third and fourth components) of the mouse delta.
     virtual void AddScrollDelta(float x, float y) {}
@@ -54,10 +42,8 @@ public:
     virtual void AppendTypedText(const std::string& text) {}
     virtual bool GetTextFieldInput() const { return false; }
     virtual bool GetEatKeyPressOnTextFieldFocus() const { return false; }
-    // Ends text composition of the input method.
+    // Commits the input method's composition.
     virtual void ResetUnicodeInput() {}
-    // Every key event goes to the keyboard's text input as well.
-    virtual void ForwardKeyToTextInput(const PlatformInputEvent& event) {}
     virtual void ResetInputAxes() {}
 
     // Device polling, once per frame.
@@ -90,8 +76,8 @@ class IGUIEventQueue
 {
 public:
     virtual ~IGUIEventQueue() {}
-    // Copies the event for the GUI's next frame.
-    virtual void QueueEvent(const PlatformInputEvent& event) = 0;
+    // Copies the event for the GUI's next frame; kIgnore events are dropped.
+    virtual void QueueEvent(const InputEvent& event) = 0;
 };
 
 // Null until installed; the installer keeps ownership.

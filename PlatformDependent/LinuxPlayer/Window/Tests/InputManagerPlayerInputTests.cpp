@@ -3,6 +3,11 @@
 
 #include "PlatformDependent/LinuxPlayer/Window/InputManagerPlayerInput.h"
 
+#include "PlatformDependent/LinuxPlayer/Window/SDLInput.h"
+#include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinux.h"
+#include "PlatformDependent/LinuxPlayer/Window/Tests/FixedDisplayModes.h"
+#include "Runtime/Input/InputBackend.h"
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -37,10 +42,15 @@ TEST_F(ManagerInput, KeysMotionTextAndTheDialogsAxes)
     int key = 0;
     ASSERT_TRUE(input.ConfigureButton(&key));
     EXPECT_EQ(kKeyCodeMouse0, key);
-    input.ProcessMouseMove(3, 4);
-    input.ProcessMouseMove(1, 1);
-    EXPECT_EQ(4.0f, manager->GetMouseDelta()[0]);
-    EXPECT_EQ(-5.0f, manager->GetMouseDelta()[1]) << "y turns up";
+    // A quarter of the motion waits for the frame's mouse read; y turns up.
+    input.ProcessMouseMove(4, 8);
+    input.ProcessMouseMove(4, -4);
+    EXPECT_EQ(0.0f, manager->GetMouseDelta()[0]);
+    input.ReadMouseState();
+    EXPECT_EQ(2.0f, manager->GetMouseDelta()[0]);
+    EXPECT_EQ(-1.0f, manager->GetMouseDelta()[1]);
+    input.ReadMouseState();
+    EXPECT_EQ(0.0f, manager->GetMouseDelta()[0]) << "taken once";
     input.AppendTypedText("ab");
     EXPECT_EQ("ab", manager->GetInputString());
     EXPECT_EQ(12u, input.GetJoystickAxisValues().size());
@@ -66,46 +76,70 @@ TEST_F(ManagerInput, KeysMotionTextAndTheDialogsAxes)
     EXPECT_FALSE(input.ConfigureButton(&key));
 }
 
-TEST(ManagerInputEvents, PlatformEventsBecomeGUIEvents)
+TEST_F(ManagerInput, ResetInputCommitsTheCompositionAndDropsWaitingMotion)
 {
-    PlatformInputEvent scroll;
-    scroll.type = PlatformInputEvent::kScrollWheel;
-    scroll.deltaX = 1;
-    scroll.deltaY = -2;
-    scroll.shift = true;
-    InputEvent e = MakeInputEvent(scroll);
-    EXPECT_EQ(InputEvent::kScrollWheel, e.type);
-    EXPECT_EQ(-1.0f, e.delta.x);
-    EXPECT_EQ(2.0f, e.delta.y);
-    EXPECT_EQ(InputEvent::kShift, e.modifiers);
+    InstallSDLInputBackend();
+    InitGUIEventManager();
+    SetGUIEventQueue(&input);
+    manager->SetCompositionString("ok");
+    manager->SetKeyState('k', true);
+    input.ProcessMouseMove(40, 40);
+    ResetInput();
+    input.ReadMouseState();
+    EXPECT_EQ(0.0f, manager->GetMouseDelta()[0]);
+    EXPECT_EQ("", manager->GetCompositionString());
+    EXPECT_EQ(2, GetGUIEventManager().GetEventCount()) << "'o' and 'k' committed";
+    EXPECT_FALSE(manager->IsKeyHeld('k'));
+    SetGUIEventQueue(nullptr);
+    CleanupGUIEventManager();
+    SetInputBackend(nullptr);
+}
 
-    PlatformInputEvent down;
-    down.type = PlatformInputEvent::kMouseDown;
-    down.mouseX = 10;
-    down.mouseY = 20;
-    down.button = 1;
-    down.command = true;
-    e = MakeInputEvent(down);
-    EXPECT_EQ(InputEvent::kMouseDown, e.type);
-    EXPECT_EQ(20.0f, e.mousePosition.y);
-    EXPECT_EQ(1, e.button);
-    EXPECT_EQ(1, e.clickCount);
-    EXPECT_EQ(1.0f, e.pressure);
-    EXPECT_EQ(InputEvent::kCommand, e.modifiers);
+TEST_F(ManagerInput, AResolutionChangeResetsInputFromStartUpToShutDown)
+{
+    FixedModes source;
+    ScreenManagerLinux screen(&source);
+    SetScreenManager(&screen);
+    InstallSDLInputBackend();
+    InputInit();
+    manager->SetKeyState('k', true);
+    screen.SwitchToBatchmode();
+    EXPECT_FALSE(manager->IsKeyHeld('k'));
+    InputShutdown();
+    manager->SetKeyState('k', true);
+    screen.SwitchToBatchmode();
+    EXPECT_TRUE(manager->IsKeyHeld('k')) << "unregistered";
+    SetInputBackend(nullptr);
+    SetScreenManager(nullptr);
+}
 
-    PlatformInputEvent key;
-    key.type = PlatformInputEvent::kKeyUp;
+TEST(ManagerInputEvents, EventsReachTheGUIQueueOnceItExists)
+{
+    InputEvent key;
+    key.type = InputEvent::kKeyUp;
     key.keyCode = 273;
-    e = MakeInputEvent(key);
-    EXPECT_EQ(273, e.keyCode);
-    EXPECT_EQ(0, e.character);
-    EXPECT_EQ(0.0f, e.pressure);
-
+    InputEvent ignored;
     InputManagerPlayerInput input;
     input.QueueEvent(key); // no queue yet: dropped
     InitGUIEventManager();
     input.QueueEvent(key);
-    input.QueueEvent(down);
-    EXPECT_EQ(2, GetGUIEventManager().GetEventCount());
+    input.QueueEvent(ignored);
+    EXPECT_EQ(1, GetGUIEventManager().GetEventCount());
     CleanupGUIEventManager();
+}
+
+TEST(ManagerInputEvents, TheDialogsNamesOfKeysAndJoystickAxes)
+{
+    InputManagerPlayerInput input;
+    SetupKeyNameMapping();
+    struct Case
+    {
+        int code;
+        const char* name;
+    } cases[] = {{323, "Left Mouse"}, {324, "Right Mouse"}, {325, "Middle Mouse"}, {326, "mouse 3"},
+                 {13, "return"},      {352, "joystick 1 button 2"}, {37, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.name, input.GetNiceKeyname(c.code)) << c.code;
+    EXPECT_EQ("joystick axis 4", input.GetJoystickAxisName(0, 4));
+    EXPECT_EQ("joystick 2 axis 4", input.GetJoystickAxisName(2, 4));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Stands in for the input manager and the GUI queue: records what reaches them.
 #include "PlatformDependent/LinuxPlayer/Window/PlayerInput.h"
+#include "Runtime/Input/InputEvent.h"
 
 #include <map>
 #include <string>
@@ -12,7 +13,7 @@ public:
     std::map<int, bool> keys;     // last state set per key code
     std::vector<std::string> log; // "key 323 down", "move 3 -2", "scroll 0 1"
     std::string typed;
-    std::vector<PlatformInputEvent> guiEvents;
+    std::vector<InputEvent> guiEvents; // as queued, kIgnore left out
     bool textField = false, eat = false;
 
     InputRecorder()
@@ -42,5 +43,23 @@ public:
     void AppendTypedText(const std::string& text) override { typed += text; }
     bool GetTextFieldInput() const override { return textField; }
     bool GetEatKeyPressOnTextFieldFocus() const override { return eat; }
-    void QueueEvent(const PlatformInputEvent& event) override { guiEvents.push_back(event); }
+    void QueueEvent(const InputEvent& event) override
+    {
+        if (event.type != InputEvent::kIgnore)
+            guiEvents.push_back(event);
+    }
+
+    // "(97,0)" for a key press, "(0,97)" for a typed character, "(97 up)" for a release.
+    std::string KeyQueue() const
+    {
+        std::string out;
+        for (const InputEvent& e : guiEvents)
+        {
+            if (e.type == InputEvent::kKeyUp)
+                out += "(" + std::to_string(e.keyCode) + " up)";
+            else if (e.type == InputEvent::kKeyDown)
+                out += "(" + std::to_string(e.keyCode) + "," + std::to_string(e.character) + ")";
+        }
+        return out;
+    }
 };
