@@ -18,6 +18,8 @@ const int kStoredMetaFlags = 2048;
 const int kFirstSkippedConfigureKey = kKeyCodeAnyJoystickButton0;
 const int kLastSkippedConfigureKey = kKeyCodeJoystick1Button0 - 1;
 
+InputManager::ModalWindowQuery gModalWindowQuery = nullptr;
+
 bool IsValidKey(int key)
 {
     return key >= 0 && key < kKeyCodeCount;
@@ -99,6 +101,18 @@ void InputManager::InitializeClass()
 void InputManager::CleanupClass()
 {
     CleanupKeyNameMapping();
+}
+
+void InputManager::SetModalWindowQuery(ModalWindowQuery query)
+{
+    gModalWindowQuery = query;
+}
+
+bool InputManager::GetEatKeyPressOnTextFieldFocus() const
+{
+    if (m_EatKeyPressOnTextFieldFocus)
+        return true;
+    return gModalWindowQuery != nullptr && gModalWindowQuery();
 }
 
 template<class TransferFunction>

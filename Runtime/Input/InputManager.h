@@ -82,7 +82,12 @@ public:
     bool GetTextFieldInput() const { return m_TextFieldInput; }
     void SetTextFieldInput(bool active) { m_TextFieldInput = active; }
     // No GUI windows exist yet, so only the script flag decides.
-    bool GetEatKeyPressOnTextFieldFocus() const { return m_EatKeyPressOnTextFieldFocus; }
+    // With the flag off, keys are still eaten while the GUI shows a modal window.
+    bool GetEatKeyPressOnTextFieldFocus() const;
+    // The GUI installs the query that says whether its current state holds a
+    // modal window; null (the default) answers no.
+    typedef bool (*ModalWindowQuery)();
+    static void SetModalWindowQuery(ModalWindowQuery query);
     void SetEatKeyPressOnTextFieldFocus(bool eat) { m_EatKeyPressOnTextFieldFocus = eat; }
     int GetIMECompositionMode() const { return m_IMECompositionMode; }
     void SetIMECompositionMode(int mode) { m_IMECompositionMode = mode; }

@@ -256,6 +256,25 @@ TEST_F(Input, EndOfFrameAndResetClearTheirParts)
     EXPECT_EQ(6.0f, input->GetMousePosition()[1]);
 }
 
+namespace
+{
+bool gModalWindowOpen = false;
+bool ModalWindowOpen() { return gModalWindowOpen; }
+} // namespace
+
+TEST_F(Input, KeysAreEatenWhileAModalWindowShowsEvenWithTheFlagOff)
+{
+    input->SetEatKeyPressOnTextFieldFocus(false);
+    EXPECT_FALSE(input->GetEatKeyPressOnTextFieldFocus()); // no GUI query installed
+    InputManager::SetModalWindowQuery(&ModalWindowOpen);
+    gModalWindowOpen = false;
+    EXPECT_FALSE(input->GetEatKeyPressOnTextFieldFocus());
+    gModalWindowOpen = true;
+    EXPECT_TRUE(input->GetEatKeyPressOnTextFieldFocus());
+    InputManager::SetModalWindowQuery(nullptr);
+    EXPECT_FALSE(input->GetEatKeyPressOnTextFieldFocus());
+}
+
 TEST_F(Input, FlagsAndCharacters)
 {
     EXPECT_FALSE(input->GetEnableIMEComposition());
