@@ -50,20 +50,19 @@ bool Striper::Compute(std::vector<uint32_t>& singleStrip)
 
     // Faces with fewer neighbours start strips first: they would be left
     // over. A stable counting sort by the neighbour count (0 to 3).
-    auto neighbours = [this](uint32_t f) {
-        uint32_t count = 0;
-        for (uint32_t link : mAdj->mFaces[f].ATri)
-            count += link != Tovix::kNoNeighbour;
-        return count;
-    };
+    std::vector<uint8_t> neighbours(faceCount);
     uint32_t start[5] = {};
     for (uint32_t f = 0; f < faceCount; ++f)
-        ++start[neighbours(f) + 1];
+    {
+        const uint32_t* links = mAdj->mFaces[f].ATri;
+        neighbours[f] = uint8_t((links[0] != Tovix::kNoNeighbour) + (links[1] != Tovix::kNoNeighbour) + (links[2] != Tovix::kNoNeighbour));
+        ++start[neighbours[f] + 1];
+    }
     for (int c = 1; c < 5; ++c)
         start[c] += start[c - 1];
     std::vector<uint32_t> order(faceCount);
     for (uint32_t f = 0; f < faceCount; ++f)
-        order[start[neighbours(f)]++] = f;
+        order[start[neighbours[f]]++] = f;
 
     // The attempts' buffers grow to the longest strip tried, no further.
     BestStripCache cache;

@@ -2,6 +2,7 @@
 // Which faces of a triangle list share an edge, found by grouping the edges
 // by their vertices.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -67,11 +68,16 @@ public:
     bool Init(const uint16_t* faces16, const uint32_t* faces32, uint32_t faceCount);
 
     uint32_t mNbFaces = 0;
-    std::vector<AdjTriangle> mFaces;
+    std::unique_ptr<AdjTriangle[]> mFaces; // mNbFaces
 
 private:
     bool CreateDatabase(uint32_t highestRef);
-    // Links the faces of two edges (numbered face * 3 + slot) that join a and b.
+    bool LinkDenseEdges(uint32_t highestRef);
+    bool LinkSparseEdges();
+    void EdgeEnds(uint32_t edge, uint32_t& low, uint32_t& high) const;
+    // Links the faces of two edges (numbered face << 2 | slot) that join a and b.
     bool UpdateLink(uint32_t firstEdge, uint32_t secondEdge, uint32_t a, uint32_t b);
+
+    bool m_HasDegenerateFaces = false;
 };
 } // namespace Tovix
