@@ -129,8 +129,7 @@ uint32_t Striper::ComputeBestStrip(uint32_t face, BestStripCache& cache)
                 strip.insert(strip.begin(), strip[0]);
         }
     }
-    for (uint32_t index : strip)
-        mStripRuns->StoreU32(index);
+    mStripRuns->Store(strip.data(), strip.size());
     mStripLengths->StoreU32(uint32_t(strip.size()));
     return bestLength - 2;
 }

@@ -20,24 +20,22 @@ bool Adjacencies::Init(const uint16_t* faces16, const uint32_t* faces32, uint32_
     mNbFaces = faceCount;
     mFaces.reset(new AdjTriangle[faceCount]); // every field written below
     uint32_t highest = 0;
+    bool degenerate = false;
     auto fill = [&](const auto* refs) {
+        AdjTriangle* faces = mFaces.get();
         for (uint32_t f = 0; f < faceCount; ++f)
         {
-            AdjTriangle& t = mFaces[f];
-            for (int i = 0; i < 3; ++i)
-            {
-                t.VRef[i] = refs[size_t(f) * 3 + i];
-                t.ATri[i] = kNoNeighbour;
-                highest = t.VRef[i] > highest ? t.VRef[i] : highest;
-            }
-            m_HasDegenerateFaces |= t.IsDegenerate();
+            const uint32_t a = refs[size_t(f) * 3], b = refs[size_t(f) * 3 + 1], c = refs[size_t(f) * 3 + 2];
+            faces[f] = AdjTriangle{{a, b, c}, {kNoNeighbour, kNoNeighbour, kNoNeighbour}};
+            highest = std::max(highest, std::max(a, std::max(b, c)));
+            degenerate |= a == b || a == c || b == c;
         }
     };
-    m_HasDegenerateFaces = false;
     if (faces16 != nullptr)
         fill(faces16);
     else
         fill(faces32);
+    m_HasDegenerateFaces = degenerate;
     return CreateDatabase(highest);
 }
 
@@ -106,10 +104,16 @@ bool Adjacencies::LinkDenseEdges(uint32_t highestRef)
     }
 
     // Within the group of a lower vertex, the first edge to each upper vertex
-    // waits in the tables; the second links to it and marks it taken (slot
-    // 3, which no edge has).
+    // waits in the table; the second links to it and marks it taken (slot
+    // 3, which no edge has). The edges' faces are read again here rather
+    // than kept beside them: the smaller peak keeps the heap from handing
+    // its pages back between calls.
     constexpr uint32_t kTaken = 3;
-    std::vector<uint32_t> seenIn(size_t(highestRef) + 1, 0xFFFFFFFFu), waiting(size_t(highestRef) + 1);
+    struct Waiting
+    {
+        uint32_t group, edge;
+    };
+    std::vector<Waiting> waiting(size_t(highestRef) + 1, Waiting{0xFFFFFFFFu, 0});
     uint32_t begin = 0;
     for (uint32_t low = 0; low <= highestRef; ++low)
     {
@@ -119,18 +123,16 @@ bool Adjacencies::LinkDenseEdges(uint32_t highestRef)
             const uint32_t edge = edges[i];
             uint32_t unused, high;
             EdgeEnds(edge, unused, high);
-            if (seenIn[high] != low)
-            {
-                seenIn[high] = low;
-                waiting[high] = edge;
-            }
-            else if ((waiting[high] & 3) == kTaken)
+            Waiting& w = waiting[high];
+            if (w.group != low)
+                w = {low, edge};
+            else if ((w.edge & 3) == kTaken)
                 return false;
             else
             {
-                if (!UpdateLink(waiting[high], edge, low, high))
+                if (!UpdateLink(w.edge, edge, low, high))
                     return false;
-                waiting[high] = kTaken;
+                w.edge = kTaken;
             }
         }
         begin = end;
