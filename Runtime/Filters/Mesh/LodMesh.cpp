@@ -1,9 +1,9 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 
-#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/Color.h"
@@ -32,21 +32,6 @@ UniqueIDGenerator& MeshIDGenerator()
 ProfilerInformation gMeshAwakeFromLoad("Mesh.AwakeFromLoad", kProfilerRender);
 
 constexpr uint32_t kPositionMask = 1u << kShaderChannelVertex;
-
-// Charges what is allocated in its scope to the mesh.
-class MeshAllocationRoot
-{
-public:
-    explicit MeshAllocationRoot(const Mesh* mesh) : m_Pushed(push_allocation_root(mesh, false)) {}
-    ~MeshAllocationRoot()
-    {
-        if (m_Pushed)
-            pop_allocation_root();
-    }
-
-private:
-    bool m_Pushed;
-};
 
 template<class T>
 void WriteChannel(VertexData& data, ShaderChannel channel, const T* values, uint32_t count)
@@ -177,7 +162,7 @@ uint32_t Mesh::ResizeVertices(uint32_t count, uint32_t channelMask, const Vertex
         return 0;
     WaitOnRenderThreadUse();
     {
-        MeshAllocationRoot root(this);
+        ObjectAllocationRootScope root(this); // the mesh is charged for its vertices
         m_VertexData.Resize(count, channelMask, streams, channels);
         if (!m_Skin.empty())
         {
@@ -307,32 +292,25 @@ bool Mesh::PrepareChannelForSet(ShaderChannel channel, const void* data, uint32_
     return true;
 }
 
-void Mesh::SetNormals(const Vector3f* data, uint32_t count)
+template<class T>
+void Mesh::SetChannel(ShaderChannel channel, const T* data, uint32_t count, const char* name)
 {
-    if (!PrepareChannelForSet(kShaderChannelNormal, data, count, "normals"))
-        return;
-    WriteChannel(m_VertexData, kShaderChannelNormal, data, count);
-    m_VerticesDirty = true;
-    NotifyObjectUsers(kDidModifyMesh);
-}
-
-void Mesh::SetTangents(const Vector4f* data, uint32_t count)
-{
-    if (!PrepareChannelForSet(kShaderChannelTangent, data, count, "tangents"))
-        return;
-    WriteChannel(m_VertexData, kShaderChannelTangent, data, count);
-    m_VerticesDirty = true;
-    NotifyObjectUsers(kDidModifyMesh);
-}
-
-void Mesh::SetUv(int uvIndex, const Vector2f* data, uint32_t count)
-{
-    const ShaderChannel channel = uvIndex == 1 ? kShaderChannelTexCoord1 : kShaderChannelTexCoord0;
-    if (!PrepareChannelForSet(channel, data, count, uvIndex == 1 ? "uv2" : "uv"))
+    if (!PrepareChannelForSet(channel, data, count, name))
         return;
     WriteChannel(m_VertexData, channel, data, count);
     m_VerticesDirty = true;
     NotifyObjectUsers(kDidModifyMesh);
+}
+
+void Mesh::SetNormals(const Vector3f* data, uint32_t count) { SetChannel(kShaderChannelNormal, data, count, "normals"); }
+void Mesh::SetTangents(const Vector4f* data, uint32_t count) { SetChannel(kShaderChannelTangent, data, count, "tangents"); }
+
+void Mesh::SetUv(int uvIndex, const Vector2f* data, uint32_t count)
+{
+    if (uvIndex == 1)
+        SetChannel(kShaderChannelTexCoord1, data, count, "uv2");
+    else
+        SetChannel(kShaderChannelTexCoord0, data, count, "uv");
 }
 
 void Mesh::WriteColors(const ColorRGBA32* colors, uint32_t count)

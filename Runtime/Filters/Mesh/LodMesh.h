@@ -183,6 +183,7 @@ private:
     // when the call is done (refused or the channel removed), else the
     // channel is present and ready for count values.
     bool PrepareChannelForSet(ShaderChannel channel, const void* data, uint32_t count, const char* name);
+    template<class T> void SetChannel(ShaderChannel channel, const T* data, uint32_t count, const char* name);
     void WriteColors(const ColorRGBA32* colors, uint32_t count);
     void BuildSkin2Cache();
 
