@@ -47,15 +47,14 @@ tovix_layer(70 "device back ends"
 # today: objects run the consistency checks of the player code, register
 # their classes through the modules, and the profiler names objects. The
 # managed runtime's start-up (Mono) is called by the player and feeds the profiler.
+# The asset classes the core registers (textures, meshes) and the drawing
+# helpers the meshes use (strips) join the cycle.
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
-            Input Modules Misc PlayerUtilities Mono Textures)
+            Input Modules Misc PlayerUtilities Mono Textures Mesh Graphics)
 
-tovix_layer(90 "drawing helpers, the window, data writing"
-  LIBRARIES Graphics LinuxPlayerWindow DataFolderWriter)
-
-tovix_layer(95 "meshes"
-  LIBRARIES Mesh)
+tovix_layer(90 "the window, data writing"
+  LIBRARIES LinuxPlayerWindow DataFolderWriter)
 
 tovix_layer(100 "the player process and test fixtures of whole games"
   LIBRARIES LinuxPlayer PersistentTestSupport)

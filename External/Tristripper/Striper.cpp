@@ -1,7 +1,5 @@
 #include "External/Tristripper/Striper.h"
 
-#include "External/Tristripper/TovixRevisitedRadix.h"
-
 #include <algorithm>
 
 bool Striper::Init(const STRIPERCREATE& create)
@@ -18,7 +16,7 @@ bool Striper::Init(const STRIPERCREATE& create)
 
 void Striper::FreeUsedRam()
 {
-    mSingleStrip.reset();
+    mSingleStrip = {};
     mStripRuns.reset();
     mStripLengths.reset();
     mTags = {};
@@ -29,29 +27,45 @@ void Striper::FreeUsedRam()
 
 bool Striper::Compute(STRIPERRESULT& result)
 {
+    mSingleStrip.clear();
+    if (!Compute(mSingleStrip))
+        return false;
+    mTotalLength = uint32_t(mSingleStrip.size());
+    result.NbStrips = 1;
+    result.StripRuns = mSingleStrip.empty() ? nullptr : mSingleStrip.data();
+    result.StripLengths = &mTotalLength;
+    return true;
+}
+
+bool Striper::Compute(std::vector<uint32_t>& singleStrip)
+{
+    singleStrip.clear();
     if (!mAdj)
         return false;
     const uint32_t faceCount = mAdj->mNbFaces;
     mStripLengths = std::make_unique<CustomArray>();
     mStripRuns = std::make_unique<CustomArray>();
+    mStripRuns->Reserve(size_t(faceCount) + 16);
     mTags.assign(faceCount, 0);
 
-    std::vector<uint32_t> connectivity(faceCount);
+    // Faces with fewer neighbours start strips first: they would be left
+    // over. A stable counting sort by the neighbour count (0 to 3).
+    std::vector<uint8_t> neighbours(faceCount);
+    uint32_t start[5] = {};
     for (uint32_t f = 0; f < faceCount; ++f)
-        for (uint32_t link : mAdj->mFaces[f].ATri)
-            connectivity[f] += link != Tovix::kNoNeighbour;
-    // Faces with fewer neighbours start strips first: they would be left over.
-    RadixSorter sorter;
-    const uint32_t* order = sorter.Sort(connectivity.data(), faceCount, true).GetRanks();
-
-    BestStripCache cache;
-    for (int j = 0; j < 3; ++j)
     {
-        cache.strips[j].resize(size_t(faceCount) + 5);
-        cache.faces[j].resize(size_t(faceCount) + 2);
+        const uint32_t* links = mAdj->mFaces[f].ATri;
+        neighbours[f] = uint8_t((links[0] != Tovix::kNoNeighbour) + (links[1] != Tovix::kNoNeighbour) + (links[2] != Tovix::kNoNeighbour));
+        ++start[neighbours[f] + 1];
     }
-    cache.tags.resize(faceCount);
+    for (int c = 1; c < 5; ++c)
+        start[c] += start[c - 1];
+    std::vector<uint32_t> order(faceCount);
+    for (uint32_t f = 0; f < faceCount; ++f)
+        order[start[neighbours[f]]++] = f;
 
+    // The attempts' buffers grow to the longest strip tried, no further.
+    BestStripCache cache;
     mNbStrips = 0;
     uint32_t done = 0, cursor = 0;
     while (done < faceCount)
@@ -62,10 +76,7 @@ bool Striper::Compute(STRIPERRESULT& result)
         ++mNbStrips;
     }
     mTags = {};
-    result.NbStrips = mNbStrips;
-    result.StripLengths = mStripLengths->Collapse();
-    result.StripRuns = mStripRuns->Collapse();
-    ConnectAllStrips(result);
+    ConnectAllStrips(mStripLengths->Collapse(), mStripRuns->Collapse(), singleStrip);
     return true;
 }
 
@@ -76,94 +87,98 @@ uint32_t Striper::ComputeBestStrip(uint32_t face, BestStripCache& cache)
     uint32_t length[3], firstLength[3];
     for (int j = 0; j < 3; ++j)
     {
-        uint32_t* strip = cache.strips[j].data();
-        uint32_t* faces = cache.faces[j].data();
-        std::fill(cache.strips[j].begin(), cache.strips[j].end(), 0xFFFFFFFFu);
-        std::fill(cache.faces[j].begin(), cache.faces[j].end(), 0xFFFFFFFFu);
-        std::copy(mTags.begin(), mTags.end(), cache.tags.begin());
-        const uint32_t forward = TrackStrip(face, starts[j][0], starts[j][1], strip, faces, cache.tags.data(), false);
+        std::vector<uint32_t>& strip = cache.strips[j];
+        std::vector<uint32_t>& faces = cache.faces[j];
+        strip.clear();
+        faces.clear();
+        const uint32_t forward = TrackStrip(face, starts[j][0], starts[j][1], strip, faces, false);
         firstLength[j] = forward;
-        std::reverse(strip, strip + forward);
-        std::reverse(faces, faces + forward - 2);
-        const uint32_t backward =
-            TrackStrip(face, strip[forward - 3], strip[forward - 2], strip + forward - 3, faces + forward - 3, cache.tags.data(), true);
-        length[j] = forward + backward - 3;
+        // Turned round, the strip grows on from its other end (the start
+        // face again first).
+        std::reverse(strip.begin(), strip.end());
+        std::reverse(faces.begin(), faces.end());
+        const uint32_t oldest = strip[forward - 3], middle = strip[forward - 2];
+        strip.resize(forward - 3);
+        faces.resize(forward - 3);
+        TrackStrip(face, oldest, middle, strip, faces, true);
+        length[j] = uint32_t(strip.size());
+        // An attempt tags the faces it visits, all untagged before it: clear
+        // just those, so each attempt costs what it visits.
+        for (uint32_t f : faces)
+            mTags[f] = 0;
     }
     int best = 0;
     for (int j = 1; j < 3; ++j)
         if (length[j] > length[best])
             best = j;
-    uint32_t bestLength = length[best];
-    uint32_t* strip = cache.strips[best].data();
-    for (uint32_t i = 0; i < bestLength - 2; ++i)
-        mTags[cache.faces[best][i]] = 1;
+    std::vector<uint32_t>& strip = cache.strips[best];
+    for (uint32_t f : cache.faces[best])
+        mTags[f] = 1;
 
     // The start face sits at an even position in the joined result only when
     // the forward part had an even length: otherwise turn the strip round.
+    const uint32_t bestLength = length[best];
     if (firstLength[best] & 1)
     {
         if (bestLength == 3 || bestLength == 4)
             std::swap(strip[1], strip[2]);
         else
         {
-            std::reverse(strip, strip + bestLength);
+            std::reverse(strip.begin(), strip.end());
             if ((bestLength - firstLength[best]) & 1)
-            {
-                std::copy_backward(strip, strip + bestLength, strip + bestLength + 1);
-                ++bestLength;
-            }
+                strip.insert(strip.begin(), strip[0]);
         }
     }
-    for (uint32_t i = 0; i < bestLength; ++i)
-        mStripRuns->StoreU32(strip[i]);
-    mStripLengths->StoreU32(bestLength);
-    return length[best] - 2;
+    mStripRuns->Store(strip.data(), strip.size());
+    mStripLengths->StoreU32(uint32_t(strip.size()));
+    return bestLength - 2;
 }
 
-uint32_t Striper::TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces, uint8_t* tags,
-                             bool reverse) const
+uint32_t Striper::TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, std::vector<uint32_t>& strip, std::vector<uint32_t>& faces,
+                             bool reverse)
 {
-    uint32_t length = 2, faceCount = 0;
-    strip[0] = oldest;
-    strip[1] = middle;
+    const size_t first = strip.size();
+    strip.push_back(oldest);
+    strip.push_back(middle);
     for (;;)
     {
         const Tovix::AdjTriangle& t = mAdj->mFaces[face];
         const uint32_t newest = t.OppositeVertex(oldest, middle);
-        strip[length++] = newest;
-        faces[faceCount++] = face;
-        tags[face] = 1;
+        strip.push_back(newest);
+        faces.push_back(face);
+        mTags[face] = 1;
         const uint8_t edge = t.FindEdge(middle, newest);
         reverse = !reverse;
         if (edge == 255 || t.ATri[edge] == Tovix::kNoNeighbour)
             break;
         const uint32_t next = t.ATri[edge] & Tovix::kLinkFaceMask;
-        if (tags[next] || mAdj->mFaces[next].FindEdgeDirectional(middle, newest, reverse) == 255)
+        if (mTags[next] || mAdj->mFaces[next].FindEdgeDirectional(middle, newest, reverse) == 255)
             break;
         oldest = middle;
         middle = newest;
         face = next;
     }
-    return length;
+    return uint32_t(strip.size() - first);
 }
 
-void Striper::ConnectAllStrips(STRIPERRESULT& result)
+void Striper::ConnectAllStrips(const uint32_t* lengths, const uint32_t* runs, std::vector<uint32_t>& single) const
 {
-    mSingleStrip = std::make_unique<CustomArray>();
-    mTotalLength = 0;
-    const uint32_t* run = result.StripRuns;
+    uint32_t total = 0;
+    for (uint32_t i = 0; i < mNbStrips; ++i)
+        total += lengths[i];
+    single.reserve(size_t(total) + size_t(mNbStrips) * 3);
+    const uint32_t* run = runs;
     const uint32_t* previousEnd = nullptr;
-    for (uint32_t i = 0; i < result.NbStrips; ++i)
+    for (uint32_t i = 0; i < mNbStrips; ++i)
     {
-        uint32_t length = result.StripLengths[i];
+        uint32_t length = lengths[i];
         const uint32_t* strip = run;
         run += length;
         if (i > 0)
         {
-            mSingleStrip->StoreU32(*previousEnd);
-            mSingleStrip->StoreU32(strip[0]);
-            mTotalLength += 2;
-            if (mTotalLength & 1)
+            single.push_back(*previousEnd);
+            single.push_back(strip[0]);
+            if (single.size() & 1)
             {
                 // The strip would start at an odd position and flip its winding.
                 if (strip[0] == strip[1])
@@ -172,18 +187,10 @@ void Striper::ConnectAllStrips(STRIPERRESULT& result)
                     --length;
                 }
                 else
-                {
-                    mSingleStrip->StoreU32(strip[0]);
-                    ++mTotalLength;
-                }
+                    single.push_back(strip[0]);
             }
         }
-        for (uint32_t k = 0; k < length; ++k)
-            mSingleStrip->StoreU32(strip[k]);
-        mTotalLength += length;
+        single.insert(single.end(), strip, strip + length);
         previousEnd = strip + length - 1;
     }
-    result.NbStrips = 1;
-    result.StripRuns = mSingleStrip->Collapse();
-    result.StripLengths = &mTotalLength;
 }

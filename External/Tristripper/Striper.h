@@ -27,6 +27,8 @@ class Striper
 public:
     bool Init(const STRIPERCREATE& create);
     bool Compute(STRIPERRESULT& result);
+    // The same, joined into the caller's vector (replacing its content).
+    bool Compute(std::vector<uint32_t>& singleStrip);
     void FreeUsedRam();
 
 private:
@@ -34,16 +36,19 @@ private:
     {
         std::vector<uint32_t> strips[3];
         std::vector<uint32_t> faces[3];
-        std::vector<uint8_t> tags;
     };
 
     uint32_t ComputeBestStrip(uint32_t face, BestStripCache& cache);
-    uint32_t TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces, uint8_t* tags, bool reverse) const;
-    void ConnectAllStrips(STRIPERRESULT& result);
+    // Appends the strip from (oldest, middle) over face and the faces it
+    // takes, tagging them; returns the indices appended.
+    uint32_t TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, std::vector<uint32_t>& strip, std::vector<uint32_t>& faces,
+                        bool reverse);
+    void ConnectAllStrips(const uint32_t* lengths, const uint32_t* runs, std::vector<uint32_t>& single) const;
 
     std::unique_ptr<Tovix::Adjacencies> mAdj;
     std::vector<uint8_t> mTags;
-    std::unique_ptr<CustomArray> mStripLengths, mStripRuns, mSingleStrip;
+    std::unique_ptr<CustomArray> mStripLengths, mStripRuns;
+    std::vector<uint32_t> mSingleStrip;
     uint32_t mTotalLength = 0;
     uint32_t mNbStrips = 0;
 };

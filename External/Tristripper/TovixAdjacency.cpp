@@ -1,116 +1,188 @@
 #include "External/Tristripper/TovixAdjacency.h"
 
-#include "External/Tristripper/TovixRevisitedRadix.h"
-
+#include <algorithm>
 #include <cstddef>
-#include <utility>
 
 namespace Tovix
 {
-uint8_t AdjTriangle::FindEdge(uint32_t a, uint32_t b) const
+namespace
 {
-    auto is = [&](uint32_t x, uint32_t y) { return (x == a && y == b) || (x == b && y == a); };
-    if (is(VRef[0], VRef[1]))
-        return 0;
-    if (is(VRef[0], VRef[2]))
-        return 1;
-    if (is(VRef[1], VRef[2]))
-        return 2;
-    return 255;
-}
-
-uint8_t AdjTriangle::FindEdgeDirectional(uint32_t a, uint32_t b, bool reverse) const
-{
-    if (reverse)
-        std::swap(a, b);
-    if (VRef[0] == a && VRef[1] == b)
-        return 0;
-    if (VRef[2] == a && VRef[0] == b)
-        return 1;
-    if (VRef[1] == a && VRef[2] == b)
-        return 2;
-    return 255;
-}
-
-uint32_t AdjTriangle::OppositeVertex(uint32_t a, uint32_t b) const
-{
-    switch (FindEdge(a, b))
-    {
-        case 0: return VRef[2];
-        case 1: return VRef[1];
-        case 2: return VRef[0];
-        default: return kNoNeighbour;
-    }
-}
+// Edge k of a face joins these two of its references.
+constexpr int kEdgeEnds[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+} // namespace
 
 bool Adjacencies::Init(const uint16_t* faces16, const uint32_t* faces32, uint32_t faceCount)
 {
-    mFaces.clear();
+    mFaces.reset();
     mNbFaces = 0;
     if ((faces16 == nullptr && faces32 == nullptr) || faceCount > kLinkFaceMask)
         return false;
     mNbFaces = faceCount;
-    mFaces.resize(faceCount);
-    m_EdgeRef0.clear();
-    m_EdgeRef1.clear();
-    m_EdgeFace.clear();
-    m_EdgeRef0.reserve(size_t(faceCount) * 3);
-    m_EdgeRef1.reserve(size_t(faceCount) * 3);
-    m_EdgeFace.reserve(size_t(faceCount) * 3);
-    for (uint32_t f = 0; f < faceCount; ++f)
-    {
-        AdjTriangle& t = mFaces[f];
-        for (int i = 0; i < 3; ++i)
+    mFaces.reset(new AdjTriangle[faceCount]); // every field written below
+    uint32_t highest = 0;
+    bool degenerate = false;
+    auto fill = [&](const auto* refs) {
+        AdjTriangle* faces = mFaces.get();
+        for (uint32_t f = 0; f < faceCount; ++f)
         {
-            t.VRef[i] = faces16 ? faces16[f * 3 + i] : faces32[size_t(f) * 3 + i];
-            t.ATri[i] = kNoNeighbour;
+            const uint32_t a = refs[size_t(f) * 3], b = refs[size_t(f) * 3 + 1], c = refs[size_t(f) * 3 + 2];
+            faces[f] = AdjTriangle{{a, b, c}, {kNoNeighbour, kNoNeighbour, kNoNeighbour}};
+            highest = std::max(highest, std::max(a, std::max(b, c)));
+            degenerate |= a == b || a == c || b == c;
         }
-        const uint32_t pairs[3][2] = {{t.VRef[0], t.VRef[1]}, {t.VRef[0], t.VRef[2]}, {t.VRef[1], t.VRef[2]}};
-        for (const auto& p : pairs)
-        {
-            m_EdgeRef0.push_back(p[0] < p[1] ? p[0] : p[1]);
-            m_EdgeRef1.push_back(p[0] < p[1] ? p[1] : p[0]);
-            m_EdgeFace.push_back(f);
-        }
-    }
-    return CreateDatabase();
+    };
+    if (faces16 != nullptr)
+        fill(faces16);
+    else
+        fill(faces32);
+    m_HasDegenerateFaces = degenerate;
+    return CreateDatabase(highest);
 }
 
-bool Adjacencies::CreateDatabase()
+bool Adjacencies::CreateDatabase(uint32_t highestRef)
 {
-    const uint32_t edgeCount = uint32_t(m_EdgeFace.size());
-    RadixSorter sorter;
-    const uint32_t* order =
-        sorter.Sort(m_EdgeFace.data(), edgeCount, true).Sort(m_EdgeRef0.data(), edgeCount, true).Sort(m_EdgeRef1.data(), edgeCount, true).GetRanks();
-    auto sameEdge = [&](uint32_t x, uint32_t y) { return m_EdgeRef0[x] == m_EdgeRef0[y] && m_EdgeRef1[x] == m_EdgeRef1[y]; };
-    bool ok = true;
-    for (uint32_t i = 0; i < edgeCount && ok;)
-    {
-        uint32_t end = i + 1;
-        while (end < edgeCount && sameEdge(order[end], order[i]))
-            ++end;
-        if (end - i > 2)
-            ok = false; // a third face on one edge
-        else if (end - i == 2)
-            ok = UpdateLink(m_EdgeFace[order[i]], m_EdgeFace[order[i + 1]], m_EdgeRef0[order[i]], m_EdgeRef1[order[i]]);
-        i = end;
-    }
-    m_EdgeRef0 = {};
-    m_EdgeRef1 = {};
-    m_EdgeFace = {};
-    return ok;
+    // Edge e is edge e & 3 of face e >> 2. Faces meet where two edges join
+    // the same two vertices; a third face on them makes the mesh unfit for
+    // strips. Vertex numbers near the edge count are matched through tables
+    // indexed by vertex; sparse numbers (the tables would need memory for
+    // every number up to the highest) through sorting.
+    const uint32_t edgeCount = mNbFaces * 3;
+    if (uint64_t(highestRef) <= uint64_t(edgeCount) * 2 + 1024)
+        return LinkDenseEdges(highestRef);
+    return LinkSparseEdges();
 }
 
-bool Adjacencies::UpdateLink(uint32_t firstFace, uint32_t secondFace, uint32_t a, uint32_t b)
+inline void Adjacencies::EdgeEnds(uint32_t edge, uint32_t& low, uint32_t& high) const
 {
+    const AdjTriangle& t = mFaces[edge >> 2];
+    const uint32_t a = t.VRef[kEdgeEnds[edge & 3][0]], b = t.VRef[kEdgeEnds[edge & 3][1]];
+    low = a < b ? a : b;
+    high = a < b ? b : a;
+}
+
+inline bool Adjacencies::UpdateLink(uint32_t firstEdge, uint32_t secondEdge, uint32_t a, uint32_t b)
+{
+    const uint32_t firstFace = firstEdge >> 2, secondFace = secondEdge >> 2;
     AdjTriangle& t0 = mFaces[firstFace];
     AdjTriangle& t1 = mFaces[secondFace];
-    const uint8_t e0 = t0.FindEdge(a, b);
-    const uint8_t e1 = t1.FindEdge(a, b);
+    // A face with a repeated vertex holds one edge twice: its first slot
+    // names it, as FindEdge answers.
+    const bool degenerate = m_HasDegenerateFaces && (t0.IsDegenerate() || t1.IsDegenerate());
+    const uint8_t e0 = degenerate ? t0.FindEdge(a, b) : uint8_t(firstEdge & 3);
+    const uint8_t e1 = degenerate ? t1.FindEdge(a, b) : uint8_t(secondEdge & 3);
     if (e0 == 255 || e1 == 255)
         return false;
     t0.ATri[e0] = secondFace | (uint32_t(e1) << 30);
     t1.ATri[e1] = firstFace | (uint32_t(e0) << 30);
     return true;
 }
+bool Adjacencies::LinkDenseEdges(uint32_t highestRef)
+{
+    // Edges grouped by their lower vertex (a counting sort).
+    std::vector<uint32_t> groupEnds(size_t(highestRef) + 1, 0);
+    for (uint32_t f = 0; f < mNbFaces; ++f)
+    {
+        const AdjTriangle& t = mFaces[f];
+        ++groupEnds[t.VRef[0] < t.VRef[1] ? t.VRef[0] : t.VRef[1]];
+        ++groupEnds[t.VRef[0] < t.VRef[2] ? t.VRef[0] : t.VRef[2]];
+        ++groupEnds[t.VRef[1] < t.VRef[2] ? t.VRef[1] : t.VRef[2]];
+    }
+    uint32_t at = 0;
+    for (uint32_t& end : groupEnds)
+    {
+        const uint32_t count = end;
+        end = at; // the group's start until its edges are placed
+        at += count;
+    }
+    std::vector<uint32_t> edges(size_t(mNbFaces) * 3);
+    for (uint32_t f = 0; f < mNbFaces; ++f)
+    {
+        const AdjTriangle& t = mFaces[f];
+        edges[groupEnds[t.VRef[0] < t.VRef[1] ? t.VRef[0] : t.VRef[1]]++] = f << 2;
+        edges[groupEnds[t.VRef[0] < t.VRef[2] ? t.VRef[0] : t.VRef[2]]++] = f << 2 | 1;
+        edges[groupEnds[t.VRef[1] < t.VRef[2] ? t.VRef[1] : t.VRef[2]]++] = f << 2 | 2;
+    }
+
+    // Within the group of a lower vertex, the first edge to each upper vertex
+    // waits in the table; the second links to it and marks it taken (slot
+    // 3, which no edge has). The edges' faces are read again here rather
+    // than kept beside them: the smaller peak keeps the heap from handing
+    // its pages back between calls.
+    constexpr uint32_t kTaken = 3;
+    struct Waiting
+    {
+        uint32_t group, edge;
+    };
+    std::vector<Waiting> waiting(size_t(highestRef) + 1, Waiting{0xFFFFFFFFu, 0});
+    uint32_t begin = 0;
+    for (uint32_t low = 0; low <= highestRef; ++low)
+    {
+        const uint32_t end = groupEnds[low];
+        for (uint32_t i = begin; i < end; ++i)
+        {
+            const uint32_t edge = edges[i];
+            uint32_t unused, high;
+            EdgeEnds(edge, unused, high);
+            Waiting& w = waiting[high];
+            if (w.group != low)
+                w = {low, edge};
+            else if ((w.edge & 3) == kTaken)
+                return false;
+            else
+            {
+                if (!UpdateLink(w.edge, edge, low, high))
+                    return false;
+                w.edge = kTaken;
+            }
+        }
+        begin = end;
+    }
+    return true;
+}
+
+bool Adjacencies::LinkSparseEdges()
+{
+    const uint32_t edgeCount = mNbFaces * 3;
+    std::vector<uint64_t> keys(edgeCount);
+    for (uint32_t i = 0; i < edgeCount; ++i)
+    {
+        const uint32_t edge = (i / 3) << 2 | (i % 3);
+        uint32_t low, high;
+        EdgeEnds(edge, low, high);
+        keys[i] = uint64_t(low) << 32 | edge;
+    }
+    std::sort(keys.begin(), keys.end());
+    // Within one lower vertex, sorted by (upper vertex, edge).
+    std::vector<uint64_t> group;
+    for (uint32_t begin = 0; begin < edgeCount;)
+    {
+        const uint32_t low = uint32_t(keys[begin] >> 32);
+        uint32_t end = begin + 1;
+        while (end < edgeCount && uint32_t(keys[end] >> 32) == low)
+            ++end;
+        group.clear();
+        for (uint32_t i = begin; i < end; ++i)
+        {
+            uint32_t unused, high;
+            EdgeEnds(uint32_t(keys[i]), unused, high);
+            group.push_back(uint64_t(high) << 32 | uint32_t(keys[i]));
+        }
+        std::sort(group.begin(), group.end());
+        for (size_t j = 0; j < group.size();)
+        {
+            const uint32_t high = uint32_t(group[j] >> 32);
+            size_t run = j + 1;
+            while (run < group.size() && uint32_t(group[run] >> 32) == high)
+                ++run;
+            if (run - j > 2)
+                return false;
+            if (run - j == 2 && !UpdateLink(uint32_t(group[j]), uint32_t(group[j + 1]), low, high))
+                return false;
+            j = run;
+        }
+        begin = end;
+    }
+    return true;
+}
+
 } // namespace Tovix

@@ -1,6 +1,9 @@
 #pragma once
-// Which faces of a triangle list share an edge, found by sorting the edges.
+// Which faces of a triangle list share an edge, found by grouping the edges
+// by their vertices.
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace Tovix
@@ -14,10 +17,48 @@ struct AdjTriangle
     uint32_t VRef[3];
     uint32_t ATri[3];
 
+    // Inline: the strip walk asks them for every face it takes.
     uint8_t FindEdge(uint32_t a, uint32_t b) const;                          // either direction; 255 when absent
     uint8_t FindEdgeDirectional(uint32_t a, uint32_t b, bool reverse) const; // a -> b (b -> a when reverse)
     uint32_t OppositeVertex(uint32_t a, uint32_t b) const;                   // kNoNeighbour when {a, b} is no edge
+    bool IsDegenerate() const { return VRef[0] == VRef[1] || VRef[0] == VRef[2] || VRef[1] == VRef[2]; }
 };
+
+inline uint8_t AdjTriangle::FindEdge(uint32_t a, uint32_t b) const
+{
+    auto is = [&](uint32_t x, uint32_t y) { return (x == a && y == b) || (x == b && y == a); };
+    if (is(VRef[0], VRef[1]))
+        return 0;
+    if (is(VRef[0], VRef[2]))
+        return 1;
+    if (is(VRef[1], VRef[2]))
+        return 2;
+    return 255;
+}
+
+inline uint8_t AdjTriangle::FindEdgeDirectional(uint32_t a, uint32_t b, bool reverse) const
+{
+    if (reverse)
+        std::swap(a, b);
+    if (VRef[0] == a && VRef[1] == b)
+        return 0;
+    if (VRef[2] == a && VRef[0] == b)
+        return 1;
+    if (VRef[1] == a && VRef[2] == b)
+        return 2;
+    return 255;
+}
+
+inline uint32_t AdjTriangle::OppositeVertex(uint32_t a, uint32_t b) const
+{
+    switch (FindEdge(a, b))
+    {
+        case 0: return VRef[2];
+        case 1: return VRef[1];
+        case 2: return VRef[0];
+        default: return kNoNeighbour;
+    }
+}
 
 class Adjacencies
 {
@@ -27,12 +68,16 @@ public:
     bool Init(const uint16_t* faces16, const uint32_t* faces32, uint32_t faceCount);
 
     uint32_t mNbFaces = 0;
-    std::vector<AdjTriangle> mFaces;
+    std::unique_ptr<AdjTriangle[]> mFaces; // mNbFaces
 
 private:
-    bool CreateDatabase();
-    bool UpdateLink(uint32_t firstFace, uint32_t secondFace, uint32_t a, uint32_t b);
+    bool CreateDatabase(uint32_t highestRef);
+    bool LinkDenseEdges(uint32_t highestRef);
+    bool LinkSparseEdges();
+    void EdgeEnds(uint32_t edge, uint32_t& low, uint32_t& high) const;
+    // Links the faces of two edges (numbered face << 2 | slot) that join a and b.
+    bool UpdateLink(uint32_t firstEdge, uint32_t secondEdge, uint32_t a, uint32_t b);
 
-    std::vector<uint32_t> m_EdgeRef0, m_EdgeRef1, m_EdgeFace;
+    bool m_HasDegenerateFaces = false;
 };
 } // namespace Tovix

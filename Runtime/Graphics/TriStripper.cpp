@@ -22,11 +22,11 @@ bool Stripify(const uint32_t* indices, int indexCount, std::vector<uint32_t>& st
     create.DFaces = uint32_t(indexCount) / 3;
     create.DFaces32 = indices;
     Striper striper;
-    STRIPERRESULT result;
-    if (!striper.Init(create) || !striper.Compute(result) || result.NbStrips != 1)
+    if (!striper.Init(create) || !striper.Compute(strip))
+    {
+        strip.clear();
         return false;
-    strip.reserve(result.StripLengths[0]);
-    strip.assign(result.StripRuns, result.StripRuns + result.StripLengths[0]);
+    }
     return true;
 }
 

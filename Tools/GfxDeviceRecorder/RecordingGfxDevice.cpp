@@ -602,3 +602,8 @@ void RecordingGfxDevice::SetTextureCombinersThreadable(TextureCombinersHandle, c
 {
     Record("SetTextureCombinersThreadable");
 }
+
+void RecordingGfxDevice::WaitOnCPUFence(uint32_t fence)
+{
+    Record("WaitOnCPUFence %u", fence);
+}

@@ -87,6 +87,8 @@ public:
     GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
     void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}
     void SkinOnGPU(GPUSkinningInfo*, bool) override {}
+    // Recorded as "WaitOnCPUFence <fence>".
+    void WaitOnCPUFence(uint32_t fence) override;
     void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const BoneInfluence*, bool) override {}
     void UpdateSkinBonePoses(GPUSkinningInfo*, int, const Matrix4x4f*) override {}
 

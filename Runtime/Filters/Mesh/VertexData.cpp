@@ -45,27 +45,103 @@ float HalfToFloat(uint16_t bits) { return float(Imath::half(Imath::half::FromBit
 uint16_t FloatToHalf(float value) { return Imath::half(value).bits(); }
 float ByteToFloat(int8_t value) { return s8_to_f32(value); }
 
-void CopySameFormat(uint32_t count, const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_t dstStride, uint32_t bytes)
+// Copies bytes per vertex for count vertices; the common sizes become
+// plain moves in a tight loop instead of library calls.
+template<uint32_t kBytes>
+void CopyStrided(uint8_t* dst, uint32_t dstStride, const uint8_t* src, uint32_t srcStride, uint32_t count)
+{
+    for (uint32_t v = 0; v < count; ++v, dst += dstStride, src += srcStride)
+        std::memcpy(dst, src, kBytes);
+}
+
+void CopyStrided(uint8_t* dst, uint32_t dstStride, const uint8_t* src, uint32_t srcStride, uint32_t count, uint32_t bytes)
 {
     switch (bytes)
     {
-        case 0: return;
-        case 4:
-            for (uint32_t v = 0; v < count; ++v, src += srcStride, dst += dstStride)
-                std::memcpy(dst, src, 4);
-            return;
-        case 8:
-            for (uint32_t v = 0; v < count; ++v, src += srcStride, dst += dstStride)
-                std::memcpy(dst, src, 8);
-            return;
-        case 12:
-            for (uint32_t v = 0; v < count; ++v, src += srcStride, dst += dstStride)
-                std::memcpy(dst, src, 12);
-            return;
+        case 4: return CopyStrided<4>(dst, dstStride, src, srcStride, count);
+        case 8: return CopyStrided<8>(dst, dstStride, src, srcStride, count);
+        case 12: return CopyStrided<12>(dst, dstStride, src, srcStride, count);
+        case 16: return CopyStrided<16>(dst, dstStride, src, srcStride, count);
+        case 20: return CopyStrided<20>(dst, dstStride, src, srcStride, count);
+        case 24: return CopyStrided<24>(dst, dstStride, src, srcStride, count);
+        case 28: return CopyStrided<28>(dst, dstStride, src, srcStride, count);
+        case 32: return CopyStrided<32>(dst, dstStride, src, srcStride, count);
+        case 36: return CopyStrided<36>(dst, dstStride, src, srcStride, count);
+        case 40: return CopyStrided<40>(dst, dstStride, src, srcStride, count);
+        case 44: return CopyStrided<44>(dst, dstStride, src, srcStride, count);
+        case 48: return CopyStrided<48>(dst, dstStride, src, srcStride, count);
+        case 52: return CopyStrided<52>(dst, dstStride, src, srcStride, count);
+        case 56: return CopyStrided<56>(dst, dstStride, src, srcStride, count);
+        case 60: return CopyStrided<60>(dst, dstStride, src, srcStride, count);
+        case 64: return CopyStrided<64>(dst, dstStride, src, srcStride, count);
         default:
-            for (uint32_t v = 0; v < count; ++v, src += srcStride, dst += dstStride)
+            for (uint32_t v = 0; v < count; ++v, dst += dstStride, src += srcStride)
                 std::memcpy(dst, src, bytes);
     }
+}
+
+// Channels copied without conversion, merged where they sit side by side in
+// both arrangements, all copied in one pass over the vertices.
+struct CopyRun
+{
+    const uint8_t* src;
+    uint8_t* dst;
+    uint32_t srcStride, dstStride, bytes;
+};
+
+void AddCopyRun(CopyRun* runs, int& runCount, const CopyRun& run)
+{
+    for (int i = 0; i < runCount; ++i)
+    {
+        CopyRun& r = runs[i];
+        if (r.srcStride == run.srcStride && r.dstStride == run.dstStride && r.src + r.bytes == run.src && r.dst + r.bytes == run.dst)
+        {
+            r.bytes += run.bytes;
+            return;
+        }
+    }
+    runs[runCount++] = run;
+}
+
+// Block by block, so each block of source vertices is read from the cache by
+// every run after the first.
+void CopyRuns(uint32_t count, const CopyRun* runs, int runCount)
+{
+    constexpr uint32_t kBlock = 256;
+    for (uint32_t first = 0; first < count; first += kBlock)
+    {
+        const uint32_t n = count - first < kBlock ? count - first : kBlock;
+        for (int i = 0; i < runCount; ++i)
+        {
+            const CopyRun& r = runs[i];
+            CopyStrided(r.dst + size_t(first) * r.dstStride, r.dstStride, r.src + size_t(first) * r.srcStride, r.srcStride, n, r.bytes);
+        }
+    }
+}
+
+bool HasConversion(uint8_t from, uint8_t to)
+{
+    return from == to || (to == kVertexFloat32 && (from == kVertexFloat16 || from == kVertexSByte8)) ||
+           (from == kVertexFloat32 && (to == kVertexFloat16 || to == kVertexSByte8));
+}
+
+// Whether copying every channel of dst from src (dst's vertex count, src
+// having at least as many) writes every byte of dst's streams: conversions
+// write all their components, plain copies all when the source has as many.
+bool CopyFillsStreams(const VertexDataInfo& src, const VertexDataInfo& dst)
+{
+    if (src.m_Data == nullptr || src.m_VertexCount < dst.m_VertexCount || (src.m_CurrentChannels & dst.m_CurrentChannels) != dst.m_CurrentChannels)
+        return false;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if (!(dst.m_CurrentChannels & (1u << c)))
+            continue;
+        const ChannelInfo& si = src.m_Channels[c];
+        const ChannelInfo& di = dst.m_Channels[c];
+        if (!HasConversion(si.format, di.format) || (si.format == di.format && si.dimension < di.dimension))
+            return false;
+    }
+    return true;
 }
 
 void ReverseBytes(uint8_t* p, int size)
@@ -189,6 +265,8 @@ uint8_t* VertexDataInfo::GetChannelPointer(ShaderChannel channel) const
 void CopyChannels(uint32_t vertexCount, uint32_t channelMask, const StreamInfo* srcStreams, const ChannelInfo* srcChannels,
                   const uint8_t* srcData, const StreamInfo* dstStreams, const ChannelInfo* dstChannels, uint8_t* dstData)
 {
+    CopyRun runs[kShaderChannelCount];
+    int runCount = 0;
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
         if (!(channelMask & (1u << c)))
@@ -204,7 +282,9 @@ void CopyChannels(uint32_t vertexCount, uint32_t channelMask, const StreamInfo* 
             // Never more than the destination's components: they would spill
             // into the next channel.
             const int dim = si.dimension < di.dimension ? si.dimension : di.dimension;
-            CopySameFormat(vertexCount, src, srcStride, dst, dstStride, uint32_t(GetChannelFormatSize(si.format) * dim));
+            const uint32_t bytes = uint32_t(GetChannelFormatSize(si.format) * dim);
+            if (bytes != 0)
+                AddCopyRun(runs, runCount, {src, dst, srcStride, dstStride, bytes});
         }
         else if (di.format == kVertexFloat32 && si.format == kVertexFloat16)
             ConvertChannel<uint16_t, float>(vertexCount, src, srcStride, si.dimension, dst, dstStride, di.dimension, HalfToFloat);
@@ -217,6 +297,7 @@ void CopyChannels(uint32_t vertexCount, uint32_t channelMask, const StreamInfo* 
         else
             ErrorString("Unsupported conversion of vertex formats");
     }
+    CopyRuns(vertexCount, runs, runCount);
 }
 
 void CopyVertexDataChannels(uint32_t vertexCount, uint32_t channelMask, const VertexData& source, VertexData& destination)
@@ -229,7 +310,7 @@ VertexData::VertexData(const VertexData& source, uint32_t channelMask, const Ver
                        const VertexChannelsLayout& channels)
 {
     UpdateStreams(channelMask, source.m_VertexCount, streams, channels);
-    AllocateBlock();
+    AllocateBlock(!CopyFillsStreams(source, *this));
     if (source.m_Data == nullptr)
         return;
     if (m_DataSize == source.m_DataSize && source.m_CurrentChannels == channelMask && SameArrangement(*this, source))
@@ -243,10 +324,25 @@ VertexData::~VertexData()
     Deallocate();
 }
 
-void VertexData::AllocateBlock()
+void VertexData::AllocateBlock(bool zeroStreams)
 {
     m_Data = static_cast<uint8_t*>(TOVIX_MALLOC_ALIGNED(kMemVertexData, size_t(m_DataSize) + kBlockSlack, kBlockAlignment));
-    std::memset(m_Data, 0, size_t(m_DataSize) + kBlockSlack);
+    if (zeroStreams)
+    {
+        std::memset(m_Data, 0, size_t(m_DataSize) + kBlockSlack);
+        return;
+    }
+    // The streams are about to be written whole: zero only the padding
+    // between them and the slack.
+    uint32_t at = 0;
+    for (const StreamInfo& stream : m_Streams)
+    {
+        if (stream.channelMask == 0)
+            continue;
+        std::memset(m_Data + at, 0, stream.offset - at);
+        at = stream.offset + uint32_t(stream.stride) * m_VertexCount;
+    }
+    std::memset(m_Data + at, 0, size_t(m_DataSize - at) + kBlockSlack);
 }
 
 void VertexData::Deallocate()
@@ -268,7 +364,7 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t channelMask, const Vertex
             std::memset(m_Data + old.m_DataSize, 0, size_t(m_DataSize - old.m_DataSize) + kBlockSlack);
         return;
     }
-    AllocateBlock();
+    AllocateBlock(!CopyFillsStreams(old, *this));
     if (old.m_Data == nullptr)
         return;
     const uint32_t count = old.m_VertexCount < vertexCount ? old.m_VertexCount : vertexCount;

@@ -126,7 +126,9 @@ public:
                          const char* ownerName);
 
 private:
-    void AllocateBlock();
+    // A block for the current arrangement; without zeroStreams only the
+    // bytes outside the streams are zeroed (the caller writes the rest).
+    void AllocateBlock(bool zeroStreams = true);
 };
 
 void swap(VertexData& a, VertexData& b);

@@ -145,3 +145,34 @@ TEST(TriangleStrips, RoundTripOnRandomManifoldMeshes)
         EXPECT_EQ(reference, back);
     }
 }
+
+// Vertex numbers far above the face count take the sorting path; it must
+// build the same strip as the same mesh numbered densely.
+TEST(TriangleStrips, SparseVertexNumbersStripAsDenseOnes)
+{
+    std::mt19937 random(7);
+    const std::vector<uint32_t> dense = RandomManifoldMesh(random, 6);
+    std::vector<uint32_t> sparse = dense;
+    for (uint32_t& index : sparse)
+        index = index * 50000000u + 3u;
+    std::vector<uint32_t> denseStrip, sparseStrip;
+    ASSERT_TRUE(Stripify(dense.data(), int(dense.size()), denseStrip));
+    ASSERT_TRUE(Stripify(sparse.data(), int(sparse.size()), sparseStrip));
+    for (uint32_t& index : sparseStrip)
+        index = (index - 3u) / 50000000u;
+    EXPECT_EQ(denseStrip, sparseStrip);
+
+    const uint32_t threeOnAnEdge[] = {3, 4000000000u, 5, 4000000000u, 3, 6, 3, 4000000000u, 7};
+    EXPECT_FALSE(Stripify(threeOnAnEdge, 9, sparseStrip));
+}
+
+TEST(TriangleStrips, DegenerateFacesDoNotBreakTheirNeighbours)
+{
+    // A quad and a face with a repeated vertex, which holds one edge twice.
+    const std::vector<uint32_t> faces = {0, 1, 2, 2, 1, 3, 5, 5, 6};
+    std::vector<uint32_t> strip;
+    ASSERT_TRUE(Stripify(faces.data(), int(faces.size()), strip));
+    std::vector<uint32_t> back;
+    Destripify(strip.data(), int(strip.size()), back);
+    EXPECT_EQ(Canonical({0, 1, 2, 2, 1, 3}), Canonical(back)) << "the degenerate face yields no triangle";
+}

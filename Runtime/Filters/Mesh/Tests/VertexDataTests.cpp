@@ -260,3 +260,29 @@ TEST(VertexDataStoredForm, RefusesLayoutsThatDoNotFit)
     EXPECT_EQ(16, data.m_Streams[0].stride);
     EXPECT_EQ(32u, data.m_DataSize);
 }
+
+// Copies that write every stream byte skip zeroing them: the padding between
+// streams and past the end must still be zero, and each channel exact.
+TEST(VertexDataResize, HotColdCopyKeepsEveryChannelAndZeroPadding)
+{
+    VertexData source;
+    source.Resize(3, kAllVertexChannelsMask, VertexDataInfo::kVertexStreamsDefault, VertexDataInfo::kVertexChannelsDefault);
+    for (uint32_t i = 0; i < source.m_DataSize; ++i)
+        source.m_Data[i] = uint8_t(i * 7 + 1);
+    VertexData split(source, kAllVertexChannelsMask, VertexDataInfo::kVertexStreamsSkinnedHotColdSplit, VertexDataInfo::kVertexChannelsDefault);
+    ASSERT_EQ(188u, split.m_DataSize);
+    const uint32_t hotEnd = split.m_Streams[0].offset + split.m_Streams[0].stride * 3;
+    for (uint32_t i = hotEnd; i < split.m_Streams[1].offset; ++i)
+        EXPECT_EQ(0, split.m_Data[i]) << i;
+    for (uint32_t i = split.m_DataSize; i < split.m_DataSize + 16; ++i)
+        EXPECT_EQ(0, split.m_Data[i]) << i;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        const ShaderChannel channel = ShaderChannel(c);
+        const int bytes = GetChannelFormatSize(source.m_Channels[c].format) * source.m_Channels[c].dimension;
+        for (uint32_t v = 0; v < 3; ++v)
+            EXPECT_EQ(0, std::memcmp(source.GetChannelPointer(channel) + v * source.GetChannelStride(channel),
+                                     split.GetChannelPointer(channel) + v * split.GetChannelStride(channel), size_t(bytes)))
+                << c << " " << v;
+    }
+}
