@@ -49,7 +49,7 @@ tovix_layer(70 "device back ends"
 # managed runtime's start-up (Mono) is called by the player and feeds the profiler.
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
-            Input Modules Misc PlayerUtilities Mono Textures)
+            Input Modules Misc PlayerUtilities Mono Textures ShaderAssets)
 
 tovix_layer(90 "drawing helpers, the window, data writing"
   LIBRARIES Graphics LinuxPlayerWindow DataFolderWriter)
