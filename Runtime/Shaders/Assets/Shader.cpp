@@ -47,7 +47,7 @@ GfxDeviceRenderer CurrentRenderer()
 // The first pass of the whole shader whose LightMode names the type.
 Tessaline::Pass* FindLightModePass(const Tessaline::IntShader& shader, int type)
 {
-    static const int lightModeTagID = Tessaline::GetShaderTagID("LIGHTMODE");
+    const int lightModeTagID = Tessaline::GetShaderTagID("LIGHTMODE");
     for (int s = 0; s < shader.GetSubShaderCount(); ++s)
     {
         const Tessaline::SubShader& sub = shader.GetSubShader(s);
@@ -329,6 +329,12 @@ Shader* Shader::GetDefault()
             gDefaultTessalineShader = gDefaultShader->m_TessalineShader;
     }
     return gDefaultShader;
+}
+
+void Shader::UseAsDefault(Shader* shader)
+{
+    gDefaultShader = shader;
+    gDefaultTessalineShader = shader ? shader->m_TessalineShader : nullptr;
 }
 
 void Shader::LoadDefaultShaders()

@@ -75,6 +75,9 @@ public:
     bool GetNeedsParsing() const { return m_NeedsParsing; }
 
     static Shader* GetDefault();
+    // Makes a parsed shader the error shader where the built-in resources do
+    // not carry one (tools, tests); null forgets it.
+    static void UseAsDefault(Shader* shader);
     static void LoadDefaultShaders();
     static Shader* GetScreenClearShader();
     static Tessaline::IntShader* GetDefaultTessalineShader();
