@@ -21,6 +21,8 @@
 #include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Assets/ShaderDeviceHooks.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/BatchDelete.h"
@@ -245,6 +247,8 @@ bool InitializeEngineNoGraphics()
     InitScreenManager();
     InstallQualitySettingsTargets();
     InstallTextureDeviceHooks();
+    // After the textures': their reload callbacks are set all at once.
+    InstallShaderDeviceHooks();
     // Floating-point exceptions keep the platform's defaults.
     CallPlayerHook(Hooks().initGUIManager);
     InputInit();
@@ -279,7 +283,7 @@ bool InitializeEngineGraphics(bool batchMode)
     Object::CallPostInitializeClass();
     Tovix::GameObject::InitializeMessageHandlers();
     GetBuiltinResourceManager().InitializeAllResources();
-    CallPlayerHook(Hooks().loadDefaultShaders);
+    Shader::LoadDefaultShaders();
     isInitialized = true;
     GlobalCallbacks::Get().initializedEngineGraphics.Invoke();
     return true;
@@ -407,7 +411,7 @@ void CleanupEngine()
     CleanupAllObjects();
     MessageIdentifier::Cleanup();
     Object::CleanupAllClasses();
-    CallPlayerHook(Hooks().cleanupShaders);
+    CleanupShaders();
     CallPlayerHook(Hooks().cleanupRenderBufferManager);
     CallPlayerHook(Hooks().cleanupGUIManager);
     DestroyJobScheduler();

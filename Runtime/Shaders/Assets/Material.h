@@ -88,6 +88,8 @@ public:
     // The runtime sheet, built first when missing.
     const Tessaline::PropertySheet& GetProperties();
     bool HasRuntimeProperties() const { return m_Properties != nullptr; }
+    // Null until built.
+    Tessaline::PropertySheet* GetRuntimePropertiesIfBuilt() { return m_Properties; }
     TovixPropertySheet& GetSavedProperties() { return m_SavedProperties; }
     const TovixPropertySheet& GetSavedProperties() const { return m_SavedProperties; }
 
