@@ -51,7 +51,7 @@ tovix_layer(70 "device back ends"
 # helpers the meshes use (strips) join the cycle.
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
-            Input Modules Misc PlayerUtilities Mono Textures Mesh Graphics)
+            Input Modules Misc PlayerUtilities Mono Textures ShaderAssets Mesh Graphics)
 
 tovix_layer(90 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)

@@ -125,6 +125,11 @@ void GfxDevice::SetReloadCallbacks(ReloadCallback reloadTextures, ReloadCallback
     s_ReleaseRenderTextures = releaseRenderTextures;
 }
 
+void GfxDevice::SetReloadShadersCallback(ReloadCallback reloadShaders)
+{
+    s_ReloadShaders = reloadShaders;
+}
+
 void GfxDevice::SetRenderMarkerCallback(RenderMarkerCallback callback)
 {
     s_RenderMarker = callback;

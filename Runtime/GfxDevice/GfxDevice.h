@@ -390,6 +390,8 @@ public:
     // libraries (which sit above the device).
     typedef void (*ReloadCallback)();
     static void SetReloadCallbacks(ReloadCallback reloadTextures, ReloadCallback reloadShaders, ReloadCallback releaseRenderTextures);
+    // The shader library's alone, so that setting the others keeps it.
+    static void SetReloadShadersCallback(ReloadCallback reloadShaders);
     // The native plug-ins' render-event dispatcher of InsertCustomMarker.
     typedef void (*RenderMarkerCallback)(int eventId);
     static void SetRenderMarkerCallback(RenderMarkerCallback callback);

@@ -22,6 +22,8 @@
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 #include "Runtime/Input/InputBackend.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Assets/ShaderDeviceHooks.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/BatchDelete.h"
@@ -246,6 +248,8 @@ bool InitializeEngineNoGraphics()
     InitScreenManager();
     InstallQualitySettingsTargets();
     InstallTextureDeviceHooks();
+    // After the textures': their reload callbacks are set all at once.
+    InstallShaderDeviceHooks();
     // Floating-point exceptions keep the platform's defaults.
     CallPlayerHook(Hooks().initGUIManager);
     InputInit();
@@ -280,7 +284,7 @@ bool InitializeEngineGraphics(bool batchMode)
     Object::CallPostInitializeClass();
     Tovix::GameObject::InitializeMessageHandlers();
     GetBuiltinResourceManager().InitializeAllResources();
-    CallPlayerHook(Hooks().loadDefaultShaders);
+    Shader::LoadDefaultShaders();
     isInitialized = true;
     GlobalCallbacks::Get().initializedEngineGraphics.Invoke();
     return true;
@@ -408,7 +412,7 @@ void CleanupEngine()
     CleanupAllObjects();
     MessageIdentifier::Cleanup();
     Object::CleanupAllClasses();
-    CallPlayerHook(Hooks().cleanupShaders);
+    CleanupShaders();
     CallPlayerHook(Hooks().cleanupRenderBufferManager);
     CallPlayerHook(Hooks().cleanupGUIManager);
     DestroyJobScheduler();

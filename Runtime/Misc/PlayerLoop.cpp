@@ -26,6 +26,7 @@
 #include "Runtime/Misc/SoftwareCursor.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/TovixProfiler.h"
+#include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -283,7 +284,7 @@ void EndFrame(bool profilerFrameStarted, int presentMode)
     if (GUIEventManager* events = GetGUIEventManagerPtr())
         events->ClearEvents();
     // Arrives with fonts: Font::s_FrameCount.
-    // Arrives with shaders: Shader::HandleShadersWithErrors.
+    Shader::HandleShadersWithErrors();
 
     GfxDevice* device = GetDevice();
     if (profilerFrameStarted && device != nullptr)

@@ -20,11 +20,9 @@ struct PlayerSubsystemHooks
     void (*installPlayerConnectionLogging)(bool install) = nullptr;
     Function* cleanupPlayerConnection = nullptr;
 
-    // Render buffers, shaders and the passes' temporary render textures.
+    // Render buffers and the passes' temporary render textures.
     Function* createRenderBufferManager = nullptr;
     Function* cleanupRenderBufferManager = nullptr;
-    Function* loadDefaultShaders = nullptr;
-    Function* cleanupShaders = nullptr;
     Function* didClearAllTempRenderTextures = nullptr;
 
     // Immediate-mode GUI and text.

@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDTable.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 
 const char* const kBuiltinResourcesFileInContents = "Resources/tovix default resources";
 
@@ -25,6 +27,11 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::vector<Builti
     {
         if (!IsBuiltClass(row.classID))
             continue;
+        // Shaders are stored with the project's own text; rows with no text
+        // yet stay out, and so do materials, which belong to fonts.
+        const char* shaderText = row.classID == ClassID(Shader) ? FindBuiltinShaderText(row.name) : nullptr;
+        if ((row.classID == ClassID(Shader) && shaderText == nullptr) || row.classID == ClassID(Material))
+            continue;
         Object* object = Object::Produce(row.classID, 0, kMemBaseObject, kCreateObjectDefault);
         if (object == nullptr)
         {
@@ -33,6 +40,8 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::vector<Builti
         }
         object->Reset();
         object->SetName(row.name);
+        if (shaderText != nullptr)
+            static_cast<Shader*>(object)->SetScriptDontDirty(shaderText);
         ok = writer.AddObject(*object, row.fileID) && ok;
         DestroySingleObject(object);
     }

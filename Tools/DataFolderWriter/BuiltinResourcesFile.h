@@ -4,7 +4,9 @@
 // built-in table whose class is built (not a placeholder) becomes an object
 // of that class made from code, named by its row and stored at the row's
 // local identifier; the rows of classes still missing are left out, so
-// looking them up fails as for any object the file lacks.
+// looking them up fails as for any object the file lacks. Shaders carry the
+// project's own texts (BuiltinShaderTexts.h); shader rows without one, and
+// materials, stay out.
 //
 // Start-up looks for the file as "Resources/tovix default resources" in the
 // application's contents folder.

@@ -218,6 +218,26 @@ void PropertySheet::SetupTextureProperties(const FastPropertyName& name, Texture
         property.texelSize = FindOrCreateDerivedVector(name, "_TexelSize", Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
+void PropertySheet::RepointBuiltinTextureVectors()
+{
+    for (size_t i = 0; i < m_TexEnvs.size(); ++i)
+    {
+        FastPropertyName name;
+        name.index = m_TexEnvs.KeyAt(i);
+        TextureProperty& property = m_TexEnvs.ValueAt(i);
+        int builtin;
+        if (IsVectorBuiltinParam((std::string(name.GetName()) + "_ST").c_str(), &builtin))
+        {
+            Vector4f* current = &GetBuiltinParamValues().GetWritableVectorParam(builtin);
+            if (property.texEnv != nullptr && property.texEnv->GetScaleOffsetValue() == property.scaleOffset)
+                property.texEnv->SetScaleOffsetValue(current);
+            property.scaleOffset = current;
+        }
+        if (IsVectorBuiltinParam((std::string(name.GetName()) + "_TexelSize").c_str(), &builtin))
+            property.texelSize = &GetBuiltinParamValues().GetWritableVectorParam(builtin);
+    }
+}
+
 void PropertySheet::InitTextureProperty(const FastPropertyName& name, TextureProperty& property, const TextureProperty* source)
 {
     SetupTextureProperties(name, property);

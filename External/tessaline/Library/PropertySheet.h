@@ -104,6 +104,10 @@ public:
     // Points missing vector pointers at name + "_ST" / "_TexelSize", creating
     // them with (1, 1, 0, 0) / (1, 1, 1, 1) unless present.
     void SetupTextureProperties(const FastPropertyName& name, TextureProperty& property);
+    // Texture vectors whose derived name is a built-in point into the current
+    // device's values: after the device is made again they are pointed at the
+    // new device's (its values start afresh).
+    void RepointBuiltinTextureVectors();
     // SetupTextureProperties, then copies source's two vector values.
     void InitTextureProperty(const FastPropertyName& name, TextureProperty& property, const TextureProperty* source = nullptr);
 

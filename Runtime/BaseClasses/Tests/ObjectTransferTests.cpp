@@ -14,10 +14,10 @@ namespace
 {
 typedef std::vector<std::uint8_t> Bytes;
 
-NamedObject* MakeMaterial()
+NamedObject* MakeNamedAsset()
 {
-    // Material is a named asset; until its subsystem lands a placeholder stands in.
-    return static_cast<NamedObject*>(Object::Produce(ClassID(Material), 0, kMemBaseObject, kCreateObjectDefault));
+    // A named asset whose placeholder stores the name alone.
+    return static_cast<NamedObject*>(Object::Produce(ClassID(Flare), 0, kMemBaseObject, kCreateObjectDefault));
 }
 
 Bytes WriteObject(Object& obj)
@@ -58,14 +58,14 @@ std::string Describe(const TypeTree& node, int depth = 0)
 TEST(ObjectTransfer, NameRoundTripsThroughTheStreamedForm)
 {
     StartObjectModelForTests();
-    NamedObject* original = MakeMaterial();
+    NamedObject* original = MakeNamedAsset();
     ASSERT_NE(nullptr, original);
     original->SetName("Brick");
     const Bytes bytes = WriteObject(*original);
     const Bytes expected = {5, 0, 0, 0, 'B', 'r', 'i', 'c', 'k', 0, 0, 0};
     EXPECT_EQ(expected, bytes);
 
-    NamedObject* copy = MakeMaterial();
+    NamedObject* copy = MakeNamedAsset();
     MemoryCacheReader source(bytes);
     StreamedBinaryRead<false> reader;
     reader.Init(0).InitRead(source, 0, bytes.size());
@@ -79,12 +79,12 @@ TEST(ObjectTransfer, NameRoundTripsThroughTheStreamedForm)
 TEST(ObjectTransfer, NamedObjectTypeTree)
 {
     StartObjectModelForTests();
-    NamedObject* obj = MakeMaterial();
+    NamedObject* obj = MakeNamedAsset();
     TypeTree tree;
     ProxyTransfer proxy(tree, 0, obj, int(sizeof(NamedObject)));
     obj->VirtualRedirectTransfer(proxy);
     EXPECT_STREQ("Base", tree.m_Name.c_str());
-    EXPECT_STREQ("Material", tree.m_Type.c_str()) << "the object's own class, not the class of its fields";
+    EXPECT_STREQ("Flare", tree.m_Type.c_str()) << "the object's own class, not the class of its fields";
     ASSERT_EQ(1u, tree.m_Children.size());
     const TypeTree& name = tree.m_Children.front();
     EXPECT_STREQ("m_Name", name.m_Name.c_str());

@@ -7,7 +7,10 @@
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-static GfxDeviceRecreateHooks gRecreateHooks;
+#include <algorithm>
+#include <vector>
+
+static std::vector<const GfxDeviceRecreateHooks*> gRecreateHooks;
 
 GfxDevice* CreateRealGfxDevice(int renderer, bool forceRef)
 {
@@ -46,15 +49,30 @@ bool InitializeGfxDevice()
     return device != nullptr;
 }
 
+void AddGfxDeviceRecreateHooks(const GfxDeviceRecreateHooks* hooks)
+{
+    if (hooks != nullptr && std::find(gRecreateHooks.begin(), gRecreateHooks.end(), hooks) == gRecreateHooks.end())
+        gRecreateHooks.push_back(hooks);
+}
+
+void RemoveGfxDeviceRecreateHooks(const GfxDeviceRecreateHooks* hooks)
+{
+    gRecreateHooks.erase(std::remove(gRecreateHooks.begin(), gRecreateHooks.end(), hooks), gRecreateHooks.end());
+}
+
 void SetGfxDeviceRecreateHooks(const GfxDeviceRecreateHooks* hooks)
 {
-    gRecreateHooks = hooks ? *hooks : GfxDeviceRecreateHooks();
+    if (hooks == nullptr)
+        gRecreateHooks.clear();
+    else
+        AddGfxDeviceRecreateHooks(hooks);
 }
 
 void CleanupAllGfxDeviceResources()
 {
-    if (gRecreateHooks.releaseResources)
-        gRecreateHooks.releaseResources();
+    for (auto it = gRecreateHooks.rbegin(); it != gRecreateHooks.rend(); ++it)
+        if ((*it)->releaseResources)
+            (*it)->releaseResources();
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
     DestroyGfxDevice();
@@ -68,8 +86,9 @@ bool RecreateAllGfxDeviceResources()
         ErrorString("Failed to recreate the graphics device");
         return false;
     }
-    if (gRecreateHooks.rebuildResources)
-        gRecreateHooks.rebuildResources();
+    for (const GfxDeviceRecreateHooks* hooks : gRecreateHooks)
+        if (hooks->rebuildResources)
+            hooks->rebuildResources();
     return true;
 }
 

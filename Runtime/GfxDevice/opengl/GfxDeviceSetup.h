@@ -37,12 +37,18 @@ bool InitializeGfxDevice();
 
 // Tearing down and rebuilding every graphics resource on a new device. The
 // resource walks (shaders, textures, meshes, fonts, cameras) belong to the
-// layers above the device: they register them here.
+// layers above the device: each joins an ordered list here. Releases run in
+// the reverse order of joining, rebuilds in the order of joining. The caller
+// keeps the record alive while it is listed.
 struct GfxDeviceRecreateHooks
 {
     void (*releaseResources)() = nullptr; // before the device goes
     void (*rebuildResources)() = nullptr; // once the new device exists
 };
+// Joining twice lists the record once.
+void AddGfxDeviceRecreateHooks(const GfxDeviceRecreateHooks* hooks);
+void RemoveGfxDeviceRecreateHooks(const GfxDeviceRecreateHooks* hooks);
+// The older single entry: joins the list; null empties it.
 void SetGfxDeviceRecreateHooks(const GfxDeviceRecreateHooks* hooks);
 // Releases the resources, finishes rendering and destroys the device.
 void CleanupAllGfxDeviceResources();

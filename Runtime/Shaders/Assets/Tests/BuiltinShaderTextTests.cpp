@@ -1,0 +1,18 @@
+// The project's own built-in shader texts parse into what the player needs.
+#include "Runtime/Shaders/Assets/Tests/ShaderAssetTestSupport.h"
+#include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
+
+TEST_F(ShaderAssetTest, BuiltinShaderTextsParse)
+{
+    console.Clear();
+    Shader* error = MakeShader(FindBuiltinShaderText("Internal-ErrorShader.shader"));
+    Shader* clear = MakeShader(FindBuiltinShaderText("Internal-Clear.shader"));
+    Shader* diffuse = MakeShader(kDiffuseShaderText);
+    EXPECT_TRUE(error->IsSupported());
+    EXPECT_TRUE(clear->IsSupported());
+    EXPECT_EQ(8, clear->GetPassCount()); // one per colour, depth and stencil combination
+    EXPECT_TRUE(diffuse->IsSupported());
+    EXPECT_STREQ("Diffuse", diffuse->GetName());
+    EXPECT_EQ(0, console.CountContaining("WARNING"));
+    EXPECT_EQ(nullptr, FindBuiltinShaderText("Internal-Halo.shader"));
+}

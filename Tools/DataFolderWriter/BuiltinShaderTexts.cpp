@@ -1,0 +1,58 @@
+#include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
+
+#include <cstring>
+
+namespace
+{
+// Magenta, whatever the geometry: a shader that cannot run shows plainly.
+const char* const kErrorShaderText = R"shader(Shader "Hidden/InternalErrorShader" {
+    SubShader { Pass { Fog { Mode Off } Lighting Off Color (1,0,1,1) } }
+})shader";
+
+// Pass n clears the buffers of clear-flag bits n: 1 colour, 2 depth, 4 stencil.
+const char* const kClearShaderText = R"shader(Shader "Hidden/Internal-Clear" {
+    SubShader {
+        Tags { "ForceSupported" = "True" }
+        Pass { ZTest Always Cull Off ZWrite Off ColorMask 0 Fog { Mode Off } Lighting Off BindChannels { Bind "vertex", vertex Bind "color", color } }
+        Pass { ZTest Always Cull Off ZWrite Off Fog { Mode Off } Lighting Off BindChannels { Bind "vertex", vertex Bind "color", color } }
+        Pass { ZTest Always Cull Off ZWrite On ColorMask 0 Fog { Mode Off } Lighting Off BindChannels { Bind "vertex", vertex Bind "color", color } }
+        Pass { ZTest Always Cull Off ZWrite On Fog { Mode Off } Lighting Off BindChannels { Bind "vertex", vertex Bind "color", color } }
+        Pass { ZTest Always Cull Off ZWrite Off ColorMask 0 Stencil { Ref 0 Comp Always Pass Replace } Fog { Mode Off } Lighting Off BindChannels { Bind "vertex", vertex Bind "color", color } }
+        Pass { ZTest Always Cull Off ZWrite Off Stencil { Ref 0 Comp Always Pass Replace } Fog { Mode Off } Lighting Off BindChannels { Bind "vertex", vertex Bind "color", color } }
+        Pass { ZTest Always Cull Off ZWrite On ColorMask 0 Stencil { Ref 0 Comp Always Pass Replace } Fog { Mode Off } Lighting Off BindChannels { Bind "vertex", vertex Bind "color", color } }
+        Pass { ZTest Always Cull Off ZWrite On Stencil { Ref 0 Comp Always Pass Replace } Fog { Mode Off } Lighting Off BindChannels { Bind "vertex", vertex Bind "color", color } }
+    }
+})shader";
+
+struct NamedText
+{
+    const char* name;
+    const char* text;
+};
+
+const NamedText kBuiltinShaders[] = {
+    {"Internal-ErrorShader.shader", kErrorShaderText},
+    {"Internal-Clear.shader", kClearShaderText},
+};
+} // namespace
+
+const char* const kDiffuseShaderText = R"shader(Shader "Diffuse" {
+    Properties { _Color ("Main Color", Color) = (1,1,1,1) _MainTex ("Base (RGB)", 2D) = "white" {} }
+    SubShader {
+        Tags { "RenderType" = "Opaque" }
+        Pass {
+            Tags { "LightMode" = "Vertex" }
+            Material { Diffuse [_Color] Ambient [_Color] }
+            Lighting On
+            SetTexture [_MainTex] { constantColor [_Color] combine texture * primary DOUBLE, texture * constant }
+        }
+    }
+})shader";
+
+const char* FindBuiltinShaderText(const char* resourceName)
+{
+    for (const NamedText& entry : kBuiltinShaders)
+        if (std::strcmp(entry.name, resourceName) == 0)
+            return entry.text;
+    return nullptr;
+}
