@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Textures/LowerResBlitTexture.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 
 namespace
@@ -34,4 +35,5 @@ void InstallTextureDeviceHooks()
 {
     GfxDevice::SetReloadCallbacks(&ReloadTexturesForDevice, nullptr, nullptr);
     SetGfxDeviceRecreateHooks(&kRecreateHooks);
+    InstallBlitTextureFactory();
 }

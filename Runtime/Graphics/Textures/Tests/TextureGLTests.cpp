@@ -1,13 +1,17 @@
 // 2D textures uploaded through the OpenGL device on EGL, read back from GL:
 // padding and rescaling on restricted non-power-of-two support, block
-// padding, the master texture limit, and a device-copy-only texture across a
-// device rebuild.
+// padding, the master texture limit, and device-copy-only and non-readable
+// textures across a device rebuild.
 
+#include "Runtime/File/File.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tools/DataFolderWriter/SerializedFileWriter.h"
 
 #include <vector>
 
@@ -139,4 +143,42 @@ TEST_F(TextureGL, DeviceCopyOnlyTextureReadsBackIdenticallyAfterARebuild)
     ASSERT_TRUE(texture->IsUploaded());
     EXPECT_EQ(before, Read(texture->GetTextureID(), 8, 8));
     EXPECT_EQ(7, before[2]);
+}
+
+TEST_F(TextureGL, NonReadableTextureIsReadAgainFromItsFileAfterARebuild)
+{
+    const std::string folder = GetUniqueTempPath("/tmp/tovix-texture-test-");
+    ASSERT_TRUE(CreateDirectory(folder));
+    const std::string path = folder + "/textures.assets";
+    {
+        Texture2D* source = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault));
+        source->Reset();
+        ASSERT_TRUE(source->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 0));
+        FillGradient(*source);
+        source->SetIsReadable(false);
+        SerializedFileWriter writer;
+        const bool written = writer.AddObject(*source, 1) && writer.WriteToFile(path);
+        DestroySingleObject(source);
+        ASSERT_TRUE(written);
+    }
+    InitPathNamePersistentManager();
+    const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1);
+    Texture2D* loaded = dynamic_cast<Texture2D*>(GetPersistentManager().ReadObject(id));
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_TRUE(loaded->IsUploaded());
+    EXPECT_EQ(0, loaded->GetStorageMemorySize()); // only the device keeps the pixels
+    const std::vector<uint8_t> before = Read(loaded->GetTextureID(), 8, 8);
+    EXPECT_EQ(7, before[(size_t(3) * 8 + 7) * 4]);
+    EXPECT_EQ(3, before[(size_t(3) * 8 + 7) * 4 + 1]);
+
+    Tovix::Texture::ReloadAll(true, false, true);
+    EXPECT_FALSE(loaded->IsUploaded());
+    Tovix::Texture::ReloadAll(false, true, false);
+    EXPECT_TRUE(loaded->IsUploaded());
+    EXPECT_EQ(0, loaded->GetStorageMemorySize());
+    EXPECT_EQ(before, Read(loaded->GetTextureID(), 8, 8));
+
+    UnloadObject(loaded);
+    CleanupPersistentManager();
+    DeleteFilesAndDirsRecursive(folder);
 }
