@@ -8,6 +8,8 @@
 void SetTextureLimitsFromQuality(int anisotropicTextures, int masterTextureLimit);
 
 // Installs the device's texture reload callback, the device re-creation walks
-// (release: a forced unload; rebuild: an upload of every texture) and the
-// screen manager's blit texture factory.
+// (release: a forced unload; rebuild: an upload of every texture and the
+// built-in texture names bound again), the screen manager's blit texture
+// factory, and the built-in textures' generation at the end of the graphics
+// start-up.
 void InstallTextureDeviceHooks();
