@@ -193,3 +193,31 @@ TEST_F(TextureTest, VolumeStoredFormIsByteExactAndSwapsMultiByteFormats)
         EXPECT_EQ(c.firstBytes, Bytes(read->GetPixelDataForTests(), read->GetPixelDataForTests() + 4)) << c.format;
     }
 }
+
+TEST_F(TextureTest, CubemapStoredFormIsByteExact)
+{
+    Cubemap* cube = Make<Cubemap>();
+    ASSERT_TRUE(cube->InitTexture(1, 1, kTexFormatARGB32, 0, 6, 0));
+    for (int face = 0; face < 6; ++face)
+    {
+        ImageReference view;
+        ASSERT_TRUE(cube->GetWriteImageReference(&view, face, 0));
+        std::memset(view.GetImageData(), face, 4);
+    }
+    Bytes golden;
+    for (uint32_t v : {0u, 1u, 1u, 4u, 5u})
+        PutLE(golden, v); // name, width, height, one face's bytes, format
+    golden.insert(golden.end(), {0, 1, 1, 0}); // no mips, readable, read allowed, aligned
+    for (uint32_t v : {6u, 2u, 1u, 1u, 0u, 0u, 0u, 0u, 24u})
+        PutLE(golden, v); // images, dimension, filter, aniso, bias, wrap, usage, colour space, data size
+    for (int face = 0; face < 6; ++face)
+        golden.insert(golden.end(), 4, uint8_t(face));
+    PutLE(golden, 6); // source textures: six null references
+    for (int i = 0; i < 12; ++i)
+        PutLE(golden, 0);
+    EXPECT_EQ(golden, WriteStored(*cube));
+
+    Cubemap* read = Make<Cubemap>();
+    EXPECT_EQ(golden.size(), ReadStored<false>(*read, golden));
+    EXPECT_EQ(golden, WriteStored(*read));
+}
