@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+struct ColorRGBA32;
+struct ColorRGBAf;
+
 class Texture2D : public Tovix::Texture, public ImageLoadTarget
 {
     REGISTER_DERIVED_CLASS(Texture2D, Tovix::Texture)
@@ -78,11 +81,31 @@ public:
     bool IsDeviceCopyOnly() const { return m_DeviceCopyOnly; }
     const uint8_t* GetPixelDataForTests() const { return m_PixelData; }
 
+    // Pixel access on the main-memory copy; failures log (naming the
+    // texture) and leave the pixels alone. Coordinates outside the image wrap
+    // or clamp by the wrap mode; getters give white on failure.
+    void SetPixel(int imageIndex, int x, int y, const ColorRGBAf& color);
+    ColorRGBAf GetPixel(int imageIndex, int x, int y) const;
+    ColorRGBAf GetPixelBilinear(int imageIndex, float u, float v) const;
+    void SetPixels(int x, int y, int blockWidth, int blockHeight, int colorCount, const ColorRGBAf* colors, int mipLevel = 0,
+                   int imageIndex = 0);
+    bool GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBAf* colors, int imageIndex = 0) const;
+    // Image 0 as RGBA32: exactly the level's width × height colours.
+    bool GetPixels32(int mipLevel, ColorRGBA32* colors) const;
+    // Silent when it cannot act (no pixels, compressed, wrong count).
+    void SetPixels32(int mipLevel, const ColorRGBA32* colors, int colorCount);
+
     // Bytes of imageCount images; -1 when the sizes, format or count make no
     // texture, or the total does not fit the int byte counts.
     static int64_t CalculateStorageSize(int width, int height, int format, bool mipmaps, int imageCount);
 
 protected:
+    // The pixels scripts may reach: none for a device-copy-only texture.
+    const uint8_t* ScriptPixels() const;
+    bool CheckHasPixelData() const;
+    bool CheckImageIndex(int imageIndex, const char* operation) const;
+    bool CheckMipLevel(int mipLevel) const;
+    const uint8_t* LevelData(int imageIndex, int mipLevel) const;
     // Sets the sizes, format and storage (which it takes over) and the device size.
     void InitTextureInternal(int width, int height, int format, int imageSize, uint8_t* storage, int flags, int imageCount);
     void ComputeDeviceSize();
