@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Textures/Texture.h"
 
 #include <cstdint>
+#include <vector>
 
 struct ColorRGBA32;
 struct ColorRGBAf;
@@ -95,6 +96,17 @@ public:
     // Silent when it cannot act (no pixels, compressed, wrong count).
     void SetPixels32(int mipLevel, const ColorRGBA32* colors, int colorCount);
 
+    // Level 0 of image 0, appended to the buffer; false (logged) for block
+    // formats and textures without reachable pixels.
+    bool EncodeToPNG(std::vector<uint8_t>& buffer);
+    bool EncodeToJPG(std::vector<uint8_t>& buffer, int quality);
+    // Re-creates the storage (0xCD until written, nothing uploaded); block
+    // formats are refused.
+    bool ResizeWithFormat(int width, int height, int format, int flags);
+    // To DXT5 when the format has alpha, else DXT1, every level, then
+    // uploads; block formats and devices without DXT are left alone.
+    void Compress(bool highQuality);
+
     // Bytes of imageCount images; -1 when the sizes, format or count make no
     // texture, or the total does not fit the int byte counts.
     static int64_t CalculateStorageSize(int width, int height, int format, bool mipmaps, int imageCount);
@@ -105,6 +117,7 @@ protected:
     bool CheckHasPixelData() const;
     bool CheckImageIndex(int imageIndex, const char* operation) const;
     bool CheckMipLevel(int mipLevel) const;
+    bool EncodeLevelZero(std::vector<uint8_t>& buffer, bool png, int quality);
     const uint8_t* LevelData(int imageIndex, int mipLevel) const;
     // Sets the sizes, format and storage (which it takes over) and the device size.
     void InitTextureInternal(int width, int height, int format, int imageSize, uint8_t* storage, int flags, int imageCount);
