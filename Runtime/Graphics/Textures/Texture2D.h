@@ -96,6 +96,16 @@ public:
     // Silent when it cannot act (no pixels, compressed, wrong count).
     void SetPixels32(int mipLevel, const ColorRGBA32* colors, int colorCount);
 
+    // Copies the frame buffer's (or the active render texture's) rectangle at
+    // (left, bottom) into level 0 of the image at (destX, destY), clipped to
+    // both; RGB24 and ARGB32 only. Nothing is uploaded.
+    void ReadPixels(int imageIndex, int left, int bottom, int width, int height, int destX, int destY, bool flip,
+                    bool rebuildMipMaps);
+    // Where the window sits in the frame buffer (0, 0 until the render
+    // manager installs its own); null restores that.
+    typedef void (*WindowOriginFunc)(float& x, float& y);
+    static void SetReadPixelsWindowOriginFunc(WindowOriginFunc func);
+
     // Level 0 of image 0, appended to the buffer; false (logged) for block
     // formats and textures without reachable pixels.
     bool EncodeToPNG(std::vector<uint8_t>& buffer);

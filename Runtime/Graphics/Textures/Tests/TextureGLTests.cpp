@@ -182,3 +182,34 @@ TEST_F(TextureGL, NonReadableTextureIsReadAgainFromItsFileAfterARebuild)
     CleanupPersistentManager();
     DeleteFilesAndDirsRecursive(folder);
 }
+
+TEST_F(TextureGL, ReadPixelsCopiesAClippedStripOfTheFrameBuffer)
+{
+    Device().BeginFrame();
+    const float red[4] = {1, 0, 0, 1};
+    Device().Clear(kGfxClearColor, red, 1, 0);
+    Texture2D* texture = Make(64, 64, kTexFormatARGB32, 0);
+    ImageReference view;
+    ASSERT_TRUE(texture->GetWriteImageReference(&view, 0, 0));
+    std::memset(view.GetImageData(), 0x11, size_t(view.GetRowBytes()) * 64);
+
+    LogMessageCapture logged;
+    texture->ReadPixels(0, 0, 0, 10, 8, 60, 0, false, false);
+    auto pixel = [&](int x, int y) { return view.GetImageData() + size_t(y) * view.GetRowBytes() + size_t(x) * 4; };
+    for (int x : {60, 63})
+        EXPECT_EQ((std::vector<uint8_t>{255, 255, 0, 0}), std::vector<uint8_t>(pixel(x, 7), pixel(x, 7) + 4)) << x; // A R G B
+    EXPECT_EQ(0x11, pixel(59, 0)[1]);
+    EXPECT_EQ(0x11, pixel(60, 8)[1]);
+
+    // A left edge far enough outside leaves nothing to read: the device is
+    // not asked.
+    std::memset(view.GetImageData(), 0x11, size_t(view.GetRowBytes()) * 64);
+    texture->ReadPixels(0, -20, 0, 10, 8, 0, 0, false, false);
+    EXPECT_EQ(0x11, pixel(0, 0)[1]);
+    EXPECT_EQ(0u, logged.Count()) << (logged.Count() ? logged.Messages()[0] : "");
+
+    Texture2D* rgba = Make(8, 8, kTexFormatRGBA32, 0);
+    rgba->ReadPixels(0, 0, 0, 4, 4, 0, 0, false, false);
+    EXPECT_EQ((std::vector<std::string>{"Unsupported image format - the texture needs to be ARGB32 or RGB24"}), logged.Messages());
+    Device().EndFrame();
+}
