@@ -276,10 +276,7 @@ void Texture2D::RebuildMipMap()
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
     if (makeNoLongerReadable)
-    {
-        m_IsReadable = false;
-        m_DeviceCopyOnly = true;
-    }
+        MakeDeviceCopyOnly();
     if (!IsAnyCompressedTextureFormat(m_TextureFormat) && updateMipmaps)
         UpdateImageData();
     else

@@ -73,6 +73,13 @@ public:
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     void DestroyTexture();
     void UpdatePOTStatus();
+    // Scripts lose the pixels; they stay for device rebuilds, and the device
+    // copy is never unloaded except by force.
+    void MakeDeviceCopyOnly()
+    {
+        m_IsReadable = false;
+        m_DeviceCopyOnly = true;
+    }
 
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
