@@ -7,10 +7,9 @@
 #include "External/tessaline/Library/TextureInterface.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
 #include "Runtime/Graphics/Textures/GeneratedTextures.h"
-#include "Runtime/Graphics/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Graphics/Textures/Tests/TextureGLTestSupport.h"
 #include "Runtime/Graphics/Textures/Texture3D.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 
@@ -20,24 +19,13 @@
 
 namespace
 {
-class BuiltinTexturesGL : public GLDeviceTest
+class BuiltinTexturesGL : public TextureGLTest
 {
 protected:
-    void SetUp() override
-    {
-        GLDeviceTest::SetUp();
-        if (IsSkipped())
-            return;
-        StartTextureClassesForTests();
-        SetGfxDevice(&Device());
-        SetRealGfxDevice(&Device());
-    }
     void TearDown() override
     {
         builtintex::ReleaseBuiltinTextures();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        GLDeviceTest::TearDown();
+        TextureGLTest::TearDown();
     }
     template<class T>
     static std::vector<T> Read(GLenum target, const Tovix::Texture& texture, GLenum format, GLenum type, size_t count)

@@ -5,10 +5,9 @@
 
 #include "Runtime/File/File.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
-#include "Runtime/Graphics/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Graphics/Textures/Tests/TextureGLTestSupport.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/DataFolderWriter/SerializedFileWriter.h"
@@ -17,28 +16,13 @@
 
 namespace
 {
-class TextureGL : public GLDeviceTest
+class TextureGL : public TextureGLTest
 {
 protected:
     void SetUp() override
     {
-        GLDeviceTest::SetUp();
-        if (IsSkipped())
-            return;
-        StartTextureClassesForTests();
-        SetGfxDevice(&Device());
-        SetRealGfxDevice(&Device());
+        TextureGLTest::SetUp();
         gGraphicsCaps.npot = 1;
-    }
-    void TearDown() override
-    {
-        for (Object* object : made)
-            DestroySingleObject(object);
-        made.clear();
-        Tovix::Texture::SetMasterTextureLimit(0, false);
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        GLDeviceTest::TearDown();
     }
     Texture2D* Make(int width, int height, int format, int flags)
     {
@@ -78,8 +62,6 @@ protected:
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
         return out;
     }
-
-    std::vector<Object*> made;
 };
 } // namespace
 
