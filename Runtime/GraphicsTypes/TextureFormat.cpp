@@ -1,5 +1,7 @@
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 
+#include <algorithm>
+
 namespace
 {
 struct FormatRow
@@ -165,4 +167,27 @@ int ColorSpaceToTextureColorSpace(int platform, int colorSpace)
     if (colorSpace != 0)
         return 0;
     return platform == 11 ? 2 : 1;
+}
+
+int GetTextureFormatSwapUnit(int format)
+{
+    switch (format)
+    {
+        case kTexFormatARGB4444:
+        case kTexFormatRGB565:
+        case kTexFormatAlpha16:
+        case kTexFormatRGBA4444:
+        case kTexFormatRGBAHalf: return 2;
+        case kTexFormatARGBFloat: return 4;
+        default: return 1;
+    }
+}
+
+void SwapTexturePixelBytes(unsigned char* data, size_t bytes, int format)
+{
+    const size_t unit = size_t(GetTextureFormatSwapUnit(format));
+    if (unit <= 1)
+        return;
+    for (size_t i = 0; i + unit <= bytes; i += unit)
+        std::reverse(data + i, data + i + unit);
 }

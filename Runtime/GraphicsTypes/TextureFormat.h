@@ -4,6 +4,8 @@
 // that the device never links the texture library. Numbers are stored in
 // files: never renumber. Extend the table here when a new user needs more.
 
+#include <cstddef>
+
 enum TextureFormat
 {
     kTexFormatAlpha8 = 1,
@@ -62,6 +64,13 @@ int GetRowBytesFromWidthAndFormat(int width, int format);
 // The largest pixel of any format, in bytes: the slack that image buffers
 // keep after their last pixel. The format argument is ignored.
 inline int GetMaxBytesPerPixel(int /*format*/) { return 16; }
+
+// Bytes of the unit that a stored pixel is byte-swapped by when a file of the
+// other byte order is read: 2 for the 16-bit and half-float formats, 4 for
+// float pixels, 1 (nothing to swap) for the rest.
+int GetTextureFormatSwapUnit(int format);
+// Reverses every whole unit of the format in the bytes.
+void SwapTexturePixelBytes(unsigned char* data, size_t bytes, int format);
 
 // DXT1/3/5, PVRTC, ETC, ATC, EAC, ETC2, ASTC and the JPG/second-DXT1 entries:
 // every valid format without a per-pixel size.

@@ -3,6 +3,7 @@
 #include "PlatformDependent/LinuxPlayer/Window/Cursor.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Textures/GeneratedTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 
@@ -17,7 +18,7 @@ public:
     int GetGLHeight(const Texture2D& texture) override { return texture.GetGLHeight(); }
     bool ExtractImage(const Texture2D& texture, ImageReference& image) override { return texture.ExtractImage(&image); }
     Texture2D* InstanceIDToTexture(int instanceID) override { return PPtr<Texture2D>(instanceID); }
-    // The built-in black texture arrives with the built-in textures.
+    Texture2D* GetBlackTexture() override { return builtintex::GetBlackTexture(); }
 };
 
 Texture2DCursorServices gServices;

@@ -234,8 +234,8 @@ enum TextureWrapMode
     kTexWrapCount
 };
 
-// 1 and 2 are sRGB.
-enum TextureColorSpace
+// 1 and 2 are sRGB. Stored in files as an int: any value must be representable.
+enum TextureColorSpace : int
 {
     kTexColorSpaceLinear = 0,
     kTexColorSpaceSRGB = 1,
@@ -243,7 +243,9 @@ enum TextureColorSpace
 };
 
 // kTexUsageLightmapRGBM marks RGBM-encoded lightmaps.
-enum TextureUsageMode
+// Stored in files and passed to the device unchanged (6 has a meaning of its
+// own to textures): any int must be representable.
+enum TextureUsageMode : int
 {
     kTexUsageNone = 0,
     kTexUsageLightmapDoubleLDR = 1,

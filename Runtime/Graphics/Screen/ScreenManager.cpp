@@ -7,6 +7,7 @@ namespace
 ScreenManager* gScreenManager = nullptr;
 bool gOwned = false;
 ScreenManagerFactory gFactory = nullptr;
+BlitTextureFactory gBlitTextureFactory = nullptr;
 } // namespace
 
 void ScreenManager::RequestResolution(int width, int height, bool fullscreen, int refreshRate)
@@ -97,6 +98,18 @@ int ScreenManager::FindClosestResolution(const std::vector<Resolution>& resoluti
         }
     }
     return best;
+}
+
+void SetBlitTextureFactory(BlitTextureFactory factory)
+{
+    gBlitTextureFactory = factory;
+}
+
+LowerResBlitTexture* ScreenManager::GetBlitTexture()
+{
+    if (m_BlitTexture == nullptr && gBlitTextureFactory != nullptr)
+        m_BlitTexture = gBlitTextureFactory();
+    return m_BlitTexture;
 }
 
 void ScreenManager::SetAllowCursorHide(bool allow)

@@ -10,6 +10,13 @@
 typedef int ScreenOrientation;
 typedef int EnabledOrientation;
 
+// The texture a frame rendered at a lower resolution is presented from; the
+// texture classes define it and install its factory.
+class LowerResBlitTexture;
+typedef LowerResBlitTexture* (*BlitTextureFactory)();
+// Null leaves the screen manager without a blit texture.
+void SetBlitTextureFactory(BlitTextureFactory factory);
+
 class ScreenManager
 {
 public:
@@ -70,6 +77,10 @@ public:
     bool GetAllowCursorLock() const { return m_AllowCursorLock; }
     EnabledOrientation GetEnabledOrientations() const { return m_EnabledOrientations; }
     ScreenOrientation GetRequestedOrientation() const { return m_RequestedOrientation; }
+    bool HasBlitTexture() const { return m_BlitTexture != nullptr; }
+    // Made on first use by the installed factory (null without one). It is
+    // an object of the scene's registry: destroying all objects frees it.
+    LowerResBlitTexture* GetBlitTexture();
 
 protected:
     int m_ResolutionWidthRequest = -1;
@@ -86,6 +97,7 @@ protected:
     EnabledOrientation m_EnabledOrientations = 0;
     ScreenOrientation m_ScreenOrientation = 1;
     ScreenOrientation m_RequestedOrientation = 0;
+    LowerResBlitTexture* m_BlitTexture = nullptr;
 };
 
 // The platform's screen manager: the base, or what the window layer's factory makes.

@@ -209,8 +209,11 @@ bool Texture2D::IsDXTSupported() const
 
 static int DeviceSide(int side, int format, bool mipmaps)
 {
-    const int multiple = GetTextureSizeAllowedMultiple(format);
-    side = (side + multiple - 1) / multiple * multiple;
+    // A refused file may leave any stored size: never overflow on it.
+    if (side <= 0)
+        return 0;
+    const int64_t multiple = GetTextureSizeAllowedMultiple(format);
+    side = int(std::min<int64_t>((side + multiple - 1) / multiple * multiple, INT_MAX));
     return IsNPOTTextureAllowed(mipmaps) ? side : NextPOT(side);
 }
 
@@ -276,10 +279,7 @@ void Texture2D::RebuildMipMap()
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
 {
     if (makeNoLongerReadable)
-    {
-        m_IsReadable = false;
-        m_DeviceCopyOnly = true;
-    }
+        MakeDeviceCopyOnly();
     if (!IsAnyCompressedTextureFormat(m_TextureFormat) && updateMipmaps)
         UpdateImageData();
     else

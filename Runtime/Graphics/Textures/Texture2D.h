@@ -8,6 +8,10 @@
 #include "Runtime/Graphics/Textures/Texture.h"
 
 #include <cstdint>
+#include <vector>
+
+struct ColorRGBA32;
+struct ColorRGBAf;
 
 class Texture2D : public Tovix::Texture, public ImageLoadTarget
 {
@@ -69,6 +73,13 @@ public:
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     void DestroyTexture();
     void UpdatePOTStatus();
+    // Scripts lose the pixels; they stay for device rebuilds, and the device
+    // copy is never unloaded except by force.
+    void MakeDeviceCopyOnly()
+    {
+        m_IsReadable = false;
+        m_DeviceCopyOnly = true;
+    }
 
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
@@ -78,11 +89,53 @@ public:
     bool IsDeviceCopyOnly() const { return m_DeviceCopyOnly; }
     const uint8_t* GetPixelDataForTests() const { return m_PixelData; }
 
+    // Pixel access on the main-memory copy; failures log (naming the
+    // texture) and leave the pixels alone. Coordinates outside the image wrap
+    // or clamp by the wrap mode; getters give white on failure.
+    void SetPixel(int imageIndex, int x, int y, const ColorRGBAf& color);
+    ColorRGBAf GetPixel(int imageIndex, int x, int y) const;
+    ColorRGBAf GetPixelBilinear(int imageIndex, float u, float v) const;
+    void SetPixels(int x, int y, int blockWidth, int blockHeight, int colorCount, const ColorRGBAf* colors, int mipLevel = 0,
+                   int imageIndex = 0);
+    bool GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBAf* colors, int imageIndex = 0) const;
+    // Image 0 as RGBA32: exactly the level's width × height colours.
+    bool GetPixels32(int mipLevel, ColorRGBA32* colors) const;
+    // Silent when it cannot act (no pixels, compressed, wrong count).
+    void SetPixels32(int mipLevel, const ColorRGBA32* colors, int colorCount);
+
+    // Copies the frame buffer's (or the active render texture's) rectangle at
+    // (left, bottom) into level 0 of the image at (destX, destY), clipped to
+    // both; RGB24 and ARGB32 only. Nothing is uploaded.
+    void ReadPixels(int imageIndex, int left, int bottom, int width, int height, int destX, int destY, bool flip,
+                    bool rebuildMipMaps);
+    // Where the window sits in the frame buffer (0, 0 until the render
+    // manager installs its own); null restores that.
+    typedef void (*WindowOriginFunc)(float& x, float& y);
+    static void SetReadPixelsWindowOriginFunc(WindowOriginFunc func);
+
+    // Level 0 of image 0, appended to the buffer; false (logged) for block
+    // formats and textures without reachable pixels.
+    bool EncodeToPNG(std::vector<uint8_t>& buffer);
+    bool EncodeToJPG(std::vector<uint8_t>& buffer, int quality);
+    // Re-creates the storage (0xCD until written, nothing uploaded); block
+    // formats are refused.
+    bool ResizeWithFormat(int width, int height, int format, int flags);
+    // To DXT5 when the format has alpha, else DXT1, every level, then
+    // uploads; block formats and devices without DXT are left alone.
+    void Compress(bool highQuality);
+
     // Bytes of imageCount images; -1 when the sizes, format or count make no
     // texture, or the total does not fit the int byte counts.
     static int64_t CalculateStorageSize(int width, int height, int format, bool mipmaps, int imageCount);
 
 protected:
+    // The pixels scripts may reach: none for a device-copy-only texture.
+    const uint8_t* ScriptPixels() const;
+    bool CheckHasPixelData() const;
+    bool CheckImageIndex(int imageIndex, const char* operation) const;
+    bool CheckMipLevel(int mipLevel) const;
+    bool EncodeLevelZero(std::vector<uint8_t>& buffer, bool png, int quality);
+    const uint8_t* LevelData(int imageIndex, int mipLevel) const;
     // Sets the sizes, format and storage (which it takes over) and the device size.
     void InitTextureInternal(int width, int height, int format, int imageSize, uint8_t* storage, int flags, int imageCount);
     void ComputeDeviceSize();

@@ -5,35 +5,9 @@
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
-#include <algorithm>
-
 namespace texture_transfer_detail
 {
 const int kNotEditableMask = 1 << 4;
-
-// Bytes of one multi-byte unit of a stored pixel; 1 when nothing is swapped.
-inline int SwapUnitOfFormat(int format)
-{
-    switch (format)
-    {
-        case kTexFormatARGB4444:
-        case kTexFormatRGB565:
-        case kTexFormatAlpha16:
-        case kTexFormatRGBA4444:
-        case kTexFormatRGBAHalf: return 2;
-        case kTexFormatARGBFloat: return 4;
-        default: return 1;
-    }
-}
-
-inline void SwapUnits(uint8_t* data, size_t bytes, int unit)
-{
-    if (unit <= 1)
-        return;
-    for (size_t i = 0; i + size_t(unit) <= bytes; i += size_t(unit))
-        std::reverse(data + i, data + i + unit);
-}
-
 } // namespace texture_transfer_detail
 
 template<class TransferFunction>
@@ -53,7 +27,7 @@ void Texture2D::TransferImageData(TransferFunction& transfer, int requiredImageC
         if (m_PixelData == nullptr)
             m_CompleteImageSize = 0;
         else if (transfer.ConvertEndianess())
-            texture_transfer_detail::SwapUnits(m_PixelData, dataSize, texture_transfer_detail::SwapUnitOfFormat(m_TextureFormat));
+            SwapTexturePixelBytes(m_PixelData, dataSize, m_TextureFormat);
         ComputeDeviceSize();
         UpdatePOTStatus();
     }

@@ -257,6 +257,8 @@ void Texture3D::Transfer(TransferFunction& transfer)
                 TOVIX_MALLOC_ALIGNED_NULL(kMemTexture, size_t(dataSize) + size_t(GetBytesFromTextureFormat(m_Format)), 32));
         transfer.TransferTypelessData(dataSize, m_PixelData); // null skips the bytes
         m_DataSize = m_PixelData != nullptr ? dataSize : 0;
+        if (m_PixelData != nullptr && transfer.ConvertEndianess())
+            SwapTexturePixelBytes(m_PixelData, dataSize, m_Format);
         m_TexelSizeX = m_Width > 0 ? 1.0f / float(m_Width) : 1.0f;
         m_TexelSizeY = m_Height > 0 ? 1.0f / float(m_Height) : 1.0f;
     }

@@ -38,6 +38,8 @@ public:
 
     int GetDepth() const { return m_Depth; }
     int GetFormat() const { return m_Format; }
+    // All levels back to back; null without storage.
+    uint8_t* GetImageDataPointer() { return m_PixelData; }
     const uint8_t* GetPixelDataForTests() const { return m_PixelData; }
 
     // Bytes of all levels; -1 for sizes or formats no volume takes.

@@ -1,7 +1,10 @@
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 
+#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Textures/GeneratedTextures.h"
+#include "Runtime/Graphics/Textures/LowerResBlitTexture.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 
 namespace
@@ -19,6 +22,7 @@ void ReleaseTexturesForDevice()
 void RebuildTexturesForDevice()
 {
     Tovix::Texture::ReloadAll(false, true, false);
+    builtintex::ReinitBuiltinTextures();
 }
 
 const GfxDeviceRecreateHooks kRecreateHooks = {&ReleaseTexturesForDevice, &RebuildTexturesForDevice};
@@ -34,4 +38,10 @@ void InstallTextureDeviceHooks()
 {
     GfxDevice::SetReloadCallbacks(&ReloadTexturesForDevice, nullptr, nullptr);
     SetGfxDeviceRecreateHooks(&kRecreateHooks);
+    InstallBlitTextureFactory();
+    // The render settings generate the built-in textures once they exist;
+    // until then the end of the graphics start-up does.
+    CallbackArray& graphicsUp = GlobalCallbacks::Get().initializedEngineGraphics;
+    graphicsUp.Unregister(&builtintex::GenerateBuiltinTextures);
+    graphicsUp.Register(&builtintex::GenerateBuiltinTextures);
 }

@@ -7,6 +7,9 @@
 // master texture limit; every texture is uploaded again when the limit changes.
 void SetTextureLimitsFromQuality(int anisotropicTextures, int masterTextureLimit);
 
-// Installs the device's texture reload callback and the device re-creation
-// walks (release: a forced unload; rebuild: an upload of every texture).
+// Installs the device's texture reload callback, the device re-creation walks
+// (release: a forced unload; rebuild: an upload of every texture and the
+// built-in texture names bound again), the screen manager's blit texture
+// factory, and the built-in textures' generation at the end of the graphics
+// start-up.
 void InstallTextureDeviceHooks();

@@ -139,3 +139,85 @@ TEST_F(TextureTest, VolumeStoredFormRoundTripsAndRefusesMismatches)
     EXPECT_EQ(nullptr, refused->GetPixelDataForTests());
     EXPECT_EQ(1u, logged.Count());
 }
+
+namespace
+{
+// The stored form of an unnamed 2 × 1 × 1 volume without mips, pixels 0, 1, 2, ...
+Bytes StoredVolume(int format, int bytesPerPixel, bool bigEndian)
+{
+    Bytes b;
+    auto Put = [bigEndian](Bytes& out, uint32_t v) { bigEndian ? PutBE(out, v) : PutLE(out, v); };
+    const uint32_t dataSize = uint32_t(2 * bytesPerPixel);
+    Put(b, 0); // name
+    Put(b, 2);
+    Put(b, 1);
+    Put(b, 1);
+    Put(b, uint32_t(format));
+    b.insert(b.end(), {0, 0, 0, 0}); // no mips, aligned
+    Put(b, dataSize);
+    Put(b, 1); // filter
+    Put(b, 1); // aniso
+    Put(b, 0); // mip bias
+    Put(b, 0); // wrap
+    Put(b, dataSize);
+    for (uint32_t i = 0; i < dataSize; ++i)
+        b.push_back(uint8_t(i));
+    return b;
+}
+} // namespace
+
+TEST_F(TextureTest, VolumeStoredFormIsByteExactAndSwapsMultiByteFormats)
+{
+    Texture3D* written = Make<Texture3D>();
+    ASSERT_TRUE(written->InitTexture(2, 1, 1, kTexFormatARGB32, false));
+    ColorRGBAf pixels[2] = {ColorRGBAf(0, 0, 0, 0), ColorRGBAf(0, 0, 0, 0)};
+    written->SetPixels(pixels, 2, 0);
+    Bytes golden = StoredVolume(kTexFormatARGB32, 4, false);
+    std::fill(golden.end() - 8, golden.end(), 0);
+    EXPECT_EQ(golden, WriteStored(*written));
+
+    struct Case { int format, bytesPerPixel; Bytes firstBytes; };
+    const Case cases[] = {
+        {kTexFormatAlpha16, 2, {1, 0, 3, 2}},
+        {kTexFormatARGB4444, 2, {1, 0, 3, 2}},
+        {kTexFormatRGB565, 2, {1, 0, 3, 2}},
+        {kTexFormatARGBFloat, 16, {3, 2, 1, 0}},
+        {kTexFormatRGBA32, 4, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        Texture3D* read = Make<Texture3D>();
+        const Bytes stored = StoredVolume(c.format, c.bytesPerPixel, true);
+        EXPECT_EQ(stored.size(), ReadStored<true>(*read, stored)) << c.format;
+        ASSERT_NE(nullptr, read->GetPixelDataForTests()) << c.format;
+        EXPECT_EQ(c.firstBytes, Bytes(read->GetPixelDataForTests(), read->GetPixelDataForTests() + 4)) << c.format;
+    }
+}
+
+TEST_F(TextureTest, CubemapStoredFormIsByteExact)
+{
+    Cubemap* cube = Make<Cubemap>();
+    ASSERT_TRUE(cube->InitTexture(1, 1, kTexFormatARGB32, 0, 6, 0));
+    for (int face = 0; face < 6; ++face)
+    {
+        ImageReference view;
+        ASSERT_TRUE(cube->GetWriteImageReference(&view, face, 0));
+        std::memset(view.GetImageData(), face, 4);
+    }
+    Bytes golden;
+    for (uint32_t v : {0u, 1u, 1u, 4u, 5u})
+        PutLE(golden, v); // name, width, height, one face's bytes, format
+    golden.insert(golden.end(), {0, 1, 1, 0}); // no mips, readable, read allowed, aligned
+    for (uint32_t v : {6u, 2u, 1u, 1u, 0u, 0u, 0u, 0u, 24u})
+        PutLE(golden, v); // images, dimension, filter, aniso, bias, wrap, usage, colour space, data size
+    for (int face = 0; face < 6; ++face)
+        golden.insert(golden.end(), 4, uint8_t(face));
+    PutLE(golden, 6); // source textures: six null references
+    for (int i = 0; i < 12; ++i)
+        PutLE(golden, 0);
+    EXPECT_EQ(golden, WriteStored(*cube));
+
+    Cubemap* read = Make<Cubemap>();
+    EXPECT_EQ(golden.size(), ReadStored<false>(*read, golden));
+    EXPECT_EQ(golden, WriteStored(*read));
+}

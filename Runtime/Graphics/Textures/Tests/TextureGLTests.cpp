@@ -1,40 +1,28 @@
 // 2D textures uploaded through the OpenGL device on EGL, read back from GL:
 // padding and rescaling on restricted non-power-of-two support, block
-// padding, the master texture limit, and a device-copy-only texture across a
-// device rebuild.
+// padding, the master texture limit, and device-copy-only and non-readable
+// textures across a device rebuild.
 
+#include "Runtime/File/File.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
-#include "Runtime/Graphics/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Graphics/Textures/Tests/TextureGLTestSupport.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tools/DataFolderWriter/SerializedFileWriter.h"
 
 #include <vector>
 
 namespace
 {
-class TextureGL : public GLDeviceTest
+class TextureGL : public TextureGLTest
 {
 protected:
     void SetUp() override
     {
-        GLDeviceTest::SetUp();
-        if (IsSkipped())
-            return;
-        StartTextureClassesForTests();
-        SetGfxDevice(&Device());
-        SetRealGfxDevice(&Device());
+        TextureGLTest::SetUp();
         gGraphicsCaps.npot = 1;
-    }
-    void TearDown() override
-    {
-        for (Object* object : made)
-            DestroySingleObject(object);
-        made.clear();
-        Tovix::Texture::SetMasterTextureLimit(0, false);
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        GLDeviceTest::TearDown();
     }
     Texture2D* Make(int width, int height, int format, int flags)
     {
@@ -74,8 +62,6 @@ protected:
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
         return out;
     }
-
-    std::vector<Object*> made;
 };
 } // namespace
 
@@ -139,4 +125,73 @@ TEST_F(TextureGL, DeviceCopyOnlyTextureReadsBackIdenticallyAfterARebuild)
     ASSERT_TRUE(texture->IsUploaded());
     EXPECT_EQ(before, Read(texture->GetTextureID(), 8, 8));
     EXPECT_EQ(7, before[2]);
+}
+
+TEST_F(TextureGL, NonReadableTextureIsReadAgainFromItsFileAfterARebuild)
+{
+    const std::string folder = GetUniqueTempPath("/tmp/tovix-texture-test-");
+    ASSERT_TRUE(CreateDirectory(folder));
+    const std::string path = folder + "/textures.assets";
+    {
+        Texture2D* source = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault));
+        source->Reset();
+        ASSERT_TRUE(source->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 0));
+        FillGradient(*source);
+        source->SetIsReadable(false);
+        SerializedFileWriter writer;
+        const bool written = writer.AddObject(*source, 1) && writer.WriteToFile(path);
+        DestroySingleObject(source);
+        ASSERT_TRUE(written);
+    }
+    InitPathNamePersistentManager();
+    const int id = GetPersistentManager().GetInstanceIDFromPathAndFileID(path, 1);
+    Texture2D* loaded = dynamic_cast<Texture2D*>(GetPersistentManager().ReadObject(id));
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_TRUE(loaded->IsUploaded());
+    EXPECT_EQ(0, loaded->GetStorageMemorySize()); // only the device keeps the pixels
+    const std::vector<uint8_t> before = Read(loaded->GetTextureID(), 8, 8);
+    EXPECT_EQ(7, before[(size_t(3) * 8 + 7) * 4]);
+    EXPECT_EQ(3, before[(size_t(3) * 8 + 7) * 4 + 1]);
+
+    Tovix::Texture::ReloadAll(true, false, true);
+    EXPECT_FALSE(loaded->IsUploaded());
+    Tovix::Texture::ReloadAll(false, true, false);
+    EXPECT_TRUE(loaded->IsUploaded());
+    EXPECT_EQ(0, loaded->GetStorageMemorySize());
+    EXPECT_EQ(before, Read(loaded->GetTextureID(), 8, 8));
+
+    UnloadObject(loaded);
+    CleanupPersistentManager();
+    DeleteFilesAndDirsRecursive(folder);
+}
+
+TEST_F(TextureGL, ReadPixelsCopiesAClippedStripOfTheFrameBuffer)
+{
+    Device().BeginFrame();
+    const float red[4] = {1, 0, 0, 1};
+    Device().Clear(kGfxClearColor, red, 1, 0);
+    Texture2D* texture = Make(64, 64, kTexFormatARGB32, 0);
+    ImageReference view;
+    ASSERT_TRUE(texture->GetWriteImageReference(&view, 0, 0));
+    std::memset(view.GetImageData(), 0x11, size_t(view.GetRowBytes()) * 64);
+
+    LogMessageCapture logged;
+    texture->ReadPixels(0, 0, 0, 10, 8, 60, 0, false, false);
+    auto pixel = [&](int x, int y) { return view.GetImageData() + size_t(y) * view.GetRowBytes() + size_t(x) * 4; };
+    for (int x : {60, 63})
+        EXPECT_EQ((std::vector<uint8_t>{255, 255, 0, 0}), std::vector<uint8_t>(pixel(x, 7), pixel(x, 7) + 4)) << x; // A R G B
+    EXPECT_EQ(0x11, pixel(59, 0)[1]);
+    EXPECT_EQ(0x11, pixel(60, 8)[1]);
+
+    // A left edge far enough outside leaves nothing to read: the device is
+    // not asked.
+    std::memset(view.GetImageData(), 0x11, size_t(view.GetRowBytes()) * 64);
+    texture->ReadPixels(0, -20, 0, 10, 8, 0, 0, false, false);
+    EXPECT_EQ(0x11, pixel(0, 0)[1]);
+    EXPECT_EQ(0u, logged.Count()) << (logged.Count() ? logged.Messages()[0] : "");
+
+    Texture2D* rgba = Make(8, 8, kTexFormatRGBA32, 0);
+    rgba->ReadPixels(0, 0, 0, 4, 4, 0, 0, false, false);
+    EXPECT_EQ((std::vector<std::string>{"Unsupported image format - the texture needs to be ARGB32 or RGB24"}), logged.Messages());
+    Device().EndFrame();
 }

@@ -1,0 +1,96 @@
+// Copying a rectangle of the frame buffer (or of the active render texture)
+// into a 2D texture's main-memory copy.
+
+#include "Runtime/Graphics/Textures/Texture2D.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+// The window's origin in the frame buffer; the render manager installs its
+// own when it lands.
+void NoWindowOrigin(float& x, float& y)
+{
+    x = y = 0.0f;
+}
+Texture2D::WindowOriginFunc gWindowOrigin = &NoWindowOrigin;
+} // namespace
+
+void Texture2D::SetReadPixelsWindowOriginFunc(WindowOriginFunc func)
+{
+    gWindowOrigin = func != nullptr ? func : &NoWindowOrigin;
+}
+
+void Texture2D::ReadPixels(int imageIndex, int left, int bottom, int width, int height, int destX, int destY, bool flip,
+                           bool rebuildMipMaps)
+{
+    if (destX < 0 || destY < 0 || destX >= m_Width || destY >= m_Height)
+    {
+        ErrorStringObject("Trying to read pixels out of bounds", GetInstanceID());
+        return;
+    }
+    if (width < 0 || height < 0)
+    {
+        ErrorStringObject("Negative read pixels rectangle width|height", GetInstanceID());
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    const bool toRenderTexture = device.GetActiveRenderTexture(0) != nullptr;
+    if (!device.IsInsideFrame() && !toRenderTexture)
+        ErrorStringObject("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.",
+                          GetInstanceID());
+    if (imageIndex < 0 || imageIndex >= m_ImageCount)
+    {
+        const std::string message = "ReadPixels called on undefined image " + std::to_string(imageIndex) +
+                                    " (valid values are 0 - " + std::to_string(m_ImageCount - 1);
+        ErrorStringObject(message.c_str(), GetInstanceID());
+        return;
+    }
+    if (m_TextureFormat != kTexFormatRGB24 && m_TextureFormat != kTexFormatARGB32)
+    {
+        ErrorStringObject("Unsupported image format - the texture needs to be ARGB32 or RGB24", GetInstanceID());
+        return;
+    }
+    ImageReference image;
+    if (m_DeviceCopyOnly || !GetWriteImageReference(&image, imageIndex, 0))
+    {
+        ErrorStringObject("Unable to retrieve image reference", GetInstanceID());
+        return;
+    }
+    if (!toRenderTexture)
+    {
+        float x, y;
+        gWindowOrigin(x, y);
+        left = int(float(left) + x);
+        bottom = int(float(bottom) + y);
+    }
+    if (left < 0)
+    {
+        width += left;
+        left = 0;
+    }
+    if (bottom < 0)
+    {
+        height += bottom;
+        bottom = 0;
+    }
+    width = std::min(width, m_Width - destX);
+    height = std::min(height, m_Height - destY);
+    // Clipping can leave nothing: the device is never handed an empty rectangle.
+    if (width <= 0 || height <= 0)
+        return;
+    device.ReadbackImage(image, left, bottom, width, height, destX, destY);
+    if (flip)
+    {
+        ImageReference written = image.ClipImage(destX, destY, width, height);
+        written.FlipImageY();
+    }
+    if (rebuildMipMaps && m_MipMap)
+        RebuildMipMap();
+}
