@@ -37,6 +37,7 @@
 #include "Runtime/Misc/PlayerUtilities/ReportHardware.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/RenderBufferManagerHooks.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -241,6 +242,7 @@ bool InitializeEngineNoGraphics()
     ManagerContextInitializeClasses();
 
     InstallPluginDeviceCallbacks();
+    InstallRenderBufferManagerHooks();
     CallPlayerHook(Hooks().createRenderBufferManager);
     InitScreenManager();
     InstallQualitySettingsTargets();
@@ -429,7 +431,7 @@ void CleanupAllObjects()
 
     LockObjectCreation();
     CallPlayerHook(Hooks().flushTextMeshes);
-    CallPlayerHook(Hooks().cleanupRenderBufferManager);
+    CallPlayerHook(Hooks().cleanupTempRenderTextures);
     CallPlayerHook(Hooks().didClearAllTempRenderTextures);
 
     DeleteObjectsRaw([](const Object& o) { return IsGameManager(o) || IsDontSave(o); });

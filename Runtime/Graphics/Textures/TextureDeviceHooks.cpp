@@ -2,6 +2,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 
 namespace
@@ -13,12 +15,19 @@ void ReloadTexturesForDevice()
 
 void ReleaseTexturesForDevice()
 {
+    RenderTexture::ReleaseAll();
     Tovix::Texture::ReloadAll(true, false, true);
 }
 
 void RebuildTexturesForDevice()
 {
     Tovix::Texture::ReloadAll(false, true, false);
+}
+
+void ReadRenderTextureStats(int& count, int64_t& bytes)
+{
+    count = RenderTexture::GetCreatedRenderTextureCount();
+    bytes = RenderTexture::GetCreatedRenderTextureBytes();
 }
 
 const GfxDeviceRecreateHooks kRecreateHooks = {&ReleaseTexturesForDevice, &RebuildTexturesForDevice};
@@ -32,6 +41,7 @@ void SetTextureLimitsFromQuality(int anisotropicTextures, int masterTextureLimit
 
 void InstallTextureDeviceHooks()
 {
-    GfxDevice::SetReloadCallbacks(&ReloadTexturesForDevice, nullptr, nullptr);
+    GfxDevice::SetReloadCallbacks(&ReloadTexturesForDevice, nullptr, &RenderTexture::ReleaseAll);
     SetGfxDeviceRecreateHooks(&kRecreateHooks);
+    SetRenderTextureStatsSourceGL(&ReadRenderTextureStats);
 }

@@ -8,5 +8,7 @@
 void SetTextureLimitsFromQuality(int anisotropicTextures, int masterTextureLimit);
 
 // Installs the device's texture reload callback and the device re-creation
-// walks (release: a forced unload; rebuild: an upload of every texture).
+// walks (release: a forced unload; rebuild: an upload of every texture);
+// render textures drop their surfaces in both, and the profiler reads their
+// count and bytes.
 void InstallTextureDeviceHooks();
