@@ -40,6 +40,7 @@
 #include "Runtime/Misc/PlayerUtilities/ReportHardware.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/RenderBufferManagerHooks.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -244,6 +245,7 @@ bool InitializeEngineNoGraphics()
     ManagerContextInitializeClasses();
 
     InstallPluginDeviceCallbacks();
+    InstallRenderBufferManagerHooks();
     CallPlayerHook(Hooks().createRenderBufferManager);
     InitScreenManager();
     InstallQualitySettingsTargets();
@@ -434,7 +436,7 @@ void CleanupAllObjects()
 
     LockObjectCreation();
     CallPlayerHook(Hooks().flushTextMeshes);
-    CallPlayerHook(Hooks().cleanupRenderBufferManager);
+    CallPlayerHook(Hooks().cleanupTempRenderTextures);
     CallPlayerHook(Hooks().didClearAllTempRenderTextures);
 
     DeleteObjectsRaw([](const Object& o) { return IsGameManager(o) || IsDontSave(o); });

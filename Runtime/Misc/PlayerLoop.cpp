@@ -24,6 +24,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/SoftwareCursor.h"
+#include "Runtime/Misc/RenderBufferManagerHooks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/TovixProfiler.h"
 #include "Runtime/Shaders/Assets/Shader.h"
@@ -337,7 +338,8 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
     // Arrives with the scene: Tovix::Scene::NotifyInvisible, when rendering.
     {
         ProfilerScope sample(gCleanupCachedData);
-        // Arrives with textures and fonts: render-buffer (15) and text-mesh garbage collection.
+        GarbageCollectTempRenderTextures(15);
+        // Arrives with fonts: text-mesh garbage collection.
     }
     Slots::Call(gPlayerLoopCallbacks.UpdateCanvasRectTransform);
     {

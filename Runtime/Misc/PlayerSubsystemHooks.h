@@ -20,8 +20,11 @@ struct PlayerSubsystemHooks
     void (*installPlayerConnectionLogging)(bool install) = nullptr;
     Function* cleanupPlayerConnection = nullptr;
 
-    // Render buffers and the passes' temporary render textures.
+    // Render buffers, shaders and the passes' temporary render textures. The
+    // pool's textures are destroyed with all objects (cleanupTempRenderTextures),
+    // the pool itself at engine clean-up (cleanupRenderBufferManager).
     Function* createRenderBufferManager = nullptr;
+    Function* cleanupTempRenderTextures = nullptr;
     Function* cleanupRenderBufferManager = nullptr;
     Function* didClearAllTempRenderTextures = nullptr;
 

@@ -8,6 +8,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/RenderBufferManagerHooks.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
@@ -83,7 +84,7 @@ void CleanupAfterLoad()
 {
     GarbageCollectSharedAssets(true);
     CallPlayerHook(GetPlayerSubsystemHooks().flushTextMeshes);
-    // Arrives with textures: render-buffer garbage collection (0).
+    GarbageCollectTempRenderTextures(0);
     if (IsGfxDevice())
         GetGfxDevice().InvalidateState();
     // Arrives with the script host: a full managed garbage collection.

@@ -1,6 +1,7 @@
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 #include "External/tessaline/Runtime/ShaderProgram.h"
 
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GraphicsTypes/VertexBufferData.h"
 
 #include <cstdarg>
@@ -11,17 +12,15 @@
 namespace
 {
 // Stands in for a back end's surface object; handles point at it.
-struct RecordedSurface
+RenderSurfaceBase* NewSurface(TextureID texture, int width, int height, int samples, bool color)
 {
-    TextureID texture;
-    int width;
-    int height;
-    bool color;
-};
-
-RenderSurfaceBase* AsSurface(RecordedSurface* s)
-{
-    return reinterpret_cast<RenderSurfaceBase*>(s);
+    RenderSurfaceBase* surface = new RenderSurfaceBase;
+    surface->textureID = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->samples = samples;
+    surface->colorSurface = color;
+    return surface;
 }
 
 class RecordingVBO : public VBO
@@ -429,14 +428,14 @@ RenderSurfaceHandle RecordingGfxDevice::CreateRenderColorSurface(TextureID textu
                                                                  TextureDimension, RenderTextureFormat format, uint32_t)
 {
     Record("CreateRenderColorSurface %d %d %d %d %d", textureID.m_ID, width, height, samples, int(format));
-    return RenderSurfaceHandle(AsSurface(new RecordedSurface{textureID, width, height, true}));
+    return RenderSurfaceHandle(NewSurface(textureID, width, height, samples, true));
 }
 
 RenderSurfaceHandle RecordingGfxDevice::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
                                                                  TextureDimension, DepthBufferFormat depthFormat, uint32_t)
 {
     Record("CreateRenderDepthSurface %d %d %d %d %d", textureID.m_ID, width, height, samples, int(depthFormat));
-    return RenderSurfaceHandle(AsSurface(new RecordedSurface{textureID, width, height, false}));
+    return RenderSurfaceHandle(NewSurface(textureID, width, height, samples, false));
 }
 
 void RecordingGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& rs)
@@ -448,7 +447,7 @@ void RecordingGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& rs)
             active.Reset();
     if (m_ActiveDepth == rs)
         m_ActiveDepth.Reset();
-    delete reinterpret_cast<RecordedSurface*>(rs.object);
+    delete rs.object;
     rs.Reset();
     Record("DestroyRenderSurface");
 }
@@ -504,6 +503,20 @@ void RecordingGfxDevice::UploadTextureCube(TextureID texture, uint8_t*, int srcS
 void RecordingGfxDevice::UploadTexture3D(TextureID texture, uint8_t*, int srcSize, int width, int height, int depth, int format, int mipCount, uint32_t)
 {
     Record("UploadTexture3D %d %d %d %d %d %d %d", texture.m_ID, srcSize, width, height, depth, format, mipCount);
+}
+
+GfxSparseTileSize RecordingGfxDevice::CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
+                                                          TextureColorSpace colorSpace)
+{
+    Record("CreateSparseTexture %d %d %d %d %d %d", texture.m_ID, width, height, format, mipCount, int(colorSpace));
+    return m_SparseTile;
+}
+
+void RecordingGfxDevice::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* srcData,
+                                                 int srcSize, int srcPitch)
+{
+    Record("UploadSparseTextureTile %d %d %d %d %s %d %d", texture.m_ID, tileX, tileY, mip, srcData != nullptr ? "data" : "null",
+           srcSize, srcPitch);
 }
 
 void RecordingGfxDevice::DeleteTexture(TextureID texture)

@@ -115,6 +115,12 @@ public:
     void UploadTexture3D(TextureID texture, uint8_t* srcData, int srcSize, int width, int height, int depth,
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    GfxSparseTileSize CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
+                                          TextureColorSpace colorSpace) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* srcData, int srcSize,
+                                 int srcPitch) override;
+    // The tile size CreateSparseTexture answers (1 × 1 until set).
+    void SetSparseTileSize(int width, int height) { m_SparseTile = GfxSparseTileSize{width, height}; }
 
     GfxPresentMode GetPresentMode() override { return kPresentBeforeUpdate; }
     void BeginFrame() override;
@@ -175,4 +181,5 @@ private:
     RenderSurfaceHandle m_ActiveColor[kMaxSupportedRenderTargets];
     RenderSurfaceHandle m_ActiveDepth;
     DynamicVBO* m_DynamicVBO;
+    GfxSparseTileSize m_SparseTile = {1, 1};
 };

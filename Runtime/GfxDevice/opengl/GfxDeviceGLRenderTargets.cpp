@@ -94,10 +94,12 @@ void GfxDeviceGL::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, Rende
     ResolveDepthIntoTextureGL(*this, colorHandle, depthHandle, GetSharedFramebufferGL(), GetHelperFramebufferGL());
 }
 
-void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle rd, int x, int y, int width,
+void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width,
                                         int height)
 {
-    GrabIntoRenderTextureGL(*this, rd, x, y, width, height, GetHelperFramebufferGL());
+    // The colour surface receives the pixels; callers without one name the
+    // destination second.
+    GrabIntoRenderTextureGL(*this, rs.IsValid() ? rs : rd, x, y, width, height, GetHelperFramebufferGL());
 }
 
 RenderSurfaceHandle GfxDeviceGL::GetActiveRenderColorSurface(int index) const

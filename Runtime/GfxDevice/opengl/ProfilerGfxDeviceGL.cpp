@@ -5,10 +5,13 @@
 #include "Runtime/Profiler/ProfilerGfxDevice.h"
 #include "Runtime/Profiler/ProfilerStats.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
+RenderTextureStatsSourceGL s_RenderTextureStats = nullptr;
+
 class ProfilerGfxDeviceGL : public ProfilerGfxDevice
 {
 public:
@@ -59,9 +62,14 @@ void ProfilerGfxDeviceGL::CollectDrawStats(DrawStats& stats)
     stats.usedTextureCount = draw.usedTextureCount;
     stats.usedTextureBytes = draw.usedTextureBytes;
     // Render-texture and skinned-mesh counts belong to the texture and mesh
-    // libraries, which the device does not link: they stay 0 here.
-    stats.renderTextureCount = 0;
-    stats.renderTextureBytes = 0;
+    // libraries, which the device does not link: render textures install a
+    // reader, skinned meshes stay 0 here.
+    int renderTextureCount = 0;
+    int64_t renderTextureBytes = 0;
+    if (s_RenderTextureStats != nullptr)
+        s_RenderTextureStats(renderTextureCount, renderTextureBytes);
+    stats.renderTextureCount = renderTextureCount;
+    stats.renderTextureBytes = int32_t(std::min<int64_t>(renderTextureBytes, INT32_MAX));
     const GfxDeviceStats::StateStats& state = frame.GetStateStats();
     stats.renderTextureStateChanges = state.renderTexture;
     const GfxDeviceStats::ScreenParams& screen = frame.GetScreenParams();
@@ -84,4 +92,9 @@ ProfilerGfxDevice& GetProfilerGfxDeviceGL()
 {
     static ProfilerGfxDeviceGL s_Device;
     return s_Device;
+}
+
+void SetRenderTextureStatsSourceGL(RenderTextureStatsSourceGL source)
+{
+    s_RenderTextureStats = source;
 }

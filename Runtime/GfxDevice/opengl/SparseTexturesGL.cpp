@@ -109,10 +109,18 @@ void UploadSparseTextureTileGL(GfxDeviceGL& device, TextureID texture, int tileX
     if (it == s_SparseTexturesGL.end() || mip < 0 || mip >= 32 || tileX < 0 || tileY < 0)
         return;
     const SparseTextureInfoGL& info = it->second;
+    const int levelWidth = std::max(1, info.width >> mip), levelHeight = std::max(1, info.height >> mip);
+    // Tiles are counted per level: a smaller level has fewer of them.
+    if (tileX >= (levelWidth + info.tileWidth - 1) / info.tileWidth ||
+        tileY >= (levelHeight + info.tileHeight - 1) / info.tileHeight)
+    {
+        ErrorString(Format("UploadSparseTextureTile: tile (%i, %i) is outside mip level %i", tileX, tileY, mip).c_str());
+        return;
+    }
     device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, INFINITY);
     const int x = tileX * info.tileWidth, y = tileY * info.tileHeight;
-    const int width = std::min(info.tileWidth, std::max(1, info.width >> mip));
-    const int height = std::min(info.tileHeight, std::max(1, info.height >> mip));
+    const int width = std::min(info.tileWidth, levelWidth);
+    const int height = std::min(info.tileHeight, levelHeight);
     const bool sparseLevel = mip < info.sparseLevels && TOVIXGL_glTexPageCommitmentARB != nullptr;
     if (data == nullptr)
     {

@@ -3,8 +3,10 @@
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
 #include "Runtime/Graphics/Textures/GeneratedTextures.h"
 #include "Runtime/Graphics/Textures/LowerResBlitTexture.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 
 namespace
@@ -16,6 +18,7 @@ void ReloadTexturesForDevice()
 
 void ReleaseTexturesForDevice()
 {
+    RenderTexture::ReleaseAll();
     Tovix::Texture::ReloadAll(true, false, true);
 }
 
@@ -23,6 +26,12 @@ void RebuildTexturesForDevice()
 {
     Tovix::Texture::ReloadAll(false, true, false);
     builtintex::ReinitBuiltinTextures();
+}
+
+void ReadRenderTextureStats(int& count, int64_t& bytes)
+{
+    count = RenderTexture::GetCreatedRenderTextureCount();
+    bytes = RenderTexture::GetCreatedRenderTextureBytes();
 }
 
 const GfxDeviceRecreateHooks kRecreateHooks = {&ReleaseTexturesForDevice, &RebuildTexturesForDevice};
@@ -36,7 +45,7 @@ void SetTextureLimitsFromQuality(int anisotropicTextures, int masterTextureLimit
 
 void InstallTextureDeviceHooks()
 {
-    GfxDevice::SetReloadCallbacks(&ReloadTexturesForDevice, nullptr, nullptr);
+    GfxDevice::SetReloadCallbacks(&ReloadTexturesForDevice, nullptr, &RenderTexture::ReleaseAll);
     SetGfxDeviceRecreateHooks(&kRecreateHooks);
     InstallBlitTextureFactory();
     // The render settings generate the built-in textures once they exist;
@@ -44,4 +53,5 @@ void InstallTextureDeviceHooks()
     CallbackArray& graphicsUp = GlobalCallbacks::Get().initializedEngineGraphics;
     graphicsUp.Unregister(&builtintex::GenerateBuiltinTextures);
     graphicsUp.Register(&builtintex::GenerateBuiltinTextures);
+    SetRenderTextureStatsSourceGL(&ReadRenderTextureStats);
 }
