@@ -90,19 +90,32 @@ void MonoManager::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 
+// The globals are the tables of the context's script manager only: another
+// instance (a copy being read, a test's) never clears them.
+void MonoManager::ReleaseGlobalTables()
+{
+    if (gClassIDToVTable != nullptr && gClassIDToVTable == m_ClassIDToVTable.data())
+        gClassIDToVTable = nullptr;
+    if (gClassIDToClass != nullptr && gClassIDToClass == m_ClassIDToMonoClass.data())
+        gClassIDToClass = nullptr;
+}
+
 void MonoManager::CleanupClassIDMaps()
 {
+    ReleaseGlobalTables();
     m_ClassIDToMonoClass.clear();
     m_ClassIDToVTable.clear();
-    gClassIDToVTable = nullptr;
-    gClassIDToClass = nullptr;
     ClearCommonScriptingClasses(m_CommonScriptingClasses);
 }
 
 void MonoManager::MainThreadCleanup()
 {
-    gClassIDToVTable = nullptr;
-    gClassIDToClass = nullptr;
+    ReleaseGlobalTables();
+    if (GetMonoManagerPtr() != this)
+    {
+        Super::MainThreadCleanup();
+        return;
+    }
     RegisterLogPreprocessor(nullptr);
     SetStackTraceMethods(StackTraceMethods());
     SetEngineImage(nullptr);

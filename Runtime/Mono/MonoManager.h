@@ -74,6 +74,7 @@ public:
 
 private:
     void CleanupClassIDMaps();
+    void ReleaseGlobalTables();
     void CheckWrapperLayout();
     void PublishImages();
 

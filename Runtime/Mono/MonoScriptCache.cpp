@@ -326,13 +326,17 @@ void MonoScriptCache::Retain() const
 
 void MonoScriptCache::Release() const
 {
+    // Once the count dropped, another thread may destroy the cache: only the
+    // hash and the address are used afterwards.
+    const uint32_t key = hash;
+    const MonoScriptCache* self = this;
     if (refCount.fetch_sub(1, std::memory_order_seq_cst) == 1)
     {
         delete this;
         return;
     }
     if (ScriptingManager* manager = GetScriptingManagerPtr())
-        manager->NotifyScriptCacheRelease(this);
+        manager->NotifyScriptCacheRelease(key, self);
 }
 
 uint32_t GenerateMonoScriptCacheHash(const std::string& classIdentity)

@@ -111,7 +111,8 @@ void ScriptingManager::NotifyScriptCacheReleaseLocked(unsigned hash, const MonoS
     auto found = m_ScriptCaches.find(int(hash));
     if (found == m_ScriptCaches.end() || found->second == nullptr)
         return;
-    // An unregistered twin of a registered cache never takes the registry's entry.
+    // An unregistered twin of a registered cache never takes the registry's
+    // entry; the releasing cache may be gone, so it is compared, never read.
     if (cache != nullptr && found->second != cache)
         return;
     MonoScriptCache* registered = found->second;
@@ -123,10 +124,10 @@ void ScriptingManager::NotifyScriptCacheReleaseLocked(unsigned hash, const MonoS
         delete registered;
 }
 
-void ScriptingManager::NotifyScriptCacheRelease(const MonoScriptCache* cache)
+void ScriptingManager::NotifyScriptCacheRelease(unsigned hash, const MonoScriptCache* cache)
 {
     std::lock_guard<std::mutex> lock(m_ScriptCachesLock);
-    NotifyScriptCacheReleaseLocked(cache->hash, cache);
+    NotifyScriptCacheReleaseLocked(hash, cache);
 }
 
 void ScriptingManager::NotifyScriptCacheRelease(unsigned hash)

@@ -40,7 +40,7 @@ public:
     void RegisterScriptCache(MonoScriptCache* cache);
     // A release that was not the last: the cache leaves the registry (and is
     // destroyed) when only the registry holds it.
-    void NotifyScriptCacheRelease(const MonoScriptCache* cache);
+    void NotifyScriptCacheRelease(unsigned hash, const MonoScriptCache* cache);
     void NotifyScriptCacheRelease(unsigned hash);
     // Under the lock: the registered cache with one more reference, or null.
     MonoScriptCache* AcquireRegisteredScriptCache(unsigned hash);

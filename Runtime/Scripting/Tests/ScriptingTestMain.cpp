@@ -5,6 +5,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/loader.h>
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
         return 1;
     }
     StartObjectModelForTests();
+    Tovix::GameObject::InitializeMessageHandlers();
     File::SetCurrentDirectory(TOVIX_TEST_DATA_DIR);
     MonoManager* manager = static_cast<MonoManager*>(
         Object::Produce(ClassID(MonoManager), 0, kMemBaseObject, kCreateObjectDefault));
