@@ -6,21 +6,14 @@
 #include <cstdlib>
 #include <string>
 #include "Runtime/File/File.h"
+#include "Runtime/Scripting/Tests/ChildProcessOutput.h"
 
 namespace
 {
 std::string RunReload(const std::string& dataFolder, const std::string& names)
 {
-    const std::string command = std::string("env -u MONO_ARGUMENTS ") + TOVIX_TEST_STARTUP_HOST + " --reload " +
-                                dataFolder + " '" + names + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe != nullptr && fgets(buffer, sizeof(buffer), pipe) != nullptr)
-        output += buffer;
-    if (pipe != nullptr)
-        pclose(pipe);
-    return output;
+    return RunAndCollectOutput(std::string("env -u MONO_ARGUMENTS ") + TOVIX_TEST_STARTUP_HOST + " --reload " +
+                               dataFolder + " '" + names + "'");
 }
 
 int Occurrences(const std::string& text, const std::string& part)
