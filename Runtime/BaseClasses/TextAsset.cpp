@@ -4,19 +4,39 @@
 
 namespace
 {
+// Overlong forms, surrogates and values past U+10FFFF are not valid.
 bool IsValidUTF8(const std::string& text)
 {
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;)
+    size_t i = 0;
+    const size_t size = text.size();
+    while (i < size)
     {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
-        if (extra == 4 || n - i <= extra)
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        int follow = 0;
+        unsigned minimum = 0;
+        unsigned codePoint = 0;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if ((lead & 0xE0) == 0xC0) { follow = 1; codePoint = lead & 0x1F; minimum = 0x80; }
+        else if ((lead & 0xF0) == 0xE0) { follow = 2; codePoint = lead & 0x0F; minimum = 0x800; }
+        else if ((lead & 0xF8) == 0xF0) { follow = 3; codePoint = lead & 0x07; minimum = 0x10000; }
+        else
             return false;
-        for (size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+        if (i + follow >= size)
+            return false;
+        for (int k = 1; k <= follow; ++k)
+        {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
                 return false;
-        i += extra + 1;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        i += follow + 1;
     }
     return true;
 }

@@ -1,400 +1,461 @@
 #include "Runtime/Mono/MonoManager.h"
 
-#include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
-#include <mono/metadata/loader.h>
-#include <mono/metadata/mono-config.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
 #include <mono/metadata/mono-debug.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
-#include <mono/metadata/profiler.h>
-#include <mono/metadata/threads.h>
-#include <mono/utils/mono-dl-fallback.h>
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <cinttypes>
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include "PlatformDependent/Linux/PlatformServices.h"
-#include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Mono/MonoPathContainer.h"
-#include "Runtime/Profiler/PerThreadProfiler.h"
-#include "Runtime/Scripting/Scripting_Mono.h"
+#include "PlatformDependent/Linux/TimeSinceStartup.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+#include "Runtime/Scripting/Scripting_Mono.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
-// Exported by the runtime library, not declared by its headers.
-extern "C" char* mono_pmip(void* address);
-extern "C" void mono_set_defaults(int verboseLevel, uint32_t optimizations);
-extern "C" uint32_t mono_parse_default_optimizations(const char* text);
+const char kCorLibAssemblyName[] = "mscorlib.dll";
+const char kEngineAssemblyName[] = "TovixEngine.dll";
+const char kCSharpAssemblyName[] = "Assembly-CSharp.dll";
+const char kEngineNameSpace[] = "TovixEngine";
+
+MonoVTable** gClassIDToVTable = nullptr;
 
 namespace
 {
-void* s_MonoDomainContainer = nullptr;
-bool s_Initialized = false;
-// The debugger agent's listening thread can stay blocked in accept() while the
-// runtime's clean-up waits for it, so a run with the agent never returns from
-// that clean-up: the process is about to end, so it is skipped then.
-bool s_DebuggerAgentStarted = false;
-std::string* gNativeLibsDir = nullptr;
-void (*gUnloadDomainCallback)() = nullptr;
-PlayerConnectionInitializeFunc gPlayerConnectionInitialize = nullptr;
-MonoProfilerHandle gProfiler = nullptr;
+const int kInstanceIDFieldOffset = 16; // after the object header: vtable and monitor
+const int kCachedPtrFieldOffset = 24;
 
-const int kDebuggerBasePort = 56000;
-
-void HandleSignal(int, siginfo_t*, void* context)
+// Absent files are not an error here: the callers report them their own way.
+bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    printf_console("Receiving unhandled NULL exception\n");
-    PrintStackTraceOSX(context);
-    abort();
+    return IsFileCreated(path) && ReadStringFromFile(&bytes, path);
 }
 
-void GCEvent(MonoProfiler*, MonoProfilerGCEvent event, uint32_t generation, mono_bool)
+std::string AbsoluteWithForwardSlashes(const std::string& path)
 {
-    // The frame profiler counts a collection from its start to its end.
-    if (event == MONO_GC_EVENT_START)
-        TovixProfilerPerThread::SampleGCMonoCallback(nullptr, 1, int(generation));
-    else if (event == MONO_GC_EVENT_END)
-        TovixProfilerPerThread::SampleGCMonoCallback(nullptr, 4, int(generation));
-}
-
-void GCAllocation(MonoProfiler*, MonoObject* object)
-{
-    TovixProfilerPerThread* recorder = TovixProfilerPerThread::GetCurrent();
-    if (recorder != nullptr && recorder->IsRecording())
-        recorder->SampleGCAllocation(mono_object_get_size(object));
-}
-
-void InitializeMemoryProfiler()
-{
-    gProfiler = mono_profiler_create(nullptr);
-    mono_profiler_enable_allocations();
-    mono_profiler_set_gc_event_callback(gProfiler, GCEvent);
-    mono_profiler_set_gc_allocation_callback(gProfiler, GCAllocation);
-}
-
-bool SameFileSystemEntry(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool IsPlatformFolder(const std::string& folder)
-{
-    struct stat target;
-    if (stat(folder.c_str(), &target) != 0)
-        return false;
-    for (const std::string& path : MonoPathContainer::GetMonoPaths())
-    {
-        struct stat candidate;
-        if (stat(path.c_str(), &candidate) == 0 && SameFileSystemEntry(target, candidate))
-            return true;
-    }
-    return false;
-}
-
-// An empty mask; SA_SIGINFO handlers, or the default action when null.
-bool InstallSignalAction(int signal, void (*handler)(int, siginfo_t*, void*))
-{
-    struct sigaction action;
-    std::memset(&action, 0, sizeof(action));
-    if (handler != nullptr)
-    {
-        action.sa_sigaction = handler;
-        action.sa_flags = SA_SIGINFO;
-    }
-    else
-    {
-        action.sa_handler = SIG_DFL;
-        action.sa_flags = SA_RESETHAND;
-    }
-    sigemptyset(&action.sa_mask);
-    return sigaction(signal, &action, nullptr) == 0;
+    std::string absolute = PathToAbsolutePath(path);
+    std::replace(absolute.begin(), absolute.end(), '\\', '/');
+    return absolute;
 }
 } // namespace
 
-void SetPlayerConnectionInitialize(PlayerConnectionInitializeFunc initialize)
+bool IsSafeAssemblyName(const std::string& name)
 {
-    gPlayerConnectionInitialize = initialize;
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find("..") == std::string::npos;
 }
 
-std::string DecideMonoOptions(const std::string& monoArguments, bool debuggingAllowed, uint32_t localGuid)
+MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode) : ScriptingManager(label, mode)
 {
-    if (!monoArguments.empty())
-        return monoArguments;
-    if (!debuggingAllowed)
-        return std::string();
-    // The runtime exits on the agent's "defer=y"; listen without it, and never
-    // beyond this machine.
-    char options[256];
-    snprintf(options, sizeof(options),
-             "--debugger-agent=transport=dt_socket,server=y,suspend=n,embedding=1,address=127.0.0.1:%u",
-             unsigned(kDebuggerBasePort + localGuid % 1000));
-    return options;
+    // The runtime has no plug-in finder hook: plug-ins come through the fallback loader.
+    SetNativeLibsDir(GetApplicationNativeLibsPath());
+    RegisterMonoFallbackLoader();
+    CleanupClassIDMaps();
 }
 
-std::string JoinMonoAssembliesPath(const std::vector<std::string>& paths)
+MonoManager::~MonoManager() {}
+
+template<class TransferFunction>
+void MonoManager::Transfer(TransferFunction& transfer)
 {
-    std::string joined;
-    for (size_t i = 0; i < paths.size(); ++i)
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_MonoScriptManager.m_RuntimeScripts, "m_Scripts");
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+    if (transfer.IsVersionSmallerOrEqual(1))
     {
-        if (i != 0)
-            joined += ':';
-        joined += paths[i];
+        std::set<std::string> customDlls;
+        transfer.Transfer(customDlls, "m_CustomDlls");
+        if (m_AssemblyNames.size() >= 2)
+        {
+            m_AssemblyNames[0] = kEngineAssemblyName;
+            m_AssemblyNames[1].clear();
+        }
+        for (const std::string& name : customDlls)
+            if (std::find(m_AssemblyNames.begin(), m_AssemblyNames.end(), name) == m_AssemblyNames.end())
+                m_AssemblyNames.push_back(name);
     }
-    ConvertSeparatorsToPlatform(joined);
-    return joined;
 }
 
-bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std::string& monoConfigPath, int argc,
-                            const char** argv, bool playerConnectionDebug)
+IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
+
+// The globals are the tables of the context's script manager only: another
+// instance (a copy being read, a test's) never clears them.
+void MonoManager::ReleaseGlobalTables()
 {
-    s_MonoDomainContainer = TOVIX_MALLOC(kMemMono, 4);
-    assign_allocation_root(s_MonoDomainContainer, kMemMono, "MonoDomain", "");
-    const bool pushed = push_allocation_root(s_MonoDomainContainer, false);
-
-    MonoPathContainer::StaticInitialize();
-    for (size_t i = 0; i < monoPaths.size(); ++i)
-        printf_console("Mono path[%d] = '%s'\n", int(i), monoPaths[i].c_str());
-    printf_console("Mono config path = '%s'\n", monoConfigPath.c_str());
-
-    // The runtime's corlib and machine configuration are Debian's: the script
-    // folders only extend the assembly search.
-    mono_set_dirs(TOVIX_MONO_ASSEMBLY_DIR, TOVIX_MONO_CONFIG_DIR);
-    mono_set_assemblies_path(JoinMonoAssembliesPath(monoPaths).c_str());
-    MonoPathContainer::SetMonoPaths(monoPaths);
-    mono_config_parse(nullptr);
-    SetupSignalHandlers();
-    mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
-
-    const std::string monoArguments = GetStringFromEnv("MONO_ARGUMENTS");
-    bool debuggingAllowed = false;
-    uint32_t localGuid = 0;
-    if (monoArguments.empty() && gPlayerConnectionInitialize != nullptr)
-        debuggingAllowed = gPlayerConnectionInitialize(SelectDataFolder(), playerConnectionDebug, localGuid);
-    const std::string options = DecideMonoOptions(monoArguments, debuggingAllowed, localGuid);
-    if (!options.empty())
-    {
-        printf_console("Using monoOptions %s\n", options.c_str());
-        char* option = const_cast<char*>(options.c_str());
-        mono_jit_parse_options(1, &option);
-        s_DebuggerAgentStarted = options.find("--debugger-agent") != std::string::npos;
-    }
-    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
-
-    static char emptyArgument[] = "";
-    static char* emptyArguments[] = {emptyArgument};
-    InitializeMemoryProfiler();
-
-    MonoDomain* domain = mono_jit_init_version("Tovix Root Domain", "v4.0.30319");
-    if (domain != nullptr)
-    {
-        // The command line the scripts see; the runtime takes it once it runs.
-        mono_runtime_set_main_args(argv != nullptr ? argc : 1, argv != nullptr ? const_cast<char**>(argv) : emptyArguments);
-        mono_thread_set_main(mono_thread_current());
-        SetSecurityMode();
-        RegisterMonoFallbackLoader();
-        s_Initialized = true;
-    }
-    if (pushed)
-        pop_allocation_root();
-    return domain != nullptr;
+    if (gClassIDToVTable != nullptr && gClassIDToVTable == m_ClassIDToVTable.data())
+        gClassIDToVTable = nullptr;
+    if (gClassIDToClass != nullptr && gClassIDToClass == m_ClassIDToMonoClass.data())
+        gClassIDToClass = nullptr;
 }
 
-void CleanupMono()
+void MonoManager::CleanupClassIDMaps()
 {
-    if (!s_Initialized)
+    ReleaseGlobalTables();
+    m_ClassIDToMonoClass.clear();
+    m_ClassIDToVTable.clear();
+    ClearCommonScriptingClasses(m_CommonScriptingClasses);
+}
+
+void MonoManager::MainThreadCleanup()
+{
+    ReleaseGlobalTables();
+    if (GetMonoManagerPtr() != this)
+    {
+        Super::MainThreadCleanup();
         return;
+    }
     RegisterLogPreprocessor(nullptr);
     SetStackTraceMethods(StackTraceMethods());
     SetEngineImage(nullptr);
-    // The runtime has no separate shutdown steps in its embedding API: its
-    // clean-up stops the threads and the thread pool itself.
-    if (!s_DebuggerAgentStarted)
-        mono_jit_cleanup(mono_get_root_domain());
-    s_Initialized = false;
-    InstallSignalAction(SIGSEGV, nullptr);
-    InstallSignalAction(SIGABRT, nullptr);
-    MonoPathContainer::StaticDestroy();
-    TOVIX_FREE(kMemMono, s_MonoDomainContainer);
-    s_MonoDomainContainer = nullptr;
+    SetScriptingImages(nullptr, 0);
+    Super::MainThreadCleanup();
 }
 
-bool IsMonoInitialized()
+void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
-    return s_Initialized;
+    Super::AwakeFromLoad(mode);
+    ReloadAssembly();
+    RegisterLogPreprocessor(ExtractMonoStacktrace);
 }
 
-void SetupSignalHandler(int signal)
+int MonoManager::ReloadAssembly()
 {
-    if (!InstallSignalAction(signal, HandleSignal))
-        printf_console("Error setting signal handler for signal %d\n", signal);
+    DomainReloadingData data;
+    const int begin = BeginReloadAssembly(data);
+    if (begin == kFailedLoadingEngineAssembly)
+        return begin;
+    return EndReloadAssembly(data, GetAvailableDllAssemblyMask());
 }
 
-void SetupSignalHandlers()
+int MonoManager::BeginReloadAssembly(DomainReloadingData& data)
 {
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
-        SetupSignalHandler(signal);
-    mono_set_signal_chaining(1);
-}
+    printf_console("Begin MonoManager ReloadAssembly\n");
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->WaitForAllAsyncOperationsToComplete();
+    StopPreloadManager();
+    data.startTime = GetTimeSinceStartup();
+    RemoveErrorWithIdentifierFromConsole(GetInstanceID());
+    if (!m_ScriptImages.empty())
+        ErrorString("Reload Assembly may not be called multiple times in the player");
 
-std::string DescribeStackFrame(int index, void* address)
-{
-    std::string name;
-    char* managed = s_Initialized ? mono_pmip(address) : nullptr;
-    Dl_info info;
-    if (managed != nullptr)
+    // Script components keep no managed instance across the load (none exist
+    // before the first one), and no engine object keeps its wrapper.
+    Object::FindAllDerivedObjects(ClassID(DazuRavodorud), &data.scriptComponents, false);
+
+    ClearCommonScriptingClasses(m_CommonScriptingClasses);
+    std::fill(m_ScriptImages.begin(), m_ScriptImages.end(), nullptr);
+    SetSecurityMode();
+
+    const bool failed = !IsMonoInitialized() || LoadAssemblies(GetSystemAssemblyMask(true));
+    if (IsMonoInitialized())
+        mono_gc_collect(mono_gc_max_generation());
+    if (failed)
     {
-        name = managed;
-        mono_free(managed);
+        for (size_t i = 0; i < 2 && i < m_ScriptImages.size(); ++i)
+            m_ScriptImages[i] = nullptr;
+        CleanupClassIDMaps();
+        return kFailedLoadingEngineAssembly;
     }
-    else if (dladdr(address, &info) != 0)
+    return kEverythingLoaded;
+}
+
+int MonoManager::EndReloadAssembly(const DomainReloadingData& data, const dynamic_bitset& mask)
+{
+    const bool failed = LoadAssemblies(mask);
+    RebuildClassIDToScriptingClass();
+    RebuildCommonMonoClasses();
+    if (Object::FindAllDerivedObjects(ClassID(DazuRavodorud), nullptr, false) != 0)
+        ErrorString("Object::FindAllDerivedObjects (ClassID(DazuRavodorud), NULL) != 0");
+    printf_console("- Completed reload, in %6.3f seconds\n", GetTimeSinceStartup() - data.startTime);
+    return failed ? kFailedLoadingScriptAssemblies : kEverythingLoaded;
+}
+
+bool MonoManager::LoadAssemblies(const dynamic_bitset& mask)
+{
+    if (m_AssemblyNames.empty())
+        return false;
+    bool anyFailed = false;
+    bool engineLoaded = false;
+    for (size_t i = 0; i < mask.size() && i < m_AssemblyNames.size(); ++i)
     {
-        if (info.dli_sname != nullptr)
+        if (!mask.test(i))
         {
-            int status = 0;
-            char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-            name = status == 0 && demangled != nullptr ? demangled : info.dli_sname;
-            std::free(demangled);
+            if (i < m_ScriptImages.size())
+                m_ScriptImages[i] = nullptr;
+            continue;
+        }
+        if (m_ScriptImages.size() < i + 1)
+            m_ScriptImages.resize(i + 1, nullptr);
+        // The engine assembly is never loaded twice.
+        if (i < 2 && m_ScriptImages[i] != nullptr)
+            continue;
+        const std::string path = GetAssemblyPath(int(i));
+        m_ScriptImages[i] = nullptr;
+        engineLoaded = engineLoaded || i < 2;
+
+        bool loaded = false;
+        std::string bytes;
+        const std::string absolute = PathToAbsolutePath(path);
+        if (IsSafeAssemblyName(m_AssemblyNames[i]) && ReadWholeFile(absolute, bytes))
+        {
+            MonoImageOpenStatus status = MONO_IMAGE_OK;
+            MonoImage* image = mono_image_open_from_data_with_name(bytes.data(), uint32_t(bytes.size()), 1, &status,
+                                                                   0, absolute.c_str());
+            if (status != MONO_IMAGE_OK || image == nullptr)
+                printf_console("Failed loading assembly %s\n", path.c_str());
+            else
+            {
+                std::string symbols;
+                if (ReadWholeFile(MdbFile(absolute), symbols))
+                    mono_debug_open_image_from_memory(image, reinterpret_cast<const mono_byte*>(symbols.data()),
+                                                      int(symbols.size()));
+                printf_console("Loading %s into Tovix Child Domain\n", absolute.c_str());
+                MonoAssembly* assembly = mono_assembly_load_from_full(image, absolute.c_str(), &status, 0);
+                if (assembly == nullptr)
+                {
+                    mono_image_close(image);
+                    printf_console("Failed loading assembly '%s'\n", path.c_str());
+                }
+                else
+                {
+                    m_ScriptImages[i] = mono_assembly_get_image(assembly);
+                    mono_image_close(image);
+                    loaded = true;
+                }
+            }
+        }
+        if (!loaded)
+        {
+            const std::string message = "Loading script assembly \"" + path + "\" failed!";
+            DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0, GetInstanceID());
+            anyFailed = true;
         }
     }
-    else
-        name = "(Unknown)";
-    char line[64];
-    snprintf(line, sizeof(line), "#%-3d0x%016" PRIxPTR " in ", index, uintptr_t(address));
-    return line + name;
+    PublishImages();
+    if (engineLoaded && m_ScriptImages[0] != nullptr)
+    {
+        ScriptingInvocation init(kEngineAssemblyName, kEngineNameSpace, "ClassLibraryInitializer", "Init");
+        if (!init.method.IsNull())
+            init.Invoke();
+    }
+    return anyFailed;
 }
 
-void PrintStackTraceOSX(void*)
+void MonoManager::PublishImages()
 {
-    // The faulting context's frames: glibc's backtrace of the handler's thread.
-    void* frames[256];
-    const int count = backtrace(frames, 256);
-    printf_console("Obtained %zu stack frames.\n", size_t(count));
-    for (int i = 0; i < count; ++i)
-        printf_console("%s\n", DescribeStackFrame(i, frames[i]).c_str());
+    // Static calls by class name and the exception logging search these.
+    std::vector<MonoImage*> loaded;
+    for (MonoImage* image : m_ScriptImages)
+        if (image != nullptr)
+            loaded.push_back(image);
+    SetScriptingImages(loaded.data(), int(loaded.size()));
+    SetEngineImage(GetImage(0));
 }
 
-void SetSecurityMode()
+std::string MonoManager::GetAssemblyPath(int index) const
 {
-    // The runtime's security layer is off: only the platform-code test stays.
-    mono_security_set_core_clr_platform_callback(isPlatformCodeCallback);
+    return AppendPathName("Managed", m_AssemblyNames[index]);
 }
 
-bool IsPlatformPath(const std::string& path)
+dynamic_bitset MonoManager::GetAvailableDllAssemblyMask() const
 {
-    return IsPlatformFolder(path);
+    dynamic_bitset mask;
+    mask.resize(m_AssemblyNames.size());
+    if (m_AssemblyNames.empty())
+        return mask;
+    mask.set(0);
+    for (size_t i = 2; i < m_AssemblyNames.size(); ++i)
+        mask.set(i, IsFileCreated(GetAssemblyPath(int(i))));
+    return mask;
 }
 
-int isPlatformCodeCallback(const char* assemblyPath)
+dynamic_bitset MonoManager::GetSystemAssemblyMask(bool load)
 {
-    std::string path = assemblyPath != nullptr ? assemblyPath : "";
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    const bool platform = IsPlatformFolder(DeleteLastPathNameComponent(path));
-    printf_console(platform ? "Platform assembly: %s (this message is harmless)\n"
-                            : "Non platform assembly: %s (this message is harmless)\n",
-                   assemblyPath != nullptr ? assemblyPath : "");
-    return platform ? 1 : 0;
+    dynamic_bitset mask;
+    mask.resize(2);
+    mask.set(0, load);
+    return mask;
 }
 
-void SetNativeLibsDir(const std::string& folder)
+MonoImage* MonoManager::GetImage(int index) const
 {
-    if (gNativeLibsDir == nullptr)
-        gNativeLibsDir = new std::string();
-    *gNativeLibsDir = folder;
+    return index >= 0 && index < int(m_ScriptImages.size()) ? m_ScriptImages[index] : nullptr;
 }
 
-void* mono_fallback_dlopen(const char* name, int, char** error, void*)
+MonoAssembly* MonoManager::GetAssembly(int index) const
 {
-    if (name == nullptr || name[0] == '/')
-        return nullptr;
-    // Only a plain library name: never a path that leaves the library folder.
-    if (!IsSafePluginName(name))
-        return nullptr;
-    const std::string folder = gNativeLibsDir != nullptr ? *gNativeLibsDir : GetApplicationNativeLibsPath();
-    const std::string path = AppendPathName(folder, name);
-    void* handle = dlopen(path.c_str(), RTLD_NOW);
-    if (handle == nullptr && error != nullptr)
-        printf_console("Fallback handler could not load library %s\n", path.c_str());
-    return handle;
+    MonoImage* image = GetImage(index);
+    return image != nullptr ? mono_image_get_assembly(image) : nullptr;
 }
 
-void* mono_fallback_lookup_symbol(void* handle, const char* name, char** error, void*)
+MonoClass* MonoManager::GetMonoClass(const char* className, const char* nameSpace) const
 {
-    void* symbol = dlsym(handle, name);
-    if (symbol == nullptr && error != nullptr)
-        printf_console("Fallback handler could not load symbol %s\n", name);
-    return symbol;
-}
-
-void* mono_fallback_close(void* handle, void*)
-{
-    dlclose(handle);
+    if (MonoClass* klass = scripting_class_from_name(mono_get_corlib(), nameSpace, className))
+        return klass;
+    for (MonoImage* image : m_ScriptImages)
+        if (MonoClass* klass = scripting_class_from_name(image, nameSpace, className))
+            return klass;
     return nullptr;
 }
 
-void RegisterMonoFallbackLoader()
+MonoClass* MonoManager::GetMonoClassCaseInsensitive(const char* className, const char* nameSpace) const
 {
-    mono_dl_fallback_register(mono_fallback_dlopen, mono_fallback_lookup_symbol, mono_fallback_close, nullptr);
+    for (MonoImage* image : m_ScriptImages)
+        if (image != nullptr)
+            if (MonoClass* klass = mono_class_from_name_case(image, nameSpace, className))
+                return klass;
+    return nullptr;
 }
 
-void ClearLogCallback()
+std::vector<MonoClass*> MonoManager::GetMonoClassesCaseInsensitive(const char* className) const
 {
-    // The developer console's handler is registered here once the console exists.
+    std::vector<MonoClass*> found;
+    for (MonoImage* image : m_ScriptImages)
+        if (image != nullptr)
+            if (MonoClass* klass = mono_class_from_name_case(image, "", className))
+                found.push_back(klass);
+    return found;
 }
 
-void RegisterUnloadDomainCallback(void (*callback)())
+MonoClass* MonoManager::GetMonoClassWithAssemblyName(const char* className, const char* nameSpace,
+                                                     const char* assemblyName) const
 {
-    gUnloadDomainCallback = callback;
-}
-
-std::string MdbFile(const std::string& path)
-{
-    return AppendPathNameExtension(path, "mdb");
-}
-
-std::string PdbFile(const std::string& path)
-{
-    const size_t dll = path.find(".dll");
-    return AppendPathNameExtension(dll == std::string::npos ? path : path.substr(0, dll), "pdb");
-}
-
-void ExtractMonoStacktrace(const std::string&, std::string& postprocessedTrace, std::string& rawTrace, int,
-                           std::string& file, int* line, int mode, int)
-{
-    if (!Thread::CurrentThreadIsMainThread() || !IsCurrentThreadAttachedToScripting() ||
-        mono_method_get_last_managed() == nullptr || (mode & kLogModeNoStacktrace) != 0)
-        return;
-    MonoMethod* extract = GetStackTraceMethods().extractStackTrace;
-    if (extract == nullptr)
-        return;
-    MonoException* thrown = nullptr;
-    MonoObject* result = Scripting::InvokeGuarded(extract, nullptr, nullptr, &thrown);
-    if (thrown != nullptr)
+    MonoImage* image = nullptr;
+    if (std::strcmp(assemblyName, kCorLibAssemblyName) == 0)
+        image = mono_get_corlib();
+    else
     {
-        printf_console("Failed to extract mono stacktrace from Log message\n");
-        return;
+        const int index = GetAssemblyIndexFromAssemblyName(assemblyName);
+        if (index != -1 && index < int(m_ScriptImages.size()))
+            image = m_ScriptImages[index];
+        else
+        {
+            const std::string plain = GetPathNameExtension(assemblyName) == "dll" ? DeletePathNameExtension(assemblyName)
+                                                                                 : std::string(assemblyName);
+            MonoAssemblyName* name = mono_assembly_name_new(plain.c_str());
+            MonoAssembly* assembly = name != nullptr ? mono_assembly_loaded(name) : nullptr;
+            if (name != nullptr)
+                mono_assembly_name_free(name);
+            image = assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
+        }
     }
-    rawTrace = MonoStringToCpp(reinterpret_cast<MonoString*>(result));
-    if (rawTrace.empty())
-        return;
-    const std::string nativeFile = file;
-    const int nativeLine = *line;
-    ExceptionToLineAndPath(rawTrace, *line, file);
-    if ((mode & kLogModeFromScript) == 0)
+    return image != nullptr ? mono_class_from_name(image, nameSpace, className) : nullptr;
+}
+
+int MonoManager::GetAssemblyIndexFromAssemblyName(const std::string& name) const
+{
+    auto found = std::find(m_AssemblyNames.begin(), m_AssemblyNames.end(), name);
+    return found != m_AssemblyNames.end() ? int(found - m_AssemblyNames.begin()) : -1;
+}
+
+int MonoManager::GetAssemblyIndexFromImage(MonoImage* image) const
+{
+    auto found = std::find(m_ScriptImages.begin(), m_ScriptImages.end(), image);
+    return found != m_ScriptImages.end() ? int(found - m_ScriptImages.begin()) : -1;
+}
+
+std::string MonoManager::GetAssemblyIdentifierFromImage(MonoImage* image) const
+{
+    const int index = GetAssemblyIndexFromImage(image);
+    return index != -1 && index < int(m_AssemblyNames.size()) ? m_AssemblyNames[index] : std::string();
+}
+
+MonoClass* MonoManager::GetBuiltinMonoClass(const char* name, bool optional) const
+{
+    return GetBuiltinMonoClass(name, kEngineNameSpace, optional);
+}
+
+MonoClass* MonoManager::GetBuiltinMonoClass(const char* name, const char* nameSpace, bool optional) const
+{
+    MonoClass* klass = scripting_class_from_name(GetImage(0), nameSpace, name);
+    if (klass == nullptr && !optional)
     {
-        char location[1024];
-        snprintf(location, sizeof(location), "\n[%s line %d]", nativeFile.c_str(), nativeLine);
-        rawTrace += location;
+        char message[512];
+        snprintf(message, sizeof(message),
+                 "Mono Class %s couldn't be found! This might lead to random crashes later on!", name);
+        ErrorString(message);
     }
-    PostprocessStacktrace(rawTrace.c_str(), postprocessedTrace);
+    return klass;
+}
+
+bool MonoManager::IsThisFileAnAssemblyThatCouldChange(const std::string& path) const
+{
+    const std::string asked = AbsoluteWithForwardSlashes(path);
+    for (size_t i = 2; i < m_AssemblyNames.size(); ++i)
+        if (asked == AbsoluteWithForwardSlashes(GetAssemblyPath(int(i))))
+            return true;
+    return false;
+}
+
+void MonoManager::RebuildClassIDToScriptingClass()
+{
+    Super::RebuildClassIDToScriptingClass();
+    m_ClassIDToVTable.assign(m_ClassIDToMonoClass.size(), nullptr);
+    gClassIDToVTable = m_ClassIDToVTable.data();
+    for (size_t id = 0; id < m_ClassIDToMonoClass.size(); ++id)
+        if (m_ClassIDToMonoClass[id] != nullptr)
+            m_ClassIDToVTable[id] = mono_class_vtable(mono_domain_get(), m_ClassIDToMonoClass[id]);
+}
+
+void MonoManager::CheckWrapperLayout()
+{
+    // Wrappers are read by offset from native code: the fields must be where it expects.
+    MonoClass* object = m_CommonScriptingClasses.engineObject;
+    if (object == nullptr)
+        return;
+    MonoClassField* instanceID = scripting_class_get_field_from_name(object, "m_InstanceID");
+    MonoClassField* cachedPtr = scripting_class_get_field_from_name(object, "m_CachedPtr");
+    if (instanceID == nullptr || cachedPtr == nullptr ||
+        scripting_field_get_offset(instanceID) != kInstanceIDFieldOffset ||
+        scripting_field_get_offset(cachedPtr) != kCachedPtrFieldOffset)
+        ErrorString("TovixEngine.Object does not start with m_InstanceID and m_CachedPtr");
+}
+
+void MonoManager::RebuildCommonMonoClasses()
+{
+    FillCommonScriptingClasses(m_CommonScriptingClasses);
+    CheckWrapperLayout();
+    StackTraceMethods methods;
+    methods.extractStringFromException = m_CommonScriptingClasses.extractStringFromException.monoMethod;
+    methods.extractStackTrace = m_CommonScriptingClasses.extractStackTrace.monoMethod;
+    methods.postprocessStacktrace = m_CommonScriptingClasses.postprocessStacktrace.monoMethod;
+    SetStackTraceMethods(methods);
+
+    if (m_CommonScriptingClasses.setProjectFolder.IsNull())
+        return;
+    std::string folder = File::GetCurrentDirectory() + "/";
+    ConvertSeparatorsToPlatform(folder);
+    ScriptingInvocation invocation(m_CommonScriptingClasses.setProjectFolder);
+    invocation.arguments.AddString(folder.c_str());
+    invocation.Invoke();
+}
+
+IMPLEMENT_CLASS(MonoManager)
+
+MonoManager& GetMonoManager()
+{
+    return static_cast<MonoManager&>(GetManagerFromContext(ManagerContext::kMonoManager));
+}
+
+MonoManager* GetMonoManagerPtr()
+{
+    return static_cast<MonoManager*>(GetManagerPtrFromContext(ManagerContext::kMonoManager));
+}
+
+MonoClass* GetBuiltinScriptingClass(const char* name, bool optional)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? manager->GetBuiltinMonoClass(name, optional) : nullptr;
 }

@@ -1,56 +1,95 @@
 #pragma once
-// Start-up and shutdown of the managed runtime, once per process (it cannot
-// be started again), and the small services the runtime calls back into.
+// The script manager object (stored in "mainData", context slot 5): owns the
+// game's script assemblies. At its awake it loads the engine assembly and
+// then every script assembly the data folder holds, once per process, and
+// builds the class tables and the common scripting classes from them; later
+// it answers class lookups by name, namespace and assembly. Main thread.
+//
+// Assembly 0 is always TovixEngine.dll, 1 is never loaded by the player,
+// 2 and up are the game's. Names are plain file names inside "Managed".
 
-#include <cstdint>
 #include <string>
 #include <vector>
+#include "Runtime/BaseClasses/DynamicBitset.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptingManager.h"
 
-// Starts the runtime with the script search folders and the configuration
-// folder; false when the root domain could not be made. Main thread.
-bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std::string& monoConfigPath, int argc,
-                            const char** argv, bool playerConnectionDebug);
-// After the engine's objects are gone. Main thread.
-void CleanupMono();
-bool IsMonoInitialized();
+typedef struct MonoVTable MonoVTable;
 
-// The development-tool connection, until it is built: started with the data
-// folder; answers whether it allows script debugging and its local ID. Null
-// (the default): no connection, no debugging.
-typedef bool (*PlayerConnectionInitializeFunc)(const std::string& dataFolder, bool debug, uint32_t& localGuid);
-void SetPlayerConnectionInitialize(PlayerConnectionInitializeFunc initialize);
+extern const char kCorLibAssemblyName[];
+extern const char kEngineAssemblyName[];
+extern const char kCSharpAssemblyName[];
+extern const char kEngineNameSpace[];
 
-// The runtime's command-line options: MONO_ARGUMENTS verbatim when set, else
-// the debugger agent (on 127.0.0.1 only) when debugging is allowed, else none.
-std::string DecideMonoOptions(const std::string& monoArguments, bool debuggingAllowed, uint32_t localGuid);
-std::string JoinMonoAssembliesPath(const std::vector<std::string>& paths);
+struct DomainReloadingData
+{
+    std::vector<int> scriptComponents;
+    double startTime = 0;
+};
 
-void SetupSignalHandlers();
-void SetupSignalHandler(int signal);
-// Prints the calling thread's backtrace with symbol names.
-void PrintStackTraceOSX(void* context);
-// "#i address in name" for one frame; name from the runtime, else the image.
-std::string DescribeStackFrame(int index, void* address);
+class MonoManager : public ScriptingManager
+{
+    REGISTER_DERIVED_CLASS(MonoManager, ScriptingManager)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    enum ReloadResult
+    {
+        kEverythingLoaded = 0,
+        kFailedLoadingScriptAssemblies = 1,
+        kFailedLoadingEngineAssembly = 2
+    };
 
-void SetSecurityMode();
-bool IsPlatformPath(const std::string& path);
-int isPlatformCodeCallback(const char* assemblyPath);
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
 
-// The native-library fallback: relative, safe names only, from the
-// application's native-library folder.
-void SetNativeLibsDir(const std::string& folder);
-void* mono_fallback_dlopen(const char* name, int flags, char** error, void* userData);
-void* mono_fallback_lookup_symbol(void* handle, const char* name, char** error, void* userData);
-void* mono_fallback_close(void* handle, void* userData);
-void RegisterMonoFallbackLoader();
+    int ReloadAssembly();
+    int BeginReloadAssembly(DomainReloadingData& data);
+    int EndReloadAssembly(const DomainReloadingData& data, const dynamic_bitset& mask);
+    // True when an assembly failed to load.
+    bool LoadAssemblies(const dynamic_bitset& mask);
 
-void ClearLogCallback();
-void RegisterUnloadDomainCallback(void (*callback)());
+    std::string GetAssemblyPath(int index) const;
+    dynamic_bitset GetAvailableDllAssemblyMask() const;
+    static dynamic_bitset GetSystemAssemblyMask(bool load);
+    MonoAssembly* GetAssembly(int index) const;
+    MonoImage* GetImage(int index) const;
 
-std::string MdbFile(const std::string& path);
-std::string PdbFile(const std::string& path);
+    MonoClass* GetMonoClass(const char* className, const char* nameSpace = "") const;
+    MonoClass* GetMonoClassCaseInsensitive(const char* className, const char* nameSpace = "") const;
+    std::vector<MonoClass*> GetMonoClassesCaseInsensitive(const char* className) const;
+    MonoClass* GetMonoClassWithAssemblyName(const char* className, const char* nameSpace,
+                                            const char* assemblyName) const;
+    int GetAssemblyIndexFromAssemblyName(const std::string& name) const;
+    int GetAssemblyIndexFromImage(MonoImage* image) const;
+    std::string GetAssemblyIdentifierFromImage(MonoImage* image) const;
+    MonoClass* GetBuiltinMonoClass(const char* name, bool optional = false) const;
+    MonoClass* GetBuiltinMonoClass(const char* name, const char* nameSpace, bool optional) const;
+    bool IsThisFileAnAssemblyThatCouldChange(const std::string& path) const;
 
-// The log preprocessor: a message logged while a script is on the main
-// thread's stack gets the script's trace, file and line.
-void ExtractMonoStacktrace(const std::string& message, std::string& postprocessedTrace, std::string& rawTrace,
-                           int errorNumber, std::string& file, int* line, int mode, int instanceID);
+    void RebuildClassIDToScriptingClass() override;
+    virtual void RebuildCommonMonoClasses();
+
+    std::vector<std::string>& GetAssemblyNames() { return m_AssemblyNames; }
+
+private:
+    void CleanupClassIDMaps();
+    void ReleaseGlobalTables();
+    void CheckWrapperLayout();
+    void PublishImages();
+
+    std::vector<MonoImage*> m_ScriptImages;
+    std::vector<std::string> m_AssemblyNames;
+    std::vector<MonoVTable*> m_ClassIDToVTable;
+};
+
+MonoManager& GetMonoManager();
+MonoManager* GetMonoManagerPtr();
+// Points at the class vtable list's entries; null while it is empty.
+extern MonoVTable** gClassIDToVTable;
+
+// A class by assembly file name, namespace and name, through the script manager.
+MonoClass* scripting_class_from_fullname(const char* assemblyName, const char* nameSpace, const char* className);
+MonoClass* GetBuiltinScriptingClass(const char* name, bool optional = false);
+// A name the script manager may load: a plain file name, no "/" or "..".
+bool IsSafeAssemblyName(const std::string& name);

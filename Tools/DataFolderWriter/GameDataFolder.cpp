@@ -5,6 +5,8 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderWriter/DataFolderBuilder.h"
 #include "Tools/DataFolderWriter/FixtureClasses.h"
@@ -88,7 +90,7 @@ void StartObjectModelForGameData()
 
 bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vector<std::string>& levelScenePaths,
                                        const std::vector<GameObjectEntry>* firstLevel,
-                                       const SerializedFileSettings& settings)
+                                       const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts)
 {
     const ManagerContext& context = GetManagerContext();
     std::vector<Object*> objects;
@@ -101,10 +103,17 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
         ok = manager != nullptr;
         if (BuildSettings* build = dynamic_cast<BuildSettings*>(manager))
             build->levels = levelScenePaths;
+        if (MonoManager* mono = dynamic_cast<MonoManager*>(manager))
+        {
+            mono->GetAssemblyNames() = scripts.assemblyNames;
+            for (MonoScript* script : scripts.scripts)
+                mono->GetMonoScriptManager().RegisterRuntimeScript(*script);
+        }
         if (manager != nullptr)
             objects.push_back(manager);
     }
     const size_t managerCount = objects.size();
+    objects.insert(objects.end(), scripts.scripts.begin(), scripts.scripts.end());
     BuiltScene scene;
     if (ok && firstLevel != nullptr)
     {
@@ -138,7 +147,7 @@ bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings
 }
 
 bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelSpec>& levels,
-                         const SerializedFileSettings& settings)
+                         const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts)
 {
     if (levels.empty())
         return false;
@@ -146,7 +155,7 @@ bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelS
     for (const GameLevelSpec& level : levels)
         scenePaths.push_back(level.scenePath);
     bool ok = WriteMainDataWithSettingsManagers(AppendPathName(folder, FixtureLevelFileName(0)), scenePaths,
-                                                &levels[0].gameObjects, settings);
+                                                &levels[0].gameObjects, settings, scripts);
     for (size_t index = 0; index < levels.size(); ++index)
     {
         if (index > 0)

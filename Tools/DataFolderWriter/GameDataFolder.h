@@ -28,15 +28,27 @@ struct GameLevelSpec
     std::vector<GameObjectEntry> gameObjects;
 };
 
+class MonoScript;
+
+// What "mainData" says of the game's scripts: the script manager's assembly
+// names and the script assets, stored after the managers (owned by the caller).
+struct ScriptAssemblyContent
+{
+    std::vector<std::string> assemblyNames{"TovixEngine.dll", ""};
+    std::vector<MonoScript*> scripts;
+};
+
 // The object model with the engine's classes and message handlers, once per process.
 void StartObjectModelForGameData();
 
 // "mainData" at `path`: every registered global manager in the stored form
-// its class writes for its defaults (the build settings list `levelScenePaths`),
-// followed by the objects of `firstLevel` when given.
+// its class writes for its defaults (the build settings list `levelScenePaths`,
+// the script manager the assemblies and scripts), then the script assets,
+// then the objects of `firstLevel` when given.
 bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vector<std::string>& levelScenePaths,
                                        const std::vector<GameObjectEntry>* firstLevel = nullptr,
-                                       const SerializedFileSettings& settings = SerializedFileSettings());
+                                       const SerializedFileSettings& settings = SerializedFileSettings(),
+                                       const ScriptAssemblyContent& scripts = ScriptAssemblyContent());
 
 // A level file holding game objects with their transforms.
 bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>& gameObjects,
@@ -47,4 +59,5 @@ bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings
 // The whole folder: mainData with level 0, a level file per further level,
 // and every level's shared assets.
 bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelSpec>& levels,
-                         const SerializedFileSettings& settings = SerializedFileSettings());
+                         const SerializedFileSettings& settings = SerializedFileSettings(),
+                         const ScriptAssemblyContent& scripts = ScriptAssemblyContent());

@@ -2,14 +2,16 @@
 // first fixture, and the player's built-in resource file.
 // Usage: sample_game <data folder> [<built-in resource file>]
 //
-// Two levels of game objects with transforms; it grows with the engine
-// (cameras, meshes, scripts) as their stored forms arrive.
+// Two levels of game objects with transforms, and the script assets of its
+// C# scripts (compiled before it runs into <data folder>/Managed); it grows
+// with the engine (cameras, meshes) as their stored forms arrive.
 
 #include "Runtime/Misc/Player.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderWriter/BuiltinResourcesFile.h"
 #include "Tools/DataFolderWriter/GameDataFolder.h"
+#include "Tools/SampleGame/SampleScripts.h"
 
 #include <cstdio>
 
@@ -27,7 +29,16 @@ int main(int argc, char** argv)
         {"Assets/Scenes/Start.scene", {{"Main", -1}, {"Ground", 0}, {"Player", 0}, {"Light", -1}}},
         {"Assets/Scenes/Second.scene", {{"Level Root", -1}, {"Platform", 0}, {"Goal", 1}}},
     };
-    if (!WriteGameDataFolder(argv[1], levels))
+    ScriptAssemblyContent scripts;
+    if (!CollectSampleScripts(argv[1], scripts))
+    {
+        std::fprintf(stderr, "sample_game: the script assemblies in %s/Managed did not load\n", argv[1]);
+        return 1;
+    }
+    const bool written = WriteGameDataFolder(argv[1], levels, SerializedFileSettings(), scripts);
+    std::printf("sample_game: %zu script assets\n", scripts.scripts.size());
+    ReleaseSampleScripts(scripts);
+    if (!written)
     {
         std::fprintf(stderr, "sample_game: could not write the data folder %s\n", argv[1]);
         return 1;

@@ -1,6 +1,7 @@
 // A process that starts and stops the managed runtime the way the player
 // does, for the start-up variants (each needs a fresh process). Arguments:
-// [--debugging <local id>] [--load <assembly>]; prints what it did.
+// [--debugging <local id>] [--load <assembly>]
+// [--reload <data folder> <comma-separated assembly names>]; prints what it did.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include <vector>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Mono/MonoManager.h"
 
 namespace
@@ -19,11 +22,48 @@ bool AllowDebugging(const std::string&, bool, uint32_t& localGuid)
     localGuid = gLocalGuid;
     return true;
 }
+
+std::vector<std::string> SplitNames(const std::string& list)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= list.size())
+    {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        names.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return names;
+}
+
+// The script manager's whole load in the data folder, as the player's start-up runs it.
+void Reload(const char* dataFolder, const char* names)
+{
+    StartObjectModelForTests();
+    File::SetCurrentDirectory(dataFolder);
+    MonoManager* manager = static_cast<MonoManager*>(
+        Object::Produce(ClassID(MonoManager), 0, kMemBaseObject, kCreateObjectDefault));
+    manager->GetAssemblyNames() = SplitNames(names);
+    const dynamic_bitset mask = manager->GetAvailableDllAssemblyMask();
+    std::string bits;
+    for (size_t i = 0; i < mask.size(); ++i)
+        bits += mask.test(i) ? '1' : '0';
+    printf("mask %s\n", bits.c_str());
+    printf("reload result %d\n", manager->ReloadAssembly());
+    for (size_t i = 0; i < manager->GetAssemblyNames().size(); ++i)
+        printf("image %zu: %s\n", i, manager->GetImage(int(i)) != nullptr ? "loaded" : "none");
+    printf("class table: %s\n", manager->GetClassIDToMonoClass().empty() ? "empty" : "filled");
+    fflush(stdout);
+    manager->MainThreadCleanup();
+    DestroyAllObjectsForTests();
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const char* load = nullptr;
+    const char* reloadFolder = nullptr;
+    const char* reloadNames = nullptr;
     for (int i = 1; i + 1 < argc; ++i)
     {
         if (std::strcmp(argv[i], "--debugging") == 0)
@@ -33,8 +73,14 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "--load") == 0)
             load = argv[i + 1];
+        if (std::strcmp(argv[i], "--reload") == 0 && i + 2 < argc)
+        {
+            reloadFolder = argv[i + 1];
+            reloadNames = argv[i + 2];
+        }
     }
-    const std::vector<std::string> paths{TOVIX_TEST_ENGINE_MANAGED_DIR};
+    const std::vector<std::string> paths{reloadFolder != nullptr ? std::string(reloadFolder) + "/Managed"
+                                                                 : std::string(TOVIX_TEST_ENGINE_MANAGED_DIR)};
     if (!InitializeMonoFromMain(paths, "", argc, const_cast<const char**>(argv), false))
     {
         printf("start failed\n");
@@ -42,6 +88,8 @@ int main(int argc, char** argv)
     }
     if (load != nullptr)
         printf("loaded %s: %s\n", load, mono_domain_assembly_open(mono_domain_get(), load) != nullptr ? "yes" : "no");
+    if (reloadFolder != nullptr)
+        Reload(reloadFolder, reloadNames);
     printf("started\n");
     fflush(stdout);
     CleanupMono();

@@ -8,6 +8,7 @@
 #include <mono/metadata/assembly.h>
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoPathContainer.h"
+#include "Runtime/Scripting/Tests/ChildProcessOutput.h"
 #include "Tests/Support/LogMessageCapture.h"
 
 namespace
@@ -15,16 +16,8 @@ namespace
 // Runs the start-up host with the environment and arguments; its output.
 std::string RunHost(const std::string& environment, const std::string& arguments)
 {
-    const std::string command = "env -u MONO_ARGUMENTS " + environment + " " + TOVIX_TEST_STARTUP_HOST + " " +
-                                arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe != nullptr && fgets(buffer, sizeof(buffer), pipe) != nullptr)
-        output += buffer;
-    if (pipe != nullptr)
-        pclose(pipe);
-    return output;
+    return RunAndCollectOutput("env -u MONO_ARGUMENTS " + environment + " " + TOVIX_TEST_STARTUP_HOST + " " +
+                               arguments);
 }
 
 TEST(MonoStartup, OptionsFromTheEnvironmentOrTheDebugger)

@@ -1,9 +1,13 @@
-// Starts the managed runtime once for the whole test process: it cannot be
-// started a second time.
+// Starts the managed runtime once for the whole test process (it cannot be
+// started a second time) and loads the engine assembly and the tests'
+// scripts through the script manager, from the test data folder.
 #include <gtest/gtest.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/loader.h>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
@@ -38,11 +42,6 @@ void LogFromEngineICall()
     DebugStringToFile("from a script", 0, "Engine.cpp", 10, kLogModeLog);
 }
 
-MonoImage* OpenImage(const char* path)
-{
-    MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), path);
-    return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
-}
 } // namespace
 
 MonoImage* GetTestScriptsImage()
@@ -58,28 +57,32 @@ MonoClass* GetTestClass(const char* name)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    const std::vector<std::string> paths{TOVIX_TEST_ENGINE_MANAGED_DIR, TOVIX_TEST_MANAGED_DIR};
+    const std::vector<std::string> paths{TOVIX_TEST_DATA_DIR "/Managed"};
     if (!InitializeMonoFromMain(paths, "", argc, const_cast<const char**>(argv), false))
     {
         fprintf(stderr, "The managed runtime did not start\n");
         return 1;
     }
-    MonoImage* engine = OpenImage(TOVIX_TEST_ENGINE_MANAGED_DIR "/TovixEngine.dll");
-    gTestScripts = OpenImage(TOVIX_TEST_MANAGED_DIR "/ScriptingTests.dll");
-    if (engine == nullptr || gTestScripts == nullptr)
+    StartObjectModelForTests();
+    Tovix::GameObject::InitializeMessageHandlers();
+    File::SetCurrentDirectory(TOVIX_TEST_DATA_DIR);
+    MonoManager* manager = static_cast<MonoManager*>(
+        Object::Produce(ClassID(MonoManager), 0, kMemBaseObject, kCreateObjectDefault));
+    manager->GetAssemblyNames() = {"TovixEngine.dll", "", "ScriptingTests.dll"};
+    manager->AwakeFromLoad(kDidLoadFromDisk);
+    gTestScripts = manager->GetImage(2);
+    if (manager->GetImage(0) == nullptr || gTestScripts == nullptr)
     {
         fprintf(stderr, "The test assemblies did not load\n");
         return 1;
     }
-    SetEngineImage(engine);
-    StackTraceMethods methods;
-    FindStackTraceMethods(engine, methods);
-    SetStackTraceMethods(methods);
     mono_add_internal_call("ScriptingTests.Calls::RaiseArgument", reinterpret_cast<const void*>(RaiseArgumentICall));
     mono_add_internal_call("ScriptingTests.Calls::RaiseEngine", reinterpret_cast<const void*>(RaiseEngineICall));
     mono_add_internal_call("ScriptingTests.Calls::LogFromEngine", reinterpret_cast<const void*>(LogFromEngineICall));
 
     const int result = RUN_ALL_TESTS();
+    manager->MainThreadCleanup();
+    DestroyAllObjectsForTests();
     CleanupMono();
     return result;
 }

@@ -6,6 +6,9 @@
 #include <mono/metadata/attrdefs.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/tokentype.h>
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
@@ -176,6 +179,18 @@ void scripting_class_get_methods(MonoClass* klass, std::vector<ScriptingMethodMo
         if (!handle.IsNull())
             methods.push_back(handle);
     }
+}
+
+void scripting_image_get_classes(MonoImage* image, std::vector<MonoClass*>& classes)
+{
+    if (image == nullptr)
+        return;
+    const MonoTableInfo* types = mono_image_get_table_info(image, MONO_TABLE_TYPEDEF);
+    const int rows = mono_table_info_get_rows(types);
+    // Row 0 is the module's <Module> type.
+    for (int row = 1; row < rows; ++row)
+        if (MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | uint32_t(row + 1)))
+            classes.push_back(klass);
 }
 
 void scripting_class_get_fields(MonoClass* klass, std::vector<MonoClassField*>& fields)

@@ -46,6 +46,8 @@ const char* scripting_class_get_namespace(MonoClass* klass);
 const char* scripting_class_get_assemblyname(MonoClass* klass);
 bool scripting_class_is_subclass_of(MonoClass* klass, MonoClass* base);
 void scripting_class_get_methods(MonoClass* klass, std::vector<ScriptingMethodMono>& methods);
+// Every class the image defines, in definition order (the module's <Module> type left out).
+void scripting_image_get_classes(MonoImage* image, std::vector<MonoClass*>& classes);
 void scripting_class_get_fields(MonoClass* klass, std::vector<MonoClassField*>& fields);
 MonoClassField* scripting_class_get_field_from_name(MonoClass* klass, const char* name);
 ScriptingMethodMono scripting_class_get_method_from_name(MonoClass* klass, const char* name, int argCount);

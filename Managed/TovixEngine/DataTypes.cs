@@ -1,0 +1,57 @@
+using System;
+using System.Runtime.InteropServices;
+
+namespace TovixEngine
+{
+    // Records and classes that bindings fill; their fields arrive with the
+    // subsystems that fill them.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct CharacterInfo { public int index; public float width; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct GradientColorKey { public Color color; public float time; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct GradientAlphaKey { public float alpha; public float time; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct AnimatorStateInfo { public int m_Name, m_Path; public float m_NormalizedTime, m_Length; public int m_Tag, m_Loop; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct AnimatorTransitionInfo { public int m_Name, m_UserName; public float m_NormalizedTime; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct SkeletonBone { public string name; public Vector3 position; public Quaternion rotation; public Vector3 scale; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct HumanBone { public string m_BoneName, m_HumanName; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct UIVertex { public Vector3 position, normal; public Color32 color; public Vector2 uv0, uv1; public Vector4 tangent; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct UICharInfo { public Vector2 cursorPos; public float charWidth; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct UILineInfo { public int startCharIdx, height; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct WebCamDevice { public string m_Name; public int m_Flags; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct CacheIndex { public string name; public int bytesUsed, expires; }
+
+    public sealed class AnimationCurve { internal IntPtr m_Ptr; }
+    public sealed class Gradient { internal IntPtr m_Ptr; }
+    public sealed class GUIStyle { internal IntPtr m_Ptr; }
+    public sealed class TextGenerator { internal IntPtr m_Ptr; }
+
+    public sealed class AnimationEvent
+    {
+        public float time;
+        public string functionName = "";
+        public string stringParameter = "";
+        public float floatParameter;
+        public int intParameter;
+    }
+}

@@ -1,0 +1,135 @@
+using System;
+using System.Reflection;
+
+namespace TovixEngine
+{
+    // Runs once, right after the engine assembly is loaded.
+    internal static class ClassLibraryInitializer
+    {
+        static void Init()
+        {
+        }
+    }
+
+    // Calls by name from the engine, for coroutines started with a method name.
+    internal static class SetupCoroutine
+    {
+        const BindingFlags kAnyInstance = BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
+        const BindingFlags kAnyStatic = BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic;
+
+        static object InvokeMember(object behaviour, string name, object variable)
+        {
+            object[] arguments = variable != null ? new object[] { variable } : null;
+            return behaviour.GetType().InvokeMember(name, kAnyInstance | BindingFlags.InvokeMethod, null, behaviour, arguments, null, null, null);
+        }
+
+        static object InvokeStatic(Type klass, string name, object variable)
+        {
+            object[] arguments = variable != null ? new object[] { variable } : null;
+            return klass.InvokeMember(name, kAnyStatic | BindingFlags.InvokeMethod, null, null, arguments, null, null, null);
+        }
+    }
+
+    // Attribute queries the engine makes of script classes.
+    internal static class AttributeHelperEngine
+    {
+        static bool CheckIsEditorScript(Type klass)
+        {
+            return false;
+        }
+
+        static Type[] GetRequiredComponents(Type klass)
+        {
+            return null;
+        }
+
+        static Type GetParentTypeDisallowingMultipleInclusion(Type type)
+        {
+            return null;
+        }
+    }
+
+    public static class Application
+    {
+        public delegate void LogCallback(string condition, string stackTrace, int type);
+        static LogCallback s_LogCallbackHandler;
+
+        public static void RegisterLogCallback(LogCallback handler)
+        {
+            s_LogCallbackHandler = handler;
+        }
+
+        static void CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread)
+        {
+            if (invokedOnMainThread && s_LogCallbackHandler != null)
+                s_LogCallbackHandler(logString, stackTrace, type);
+        }
+    }
+
+    public sealed class Event
+    {
+        internal IntPtr m_Ptr;
+
+        static void Internal_MakeMasterEventCurrent()
+        {
+        }
+    }
+
+    internal static class SendMouseEvents
+    {
+        static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)
+        {
+        }
+    }
+
+    public static class GUIUtility
+    {
+        static void BeginGUI(int skin, int instanceID, int useGUILayout)
+        {
+        }
+
+        static void EndGUI(int layoutType)
+        {
+        }
+
+        // True when the exception ended the GUI pass on purpose.
+        static bool EndGUIFromException(Exception exception)
+        {
+            return false;
+        }
+    }
+
+    public static class GUI
+    {
+        static void CallWindowDelegate(Delegate function, int id, GUIStyle style, int width, int height)
+        {
+            if (function != null)
+                function.DynamicInvoke(id);
+        }
+    }
+
+    public sealed class Display
+    {
+        internal IntPtr nativeDisplay;
+        public static Display[] displays = new Display[] { new Display(IntPtr.Zero) };
+        public static event Action onDisplaysUpdated;
+
+        Display(IntPtr display)
+        {
+            nativeDisplay = display;
+        }
+
+        static void RecreateDisplayList(IntPtr[] nativeDisplays)
+        {
+            displays = new Display[nativeDisplays.Length];
+            for (int i = 0; i < nativeDisplays.Length; ++i)
+                displays[i] = new Display(nativeDisplays[i]);
+        }
+
+        static void FireDisplaysUpdated()
+        {
+            if (onDisplaysUpdated != null)
+                onDisplaysUpdated();
+        }
+    }
+}

@@ -1,0 +1,30 @@
+namespace TovixEngine
+{
+    // Managed mirrors of the engine classes that scripts see. Each is named
+    // like its engine class, which is how the engine maps class IDs to them;
+    // their members arrive with their bindings.
+    public class Component : Object {}
+    public class Behaviour : Component {}
+    public class DazuRavodorud : Behaviour {}
+    public class Transform : Component {}
+    public sealed class GameObject : Object {}
+    public class TextAsset : Object {}
+    public class ScriptableObject : Object {}
+    public class Texture : Object {}
+    public class Texture2D : Texture {}
+    public sealed class Cubemap : Texture2D {}
+    public sealed class Texture3D : Texture {}
+    public class RenderTexture : Texture {}
+    public sealed class Camera : Behaviour {}
+
+    public sealed class Font : Object
+    {
+        public static event System.Action<Font> textureRebuilt;
+
+        static void InvokeTextureRebuilt_Internal(Font font)
+        {
+            if (textureRebuilt != null)
+                textureRebuilt(font);
+        }
+    }
+}
