@@ -46,10 +46,11 @@ tovix_layer(70 "device back ends"
 # The object model, its stored form and the player's managers are one cycle
 # today: objects run the consistency checks of the player code, register
 # their classes through the modules, and the profiler names objects. The
-# managed runtime's start-up (Mono) is called by the player and feeds the profiler.
+# managed runtime's start-up (Mono) is called by the player and feeds the profiler;
+# the player loop steps the fonts' frame counter.
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
-            Input Modules Misc PlayerUtilities Mono Textures)
+            Input Modules Misc PlayerUtilities Mono Textures IMGUI Fonts)
 
 tovix_layer(90 "drawing helpers, the window, data writing"
   LIBRARIES Graphics LinuxPlayerWindow DataFolderWriter)
