@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Misc/FontFreeType.h"
 #include "Runtime/Filters/Misc/FontServices.h"
 #include "Runtime/Graphics/Textures/Texture.h"
+#include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -91,11 +92,21 @@ int Font::GetRuntimeMemorySize() const
 void Font::InitializeClass()
 {
     InitializeFontFreeType();
+    SetTextureDeviceRebuiltListener(&ResetAllFontCaches);
 }
 
 void Font::CleanupClass()
 {
+    SetTextureDeviceRebuiltListener(nullptr);
     CleanupFontFreeType();
+}
+
+void Font::ResetAllFontCaches()
+{
+    std::vector<Font*> fonts;
+    Object::FindObjectsOfType(fonts);
+    for (Font* font : fonts)
+        font->ResetCachedTexture();
 }
 
 // ---- look-ups

@@ -98,6 +98,8 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
+    // A re-created device holds none of the glyphs: every font starts again.
+    static void ResetAllFontCaches();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;

@@ -236,8 +236,9 @@ bool Font::ResetCachedTexture()
         texture->Apply(false, true);
     }
     std::vector<uint8_t>& zeros = ZeroTexels(size_t(m_TextureWidth) * m_TextureHeight);
-    GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), int(m_TextureWidth * m_TextureHeight), 0, 0, 0, int(m_TextureWidth),
-                                          int(m_TextureHeight), kTexFormatAlpha8, texture->GetActiveTextureColorSpace());
+    GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), int(m_TextureWidth * m_TextureHeight), 0, 0, 0,
+                                          int(m_TextureWidth), int(m_TextureHeight), kTexFormatAlpha8,
+                                          texture->GetActiveTextureColorSpace());
     if (m_FontSize > 0)
         m_PackingAreaSize = std::min(m_TextureWidth, std::max(m_PackingAreaSize, NextPowerOfTwoAtLeast(8u * unsigned(m_FontSize))));
     ResetPackingData();

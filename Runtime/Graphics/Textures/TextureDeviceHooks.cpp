@@ -6,6 +6,8 @@
 
 namespace
 {
+TextureDeviceRebuiltListener gRebuiltListener = nullptr;
+
 void ReloadTexturesForDevice()
 {
     Tovix::Texture::ReloadAll(true, true, false);
@@ -19,6 +21,8 @@ void ReleaseTexturesForDevice()
 void RebuildTexturesForDevice()
 {
     Tovix::Texture::ReloadAll(false, true, false);
+    if (gRebuiltListener != nullptr)
+        gRebuiltListener();
 }
 
 const GfxDeviceRecreateHooks kRecreateHooks = {&ReleaseTexturesForDevice, &RebuildTexturesForDevice};
@@ -34,4 +38,14 @@ void InstallTextureDeviceHooks()
 {
     GfxDevice::SetReloadCallbacks(&ReloadTexturesForDevice, nullptr, nullptr);
     SetGfxDeviceRecreateHooks(&kRecreateHooks);
+}
+
+void SetTextureDeviceRebuiltListener(TextureDeviceRebuiltListener listener)
+{
+    gRebuiltListener = listener;
+}
+
+TextureDeviceRebuiltListener GetTextureDeviceRebuiltListener()
+{
+    return gRebuiltListener;
 }

@@ -10,3 +10,9 @@ void SetTextureLimitsFromQuality(int anisotropicTextures, int masterTextureLimit
 // Installs the device's texture reload callback and the device re-creation
 // walks (release: a forced unload; rebuild: an upload of every texture).
 void InstallTextureDeviceHooks();
+
+// Runs once every texture is uploaded again on a rebuilt device (fonts empty
+// their glyph caches there). Null for none.
+typedef void (*TextureDeviceRebuiltListener)();
+void SetTextureDeviceRebuiltListener(TextureDeviceRebuiltListener listener);
+TextureDeviceRebuiltListener GetTextureDeviceRebuiltListener();

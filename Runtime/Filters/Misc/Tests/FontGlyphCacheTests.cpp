@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 #include "Runtime/IMGUI/TextFormatting.h"
 #include "Runtime/Misc/UTF16String.h"
 
@@ -360,4 +361,19 @@ TEST_F(GlyphCache, BakedFontsAnswerTrueAndResetNothing)
     EXPECT_TRUE(font->CacheFontForText(text, 1));
     EXPECT_TRUE(font->ResetCachedTexture());
     EXPECT_TRUE(font->GetCharacterRects().empty());
+}
+
+TEST_F(GlyphCache, ARebuiltDeviceEmptiesEveryFontsCache)
+{
+    EXPECT_EQ(&Font::ResetAllFontCaches, GetTextureDeviceRebuiltListener());
+    Font* first = MakeFont(16);
+    Font* second = MakeFont(20);
+    const uint16_t text[] = {'a', 'b'};
+    ASSERT_TRUE(first->CacheFontForText(text, 2, 16));
+    ASSERT_TRUE(second->CacheFontForText(text, 2, 20));
+    GetTextureDeviceRebuiltListener()();
+    EXPECT_TRUE(first->GetCharacterRects().empty());
+    EXPECT_TRUE(second->GetCharacterRects().empty());
+    EXPECT_TRUE(first->CacheFontForText(text, 2, 16));
+    EXPECT_EQ(2u, first->GetCharacterRects().size());
 }
