@@ -333,24 +333,37 @@ TEST_F(GlyphCache, PastTheDeviceLimitTheCallFailsWithTheMessage)
 
 TEST_F(GlyphCache, AfterAFailedResetTheTextureIsMadeAtTheLimitBeforePacking)
 {
-    gGraphicsCaps.maxTextureSize = 128;
+    // A limit that is no power of two: the failed growth leaves the sizes at
+    // 300 x 300 while the texture is still 256 x 256.
+    gGraphicsCaps.maxTextureSize = 300;
+    Font* font = MakeFont(16);
+    std::vector<uint16_t> big;
+    for (uint16_t c = 'A'; c <= 'Z'; ++c)
+        big.push_back(c);
     LogMessageCapture log;
-    Font* font = MakeFont(16); // its first reset asks for 256 x 256: refused
-    EXPECT_EQ(1u, log.Count());
-    EXPECT_EQ(128u, font->GetTextureWidth());
-    const uint16_t text[] = {'A'};
-    ASSERT_TRUE(font->CacheFontForText(text, 1, 16));
-    EXPECT_EQ(128, TextureOf(*font).GetDataWidth());
-    EXPECT_EQ(128, TextureOf(*font).GetDataHeight());
-    EXPECT_TRUE(TextureOf(*font).IsUploaded());
-    const Font::CharacterInfo* info = Find(*font, 'A');
+    ASSERT_FALSE(font->CacheFontForText(big.data(), int(big.size()), 100));
+    ASSERT_EQ(1u, log.Count());
+    EXPECT_EQ(300u, font->GetTextureWidth());
+    EXPECT_EQ(256, TextureOf(*font).GetDataWidth());
+
+    // A small glyph would fit the stale packing state; it must land in a texture of the stated size.
+    const uint16_t text[] = {'.'};
+    ASSERT_TRUE(font->CacheFontForText(text, 1, 8));
+    EXPECT_EQ(300, TextureOf(*font).GetDataWidth());
+    EXPECT_EQ(300, TextureOf(*font).GetDataHeight());
+    const Font::CharacterInfo* info = nullptr;
+    for (const Font::CharacterInfo& entry : font->GetCharacterRects())
+        if (entry.index == '.')
+            info = &entry;
     ASSERT_NE(nullptr, info);
-    const std::vector<uint8_t> texels = ReadBack(*font);
     const Placement at = PlacementOf(*font, *info);
+    EXPECT_EQ(0, at.x);
+    EXPECT_EQ(0, at.y);
+    const std::vector<uint8_t> texels = ReadBack(*font);
     int covered = 0;
     for (int y = at.y; y < at.y + at.height; ++y)
         for (int x = at.x; x < at.x + at.width; ++x)
-            covered += texels[size_t(y) * 128 + size_t(x)] != 0;
+            covered += texels[size_t(y) * 300 + size_t(x)] != 0;
     EXPECT_GT(covered, 0);
 }
 
