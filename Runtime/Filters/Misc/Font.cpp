@@ -150,40 +150,27 @@ const Font::CharacterInfo* Font::FindCharacter(unsigned int glyph, int size, uns
     return &*found;
 }
 
-Font::CharacterInfo* Font::FindCharacter(unsigned int glyph, int size, unsigned int style)
+const Font::CharacterInfo* Font::LookUp(unsigned int character, int size, unsigned int style, bool textureOnly) const
 {
-    return const_cast<CharacterInfo*>(static_cast<const Font*>(this)->FindCharacter(glyph, size, style));
+    NormalizeOverrides(size, style);
+    const unsigned int glyph = unsigned(GetGlyphNo(character));
+    // A direct entry of width 0 holds no glyph of the texture: the sorted table may.
+    if (glyph < unsigned(kDirectTableSize) && size == 0 && style == 0 && (!textureOnly || m_DirectCharacterRects[glyph].width != 0))
+        return &m_DirectCharacterRects[glyph];
+    return FindCharacter(glyph, size, style);
 }
 
 void Font::GetCharacterRenderInfo(unsigned int character, int size, unsigned int style, Rectf& vert, Rectf& uv, bool& flipped) const
 {
-    NormalizeOverrides(size, style);
-    const unsigned int glyph = unsigned(GetGlyphNo(character));
-    const CharacterInfo* info = nullptr;
-    if (glyph < unsigned(kDirectTableSize) && size == 0 && style == 0)
-        info = &m_DirectCharacterRects[glyph];
-    else
-        info = FindCharacter(glyph, size, style);
-    if (info == nullptr)
-    {
-        vert = uv = Rectf();
-        flipped = false;
-        return;
-    }
-    vert = info->vert;
-    uv = info->uv;
-    flipped = info->flipped;
+    const CharacterInfo* info = LookUp(character, size, style, false);
+    vert = info != nullptr ? info->vert : Rectf();
+    uv = info != nullptr ? info->uv : Rectf();
+    flipped = info != nullptr && info->flipped;
 }
 
 bool Font::HasCharacterInTexture(unsigned int character, int size, unsigned int style)
 {
-    NormalizeOverrides(size, style);
-    const unsigned int glyph = unsigned(GetGlyphNo(character));
-    CharacterInfo* info = nullptr;
-    if (glyph < unsigned(kDirectTableSize) && size == 0 && style == 0 && m_DirectCharacterRects[glyph].width != 0)
-        info = &m_DirectCharacterRects[glyph];
-    else
-        info = FindCharacter(glyph, size, style);
+    CharacterInfo* info = const_cast<CharacterInfo*>(LookUp(character, size, style, true));
     if (info == nullptr)
         return false;
     info->lastUsedInFrame = s_FrameCount;
@@ -199,13 +186,7 @@ bool Font::HasCharacter(unsigned int character, int size, unsigned int style)
 
 float Font::GetCharacterWidth(unsigned int character, int size, unsigned int style) const
 {
-    NormalizeOverrides(size, style);
-    const unsigned int glyph = unsigned(GetGlyphNo(character));
-    const CharacterInfo* info = nullptr;
-    if (glyph < unsigned(kDirectTableSize) && size == 0 && style == 0)
-        info = &m_DirectCharacterRects[glyph];
-    else
-        info = FindCharacter(glyph, size, style);
+    const CharacterInfo* info = LookUp(character, size, style, false);
     return info != nullptr ? info->width * m_Kerning : 0.0f;
 }
 

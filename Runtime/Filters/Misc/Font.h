@@ -193,7 +193,8 @@ public:
 
 private:
     const CharacterInfo* FindCharacter(unsigned int glyph, int size, unsigned int style) const;
-    CharacterInfo* FindCharacter(unsigned int glyph, int size, unsigned int style);
+    // The entry of a character after the case rule and the override rule; null on a miss.
+    const CharacterInfo* LookUp(unsigned int character, int size, unsigned int style, bool textureOnly) const;
     void NormalizeOverrides(int& size, unsigned int& style) const;
     void AddRectToCache(const CharacterInfo& info);
     void ConvertGridFont();

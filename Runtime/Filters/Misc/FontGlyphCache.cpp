@@ -192,18 +192,9 @@ bool Font::AddCharacterToTexture(unsigned int character, int size, unsigned int 
                                               ty + padding, int(pitch), int(h), kTexFormatAlpha8, texture->GetActiveTextureColorSpace());
 
     const float W = float(m_TextureWidth), H = float(m_TextureHeight);
-    CharacterInfo info;
-    info.index = character - unsigned(m_AsciiStartOffset);
-    info.uv = Rectf(float(tx) / W, float(ty + int(h) + 2 * padding) / H, float(int(w) + 2 * padding) / W,
-                    -float(int(h) + 2 * padding) / H);
-    info.vert = vert;
-    info.width = advance;
-    info.size = size == m_FontSize ? 0 : size;
-    info.style = style;
-    info.lastUsedInFrame = s_FrameCount;
-    info.flipped = flipped;
-    m_CharacterRects.push_back(info);
-    AddRectToCache(info);
+    const Rectf uv(float(tx) / W, float(ty + int(h) + 2 * padding) / H, float(int(w) + 2 * padding) / W,
+                   -float(int(h) + 2 * padding) / H);
+    AddCharacterInfoEntry(uv, vert, advance, int(character), flipped, size, style);
     return true;
 }
 

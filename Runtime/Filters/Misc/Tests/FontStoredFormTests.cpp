@@ -4,6 +4,7 @@
 
 #include "Runtime/Filters/Misc/Tests/FontTestSupport.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -18,26 +19,6 @@
 namespace
 {
 typedef std::vector<std::uint8_t> Bytes;
-
-Bytes Write(Object& object)
-{
-    Bytes bytes;
-    MemoryCacheWriter sink(bytes);
-    StreamedBinaryWrite<false> writer;
-    writer.Init(0).InitWrite(sink);
-    object.VirtualRedirectTransfer(writer);
-    EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
-    return bytes;
-}
-
-void Read(Object& object, const Bytes& bytes)
-{
-    MemoryCacheReader source(bytes);
-    StreamedBinaryRead<false> reader;
-    reader.Init(0).InitRead(source, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    EXPECT_EQ(bytes.size(), reader.GetCachedReader().End());
-}
 
 // A reference as the in-memory transfers store it: the instance ID as the file ID.
 struct StoredRef
@@ -162,10 +143,10 @@ protected:
 TEST_F(FontStoredForm, CurrentVersionReadsBackByteForByte)
 {
     Font* font = MakeBaked();
-    const Bytes bytes = Write(*font);
+    const Bytes bytes = WriteStreamedObject(*font);
     Font* copy = Make();
-    Read(*copy, bytes);
-    EXPECT_EQ(bytes, Write(*copy));
+    ReadStreamedObject(*copy, bytes);
+    EXPECT_EQ(bytes, WriteStreamedObject(*copy));
     EXPECT_EQ(13, copy->GetFontSize());
     EXPECT_EQ(1u, copy->GetCharacterRects().size());
     EXPECT_TRUE(copy->GetCharacterRects()[0].flipped);
@@ -190,16 +171,16 @@ TEST_F(FontStoredForm, CurrentVersionReadsBackByteForByte)
 TEST_F(FontStoredForm, DynamicFontsStoreNoTableAndReadersDropAStoredOne)
 {
     Font* baked = MakeBaked();
-    const Bytes withTable = Write(*baked);
+    const Bytes withTable = WriteStreamedObject(*baked);
     baked->SetConvertCase(kDynamicFont);
-    const Bytes dynamic = Write(*baked);
+    const Bytes dynamic = WriteStreamedObject(*baked);
     EXPECT_EQ(withTable.size() - 44, dynamic.size()); // the count stays, its one 44-byte record goes
 
     // The table of a file that holds one while marked dynamic is dropped.
     baked->SetConvertCase(7);
-    const Bytes marked = Write(*baked);
+    const Bytes marked = WriteStreamedObject(*baked);
     baked->SetConvertCase(kDynamicFont + 0x100);
-    const Bytes other = Write(*baked);
+    const Bytes other = WriteStreamedObject(*baked);
     size_t at = 0;
     while (at < marked.size() && marked[at] == other[at])
         ++at;
@@ -207,7 +188,7 @@ TEST_F(FontStoredForm, DynamicFontsStoreNoTableAndReadersDropAStoredOne)
     const int32_t dynamicMark = kDynamicFont;
     std::memcpy(&tampered[at & ~size_t(3)], &dynamicMark, 4);
     Font* read = Make();
-    Read(*read, tampered);
+    ReadStreamedObject(*read, tampered);
     EXPECT_TRUE(read->IsDynamic());
     EXPECT_TRUE(read->GetCharacterRects().empty());
 }
