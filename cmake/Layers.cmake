@@ -46,12 +46,13 @@ tovix_layer(70 "device back ends"
 # The object model, its stored form and the player's managers are one cycle
 # today: objects run the consistency checks of the player code, register
 # their classes through the modules, and the profiler names objects. The
-# managed runtime's start-up (Mono) is called by the player and feeds the profiler.
-# The asset classes the core registers (textures, meshes) and the drawing
-# helpers the meshes use (strips) join the cycle.
+# managed runtime's start-up (Mono) is called by the player and feeds the profiler;
+# the player loop steps the fonts' frame counter.
+# The asset classes the core registers (textures, meshes, shaders, fonts) and
+# the drawing helpers the meshes use (strips) join the cycle.
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
-            Input Modules Misc PlayerUtilities Mono Textures ShaderAssets Mesh Graphics)
+            Input Modules Misc PlayerUtilities Mono Textures ShaderAssets Mesh Graphics IMGUI Fonts)
 
 tovix_layer(90 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)

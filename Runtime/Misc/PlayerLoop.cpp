@@ -7,6 +7,7 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
+#include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
@@ -284,7 +285,7 @@ void EndFrame(bool profilerFrameStarted, int presentMode)
     }
     if (GUIEventManager* events = GetGUIEventManagerPtr())
         events->ClearEvents();
-    // Arrives with fonts: Font::s_FrameCount.
+    Font::s_FrameCount++;
     Shader::HandleShadersWithErrors();
 
     GfxDevice* device = GetDevice();

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+// The rows the default font "Arial.ttf" refers to.
+const int kBuiltinDefaultFontTextureID = 10103;
+const int kBuiltinDefaultFontMaterialID = 10100; // written once materials exist
+
 // Where start-up finds the file below the contents folder.
 extern const char* const kBuiltinResourcesFileInContents;
 

@@ -11,6 +11,8 @@
 
 namespace
 {
+TextureDeviceRebuiltListener gRebuiltListener = nullptr;
+
 void ReloadTexturesForDevice()
 {
     Tovix::Texture::ReloadAll(true, true, false);
@@ -26,6 +28,8 @@ void RebuildTexturesForDevice()
 {
     Tovix::Texture::ReloadAll(false, true, false);
     builtintex::ReinitBuiltinTextures();
+    if (gRebuiltListener != nullptr)
+        gRebuiltListener();
 }
 
 void ReadRenderTextureStats(int& count, int64_t& bytes)
@@ -54,4 +58,14 @@ void InstallTextureDeviceHooks()
     graphicsUp.Unregister(&builtintex::GenerateBuiltinTextures);
     graphicsUp.Register(&builtintex::GenerateBuiltinTextures);
     SetRenderTextureStatsSourceGL(&ReadRenderTextureStats);
+}
+
+void SetTextureDeviceRebuiltListener(TextureDeviceRebuiltListener listener)
+{
+    gRebuiltListener = listener;
+}
+
+TextureDeviceRebuiltListener GetTextureDeviceRebuiltListener()
+{
+    return gRebuiltListener;
 }

@@ -14,3 +14,9 @@ void SetTextureLimitsFromQuality(int anisotropicTextures, int masterTextureLimit
 // generation at the end of the graphics start-up, and the profiler's read of
 // the render textures' count and bytes.
 void InstallTextureDeviceHooks();
+
+// Runs once every texture is uploaded again on a rebuilt device (fonts empty
+// their glyph caches there). Null for none.
+typedef void (*TextureDeviceRebuiltListener)();
+void SetTextureDeviceRebuiltListener(TextureDeviceRebuiltListener listener);
+TextureDeviceRebuiltListener GetTextureDeviceRebuiltListener();

@@ -3,6 +3,8 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ResourceLookup.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -39,8 +41,8 @@ protected:
 
 TEST_F(BuiltinResourcesFile, HoldsTheBuiltClassesAndTheRestFailWithTheResourceMessage)
 {
-    // The engine's own table has no built class yet: the file is written
-    // empty, and every row is refused.
+    // The engine's own table: the rows of built classes are written, the rest
+    // are refused.
     ASSERT_TRUE(WriteBuiltinResourcesFile(m_File));
     EXPECT_TRUE(IsFileCreated(m_File));
 
@@ -57,8 +59,16 @@ TEST_F(BuiltinResourcesFile, HoldsTheBuiltClassesAndTheRestFailWithTheResourceMe
     EXPECT_TRUE(probe->IsPersistent());
     EXPECT_EQ(probe, GetBuiltinResourceOfClass(ClassID(PreloadData), "Probe.asset")) << "found in memory the second time";
 
+    // The default font is written with its bytes, names and texture row.
+    Font* font = static_cast<Font*>(GetBuiltinResourceOfClass(ClassID(Font), "Arial.ttf"));
+    ASSERT_NE(nullptr, font);
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_FALSE(font->GetFontData().empty());
+    EXPECT_EQ((std::vector<std::string>{"Liberation Sans", "Arial"}), font->GetFontNames()); // the file's family first
+    EXPECT_EQ(GetBuiltinResourceOfClass(ClassID(Texture2D), "Arial.ttf"), font->GetTexturePtr().Get());
+
     LogMessageCapture log;
-    EXPECT_EQ(nullptr, GetBuiltinResourceOfClass(Object::StringToClassID("Font"), "Arial.ttf"));
+    EXPECT_EQ(nullptr, GetBuiltinResourceOfClass(Object::StringToClassID("Material"), "Arial.ttf"));
     EXPECT_TRUE(log.Contains("The resource Arial.ttf could not be loaded from the resource file!"));
     EXPECT_EQ(nullptr, GetBuiltinResourceOfClass(ClassID(PreloadData), ""));
     EXPECT_TRUE(log.Contains("Invalid path"));
