@@ -30,9 +30,8 @@ class GfxDevice;
 // used by this back end ("force-gl-ref" picks the software rasteriser).
 GfxDevice* CreateRealGfxDevice(int renderer, bool forceRef);
 // Creates the device for the forced renderer and threading mode and publishes
-// it with SetGfxDevice (null too); true when a device exists. The threaded
-// client device is not built: every mode runs the real device directly on the
-// calling thread, and the threading mode stays direct.
+// it with SetGfxDevice (null too); true when a device exists. Modes 1 and 2
+// publish the client device, whose worker owns the real device.
 bool InitializeGfxDevice();
 
 // Tearing down and rebuilding every graphics resource on a new device. The
