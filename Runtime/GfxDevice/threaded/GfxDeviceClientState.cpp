@@ -666,11 +666,10 @@ void GfxDeviceClient::SetShadersMainThread(Tessaline::SubProgram* programs[kShad
 
 void GfxDeviceClient::DestroySubProgram(Tessaline::SubProgram* subprogram)
 {
-    if (!m_Serialize)
-        return m_RealDevice->DestroySubProgram(subprogram);
-    WriteCommand(kGfxCmd_DestroySubProgram);
-    Write(GfxCmdRef{subprogram});
-    SubmitCommands();
+    // The sub-program's destructor reaches the main thread's device, so it
+    // runs here, with the device taken for the call.
+    OwnedCall owned(*this);
+    m_RealDevice->DestroySubProgram(subprogram);
 }
 
 void GfxDeviceClient::UpdateFogDisabled()
