@@ -511,4 +511,8 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             break;
     }
     gLastCommand.store(code, std::memory_order_relaxed);
+    // A finished command's bytes go back to the writer, so a ring of state
+    // commands alone never waits for a command that releases.
+    if (&stream == m_CommandQueue && stream.GetMode() == ThreadedStreamBuffer::kModeThreaded)
+        stream.ReadReleaseData();
 }
