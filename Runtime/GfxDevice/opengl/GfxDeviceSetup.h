@@ -19,9 +19,10 @@ enum GfxCreateDeviceFlags
 
 // "force-gfx-direct", else "force-gfx-st", else "force-gfx-mt"; "force-opengl".
 void ParseGfxDeviceArgs();
-// The factory flags for the forced mode on this machine.
-// renderer: the renderer the device is created for; rendererThreadable whether
-// it may run on a render thread.
+// The factory flags for the forced mode on this machine: direct for mode 0
+// and for a renderer that cannot be threaded, else the non-threaded client
+// (no mode picks the render thread for now). rendererThreadable: whether the
+// forced renderer may run behind the client device.
 int GetGfxDeviceCreationFlags(int processorCount, bool humanControlling, bool rendererThreadable);
 
 class GfxDevice;

@@ -94,8 +94,8 @@ TEST(GLDeviceCreation, InitializedDeviceClearsAndSurvivesRecreation)
 {
     REQUIRE_GL_MASTER_CONTEXT();
     // Mode 0 uses the GL device directly; the others talk to it through the
-    // client device (a test run is not a human at the controls: mode 3 picks 2;
-    // the unthreadable renderer forced with mode 1 is used directly).
+    // non-threaded client (no mode picks the render thread yet), except the
+    // unthreadable renderer forced with mode 1, which is used directly.
     for (int mode : {0, 1, 2, 3})
     {
         g_ForcedGfxRenderer = mode == 1 ? 3 : -1; // an unbuildable renderer falls back to GL
