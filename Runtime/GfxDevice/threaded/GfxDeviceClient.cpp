@@ -90,12 +90,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool noLocalWorker, size_t buffe
         m_DisplayListStack[i].commandQueue.Create(ThreadedStreamBuffer::kModeGrowable, 0);
     m_CurrentDisplayList = &m_DisplayListStack[0];
     m_CommandQueue = &m_DisplayListStack[0].commandQueue;
-    m_WorldMatrix.SetIdentity();
-    m_ProjectionMatrix.SetIdentity();
-    m_WorldViewMatrix.SetIdentity();
-    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView).SetIdentity();
-    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj).SetIdentity();
-    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj).SetIdentity();
+    ResetMatrices();
     if (!noLocalWorker)
         m_Worker = new GfxDeviceWorker(4, m_CommandQueue);
     OnCreate();

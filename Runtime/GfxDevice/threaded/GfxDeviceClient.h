@@ -286,6 +286,8 @@ private:
     // Threaded-flag operations go to the stream in mode 1 unless this thread
     // owns the device: then the stream would run them beside direct calls.
     bool ThreadedPath() const { return m_Threaded && m_ThreadOwnershipCount == 0; }
+    // The mirrored world, view and projection matrices back to identity.
+    void ResetMatrices();
 
     typedef std::map<GfxBlendState, ClientDeviceBlendState, memcmp_less<GfxBlendState>> BlendStateMap;
     typedef std::map<GfxDepthState, ClientDeviceDepthState, memcmp_less<GfxDepthState>> DepthStateMap;

@@ -65,7 +65,7 @@ void RecordVector(DisplayListContext& context, const Tessaline::VectorVal& value
 }
 }
 
-void GfxDeviceClient::InvalidateState()
+void GfxDeviceClient::ResetMatrices()
 {
     m_WorldMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
@@ -73,6 +73,11 @@ void GfxDeviceClient::InvalidateState()
     m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView).SetIdentity();
     m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj).SetIdentity();
     m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj).SetIdentity();
+}
+
+void GfxDeviceClient::InvalidateState()
+{
+    ResetMatrices();
     m_MatrixDirtyFlags = 7;
     m_CurrentFogMode = -1;
     if (!m_Serialize)
