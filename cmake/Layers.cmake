@@ -40,6 +40,12 @@ tovix_layer(60 "graphics device"
 tovix_layer(65 "runtime shaders"
   LIBRARIES TessalineRuntime)
 
+# The client device and its render-thread worker: above runtime shaders
+# (passes are applied through them), below the back ends, which register
+# their factory with it.
+tovix_layer(68 "threaded graphics device"
+  LIBRARIES GfxDeviceThreaded)
+
 tovix_layer(70 "device back ends"
   LIBRARIES GfxDeviceGL GfxDeviceRecorder)
 

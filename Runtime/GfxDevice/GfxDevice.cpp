@@ -17,7 +17,8 @@ namespace
 {
 GfxDevice* gfxDevice = nullptr;
 GfxDevice* realGfxDevice = nullptr;
-std::thread::id realGfxDeviceThreadId;
+// Moves between the main and the render thread with the device.
+std::atomic<std::thread::id> realGfxDeviceThreadId;
 GfxThreadingMode gfxThreadingMode = kGfxThreadingModeDirect;
 
 GfxDevice::ReloadCallback s_ReloadTextures = nullptr;

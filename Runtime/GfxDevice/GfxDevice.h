@@ -9,10 +9,11 @@
 // forgets that cache.
 //
 // Threads: GetGfxDevice is the device the main thread talks to; GetRealGfxDevice
-// the one that issues API calls. Until the threaded client device exists,
-// every threading mode runs the real device directly on the main thread, so
-// both accessors answer the same device. Only the two ID generators are
-// thread-safe; the rest belongs to the thread that owns the device.
+// the one that issues API calls. In the direct mode both answer the same
+// device; with the client device (threaded/GfxDeviceClient) the first is the
+// client and the second the device its worker owns. Only the two ID
+// generators are thread-safe; the rest belongs to the thread that owns the
+// device.
 
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/BuiltinParams/GfxDeviceTypes.h"

@@ -1,5 +1,7 @@
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 #include "External/tessaline/Runtime/ShaderProgram.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GraphicsTypes/VertexBufferData.h"
@@ -7,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -139,6 +142,18 @@ void RecordingGfxDevice::Record(const char* format, ...)
     m_Calls.push_back(line);
 }
 
+void RecordingGfxDevice::RecordFloats(const char* name, const float* values, int count)
+{
+    std::string line = name;
+    char number[32];
+    for (int i = 0; i < count; ++i)
+    {
+        std::snprintf(number, sizeof(number), " %g", values[i]);
+        line += number;
+    }
+    m_Calls.push_back(line);
+}
+
 int RecordingGfxDevice::CountCalls(const char* prefix) const
 {
     int n = 0;
@@ -239,6 +254,8 @@ void RecordingGfxDevice::SetWireframe(bool wire)
 void RecordingGfxDevice::SetWorldMatrix(const float matrix[16])
 {
     m_World = Matrix4x4f(matrix);
+    if (m_RecordValues)
+        return RecordFloats("SetWorldMatrix", matrix, 16);
     Record("SetWorldMatrix");
 }
 
@@ -247,6 +264,8 @@ void RecordingGfxDevice::SetViewMatrix(const float matrix[16])
     m_View = Matrix4x4f(matrix);
     m_World.SetIdentity();
     m_BuiltinParamValues.SetMatrixParam(kShaderMatView, m_View);
+    if (m_RecordValues)
+        return RecordFloats("SetViewMatrix", matrix, 16);
     Record("SetViewMatrix");
 }
 
@@ -256,6 +275,8 @@ void RecordingGfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
     m_DeviceProjection = matrix;
     CalculateDeviceProjectionMatrix(m_DeviceProjection, m_UsesOpenGLTextureCoords, m_InvertProjectionMatrix);
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
+    if (m_RecordValues)
+        return RecordFloats("SetProjectionMatrix", matrix.GetPtr(), 16);
     Record("SetProjectionMatrix");
 }
 
@@ -276,8 +297,21 @@ void RecordingGfxDevice::SetFFLighting(bool on, bool separateSpecular, ColorMate
     Record("SetFFLighting %d %d %d", int(on), int(separateSpecular), int(colorMaterial));
 }
 
-void RecordingGfxDevice::SetMaterial(const float*, const float*, const float*, const float*, float shininess)
+void RecordingGfxDevice::SetMaterial(const float* ambient, const float* diffuse, const float* specular, const float* emissive, float shininess)
 {
+    if (m_RecordValues)
+    {
+        float values[17];
+        for (int i = 0; i < 4; ++i)
+        {
+            values[i] = ambient[i];
+            values[4 + i] = diffuse[i];
+            values[8 + i] = specular[i];
+            values[12 + i] = emissive[i];
+        }
+        values[16] = shininess;
+        return RecordFloats("SetMaterial", values, 17);
+    }
     Record("SetMaterial %g", shininess);
 }
 
@@ -368,9 +402,30 @@ void RecordingGfxDevice::DestroySubProgram(Tessaline::SubProgram* subprogram)
     delete subprogram;
 }
 
-void RecordingGfxDevice::SetShadersThreadable(const ChannelAssigns*, GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters*[kShaderTypeCount],
-                                              const uint8_t* const[kShaderTypeCount])
+void RecordingGfxDevice::SetShadersThreadable(const ChannelAssigns*, GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
+                                              const uint8_t* const buffers[kShaderTypeCount])
 {
+    for (int i = 0; i < kShaderTypeCount; ++i)
+        m_ShaderActive[i] = false;
+    for (int i = 0; i < kShaderTypeCount; ++i)
+    {
+        const int type = programs[i] ? int(programs[i]->GetImplType()) : -1;
+        if (type == kShaderImplBoth)
+            m_ShaderActive[kShaderVertex] = m_ShaderActive[kShaderFragment] = true;
+        else if (type >= 0 && type < kShaderTypeCount)
+            m_ShaderActive[type] = true;
+    }
+    if (m_RecordValues)
+    {
+        // FNV-1a over every stage's value block.
+        uint32_t hash = 2166136261u;
+        for (int i = 0; i < kShaderTypeCount; ++i)
+            if (params[i] != nullptr && buffers[i] != nullptr)
+                for (int b = 0; b < params[i]->GetValuesSize(); ++b)
+                    hash = (hash ^ buffers[i][b]) * 16777619u;
+        Record("SetShaders %d %d %08x", int(programs[kShaderVertex] != nullptr), int(programs[kShaderFragment] != nullptr), hash);
+        return;
+    }
     Record("SetShaders %d %d", int(programs[kShaderVertex] != nullptr), int(programs[kShaderFragment] != nullptr));
 }
 
@@ -384,6 +439,8 @@ void RecordingGfxDevice::SetLight(int light, const GfxVertexLight& data)
     if (light < 0 || light >= 8)
         return;
     SetupVertexLightParams(light, data);
+    if (m_RecordValues)
+        return RecordFloats(("SetLight " + std::to_string(light)).c_str(), &data.position[0], int(sizeof(GfxVertexLight) / sizeof(float)));
     Record("SetLight %d", light);
 }
 
@@ -395,6 +452,11 @@ void RecordingGfxDevice::SetAmbient(const float ambient[4])
 void RecordingGfxDevice::EnableFog(const GfxFogParams& fog)
 {
     m_CurrentFogMode = fog.mode;
+    if (m_RecordValues)
+    {
+        const float values[7] = {fog.color[0], fog.color[1], fog.color[2], fog.color[3], fog.start, fog.end, fog.density};
+        return RecordFloats(("EnableFog " + std::to_string(fog.mode)).c_str(), values, 7);
+    }
     Record("EnableFog %d", fog.mode);
 }
 
@@ -613,7 +675,8 @@ void RecordingGfxDevice::BeforeDrawCall(bool immediateMode)
 
 void RecordingGfxDevice::SetTextureCombinersThreadable(TextureCombinersHandle, const TexEnvData*, const Vector4f*)
 {
-    Record("SetTextureCombinersThreadable");
+    // The same line as the main-thread form: both bind the same stages.
+    Record("SetTextureCombiners");
 }
 
 void RecordingGfxDevice::WaitOnCPUFence(uint32_t fence)

@@ -70,7 +70,8 @@ public:
     void SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity, const float* matrix) override;
     void SetTextureName(TextureID texture, const char* name) override;
 
-    bool IsShaderActive(ShaderType type) const override { return false; }
+    // As the programs last set leave it; a GLSL program is both stages.
+    bool IsShaderActive(ShaderType type) const override { return m_ShaderActive[type]; }
     // Deletes the sub-program.
     void DestroySubProgram(Tessaline::SubProgram* subprogram) override;
     void SetShadersThreadable(const ChannelAssigns* channels, GpuProgram* programs[kShaderTypeCount], const GpuProgramParameters* params[kShaderTypeCount],
@@ -154,11 +155,20 @@ public:
     bool IsCombineModeSupported(unsigned) override { return true; }
     void SetTextureCombinersThreadable(TextureCombinersHandle textureCombiners, const TexEnvData* texEnvData, const Vector4f* texColors) override;
 
+    // With values on, lines also carry the values a call was given
+    // (matrices, material and light colours, fog, program value blocks), so
+    // that two runs can be compared line by line.
+    void SetRecordValues(bool on) { m_RecordValues = on; }
+
     // Writes one line to the call list; used by the recording buffers too.
     void Record(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
+    void RecordFloats(const char* name, const float* values, int count);
+
     std::vector<std::string> m_Calls;
+    bool m_RecordValues = false;
+    bool m_ShaderActive[kShaderTypeCount] = {};
     int m_InvalidateCount;
     GfxStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
     GfxStateCache<GfxDepthState, DeviceDepthState> m_DepthStates;

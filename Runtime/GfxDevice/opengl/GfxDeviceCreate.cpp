@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Threads/ProcessorCount.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -20,13 +21,15 @@ GfxDevice* CreateRealGfxDevice(int renderer, bool forceRef)
     return CreateGLGfxDevice();
 }
 
-// The client-device factory. Without the threaded client device the real
-// device serves every mode directly, so the threading mode stays direct.
-static GfxDevice* CreateClientGfxDevice(int renderer, int flags)
+// The client device makes the real device through this factory: on the
+// render thread's creator in mode 1, on the main thread in mode 2, or alone
+// in the direct mode.
+static GfxDevice* CreateDevice(int renderer, int flags)
 {
-    GfxDevice* device = CreateRealGfxDevice(renderer, (flags & kGfxCreateDeviceForceRef) != 0);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    return device;
+    SetRealGfxDeviceFactory(CreateRealGfxDevice);
+    if (flags & kGfxCreateDeviceDirect)
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    return CreateClientGfxDevice(renderer, unsigned(flags));
 }
 
 bool InitializeGfxDevice()
@@ -38,12 +41,12 @@ bool InitializeGfxDevice()
     if (forced >= 0)
     {
         printf_console("Forcing GfxDevice: %d\n", forced);
-        device = CreateClientGfxDevice(forced, flags);
+        device = CreateDevice(forced, flags);
         if (device == nullptr && forced != kGfxRendererOpenGL)
-            device = CreateClientGfxDevice(kGfxRendererOpenGL, flags);
+            device = CreateDevice(kGfxRendererOpenGL, flags);
     }
     else
-        device = CreateClientGfxDevice(kGfxRendererOpenGL, flags);
+        device = CreateDevice(kGfxRendererOpenGL, flags);
     SetGfxDevice(device);
     gGraphicsCaps.SharedCapsPostInitialize();
     return device != nullptr;

@@ -165,6 +165,10 @@ public:
     void SetActiveContext(void* context) override;
     // Activates the main context again (no device notification, flags 0).
     void OnDeviceCreated(bool callingFromRenderThread) override;
+    // The device moves between threads: its context becomes current on the
+    // calling thread, and is released (no context current) when given up.
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
     // Turns texture units off, binds no programs and unbinds the buffers:
     // before and after a context switch or plug-in rendering.
     void UnbindObjects() override;
@@ -340,6 +344,8 @@ private:
 
     DeviceStateGL m_State;
     DynamicNullVBO* m_DynamicVBO = nullptr;
+    // The context that was current when the device was last given up.
+    void* m_OwnedContext = nullptr;
     Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_ViewMatrix;
     Matrix4x4f m_ProjectionMatrix;

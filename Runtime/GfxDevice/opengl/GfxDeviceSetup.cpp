@@ -19,13 +19,18 @@ void ParseGfxDeviceArgs()
 
 int GetGfxDeviceCreationFlags(int processorCount, bool humanControlling, bool rendererThreadable)
 {
+    (void)processorCount;
+    (void)humanControlling;
+    // The render thread is not chosen for a player yet: buffers, render
+    // surfaces, read-backs and the dynamic buffer have no stream commands, so
+    // with a render thread they would reach the GL context from the main
+    // thread that does not hold it. Every mode but direct gets the
+    // non-threaded client; tests drive the threaded client explicitly.
     const int mode = g_ForcedGfxThreadingMode;
-    const bool singleThreaded = mode != 1 && (mode == 2 || processorCount < 2 || !humanControlling);
-    int flags = singleThreaded ? 0 : kGfxCreateDeviceThreaded;
     if (mode == 0)
-        flags |= kGfxCreateDeviceDirect;
-    // A renderer that cannot run on a render thread is used directly.
+        return kGfxCreateDeviceDirect;
+    // A renderer that cannot run behind the client device is used directly.
     if (g_ForcedGfxRenderer >= 0 && !rendererThreadable)
-        flags = (singleThreaded ? 0 : kGfxCreateDeviceThreaded) | kGfxCreateDeviceDirect;
-    return flags;
+        return kGfxCreateDeviceDirect;
+    return 0;
 }

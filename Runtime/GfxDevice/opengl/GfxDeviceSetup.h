@@ -19,9 +19,10 @@ enum GfxCreateDeviceFlags
 
 // "force-gfx-direct", else "force-gfx-st", else "force-gfx-mt"; "force-opengl".
 void ParseGfxDeviceArgs();
-// The factory flags for the forced mode on this machine.
-// renderer: the renderer the device is created for; rendererThreadable whether
-// it may run on a render thread.
+// The factory flags for the forced mode on this machine: direct for mode 0
+// and for a renderer that cannot be threaded, else the non-threaded client
+// (no mode picks the render thread for now). rendererThreadable: whether the
+// forced renderer may run behind the client device.
 int GetGfxDeviceCreationFlags(int processorCount, bool humanControlling, bool rendererThreadable);
 
 class GfxDevice;
@@ -30,9 +31,8 @@ class GfxDevice;
 // used by this back end ("force-gl-ref" picks the software rasteriser).
 GfxDevice* CreateRealGfxDevice(int renderer, bool forceRef);
 // Creates the device for the forced renderer and threading mode and publishes
-// it with SetGfxDevice (null too); true when a device exists. The threaded
-// client device is not built: every mode runs the real device directly on the
-// calling thread, and the threading mode stays direct.
+// it with SetGfxDevice (null too); true when a device exists. Modes 1 and 2
+// publish the client device, whose worker owns the real device.
 bool InitializeGfxDevice();
 
 // Tearing down and rebuilding every graphics resource on a new device. The

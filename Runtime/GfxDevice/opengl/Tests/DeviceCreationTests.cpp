@@ -93,7 +93,9 @@ void ExpectRedAfterClear(GfxDevice& device)
 TEST(GLDeviceCreation, InitializedDeviceClearsAndSurvivesRecreation)
 {
     REQUIRE_GL_MASTER_CONTEXT();
-    // Every threading mode runs the real device directly.
+    // Mode 0 uses the GL device directly; the others talk to it through the
+    // non-threaded client (no mode picks the render thread yet), except the
+    // unthreadable renderer forced with mode 1, which is used directly.
     for (int mode : {0, 1, 2, 3})
     {
         g_ForcedGfxRenderer = mode == 1 ? 3 : -1; // an unbuildable renderer falls back to GL
@@ -102,9 +104,11 @@ TEST(GLDeviceCreation, InitializedDeviceClearsAndSurvivesRecreation)
         ASSERT_TRUE(InitializeGfxDevice()) << mode;
         SetLogEntryHandler(nullptr);
         ASSERT_TRUE(IsGfxDevice());
-        EXPECT_EQ(&GetGfxDevice(), &GetRealGfxDevice());
-        EXPECT_EQ(&GetGfxDevice(), GetRealGfxDeviceGL());
-        EXPECT_EQ(kGfxThreadingModeDirect, GetGfxThreadingMode());
+        EXPECT_EQ(&GetRealGfxDevice(), GetRealGfxDeviceGL());
+        EXPECT_EQ(mode <= 1, &GetGfxDevice() == &GetRealGfxDevice()) << mode;
+        const GfxThreadingMode expected[] = {kGfxThreadingModeDirect, kGfxThreadingModeDirect, kGfxThreadingModeNonThreaded,
+                                             kGfxThreadingModeNonThreaded};
+        EXPECT_EQ(expected[mode], GetGfxThreadingMode()) << mode;
         EXPECT_EQ(kGfxRendererOpenGL, GetGfxDevice().GetRenderer());
         ExpectRedAfterClear(GetGfxDevice());
         DestroyGfxDevice();

@@ -52,14 +52,16 @@ TEST(GfxDeviceSetup, ModeAndMachineGiveTheCreationFlags)
         bool human;
         int flags;
     };
+    // No mode picks the render thread yet, whatever the machine or the switch.
     const Case cases[] = {
-        {3, 8, true, kGfxCreateDeviceThreaded},
+        {3, 8, true, 0},
         {3, 8, false, 0}, // batch mode: a non-threaded client, not direct
         {3, 1, true, 0},
-        {1, 1, false, kGfxCreateDeviceThreaded},
+        {1, 1, false, 0},
+        {1, 8, true, 0},
         {2, 8, true, 0},
         {0, 1, true, kGfxCreateDeviceDirect},
-        {0, 8, true, kGfxCreateDeviceThreaded | kGfxCreateDeviceDirect},
+        {0, 8, true, kGfxCreateDeviceDirect},
     };
     g_ForcedGfxRenderer = -1;
     for (const Case& c : cases)
@@ -69,6 +71,6 @@ TEST(GfxDeviceSetup, ModeAndMachineGiveTheCreationFlags)
     }
     g_ForcedGfxRenderer = 0;
     g_ForcedGfxThreadingMode = 3;
-    EXPECT_EQ(kGfxCreateDeviceThreaded | kGfxCreateDeviceDirect, GetGfxDeviceCreationFlags(8, true, false));
+    EXPECT_EQ(kGfxCreateDeviceDirect, GetGfxDeviceCreationFlags(8, true, false));
     g_ForcedGfxRenderer = -1;
 }

@@ -1,0 +1,85 @@
+#pragma once
+// Owns the real device and runs, in order, the commands the client device
+// writes. Normally on its own render thread; without one the client drives
+// it from the main thread. Also carries the signals between the two threads.
+
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/PlatformSemaphore.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class GfxDevice;
+class GfxThreadableDevice;
+class Thread;
+class ThreadedDisplayList;
+
+// The name of the render thread (Linux keeps 15 characters).
+extern const char* const kGfxWorkerThreadName;
+
+class GfxDeviceWorker
+{
+public:
+    enum EventType
+    {
+        kEventTypePresent = 0
+    };
+
+    GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* commandQueue);
+    ~GfxDeviceWorker();
+
+    // Creates the real device on this thread; with threaded, starts the
+    // render thread and hands the device to it. Null when no device is made.
+    GfxThreadableDevice* Startup(int renderer, bool threaded, bool forceRef);
+
+    // Runs one command, waiting for its items.
+    void RunCommand(ThreadedStreamBuffer& stream);
+    // False at once when nothing is committed to read.
+    bool RunCommandIfDataIsAvailable();
+    void WaitForSignal();
+    void WaitForEvent(EventType type);
+    void WaitOnCPUFence(uint32_t fence);
+    void GetLastFrameStats(GfxDeviceStats& stats);
+    // Runs a list on the calling thread (no render thread).
+    void CallImmediate(ThreadedDisplayList* list);
+    // The bytes of a data(n) block: in place for an inline block, else
+    // copied into the scratch array.
+    const void* ReadBufferData(ThreadedStreamBuffer& stream, int size);
+
+    bool IsThreaded() const { return m_Thread != nullptr; }
+    int GetCallDepth() const { return m_CallDepth; }
+    uint32_t GetCompletedFences() const { return m_CompletedFences.load(std::memory_order_acquire); }
+    // For tests: the counter as if that many fences had run.
+    void SetCompletedFences(uint32_t value) { m_CompletedFences.store(value, std::memory_order_release); }
+
+private:
+    static void* RunGfxDeviceWorker(void* worker);
+    void Signal() { m_WaitSemaphore.Signal(); }
+    void ExecuteDisplayListEnd();
+    void BeginDisplayList(ThreadedDisplayList* list);
+
+    int m_CallDepth;
+    int m_MaxCallDepth;
+    Thread* m_Thread;
+    ThreadedStreamBuffer* m_CurrentStream;
+    ThreadedStreamBuffer* m_CommandQueue;
+    ThreadedStreamBuffer* m_PlaybackStreams;
+    ThreadedDisplayList** m_PlaybackDisplayLists;
+    std::vector<uint8_t> m_TempBuffer;
+    PlatformSemaphore m_EventSemaphore;
+    PlatformSemaphore m_WaitSemaphore;
+    std::atomic<uint32_t> m_CompletedFences;
+    Mutex m_StatsMutex;
+    GfxDeviceStats m_FrameStats;
+    GfxThreadableDevice* m_Device;
+    std::atomic<bool> m_Quit;
+    int m_LastCommand;
+
+    friend struct GfxWorkerCommands;
+};
+
+// The code of the command the worker ran last (for the not-handled message).
+int GetGfxWorkerLastCommand();

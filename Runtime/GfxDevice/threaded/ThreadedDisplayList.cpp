@@ -1,0 +1,335 @@
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+
+#include "External/tessaline/Library/ShaderPropertyLookup.h"
+#include "External/tessaline/Library/TexEnv.h"
+#include "External/tessaline/Library/Tessaline.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandItems.h"
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Math/Vector4.h"
+
+#include <algorithm>
+
+using namespace Tessaline;
+
+namespace
+{
+enum
+{
+    kMatrixFloats = 16,
+    kTexEnvPropertiesPatchBytes = 14,
+    kTexEnvMatrixOffset = 16
+};
+
+struct GfxPatchMatrix
+{
+    float m[kMatrixFloats];
+};
+struct GfxPatchTexEnvProperties
+{
+    TexEnvProperties properties;
+};
+static_assert(sizeof(GfxPatchMatrix) == 64 && sizeof(GfxPatchTexEnvProperties) == 16, "patch item size");
+
+FastPropertyName NameOf(int index)
+{
+    FastPropertyName name;
+    name.index = index;
+    return name;
+}
+
+// A value block patch keeps the float count written before it in the data.
+int ValueCountAt(const std::vector<uint8_t>& data, int32_t offset)
+{
+    int32_t count = 0;
+    if (offset >= 4 && size_t(offset) <= data.size())
+        std::memcpy(&count, data.data() + offset - 4, sizeof(count));
+    count = std::max(0, std::min<int32_t>(count, kMatrixFloats));
+    if (size_t(offset) + size_t(count) * sizeof(float) > data.size())
+        count = 0;
+    return count;
+}
+
+float CurrentFloat(const GfxPatchInfo::Patch& patch)
+{
+    if (patch.source != nullptr)
+        return *static_cast<const float*>(patch.source);
+    shaderprops::PropertyLocation location;
+    return *shaderprops::GetFloat(nullptr, NameOf(patch.nameIndex), location);
+}
+
+Vector4f CurrentVector(const GfxPatchInfo::Patch& patch)
+{
+    if (patch.source != nullptr)
+        return *static_cast<const Vector4f*>(patch.source);
+    shaderprops::PropertyLocation location;
+    return *shaderprops::GetVector(nullptr, NameOf(patch.nameIndex), location);
+}
+
+GfxPatchMatrix CurrentMatrix(const GfxPatchInfo::Patch& patch, int count)
+{
+    GfxPatchMatrix value = {};
+    const float* source = static_cast<const float*>(patch.source);
+    int available = count;
+    if (source == nullptr)
+    {
+        shaderprops::PropertyLocation location;
+        source = shaderprops::GetValueProp(nullptr, NameOf(patch.nameIndex), kMatrixFloats, &available, location);
+        if (source == nullptr || available < kMatrixFloats)
+        {
+            Matrix4x4f identity;
+            identity.SetIdentity();
+            std::memcpy(value.m, identity.m_Data, sizeof(value.m));
+            return value;
+        }
+    }
+    std::memcpy(value.m, source, sizeof(float) * size_t(std::min(count, available)));
+    return value;
+}
+
+ComputeBufferID CurrentBuffer(const GfxPatchInfo::Patch& patch)
+{
+    if (patch.source != nullptr)
+        return *static_cast<const ComputeBufferID*>(patch.source);
+    shaderprops::PropertyLocation location;
+    const ComputeBufferID* value = shaderprops::GetComputeBuffer(nullptr, NameOf(patch.nameIndex), location);
+    return value ? *value : ComputeBufferID();
+}
+
+void CurrentTexEnv(const GfxPatchInfo::TexEnvPatch& patch, TexEnvProperties* properties, Matrix4x4f* matrix)
+{
+    if (properties != nullptr)
+        patch.texEnv->PrepareProperties(patch.nameIndex, properties);
+    if (matrix != nullptr)
+    {
+        bool identity = false;
+        patch.texEnv->PrepareMatrix(NameOf(patch.matrixName), g_GlobalProperties, *matrix, identity);
+    }
+}
+
+bool InRange(const std::vector<uint8_t>& data, int32_t offset, size_t size)
+{
+    return offset >= 0 && size_t(offset) + size <= data.size();
+}
+}
+
+void DisplayListContext::ClearState()
+{
+    recordFailed = false;
+    hasSetShaders = false;
+    for (bool& active : shadersActive)
+        active = false;
+    fogParamsOffset = -1;
+}
+
+void DisplayListContext::Reset()
+{
+    ClearState();
+    if (commandQueue.GetMode() == ThreadedStreamBuffer::kModeGrowable)
+        commandQueue.ResetGrowable();
+    patchInfo.Reset();
+    for (ThreadedDisplayList* inner : innerLists)
+        inner->Release();
+    innerLists.clear();
+}
+
+ThreadedDisplayList::ThreadedDisplayList(const void* data, size_t size, const DisplayListContext& context)
+    : m_HasSetShaders(context.hasSetShaders), m_FogParamsOffset(context.fogParamsOffset)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    m_CommandData.buffer.assign(bytes, bytes + size);
+    m_CommandData.patchInfo = context.patchInfo;
+    for (int i = 0; i < kShaderTypeCount; ++i)
+        m_ShadersActive[i] = context.shadersActive[i];
+    if (context.fogParamsOffset >= 0)
+        m_FogParamsOffset = CopyClientData(context.fogParamsOffset, int(sizeof(GfxFogParams)));
+    // The inner lists' references move to this list, which keeps them as long as it lives.
+    m_InnerLists = context.innerLists;
+    for (ThreadedDisplayList* inner : m_InnerLists)
+        inner->AddRef();
+}
+
+ThreadedDisplayList::~ThreadedDisplayList()
+{
+    for (ThreadedDisplayList* inner : m_InnerLists)
+        inner->Release();
+}
+
+int ThreadedDisplayList::CopyClientData(int offset, int size)
+{
+    const int start = int(m_ClientData.buffer.size());
+    if (!InRange(m_CommandData.buffer, offset, size_t(size)))
+        return -1;
+    m_ClientData.buffer.insert(m_ClientData.buffer.end(), m_CommandData.buffer.begin() + offset, m_CommandData.buffer.begin() + offset + size);
+    for (int kind = 0; kind < GfxPatchInfo::kPatchKindCount; ++kind)
+        for (const GfxPatchInfo::Patch& patch : m_CommandData.patchInfo.GetPatches(GfxPatchInfo::PatchKind(kind)))
+            if (patch.patchOffset >= offset && patch.patchOffset < offset + size)
+                m_ClientData.patchInfo.AddPatch(GfxPatchInfo::PatchKind(kind), 1, patch.nameIndex, patch.source, start + patch.patchOffset - offset);
+    return start;
+}
+
+void ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer& stream) const
+{
+    for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchFloat))
+        WriteGfxItem(stream, GfxCmdFloat{CurrentFloat(patch)});
+    for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchVector))
+    {
+        const Vector4f v = CurrentVector(patch);
+        WriteGfxItem(stream, GfxCmdVector{{v.x, v.y, v.z, v.w}});
+    }
+    for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchValue))
+        WriteGfxItem(stream, CurrentMatrix(patch, ValueCountAt(buffer, patch.patchOffset)));
+    for (const GfxPatchInfo::TexEnvPatch& patch : patchInfo.GetTexEnvPatches())
+    {
+        if (patch.patchFlags & GfxPatchInfo::kPatchTexture)
+        {
+            GfxPatchTexEnvProperties item = {};
+            CurrentTexEnv(patch, &item.properties, nullptr);
+            WriteGfxItem(stream, item);
+        }
+        if (patch.patchFlags & GfxPatchInfo::kPatchMatrix)
+        {
+            Matrix4x4f matrix;
+            CurrentTexEnv(patch, nullptr, &matrix);
+            GfxPatchMatrix item;
+            std::memcpy(item.m, matrix.m_Data, sizeof(item.m));
+            WriteGfxItem(stream, item);
+        }
+    }
+    for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchBuffer))
+        WriteGfxItem(stream, CurrentBuffer(patch));
+}
+
+void ThreadedDisplayList::PatchableData::PatchImmediate()
+{
+    uint8_t* data = buffer.data();
+    for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchFloat))
+        if (InRange(buffer, patch.patchOffset, sizeof(float)))
+        {
+            const float value = CurrentFloat(patch);
+            std::memcpy(data + patch.patchOffset, &value, sizeof(value));
+        }
+    for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchVector))
+        if (InRange(buffer, patch.patchOffset, sizeof(Vector4f)))
+        {
+            const Vector4f value = CurrentVector(patch);
+            std::memcpy(data + patch.patchOffset, &value, sizeof(value));
+        }
+    for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchValue))
+    {
+        const int count = ValueCountAt(buffer, patch.patchOffset);
+        const GfxPatchMatrix value = CurrentMatrix(patch, count);
+        std::memcpy(data + patch.patchOffset, value.m, sizeof(float) * size_t(count));
+    }
+    for (const GfxPatchInfo::TexEnvPatch& patch : patchInfo.GetTexEnvPatches())
+    {
+        if ((patch.patchFlags & GfxPatchInfo::kPatchTexture) && InRange(buffer, patch.patchOffset, kTexEnvPropertiesPatchBytes))
+        {
+            TexEnvProperties properties = {};
+            CurrentTexEnv(patch, &properties, nullptr);
+            std::memcpy(data + patch.patchOffset, &properties, kTexEnvPropertiesPatchBytes);
+        }
+        if ((patch.patchFlags & GfxPatchInfo::kPatchMatrix) && InRange(buffer, patch.patchOffset + kTexEnvMatrixOffset, sizeof(Matrix4x4f)))
+        {
+            Matrix4x4f matrix;
+            CurrentTexEnv(patch, nullptr, &matrix);
+            std::memcpy(data + patch.patchOffset + kTexEnvMatrixOffset, matrix.m_Data, sizeof(matrix.m_Data));
+        }
+    }
+    for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchBuffer))
+        if (InRange(buffer, patch.patchOffset, sizeof(ComputeBufferID)))
+        {
+            const ComputeBufferID value = CurrentBuffer(patch);
+            std::memcpy(data + patch.patchOffset, &value, sizeof(value));
+        }
+}
+
+void ThreadedDisplayList::Patch(ThreadedStreamBuffer& stream)
+{
+    std::vector<uint8_t>& buffer = m_CommandData.buffer;
+    const GfxPatchInfo& info = m_CommandData.patchInfo;
+    uint8_t* data = buffer.data();
+    for (const GfxPatchInfo::Patch& patch : info.GetPatches(GfxPatchInfo::kPatchFloat))
+    {
+        const GfxCmdFloat item = ReadGfxItem<GfxCmdFloat>(stream);
+        if (InRange(buffer, patch.patchOffset, sizeof(item)))
+            std::memcpy(data + patch.patchOffset, &item, sizeof(item));
+    }
+    for (const GfxPatchInfo::Patch& patch : info.GetPatches(GfxPatchInfo::kPatchVector))
+    {
+        const GfxCmdVector item = ReadGfxItem<GfxCmdVector>(stream);
+        if (InRange(buffer, patch.patchOffset, sizeof(item)))
+            std::memcpy(data + patch.patchOffset, &item, sizeof(item));
+    }
+    for (const GfxPatchInfo::Patch& patch : info.GetPatches(GfxPatchInfo::kPatchValue))
+    {
+        const GfxPatchMatrix item = ReadGfxItem<GfxPatchMatrix>(stream);
+        const int count = ValueCountAt(buffer, patch.patchOffset);
+        std::memcpy(data + patch.patchOffset, item.m, sizeof(float) * size_t(count));
+    }
+    for (const GfxPatchInfo::TexEnvPatch& patch : info.GetTexEnvPatches())
+    {
+        if (patch.patchFlags & GfxPatchInfo::kPatchTexture)
+        {
+            const GfxPatchTexEnvProperties item = ReadGfxItem<GfxPatchTexEnvProperties>(stream);
+            if (InRange(buffer, patch.patchOffset, kTexEnvPropertiesPatchBytes))
+                std::memcpy(data + patch.patchOffset, &item, kTexEnvPropertiesPatchBytes);
+        }
+        if (patch.patchFlags & GfxPatchInfo::kPatchMatrix)
+        {
+            const GfxPatchMatrix item = ReadGfxItem<GfxPatchMatrix>(stream);
+            if (InRange(buffer, patch.patchOffset + kTexEnvMatrixOffset, sizeof(item)))
+                std::memcpy(data + patch.patchOffset + kTexEnvMatrixOffset, &item, sizeof(item));
+        }
+    }
+    for (const GfxPatchInfo::Patch& patch : info.GetPatches(GfxPatchInfo::kPatchBuffer))
+    {
+        const ComputeBufferID item = ReadGfxItem<ComputeBufferID>(stream);
+        if (InRange(buffer, patch.patchOffset, sizeof(item)))
+            std::memcpy(data + patch.patchOffset, &item, sizeof(item));
+    }
+}
+
+void ThreadedDisplayList::Call()
+{
+    GfxDeviceClient& client = static_cast<GfxDeviceClient&>(GetGfxDevice());
+    if (client.IsSerializing())
+    {
+        ThreadedStreamBuffer& queue = *client.GetCommandQueue();
+        if (client.IsRecording())
+        {
+            // Recorded into an enclosing list: that list holds this one, and
+            // every replay's 10118 takes its own reference.
+            AddRef();
+            client.GetCurrentDisplayList().innerLists.push_back(this);
+        }
+        else
+            AddRef(); // until the worker reaches this list's end
+        WriteGfxItem(queue, GfxCmdInt{kGfxCmd_DisplayListCall});
+        WriteGfxItem(queue, GfxCmdRef{this});
+        m_CommandData.WriteParameters(queue);
+    }
+    else
+    {
+        m_CommandData.PatchImmediate();
+        client.GetGfxDeviceWorker()->CallImmediate(this);
+    }
+    UpdateClientDevice(client);
+}
+
+void ThreadedDisplayList::UpdateClientDevice(GfxDeviceClient& client)
+{
+    if (!m_ClientData.buffer.empty())
+        m_ClientData.PatchImmediate();
+    if (m_FogParamsOffset == -2)
+        client.UpdateFogDisabled();
+    else if (m_FogParamsOffset >= 0 && InRange(m_ClientData.buffer, m_FogParamsOffset, sizeof(GfxFogParams)))
+    {
+        GfxFogParams fog;
+        std::memcpy(&fog, m_ClientData.buffer.data() + m_FogParamsOffset, sizeof(fog));
+        client.UpdateFogEnabled(fog);
+    }
+    if (m_HasSetShaders)
+        client.UpdateShadersActive(m_ShadersActive);
+}
