@@ -43,6 +43,8 @@ struct ClientDeviceTextureCombiners
     Tessaline::TextureBinding* bindings;
     int32_t count;
 };
+// Frees the record and its bindings (not the device's handle).
+void FreeClientTextureCombiners(ClientDeviceTextureCombiners* record);
 
 // Creates the real device on the thread that calls it: (renderer, force-ref
 // flag) → device or null. Registered by the back-end layer.

@@ -7,6 +7,7 @@
 #include "External/tessaline/Library/TexEnv.h"
 #include "External/tessaline/Runtime/ShaderGraphicsHelper.h"
 #include "External/tessaline/Runtime/ShaderProgram.h"
+#include "External/tessaline/Runtime/TextureStageSupport.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -512,13 +513,13 @@ void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
     if (!m_Serialize)
         return m_RealDevice->SetMaterialProperties(block);
     typedef MaterialPropertyBlock::Property Property;
-    const std::vector<Property>& properties = block.GetProperties();
+    const MaterialPropertyBlock::Range<Property> properties = block.GetProperties();
     WriteCommand(kGfxCmd_SetMaterialProperties);
     Write(GfxCmdMaterialPropertiesHeader{int32_t(properties.size()), int32_t(block.GetBufferSize())});
     const size_t propertyBytes = properties.size() * sizeof(Property);
     const size_t floatBytes = block.GetBufferSize() * sizeof(float);
     if (void* dest = m_CommandQueue->GetWriteDataPointer(propertyBytes, 1); dest != nullptr && propertyBytes > 0)
-        std::memcpy(dest, properties.data(), propertyBytes);
+        std::memcpy(dest, properties.begin(), propertyBytes);
     if (void* dest = m_CommandQueue->GetWriteDataPointer(floatBytes, 1); dest != nullptr && floatBytes > 0)
         std::memcpy(dest, block.GetBufferBegin(), floatBytes);
 }
@@ -531,6 +532,18 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
     for (int i = 0; i < count; ++i)
         if (!m_RealDevice->IsCombineModeSupported(texEnvs[i].colorCombiner))
             return TextureCombinersHandle();
+    // The render thread cannot answer a refusal back: decide here what the device would.
+    if (m_Serialize && props != nullptr)
+        for (int i = 0; i < count; ++i)
+        {
+            Tessaline::FastPropertyName name;
+            name.index = texEnvs[i].textureName;
+            TextureDimension dimension;
+            TexGenMode texGen;
+            Tessaline::GetTexEnvInfoFromName(name, dimension, texGen, props);
+            if (!Tessaline::IsTexEnvSupported(name, dimension, texGen))
+                return TextureCombinersHandle();
+        }
     ClientDeviceTextureCombiners* record = TOVIX_NEW(ClientDeviceTextureCombiners, kMemGfxThread);
     record->count = count;
     record->bindings = count > 0 ? TOVIX_NEW(Tessaline::TextureBinding, kMemGfxThread)[count] : nullptr;
@@ -549,7 +562,15 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
         Write(flags);
     }
     else
+    {
         record->internalHandle = m_RealDevice->CreateTextureCombiners(count, record->bindings, props, hasVertexColorOrLighting, usesAddSpecular);
+        // A refusal of the device is the caller's to see, not a handle to nothing.
+        if (!record->internalHandle.IsValid())
+        {
+            FreeClientTextureCombiners(record);
+            return TextureCombinersHandle();
+        }
+    }
     return TextureCombinersHandle(record);
 }
 

@@ -16,7 +16,6 @@
 #include <atomic>
 #include <string>
 
-void FreeClientTextureCombiners(ClientDeviceTextureCombiners* record);
 
 namespace
 {

@@ -300,6 +300,18 @@ TEST_F(ClientDeviceTest, LightIndicesOutsideTheTableChangeNothing)
     }
 }
 
+TEST_F(ClientDeviceTest, CombinersTheDeviceRefusesAreRefusedByTheDirectClient)
+{
+    GfxDevice& d = UseMode(2);
+    Tessaline::TextureBinding stage = {};
+    Real().refuseCombiners = true;
+    EXPECT_FALSE(d.CreateTextureCombiners(1, &stage, nullptr, false, false).IsValid());
+    Real().refuseCombiners = false;
+    TextureCombinersHandle handle = d.CreateTextureCombiners(1, &stage, nullptr, false, false);
+    EXPECT_TRUE(handle.IsValid());
+    d.DeleteTextureCombiners(handle);
+}
+
 TEST_F(ClientDeviceTest, CreationPicksTheModeFromTheFlags)
 {
     console.Clear();

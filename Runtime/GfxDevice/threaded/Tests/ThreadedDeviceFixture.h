@@ -40,6 +40,15 @@ public:
         StandInProgramDevice::UploadTexture2D(texture, dimension, srcData, srcSize, width, height, format, mipCount, uploadFlags, skipMipLevels,
                                               usageMode, colorSpace);
     }
+    // With refuseCombiners set, no stage list combines.
+    TextureCombinersHandle CreateTextureCombiners(int count, const Tessaline::TextureBinding* texEnvs, const Tessaline::PropertySheet* props,
+                                                  bool hasVertexColorOrLighting, bool usesAddSpecular) override
+    {
+        if (refuseCombiners)
+            return TextureCombinersHandle();
+        return StandInProgramDevice::CreateTextureCombiners(count, texEnvs, props, hasVertexColorOrLighting, usesAddSpecular);
+    }
+    bool refuseCombiners = false;
     void AcquireThreadOwnership() override { ++acquires; }
     void ReleaseThreadOwnership() override { ++releases; }
     // Marker kGate holds the render thread until Open.
