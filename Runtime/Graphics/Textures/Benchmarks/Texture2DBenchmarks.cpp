@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengl/GLIncludes.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Textures/Benchmarks/TextureBenchmarkDevice.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Math/Color.h"
@@ -28,35 +29,6 @@
 
 namespace
 {
-bool QuietLog(LogType, const char*, va_list)
-{
-    return false;
-}
-
-// One device for the run, current for the texture classes.
-GfxDeviceGL* TextureDevice()
-{
-    static GfxDeviceGL* device = nullptr;
-    static bool tried = false;
-    if (!tried)
-    {
-        tried = true;
-        if (GetMasterGraphicsContext().IsValid())
-        {
-            SetLogEntryHandler(QuietLog);
-            device = CreateGLGfxDevice();
-            SetLogEntryHandler(nullptr);
-            StartSceneForTests();
-        }
-    }
-    if (device != nullptr)
-    {
-        SetGfxDevice(device);
-        SetRealGfxDevice(device);
-    }
-    return device;
-}
-
 void Fill(uint8_t* data, size_t bytes)
 {
     for (size_t i = 0; i < bytes; ++i)
