@@ -17,4 +17,19 @@ bool IsTexEnvSupported(const FastPropertyName&, TextureDimension dimension, TexG
 {
     return dimension != kTexDim3D || gGraphicsCaps.has3DTexture;
 }
+
+bool AreStageTexturesSupported(int count, const TextureBinding* stages, const PropertySheet* props)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        FastPropertyName name;
+        name.index = stages[i].textureName;
+        TextureDimension dimension;
+        TexGenMode texGen;
+        GetTexEnvInfoFromName(name, dimension, texGen, props);
+        if (!IsTexEnvSupported(name, dimension, texGen))
+            return false;
+    }
+    return true;
+}
 }

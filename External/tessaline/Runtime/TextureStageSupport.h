@@ -16,4 +16,6 @@ struct TextureBinding;
 TexEnv* GetTexEnvForBinding(const TextureBinding& binding, const PropertySheet* props);
 // False only for a 3D texture on hardware without 3D textures.
 bool IsTexEnvSupported(const FastPropertyName& name, TextureDimension dimension, TexGenMode texGen);
+// Whether every stage's texture, as the sheet shows it, can be sampled here.
+bool AreStageTexturesSupported(int count, const TextureBinding* stages, const PropertySheet* props);
 }

@@ -54,17 +54,8 @@ TextureCombinersGL* TextureCombinersGL::Create(int count, const Tessaline::Textu
         for (int i = 0; i < count; ++i)
             if (!IsCombineModeSupported(texEnvs[i].colorCombiner))
                 return nullptr;
-    if (props != nullptr)
-        for (int i = 0; i < count; ++i)
-        {
-            Tessaline::FastPropertyName name;
-            name.index = texEnvs[i].textureName;
-            TextureDimension dimension;
-            TexGenMode texGen;
-            Tessaline::GetTexEnvInfoFromName(name, dimension, texGen, props);
-            if (!Tessaline::IsTexEnvSupported(name, dimension, texGen))
-                return nullptr;
-        }
+    if (props != nullptr && !Tessaline::AreStageTexturesSupported(count, texEnvs, props))
+        return nullptr;
     return new TextureCombinersGL{count, texEnvs};
 }
 

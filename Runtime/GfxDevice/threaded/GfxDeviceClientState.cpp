@@ -533,17 +533,8 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
         if (!m_RealDevice->IsCombineModeSupported(texEnvs[i].colorCombiner))
             return TextureCombinersHandle();
     // The render thread cannot answer a refusal back: decide here what the device would.
-    if (m_Serialize && props != nullptr)
-        for (int i = 0; i < count; ++i)
-        {
-            Tessaline::FastPropertyName name;
-            name.index = texEnvs[i].textureName;
-            TextureDimension dimension;
-            TexGenMode texGen;
-            Tessaline::GetTexEnvInfoFromName(name, dimension, texGen, props);
-            if (!Tessaline::IsTexEnvSupported(name, dimension, texGen))
-                return TextureCombinersHandle();
-        }
+    if (m_Serialize && props != nullptr && !Tessaline::AreStageTexturesSupported(count, texEnvs, props))
+        return TextureCombinersHandle();
     ClientDeviceTextureCombiners* record = TOVIX_NEW(ClientDeviceTextureCombiners, kMemGfxThread);
     record->count = count;
     record->bindings = count > 0 ? TOVIX_NEW(Tessaline::TextureBinding, kMemGfxThread)[count] : nullptr;
