@@ -124,6 +124,19 @@ TEST_F(MaterialReplayTest, ReplayReadsGlobalsNowAndAMaterialChangeRecordsAgain)
     EXPECT_EQ(2, SamplesNamed("Shader.SetPass"));
 }
 
+// A rebuilt runtime sheet (a stored material read again, a shader change)
+// may hold other values: what was recorded from the old sheet goes.
+TEST_F(MaterialReplayTest, RebuiltPropertiesRecordAgain)
+{
+    Material* material = MakeMaterial(MakeShader(kReplayShaderText));
+    material->SetPass(0, 0, true);
+    material->GetSavedProperties().m_Colors[Name("_Color")] = ColorRGBAf(0, 0, 1, 1);
+    material->BuildProperties();
+    const std::vector<std::string> materials = CallsStartingWith(CallsOf(*material, 0), "SetMaterial");
+    ASSERT_EQ(1u, materials.size());
+    EXPECT_NE(std::string::npos, materials[0].find(" 0 0 1 1 ")) << materials[0];
+}
+
 TEST_F(MaterialReplayTest, WhatForcesAFreshEvaluation)
 {
     struct Case
