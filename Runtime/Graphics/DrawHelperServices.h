@@ -1,6 +1,7 @@
 #pragma once
-// What the drawing helpers need of meshes, sprites, cameras, compute buffers
-// and the built-in shaders, all of which live in libraries above this one.
+// What the drawing helpers need of meshes, sprites and cameras, all of which
+// live in libraries above this one (compute buffers and the built-in shaders:
+// ShaderDrawServices.h).
 // Those libraries register one implementation at start-up; until then the
 // helpers that need it draw nothing.
 #include "Runtime/GfxDevice/BuiltinParams/GfxDeviceTypes.h"
@@ -8,7 +9,6 @@
 #include <cstdint>
 
 class ChannelAssigns;
-class ComputeBuffer;
 class Matrix4x4f;
 class Mesh;
 class Sprite;
@@ -48,12 +48,6 @@ public:
     virtual bool GetCurrentCameraWorldToCamera(Matrix4x4f& outMatrix) = 0;
     virtual SpriteRenderData GetSpriteRenderData(Sprite& sprite) = 0;
     virtual uint32_t CalculateSpriteChannelMask(const ChannelAssigns& channels) = 0;
-    virtual ComputeBufferID GetComputeBufferID(const ComputeBuffer& buffer) = 0;
-    // Passes of the built-in screen-clear shader's active sub-shader; 0 when
-    // there is no such shader.
-    virtual int GetScreenClearPassCount() = 0;
-    // Applies that pass to the device.
-    virtual void ApplyScreenClearPass(int pass) = 0;
 };
 
 // Null until registered.

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RendererServices.h"
 #include "Runtime/Graphics/DrawHelperServices.h"
+#include "Runtime/Graphics/ShaderDrawServices.h"
 #include "Runtime/GraphicsTypes/SpriteVertex.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
@@ -19,6 +20,7 @@ ProfilerInformation gDrawVBO("Mesh.DrawVBO", kProfilerRender);
 ProfilerInformation gDrawProcedural("Graphics.DrawProcedural", kProfilerRender);
 
 IDrawHelperServices* s_Services = nullptr;
+IShaderDrawServices* s_ShaderServices = nullptr;
 
 void DrawSubMeshes(const ChannelAssigns& channels, Mesh& mesh, int subMesh)
 {
@@ -58,6 +60,16 @@ IDrawHelperServices* GetDrawHelperServices()
 void SetDrawHelperServices(IDrawHelperServices* services)
 {
     s_Services = services;
+}
+
+IShaderDrawServices* GetShaderDrawServices()
+{
+    return s_ShaderServices;
+}
+
+void SetShaderDrawServices(IShaderDrawServices* services)
+{
+    s_ShaderServices = services;
 }
 
 ColorRGBA32 ToVertexColor(const ColorRGBAf& color, bool swizzle)
@@ -137,7 +149,7 @@ void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBuffer* bufferWith
         ErrorString("Can't do indirect Graphics.DrawProcedural");
         return;
     }
-    const ComputeBufferID id = bufferWithArgs && s_Services ? s_Services->GetComputeBufferID(*bufferWithArgs) : 0;
+    const ComputeBufferID id = bufferWithArgs && s_ShaderServices ? s_ShaderServices->GetComputeBufferID(*bufferWithArgs) : 0;
     if (id == 0)
     {
         ErrorString("Graphics.DrawProcedural with invalid buffer");

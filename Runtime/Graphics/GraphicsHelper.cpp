@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/GraphicsHelper.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/DrawHelperServices.h"
+#include "Runtime/Graphics/ShaderDrawServices.h"
 
 namespace
 {
@@ -47,7 +47,7 @@ void Clear(unsigned clearFlags, const float* color, float depth, int stencil)
 
 void ClearByDrawingQuad(unsigned clearFlags, const float* color, float, int)
 {
-    IDrawHelperServices* services = GetDrawHelperServices();
+    IShaderDrawServices* services = GetShaderDrawServices();
     if (!services || services->GetScreenClearPassCount() != kScreenClearPassCount)
         return;
     GfxDevice& device = GetGfxDevice();

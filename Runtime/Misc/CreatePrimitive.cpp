@@ -29,7 +29,18 @@ const PrimitiveDescription kPrimitives[] = {
 
 IPrimitiveServices gDefaultServices;
 IPrimitiveServices* gServices = &gDefaultServices;
+DefaultDiffuseMaterialQuery gDefaultDiffuseMaterial = nullptr;
 } // namespace
+
+int IPrimitiveServices::GetDefaultDiffuseMaterial()
+{
+    return gDefaultDiffuseMaterial != nullptr ? gDefaultDiffuseMaterial() : 0;
+}
+
+void SetDefaultDiffuseMaterialQuery(DefaultDiffuseMaterialQuery query)
+{
+    gDefaultDiffuseMaterial = query;
+}
 
 IPrimitiveServices& GetPrimitiveServices()
 {

@@ -32,8 +32,9 @@ public:
     virtual ~IPrimitiveServices() {}
     // MeshFilter::SetSharedMesh.
     virtual void SetSharedMesh(Tovix::Component& meshFilter, int meshInstanceID) {}
-    // Tovix::Material::GetDefaultDiffuseMaterial.
-    virtual int GetDefaultDiffuseMaterial() { return 0; }
+    // Tovix::Material::GetDefaultDiffuseMaterial, through the query the
+    // materials register (0 before they do).
+    virtual int GetDefaultDiffuseMaterial();
     // Renderer::SetMaterial.
     virtual void SetMaterial(Tovix::Component& renderer, int materialInstanceID, int index) {}
 };
@@ -41,3 +42,7 @@ public:
 // Never null; null restores the default. Not owned.
 IPrimitiveServices& GetPrimitiveServices();
 void SetPrimitiveServices(IPrimitiveServices* services);
+
+// The default diffuse material's instance ID, made on first use.
+typedef int (*DefaultDiffuseMaterialQuery)();
+void SetDefaultDiffuseMaterialQuery(DefaultDiffuseMaterialQuery query);

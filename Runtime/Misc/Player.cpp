@@ -24,6 +24,7 @@
 #include "Runtime/Input/InputBackend.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderDeviceHooks.h"
+#include "Runtime/Shaders/Assets/ShaderDrawServicesInstall.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Misc/BatchDelete.h"
@@ -252,6 +253,7 @@ bool InitializeEngineNoGraphics()
     InstallTextureDeviceHooks();
     // After the textures': their reload callbacks are set all at once.
     InstallShaderDeviceHooks();
+    InstallShaderDrawServices();
     // Floating-point exceptions keep the platform's defaults.
     CallPlayerHook(Hooks().initGUIManager);
     InputInit();

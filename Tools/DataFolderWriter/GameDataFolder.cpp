@@ -7,6 +7,8 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderWriter/DataFolderBuilder.h"
 #include "Tools/DataFolderWriter/FixtureClasses.h"
@@ -90,7 +92,8 @@ void StartObjectModelForGameData()
 
 bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vector<std::string>& levelScenePaths,
                                        const std::vector<GameObjectEntry>* firstLevel,
-                                       const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts)
+                                       const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts,
+                                       const std::vector<Shader*>& shaders)
 {
     const ManagerContext& context = GetManagerContext();
     std::vector<Object*> objects;
@@ -109,11 +112,15 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
             for (MonoScript* script : scripts.scripts)
                 mono->GetMonoScriptManager().RegisterRuntimeScript(*script);
         }
+        if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager))
+            for (Shader* shader : shaders) // unparsed here: the object's name stands for its text's
+                mapper->AddBuiltinShader(shader->NamedObject::GetName(), PPtr<Shader>(shader));
         if (manager != nullptr)
             objects.push_back(manager);
     }
     const size_t managerCount = objects.size();
     objects.insert(objects.end(), scripts.scripts.begin(), scripts.scripts.end());
+    objects.insert(objects.end(), shaders.begin(), shaders.end());
     BuiltScene scene;
     if (ok && firstLevel != nullptr)
     {
@@ -147,7 +154,8 @@ bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings
 }
 
 bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelSpec>& levels,
-                         const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts)
+                         const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts,
+                         const std::vector<Shader*>& shaders)
 {
     if (levels.empty())
         return false;
@@ -155,7 +163,7 @@ bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelS
     for (const GameLevelSpec& level : levels)
         scenePaths.push_back(level.scenePath);
     bool ok = WriteMainDataWithSettingsManagers(AppendPathName(folder, FixtureLevelFileName(0)), scenePaths,
-                                                &levels[0].gameObjects, settings, scripts);
+                                                &levels[0].gameObjects, settings, scripts, shaders);
     for (size_t index = 0; index < levels.size(); ++index)
     {
         if (index > 0)

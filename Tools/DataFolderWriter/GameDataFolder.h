@@ -29,6 +29,7 @@ struct GameLevelSpec
 };
 
 class MonoScript;
+class Shader;
 
 // What "mainData" says of the game's scripts: the script manager's assembly
 // names and the script assets, stored after the managers (owned by the caller).
@@ -43,12 +44,14 @@ void StartObjectModelForGameData();
 
 // "mainData" at `path`: every registered global manager in the stored form
 // its class writes for its defaults (the build settings list `levelScenePaths`,
-// the script manager the assemblies and scripts), then the script assets,
-// then the objects of `firstLevel` when given.
+// the script manager the assemblies and scripts, the script mapper the
+// `shaders` by their object names), then the script assets, then the shaders
+// (owned by the caller), then the objects of `firstLevel` when given.
 bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vector<std::string>& levelScenePaths,
                                        const std::vector<GameObjectEntry>* firstLevel = nullptr,
                                        const SerializedFileSettings& settings = SerializedFileSettings(),
-                                       const ScriptAssemblyContent& scripts = ScriptAssemblyContent());
+                                       const ScriptAssemblyContent& scripts = ScriptAssemblyContent(),
+                                       const std::vector<Shader*>& shaders = {});
 
 // A level file holding game objects with their transforms.
 bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>& gameObjects,
@@ -60,4 +63,5 @@ bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings
 // and every level's shared assets.
 bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelSpec>& levels,
                          const SerializedFileSettings& settings = SerializedFileSettings(),
-                         const ScriptAssemblyContent& scripts = ScriptAssemblyContent());
+                         const ScriptAssemblyContent& scripts = ScriptAssemblyContent(),
+                         const std::vector<Shader*>& shaders = {});

@@ -2,14 +2,17 @@
 // first fixture, and the player's built-in resource file.
 // Usage: sample_game <data folder> [<built-in resource file>]
 //
-// Two levels of game objects with transforms, and the script assets of its
-// C# scripts (compiled before it runs into <data folder>/Managed); it grows
-// with the engine (cameras, meshes) as their stored forms arrive.
+// Two levels of game objects with transforms, the script assets of its C#
+// scripts (compiled before it runs into <data folder>/Managed) and the
+// Diffuse shader registered by name; it grows with the engine (cameras,
+// meshes) as their stored forms arrive.
 
 #include "Runtime/Misc/Player.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
+#include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderWriter/BuiltinResourcesFile.h"
+#include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 #include "Tools/DataFolderWriter/GameDataFolder.h"
 #include "Tools/SampleGame/SampleScripts.h"
 
@@ -35,9 +38,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sample_game: the script assemblies in %s/Managed did not load\n", argv[1]);
         return 1;
     }
-    const bool written = WriteGameDataFolder(argv[1], levels, SerializedFileSettings(), scripts);
+    // Stored as text: the player parses it when mainData is read.
+    Shader* diffuse = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));
+    diffuse->Reset();
+    diffuse->SetName("Diffuse");
+    diffuse->SetScriptDontDirty(kDiffuseShaderText);
+    const bool written = WriteGameDataFolder(argv[1], levels, SerializedFileSettings(), scripts, {diffuse});
     std::printf("sample_game: %zu script assets\n", scripts.scripts.size());
     ReleaseSampleScripts(scripts);
+    DestroySingleObject(diffuse);
     if (!written)
     {
         std::fprintf(stderr, "sample_game: could not write the data folder %s\n", argv[1]);

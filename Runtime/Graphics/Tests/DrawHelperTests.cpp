@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/DrawHelperServices.h"
 #include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Graphics/ShaderDrawServices.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/GraphicsTypes/SpriteVertex.h"
 #include "Runtime/Math/Color.h"
@@ -51,12 +52,18 @@ public:
                 uint32_t(s.indices.size() * 2)};
     }
     uint32_t CalculateSpriteChannelMask(const ChannelAssigns&) override { return (1u << kShaderChannelVertex) | (1u << kShaderChannelColor); }
+
+    bool hasCamera = false;
+    Matrix4x4f cameraView;
+};
+
+class FakeShaderServices : public IShaderDrawServices
+{
+public:
     ComputeBufferID GetComputeBufferID(const ComputeBuffer&) override { return 0; }
     int GetScreenClearPassCount() override { return clearPasses; }
     void ApplyScreenClearPass(int pass) override { appliedPasses.push_back(pass); }
 
-    bool hasCamera = false;
-    Matrix4x4f cameraView;
     int clearPasses = 8;
     std::vector<int> appliedPasses;
 };
@@ -68,6 +75,7 @@ protected:
     {
         SetGfxDevice(&device);
         SetDrawHelperServices(&services);
+        SetShaderDrawServices(&shaderServices);
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
         savedCaps = gGraphicsCaps;
         device.ClearCalls();
@@ -76,6 +84,7 @@ protected:
     {
         gGraphicsCaps = savedCaps;
         SetDrawHelperServices(nullptr);
+        SetShaderDrawServices(nullptr);
         SetGfxDevice(nullptr);
     }
     std::vector<std::string> CallsStartingWith(const char* prefix) const
@@ -89,6 +98,7 @@ protected:
 
     RecordingGfxDevice device;
     FakeServices services;
+    FakeShaderServices shaderServices;
     ChannelAssigns channels;
     GraphicsCaps savedCaps;
     LogMessageCapture logged;
@@ -190,7 +200,7 @@ TEST_F(DrawHelpers, ClearByDrawingQuadUsesThePassOfTheFlags)
     const Matrix4x4f projection = device.GetProjectionMatrix();
     device.ClearCalls();
     GraphicsHelper::ClearByDrawingQuad(kGfxClearColor | kGfxClearStencil, color, 1.0f, 0);
-    EXPECT_EQ((std::vector<int>{5}), services.appliedPasses);
+    EXPECT_EQ((std::vector<int>{5}), shaderServices.appliedPasses);
     EXPECT_EQ((std::vector<std::string>{"ImmediateBegin 2", "ImmediateColor 0.25 0.5 0.75 1", "ImmediateVertex 0 0 -100", "ImmediateVertex 0 1 -100",
                                         "ImmediateVertex 1 1 -100", "ImmediateVertex 1 0 -100", "ImmediateEnd 4"}),
               CallsStartingWith("Immediate"));
@@ -199,7 +209,7 @@ TEST_F(DrawHelpers, ClearByDrawingQuadUsesThePassOfTheFlags)
 
     // A clear shader without exactly 8 passes does nothing.
     device.ClearCalls();
-    services.clearPasses = 7;
+    shaderServices.clearPasses = 7;
     GraphicsHelper::ClearByDrawingQuad(kGfxClearColor, color, 1.0f, 0);
     EXPECT_TRUE(device.GetCalls().empty());
 }

@@ -8,6 +8,7 @@
 #include "External/tessaline/Runtime/ShaderState.h"
 #include "External/tessaline/Runtime/SubShader.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -349,6 +350,7 @@ void Material::SetShader(Shader* shader)
     if (shader == nullptr)
     {
         m_Shader = PPtr<Shader>();
+        InvalidateDisplayLists();
         return;
     }
     m_Shader = PPtr<Shader>(shader);
@@ -488,7 +490,56 @@ void Material::UpdateHashesOnPropertyChange(Tessaline::FastPropertyName name)
 
 // ---- Passes -----------------------------------------------------------------
 
-const ChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex, bool)
+CachedSubShader& Material::GetCachedSubShader(int subShaderIndex)
+{
+    if (m_CachedSubShaders.size() <= size_t(subShaderIndex))
+        m_CachedSubShaders.resize(size_t(subShaderIndex) + 1);
+    return m_CachedSubShaders[size_t(subShaderIndex)];
+}
+
+void Material::InvalidateDisplayLists()
+{
+    for (CachedSubShader& cached : m_CachedSubShaders)
+    {
+        for (CachedPass& pass : cached.passes)
+            pass.ReleaseDisplayList();
+        cached.shadowCaster.ReleaseDisplayList();
+        cached.shadowCollector.ReleaseDisplayList();
+    }
+    m_DisplayListsDirty = false;
+}
+
+namespace
+{
+// Replays the entry when it was recorded under the current keywords (and,
+// when checked, fog mode); otherwise drops its list. True when replayed.
+bool ReplayCachedPass(CachedPass& entry, bool checkFogMode)
+{
+    if (entry.displayList == nullptr)
+        return false;
+    if (entry.keywords == g_ShaderKeywords && (!checkFogMode || entry.fogMode == int(Tessaline::g_GlobalFogMode)))
+    {
+        entry.displayList->Call();
+        return true;
+    }
+    entry.ReleaseDisplayList();
+    return false;
+}
+
+// Ends a recording into the entry; a refused recording leaves it empty.
+void StoreRecording(CachedPass& entry, const ChannelAssigns* channels)
+{
+    GfxDisplayList* list = nullptr;
+    if (!GetGfxDevice().EndRecording(&list) || list == nullptr)
+        return;
+    entry.displayList = list;
+    entry.channels = channels;
+    entry.keywords = g_ShaderKeywords;
+    entry.fogMode = int(Tessaline::g_GlobalFogMode);
+}
+} // namespace
+
+const ChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex, bool allowRecording)
 {
     ScopedMaterialKeywords keywords(m_ShaderKeywordSet);
     Shader* shader = GetShader();
@@ -497,7 +548,20 @@ const ChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex, bool)
         InvalidateDisplayLists();
     if (shader == nullptr || m_Properties == nullptr)
         return nullptr;
-    return shader->SetPass(subShaderIndex, passIndex, m_StateKeyHash, m_Properties);
+    if (!allowRecording || passIndex < 0 || subShaderIndex < 0)
+        return shader->SetPass(subShaderIndex, passIndex, m_StateKeyHash, m_Properties);
+
+    std::vector<CachedPass>& passes = GetCachedSubShader(subShaderIndex).passes;
+    if (passes.size() <= size_t(passIndex))
+        passes.resize(size_t(passIndex) + 1);
+    CachedPass& entry = passes[size_t(passIndex)];
+    if (ReplayCachedPass(entry, true))
+        return entry.channels;
+    const bool recording = shader->CanPassBeRecorded(subShaderIndex, passIndex) && GetGfxDevice().BeginRecording();
+    const ChannelAssigns* channels = shader->SetPass(subShaderIndex, passIndex, m_StateKeyHash, m_Properties);
+    if (recording)
+        StoreRecording(entry, channels);
+    return channels;
 }
 
 const ChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)
@@ -512,7 +576,7 @@ const ChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader,
     return shader->SetPass(subShaderIndex, passIndex, m_StateKeyHash, m_Properties);
 }
 
-const ChannelAssigns* Material::ApplyShadowPass(Shader* shader, bool caster, int subShaderIndex)
+const ChannelAssigns* Material::ApplyShadowPass(Shader* shader, bool caster, bool cached, int subShaderIndex)
 {
     ProfilerScope sample(caster ? gSetShadowCasterPass : gSetShadowCollectorPass, this);
     ScopedMaterialKeywords keywords(m_ShaderKeywordSet);
@@ -522,27 +586,43 @@ const ChannelAssigns* Material::ApplyShadowPass(Shader* shader, bool caster, int
     if (shader == nullptr || m_Properties == nullptr)
         return nullptr;
     Tessaline::Pass* pass = caster ? shader->GetShadowCasterPassToUse(subShaderIndex) : shader->GetShadowCollectorPassToUse(subShaderIndex);
-    return pass ? pass->ApplyPass(m_StateKeyHash, m_Properties, shader) : nullptr;
+    if (pass == nullptr)
+        return nullptr;
+    CachedPass* entry = nullptr;
+    if (cached && subShaderIndex >= 0)
+    {
+        CachedSubShader& sub = GetCachedSubShader(subShaderIndex);
+        entry = caster ? &sub.shadowCaster : &sub.shadowCollector;
+        if (ReplayCachedPass(*entry, false))
+            return entry->channels;
+    }
+    const bool recording = entry != nullptr && Shader::CanPassBeRecorded(pass) && GetGfxDevice().BeginRecording();
+    const ChannelAssigns* channels = pass->ApplyPass(m_StateKeyHash, m_Properties, shader);
+    if (recording)
+        StoreRecording(*entry, channels);
+    return channels;
 }
 
 const ChannelAssigns* Material::SetShadowCasterPass(int subShaderIndex)
 {
-    return ApplyShadowPass(GetShader(), true, subShaderIndex);
+    return ApplyShadowPass(GetShader(), true, true, subShaderIndex);
 }
 
 const ChannelAssigns* Material::SetShadowCollectorPass(int subShaderIndex)
 {
-    return ApplyShadowPass(GetShader(), false, subShaderIndex);
+    return ApplyShadowPass(GetShader(), false, true, subShaderIndex);
 }
 
 const ChannelAssigns* Material::SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex)
 {
-    return ApplyShadowPass(shader, true, subShaderIndex);
+    Shader* own = m_Shader;
+    return ApplyShadowPass(shader, true, shader != nullptr && shader == own, subShaderIndex);
 }
 
 const ChannelAssigns* Material::SetShadowCollectorPassWithShader(Shader* shader, int subShaderIndex)
 {
-    return ApplyShadowPass(shader, false, subShaderIndex);
+    Shader* own = m_Shader;
+    return ApplyShadowPass(shader, false, shader != nullptr && shader == own, subShaderIndex);
 }
 
 // ---- Creation ---------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Shaders/Assets/MaterialPassCache.h"
 #include "Runtime/Shaders/Assets/TovixPropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 
@@ -100,14 +101,18 @@ public:
 
     // One pass of the material's (or another) shader with the material's
     // values and keywords united into the global keywords. Null when the
-    // shader has nothing to draw with.
+    // shader has nothing to draw with. The material's own passes are
+    // recorded once where the device can, and replayed while the keywords,
+    // fog mode and values they read stay the same.
     const ChannelAssigns* SetPass(int passIndex, int subShaderIndex = 0, bool allowRecording = true);
     const ChannelAssigns* SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex);
     const ChannelAssigns* SetShadowCasterPass(int subShaderIndex);
     const ChannelAssigns* SetShadowCollectorPass(int subShaderIndex);
     const ChannelAssigns* SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex);
     const ChannelAssigns* SetShadowCollectorPassWithShader(Shader* shader, int subShaderIndex);
-    void InvalidateDisplayLists() { m_DisplayListsDirty = false; }
+    // Drops every recorded pass; the cache keeps its shape.
+    void InvalidateDisplayLists();
+    const std::vector<CachedSubShader>& GetCachedSubShaders() const { return m_CachedSubShaders; }
     bool GetDisplayListsDirty() const { return m_DisplayListsDirty; }
 
     int GetOwner() const { return m_Owner; }
@@ -128,7 +133,9 @@ private:
     void UpdateHashesOnPropertyChange(Tessaline::FastPropertyName name);
     void AdoptPropertiesCopy(const Tessaline::PropertySheet& source);
     void AddDefaultShaderPropertiesToSavedProperties();
-    const ChannelAssigns* ApplyShadowPass(Shader* shader, bool caster, int subShaderIndex);
+    // Cached only for the material's own shader.
+    const ChannelAssigns* ApplyShadowPass(Shader* shader, bool caster, bool cached, int subShaderIndex);
+    CachedSubShader& GetCachedSubShader(int subShaderIndex);
 
     PPtr<Shader> m_Shader;
     Tessaline::PropertySheet* m_Properties;
@@ -141,6 +148,7 @@ private:
     uint32_t m_ShadowCollectorHash;
     uint32_t m_ShadowCasterHash;
     uint32_t m_StateKeyHash;
+    std::vector<CachedSubShader> m_CachedSubShaders;
 };
 
 // Stands in for the procedural materials' own copy until they exist: null.

@@ -3,6 +3,7 @@
 // raster state, before each of 1000 small draws on the master context's
 // 64 × 64 frame buffer.
 #include "External/tessaline/Library/PropertySheet.h"
+#include "External/tessaline/Runtime/Benchmarks/BenchmarkShaderText.h"
 #include "External/tessaline/Library/ShaderErrors.h"
 #include "External/tessaline/Library/Tessaline.h"
 #include "External/tessaline/Runtime/IntShader.h"
@@ -23,22 +24,9 @@
 
 namespace
 {
+using namespace benchshader;
 const int kDraws = 1000;
 const float kTriangle[9] = {-0.1f, -0.1f, 0, 0.1f, -0.1f, 0, -0.1f, 0.1f, 0};
-
-const char kProgramText[] = "#ifdef VERTEX\n"
-                            "uniform vec4 _Offset;\n"
-                            "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex + _Offset; }\n"
-                            "#endif\n"
-                            "#ifdef FRAGMENT\n"
-                            "uniform vec4 _Color;\n"
-                            "uniform vec4 _Tint;\n"
-                            "uniform vec4 _Params;\n"
-                            "void main() { gl_FragColor = _Color * _Tint + _Params; }\n"
-                            "#endif\n";
-
-const char* const kUniformNames[4] = {"_Offset", "_Color", "_Tint", "_Params"};
-const float kUniformValues[4][4] = {{0, 0, 0, 0}, {1, 0.5f, 0.25f, 0.5f}, {0.5f, 1, 1, 1}, {0.125f, 0, 0, 0}};
 
 bool QuietLog(LogType, const char*, va_list)
 {
@@ -78,13 +66,6 @@ void DrawTriangle()
     glVertexPointer(3, GL_FLOAT, 12, kTriangle);
     glEnableClientState(GL_VERTEX_ARRAY);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-}
-
-std::string ShaderText()
-{
-    return std::string(R"(Shader "Bench" { SubShader { Pass { Blend SrcAlpha OneMinusSrcAlpha ZTest LEqual ZWrite Off Cull Off
-        Program "vp" { SubProgram "opengl " { "!!GLSL
-)") + kProgramText + R"(" } } } } })";
 }
 
 GLhandleARB CompileStage(const char* define)

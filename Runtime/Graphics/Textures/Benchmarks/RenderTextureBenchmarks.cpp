@@ -88,6 +88,44 @@ static void BM_RawBindFramebufferAndViewport(benchmark::State& state)
 }
 BENCHMARK(BM_RawBindFramebufferAndViewport);
 
+// What the device's switch costs in GL alone: one shared frame buffer whose
+// colour texture and packed depth-stencil render buffer (as depth and as
+// stencil) are attached again on every switch.
+static void BM_RawReattachSharedFramebuffer(benchmark::State& state)
+{
+    if (!RenderTexturesWork(state))
+        return;
+    GLuint textures[2], depths[2], framebuffer;
+    glGenTextures(2, textures);
+    TOVIXGL_glGenRenderbuffersEXT(2, depths);
+    TOVIXGL_glGenFramebuffersEXT(1, &framebuffer);
+    for (int i = 0; i < 2; ++i)
+    {
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        TOVIXGL_glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depths[i]);
+        TOVIXGL_glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH24_STENCIL8_EXT, kSize, kSize);
+    }
+    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            TOVIXGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, textures[i], 0);
+            TOVIXGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depths[i]);
+            TOVIXGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depths[i]);
+            glViewport(0, 0, kSize, kSize);
+        }
+    }
+    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glFinish();
+    TOVIXGL_glDeleteFramebuffersEXT(1, &framebuffer);
+    TOVIXGL_glDeleteRenderbuffersEXT(2, depths);
+    glDeleteTextures(2, textures);
+    TextureDevice()->InvalidateState();
+}
+BENCHMARK(BM_RawReattachSharedFramebuffer);
+
 static void BM_GetTempBuffer_Reuse(benchmark::State& state)
 {
     if (!RenderTexturesWork(state))

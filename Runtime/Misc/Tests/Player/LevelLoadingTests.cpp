@@ -7,6 +7,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/File/File.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Textures/RenderBufferManager.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -417,4 +420,49 @@ TEST_F(LevelLoadingTest, UnusedAssetsAreUnloadedAndWhatRootsReachIsKept)
     EXPECT_NE(nullptr, FindGameObject("Menu")) << "the scene is never collected";
     EXPECT_EQ(buildSettings, GetBuildSettingsPtr());
     EXPECT_NE(nullptr, Object::IDToPointer(buildSettings->GetInstanceID()));
+}
+
+// The frame collects temporary render textures unused for 15 frames; a level
+// load collects every unused one at once. Textures still taken stay.
+TEST_F(LevelLoadingTest, TemporaryRenderTexturesAreCollectedByFramesAndLevelLoads)
+{
+    const GraphicsCaps savedCaps = gGraphicsCaps;
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
+    gGraphicsCaps.maxRenderTextureSize = 4096;
+    RenderBufferManager::InitRenderBufferManager();
+    RenderBufferManager& pool = GetRenderBufferManager();
+    auto get = [&pool]() { return pool.GetTempBuffer(64, 64, kDepthFormat24, kRTFormatARGB32, 0, kRTReadWriteDefault); };
+    auto alive = [](int id) { return Object::IDToPointer(id) != nullptr; };
+
+    RenderTexture* taken = get();
+    RenderTexture* released = get();
+    ASSERT_NE(nullptr, taken);
+    ASSERT_NE(nullptr, released);
+    const int takenID = taken->GetInstanceID();
+    const int releasedID = released->GetInstanceID();
+    pool.ReleaseTempBuffer(released);
+    for (int frame = 0; frame < 15; ++frame)
+    {
+        m_Clock.Advance(0.01);
+        PlayerLoop(true, false, nullptr);
+    }
+    EXPECT_TRUE(alive(releasedID)) << "unused for 15 frames";
+    m_Clock.Advance(0.01);
+    PlayerLoop(true, false, nullptr);
+    EXPECT_FALSE(alive(releasedID)) << "unused for 16 frames";
+
+    released = get();
+    ASSERT_NE(nullptr, released);
+    const int secondID = released->GetInstanceID();
+    pool.ReleaseTempBuffer(released);
+    ASSERT_TRUE(PlayerLoadLevel(1));
+    ASSERT_TRUE(FramesUntilLoaded());
+    EXPECT_FALSE(alive(secondID));
+    EXPECT_TRUE(alive(takenID));
+
+    pool.Cleanup();
+    EXPECT_FALSE(alive(takenID));
+    RenderBufferManager::CleanupRenderBufferManager();
+    gGraphicsCaps = savedCaps;
 }

@@ -3,7 +3,12 @@
 
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Graphics/Textures/RenderBufferManager.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -11,7 +16,10 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Plugins.h"
+#include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/RenderBufferManagerHooks.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"
+#include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -202,4 +210,52 @@ TEST_F(Startup, CleanupAllObjectsLeavesNoObjectAndNoManagerInTheContext)
     // Objects can be made again afterwards.
     Tovix::GameObject& again = NewGameObject("again");
     DestroyHierarchy(again);
+}
+
+// The pool of temporary render textures across the player's steps: made by
+// start-up, its textures destroyed with all objects, the pool itself freed at
+// engine clean-up; a device reload releases every render texture's surfaces.
+TEST_F(Startup, TemporaryRenderTexturesFollowStartUpReloadAndCleanUp)
+{
+    const GraphicsCaps savedCaps = gGraphicsCaps;
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
+    gGraphicsCaps.maxRenderTextureSize = 4096;
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    InstallRenderBufferManagerHooks();
+    InstallTextureDeviceHooks();
+    PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
+    ASSERT_NE(nullptr, hooks.createRenderBufferManager);
+    hooks.createRenderBufferManager();
+    ASSERT_NE(nullptr, GetRenderBufferManagerPtr());
+
+    RenderBufferManager& pool = GetRenderBufferManager();
+    RenderTexture* taken = EnsureRenderTextureIsCreated(pool.GetTempBuffer(64, 64, kDepthFormat24, kRTFormatARGB32, 0, kRTReadWriteDefault));
+    RenderTexture* released = EnsureRenderTextureIsCreated(pool.GetTempBuffer(32, 32, kDepthFormat24, kRTFormatARGB32, 0, kRTReadWriteDefault));
+    ASSERT_NE(nullptr, taken);
+    ASSERT_NE(nullptr, released);
+    pool.ReleaseTempBuffer(released);
+    EXPECT_EQ(2, RenderTexture::GetCreatedRenderTextureCount());
+
+    // The device's reload asks for the render textures' release: they stay, without surfaces.
+    device.CommonReloadResources(1);
+    EXPECT_FALSE(taken->IsCreated());
+    EXPECT_FALSE(released->IsCreated());
+    EXPECT_EQ(0, RenderTexture::GetCreatedRenderTextureCount());
+
+    const int takenID = taken->GetInstanceID();
+    const int releasedID = released->GetInstanceID();
+    CleanupAllObjects();
+    EXPECT_EQ(nullptr, Object::IDToPointer(takenID));
+    EXPECT_EQ(nullptr, Object::IDToPointer(releasedID));
+    EXPECT_EQ(0u, pool.GetFreeCount() + pool.GetTakenCount());
+    ASSERT_NE(nullptr, hooks.cleanupRenderBufferManager);
+    hooks.cleanupRenderBufferManager();
+    EXPECT_EQ(nullptr, GetRenderBufferManagerPtr());
+
+    GfxDevice::SetReloadCallbacks(nullptr, nullptr, nullptr);
+    SetGfxDeviceRecreateHooks(nullptr);
+    SetGfxDevice(nullptr);
+    gGraphicsCaps = savedCaps;
 }

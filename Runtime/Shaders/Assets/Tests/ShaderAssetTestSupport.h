@@ -32,6 +32,7 @@ protected:
         m_SavedKeywords = g_ShaderKeywords;
         SetGfxDevice(&device);
         SetRealGfxDevice(&device);
+        SetUpDevice();
         Tessaline::InitTessaline();
         if (WantsErrorShader())
         {
@@ -53,6 +54,9 @@ protected:
         SetRealGfxDevice(nullptr);
     }
     virtual bool WantsErrorShader() const { return true; }
+    // Another device may take the recording device's place here, before any
+    // shader makes its device objects.
+    virtual void SetUpDevice() {}
 
     template<class T> T* Make()
     {
