@@ -24,6 +24,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoPathContainer.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
+#include "Runtime/Scripting/ScriptingLiveness.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Threads/Thread.h"
@@ -79,6 +80,7 @@ void InitializeMemoryProfiler()
     mono_profiler_enable_allocations();
     mono_profiler_set_gc_event_callback(gProfiler, GCEvent);
     mono_profiler_set_gc_allocation_callback(gProfiler, GCAllocation);
+    scripting_liveness_install_static_root_tracking();
 }
 
 bool SameFileSystemEntry(const struct stat& a, const struct stat& b)

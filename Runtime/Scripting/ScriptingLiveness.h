@@ -22,6 +22,10 @@
 struct ScriptingLivenessState;
 typedef void (*ScriptingLivenessCallback)(MonoObject** objects, int count, void* userData);
 
+// Records the static-field areas the runtime creates, which the walk from
+// statics reads: call once before the runtime creates its root domain.
+void scripting_liveness_install_static_root_tracking();
+
 // Null when filterClass or callback is null.
 ScriptingLivenessState* scripting_liveness_calculation_begin(MonoClass* filterClass, int maxCount,
                                                              ScriptingLivenessCallback callback, void* userData);
