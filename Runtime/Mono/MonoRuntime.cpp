@@ -27,6 +27,7 @@
 #include "Runtime/Scripting/ScriptingLiveness.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingProfiler_Mono.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -47,7 +48,6 @@ bool s_DebuggerAgentStarted = false;
 std::string* gNativeLibsDir = nullptr;
 void (*gUnloadDomainCallback)() = nullptr;
 PlayerConnectionInitializeFunc gPlayerConnectionInitialize = nullptr;
-MonoProfilerHandle gProfiler = nullptr;
 
 const int kDebuggerBasePort = 56000;
 
@@ -58,16 +58,16 @@ void HandleSignal(int, siginfo_t*, void* context)
     abort();
 }
 
-void GCEvent(MonoProfiler*, MonoProfilerGCEvent event, uint32_t generation, mono_bool)
+void GCEvent(MonoProfiler*, int event, int generation)
 {
     // The frame profiler counts a collection from its start to its end.
     if (event == MONO_GC_EVENT_START)
-        TovixProfilerPerThread::SampleGCMonoCallback(nullptr, 1, int(generation));
+        TovixProfilerPerThread::SampleGCMonoCallback(nullptr, 1, generation);
     else if (event == MONO_GC_EVENT_END)
-        TovixProfilerPerThread::SampleGCMonoCallback(nullptr, 4, int(generation));
+        TovixProfilerPerThread::SampleGCMonoCallback(nullptr, 4, generation);
 }
 
-void GCAllocation(MonoProfiler*, MonoObject* object)
+void GCAllocation(MonoProfiler*, MonoObject* object, MonoClass*)
 {
     TovixProfilerPerThread* recorder = TovixProfilerPerThread::GetCurrent();
     if (recorder != nullptr && recorder->IsRecording())
@@ -76,10 +76,10 @@ void GCAllocation(MonoProfiler*, MonoObject* object)
 
 void InitializeMemoryProfiler()
 {
-    gProfiler = mono_profiler_create(nullptr);
-    mono_profiler_enable_allocations();
-    mono_profiler_set_gc_event_callback(gProfiler, GCEvent);
-    mono_profiler_set_gc_allocation_callback(gProfiler, GCAllocation);
+    scripting_profiler_install(nullptr, nullptr);
+    scripting_profiler_install_gc(GCEvent, nullptr);
+    scripting_profiler_install_allocation(GCAllocation);
+    scripting_profiler_set_events(kScriptingProfileGC | kScriptingProfileAllocations);
     scripting_liveness_install_static_root_tracking();
 }
 
