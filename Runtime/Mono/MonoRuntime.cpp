@@ -25,6 +25,7 @@
 #include "Runtime/Mono/MonoPathContainer.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Scripting/ScriptingLiveness.h"
+#include "Runtime/Scripting/ScriptingProfilerSamples.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingProfiler_Mono.h"
@@ -74,8 +75,39 @@ void GCAllocation(MonoProfiler*, MonoObject* object, MonoClass*)
         recorder->SampleGCAllocation(mono_object_get_size(object));
 }
 
+// Script method samples go to the main thread's recorder, which keeps the
+// records for the process's life.
+bool MainThreadRecording()
+{
+    TovixProfilerPerThread* recorder = TovixProfilerPerThread::GetCurrent();
+    return recorder != nullptr && recorder->IsRecording();
+}
+
+const void* ScriptSampleRecord(const char* name)
+{
+    TovixProfilerPerThread* recorder = TovixProfilerPerThread::GetCurrent();
+    return recorder != nullptr ? recorder->GetProfilerInformation(name, kProfilerScripts, 0, false) : nullptr;
+}
+
+void BeginScriptSample(const void* record, MonoObject*)
+{
+    // The target's engine object is not known at this layer yet: no object context.
+    profiler_begin(static_cast<const ProfilerInformation*>(record), nullptr);
+}
+
+void EndScriptSample()
+{
+    profiler_end();
+}
+
 void InitializeMemoryProfiler()
 {
+    ScriptingSampleHooks samples;
+    samples.isRecording = MainThreadRecording;
+    samples.recordForName = ScriptSampleRecord;
+    samples.begin = BeginScriptSample;
+    samples.end = EndScriptSample;
+    SetScriptingSampleHooks(&samples);
     scripting_profiler_install(nullptr, nullptr);
     scripting_profiler_install_gc(GCEvent, nullptr);
     scripting_profiler_install_allocation(GCAllocation);
@@ -221,6 +253,7 @@ void CleanupMono()
     // clean-up stops the threads and the thread pool itself.
     if (!s_DebuggerAgentStarted)
         mono_jit_cleanup(mono_get_root_domain());
+    ForgetCurrentThreadAttachment();
     s_Initialized = false;
     InstallSignalAction(SIGSEGV, nullptr);
     InstallSignalAction(SIGABRT, nullptr);

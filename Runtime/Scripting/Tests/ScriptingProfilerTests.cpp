@@ -3,8 +3,14 @@
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/profiler.h>
 #include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingProfiler_Mono.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingScopedThreadAttach.h"
+#include "Runtime/Scripting/ScriptingProfilerSamples.h"
 #include "Runtime/Scripting/Tests/ScriptingTestRuntime.h"
 #include "Tests/Support/LogMessageCapture.h"
 
@@ -65,5 +71,94 @@ TEST(ScriptingProfiler, InstallsOnce)
     LogMessageCapture capture;
     EXPECT_FALSE(scripting_profiler_install(nullptr, nullptr));
     EXPECT_TRUE(capture.Contains("The scripting profiler is already installed"));
+}
+
+// Records what the frame profiler would be asked.
+struct SampleLog
+{
+    bool recording = true;
+    std::vector<std::string> recordsMade;
+    std::vector<std::string> events;
+};
+SampleLog* gSamples = nullptr;
+
+bool IsRecording() { return gSamples->recording; }
+const void* RecordForName(const char* name)
+{
+    gSamples->recordsMade.push_back(name);
+    return new std::string(name); // leaked with the test: records live for the process
+}
+void Begin(const void* record, MonoObject* target)
+{
+    gSamples->events.push_back("begin " + *static_cast<const std::string*>(record) + (target ? " with target" : ""));
+}
+void End() { gSamples->events.push_back("end"); }
+
+class ScriptSamples : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gSamples = &m_Log;
+        ScriptingSampleHooks hooks;
+        hooks.isRecording = IsRecording;
+        hooks.recordForName = RecordForName;
+        hooks.begin = Begin;
+        hooks.end = End;
+        SetScriptingSampleHooks(&hooks);
+    }
+    void TearDown() override
+    {
+        SetScriptingSampleHooks(nullptr);
+        gSamples = nullptr;
+    }
+    static ScriptingMethodMono Method(const char* className, const char* name)
+    {
+        return scripting_class_get_method_from_name(GetTestClass(className), name, -1);
+    }
+    SampleLog m_Log;
+};
+
+TEST_F(ScriptSamples, EachCallIsOneSampleWithOneRecordPerMethodAndClass)
+{
+    ScriptingInvocation nothing(Method("Player", "Nothing"));
+    nothing.Invoke();
+    nothing.Invoke();
+    // A throwing call still closes its sample.
+    ScriptingInvocation fails(Method("Player", "Fails"));
+    fails.logException = false;
+    fails.Invoke();
+    // A class context names the sample; the target is handed on.
+    MonoObject* derived = scripting_object_new(GetTestClass("Derived"));
+    ScriptingInvocation virtualCall(Method("Base", "Virtual"));
+    virtualCall.object = derived;
+    virtualCall.classContextForProfiler = GetTestClass("Derived");
+    virtualCall.Invoke();
+
+    EXPECT_EQ((std::vector<std::string>{"Player.Nothing()", "Player.Fails()", "Derived.Virtual()"}),
+              m_Log.recordsMade);
+    EXPECT_EQ((std::vector<std::string>{"begin Player.Nothing()", "end", "begin Player.Nothing()", "end",
+                                        "begin Player.Fails()", "end", "begin Derived.Virtual() with target", "end"}),
+              m_Log.events);
+
+    // After the cache is dropped the record is asked for again.
+    CleanupMonoMethodSampleCache();
+    nothing.Invoke();
+    EXPECT_EQ("Player.Nothing()", m_Log.recordsMade.back());
+    EXPECT_EQ(4u, m_Log.recordsMade.size());
+}
+
+TEST_F(ScriptSamples, NoSampleWhileNotRecordingOrOffTheMainThread)
+{
+    m_Log.recording = false;
+    ScriptingInvocation nothing(Method("Player", "Nothing"));
+    nothing.Invoke();
+    m_Log.recording = true;
+    std::thread([&] {
+        ScriptingScopedThreadAttach attach(scripting_domain_get());
+        nothing.Invoke();
+    }).join();
+    EXPECT_TRUE(m_Log.events.empty());
+    EXPECT_TRUE(m_Log.recordsMade.empty());
 }
 } // namespace
