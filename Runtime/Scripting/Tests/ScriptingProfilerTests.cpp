@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/profiler.h>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingScopedThreadAttach.h"
 #include "Runtime/Scripting/ScriptingProfilerSamples.h"
+#include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Scripting/Tests/ScriptingTestRuntime.h"
 #include "Tests/Support/LogMessageCapture.h"
 
@@ -64,6 +66,49 @@ TEST(ScriptingProfiler, TheEventMaskSwitchesInstalledHooks)
         EXPECT_EQ(c.allocations ? 1 : 0, gTrackedAllocations.load()) << c.mask;
     }
     scripting_profiler_set_events(startMask);
+}
+
+std::vector<std::string>* gMethodEvents = nullptr;
+
+void RecordEnter(MonoProfiler*, MonoMethod* method)
+{
+    if (gMethodEvents != nullptr && mono_method_get_class(method) == GetTestClass("ProfiledCalls"))
+        gMethodEvents->push_back(std::string("enter ") + mono_method_get_name(method));
+}
+
+void RecordLeave(MonoProfiler*, MonoMethod* method)
+{
+    if (gMethodEvents != nullptr && mono_method_get_class(method) == GetTestClass("ProfiledCalls"))
+        gMethodEvents->push_back(std::string("leave ") + mono_method_get_name(method));
+}
+
+// Methods compiled once the hooks are in report their calls, an exception's
+// way out included; with the mask bit clear they report nothing.
+TEST(ScriptingProfiler, MethodHooksSeeEnterAndLeave)
+{
+    std::vector<std::string> events;
+    gMethodEvents = &events;
+    const int startMask = scripting_profiler_get_events();
+    scripting_profiler_install_enter_leave(RecordEnter, RecordLeave);
+    MonoClass* calls = GetTestClass("ProfiledCalls");
+    MonoMethod* outer = mono_class_get_method_from_name(calls, "Outer", 0);
+    MonoMethod* throws = mono_class_get_method_from_name(calls, "Throws", 0);
+
+    scripting_profiler_set_events(startMask | kScriptingProfileEnterLeave);
+    MonoException* exception = nullptr;
+    Scripting::InvokeGuarded(outer, nullptr, nullptr, &exception);
+    Scripting::InvokeGuarded(throws, nullptr, nullptr, &exception);
+    EXPECT_NE(nullptr, exception);
+    EXPECT_EQ((std::vector<std::string>{"enter Outer", "enter Inner", "leave Inner", "leave Outer", "enter Throws",
+                                        "leave Throws"}),
+              events);
+
+    events.clear();
+    scripting_profiler_set_events(startMask);
+    Scripting::InvokeGuarded(outer, nullptr, nullptr, &exception);
+    EXPECT_TRUE(events.empty());
+    scripting_profiler_install_enter_leave(nullptr, nullptr);
+    gMethodEvents = nullptr;
 }
 
 TEST(ScriptingProfiler, InstallsOnce)
