@@ -102,11 +102,7 @@ void EndScriptSample()
 
 void InitializeMemoryProfiler()
 {
-    ScriptingSampleHooks samples;
-    samples.isRecording = MainThreadRecording;
-    samples.recordForName = ScriptSampleRecord;
-    samples.begin = BeginScriptSample;
-    samples.end = EndScriptSample;
+    const ScriptingSampleHooks samples{MainThreadRecording, ScriptSampleRecord, BeginScriptSample, EndScriptSample};
     SetScriptingSampleHooks(&samples);
     scripting_profiler_install(nullptr, nullptr);
     scripting_profiler_install_gc(GCEvent, nullptr);

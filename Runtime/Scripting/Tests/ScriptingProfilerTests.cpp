@@ -145,11 +145,7 @@ protected:
     void SetUp() override
     {
         gSamples = &m_Log;
-        ScriptingSampleHooks hooks;
-        hooks.isRecording = IsRecording;
-        hooks.recordForName = RecordForName;
-        hooks.begin = Begin;
-        hooks.end = End;
+        const ScriptingSampleHooks hooks{IsRecording, RecordForName, Begin, End};
         SetScriptingSampleHooks(&hooks);
     }
     void TearDown() override
