@@ -19,6 +19,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingProfilerSamples.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -155,6 +156,8 @@ int MonoManager::BeginReloadAssembly(DomainReloadingData& data)
     Object::FindAllDerivedObjects(ClassID(DazuRavodorud), &data.scriptComponents, false);
 
     ClearCommonScriptingClasses(m_CommonScriptingClasses);
+    // The profiler's per-method records name the methods of the old assemblies.
+    CleanupMonoMethodSampleCache();
     std::fill(m_ScriptImages.begin(), m_ScriptImages.end(), nullptr);
     SetSecurityMode();
 

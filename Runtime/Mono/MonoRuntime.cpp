@@ -24,8 +24,11 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoPathContainer.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
+#include "Runtime/Scripting/ScriptingLiveness.h"
+#include "Runtime/Scripting/ScriptingProfilerSamples.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingProfiler_Mono.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -46,7 +49,6 @@ bool s_DebuggerAgentStarted = false;
 std::string* gNativeLibsDir = nullptr;
 void (*gUnloadDomainCallback)() = nullptr;
 PlayerConnectionInitializeFunc gPlayerConnectionInitialize = nullptr;
-MonoProfilerHandle gProfiler = nullptr;
 
 const int kDebuggerBasePort = 56000;
 
@@ -57,28 +59,56 @@ void HandleSignal(int, siginfo_t*, void* context)
     abort();
 }
 
-void GCEvent(MonoProfiler*, MonoProfilerGCEvent event, uint32_t generation, mono_bool)
+void GCEvent(MonoProfiler*, int event, int generation)
 {
     // The frame profiler counts a collection from its start to its end.
     if (event == MONO_GC_EVENT_START)
-        TovixProfilerPerThread::SampleGCMonoCallback(nullptr, 1, int(generation));
+        TovixProfilerPerThread::SampleGCMonoCallback(nullptr, 1, generation);
     else if (event == MONO_GC_EVENT_END)
-        TovixProfilerPerThread::SampleGCMonoCallback(nullptr, 4, int(generation));
+        TovixProfilerPerThread::SampleGCMonoCallback(nullptr, 4, generation);
 }
 
-void GCAllocation(MonoProfiler*, MonoObject* object)
+void GCAllocation(MonoProfiler*, MonoObject* object, MonoClass*)
 {
     TovixProfilerPerThread* recorder = TovixProfilerPerThread::GetCurrent();
     if (recorder != nullptr && recorder->IsRecording())
         recorder->SampleGCAllocation(mono_object_get_size(object));
 }
 
+// Script method samples go to the main thread's recorder, which keeps the
+// records for the process's life.
+bool MainThreadRecording()
+{
+    TovixProfilerPerThread* recorder = TovixProfilerPerThread::GetCurrent();
+    return recorder != nullptr && recorder->IsRecording();
+}
+
+const void* ScriptSampleRecord(const char* name)
+{
+    TovixProfilerPerThread* recorder = TovixProfilerPerThread::GetCurrent();
+    return recorder != nullptr ? recorder->GetProfilerInformation(name, kProfilerScripts, 0, false) : nullptr;
+}
+
+void BeginScriptSample(const void* record, MonoObject*)
+{
+    // The target's engine object is not known at this layer yet: no object context.
+    profiler_begin(static_cast<const ProfilerInformation*>(record), nullptr);
+}
+
+void EndScriptSample()
+{
+    profiler_end();
+}
+
 void InitializeMemoryProfiler()
 {
-    gProfiler = mono_profiler_create(nullptr);
-    mono_profiler_enable_allocations();
-    mono_profiler_set_gc_event_callback(gProfiler, GCEvent);
-    mono_profiler_set_gc_allocation_callback(gProfiler, GCAllocation);
+    const ScriptingSampleHooks samples{MainThreadRecording, ScriptSampleRecord, BeginScriptSample, EndScriptSample};
+    SetScriptingSampleHooks(&samples);
+    scripting_profiler_install(nullptr, nullptr);
+    scripting_profiler_install_gc(GCEvent, nullptr);
+    scripting_profiler_install_allocation(GCAllocation);
+    scripting_profiler_set_events(kScriptingProfileGC | kScriptingProfileAllocations);
+    scripting_liveness_install_static_root_tracking();
 }
 
 bool SameFileSystemEntry(const struct stat& a, const struct stat& b)
@@ -219,6 +249,7 @@ void CleanupMono()
     // clean-up stops the threads and the thread pool itself.
     if (!s_DebuggerAgentStarted)
         mono_jit_cleanup(mono_get_root_domain());
+    ForgetCurrentThreadAttachment();
     s_Initialized = false;
     InstallSignalAction(SIGSEGV, nullptr);
     InstallSignalAction(SIGABRT, nullptr);

@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/ScriptingScopedThreadAttach.h"
 
 #include <mono/metadata/threads.h>
+#include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Threads/Mutex.h"
 
 namespace
@@ -58,6 +59,7 @@ bool DetachScriptingThread(Thread::ThreadID)
         if (--entry.count == 0)
         {
             mono_thread_detach(entry.runtimeThread);
+            ForgetCurrentThreadAttachment();
             entry = AttachedThread();
         }
         return true;

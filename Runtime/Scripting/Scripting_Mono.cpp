@@ -12,6 +12,7 @@
 #include <cstring>
 #include "Runtime/File/File.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingProfilerSamples.h"
 #include "Runtime/Utilities/LogAssert.h"
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -63,11 +64,22 @@ bool FindStackTraceMethods(MonoImage* engineImage, StackTraceMethods& methods)
     return true;
 }
 
-bool IsCurrentThreadAttachedToScripting()
+namespace scripting_detail
+{
+__thread bool t_KnownAttached = false;
+
+bool AskRuntimeIfAttached()
 {
     // The runtime's current domain is per thread and unset on threads it does
     // not know; asking for the current runtime thread there would abort.
-    return mono_domain_get() != nullptr;
+    t_KnownAttached = mono_domain_get() != nullptr;
+    return t_KnownAttached;
+}
+} // namespace scripting_detail
+
+void ForgetCurrentThreadAttachment()
+{
+    scripting_detail::t_KnownAttached = false;
 }
 
 void RaiseDotNetExceptionImpl(const char* nameSpace, const char* className, const char* format, va_list arguments)
@@ -125,8 +137,10 @@ MonoObject* InvokeGuarded(MonoMethod* method, MonoObject* target, void** argumen
                           kLogModeError | kLogModeNoStacktrace);
         return nullptr;
     }
+    const void* sample = mono_profiler_begin(method, nullptr, target);
     MonoObject* thrown = nullptr;
     MonoObject* result = mono_runtime_invoke(method, target, arguments, &thrown);
+    mono_profiler_end(sample);
     if (exception != nullptr)
         *exception = reinterpret_cast<MonoException*>(thrown);
     return thrown != nullptr ? nullptr : result;

@@ -64,8 +64,21 @@ MonoObject* InvokeGuarded(MonoMethod* method, MonoObject* target, void** argumen
                                            va_list arguments);
 [[noreturn]] void RaiseSystemExceptionImpl(const char* className, const char* format, va_list arguments);
 
+namespace scripting_detail
+{
+// Known to be attached: every invocation asks, and the runtime's answer costs
+// a call into its library. Cleared when the thread detaches.
+extern __thread bool t_KnownAttached;
+bool AskRuntimeIfAttached();
+} // namespace scripting_detail
+
 // True when the calling thread may run managed code.
-bool IsCurrentThreadAttachedToScripting();
+inline bool IsCurrentThreadAttachedToScripting()
+{
+    return scripting_detail::t_KnownAttached || scripting_detail::AskRuntimeIfAttached();
+}
+// Call when the calling thread leaves the runtime.
+void ForgetCurrentThreadAttachment();
 
 void scripting_stack_trace_info_for(MonoException* exception, StackTraceInfo& info);
 std::string SimpleGetExceptionString(MonoException* exception);

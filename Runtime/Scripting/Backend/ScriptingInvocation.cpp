@@ -5,6 +5,7 @@
 #include <mono/metadata/object.h>
 #include <vector>
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingProfilerSamples.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -35,29 +36,39 @@ MonoObject* InvokeStatic(MonoMethod* method, void** arguments, MonoException** e
 }
 } // namespace
 
-MonoObject* ScriptingInvocationNoArgs::InvokeWith(ScriptingArguments& arguments, MonoException** out)
+MonoObject* ScriptingInvocationNoArgs::InvokeWith(void** arguments, MonoObject* profilerTarget, MonoException** out)
 {
     *out = nullptr;
-    MonoObject* result = nullptr;
     if (!IsCurrentThreadAttachedToScripting())
+    {
         DebugStringToFile("Thread is not attached to scripting runtime", 0, __FILE__, __LINE__,
                           kLogModeError | kLogModeNoStacktrace);
-    else
-        result = scripting_method_invoke(method, object, arguments, out);
-    if (*out != nullptr)
-    {
-        exception = *out;
-        result = nullptr;
-        if (logException)
-            Scripting::LogException(*out, logInstanceID);
+        return nullptr;
     }
+    // Every engine call of a script method passes here: straight to the runtime.
+    const void* sample = mono_profiler_begin(method.monoMethod, classContextForProfiler, profilerTarget);
+    MonoObject* thrown = nullptr;
+    MonoObject* result = mono_runtime_invoke(method.monoMethod, object, arguments, &thrown);
+    mono_profiler_end(sample);
+    if (thrown != nullptr)
+        return Thrown(reinterpret_cast<MonoException*>(thrown), out);
     return result;
+}
+
+MonoObject* ScriptingInvocationNoArgs::Thrown(MonoException* thrown, MonoException** out)
+{
+    *out = thrown;
+    exception = thrown;
+    if (logException)
+        Scripting::LogException(thrown, logInstanceID);
+    return nullptr;
 }
 
 MonoObject* ScriptingInvocationNoArgs::Invoke(MonoException** out)
 {
-    ScriptingArguments none;
-    return InvokeWith(none, out);
+    // Null pointers for the parameters of a method misused without arguments.
+    static void* noArguments[ScriptingArguments::kMaxArgs] = {};
+    return InvokeWith(noArguments, objectInstanceIDContextForProfiler ? object : nullptr, out);
 }
 
 MonoObject* ScriptingInvocationNoArgs::Invoke()
@@ -136,7 +147,7 @@ ScriptingInvocation::ScriptingInvocation(const char*, const char* nameSpace, con
 
 MonoObject* ScriptingInvocation::Invoke(MonoException** out)
 {
-    return InvokeWith(arguments, out);
+    return InvokeWith(arguments.InMonoFormat(), object, out);
 }
 
 MonoObject* ScriptingInvocation::Invoke()

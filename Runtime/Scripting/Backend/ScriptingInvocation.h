@@ -33,7 +33,10 @@ public:
     MonoException* exception = nullptr;
 
 protected:
-    MonoObject* InvokeWith(ScriptingArguments& arguments, MonoException** exception);
+    MonoObject* InvokeWith(void** arguments, MonoObject* profilerTarget, MonoException** exception);
+
+private:
+    MonoObject* Thrown(MonoException* thrown, MonoException** exception);
 };
 
 class ScriptingInvocation : public ScriptingInvocationNoArgs

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 
 namespace
 {
@@ -86,6 +87,8 @@ int main(int argc, char** argv)
         printf("start failed\n");
         return 2;
     }
+    // Listening for a debugger is not having one.
+    printf("debugger attached: %s\n", scripting_is_debugger_attached() ? "yes" : "no");
     if (load != nullptr)
         printf("loaded %s: %s\n", load, mono_domain_assembly_open(mono_domain_get(), load) != nullptr ? "yes" : "no");
     if (reloadFolder != nullptr)

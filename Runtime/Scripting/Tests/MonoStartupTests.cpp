@@ -59,6 +59,8 @@ TEST(MonoStartup, HostProcessStartsAndStops)
     // The agent listens on the loopback address only.
     const std::string debugging = RunHost("", "--debugging 123457");
     EXPECT_NE(std::string::npos, debugging.find("address=127.0.0.1:56457")) << debugging;
+    EXPECT_NE(std::string::npos, debugging.find("debugger attached: no")) << debugging;
+    EXPECT_NE(std::string::npos, plain.find("debugger attached: no")) << plain;
     EXPECT_NE(std::string::npos, debugging.find("started")) << debugging;
 }
 

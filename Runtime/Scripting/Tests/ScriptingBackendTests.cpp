@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ICallString_Mono.h"
 #include "Runtime/Scripting/ScriptingMethodFiltering.h"
 #include "Runtime/Scripting/ScriptingScopedThreadAttach.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
@@ -62,6 +63,26 @@ TEST(ScriptingStrings, CreationFromEngineText)
     int value = 3;
     EXPECT_EQ("", MonoStringToCppChecked(mono_value_box(mono_domain_get(), mono_get_int32_class(), &value)));
     EXPECT_EQ("x", MonoStringToCppChecked(reinterpret_cast<MonoObject*>(scripting_string_new("x"))));
+}
+
+TEST(ScriptingStrings, InternalCallStringArgument)
+{
+    // Length counts UTF-16 units, the text is UTF-8.
+    ICallString argument(scripting_string_new("h\xc3\xa9 \xf0\x9f\x98\x80"));
+    EXPECT_FALSE(argument.IsNull());
+    EXPECT_EQ(5, argument.Length());
+    EXPECT_EQ("h\xc3\xa9 \xf0\x9f\x98\x80", argument.AsUTF8());
+    EXPECT_EQ(argument.AsUTF8(), std::string(argument));
+
+    ICallString none(nullptr);
+    EXPECT_TRUE(none.IsNull());
+    EXPECT_EQ("", std::string(none));
+    MonoString* cleared = none.Clear();
+    ASSERT_NE(nullptr, cleared);
+    EXPECT_EQ(cleared, none.GetScriptingString());
+    EXPECT_EQ(0, none.Length());
+    none.SetScriptingString(argument.GetScriptingString());
+    EXPECT_EQ(argument.AsUTF8(), none.AsUTF8());
 }
 
 TEST(ScriptingMethodSearch, ByNameCountAndFilter)

@@ -419,7 +419,11 @@ MonoClass* scripting_type_get_class_or_element_class(MonoType* type) { return mo
 MonoDomain* scripting_domain_get() { return mono_domain_get(); }
 MonoThread* scripting_thread_current() { return mono_thread_current(); }
 MonoThread* scripting_thread_attach(MonoDomain* domain) { return mono_thread_attach(domain); }
-void scripting_thread_detach(MonoThread* thread) { mono_thread_detach(thread); }
+void scripting_thread_detach(MonoThread* thread)
+{
+    mono_thread_detach(thread);
+    ForgetCurrentThreadAttachment();
+}
 bool scripting_is_debugger_attached() { return mono_is_debugger_attached() != 0; }
 
 int MonoDomainGetUniqueId() { return gCurrentDomainId; }

@@ -1,0 +1,27 @@
+#pragma once
+// The managed string argument of an internal call, as the binding receives
+// it. It owns nothing and holds a raw managed reference: keep it on the
+// stack of the internal call, never in native memory.
+
+#include <string>
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
+
+class ICallString
+{
+public:
+    explicit ICallString(void* string) : m_String(static_cast<MonoString*>(string)) {}
+
+    bool IsNull() const { return m_String == nullptr; }
+    // In UTF-16 code units; the string must not be null.
+    int Length() const;
+    std::string AsUTF8() const;
+    operator std::string() const { return AsUTF8(); }
+
+    MonoString* GetScriptingString() const { return m_String; }
+    void SetScriptingString(MonoString* string) { m_String = string; }
+    // Replaces the string by a new empty one and returns it.
+    MonoString* Clear();
+
+private:
+    MonoString* m_String;
+};
