@@ -445,9 +445,12 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             break;
         case kGfxCmd_BeginFrameStats:
             device.GetFrameStats().BeginFrameStats();
+            stream.ResetReadWaitTime();
             break;
         case kGfxCmd_EndFrameStats:
+            // Only the render thread's busy time counts.
             device.GetFrameStats().EndRenderFrameStats();
+            device.GetFrameStats().SubtractRenderFrameTime(float(stream.GetReadWaitTime()));
             break;
         case kGfxCmd_SaveDrawStats:
             device.SaveDrawStats();
@@ -506,6 +509,8 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             device.SetStereoTarget(StereoscopicEye(Read<GfxCmdInt>(stream).value));
             break;
         default:
+            if (RunResourceCommand(code, stream))
+                break;
             ErrorString(Format("Gfx command not handled: %d (Last command: %d)", code, gLastCommand.load(std::memory_order_relaxed)).c_str());
             break;
     }
