@@ -1,0 +1,50 @@
+// Fences and statistics of the client device across the two threads.
+#include "Runtime/GfxDevice/threaded/Tests/ThreadedDeviceFixture.h"
+
+namespace
+{
+// One frame of statistics with draws dynamic chunks, then the synchronisation.
+int FrameThenSynchronize(GfxDevice& d, int draws)
+{
+    d.ResetFrameStats();
+    d.BeginFrameStats();
+    DynamicVBO& dynamic = d.GetDynamicVBO();
+    for (int i = 0; i < draws; ++i)
+    {
+        void* vb = nullptr;
+        if (dynamic.GetChunk(1u << kShaderChannelVertex, 3, 0, DynamicVBO::kDrawTriangleStrip, &vb, nullptr))
+        {
+            std::memset(vb, 0, 36);
+            dynamic.ReleaseChunk(3, 0);
+            dynamic.DrawChunk(ChannelAssigns());
+        }
+    }
+    d.EndFrameStats();
+    d.SynchronizeStats();
+    d.FinishRendering();
+    return d.GetFrameStats().GetDrawStats().calls;
+}
+}
+
+TEST_F(ThreadedDeviceTest, FencesAreNumberedFromOneWithARenderThreadOnly)
+{
+    GfxDevice& threaded = UseMode(1);
+    EXPECT_EQ(1u, threaded.GetNextCPUFence());
+    EXPECT_EQ(1u, threaded.InsertCPUFence());
+    EXPECT_EQ(2u, threaded.InsertCPUFence());
+    threaded.WaitOnCPUFence(2);
+    EXPECT_EQ(2u, Client().GetGfxDeviceWorker()->GetCompletedFences());
+    GfxDevice& direct = UseMode(2);
+    EXPECT_EQ(0u, direct.InsertCPUFence());
+    EXPECT_EQ(0u, direct.GetNextCPUFence());
+}
+
+TEST_F(ThreadedDeviceTest, SynchronizedStatisticsLagOneFrameWithARenderThread)
+{
+    GfxDevice& threaded = UseMode(1);
+    EXPECT_EQ(0, FrameThenSynchronize(threaded, 2)) << "nothing was captured before the first frame";
+    EXPECT_EQ(2, FrameThenSynchronize(threaded, 5));
+    EXPECT_EQ(5, FrameThenSynchronize(threaded, 1));
+    GfxDevice& direct = UseMode(2);
+    EXPECT_EQ(2, FrameThenSynchronize(direct, 2)) << "this frame's own";
+}
