@@ -1,6 +1,11 @@
 // Fences and statistics of the client device across the two threads.
 #include "Runtime/GfxDevice/threaded/Tests/ThreadedDeviceFixture.h"
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
+#include "Runtime/GfxDevice/threaded/ThreadedTimerQuery.h"
+#include "Runtime/Profiler/ProfilerStats.h"
+
 namespace
 {
 // One frame of statistics with draws dynamic chunks, then the synchronisation.
@@ -47,4 +52,20 @@ TEST_F(ThreadedDeviceTest, SynchronizedStatisticsLagOneFrameWithARenderThread)
     EXPECT_EQ(5, FrameThenSynchronize(threaded, 1));
     GfxDevice& direct = UseMode(2);
     EXPECT_EQ(2, FrameThenSynchronize(direct, 2)) << "this frame's own";
+}
+
+TEST_F(ThreadedDeviceTest, TheProfilerTimesAndCountsThroughTheMainThreadsDevice)
+{
+    UseMode(1);
+    gGraphicsCaps.hasTimerQuery = true;
+    ProfilerGfxDevice& profiler = GetProfilerGfxDeviceGL();
+    ASSERT_TRUE(profiler.HasTimerQueries());
+    GfxTimerQuery* query = profiler.CreateTimerQuery();
+    EXPECT_NE(nullptr, dynamic_cast<ThreadedTimerQuery*>(query)) << "a query of the client's";
+    profiler.DeleteTimerQuery(query);
+    FrameThenSynchronize(*m_Device, 3);
+    FrameThenSynchronize(*m_Device, 1);
+    DrawStats stats;
+    profiler.CollectDrawStats(stats);
+    EXPECT_EQ(3, stats.drawCalls) << "the synchronised counts, a frame late";
 }
