@@ -22,6 +22,16 @@ void SetUsage(RenderSurfaceHandle handle, int usage)
         record->usage = usage;
 }
 
+ClientDeviceRenderSurface* NewRecord(TextureID textureID, int width, int height)
+{
+    ClientDeviceRenderSurface* record = new ClientDeviceRenderSurface();
+    record->textureID = textureID;
+    record->width = width;
+    record->height = height;
+    record->samples = 1;
+    return record;
+}
+
 // Where the warning was caused; the render thread's profiler is not asked.
 const char* kNoProfilerContext = "<run with profiler for info>";
 }
@@ -46,11 +56,7 @@ RenderSurfaceHandle GfxDeviceClient::RealDepthOrBackBuffer(RenderSurfaceHandle r
 RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
                                                               TextureDimension dim, RenderTextureFormat format, uint32_t createFlags)
 {
-    ClientDeviceRenderSurface* record = new ClientDeviceRenderSurface();
-    record->textureID = textureID;
-    record->width = width;
-    record->height = height;
-    record->samples = 1;
+    ClientDeviceRenderSurface* record = NewRecord(textureID, width, height);
     record->colorSurface = true;
     if (!m_Serialize)
     {
@@ -67,11 +73,7 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID textureI
 RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
                                                               TextureDimension dim, DepthBufferFormat depthFormat, uint32_t createFlags)
 {
-    ClientDeviceRenderSurface* record = new ClientDeviceRenderSurface();
-    record->textureID = textureID;
-    record->width = width;
-    record->height = height;
-    record->samples = 1;
+    ClientDeviceRenderSurface* record = NewRecord(textureID, width, height);
     record->depthFormat = depthFormat;
     if (!m_Serialize)
     {

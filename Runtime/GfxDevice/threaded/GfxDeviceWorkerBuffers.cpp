@@ -16,17 +16,6 @@ enum
     kStreamingChunk = 4096
 };
 
-template<class T>
-T Read(ThreadedStreamBuffer& stream)
-{
-    return ReadGfxItem<T>(stream);
-}
-
-template<class T>
-T* ReadRef(ThreadedStreamBuffer& stream)
-{
-    return ReadGfxItem<GfxCmdRef>(stream).As<T>();
-}
 
 VBO* RealVBO(const void* record)
 {
@@ -46,11 +35,11 @@ bool GfxDeviceWorker::RunVertexBufferCommand(int code, ThreadedStreamBuffer& str
     switch (code)
     {
         case kGfxCmd_CreateVBO:
-            *ReadRef<VBO*>(stream) = device.CreateVBO();
+            *ReadGfxRef<VBO*>(stream) = device.CreateVBO();
             return true;
         case kGfxCmd_DeleteVBO:
         {
-            ClientVBORecord* record = ReadRef<ClientVBORecord>(stream);
+            ClientVBORecord* record = ReadGfxRef<ClientVBORecord>(stream);
             if (record->vbo != nullptr)
                 device.DeleteVBO(record->vbo);
             TOVIX_DELETE(record, kMemGfxThread);
@@ -58,8 +47,8 @@ bool GfxDeviceWorker::RunVertexBufferCommand(int code, ThreadedStreamBuffer& str
         }
         case kGfxCmd_VBOUpdateVertexData:
         {
-            VBO* vbo = RealVBO(ReadRef<void>(stream));
-            VertexBufferData data = Read<VertexBufferData>(stream);
+            VBO* vbo = RealVBO(ReadGfxRef<void>(stream));
+            VertexBufferData data = ReadGfxItem<VertexBufferData>(stream);
             if (data.buffer != nullptr)
                 data.buffer = static_cast<uint8_t*>(const_cast<void*>(ReadBufferData(stream, int(data.bufferSize))));
             if (vbo != nullptr)
@@ -69,9 +58,9 @@ bool GfxDeviceWorker::RunVertexBufferCommand(int code, ThreadedStreamBuffer& str
         }
         case kGfxCmd_VBOUpdateIndexData:
         {
-            VBO* vbo = RealVBO(ReadRef<void>(stream));
-            const int count = std::max(0, Read<GfxCmdInt>(stream).value);
-            Read<GfxCmdUInt>(stream);
+            VBO* vbo = RealVBO(ReadGfxRef<void>(stream));
+            const int count = std::max(0, ReadGfxItem<GfxCmdInt>(stream).value);
+            ReadGfxItem<GfxCmdUInt>(stream);
             IndexBufferData indices = {nullptr, uint32_t(count)};
             if (count > 0)
                 indices.indices = ReadBufferData(stream, count * 2);
@@ -82,14 +71,14 @@ bool GfxDeviceWorker::RunVertexBufferCommand(int code, ThreadedStreamBuffer& str
         }
         case kGfxCmd_VBODrawVBO:
         {
-            const GfxCmdDrawVBO item = Read<GfxCmdDrawVBO>(stream);
+            const GfxCmdDrawVBO item = ReadGfxItem<GfxCmdDrawVBO>(stream);
             if (VBO* vbo = RealVBO(item.vbo))
                 vbo->DrawVBO(item.channels, item.firstIndexByte, item.indexCount, GfxPrimitiveType(item.topology), item.firstVertex, item.vertexCount);
             return true;
         }
         case kGfxCmd_VBODrawCustomIndexed:
         {
-            const GfxCmdDrawCustomIndexed item = Read<GfxCmdDrawCustomIndexed>(stream);
+            const GfxCmdDrawCustomIndexed item = ReadGfxItem<GfxCmdDrawCustomIndexed>(stream);
             m_TempBuffer.resize(size_t(item.indexCount) * 2);
             ReadStreamed(stream, m_TempBuffer.data(), m_TempBuffer.size());
             if (VBO* vbo = RealVBO(item.vbo))
@@ -98,13 +87,13 @@ bool GfxDeviceWorker::RunVertexBufferCommand(int code, ThreadedStreamBuffer& str
             return true;
         }
         case kGfxCmd_VBORecreate:
-            if (VBO* vbo = RealVBO(ReadRef<void>(stream)))
+            if (VBO* vbo = RealVBO(ReadGfxRef<void>(stream)))
                 vbo->Recreate();
             return true;
         case kGfxCmd_VBOUploadVertexStream:
         {
             stream.ReadReleaseData();
-            const GfxCmdVertexStream item = Read<GfxCmdVertexStream>(stream);
+            const GfxCmdVertexStream item = ReadGfxItem<GfxCmdVertexStream>(stream);
             VBO* vbo = RealVBO(item.vbo);
             VertexStreamData mapped = {};
             const bool valid = device.IsValidState();
@@ -120,25 +109,25 @@ bool GfxDeviceWorker::RunVertexBufferCommand(int code, ThreadedStreamBuffer& str
         }
         case kGfxCmd_VBOSetVertexStreamMode:
         {
-            const GfxCmdVertexStreamMode item = Read<GfxCmdVertexStreamMode>(stream);
+            const GfxCmdVertexStreamMode item = ReadGfxItem<GfxCmdVertexStreamMode>(stream);
             if (VBO* vbo = RealVBO(item.vbo); vbo != nullptr && item.stream < kMaxVertexStreams)
                 vbo->SetVertexStreamMode(item.stream, VBO::StreamMode(item.mode));
             return true;
         }
         case kGfxCmd_VBOSetIndicesDynamic:
         {
-            const GfxCmdVBOFlag item = Read<GfxCmdVBOFlag>(stream);
+            const GfxCmdVBOFlag item = ReadGfxItem<GfxCmdVBOFlag>(stream);
             if (VBO* vbo = RealVBO(item.vbo))
                 vbo->SetIndicesDynamic(item.value != 0);
             return true;
         }
         case kGfxCmd_VBOUseAsStreamOutput:
-            if (VBO* vbo = RealVBO(ReadRef<void>(stream)))
+            if (VBO* vbo = RealVBO(ReadGfxRef<void>(stream)))
                 vbo->UseAsStreamOutput();
             return true;
         case kGfxCmd_DynamicVBOReleaseChunk:
         {
-            const GfxCmdDynamicChunk item = Read<GfxCmdDynamicChunk>(stream);
+            const GfxCmdDynamicChunk item = ReadGfxItem<GfxCmdDynamicChunk>(stream);
             DynamicVBO& dynamic = device.GetDynamicVBO();
             void* vertices = nullptr;
             void* indices = nullptr;
@@ -152,7 +141,7 @@ bool GfxDeviceWorker::RunVertexBufferCommand(int code, ThreadedStreamBuffer& str
             return true;
         }
         case kGfxCmd_DynamicVBODrawChunk:
-            device.GetDynamicVBO().DrawChunk(Read<GfxCmdChannels>(stream).channels);
+            device.GetDynamicVBO().DrawChunk(ReadGfxItem<GfxCmdChannels>(stream).channels);
             return true;
         default:
             return false;
@@ -166,8 +155,8 @@ bool GfxDeviceWorker::RunComputeCommand(int code, ThreadedStreamBuffer& stream)
     {
         case kGfxCmd_SetComputeBufferData:
         {
-            const ComputeBufferID id = Read<ComputeBufferID>(stream);
-            const uint32_t size = Read<GfxCmdUInt>(stream).value;
+            const ComputeBufferID id = ReadGfxItem<ComputeBufferID>(stream);
+            const uint32_t size = ReadGfxItem<GfxCmdUInt>(stream).value;
             m_TempBuffer.resize(size);
             ReadStreamed(stream, m_TempBuffer.data(), size);
             device.SetComputeBufferData(id, m_TempBuffer.data(), size);
@@ -175,9 +164,9 @@ bool GfxDeviceWorker::RunComputeCommand(int code, ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_GetComputeBufferData:
         {
-            const ComputeBufferID id = Read<ComputeBufferID>(stream);
-            const uint32_t size = Read<GfxCmdUInt>(stream).value;
-            void* dest = ReadRef<void>(stream);
+            const ComputeBufferID id = ReadGfxItem<ComputeBufferID>(stream);
+            const uint32_t size = ReadGfxItem<GfxCmdUInt>(stream).value;
+            void* dest = ReadGfxRef<void>(stream);
             device.GetComputeBufferData(id, dest, size);
             stream.ReadReleaseData();
             Signal();
@@ -185,21 +174,21 @@ bool GfxDeviceWorker::RunComputeCommand(int code, ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_CopyComputeBufferCount:
         {
-            const ComputeBufferID source = Read<ComputeBufferID>(stream);
-            const ComputeBufferID dest = Read<ComputeBufferID>(stream);
-            device.CopyComputeBufferCount(source, dest, Read<GfxCmdUInt>(stream).value);
+            const ComputeBufferID source = ReadGfxItem<ComputeBufferID>(stream);
+            const ComputeBufferID dest = ReadGfxItem<ComputeBufferID>(stream);
+            device.CopyComputeBufferCount(source, dest, ReadGfxItem<GfxCmdUInt>(stream).value);
             return true;
         }
         case kGfxCmd_SetRandomWriteTargetTexture:
         {
-            const int index = Read<GfxCmdInt>(stream).value;
-            device.SetRandomWriteTargetTexture(index, Read<TextureID>(stream));
+            const int index = ReadGfxItem<GfxCmdInt>(stream).value;
+            device.SetRandomWriteTargetTexture(index, ReadGfxItem<TextureID>(stream));
             return true;
         }
         case kGfxCmd_SetRandomWriteTargetBuffer:
         {
-            const int index = Read<GfxCmdInt>(stream).value;
-            device.SetRandomWriteTargetBuffer(index, Read<ComputeBufferID>(stream));
+            const int index = ReadGfxItem<GfxCmdInt>(stream).value;
+            device.SetRandomWriteTargetBuffer(index, ReadGfxItem<ComputeBufferID>(stream));
             return true;
         }
         case kGfxCmd_ClearRandomWriteTargets:
@@ -207,8 +196,8 @@ bool GfxDeviceWorker::RunComputeCommand(int code, ThreadedStreamBuffer& stream)
             return true;
         case kGfxCmd_CreateComputeProgram:
         {
-            ComputeProgramHandle* handle = ReadRef<ComputeProgramHandle>(stream);
-            const uint32_t size = Read<GfxCmdUInt>(stream).value;
+            ComputeProgramHandle* handle = ReadGfxRef<ComputeProgramHandle>(stream);
+            const uint32_t size = ReadGfxItem<GfxCmdUInt>(stream).value;
             m_TempBuffer.resize(size);
             ReadStreamed(stream, m_TempBuffer.data(), size);
             *handle = device.CreateComputeProgram(m_TempBuffer.data(), size);
@@ -216,7 +205,7 @@ bool GfxDeviceWorker::RunComputeCommand(int code, ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_DestroyComputeProgram:
         {
-            ClientComputeProgram* record = ReadRef<ClientComputeProgram>(stream);
+            ClientComputeProgram* record = ReadGfxRef<ClientComputeProgram>(stream);
             device.DestroyComputeProgram(record->internalHandle);
             TOVIX_DELETE(record, kMemGfxThread);
             return true;
@@ -224,13 +213,13 @@ bool GfxDeviceWorker::RunComputeCommand(int code, ThreadedStreamBuffer& stream)
         case kGfxCmd_CreateComputeConstantBuffers:
         case kGfxCmd_DestroyComputeConstantBuffers:
         {
-            const uint32_t count = Read<GfxCmdUInt>(stream).value;
+            const uint32_t count = ReadGfxItem<GfxCmdUInt>(stream).value;
             ClientConstantBuffer* records[kMaxComputeEntries] = {};
             uint32_t sizes[kMaxComputeEntries] = {};
             ConstantBufferHandle handles[kMaxComputeEntries];
             for (uint32_t k = 0; k < count; ++k)
             {
-                ClientConstantBuffer* record = ReadRef<ClientConstantBuffer>(stream);
+                ClientConstantBuffer* record = ReadGfxRef<ClientConstantBuffer>(stream);
                 if (k >= kMaxComputeEntries)
                     continue;
                 records[k] = record;
@@ -255,29 +244,29 @@ bool GfxDeviceWorker::RunComputeCommand(int code, ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_CreateComputeBuffer:
         {
-            const ComputeBufferID id = Read<ComputeBufferID>(stream);
-            const uint32_t count = Read<GfxCmdUInt>(stream).value;
-            const uint32_t stride = Read<GfxCmdUInt>(stream).value;
-            device.CreateComputeBuffer(id, count, stride, Read<GfxCmdUInt>(stream).value);
+            const ComputeBufferID id = ReadGfxItem<ComputeBufferID>(stream);
+            const uint32_t count = ReadGfxItem<GfxCmdUInt>(stream).value;
+            const uint32_t stride = ReadGfxItem<GfxCmdUInt>(stream).value;
+            device.CreateComputeBuffer(id, count, stride, ReadGfxItem<GfxCmdUInt>(stream).value);
             return true;
         }
         case kGfxCmd_DestroyComputeBuffer:
-            device.DestroyComputeBuffer(Read<ComputeBufferID>(stream));
+            device.DestroyComputeBuffer(ReadGfxItem<ComputeBufferID>(stream));
             return true;
         case kGfxCmd_UpdateComputeConstantBuffers:
         {
-            const uint32_t count = Read<GfxCmdUInt>(stream).value;
-            const uint32_t dirty = Read<GfxCmdUInt>(stream).value;
+            const uint32_t count = ReadGfxItem<GfxCmdUInt>(stream).value;
+            const uint32_t dirty = ReadGfxItem<GfxCmdUInt>(stream).value;
             ConstantBufferHandle handles[kMaxComputeEntries];
             uint32_t sizes[kMaxComputeEntries] = {};
             uint32_t offsets[kMaxComputeEntries] = {};
             int bindPoints[kMaxComputeEntries] = {};
             for (uint32_t k = 0; k < count; ++k)
             {
-                const ClientConstantBuffer* record = ReadRef<ClientConstantBuffer>(stream);
-                const uint32_t size = Read<GfxCmdUInt>(stream).value;
-                const uint32_t offset = Read<GfxCmdUInt>(stream).value;
-                const int bindPoint = Read<GfxCmdInt>(stream).value;
+                const ClientConstantBuffer* record = ReadGfxRef<ClientConstantBuffer>(stream);
+                const uint32_t size = ReadGfxItem<GfxCmdUInt>(stream).value;
+                const uint32_t offset = ReadGfxItem<GfxCmdUInt>(stream).value;
+                const int bindPoint = ReadGfxItem<GfxCmdInt>(stream).value;
                 if (k >= kMaxComputeEntries)
                     continue;
                 handles[k] = record ? record->internalHandle : ConstantBufferHandle();
@@ -285,7 +274,7 @@ bool GfxDeviceWorker::RunComputeCommand(int code, ThreadedStreamBuffer& stream)
                 offsets[k] = offset;
                 bindPoints[k] = bindPoint;
             }
-            const uint32_t size = Read<GfxCmdUInt>(stream).value;
+            const uint32_t size = ReadGfxItem<GfxCmdUInt>(stream).value;
             m_TempBuffer.resize(size);
             ReadStreamed(stream, m_TempBuffer.data(), size);
             const unsigned used = count < kMaxComputeEntries ? count : kMaxComputeEntries;
@@ -302,41 +291,41 @@ bool GfxDeviceWorker::RunComputeCommand(int code, ThreadedStreamBuffer& stream)
             ComputeBufferID outBuffers[kMaxComputeEntries] = {};
             TextureID outTextures[kMaxComputeEntries];
             uint32_t outBindPoints[kMaxComputeEntries] = {};
-            const uint32_t texCount = Read<GfxCmdUInt>(stream).value;
+            const uint32_t texCount = ReadGfxItem<GfxCmdUInt>(stream).value;
             for (uint32_t i = 0; i < texCount; ++i)
             {
-                const TextureID texture = Read<TextureID>(stream);
-                const int bindPoint = Read<GfxCmdInt>(stream).value;
+                const TextureID texture = ReadGfxItem<TextureID>(stream);
+                const int bindPoint = ReadGfxItem<GfxCmdInt>(stream).value;
                 if (i < kMaxComputeEntries)
                 {
                     textures[i] = texture;
                     texBindPoints[i] = bindPoint;
                 }
             }
-            const uint32_t samplerCount = Read<GfxCmdUInt>(stream).value;
+            const uint32_t samplerCount = ReadGfxItem<GfxCmdUInt>(stream).value;
             for (uint32_t i = 0; i < samplerCount; ++i)
             {
-                const unsigned sampler = Read<GfxCmdUInt>(stream).value;
+                const unsigned sampler = ReadGfxItem<GfxCmdUInt>(stream).value;
                 if (i < kMaxComputeEntries)
                     samplers[i] = sampler;
             }
-            const uint32_t inCount = Read<GfxCmdUInt>(stream).value;
+            const uint32_t inCount = ReadGfxItem<GfxCmdUInt>(stream).value;
             for (uint32_t i = 0; i < inCount; ++i)
             {
-                const ComputeBufferID buffer = Read<ComputeBufferID>(stream);
-                const int bindPoint = Read<GfxCmdInt>(stream).value;
+                const ComputeBufferID buffer = ReadGfxItem<ComputeBufferID>(stream);
+                const int bindPoint = ReadGfxItem<GfxCmdInt>(stream).value;
                 if (i < kMaxComputeEntries)
                 {
                     inBuffers[i] = buffer;
                     inBindPoints[i] = bindPoint;
                 }
             }
-            const uint32_t outCount = Read<GfxCmdUInt>(stream).value;
+            const uint32_t outCount = ReadGfxItem<GfxCmdUInt>(stream).value;
             for (uint32_t i = 0; i < outCount; ++i)
             {
-                const ComputeBufferID buffer = Read<ComputeBufferID>(stream);
-                const TextureID texture = Read<TextureID>(stream);
-                const uint32_t bindPoint = Read<GfxCmdUInt>(stream).value;
+                const ComputeBufferID buffer = ReadGfxItem<ComputeBufferID>(stream);
+                const TextureID texture = ReadGfxItem<TextureID>(stream);
+                const uint32_t bindPoint = ReadGfxItem<GfxCmdUInt>(stream).value;
                 if (i < kMaxComputeEntries)
                 {
                     outBuffers[i] = buffer;
@@ -351,26 +340,26 @@ bool GfxDeviceWorker::RunComputeCommand(int code, ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_DispatchComputeProgram:
         {
-            const ClientComputeProgram* record = ReadRef<ClientComputeProgram>(stream);
-            const uint32_t x = Read<GfxCmdUInt>(stream).value;
-            const uint32_t y = Read<GfxCmdUInt>(stream).value;
-            const uint32_t z = Read<GfxCmdUInt>(stream).value;
+            const ClientComputeProgram* record = ReadGfxRef<ClientComputeProgram>(stream);
+            const uint32_t x = ReadGfxItem<GfxCmdUInt>(stream).value;
+            const uint32_t y = ReadGfxItem<GfxCmdUInt>(stream).value;
+            const uint32_t z = ReadGfxItem<GfxCmdUInt>(stream).value;
             if (record != nullptr)
                 device.DispatchComputeProgram(record->internalHandle, x, y, z);
             return true;
         }
         case kGfxCmd_DrawNullGeometry:
         {
-            const int topology = Read<GfxCmdInt>(stream).value;
-            const int vertices = Read<GfxCmdInt>(stream).value;
-            device.DrawNullGeometry(GfxPrimitiveType(topology), vertices, Read<GfxCmdInt>(stream).value);
+            const int topology = ReadGfxItem<GfxCmdInt>(stream).value;
+            const int vertices = ReadGfxItem<GfxCmdInt>(stream).value;
+            device.DrawNullGeometry(GfxPrimitiveType(topology), vertices, ReadGfxItem<GfxCmdInt>(stream).value);
             return true;
         }
         case kGfxCmd_DrawNullGeometryIndirect:
         {
-            const int topology = Read<GfxCmdInt>(stream).value;
-            const ComputeBufferID buffer = Read<ComputeBufferID>(stream);
-            device.DrawNullGeometryIndirect(GfxPrimitiveType(topology), buffer, Read<GfxCmdUInt>(stream).value);
+            const int topology = ReadGfxItem<GfxCmdInt>(stream).value;
+            const ComputeBufferID buffer = ReadGfxItem<ComputeBufferID>(stream);
+            device.DrawNullGeometryIndirect(GfxPrimitiveType(topology), buffer, ReadGfxItem<GfxCmdUInt>(stream).value);
             return true;
         }
         default:

@@ -16,18 +16,6 @@
 
 namespace
 {
-template<class T>
-T Read(ThreadedStreamBuffer& stream)
-{
-    return ReadGfxItem<T>(stream);
-}
-
-template<class T>
-T* ReadRef(ThreadedStreamBuffer& stream)
-{
-    return ReadGfxItem<GfxCmdRef>(stream).As<T>();
-}
-
 RenderSurfaceHandle Real(const void* record)
 {
     return RenderSurfaceHandle(record ? static_cast<const ClientDeviceRenderSurface*>(record)->internalHandle : nullptr);
@@ -92,23 +80,23 @@ bool GfxDeviceWorker::RunResourceCommand(int code, ThreadedStreamBuffer& stream)
     {
         case kGfxCmd_CreateRenderColorSurface:
         {
-            ClientDeviceRenderSurface* record = ReadRef<ClientDeviceRenderSurface>(stream);
-            const GfxCmdCreateColorSurface c = Read<GfxCmdCreateColorSurface>(stream);
+            ClientDeviceRenderSurface* record = ReadGfxRef<ClientDeviceRenderSurface>(stream);
+            const GfxCmdCreateColorSurface c = ReadGfxItem<GfxCmdCreateColorSurface>(stream);
             record->internalHandle = device.CreateRenderColorSurface(c.texture, c.width, c.height, c.samples, c.depth, TextureDimension(c.dimension),
                                                                      RenderTextureFormat(c.format), c.flags).object;
             return true;
         }
         case kGfxCmd_CreateRenderDepthSurface:
         {
-            ClientDeviceRenderSurface* record = ReadRef<ClientDeviceRenderSurface>(stream);
-            const GfxCmdCreateDepthSurface c = Read<GfxCmdCreateDepthSurface>(stream);
+            ClientDeviceRenderSurface* record = ReadGfxRef<ClientDeviceRenderSurface>(stream);
+            const GfxCmdCreateDepthSurface c = ReadGfxItem<GfxCmdCreateDepthSurface>(stream);
             record->internalHandle = device.CreateRenderDepthSurface(c.texture, c.width, c.height, c.samples, TextureDimension(c.dimension),
                                                                      DepthBufferFormat(c.depthFormat), c.flags).object;
             return true;
         }
         case kGfxCmd_DestroyRenderSurface:
         {
-            ClientDeviceRenderSurface* record = ReadRef<ClientDeviceRenderSurface>(stream);
+            ClientDeviceRenderSurface* record = ReadGfxRef<ClientDeviceRenderSurface>(stream);
             RenderSurfaceHandle real(record->internalHandle);
             if (real.IsValid())
                 device.DestroyRenderSurface(real);
@@ -117,7 +105,7 @@ bool GfxDeviceWorker::RunResourceCommand(int code, ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_DiscardContents:
         {
-            RenderSurfaceHandle real = Real(ReadRef<void>(stream));
+            RenderSurfaceHandle real = Real(ReadGfxRef<void>(stream));
             if (real.IsValid())
                 device.DiscardContents(real);
             return true;
@@ -125,8 +113,8 @@ bool GfxDeviceWorker::RunResourceCommand(int code, ThreadedStreamBuffer& stream)
         case kGfxCmd_SetRenderTargets:
         case kGfxCmd_SetRenderTargetsWithFlags:
         {
-            const GfxCmdSetRenderTargets item = Read<GfxCmdSetRenderTargets>(stream);
-            const uint32_t flags = code == kGfxCmd_SetRenderTargetsWithFlags ? Read<GfxCmdUInt>(stream).value : 0;
+            const GfxCmdSetRenderTargets item = ReadGfxItem<GfxCmdSetRenderTargets>(stream);
+            const uint32_t flags = code == kGfxCmd_SetRenderTargetsWithFlags ? ReadGfxItem<GfxCmdUInt>(stream).value : 0;
             const int count = std::clamp<int>(item.count, 0, kMaxSupportedRenderTargets);
             RenderSurfaceHandle colors[kMaxSupportedRenderTargets];
             for (int i = 0; i < count; ++i)
@@ -143,32 +131,32 @@ bool GfxDeviceWorker::RunResourceCommand(int code, ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_ResolveColorSurface:
         {
-            RenderSurfaceHandle source = Real(ReadRef<void>(stream));
-            RenderSurfaceHandle dest = Real(ReadRef<void>(stream));
+            RenderSurfaceHandle source = Real(ReadGfxRef<void>(stream));
+            RenderSurfaceHandle dest = Real(ReadGfxRef<void>(stream));
             device.ResolveColorSurface(source, dest);
             return true;
         }
         case kGfxCmd_ResolveDepthIntoTexture:
         {
-            const GfxCmdRefPair item = Read<GfxCmdRefPair>(stream);
+            const GfxCmdRefPair item = ReadGfxItem<GfxCmdRefPair>(stream);
             device.ResolveDepthIntoTexture(Real(item.first), Real(item.second));
             return true;
         }
         case kGfxCmd_SetSurfaceFlags:
         {
-            const GfxCmdSurfaceFlags item = Read<GfxCmdSurfaceFlags>(stream);
+            const GfxCmdSurfaceFlags item = ReadGfxItem<GfxCmdSurfaceFlags>(stream);
             device.SetSurfaceFlags(Real(item.surface), item.flags, item.keepFlags);
             return true;
         }
         case kGfxCmd_GrabIntoRenderTexture:
         {
-            const GfxCmdGrab item = Read<GfxCmdGrab>(stream);
+            const GfxCmdGrab item = ReadGfxItem<GfxCmdGrab>(stream);
             device.GrabIntoRenderTexture(Real(item.color), Real(item.depth), item.x, item.y, item.width, item.height);
             return true;
         }
         case kGfxCmd_CreateSparseTexture:
         {
-            const GfxCmdCreateSparseTexture item = Read<GfxCmdCreateSparseTexture>(stream);
+            const GfxCmdCreateSparseTexture item = ReadGfxItem<GfxCmdCreateSparseTexture>(stream);
             *static_cast<GfxSparseTileSize*>(item.result) =
                 device.CreateSparseTexture(item.texture, item.width, item.height, int(item.format), item.mipCount, TextureColorSpace(item.colorSpace));
             stream.ReadReleaseData();
@@ -177,7 +165,7 @@ bool GfxDeviceWorker::RunResourceCommand(int code, ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_UploadSparseTextureTile:
         {
-            const GfxCmdUploadSparseTile item = Read<GfxCmdUploadSparseTile>(stream);
+            const GfxCmdUploadSparseTile item = ReadGfxItem<GfxCmdUploadSparseTile>(stream);
             const uint8_t* data = item.srcSize > 0 ? static_cast<const uint8_t*>(ReadBufferData(stream, item.srcSize)) : nullptr;
             device.UploadSparseTextureTile(item.texture, item.tileX, item.tileY, item.mip, data, data ? item.srcSize : 0, item.srcPitch);
             stream.ReadReleaseData();
@@ -185,7 +173,7 @@ bool GfxDeviceWorker::RunResourceCommand(int code, ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_CaptureScreenshot:
         {
-            const GfxCmdCaptureScreenshot item = Read<GfxCmdCaptureScreenshot>(stream);
+            const GfxCmdCaptureScreenshot item = ReadGfxItem<GfxCmdCaptureScreenshot>(stream);
             *item.result = device.CaptureScreenshot(item.left, item.bottom, item.width, item.height, item.pixels);
             stream.ReadReleaseData();
             Signal();
@@ -193,17 +181,17 @@ bool GfxDeviceWorker::RunResourceCommand(int code, ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_ReadbackImage:
         {
-            const GfxCmdReadbackImage item = Read<GfxCmdReadbackImage>(stream);
+            const GfxCmdReadbackImage item = ReadGfxItem<GfxCmdReadbackImage>(stream);
             *item.result = device.ReadbackImage(*item.image, item.left, item.bottom, item.width, item.height, item.destX, item.destY);
             Signal();
             return true;
         }
         case kGfxCmd_DestroyGpuProgram:
-            device.DestroyGpuProgram(ReadRef<const GpuProgram>(stream));
+            device.DestroyGpuProgram(ReadGfxRef<const GpuProgram>(stream));
             return true;
         case kGfxCmd_BeginSkinning:
         {
-            const int count = Read<GfxCmdInt>(stream).value;
+            const int count = ReadGfxItem<GfxCmdInt>(stream).value;
             EndWorkerSkinning();
             JobScheduler* scheduler = GetJobScheduler();
             m_SkinJobGroup = scheduler != nullptr && count > 0 ? scheduler->BeginGroup(count) : -1;
@@ -211,8 +199,8 @@ bool GfxDeviceWorker::RunResourceCommand(int code, ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_SkinMesh:
         {
-            const GfxCmdSkinMesh item = Read<GfxCmdSkinMesh>(stream);
-            VBO* vbo = RealVBO(ReadRef<void>(stream));
+            const GfxCmdSkinMesh item = ReadGfxItem<GfxCmdSkinMesh>(stream);
+            VBO* vbo = RealVBO(ReadGfxRef<void>(stream));
             stream.ReadReleaseData();
             m_ActiveSkins.push_back(item.info);
             SkinMeshInfo& info = m_ActiveSkins.back();
@@ -231,86 +219,86 @@ bool GfxDeviceWorker::RunResourceCommand(int code, ThreadedStreamBuffer& stream)
             return true;
         case kGfxCmd_BeginStaticBatching:
         {
-            const GfxCmdBeginStaticBatching item = Read<GfxCmdBeginStaticBatching>(stream);
+            const GfxCmdBeginStaticBatching item = ReadGfxItem<GfxCmdBeginStaticBatching>(stream);
             device.BeginStaticBatching(item.channels, GfxPrimitiveType(item.topology));
             return true;
         }
         case kGfxCmd_StaticBatchMesh:
         {
-            const GfxCmdStaticBatchMesh item = Read<GfxCmdStaticBatchMesh>(stream);
+            const GfxCmdStaticBatchMesh item = ReadGfxItem<GfxCmdStaticBatchMesh>(stream);
             device.StaticBatchMesh(item.firstVertex, item.vertexCount, item.indices, item.firstIndexByte, item.indexCount);
             return true;
         }
         case kGfxCmd_EndStaticBatching:
         {
-            const GfxCmdEndStaticBatching item = Read<GfxCmdEndStaticBatching>(stream);
+            const GfxCmdEndStaticBatching item = ReadGfxItem<GfxCmdEndStaticBatching>(stream);
             if (VBO* vbo = RealVBO(item.vbo))
                 device.EndStaticBatching(*vbo, ToMatrix(item.matrix), item.transformType, item.sourceChannels);
             return true;
         }
         case kGfxCmd_BeginDynamicBatching:
         {
-            const GfxCmdBeginDynamicBatching item = Read<GfxCmdBeginDynamicBatching>(stream);
+            const GfxCmdBeginDynamicBatching item = ReadGfxItem<GfxCmdBeginDynamicBatching>(stream);
             device.BeginDynamicBatching(item.channels, item.channelsInVBO, item.maxVertices, item.maxIndices, GfxPrimitiveType(item.topology));
             return true;
         }
         case kGfxCmd_DynamicBatchMesh:
         {
-            const GfxCmdDynamicBatchMesh item = Read<GfxCmdDynamicBatchMesh>(stream);
+            const GfxCmdDynamicBatchMesh item = ReadGfxItem<GfxCmdDynamicBatchMesh>(stream);
             device.DynamicBatchMesh(ToMatrix(item.matrix), item.vertices, item.firstVertex, item.vertexCount, item.indices, item.firstIndexByte,
                                     item.indexCount);
             return true;
         }
         case kGfxCmd_DynamicBatchSprite:
         {
-            const GfxCmdDynamicBatchSprite item = Read<GfxCmdDynamicBatchSprite>(stream);
+            const GfxCmdDynamicBatchSprite item = ReadGfxItem<GfxCmdDynamicBatchSprite>(stream);
             const Matrix4x4f matrix = ToMatrix(item.matrix);
             device.DynamicBatchSprite(item.hasMatrix ? &matrix : nullptr, static_cast<const SpriteVertex*>(item.vertices), item.vertexCount, item.indices,
                                       item.indexCount, item.color);
             return true;
         }
         case kGfxCmd_EndDynamicBatching:
-            device.EndDynamicBatching(Read<GfxCmdInt>(stream).value);
+            device.EndDynamicBatching(ReadGfxItem<GfxCmdInt>(stream).value);
             return true;
         case kGfxCmd_AddBatchingStats:
         {
-            const GfxCmdBatchingStats item = Read<GfxCmdBatchingStats>(stream);
+            const GfxCmdBatchingStats item = ReadGfxItem<GfxCmdBatchingStats>(stream);
             device.AddBatchingStats(item.tris, item.verts, item.calls);
             return true;
         }
         case kGfxCmd_DeleteGPUSkinningInfo:
-            device.DeleteGPUSkinningInfo(ReadRef<GPUSkinningInfo>(stream));
+            device.DeleteGPUSkinningInfo(ReadGfxRef<GPUSkinningInfo>(stream));
             return true;
         case kGfxCmd_SkinOnGPU:
         {
-            GPUSkinningInfo* info = ReadRef<GPUSkinningInfo>(stream);
-            const bool last = Read<GfxCmdInt>(stream).value != 0;
+            GPUSkinningInfo* info = ReadGfxRef<GPUSkinningInfo>(stream);
+            const bool last = ReadGfxItem<GfxCmdInt>(stream).value != 0;
             device.SkinOnGPU(info, last);
             return true;
         }
         case kGfxCmd_UpdateSkinSourceData:
         {
-            GPUSkinningInfo* info = ReadRef<GPUSkinningInfo>(stream);
-            const void* vertices = ReadRef<const void>(stream);
-            const BoneInfluence* influences = ReadRef<const BoneInfluence>(stream);
-            const bool dirty = Read<GfxCmdInt>(stream).value != 0;
+            GPUSkinningInfo* info = ReadGfxRef<GPUSkinningInfo>(stream);
+            const void* vertices = ReadGfxRef<const void>(stream);
+            const BoneInfluence* influences = ReadGfxRef<const BoneInfluence>(stream);
+            const bool dirty = ReadGfxItem<GfxCmdInt>(stream).value != 0;
             device.UpdateSkinSourceData(info, vertices, influences, dirty);
             return true;
         }
         case kGfxCmd_UpdateSkinBonePoses:
         {
-            GPUSkinningInfo* info = ReadRef<GPUSkinningInfo>(stream);
-            const int count = std::max(0, Read<GfxCmdInt>(stream).value);
+            GPUSkinningInfo* info = ReadGfxRef<GPUSkinningInfo>(stream);
+            const int count = std::max(0, ReadGfxItem<GfxCmdInt>(stream).value);
             std::vector<Matrix4x4f> poses(static_cast<size_t>(count));
             for (int i = 0; i < count; ++i)
-                poses[size_t(i)] = ToMatrix(Read<GfxCmdMatrices>(stream).m);
+                poses[size_t(i)] = ToMatrix(ReadGfxItem<GfxCmdMatrices>(stream).m);
             device.UpdateSkinBonePoses(info, count, poses.data());
             return true;
         }
         case kGfxCmd_ProfileControl:
         {
-            const int control = Read<GfxCmdProfileControl>(stream).control;
-            const unsigned value = Read<GfxCmdUInt>(stream).value;
+            const int control = ReadGfxItem<GfxCmdProfileControl>(stream).control;
+            const unsigned value = ReadGfxItem<GfxCmdUInt>(stream).value;
             device.ProfileControl(GfxProfileControl(control), value);
             return true;
         }
@@ -322,12 +310,12 @@ bool GfxDeviceWorker::RunResourceCommand(int code, ThreadedStreamBuffer& stream)
             device.EndTimerQueries();
             return true;
         case kGfxCmd_CreateTimerQuery:
-            *ReadRef<GfxTimerQuery*>(stream) = device.CreateTimerQuery();
+            *ReadGfxRef<GfxTimerQuery*>(stream) = device.CreateTimerQuery();
             return true;
         case kGfxCmd_DeleteTimerQuery:
         {
             // A query deleted while measured leaves the queue with it.
-            ClientDeviceTimerQuery* record = ReadRef<ClientDeviceTimerQuery>(stream);
+            ClientDeviceTimerQuery* record = ReadGfxRef<ClientDeviceTimerQuery>(stream);
             m_PendingTimerQueries.erase(std::remove(m_PendingTimerQueries.begin(), m_PendingTimerQueries.end(), record), m_PendingTimerQueries.end());
             if (record->query != nullptr)
                 device.DeleteTimerQuery(record->query);
@@ -336,7 +324,7 @@ bool GfxDeviceWorker::RunResourceCommand(int code, ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_TimerQueryMeasure:
         {
-            ClientDeviceTimerQuery* record = ReadRef<ClientDeviceTimerQuery>(stream);
+            ClientDeviceTimerQuery* record = ReadGfxRef<ClientDeviceTimerQuery>(stream);
             if (record->query == nullptr)
             {
                 // Nothing will resolve it: the last answer stands.
@@ -349,8 +337,8 @@ bool GfxDeviceWorker::RunResourceCommand(int code, ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_TimerQueryGetElapsed:
         {
-            ClientDeviceTimerQuery* record = ReadRef<ClientDeviceTimerQuery>(stream);
-            const uint32_t flags = Read<GfxCmdUInt>(stream).value;
+            ClientDeviceTimerQuery* record = ReadGfxRef<ClientDeviceTimerQuery>(stream);
+            const uint32_t flags = ReadGfxItem<GfxCmdUInt>(stream).value;
             if (record->IsPending())
                 PollTimerQueries((flags & GfxTimerQuery::kWaitForResult) ? 3 : 0, record);
             if (flags & GfxTimerQuery::kWaitClientThread)

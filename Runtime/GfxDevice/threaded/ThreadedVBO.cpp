@@ -220,12 +220,6 @@ void ThreadedVBO::ResetDynamicVB()
 ThreadedDynamicVBO::ThreadedDynamicVBO(GfxDeviceClient& client)
     : m_Client(client), m_MaxVertices(0), m_MaxIndices(0), m_ChunkReady(false)
 {
-    m_LastChunkShaderChannelMask = 0;
-    m_LastChunkStride = 0;
-    m_LastChunkVertices = 0;
-    m_LastChunkIndices = 0;
-    m_LastRenderMode = kDrawIndexedTriangles;
-    m_IsChunkLocked = false;
 }
 
 bool ThreadedDynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode, void** outVB, void** outIB)

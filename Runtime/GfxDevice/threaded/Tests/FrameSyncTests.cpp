@@ -69,3 +69,23 @@ TEST_F(ThreadedDeviceTest, TheProfilerTimesAndCountsThroughTheMainThreadsDevice)
     profiler.CollectDrawStats(stats);
     EXPECT_EQ(3, stats.drawCalls) << "the synchronised counts, a frame late";
 }
+
+TEST_F(ThreadedDeviceTest, TheMainThreadRunsAtMostOneFrameAhead)
+{
+    GfxDevice& d = UseMode(1);
+    Real().presentDelay = std::chrono::milliseconds(5);
+    int begun = 0;
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        d.BeginFrame();
+        ++begun;
+        // Every earlier frame has been presented.
+        EXPECT_GE(Real().presents.load(), begun - 1) << frame;
+        d.EndFrame();
+        d.PresentFrame();
+        if (frame == 5)
+            d.PresentFrame(); // a second present without a frame between: waited for once
+    }
+    d.FinishRendering();
+    EXPECT_EQ(13, Real().presents.load());
+}

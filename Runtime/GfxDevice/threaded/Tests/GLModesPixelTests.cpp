@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
+#include "Runtime/GfxDevice/opengl/Tests/PositionVertexData.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Math/Vector3.h"
@@ -23,24 +24,6 @@ enum
     kSize = 64
 };
 
-struct ColoredVertex
-{
-    float pos[3];
-    uint8_t color[4];
-};
-
-VertexBufferData Describe(std::vector<ColoredVertex>& v)
-{
-    VertexBufferData data;
-    std::memset(&data, 0, sizeof(data));
-    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 1};
-    data.streams[0] = {(1u << kShaderChannelVertex) | (1u << kShaderChannelColor), 0, uint8_t(sizeof(ColoredVertex)), 0, 0};
-    data.buffer = reinterpret_cast<uint8_t*>(v.data());
-    data.bufferSize = uint32_t(v.size() * sizeof(ColoredVertex));
-    data.vertexCount = uint32_t(v.size());
-    return data;
-}
 
 // A quad of one colour over [x0, x1] × [y0, y1] in clip space.
 void AddQuad(std::vector<ColoredVertex>& v, float x0, float y0, float x1, float y1, uint8_t r, uint8_t g, uint8_t b)
@@ -75,7 +58,7 @@ std::vector<uint8_t> DrawScriptedFrame(GfxDevice& d)
     AddQuad(vertices, -0.4f, -1.0f, 0.1f, -0.5f, 0, 255, 0);
     AddQuad(vertices, 0.2f, -1.0f, 0.7f, -0.5f, 0, 0, 255);
     VBO* vbo = d.CreateVBO();
-    vbo->UpdateVertexData(Describe(vertices));
+    vbo->UpdateVertexData(ColoredVertexData(vertices));
     const uint16_t indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
     vbo->UpdateIndexData(IndexBufferData{indices, 12});
     vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 8);
@@ -102,7 +85,7 @@ std::vector<uint8_t> DrawScriptedFrame(GfxDevice& d)
     AddQuad(batched, 0.2f, -0.4f, 0.7f, 0.1f, 255, 0, 255);
     AddQuad(batched, 0, 0, 0.4f, 0.4f, 255, 128, 0);
     VBO* batchVBO = d.CreateVBO();
-    batchVBO->UpdateVertexData(Describe(batched));
+    batchVBO->UpdateVertexData(ColoredVertexData(batched));
     const uint16_t batchIndices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
     batchVBO->UpdateIndexData(IndexBufferData{batchIndices, 12});
     d.BeginStaticBatching(channels, kPrimitiveTriangles);
@@ -110,7 +93,7 @@ std::vector<uint8_t> DrawScriptedFrame(GfxDevice& d)
     d.EndStaticBatching(*batchVBO, Matrix4x4f::identity, kNoScaleTransform, 0);
     Matrix4x4f moved;
     moved.SetTranslate(Vector3f(-1.0f, 0.2f, 0));
-    const VertexBufferData batchData = Describe(batched);
+    const VertexBufferData batchData = ColoredVertexData(batched);
     if (d.BeginDynamicBatching(channels, mask, 4, 6, kPrimitiveTriangles))
     {
         d.DynamicBatchMesh(moved, batchData, 4, 4, IndexBufferData{batchIndices, 12}, 12, 6);

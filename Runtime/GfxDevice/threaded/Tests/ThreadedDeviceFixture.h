@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -167,6 +168,16 @@ public:
         destroyedOn = std::this_thread::get_id();
         StandInProgramDevice::DestroyGpuProgram(program);
     }
+    // Presents take presentDelay on the render thread.
+    void PresentFrame() override
+    {
+        if (presentDelay.count() > 0)
+            std::this_thread::sleep_for(presentDelay);
+        StandInProgramDevice::PresentFrame();
+        ++presents;
+    }
+    std::chrono::milliseconds presentDelay{0};
+    std::atomic<int> presents{0};
     std::atomic<int> liveTimerQueries{0};
     std::deque<ScriptedTimerQuery*> timerQueries;
     std::thread::id destroyedOn;
