@@ -195,6 +195,25 @@ TEST_F(ResourceCommandTest, ProgramsAreDestroyedOnTheRenderThread)
     EXPECT_NE(std::this_thread::get_id(), Real().destroyedOn);
 }
 
+TEST_F(ResourceCommandTest, ProgramCreationDuringARecordingGoesToTheMainStream)
+{
+    UseMode(1);
+    ASSERT_TRUE(m_Device->BeginRecording());
+    m_Device->InsertCustomMarker(5);
+    CreateGpuProgramOutput output;
+    GpuProgram* program = m_Device->CreateGpuProgram("!!ARBvp1.0 END", output);
+    EXPECT_NE(nullptr, program) << "answered while the recording is open";
+    GfxDisplayList* list = nullptr;
+    EXPECT_TRUE(m_Device->EndRecording(&list)) << "the creation is not part of the list";
+    ASSERT_NE(nullptr, list);
+    list->Call();
+    Finish();
+    EXPECT_EQ(2, Real().CountCalls("InsertCustomMarker 5")) << "once as recorded, once called";
+    list->Release();
+    m_Device->DestroyGpuProgram(program);
+    Finish();
+}
+
 TEST_F(ResourceCommandTest, TiledGpuWarningsNameTheSurfaceThatWasNotClearedOrDiscarded)
 {
     struct Case
