@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/Tests/PositionVertexData.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -52,16 +53,8 @@ void RunFrames(benchmark::State& state, unsigned flags)
     }
     SetGfxDevice(device);
     GfxDevice& d = *device;
-    VertexBufferData data;
-    std::memset(&data, 0, sizeof(data));
-    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    data.streams[0].channelMask = 1u << kShaderChannelVertex;
-    data.streams[0].stride = 12;
-    data.buffer = reinterpret_cast<uint8_t*>(const_cast<float*>(kTriangle));
-    data.bufferSize = sizeof(kTriangle);
-    data.vertexCount = 3;
     VBO* vbo = d.CreateVBO();
-    vbo->UpdateVertexData(data);
+    vbo->UpdateVertexData(PositionVertexData(kTriangle, 3));
     vbo->UpdateIndexData(IndexBufferData{kIndices, 3});
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
