@@ -3,10 +3,12 @@
 // device alike in every mode, and what is refused is refused with an error.
 #include "Runtime/GfxDevice/threaded/Tests/ThreadedDeviceFixture.h"
 
+#include "Runtime/GfxDevice/GfxDeviceSkinning.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/ThreadedTimerQuery.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -103,6 +105,57 @@ TEST_F(ResourceCommandTest, VertexBuffersAndDynamicChunksReachTheDeviceAlikeInEv
     dynamic.DrawChunk(ChannelAssigns());
     Finish();
     EXPECT_EQ(0, Real().CountCalls("DynamicVBO.DrawChunk"));
+}
+
+namespace
+{
+// Stands in for the mesh library's kernel: the source vertices, each byte plus one.
+void CopySkin(SkinMeshInfo& info)
+{
+    const uint8_t* source = static_cast<const uint8_t*>(info.srcVertices);
+    uint8_t* dest = static_cast<uint8_t*>(info.dstVertices);
+    for (int i = 0; i < info.vertexCount * info.dstStride; ++i)
+        dest[i] = uint8_t(source[i] + 1);
+}
+}
+
+TEST_F(ResourceCommandTest, SkinnedMeshesReachTheirBuffersAlikeInEveryMode)
+{
+    SetDeformSkinnedMeshFunction(CopySkin);
+    std::vector<std::string> byMode[3];
+    for (int mode : {0, 1, 2})
+    {
+        GfxDevice& d = UseMode(mode);
+        VBO* vbo = d.CreateVBO();
+        vbo->SetVertexStreamMode(0, VBO::kStreamModeDynamic);
+        Quad quad(3);
+        vbo->UpdateVertexData(quad.data);
+        Quad source(40);
+        SkinMeshInfo info;
+        info.srcVertices = source.bytes;
+        info.srcStride = info.dstStride = 12;
+        info.vertexCount = 4;
+        d.BeginSkinning(1);
+        EXPECT_TRUE(d.SkinMesh(info, vbo));
+        d.EndSkinning();
+        ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        vbo->DrawVBO(channels, 0, 0, kPrimitiveTriangles, 0, 4);
+        d.DeleteVBO(vbo);
+        Finish();
+        byMode[mode] = Real().GetCalls();
+    }
+    SetDeformSkinnedMeshFunction(nullptr);
+    Quad source(40);
+    uint8_t skinned[48];
+    for (size_t i = 0; i < sizeof(skinned); ++i)
+        skinned[i] = uint8_t(source.bytes[i] + 1);
+    const std::string drawn = "vertices " + std::to_string(WeightedSum(skinned, sizeof(skinned)));
+    EXPECT_NE(byMode[0].end(), std::find_if(byMode[0].begin(), byMode[0].end(), [&](const std::string& line) {
+                  return line.find(drawn) != std::string::npos;
+              })) << "the draw sees the skinned vertices";
+    EXPECT_EQ("", FirstDifference(byMode[0], byMode[1]));
+    EXPECT_EQ("", FirstDifference(byMode[0], byMode[2]));
 }
 
 TEST_F(ResourceCommandTest, AnIndexUpdateWithoutIndicesSendsACountOfZero)
