@@ -40,6 +40,12 @@ void SetDeformSkinnedMeshFunction(DeformSkinnedMeshFunction function)
     s_DeformFunction = function;
 }
 
+void DeformSkinnedMesh(SkinMeshInfo& info)
+{
+    if (s_DeformFunction)
+        s_DeformFunction(info);
+}
+
 void* DeformSkinnedMeshJob(void* task)
 {
     if (s_DeformFunction)

@@ -12,5 +12,9 @@ struct SkinMeshInfo;
 typedef void (*DeformSkinnedMeshFunction)(SkinMeshInfo& info);
 void SetDeformSkinnedMeshFunction(DeformSkinnedMeshFunction function);
 
+// Runs the registered kernel on one mesh (nothing without one); for skinning
+// passes of their own, such as the render thread's.
+void DeformSkinnedMesh(SkinMeshInfo& info);
+
 // The job run for one task of the pass (a JobScheduler job function).
 void* DeformSkinnedMeshJob(void* task);

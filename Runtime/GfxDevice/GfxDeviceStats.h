@@ -130,6 +130,9 @@ public:
     double GetFrameStartTime() const { return m_FrameStartTime; }
     float GetClientFrameTime() const { return m_ClientFrameTime; }
     float GetRenderFrameTime() const { return m_RenderFrameTime; }
+    // Time a thread spent blocked on the other comes off its frame time.
+    void SubtractClientFrameTime(float seconds) { m_ClientFrameTime -= seconds; }
+    void SubtractRenderFrameTime(float seconds) { m_RenderFrameTime -= seconds; }
 
 private:
     void ResetDrawCounters();

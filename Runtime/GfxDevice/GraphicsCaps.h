@@ -91,6 +91,7 @@ struct GraphicsCaps
     bool disableSoftShadows = false;
     bool buggyPackedDepthStencil = false;
     bool buggyDynamicBatching = false;
+    bool usesTiledGPU = false; // reloads render targets it was not told to discard; never set on OpenGL
 
     // OpenGL only.
     int glVersion = 0; // 10 × major + minor

@@ -123,6 +123,9 @@ public:
     // Seconds each side has spent waiting for the other.
     double GetReadWaitTime() const { return m_ReadWaitTime.load(std::memory_order_relaxed); }
     double GetWriteWaitTime() const { return m_WriteWaitTime.load(std::memory_order_relaxed); }
+    // Each by its own side, at the start of what it measures.
+    void ResetReadWaitTime() { m_ReadWaitTime.store(0.0, std::memory_order_relaxed); }
+    void ResetWriteWaitTime() { m_WriteWaitTime.store(0.0, std::memory_order_relaxed); }
 
 private:
     // Keeps the two sides' shared states on separate cache lines.

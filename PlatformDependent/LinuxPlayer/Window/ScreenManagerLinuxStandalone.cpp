@@ -67,6 +67,24 @@ void ShowFramesInWindow(SDL_Window* window)
     SetPresentWindowEGL(&target);
 }
 
+// With a render thread the GL context lives there: the window layer's own
+// GL and EGL work (new contexts, surfaces, frame buffers) takes the device
+// for its duration. Other modes already hold the context on this thread.
+struct WindowGLWork
+{
+    WindowGLWork() : handOver(IsGfxDevice() && GetGfxThreadingMode() == kGfxThreadingModeThreaded)
+    {
+        if (handOver)
+            GetGfxDevice().AcquireThreadOwnership();
+    }
+    ~WindowGLWork()
+    {
+        if (handOver)
+            GetGfxDevice().ReleaseThreadOwnership();
+    }
+    const bool handOver;
+};
+
 const char* WindowTitle()
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
@@ -135,6 +153,7 @@ bool ScreenManagerLinuxStandalone::SetResolutionImmediate(int width, int height,
     }
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
+    WindowGLWork glWork;
     WillChangeMode();
     ReleaseMode();
 
@@ -255,7 +274,10 @@ void ScreenManagerLinuxStandalone::ReleaseWindow()
     if (m_Window == nullptr)
         return;
     // The window's surface goes before the window it draws into.
-    SetPresentWindowEGL(nullptr);
+    {
+        WindowGLWork glWork;
+        SetPresentWindowEGL(nullptr);
+    }
     SDL_DestroyWindow(m_Window);
     m_Window = nullptr;
 }
@@ -294,13 +316,10 @@ void ScreenManagerLinuxStandalone::DeleteDownscaledFramebuffers()
 
 void ScreenManagerLinuxStandalone::ReleaseMode()
 {
-    // A render thread may own the GL context: take it for the deletions.
-    const bool takeOwnership = IsGfxDevice() && !IsRealGfxDeviceThreadOwner();
-    if (takeOwnership)
-        GetRealGfxDevice().AcquireThreadOwnership();
-    DeleteDownscaledFramebuffers();
-    if (takeOwnership)
-        GetRealGfxDevice().ReleaseThreadOwnership();
+    {
+        WindowGLWork glWork;
+        DeleteDownscaledFramebuffers();
+    }
     m_DefaultFBO = 0;
     // Leaving a switched display mode gives the desktop its own mode back.
     if (m_Window != nullptr && (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN)

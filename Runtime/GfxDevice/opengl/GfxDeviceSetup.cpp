@@ -19,18 +19,17 @@ void ParseGfxDeviceArgs()
 
 int GetGfxDeviceCreationFlags(int processorCount, bool humanControlling, bool rendererThreadable)
 {
-    (void)processorCount;
-    (void)humanControlling;
-    // The render thread is not chosen for a player yet: buffers, render
-    // surfaces, read-backs and the dynamic buffer have no stream commands, so
-    // with a render thread they would reach the GL context from the main
-    // thread that does not hold it. Every mode but direct gets the
-    // non-threaded client; tests drive the threaded client explicitly.
     const int mode = g_ForcedGfxThreadingMode;
     if (mode == 0)
         return kGfxCreateDeviceDirect;
     // A renderer that cannot run behind the client device is used directly.
     if (g_ForcedGfxRenderer >= 0 && !rendererThreadable)
         return kGfxCreateDeviceDirect;
-    return 0;
+    if (mode == 1)
+        return kGfxCreateDeviceThreaded;
+    if (mode == 2)
+        return 0;
+    // A window on a machine with a second core gets the render thread; batch
+    // runs keep one thread and the non-threaded client.
+    return humanControlling && processorCount >= 2 ? kGfxCreateDeviceThreaded : 0;
 }

@@ -12,33 +12,42 @@ namespace
 {
 RenderTextureStatsSourceGL s_RenderTextureStats = nullptr;
 
+// The profiler runs on the main thread: it reaches the device through the
+// main thread's device, which with a render thread is the client device
+// (its timer queries travel as commands, its statistics are the
+// synchronised ones).
+GfxDevice* MainThreadDevice()
+{
+    return IsGfxDevice() ? &GetGfxDevice() : nullptr;
+}
+
 class ProfilerGfxDeviceGL : public ProfilerGfxDevice
 {
 public:
-    bool HasTimerQueries() const override { return GetRealGfxDeviceGL() != nullptr && gGraphicsCaps.hasTimerQuery; }
+    bool HasTimerQueries() const override { return MainThreadDevice() != nullptr && gGraphicsCaps.hasTimerQuery; }
     GfxTimerQuery* CreateTimerQuery() override
     {
-        GfxDeviceGL* device = GetRealGfxDeviceGL();
+        GfxDevice* device = MainThreadDevice();
         return device ? device->CreateTimerQuery() : nullptr;
     }
     void DeleteTimerQuery(GfxTimerQuery* query) override
     {
-        if (GfxDeviceGL* device = GetRealGfxDeviceGL())
+        if (GfxDevice* device = MainThreadDevice())
             device->DeleteTimerQuery(query);
     }
     void BeginTimerQueries() override
     {
-        if (GfxDeviceGL* device = GetRealGfxDeviceGL())
+        if (GfxDevice* device = MainThreadDevice())
             device->BeginTimerQueries();
     }
     void EndTimerQueries() override
     {
-        if (GfxDeviceGL* device = GetRealGfxDeviceGL())
+        if (GfxDevice* device = MainThreadDevice())
             device->EndTimerQueries();
     }
     void ProfileControl(GfxProfileControl kind, int32_t value) override
     {
-        if (GfxDeviceGL* device = GetRealGfxDeviceGL())
+        if (GfxDevice* device = MainThreadDevice())
             device->ProfileControl(kind, unsigned(value));
     }
     void CollectDrawStats(DrawStats& stats) override;
@@ -46,7 +55,7 @@ public:
 
 void ProfilerGfxDeviceGL::CollectDrawStats(DrawStats& stats)
 {
-    GfxDeviceGL* device = GetRealGfxDeviceGL();
+    GfxDevice* device = MainThreadDevice();
     if (device == nullptr)
         return;
     GfxDeviceStats& frame = device->GetFrameStats();

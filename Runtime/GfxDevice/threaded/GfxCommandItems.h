@@ -67,6 +67,13 @@ struct GfxCmdRef
     T* As() const { return static_cast<T*>(const_cast<void*>(ptr)); }
 };
 
+// The address an item of GfxCmdRef carries.
+template<class T>
+inline T* ReadGfxRef(ThreadedStreamBuffer& stream)
+{
+    return ReadGfxItem<GfxCmdRef>(stream).As<T>();
+}
+
 struct GfxCmdClear
 {
     uint32_t flags;

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandItems.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -73,6 +74,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool noLocalWorker, size_t buffe
       m_CurrentCPUFence(0),
       m_PresentFrameID(0),
       m_PresentPending(false),
+      m_DynamicVBO(nullptr),
       m_Wireframe(false),
       m_SRGBWrite(false)
 {
@@ -85,6 +87,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool noLocalWorker, size_t buffe
             m_DisplayListStack[0].commandQueue.CreateFromMemory(ThreadedStreamBuffer::kModeExternalRing, bufferSize, memory);
         else
             m_DisplayListStack[0].commandQueue.Create(ThreadedStreamBuffer::kModeThreaded, bufferSize);
+        m_DynamicVBO = new ThreadedDynamicVBO(*this);
     }
     for (int i = 1; i <= m_MaxCallDepth; ++i)
         m_DisplayListStack[i].commandQueue.Create(ThreadedStreamBuffer::kModeGrowable, 0);
@@ -94,6 +97,14 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool noLocalWorker, size_t buffe
     if (!noLocalWorker)
         m_Worker = new GfxDeviceWorker(4, m_CommandQueue);
     OnCreate();
+    // The back buffers are records of the client's own, which commands can
+    // carry like any surface; their null real surface means the real back
+    // buffer.
+    m_BackBufferColorRecord.backBuffer = true;
+    m_BackBufferColorRecord.colorSurface = true;
+    m_BackBufferDepthRecord.backBuffer = true;
+    SetBackBufferColorSurface(&m_BackBufferColorRecord);
+    SetBackBufferDepthSurface(&m_BackBufferDepthRecord);
 }
 
 bool GfxDeviceClient::StartWorker(int renderer, bool runThread, bool forceRef)
@@ -106,9 +117,6 @@ bool GfxDeviceClient::StartWorker(int renderer, bool runThread, bool forceRef)
     SetRealGfxDevice(real);
     AcquireThreadOwnership();
     real->OnDeviceCreated(false);
-    // The back buffers are the real device's own records.
-    SetBackBufferColorSurface(real->GetBackBufferColorSurface().object);
-    SetBackBufferDepthSurface(real->GetBackBufferDepthSurface().object);
     ReleaseThreadOwnership();
     return true;
 }
@@ -144,6 +152,8 @@ GfxDeviceClient::~GfxDeviceClient()
     // The worker deletes the real device; lists still held by the contexts go first.
     for (int i = 0; i <= m_MaxCallDepth; ++i)
         m_DisplayListStack[i].Reset();
+    delete m_DynamicVBO;
+    m_DynamicVBO = nullptr;
     delete m_Worker;
     m_Worker = nullptr;
     delete[] m_DisplayListStack;

@@ -10,6 +10,7 @@
 // thread and commands are written only while a display list is recorded.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandItems.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 class GfxDeviceWorker;
+class ThreadedDynamicVBO;
 class ThreadedStreamBuffer;
 
 struct ClientDeviceBlendState : DeviceBlendState
@@ -43,6 +45,34 @@ struct ClientDeviceTextureCombiners
     Tessaline::TextureBinding* bindings;
     int32_t count;
 };
+// The client's render surface: the caller's description, the real device's
+// surface once made (null stands for the real back buffer), and whether the
+// contents are worth keeping (for the tiled-GPU warnings).
+struct ClientDeviceRenderSurface : RenderSurfaceBase
+{
+    enum UsageState
+    {
+        kNothing = 0,
+        kCleared = 1,
+        kDrawn = 2,
+        kUnboundWithContents = 3
+    };
+    RenderSurfaceBase* internalHandle = nullptr;
+    DepthBufferFormat depthFormat = DepthBufferFormat(0);
+    int32_t usage = kNothing;
+};
+
+// Compute records: the real handles, filled where the device is.
+struct ClientComputeProgram
+{
+    ComputeProgramHandle internalHandle;
+};
+struct ClientConstantBuffer
+{
+    ConstantBufferHandle internalHandle;
+    uint32_t size;
+};
+
 // Frees the record and its bindings (not the device's handle).
 void FreeClientTextureCombiners(ClientDeviceTextureCombiners* record);
 
@@ -172,8 +202,8 @@ public:
     void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int mipLevel, CubemapFace face, uint32_t flags) override;
     void ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle) override;
     void DiscardContents(RenderSurfaceHandle& rs) override;
-    void IgnoreNextUnresolveOnCurrentRenderTarget() override {}
-    void IgnoreNextUnresolveOnRS(RenderSurfaceHandle rs) override {}
+    void IgnoreNextUnresolveOnCurrentRenderTarget() override;
+    void IgnoreNextUnresolveOnRS(RenderSurfaceHandle rs) override;
     void ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return m_ActiveRenderDepthSurface; }
@@ -250,6 +280,29 @@ public:
     void InsertCustomMarker(int eventId) override;
     void SetStereoTarget(StereoscopicEye eye) override;
 
+    void SetComputeBufferData(ComputeBufferID bufferHandle, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID bufferHandle, void* dest, size_t destSize) override;
+    void CopyComputeBufferCount(ComputeBufferID srcBuffer, ComputeBufferID dstBuffer, uint32_t dstOffset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID tid) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID bufferHandle) override;
+    void ClearRandomWriteTargets() override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+    void DestroyComputeProgram(ComputeProgramHandle& cpHandle) override;
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* outCBs) override;
+    void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* cbs) override;
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID handle) override;
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* cbs, uint32_t cbDirty, size_t dataSize, const uint8_t* data,
+                                      const uint32_t* cbSizes, const uint32_t* cbOffsets, const int* bindPoints) override;
+    void UpdateComputeResources(unsigned texCount, const TextureID* textures, const int* texBindPoints,
+                                unsigned samplerCount, const unsigned* samplers,
+                                unsigned inBufferCount, const ComputeBufferID* inBuffers, const int* inBufferBindPoints,
+                                unsigned outBufferCount, const ComputeBufferID* outBuffers, const TextureID* outTextures,
+                                const uint32_t* outBufferBindPoints) override;
+    void DispatchComputeProgram(ComputeProgramHandle cpHandle, unsigned threadsX, unsigned threadsY, unsigned threadsZ) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle, uint32_t bufferOffset) override;
+
     // Put a block of bulk bytes after the command just written: inline when
     // it fits half the stream (or a recording is open), else streamed.
     void WriteBufferData(const void* data, int size);
@@ -262,6 +315,10 @@ public:
     void UpdateShadersActive(const bool shadersActive[kShaderTypeCount]);
 
     bool IsSerializing() const { return m_Serialize; }
+    // Threaded-flag operations go to the stream in mode 1 unless this thread
+    // owns the device: then the stream would run them beside direct calls.
+    bool IsThreadedPath() const { return m_Threaded && m_ThreadOwnershipCount == 0; }
+    ThreadedStreamBuffer& GetMainCommandQueue() { return m_DisplayListStack[0].commandQueue; }
     bool IsThreaded() const { return m_Threaded; }
     ThreadedStreamBuffer* GetCommandQueue() const { return m_CommandQueue; }
     GfxDeviceWorker* GetGfxDeviceWorker() const { return m_Worker; }
@@ -277,6 +334,20 @@ private:
     template<class T>
     void Write(const T& item) { WriteGfxItem(*m_CommandQueue, item); }
     void WriteCommand(int code) { WriteGfxItem(*m_CommandQueue, GfxCmdInt{code}); }
+    // Marks the open recording failed: the command must not be replayed.
+    void FailRecording() { m_CurrentDisplayList->recordFailed |= m_RecordDepth > 0; }
+    // Publishes and waits for the worker's answer.
+    void SubmitAndWait()
+    {
+        SubmitCommands();
+        WaitForSignal();
+    }
+    // The render-target bookkeeping of the tiled-GPU warnings.
+    void BeforeRenderTargetChange(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth);
+    // The real surface a client record stands for (null: the real back buffer).
+    static RenderSurfaceHandle RealSurface(RenderSurfaceHandle record);
+    RenderSurfaceHandle RealColorOrBackBuffer(RenderSurfaceHandle record) const;
+    RenderSurfaceHandle RealDepthOrBackBuffer(RenderSurfaceHandle record) const;
     // Stand-in for the objects the stream does not carry yet: the main thread
     // takes the device for the call.
     struct OwnedCall
@@ -285,9 +356,7 @@ private:
         ~OwnedCall() { client.ReleaseThreadOwnership(); }
         GfxDeviceClient& client;
     };
-    // Threaded-flag operations go to the stream in mode 1 unless this thread
-    // owns the device: then the stream would run them beside direct calls.
-    bool ThreadedPath() const { return m_Threaded && m_ThreadOwnershipCount == 0; }
+    bool ThreadedPath() const { return IsThreadedPath(); }
     // The mirrored world, view and projection matrices back to identity.
     void ResetMatrices();
 
@@ -322,6 +391,9 @@ private:
     uint32_t m_CurrentCPUFence;
     uint32_t m_PresentFrameID;
     bool m_PresentPending;
+    ThreadedDynamicVBO* m_DynamicVBO;
+    ClientDeviceRenderSurface m_BackBufferColorRecord;
+    ClientDeviceRenderSurface m_BackBufferDepthRecord;
     bool m_Wireframe;
     bool m_SRGBWrite;
 };

@@ -19,6 +19,14 @@ void GfxDeviceClient::SetMaxBufferedFrames(int bufferSize)
 
 void GfxDeviceClient::Clear(unsigned clearFlags, const float* color, float depth, int stencil)
 {
+    if (m_Stats.IsEnabled())
+    {
+        for (RenderSurfaceHandle& active : m_ActiveRenderColorSurfaces)
+            if (active.IsValid() && (clearFlags & kGfxClearColor))
+                static_cast<ClientDeviceRenderSurface*>(active.object)->usage = ClientDeviceRenderSurface::kCleared;
+        if (m_ActiveRenderDepthSurface.IsValid() && (clearFlags & (kGfxClearDepth | kGfxClearStencil)))
+            static_cast<ClientDeviceRenderSurface*>(m_ActiveRenderDepthSurface.object)->usage = ClientDeviceRenderSurface::kCleared;
+    }
     if (!m_Serialize)
         return m_RealDevice->Clear(clearFlags, color, depth, stencil);
     GfxCmdClear item = {};
@@ -73,6 +81,8 @@ void GfxDeviceClient::PresentFrame()
 
 void GfxDeviceClient::PresentFrame(const ChannelAssigns* channels)
 {
+    m_BackBufferColorRecord.usage = ClientDeviceRenderSurface::kNothing;
+    m_BackBufferDepthRecord.usage = ClientDeviceRenderSurface::kNothing;
     if (!m_Serialize)
         return channels ? m_RealDevice->PresentFrame(channels) : m_RealDevice->PresentFrame();
     const bool wasPending = m_PresentPending;
@@ -174,9 +184,12 @@ void GfxDeviceClient::ResetFrameStats()
 
 void GfxDeviceClient::BeginFrameStats()
 {
+    m_BackBufferColorRecord.usage = ClientDeviceRenderSurface::kNothing;
+    m_BackBufferDepthRecord.usage = ClientDeviceRenderSurface::kNothing;
     m_Stats.BeginFrameStats();
     if (!m_Serialize)
         return m_RealDevice->BeginFrameStats();
+    m_CommandQueue->ResetWriteWaitTime();
     WriteCommand(kGfxCmd_BeginFrameStats);
 }
 
@@ -185,6 +198,8 @@ void GfxDeviceClient::EndFrameStats()
     m_Stats.EndClientFrameStats();
     if (!m_Serialize)
         return m_RealDevice->EndFrameStats();
+    // The time blocked on a full ring is the render thread's, not ours.
+    m_Stats.SubtractClientFrameTime(float(m_CommandQueue->GetWriteWaitTime()));
     WriteCommand(kGfxCmd_EndFrameStats);
 }
 
@@ -295,10 +310,6 @@ void GfxDeviceClient::ImmediateEnd()
         return m_RealDevice->ImmediateEnd();
     WriteCommand(kGfxCmd_ImmediateEnd);
     SubmitCommands();
-}
-
-void GfxDeviceClient::BeforeDrawCall(bool immediateMode)
-{
 }
 
 bool GfxDeviceClient::BeginRecording()

@@ -29,7 +29,8 @@ GfxDeviceWorker::GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* command
       m_CompletedFences(0),
       m_Device(nullptr),
       m_Quit(false),
-      m_LastCommand(0)
+      m_LastCommand(0),
+      m_SkinJobGroup(-1)
 {
     m_EventSemaphore.Create();
     m_WaitSemaphore.Create();
@@ -38,6 +39,7 @@ GfxDeviceWorker::GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* command
 
 GfxDeviceWorker::~GfxDeviceWorker()
 {
+    EndWorkerSkinning();
     if (m_Thread != nullptr)
     {
         m_Thread->WaitForExit(false);

@@ -8,14 +8,19 @@
 #include "Runtime/Threads/PlatformSemaphore.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
+#include "Runtime/GraphicsTypes/SkinMeshInfo.h"
+
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 class GfxDevice;
 class GfxThreadableDevice;
 class Thread;
 class ThreadedDisplayList;
+class VBO;
+struct ClientDeviceTimerQuery;
 
 // The name of the render thread (Linux keeps 15 characters).
 extern const char* const kGfxWorkerThreadName;
@@ -55,8 +60,20 @@ public:
     // For tests: the counter as if that many fences had run.
     void SetCompletedFences(uint32_t value) { m_CompletedFences.store(value, std::memory_order_release); }
 
+    // Measured timer queries not resolved yet, oldest first (render thread only).
+    size_t GetPendingTimerQueryCount() const { return m_PendingTimerQueries.size(); }
+
 private:
     static void* RunGfxDeviceWorker(void* worker);
+    // The commands of resources, read-backs, vertex buffers, skinning,
+    // batching, timer queries and compute; false for a code it does not know.
+    bool RunResourceCommand(int code, ThreadedStreamBuffer& stream);
+    bool RunVertexBufferCommand(int code, ThreadedStreamBuffer& stream);
+    bool RunComputeCommand(int code, ThreadedStreamBuffer& stream);
+    // Resolves measured queries from the front while answers are there;
+    // until the given record is resolved when one is given.
+    void PollTimerQueries(uint32_t flags, ClientDeviceTimerQuery* until);
+    void EndWorkerSkinning();
     void Signal() { m_WaitSemaphore.Signal(); }
     void ExecuteDisplayListEnd();
     void BeginDisplayList(ThreadedDisplayList* list);
@@ -77,6 +94,12 @@ private:
     GfxThreadableDevice* m_Device;
     std::atomic<bool> m_Quit;
     int m_LastCommand;
+    // CPU skinning between 10046 and 10048; a deque, so the records the
+    // running jobs point at never move.
+    std::deque<SkinMeshInfo> m_ActiveSkins;
+    std::vector<VBO*> m_MappedSkinVBOs;
+    int m_SkinJobGroup;
+    std::deque<ClientDeviceTimerQuery*> m_PendingTimerQueries;
 
     friend struct GfxWorkerCommands;
 };

@@ -21,17 +21,6 @@ namespace
 {
 std::atomic<int> gLastCommand{0};
 
-template<class T>
-T Read(ThreadedStreamBuffer& stream)
-{
-    return ReadGfxItem<T>(stream);
-}
-
-template<class T>
-T* ReadRef(ThreadedStreamBuffer& stream)
-{
-    return ReadGfxItem<GfxCmdRef>(stream).As<T>();
-}
 
 // A block that follows the previous item without alignment.
 const void* ReadUnaligned(ThreadedStreamBuffer& stream, size_t size)
@@ -47,7 +36,7 @@ int GetGfxWorkerLastCommand()
 
 void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
 {
-    const int code = Read<GfxCmdInt>(stream).value;
+    const int code = ReadGfxItem<GfxCmdInt>(stream).value;
     GfxThreadableDevice& device = *m_Device;
     switch (code)
     {
@@ -55,125 +44,125 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             device.InvalidateState();
             break;
         case kGfxCmd_SetMaxBufferedFrames:
-            device.SetMaxBufferedFrames(Read<GfxCmdInt>(stream).value);
+            device.SetMaxBufferedFrames(ReadGfxItem<GfxCmdInt>(stream).value);
             break;
         case kGfxCmd_Clear:
         {
-            const GfxCmdClear item = Read<GfxCmdClear>(stream);
+            const GfxCmdClear item = ReadGfxItem<GfxCmdClear>(stream);
             device.Clear(item.flags, item.color, item.depth, item.stencil);
             stream.ReadReleaseData();
             break;
         }
         case kGfxCmd_SetUserBackfaceMode:
-            device.SetUserBackfaceMode(Read<GfxCmdInt>(stream).value != 0);
+            device.SetUserBackfaceMode(ReadGfxItem<GfxCmdInt>(stream).value != 0);
             break;
         case kGfxCmd_SetInvertProjectionMatrix:
-            device.SetInvertProjectionMatrix(Read<GfxCmdInt>(stream).value != 0);
+            device.SetInvertProjectionMatrix(ReadGfxItem<GfxCmdInt>(stream).value != 0);
             break;
         case kGfxCmd_CreateBlendState:
         {
-            ClientDeviceBlendState* record = ReadRef<ClientDeviceBlendState>(stream);
+            ClientDeviceBlendState* record = ReadGfxRef<ClientDeviceBlendState>(stream);
             record->internalState = device.CreateBlendState(record->sourceState);
             stream.ReadReleaseData();
             break;
         }
         case kGfxCmd_CreateDepthState:
         {
-            ClientDeviceDepthState* record = ReadRef<ClientDeviceDepthState>(stream);
+            ClientDeviceDepthState* record = ReadGfxRef<ClientDeviceDepthState>(stream);
             record->internalState = device.CreateDepthState(record->sourceState);
             stream.ReadReleaseData();
             break;
         }
         case kGfxCmd_CreateStencilState:
         {
-            ClientDeviceStencilState* record = ReadRef<ClientDeviceStencilState>(stream);
+            ClientDeviceStencilState* record = ReadGfxRef<ClientDeviceStencilState>(stream);
             record->internalState = device.CreateStencilState(record->sourceState);
             stream.ReadReleaseData();
             break;
         }
         case kGfxCmd_CreateRasterState:
         {
-            ClientDeviceRasterState* record = ReadRef<ClientDeviceRasterState>(stream);
+            ClientDeviceRasterState* record = ReadGfxRef<ClientDeviceRasterState>(stream);
             record->internalState = device.CreateRasterState(record->sourceState);
             stream.ReadReleaseData();
             break;
         }
         case kGfxCmd_SetBlendState:
         {
-            const ClientDeviceBlendState* record = ReadRef<ClientDeviceBlendState>(stream);
-            const float alphaRef = Read<GfxCmdFloat>(stream).value;
+            const ClientDeviceBlendState* record = ReadGfxRef<ClientDeviceBlendState>(stream);
+            const float alphaRef = ReadGfxItem<GfxCmdFloat>(stream).value;
             device.SetBlendState(record ? record->internalState : nullptr, alphaRef);
             break;
         }
         case kGfxCmd_SetDepthState:
         {
-            const ClientDeviceDepthState* record = ReadRef<ClientDeviceDepthState>(stream);
+            const ClientDeviceDepthState* record = ReadGfxRef<ClientDeviceDepthState>(stream);
             device.SetDepthState(record ? record->internalState : nullptr);
             break;
         }
         case kGfxCmd_SetStencilState:
         {
-            const ClientDeviceStencilState* record = ReadRef<ClientDeviceStencilState>(stream);
-            const int stencilRef = Read<GfxCmdInt>(stream).value;
+            const ClientDeviceStencilState* record = ReadGfxRef<ClientDeviceStencilState>(stream);
+            const int stencilRef = ReadGfxItem<GfxCmdInt>(stream).value;
             device.SetStencilState(record ? record->internalState : nullptr, stencilRef);
             break;
         }
         case kGfxCmd_SetRasterState:
         {
-            const ClientDeviceRasterState* record = ReadRef<ClientDeviceRasterState>(stream);
+            const ClientDeviceRasterState* record = ReadGfxRef<ClientDeviceRasterState>(stream);
             device.SetRasterState(record ? record->internalState : nullptr);
             break;
         }
         case kGfxCmd_SetSRGBWrite:
-            device.SetSRGBWrite(Read<GfxCmdInt>(stream).value != 0);
+            device.SetSRGBWrite(ReadGfxItem<GfxCmdInt>(stream).value != 0);
             break;
         case kGfxCmd_SetWorldMatrix:
-            device.SetWorldMatrix(Read<GfxCmdMatrix>(stream).m);
+            device.SetWorldMatrix(ReadGfxItem<GfxCmdMatrix>(stream).m);
             break;
         case kGfxCmd_SetViewMatrix:
-            device.SetViewMatrix(Read<GfxCmdMatrix>(stream).m);
+            device.SetViewMatrix(ReadGfxItem<GfxCmdMatrix>(stream).m);
             break;
         case kGfxCmd_SetProjectionMatrix:
         {
-            const GfxCmdMatrix item = Read<GfxCmdMatrix>(stream);
+            const GfxCmdMatrix item = ReadGfxItem<GfxCmdMatrix>(stream);
             Matrix4x4f matrix;
             std::memcpy(matrix.m_Data, item.m, sizeof(matrix.m_Data));
             device.SetProjectionMatrix(matrix);
             break;
         }
         case kGfxCmd_SetInverseScale:
-            device.SetInverseScale(Read<GfxCmdFloat>(stream).value);
+            device.SetInverseScale(ReadGfxItem<GfxCmdFloat>(stream).value);
             break;
         case kGfxCmd_SetNormalizationBackface:
         {
-            const GfxCmdNormalizationBackface item = Read<GfxCmdNormalizationBackface>(stream);
+            const GfxCmdNormalizationBackface item = ReadGfxItem<GfxCmdNormalizationBackface>(stream);
             device.SetNormalizationBackface(NormalizationMode(item.mode), item.backface != 0);
             break;
         }
         case kGfxCmd_SetFFLighting:
         {
-            const GfxCmdFFLighting item = Read<GfxCmdFFLighting>(stream);
+            const GfxCmdFFLighting item = ReadGfxItem<GfxCmdFFLighting>(stream);
             device.SetFFLighting(item.on != 0, item.separateSpecular != 0, ColorMaterialMode(item.colorMaterial));
             break;
         }
         case kGfxCmd_SetMaterial:
         {
-            const GfxCmdMaterial item = Read<GfxCmdMaterial>(stream);
+            const GfxCmdMaterial item = ReadGfxItem<GfxCmdMaterial>(stream);
             device.SetMaterial(item.ambient, item.diffuse, item.specular, item.emissive, item.shininess);
             break;
         }
         case kGfxCmd_SetColor:
-            device.SetColor(Read<GfxCmdVector>(stream).v);
+            device.SetColor(ReadGfxItem<GfxCmdVector>(stream).v);
             break;
         case kGfxCmd_SetViewport:
         {
-            const GfxCmdRect r = Read<GfxCmdRect>(stream);
+            const GfxCmdRect r = ReadGfxItem<GfxCmdRect>(stream);
             device.SetViewport(r.x, r.y, r.width, r.height);
             break;
         }
         case kGfxCmd_SetScissorRect:
         {
-            const GfxCmdRect r = Read<GfxCmdRect>(stream);
+            const GfxCmdRect r = ReadGfxItem<GfxCmdRect>(stream);
             device.SetScissorRect(r.x, r.y, r.width, r.height);
             break;
         }
@@ -182,8 +171,8 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             break;
         case kGfxCmd_CreateTextureCombiners:
         {
-            ClientDeviceTextureCombiners* record = ReadRef<ClientDeviceTextureCombiners>(stream);
-            const GfxCmdCombinerFlags flags = Read<GfxCmdCombinerFlags>(stream);
+            ClientDeviceTextureCombiners* record = ReadGfxRef<ClientDeviceTextureCombiners>(stream);
+            const GfxCmdCombinerFlags flags = ReadGfxItem<GfxCmdCombinerFlags>(stream);
             // No property sheet: the render thread reads no main-thread state.
             record->internalHandle = device.CreateTextureCombiners(flags.count, record->bindings, nullptr, flags.hasVertexColorOrLighting != 0,
                                                                    flags.usesAddSpecular != 0);
@@ -191,22 +180,22 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_DeleteTextureCombiners:
         {
-            ClientDeviceTextureCombiners* record = ReadRef<ClientDeviceTextureCombiners>(stream);
+            ClientDeviceTextureCombiners* record = ReadGfxRef<ClientDeviceTextureCombiners>(stream);
             device.DeleteTextureCombiners(record->internalHandle);
             FreeClientTextureCombiners(record);
             break;
         }
         case kGfxCmd_SetTextureCombiners:
         {
-            ClientDeviceTextureCombiners* record = ReadRef<ClientDeviceTextureCombiners>(stream);
+            ClientDeviceTextureCombiners* record = ReadGfxRef<ClientDeviceTextureCombiners>(stream);
             const int count = record->count;
             TexEnvData texEnvs[kMaxSupportedTextureUnitsClient];
             Vector4f colors[kMaxSupportedTextureUnitsClient];
             for (int i = 0; i < count; ++i)
-                texEnvs[i < kMaxSupportedTextureUnitsClient ? i : 0] = Read<TexEnvData>(stream);
+                texEnvs[i < kMaxSupportedTextureUnitsClient ? i : 0] = ReadGfxItem<TexEnvData>(stream);
             for (int i = 0; i < count; ++i)
             {
-                const GfxCmdVector v = Read<GfxCmdVector>(stream);
+                const GfxCmdVector v = ReadGfxItem<GfxCmdVector>(stream);
                 colors[i < kMaxSupportedTextureUnitsClient ? i : 0] = Vector4f(v.v[0], v.v[1], v.v[2], v.v[3]);
             }
             if (record->internalHandle.IsValid())
@@ -215,13 +204,13 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_SetTexture:
         {
-            const GfxCmdSetTexture item = Read<GfxCmdSetTexture>(stream);
+            const GfxCmdSetTexture item = ReadGfxItem<GfxCmdSetTexture>(stream);
             device.SetTexture(ShaderType(item.shaderType), item.unit, item.samplerUnit, item.texture, TextureDimension(item.dimension), item.bias);
             break;
         }
         case kGfxCmd_SetTextureParams:
         {
-            const GfxCmdSetTextureParams item = Read<GfxCmdSetTextureParams>(stream);
+            const GfxCmdSetTextureParams item = ReadGfxItem<GfxCmdSetTextureParams>(stream);
             device.SetTextureParams(item.texture, TextureDimension(item.dimension), TextureFilterMode(item.filter), TextureWrapMode(item.wrap),
                                     item.anisoLevel, item.hasMipMap != 0, TextureColorSpace(item.colorSpace));
             stream.ReadReleaseData();
@@ -229,20 +218,20 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_SetTextureTransform:
         {
-            const GfxCmdSetTextureTransform item = Read<GfxCmdSetTextureTransform>(stream);
+            const GfxCmdSetTextureTransform item = ReadGfxItem<GfxCmdSetTextureTransform>(stream);
             device.SetTextureTransform(item.unit, TextureDimension(item.dimension), TexGenMode(item.texGen), item.identity != 0, item.matrix);
             break;
         }
         case kGfxCmd_SetTextureName:
         {
-            const GfxCmdSetTextureName item = Read<GfxCmdSetTextureName>(stream);
+            const GfxCmdSetTextureName item = ReadGfxItem<GfxCmdSetTextureName>(stream);
             const char* name = static_cast<const char*>(ReadUnaligned(stream, size_t(item.length > 0 ? item.length : 0)));
             device.SetTextureName(item.texture, name && item.length > 0 ? std::string(name, size_t(item.length - 1)).c_str() : "");
             break;
         }
         case kGfxCmd_SetMaterialProperties:
         {
-            const GfxCmdMaterialPropertiesHeader header = Read<GfxCmdMaterialPropertiesHeader>(stream);
+            const GfxCmdMaterialPropertiesHeader header = ReadGfxItem<GfxCmdMaterialPropertiesHeader>(stream);
             typedef MaterialPropertyBlock::Property Property;
             const size_t propertyCount = header.propertyCount > 0 ? size_t(header.propertyCount) : 0;
             const size_t floatCount = header.floatCount > 0 ? size_t(header.floatCount) : 0;
@@ -265,7 +254,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_CreateGpuProgram:
         {
-            const GfxCmdCreateGpuProgram item = Read<GfxCmdCreateGpuProgram>(stream);
+            const GfxCmdCreateGpuProgram item = ReadGfxItem<GfxCmdCreateGpuProgram>(stream);
             *item.result = device.CreateGpuProgram(std::string(item.source), *static_cast<CreateGpuProgramOutput*>(item.output));
             std::atomic_thread_fence(std::memory_order_seq_cst);
             Signal();
@@ -274,7 +263,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_SetShaders:
         {
-            const GfxCmdSetShaders item = Read<GfxCmdSetShaders>(stream);
+            const GfxCmdSetShaders item = ReadGfxItem<GfxCmdSetShaders>(stream);
             GpuProgram* programs[kShaderTypeCount];
             const GpuProgramParameters* params[kShaderTypeCount];
             const uint8_t* buffers[kShaderTypeCount];
@@ -289,43 +278,43 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_CreateShaderParameters:
         {
-            const GfxCmdCreateShaderParameters item = Read<GfxCmdCreateShaderParameters>(stream);
+            const GfxCmdCreateShaderParameters item = ReadGfxItem<GfxCmdCreateShaderParameters>(stream);
             device.CreateShaderParameters(static_cast<Tessaline::SubProgram*>(item.subProgram), Tessaline::FogMode(item.fogMode));
             Signal();
             break;
         }
         case kGfxCmd_DestroySubProgram:
-            device.DestroySubProgram(ReadRef<Tessaline::SubProgram>(stream));
+            device.DestroySubProgram(ReadGfxRef<Tessaline::SubProgram>(stream));
             break;
         case kGfxCmd_SetConstantBufferInfo:
         {
-            const int id = Read<GfxCmdInt>(stream).value;
-            const int size = Read<GfxCmdInt>(stream).value;
+            const int id = ReadGfxItem<GfxCmdInt>(stream).value;
+            const int size = ReadGfxItem<GfxCmdInt>(stream).value;
             device.SetConstantBufferInfo(id, size);
             break;
         }
         case kGfxCmd_DisableLights:
-            device.DisableLights(Read<GfxCmdInt>(stream).value);
+            device.DisableLights(ReadGfxItem<GfxCmdInt>(stream).value);
             break;
         case kGfxCmd_SetLight:
         {
-            const int light = Read<GfxCmdInt>(stream).value;
-            const GfxVertexLight data = Read<GfxVertexLight>(stream);
+            const int light = ReadGfxItem<GfxCmdInt>(stream).value;
+            const GfxVertexLight data = ReadGfxItem<GfxVertexLight>(stream);
             device.SetLight(light, data);
             break;
         }
         case kGfxCmd_SetAmbient:
-            device.SetAmbient(Read<GfxCmdVector>(stream).v);
+            device.SetAmbient(ReadGfxItem<GfxCmdVector>(stream).v);
             break;
         case kGfxCmd_EnableFog:
-            device.EnableFog(Read<GfxFogParams>(stream));
+            device.EnableFog(ReadGfxItem<GfxFogParams>(stream));
             break;
         case kGfxCmd_DisableFog:
             device.DisableFog();
             break;
         case kGfxCmd_UploadTexture2D:
         {
-            const GfxCmdUploadTexture2D item = Read<GfxCmdUploadTexture2D>(stream);
+            const GfxCmdUploadTexture2D item = ReadGfxItem<GfxCmdUploadTexture2D>(stream);
             uint8_t* data = static_cast<uint8_t*>(const_cast<void*>(ReadBufferData(stream, item.srcSize)));
             device.UploadTexture2D(item.texture, TextureDimension(item.dimension), data, item.srcSize, item.width, item.height, item.format, item.mipCount,
                                    item.uploadFlags, item.skipMipLevels, TextureUsageMode(item.usageMode), TextureColorSpace(item.colorSpace));
@@ -334,7 +323,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_UploadTextureSubData2D:
         {
-            const GfxCmdUploadTextureSubData2D item = Read<GfxCmdUploadTextureSubData2D>(stream);
+            const GfxCmdUploadTextureSubData2D item = ReadGfxItem<GfxCmdUploadTextureSubData2D>(stream);
             uint8_t* data = static_cast<uint8_t*>(const_cast<void*>(ReadBufferData(stream, item.srcSize)));
             device.UploadTextureSubData2D(item.texture, data, item.srcSize, item.mipLevel, item.x, item.y, item.width, item.height, item.format,
                                           TextureColorSpace(item.colorSpace));
@@ -343,7 +332,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_UploadTextureCube:
         {
-            const GfxCmdUploadTextureCube item = Read<GfxCmdUploadTextureCube>(stream);
+            const GfxCmdUploadTextureCube item = ReadGfxItem<GfxCmdUploadTextureCube>(stream);
             uint8_t* data = static_cast<uint8_t*>(const_cast<void*>(ReadBufferData(stream, item.srcSize)));
             device.UploadTextureCube(item.texture, data, item.srcSize, item.faceDataSize, item.size, item.format, item.mipCount, item.uploadFlags,
                                      TextureColorSpace(item.colorSpace));
@@ -352,14 +341,14 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         }
         case kGfxCmd_UploadTexture3D:
         {
-            const GfxCmdUploadTexture3D item = Read<GfxCmdUploadTexture3D>(stream);
+            const GfxCmdUploadTexture3D item = ReadGfxItem<GfxCmdUploadTexture3D>(stream);
             uint8_t* data = static_cast<uint8_t*>(const_cast<void*>(ReadBufferData(stream, item.srcSize)));
             device.UploadTexture3D(item.texture, data, item.srcSize, item.width, item.height, item.depth, item.format, item.mipCount, item.uploadFlags);
             stream.ReadReleaseData();
             break;
         }
         case kGfxCmd_DeleteTexture:
-            device.DeleteTexture(Read<TextureID>(stream));
+            device.DeleteTexture(ReadGfxItem<TextureID>(stream));
             stream.ReadReleaseData();
             break;
         case kGfxCmd_BeginFrame:
@@ -370,7 +359,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             break;
         case kGfxCmd_PresentFrame:
         {
-            const GfxCmdPresentFrame item = Read<GfxCmdPresentFrame>(stream);
+            const GfxCmdPresentFrame item = ReadGfxItem<GfxCmdPresentFrame>(stream);
             if (item.hasChannels & 1)
             {
                 ChannelAssigns channels;
@@ -396,48 +385,48 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             break;
         case kGfxCmd_ImmediateVertex:
         {
-            const GfxCmdImmediate3 v = Read<GfxCmdImmediate3>(stream);
+            const GfxCmdImmediate3 v = ReadGfxItem<GfxCmdImmediate3>(stream);
             device.ImmediateVertex(v.x, v.y, v.z);
             stream.ReadReleaseData();
             break;
         }
         case kGfxCmd_ImmediateNormal:
         {
-            const GfxCmdImmediate3 v = Read<GfxCmdImmediate3>(stream);
+            const GfxCmdImmediate3 v = ReadGfxItem<GfxCmdImmediate3>(stream);
             device.ImmediateNormal(v.x, v.y, v.z);
             stream.ReadReleaseData();
             break;
         }
         case kGfxCmd_ImmediateColor:
         {
-            const GfxCmdImmediate4 v = Read<GfxCmdImmediate4>(stream);
+            const GfxCmdImmediate4 v = ReadGfxItem<GfxCmdImmediate4>(stream);
             device.ImmediateColor(v.x, v.y, v.z, v.w);
             stream.ReadReleaseData();
             break;
         }
         case kGfxCmd_ImmediateTexCoordAll:
         {
-            const GfxCmdImmediate3 v = Read<GfxCmdImmediate3>(stream);
+            const GfxCmdImmediate3 v = ReadGfxItem<GfxCmdImmediate3>(stream);
             device.ImmediateTexCoordAll(v.x, v.y, v.z);
             stream.ReadReleaseData();
             break;
         }
         case kGfxCmd_ImmediateTexCoord:
         {
-            const GfxCmdImmediateTexCoord v = Read<GfxCmdImmediateTexCoord>(stream);
+            const GfxCmdImmediateTexCoord v = ReadGfxItem<GfxCmdImmediateTexCoord>(stream);
             device.ImmediateTexCoord(v.unit, v.x, v.y, v.z);
             stream.ReadReleaseData();
             break;
         }
         case kGfxCmd_ImmediateBegin:
-            device.ImmediateBegin(GfxPrimitiveType(Read<GfxCmdInt>(stream).value));
+            device.ImmediateBegin(GfxPrimitiveType(ReadGfxItem<GfxCmdInt>(stream).value));
             break;
         case kGfxCmd_ImmediateEnd:
             device.ImmediateEnd();
             stream.ReadReleaseData();
             break;
         case kGfxCmd_SetActiveContext:
-            device.SetActiveContext(ReadRef<void>(stream));
+            device.SetActiveContext(ReadGfxRef<void>(stream));
             Signal();
             break;
         case kGfxCmd_ResetFrameStats:
@@ -445,9 +434,12 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             break;
         case kGfxCmd_BeginFrameStats:
             device.GetFrameStats().BeginFrameStats();
+            stream.ResetReadWaitTime();
             break;
         case kGfxCmd_EndFrameStats:
+            // Only the render thread's busy time counts.
             device.GetFrameStats().EndRenderFrameStats();
+            device.GetFrameStats().SubtractRenderFrameTime(float(stream.GetReadWaitTime()));
             break;
         case kGfxCmd_SaveDrawStats:
             device.SaveDrawStats();
@@ -463,7 +455,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             break;
         }
         case kGfxCmd_SetWireframe:
-            device.SetWireframe(Read<GfxCmdInt>(stream).value != 0);
+            device.SetWireframe(ReadGfxItem<GfxCmdInt>(stream).value != 0);
             break;
         case kGfxCmd_Quit:
             m_Quit.store(true, std::memory_order_release);
@@ -471,7 +463,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             break;
         case kGfxCmd_DisplayListCall:
         {
-            ThreadedDisplayList* list = ReadRef<ThreadedDisplayList>(stream);
+            ThreadedDisplayList* list = ReadGfxRef<ThreadedDisplayList>(stream);
             // A call inside a list takes its own reference; the enclosing
             // list holds one for its lifetime. A call from the main stream
             // brings the reference its writer took.
@@ -494,18 +486,20 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             Signal();
             break;
         case kGfxCmd_BeginProfileEvent:
-            device.BeginProfileEvent(ReadRef<const char>(stream));
+            device.BeginProfileEvent(ReadGfxRef<const char>(stream));
             break;
         case kGfxCmd_EndProfileEvent:
             device.EndProfileEvent();
             break;
         case kGfxCmd_InsertCustomMarker:
-            device.InsertCustomMarker(Read<GfxCmdInt>(stream).value);
+            device.InsertCustomMarker(ReadGfxItem<GfxCmdInt>(stream).value);
             break;
         case kGfxCmd_SetStereoTarget:
-            device.SetStereoTarget(StereoscopicEye(Read<GfxCmdInt>(stream).value));
+            device.SetStereoTarget(StereoscopicEye(ReadGfxItem<GfxCmdInt>(stream).value));
             break;
         default:
+            if (RunResourceCommand(code, stream))
+                break;
             ErrorString(Format("Gfx command not handled: %d (Last command: %d)", code, gLastCommand.load(std::memory_order_relaxed)).c_str());
             break;
     }

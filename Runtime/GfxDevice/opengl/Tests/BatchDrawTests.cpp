@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
 #include "Runtime/GfxDevice/opengl/Tests/PlainStateGL.h"
+#include "Runtime/GfxDevice/opengl/Tests/PositionVertexData.h"
 
 #include <gtest/gtest.h>
 
@@ -27,25 +28,6 @@ Pixel PixelAt(float x, float y)
     unsigned char rgba[4] = {0, 0, 0, 0};
     glReadPixels(px, py, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return {rgba[0], rgba[1], rgba[2], rgba[3]};
-}
-
-struct ColoredVertex
-{
-    float pos[3];
-    uint8_t color[4];
-};
-
-VertexBufferData Describe(std::vector<ColoredVertex>& v)
-{
-    VertexBufferData data;
-    memset(&data, 0, sizeof(data));
-    data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    data.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 1};
-    data.streams[0] = {(1u << kShaderChannelVertex) | (1u << kShaderChannelColor), 0, uint8_t(sizeof(ColoredVertex)), 0, 0};
-    data.buffer = reinterpret_cast<uint8_t*>(v.data());
-    data.bufferSize = uint32_t(v.size() * sizeof(ColoredVertex));
-    data.vertexCount = uint32_t(v.size());
-    return data;
 }
 
 class BatchDrawGLTest : public testing::Test
@@ -77,7 +59,7 @@ TEST_F(BatchDrawGLTest, StaticStripsJoinWithoutDrawingBetweenThem)
                                            {{0.4f, -1, 0}, {}}, {{1, -1, 0}, {}},     {{1, 1, 0}, {}}};
     const uint16_t indices[7] = {0, 1, 2, 3, 4, 5, 6};
     ARBVBO vbo;
-    vbo.UpdateVertexData(Describe(vertices));
+    vbo.UpdateVertexData(ColoredVertexData(vertices));
     vbo.UpdateIndexData({indices, 7});
     device.BeginStaticBatching(channels, kPrimitiveTriangleStrip);
     device.StaticBatchMesh(0, 4, {indices, 7}, 0, 4);
@@ -99,7 +81,7 @@ TEST_F(BatchDrawGLTest, DynamicQuadsDrawWhereTheirMatricesPutThem)
                                        {{0, 1, 0}, {255, 0, 0, 255}}, {{0, 0, 0}, {0, 255, 0, 255}}, {{1, 0, 0}, {0, 255, 0, 255}},
                                        {{1, 1, 0}, {0, 255, 0, 255}}, {{0, 1, 0}, {0, 255, 0, 255}}};
     const uint16_t indices[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-    const VertexBufferData data = Describe(quad);
+    const VertexBufferData data = ColoredVertexData(quad);
     channels.Bind(kShaderChannelColor, kVertexCompColor);
     Matrix4x4f lowerLeft, upperRight;
     lowerLeft.SetTranslate(Vector3f(-0.9f, -0.9f, 0)).Scale(Vector3f(0.5f, 0.5f, 1));

@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
 #include "Runtime/Shaders/VBO.h"
+#include "Runtime/Threads/ProcessorCount.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <gtest/gtest.h>
@@ -94,8 +96,9 @@ TEST(GLDeviceCreation, InitializedDeviceClearsAndSurvivesRecreation)
 {
     REQUIRE_GL_MASTER_CONTEXT();
     // Mode 0 uses the GL device directly; the others talk to it through the
-    // non-threaded client (no mode picks the render thread yet), except the
-    // unthreadable renderer forced with mode 1, which is used directly.
+    // client, except the unthreadable renderer forced with mode 1, which is
+    // used directly. The default picks by the machine: the render thread for
+    // a window on two or more cores.
     for (int mode : {0, 1, 2, 3})
     {
         g_ForcedGfxRenderer = mode == 1 ? 3 : -1; // an unbuildable renderer falls back to GL
@@ -106,8 +109,9 @@ TEST(GLDeviceCreation, InitializedDeviceClearsAndSurvivesRecreation)
         ASSERT_TRUE(IsGfxDevice());
         EXPECT_EQ(&GetRealGfxDevice(), GetRealGfxDeviceGL());
         EXPECT_EQ(mode <= 1, &GetGfxDevice() == &GetRealGfxDevice()) << mode;
+        const bool defaultThreaded = (GetGfxDeviceCreationFlags(GetPhysicalProcessorCount(), IsHumanControllingUs(), true) & kGfxCreateDeviceThreaded) != 0;
         const GfxThreadingMode expected[] = {kGfxThreadingModeDirect, kGfxThreadingModeDirect, kGfxThreadingModeNonThreaded,
-                                             kGfxThreadingModeNonThreaded};
+                                             defaultThreaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded};
         EXPECT_EQ(expected[mode], GetGfxThreadingMode()) << mode;
         EXPECT_EQ(kGfxRendererOpenGL, GetGfxDevice().GetRenderer());
         ExpectRedAfterClear(GetGfxDevice());

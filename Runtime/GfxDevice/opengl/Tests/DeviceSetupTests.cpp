@@ -52,13 +52,13 @@ TEST(GfxDeviceSetup, ModeAndMachineGiveTheCreationFlags)
         bool human;
         int flags;
     };
-    // No mode picks the render thread yet, whatever the machine or the switch.
     const Case cases[] = {
-        {3, 8, true, 0},
+        {3, 8, true, kGfxCreateDeviceThreaded}, // a window on several cores: the render thread
+        {3, 2, true, kGfxCreateDeviceThreaded},
         {3, 8, false, 0}, // batch mode: a non-threaded client, not direct
         {3, 1, true, 0},
-        {1, 1, false, 0},
-        {1, 8, true, 0},
+        {1, 1, false, kGfxCreateDeviceThreaded}, // asked for
+        {1, 8, true, kGfxCreateDeviceThreaded},
         {2, 8, true, 0},
         {0, 1, true, kGfxCreateDeviceDirect},
         {0, 8, true, kGfxCreateDeviceDirect},

@@ -108,6 +108,12 @@ TEST_F(TimerQueryGLTest, ContextSwitchesEndAndRestartTheQueries)
 // The profiler's view of the device: its queries and the frame's counters.
 TEST_F(TimerQueryGLTest, ProfilerReachesTheDevice)
 {
+    // The profiler reaches the main thread's device.
+    struct MainDevice
+    {
+        explicit MainDevice(GfxDevice& d) { SetGfxDevice(&d); }
+        ~MainDevice() { SetGfxDevice(nullptr); }
+    } mainDevice(Device());
     ProfilerGfxDevice& profiler = GetProfilerGfxDeviceGL();
     EXPECT_TRUE(profiler.HasTimerQueries());
     std::unique_ptr<GfxTimerQuery> query(profiler.CreateTimerQuery());

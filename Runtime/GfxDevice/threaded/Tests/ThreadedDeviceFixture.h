@@ -11,9 +11,96 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
+
+// Bytes summed with their positions: equal sums, equal bytes in order.
+inline uint64_t WeightedSum(const void* data, size_t size)
+{
+    uint64_t sum = 0;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; bytes != nullptr && i < size; ++i)
+        sum += uint64_t(bytes[i]) * uint64_t(i + 1);
+    return sum;
+}
+
+// A VBO that notes what reaches it, with the bytes it was given.
+class NotingVBO : public VBO
+{
+public:
+    explicit NotingVBO(RecordingGfxDevice& device) : m_Device(device) {}
+    void UpdateVertexData(const VertexBufferData& buffer) override
+    {
+        m_Vertices.assign(buffer.buffer, buffer.buffer ? buffer.buffer + buffer.bufferSize : buffer.buffer);
+        m_Stride = buffer.streams[0].stride;
+        m_VertexCount = buffer.vertexCount;
+        m_Device.Record("VBO.UpdateVertexData %u %llu", buffer.bufferSize, (unsigned long long)WeightedSum(buffer.buffer, buffer.bufferSize));
+    }
+    void UpdateIndexData(const IndexBufferData& buffer) override
+    {
+        m_Device.Record("VBO.UpdateIndexData %u %llu", buffer.count, (unsigned long long)WeightedSum(buffer.indices, buffer.indices ? buffer.count * 2 : 0));
+    }
+    void DrawVBO(const ChannelAssigns&, uint32_t firstIndexByte, uint32_t indexCount, GfxPrimitiveType topology, uint32_t firstVertex,
+                 uint32_t vertexCount) override
+    {
+        m_Device.Record("VBO.DrawVBO %u %u %d %u %u vertices %llu", firstIndexByte, indexCount, int(topology), firstVertex, vertexCount,
+                        (unsigned long long)WeightedSum(m_Vertices.data(), m_Vertices.size()));
+    }
+    void DrawCustomIndexed(const ChannelAssigns&, void* indices, uint32_t indexCount, GfxPrimitiveType topology, uint32_t begin, uint32_t end,
+                           uint32_t drawVertexCount) override
+    {
+        m_Device.Record("VBO.DrawCustomIndexed %u %d %u %u %u %llu", indexCount, int(topology), begin, end, drawVertexCount,
+                        (unsigned long long)WeightedSum(indices, indexCount * 2));
+    }
+    bool MapVertexStream(VertexStreamData& out, unsigned stream) override
+    {
+        if (stream != 0 || m_Vertices.empty())
+            return false;
+        out.buffer = m_Vertices.data();
+        out.stride = m_Stride;
+        out.vertexCount = m_VertexCount;
+        return true;
+    }
+    void UnmapVertexStream(unsigned stream) override { m_Device.Record("VBO.UnmapVertexStream %u", stream); }
+    bool IsVertexBufferLost() const override { return false; }
+    void SetVertexStreamMode(unsigned stream, StreamMode mode) override
+    {
+        VBO::SetVertexStreamMode(stream, mode);
+        m_Device.Record("VBO.SetVertexStreamMode %u %d", stream, int(mode));
+    }
+    int GetRuntimeMemorySize() const override { return int(m_Vertices.size()); }
+
+private:
+    RecordingGfxDevice& m_Device;
+    std::vector<uint8_t> m_Vertices;
+    uint32_t m_Stride = 0;
+    uint32_t m_VertexCount = 0;
+};
+
+// A GPU timer whose answers the test hands out, in measure order.
+class ScriptedTimerQuery : public GfxTimerQuery
+{
+public:
+    explicit ScriptedTimerQuery(std::atomic<int>& alive) : m_Alive(alive) { ++m_Alive; }
+    ~ScriptedTimerQuery() override { --m_Alive; }
+    void Measure() override { ++measures; }
+    uint64_t GetElapsed(uint32_t) override
+    {
+        const uint64_t v = answer.load();
+        return v;
+    }
+    std::atomic<int> measures{0};
+    std::atomic<uint64_t> answer{kNotReady};
+
+private:
+    std::atomic<int>& m_Alive;
+};
 
 class ThreadedTestDevice : public StandInProgramDevice
 {
@@ -49,6 +136,51 @@ public:
         return StandInProgramDevice::CreateTextureCombiners(count, texEnvs, props, hasVertexColorOrLighting, usesAddSpecular);
     }
     bool refuseCombiners = false;
+
+    VBO* CreateVBO() override
+    {
+        VBO* vbo = new NotingVBO(*this);
+        OnCreateVBO(vbo);
+        Record("CreateVBO");
+        return vbo;
+    }
+    void DeleteVBO(VBO* vbo) override
+    {
+        OnDeleteVBO(vbo);
+        delete vbo;
+        Record("DeleteVBO");
+    }
+    GfxTimerQuery* CreateTimerQuery() override
+    {
+        ScriptedTimerQuery* query = new ScriptedTimerQuery(liveTimerQueries);
+        std::lock_guard<std::mutex> lock(m_QueryMutex);
+        timerQueries.push_back(query);
+        return query;
+    }
+    void DeleteTimerQuery(GfxTimerQuery* query) override { delete query; }
+    ScriptedTimerQuery* TimerQuery(size_t index)
+    {
+        std::lock_guard<std::mutex> lock(m_QueryMutex);
+        return index < timerQueries.size() ? timerQueries[index] : nullptr;
+    }
+    void DestroyGpuProgram(const GpuProgram* program) override
+    {
+        destroyedOn = std::this_thread::get_id();
+        StandInProgramDevice::DestroyGpuProgram(program);
+    }
+    // Presents take presentDelay on the render thread.
+    void PresentFrame() override
+    {
+        if (presentDelay.count() > 0)
+            std::this_thread::sleep_for(presentDelay);
+        StandInProgramDevice::PresentFrame();
+        ++presents;
+    }
+    std::chrono::milliseconds presentDelay{0};
+    std::atomic<int> presents{0};
+    std::atomic<int> liveTimerQueries{0};
+    std::deque<ScriptedTimerQuery*> timerQueries;
+    std::thread::id destroyedOn;
     void AcquireThreadOwnership() override { ++acquires; }
     void ReleaseThreadOwnership() override { ++releases; }
     // Marker kGate holds the render thread until Open.
@@ -76,6 +208,7 @@ public:
     std::atomic<int> releases{0};
 
 private:
+    std::mutex m_QueryMutex;
     std::mutex m_GateMutex;
     std::condition_variable m_GateCondition;
     bool m_GateOpen = false;

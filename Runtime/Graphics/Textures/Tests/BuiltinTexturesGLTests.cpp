@@ -196,9 +196,12 @@ TEST(BuiltinTexturesRecreate, NamesAreBoundAgainOnTheNewDevice)
     ASSERT_TRUE(IsTexEnvBuiltinParam("white", &index));
     EXPECT_EQ(white, GetGfxDevice().GetBuiltinParamValues().GetTexEnvParam(index).GetTexture());
     EXPECT_TRUE(white->IsUploaded());
+    // The player's device may run on a render thread: take the context.
+    GetGfxDevice().AcquireThreadOwnership();
     glBindTexture(GL_TEXTURE_2D, GLuint(TextureIdMap::QueryNativeTexture(white->GetTextureID())));
     std::vector<uint8_t> pixels(64, 0);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    GetGfxDevice().ReleaseThreadOwnership();
     EXPECT_EQ(std::vector<uint8_t>(64, 255), pixels);
 
     builtintex::ReleaseBuiltinTextures();
