@@ -91,7 +91,10 @@ protected:
         d.FinishRendering();
         const int size = gMasterFramebufferSize;
         std::vector<unsigned char> pixels(size_t(size) * size * 4);
+        // The engine's device may run on a render thread: take the context.
+        d.AcquireThreadOwnership();
         glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        d.ReleaseThreadOwnership();
         return pixels;
     }
     std::array<int, 4> At(const std::vector<unsigned char>& pixels, float clipX) const
