@@ -12,7 +12,9 @@
 inline TestRenderer& NewTestRenderer(const char* name = "Renderer")
 {
     Tovix::GameObject& go = NewGameObject(name);
-    TestRenderer* renderer = static_cast<TestRenderer*>(ProduceObjectOfType<TestRenderer>(kMemBaseObject, kCreateObjectDefault));
+    // Registered like any produced object, so it answers class Renderer.
+    TestRenderer* renderer = static_cast<TestRenderer*>(
+        Object::AllocateAndAssignInstanceID(ProduceObjectOfType<TestRenderer>(kMemBaseObject, kCreateObjectDefault)));
     go.AddComponentInternal(renderer);
     renderer->AwakeFromLoad(kDefaultAwakeFromLoad);
     return *renderer;
