@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Camera/SceneNode.h"
+#include "Runtime/GameCode/IntrusiveList.h"
 #include "Runtime/Geometry/AABB.h"
 
 #include <cstddef>
@@ -14,7 +15,7 @@ class IntermediateRenderer;
 class IntermediateRenderers
 {
 public:
-    IntermediateRenderers() = default;
+    IntermediateRenderers() : m_CameraListNode(this) {}
     ~IntermediateRenderers() { Clear(0); }
     IntermediateRenderers(const IntermediateRenderers&) = delete;
     IntermediateRenderers& operator=(const IntermediateRenderers&) = delete;
@@ -28,7 +29,13 @@ public:
     const AABB* GetBoundingBoxes() const { return m_BoundingBoxes.data(); }
     size_t GetRendererCount() const { return m_SceneNodes.size(); }
 
+    // A camera's list joins the lists that are emptied at the end of every
+    // frame as well, so that a camera that never renders does not keep
+    // collecting renderers. It leaves the set when destroyed.
+    void RegisterAsCameraList(List<IntermediateRenderers>& cameraLists) { cameraLists.push_back(m_CameraListNode); }
+
 private:
+    ListNode<IntermediateRenderers> m_CameraListNode;
     std::vector<SceneNode, stl_allocator<SceneNode, kMemDynamicArrayId>> m_SceneNodes;
     std::vector<AABB, stl_allocator<AABB, kMemDynamicArrayId>> m_BoundingBoxes;
 };

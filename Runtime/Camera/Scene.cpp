@@ -38,6 +38,15 @@ void Scene::CleanupClass()
 Scene::~Scene()
 {
     ClearIntermediateRenderers();
+    m_CameraIntermediateRenderers.clear();
+}
+
+void Scene::ClearIntermediateRenderers()
+{
+    m_IntermediateRenderers.Clear(0);
+    for (ListNode<IntermediateRenderers>* node = m_CameraIntermediateRenderers.front(); node != m_CameraIntermediateRenderers.end();
+         node = node->GetNext())
+        node->GetData()->Clear(0);
 }
 
 int Scene::AddRenderer(Renderer* renderer)

@@ -84,7 +84,10 @@ public:
     // Performs the removals deferred while the camera culled and rendered.
     void EndCameraRender();
 
-    void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
+    // Once per frame after it is presented: the scene's list and every camera's.
+    void ClearIntermediateRenderers();
+    // Every camera hands its own list here when it is made.
+    void RegisterCameraIntermediateRenderers(IntermediateRenderers& list) { list.RegisterAsCameraList(m_CameraIntermediateRenderers); }
 
 private:
     template<class T> using Array = std::vector<T, stl_allocator<T, kMemDynamicArrayId>>;
@@ -93,6 +96,7 @@ private:
     void MovePendingRemoval(int from, int to);
 
     IntermediateRenderers m_IntermediateRenderers;
+    List<IntermediateRenderers> m_CameraIntermediateRenderers;
     Array<int> m_PendingRemoval;
     Array<SceneNode> m_Nodes;
     Array<AABB> m_BoundingBoxes;

@@ -114,6 +114,21 @@ TEST_F(IntermediateRendererTest, WithoutACameraListTheSceneDrawsIt)
     EXPECT_EQ(0u, scene.GetIntermediateObjectCount());
 }
 
+TEST_F(IntermediateRendererTest, ACameraListIsEmptiedAtTheFrameEndEvenWhenItsCameraDoesNotRender)
+{
+    Tovix::Scene& scene = Tovix::GetScene();
+    {
+        IntermediateRenderers cameraList;
+        scene.RegisterCameraIntermediateRenderers(cameraList);
+        AddMeshIntermediateRenderer(Matrix4x4f::identity, nullptr, PPtr<Tovix::Material>(), 0, true, true, 0, &cameraList);
+        Add(nullptr);
+        scene.ClearIntermediateRenderers();
+        EXPECT_EQ(0u, cameraList.GetRendererCount());
+        EXPECT_EQ(1u, list.GetRendererCount()) << "lists that are not cameras' keep their renderers";
+    }
+    scene.ClearIntermediateRenderers(); // a destroyed camera's list has left the set
+}
+
 TEST_F(IntermediateRendererTest, StoredValues)
 {
     Mesh& mesh = NewTwoSubMeshMesh();
