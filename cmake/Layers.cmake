@@ -35,6 +35,11 @@ tovix_layer(55 "scripting backend"
 tovix_layer(60 "graphics device"
   LIBRARIES GfxDevice)
 
+# Pixel matrices, viewports and the device matrix guards: the drawing helpers
+# and the player's cursor use them, and they need only the device.
+tovix_layer(62 "camera utilities"
+  LIBRARIES CameraUtility)
+
 # Runtime shaders apply their passes to the device; back ends build and
 # destroy their sub-programs.
 tovix_layer(65 "runtime shaders"
