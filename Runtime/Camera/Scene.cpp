@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Scene.h"
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/SceneRendererServices.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -27,10 +28,12 @@ void Scene::InitializeClass()
 {
     if (s_Scene == nullptr)
         s_Scene = new Scene();
+    InstallSceneRendererServices();
 }
 
 void Scene::CleanupClass()
 {
+    RemoveSceneRendererServices();
     delete s_Scene;
     s_Scene = nullptr;
 }

@@ -15,6 +15,7 @@ protected:
     void SetUp() override
     {
         StartSceneForTests();
+        Renderer::UpdateAllRenderersInternal(); // renderers other tests left queued
         m_Base = int(scene().GetNodeCount());
     }
 
