@@ -415,6 +415,20 @@ void Renderer::SetMaterialCount(int count)
     BoundsChanged();
 }
 
+Tovix::Material* Renderer::GetAndAssignInstantiatedMaterial(int index)
+{
+    if (index < 0)
+        return nullptr;
+    Tovix::Material* material = size_t(index) < m_Materials.size() ? static_cast<Tovix::Material*>(m_Materials[size_t(index)]) : nullptr;
+    Tovix::Material* copy = Tovix::Material::GetInstantiatedMaterial(material, this);
+    if (copy == material)
+        return copy;
+    if (m_Materials.size() < size_t(index) + 1)
+        SetMaterialCount(index + 1);
+    m_Materials[size_t(index)] = PPtr<Tovix::Material>(copy != nullptr ? copy->GetInstanceID() : 0);
+    return copy;
+}
+
 void Renderer::SetMaterialArray(const std::vector<PPtr<Tovix::Material>>& materials, const std::vector<uint32_t>& subsetIndices)
 {
     m_Materials = materials;

@@ -73,6 +73,9 @@ public:
     void ClearSubsetIndices();
     void HealSubsetIndices();
     void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }
+    // This renderer's own copy of material i, made once and stored in slot i
+    // (the list grows to hold it).
+    Tovix::Material* GetAndAssignInstantiatedMaterial(int index);
 
     // Property overrides.
     void SetPropertyBlock(const MaterialPropertyBlock& block);

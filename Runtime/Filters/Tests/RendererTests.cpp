@@ -7,6 +7,7 @@
 #include "Runtime/Filters/Tests/RendererTestSupport.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/Assets/Material.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,32 @@ TEST_F(RendererTest, JoinsTheSceneInTheUpdateStepAndLeavesWhenDisabled)
     EXPECT_TRUE(r.IsQueuedForUpdate());
     Renderer::UpdateAllRenderersInternal();
     EXPECT_TRUE(r.IsInScene());
+}
+
+TEST_F(RendererTest, ScriptsHearBecameVisibleAndInvisible)
+{
+    TestRenderer& r = NewTestRenderer("Watched", true);
+    Renderer::UpdateAllRenderersInternal();
+    ReceivedMessages().clear();
+    const int index = r.GetSceneHandle();
+    Tovix::GetScene().NotifyVisible(nullptr, 0, &index, 1);
+    r.SetEnabled(false);
+    EXPECT_EQ((std::vector<std::string>{"OnBecameVisible", "OnBecameInvisible"}), RecordedMessageNames());
+    EXPECT_FALSE(r.IsVisibleInScene());
+}
+
+TEST_F(RendererTest, InstantiatedMaterialGrowsTheListToItsSlot)
+{
+    TestRenderer& r = NewTestRenderer();
+    r.SetMaterialCount(1);
+    Tovix::Material* copy = r.GetAndAssignInstantiatedMaterial(3);
+    ASSERT_NE(nullptr, copy);
+    ASSERT_EQ(4, r.GetMaterialCount());
+    EXPECT_EQ(0, r.GetMaterial(1).GetInstanceID());
+    EXPECT_EQ(0, r.GetMaterial(2).GetInstanceID());
+    EXPECT_EQ(copy->GetInstanceID(), r.GetMaterial(3).GetInstanceID());
+    EXPECT_EQ(copy, r.GetAndAssignInstantiatedMaterial(3)) << "made once";
+    DestroySingleObject(copy);
 }
 
 TEST_F(RendererTest, InactiveGameObjectsKeepTheirRenderersOut)
