@@ -179,7 +179,8 @@ void Scene::NotifyVisible(const int* staticVisible, size_t staticCount, const in
     SetPreventAddRemoveRenderer(true);
     for (size_t i = 0; i < m_Nodes.size(); ++i)
     {
-        if (m_VisibilityFlags[i] != kVisibleCurrentFrame)
+        // A node waiting for its removal is never visible.
+        if (m_VisibilityFlags[i] != kVisibleCurrentFrame || m_Nodes[i].disabled)
             continue;
         if (BaseRenderer* renderer = m_Nodes[i].renderer)
             renderer->RendererBecameVisible();
@@ -193,7 +194,8 @@ void Scene::NotifyInvisible()
     for (size_t i = 0; i < m_Nodes.size(); ++i)
     {
         uint8_t& flags = m_VisibilityFlags[i];
-        if (flags == kVisiblePreviousFrame && m_Nodes[i].renderer != nullptr)
+        // A node waiting for its removal told its renderer on the way out.
+        if (flags == kVisiblePreviousFrame && m_Nodes[i].renderer != nullptr && !m_Nodes[i].disabled)
             m_Nodes[i].renderer->RendererBecameInvisible();
         // The call may have removed nodes.
         if (i >= m_Nodes.size())

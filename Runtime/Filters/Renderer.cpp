@@ -23,6 +23,13 @@ const int kBecameInvisibleEvent = 1;
 const int kHideAndDontSave = 13;
 
 List<Renderer> s_RenderersToUpdate;
+
+// Null once the scene is gone at shutdown: renderers destroyed after it
+// have nothing to leave.
+Tovix::Scene* SceneOrNull()
+{
+    return Tovix::GetScenePtr();
+}
 Transform* s_IdentityTransform = nullptr;
 
 // Placeholder classes below Renderer inherit these handlers without being
@@ -74,6 +81,10 @@ Renderer::Renderer(RendererType type, MemLabelId label, ObjectCreationMode mode)
 
 Renderer::~Renderer()
 {
+    // Normally gone already (deactivation removes it); a renderer destroyed
+    // without that must not leave its pointer in the scene.
+    if (IsInScene() && SceneOrNull() != nullptr)
+        SceneOrNull()->RemoveRenderer(m_SceneHandle);
     delete m_PropertyBlock;
     m_PropertyBlock = nullptr;
     m_CustomProperties = nullptr;
@@ -188,7 +199,9 @@ void Renderer::UpdateRenderer()
     {
         if (!IsInScene())
         {
-            m_SceneHandle = Tovix::GetScene().AddRenderer(this);
+            if (SceneOrNull() == nullptr)
+                return;
+            m_SceneHandle = SceneOrNull()->AddRenderer(this);
             if (!IsInScene())
             {
                 // Additions are prevented while the scene calls out: try again
@@ -205,9 +218,9 @@ void Renderer::UpdateRenderer()
 
 void Renderer::UpdateSceneHandle()
 {
-    if (!IsInScene())
+    if (!IsInScene() || SceneOrNull() == nullptr)
         return;
-    Tovix::Scene& scene = Tovix::GetScene();
+    Tovix::Scene& scene = *SceneOrNull();
     AABB box;
     GetWorldAABB(box);
     scene.SetRendererAABB(m_SceneHandle, box);
@@ -225,7 +238,8 @@ void Renderer::RemoveFromScene()
 {
     if (!IsInScene())
         return;
-    Tovix::GetScene().RemoveRenderer(m_SceneHandle);
+    if (SceneOrNull() != nullptr)
+        SceneOrNull()->RemoveRenderer(m_SceneHandle);
     m_SceneHandle = -1;
     if (m_IsVisibleInScene)
         RendererBecameInvisible();
@@ -240,8 +254,8 @@ void Renderer::RemoveFromSceneAndUpdateList()
 void Renderer::BoundsChanged()
 {
     m_BoundsDirty = true;
-    if (IsInScene())
-        Tovix::GetScene().SetDirtyAABB(m_SceneHandle);
+    if (IsInScene() && SceneOrNull() != nullptr)
+        SceneOrNull()->SetDirtyAABB(m_SceneHandle);
 }
 
 void Renderer::TransformChanged()
@@ -252,14 +266,14 @@ void Renderer::TransformChanged()
 
 void Renderer::LayerChanged()
 {
-    if (IsInScene())
-        Tovix::GetScene().GetRendererNode(m_SceneHandle).layer = GetLayer();
+    if (IsInScene() && SceneOrNull() != nullptr)
+        SceneOrNull()->GetRendererNode(m_SceneHandle).layer = GetLayer();
 }
 
 void Renderer::SupportedMessagesDidChange(int supported)
 {
-    if (IsInScene())
-        Tovix::GetScene().GetRendererNode(m_SceneHandle).needsCullCallback = (supported & kSupportsOnWillRenderObject) != 0;
+    if (IsInScene() && SceneOrNull() != nullptr)
+        SceneOrNull()->GetRendererNode(m_SceneHandle).needsCullCallback = (supported & kSupportsOnWillRenderObject) != 0;
 }
 
 int Renderer::GetLayer() const

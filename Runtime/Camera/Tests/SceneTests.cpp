@@ -170,3 +170,31 @@ TEST_F(SceneTest, AMovedNodeKeepsItsVisibility)
     Frame(*r[2], true);
     EXPECT_EQ(1, r[2]->becameVisibleCount);
 }
+
+TEST_F(SceneTest, ANodeWaitingForRemovalIsNeverAnnounced)
+{
+    TestRenderer& r = NewRendererInScene();
+    const int handle = r.GetSceneHandle();
+    Frame(r, true);
+    scene().SetPreventAddRemoveRenderer(true);
+    r.RemoveFromScene(); // the became-invisible call is made here
+    scene().SetPreventAddRemoveRenderer(false);
+    EXPECT_EQ(1, r.becameInvisibleCount);
+    scene().NotifyInvisible();
+    scene().NotifyInvisible();
+    const int index = handle - int(scene().GetStaticObjectCount());
+    scene().NotifyVisible(nullptr, 0, &index, 1);
+    EXPECT_EQ(1, r.becameInvisibleCount);
+    EXPECT_EQ(1, r.becameVisibleCount);
+    scene().EndCameraRender();
+}
+
+TEST_F(SceneTest, ARendererDestroyedWithoutDeactivationLeavesTheScene)
+{
+    std::vector<TestRenderer*> r = MakeRenderers(2);
+    Tovix::GameObject& go = r[0]->GetGameObject();
+    go.RemoveComponentFromGameObjectInternal(*r[0]);
+    DestroySingleObject(r[0]);
+    EXPECT_EQ(size_t(m_Base + 1), scene().GetNodeCount());
+    EXPECT_EQ(m_Base, r[1]->GetSceneHandle());
+}
