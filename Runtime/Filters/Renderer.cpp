@@ -402,7 +402,8 @@ void Renderer::UpdateTransformInfo()
 
 int Renderer::GetSubsetIndex(int materialIndex) const
 {
-    if (m_SubsetIndices.empty())
+    // Stored data may carry fewer entries than materials until the list is healed.
+    if (materialIndex < 0 || size_t(materialIndex) >= m_SubsetIndices.size())
         return materialIndex;
     return int(m_SubsetIndices[size_t(materialIndex)]);
 }

@@ -126,6 +126,31 @@ TEST_F(RendererTest, GoldenBytesInBothByteOrders)
     }
 }
 
+TEST_F(RendererTest, HostileOrUnevenListsReadSafely)
+{
+    // Two materials but one subset index: the second material draws its own index.
+    Bytes uneven = RendererGolden(false);
+    const size_t subsetCount = 8 + 4 + 16 + 4 + 16;
+    ASSERT_EQ(2u, uneven[subsetCount]);
+    uneven[subsetCount] = 1;
+    uneven.erase(uneven.begin() + long(subsetCount + 8), uneven.begin() + long(subsetCount + 12));
+    TestRenderer& r = NewTestRenderer();
+    ReadStored<false>(r, uneven);
+    EXPECT_EQ(1, r.GetSubsetIndex(0));
+    EXPECT_EQ(1, r.GetSubsetIndex(1));
+    r.CheckConsistency();
+    EXPECT_EQ((std::vector<uint32_t>{1, 1}), r.GetSubsetIndices());
+
+    // A material count far past the data reads nothing and grows nothing.
+    Bytes hostile = RendererGolden(false);
+    const size_t materialCount = 8 + 4 + 16;
+    hostile[materialCount + 3] = 0x7f;
+    TestRenderer& h = NewTestRenderer();
+    LogCapture log;
+    ReadStored<false>(h, hostile);
+    EXPECT_EQ(0, h.GetMaterialCount());
+}
+
 TEST_F(RendererTest, TolerantReaderTakesTheOlderSortingLayerValue)
 {
     TestRenderer& source = NewTestRenderer();
