@@ -140,6 +140,15 @@ void SetGLViewport(GfxDevice& device, const Rectf& rect, int screenHeight)
     device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
+void SetupPixelCorrectCoordinates(GfxDevice& device, const Rectf& windowRect, int screenHeight)
+{
+    int viewport[4];
+    RectfToViewport(windowRect, viewport);
+    FlipScreenRectIfNeeded(device, viewport, screenHeight);
+    device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    LoadPixelMatrix(windowRect, device, true, false);
+}
+
 bool CameraProject(const Vector3f& point, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip, const int viewport[4],
                    Vector3f& out)
 {

@@ -31,6 +31,9 @@ void FlipScreenRectIfNeeded(const GfxDevice& device, int viewport[4], int screen
 // Against the screen manager's height.
 void FlipScreenRectIfNeeded(const GfxDevice& device, int viewport[4]);
 void SetGLViewport(GfxDevice& device, const Rectf& rect, int screenHeight);
+// One unit per pixel over the window rectangle (the render manager's): its
+// viewport, the pixel projection and an identity view.
+void SetupPixelCorrectCoordinates(GfxDevice& device, const Rectf& windowRect, int screenHeight);
 
 // False (and a zero point) when the point lies on the camera plane. z of the
 // result is the distance in front of the camera.

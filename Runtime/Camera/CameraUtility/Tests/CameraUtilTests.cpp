@@ -87,6 +87,21 @@ TEST(CameraUtil, FlipFollowsTheDeviceOrigin)
     }
 }
 
+TEST(CameraUtil, PixelCorrectCoordinatesCoverTheWindowRectangle)
+{
+    FlagDevice device;
+    device.SetFlags(false, false);
+    SetupPixelCorrectCoordinates(device, Rectf(10.4f, 20.0f, 100.0f, 50.0f), 600);
+    int viewport[4];
+    device.GetViewport(viewport);
+    const int expected[4] = {10, 530, 100, 50};
+    ExpectViewport(expected, viewport);
+    Matrix4x4f pixels;
+    CalcPixelMatrix(Rectf(10.4f, 20.0f, 100.0f, 50.0f), pixels);
+    EXPECT_EQ(0, memcmp(pixels.GetPtr(), device.GetProjectionMatrix().GetPtr(), sizeof(Matrix4x4f)));
+    EXPECT_EQ(0, memcmp(Matrix4x4f::identity.GetPtr(), device.GetViewMatrix().GetPtr(), sizeof(Matrix4x4f)));
+}
+
 TEST(CameraUtil, PixelMatricesShiftOnlyWithHalfTexelOffsets)
 {
     FlagDevice device;
