@@ -116,13 +116,13 @@ TEST_F(RendererTest, GoldenBytesInBothByteOrders)
         SCOPED_TRACE(big ? "byte-swapped" : "plain");
         TestRenderer& r = NewTestRenderer();
         const Bytes golden = RendererGolden(big);
-        if (big)
-            EXPECT_EQ(golden.size(), ReadStored<true>(r, golden));
-        else
-            EXPECT_EQ(golden.size(), ReadStored<false>(r, golden));
+        const size_t read = big ? ReadStored<true>(r, golden) : ReadStored<false>(r, golden);
+        EXPECT_EQ(golden.size(), read);
         ExpectGolden(r);
         if (!big)
+        {
             EXPECT_EQ(golden, WriteStored(r)) << "writing gives back the bytes read";
+        }
     }
 }
 
