@@ -1,9 +1,9 @@
 // The current render target: binding textures or the back buffer, resolving
 // multisampled textures that are switched away from, viewport and projection.
+#include "Runtime/Camera/CameraUtility/CameraUtil.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Image/Image.h"
-#include "Runtime/Camera/CameraUtility/CameraUtil.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/RenderTextureCameraServices.h"
 #include "Runtime/Math/ColorSpace.h"
