@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 void PutShort(Bytes& b, uint16_t v, bool bigEndian)
@@ -308,4 +310,17 @@ TEST_F(RendererTest, StaticBatchWithoutRootDrawsWithTheIdentity)
     r.SetMaterialCount(1);
     r.SetSubsetIndex(0, 0);
     EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), r.GetTransformInfo().worldMatrix.GetPosition());
+}
+
+TEST_F(RendererTest, LightmapTilingAndLightProbePosition)
+{
+    TestRenderer& r = NewTestRenderer();
+    r.SetLightmapST(Vector4f(1.0f, 1.0f, 0.0f, 0.5f));
+    EXPECT_EQ(0.5f, r.GetLightmapST().w);
+    EXPECT_EQ(1.0f, r.GetLightmapST().x);
+
+    r.GetGameObject().GetTransform().SetLocalPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Vector3f(2.0f, 0.0f, 0.0f), r.GetLightProbeInterpolationPosition()) << "the bounds' centre";
+    r.SetLocalBounds(AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(INFINITY, 1.0f, 1.0f)));
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), r.GetLightProbeInterpolationPosition()) << "unusable bounds";
 }
