@@ -35,6 +35,11 @@ tovix_layer(55 "scripting backend"
 tovix_layer(60 "graphics device"
   LIBRARIES GfxDevice)
 
+# Pixel matrices, viewports and the device matrix guards: the drawing helpers
+# and the player's cursor use them, and they need only the device.
+tovix_layer(62 "camera utilities"
+  LIBRARIES CameraUtility)
+
 # Runtime shaders apply their passes to the device; back ends build and
 # destroy their sub-programs.
 tovix_layer(65 "runtime shaders"
@@ -58,7 +63,7 @@ tovix_layer(70 "device back ends"
 # the drawing helpers the meshes use (strips) join the cycle.
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
-            Input Modules Misc PlayerUtilities Mono Textures ShaderAssets Mesh Graphics IMGUI Fonts)
+            Input Modules Misc PlayerUtilities Mono Textures ShaderAssets Mesh Graphics IMGUI Fonts Camera Filters)
 
 tovix_layer(90 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)

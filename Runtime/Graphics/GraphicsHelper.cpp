@@ -1,41 +1,12 @@
 #include "Runtime/Graphics/GraphicsHelper.h"
 
+#include "Runtime/Camera/CameraUtility/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ShaderDrawServices.h"
 
 namespace
 {
 const int kScreenClearPassCount = 8; // one per combination of the colour, depth and stencil bits
-
-// Saves the device's world, view and projection matrices; puts them back when destroyed.
-class SavedMatrices
-{
-public:
-    explicit SavedMatrices(GfxDevice& device)
-        : m_Device(device), m_World(device.GetWorldMatrix()), m_View(device.GetViewMatrix()), m_Projection(device.GetProjectionMatrix())
-    {
-    }
-    ~SavedMatrices()
-    {
-        m_Device.SetProjectionMatrix(m_Projection);
-        m_Device.SetViewMatrix(m_View.GetPtr());
-        m_Device.SetWorldMatrix(m_World.GetPtr());
-    }
-
-private:
-    GfxDevice& m_Device;
-    Matrix4x4f m_World, m_View, m_Projection;
-};
-
-// The unit square covers the viewport.
-void LoadFullScreenOrtho(GfxDevice& device, float zNear, float zFar)
-{
-    Matrix4x4f projection;
-    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, zNear, zFar);
-    device.SetProjectionMatrix(projection);
-    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
-    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
-}
 } // namespace
 
 namespace GraphicsHelper
@@ -55,8 +26,9 @@ void ClearByDrawingQuad(unsigned clearFlags, const float* color, float, int)
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     {
-        SavedMatrices saved(device);
-        LoadFullScreenOrtho(device, -1.0f, 100.0f);
+        DeviceMVPMatricesState saved(device);
+        LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false, device);
+        device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
         device.ImmediateBegin(kPrimitiveQuads);
         device.ImmediateColor(color[0], color[1], color[2], color[3]);
         device.ImmediateVertex(0.0f, 0.0f, -100.0f);

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
@@ -266,7 +267,8 @@ void RenderAndPresent(bool batchMode, int presentMode)
 
 void EndFrame(bool profilerFrameStarted, int presentMode)
 {
-    // Arrives with the scene: Tovix::Scene::ClearIntermediateRenderers.
+    if (Tovix::Scene* scene = Tovix::GetScenePtr())
+        scene->ClearIntermediateRenderers();
     ReadWriteReproductionEnd();
 
     if (ScreenManager* screen = GetScreenManagerPtr())
@@ -336,7 +338,9 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
 
     UpdateTimeAndBackgroundLoading();
 
-    // Arrives with the scene: Tovix::Scene::NotifyInvisible, when rendering.
+    if (performRendering)
+        if (Tovix::Scene* scene = Tovix::GetScenePtr())
+            scene->NotifyInvisible();
     {
         ProfilerScope sample(gCleanupCachedData);
         GarbageCollectTempRenderTextures(15);

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/SoftwareCursor.h"
 
 #include "External/tessaline/Library/TextureInterface.h"
+#include "Runtime/Camera/CameraUtility/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Math/Color.h"
@@ -20,30 +21,6 @@ namespace
 {
 ISoftwareCursorServices gNoCursor;
 ISoftwareCursorServices* gServices = &gNoCursor;
-
-// Saves the device's model, view and projection matrices; restores them on exit.
-class DeviceMVPMatricesState
-{
-public:
-    explicit DeviceMVPMatricesState(GfxDevice& device)
-        : m_Device(device), m_World(device.GetWorldMatrix()), m_View(device.GetViewMatrix()), m_Projection(device.GetProjectionMatrix())
-    {
-    }
-    ~DeviceMVPMatricesState()
-    {
-        m_Device.SetViewMatrix(m_View.GetPtr());
-        m_Device.SetWorldMatrix(m_World.GetPtr());
-        m_Device.SetProjectionMatrix(m_Projection);
-    }
-    DeviceMVPMatricesState(const DeviceMVPMatricesState&) = delete;
-    DeviceMVPMatricesState& operator=(const DeviceMVPMatricesState&) = delete;
-
-private:
-    GfxDevice& m_Device;
-    Matrix4x4f m_World;
-    Matrix4x4f m_View;
-    Matrix4x4f m_Projection;
-};
 
 // One unit is one pixel of the current viewport, y growing upwards.
 void SetupPixelCorrectCoordinates(GfxDevice& device)

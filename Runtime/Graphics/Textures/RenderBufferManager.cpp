@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/CameraUtility/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/RenderTextureCameraServices.h"

@@ -25,5 +25,3 @@ public:
 void SetRenderTextureCameraServices(IRenderTextureCameraServices* services);
 IRenderTextureCameraServices* GetRenderTextureCameraServices();
 
-// Integer viewport (x, y, width, height) of a rectangle, corners rounded half up.
-void RectfToViewport(const Rectf& rect, int viewport[4]);

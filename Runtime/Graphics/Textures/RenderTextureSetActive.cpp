@@ -1,5 +1,6 @@
 // The current render target: binding textures or the back buffer, resolving
 // multisampled textures that are switched away from, viewport and projection.
+#include "Runtime/Camera/CameraUtility/CameraUtil.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Image/Image.h"
@@ -30,15 +31,6 @@ void SetRenderTextureCameraServices(IRenderTextureCameraServices* services)
 IRenderTextureCameraServices* GetRenderTextureCameraServices()
 {
     return gCameraServices;
-}
-
-void RectfToViewport(const Rectf& r, int viewport[4])
-{
-    const int x0 = int(std::floor(r.x + 0.5f)), y0 = int(std::floor(r.y + 0.5f));
-    viewport[0] = x0;
-    viewport[1] = y0;
-    viewport[2] = int(std::floor(r.x + r.width + 0.5f)) - x0;
-    viewport[3] = int(std::floor(r.y + r.height + 0.5f)) - y0;
 }
 
 bool RenderTexture::SetActive(RenderTexture* rt, int mipLevel, CubemapFace face, unsigned flags)

@@ -5,6 +5,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
@@ -318,6 +320,25 @@ TEST_F(PlayerLoopTest, BatchModeNeverRendersOrPresentsButRunsEndOfFrameWork)
     }
     EXPECT_EQ(0, device.CountCalls("BeginFrame"));
     EXPECT_EQ(0, device.CountCalls("PresentFrame"));
+}
+
+TEST_F(PlayerLoopTest, FramesThatRenderAgeTheSceneVisibilityAndEveryFrameDropsOneFrameRenderers)
+{
+    Tovix::Scene& scene = Tovix::GetScene();
+    const int handle = scene.AddRendererInternal(nullptr, 0, AABB::zero);
+    const int index = handle - int(scene.GetStaticObjectCount());
+    scene.NotifyVisible(nullptr, 0, &index, 1);
+    AddMeshIntermediateRenderer(Matrix4x4f::identity, nullptr, PPtr<Tovix::Material>(), 0, true, true, 0, nullptr);
+
+    m_Clock.Advance(0.01);
+    PlayerLoop(true, false, nullptr);
+    EXPECT_EQ(0u, scene.GetIntermediateObjectCount());
+    EXPECT_EQ(Tovix::Scene::kVisibleCurrentFrame, scene.GetVisibilityFlags(handle) & 3) << "not a rendering frame";
+
+    m_Clock.Advance(0.01);
+    PlayerLoop(true, true, nullptr);
+    EXPECT_EQ(Tovix::Scene::kVisiblePreviousFrame, scene.GetVisibilityFlags(handle));
+    scene.RemoveRenderer(handle);
 }
 
 TEST_F(PlayerLoopTest, ALostDeviceSkipsTheFrameUnlessItCanBeRestored)

@@ -1,0 +1,226 @@
+#include "Runtime/Camera/Scene.h"
+
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/SceneRendererServices.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+
+namespace Tovix
+{
+namespace
+{
+Scene* s_Scene = nullptr;
+}
+
+Scene& GetScene()
+{
+    return *s_Scene;
+}
+
+Scene* GetScenePtr()
+{
+    return s_Scene;
+}
+
+void Scene::InitializeClass()
+{
+    if (s_Scene == nullptr)
+        s_Scene = new Scene();
+    InstallSceneRendererServices();
+}
+
+void Scene::CleanupClass()
+{
+    RemoveSceneRendererServices();
+    delete s_Scene;
+    s_Scene = nullptr;
+}
+
+Scene::~Scene()
+{
+    ClearIntermediateRenderers();
+    m_CameraIntermediateRenderers.clear();
+}
+
+void Scene::ClearIntermediateRenderers()
+{
+    m_IntermediateRenderers.Clear(0);
+    for (ListNode<IntermediateRenderers>* node = m_CameraIntermediateRenderers.front(); node != m_CameraIntermediateRenderers.end();
+         node = node->GetNext())
+        node->GetData()->Clear(0);
+}
+
+int Scene::AddRenderer(Renderer* renderer)
+{
+    if (m_PreventAddRemoveRenderer != 0)
+        return -1;
+    AABB box;
+    renderer->GetWorldAABB(box);
+    return AddRendererInternal(renderer, renderer->GetLayer(), box);
+}
+
+int Scene::AddRendererInternal(Renderer* renderer, int layer, const AABB& bounds)
+{
+    SceneNode node;
+    node.renderer = renderer;
+    node.layer = layer;
+    m_Nodes.push_back(node);
+    m_BoundingBoxes.push_back(bounds);
+    m_VisibilityFlags.push_back(0);
+    return int(m_Nodes.size() - 1);
+}
+
+void Scene::TellRendererItsHandle(SceneNode& node, int handle)
+{
+    // Only component renderers are registered here.
+    if (node.renderer != nullptr)
+        static_cast<Renderer*>(node.renderer)->NotifySceneHandleChange(handle);
+}
+
+void Scene::MovePendingRemoval(int from, int to)
+{
+    for (int& pending : m_PendingRemoval)
+        if (pending == from)
+            pending = to;
+}
+
+BaseRenderer* Scene::RemoveRenderer(int handle)
+{
+    if (handle < 0 || size_t(handle) >= m_Nodes.size())
+    {
+        ErrorString("Invalid SceneHandle");
+        return nullptr;
+    }
+    SceneNode& removed = m_Nodes[size_t(handle)];
+    BaseRenderer* renderer = removed.renderer;
+
+    if (m_PreventAddRemoveRenderer != 0)
+    {
+        m_PendingRemoval.push_back(handle);
+        removed.disabled = true;
+        return renderer;
+    }
+
+    if (size_t(handle) < m_StaticCount)
+    {
+        // The static slot keeps its place, so object i stays node i.
+        removed.renderer = nullptr;
+        removed.dirtyAABB = false;
+        m_VisibilityFlags[size_t(handle)] = 0;
+        return renderer;
+    }
+
+    const int last = int(m_Nodes.size() - 1);
+    if (handle != last)
+    {
+        m_Nodes[size_t(handle)] = m_Nodes[size_t(last)];
+        m_BoundingBoxes[size_t(handle)] = m_BoundingBoxes[size_t(last)];
+        m_VisibilityFlags[size_t(handle)] = m_VisibilityFlags[size_t(last)];
+        SceneNode& moved = m_Nodes[size_t(handle)];
+        if (moved.dirtyAABB)
+            m_DirtyAABBList.push_back(handle);
+        if (moved.disabled)
+        {
+            // Its renderer already left the scene (handle -1): only the
+            // deferred removal must follow the node, or it would hit another
+            // renderer's slot and hand this one its handle back.
+            MovePendingRemoval(last, handle);
+        }
+        else
+            TellRendererItsHandle(moved, handle);
+    }
+    m_Nodes.pop_back();
+    m_BoundingBoxes.pop_back();
+    m_VisibilityFlags.pop_back();
+    return renderer;
+}
+
+void Scene::SetDirtyAABB(int handle)
+{
+    SceneNode& node = m_Nodes[size_t(handle)];
+    if (node.dirtyAABB)
+        return;
+    node.dirtyAABB = true;
+    m_DirtyAABBList.push_back(handle);
+}
+
+void Scene::RecalculateDirtyBounds()
+{
+    for (int handle : m_DirtyAABBList)
+    {
+        // Handles of nodes removed meanwhile are stale: skip them.
+        if (size_t(handle) >= m_Nodes.size())
+            continue;
+        SceneNode& node = m_Nodes[size_t(handle)];
+        if (!node.dirtyAABB)
+            continue;
+        if (node.renderer != nullptr)
+            node.renderer->GetWorldAABB(m_BoundingBoxes[size_t(handle)]);
+        node.dirtyAABB = false;
+    }
+    m_DirtyAABBList.clear();
+}
+
+void Scene::SetPreventAddRemoveRenderer(bool prevent)
+{
+    m_PreventAddRemoveRenderer += prevent ? 1 : -1;
+}
+
+void Scene::NotifyVisible(const int* staticVisible, size_t staticCount, const int* dynamicVisible, size_t dynamicCount)
+{
+    for (size_t i = 0; i < staticCount; ++i)
+        m_VisibilityFlags[size_t(staticVisible[i])] |= kVisibleCurrentFrame;
+    for (size_t i = 0; i < dynamicCount; ++i)
+        m_VisibilityFlags[m_StaticCount + size_t(dynamicVisible[i])] |= kVisibleCurrentFrame;
+
+    // Scripts run in the became-visible calls: the arrays must not change.
+    SetPreventAddRemoveRenderer(true);
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    {
+        // A node waiting for its removal is never visible.
+        if (m_VisibilityFlags[i] != kVisibleCurrentFrame || m_Nodes[i].disabled)
+            continue;
+        if (BaseRenderer* renderer = m_Nodes[i].renderer)
+            renderer->RendererBecameVisible();
+        m_VisibilityFlags[i] |= kBecameVisibleCalled;
+    }
+    SetPreventAddRemoveRenderer(false);
+}
+
+void Scene::NotifyInvisible()
+{
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    {
+        uint8_t& flags = m_VisibilityFlags[i];
+        // A node waiting for its removal told its renderer on the way out.
+        if (flags == kVisiblePreviousFrame && m_Nodes[i].renderer != nullptr && !m_Nodes[i].disabled)
+            m_Nodes[i].renderer->RendererBecameInvisible();
+        // The call may have removed nodes.
+        if (i >= m_Nodes.size())
+            break;
+        uint8_t& current = m_VisibilityFlags[i];
+        current = (current & kVisibleCurrentFrame) ? uint8_t(kVisiblePreviousFrame) : uint8_t(0);
+    }
+}
+
+void Scene::BeginCameraRender()
+{
+    // The occlusion rebuild joins here with the occlusion kit.
+    m_UmbraRebuildRequested = false;
+}
+
+void Scene::EndCameraRender()
+{
+    if (m_PendingRemoval.empty())
+        return;
+    // Largest first: the handles still to remove stay valid while last nodes
+    // move into freed places.
+    Array<int> pending;
+    pending.swap(m_PendingRemoval);
+    std::sort(pending.begin(), pending.end());
+    for (size_t i = pending.size(); i-- > 0;)
+        RemoveRenderer(pending[i]);
+}
+} // namespace Tovix

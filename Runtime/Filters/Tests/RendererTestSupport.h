@@ -1,0 +1,53 @@
+#pragma once
+// Test renderers on game objects of the test scene, and the renderer-update
+// step that puts them in the scene.
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Tests/TestRenderer.h"
+#include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
+
+#include <string>
+#include <vector>
+
+// The script callbacks renderers send ("OnBecameVisible", "OnBecameInvisible")
+// recorded by the listening component of the test scene, as scripts would
+// receive them.
+inline void RegisterRendererCallbackRecorders()
+{
+    const int listener = ClassID(MeshRenderer);
+    Tovix::GameObject::RegisterMessageHandler(listener, kBecameVisible, &RecordMessage, kNoParameter);
+    Tovix::GameObject::RegisterMessageHandler(listener, kBecameInvisible, &RecordMessage, kNoParameter);
+}
+inline const bool gRendererCallbackRecorders = (SceneTestExtraHandlers() = &RegisterRendererCallbackRecorders, true);
+
+// The names of the recorded messages, in order.
+inline std::vector<std::string> RecordedMessageNames()
+{
+    std::vector<std::string> names;
+    for (const ReceivedMessage& m : ReceivedMessages())
+        names.push_back(m.message);
+    return names;
+}
+
+// An active game object with a transform and a test renderer, woken as if
+// created from code: the renderer is queued, not yet in the scene.
+inline TestRenderer& NewTestRenderer(const char* name = "Renderer", bool listener = false)
+{
+    Tovix::GameObject& go = NewGameObject(name, nullptr, listener);
+    // Registered like any produced object, so it answers class Renderer.
+    TestRenderer* renderer = static_cast<TestRenderer*>(
+        Object::AllocateAndAssignInstanceID(ProduceObjectOfType<TestRenderer>(kMemBaseObject, kCreateObjectDefault)));
+    go.AddComponentInternal(renderer);
+    renderer->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return *renderer;
+}
+
+// A test renderer already in the scene.
+inline TestRenderer& NewRendererInScene(const char* name = "Renderer")
+{
+    TestRenderer& renderer = NewTestRenderer(name);
+    Renderer::UpdateAllRenderersInternal();
+    return renderer;
+}
