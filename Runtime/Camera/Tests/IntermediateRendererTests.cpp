@@ -29,9 +29,6 @@ public:
     bool GetCurrentCameraWorldToCamera(Matrix4x4f&) override { return false; }
     SpriteRenderData GetSpriteRenderData(Sprite&) override { return SpriteRenderData(); }
     uint32_t CalculateSpriteChannelMask(const ChannelAssigns&) override { return 0; }
-    ComputeBufferID GetComputeBufferID(const ComputeBuffer&) override { return ComputeBufferID(); }
-    int GetScreenClearPassCount() override { return 0; }
-    void ApplyScreenClearPass(int) override {}
 
     std::vector<Mesh*> drawn;
 };
