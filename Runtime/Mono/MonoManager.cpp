@@ -20,6 +20,7 @@
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
+#include "Runtime/Scripting/ScriptingWrapperFields.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -33,9 +34,6 @@ MonoVTable** gClassIDToVTable = nullptr;
 
 namespace
 {
-const int kInstanceIDFieldOffset = 16; // after the object header: vtable and monitor
-const int kCachedPtrFieldOffset = 24;
-
 // Absent files are not an error here: the callers report them their own way.
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
@@ -418,8 +416,8 @@ void MonoManager::CheckWrapperLayout()
     MonoClassField* instanceID = scripting_class_get_field_from_name(object, "m_InstanceID");
     MonoClassField* cachedPtr = scripting_class_get_field_from_name(object, "m_CachedPtr");
     if (instanceID == nullptr || cachedPtr == nullptr ||
-        scripting_field_get_offset(instanceID) != kInstanceIDFieldOffset ||
-        scripting_field_get_offset(cachedPtr) != kCachedPtrFieldOffset)
+        scripting_field_get_offset(instanceID) != kScriptingWrapperInstanceIDOffset ||
+        scripting_field_get_offset(cachedPtr) != kScriptingWrapperCachedPtrOffset)
         ErrorString("TovixEngine.Object does not start with m_InstanceID and m_CachedPtr");
 }
 

@@ -1,0 +1,128 @@
+// Awake, OnEnable, Start, the per-frame callbacks, OnDisable and OnDestroy at
+// the object model's moments.
+
+#include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/Tests/ScriptComponentFixture.h"
+#include "Runtime/Scripting/ScriptingWrapperFields.h"
+#include "Tests/Support/LogMessageCapture.h"
+
+typedef std::vector<std::string> Calls;
+
+TEST_F(ScriptComponentTest, AwakeOnEnableStartThenTenUpdatesPerComponent)
+{
+    Tovix::GameObject& go = NewObject("Lifecycle");
+    DazuRavodorud& first = AddScript(go, "Lifecycle");
+    DazuRavodorud& second = AddScript(go, "Lifecycle");
+    for (int i = 0; i < 10; ++i)
+        Frame();
+
+    Calls expected{"Awake", "OnEnable", "Start"};
+    for (int i = 0; i < 10; ++i)
+    {
+        expected.push_back("Update");
+        expected.push_back("LateUpdate");
+    }
+    EXPECT_EQ(expected, ScriptCallsOf(first));
+    EXPECT_EQ(expected, ScriptCallsOf(second));
+}
+
+TEST_F(ScriptComponentTest, StartComesBeforeAnUpdateThatRunsBeforeTheDelayedCallPass)
+{
+    Tovix::GameObject& go = NewObject("Early");
+    DazuRavodorud& behaviour = AddScript(go, "StartAndUpdate");
+    GetBehaviourManager().Update();
+    GetBehaviourManager().Update();
+    Frame();
+    EXPECT_EQ((Calls{"Start", "Update", "Update", "Update"}), ScriptCallsOf(behaviour));
+}
+
+TEST_F(ScriptComponentTest, AThrowingAwakeDisablesTheScript)
+{
+    Tovix::GameObject& go = NewObject("Thrower");
+    LogMessageCapture log;
+    DazuRavodorud& behaviour = AddScript(go, "ThrowingAwake");
+    Frame();
+    EXPECT_FALSE(behaviour.GetEnabled());
+    EXPECT_EQ((Calls{"Awake", "OnDisable"}), ScriptCallsOf(behaviour));
+    EXPECT_TRUE(log.Contains("awake fails"));
+}
+
+TEST_F(ScriptComponentTest, DestroyingItsOwnObjectInAwakeEndsTheSequence)
+{
+    Tovix::GameObject& go = NewObject("Doomed");
+    const int goID = go.GetInstanceID();
+    DazuRavodorud& behaviour = AddScript(go, "DestroysItselfInAwake");
+    const int id = behaviour.GetInstanceID();
+    Frame();
+    Frame();
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    EXPECT_EQ((Calls{"Awake"}), ScriptCallsOf(id));
+}
+
+TEST_F(ScriptComponentTest, EnablingTwiceGivesOneOnEnableAndReenablingNeverAwakesAgain)
+{
+    Tovix::GameObject& go = NewObject("Toggled");
+    DazuRavodorud& behaviour = AddScript(go, "Lifecycle", false);
+    EXPECT_EQ((Calls{"Awake"}), ScriptCallsOf(behaviour)) << "a disabled script is awoken, not enabled";
+    behaviour.SetEnabled(true);
+    behaviour.SetEnabled(true);
+    behaviour.SetEnabled(false);
+    behaviour.SetEnabled(true);
+    EXPECT_EQ((Calls{"Awake", "OnEnable", "OnDisable", "OnEnable"}), ScriptCallsOf(behaviour));
+}
+
+TEST_F(ScriptComponentTest, AScriptOnAnInactiveObjectWaitsForActivation)
+{
+    Tovix::GameObject& go = NewObject("Sleeper");
+    go.Deactivate(kNormalDeactivate);
+    DazuRavodorud& behaviour = AddScript(go, "Lifecycle");
+    Frame();
+    EXPECT_TRUE(ScriptCallsOf(behaviour).empty());
+    go.Activate();
+    Frame();
+    EXPECT_EQ((Calls{"Awake", "OnEnable", "Start", "Update", "LateUpdate"}), ScriptCallsOf(behaviour));
+}
+
+TEST_F(ScriptComponentTest, DeactivationDisablesAndDestructionCallsOnDestroyOnlyAfterAwake)
+{
+    Tovix::GameObject& awake = NewObject("Awake");
+    DazuRavodorud& woken = AddScript(awake, "Lifecycle");
+    Tovix::GameObject& asleep = NewObject("Asleep");
+    asleep.Deactivate(kNormalDeactivate);
+    DazuRavodorud& sleeping = AddScript(asleep, "Lifecycle");
+    const int wokenID = woken.GetInstanceID();
+    const int sleepingID = sleeping.GetInstanceID();
+
+    awake.Deactivate(kNormalDeactivate);
+    EXPECT_EQ((Calls{"Awake", "OnEnable", "OnDisable"}), ScriptCallsOf(woken));
+    awake.Activate();
+    DestroyObjectHighLevel(&awake);
+    DestroyObjectHighLevel(&asleep);
+    EXPECT_EQ((Calls{"Awake", "OnEnable", "OnDisable", "OnEnable", "OnDisable", "OnDestroy"}), ScriptCallsOf(wokenID));
+    EXPECT_TRUE(ScriptCallsOf(sleepingID).empty());
+}
+
+TEST_F(ScriptComponentTest, ScriptObjectsAreAwokenAndEnabledAtCreationAndDisabledAtDestruction)
+{
+    DazuRavodorud& settings = NewScriptObject(GetTestScriptClass("Settings"));
+    EXPECT_TRUE(settings.IsScriptableObject());
+    EXPECT_EQ((Calls{"Awake", "OnEnable"}), ScriptCallsOf(settings));
+    const int id = settings.GetInstanceID();
+    DestroyObjectHighLevel(&settings);
+    EXPECT_EQ((Calls{"Awake", "OnEnable", "OnDisable", "OnDestroy"}), ScriptCallsOf(id));
+}
+
+TEST_F(ScriptComponentTest, TheInstanceIsTheComponentsWrapperAndDiesWithIt)
+{
+    Tovix::GameObject& go = NewObject("Wrapped");
+    DazuRavodorud& behaviour = AddScript(go, "Plain");
+    MonoObject* instance = behaviour.GetInstance();
+    ASSERT_NE(nullptr, instance);
+    EXPECT_EQ(behaviour.GetInstanceID(), Scripting::GetInstanceIDFromScriptingWrapper(instance));
+    EXPECT_EQ(&behaviour, Scripting::GetCachedPtrFromScriptingWrapper(instance));
+    EXPECT_NE(0u, behaviour.GetScriptHandle());
+    // Only natives hold it from here: a stack root keeps it for the check.
+    MonoObject* volatile kept = instance;
+    DestroyObjectHighLevel(&go);
+    EXPECT_EQ(nullptr, Scripting::GetCachedPtrFromScriptingWrapper(kept));
+}
