@@ -68,12 +68,18 @@ std::vector<std::string> ScriptCallsOf(int instanceID)
     return own;
 }
 
-DazuRavodorud& AddScript(Tovix::GameObject& go, const char* className, bool enabled)
+MonoScript& ScriptFor(const char* className)
 {
     static std::map<std::string, MonoScript*> scripts;
     MonoScript*& script = scripts[className];
     if (script == nullptr)
         script = CreateMonoScriptFromScriptingType(GetTestScriptClass(className));
+    return *script;
+}
+
+DazuRavodorud& AddScript(Tovix::GameObject& go, const char* className, bool enabled)
+{
+    MonoScript* script = &ScriptFor(className);
     DazuRavodorud* behaviour = static_cast<DazuRavodorud*>(
         Object::Produce(ClassID(DazuRavodorud), 0, kMemBaseObject, kCreateObjectDefault));
     behaviour->Reset();
@@ -84,11 +90,11 @@ DazuRavodorud& AddScript(Tovix::GameObject& go, const char* className, bool enab
     return *behaviour;
 }
 
-DazuRavodorud& NewScriptObject(MonoClass* klass)
+DazuRavodorud& NewScriptObject(const char* className)
 {
     DazuRavodorud* behaviour = static_cast<DazuRavodorud*>(
         Object::Produce(ClassID(DazuRavodorud), 0, kMemBaseObject, kCreateObjectDefault));
-    behaviour->SetClass(klass);
+    behaviour->SetScript(PPtr<MonoScript>(&ScriptFor(className)));
     ResetAndApplyDefaultReferencesOnNewDazuRavodorud(*behaviour);
     return *behaviour;
 }

@@ -27,4 +27,4 @@ std::vector<std::string> ScriptCallsOf(const DazuRavodorud& behaviour);
 // created from code (the object model's AddComponent does the same).
 DazuRavodorud& AddScript(Tovix::GameObject& go, const char* className, bool enabled = true);
 // A script object without game object, created from code.
-DazuRavodorud& NewScriptObject(MonoClass* klass);
+DazuRavodorud& NewScriptObject(const char* className);

@@ -1,6 +1,10 @@
 // Awake, OnEnable, Start, the per-frame callbacks, OnDisable and OnDestroy at
 // the object model's moments.
 
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/ManagedLivenessCalls.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
@@ -104,7 +108,7 @@ TEST_F(ScriptComponentTest, DeactivationDisablesAndDestructionCallsOnDestroyOnly
 
 TEST_F(ScriptComponentTest, ScriptObjectsAreAwokenAndEnabledAtCreationAndDisabledAtDestruction)
 {
-    DazuRavodorud& settings = NewScriptObject(GetTestScriptClass("Settings"));
+    DazuRavodorud& settings = NewScriptObject("Settings");
     EXPECT_TRUE(settings.IsScriptableObject());
     EXPECT_EQ((Calls{"Awake", "OnEnable"}), ScriptCallsOf(settings));
     const int id = settings.GetInstanceID();
@@ -125,4 +129,69 @@ TEST_F(ScriptComponentTest, TheInstanceIsTheComponentsWrapperAndDiesWithIt)
     MonoObject* volatile kept = instance;
     DestroyObjectHighLevel(&go);
     EXPECT_EQ(nullptr, Scripting::GetCachedPtrFromScriptingWrapper(kept));
+}
+
+namespace
+{
+// A managed walk that reaches one chosen script object from the statics.
+MonoObject* gReachedFromStatics = nullptr;
+void* BeginWalk(MonoClass*, int, ManagedLivenessCalls::ReachedCallback* callback, void* userData)
+{
+    static void* state[2];
+    state[0] = reinterpret_cast<void*>(callback);
+    state[1] = userData;
+    return state;
+}
+void WalkFromStatics(void* state)
+{
+    void** parts = static_cast<void**>(state);
+    MonoObject* reached[] = {gReachedFromStatics};
+    reinterpret_cast<ManagedLivenessCalls::ReachedCallback*>(parts[0])(reached, 1, parts[1]);
+}
+void WalkFromRoot(MonoObject*, void*) {}
+void EndWalk(void*) {}
+} // namespace
+
+TEST_F(ScriptComponentTest, UnusedScriptObjectsAreDisabledAndUnloadedUnlessManagedStaticsReachThem)
+{
+    DazuRavodorud& unused = NewScriptObject("Settings");
+    DazuRavodorud& reached = NewScriptObject("Settings");
+    const int unusedID = unused.GetInstanceID();
+    const int reachedID = reached.GetInstanceID();
+    gReachedFromStatics = reached.GetInstance();
+    ManagedLivenessCalls walk;
+    walk.begin = &BeginWalk;
+    walk.fromStatics = &WalkFromStatics;
+    walk.fromRoot = &WalkFromRoot;
+    walk.end = &EndWalk;
+    SetManagedLivenessCalls(&walk);
+    {
+        LogCapture quiet;
+        GarbageCollectSharedAssets(true);
+    }
+    SetManagedLivenessCalls(nullptr);
+    gReachedFromStatics = nullptr;
+
+    EXPECT_EQ(nullptr, Object::IDToPointer(unusedID));
+    EXPECT_EQ((Calls{"Awake", "OnEnable", "OnDisable"}), ScriptCallsOf(unusedID));
+    ASSERT_NE(nullptr, Object::IDToPointer(reachedID));
+    EXPECT_EQ((Calls{"Awake", "OnEnable"}), ScriptCallsOf(reachedID));
+    DestroyObjectHighLevel(&reached);
+}
+
+TEST_F(ScriptComponentTest, AClonedScriptGetsItsOwnInstanceOfTheSameClass)
+{
+    Tovix::GameObject& go = NewObject("Original");
+    DazuRavodorud& original = AddScript(go, "Lifecycle");
+    Object* copy = CloneObject(go);
+    ASSERT_NE(nullptr, copy);
+    m_Roots.push_back(copy->GetInstanceID());
+    Tovix::GameObject& clone = *static_cast<Tovix::GameObject*>(copy);
+    DazuRavodorud* cloned = clone.QueryComponent<DazuRavodorud>();
+    ASSERT_NE(nullptr, cloned);
+    EXPECT_EQ(original.GetClass(), cloned->GetClass());
+    EXPECT_EQ(original.GetScript().GetInstanceID(), cloned->GetScript().GetInstanceID());
+    ASSERT_NE(nullptr, cloned->GetInstance());
+    EXPECT_NE(original.GetInstance(), cloned->GetInstance());
+    EXPECT_EQ((Calls{"Awake", "OnEnable"}), ScriptCallsOf(*cloned));
 }
