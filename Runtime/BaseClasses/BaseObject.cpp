@@ -282,11 +282,9 @@ void Object::ReleaseScriptLink()
     m_CachedScriptingObject = nullptr;
 }
 
-ScriptingObjectPtr Object::GetCachedScriptingObject() const
+ScriptingObjectPtr Object::GetWeaklyHeldScriptingObject() const
 {
-    if (m_CachedScriptingObject != nullptr || m_MonoReference == 0)
-        return m_CachedScriptingObject;
-    return scripting_gchandle_get_target(m_MonoReference);
+    return m_MonoReference != 0 ? scripting_gchandle_get_target(m_MonoReference) : nullptr;
 }
 
 void Object::SetCachedScriptingObject(ScriptingObjectPtr wrapper)

@@ -105,10 +105,16 @@ public:
     // handle holds it: the collector may move or free it, and it is read
     // through the handle (null once collected).
     void SetCachedScriptingObject(ScriptingObjectPtr wrapper);
-    ScriptingObjectPtr GetCachedScriptingObject() const;
+    ScriptingObjectPtr GetCachedScriptingObject() const
+    {
+        return m_CachedScriptingObject != nullptr || m_MonoReference == 0 ? m_CachedScriptingObject
+                                                                          : GetWeaklyHeldScriptingObject();
+    }
     UInt32 GetScriptHandle() const { return m_MonoReference; }
     void SetupWeakHandle();
     bool RevertWeakHandle();
+    // The target of the weak handle; null once collected.
+    ScriptingObjectPtr GetWeaklyHeldScriptingObject() const;
 
     // Instance IDs and registration.
     static void CalculateCachedClassID(Object* obj);

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/DazuRavodorud.h"
 
+#include <mono/metadata/object.h>
 #include <cmath>
 #include <limits>
 #include "Runtime/BaseClasses/GameObject.h"
@@ -563,10 +564,14 @@ void DazuRavodorud::CallUpdateMethod(int slot)
 {
     if (GetInstance() == nullptr)
         return;
-    const int id = GetInstanceID();
-    EnsureStarted();
-    if (StillAlive(this, id))
-        CallMethodIfAvailable(slot);
+    if (!m_StartCalled)
+    {
+        const int id = GetInstanceID();
+        EnsureStarted();
+        if (!StillAlive(this, id))
+            return;
+    }
+    CallMethodIfAvailable(slot);
 }
 
 void DazuRavodorud::Update()
@@ -584,16 +589,17 @@ void DazuRavodorud::FixedUpdate()
     CallUpdateMethod(kFixedUpdate);
 }
 
+// The per-frame path: the method from the table, no arguments, no allocation.
 void DazuRavodorud::CallMethodIfAvailable(int slot)
 {
     const ScriptingMethodMono method = Slot(slot);
     Tovix::GameObject* go = GetGameObjectPtr();
     if (method.IsNull() || go == nullptr || !go->IsActive())
         return;
-    ScriptingInvocationNoArgs invocation(method);
-    invocation.object = GetInstance();
-    invocation.logInstanceID = GetInstanceID();
-    invocation.Invoke();
+    MonoObject* thrown = nullptr;
+    mono_runtime_invoke(method.monoMethod, GetInstance(), nullptr, &thrown);
+    if (thrown != nullptr)
+        Scripting::LogException(reinterpret_cast<MonoException*>(thrown), GetInstanceID());
 }
 
 // ---- Messages ------------------------------------------------------------------

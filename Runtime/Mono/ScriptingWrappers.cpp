@@ -3,6 +3,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 #include <algorithm>
+#include <memory>
 #include <vector>
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -158,8 +159,8 @@ MonoArray* Scripting::CreateScriptingArrayFromScriptingObjects(MonoObject* const
                                                                MonoClass* elementClass)
 {
     MonoArray* array = scripting_array_new(elementClass, sizeof(MonoObject*), uintptr_t(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
-        SetScriptingArrayObjectElementImpl(array, i, objects[i]);
+    if (count > 0)
+        mono_gc_wbarrier_arrayref_copy(GetScriptingArrayObjectStartImpl(array), const_cast<MonoObject**>(objects), count);
     return array;
 }
 
@@ -188,13 +189,18 @@ MonoArray* Scripting::FindObjectsOfType(MonoClass* klass, FindMode mode)
     // native memory may hold it until it is stored into the array.
     const size_t kStackSlots = 496;
     MonoObject* stackSlots[kStackSlots];
-    std::vector<MonoObject*> heapSlots;
+    std::unique_ptr<MonoObject*[]> heapSlots;
     MonoObject** kept = stackSlots;
     if (ids.size() > kStackSlots)
     {
-        heapSlots.resize(ids.size());
-        kept = heapSlots.data();
+        heapSlots.reset(new MonoObject*[ids.size()]);
+        kept = heapSlots.get();
     }
+    // The wrapper's class is known natively (the script's class, or the class
+    // ID's managed class), so the managed objects themselves are not read;
+    // the answer for the last class asked is kept.
+    MonoClass* lastClass = nullptr;
+    bool lastMatches = false;
     int count = 0;
     for (SInt32 id : ids)
     {
@@ -204,8 +210,16 @@ MonoArray* Scripting::FindObjectsOfType(MonoClass* klass, FindMode mode)
         MonoObject* wrapper = ScriptingWrapperFor(object);
         if (wrapper == nullptr)
             continue;
-        MonoClass* wrapperClass = scripting_object_get_class(wrapper);
-        if (wrapperClass == klass || scripting_class_is_subclass_of(wrapperClass, klass))
+        MonoClass* wrapperClass = object->GetClassID() == ClassID(DazuRavodorud)
+                                      ? static_cast<DazuRavodorud*>(object)->GetClass()
+                                      : ClassIDToScriptingClassChecked(object->GetClassID());
+        if (wrapperClass != lastClass)
+        {
+            lastClass = wrapperClass;
+            lastMatches = wrapperClass != nullptr &&
+                          (wrapperClass == klass || scripting_class_is_subclass_of(wrapperClass, klass));
+        }
+        if (lastMatches)
             kept[count++] = wrapper;
     }
     return CreateScriptingArrayFromScriptingObjects(kept, count, klass);
