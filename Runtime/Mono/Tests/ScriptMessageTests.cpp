@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingMessages.h"
@@ -255,4 +256,13 @@ TEST_F(ScriptComponentTest, DestroyWithoutDelayDisablesTheChildrensBehavioursBut
     const int rootID = root.GetInstanceID();
     Frame();
     EXPECT_EQ(nullptr, Object::IDToPointer(rootID));
+}
+
+TEST_F(ScriptComponentTest, ScriptComponentsAreNamedByTheirScriptClass)
+{
+    Tovix::GameObject& go = NewObject("Named");
+    DazuRavodorud& receiver = AddScript(go, "Receiver");
+    EXPECT_EQ("Receiver (Script)", GetComponentOrScriptName(receiver));
+    EXPECT_EQ("Named (ScriptComponentTests.Receiver)", TovixObjectToString(&receiver));
+    EXPECT_EQ("Transform", GetComponentOrScriptName(go.GetTransform()));
 }
