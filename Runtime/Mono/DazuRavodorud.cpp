@@ -92,6 +92,36 @@ int SaturatingDoubleToInt32(double value)
     return int(value);
 }
 
+namespace
+{
+MonoObject* CallTypeHelper(ScriptingMethodMono method, MonoClass* klass)
+{
+    if (method.IsNull() || klass == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddObject(scripting_class_get_object(klass));
+    return invocation.Invoke();
+}
+} // namespace
+
+MonoArray* RequiredComponentsOf(MonoClass* klass)
+{
+    const CommonScriptingClasses* common = Common();
+    return common != nullptr ? reinterpret_cast<MonoArray*>(CallTypeHelper(common->getRequiredComponents, klass)) : nullptr;
+}
+
+MonoArray* RequiredComponentsOf(DazuRavodorud* behaviour)
+{
+    return behaviour != nullptr ? RequiredComponentsOf(behaviour->GetClass()) : nullptr;
+}
+
+MonoClass* GetParentTypeDisallowingMultipleInclusion(MonoClass* klass)
+{
+    const CommonScriptingClasses* common = Common();
+    MonoObject* type = common != nullptr ? CallTypeHelper(common->getParentTypeDisallowingMultipleInclusion, klass) : nullptr;
+    return type != nullptr ? scripting_class_from_systemtypeinstance(type) : nullptr;
+}
+
 int GetDazuRavodorudInConstructor()
 {
     return tInConstructorCounter;

@@ -114,6 +114,13 @@ private:
 int GetDazuRavodorudInConstructor();
 // Reset, SmartReset, then the awake of an object created from code.
 void ResetAndApplyDefaultReferencesOnNewDazuRavodorud(DazuRavodorud& behaviour);
+// The types a script class requires on its game object (managed type
+// objects), or null for none.
+MonoArray* RequiredComponentsOf(MonoClass* klass);
+MonoArray* RequiredComponentsOf(DazuRavodorud* behaviour);
+// The class named by the script class's disallow-multiple attribute, or null.
+MonoClass* GetParentTypeDisallowingMultipleInclusion(MonoClass* klass);
+
 // True when the object exists and its native pointer is set.
 bool IsInstanceValid(MonoObject* object);
 

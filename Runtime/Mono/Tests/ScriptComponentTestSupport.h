@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 class DazuRavodorud;
+class MonoScript;
 class Transform;
 namespace Tovix
 {
@@ -23,6 +24,8 @@ std::vector<std::string>& ScriptCalls();
 std::vector<std::string> ScriptCallsOf(int instanceID);
 std::vector<std::string> ScriptCallsOf(const DazuRavodorud& behaviour);
 
+// The registered script asset of a test class, made on first use.
+MonoScript& ScriptFor(const char* className);
 // A script component of the test class on the game object, awoken as
 // created from code (the object model's AddComponent does the same).
 DazuRavodorud& AddScript(Tovix::GameObject& go, const char* className, bool enabled = true);

@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/ManagedLivenessCalls.h"
 #include "Runtime/Mono/DazuRavodorud.h"
@@ -194,4 +195,23 @@ TEST_F(ScriptComponentTest, AClonedScriptGetsItsOwnInstanceOfTheSameClass)
     ASSERT_NE(nullptr, cloned->GetInstance());
     EXPECT_NE(original.GetInstance(), cloned->GetInstance());
     EXPECT_EQ((Calls{"Awake", "OnEnable"}), ScriptCallsOf(*cloned));
+}
+
+TEST_F(ScriptComponentTest, AddingAComponentByScriptNameBuildsAndWakesTheScript)
+{
+    Tovix::GameObject& go = NewObject("Added");
+    ScriptFor("Lifecycle");
+    ScriptFor("Settings");
+    std::string error;
+    Tovix::Component* added = AddComponent(go, "Lifecycle", &error);
+    ASSERT_NE(nullptr, added) << error;
+    ASSERT_EQ(ClassID(DazuRavodorud), added->GetClassID());
+    DazuRavodorud& behaviour = static_cast<DazuRavodorud&>(*added);
+    EXPECT_EQ(GetTestScriptClass("Lifecycle"), behaviour.GetClass());
+    EXPECT_EQ((Calls{"Awake", "OnEnable"}), ScriptCallsOf(behaviour));
+
+    EXPECT_EQ(nullptr, AddComponent(go, "Settings", &error));
+    EXPECT_EQ("Can't add script behaviour Settings. The script needs to derive from DazuRavodorud!", error);
+    EXPECT_EQ(nullptr, AddComponent(go, "NoSuchScript", &error));
+    EXPECT_EQ("Can't add component because class 'NoSuchScript' doesn't exist!", error);
 }
