@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
@@ -148,9 +149,17 @@ int MonoManager::BeginReloadAssembly(DomainReloadingData& data)
     if (!m_ScriptImages.empty())
         ErrorString("Reload Assembly may not be called multiple times in the player");
 
-    // Script components keep no managed instance across the load (none exist
-    // before the first one), and no engine object keeps its wrapper.
+    // Script components keep no managed instance across the load, and no
+    // engine object keeps its wrapper: both belong to the images replaced.
     Object::FindAllDerivedObjects(ClassID(DazuRavodorud), &data.scriptComponents, false);
+    for (int id : data.scriptComponents)
+        if (Object* object = Object::IDToPointer(id))
+            static_cast<DazuRavodorud*>(object)->ReleaseMonoInstance();
+    std::vector<Object*> all;
+    Object::FindObjectsOfType(ClassID(Object), &all, false);
+    for (Object* object : all)
+        if (object->GetCachedScriptingObject() != nullptr)
+            object->SetCachedScriptingObject(nullptr);
 
     ClearCommonScriptingClasses(m_CommonScriptingClasses);
     std::fill(m_ScriptImages.begin(), m_ScriptImages.end(), nullptr);
