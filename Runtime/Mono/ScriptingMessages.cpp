@@ -17,14 +17,12 @@ const int kScriptClassID = ClassID(DazuRavodorud);
 
 bool GameObjectStillExists(int instanceID)
 {
-    return Object::IDToPointer(instanceID) != nullptr || ReadObjectFromPersistentManager(instanceID) != nullptr;
+    return PPtrToObject(instanceID) != nullptr;
 }
 
 Tovix::GameObject* GameObjectOfID(int instanceID)
 {
-    Object* object = Object::IDToPointer(instanceID);
-    if (object == nullptr)
-        object = ReadObjectFromPersistentManager(instanceID);
+    Object* object = PPtrToObject(instanceID);
     return object != nullptr && object->IsDerivedFrom(ClassID(GameObject)) ? static_cast<Tovix::GameObject*>(object)
                                                                             : nullptr;
 }

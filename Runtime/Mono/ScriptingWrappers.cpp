@@ -34,15 +34,6 @@ void LinkWrapperLocked(MonoObject* wrapper, Object& object)
     object.SetCachedScriptingObject(wrapper);
 }
 
-Object* FindOrLoad(int instanceID)
-{
-    if (instanceID == 0)
-        return nullptr;
-    if (Object* object = Object::IDToPointer(instanceID))
-        return object;
-    return ReadObjectFromPersistentManager(instanceID);
-}
-
 bool IsScriptableObject(Object& object)
 {
     return object.GetClassID() == ClassID(DazuRavodorud) && static_cast<DazuRavodorud&>(object).IsScriptableObject();
@@ -128,7 +119,7 @@ MonoObject* Scripting::ConnectScriptingWrapperToObject(MonoObject* wrapper, Obje
 
 MonoObject* Scripting::GetScriptingWrapperForInstanceID(int instanceID)
 {
-    return ScriptingWrapperFor(FindOrLoad(instanceID));
+    return ScriptingWrapperFor(PPtrToObject(instanceID));
 }
 
 int Scripting::GetClassIDFromScriptingClass(MonoClass* klass)
@@ -204,7 +195,7 @@ MonoArray* Scripting::FindObjectsOfType(MonoClass* klass, FindMode mode)
     int count = 0;
     for (SInt32 id : ids)
     {
-        Object* object = FindOrLoad(id);
+        Object* object = PPtrToObject(id);
         if (object == nullptr || !PassesFindMode(*object, mode))
             continue;
         MonoObject* wrapper = ScriptingWrapperFor(object);
@@ -233,7 +224,7 @@ void Scripting::DestroyObjectFromScripting(PPtr<Object> reference, float delay)
                     "really want to destroy something in edit mode. Since this will destroy objects permanently.");
         return;
     }
-    Object* object = FindOrLoad(reference.GetInstanceID());
+    Object* object = PPtrToObject(reference.GetInstanceID());
     if (object == nullptr)
         return;
     if (delay <= 0.0f)
