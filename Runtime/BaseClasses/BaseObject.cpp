@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingWrapperFields.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -35,8 +37,6 @@ Object::DestroyedCallback* gDestroyedCallback = nullptr;
 std::atomic<bool> gDisableImmediateDestruction{false};
 
 IPersistentManager* gPersistentManager = nullptr;
-IScriptingObjectLink gNoScriptingLink;
-IScriptingObjectLink* gScriptingLink = &gNoScriptingLink;
 
 
 void LockCreation()
@@ -68,8 +68,6 @@ static RegisterRuntimeInitializeAndCleanup sBaseObjectManagerCallbacks(BaseObjec
 
 IPersistentManager* GetPersistentManagerInterface() { return gPersistentManager; }
 void SetPersistentManagerInterface(IPersistentManager* manager) { gPersistentManager = manager; }
-IScriptingObjectLink& GetScriptingObjectLink() { return *gScriptingLink; }
-void SetScriptingObjectLink(IScriptingObjectLink* link) { gScriptingLink = link ? link : &gNoScriptingLink; }
 
 // The map and its pending table; every function here expects the creation lock
 // held, except where it says otherwise.
@@ -274,48 +272,56 @@ void Object::InvokeEvent(int eventKind)
 
 void Object::ReleaseScriptLink()
 {
-    if (m_CachedScriptingObject == nullptr)
+    if (m_MonoReference == 0)
         return;
-    IScriptingObjectLink& link = GetScriptingObjectLink();
-    link.SetCachedPtrOnScriptingWrapper(m_CachedScriptingObject, nullptr);
-    link.scripting_gchandle_free(m_MonoReference);
+    // A weakly held wrapper that was collected has no field left to clear.
+    if (ScriptingObjectPtr wrapper = GetCachedScriptingObject())
+        Scripting::SetCachedPtrOnScriptingWrapper(wrapper, nullptr);
+    scripting_gchandle_free(m_MonoReference);
     m_MonoReference = 0;
     m_CachedScriptingObject = nullptr;
 }
 
+ScriptingObjectPtr Object::GetWeaklyHeldScriptingObject() const
+{
+    return m_MonoReference != 0 ? scripting_gchandle_get_target(m_MonoReference) : nullptr;
+}
+
 void Object::SetCachedScriptingObject(ScriptingObjectPtr wrapper)
 {
-    if (wrapper == nullptr)
-    {
-        ReleaseScriptLink();
+    if (wrapper != nullptr && wrapper == m_CachedScriptingObject)
         return;
-    }
-    m_MonoReference = GetScriptingObjectLink().scripting_gchandle_new(wrapper);
+    ReleaseScriptLink();
+    if (wrapper == nullptr)
+        return;
+    m_MonoReference = scripting_gchandle_new(wrapper);
     m_CachedScriptingObject = wrapper;
 }
 
+// The wrapper stays linked (its cached pointer still names this object); only
+// the handle that keeps it alive changes.
 void Object::SetupWeakHandle()
 {
-    if (m_MonoReference == 0)
+    if (m_MonoReference == 0 || m_CachedScriptingObject == nullptr)
         return;
-    IScriptingObjectLink& link = GetScriptingObjectLink();
-    UInt32 weak = link.scripting_gchandle_weak_new(m_CachedScriptingObject);
-    ReleaseScriptLink();
+    const UInt32 weak = scripting_gchandle_weak_new(m_CachedScriptingObject);
+    scripting_gchandle_free(m_MonoReference);
     m_MonoReference = weak;
+    m_CachedScriptingObject = nullptr;
 }
 
 bool Object::RevertWeakHandle()
 {
     if (m_MonoReference == 0)
         return false;
-    IScriptingObjectLink& link = GetScriptingObjectLink();
-    ScriptingObjectPtr target = link.scripting_gchandle_get_target(m_MonoReference);
-    link.scripting_gchandle_free(m_MonoReference);
+    if (m_CachedScriptingObject != nullptr)
+        return true;
+    ScriptingObjectPtr target = scripting_gchandle_get_target(m_MonoReference);
+    scripting_gchandle_free(m_MonoReference);
     m_MonoReference = 0;
-    m_CachedScriptingObject = nullptr;
     if (target == nullptr)
         return false;
-    m_MonoReference = link.scripting_gchandle_new(target);
+    m_MonoReference = scripting_gchandle_new(target);
     m_CachedScriptingObject = target;
     return true;
 }
@@ -324,10 +330,9 @@ bool IsValidObjectReference(ScriptingObjectPtr wrapper)
 {
     if (wrapper == nullptr)
         return false;
-    IScriptingObjectLink& link = GetScriptingObjectLink();
-    if (link.GetCachedPtrFromScriptingWrapper(wrapper) != nullptr)
+    if (Scripting::GetCachedPtrFromScriptingWrapper(wrapper) != nullptr)
         return true;
-    const int instanceID = link.GetInstanceIDFromScriptingWrapper(wrapper);
+    const int instanceID = Scripting::GetInstanceIDFromScriptingWrapper(wrapper);
     if (instanceID == 0)
         return false;
     Object* obj = Object::IDToPointer(instanceID);
@@ -343,8 +348,7 @@ bool Scripting::CompareBaseObjects(ScriptingObjectPtr lhs, ScriptingObjectPtr rh
     const bool rhsNull = !IsValidObjectReference(rhs);
     if (lhsNull || rhsNull)
         return lhsNull == rhsNull;
-    IScriptingObjectLink& link = GetScriptingObjectLink();
-    return link.GetInstanceIDFromScriptingWrapper(lhs) == link.GetInstanceIDFromScriptingWrapper(rhs);
+    return Scripting::GetInstanceIDFromScriptingWrapper(lhs) == Scripting::GetInstanceIDFromScriptingWrapper(rhs);
 }
 
 // ---- Registration --------------------------------------------------------

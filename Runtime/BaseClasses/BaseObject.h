@@ -21,7 +21,7 @@
 #include "Runtime/BaseClasses/ObjectCreationMode.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Interfaces/ObjectCoreServices.h"
-#include "Runtime/Interfaces/IScriptingObjectLink.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include <string>
 #include <vector>
 
@@ -100,12 +100,21 @@ public:
     bool HasEvent(void (*callback)(void* userData, void* sender, int eventKind), const void* userData) const;
     void InvokeEvent(int eventKind);
 
-    // Managed wrapper link.
+    // Managed wrapper link. A linked wrapper is held by a pinned strong
+    // handle, so its address stays put. After SetupWeakHandle only a weak
+    // handle holds it: the collector may move or free it, and it is read
+    // through the handle (null once collected).
     void SetCachedScriptingObject(ScriptingObjectPtr wrapper);
-    ScriptingObjectPtr GetCachedScriptingObject() const { return m_CachedScriptingObject; }
+    ScriptingObjectPtr GetCachedScriptingObject() const
+    {
+        return m_CachedScriptingObject != nullptr || m_MonoReference == 0 ? m_CachedScriptingObject
+                                                                          : GetWeaklyHeldScriptingObject();
+    }
     UInt32 GetScriptHandle() const { return m_MonoReference; }
     void SetupWeakHandle();
     bool RevertWeakHandle();
+    // The target of the weak handle; null once collected.
+    ScriptingObjectPtr GetWeaklyHeldScriptingObject() const;
 
     // Instance IDs and registration.
     static void CalculateCachedClassID(Object* obj);

@@ -5,7 +5,7 @@
 // sorted order (MessageHandler::InitializeMessageIdentifiers).
 
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/Interfaces/IScriptingObjectLink.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include <cstdint>
 #include <list>
 #include <map>

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/BlockMemoryCacheWriter.h"
+#include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -19,13 +20,6 @@ using Tovix::Component;
 using Tovix::GameObject;
 
 static const ProfilerInformation gInstantiateProfile("Instantiate", kProfilerScripts);
-static CloneScriptingDataCallback* gCloneScriptingData = nullptr;
-
-void SetCloneScriptingDataCallback(CloneScriptingDataCallback* callback)
-{
-    gCloneScriptingData = callback;
-}
-
 void TempRemapTable::Sort()
 {
     std::sort(m_Entries.begin(), m_Entries.end());
@@ -78,8 +72,9 @@ Object* ProduceClone(Object& object)
         ErrorString(("Instantiate: the class " + object.GetClassName() + " cannot be produced; its object is left out of the copy.").c_str());
         return nullptr;
     }
-    if (copy->GetClassID() == ClassID(DazuRavodorud) && gCloneScriptingData != nullptr)
-        gCloneScriptingData(object, *copy);
+    // The copy's instance is built for the source's script before its data is copied in.
+    if (copy->GetClassID() == ClassID(DazuRavodorud))
+        static_cast<DazuRavodorud*>(copy)->SetScriptingDataFrom(static_cast<DazuRavodorud&>(object));
     return copy;
 }
 

@@ -60,7 +60,3 @@ Object* ProduceClone(Object& object);
 // The object itself for a game object, a component's game object, else null.
 Tovix::GameObject* GetGameObjectPtr(Object& object);
 
-// Script components carry their script and managed class over before their
-// data is copied; the script host installs this. Null: nothing to carry.
-typedef void CloneScriptingDataCallback(Object& source, Object& copy);
-void SetCloneScriptingDataCallback(CloneScriptingDataCallback* callback);

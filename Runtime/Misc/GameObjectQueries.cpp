@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Mono/DazuRavodorud.h"
 #include <set>
 
 using Tovix::Component;
@@ -118,7 +119,8 @@ void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data)
 
 std::string GetComponentOrScriptName(const Component& component)
 {
-    // Script components name their script class once the script host exists.
+    if (component.GetClassID() == ClassID(DazuRavodorud))
+        return static_cast<const DazuRavodorud&>(component).GetScriptClassName() + " (Script)";
     return component.GetClassName();
 }
 
@@ -126,6 +128,8 @@ std::string TovixObjectToString(const Object* obj)
 {
     if (obj == nullptr)
         return "null";
+    if (obj->GetClassID() == ClassID(DazuRavodorud))
+        return std::string(obj->GetName()) + " (" + static_cast<const DazuRavodorud*>(obj)->GetScriptFullClassName() + ")";
     return std::string(obj->GetName()) + " (TovixEngine." + obj->GetClassName() + ")";
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // Searches over game objects and their hierarchies, tag searches, the
 // broadcast to every active game object, and display names. Main thread only.
-// Script components match by class only until the script host exists.
 
 #include "Runtime/Interfaces/ObjectCoreServices.h"
 #include <string>
@@ -36,7 +35,9 @@ Object* FindMainCamera();
 // or deactivated by earlier receivers are not reached.
 void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data);
 
+// A script component names its script class, with " (Script)".
 std::string GetComponentOrScriptName(const Tovix::Component& component);
-// "null", or "<name> (TovixEngine.<class>)".
+// "null", or "<name> (TovixEngine.<class>)"; a script component shows its
+// script's full class name instead.
 std::string TovixObjectToString(const Object* obj);
 void SmartResetObject(Object& obj);

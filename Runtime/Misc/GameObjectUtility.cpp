@@ -3,6 +3,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectConsistency.h"
+#include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -42,7 +48,125 @@ bool PendingSatisfies(const AddComponentList& pending, int classID)
             return true;
     return false;
 }
+
+MonoScript* RuntimeScriptOf(MonoClass* klass)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    return manager != nullptr && klass != nullptr ? manager->GetMonoScriptManager().FindRuntimeScript(klass) : nullptr;
+}
+
+bool IsClassOrSubclass(MonoClass* klass, MonoClass* base)
+{
+    return klass != nullptr && base != nullptr && (klass == base || scripting_class_is_subclass_of(klass, base));
+}
+
+// The managed class a component or collection entry stands for.
+MonoClass* ManagedClassOf(int classID, MonoClass* scriptClass)
+{
+    return classID == kScriptClassID ? scriptClass : ClassIDToScriptingClassChecked(classID);
+}
+
+bool SatisfiesType(const GameObject& go, const AddComponentList& pending, MonoClass* type)
+{
+    for (const AddComponentData& entry : pending)
+        if (IsClassOrSubclass(ManagedClassOf(entry.classID, entry.scriptClass), type))
+            return true;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        const int classID = go.GetComponentClassIDAtIndex(i);
+        MonoClass* scriptClass =
+            classID == kScriptClassID ? static_cast<DazuRavodorud&>(go.GetComponentAtIndex(i)).GetClass() : nullptr;
+        if (IsClassOrSubclass(ManagedClassOf(classID, scriptClass), type))
+            return true;
+    }
+    return false;
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i]))
+            return false;
+    return true;
+}
+
+bool CheckScriptType(MonoScript& script, std::string* error)
+{
+    const int type = script.GetScriptType();
+    if (type == kScriptTypeDazuRavodorudDerived)
+        return true;
+    // A script made from code for a class has no asset name: its class names it.
+    const char* name = script.GetName()[0] != '\0' ? script.GetName() : script.GetScriptClassName().c_str();
+    const char* format = nullptr;
+    if (type == kScriptTypeClassNotFound)
+        format = "Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!";
+    else if (script.IsEditorScript())
+        format = "Can't add script behaviour %s because it is an editor script. To attach a script it needs to be outside the 'Editor' folder.";
+    else if (type == kScriptTypeClassIsInterface)
+        format = "Can't add script behaviour %s. The script can't be an interface!";
+    else if (type == kScriptTypeClassIsAbstract)
+        format = "Can't add script behaviour %s. The script class can't be abstract!";
+    else if (type == kScriptTypeNotInitialized)
+        format = "Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.";
+    else if (type == kScriptTypeClassIsGeneric)
+        format = "Can't add script behaviour %s. Generic DazuRavodoruds are not supported!";
+    else
+        format = "Can't add script behaviour %s. The script needs to derive from DazuRavodorud!";
+    SetError(error, format, name);
+    return false;
+}
+
+bool CollectScriptRequirements(GameObject& go, MonoClass* scriptClass, AddComponentList& output,
+                               AddComponentList& pending, std::string* error)
+{
+    MonoArray* required = RequiredComponentsOf(scriptClass);
+    const int count = required != nullptr ? int(scripting_array_length(required)) : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        MonoObject* typeObject = Scripting::GetScriptingArrayObjectElementNoRefImpl(required, i);
+        MonoClass* type = typeObject != nullptr ? scripting_class_from_systemtypeinstance(typeObject) : nullptr;
+        if (type == nullptr || SatisfiesType(go, pending, type))
+            continue;
+        int classID = Object::StringToClassID(scripting_class_get_name(type));
+        MonoClass* requiredScript = nullptr;
+        if (!(EqualsIgnoringCase(scripting_class_get_namespace(type), "TovixEngine") && classID != -1 &&
+              Object::ClassDerivesFrom(classID, ClassID(Component))))
+        {
+            MonoScript* script = RuntimeScriptOf(type);
+            if (script == nullptr)
+                continue;
+            classID = kScriptClassID;
+            requiredScript = script->GetClass();
+        }
+        if (!CheckForAbstractClass(go, classID, error) ||
+            !CollectComponentsWithoutAdding(go, classID, requiredScript, output, pending, error))
+            return false;
+    }
+    return true;
+}
 } // namespace
+
+bool CanAddScript(GameObject& go, MonoClass* scriptClass, MonoClass*& disallowing, MonoClass*& existing)
+{
+    disallowing = GetParentTypeDisallowingMultipleInclusion(scriptClass);
+    existing = nullptr;
+    if (disallowing == nullptr)
+        return true;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        if (go.GetComponentClassIDAtIndex(i) != kScriptClassID)
+            continue;
+        MonoClass* klass = static_cast<DazuRavodorud&>(go.GetComponentAtIndex(i)).GetClass();
+        if (IsClassOrSubclass(klass, disallowing))
+        {
+            existing = klass;
+            return false;
+        }
+    }
+    return true;
+}
 
 Component* FindConflictingComponentPtr(GameObject& go, int classID)
 {
@@ -77,6 +201,12 @@ bool CheckForAbstractClass(GameObject& go, int classID, std::string* error)
 
 bool CollectComponentsWithoutAdding(GameObject& go, int classID, AddComponentList& output, AddComponentList& pending,
                                     std::string* error)
+{
+    return CollectComponentsWithoutAdding(go, classID, nullptr, output, pending, error);
+}
+
+bool CollectComponentsWithoutAdding(GameObject& go, int classID, MonoClass* scriptClass, AddComponentList& output,
+                                    AddComponentList& pending, std::string* error)
 {
     if (!Object::ClassDerivesFrom(classID, ClassID(Component)))
     {
@@ -119,7 +249,7 @@ bool CollectComponentsWithoutAdding(GameObject& go, int classID, AddComponentLis
         return false;
     }
 
-    pending.push_back(AddComponentData{classID});
+    pending.push_back(AddComponentData{classID, scriptClass});
     // A copy: collecting may add empty rule entries to the tables.
     const ClassIDSet required = FindRequiredComponentsForComponent(classID);
     for (int requiredID : required)
@@ -131,12 +261,41 @@ bool CollectComponentsWithoutAdding(GameObject& go, int classID, AddComponentLis
         if (!CollectComponentsWithoutAdding(go, requiredID, output, pending, error))
             return false;
     }
-    // Script components: no script host yet, so no script checks or requirements.
-    output.push_back(AddComponentData{classID});
+    if (classID != kScriptClassID)
+    {
+        output.push_back(AddComponentData{classID, scriptClass});
+        return true;
+    }
+    MonoScript* script = RuntimeScriptOf(scriptClass);
+    if (script != nullptr && !CheckScriptType(*script, error))
+        return false;
+    MonoClass* disallowing = nullptr;
+    MonoClass* existing = nullptr;
+    if (scriptClass != nullptr && !CanAddScript(go, scriptClass, disallowing, existing))
+    {
+        if (existing == disallowing)
+            SetError(error, "Can't add '%s' to %s because a '%s' is already added to the game object!",
+                     scripting_class_get_name(scriptClass), go.GetName(), scripting_class_get_name(existing));
+        else
+            SetError(error,
+                     "Can't add '%s' to %s because a '%s' is already added to the game object!\nA GameObject can only contain one '%s' component",
+                     scripting_class_get_name(scriptClass), go.GetName(), scripting_class_get_name(existing),
+                     scripting_class_get_name(disallowing));
+        return false;
+    }
+    if (scriptClass != nullptr && !CollectScriptRequirements(go, scriptClass, output, pending, error))
+        return false;
+    output.push_back(AddComponentData{classID, scriptClass});
     return true;
 }
 
 Component* AddComponentUnchecked(GameObject& go, int classID, std::string* error)
+{
+    return AddComponentUnchecked(go, classID, nullptr, nullptr, error);
+}
+
+Component* AddComponentUnchecked(GameObject& go, int classID, MonoClass* scriptClass, MonoScript* script,
+                                 std::string* error)
 {
     if (classID == ClassID(Transform) && go.QueryComponentExactTypeImplementation(ClassID(Transform)) != nullptr)
     {
@@ -154,6 +313,17 @@ Component* AddComponentUnchecked(GameObject& go, int classID, std::string* error
     }
     component->Reset();
     go.AddComponentInternal(component);
+    if (Object::ClassDerivesFrom(classID, kScriptClassID))
+    {
+        const int id = component->GetInstanceID();
+        DazuRavodorud& behaviour = static_cast<DazuRavodorud&>(*component);
+        if (script != nullptr)
+            behaviour.SetScript(PPtr<MonoScript>(script));
+        else
+            behaviour.SetClass(scriptClass);
+        if (Object::IDToPointer(id) != component)
+            return nullptr;
+    }
     component->Reset();
     component->SmartReset();
     if (classID == ClassID(Transform) || classID == ClassID(RectTransform))
@@ -164,15 +334,21 @@ Component* AddComponentUnchecked(GameObject& go, int classID, std::string* error
 
 Component* AddComponent(GameObject& go, int classID, std::string* error)
 {
+    return AddComponent(go, classID, nullptr, error);
+}
+
+Component* AddComponent(GameObject& go, int classID, MonoClass* scriptClass, std::string* error)
+{
     AddComponentList output;
     AddComponentList pending;
-    if (!CollectComponentsWithoutAdding(go, classID, output, pending, error))
+    if (!CollectComponentsWithoutAdding(go, classID, scriptClass, output, pending, error))
         return nullptr;
     Component* last = nullptr;
     for (const AddComponentData& entry : output)
     {
         std::string oneError;
-        last = AddComponentUnchecked(go, entry.classID, error ? &oneError : nullptr);
+        MonoScript* script = entry.classID == kScriptClassID ? RuntimeScriptOf(entry.scriptClass) : nullptr;
+        last = AddComponentUnchecked(go, entry.classID, entry.scriptClass, script, error ? &oneError : nullptr);
         if (error != nullptr)
             *error += oneError;
     }
@@ -187,7 +363,9 @@ Component* AddComponent(GameObject& go, const char* className, std::string* erro
     const int classID = Object::StringToClassID(className);
     if (classID != -1 && Object::ClassDerivesFrom(classID, ClassID(Component)))
         return AddComponent(go, classID, error);
-    // No script host yet: no registered script can match the name.
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (MonoScript* script = manager != nullptr ? manager->GetMonoScriptManager().FindRuntimeScript(className) : nullptr)
+        return AddComponent(go, kScriptClassID, script->GetClass(), error);
     if (classID == -1)
         SetError(error, "Can't add component because class '%s' doesn't exist!", className);
     else

@@ -3,13 +3,15 @@
 // a removal or a replacement. Refusals come back as false or null with a fixed
 // message in the optional error string; nothing here logs. Main thread only.
 //
-// Script components (class 114) have no requirements until the script host
-// exists: their requirement queries answer "none".
+// Script components (class 114) carry their script class: its kind is
+// checked, and the types it requires are added before it.
 
 #include <string>
 #include <vector>
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 class Object;
+class MonoScript;
 namespace Tovix
 {
 class GameObject;
@@ -19,21 +21,32 @@ class Component;
 struct AddComponentData
 {
     int classID;
+    MonoClass* scriptClass = nullptr; // for class 114
 };
 typedef std::vector<AddComponentData> AddComponentList;
 
 // Adds the class with every component it needs that the game object lacks, in
 // dependency order; returns the requested component or null.
 Tovix::Component* AddComponent(Tovix::GameObject& go, int classID, std::string* error = nullptr);
-// By class name; a leading "TovixEngine." is ignored.
+Tovix::Component* AddComponent(Tovix::GameObject& go, int classID, MonoClass* scriptClass, std::string* error);
+// By class name, else by the name of a registered script; a leading
+// "TovixEngine." is ignored.
 Tovix::Component* AddComponent(Tovix::GameObject& go, const char* className, std::string* error = nullptr);
 
 // The check and the collection of an add: `output` gets the classes to add in
 // order, `pending` every class accepted so far.
 bool CollectComponentsWithoutAdding(Tovix::GameObject& go, int classID, AddComponentList& output,
                                     AddComponentList& pending, std::string* error);
-// Produces, attaches and wakes one component without checking requirements.
+bool CollectComponentsWithoutAdding(Tovix::GameObject& go, int classID, MonoClass* scriptClass,
+                                    AddComponentList& output, AddComponentList& pending, std::string* error);
+// Produces, attaches and wakes one component without checking requirements;
+// a script component gets the script, else the script class.
 Tovix::Component* AddComponentUnchecked(Tovix::GameObject& go, int classID, std::string* error);
+Tovix::Component* AddComponentUnchecked(Tovix::GameObject& go, int classID, MonoClass* scriptClass, MonoScript* script,
+                                        std::string* error);
+// False (handing out the disallowing class and the existing one's) when a
+// script class that allows one instance is already on the game object.
+bool CanAddScript(Tovix::GameObject& go, MonoClass* scriptClass, MonoClass*& disallowing, MonoClass*& existing);
 
 bool CanAddComponent(Tovix::GameObject& go, int classID);
 bool WillAddComponentChangeTransform(Tovix::GameObject& go, int classID);

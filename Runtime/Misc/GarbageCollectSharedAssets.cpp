@@ -4,6 +4,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BatchDelete.h"
+#include "Runtime/Misc/ManagedLivenessCalls.h"
+#include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerStatsCollection.h"
@@ -54,6 +57,9 @@ struct LiveObject
     bool marked;
     bool persistent;
 };
+
+ManagedLivenessCalls gLivenessCalls;
+bool gHasLivenessCalls = false;
 
 class GarbageCollectorState : public ReferenceRemapFunction
 {
@@ -111,15 +117,47 @@ public:
                 MarkInstanceID(manager->GetInstanceID());
     }
 
+    // With a managed walk: what managed statics reach counts as used, and a
+    // script component's own references are those its instance reaches.
+    bool BeginManagedWalk()
+    {
+        MonoClass* objectClass = ClassIDToScriptingClassChecked(ClassID(Object));
+        if (!gHasLivenessCalls || objectClass == nullptr)
+            return false;
+        m_Walk = gLivenessCalls.begin(objectClass, int(m_Objects.size() * 2), &ReachedManagedObjects, this);
+        if (m_Walk == nullptr)
+            return false;
+        gLivenessCalls.fromStatics(m_Walk);
+        return true;
+    }
+
+    void EndManagedWalk()
+    {
+        if (m_Walk != nullptr)
+            gLivenessCalls.end(m_Walk);
+        m_Walk = nullptr;
+    }
+
     void MarkAllDependencies()
     {
         while (!m_MarkStack.empty())
         {
             const unsigned position = m_MarkStack.back();
             m_MarkStack.pop_back();
+            const LiveObject& live = m_Objects[position];
+            if (live.classID == ClassID(DazuRavodorud) && m_Walk != nullptr)
+            {
+                DazuRavodorud& behaviour = *static_cast<DazuRavodorud*>(live.object);
+                if (behaviour.GetGameObjectPtr() != nullptr)
+                    MarkInstanceID(behaviour.GetGameObjectPtr()->GetInstanceID());
+                MarkInstanceID(behaviour.GetScript().GetInstanceID());
+                if (MonoObject* instance = behaviour.GetInstance())
+                    gLivenessCalls.fromRoot(instance, m_Walk);
+                continue;
+            }
             RemapPPtrTransfer transfer(kGarbageCollectionTransferFlags, false);
             transfer.SetGenerateIDFunctor(this);
-            m_Objects[position].object->VirtualRedirectTransfer(transfer);
+            live.object->VirtualRedirectTransfer(transfer);
         }
     }
 
@@ -143,6 +181,13 @@ public:
     }
 
 private:
+    static void ReachedManagedObjects(MonoObject** objects, int count, void* userData)
+    {
+        GarbageCollectorState& state = *static_cast<GarbageCollectorState*>(userData);
+        for (int i = 0; i < count; ++i)
+            state.MarkInstanceID(Scripting::GetInstanceIDFromScriptingWrapper(objects[i]));
+    }
+
     static bool IsRoot(const LiveObject& live)
     {
         const bool dontSave = (live.object->GetHideFlags() & kDontSaveHideFlag) != 0;
@@ -190,12 +235,24 @@ private:
     std::unordered_map<int, int> m_HashIndex;
     bool m_UseDirectIndex = false;
     std::vector<unsigned> m_MarkStack;
+    void* m_Walk = nullptr;
 };
 
 float Milliseconds(uint64_t from, uint64_t to)
 {
     return float(GetProfileTime(to - from)) * 1e-6f;
 }
+}
+
+void SetManagedLivenessCalls(const ManagedLivenessCalls* calls)
+{
+    gHasLivenessCalls = calls != nullptr;
+    gLivenessCalls = calls != nullptr ? *calls : ManagedLivenessCalls();
+}
+
+const ManagedLivenessCalls* GetManagedLivenessCalls()
+{
+    return gHasLivenessCalls ? &gLivenessCalls : nullptr;
 }
 
 void GarbageCollectSharedAssets(bool useManagedReferences)
@@ -220,10 +277,10 @@ void GarbageCollectSharedAssets(bool useManagedReferences)
     {
         ProfilerScope mark(gMarkDependencies);
         state.MarkManagers();
-        // Arrives with the script host: with useManagedReferences, the
-        // objects managed code reaches from its static fields are marked here.
-        (void)useManagedReferences;
+        const bool managedWalk = useManagedReferences && state.BeginManagedWalk();
         state.MarkAllDependencies();
+        if (managedWalk)
+            state.EndManagedWalk();
     }
     if (Object::GetLoadedObjectCount() != loadedBefore)
         ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
@@ -237,7 +294,10 @@ void GarbageCollectSharedAssets(bool useManagedReferences)
         if (!scripts.empty())
         {
             ProfilerScope destroy(gScriptableObjectOnDestroy);
-            // Arrives with the script host: WillUnloadScriptableObject on each live one.
+            // By ID: OnDisable may destroy other listed objects.
+            for (int id : scripts)
+                if (Object* object = Object::IDToPointer(id))
+                    static_cast<DazuRavodorud*>(object)->WillUnloadScriptableObject();
         }
         BatchDeleteObjectInternal(unused.data(), int(unused.size()));
     }

@@ -8,6 +8,7 @@
 // Main thread, with the loading thread held off by the caller (preloading
 // locked, or no load running).
 
-// useManagedReferences: objects that script code still reaches count as
-// roots as well (once the script host exists).
+// useManagedReferences: objects that managed code reaches from its static
+// fields count as used, and script components keep what their instance
+// reaches (with the walk of ManagedLivenessCalls.h installed).
 void GarbageCollectSharedAssets(bool useManagedReferences);

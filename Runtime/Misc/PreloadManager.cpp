@@ -4,6 +4,7 @@
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingGCSafeRegion.h"
 #include "Runtime/Scripting/ScriptingScopedThreadAttach.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
@@ -84,6 +85,12 @@ PreloadManagerOperation* PreloadManager::TakeHighestPriorityLocked()
     return operation;
 }
 
+void PreloadManager::LockPreloadingGCSafe()
+{
+    ScriptingGCSafeRegion waiting;
+    m_PreloadingMutex.Lock();
+}
+
 void PreloadManager::Run()
 {
     profiler_initialize_thread("PreloadManager Thread", false);
@@ -103,6 +110,7 @@ void PreloadManager::Run()
             m_QueueSemaphore.Destroy();
             m_QueueSemaphore.Create();
             m_QueueMutex.Unlock();
+            ScriptingGCSafeRegion idle; // the main thread may collect meanwhile
             m_QueueSemaphore.WaitForSignal();
             continue;
         }
@@ -110,14 +118,18 @@ void PreloadManager::Run()
         m_CurrentOperation = operation;
         m_QueueMutex.Unlock();
 
-        m_PreloadingMutex.Lock();
+        LockPreloadingGCSafe();
         operation->Perform();
         if (operation->HasIntegrateMainThread())
         {
             m_IntegratingOperation.store(operation, std::memory_order_seq_cst);
             m_PreloadingMutex.Unlock();
-            m_IntegrationDoneSemaphore.WaitForSignal();
-            m_PreloadingMutex.Lock();
+            {
+                // The main thread integrates, and collects after a level load.
+                ScriptingGCSafeRegion waiting;
+                m_IntegrationDoneSemaphore.WaitForSignal();
+            }
+            LockPreloadingGCSafe();
         }
         m_QueueMutex.Lock();
         m_Finished.push_back(operation);

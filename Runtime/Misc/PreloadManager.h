@@ -60,6 +60,8 @@ public:
 private:
     static void* RunThread(void* self);
     void Run();
+    // Waits for the preloading lock as a thread a collection need not wait for.
+    void LockPreloadingGCSafe();
     PreloadManagerOperation* TakeHighestPriorityLocked();
     bool HasWorkLocked();
     void InvokeAndRelease(std::vector<PreloadManagerOperation*>& operations);

@@ -14,6 +14,8 @@
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
@@ -87,7 +89,8 @@ void CleanupAfterLoad()
     GarbageCollectTempRenderTextures(0);
     if (IsGfxDevice())
         GetGfxDevice().InvalidateState();
-    // Arrives with the script host: a full managed garbage collection.
+    if (IsMonoInitialized())
+        scripting_gc_collect(scripting_gc_maxgeneration());
     // Arrives with particles and renderers: one particle begin/end update and RenderManager::UpdateAllRenderers.
     AwakePhysicsAndApplyQuality();
 }

@@ -16,11 +16,13 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingProfilerSamples.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
+#include "Runtime/Scripting/ScriptingWrapperFields.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -34,9 +36,6 @@ MonoVTable** gClassIDToVTable = nullptr;
 
 namespace
 {
-const int kInstanceIDFieldOffset = 16; // after the object header: vtable and monitor
-const int kCachedPtrFieldOffset = 24;
-
 // Absent files are not an error here: the callers report them their own way.
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
@@ -151,9 +150,17 @@ int MonoManager::BeginReloadAssembly(DomainReloadingData& data)
     if (!m_ScriptImages.empty())
         ErrorString("Reload Assembly may not be called multiple times in the player");
 
-    // Script components keep no managed instance across the load (none exist
-    // before the first one), and no engine object keeps its wrapper.
+    // Script components keep no managed instance across the load, and no
+    // engine object keeps its wrapper: both belong to the images replaced.
     Object::FindAllDerivedObjects(ClassID(DazuRavodorud), &data.scriptComponents, false);
+    for (int id : data.scriptComponents)
+        if (Object* object = Object::IDToPointer(id))
+            static_cast<DazuRavodorud*>(object)->ReleaseMonoInstance();
+    std::vector<Object*> all;
+    Object::FindObjectsOfType(ClassID(Object), &all, false);
+    for (Object* object : all)
+        if (object->GetCachedScriptingObject() != nullptr)
+            object->SetCachedScriptingObject(nullptr);
 
     ClearCommonScriptingClasses(m_CommonScriptingClasses);
     // The profiler's per-method records name the methods of the old assemblies.
@@ -421,8 +428,8 @@ void MonoManager::CheckWrapperLayout()
     MonoClassField* instanceID = scripting_class_get_field_from_name(object, "m_InstanceID");
     MonoClassField* cachedPtr = scripting_class_get_field_from_name(object, "m_CachedPtr");
     if (instanceID == nullptr || cachedPtr == nullptr ||
-        scripting_field_get_offset(instanceID) != kInstanceIDFieldOffset ||
-        scripting_field_get_offset(cachedPtr) != kCachedPtrFieldOffset)
+        scripting_field_get_offset(instanceID) != kScriptingWrapperInstanceIDOffset ||
+        scripting_field_get_offset(cachedPtr) != kScriptingWrapperCachedPtrOffset)
         ErrorString("TovixEngine.Object does not start with m_InstanceID and m_CachedPtr");
 }
 

@@ -1,0 +1,870 @@
+#include "Runtime/Mono/DazuRavodorud.h"
+
+#include <mono/metadata/object.h>
+#include <cmath>
+#include <limits>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/GameCode/DelayedCallUtility.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingMethodFiltering.h"
+#include "Runtime/Scripting/Scripting_Mono.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+thread_local int tInConstructorCounter = 0;
+
+// Runs everywhere the due start may come first: early, fixed-step, after-update.
+const int kDelayedStartModes = kRunFixedFrameRate | kRunDynamicFrameRate | kRunStartupFrame;
+const float kDueAtOnce = -10.0f;
+
+// Runtime type codes of declared parameters.
+enum
+{
+    kTypeInt32 = 8,
+    kTypeFloat = 12,
+    kTypeDouble = 13,
+    kTypeString = 14,
+    kTypeValueType = 17,
+    kTypeClass = 18,
+    kTypeObject = 28
+};
+
+// The object may be gone after a script call: its ID is looked up again
+// before the object is read.
+bool StillAlive(const DazuRavodorud* self, int instanceID)
+{
+    return Object::IDToPointer(instanceID) == self && self->IsInstanceAlive();
+}
+
+void LogWarning(const std::string& message, int instanceID)
+{
+    DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeWarning, instanceID);
+}
+
+void LogError(const std::string& message, int instanceID)
+{
+    DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, instanceID);
+}
+
+MonoScript* LoadedScript(int instanceID)
+{
+    Object* object = instanceID != 0 ? Object::IDToPointerThreadSafe(instanceID) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(ClassID(MonoScript)) ? static_cast<MonoScript*>(object) : nullptr;
+}
+
+const CommonScriptingClasses* Common()
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+}
+
+int TypeCodeOfClass(MonoClass* klass)
+{
+    return scripting_type_get_type(scripting_class_get_type(klass));
+}
+
+bool ReturnsEnumerator(ScriptingMethodMono method)
+{
+    const CommonScriptingClasses* common = Common();
+    MonoType* returnType = scripting_method_get_returntype(method);
+    return common != nullptr && common->iEnumerator != nullptr && returnType != nullptr &&
+           scripting_class_from_type(returnType) == common->iEnumerator;
+}
+} // namespace
+
+int SaturatingDoubleToInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+namespace
+{
+MonoObject* CallTypeHelper(ScriptingMethodMono method, MonoClass* klass)
+{
+    if (method.IsNull() || klass == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddObject(scripting_class_get_object(klass));
+    return invocation.Invoke();
+}
+} // namespace
+
+MonoArray* RequiredComponentsOf(MonoClass* klass)
+{
+    const CommonScriptingClasses* common = Common();
+    return common != nullptr ? reinterpret_cast<MonoArray*>(CallTypeHelper(common->getRequiredComponents, klass)) : nullptr;
+}
+
+MonoArray* RequiredComponentsOf(DazuRavodorud* behaviour)
+{
+    return behaviour != nullptr ? RequiredComponentsOf(behaviour->GetClass()) : nullptr;
+}
+
+MonoClass* GetParentTypeDisallowingMultipleInclusion(MonoClass* klass)
+{
+    const CommonScriptingClasses* common = Common();
+    MonoObject* type = common != nullptr ? CallTypeHelper(common->getParentTypeDisallowingMultipleInclusion, klass) : nullptr;
+    return type != nullptr ? scripting_class_from_systemtypeinstance(type) : nullptr;
+}
+
+int GetDazuRavodorudInConstructor()
+{
+    return tInConstructorCounter;
+}
+
+bool IsInstanceValid(MonoObject* object)
+{
+    return object != nullptr && Scripting::GetCachedPtrFromScriptingWrapper(object) != nullptr;
+}
+
+DazuRavodorud::DazuRavodorud(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode)
+    , m_ClassCache(nullptr)
+    , m_Callbacks(nullptr)
+    , m_UpdateLink(this)
+    , m_FixedUpdateLink(this)
+    , m_LateUpdateLink(this)
+    , m_OnGUILink(this)
+    , m_RenderObjectLink(this)
+    , m_AwakeCalled(false)
+    , m_StartCalled(false)
+    , m_GUILayoutOn(true)
+    , m_InDestroy(false)
+{
+}
+
+DazuRavodorud::~DazuRavodorud()
+{
+    LockObjectCreation();
+    if (GetInstance() != nullptr)
+        SetCachedScriptingObject(nullptr);
+    m_Callbacks = nullptr;
+    ReleaseScriptCache();
+    UnlockObjectCreation();
+    UnlinkFromManagers();
+}
+
+// ---- Stored form: the behaviour part, the script and the own name ----------
+
+template<class TransferFunction>
+void DazuRavodorud::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    PPtr<MonoScript> script = m_Script;
+    transfer.Transfer(script, "m_Script");
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Align();
+    if (transfer.IsReading())
+        SetScript(script);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(DazuRavodorud)
+IMPLEMENT_CLASS_HAS_INIT(DazuRavodorud)
+
+void DazuRavodorud::InitializeClass()
+{
+    Tovix::GameObject::RegisterAllMessagesHandler(ClassID(DazuRavodorud), &DazuRavodorud::HandleNotifications,
+                                                  &DazuRavodorud::CanHandleNotifications);
+}
+
+void DazuRavodorud::CleanupClass() {}
+
+// ---- Binding ---------------------------------------------------------------
+
+MonoScript* DazuRavodorud::GetScriptPtr() const
+{
+    return LoadedScript(m_Script.GetInstanceID());
+}
+
+int DazuRavodorud::GetScriptType() const
+{
+    return m_ClassCache != nullptr ? int(m_ClassCache->scriptType) : -1;
+}
+
+MonoClass* DazuRavodorud::GetClass() const
+{
+    return m_ClassCache != nullptr ? m_ClassCache->klass : nullptr;
+}
+
+bool DazuRavodorud::IsScriptableObject() const
+{
+    const int type = GetScriptType();
+    return type == kScriptTypeScriptableObjectDerived || type == kScriptTypeEditorScriptableObjectDerived;
+}
+
+bool DazuRavodorud::IsInstanceAlive() const
+{
+    return IsInstanceValid(GetInstance());
+}
+
+ScriptingMethodMono DazuRavodorud::Slot(int slot) const
+{
+    return m_Callbacks != nullptr ? m_Callbacks[slot] : ScriptingMethodMono::Null;
+}
+
+void DazuRavodorud::ReleaseScriptCache()
+{
+    if (m_ClassCache != nullptr)
+        m_ClassCache->Release();
+    m_ClassCache = nullptr;
+}
+
+void DazuRavodorud::ReleaseMonoInstance()
+{
+    if (GetInstance() != nullptr)
+        SetCachedScriptingObject(nullptr);
+    m_Callbacks = nullptr;
+    ReleaseScriptCache();
+}
+
+void DazuRavodorud::WarnMissingScript()
+{
+    if (GetClass() == nullptr && IsWorldPlaying())
+        LogWarning("The referenced script on this Behaviour is missing!", GetInstanceID());
+}
+
+void DazuRavodorud::SetScript(const PPtr<MonoScript>& script, MonoObject* instance)
+{
+    if (script.GetInstanceID() == m_Script.GetInstanceID())
+    {
+        WarnMissingScript();
+        return;
+    }
+    m_Script = script;
+    const bool added = IsAddedToManager();
+    if (added)
+        RemoveFromManager();
+    MonoScript* loaded = GetScriptPtr();
+    RebuildMonoInstance(loaded != nullptr ? loaded->GetClass() : nullptr, instance, loaded);
+    if (added)
+        AddToManager();
+}
+
+void DazuRavodorud::SetClass(MonoClass* klass, MonoObject* instance)
+{
+    if (klass == nullptr)
+    {
+        WarnMissingScript();
+        return;
+    }
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (MonoScript* script = manager != nullptr ? manager->GetMonoScriptManager().FindRuntimeScript(klass) : nullptr)
+    {
+        const bool valid = IsValidScriptType(MonoScriptType(script->GetScriptType()));
+        if (valid && script->GetClass() != nullptr)
+        {
+            SetScript(script, instance);
+            return;
+        }
+        const std::string name = scripting_class_get_name(klass);
+        if (!valid)
+            ErrorString(("Instance of " + name + " couldn't be created. The the script class needs to derive from ScriptableObject.").c_str());
+        else
+            ErrorString(("Instance of " + name + " couldn't be created. All script needs to successfully compile first!").c_str());
+    }
+    RebuildMonoInstanceFromScriptChange(klass, instance);
+}
+
+void DazuRavodorud::RebuildMonoInstanceFromScriptChange(MonoClass* klass, MonoObject* instance)
+{
+    const bool added = IsAddedToManager();
+    if (added)
+        RemoveFromManager();
+    RebuildMonoInstance(klass, instance, GetScriptPtr());
+    if (added)
+        AddToManager();
+}
+
+void DazuRavodorud::RebuildMonoInstance(MonoClass* klass, MonoObject* instance, MonoScript* script)
+{
+    ReleaseMonoInstance();
+    if (script != nullptr)
+        klass = script->GetClass();
+    m_ClassCache = AcquireMonoScriptCache(klass, 0, this);
+    const MonoScriptType type = m_ClassCache != nullptr ? m_ClassCache->scriptType : kScriptTypeScriptMissing;
+    if (!IsValidScriptType(type))
+    {
+        if (IsWorldPlaying())
+            LogWarning(FormatScriptTypeError(type, GetScriptFullClassName()), GetInstanceID());
+        return;
+    }
+    m_Callbacks = m_ClassCache->methods.data();
+    if (instance != nullptr)
+    {
+        Scripting::ConnectScriptingWrapperToObject(instance, this);
+        return;
+    }
+    MonoObject* created = scripting_object_new(klass);
+    if (created == nullptr)
+    {
+        if (IsWorldPlaying())
+            LogWarning("The script behaviour '" + GetScriptFullClassName() + "' could not be instantiated!", GetInstanceID());
+        return;
+    }
+    Scripting::ConnectScriptingWrapperToObject(created, this);
+    MonoException* exception = nullptr;
+    ++tInConstructorCounter;
+    scripting_object_invoke_default_constructor(created, &exception);
+    --tInConstructorCounter;
+    if (exception != nullptr)
+        Scripting::LogException(exception, GetInstanceID());
+}
+
+void DazuRavodorud::SetScriptingDataFrom(const DazuRavodorud& other)
+{
+    if (other.GetScriptPtr() != nullptr)
+        SetScript(other.m_Script);
+    else
+        SetClass(other.GetClass());
+}
+
+bool DazuRavodorud::WillUnloadScriptableObject()
+{
+    if (m_Script.IsNull() || GetScriptPtr() == nullptr || GetInstance() == nullptr)
+        return true;
+    const int id = GetInstanceID();
+    if (IsScriptableObject())
+    {
+        InvokeSlotChecked(kRemoveFromManager);
+        if (StillAlive(this, id))
+            InvokeSlotChecked(kRemoveFromManagerInternal);
+    }
+    return StillAlive(this, id);
+}
+
+std::string DazuRavodorud::GetScriptClassName() const
+{
+    if (MonoScript* script = GetScriptPtr())
+        return script->GetScriptClassName();
+    if (MonoClass* klass = GetClass())
+        return scripting_class_get_name(klass);
+    return std::string();
+}
+
+std::string DazuRavodorud::GetScriptFullClassName() const
+{
+    if (MonoScript* script = GetScriptPtr())
+        return script->GetScriptFullClassName();
+    MonoClass* klass = GetClass();
+    if (klass == nullptr)
+        return std::string();
+    const std::string nameSpace = scripting_class_get_namespace(klass);
+    const std::string name = scripting_class_get_name(klass);
+    return nameSpace.empty() ? name : nameSpace + "." + name;
+}
+
+const char* DazuRavodorud::GetName() const
+{
+    if (GetGameObjectPtr() != nullptr)
+        return Super::GetName();
+    return m_Name.c_str();
+}
+
+void DazuRavodorud::SetName(const char* name)
+{
+    if (GetGameObjectPtr() != nullptr)
+        Super::SetName(name);
+    else
+        m_Name = name != nullptr ? name : "";
+}
+
+// ---- Lifecycle ---------------------------------------------------------------
+
+bool DazuRavodorud::InvokeSlotChecked(int slot)
+{
+    const ScriptingMethodMono method = Slot(slot);
+    if (method.IsNull())
+        return true;
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.object = GetInstance();
+    invocation.logInstanceID = GetInstanceID();
+    invocation.InvokeChecked();
+    return invocation.exception == nullptr;
+}
+
+void DazuRavodorud::CallAwake()
+{
+    m_AwakeCalled = true;
+    if (!InvokeSlotChecked(kAwake))
+        SetEnabled(false);
+}
+
+void DazuRavodorud::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Tovix::GameObject* go = GetGameObjectPtr();
+    if (go != nullptr)
+        go->SetSupportedMessagesDirty();
+    if (GetInstance() == nullptr)
+    {
+        Super::AwakeFromLoad(mode);
+        return;
+    }
+    const int id = GetInstanceID();
+    const bool active = go != nullptr && go->IsActive();
+    if ((mode & kAnimationAwakeFromLoad) != 0 && active)
+    {
+        CallMethodIfAvailable(kOnDidApplyAnimationProperties);
+        if (!StillAlive(this, id))
+            return;
+    }
+    if (GetEnabled() && active)
+    {
+        Super::AwakeFromLoad(mode);
+        return;
+    }
+    if (!m_AwakeCalled && (active || IsScriptableObject()))
+    {
+        CallAwake();
+        if (!StillAlive(this, id))
+            return;
+        if (IsScriptableObject())
+        {
+            InvokeSlotChecked(kAddToManager);
+            if (!StillAlive(this, id))
+                return;
+        }
+    }
+    Super::AwakeFromLoad(mode);
+}
+
+void DazuRavodorud::AddToManager()
+{
+    if (GetInstance() == nullptr)
+        return;
+    const int id = GetInstanceID();
+    if ((HasSlot(kCoroutineStart) || HasSlot(kCoroutineMain)) &&
+        GetManagerPtrFromContext(ManagerContext::kDelayedCallManager) != nullptr)
+        CallDelayed(&DazuRavodorud::DelayedStartCall, PPtr<Object>(this), kDueAtOnce, nullptr, 0.0f, nullptr,
+                    kDelayedStartModes);
+
+    MonoScript* script = GetScriptPtr();
+    const int order = script != nullptr ? script->GetExecutionOrder() : 0;
+    if (HasSlot(kUpdate))
+        GetBehaviourManager().AddBehaviour(m_UpdateLink, order);
+    if (HasSlot(kFixedUpdate))
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateLink, order);
+    if (HasSlot(kLateUpdate))
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateLink, order);
+
+    if (!m_AwakeCalled)
+    {
+        CallAwake();
+        if (!StillAlive(this, id) || !GetEnabled())
+            return;
+    }
+    if (HasSlot(kAddToManager))
+    {
+        CallMethodIfAvailable(kAddToManager);
+        if (!StillAlive(this, id) || !GetEnabled())
+            return;
+    }
+}
+
+void DazuRavodorud::UnlinkFromManagers()
+{
+    m_UpdateLink.RemoveFromList();
+    m_FixedUpdateLink.RemoveFromList();
+    m_LateUpdateLink.RemoveFromList();
+    m_OnGUILink.RemoveFromList();
+    m_RenderObjectLink.RemoveFromList();
+}
+
+void DazuRavodorud::RemoveFromManager()
+{
+    UnlinkFromManagers();
+    if (GetInstance() == nullptr)
+        return;
+    const int id = GetInstanceID();
+    if (!StillAlive(this, id))
+        return;
+    if (m_AwakeCalled && HasSlot(kRemoveFromManager))
+    {
+        InvokeSlotChecked(kRemoveFromManager);
+        if (!StillAlive(this, id))
+            return;
+    }
+    if (m_AwakeCalled && HasSlot(kRemoveFromManagerInternal))
+    {
+        InvokeSlotChecked(kRemoveFromManagerInternal);
+        if (!StillAlive(this, id))
+            return;
+    }
+    if ((HasSlot(kCoroutineStart) || HasSlot(kCoroutineMain)) &&
+        GetManagerPtrFromContext(ManagerContext::kDelayedCallManager) != nullptr)
+        GetDelayedCallManager().CancelCallDelayed(PPtr<Object>(this), &DazuRavodorud::DelayedStartCall, nullptr, nullptr);
+}
+
+void DazuRavodorud::Deactivate(DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+}
+
+void DazuRavodorud::WillDestroyComponent()
+{
+    if (m_InDestroy)
+    {
+        ErrorString("DestroyImmediate should not be called on the same game object when destroying a DazuRavodorud");
+        return;
+    }
+    m_InDestroy = true;
+    if (GetInstance() == nullptr || !m_AwakeCalled)
+        return;
+    const int id = GetInstanceID();
+    if (IsScriptableObject())
+    {
+        InvokeSlotChecked(kRemoveFromManager);
+        if (!StillAlive(this, id))
+            return;
+        InvokeSlotChecked(kRemoveFromManagerInternal);
+    }
+    if (!StillAlive(this, id))
+        return;
+    InvokeSlotChecked(kOnDestroy);
+}
+
+void DazuRavodorud::MainThreadCleanup()
+{
+    UnlinkFromManagers();
+    Super::MainThreadCleanup();
+}
+
+void DazuRavodorud::SmartReset()
+{
+    Super::SmartReset();
+    if (GetInstance() == nullptr || IsWorldPlaying())
+        return;
+    const ScriptingMethodMono reset = Scripting::GetMethodWithSearchOptions(
+        GetClass(), "Reset", ScriptingMethodFiltering::kWithoutArguments);
+    if (reset.IsNull())
+        return;
+    ScriptingInvocationNoArgs invocation(reset);
+    invocation.object = reset.isInstance ? GetInstance() : nullptr;
+    invocation.logInstanceID = GetInstanceID();
+    invocation.InvokeChecked();
+}
+
+void ResetAndApplyDefaultReferencesOnNewDazuRavodorud(DazuRavodorud& behaviour)
+{
+    behaviour.Reset();
+    behaviour.SmartReset();
+    behaviour.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+// ---- Per-frame callbacks --------------------------------------------------------
+
+void DazuRavodorud::EnsureStarted()
+{
+    if (m_StartCalled)
+        return;
+    m_StartCalled = true;
+    const int id = GetInstanceID();
+    if (HasSlot(kCoroutineMain))
+    {
+        InvokeMethodOrCoroutineChecked(Slot(kCoroutineMain), nullptr);
+        if (!StillAlive(this, id))
+            return;
+    }
+    if (HasSlot(kCoroutineStart))
+        InvokeMethodOrCoroutineChecked(Slot(kCoroutineStart), nullptr);
+}
+
+void DazuRavodorud::DelayedStartCall(Object* object, void*)
+{
+    DazuRavodorud* self = static_cast<DazuRavodorud*>(object);
+    if (self->GetInstance() != nullptr)
+        self->EnsureStarted();
+}
+
+void DazuRavodorud::CallUpdateMethod(int slot)
+{
+    if (GetInstance() == nullptr)
+        return;
+    if (!m_StartCalled)
+    {
+        const int id = GetInstanceID();
+        EnsureStarted();
+        if (!StillAlive(this, id))
+            return;
+    }
+    CallMethodIfAvailable(slot);
+}
+
+void DazuRavodorud::Update()
+{
+    CallUpdateMethod(kUpdate);
+}
+
+void DazuRavodorud::LateUpdate()
+{
+    CallUpdateMethod(kLateUpdate);
+}
+
+void DazuRavodorud::FixedUpdate()
+{
+    CallUpdateMethod(kFixedUpdate);
+}
+
+// The per-frame path: the method from the table, no arguments, no allocation.
+void DazuRavodorud::CallMethodIfAvailable(int slot)
+{
+    const ScriptingMethodMono method = Slot(slot);
+    Tovix::GameObject* go = GetGameObjectPtr();
+    if (method.IsNull() || go == nullptr || !go->IsActive())
+        return;
+    MonoObject* thrown = nullptr;
+    mono_runtime_invoke(method.monoMethod, GetInstance(), nullptr, &thrown);
+    if (thrown != nullptr)
+        Scripting::LogException(reinterpret_cast<MonoException*>(thrown), GetInstanceID());
+}
+
+// ---- Messages ------------------------------------------------------------------
+
+int DazuRavodorud::CalculateSupportedMessages()
+{
+    if (GetInstance() == nullptr || m_Callbacks == nullptr)
+        return 0;
+    auto has = [this](const MessageIdentifier& message) {
+        return message.messageID >= 0 && HasSlot(kFixedCallbackCount + message.messageID);
+    };
+    int bits = 0;
+    if (has(kStayContact))
+        bits |= 1;
+    if (has(kEnterContact) || has(kExitContact))
+        bits |= 2;
+    if (has(kOnWillRenderObject))
+        bits |= 16;
+    if (has(kAnimatorMove))
+        bits |= 64;
+    if (has(kAnimatorIK))
+        bits |= 128;
+    if (has(kCollisionEnter2D) || has(kCollisionExit2D) || has(kCollisionStay2D))
+        bits |= 256;
+    return bits;
+}
+
+bool DazuRavodorud::CanHandleNotifications(void* receiver, int messageID, MessageData&)
+{
+    DazuRavodorud* self = static_cast<DazuRavodorud*>(receiver);
+    return self->GetInstance() != nullptr && messageID >= 0 && self->HasSlot(kFixedCallbackCount + messageID);
+}
+
+void DazuRavodorud::HandleNotifications(void* receiver, int messageID, MessageData& data)
+{
+    DazuRavodorud* self = static_cast<DazuRavodorud*>(receiver);
+    if (self->GetInstance() == nullptr || messageID < 0)
+        return;
+    const ScriptingMethodMono method = self->Slot(kFixedCallbackCount + messageID);
+    if (method.IsNull())
+        return;
+    const MessageHandler& handler = Tovix::GameObject::GetMessageHandler();
+    if (!self->GetEnabled() &&
+        (handler.MessageIDToMessageIdentifier(messageID).options & MessageIdentifier::kSkipDisabledBehaviours) != 0)
+        return;
+
+    ScriptingInvocation invocation(method);
+    invocation.object = self->GetInstance();
+    invocation.logInstanceID = self->GetInstanceID();
+    switch (data.type)
+    {
+    case kNoParameter: break;
+    case kIntParameter: invocation.arguments.AddInt(data.GetData<int>()); break;
+    case kBoolParameter: invocation.arguments.AddBoolean(data.GetData<int>() != 0); break;
+    case kFloatParameter: invocation.arguments.AddFloat(data.GetData<float>()); break;
+    case kScriptObjectParameter: invocation.arguments.AddObject(data.scriptData); break;
+    case kCollisionParameter:
+    case kCollision2DParameter:
+        // The physics modules convert their contacts; without them there is nothing to pass.
+        invocation.arguments.AddObject(nullptr);
+        break;
+    default: invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(reinterpret_cast<Object*>(data.data))); break;
+    }
+    if (data.type == kScriptObjectParameter && data.scriptData != nullptr &&
+        scripting_method_get_argument_count(method) > 0)
+    {
+        MonoClass* expected = scripting_class_from_type(scripting_method_get_nth_argumenttype(method, 0));
+        MonoClass* actual = scripting_object_get_class(data.scriptData);
+        if (expected != nullptr && actual != expected && !scripting_class_is_subclass_of(actual, expected))
+        {
+            LogError(std::string(scripting_method_get_name(method)) + " couldn't be called because the expected parameter " +
+                         scripting_class_get_name(expected) + " doesn't match " + scripting_class_get_name(actual) + ".",
+                     self->GetInstanceID());
+            return;
+        }
+    }
+    invocation.AdjustArgumentsToMatchMethod();
+    invocation.Invoke();
+}
+
+ScriptingMethodMono DazuRavodorud::FindMethod(const char* name) const
+{
+    if (GetInstance() == nullptr)
+        return ScriptingMethodMono::Null;
+    return Scripting::GetMethodWithSearchOptions(GetClass(), name, ScriptingMethodFiltering::kInstanceOnly);
+}
+
+bool DazuRavodorud::CallMethodInactive(ScriptingMethodMono method)
+{
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.object = method.isInstance ? GetInstance() : nullptr;
+    invocation.logInstanceID = GetInstanceID();
+    invocation.InvokeChecked();
+    return invocation.exception == nullptr;
+}
+
+bool DazuRavodorud::CallMethodInactive(const char* name)
+{
+    if (GetClass() == nullptr)
+        return false;
+    const ScriptingMethodMono method =
+        Scripting::GetMethodWithSearchOptions(GetClass(), name, ScriptingMethodFiltering::kWithoutArguments);
+    if (method.IsNull())
+        return false;
+    CallMethodInactive(method);
+    return true;
+}
+
+MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument,
+                                                          MonoException** exception)
+{
+    *exception = nullptr;
+    const int count = scripting_method_get_argument_count(method);
+    ScriptingInvocation invocation(method);
+    invocation.object = GetInstance();
+    invocation.logInstanceID = GetInstanceID();
+    invocation.logException = false;
+    if (count == 0)
+    {
+        MonoObject* result = invocation.Invoke(exception);
+        return *exception != nullptr ? nullptr : result;
+    }
+    const std::string failed = std::string("Failed to call function ") + scripting_method_get_name(method) +
+                               " of class " + GetScriptClassName() + "\n";
+    if (argument == nullptr)
+    {
+        LogError(failed + "Calling function " + scripting_method_get_name(method) +
+                     " with no parameters but the function requires " + std::to_string(count) + ".",
+                 GetInstanceID());
+        return nullptr;
+    }
+    if (count > 1)
+    {
+        LogError(failed + "Calling function " + scripting_method_get_name(method) +
+                     " with 1 parameter but the function requires " + std::to_string(count) + ".",
+                 GetInstanceID());
+        return nullptr;
+    }
+
+    MonoClass* parameterClass = scripting_class_from_type(scripting_method_get_nth_argumenttype(method, 0));
+    const int parameterType = scripting_type_get_type(scripting_method_get_nth_argumenttype(method, 0));
+    MonoClass* argumentClass = scripting_object_get_class(argument);
+    const int argumentType = TypeCodeOfClass(argumentClass);
+    bool passed = false;
+    // A converted value lives in the invocation's own slot, not in a new box.
+    if (parameterType >= 2 && parameterType <= 13)
+    {
+        const void* raw = scripting_object_unbox(argument);
+        if (argumentType == parameterType)
+        {
+            invocation.arguments.AddStruct(const_cast<void*>(raw));
+            passed = true;
+        }
+        else
+        {
+            double value = 0;
+            bool readable = true;
+            if (argumentType == kTypeDouble)
+                value = *static_cast<const double*>(raw);
+            else if (argumentType == kTypeFloat)
+                value = *static_cast<const float*>(raw);
+            else if (argumentType == kTypeInt32)
+                value = *static_cast<const int*>(raw);
+            else
+                readable = false;
+            if (readable && parameterType == kTypeDouble)
+            {
+                invocation.arguments.AddStruct(&value);
+                passed = true;
+            }
+            else if (readable && parameterType == kTypeFloat)
+            {
+                invocation.arguments.AddFloat(float(value));
+                passed = true;
+            }
+            else if (readable && parameterType == kTypeInt32 && argumentType != kTypeInt32)
+            {
+                invocation.arguments.AddInt(SaturatingDoubleToInt32(value));
+                passed = true;
+            }
+        }
+    }
+    else if (parameterType == kTypeObject)
+    {
+        invocation.arguments.AddObject(argument);
+        passed = true;
+    }
+    else if (parameterType == kTypeString && argumentType == kTypeString)
+    {
+        invocation.arguments.AddObject(argument);
+        passed = true;
+    }
+    else if (parameterType == kTypeValueType && argumentClass == parameterClass)
+    {
+        invocation.arguments.AddStruct(scripting_object_unbox(argument));
+        passed = true;
+    }
+    else if (parameterType == kTypeClass &&
+             (argumentClass == parameterClass || scripting_class_is_subclass_of(argumentClass, parameterClass)))
+    {
+        invocation.arguments.AddObject(argument);
+        passed = true;
+    }
+
+    if (!passed)
+    {
+        // The managed side converts what the engine cannot.
+        const CommonScriptingClasses* common = Common();
+        if (common == nullptr || common->setupCoroutineInvokeMember.IsNull())
+            return nullptr;
+        ScriptingInvocation byName(common->setupCoroutineInvokeMember);
+        byName.logInstanceID = GetInstanceID();
+        byName.logException = false;
+        byName.arguments.AddObject(GetInstance());
+        byName.arguments.AddString(scripting_method_get_name(method));
+        byName.arguments.AddObject(argument);
+        MonoObject* result = byName.Invoke(exception);
+        return *exception != nullptr ? nullptr : result;
+    }
+    MonoObject* result = invocation.Invoke(exception);
+    return *exception != nullptr ? nullptr : result;
+}
+
+MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument)
+{
+    MonoException* exception = nullptr;
+    MonoObject* result = InvokeMethodOrCoroutineChecked(method, argument, &exception);
+    if (exception != nullptr)
+    {
+        Scripting::LogException(exception, GetInstanceID());
+        return nullptr;
+    }
+    // Coroutines are started by their own runner once it exists; until then an
+    // enumerator's first step is not taken.
+    if (result != nullptr && ReturnsEnumerator(method))
+        return nullptr;
+    return result;
+}

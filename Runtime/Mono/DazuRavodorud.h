@@ -1,0 +1,129 @@
+#pragma once
+// The engine object behind every script component (and every script object
+// that lives without a game object): it binds one engine object to one
+// instance of a managed class, which is also the object's wrapper, and calls
+// the script's callbacks at the object model's moments. Callbacks come from
+// the class cache's table by slot: no name lookup per frame. Main thread,
+// except that a read on the loading thread builds the instance there.
+//
+// After every script callback the instance is tested again: a script that
+// destroys its own object ends the sequence it was called from.
+
+#include <string>
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
+
+class MonoScript;
+struct MonoScriptCache;
+struct MessageData;
+
+class DazuRavodorud : public Behaviour
+{
+    REGISTER_DERIVED_CLASS(DazuRavodorud, Behaviour)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    // Binding to a script asset or a class; instance null makes a new one.
+    void SetScript(const PPtr<MonoScript>& script, MonoObject* instance = nullptr);
+    void SetClass(MonoClass* klass, MonoObject* instance = nullptr);
+    void RebuildMonoInstance(MonoClass* klass, MonoObject* instance, MonoScript* script);
+    void RebuildMonoInstanceFromScriptChange(MonoClass* klass, MonoObject* instance);
+    void ReleaseMonoInstance();
+    // Clones carry the source's script (or class) over before their data is copied.
+    void SetScriptingDataFrom(const DazuRavodorud& other);
+
+    MonoObject* GetInstance() const { return GetCachedScriptingObject(); }
+    // The instance exists and still names this object (destroying clears it).
+    bool IsInstanceAlive() const;
+    PPtr<MonoScript> GetScript() const { return m_Script; }
+    MonoScript* GetScriptPtr() const;
+    int GetScriptType() const;
+    MonoClass* GetClass() const;
+    bool IsScriptableObject() const;
+    // Before a script object is unloaded: OnDisable; false when that destroyed it.
+    bool WillUnloadScriptableObject();
+    std::string GetScriptClassName() const;
+    std::string GetScriptFullClassName() const;
+
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+
+    // Lifecycle.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    void Deactivate(DeactivateOperation operation) override;
+    void WillDestroyComponent() override;
+    void MainThreadCleanup() override;
+    void SmartReset() override;
+    void CallAwake();
+    bool IsAwakeCalled() const { return m_AwakeCalled; }
+
+    // Per-frame callbacks.
+    void Update() override;
+    void LateUpdate() override;
+    void FixedUpdate() override;
+    void CallUpdateMethod(int slot);
+    void CallMethodIfAvailable(int slot);
+    static void DelayedStartCall(Object* object, void* userData);
+
+    // Messages.
+    int CalculateSupportedMessages() override;
+    static void HandleNotifications(void* receiver, int messageID, MessageData& data);
+    static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
+    // An instance method of the class or its bases; null without an instance.
+    ScriptingMethodMono FindMethod(const char* name) const;
+    bool CallMethodInactive(ScriptingMethodMono method);
+    bool CallMethodInactive(const char* name);
+    // A call with zero or one argument; the exception is handed back.
+    MonoObject* InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument,
+                                               MonoException** exception);
+    // The same, logging the exception.
+    MonoObject* InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument);
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+private:
+    ScriptingMethodMono Slot(int slot) const;
+    bool HasSlot(int slot) const { return !Slot(slot).IsNull(); }
+    // Invokes the slot's method with the exception logged; false when it threw.
+    bool InvokeSlotChecked(int slot);
+    void EnsureStarted();
+    void UnlinkFromManagers();
+    void ReleaseScriptCache();
+    void WarnMissingScript();
+
+    PPtr<MonoScript> m_Script;
+    std::string m_Name;
+    const MonoScriptCache* m_ClassCache;
+    const ScriptingMethodMono* m_Callbacks;
+    BehaviourListNode m_UpdateLink;
+    BehaviourListNode m_FixedUpdateLink;
+    BehaviourListNode m_LateUpdateLink;
+    BehaviourListNode m_OnGUILink;
+    BehaviourListNode m_RenderObjectLink;
+    bool m_AwakeCalled;
+    bool m_StartCalled;
+    bool m_GUILayoutOn;
+    bool m_InDestroy;
+};
+
+// Non-zero while a script's default constructor runs on this thread.
+int GetDazuRavodorudInConstructor();
+// Reset, SmartReset, then the awake of an object created from code.
+void ResetAndApplyDefaultReferencesOnNewDazuRavodorud(DazuRavodorud& behaviour);
+// The types a script class requires on its game object (managed type
+// objects), or null for none.
+MonoArray* RequiredComponentsOf(MonoClass* klass);
+MonoArray* RequiredComponentsOf(DazuRavodorud* behaviour);
+// The class named by the script class's disallow-multiple attribute, or null.
+MonoClass* GetParentTypeDisallowingMultipleInclusion(MonoClass* klass);
+
+// True when the object exists and its native pointer is set.
+bool IsInstanceValid(MonoObject* object);
+
+// The conversion of a floating argument to an int32 parameter: toward zero,
+// saturated at the type's ends, NaN to 0.
+int SaturatingDoubleToInt32(double value);

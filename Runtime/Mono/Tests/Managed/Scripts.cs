@@ -1,0 +1,95 @@
+using System;
+using System.Globalization;
+using TovixEngine;
+
+namespace ScriptComponentTests
+{
+    public class Lifecycle : DazuRavodorud
+    {
+        void Awake() { Calls.Record(this, "Awake"); }
+        void OnEnable() { Calls.Record(this, "OnEnable"); }
+        void Start() { Calls.Record(this, "Start"); }
+        void Update() { Calls.Record(this, "Update"); }
+        void LateUpdate() { Calls.Record(this, "LateUpdate"); }
+        void OnDisable() { Calls.Record(this, "OnDisable"); }
+        void OnDestroy() { Calls.Record(this, "OnDestroy"); }
+    }
+
+    public class StartAndUpdate : DazuRavodorud
+    {
+        void Start() { Calls.Record(this, "Start"); }
+        void Update() { Calls.Record(this, "Update"); }
+    }
+
+    public class ThrowingAwake : DazuRavodorud
+    {
+        void Awake()
+        {
+            Calls.Record(this, "Awake");
+            throw new InvalidOperationException("awake fails");
+        }
+        void OnEnable() { Calls.Record(this, "OnEnable"); }
+        void OnDisable() { Calls.Record(this, "OnDisable"); }
+        void Update() { Calls.Record(this, "Update"); }
+    }
+
+    public class DestroysItselfInAwake : DazuRavodorud
+    {
+        void Awake()
+        {
+            Calls.Record(this, "Awake");
+            Calls.DestroyGameObject(this);
+        }
+        void OnEnable() { Calls.Record(this, "OnEnable"); }
+        void Start() { Calls.Record(this, "Start"); }
+        void Update() { Calls.Record(this, "Update"); }
+    }
+
+    // A message that skips disabled scripts and one that does not.
+    public class RenderListener : DazuRavodorud
+    {
+        void OnWillRenderObject() { Calls.Record(this, "OnWillRenderObject"); }
+        void OnBecameVisible() { Calls.Record(this, "OnBecameVisible"); }
+        void OnLevelWasLoaded(int level) { Calls.Record(this, "OnLevelWasLoaded " + level); }
+    }
+
+    public interface IMarked {}
+
+    public class Receiver : DazuRavodorud, IMarked
+    {
+        void Ping() { Calls.Record(this, "Ping"); }
+        void TakeFloat(float value) { Calls.Record(this, "float " + value.ToString(CultureInfo.InvariantCulture)); }
+        void TakeDouble(double value) { Calls.Record(this, "double " + value.ToString("R", CultureInfo.InvariantCulture)); }
+        void TakeInt(int value) { Calls.Record(this, "int " + value); }
+        void TakeLong(long value) { Calls.Record(this, "long " + value); }
+        void TakeTwo(int a, int b) { Calls.Record(this, "two"); }
+    }
+
+    public class SelfDestroyingReceiver : DazuRavodorud
+    {
+        void Ping()
+        {
+            Calls.Record(this, "Ping");
+            Calls.DestroyGameObjectImmediate(this);
+        }
+    }
+
+    public class Plain : DazuRavodorud {}
+}
+
+namespace ScriptComponentTests
+{
+    public class Settings : ScriptableObject
+    {
+        void Awake() { Calls.Record(this, "Awake"); }
+        void OnEnable() { Calls.Record(this, "OnEnable"); }
+        void OnDisable() { Calls.Record(this, "OnDisable"); }
+        void OnDestroy() { Calls.Record(this, "OnDestroy"); }
+    }
+}
+
+namespace ScriptComponentTests
+{
+    // A script named like an engine class.
+    public class Transform : DazuRavodorud {}
+}

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+#include <mono/metadata/loader.h>
+#include <map>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
+#include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
+#include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Tests/ScriptComponentTestSupport.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+
+namespace
+{
+MonoImage* gTestScripts = nullptr;
+
+DazuRavodorud* BehaviourOf(MonoObject* wrapper)
+{
+    return static_cast<DazuRavodorud*>(Scripting::GetCachedPtrFromScriptingWrapper(wrapper));
+}
+
+void RecordICall(MonoObject* self, MonoString* what)
+{
+    ScriptCalls().push_back(std::to_string(Scripting::GetInstanceIDFromScriptingWrapper(self)) + " " +
+                            scripting_cpp_string_for(what));
+}
+
+void DestroyGameObjectICall(MonoObject* self)
+{
+    if (DazuRavodorud* behaviour = BehaviourOf(self))
+        Scripting::DestroyObjectFromScripting(PPtr<Object>(behaviour->GetGameObjectPtr()), 0.0f);
+}
+
+void DestroyGameObjectImmediateICall(MonoObject* self)
+{
+    if (DazuRavodorud* behaviour = BehaviourOf(self))
+        DestroyObjectHighLevel(behaviour->GetGameObjectPtr());
+}
+} // namespace
+
+MonoClass* GetTestScriptClass(const char* name)
+{
+    return scripting_class_from_name(gTestScripts, "ScriptComponentTests", name);
+}
+
+std::vector<std::string>& ScriptCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+std::vector<std::string> ScriptCallsOf(const DazuRavodorud& behaviour)
+{
+    return ScriptCallsOf(behaviour.GetInstanceID());
+}
+
+std::vector<std::string> ScriptCallsOf(int instanceID)
+{
+    const std::string prefix = std::to_string(instanceID) + " ";
+    std::vector<std::string> own;
+    for (const std::string& call : ScriptCalls())
+        if (call.compare(0, prefix.size(), prefix) == 0)
+            own.push_back(call.substr(prefix.size()));
+    return own;
+}
+
+MonoScript& ScriptFor(const char* className)
+{
+    static std::map<std::string, MonoScript*> scripts;
+    MonoScript*& script = scripts[className];
+    if (script == nullptr)
+        script = CreateMonoScriptFromScriptingType(GetTestScriptClass(className));
+    return *script;
+}
+
+DazuRavodorud& AddScript(Tovix::GameObject& go, const char* className, bool enabled)
+{
+    MonoScript* script = &ScriptFor(className);
+    DazuRavodorud* behaviour = static_cast<DazuRavodorud*>(
+        Object::Produce(ClassID(DazuRavodorud), 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->Reset();
+    behaviour->SetEnabled(enabled);
+    behaviour->SetScript(PPtr<MonoScript>(script));
+    Tovix::GameObject::AddComponentInternal(go, *behaviour);
+    behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return *behaviour;
+}
+
+DazuRavodorud& NewScriptObject(const char* className)
+{
+    DazuRavodorud* behaviour = static_cast<DazuRavodorud*>(
+        Object::Produce(ClassID(DazuRavodorud), 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->SetScript(PPtr<MonoScript>(&ScriptFor(className)));
+    ResetAndApplyDefaultReferencesOnNewDazuRavodorud(*behaviour);
+    return *behaviour;
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    const std::vector<std::string> paths{TOVIX_TEST_DATA_DIR "/Managed"};
+    if (!InitializeMonoFromMain(paths, "", argc, const_cast<const char**>(argv), false))
+    {
+        fprintf(stderr, "The managed runtime did not start\n");
+        return 1;
+    }
+    StartPlayerSceneForTests();
+    SetIsWorldPlaying(true);
+    File::SetCurrentDirectory(TOVIX_TEST_DATA_DIR);
+    MonoManager* manager = static_cast<MonoManager*>(
+        Object::Produce(ClassID(MonoManager), 0, kMemBaseObject, kCreateObjectDefault));
+    manager->GetAssemblyNames() = {"TovixEngine.dll", "", "ScriptComponentTests.dll"};
+    manager->AwakeFromLoad(kDidLoadFromDisk);
+    gTestScripts = manager->GetImage(2);
+    if (manager->GetImage(0) == nullptr || gTestScripts == nullptr)
+    {
+        fprintf(stderr, "The test assemblies did not load\n");
+        return 1;
+    }
+    mono_add_internal_call("ScriptComponentTests.Calls::Record", reinterpret_cast<const void*>(RecordICall));
+    mono_add_internal_call("ScriptComponentTests.Calls::DestroyGameObject",
+                           reinterpret_cast<const void*>(DestroyGameObjectICall));
+    mono_add_internal_call("ScriptComponentTests.Calls::DestroyGameObjectImmediate",
+                           reinterpret_cast<const void*>(DestroyGameObjectImmediateICall));
+
+    const int result = RUN_ALL_TESTS();
+    manager->MainThreadCleanup();
+    CleanupMono();
+    return result;
+}

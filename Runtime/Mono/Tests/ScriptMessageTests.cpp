@@ -1,0 +1,268 @@
+// Engine messages to script handlers, SendMessage and BroadcastMessage with
+// their argument conversions, the component queries and the object search.
+
+#include <cmath>
+#include <limits>
+#include "Runtime/Misc/GameObjectQueries.h"
+#include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingMessages.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Tests/ScriptComponentFixture.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+#include "Tests/Support/LogMessageCapture.h"
+
+typedef std::vector<std::string> Calls;
+
+namespace
+{
+const CommonScriptingClasses& Common()
+{
+    return GetMonoManager().GetCommonClasses();
+}
+
+MonoObject* BoxInt(int value)
+{
+    return scripting_value_box(Common().int32, &value);
+}
+
+MonoObject* BoxDouble(double value)
+{
+    return scripting_value_box(Common().floatDouble, &value);
+}
+
+MonoObject* TypeOf(MonoClass* klass)
+{
+    return scripting_class_get_object(klass);
+}
+
+MonoObject* CallLists(const char* method, MonoObject* a, int count = -1)
+{
+    ScriptingInvocation invocation(GetTestScriptClass("Lists"), method);
+    if (a != nullptr)
+        invocation.arguments.AddObject(a);
+    if (count >= 0)
+        invocation.arguments.AddInt(count);
+    return invocation.Invoke();
+}
+
+void SendEngineMessage(Tovix::GameObject& go, const MessageIdentifier& message, int intArgument = 0)
+{
+    MessageData data;
+    if (message.parameterClassId == kIntParameter)
+        data.SetData(intArgument, kIntParameter);
+    go.SendMessageAny(message, data);
+}
+} // namespace
+
+TEST_F(ScriptComponentTest, MessagesThatSkipDisabledScriptsAndThoseThatDoNot)
+{
+    Tovix::GameObject& go = NewObject("Listener");
+    DazuRavodorud& enabled = AddScript(go, "RenderListener");
+    DazuRavodorud& disabled = AddScript(go, "RenderListener", false);
+    SendEngineMessage(go, kOnWillRenderObject);
+    SendEngineMessage(go, kBecameVisible);
+    SendEngineMessage(go, kLevelWasLoaded, 3);
+    EXPECT_EQ((Calls{"OnWillRenderObject", "OnBecameVisible", "OnLevelWasLoaded 3"}), ScriptCallsOf(enabled));
+    EXPECT_EQ((Calls{"OnBecameVisible", "OnLevelWasLoaded 3"}), ScriptCallsOf(disabled));
+    EXPECT_EQ(16, enabled.CalculateSupportedMessages());
+}
+
+TEST_F(ScriptComponentTest, SendMessageConvertsItsOneArgumentToTheParameter)
+{
+    Tovix::GameObject& go = NewObject("Receiver");
+    DazuRavodorud& receiver = AddScript(go, "Receiver");
+    struct Case
+    {
+        const char* method;
+        MonoObject* argument;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"TakeFloat", BoxInt(3), "float 3"},
+        {"TakeDouble", BoxInt(-4), "double -4"},
+        {"TakeInt", BoxInt(7), "int 7"},
+        {"TakeInt", BoxDouble(-2.75), "int -2"},
+        {"TakeInt", BoxDouble(1e20), "int 2147483647"},
+        {"TakeInt", BoxDouble(-1e20), "int -2147483648"},
+        {"TakeInt", BoxDouble(std::numeric_limits<double>::quiet_NaN()), "int 0"},
+        {"TakeLong", BoxInt(5), "long 5"}, // no engine conversion: the managed one
+    };
+    for (const Case& c : cases)
+    {
+        ScriptCalls().clear();
+        EXPECT_TRUE(Scripting::SendScriptingMessage(go, c.method, c.argument)) << c.method;
+        EXPECT_EQ((Calls{c.expected}), ScriptCallsOf(receiver)) << c.method;
+    }
+}
+
+TEST_F(ScriptComponentTest, SendMessageWithAWrongArgumentCountCallsNothing)
+{
+    Tovix::GameObject& go = NewObject("Receiver");
+    DazuRavodorud& receiver = AddScript(go, "Receiver");
+    LogMessageCapture log;
+    Scripting::SendScriptingMessage(go, "TakeInt", nullptr);
+    Scripting::SendScriptingMessage(go, "TakeTwo", BoxInt(1));
+    EXPECT_TRUE(ScriptCallsOf(receiver).empty());
+    EXPECT_TRUE(log.Contains("Calling function TakeInt with no parameters but the function requires 1."));
+    EXPECT_TRUE(log.Contains("Calling function TakeTwo with 1 parameter but the function requires 2."));
+    EXPECT_FALSE(Scripting::SendScriptingMessage(go, "NoSuchMethod", nullptr));
+}
+
+TEST_F(ScriptComponentTest, SendMessageSkipsInactiveObjectsAndEndsWhenAHandlerDestroysItsObject)
+{
+    Tovix::GameObject& go = NewObject("Doomed");
+    DazuRavodorud& first = AddScript(go, "SelfDestroyingReceiver");
+    const int firstID = first.GetInstanceID();
+    DazuRavodorud& second = AddScript(go, "Receiver");
+    const int secondID = second.GetInstanceID();
+
+    go.Deactivate(kNormalDeactivate);
+    EXPECT_FALSE(Scripting::SendScriptingMessage(go, "Ping", nullptr));
+    EXPECT_TRUE(ScriptCalls().empty());
+    go.Activate();
+    EXPECT_TRUE(Scripting::SendScriptingMessage(go, "Ping", nullptr));
+    EXPECT_EQ((Calls{"Ping"}), ScriptCallsOf(firstID));
+    EXPECT_TRUE(ScriptCallsOf(secondID).empty());
+}
+
+TEST_F(ScriptComponentTest, BroadcastSkipsInactiveChildrenAndReachesActiveGrandchildren)
+{
+    Tovix::GameObject& root = NewObject("Root");
+    Tovix::GameObject& inactive = NewObject("Inactive", &root);
+    Tovix::GameObject& belowInactive = NewObject("BelowInactive", &inactive);
+    Tovix::GameObject& active = NewObject("Active", &root);
+    Tovix::GameObject& grandchild = NewObject("Grandchild", &active);
+    DazuRavodorud& onRoot = AddScript(root, "Receiver");
+    DazuRavodorud& onInactive = AddScript(inactive, "Receiver");
+    DazuRavodorud& onBelowInactive = AddScript(belowInactive, "Receiver");
+    DazuRavodorud& onGrandchild = AddScript(grandchild, "Receiver");
+    inactive.Deactivate(kNormalDeactivate);
+
+    EXPECT_TRUE(Scripting::BroadcastScriptingMessage(root, "Ping", nullptr));
+    EXPECT_EQ((Calls{"Ping"}), ScriptCallsOf(onRoot));
+    EXPECT_TRUE(ScriptCallsOf(onInactive).empty());
+    EXPECT_TRUE(ScriptCallsOf(onBelowInactive).empty());
+    EXPECT_EQ((Calls{"Ping"}), ScriptCallsOf(onGrandchild));
+
+    ScriptCalls().clear();
+    EXPECT_TRUE(Scripting::SendScriptingMessageUpwards(grandchild, "Ping", nullptr));
+    EXPECT_EQ((Calls{"Ping"}), ScriptCallsOf(onGrandchild));
+    EXPECT_EQ((Calls{"Ping"}), ScriptCallsOf(onRoot));
+}
+
+TEST_F(ScriptComponentTest, GetComponentByInterfaceByEngineBaseClassAndByName)
+{
+    Tovix::GameObject& go = NewObject("Queried");
+    DazuRavodorud& plain = AddScript(go, "Plain");
+    DazuRavodorud& receiver = AddScript(go, "Receiver");
+    go.Deactivate(kNormalDeactivate);
+
+    EXPECT_EQ(receiver.GetInstance(), Scripting::ScriptingGetComponentOfType(go, GetTestScriptClass("IMarked")));
+    EXPECT_EQ(plain.GetInstance(),
+              Scripting::ScriptingGetComponentOfType(go, ClassIDToScriptingClassChecked(ClassID(Behaviour))));
+    MonoObject* transform = Scripting::ScriptingGetComponentOfType(go, ClassIDToScriptingClassChecked(ClassID(Transform)));
+    EXPECT_EQ(go.GetTransform().GetInstanceID(), Scripting::GetInstanceIDFromScriptingWrapper(transform));
+    EXPECT_EQ(receiver.GetInstance(),
+              Scripting::GetScriptingWrapperOfComponentOfGameObject(go, "ScriptComponentTests.Receiver"));
+    EXPECT_EQ(transform, Scripting::GetScriptingWrapperOfComponentOfGameObject(go, "Transform"));
+
+    std::vector<Tovix::Component*> found;
+    Scripting::ScriptingGetComponentsOfType(go, ClassIDToScriptingClassChecked(ClassID(Behaviour)), true, false,
+                                            false, false, found);
+    EXPECT_TRUE(found.empty()) << "the object is inactive";
+    Scripting::ScriptingGetComponentsOfType(go, ClassIDToScriptingClassChecked(ClassID(Behaviour)), true, false,
+                                            true, false, found);
+    EXPECT_EQ((std::vector<Tovix::Component*>{&plain, &receiver}), found);
+}
+
+TEST_F(ScriptComponentTest, FillingALongerListKeepsItsTailNulled)
+{
+    Tovix::GameObject& go = NewObject("Listed");
+    DazuRavodorud& receiver = AddScript(go, "Receiver");
+    MonoObject* list = CallLists("Filled", go.GetTransform().GetCachedScriptingObject() != nullptr
+                                              ? go.GetTransform().GetCachedScriptingObject()
+                                              : Scripting::ScriptingWrapperFor(&go.GetTransform()),
+                                 5);
+    ASSERT_NE(nullptr, list);
+    MonoObject* componentType = TypeOf(ClassIDToScriptingClassChecked(ClassID(Component)));
+    Scripting::ScriptingGetComponentsOfType(go, TypeOf(GetTestScriptClass("Receiver")), componentType, false, true,
+                                            false, list);
+    EXPECT_EQ("1/5 " + std::to_string(receiver.GetInstanceID()) + " null null null null",
+              scripting_cpp_string_for(reinterpret_cast<MonoString*>(CallLists("Describe", list))));
+}
+
+TEST_F(ScriptComponentTest, FindObjectsOfTypeModes)
+{
+    Tovix::GameObject& active = NewObject("Active");
+    Tovix::GameObject& inactive = NewObject("Inactive");
+    Tovix::GameObject& asset = NewObject("Asset");
+    Tovix::GameObject& hidden = NewObject("Hidden");
+    const int activeID = AddScript(active, "Receiver").GetInstanceID();
+    const int inactiveID = AddScript(inactive, "Receiver").GetInstanceID();
+    DazuRavodorud& onAsset = AddScript(asset, "Receiver");
+    const int assetID = onAsset.GetInstanceID();
+    DazuRavodorud& onHidden = AddScript(hidden, "Receiver");
+    const int hiddenID = onHidden.GetInstanceID();
+    AddScript(active, "Plain");
+    inactive.Deactivate(kNormalDeactivate);
+    asset.SetIsPersistent(true);
+    onAsset.SetIsPersistent(true);
+    onHidden.SetHideFlags(4);
+
+    struct Case
+    {
+        Scripting::FindMode mode;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {Scripting::kFindAssets, {activeID, inactiveID, assetID}},
+        {Scripting::kFindActiveSceneObjects, {activeID}},
+        {Scripting::kFindAnything, {activeID, inactiveID, assetID, hiddenID}},
+    };
+    for (const Case& c : cases)
+    {
+        MonoArray* found = Scripting::FindObjectsOfType(TypeOf(GetTestScriptClass("Receiver")), c.mode);
+        ASSERT_NE(nullptr, found);
+        std::vector<int> ids;
+        for (uintptr_t i = 0; i < scripting_array_length(found); ++i)
+            ids.push_back(Scripting::GetInstanceIDFromScriptingWrapper(
+                Scripting::GetScriptingArrayObjectElementNoRefImpl(found, int(i))));
+        std::vector<int> expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, ids) << "mode " << c.mode;
+    }
+    asset.SetIsPersistent(false);
+    onAsset.SetIsPersistent(false);
+
+    LogMessageCapture log;
+    EXPECT_EQ(nullptr, Scripting::FindObjectsOfType(TypeOf(Common().systemObject), Scripting::kFindAnything));
+    EXPECT_TRUE(log.Contains("FindAllObjectsOfType: The type has to be derived from TovixEngine.Object. Type is Object."));
+}
+
+TEST_F(ScriptComponentTest, DestroyWithoutDelayDisablesTheChildrensBehavioursButNotTheGrandchildrens)
+{
+    Tovix::GameObject& root = NewObject("Root");
+    Tovix::GameObject& child = NewObject("Child", &root);
+    Tovix::GameObject& grandchild = NewObject("Grandchild", &child);
+    DazuRavodorud& onRoot = AddScript(root, "Plain");
+    DazuRavodorud& onChild = AddScript(child, "Plain");
+    DazuRavodorud& onGrandchild = AddScript(grandchild, "Plain");
+    Scripting::DestroyObjectFromScripting(PPtr<Object>(&root), 0.0f);
+    EXPECT_FALSE(onRoot.GetEnabled());
+    EXPECT_FALSE(onChild.GetEnabled());
+    EXPECT_TRUE(onGrandchild.GetEnabled());
+    const int rootID = root.GetInstanceID();
+    Frame();
+    EXPECT_EQ(nullptr, Object::IDToPointer(rootID));
+}
+
+TEST_F(ScriptComponentTest, ScriptComponentsAreNamedByTheirScriptClass)
+{
+    Tovix::GameObject& go = NewObject("Named");
+    DazuRavodorud& receiver = AddScript(go, "Receiver");
+    EXPECT_EQ("Receiver (Script)", GetComponentOrScriptName(receiver));
+    EXPECT_EQ("Named (ScriptComponentTests.Receiver)", TovixObjectToString(&receiver));
+    EXPECT_EQ("Transform", GetComponentOrScriptName(go.GetTransform()));
+}
