@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Misc/FontFreeType.h"
 #include "Runtime/Filters/Misc/Tests/FontTestSupport.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
+#include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/IMGUI/NativeTextGenerator.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
@@ -51,7 +52,7 @@ protected:
         GLDeviceTest::SetUp();
         if (IsSkipped())
             return;
-        StartObjectModelForTests();
+        StartSceneForTests(); // the object model with message handlers
         SetGfxDevice(&Device());
         SetRealGfxDevice(&Device());
         font = MakeFont();
