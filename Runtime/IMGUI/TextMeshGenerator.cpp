@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -144,8 +145,10 @@ void TextMeshGenerator2::Generate()
         m_CursorPositions.assign(1, Vector2f(0, 0));
         return;
     }
+    // A tab size that is no whole number of spaces in range (NaN from a script) stops tabs where they are.
+    const int tabSize = std::fabs(m_TabSize) < 65536.0f ? int(m_TabSize) : 0;
     NativeTextGenerator generator(m_Text, *font, m_Color, m_FontSize, 1.0f, Vector2f(m_WrapWidth, FLT_MAX), m_RichText, m_FontStyle,
-                                  m_LineSpacing, m_Alignment, int(m_TabSize), m_PixelCorrect, 1.0f, true, false, vertices);
+                                  m_LineSpacing, m_Alignment, tabSize, m_PixelCorrect, 1.0f, true, false, vertices);
     generator.Setup();
     generator.ReserveIndices(0, size_t(std::max(generator.GetMaxCharacters(), 0)) * 6);
     generator.ProcessString();
