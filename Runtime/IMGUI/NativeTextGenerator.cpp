@@ -141,18 +141,21 @@ void NativeTextGenerator::ProcessFormatForPosition(int& p)
         const TextFormatChange& change = m_Changes[m_NextChange++];
         const int first = p;
         p += change.skipCharacters;
-        if (p > m_MaxCharacters)
-        {
+        // A tag cut by the character limit still leaves no stale vertex before it.
+        const bool cut = p > m_MaxCharacters;
+        if (cut)
             p = m_MaxCharacters;
-            m_Heights[p] = m_LineHeight;
-            return;
-        }
         for (int i = first; i < p; ++i)
         {
             m_CharacterPositions[i] = Vector2f(m_PenX, m_PenY);
             m_CharacterWidths[i] = 0;
             DegenerateQuad(i, Vector2f(m_PenX, m_PenY));
             m_Heights[i] = m_LineHeight;
+        }
+        if (cut)
+        {
+            m_Heights[p] = m_LineHeight;
+            return;
         }
         m_Formats.PushFormat(change);
 

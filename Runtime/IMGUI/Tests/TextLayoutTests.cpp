@@ -270,3 +270,23 @@ TEST_F(TextTest, ALayoutThatStopsEarlyLeavesTheRestNeutral)
     EXPECT_EQ(3u, all.generator->GetLines().size()) << "out-of-bounds generation goes on below the area";
 }
 } // namespace
+
+namespace
+{
+TEST_F(TextTest, ATagCutByTheCharacterLimitLeavesNoStaleVertex)
+{
+    // The bold tag starts two characters before the limit and ends past it.
+    const std::string longText = std::string(kMaxTextCharacters - 2, 'a') + "<b>xx</b>";
+    UTF16String units(longText.c_str());
+    UI::UIVertex stale;
+    stale.position = Vector3f(-12345, -12345, -12345);
+    std::vector<UI::UIVertex> vertices(size_t(4) * size_t(units.length) + 4, stale);
+    NativeTextGenerator generator(units, *font, ColorRGBA32(255, 255, 255, 255), 0, 1, Vector2f(0, FLT_MAX), true, 0, 1, 0, 4, true, 1,
+                                  false, false, vertices);
+    generator.Setup();
+    generator.ProcessString();
+    ASSERT_EQ(4 * kMaxTextCharacters + 4, generator.GetVertexCount());
+    for (int i = 0; i < generator.GetVertexCount(); ++i)
+        ASSERT_NE(-12345, vertices[size_t(i)].position.z) << "vertex " << i << " left from before";
+}
+} // namespace
