@@ -16,6 +16,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace
 {
@@ -30,6 +31,10 @@ const int kUnusedFramesBeforeCollection = 6;
 const int kTextAnchorToAlignment[9] = {0, 1, 2, 0, 1, 2, 0, 1, 2};
 
 std::vector<TextMeshGenerator2*> s_Generators;
+// The entries by the hash of every setting but the anchor and alignment, each
+// bucket in creation order, so that a request with anchor 9 takes the first
+// entry made for the other settings, as a walk of s_Generators would.
+std::unordered_map<size_t, std::vector<TextMeshGenerator2*>> s_Index;
 Font* gDefaultFont = nullptr;
 int (*gFrameCounter)() = nullptr;
 
@@ -39,6 +44,53 @@ int CurrentFrame()
         return gFrameCounter();
     const ITimeManager* time = GetITimeManager();
     return time != nullptr ? time->GetFrameCount() : 0;
+}
+
+class SettingsHash
+{
+public:
+    template<class T> void Add(const T& value) { AddBytes(&value, sizeof(value)); }
+    // Both zeros compare equal, so they hash alike.
+    void AddFloat(float value) { Add(value == 0 ? 0.0f : value); }
+    void AddBytes(const void* data, size_t size)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i)
+            m_Hash = (m_Hash ^ bytes[i]) * 1099511628211ull;
+    }
+    size_t Get() const { return size_t(m_Hash); }
+
+private:
+    uint64_t m_Hash = 14695981039346656037ull;
+};
+
+size_t HashSettings(const UTF16String& text, int font, float wrapWidth, float tabSize, float lineSpacing, bool richText,
+                    bool pixelCorrect, ColorRGBA32 color, int fontSize, int fontStyle)
+{
+    SettingsHash hash;
+    hash.Add(font);
+    hash.AddFloat(wrapWidth);
+    hash.AddFloat(tabSize);
+    hash.AddFloat(lineSpacing);
+    hash.Add(fontSize);
+    hash.Add(fontStyle);
+    hash.Add(uint8_t(richText));
+    hash.Add(uint8_t(pixelCorrect));
+    hash.Add(color.GetUInt32());
+    if (text.length > 0)
+        hash.AddBytes(text.text, size_t(text.length) * sizeof(uint16_t));
+    return hash.Get();
+}
+
+void RemoveFromIndex(TextMeshGenerator2* entry, size_t key)
+{
+    const auto bucket = s_Index.find(key);
+    if (bucket == s_Index.end())
+        return;
+    std::vector<TextMeshGenerator2*>& entries = bucket->second;
+    entries.erase(std::remove(entries.begin(), entries.end(), entry), entries.end());
+    if (entries.empty())
+        s_Index.erase(bucket);
 }
 
 Font* ResolveFont(int instanceID)
@@ -118,20 +170,25 @@ TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font,
         alignment = kTextAnchorToAlignment[anchor == kDontCare ? 0 : anchor];
 
     const int frame = CurrentFrame();
-    for (TextMeshGenerator2* entry : s_Generators)
-        if (entry->Matches(text, fontID, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color, fontSize,
-                           fontStyle))
-        {
-            entry->m_LastUsedFrame = frame;
-            return *entry;
-        }
+    const size_t key = HashSettings(text, fontID, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color, fontSize, fontStyle);
+    const auto bucket = s_Index.find(key);
+    if (bucket != s_Index.end())
+        for (TextMeshGenerator2* entry : bucket->second)
+            if (entry->Matches(text, fontID, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color, fontSize,
+                               fontStyle))
+            {
+                entry->m_LastUsedFrame = frame;
+                return *entry;
+            }
 
     if (overridden && fontSize == 0 && fontStyle == 0)
         WarningString("Font size and style overrides are only supported for dynamic fonts.");
     TextMeshGenerator2* entry = new TextMeshGenerator2(text, fontID, anchor == kDontCare ? kUpperLeft : anchor, alignment, wrapWidth,
                                                        tabSize, lineSpacing, richText, pixelCorrect, color, fontSize, fontStyle);
+    entry->m_IndexKey = key;
     entry->Generate();
     s_Generators.push_back(entry);
+    s_Index[key].push_back(entry);
     return *entry;
 }
 
@@ -206,6 +263,7 @@ void TextMeshGenerator2::GarbageCollect()
         TextMeshGenerator2* entry = s_Generators[i];
         if (frame - entry->m_LastUsedFrame >= kUnusedFramesBeforeCollection)
         {
+            RemoveFromIndex(entry, entry->m_IndexKey);
             delete entry;
             s_Generators.erase(s_Generators.begin() + std::ptrdiff_t(i));
         }
@@ -216,6 +274,7 @@ void TextMeshGenerator2::Flush()
 {
     std::vector<TextMeshGenerator2*> entries;
     entries.swap(s_Generators);
+    s_Index.clear();
     for (TextMeshGenerator2* entry : entries)
         delete entry;
 }

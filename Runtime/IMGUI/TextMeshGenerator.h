@@ -3,7 +3,7 @@
 // text elements, 3D text and text measuring. A request with the same text
 // and settings as an entry returns that entry (anchor 9 matches any anchor);
 // entries are never changed in place, so any other setting makes another
-// entry. An entry not drawn or requested for 6 frames is dropped by the
+// entry. Look-ups go through a hash of the settings other than the anchor. An entry not drawn or requested for 6 frames is dropped by the
 // player loop's collection; Flush drops them all (level loads, device
 // clean-up, font texture rebuilds). Main thread only.
 
@@ -87,6 +87,7 @@ private:
     Mesh* m_Mesh = nullptr;
     std::vector<Vector2f> m_CursorPositions;
     int m_LastUsedFrame = 0;
+    size_t m_IndexKey = 0; // the entry's place in the look-up index
 };
 
 // Draws a mesh of 16-bit triangle lists through the device's dynamic vertex

@@ -43,8 +43,9 @@ TEST_F(TextCache, RequestsMatchOnEverySettingAndAnchorNineOnAnyAnchor)
     EXPECT_NE(&first, &Request("Hello", kMiddleCenter, kWhite, 50));
     EXPECT_EQ(4u, TextMeshGenerator2::GetEntryCount());
 
-    EXPECT_EQ(&first, &Request("Hello", kDontCare)) << "anchor 9 takes any anchor";
-    EXPECT_EQ(4u, TextMeshGenerator2::GetEntryCount());
+    Request("Hello", kLowerRight);
+    EXPECT_EQ(&first, &Request("Hello", kDontCare)) << "anchor 9 takes the first entry of any anchor";
+    EXPECT_EQ(5u, TextMeshGenerator2::GetEntryCount());
     // A new entry made for anchor 9 stands at the upper left.
     TextMeshGenerator2& any = Request("new", kDontCare);
     EXPECT_EQ(&any, &Request("new", kUpperLeft));
@@ -65,6 +66,7 @@ TEST_F(TextCache, EntriesGoAfterSixFramesUnused)
     gFrame = 16;
     TextMeshGenerator2::GarbageCollect();
     EXPECT_EQ(0u, TextMeshGenerator2::GetEntryCount());
+    EXPECT_EQ(16, Request("Hello").GetLastUsedFrame()) << "a collected entry is made again";
 }
 
 TEST_F(TextCache, EngineAndFontFlushesEmptyTheCache)
