@@ -1,10 +1,12 @@
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "External/MurmurHash/MurmurHash2.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/IMGUI/NativeTextGenerator.h"
+#include "Runtime/IMGUI/TextMeshIndex.h"
 #include "Runtime/Interfaces/ITimeManager.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -16,7 +18,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 namespace
 {
@@ -31,10 +32,11 @@ const int kUnusedFramesBeforeCollection = 6;
 const int kTextAnchorToAlignment[9] = {0, 1, 2, 0, 1, 2, 0, 1, 2};
 
 std::vector<TextMeshGenerator2*> s_Generators;
-// The entries by the hash of every setting but the anchor and alignment, each
-// bucket in creation order, so that a request with anchor 9 takes the first
-// entry made for the other settings, as a walk of s_Generators would.
-std::unordered_map<size_t, std::vector<TextMeshGenerator2*>> s_Index;
+// The entries by the hash of every setting but the anchor and alignment. A
+// request with anchor 9 takes the earliest made of the entries that match, as
+// a walk of s_Generators in creation order would.
+TextMeshIndex<TextMeshGenerator2> s_Index;
+uint64_t s_NextSequence = 0;
 Font* gDefaultFont = nullptr;
 int (*gFrameCounter)() = nullptr;
 
@@ -46,51 +48,31 @@ int CurrentFrame()
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
-class SettingsHash
+// Both zeros compare equal, so they hash alike.
+float HashableFloat(float value)
 {
-public:
-    template<class T> void Add(const T& value) { AddBytes(&value, sizeof(value)); }
-    // Both zeros compare equal, so they hash alike.
-    void AddFloat(float value) { Add(value == 0 ? 0.0f : value); }
-    void AddBytes(const void* data, size_t size)
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < size; ++i)
-            m_Hash = (m_Hash ^ bytes[i]) * 1099511628211ull;
-    }
-    size_t Get() const { return size_t(m_Hash); }
-
-private:
-    uint64_t m_Hash = 14695981039346656037ull;
-};
+    return value == 0 ? 0.0f : value;
+}
 
 size_t HashSettings(const UTF16String& text, int font, float wrapWidth, float tabSize, float lineSpacing, bool richText,
                     bool pixelCorrect, ColorRGBA32 color, int fontSize, int fontStyle)
 {
-    SettingsHash hash;
-    hash.Add(font);
-    hash.AddFloat(wrapWidth);
-    hash.AddFloat(tabSize);
-    hash.AddFloat(lineSpacing);
-    hash.Add(fontSize);
-    hash.Add(fontStyle);
-    hash.Add(uint8_t(richText));
-    hash.Add(uint8_t(pixelCorrect));
-    hash.Add(color.GetUInt32());
-    if (text.length > 0)
-        hash.AddBytes(text.text, size_t(text.length) * sizeof(uint16_t));
-    return hash.Get();
-}
-
-void RemoveFromIndex(TextMeshGenerator2* entry, size_t key)
-{
-    const auto bucket = s_Index.find(key);
-    if (bucket == s_Index.end())
-        return;
-    std::vector<TextMeshGenerator2*>& entries = bucket->second;
-    entries.erase(std::remove(entries.begin(), entries.end(), entry), entries.end());
-    if (entries.empty())
-        s_Index.erase(bucket);
+    struct Fields
+    {
+        int32_t font;
+        float wrapWidth, tabSize, lineSpacing;
+        int32_t fontSize, fontStyle;
+        uint32_t flags, color;
+    } fields = {font, HashableFloat(wrapWidth), HashableFloat(tabSize), HashableFloat(lineSpacing), fontSize, fontStyle,
+                uint32_t(richText) | uint32_t(pixelCorrect) << 1, color.GetUInt32()};
+    uint32_t words[sizeof(Fields) / sizeof(uint32_t)];
+    std::memcpy(words, &fields, sizeof(words));
+    uint64_t seed = 0;
+    for (uint32_t word : words)
+        seed = (seed ^ word) * 0x9E3779B97F4A7C15ull;
+    if (text.length == 0)
+        return size_t(seed);
+    return size_t(MurmurHash64A(text.text, text.length * int(sizeof(uint16_t)), seed));
 }
 
 Font* ResolveFont(int instanceID)
@@ -171,24 +153,28 @@ TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font,
 
     const int frame = CurrentFrame();
     const size_t key = HashSettings(text, fontID, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color, fontSize, fontStyle);
-    const auto bucket = s_Index.find(key);
-    if (bucket != s_Index.end())
-        for (TextMeshGenerator2* entry : bucket->second)
-            if (entry->Matches(text, fontID, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color, fontSize,
-                               fontStyle))
-            {
-                entry->m_LastUsedFrame = frame;
-                return *entry;
-            }
+    TextMeshGenerator2* found = nullptr;
+    s_Index.ForEach(key, [&](TextMeshGenerator2* entry) {
+        if ((found == nullptr || entry->m_Sequence < found->m_Sequence) &&
+            entry->Matches(text, fontID, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color, fontSize,
+                           fontStyle))
+            found = entry;
+    });
+    if (found != nullptr)
+    {
+        found->m_LastUsedFrame = frame;
+        return *found;
+    }
 
     if (overridden && fontSize == 0 && fontStyle == 0)
         WarningString("Font size and style overrides are only supported for dynamic fonts.");
     TextMeshGenerator2* entry = new TextMeshGenerator2(text, fontID, anchor == kDontCare ? kUpperLeft : anchor, alignment, wrapWidth,
                                                        tabSize, lineSpacing, richText, pixelCorrect, color, fontSize, fontStyle);
     entry->m_IndexKey = key;
+    entry->m_Sequence = s_NextSequence++;
     entry->Generate();
     s_Generators.push_back(entry);
-    s_Index[key].push_back(entry);
+    s_Index.Insert(key, entry);
     return *entry;
 }
 
@@ -263,7 +249,7 @@ void TextMeshGenerator2::GarbageCollect()
         TextMeshGenerator2* entry = s_Generators[i];
         if (frame - entry->m_LastUsedFrame >= kUnusedFramesBeforeCollection)
         {
-            RemoveFromIndex(entry, entry->m_IndexKey);
+            s_Index.Remove(entry->m_IndexKey, entry);
             delete entry;
             s_Generators.erase(s_Generators.begin() + std::ptrdiff_t(i));
         }
@@ -274,7 +260,7 @@ void TextMeshGenerator2::Flush()
 {
     std::vector<TextMeshGenerator2*> entries;
     entries.swap(s_Generators);
-    s_Index.clear();
+    s_Index.Clear();
     for (TextMeshGenerator2* entry : entries)
         delete entry;
 }

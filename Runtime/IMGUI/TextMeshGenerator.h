@@ -12,6 +12,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Misc/UTF16String.h"
 
+#include <cstdint>
 #include <vector>
 
 class ChannelAssigns;
@@ -87,7 +88,8 @@ private:
     Mesh* m_Mesh = nullptr;
     std::vector<Vector2f> m_CursorPositions;
     int m_LastUsedFrame = 0;
-    size_t m_IndexKey = 0; // the entry's place in the look-up index
+    size_t m_IndexKey = 0;   // the entry's place in the look-up index
+    uint64_t m_Sequence = 0; // creation order
 };
 
 // Draws a mesh of 16-bit triangle lists through the device's dynamic vertex
