@@ -40,7 +40,8 @@ TextMesh::TextMesh(MemLabelId label, ObjectCreationMode mode) : Super(label, mod
 
 TextMesh::~TextMesh()
 {
-    if (m_Mesh != nullptr)
+    // A clean-up of all objects may have deleted the mesh first.
+    if (m_Mesh != nullptr && Object::IDToPointer(m_MeshInstanceID) == m_Mesh)
         DestroySingleObject(m_Mesh);
 }
 
@@ -85,8 +86,11 @@ void TextMesh::AwakeFromLoad(AwakeFromLoadMode mode)
 
 Mesh* TextMesh::GetMesh()
 {
-    if (m_Mesh == nullptr)
+    if (m_Mesh == nullptr || Object::IDToPointer(m_MeshInstanceID) != m_Mesh)
+    {
         m_Mesh = CreateTextOutputMesh();
+        m_MeshInstanceID = m_Mesh != nullptr ? m_Mesh->GetInstanceID() : 0;
+    }
     return m_Mesh;
 }
 

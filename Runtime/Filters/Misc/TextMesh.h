@@ -79,4 +79,5 @@ private:
     ColorRGBA32 m_Color = ColorRGBA32(255, 255, 255, 255);
     bool m_RichText = true;
     Mesh* m_Mesh = nullptr;
+    int m_MeshInstanceID = 0; // tells whether m_Mesh still exists
 };

@@ -309,6 +309,18 @@ TEST_F(TextMeshTest, AMeshRendererAddedLaterReceivesTheMesh)
     EXPECT_EQ(textMesh.GetMesh()->GetInstanceID(), gHandOvers[0].mesh);
 }
 
+TEST_F(TextMeshTest, AMeshDestroyedElsewhereIsMadeAgain)
+{
+    TextMesh& textMesh = MakeTextMesh(true);
+    Mesh* first = textMesh.GetMesh();
+    const int firstID = first->GetInstanceID();
+    DestroySingleObject(first); // as a clean-up of all objects may do before the component goes
+    textMesh.SetText("again");
+    ASSERT_NE(nullptr, textMesh.GetMesh());
+    EXPECT_NE(firstID, textMesh.GetMesh()->GetInstanceID());
+    EXPECT_GT(textMesh.GetMesh()->GetVertexCount(), 0u);
+}
+
 TEST_F(TextMeshTest, WithoutAnyFontTheMeshStaysAsItWas)
 {
     TextMesh& textMesh = MakeTextMesh(true);
