@@ -3,10 +3,8 @@
 // surfaceless), with FreeType's own rounded advances to compare against.
 
 #include "Runtime/Filters/Misc/FontFreeType.h"
-#include "Runtime/Filters/Misc/Tests/FontTestSupport.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
+#include "Runtime/Filters/Misc/Tests/FontGLTestSupport.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
-#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/IMGUI/NativeTextGenerator.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 
@@ -15,6 +13,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 // The font's metrics at its own size of 16: what an imported DejaVu Sans carries.
@@ -44,49 +43,29 @@ inline float FreeTypeWidth(const char* text, int size)
     return sum;
 }
 
-class TextTest : public GLDeviceTest
+class TextTest : public FontGLTest
 {
 protected:
     void SetUp() override
     {
-        GLDeviceTest::SetUp();
+        FontGLTest::SetUp();
         if (IsSkipped())
             return;
-        StartSceneForTests(); // the object model with message handlers
-        SetGfxDevice(&Device());
-        SetRealGfxDevice(&Device());
-        font = MakeFont();
+        font = MakeTextFont();
     }
     void TearDown() override
     {
         TextMeshGenerator2::Flush();
         TextMeshGenerator2::SetFrameCounter(nullptr);
-        for (Object* object : made)
-            DestroySingleObject(object);
-        made.clear();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        GLDeviceTest::TearDown();
+        FontGLTest::TearDown();
     }
-    template<class T> T* Make()
+    void StartObjects() override { StartSceneForTests(); } // the object model with message handlers
+    // At 16 pixels with the metrics an imported DejaVu Sans carries.
+    Font* MakeTextFont()
     {
-        T* object = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
-        object->Reset();
-        made.push_back(object);
-        return object;
-    }
-    Font* MakeFont()
-    {
-        Texture2D* texture = Make<Texture2D>();
-        Font* made = Make<Font>();
-        made->SetConvertCase(kDynamicFont);
-        made->SetFontSize(kTestFontSize);
+        Font* made = MakeFont(kTestFontSize);
         made->SetAscent(kTestAscent);
         made->SetLineSpacing(kTestLineSpacing);
-        made->SetFontData(ReadFontFile(kDejaVuSans));
-        made->SetFontNames({"DejaVu Sans"});
-        made->SetTexturePtr(PPtr<Tovix::Texture>(texture));
-        made->AwakeFromLoad(kDidLoadFromDisk);
         return made;
     }
 
@@ -122,5 +101,4 @@ protected:
 
     Font* font = nullptr;
     std::unique_ptr<UTF16String> text;
-    std::vector<Object*> made;
 };

@@ -228,7 +228,7 @@ TEST_F(TextMeshTest, SettersRegenerateOnlyOnAChangeAndNaNAlways)
         std::function<void()> same, changed;
     } rows[] = {
         {"text", [&] { textMesh.SetText(textMesh.GetText()); }, [&] { textMesh.SetText("Other"); }},
-        {"font", [&] { textMesh.SetFont(PPtr<Font>(font)); }, [&] { textMesh.SetFont(PPtr<Font>(MakeFont())); }},
+        {"font", [&] { textMesh.SetFont(PPtr<Font>(font)); }, [&] { textMesh.SetFont(PPtr<Font>(MakeTextFont())); }},
         {"anchor", [&] { textMesh.SetAnchor(textMesh.GetAnchor()); }, [&] { textMesh.SetAnchor(kLowerRight); }},
         {"alignment", [&] { textMesh.SetAlignment(textMesh.GetAlignment()); }, [&] { textMesh.SetAlignment(kCenter); }},
         {"character size", [&] { textMesh.SetCharacterSize(textMesh.GetCharacterSize()); }, [&] { textMesh.SetCharacterSize(nan); }},
