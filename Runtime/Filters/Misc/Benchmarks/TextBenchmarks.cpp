@@ -85,14 +85,18 @@ TextBench& Bench()
     return bench;
 }
 
+bool Ready(const TextBench& bench, benchmark::State& state)
+{
+    if (!bench.ready)
+        state.SkipWithError("no OpenGL context or font file");
+    return bench.ready;
+}
+
 void BM_GlyphCache_ColdFill_1000x24(benchmark::State& state)
 {
     TextBench& bench = Bench();
-    if (!bench.ready)
-    {
-        state.SkipWithError("no OpenGL context or font file");
+    if (!Ready(bench, state))
         return;
-    }
     for (auto _ : state)
     {
         Font::s_FrameCount++;
@@ -106,11 +110,8 @@ BENCHMARK(BM_GlyphCache_ColdFill_1000x24)->Unit(benchmark::kMillisecond);
 void BM_FreeType_LoadRender_1000x24(benchmark::State& state)
 {
     TextBench& bench = Bench();
-    if (!bench.ready)
-    {
-        state.SkipWithError("no OpenGL context or font file");
+    if (!Ready(bench, state))
         return;
-    }
     FT_Face face = nullptr;
     FT_New_Memory_Face(GetFontFreeTypeLibrary(), reinterpret_cast<const FT_Byte*>(bench.bytes.data()), FT_Long(bench.bytes.size()),
                        0, &face);
@@ -144,11 +145,8 @@ std::string Paragraph()
 void BM_Layout_WrappedParagraph_10k(benchmark::State& state)
 {
     TextBench& bench = Bench();
-    if (!bench.ready)
-    {
-        state.SkipWithError("no OpenGL context or font file");
+    if (!Ready(bench, state))
         return;
-    }
     const UTF16String text(Paragraph().c_str());
     std::vector<UI::UIVertex> vertices(size_t(4) * size_t(text.length) + 4);
     for (auto _ : state)
@@ -165,11 +163,8 @@ BENCHMARK(BM_Layout_WrappedParagraph_10k)->Unit(benchmark::kMicrosecond);
 void BM_HarfBuzz_Shape_10k(benchmark::State& state)
 {
     TextBench& bench = Bench();
-    if (!bench.ready)
-    {
-        state.SkipWithError("no OpenGL context or font file");
+    if (!Ready(bench, state))
         return;
-    }
     const UTF16String text(Paragraph().c_str());
     hb_blob_t* blob = hb_blob_create(bench.bytes.data(), unsigned(bench.bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* face = hb_face_create(blob, 0);
@@ -205,11 +200,8 @@ std::vector<std::string> CacheKeys()
 void BM_TextCache_Hit_500(benchmark::State& state)
 {
     TextBench& bench = Bench();
-    if (!bench.ready)
-    {
-        state.SkipWithError("no OpenGL context or font file");
+    if (!Ready(bench, state))
         return;
-    }
     std::vector<UTF16String*> keys;
     for (const std::string& key : CacheKeys())
         keys.push_back(new UTF16String(key.c_str()));
