@@ -141,30 +141,13 @@ bool Font::AddCharacterToTexture(unsigned int character, int size, unsigned int 
     if (rows == nullptr && w * h != 0)
         w = h = 0, advance = 0;
 
-    std::vector<uint8_t> copy;
-    bool flipped = false;
-    if (rows != nullptr && w > h)
-    {
-        // Stored transposed, so that packed glyphs are taller than wide.
-        copy.resize(size_t(w) * h);
-        for (unsigned i = 0; i < w; ++i)
-            for (unsigned j = 0; j < h; ++j)
-                copy[size_t(w - 1 - i) * h + (h - 1 - j)] = rows[size_t(j) * pitch + i];
-        std::swap(w, h);
-        pitch = w;
-        flipped = true;
-        rows = copy.data();
-    }
-    else if (rows != nullptr && pitch > w)
-    {
-        copy.resize(size_t(w) * h);
-        for (unsigned j = 0; j < h; ++j)
-            std::copy(rows + size_t(j) * pitch, rows + size_t(j) * pitch + w, copy.data() + size_t(j) * w);
-        pitch = w;
-        rows = copy.data();
-    }
-    else if (rows == nullptr)
+    if (rows == nullptr)
         w = h = 0;
+    // Wide glyphs are stored transposed, so that packed glyphs are taller than wide.
+    const bool flipped = rows != nullptr && w > h;
+    const unsigned sourceWidth = w, sourceHeight = h;
+    if (flipped)
+        std::swap(w, h);
 
     const int padding = m_CharacterPadding;
     vert.x -= float(padding);
@@ -185,8 +168,16 @@ bool Font::AddCharacterToTexture(unsigned int character, int size, unsigned int 
     if (rows != nullptr && m_Texels.size() == size_t(m_TextureWidth) * m_TextureHeight && gx >= 0 && gy >= 0 &&
         gx + int(w) <= int(m_TextureWidth) && gy + int(h) <= int(m_TextureHeight))
     {
-        for (unsigned j = 0; j < h; ++j)
-            std::copy(rows + size_t(j) * pitch, rows + size_t(j) * pitch + w, m_Texels.data() + size_t(gy + int(j)) * m_TextureWidth + size_t(gx));
+        uint8_t* target = m_Texels.data() + size_t(gy) * m_TextureWidth + size_t(gx);
+        if (flipped)
+        {
+            for (unsigned i = 0; i < sourceWidth; ++i)
+                for (unsigned j = 0; j < sourceHeight; ++j)
+                    target[size_t(sourceWidth - 1 - i) * m_TextureWidth + (sourceHeight - 1 - j)] = rows[size_t(j) * pitch + i];
+        }
+        else
+            for (unsigned j = 0; j < h; ++j)
+                std::copy(rows + size_t(j) * pitch, rows + size_t(j) * pitch + w, target + size_t(j) * m_TextureWidth);
         m_DirtyRowsBegin = std::min(m_DirtyRowsBegin, gy);
         m_DirtyRowsEnd = std::max(m_DirtyRowsEnd, gy + int(h));
         if (m_UploadBatchDepth == 0)
