@@ -37,7 +37,7 @@ std::vector<TextMeshGenerator2*> s_Generators;
 // a walk of s_Generators in creation order would.
 TextMeshIndex<TextMeshGenerator2> s_Index;
 uint64_t s_NextSequence = 0;
-Font* gDefaultFont = nullptr;
+int gDefaultFont = 0; // instance ID: the built-in objects may be destroyed before the process ends
 int (*gFrameCounter)() = nullptr;
 
 int CurrentFrame()
@@ -83,9 +83,13 @@ Font* ResolveFont(int instanceID)
 
 Font* GetBuiltinDefaultFont()
 {
-    if (gDefaultFont == nullptr)
-        gDefaultFont = dynamic_cast<Font*>(GetBuiltinResourceManager().GetResource(ClassID(Font), "Arial.ttf"));
-    return gDefaultFont;
+    Font* font = gDefaultFont != 0 ? dynamic_cast<Font*>(Object::IDToPointer(gDefaultFont)) : nullptr;
+    if (font == nullptr)
+    {
+        font = dynamic_cast<Font*>(GetBuiltinResourceManager().GetResource(ClassID(Font), "Arial.ttf"));
+        gDefaultFont = font != nullptr ? font->GetInstanceID() : 0;
+    }
+    return font;
 }
 
 Mesh* CreateTextOutputMesh()

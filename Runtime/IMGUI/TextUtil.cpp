@@ -12,7 +12,7 @@ namespace
 {
 int gTextFont = 0;
 int gDrawTextMaterial = 0;
-Font* gDefaultTextFont = nullptr;
+int gDefaultTextFont = 0; // instance ID: the built-in objects may be destroyed before the process ends
 
 const ColorRGBA32 kOpaqueWhite(255, 255, 255, 255);
 const float kMeasureTabSize = 16;
@@ -47,14 +47,15 @@ Font* GetTextFont()
 {
     if (Font* font = Resolve<Font>(gTextFont))
         return font;
-    if (gDefaultTextFont != nullptr)
-        return gDefaultTextFont;
-    gDefaultTextFont = dynamic_cast<Font*>(GetBuiltinResourceManager().GetResource(ClassID(Font), "Arial.ttf"));
-    const bool materialFound = gDefaultTextFont != nullptr && gDefaultTextFont->GetMaterialPtr().GetInstanceID() != 0 &&
-                               Resolve<Tovix::Material>(gDefaultTextFont->GetMaterialPtr().GetInstanceID()) != nullptr;
+    if (Font* cached = gDefaultTextFont != 0 ? dynamic_cast<Font*>(Object::IDToPointer(gDefaultTextFont)) : nullptr)
+        return cached;
+    Font* font = dynamic_cast<Font*>(GetBuiltinResourceManager().GetResource(ClassID(Font), "Arial.ttf"));
+    gDefaultTextFont = font != nullptr ? font->GetInstanceID() : 0;
+    const bool materialFound = font != nullptr && font->GetMaterialPtr().GetInstanceID() != 0 &&
+                               Resolve<Tovix::Material>(font->GetMaterialPtr().GetInstanceID()) != nullptr;
     if (!materialFound)
         LogString("Couldn't load default font or font material!");
-    return gDefaultTextFont;
+    return font;
 }
 
 float CalcTextHeight(const UTF16String& text, float width)

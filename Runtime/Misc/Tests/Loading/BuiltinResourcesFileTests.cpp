@@ -5,6 +5,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ResourceLookup.h"
@@ -95,6 +96,11 @@ TEST_F(BuiltinResourcesFile, HoldsTheBuiltClassesAndTheRestFailWithTheResourceMe
     Tessaline::FastPropertyName mainTexture;
     mainTexture.Init("_MainTex");
     EXPECT_EQ(font->GetTexturePtr().Get(), material->GetTexture(mainTexture));
+
+    // Text finds the same font, and never hands it out once the built-in objects are gone.
+    EXPECT_EQ(font, GetBuiltinDefaultFont());
+    GetBuiltinResourceManager().DestroyAllResources();
+    EXPECT_EQ(nullptr, GetBuiltinDefaultFont()) << "the destroyed font, and the emptied table has none";
     EXPECT_EQ(nullptr, GetBuiltinResourceOfClass(Object::StringToClassID("Material"), "Probe.asset"));
     EXPECT_EQ(nullptr, GetBuiltinResourceOfClass(ClassID(PreloadData), ""));
     EXPECT_TRUE(log.Contains("Invalid path"));
