@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -344,7 +345,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
     {
         ProfilerScope sample(gCleanupCachedData);
         GarbageCollectTempRenderTextures(15);
-        // Arrives with fonts: text-mesh garbage collection.
+        TextMeshGenerator2::GarbageCollect();
     }
     Slots::Call(gPlayerLoopCallbacks.UpdateCanvasRectTransform);
     {

@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDTable.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 #include "Runtime/File/File.h"
@@ -39,6 +41,32 @@ bool FillDefaultFont(Font& font, SerializedFileWriter& writer)
     return true;
 }
 
+// The default font's material: the font shader row over the font texture
+// row. The material takes its shader and texture as objects, so stand-ins are
+// made for the write and mapped to the rows they stand for.
+bool FillDefaultFontMaterial(Tovix::Material& material, SerializedFileWriter& writer)
+{
+    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));
+    Object* texture = Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault);
+    if (shader == nullptr || texture == nullptr)
+        return false;
+    shader->Reset();
+    shader->SetScriptDontDirty(FindBuiltinShaderText("Font.shader"));
+    texture->Reset();
+    writer.MapInstanceID(shader->GetInstanceID(), 0, kBuiltinDefaultFontShaderID);
+    writer.MapInstanceID(texture->GetInstanceID(), 0, kBuiltinDefaultFontTextureID);
+    material.SetShader(shader);
+    // The stored property: without a device the shader is not parsed, so the
+    // material has no property of its own to set.
+    Tessaline::FastPropertyName mainTexture;
+    mainTexture.Init("_MainTex");
+    material.GetSavedProperties().m_TexEnvs[mainTexture].m_Texture = PPtr<Tovix::Texture>(static_cast<Tovix::Texture*>(texture));
+    const bool ok = writer.AddObject(material, kBuiltinDefaultFontMaterialID);
+    DestroySingleObject(shader);
+    DestroySingleObject(texture);
+    return ok;
+}
+
 bool FillBuiltinObject(Object& object, const BuiltinResourceManager::Resource& row, SerializedFileWriter& writer)
 {
     if (row.classID == ClassID(Font) && std::strcmp(row.name, "Arial.ttf") == 0)
@@ -59,10 +87,28 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::vector<Builti
         if (!IsBuiltClass(row.classID))
             continue;
         // Shaders are stored with the project's own text; rows with no text
-        // yet stay out, and so do materials, which belong to fonts.
+        // yet stay out. The one material is the default font's.
         const char* shaderText = row.classID == ClassID(Shader) ? FindBuiltinShaderText(row.name) : nullptr;
-        if ((row.classID == ClassID(Shader) && shaderText == nullptr) || row.classID == ClassID(Material))
+        if (row.classID == ClassID(Shader) && shaderText == nullptr)
             continue;
+        if (row.classID == ClassID(Material))
+        {
+            if (row.fileID != kBuiltinDefaultFontMaterialID)
+                continue;
+            Tovix::Material* material =
+                static_cast<Tovix::Material*>(Object::Produce(row.classID, 0, kMemBaseObject, kCreateObjectDefault));
+            if (material == nullptr)
+            {
+                ok = false;
+                continue;
+            }
+            // No Reset: a material without a shader reaches for the default
+            // shader, which is the file being written.
+            material->SetName(row.name);
+            ok = FillDefaultFontMaterial(*material, writer) && ok;
+            DestroySingleObject(material);
+            continue;
+        }
         Object* object = Object::Produce(row.classID, 0, kMemBaseObject, kCreateObjectDefault);
         if (object == nullptr)
         {

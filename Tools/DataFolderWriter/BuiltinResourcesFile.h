@@ -5,8 +5,8 @@
 // of that class made from code, named by its row and stored at the row's
 // local identifier; the rows of classes still missing are left out, so
 // looking them up fails as for any object the file lacks. Shaders carry the
-// project's own texts (BuiltinShaderTexts.h); shader rows without one, and
-// materials, stay out.
+// project's own texts (BuiltinShaderTexts.h); shader rows without one stay
+// out. The one material written is the default font's.
 //
 // Start-up looks for the file as "Resources/tovix default resources" in the
 // application's contents folder.
@@ -19,7 +19,8 @@
 
 // The rows the default font "Arial.ttf" refers to.
 const int kBuiltinDefaultFontTextureID = 10103;
-const int kBuiltinDefaultFontMaterialID = 10100; // written once materials exist
+const int kBuiltinDefaultFontMaterialID = 10100; // the font shader over the font texture
+const int kBuiltinDefaultFontShaderID = 10101;
 
 // Where start-up finds the file below the contents folder.
 extern const char* const kBuiltinResourcesFileInContents;

@@ -24,6 +24,21 @@ const char* const kClearShaderText = R"shader(Shader "Hidden/Internal-Clear" {
     }
 })shader";
 
+// The default font's text: the glyph coverage of the alpha texture times the
+// vertex colour, blended over what is behind.
+const char* const kFontShaderText = R"shader(Shader "GUI/Text Shader" {
+    Properties { _MainTex ("Font Texture", 2D) = "white" {} _Color ("Text Color", Color) = (1,1,1,1) }
+    SubShader {
+        Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
+        Pass {
+            Lighting Off Cull Off ZWrite Off Fog { Mode Off }
+            Blend SrcAlpha OneMinusSrcAlpha
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { combine primary, texture alpha * primary }
+        }
+    }
+})shader";
+
 struct NamedText
 {
     const char* name;
@@ -33,6 +48,7 @@ struct NamedText
 const NamedText kBuiltinShaders[] = {
     {"Internal-ErrorShader.shader", kErrorShaderText},
     {"Internal-Clear.shader", kClearShaderText},
+    {"Font.shader", kFontShaderText},
 };
 } // namespace
 

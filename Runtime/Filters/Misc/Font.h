@@ -18,6 +18,7 @@
 #include "Runtime/Filters/Misc/UsedRectGrid.h"
 #include "Runtime/Math/Rect.h"
 
+#include <climits>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -136,6 +137,8 @@ public:
     void GrowTexture(int largestSize);
     bool IsRectFree(const IntRect& rect) const;
     void ResetPackingData();
+    // Sends the rows of the texel copy that glyphs changed to the texture.
+    void UploadDirtyTexels();
     // The text followed by every glyph used in this frame; sizes and styles -1
     // for the text's own characters. Returns the new length.
     int CollectAllUsedCharacters(const uint16_t* text, int length, std::vector<uint16_t>& characters,
@@ -226,6 +229,9 @@ private:
     unsigned int m_PackingAreaSize;
     unsigned int m_PackingAreaIndex;
     UsedRectGrid m_UsedRects;
+    std::vector<uint8_t> m_Texels; // the font texture's texels, row 0 first
+    int m_DirtyRowsBegin = INT_MAX, m_DirtyRowsEnd = 0;
+    int m_UploadBatchDepth = 0;
     FreePositions m_FreePositions;
     FreePositions::iterator m_NextFreePosition;
     DynamicFontData m_DynamicFontData;

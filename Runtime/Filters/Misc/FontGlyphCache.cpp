@@ -2,6 +2,10 @@
 // into square packing areas of one alpha texture. Only the current area takes
 // new glyphs; when none has room the texture is rebuilt from the glyphs used
 // in this frame, and grown when even that does not fit.
+//
+// Glyphs go into a copy of the texels kept by the font; the rows they touched
+// go to the texture in one upload when the text's glyphs are all in (one
+// upload per glyph cost more than rasterising it).
 
 #include "Runtime/Filters/Misc/Font.h"
 
@@ -15,6 +19,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace
@@ -34,16 +39,6 @@ unsigned NextPowerOfTwoAtLeast(unsigned value)
     while (result < value && result < 0x80000000u)
         result <<= 1;
     return result;
-}
-
-// Cleared textures are uploaded from one zero buffer that only grows, so that
-// rebuilds do not fault fresh pages in every time.
-std::vector<uint8_t>& ZeroTexels(size_t count)
-{
-    static std::vector<uint8_t> zeros;
-    if (zeros.size() < count)
-        zeros.resize(count, 0);
-    return zeros;
 }
 
 Texture2D* GetFontTexture(const PPtr<Tovix::Texture>& texture)
@@ -146,30 +141,13 @@ bool Font::AddCharacterToTexture(unsigned int character, int size, unsigned int 
     if (rows == nullptr && w * h != 0)
         w = h = 0, advance = 0;
 
-    std::vector<uint8_t> copy;
-    bool flipped = false;
-    if (rows != nullptr && w > h)
-    {
-        // Stored transposed, so that packed glyphs are taller than wide.
-        copy.resize(size_t(w) * h);
-        for (unsigned i = 0; i < w; ++i)
-            for (unsigned j = 0; j < h; ++j)
-                copy[size_t(w - 1 - i) * h + (h - 1 - j)] = rows[size_t(j) * pitch + i];
-        std::swap(w, h);
-        pitch = w;
-        flipped = true;
-        rows = copy.data();
-    }
-    else if (rows != nullptr && pitch > w)
-    {
-        copy.resize(size_t(w) * h);
-        for (unsigned j = 0; j < h; ++j)
-            std::copy(rows + size_t(j) * pitch, rows + size_t(j) * pitch + w, copy.data() + size_t(j) * w);
-        pitch = w;
-        rows = copy.data();
-    }
-    else if (rows == nullptr)
+    if (rows == nullptr)
         w = h = 0;
+    // Wide glyphs are stored transposed, so that packed glyphs are taller than wide.
+    const bool flipped = rows != nullptr && w > h;
+    const unsigned sourceWidth = w, sourceHeight = h;
+    if (flipped)
+        std::swap(w, h);
 
     const int padding = m_CharacterPadding;
     vert.x -= float(padding);
@@ -186,10 +164,25 @@ bool Font::AddCharacterToTexture(unsigned int character, int size, unsigned int 
     const unsigned areaX = (side * m_PackingAreaIndex) % m_TextureWidth;
     const unsigned areaY = side * ((side * m_PackingAreaIndex) / m_TextureWidth);
     const int tx = placed.x + int(areaX), ty = placed.y + int(areaY);
-    Texture2D* texture = GetFontTexture(m_Texture);
-    if (rows != nullptr && texture != nullptr && IsGfxDevice())
-        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), const_cast<uint8_t*>(rows), int(h * pitch), 0, tx + padding,
-                                              ty + padding, int(pitch), int(h), kTexFormatAlpha8, texture->GetActiveTextureColorSpace());
+    const int gx = tx + padding, gy = ty + padding;
+    if (rows != nullptr && m_Texels.size() == size_t(m_TextureWidth) * m_TextureHeight && gx >= 0 && gy >= 0 &&
+        gx + int(w) <= int(m_TextureWidth) && gy + int(h) <= int(m_TextureHeight))
+    {
+        uint8_t* target = m_Texels.data() + size_t(gy) * m_TextureWidth + size_t(gx);
+        if (flipped)
+        {
+            for (unsigned i = 0; i < sourceWidth; ++i)
+                for (unsigned j = 0; j < sourceHeight; ++j)
+                    target[size_t(sourceWidth - 1 - i) * m_TextureWidth + (sourceHeight - 1 - j)] = rows[size_t(j) * pitch + i];
+        }
+        else
+            for (unsigned j = 0; j < h; ++j)
+                std::copy(rows + size_t(j) * pitch, rows + size_t(j) * pitch + w, target + size_t(j) * m_TextureWidth);
+        m_DirtyRowsBegin = std::min(m_DirtyRowsBegin, gy);
+        m_DirtyRowsEnd = std::max(m_DirtyRowsEnd, gy + int(h));
+        if (m_UploadBatchDepth == 0)
+            UploadDirtyTexels();
+    }
 
     const float W = float(m_TextureWidth), H = float(m_TextureHeight);
     const Rectf uv(float(tx) / W, float(ty + int(h) + 2 * padding) / H, float(int(w) + 2 * padding) / W,
@@ -226,15 +219,31 @@ bool Font::ResetCachedTexture()
         // Device copy only: reloads of device resources leave the glyphs alone.
         texture->Apply(false, true);
     }
-    std::vector<uint8_t>& zeros = ZeroTexels(size_t(m_TextureWidth) * m_TextureHeight);
-    GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), int(m_TextureWidth * m_TextureHeight), 0, 0, 0,
-                                          int(m_TextureWidth), int(m_TextureHeight), kTexFormatAlpha8,
-                                          texture->GetActiveTextureColorSpace());
+    m_Texels.assign(size_t(m_TextureWidth) * m_TextureHeight, 0);
+    m_DirtyRowsBegin = 0;
+    m_DirtyRowsEnd = int(m_TextureHeight);
+    UploadDirtyTexels();
     if (m_FontSize > 0)
         m_PackingAreaSize = std::min(m_TextureWidth, std::max(m_PackingAreaSize, NextPowerOfTwoAtLeast(8u * unsigned(m_FontSize))));
     ResetPackingData();
     m_PackingAreaIndex = 0;
     return true;
+}
+
+void Font::UploadDirtyTexels()
+{
+    if (m_DirtyRowsBegin >= m_DirtyRowsEnd)
+        return;
+    // Whole rows of the copy are contiguous: the band goes up without repacking.
+    const int first = m_DirtyRowsBegin, count = m_DirtyRowsEnd - m_DirtyRowsBegin;
+    m_DirtyRowsBegin = INT_MAX;
+    m_DirtyRowsEnd = 0;
+    Texture2D* texture = GetFontTexture(m_Texture);
+    if (texture == nullptr || !IsGfxDevice() || m_Texels.size() != size_t(m_TextureWidth) * m_TextureHeight)
+        return;
+    uint8_t* band = m_Texels.data() + size_t(first) * m_TextureWidth;
+    GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), band, int(size_t(count) * m_TextureWidth), 0, 0, first,
+                                          int(m_TextureWidth), count, kTexFormatAlpha8, texture->GetActiveTextureColorSpace());
 }
 
 void Font::GrowTexture(int largestSize)
@@ -287,6 +296,18 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, unsigned
     if (texture == nullptr || texture->GetDataWidth() != int(m_TextureWidth) || texture->GetDataHeight() != int(m_TextureHeight))
         if (!ResetCachedTexture())
             return false;
+
+    // The glyphs of the whole text go up together, also on the way out of a failed rebuild.
+    struct UploadBatch
+    {
+        Font& font;
+        explicit UploadBatch(Font& f) : font(f) { ++font.m_UploadBatchDepth; }
+        ~UploadBatch()
+        {
+            if (--font.m_UploadBatchDepth == 0)
+                font.UploadDirtyTexels();
+        }
+    } batch(*this);
 
     std::vector<uint16_t> collected;
     std::vector<int> sizes, styles;

@@ -5,10 +5,8 @@
 
 #include "Runtime/Filters/Misc/FontServices.h"
 #include "Runtime/Filters/Misc/FontFreeType.h"
-#include "Runtime/Filters/Misc/Tests/FontTestSupport.h"
+#include "Runtime/Filters/Misc/Tests/FontGLTestSupport.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
-#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 #include "Runtime/IMGUI/TextFormatting.h"
 #include "Runtime/Misc/UTF16String.h"
@@ -58,17 +56,14 @@ Reference RenderWithFreeType(const char* path, unsigned character, int size, int
     return out;
 }
 
-class GlyphCache : public GLDeviceTest
+class GlyphCache : public FontGLTest
 {
 protected:
     void SetUp() override
     {
-        GLDeviceTest::SetUp();
+        FontGLTest::SetUp();
         if (IsSkipped())
             return;
-        StartObjectModelForTests();
-        SetGfxDevice(&Device());
-        SetRealGfxDevice(&Device());
         gFlushes = gApplies = gCallbacks = 0;
         GetFontServices().flushTextMeshes = &CountFlush;
         GetFontServices().applyToTextMeshes = &CountApply;
@@ -76,35 +71,8 @@ protected:
     }
     void TearDown() override
     {
-        for (Object* object : made)
-        {
-            object->SetCachedScriptingObject(nullptr);
-            DestroySingleObject(object);
-        }
-        made.clear();
+        FontGLTest::TearDown();
         GetFontServices() = FontServices();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        GLDeviceTest::TearDown();
-    }
-    template<class T> T* Make()
-    {
-        T* object = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
-        object->Reset();
-        made.push_back(object);
-        return object;
-    }
-    Font* MakeFont(int fontSize = 16)
-    {
-        Texture2D* texture = Make<Texture2D>();
-        Font* font = Make<Font>();
-        font->SetConvertCase(kDynamicFont);
-        font->SetFontSize(fontSize);
-        font->SetFontData(ReadFontFile(kDejaVuSans));
-        font->SetFontNames({"DejaVu Sans"});
-        font->SetTexturePtr(PPtr<Tovix::Texture>(texture));
-        font->AwakeFromLoad(kDidLoadFromDisk);
-        return font;
     }
     static Texture2D& TextureOf(Font& font) { return *dynamic_cast<Texture2D*>(font.GetTexturePtr().Get()); }
     // The font texture's alpha texels, row 0 first.
@@ -136,8 +104,6 @@ protected:
         const int x = int(std::lround(info.uv.x * W)), y = int(std::lround(info.uv.y * H)) - height;
         return {x, y, width, height};
     }
-
-    std::vector<Object*> made;
 };
 } // namespace
 

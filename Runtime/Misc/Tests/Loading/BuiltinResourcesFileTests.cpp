@@ -4,14 +4,18 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ResourceLookup.h"
+#include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderWriter/BuiltinResourcesFile.h"
+#include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 #include "Tests/Support/LogMessageCapture.h"
 
 namespace
@@ -68,8 +72,36 @@ TEST_F(BuiltinResourcesFile, HoldsTheBuiltClassesAndTheRestFailWithTheResourceMe
     EXPECT_EQ(GetBuiltinResourceOfClass(ClassID(Texture2D), "Arial.ttf"), font->GetTexturePtr().Get());
 
     LogMessageCapture log;
-    EXPECT_EQ(nullptr, GetBuiltinResourceOfClass(Object::StringToClassID("Material"), "Arial.ttf"));
-    EXPECT_TRUE(log.Contains("The resource Arial.ttf could not be loaded from the resource file!"));
+    // Its material: the font shader row over the font texture. Loading it
+    // parses the shader, which makes device states: a recording device stands in.
+    RecordingGfxDevice device;
+    struct DeviceScope
+    {
+        explicit DeviceScope(GfxDevice* d) { SetGfxDevice(d); }
+        ~DeviceScope()
+        {
+            GetBuiltinResourceManager().DestroyAllResources(); // the shader's states belong to this device
+            SetGfxDevice(nullptr);
+        }
+    } scope(&device);
+    Tovix::Material* material = static_cast<Tovix::Material*>(GetBuiltinResourceOfClass(ClassID(Material), "Arial.ttf"));
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ(material->GetInstanceID(), font->GetMaterialPtr().GetInstanceID());
+    int shaderRow = 0;
+    for (const BuiltinResourceManager::Resource& row : table.GetResources())
+        if (std::string(row.name) == "Font.shader")
+            shaderRow = row.instanceID;
+    EXPECT_NE(0, shaderRow);
+    EXPECT_EQ(shaderRow, material->GetShaderPPtr().GetInstanceID());
+    Tessaline::FastPropertyName mainTexture;
+    mainTexture.Init("_MainTex");
+    EXPECT_EQ(font->GetTexturePtr().Get(), material->GetTexture(mainTexture));
+
+    // Text finds the same font, and never hands it out once the built-in objects are gone.
+    EXPECT_EQ(font, GetBuiltinDefaultFont());
+    GetBuiltinResourceManager().DestroyAllResources();
+    EXPECT_EQ(nullptr, GetBuiltinDefaultFont()) << "the destroyed font, and the emptied table has none";
+    EXPECT_EQ(nullptr, GetBuiltinResourceOfClass(Object::StringToClassID("Material"), "Probe.asset"));
     EXPECT_EQ(nullptr, GetBuiltinResourceOfClass(ClassID(PreloadData), ""));
     EXPECT_TRUE(log.Contains("Invalid path"));
 }

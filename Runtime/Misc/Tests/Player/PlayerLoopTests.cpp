@@ -10,6 +10,7 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -235,6 +236,23 @@ TEST_F(PlayerLoopTest, SlotsRunAtTheirPlacesAroundTheFixedSteps)
         EXPECT_TRUE(PlayerLoop(true, false, nullptr));
         EXPECT_EQ(c.expected, SlotCalls()) << c.name;
     }
+}
+
+TEST_F(PlayerLoopTest, FramesCollectTextMeshesUnusedForSixFrames)
+{
+    WarmUp();
+    TextMeshGenerator2::Flush();
+    TextMeshGenerator2::Get(UTF16String("x"), nullptr, 0, 0, 0, 4, 1, false, true, ColorRGBA32(255, 255, 255, 255));
+    const int made = Time().GetFrameCount();
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        m_Clock.Advance(0.02);
+        ASSERT_TRUE(PlayerLoop(true, false, nullptr));
+        const size_t expected = Time().GetFrameCount() - made >= 6 ? 0u : 1u;
+        EXPECT_EQ(expected, TextMeshGenerator2::GetEntryCount()) << "frame " << Time().GetFrameCount() - made;
+    }
+    EXPECT_GE(Time().GetFrameCount() - made, 6);
+    TextMeshGenerator2::Flush();
 }
 
 TEST_F(PlayerLoopTest, RenderingSlotsNeedAValidDeviceAndOverlaysNeedTheRender)
