@@ -44,6 +44,7 @@ struct BoneInfluence2
 class Mesh : public NamedObject
 {
     REGISTER_DERIVED_CLASS(Mesh, NamedObject)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     typedef List<Object> ObjectUsers;
 
@@ -177,7 +178,26 @@ public:
     void ClearDirtyFlags() { m_VerticesDirty = m_IndicesDirty = false; }
     bool GetVertexColorsSwizzled() const { return m_VertexColorsSwizzled; }
 
+    uint8_t GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(uint8_t compression) { m_MeshCompression = compression; }
+    bool GetIsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+
 private:
+    friend class CompressedMesh;
+
+    // Around every transfer the stored colours are in r, g, b, a order;
+    // returns whether they had been swizzled for the device.
+    bool UnswizzleColorsForTransfer();
+    void SwapColorRedAndBlue();
+    // After a read: stored ranges, topologies, indices, skin and blend shapes
+    // checked against the data read. A failure logs the mesh's name and
+    // leaves the mesh empty.
+    bool ValidateAfterRead(bool vertexDataAdopted, bool decompressed);
+    void EmptyAfterFailedRead();
     void NotifyBoundsChanged();
     // Shared pattern of the channel setters other than SetVertices: false
     // when the call is done (refused or the channel removed), else the

@@ -469,7 +469,7 @@ bool VertexData::AdoptStoredForm(uint32_t currentChannels, uint32_t vertexCount,
     m_DataSize = byteCount;
     m_Data = nullptr;
     AllocateBlock();
-    if (byteCount != 0)
+    if (byteCount != 0 && bytes != nullptr)
         std::memcpy(m_Data, bytes, byteCount);
     return true;
 }

@@ -1,0 +1,99 @@
+#pragma once
+// Stored forms of the records inside a mesh: sub-meshes and blend shapes.
+// The name of a blend-shape channel is kept with the default label.
+#include "Runtime/BaseClasses/TransferConstantString.h"
+#include "Runtime/Filters/Mesh/MeshBlendShape.h"
+#include "Runtime/Filters/Mesh/MeshTransferHelpers.h"
+#include "Runtime/Filters/Mesh/SubMesh.h"
+#include "Runtime/Serialize/TransferFlags.h"
+
+template<>
+struct SerializeTraits<SubMesh>
+{
+    static const char* GetTypeString(const void* = nullptr) { return "SubMesh"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAllowTransferOptimization = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(SubMesh& data, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(data.firstByte, "firstByte");
+        transfer.Transfer(data.indexCount, "indexCount");
+        int topology = int(data.topology);
+        transfer.Transfer(topology, "topology");
+        data.topology = GfxPrimitiveType(topology);
+        transfer.Transfer(data.firstVertex, "firstVertex");
+        transfer.Transfer(data.vertexCount, "vertexCount");
+        TransferAABB(transfer, data.localAABB, "localAABB");
+    }
+};
+
+template<>
+struct SerializeTraits<BlendShapeVertex>
+{
+    static const char* GetTypeString(const void* = nullptr) { return "BlendShapeVertex"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAllowTransferOptimization = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(BlendShapeVertex& data, TransferFunction& transfer)
+    {
+        TransferPlainVector(transfer, data.vertex, "vertex");
+        TransferPlainVector(transfer, data.normal, "normal");
+        TransferPlainVector(transfer, data.tangent, "tangent");
+        transfer.Transfer(data.index, "index");
+    }
+};
+
+template<>
+struct SerializeTraits<BlendShape>
+{
+    static const char* GetTypeString(const void* = nullptr) { return "MeshBlendShape"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAllowTransferOptimization = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(BlendShape& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.firstVertex, "firstVertex");
+        transfer.Transfer(data.vertexCount, "vertexCount");
+        transfer.Transfer(data.hasNormals, "hasNormals");
+        transfer.Transfer(data.hasTangents, "hasTangents");
+        transfer.Align();
+    }
+};
+
+template<>
+struct SerializeTraits<BlendShapeChannel>
+{
+    static const char* GetTypeString(const void* = nullptr) { return "MeshBlendShapeChannel"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAllowTransferOptimization = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(BlendShapeChannel& data, TransferFunction& transfer)
+    {
+        TransferConstantString(data.name, "name", 0, kMemDefault, transfer);
+        transfer.Transfer(data.nameHash, "nameHash");
+        transfer.Transfer(data.frameIndex, "frameIndex");
+        transfer.Transfer(data.frameCount, "frameCount");
+    }
+};
+
+template<>
+struct SerializeTraits<BlendShapeData>
+{
+    static const char* GetTypeString(const void* = nullptr) { return "BlendShapeData"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAllowTransferOptimization = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    static void Transfer(BlendShapeData& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.vertices, "vertices");
+        transfer.Transfer(data.shapes, "shapes");
+        transfer.Transfer(data.channels, "channels");
+        transfer.Transfer(data.fullWeights, "fullWeights");
+    }
+};
