@@ -1,6 +1,7 @@
 // Packed vectors and the compressed mesh: exact bit patterns, quantisation
 // error bounds, the skin encoding, and compressed data that disagrees with
 // itself.
+#include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Filters/Mesh/Tests/MeshTestSupport.h"
 
@@ -18,6 +19,28 @@ namespace
 class CompressedMeshTest : public MeshTest
 {
 };
+
+// The clip's rotation curve as the compressor sees it.
+struct RotationCurve
+{
+    std::string path;
+    AnimationCurveTpl<Quaternionf> curve;
+};
+
+RotationCurve MakeCurve(std::initializer_list<float> times, float inSlope)
+{
+    RotationCurve c;
+    c.path = "Hips/Spine";
+    for (float t : times)
+    {
+        KeyframeTpl<Quaternionf> key(t, Quaternionf(0, 0, 0, 1));
+        key.inSlope = Quaternionf(inSlope, 0, 0, 0);
+        key.outSlope = Quaternionf(0, 0, 0.5f, 0);
+        c.curve.AddKey(key);
+    }
+    c.curve.SetPostInfinity(kRepeatWrapMode);
+    return c;
+}
 
 std::vector<uint8_t> Bytes4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) { return {a, b, c, d}; }
 } // namespace
@@ -280,4 +303,58 @@ TEST_F(CompressedMeshTest, SecondUVWithoutAFirstIsDroppedWithAnError)
     compressed.Compress(mesh, 1);
     EXPECT_TRUE(logged.Contains("Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will be dropped."));
     EXPECT_EQ(0u, compressed.m_UV.m_NumItems);
+}
+
+TEST(CompressedCurves, RotationCurvesKeepHundredthsAndTheirSlopes)
+{
+    const RotationCurve source = MakeCurve({0, 0.53f, 1.25f}, 0.25f);
+    CompressedAnimationCurve compressed;
+    compressed.CompressQuatCurve(source);
+    EXPECT_EQ(12u, compressed.m_Slopes.m_NumItems) << "ordinary in-slopes: only they are kept";
+    RotationCurve back;
+    ASSERT_TRUE(compressed.DecompressQuatCurve(back));
+    EXPECT_EQ("Hips/Spine", back.path);
+    ASSERT_EQ(3, back.curve.GetKeyCount());
+    EXPECT_FLOAT_EQ(0.52f, back.curve.GetKey(1).time) << "0.53 x 100 is 52.999996 in floats";
+    EXPECT_FLOAT_EQ(1.25f, back.curve.GetKey(2).time);
+    EXPECT_NEAR(0.25f, back.curve.GetKey(1).inSlope.x, 0.02f);
+    EXPECT_EQ(back.curve.GetKey(1).inSlope.x, back.curve.GetKey(1).outSlope.x);
+    EXPECT_EQ(kRepeatWrapMode, back.curve.GetPostInfinity());
+
+    const RotationCurve stepped = MakeCurve({-0.5f, 0.5f}, std::nanf(""));
+    CompressedAnimationCurve both;
+    both.CompressQuatCurve(stepped);
+    EXPECT_EQ(16u, both.m_Slopes.m_NumItems) << "a NaN in-slope keeps the out-slopes too";
+    RotationCurve shifted;
+    ASSERT_TRUE(both.DecompressQuatCurve(shifted));
+    EXPECT_FLOAT_EQ(0.0f, shifted.curve.GetKey(0).time) << "the base is not stored";
+    EXPECT_FLOAT_EQ(1.0f, shifted.curve.GetKey(1).time);
+    EXPECT_NEAR(0.5f, shifted.curve.GetKey(1).outSlope.z, 0.05f);
+}
+
+TEST(CompressedCurves, CountsThatDisagreeAreRefused)
+{
+    CompressedAnimationCurve good;
+    good.CompressQuatCurve(MakeCurve({0, 1, 2}, 0));
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(CompressedAnimationCurve&);
+    };
+    const Case cases[] = {
+        {"more times than values", [](CompressedAnimationCurve& c) { c.m_Times.m_NumItems = 4; }},
+        {"slopes neither 4 nor 8 per key", [](CompressedAnimationCurve& c) { c.m_Slopes.m_NumItems = 13; }},
+        {"values past their bytes", [](CompressedAnimationCurve& c) { c.m_Values.m_NumItems = 3; c.m_Values.m_Data.resize(8); }},
+        {"slope bits past 32", [](CompressedAnimationCurve& c) { c.m_Slopes.m_BitSize = 64; }},
+    };
+    for (const Case& c : cases)
+    {
+        CompressedAnimationCurve spoiled = good;
+        c.spoil(spoiled);
+        RotationCurve out = MakeCurve({7}, 0);
+        LogMessageCapture logged;
+        EXPECT_FALSE(spoiled.DecompressQuatCurve(out)) << c.name;
+        EXPECT_TRUE(logged.Contains("Compressed rotation curve 'Hips/Spine' refused")) << c.name;
+        EXPECT_EQ(1, out.curve.GetKeyCount()) << c.name;
+    }
 }
