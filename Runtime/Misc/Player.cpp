@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
+#include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 #include "Runtime/Input/InputBackend.h"
@@ -252,6 +253,8 @@ bool InitializeEngineNoGraphics()
     InstallTextureDeviceHooks();
     // After the textures': their reload callbacks are set all at once.
     InstallShaderDeviceHooks();
+    // Rebuilt after the shaders, released before them.
+    InstallMeshDeviceHooks();
     // Floating-point exceptions keep the platform's defaults.
     CallPlayerHook(Hooks().initGUIManager);
     InputInit();

@@ -28,6 +28,8 @@
 #include <vector>
 
 class VBO;
+struct IndexBufferData;
+struct VertexBufferData;
 struct MessageIdentifier;
 struct ColorRGBA32;
 struct ColorRGBAf;
@@ -169,6 +171,31 @@ public:
     // owner already owns it, else a new one (or the reused empty mesh).
     static Mesh* GetInstantiatedMesh(Mesh* mesh, Object& owner);
 
+    // Device buffers. The shared buffer is refreshed only when a dirty flag is
+    // set or a channel it lacks is asked for, and never drops a channel. A
+    // mesh that is not readable gives up its CPU copies after upload unless
+    // told to keep them, or unless it has no file to be read again from.
+    // Mask 0 means positions only; null when the mesh has no indices.
+    VBO* GetSharedVBO(uint32_t channelMask);
+    void CreateSharedVBO(uint32_t channelMask);
+    // Uploads into a buffer owned by someone else; false without indices.
+    bool CopyToVBO(uint32_t channelMask, VBO& vbo);
+    // Adds a white colour channel first when colour is asked for and missing.
+    void GetVertexBufferData(VertexBufferData& buffer, uint32_t channelMask);
+    void GetIndexBufferData(IndexBufferData& buffer) const;
+    void InitVertexBufferData(uint32_t channelMask);
+    void UploadMeshData(bool markNoLongerReadable);
+    void MarkDynamic() { m_IsDynamic = true; }
+    // Device going away / back. A reload draws from the CPU copies when both
+    // are there, else reads the mesh from its file; a mesh without a file
+    // never gave its copies up.
+    void UnloadVBOFromGfxDevice();
+    void ReloadVBOToGfxDevice();
+    void SwizzleVertexColorsIfNeeded();
+    int GetRuntimeMemorySize() const override;
+    VBO* GetSharedVBOForTests() const { return m_SharedVBO; }
+    uint32_t GetSharedVBOChannels() const { return m_SharedVBOChannels; }
+
     uint8_t GetStreamCompression() const { return m_StreamCompression; }
     void SetStreamCompression(uint8_t compression) { m_StreamCompression = compression; }
     int GetOwnerID() const { return m_OwnerID; }
@@ -240,4 +267,7 @@ private:
     bool m_IsDynamic = false;
     bool m_VBOCreationFlag = false;
     bool m_VertexColorsSwizzled = false;
+    // Set when an upload gave up the CPU vertex block or index buffer.
+    bool m_VerticesReleased = false;
+    bool m_IndicesReleased = false;
 };

@@ -138,6 +138,7 @@ void Mesh::Transfer(TransferFunction& transfer)
     {
         ClearSkinCache();
         m_VerticesDirty = m_IndicesDirty = true;
+        m_VerticesReleased = m_IndicesReleased = false;
         m_CollisionMesh.VertexDataHasChanged();
         if (!ValidateAfterRead(adopted, decompressed))
             EmptyAfterFailedRead();

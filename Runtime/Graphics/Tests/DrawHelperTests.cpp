@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/DrawHelperServices.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/MeshDrawServices.h"
 #include "Runtime/GraphicsTypes/SpriteVertex.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
@@ -32,12 +33,17 @@ public:
 
 namespace
 {
-class FakeServices : public IDrawHelperServices
+class FakeMeshServices : public IMeshDrawServices
 {
 public:
     VBO* GetSharedVBO(Mesh& mesh, uint32_t) override { return mesh.vbo; }
     int GetSubMeshCount(const Mesh& mesh) override { return int(mesh.subMeshes.size()); }
     SubMeshDrawRange GetSubMesh(const Mesh& mesh, int index) override { return mesh.subMeshes.at(size_t(index)); }
+};
+
+class FakeServices : public IDrawHelperServices
+{
+public:
     bool GetCurrentCameraWorldToCamera(Matrix4x4f& out) override
     {
         if (!hasCamera)
@@ -68,6 +74,7 @@ protected:
     {
         SetGfxDevice(&device);
         SetDrawHelperServices(&services);
+        SetMeshDrawServices(&meshServices);
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
         savedCaps = gGraphicsCaps;
         device.ClearCalls();
@@ -76,6 +83,7 @@ protected:
     {
         gGraphicsCaps = savedCaps;
         SetDrawHelperServices(nullptr);
+        SetMeshDrawServices(nullptr);
         SetGfxDevice(nullptr);
     }
     std::vector<std::string> CallsStartingWith(const char* prefix) const
@@ -89,6 +97,7 @@ protected:
 
     RecordingGfxDevice device;
     FakeServices services;
+    FakeMeshServices meshServices;
     ChannelAssigns channels;
     GraphicsCaps savedCaps;
     LogMessageCapture logged;
