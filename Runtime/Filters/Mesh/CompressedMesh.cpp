@@ -17,20 +17,29 @@ namespace
 // hostile count can make a reader allocate.
 constexpr uint32_t kMaxZeroBitItems = 1u << 20;
 
-uint64_t Mask(unsigned bits) { return bits >= 32 ? 0xFFFFFFFFull : (uint64_t(1) << bits) - 1; }
+inline uint64_t Mask(unsigned bits) { return bits >= 32 ? 0xFFFFFFFFull : (uint64_t(1) << bits) - 1; }
 
-// 64-bit windows, so that 32-bit items shift without overflow. The caller
-// has checked that the bits lie inside the array.
-uint32_t ReadBits(const uint8_t* data, uint64_t bitPos, unsigned bits)
+uint32_t ReadBitsNearEnd(const uint8_t* data, size_t byte, unsigned shift, unsigned bits)
 {
-    if (bits == 0)
-        return 0;
-    const uint8_t* at = data + (bitPos >> 3);
-    const unsigned shift = unsigned(bitPos & 7);
     const unsigned bytes = (shift + bits + 7) / 8;
     uint64_t window = 0;
     for (unsigned i = 0; i < bytes; ++i)
-        window |= uint64_t(at[i]) << (8 * i);
+        window |= uint64_t(data[byte + i]) << (8 * i);
+    return uint32_t((window >> shift) & Mask(bits));
+}
+
+// 64-bit windows, so that 32-bit items shift without overflow. The caller
+// has checked that the bits lie inside the array.
+inline __attribute__((always_inline)) uint32_t ReadBits(const uint8_t* data, size_t size, uint64_t bitPos, unsigned bits)
+{
+    if (bits == 0)
+        return 0;
+    const size_t byte = size_t(bitPos >> 3);
+    const unsigned shift = unsigned(bitPos & 7);
+    if (byte + 8 > size)
+        return ReadBitsNearEnd(data, byte, shift, bits);
+    uint64_t window;
+    std::memcpy(&window, data + byte, 8); // 39 bits at most are needed
     return uint32_t((window >> shift) & Mask(bits));
 }
 
@@ -137,7 +146,7 @@ bool PackedFloatVector::UnpackFloats(float* data, int itemsPerChunk, int chunkSt
         uint8_t* chunk = reinterpret_cast<uint8_t*>(data) + size_t(c) * size_t(chunkStride);
         for (int i = 0; i < itemsPerChunk; ++i, bit += m_BitSize)
         {
-            const float value = m_BitSize == 0 ? m_Start : float(ReadBits(m_Data.data(), bit, m_BitSize)) / scale + m_Start;
+            const float value = m_BitSize == 0 ? m_Start : float(ReadBits(m_Data.data(), m_Data.size(), bit, m_BitSize)) / scale + m_Start;
             std::memcpy(chunk + 4 * i, &value, 4);
         }
     }
@@ -163,7 +172,7 @@ bool PackedIntVector::UnpackInts(T* values) const
     if (!IsConsistent())
         return false;
     for (uint32_t i = 0; i < m_NumItems; ++i)
-        values[i] = T(ReadBits(m_Data.data(), uint64_t(i) * m_BitSize, m_BitSize));
+        values[i] = T(ReadBits(m_Data.data(), m_Data.size(), uint64_t(i) * m_BitSize, m_BitSize));
     return true;
 }
 
@@ -206,7 +215,7 @@ bool PackedQuatVector::UnpackQuats(Quaternionf* quats) const
     uint64_t bit = 0;
     for (uint32_t q = 0; q < m_NumItems; ++q)
     {
-        const uint32_t header = ReadBits(m_Data.data(), bit, 3);
+        const uint32_t header = ReadBits(m_Data.data(), m_Data.size(), bit, 3);
         bit += 3;
         const int largest = int(header & 3);
         float c[4] = {};
@@ -216,7 +225,7 @@ bool PackedQuatVector::UnpackQuats(Quaternionf* quats) const
             if (i == largest)
                 continue;
             const unsigned bits = i == (largest + 1) % 4 ? 9 : 10;
-            c[i] = float(double(ReadBits(m_Data.data(), bit, bits)) / (double(Mask(bits)) * 0.5) - 1.0);
+            c[i] = float(double(ReadBits(m_Data.data(), m_Data.size(), bit, bits)) / (double(Mask(bits)) * 0.5) - 1.0);
             sum += c[i] * c[i];
             bit += bits;
         }
