@@ -29,6 +29,7 @@
 
 class VBO;
 struct IndexBufferData;
+struct DeprecatedTangent;
 struct VertexBufferData;
 struct MessageIdentifier;
 struct ColorRGBA32;
@@ -224,6 +225,16 @@ private:
     // checked against the data read. A failure logs the mesh's name and
     // leaves the mesh empty.
     bool ValidateAfterRead(bool vertexDataAdopted, bool decompressed);
+    // Older layouts, read only: the compatibility layout of one old release
+    // (streamed, flag kWorkaroundOlderEngineVersion) and the tolerant
+    // reader's conversions of stored versions 1 to 7.
+    void TransferCompatibilityLayout(StreamedBinaryRead<false>& transfer);
+    // False when the arrays describe more vertices than a mesh may have.
+    bool ReadDeprecatedVertexArrays(SafeBinaryRead& transfer);
+    void ConvertStoredLayout(SafeBinaryRead& transfer, int storedVersion);
+    void LoadDeprecatedTangentData(const std::vector<DeprecatedTangent>& tangents);
+    void DestripifySubmeshOnTransferInternal();
+    bool SubMeshRangesAreInsideIndexBuffer() const;
     void EmptyAfterFailedRead();
     void NotifyBoundsChanged();
     // Shared pattern of the channel setters other than SetVertices: false

@@ -69,8 +69,17 @@ bool Mesh::UnswizzleColorsForTransfer()
 template<class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer)
 {
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>>)
+        if (transfer.GetFlags() & kWorkaroundOlderEngineVersion)
+        {
+            TransferCompatibilityLayout(transfer);
+            return;
+        }
     Super::Transfer(transfer);
     transfer.SetVersion(8);
+    int storedVersion = 8;
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+        storedVersion = transfer.GetActiveOldTypeTree().m_Version;
     if constexpr (TransferFunction::IsReading())
         WaitOnRenderThreadUse();
     const bool wasSwizzled = UnswizzleColorsForTransfer();
@@ -100,12 +109,22 @@ void Mesh::Transfer(TransferFunction& transfer)
         if (raw && swapped)
             ByteSwapIndices();
         transfer.Transfer(raw ? m_Skin : skippedSkin, "m_Skin", kFieldFlags);
-        MeshVertexDataField vertices{raw ? m_VertexData : skippedVertices, GetName()};
-        transfer.Transfer(vertices, "m_VertexData", kFieldFlags);
-        if constexpr (TransferFunction::IsReading())
-            if (raw && swapped && vertices.adopted)
-                m_VertexData.SwapEndianess();
-        adopted = vertices.adopted || !raw;
+        if (storedVersion <= 5)
+        {
+            // Separate arrays stand where the vertex data is now.
+            if constexpr (TransferFunction::IsSafeBinaryRead())
+                if (raw)
+                    adopted = ReadDeprecatedVertexArrays(transfer);
+        }
+        else
+        {
+            MeshVertexDataField vertices{raw ? m_VertexData : skippedVertices, GetName()};
+            transfer.Transfer(vertices, "m_VertexData", kFieldFlags);
+            if constexpr (TransferFunction::IsReading())
+                if (raw && swapped && vertices.adopted)
+                    m_VertexData.SwapEndianess();
+            adopted = vertices.adopted || !raw;
+        }
     }
     transfer.Align();
 
@@ -140,6 +159,9 @@ void Mesh::Transfer(TransferFunction& transfer)
         m_VerticesDirty = m_IndicesDirty = true;
         m_VerticesReleased = m_IndicesReleased = false;
         m_CollisionMesh.VertexDataHasChanged();
+        if constexpr (TransferFunction::IsSafeBinaryRead())
+            if (adopted && decompressed)
+                ConvertStoredLayout(transfer, storedVersion);
         if (!ValidateAfterRead(adopted, decompressed))
             EmptyAfterFailedRead();
     }

@@ -3,6 +3,7 @@
 // The name of a blend-shape channel is kept with the default label.
 #include "Runtime/BaseClasses/TransferConstantString.h"
 #include "Runtime/Filters/Mesh/MeshBlendShape.h"
+#include "Runtime/Filters/Mesh/MeshLegacyRecords.h"
 #include "Runtime/Filters/Mesh/MeshTransferHelpers.h"
 #include "Runtime/Filters/Mesh/SubMesh.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -17,6 +18,11 @@ struct SerializeTraits<SubMesh>
     template<class TransferFunction>
     static void Transfer(SubMesh& data, TransferFunction& transfer)
     {
+        if (transfer.GetFlags() & kWorkaroundOlderEngineVersion)
+        {
+            TransferSubMeshVersion1(data, transfer);
+            return;
+        }
         transfer.SetVersion(2);
         transfer.Transfer(data.firstByte, "firstByte");
         transfer.Transfer(data.indexCount, "indexCount");
@@ -26,6 +32,14 @@ struct SerializeTraits<SubMesh>
         transfer.Transfer(data.firstVertex, "firstVertex");
         transfer.Transfer(data.vertexCount, "vertexCount");
         TransferAABB(transfer, data.localAABB, "localAABB");
+        // A tolerant read of the first layout: the strip flag gives the topology.
+        if constexpr (TransferFunction::IsSafeBinaryRead())
+            if (transfer.IsOldVersion(1))
+            {
+                uint32_t isTriStrip = 0;
+                transfer.Transfer(isTriStrip, "isTriStrip");
+                data.topology = isTriStrip != 0 ? kPrimitiveTriangleStrip : kPrimitiveTriangles;
+            }
     }
 };
 
