@@ -175,6 +175,8 @@ bool Mesh::ValidateAfterRead(bool vertexDataAdopted, bool decompressed)
         problem = "its vertex data was refused";
     else if (!decompressed)
         problem = "its compressed data was refused";
+    else if (vertexCount > 65535) // also with no channel: a later channel would be sized by it
+        problem = "it has more than 65535 vertices";
     for (size_t s = 0; s < m_SubMeshes.size() && problem == nullptr; ++s)
     {
         const SubMesh& sub = m_SubMeshes[s];

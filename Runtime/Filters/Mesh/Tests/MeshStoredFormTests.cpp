@@ -432,27 +432,30 @@ TEST_F(MeshStoredForm, QuantisedMeshStoresEmptyRawFieldsAndReadsFromTheCompresse
 
 TEST_F(MeshStoredForm, StoredDataThatDisagreesWithItselfLeavesTheMeshEmpty)
 {
-    // Offsets in the Q mesh's bytes (see the header test).
+    // Offsets in the Q mesh's bytes (see the header test): the vertex data's
+    // channel mask at 112, vertex count at 116, stream 0's mask at 152.
     struct Case
     {
         const char* name;
-        size_t at;
-        uint32_t value;
+        std::vector<std::pair<size_t, uint32_t>> words;
         const char* message;
     };
     const Case cases[] = {
-        {"odd first byte", 12, 1, "a sub-mesh starts inside an index"},
-        {"sub-mesh past the index buffer", 16, 7, "a sub-mesh runs past the index buffer"},
-        {"unknown topology", 20, 6, "a sub-mesh has an unknown topology"},
-        {"index past the vertices", 96, 4, "an index names a vertex the mesh does not have"},
-        {"vertex count below the indices", 116, 3, "an index names a vertex the mesh does not have"},
+        {"odd first byte", {{12, 1}}, "a sub-mesh starts inside an index"},
+        {"sub-mesh past the index buffer", {{16, 7}}, "a sub-mesh runs past the index buffer"},
+        {"unknown topology", {{20, 6}}, "a sub-mesh has an unknown topology"},
+        {"index past the vertices", {{96, 4}}, "an index names a vertex the mesh does not have"},
+        {"vertex count below the indices", {{116, 3}}, "an index names a vertex the mesh does not have"},
+        {"vertex count past 16 bits without channels", {{112, 0}, {116, 0x7FFFFFFF}, {152, 0}, {16, 0}},
+         "it has more than 65535 vertices"},
     };
     Mesh& source = QuadQ(NewMesh("Q"));
     const Bytes good = WriteStored(source);
     for (const Case& c : cases)
     {
         Bytes bytes = good;
-        PutWord(bytes, c.at, c.value);
+        for (const auto& [at, value] : c.words)
+            PutWord(bytes, at, value);
         Mesh& read = NewMesh("stale");
         read.SetVertices(LinePositions(2).data(), 2);
         LogMessageCapture logged;
