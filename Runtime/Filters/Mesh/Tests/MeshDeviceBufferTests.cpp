@@ -4,6 +4,10 @@
 #include "Runtime/Filters/Mesh/Tests/MeshTestSupport.h"
 
 #include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tools/DataFolderWriter/SerializedFileWriter.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Shaders/VBO.h"
@@ -159,4 +163,34 @@ TEST_F(MeshBuffers, ARebuildKeepsEveryMeshDrawableFromItsCopies)
         EXPECT_EQ(6u, mesh->GetTotalndexCount()) << mesh->GetName();
     }
     EXPECT_EQ(2, device.CountCalls("VBO.UpdateIndexData 6 1"));
+}
+
+TEST_F(MeshBuffers, MeshThatGaveUpItsIndicesIsReadAgainFromItsFile)
+{
+    // Kept vertices alone cannot refill the buffer: marking the mesh dirty
+    // made the next draw delete its buffer for want of indices.
+    const std::string folder = GetUniqueTempPath("/tmp/tovix-mesh-test-");
+    ASSERT_TRUE(CreateDirectory(folder));
+    InitPathNamePersistentManager();
+    Mesh& source = Quad("from a file");
+    source.SetIsReadable(false);
+    source.SetKeepVertices(true);
+    SerializedFileWriter writer;
+    writer.AddObject(source, 1);
+    ASSERT_TRUE(writer.WriteToFile(folder + "/mesh.assets"));
+    PersistentManager& manager = GetPersistentManager();
+    Mesh* mesh = static_cast<Mesh*>(manager.ReadObject(manager.GetInstanceIDFromPathAndFileID(folder + "/mesh.assets", 1)));
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_TRUE(mesh->GetIndexBuffer().empty()) << "given up after the upload";
+    EXPECT_NE(nullptr, mesh->GetVertexData().m_Data) << "kept";
+    ASSERT_NE(nullptr, mesh->GetSharedVBO(0));
+
+    mesh->UnloadVBOFromGfxDevice();
+    mesh->ReloadVBOToGfxDevice();
+    EXPECT_NE(nullptr, mesh->GetSharedVBO(0));
+    EXPECT_EQ(4u, mesh->GetVertexCount());
+
+    UnloadObject(mesh);
+    CleanupPersistentManager();
+    DeleteFilesAndDirsRecursive(folder);
 }
