@@ -19,18 +19,7 @@
 class CompressedAnimationCurve
 {
 public:
-    static const char* GetTypeString() { return "CompressedAnimationCurve"; }
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Path, "m_Path");
-        transfer.Transfer(m_Times, "m_Times");
-        transfer.Transfer(m_Values, "m_Values");
-        transfer.Transfer(m_Slopes, "m_Slopes");
-        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
-        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
-    }
+    DECLARE_SERIALIZE_TRAITS_IMPL("CompressedAnimationCurve", false, false)
 
     // The base time is not kept: a curve starting before 0 comes back
     // starting at 0.
@@ -48,6 +37,17 @@ public:
     int m_PreInfinity = 0;
     int m_PostInfinity = 0;
 };
+
+template<class TransferFunction>
+void CompressedAnimationCurve::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Path, "m_Path");
+    transfer.Transfer(m_Times, "m_Times");
+    transfer.Transfer(m_Values, "m_Values");
+    transfer.Transfer(m_Slopes, "m_Slopes");
+    transfer.Transfer(m_PreInfinity, "m_PreInfinity");
+    transfer.Transfer(m_PostInfinity, "m_PostInfinity");
+}
 
 template<class T>
 void CompressedAnimationCurve::CompressTimeKeys(const AnimationCurveTpl<T>& curve)

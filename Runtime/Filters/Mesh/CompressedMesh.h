@@ -24,10 +24,7 @@ bool PackedBitsArePresent(uint32_t numItems, uint32_t bitSize, size_t dataBytes)
 
 struct PackedFloatVector
 {
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    DECLARE_SERIALIZE_TRAITS_IMPL("PackedBitVector", false, false)
 
     // Chunk i starts chunkStride bytes after chunk i - 1; each holds
     // itemsPerChunk consecutive floats.
@@ -46,10 +43,7 @@ struct PackedFloatVector
 
 struct PackedIntVector
 {
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    DECLARE_SERIALIZE_TRAITS_IMPL("PackedBitVector", false, false)
 
     template<class T> void PackInts(const T* values, int count);
     // Writes m_NumItems values; false (nothing written) when the stored bits
@@ -66,10 +60,7 @@ struct PackedIntVector
 // component, its sign), then the other three in 9 or 10 bits.
 struct PackedQuatVector
 {
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    DECLARE_SERIALIZE_TRAITS_IMPL("PackedBitVector", false, false)
 
     void PackQuats(const Quaternionf* quats, int count);
     bool UnpackQuats(Quaternionf* quats) const;
@@ -82,10 +73,7 @@ struct PackedQuatVector
 class CompressedMesh
 {
 public:
-    static const char* GetTypeString() { return "CompressedMesh"; }
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    DECLARE_SERIALIZE_TRAITS_IMPL("CompressedMesh", false, false)
 
     // level: the mesh's compression, 1 to 3; any other gives 0 bits to the
     // float vectors.

@@ -12,58 +12,61 @@
 
 struct Face
 {
-    static const char* GetTypeString() { return "Face"; }
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(v1, "v1");
-        transfer.Transfer(v2, "v2");
-        transfer.Transfer(v3, "v3");
-    }
+    DECLARE_SERIALIZE_TRAITS_IMPL("Face", false, false)
     uint16_t v1 = 0, v2 = 0, v3 = 0;
 };
 
+template<class TransferFunction>
+void Face::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(v1, "v1");
+    transfer.Transfer(v2, "v2");
+    transfer.Transfer(v3, "v3");
+}
+
 struct DeprecatedMeshData
 {
-    static const char* GetTypeString() { return "MeshData"; }
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(faces, "faces");
-        TransferAlignedArray(transfer, strips, "strips");
-        transfer.Transfer(triangleCount, "triangleCount");
-    }
+    DECLARE_SERIALIZE_TRAITS_IMPL("MeshData", false, false)
     std::vector<Face> faces;
     std::vector<uint16_t> strips;
     int triangleCount = 0;
 };
 
+template<class TransferFunction>
+void DeprecatedMeshData::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(faces, "faces");
+    TransferAlignedArray(transfer, strips, "strips");
+    transfer.Transfer(triangleCount, "triangleCount");
+}
+
 struct DeprecatedLOD
 {
-    static const char* GetTypeString() { return "LOD"; }
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_MeshData, "m_MeshData"); }
+    DECLARE_SERIALIZE_TRAITS_IMPL("LOD", false, false)
     std::vector<DeprecatedMeshData> m_MeshData;
 };
 
+template<class TransferFunction>
+void DeprecatedLOD::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_MeshData, "m_MeshData");
+}
+
 struct DeprecatedTangent
 {
-    static const char* GetTypeString() { return "Tangent"; }
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(normal, "normal");
-        transfer.Transfer(tangent, "tangent");
-        transfer.Transfer(handedness, "handedness");
-    }
+    DECLARE_SERIALIZE_TRAITS_IMPL("Tangent", false, false)
     Vector3f normal;
     Vector3f tangent;
     float handedness = 0;
 };
+
+template<class TransferFunction>
+void DeprecatedTangent::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(normal, "normal");
+    transfer.Transfer(tangent, "tangent");
+    transfer.Transfer(handedness, "handedness");
+}
 
 // The first sub-mesh layout, 48 bytes: a strip flag and a triangle count in
 // place of the topology.

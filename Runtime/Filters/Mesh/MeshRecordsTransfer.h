@@ -9,12 +9,9 @@
 #include "Runtime/Serialize/TransferFlags.h"
 
 template<>
-struct SerializeTraits<SubMesh>
+struct SerializeTraits<SubMesh> : StoredRecordTraits
 {
     static const char* GetTypeString(const void* = nullptr) { return "SubMesh"; }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction>
     static void Transfer(SubMesh& data, TransferFunction& transfer)
     {
@@ -44,12 +41,9 @@ struct SerializeTraits<SubMesh>
 };
 
 template<>
-struct SerializeTraits<BlendShapeVertex>
+struct SerializeTraits<BlendShapeVertex> : StoredRecordTraits
 {
     static const char* GetTypeString(const void* = nullptr) { return "BlendShapeVertex"; }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction>
     static void Transfer(BlendShapeVertex& data, TransferFunction& transfer)
     {
@@ -61,12 +55,9 @@ struct SerializeTraits<BlendShapeVertex>
 };
 
 template<>
-struct SerializeTraits<BlendShape>
+struct SerializeTraits<BlendShape> : StoredRecordTraits
 {
     static const char* GetTypeString(const void* = nullptr) { return "MeshBlendShape"; }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction>
     static void Transfer(BlendShape& data, TransferFunction& transfer)
     {
@@ -79,12 +70,9 @@ struct SerializeTraits<BlendShape>
 };
 
 template<>
-struct SerializeTraits<BlendShapeChannel>
+struct SerializeTraits<BlendShapeChannel> : StoredRecordTraits
 {
     static const char* GetTypeString(const void* = nullptr) { return "MeshBlendShapeChannel"; }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction>
     static void Transfer(BlendShapeChannel& data, TransferFunction& transfer)
     {
@@ -96,12 +84,9 @@ struct SerializeTraits<BlendShapeChannel>
 };
 
 template<>
-struct SerializeTraits<BlendShapeData>
+struct SerializeTraits<BlendShapeData> : StoredRecordTraits
 {
     static const char* GetTypeString(const void* = nullptr) { return "BlendShapeData"; }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction>
     static void Transfer(BlendShapeData& data, TransferFunction& transfer)
     {

@@ -8,6 +8,14 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 
+// The traits of a record stored field by field, holding no references.
+struct StoredRecordTraits
+{
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAllowTransferOptimization = false;
+    static constexpr bool kMightContainPPtr = false;
+};
+
 // A vector followed by padding to 4 bytes, the padding inside the vector's
 // node so that type trees mark its "Array".
 template<class TransferFunction, class Container>
@@ -37,17 +45,17 @@ void TransferPlainVector(TransferFunction& transfer, Vector3f& value, const char
 // An AABB stored as "m_Center", "m_Extent" with plain vector marks.
 struct StoredAABB
 {
-    static const char* GetTypeString() { return "AABB"; }
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        TransferPlainVector(transfer, center, "m_Center");
-        TransferPlainVector(transfer, extent, "m_Extent");
-    }
+    DECLARE_SERIALIZE_TRAITS_IMPL("AABB", false, false)
     Vector3f center;
     Vector3f extent;
 };
+
+template<class TransferFunction>
+void StoredAABB::Transfer(TransferFunction& transfer)
+{
+    TransferPlainVector(transfer, center, "m_Center");
+    TransferPlainVector(transfer, extent, "m_Extent");
+}
 
 template<class TransferFunction>
 void TransferAABB(TransferFunction& transfer, AABB& value, const char* name, int metaFlags = 0)
@@ -60,12 +68,10 @@ void TransferAABB(TransferFunction& transfer, AABB& value, const char* name, int
 
 // 32 bytes, the memory layout: weights then bone indices.
 template<>
-struct SerializeTraits<BoneInfluence>
+struct SerializeTraits<BoneInfluence> : StoredRecordTraits
 {
     static const char* GetTypeString(const void* = nullptr) { return "BoneInfluence"; }
-    static constexpr bool kIsBasicType = false;
     static constexpr bool kAllowTransferOptimization = true;
-    static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction>
     static void Transfer(BoneInfluence& data, TransferFunction& transfer)
     {
@@ -89,12 +95,9 @@ inline void SwapEndianBytes(BoneInfluence& data)
 }
 
 template<>
-struct SerializeTraits<ChannelInfo>
+struct SerializeTraits<ChannelInfo> : StoredRecordTraits
 {
     static const char* GetTypeString(const void* = nullptr) { return "ChannelInfo"; }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction>
     static void Transfer(ChannelInfo& data, TransferFunction& transfer)
     {
@@ -107,12 +110,9 @@ struct SerializeTraits<ChannelInfo>
 
 // The stored order (stride, dividerOp, frequency) differs from memory's.
 template<>
-struct SerializeTraits<StreamInfo>
+struct SerializeTraits<StreamInfo> : StoredRecordTraits
 {
     static const char* GetTypeString(const void* = nullptr) { return "StreamInfo"; }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction>
     static void Transfer(StreamInfo& data, TransferFunction& transfer)
     {

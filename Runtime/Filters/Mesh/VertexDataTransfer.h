@@ -15,18 +15,18 @@ namespace vertex_data_transfer_detail
 // divider and frequency.
 struct OldStreamInfo
 {
-    static const char* GetTypeString() { return "StreamInfo"; }
-    static constexpr bool kAllowTransferOptimization = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(channelMask, "channelMask");
-        transfer.Transfer(offset, "offset");
-        transfer.Transfer(stride, "stride");
-        transfer.Transfer(align, "align");
-    }
+    DECLARE_SERIALIZE_TRAITS_IMPL("StreamInfo", false, false)
     uint32_t channelMask = 0, offset = 0, stride = 0, align = 0;
 };
+
+template<class TransferFunction>
+void OldStreamInfo::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(channelMask, "channelMask");
+    transfer.Transfer(offset, "offset");
+    transfer.Transfer(stride, "stride");
+    transfer.Transfer(align, "align");
+}
 } // namespace vertex_data_transfer_detail
 
 template<class TransferFunction>
