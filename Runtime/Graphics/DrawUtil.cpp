@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/RendererServices.h"
 #include "Runtime/Graphics/DrawHelperServices.h"
 #include "Runtime/Graphics/ShaderDrawServices.h"
+#include "Runtime/Graphics/MeshDrawServices.h"
 #include "Runtime/GraphicsTypes/SpriteVertex.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
@@ -21,17 +22,18 @@ ProfilerInformation gDrawProcedural("Graphics.DrawProcedural", kProfilerRender);
 
 IDrawHelperServices* s_Services = nullptr;
 IShaderDrawServices* s_ShaderServices = nullptr;
+IMeshDrawServices* s_MeshServices = nullptr;
 
 void DrawSubMeshes(const ChannelAssigns& channels, Mesh& mesh, int subMesh)
 {
-    if (!s_Services)
+    if (!s_MeshServices)
         return;
     if (subMesh >= 0)
     {
         DrawUtil::DrawMeshRaw(channels, mesh, subMesh);
         return;
     }
-    const int count = s_Services->GetSubMeshCount(mesh);
+    const int count = s_MeshServices->GetSubMeshCount(mesh);
     for (int i = 0; i < count; ++i)
         DrawUtil::DrawMeshRaw(channels, mesh, i);
 }
@@ -72,6 +74,16 @@ void SetShaderDrawServices(IShaderDrawServices* services)
     s_ShaderServices = services;
 }
 
+IMeshDrawServices* GetMeshDrawServices()
+{
+    return s_MeshServices;
+}
+
+void SetMeshDrawServices(IMeshDrawServices* services)
+{
+    s_MeshServices = services;
+}
+
 ColorRGBA32 ToVertexColor(const ColorRGBAf& color, bool swizzle)
 {
     auto toByte = [](float v) {
@@ -86,10 +98,10 @@ namespace DrawUtil
 {
 void DrawVBOMeshRaw(VBO& vbo, Mesh& mesh, const ChannelAssigns& channels, int subMesh, unsigned)
 {
-    if (!s_Services)
+    if (!s_MeshServices)
         return;
     // A mesh without sub-meshes has no range to draw.
-    const int count = s_Services->GetSubMeshCount(mesh);
+    const int count = s_MeshServices->GetSubMeshCount(mesh);
     if (count <= 0)
         return;
     if (subMesh >= count)
@@ -97,16 +109,16 @@ void DrawVBOMeshRaw(VBO& vbo, Mesh& mesh, const ChannelAssigns& channels, int su
     if (subMesh < 0)
         subMesh = 0;
     ProfilerScope sample(gDrawVBO);
-    const SubMeshDrawRange range = s_Services->GetSubMesh(mesh, subMesh);
+    const SubMeshDrawRange range = s_MeshServices->GetSubMesh(mesh, subMesh);
     vbo.DrawVBO(channels, range.firstIndexByte, range.indexCount, range.topology, range.firstVertex, range.vertexCount);
     GPUProfiler::GPUTimeSample();
 }
 
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMesh)
 {
-    if (!s_Services)
+    if (!s_MeshServices)
         return;
-    VBO* vbo = s_Services->GetSharedVBO(mesh, channels.GetSourceMap());
+    VBO* vbo = s_MeshServices->GetSharedVBO(mesh, channels.GetSourceMap());
     if (vbo)
         DrawVBOMeshRaw(*vbo, mesh, channels, subMesh);
 }

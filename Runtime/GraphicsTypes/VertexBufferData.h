@@ -87,6 +87,7 @@ struct IndexBufferData
 {
     const void* indices; // 16-bit; may be null
     uint32_t count;
+    uint32_t topologyMask = 0; // bit 1 << GfxPrimitiveType of every range drawn from it
 };
 
 // A mapped stream.

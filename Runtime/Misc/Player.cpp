@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
+#include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 #include "Runtime/Input/InputBackend.h"
@@ -254,6 +255,8 @@ bool InitializeEngineNoGraphics()
     // After the textures': their reload callbacks are set all at once.
     InstallShaderDeviceHooks();
     InstallShaderDrawServices();
+    // Rebuilt after the shaders, released before them.
+    InstallMeshDeviceHooks();
     // Floating-point exceptions keep the platform's defaults.
     CallPlayerHook(Hooks().initGUIManager);
     InputInit();

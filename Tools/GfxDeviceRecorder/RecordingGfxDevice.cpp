@@ -36,10 +36,10 @@ public:
         m_VertexBytes = int(buffer.bufferSize);
         m_Device.Record("VBO.UpdateVertexData %d", m_VertexBytes);
     }
-    void UpdateIndexData(const IndexBufferData&) override
+    void UpdateIndexData(const IndexBufferData& buffer) override
     {
-        // The index record belongs to the mesh library, which is not built yet.
-        m_Device.Record("VBO.UpdateIndexData");
+        m_IndexCount = int(buffer.count);
+        m_Device.Record("VBO.UpdateIndexData %u %x", buffer.count, buffer.topologyMask);
     }
     void DrawVBO(const ChannelAssigns&, uint32_t firstIndexByte, uint32_t indexCount, GfxPrimitiveType topology,
                  uint32_t firstVertex, uint32_t vertexCount) override

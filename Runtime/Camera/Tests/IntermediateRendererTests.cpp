@@ -7,7 +7,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/DrawHelperServices.h"
+#include "Runtime/Graphics/MeshDrawServices.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 
@@ -16,7 +16,7 @@
 namespace
 {
 // Counts the meshes asked to draw; draws nothing itself.
-class CountingDrawServices : public IDrawHelperServices
+class CountingDrawServices : public IMeshDrawServices
 {
 public:
     VBO* GetSharedVBO(Mesh& mesh, uint32_t) override
@@ -26,9 +26,6 @@ public:
     }
     int GetSubMeshCount(const Mesh&) override { return 0; }
     SubMeshDrawRange GetSubMesh(const Mesh&, int) override { return SubMeshDrawRange(); }
-    bool GetCurrentCameraWorldToCamera(Matrix4x4f&) override { return false; }
-    SpriteRenderData GetSpriteRenderData(Sprite&) override { return SpriteRenderData(); }
-    uint32_t CalculateSpriteChannelMask(const ChannelAssigns&) override { return 0; }
 
     std::vector<Mesh*> drawn;
 };
@@ -41,7 +38,7 @@ protected:
         StartSceneForTests();
         SetGfxDevice(&device);
         savedCaps = gGraphicsCaps;
-        SetDrawHelperServices(&draws);
+        SetMeshDrawServices(&draws);
     }
     void TearDown() override
     {
@@ -52,7 +49,7 @@ protected:
                 DestroySingleObject(mesh);
         gGraphicsCaps = savedCaps;
         SetGfxDevice(nullptr);
-        SetDrawHelperServices(nullptr);
+        SetMeshDrawServices(nullptr);
     }
 
     // A quad in sub-mesh 0 and a triangle in sub-mesh 1.

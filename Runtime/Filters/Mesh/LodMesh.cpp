@@ -94,7 +94,7 @@ void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
     ProfilerScope sample(gMeshAwakeFromLoad, this);
     Super::AwakeFromLoad(mode);
     m_CollisionMesh.AwakeFromLoad(mode);
-    // The device upload joins here with the mesh's device buffers.
+    UploadMeshData(!m_IsReadable);
     if (m_InternalMeshID == 0)
         m_InternalMeshID = MeshIDGenerator().AllocateID();
 }
@@ -397,6 +397,7 @@ void Mesh::Clear(bool keepVertexLayout)
     }
     m_Skin = {};
     m_VertexColorsSwizzled = false;
+    m_VerticesReleased = m_IndicesReleased = false;
     ClearSkinCache();
     m_VerticesDirty |= oldChannels != 0;
     m_IndicesDirty = true;

@@ -28,6 +28,9 @@
 #include <vector>
 
 class VBO;
+struct IndexBufferData;
+struct DeprecatedTangent;
+struct VertexBufferData;
 struct MessageIdentifier;
 struct ColorRGBA32;
 struct ColorRGBAf;
@@ -44,6 +47,7 @@ struct BoneInfluence2
 class Mesh : public NamedObject
 {
     REGISTER_DERIVED_CLASS(Mesh, NamedObject)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     typedef List<Object> ObjectUsers;
 
@@ -168,6 +172,31 @@ public:
     // owner already owns it, else a new one (or the reused empty mesh).
     static Mesh* GetInstantiatedMesh(Mesh* mesh, Object& owner);
 
+    // Device buffers. The shared buffer is refreshed only when a dirty flag is
+    // set or a channel it lacks is asked for, and never drops a channel. A
+    // mesh that is not readable gives up its CPU copies after upload unless
+    // told to keep them, or unless it has no file to be read again from.
+    // Mask 0 means positions only; null when the mesh has no indices.
+    VBO* GetSharedVBO(uint32_t channelMask);
+    void CreateSharedVBO(uint32_t channelMask);
+    // Uploads into a buffer owned by someone else; false without indices.
+    bool CopyToVBO(uint32_t channelMask, VBO& vbo);
+    // Adds a white colour channel first when colour is asked for and missing.
+    void GetVertexBufferData(VertexBufferData& buffer, uint32_t channelMask);
+    void GetIndexBufferData(IndexBufferData& buffer) const;
+    void InitVertexBufferData(uint32_t channelMask);
+    void UploadMeshData(bool markNoLongerReadable);
+    void MarkDynamic() { m_IsDynamic = true; }
+    // Device going away / back. A reload draws from the CPU copies when both
+    // are there, else reads the mesh from its file; a mesh without a file
+    // never gave its copies up.
+    void UnloadVBOFromGfxDevice();
+    void ReloadVBOToGfxDevice();
+    void SwizzleVertexColorsIfNeeded();
+    int GetRuntimeMemorySize() const override;
+    VBO* GetSharedVBOForTests() const { return m_SharedVBO; }
+    uint32_t GetSharedVBOChannels() const { return m_SharedVBOChannels; }
+
     uint8_t GetStreamCompression() const { return m_StreamCompression; }
     void SetStreamCompression(uint8_t compression) { m_StreamCompression = compression; }
     int GetOwnerID() const { return m_OwnerID; }
@@ -177,7 +206,36 @@ public:
     void ClearDirtyFlags() { m_VerticesDirty = m_IndicesDirty = false; }
     bool GetVertexColorsSwizzled() const { return m_VertexColorsSwizzled; }
 
+    uint8_t GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(uint8_t compression) { m_MeshCompression = compression; }
+    bool GetIsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+
 private:
+    friend class CompressedMesh;
+
+    // Around every transfer the stored colours are in r, g, b, a order;
+    // returns whether they had been swizzled for the device.
+    bool UnswizzleColorsForTransfer();
+    void SwapColorRedAndBlue();
+    // After a read: stored ranges, topologies, indices, skin and blend shapes
+    // checked against the data read. A failure logs the mesh's name and
+    // leaves the mesh empty.
+    bool ValidateAfterRead(bool vertexDataAdopted, bool decompressed);
+    // Older layouts, read only: the compatibility layout of one old release
+    // (streamed, flag kWorkaroundOlderEngineVersion) and the tolerant
+    // reader's conversions of stored versions 1 to 7.
+    void TransferCompatibilityLayout(StreamedBinaryRead<false>& transfer);
+    // False when the arrays describe more vertices than a mesh may have.
+    bool ReadDeprecatedVertexArrays(SafeBinaryRead& transfer);
+    void ConvertStoredLayout(SafeBinaryRead& transfer, int storedVersion);
+    void LoadDeprecatedTangentData(const std::vector<DeprecatedTangent>& tangents);
+    void DestripifySubmeshOnTransferInternal();
+    bool SubMeshRangesAreInsideIndexBuffer() const;
+    void EmptyAfterFailedRead();
     void NotifyBoundsChanged();
     // Shared pattern of the channel setters other than SetVertices: false
     // when the call is done (refused or the channel removed), else the
@@ -220,4 +278,7 @@ private:
     bool m_IsDynamic = false;
     bool m_VBOCreationFlag = false;
     bool m_VertexColorsSwizzled = false;
+    // Set when an upload gave up the CPU vertex block or index buffer.
+    bool m_VerticesReleased = false;
+    bool m_IndicesReleased = false;
 };

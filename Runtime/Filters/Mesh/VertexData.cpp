@@ -468,8 +468,9 @@ bool VertexData::AdoptStoredForm(uint32_t currentChannels, uint32_t vertexCount,
     static_cast<VertexDataInfo&>(*this) = info;
     m_DataSize = byteCount;
     m_Data = nullptr;
-    AllocateBlock();
-    if (byteCount != 0)
+    // The caller fills the streams: only the bytes around them are zeroed.
+    AllocateBlock(bytes != nullptr || byteCount == 0 ? true : false);
+    if (byteCount != 0 && bytes != nullptr)
         std::memcpy(m_Data, bytes, byteCount);
     return true;
 }

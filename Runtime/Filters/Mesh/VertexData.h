@@ -114,6 +114,14 @@ public:
     // Byte order of every 2- and 4-byte component (colours left as they are).
     void SwapEndianess();
 
+    // The stored form. Reads are checked as AdoptStoredForm checks them;
+    // TransferStored returns false when a read was refused.
+    static const char* GetTypeString() { return "VertexData"; }
+    static constexpr bool kAllowTransferOptimization = false;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction> void Transfer(TransferFunction& transfer) { TransferStored(transfer, ""); }
+    template<class TransferFunction> bool TransferStored(TransferFunction& transfer, const char* ownerName);
+
     // Takes the fields of the stored form: the arrangement is recomputed from
     // the stored stream masks and channel formats, then the stored bytes are
     // copied in. Refuses (logs an error naming ownerName, keeps the old data,
@@ -121,6 +129,7 @@ public:
     // past 32 bits, or fewer stored bytes than the arrangement needs.
     // channelCount and streamCount are the stored array lengths; arrays of
     // other lengths than 6 and 4 are ignored as the reader always did.
+    // Null bytes: the block is left zeroed for the caller to fill.
     bool AdoptStoredForm(uint32_t currentChannels, uint32_t vertexCount, const ChannelInfo* channels, uint32_t channelCount,
                          const StreamInfo* streams, uint32_t streamCount, const uint8_t* bytes, uint32_t byteCount,
                          const char* ownerName);

@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/ShaderDrawServices.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/MeshDrawServices.h"
 #include "Runtime/GraphicsTypes/SpriteVertex.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
@@ -33,12 +34,17 @@ public:
 
 namespace
 {
-class FakeServices : public IDrawHelperServices
+class FakeMeshServices : public IMeshDrawServices
 {
 public:
     VBO* GetSharedVBO(Mesh& mesh, uint32_t) override { return mesh.vbo; }
     int GetSubMeshCount(const Mesh& mesh) override { return int(mesh.subMeshes.size()); }
     SubMeshDrawRange GetSubMesh(const Mesh& mesh, int index) override { return mesh.subMeshes.at(size_t(index)); }
+};
+
+class FakeServices : public IDrawHelperServices
+{
+public:
     bool GetCurrentCameraWorldToCamera(Matrix4x4f& out) override
     {
         if (!hasCamera)
@@ -76,6 +82,7 @@ protected:
         SetGfxDevice(&device);
         SetDrawHelperServices(&services);
         SetShaderDrawServices(&shaderServices);
+        SetMeshDrawServices(&meshServices);
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
         savedCaps = gGraphicsCaps;
         device.ClearCalls();
@@ -85,6 +92,7 @@ protected:
         gGraphicsCaps = savedCaps;
         SetDrawHelperServices(nullptr);
         SetShaderDrawServices(nullptr);
+        SetMeshDrawServices(nullptr);
         SetGfxDevice(nullptr);
     }
     std::vector<std::string> CallsStartingWith(const char* prefix) const
@@ -99,6 +107,7 @@ protected:
     RecordingGfxDevice device;
     FakeServices services;
     FakeShaderServices shaderServices;
+    FakeMeshServices meshServices;
     ChannelAssigns channels;
     GraphicsCaps savedCaps;
     LogMessageCapture logged;

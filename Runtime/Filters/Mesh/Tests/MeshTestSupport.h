@@ -18,6 +18,9 @@ protected:
     void TearDown() override;
 
     Mesh& NewMesh(const char* name = "mesh");
+    // Five vertices with every channel, two sub-meshes (triangles, lines),
+    // bone weights and bind poses, a blend-shape channel.
+    Mesh& FilledMesh(const char* name = "filled");
     // A listening component on a fresh game object, linked as a user of mesh.
     Object& AddUser(Mesh& mesh, ListNode<Object>& node);
     std::vector<std::string> MessagesReceived() const;

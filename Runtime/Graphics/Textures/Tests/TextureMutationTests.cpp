@@ -15,33 +15,6 @@
 
 namespace
 {
-Bytes Mutate(const Bytes& seed, std::mt19937& random)
-{
-    Bytes bytes = seed;
-    const int edits = 1 + int(random() % 4);
-    for (int e = 0; e < edits && !bytes.empty(); ++e)
-    {
-        const size_t at = random() % bytes.size();
-        switch (random() % 5)
-        {
-        case 0: bytes[at] ^= uint8_t(1u << (random() % 8)); break;
-        case 1: bytes[at] = uint8_t(random()); break;
-        case 2: // a hostile size or count, aligned as the fields are
-        {
-            const uint32_t values[] = {0xffffffffu, 0x7fffffffu, 0x80000000u, 10000u, 10001u, 6u, 1u, 0u};
-            const uint32_t value = values[random() % 8];
-            const size_t field = at & ~size_t(3);
-            for (int i = 0; i < 4 && field + i < bytes.size(); ++i)
-                bytes[field + i] = uint8_t(value >> (8 * i));
-            break;
-        }
-        case 3: bytes.erase(bytes.begin() + at); break;
-        default: bytes.resize(at); break; // truncation
-        }
-    }
-    return bytes;
-}
-
 template<bool kSwap>
 void ReadAndUse2D(Texture2D& texture, const Bytes& bytes)
 {
@@ -125,7 +98,7 @@ TEST_F(TextureTest, MutatedTextureFilesAreRefusedOrKeepWhatTheirSizesAddress)
             // Every fourth read takes the bytes as of the other byte order:
             // its sizes come out hostile.
             const bool swap = iteration % 4 == 3;
-            const Bytes input = Mutate(stored, random);
+            const Bytes input = MutateStoredBytes(stored, random);
             Object* read = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
             read->Reset();
             if (seed.kind == 2)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,36 @@ inline std::string DescribeTree(const TypeTree& node, int depth = 0)
     for (const TypeTree& child : node.m_Children)
         text += DescribeTree(child, depth + 1);
     return text;
+}
+
+// One to four hostile edits of stored bytes: flipped bits, random bytes,
+// sizes and counts that overflow or run past the data, removed bytes and
+// truncation.
+inline Bytes MutateStoredBytes(const Bytes& seed, std::mt19937& random)
+{
+    Bytes bytes = seed;
+    const int edits = 1 + int(random() % 4);
+    for (int e = 0; e < edits && !bytes.empty(); ++e)
+    {
+        const size_t at = random() % bytes.size();
+        switch (random() % 5)
+        {
+        case 0: bytes[at] ^= uint8_t(1u << (random() % 8)); break;
+        case 1: bytes[at] = uint8_t(random()); break;
+        case 2: // a hostile size or count, aligned as the fields are
+        {
+            const uint32_t values[] = {0xffffffffu, 0x7fffffffu, 0x80000000u, 10000u, 10001u, 6u, 1u, 0u};
+            const uint32_t value = values[random() % 8];
+            const size_t field = at & ~size_t(3);
+            for (int i = 0; i < 4 && field + i < bytes.size(); ++i)
+                bytes[field + i] = uint8_t(value >> (8 * i));
+            break;
+        }
+        case 3: bytes.erase(bytes.begin() + at); break;
+        default: bytes.resize(at); break; // truncation
+        }
+    }
+    return bytes;
 }
 
 // Little-endian and big-endian 32-bit words for golden byte strings.

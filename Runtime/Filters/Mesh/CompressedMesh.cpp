@@ -1,0 +1,527 @@
+#include "Runtime/Filters/Mesh/CompressedMesh.h"
+
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace
+{
+// Items of bit size 0 have no stored bytes behind them; this bounds what a
+// hostile count can make a reader allocate.
+constexpr uint32_t kMaxZeroBitItems = 1u << 20;
+
+inline uint64_t Mask(unsigned bits) { return bits >= 32 ? 0xFFFFFFFFull : (uint64_t(1) << bits) - 1; }
+
+uint32_t ReadBitsNearEnd(const uint8_t* data, size_t byte, unsigned shift, unsigned bits)
+{
+    const unsigned bytes = (shift + bits + 7) / 8;
+    uint64_t window = 0;
+    for (unsigned i = 0; i < bytes; ++i)
+        window |= uint64_t(data[byte + i]) << (8 * i);
+    return uint32_t((window >> shift) & Mask(bits));
+}
+
+// 64-bit windows, so that 32-bit items shift without overflow. The caller
+// has checked that the bits lie inside the array.
+inline __attribute__((always_inline)) uint32_t ReadBits(const uint8_t* data, size_t size, uint64_t bitPos, unsigned bits)
+{
+    if (bits == 0)
+        return 0;
+    const size_t byte = size_t(bitPos >> 3);
+    const unsigned shift = unsigned(bitPos & 7);
+    if (byte + 8 > size)
+        return ReadBitsNearEnd(data, byte, shift, bits);
+    uint64_t window;
+    std::memcpy(&window, data + byte, 8); // 39 bits at most are needed
+    return uint32_t((window >> shift) & Mask(bits));
+}
+
+void WriteBits(uint8_t* data, uint64_t bitPos, unsigned bits, uint32_t value)
+{
+    if (bits == 0)
+        return;
+    uint8_t* at = data + (bitPos >> 3);
+    const unsigned shift = unsigned(bitPos & 7);
+    const unsigned bytes = (shift + bits + 7) / 8;
+    const uint64_t window = (uint64_t(value) & Mask(bits)) << shift;
+    for (unsigned i = 0; i < bytes; ++i)
+        at[i] |= uint8_t(window >> (8 * i));
+}
+
+size_t BytesFor(uint64_t items, unsigned bits) { return size_t((items * bits + 7) / 8); }
+
+// 2^bits - 1 as a float: 2^32 - 1 rounds to 2^32, which a float holds.
+float MaxValue(unsigned bits) { return float(Mask(bits)); }
+
+void ReportRefused(const Mesh& mesh, const char* problem)
+{
+    const std::string message = std::string("Mesh '") + mesh.GetName() + "': compressed data refused, " + problem + ".";
+    ErrorString(message.c_str());
+}
+
+struct LevelBits
+{
+    int vertices, uv, normals;
+};
+
+LevelBits BitsForLevel(int level)
+{
+    switch (level)
+    {
+    case 1: return {20, 16, 8};
+    case 2: return {16, 10, 8};
+    case 3: return {10, 8, 6};
+    default: return {0, 0, 0};
+    }
+}
+} // namespace
+
+bool PackedBitsArePresent(uint32_t numItems, uint32_t bitSize, size_t dataBytes)
+{
+    if (bitSize > 32)
+        return false;
+    if (bitSize == 0)
+        return numItems <= kMaxZeroBitItems;
+    return dataBytes >= BytesFor(numItems, bitSize);
+}
+
+void PackedFloatVector::PackFloats(const float* data, int itemsPerChunk, int chunkStride, int chunkCount, int bitSize, bool adjustBitSize)
+{
+    float maxf = -std::numeric_limits<float>::infinity();
+    float minf = std::numeric_limits<float>::infinity();
+    for (int c = 0; c < chunkCount; ++c)
+    {
+        const float* chunk = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(data) + size_t(c) * size_t(chunkStride));
+        for (int i = 0; i < itemsPerChunk; ++i)
+        {
+            maxf = std::max(maxf, chunk[i]);
+            minf = std::min(minf, chunk[i]);
+        }
+    }
+    m_Range = maxf - minf;
+    if (adjustBitSize && m_Range > 0)
+        bitSize += int(std::ceil(std::log2(m_Range)));
+    // The reader takes any size from 0 to 32.
+    bitSize = std::clamp(bitSize, 0, 32);
+    m_Start = minf;
+    m_NumItems = uint32_t(itemsPerChunk) * uint32_t(chunkCount);
+    m_BitSize = uint8_t(bitSize);
+    m_Data.assign(BytesFor(m_NumItems, m_BitSize), 0);
+
+    const float r = 1.0f / m_Range;
+    const double maxval = double(Mask(m_BitSize));
+    uint64_t bit = 0;
+    for (int c = 0; c < chunkCount; ++c)
+    {
+        const float* chunk = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(data) + size_t(c) * size_t(chunkStride));
+        for (int i = 0; i < itemsPerChunk; ++i, bit += m_BitSize)
+        {
+            const float t = (chunk[i] - m_Start) * r;
+            const double product = maxval * double(std::clamp(t, 0.0f, 1.0f));
+            const uint32_t q = std::isnan(t) ? 0 : uint32_t(product);
+            WriteBits(m_Data.data(), bit, m_BitSize, q);
+        }
+    }
+}
+
+bool PackedFloatVector::UnpackFloats(float* data, int itemsPerChunk, int chunkStride, int firstItem, int chunkCount) const
+{
+    if (!IsConsistent() || itemsPerChunk <= 0 || firstItem < 0)
+        return false;
+    if (chunkCount == -1)
+        chunkCount = int(m_NumItems / uint32_t(itemsPerChunk));
+    if (chunkCount < 0 || uint64_t(firstItem) + uint64_t(chunkCount) * uint64_t(itemsPerChunk) > m_NumItems)
+        return false;
+    const float scale = MaxValue(m_BitSize) * (1.0f / m_Range);
+    uint64_t bit = uint64_t(firstItem) * m_BitSize;
+    for (int c = 0; c < chunkCount; ++c)
+    {
+        uint8_t* chunk = reinterpret_cast<uint8_t*>(data) + size_t(c) * size_t(chunkStride);
+        for (int i = 0; i < itemsPerChunk; ++i, bit += m_BitSize)
+        {
+            const float value = m_BitSize == 0 ? m_Start : float(ReadBits(m_Data.data(), m_Data.size(), bit, m_BitSize)) / scale + m_Start;
+            std::memcpy(chunk + 4 * i, &value, 4);
+        }
+    }
+    return true;
+}
+
+template<class T>
+void PackedIntVector::PackInts(const T* values, int count)
+{
+    uint32_t largest = 0;
+    for (int i = 0; i < count; ++i)
+        largest = std::max(largest, uint32_t(values[i]));
+    m_NumItems = uint32_t(count);
+    m_BitSize = largest == 0 ? 0 : uint8_t(32 - __builtin_clz(largest));
+    m_Data.assign(BytesFor(m_NumItems, m_BitSize), 0);
+    for (int i = 0; i < count; ++i)
+        WriteBits(m_Data.data(), uint64_t(i) * m_BitSize, m_BitSize, uint32_t(values[i]));
+}
+
+template<class T>
+bool PackedIntVector::UnpackInts(T* values) const
+{
+    if (!IsConsistent())
+        return false;
+    for (uint32_t i = 0; i < m_NumItems; ++i)
+        values[i] = T(ReadBits(m_Data.data(), m_Data.size(), uint64_t(i) * m_BitSize, m_BitSize));
+    return true;
+}
+
+template void PackedIntVector::PackInts<uint16_t>(const uint16_t*, int);
+template void PackedIntVector::PackInts<uint32_t>(const uint32_t*, int);
+template bool PackedIntVector::UnpackInts<uint16_t>(uint16_t*) const;
+template bool PackedIntVector::UnpackInts<uint32_t>(uint32_t*) const;
+
+void PackedQuatVector::PackQuats(const Quaternionf* quats, int count)
+{
+    m_NumItems = uint32_t(count);
+    m_Data.assign(size_t(count) * 4, 0);
+    uint64_t bit = 0;
+    for (int q = 0; q < count; ++q)
+    {
+        const float c[4] = {quats[q].x, quats[q].y, quats[q].z, quats[q].w};
+        int largest = 0;
+        for (int i = 1; i < 4; ++i)
+            if (std::fabs(c[i]) > std::fabs(c[largest]))
+                largest = i;
+        const uint32_t header = uint32_t(largest) | (c[largest] < 0 ? 4u : 0u);
+        WriteBits(m_Data.data(), bit, 3, header);
+        bit += 3;
+        for (int i = 0; i < 4; ++i)
+        {
+            if (i == largest)
+                continue;
+            const unsigned bits = i == (largest + 1) % 4 ? 9 : 10;
+            const float t = std::clamp((c[i] + 1.0f) * 0.5f, 0.0f, 1.0f);
+            WriteBits(m_Data.data(), bit, bits, uint32_t(MaxValue(bits) * t));
+            bit += bits;
+        }
+    }
+}
+
+bool PackedQuatVector::UnpackQuats(Quaternionf* quats) const
+{
+    if (!IsConsistent())
+        return false;
+    uint64_t bit = 0;
+    for (uint32_t q = 0; q < m_NumItems; ++q)
+    {
+        const uint32_t header = ReadBits(m_Data.data(), m_Data.size(), bit, 3);
+        bit += 3;
+        const int largest = int(header & 3);
+        float c[4] = {};
+        float sum = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            if (i == largest)
+                continue;
+            const unsigned bits = i == (largest + 1) % 4 ? 9 : 10;
+            c[i] = float(double(ReadBits(m_Data.data(), m_Data.size(), bit, bits)) / (double(Mask(bits)) * 0.5) - 1.0);
+            sum += c[i] * c[i];
+            bit += bits;
+        }
+        c[largest] = std::sqrt(1.0f - sum);
+        if (header & 4)
+            c[largest] = -c[largest];
+        quats[q] = Quaternionf(c[0], c[1], c[2], c[3]);
+    }
+    return true;
+}
+
+namespace
+{
+// The mesh's vertices in float channels: the block itself, or a converted
+// copy when its channels use compressed formats.
+struct FloatVertices
+{
+    explicit FloatVertices(const VertexData& source)
+        : data(&source)
+    {
+        if (!source.ConformsToChannelsLayout(VertexDataInfo::kVertexChannelsDefault))
+        {
+            converted = new VertexData(source, source.m_CurrentChannels, source.GetStreamsLayout(), VertexDataInfo::kVertexChannelsDefault);
+            data = converted;
+        }
+    }
+    ~FloatVertices() { delete converted; }
+    FloatVertices(const FloatVertices&) = delete;
+    FloatVertices& operator=(const FloatVertices&) = delete;
+
+    const float* Channel(ShaderChannel channel) const { return reinterpret_cast<const float*>(data->GetChannelPointer(channel)); }
+    int Stride(ShaderChannel channel) const { return int(data->GetChannelStride(channel)); }
+
+    const VertexData* data;
+    VertexData* converted = nullptr;
+};
+} // namespace
+
+void CompressedMesh::Compress(Mesh& mesh, int level)
+{
+    const LevelBits bits = BitsForLevel(level);
+    const FloatVertices vertices(mesh.m_VertexData);
+    const VertexData& data = *vertices.data;
+    const int count = int(data.m_VertexCount);
+
+    if (data.HasChannel(kShaderChannelVertex))
+        m_Vertices.PackFloats(vertices.Channel(kShaderChannelVertex), 3, vertices.Stride(kShaderChannelVertex), count, bits.vertices, false);
+    else
+        m_Vertices.PackFloats(nullptr, 3, 0, 0, bits.vertices, false);
+
+    const std::vector<uint8_t>& indexBytes = mesh.m_IndexBuffer;
+    std::vector<uint16_t> indices(indexBytes.size() / 2);
+    if (!indices.empty())
+        std::memcpy(indices.data(), indexBytes.data(), indices.size() * 2);
+    m_Triangles.PackInts(indices.data(), int(indices.size()));
+
+    const bool hasUV0 = data.HasChannel(kShaderChannelTexCoord0), hasUV1 = data.HasChannel(kShaderChannelTexCoord1);
+    if (hasUV0 && hasUV1)
+    {
+        std::vector<Vector2f> uvs(size_t(count) * 2);
+        for (int v = 0; v < count; ++v)
+        {
+            std::memcpy(&uvs[size_t(v)], vertices.Channel(kShaderChannelTexCoord0) + size_t(v) * (vertices.Stride(kShaderChannelTexCoord0) / 4), 8);
+            std::memcpy(&uvs[size_t(count + v)], vertices.Channel(kShaderChannelTexCoord1) + size_t(v) * (vertices.Stride(kShaderChannelTexCoord1) / 4), 8);
+        }
+        m_UV.PackFloats(&uvs[0].x, 2, 8, count * 2, bits.uv, true);
+    }
+    else if (hasUV0)
+        m_UV.PackFloats(vertices.Channel(kShaderChannelTexCoord0), 2, vertices.Stride(kShaderChannelTexCoord0), count, bits.uv, true);
+    else if (hasUV1)
+        ErrorString("Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will be dropped.");
+
+    if (data.HasChannel(kShaderChannelNormal))
+    {
+        const float* normals = vertices.Channel(kShaderChannelNormal);
+        const int stride = vertices.Stride(kShaderChannelNormal);
+        m_Normals.PackFloats(normals, 2, stride, count, bits.normals, false);
+        std::vector<uint32_t> signs(static_cast<size_t>(count));
+        for (int v = 0; v < count; ++v)
+            signs[size_t(v)] = normals[size_t(v) * size_t(stride / 4) + 2] > 0 ? 1 : 0;
+        m_NormalSigns.PackInts(signs.data(), count);
+    }
+    if (data.HasChannel(kShaderChannelTangent))
+    {
+        const float* tangents = vertices.Channel(kShaderChannelTangent);
+        const int stride = vertices.Stride(kShaderChannelTangent);
+        m_Tangents.PackFloats(tangents, 2, stride, count, bits.normals, false);
+        std::vector<uint32_t> signs(size_t(count) * 2);
+        for (int v = 0; v < count; ++v)
+        {
+            const float* t = tangents + size_t(v) * size_t(stride / 4);
+            signs[size_t(v) * 2] = t[2] > 0 ? 1 : 0;
+            signs[size_t(v) * 2 + 1] = t[3] > 0 ? 1 : 0;
+        }
+        m_TangentSigns.PackInts(signs.data(), count * 2);
+    }
+    if (data.HasChannel(kShaderChannelColor))
+    {
+        const uint8_t* colors = data.GetChannelPointer(kShaderChannelColor);
+        const uint32_t stride = data.GetChannelStride(kShaderChannelColor);
+        std::vector<uint32_t> words(static_cast<size_t>(count));
+        for (int v = 0; v < count; ++v)
+        {
+            const uint8_t* c = colors + size_t(v) * stride;
+            words[size_t(v)] = uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+        }
+        m_Colors.PackInts(words.data(), count);
+    }
+
+    if (!mesh.m_Skin.empty())
+    {
+        std::vector<uint32_t> weights, boneIndices;
+        for (const BoneInfluence& influence : mesh.m_Skin)
+        {
+            int last = 0;
+            for (int slot = 3; slot >= 1 && last == 0; --slot)
+                if (influence.weight[slot] != 0) // a NaN counts as not 0
+                    last = slot;
+            uint32_t sum = 0;
+            for (int j = 0; j < 3; ++j)
+            {
+                const uint32_t w = uint32_t(influence.weight[j] * 31.0f);
+                weights.push_back(w);
+                boneIndices.push_back(uint32_t(influence.boneIndex[j]));
+                sum += w;
+                if (j == last || sum >= 31)
+                    break;
+            }
+            if (last == 3 && sum <= 30)
+                boneIndices.push_back(uint32_t(influence.boneIndex[3]));
+            else if (last <= 2 && sum <= 30)
+                weights.back() += 31 - sum;
+        }
+        m_Weights.PackInts(weights.data(), int(weights.size()));
+        m_BoneIndices.PackInts(boneIndices.data(), int(boneIndices.size()));
+    }
+}
+
+bool CompressedMesh::Decompress(Mesh& mesh) const
+{
+    const PackedFloatVector* floats[] = {&m_Vertices, &m_UV, &m_BindPoses, &m_Normals, &m_Tangents};
+    const PackedIntVector* ints[] = {&m_Weights, &m_NormalSigns, &m_TangentSigns, &m_BoneIndices, &m_Triangles, &m_Colors};
+    for (const PackedFloatVector* v : floats)
+        if (!v->IsConsistent())
+            return ReportRefused(mesh, "a float vector is shorter than its item count or has more than 32 bits"), false;
+    for (const PackedIntVector* v : ints)
+        if (!v->IsConsistent())
+            return ReportRefused(mesh, "an integer vector is shorter than its item count or has more than 32 bits"), false;
+
+    const uint32_t count = m_Vertices.m_NumItems / 3;
+    const uint32_t normalCount = m_Normals.m_NumItems / 2, tangentCount = m_Tangents.m_NumItems / 2;
+    const char* problem = nullptr;
+    if (count > 65535)
+        problem = "more than 65535 vertices";
+    else if (normalCount > count || m_NormalSigns.m_NumItems < normalCount)
+        problem = "the normals or their signs do not match the vertices";
+    else if (tangentCount > count || m_TangentSigns.m_NumItems < uint64_t(tangentCount) * 2)
+        problem = "the tangents or their signs do not match the vertices";
+    else if (m_Colors.m_NumItems > count)
+        problem = "more colours than vertices";
+    else if (m_UV.m_NumItems != 0 && m_UV.m_NumItems < uint64_t(count) * 2)
+        problem = "fewer texture coordinates than vertices";
+    if (problem != nullptr)
+        return ReportRefused(mesh, problem), false;
+
+    // Indices and skin first: their lists are checked whole before the mesh
+    // is touched.
+    std::vector<uint16_t> indices(m_Triangles.m_NumItems);
+    m_Triangles.UnpackInts(indices.data());
+    std::vector<BoneInfluence> skin;
+    if (m_Weights.m_NumItems != 0)
+    {
+        std::vector<uint32_t> weights(m_Weights.m_NumItems), bones(m_BoneIndices.m_NumItems);
+        m_Weights.UnpackInts(weights.data());
+        m_BoneIndices.UnpackInts(bones.data());
+        skin.assign(count, BoneInfluence{});
+        uint32_t vertex = 0, nextBone = 0, sum = 0;
+        int j = 0;
+        for (uint32_t w : weights)
+        {
+            if (vertex >= count || nextBone >= bones.size())
+                return ReportRefused(mesh, "the bone weights describe more than the vertices"), false;
+            BoneInfluence& influence = skin[vertex];
+            influence.weight[j] = float(double(w) / 31.0);
+            influence.boneIndex[j] = int(bones[nextBone++]);
+            sum += w;
+            if (sum >= 31)
+            {
+                for (int rest = j + 1; rest < 4; ++rest)
+                {
+                    influence.weight[rest] = 0;
+                    influence.boneIndex[rest] = 0;
+                }
+                ++vertex, j = 0, sum = 0;
+            }
+            else if (j == 2)
+            {
+                if (nextBone >= bones.size())
+                    return ReportRefused(mesh, "the bone weights describe more than the vertices"), false;
+                influence.weight[3] = float(double(31 - sum) / 31.0);
+                influence.boneIndex[3] = int(bones[nextBone++]);
+                ++vertex, j = 0, sum = 0;
+            }
+            else
+                ++j;
+        }
+    }
+
+    mesh.WaitOnRenderThreadUse();
+    mesh.m_IndexBuffer.resize(indices.size() * 2);
+    if (!indices.empty())
+        std::memcpy(mesh.m_IndexBuffer.data(), indices.data(), indices.size() * 2);
+
+    uint32_t channels = 0;
+    if (m_Vertices.m_NumItems != 0)
+        channels |= 1u << kShaderChannelVertex;
+    if (m_Normals.m_NumItems != 0)
+        channels |= 1u << kShaderChannelNormal;
+    if (m_Colors.m_NumItems != 0)
+        channels |= 1u << kShaderChannelColor;
+    if (m_UV.m_NumItems != 0)
+        channels |= 1u << kShaderChannelTexCoord0;
+    const bool secondUV = m_UV.m_NumItems == uint64_t(count) * 4 && count != 0;
+    if (secondUV)
+        channels |= 1u << kShaderChannelTexCoord1;
+    if (m_Tangents.m_NumItems != 0)
+        channels |= 1u << kShaderChannelTangent;
+    // Floats are written below, so the channels keep their float formats
+    // whatever compression the mesh asks for; the upload converts them.
+    mesh.m_Skin = std::move(skin);
+    mesh.ResizeVertices(count, channels, mesh.GetStreamsLayout(), VertexDataInfo::kVertexChannelsDefault);
+    VertexData& data = mesh.m_VertexData;
+
+    if (channels & (1u << kShaderChannelVertex))
+        m_Vertices.UnpackFloats(reinterpret_cast<float*>(data.GetChannelPointer(kShaderChannelVertex)), 3,
+                                int(data.GetChannelStride(kShaderChannelVertex)), 0, int(count));
+    if (channels & (1u << kShaderChannelTexCoord0))
+        m_UV.UnpackFloats(reinterpret_cast<float*>(data.GetChannelPointer(kShaderChannelTexCoord0)), 2,
+                          int(data.GetChannelStride(kShaderChannelTexCoord0)), 0, int(count));
+    if (secondUV)
+        m_UV.UnpackFloats(reinterpret_cast<float*>(data.GetChannelPointer(kShaderChannelTexCoord1)), 2,
+                          int(data.GetChannelStride(kShaderChannelTexCoord1)), int(count * 2), int(count));
+
+    if (m_BindPoses.m_NumItems != 0)
+    {
+        mesh.m_BindPose.resize(m_BindPoses.m_NumItems / 16);
+        m_BindPoses.UnpackFloats(reinterpret_cast<float*>(mesh.m_BindPose.data()), 16, int(sizeof(Matrix4x4f)), 0,
+                                 int(mesh.m_BindPose.size()));
+    }
+
+    auto unpackDirections = [&](const PackedFloatVector& xy, const PackedIntVector& signVector, ShaderChannel channel, bool tangent) {
+        const uint32_t n = xy.m_NumItems / 2;
+        std::vector<float> values(size_t(n) * 2);
+        std::vector<uint32_t> signs(signVector.m_NumItems);
+        xy.UnpackFloats(values.data(), 2, 8, 0, int(n));
+        signVector.UnpackInts(signs.data());
+        uint8_t* base = data.GetChannelPointer(channel);
+        const uint32_t stride = data.GetChannelStride(channel);
+        for (uint32_t v = 0; v < n; ++v)
+        {
+            float x = values[size_t(v) * 2], y = values[size_t(v) * 2 + 1], z;
+            const float s = (1 - x * x) - y * y;
+            if (s >= 0)
+                z = std::sqrt(s);
+            else
+            {
+                const float length = std::sqrt(x * x + y * y);
+                x /= length;
+                y /= length;
+                z = 0;
+            }
+            const uint32_t sign = signs[tangent ? size_t(v) * 2 : v];
+            if (sign == 0)
+                z = -z;
+            float out[4] = {x, y, z, 0};
+            if (tangent)
+                out[3] = signs[size_t(v) * 2 + 1] != 0 ? 1.0f : -1.0f;
+            std::memcpy(base + size_t(v) * stride, out, tangent ? 16 : 12);
+        }
+    };
+    if (channels & (1u << kShaderChannelNormal))
+        unpackDirections(m_Normals, m_NormalSigns, kShaderChannelNormal, false);
+    if (channels & (1u << kShaderChannelTangent))
+        unpackDirections(m_Tangents, m_TangentSigns, kShaderChannelTangent, true);
+
+    if (channels & (1u << kShaderChannelColor))
+    {
+        std::vector<uint32_t> words(m_Colors.m_NumItems);
+        m_Colors.UnpackInts(words.data());
+        uint8_t* base = data.GetChannelPointer(kShaderChannelColor);
+        const uint32_t stride = data.GetChannelStride(kShaderChannelColor);
+        for (size_t v = 0; v < words.size(); ++v)
+        {
+            const uint8_t bytes[4] = {uint8_t(words[v]), uint8_t(words[v] >> 8), uint8_t(words[v] >> 16), uint8_t(words[v] >> 24)};
+            std::memcpy(base + v * stride, bytes, 4);
+        }
+    }
+    return true;
+}
