@@ -22,6 +22,7 @@
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/ManagedLivenessCalls.h"
 #include "Runtime/Mono/MonoPathContainer.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Scripting/ScriptingLiveness.h"
@@ -98,6 +99,35 @@ void BeginScriptSample(const void* record, MonoObject*)
 void EndScriptSample()
 {
     profiler_end();
+}
+
+// The unused-asset collection reaches the managed walk through the object
+// model's untyped calls.
+void* BeginLivenessWalk(MonoClass* filterClass, int maxCount, ManagedLivenessCalls::ReachedCallback* callback, void* userData)
+{
+    return scripting_liveness_calculation_begin(filterClass, maxCount, callback, userData);
+}
+void LivenessWalkFromRoot(MonoObject* root, void* state)
+{
+    scripting_liveness_calculation_from_root(root, static_cast<ScriptingLivenessState*>(state));
+}
+void LivenessWalkFromStatics(void* state)
+{
+    scripting_liveness_calculation_from_statics(static_cast<ScriptingLivenessState*>(state));
+}
+void EndLivenessWalk(void* state)
+{
+    scripting_liveness_calculation_end(static_cast<ScriptingLivenessState*>(state));
+}
+
+void InstallLivenessWalk()
+{
+    ManagedLivenessCalls calls;
+    calls.begin = &BeginLivenessWalk;
+    calls.fromRoot = &LivenessWalkFromRoot;
+    calls.fromStatics = &LivenessWalkFromStatics;
+    calls.end = &EndLivenessWalk;
+    SetManagedLivenessCalls(&calls);
 }
 
 void InitializeMemoryProfiler()
@@ -231,6 +261,7 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
         mono_thread_set_main(mono_thread_current());
         SetSecurityMode();
         RegisterMonoFallbackLoader();
+        InstallLivenessWalk();
         s_Initialized = true;
     }
     if (pushed)
@@ -243,6 +274,7 @@ void CleanupMono()
     if (!s_Initialized)
         return;
     RegisterLogPreprocessor(nullptr);
+    SetManagedLivenessCalls(nullptr);
     SetStackTraceMethods(StackTraceMethods());
     SetEngineImage(nullptr);
     // The runtime has no separate shutdown steps in its embedding API: its

@@ -8,6 +8,7 @@
 #include "Runtime/Misc/ManagedLivenessCalls.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
 #include "Tests/Support/LogMessageCapture.h"
 
@@ -165,12 +166,13 @@ TEST_F(ScriptComponentTest, UnusedScriptObjectsAreDisabledAndUnloadedUnlessManag
     walk.fromStatics = &WalkFromStatics;
     walk.fromRoot = &WalkFromRoot;
     walk.end = &EndWalk;
+    const ManagedLivenessCalls installed = GetManagedLivenessCalls() != nullptr ? *GetManagedLivenessCalls() : ManagedLivenessCalls();
     SetManagedLivenessCalls(&walk);
     {
         LogCapture quiet;
         GarbageCollectSharedAssets(true);
     }
-    SetManagedLivenessCalls(nullptr);
+    SetManagedLivenessCalls(installed.begin != nullptr ? &installed : nullptr);
     gReachedFromStatics = nullptr;
 
     EXPECT_EQ(nullptr, Object::IDToPointer(unusedID));
@@ -178,6 +180,28 @@ TEST_F(ScriptComponentTest, UnusedScriptObjectsAreDisabledAndUnloadedUnlessManag
     ASSERT_NE(nullptr, Object::IDToPointer(reachedID));
     EXPECT_EQ((Calls{"Awake", "OnEnable"}), ScriptCallsOf(reachedID));
     DestroyObjectHighLevel(&reached);
+}
+
+TEST_F(ScriptComponentTest, TheRuntimesWalkKeepsScriptObjectsThatAManagedStaticHolds)
+{
+    ASSERT_NE(nullptr, GetManagedLivenessCalls());
+    DazuRavodorud& unused = NewScriptObject("Settings");
+    DazuRavodorud& held = NewScriptObject("Settings");
+    const int unusedID = unused.GetInstanceID();
+    const int heldID = held.GetInstanceID();
+    ScriptingInvocation hold(GetTestScriptClass("Keep"), "Hold");
+    hold.arguments.AddObject(held.GetInstance());
+    hold.Invoke();
+    {
+        LogCapture quiet;
+        GarbageCollectSharedAssets(true);
+    }
+    EXPECT_EQ(nullptr, Object::IDToPointer(unusedID));
+    ASSERT_NE(nullptr, Object::IDToPointer(heldID));
+    ScriptingInvocation release(GetTestScriptClass("Keep"), "Hold");
+    release.arguments.AddObject(nullptr);
+    release.Invoke();
+    DestroyObjectHighLevel(&held);
 }
 
 TEST_F(ScriptComponentTest, AClonedScriptGetsItsOwnInstanceOfTheSameClass)

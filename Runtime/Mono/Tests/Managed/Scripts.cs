@@ -92,4 +92,11 @@ namespace ScriptComponentTests
 {
     // A script named like an engine class.
     public class Transform : DazuRavodorud {}
+
+    // A managed static that keeps an engine object reachable.
+    public static class Keep
+    {
+        static TovixEngine.Object held;
+        static void Hold(TovixEngine.Object o) { held = o; }
+    }
 }
