@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
@@ -46,6 +47,7 @@
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/ProfilerGfxDevice.h"
 #include "Runtime/Profiler/TovixProfiler.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -238,6 +240,11 @@ bool InitializeEngineNoGraphics()
     if (Hooks().installPlayerConnectionLogging != nullptr)
         Hooks().installPlayerConnectionLogging(true);
     TovixProfiler::Initialize();
+    // The render thread records its own samples under the profiler's name.
+    GfxWorkerThreadHooks renderThread;
+    renderThread.started = [] { TovixProfilerPerThread::Initialize("Render Thread", true); };
+    renderThread.stopping = [] { TovixProfilerPerThread::Cleanup(); };
+    SetGfxWorkerThreadHooks(&renderThread);
     InitializeBatchDelete();
 
     BaseObjectManager::StaticInitialize();

@@ -16,6 +16,13 @@ enum
 {
     kStreamingChunk = 4096
 };
+
+GfxWorkerThreadHooks s_ThreadHooks;
+}
+
+void SetGfxWorkerThreadHooks(const GfxWorkerThreadHooks* hooks)
+{
+    s_ThreadHooks = hooks != nullptr ? *hooks : GfxWorkerThreadHooks();
 }
 
 GfxDeviceWorker::GfxDeviceWorker(int maxCallDepth, ThreadedStreamBuffer* commandQueue)
@@ -86,10 +93,16 @@ void* GfxDeviceWorker::RunGfxDeviceWorker(void* data)
     GfxDeviceWorker& worker = *static_cast<GfxDeviceWorker*>(data);
     worker.m_Device->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership();
+    // Copied once: the hooks may change while the thread runs.
+    const GfxWorkerThreadHooks hooks = s_ThreadHooks;
+    if (hooks.started != nullptr)
+        hooks.started();
     worker.m_Device->OnDeviceCreated(true);
     while (!worker.m_Quit.load(std::memory_order_acquire))
         worker.RunCommand(*worker.m_CurrentStream);
     worker.m_Device->ReleaseThreadOwnership();
+    if (hooks.stopping != nullptr)
+        hooks.stopping();
     return nullptr;
 }
 

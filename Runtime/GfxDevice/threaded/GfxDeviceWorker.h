@@ -25,6 +25,16 @@ struct ClientDeviceTimerQuery;
 // The name of the render thread (Linux keeps 15 characters).
 extern const char* const kGfxWorkerThreadName;
 
+// Run on the render thread as it starts and right before it ends, so that
+// libraries above this one (the frame profiler) can register the thread.
+struct GfxWorkerThreadHooks
+{
+    void (*started)() = nullptr;
+    void (*stopping)() = nullptr;
+};
+// Null removes them; the hooks are copied.
+void SetGfxWorkerThreadHooks(const GfxWorkerThreadHooks* hooks);
+
 class GfxDeviceWorker
 {
 public:

@@ -4,6 +4,9 @@
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <atomic>
+#include <thread>
+
 TEST_F(ThreadedDeviceTest, AnUnassignedCodeLogsItselfAndThePreviousCommand)
 {
     UseMode(2);
@@ -42,4 +45,34 @@ TEST_F(ThreadedDeviceTest, AnUnknownFenceIsReportedAndNotWaitedFor)
     LogMessageCapture log;
     d.WaitOnCPUFence(d.GetNextCPUFence());
     EXPECT_EQ("CPU fence is invalid or very old!", log.Last());
+}
+
+namespace
+{
+std::atomic<int> s_HookStarted{0};
+std::atomic<int> s_HookStopping{0};
+std::atomic<bool> s_HookOnOtherThread{false};
+std::thread::id s_TestThread;
+}
+
+TEST_F(ThreadedDeviceTest, TheRenderThreadRunsItsStartAndStopHooksOnItself)
+{
+    s_TestThread = std::this_thread::get_id();
+    GfxWorkerThreadHooks hooks;
+    hooks.started = [] {
+        s_HookOnOtherThread = std::this_thread::get_id() != s_TestThread;
+        ++s_HookStarted;
+    };
+    hooks.stopping = [] { ++s_HookStopping; };
+    SetGfxWorkerThreadHooks(&hooks);
+    s_HookStarted = 0;
+    s_HookStopping = 0;
+    UseMode(2); // no render thread: no hooks
+    UseMode(1);
+    Client().FinishRendering();
+    EXPECT_EQ(1, s_HookStarted.load());
+    EXPECT_TRUE(s_HookOnOtherThread.load());
+    DestroyDevice();
+    SetGfxWorkerThreadHooks(nullptr);
+    EXPECT_EQ(1, s_HookStopping.load());
 }
