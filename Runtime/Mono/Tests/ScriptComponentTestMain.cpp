@@ -8,6 +8,7 @@
 #include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/Tests/TestAssemblyLoading.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -110,17 +111,10 @@ int main(int argc, char** argv)
     }
     StartPlayerSceneForTests();
     SetIsWorldPlaying(true);
-    File::SetCurrentDirectory(TOVIX_TEST_DATA_DIR);
-    MonoManager* manager = static_cast<MonoManager*>(
-        Object::Produce(ClassID(MonoManager), 0, kMemBaseObject, kCreateObjectDefault));
-    manager->GetAssemblyNames() = {"TovixEngine.dll", "", "ScriptComponentTests.dll"};
-    manager->AwakeFromLoad(kDidLoadFromDisk);
-    gTestScripts = manager->GetImage(2);
-    if (manager->GetImage(0) == nullptr || gTestScripts == nullptr)
-    {
-        fprintf(stderr, "The test assemblies did not load\n");
+    MonoManager* manager = LoadTestScriptAssembly(TOVIX_TEST_DATA_DIR, "ScriptComponentTests.dll");
+    if (manager == nullptr)
         return 1;
-    }
+    gTestScripts = manager->GetImage(2);
     mono_add_internal_call("ScriptComponentTests.Calls::Record", reinterpret_cast<const void*>(RecordICall));
     mono_add_internal_call("ScriptComponentTests.Calls::DestroyGameObject",
                            reinterpret_cast<const void*>(DestroyGameObjectICall));

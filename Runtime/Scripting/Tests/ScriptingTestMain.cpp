@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/Tests/TestAssemblyLoading.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Tests/ScriptingTestRuntime.h"
@@ -65,17 +66,10 @@ int main(int argc, char** argv)
     }
     StartObjectModelForTests();
     Tovix::GameObject::InitializeMessageHandlers();
-    File::SetCurrentDirectory(TOVIX_TEST_DATA_DIR);
-    MonoManager* manager = static_cast<MonoManager*>(
-        Object::Produce(ClassID(MonoManager), 0, kMemBaseObject, kCreateObjectDefault));
-    manager->GetAssemblyNames() = {"TovixEngine.dll", "", "ScriptingTests.dll"};
-    manager->AwakeFromLoad(kDidLoadFromDisk);
-    gTestScripts = manager->GetImage(2);
-    if (manager->GetImage(0) == nullptr || gTestScripts == nullptr)
-    {
-        fprintf(stderr, "The test assemblies did not load\n");
+    MonoManager* manager = LoadTestScriptAssembly(TOVIX_TEST_DATA_DIR, "ScriptingTests.dll");
+    if (manager == nullptr)
         return 1;
-    }
+    gTestScripts = manager->GetImage(2);
     mono_add_internal_call("ScriptingTests.Calls::RaiseArgument", reinterpret_cast<const void*>(RaiseArgumentICall));
     mono_add_internal_call("ScriptingTests.Calls::RaiseEngine", reinterpret_cast<const void*>(RaiseEngineICall));
     mono_add_internal_call("ScriptingTests.Calls::LogFromEngine", reinterpret_cast<const void*>(LogFromEngineICall));

@@ -1,0 +1,26 @@
+#pragma once
+// Loads the engine assembly and one test script assembly through a script
+// manager, as the managed test processes do once at start; the manager
+// holds them at image 0 and 2. Null, with a message on stderr, when either
+// does not load.
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Mono/MonoManager.h"
+
+#include <cstdio>
+
+inline MonoManager* LoadTestScriptAssembly(const char* dataFolder, const char* assemblyName)
+{
+    File::SetCurrentDirectory(dataFolder);
+    MonoManager* manager = static_cast<MonoManager*>(
+        Object::Produce(ClassID(MonoManager), 0, kMemBaseObject, kCreateObjectDefault));
+    manager->GetAssemblyNames() = {"TovixEngine.dll", "", assemblyName};
+    manager->AwakeFromLoad(kDidLoadFromDisk);
+    if (manager->GetImage(0) == nullptr || manager->GetImage(2) == nullptr)
+    {
+        fprintf(stderr, "The test assemblies did not load\n");
+        return nullptr;
+    }
+    return manager;
+}
