@@ -42,7 +42,9 @@ struct NodeCase
 
 TEST(SceneCulling, IsNodeVisibleAppliesEveryTestInTurn)
 {
-    const uint8_t lodMasks[] = {0, 1, 4}; // group 1 draws level 0, group 2 level 2
+    // Group 1 draws level 0, group 2 level 2; the last entry lies past the
+    // cull's group count and must never be read.
+    const uint8_t lodMasks[] = {0, 1, 4, 0xFF};
     const NodeCase cases[] = {
         {"inside everything", 3, false, false, 0, 0, kLayerCullNone, 0, Vector3f(0, 0, 0), true},
         {"layer not in mask", 7, false, false, 0, 0, kLayerCullNone, 0, Vector3f(0, 0, 0), false},
