@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-// The script callbacks renderers send ("OnBecameVisible", "OnBecameInvisible")
+// The script callbacks renderers send ("OnBecameVisible", "OnBecameInvisible",
+// "OnWillRenderObject")
 // recorded by the listening component of the test scene, as scripts would
 // receive them.
 inline void RegisterRendererCallbackRecorders()
@@ -19,6 +20,7 @@ inline void RegisterRendererCallbackRecorders()
     const int listener = ClassID(MeshRenderer);
     Tovix::GameObject::RegisterMessageHandler(listener, kBecameVisible, &RecordMessage, kNoParameter);
     Tovix::GameObject::RegisterMessageHandler(listener, kBecameInvisible, &RecordMessage, kNoParameter);
+    Tovix::GameObject::RegisterMessageHandler(listener, kOnWillRenderObject, &RecordMessage, kNoParameter);
 }
 inline const bool gRendererCallbackRecorders = (SceneTestExtraHandlers() = &RegisterRendererCallbackRecorders, true);
 

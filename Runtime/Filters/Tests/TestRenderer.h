@@ -6,6 +6,8 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <functional>
+
 class TestRenderer : public Renderer
 {
 public:
@@ -37,6 +39,8 @@ public:
     {
         Renderer::RendererBecameVisible();
         ++becameVisibleCount;
+        if (whenBecameVisible)
+            whenBecameVisible(*this);
     }
 
     void RendererBecameInvisible() override
@@ -48,6 +52,8 @@ public:
     int renderCount = 0;
     int becameVisibleCount = 0;
     int becameInvisibleCount = 0;
+    // Stands for a script's callback: it may move or destroy the renderer.
+    std::function<void(TestRenderer&)> whenBecameVisible;
 
 private:
     AABB m_Bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));

@@ -1,0 +1,149 @@
+#include "Runtime/Camera/CullResults.h"
+
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Filters/Renderer.h"
+
+#include <cstring>
+
+void InitIndexList(IndexList& list, int count)
+{
+    const size_t entries = count > 0 ? size_t(count) : 0;
+    list.indices = entries == 0 ? nullptr : static_cast<int*>(TOVIX_MALLOC_ALIGNED(kMemTempAlloc, entries * sizeof(int), 16));
+    list.size = 0;
+    list.reservedSize = int(entries);
+}
+
+void DestroyIndexList(IndexList& list)
+{
+    TOVIX_FREE(kMemTempAlloc, list.indices);
+    list.indices = nullptr;
+    list.size = 0;
+    list.reservedSize = 0;
+}
+
+void CreateCullingOutput(const RendererCullData* renderers, CullingOutput& output)
+{
+    for (int k = 0; k < kCullingListCount; ++k)
+        InitIndexList(output.visible[k], int(renderers[k].count));
+}
+
+void DestroyCullingOutput(CullingOutput& output)
+{
+    // Reverse order: the temporary stack frees its top inline.
+    for (int k = kCullingListCount - 1; k >= 0; --k)
+        DestroyIndexList(output.visible[k]);
+}
+
+CullResults::CullResults()
+{
+    // Plain record: zero it so that nothing the camera leaves unset is garbage.
+    std::memset(static_cast<void*>(&sceneCullParameters), 0, sizeof(sceneCullParameters));
+}
+
+CullResults::~CullResults()
+{
+    DestroyCullingOutput(sceneCullingOutput);
+}
+
+void CullResults::Init(const UmbraTomeData& tome, const RendererCullData* renderers)
+{
+    (void)tome;
+    CreateCullingOutput(renderers, sceneCullingOutput);
+    sceneCullingOutput.umbraVisibility = nullptr;
+}
+
+namespace
+{
+void CacheTransformInfo(TempArray<VisibleNode>& nodes)
+{
+    for (VisibleNode& node : nodes)
+        node.transformInfo = node.renderer->GetTransformInfo();
+}
+
+void AppendVisibleNode(CullResults& results, BaseRenderer* renderer)
+{
+    VisibleNode& node = results.nodes.emplace_back();
+    node.renderer = renderer;
+    node.lodFade = 0.0f;
+}
+} // namespace
+
+void InvokeOnWillRenderObject(const TempArray<BaseRenderer*>& renderers)
+{
+    Tovix::Scene* scene = Tovix::GetScenePtr();
+    if (scene != nullptr)
+        scene->SetPreventAddRemoveRenderer(true);
+    for (BaseRenderer* renderer : renderers)
+    {
+        // Only renderer components are on game objects that scripts listen on.
+        if (renderer->GetRendererType() == kRendererIntermediate)
+            continue;
+        MessageData data;
+        static_cast<Renderer*>(renderer)->SendMessageAny(kOnWillRenderObject, data);
+    }
+    if (scene != nullptr)
+        scene->SetPreventAddRemoveRenderer(false);
+}
+
+void CullScene(SceneCullingParameters& params, CullResults& results)
+{
+    // No occlusion kit yet: the camera never asks for it, and a stray request
+    // falls back to the plain cull as a failed query would.
+    if (params.useOcclusionCulling)
+    {
+        params.useOcclusionCulling = false;
+        params.useShadowCasterOcclusion = false;
+    }
+    CullingOutput& output = results.sceneCullingOutput;
+    CullSceneWithoutUmbra(params, output);
+
+    TempArray<BaseRenderer*> callbacks;
+    for (int k = 0; k < kCullingListCount; ++k)
+    {
+        const RendererCullData& list = params.renderers[k];
+        const IndexList& visible = output.visible[k];
+        for (int i = 0; i < visible.size; ++i)
+        {
+            const SceneNode& node = list.nodes[visible.indices[i]];
+            if (node.needsCullCallback)
+                callbacks.push_back(node.renderer);
+            AppendVisibleNode(results, node.renderer);
+        }
+    }
+
+    if (params.cullLights)
+        CullLights(params, results);
+
+    if (Tovix::Scene* scene = Tovix::GetScenePtr())
+    {
+        const IndexList& staticList = output.visible[kStaticRenderers];
+        const IndexList& dynamicList = output.visible[kDynamicRenderers];
+        scene->NotifyVisible(staticList.indices, size_t(staticList.size), dynamicList.indices, size_t(dynamicList.size));
+    }
+
+    InvokeOnWillRenderObject(callbacks);
+
+    // After the callbacks, so that a renderer a script moved is drawn where it moved.
+    CacheTransformInfo(results.nodes);
+}
+
+void CullIntermediateRenderersOnly(const SceneCullingParameters& params, CullResults& results)
+{
+    const RendererCullData& list = params.renderers[kCameraIntermediateRenderers];
+    for (size_t i = 0; i < list.count; ++i)
+        AppendVisibleNode(results, list.nodes[i].renderer);
+    CacheTransformInfo(results.nodes);
+    if (params.cullLights)
+        CullLights(params, results);
+}
+
+void CullLights(const SceneCullingParameters& params, CullResults& results)
+{
+    // Light culling is not built yet: the per-object tests need current
+    // bounds, and every node gets an empty light range.
+    CacheTransformInfo(results.nodes);
+    if (params.cullPerObjectLights)
+        results.forwardLightOffsets.assign(results.nodes.size() + 1, uint32_t(results.forwardLightIndices.size()));
+}
