@@ -357,6 +357,38 @@ void TransferScriptingObject(T& transfer, MonoObject* instance, MonoClass* klass
     }
 }
 
+bool CheckManagedValueLayouts(const CommonScriptingClasses& common)
+{
+    // The value commands read these structs in place with the engine types' routines.
+    const struct
+    {
+        MonoClass* klass;
+        const char* name;
+        int engineSize;
+    } layouts[] = {
+        {common.vector2, "Vector2", int(sizeof(Vector2f))},       {common.vector3, "Vector3", int(sizeof(Vector3f))},
+        {common.vector4, "Vector4", int(sizeof(Vector4f))},       {common.rect, "Rect", int(sizeof(Rectf))},
+        {common.quaternion, "Quaternion", int(sizeof(Quaternionf))}, {common.matrix4x4, "Matrix4x4", int(sizeof(Matrix4x4f))},
+        {common.bounds, "Bounds", int(sizeof(AABB))},             {common.color, "Color", int(sizeof(ColorRGBAf))},
+        {common.color32, "Color32", int(sizeof(ColorRGBA32))},    {common.layerMask, "LayerMask", int(sizeof(uint32_t))},
+    };
+    bool matching = true;
+    for (const auto& each : layouts)
+    {
+        if (each.klass == nullptr)
+            continue;
+        const int managedSize = scripting_class_instance_size(each.klass) - scripting_object_header_size();
+        if (managedSize != each.engineSize)
+        {
+            ErrorString((std::string("TovixEngine.") + each.name + " is " + std::to_string(managedSize) +
+                         " bytes but the engine stores " + std::to_string(each.engineSize))
+                            .c_str());
+            matching = false;
+        }
+    }
+    return matching;
+}
+
 #define INSTANTIATE_SCRIPT_FIELD_TRANSFER(T)                                                                          \
     template void BuildSerializationCommandQueueFor<T>(MonoClass*, int, SerializationCommandQueue&, bool&, bool);  \
     template void TransferScriptingObject<T>(T&, MonoObject*, MonoClass*, const MonoScriptCache*);

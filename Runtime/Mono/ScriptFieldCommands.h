@@ -11,6 +11,7 @@
 #include <vector>
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
+struct CommonScriptingClasses;
 struct MonoScriptCache;
 
 struct TransferRequestSignature
@@ -104,3 +105,7 @@ TransferRequestSignature SignatureOf();
 // Transfers the serialized fields of a managed instance; cache may be null.
 template<class T>
 void TransferScriptingObject(T& transfer, MonoObject* instance, MonoClass* klass, const MonoScriptCache* cache);
+
+// False (each mismatch logged) when a managed math or colour struct differs
+// in size from the engine type its field commands read in place.
+bool CheckManagedValueLayouts(const CommonScriptingClasses& common);

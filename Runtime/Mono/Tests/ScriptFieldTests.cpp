@@ -3,7 +3,9 @@
 
 #include <thread>
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/SerializableFieldRules.h"
@@ -282,4 +284,15 @@ TEST_F(ScriptComponentTest, MissingScriptReadsTheNameAndSkipsTheFields)
     EXPECT_EQ(nullptr, component.GetInstance());
     EXPECT_EQ(bytes.size() - 4, read);
     DestroySingleObject(&component);
+}
+
+TEST_F(ScriptComponentTest, ManagedValueLayoutsMatchTheEngineTypes)
+{
+    const CommonScriptingClasses& common = GetScriptingManager().GetCommonClasses();
+    EXPECT_TRUE(CheckManagedValueLayouts(common));
+    CommonScriptingClasses swapped = common;
+    swapped.vector3 = common.vector2;
+    LogCollector log;
+    EXPECT_FALSE(CheckManagedValueLayouts(swapped));
+    EXPECT_NE(std::string::npos, log.Text().find("TovixEngine.Vector3 is 8 bytes but the engine stores 12")) << log.Text();
 }
