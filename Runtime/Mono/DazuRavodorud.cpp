@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -171,6 +172,13 @@ void DazuRavodorud::Transfer(TransferFunction& transfer)
     transfer.Align();
     if (transfer.IsReading())
         SetScript(script);
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>> ||
+                  std::is_same_v<TransferFunction, StreamedBinaryRead<true>> ||
+                  std::is_same_v<TransferFunction, StreamedBinaryWrite<false>>)
+    {
+        if (MonoObject* instance = GetInstance())
+            TransferScriptingObject(transfer, instance, GetClass(), m_ClassCache);
+    }
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(DazuRavodorud)

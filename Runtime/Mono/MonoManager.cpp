@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -437,6 +438,7 @@ void MonoManager::RebuildCommonMonoClasses()
 {
     FillCommonScriptingClasses(m_CommonScriptingClasses);
     CheckWrapperLayout();
+    CheckManagedValueLayouts(m_CommonScriptingClasses);
     StackTraceMethods methods;
     methods.extractStringFromException = m_CommonScriptingClasses.extractStringFromException.monoMethod;
     methods.extractStackTrace = m_CommonScriptingClasses.extractStackTrace.monoMethod;

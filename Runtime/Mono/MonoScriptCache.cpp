@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
 
 #include <cstdio>
 #include "External/MurmurHash/MurmurHash2.h"
@@ -315,6 +316,7 @@ MonoScriptCache::~MonoScriptCache()
 {
     for (auto& entry : methodsByName)
         delete[] entry.first;
+    DeleteCachedSerializationData(serializationData.load());
 }
 
 void MonoScriptCache::Retain() const

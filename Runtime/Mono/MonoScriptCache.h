@@ -91,6 +91,8 @@ struct MonoScriptCache
     std::vector<ScriptingMethodMono> methods; // empty for an invalid kind
     MethodMap methodsByName;                  // owns its name copies
     uint32_t hash;
+    // The field command queues, built on first transfer (lock-free publication).
+    mutable std::atomic<struct CachedSerializationData*> serializationData{nullptr};
 };
 
 uint32_t GenerateMonoScriptCacheHash(const std::string& classIdentity);

@@ -139,6 +139,11 @@ MonoClass* scripting_class_from_name(MonoImage* image, const char* nameSpace, co
 
 bool scripting_class_is_valuetype(MonoClass* klass) { return mono_class_is_valuetype(klass) != 0; }
 bool scripting_class_is_enum(MonoClass* klass) { return mono_class_is_enum(klass) != 0; }
+MonoClass* scripting_class_enum_baseclass(MonoClass* klass)
+{
+    MonoType* type = mono_class_enum_basetype(klass);
+    return type != nullptr ? mono_class_from_mono_type(type) : nullptr;
+}
 bool scripting_class_is_generic(MonoClass* klass)
 {
     MonoObject* type = scripting_class_get_object(klass);
@@ -260,6 +265,23 @@ bool scripting_class_has_attribute(MonoClass* klass, MonoClass* attributeClass)
     const bool has = mono_custom_attrs_has_attr(info, attributeClass) != 0;
     mono_custom_attrs_free(info);
     return has;
+}
+
+bool scripting_field_has_attribute(MonoClassField* field, MonoClass* attributeClass)
+{
+    MonoCustomAttrInfo* info = mono_custom_attrs_from_field(mono_field_get_parent(field), field);
+    if (info == nullptr)
+        return false;
+    const bool has = mono_custom_attrs_has_attr(info, attributeClass) != 0;
+    mono_custom_attrs_free(info);
+    return has;
+}
+
+int scripting_object_header_size() { return int(sizeof(MonoObject)); }
+
+void scripting_value_copy(void* destination, const void* source, MonoClass* valueClass)
+{
+    mono_gc_wbarrier_value_copy(destination, const_cast<void*>(source), 1, valueClass);
 }
 
 MonoObject* scripting_class_get_object(MonoClass* klass)

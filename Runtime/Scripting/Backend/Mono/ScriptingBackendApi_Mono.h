@@ -33,6 +33,8 @@ MonoObject* scripting_method_invoke(ScriptingMethodMono method, MonoObject* targ
 MonoClass* scripting_class_from_name(MonoImage* image, const char* nameSpace, const char* name);
 bool scripting_class_is_valuetype(MonoClass* klass);
 bool scripting_class_is_enum(MonoClass* klass);
+// The class of an enum's underlying type.
+MonoClass* scripting_class_enum_baseclass(MonoClass* klass);
 bool scripting_class_is_generic(MonoClass* klass);
 bool scripting_class_is_abstract(MonoClass* klass);
 bool scripting_class_is_interface(MonoClass* klass);
@@ -131,6 +133,11 @@ MonoType* scripting_field_get_type(MonoClassField* field);
 uint32_t scripting_field_get_flags(MonoClassField* field);
 MonoClass* scripting_field_get_parent(MonoClassField* field);
 MonoClass* FieldTypeOf(MonoClassField* field);
+bool scripting_field_has_attribute(MonoClassField* field, MonoClass* attributeClass);
+// The managed object header that field offsets count (sizeof(MonoObject)).
+int scripting_object_header_size();
+// Copies one struct of the value class, running the barrier for its references.
+void scripting_value_copy(void* destination, const void* source, MonoClass* valueClass);
 inline bool IsMonoFieldPrivate(uint32_t flags) { return (flags & 0xF) == 1; }
 inline bool IsMonoFieldProtected(uint32_t flags) { return (flags & 0xF) == 4; }
 inline bool IsMonoFieldPublic(uint32_t flags) { return (flags & 0xF) == 6; }

@@ -1,0 +1,111 @@
+#pragma once
+// Script fields are transferred by flat command queues compiled once per
+// class and transfer kind: each command is a function plus a fixed record
+// naming one field (offset, class, name, flags), run straight against the
+// object's memory with no reflection per transfer. Queues of the streamed
+// read and write are cached on the class's script cache; the byte-swapping
+// read builds a temporary queue each time.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
+
+struct CommonScriptingClasses;
+struct MonoScriptCache;
+
+struct TransferRequestSignature
+{
+    uint8_t kind = 0;
+    uint8_t referencesOnly = 0;
+    bool operator==(const TransferRequestSignature& other) const
+    {
+        return kind == other.kind && referencesOnly == other.referencesOnly;
+    }
+};
+
+// The object commands write into. A value-type struct embedded in another
+// object has no header: its field offsets apply less the header size.
+struct GeneralMonoObject
+{
+    bool isManagedObject = true;
+    char* data = nullptr;
+    MonoClass* klass = nullptr;
+};
+
+struct StaticTransferFieldInfo
+{
+    MonoClassField* field = nullptr;
+    const char* fieldName = "";
+    MonoClass* fieldClass = nullptr;
+    int typeCode = 0;
+    int offset = 0;
+    int metaFlags = 0;
+    int nestedCommandCount = 0;
+};
+
+struct SerializationCommandArguments
+{
+    StaticTransferFieldInfo info;
+    ScriptingMethodMono method;
+    bool beforeSerialize = false;
+    bool afterDeserialize = false;
+};
+
+struct SerializationCommand;
+
+struct CommandIterator
+{
+    const SerializationCommand* next = nullptr;
+    const SerializationCommand* end = nullptr;
+};
+
+struct RuntimeSerializationCommandInfo
+{
+    GeneralMonoObject target;
+    CommandIterator* iterator = nullptr;
+    void* transfer = nullptr;
+};
+
+typedef void (*SerializationCommandFunction)(const SerializationCommandArguments&, RuntimeSerializationCommandInfo&);
+
+struct SerializationCommand
+{
+    SerializationCommandFunction function = nullptr;
+    SerializationCommandArguments arguments;
+};
+
+typedef std::vector<SerializationCommand> SerializationCommandQueue;
+
+const int kCachedQueueSlots = 7;
+
+// Published once per script cache and never changed until the cache dies.
+struct CachedSerializationData
+{
+    int count = 0;
+    TransferRequestSignature signatures[kCachedQueueSlots];
+    SerializationCommandQueue queues[kCachedQueueSlots];
+};
+
+// The cached queue of that signature, building and publishing the class's
+// queues on the first request; null without a cache or a matching queue.
+const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cache, TransferRequestSignature signature,
+                                                     bool& depthLimitReported);
+void DeleteCachedSerializationData(CachedSerializationData* data);
+
+// Builds the queue of a class for transfer kind T (defined for the streamed
+// read in both byte orders and the streamed write).
+template<class T>
+void BuildSerializationCommandQueueFor(MonoClass* klass, int depth, SerializationCommandQueue& queue,
+                                       bool& depthLimitReported, bool isBaseClass);
+
+template<class T>
+TransferRequestSignature SignatureOf();
+
+// Transfers the serialized fields of a managed instance; cache may be null.
+template<class T>
+void TransferScriptingObject(T& transfer, MonoObject* instance, MonoClass* klass, const MonoScriptCache* cache);
+
+// False (each mismatch logged) when a managed math or colour struct differs
+// in size from the engine type its field commands read in place.
+bool CheckManagedValueLayouts(const CommonScriptingClasses& common);
