@@ -1,11 +1,21 @@
 #include "Runtime/Camera/SceneRendererServices.h"
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 namespace
 {
+// Other renderers may report the mesh type (test renderers do).
+bool AllMeshRenderers(const BatchInstanceData* instances, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (dynamic_cast<MeshRenderer*>(instances[i].renderer) == nullptr)
+            return false;
+    return true;
+}
+
 class SceneRendererServices : public IRendererServices
 {
 public:
@@ -16,8 +26,13 @@ public:
     {
         renderer.Render(subsetIndex, channels);
     }
-    void RenderMultiple(int, const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels) override
+    void RenderMultiple(int rendererType, const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels) override
     {
+        if (rendererType == kRendererTypeMesh && AllMeshRenderers(instances, count))
+        {
+            MeshRenderer::RenderMultiple(instances, count, channels);
+            return;
+        }
         for (size_t i = 0; i < count; ++i)
         {
             SetupObjectMatrix(instances[i].xform, instances[i].xformType);

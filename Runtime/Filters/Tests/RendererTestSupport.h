@@ -17,7 +17,7 @@
 // receive them.
 inline void RegisterRendererCallbackRecorders()
 {
-    const int listener = ClassID(MeshRenderer);
+    const int listener = kListenerClassID;
     Tovix::GameObject::RegisterMessageHandler(listener, kBecameVisible, &RecordMessage, kNoParameter);
     Tovix::GameObject::RegisterMessageHandler(listener, kBecameInvisible, &RecordMessage, kNoParameter);
     Tovix::GameObject::RegisterMessageHandler(listener, kOnWillRenderObject, &RecordMessage, kNoParameter);

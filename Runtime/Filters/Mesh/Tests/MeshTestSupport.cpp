@@ -25,7 +25,7 @@ void RecordAndMaybeUnlink(void* receiver, int messageID, MessageData& data)
 
 void RegisterMeshHandlers()
 {
-    const int listener = ClassID(MeshRenderer);
+    const int listener = kListenerClassID;
     Tovix::GameObject::RegisterMessageHandler(listener, kDidModifyMesh, &RecordAndMaybeUnlink, kDidModifyMesh.parameterClassId);
     Tovix::GameObject::RegisterMessageHandler(listener, kDidModifyBounds, &RecordMessage, kDidModifyBounds.parameterClassId);
     Tovix::GameObject::RegisterMessageHandler(listener, kDidDeleteMesh, &RecordMessage, ClassID(Mesh));

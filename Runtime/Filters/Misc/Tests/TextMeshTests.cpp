@@ -118,6 +118,8 @@ protected:
     {
         Tovix::GameObject& go = NewGameObject("text", nullptr, withRenderer);
         objects.push_back(&go);
+        if (withRenderer)
+            go.AddComponentInternal(static_cast<Tovix::Component*>(Object::Produce(ClassID(MeshRenderer), 0, kMemBaseObject, kCreateObjectDefault)));
         TextMesh* textMesh = static_cast<TextMesh*>(Object::Produce(ClassID(TextMesh), 0, kMemBaseObject, kCreateObjectDefault));
         textMesh->Reset();
         go.AddComponentInternal(textMesh);

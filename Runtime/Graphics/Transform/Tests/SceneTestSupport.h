@@ -31,6 +31,10 @@ inline void RecordMessage(void* receiver, int messageID, MessageData& data)
     ReceivedMessages().push_back({component->GetGameObject().GetInstanceID(), name, mask});
 }
 
+// The class of the listening component: a placeholder class, so no real
+// behaviour of its own answers the recorded messages.
+inline constexpr int kListenerClassID = ClassID(Pipeline);
+
 // Set by a static initialiser of a test file: more handlers to register
 // before the handler table is built.
 inline void (*&SceneTestExtraHandlers())()
@@ -51,7 +55,7 @@ inline void StartSceneForTests()
     ManagerContextInitializeClasses();
     Tovix::GameObject::InitializeMessageIdentifiers();
     Object::CallInitializeClass();
-    const int listener = ClassID(MeshRenderer);
+    const int listener = kListenerClassID;
     Tovix::GameObject::RegisterMessageHandler(listener, kTransformChanged, &RecordMessage, kIntParameter);
     Tovix::GameObject::RegisterMessageHandler(listener, kTransformParentChanged, &RecordMessage, kNoParameter);
     Tovix::GameObject::RegisterMessageHandler(listener, kBeforeTransformParentChanged, &RecordMessage, kNoParameter);
@@ -73,7 +77,7 @@ inline Tovix::GameObject& NewGameObject(const char* name, Transform* parent = nu
     transform->Reset();
     go->AddComponentInternal(transform);
     if (listener)
-        go->AddComponentInternal(static_cast<Tovix::Component*>(Object::Produce(ClassID(MeshRenderer), 0, kMemBaseObject, kCreateObjectDefault)));
+        go->AddComponentInternal(static_cast<Tovix::Component*>(Object::Produce(kListenerClassID, 0, kMemBaseObject, kCreateObjectDefault)));
     go->Activate();
     if (parent)
         transform->SetParent(parent, kLocalPositionStays);

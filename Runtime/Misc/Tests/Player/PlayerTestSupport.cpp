@@ -27,7 +27,7 @@ void RecordPlayerMessage(void* receiver, int messageID, MessageData& data)
 
 void RegisterPlayerMessageHandlers()
 {
-    const int listener = ClassID(MeshRenderer);
+    const int listener = kListenerClassID;
     Tovix::GameObject::RegisterMessageHandler(listener, kPlayerPause, &RecordPlayerMessage, kBoolParameter);
     Tovix::GameObject::RegisterMessageHandler(listener, kPlayerFocus, &RecordPlayerMessage, kBoolParameter);
     Tovix::GameObject::RegisterMessageHandler(listener, kLevelWasLoaded, &RecordPlayerMessage, kIntParameter);

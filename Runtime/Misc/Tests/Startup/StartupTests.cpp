@@ -40,7 +40,7 @@ void OnQuit(void*, int, MessageData&)
 
 void RegisterQuitHandler()
 {
-    Tovix::GameObject::RegisterMessageHandler(ClassID(MeshRenderer), kPlayerQuit, &OnQuit, kNoParameter);
+    Tovix::GameObject::RegisterMessageHandler(kListenerClassID, kPlayerQuit, &OnQuit, kNoParameter);
 }
 const bool gRegistered = (SceneTestExtraHandlers() = &RegisterQuitHandler, true);
 
