@@ -142,24 +142,30 @@ Vector4f Sprite::GetPadding() const
     return Vector4f(to.x, to.y, m_Rect.width - (to.x + tr.width), m_Rect.height - (to.y + tr.height));
 }
 
-Vector4f Sprite::GetOuterUVs() const
+bool Sprite::GetInverseTextureSize(float& invWidth, float& invHeight) const
 {
     Texture2D* tex = m_RD.texture;
     if (tex == nullptr)
+        return false;
+    invWidth = 1.0f / float(tex->GetGLWidth());
+    invHeight = 1.0f / float(tex->GetGLHeight());
+    return true;
+}
+
+Vector4f Sprite::GetOuterUVs() const
+{
+    float iw, ih;
+    if (!GetInverseTextureSize(iw, ih))
         return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
-    const float iw = 1.0f / float(tex->GetGLWidth());
-    const float ih = 1.0f / float(tex->GetGLHeight());
     const Rectf& tr = m_RD.textureRect;
     return Vector4f(tr.x * iw, tr.y * ih, (tr.x + tr.width) * iw, (tr.y + tr.height) * ih);
 }
 
 Vector4f Sprite::GetInnerUVs() const
 {
-    Texture2D* tex = m_RD.texture;
-    if (tex == nullptr)
+    float iw, ih;
+    if (!GetInverseTextureSize(iw, ih))
         return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
-    const float iw = 1.0f / float(tex->GetGLWidth());
-    const float ih = 1.0f / float(tex->GetGLHeight());
     const Rectf& tr = m_RD.textureRect;
     const Vector2f& to = m_RD.textureRectOffset;
     const Vector4f padding = GetPadding();

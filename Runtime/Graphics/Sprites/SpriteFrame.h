@@ -106,6 +106,9 @@ public:
     static void ReloadAll();
 
 private:
+    // The device-side size's inverse; false without a texture object.
+    bool GetInverseTextureSize(float& invWidth, float& invHeight) const;
+
     Rectf m_Rect;
     Vector2f m_Offset = Vector2f(0.0f, 0.0f);
     Vector4f m_Border = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
