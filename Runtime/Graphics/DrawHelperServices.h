@@ -14,7 +14,7 @@ class Sprite;
 struct SpriteVertex;
 
 // A sprite's generated geometry; the memory belongs to the sprite.
-struct SpriteRenderData
+struct SpriteDrawData
 {
     const SpriteVertex* vertices; // may be null
     uint32_t vertexBytes;
@@ -30,7 +30,7 @@ public:
     // The render manager's current camera's world-to-camera matrix; false
     // when there is no current camera.
     virtual bool GetCurrentCameraWorldToCamera(Matrix4x4f& outMatrix) = 0;
-    virtual SpriteRenderData GetSpriteRenderData(Sprite& sprite) = 0;
+    virtual SpriteDrawData GetSpriteRenderData(Sprite& sprite) = 0;
     virtual uint32_t CalculateSpriteChannelMask(const ChannelAssigns& channels) = 0;
 };
 

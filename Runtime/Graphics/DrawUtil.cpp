@@ -178,7 +178,7 @@ void DrawSpriteRaw(const ChannelAssigns& channels, Sprite& sprite, const ColorRG
 {
     if (!s_Services)
         return;
-    const SpriteRenderData data = s_Services->GetSpriteRenderData(sprite);
+    const SpriteDrawData data = s_Services->GetSpriteRenderData(sprite);
     if (data.indexBytes < 2 || data.indices == nullptr)
         return;
     const uint32_t indexCount = data.indexBytes / 2;

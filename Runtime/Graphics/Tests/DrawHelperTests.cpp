@@ -52,7 +52,7 @@ public:
         out = cameraView;
         return true;
     }
-    SpriteRenderData GetSpriteRenderData(Sprite& s) override
+    SpriteDrawData GetSpriteRenderData(Sprite& s) override
     {
         return {s.vertices.empty() ? nullptr : s.vertices.data(), uint32_t(s.vertices.size() * sizeof(SpriteVertex)), s.indices.data(),
                 uint32_t(s.indices.size() * 2)};

@@ -1,0 +1,192 @@
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Sprites/SpriteUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <limits>
+#include <string>
+
+namespace
+{
+bool IsPowerOfTwoOrZero(int value)
+{
+    return value >= 0 && (value & (value - 1)) == 0;
+}
+} // namespace
+
+void SpriteRenderData::GenerateQuadMesh(const Rectf& rect, const Vector2f& offset, float s)
+{
+    const float hw = rect.width * 0.5f;
+    const float hh = rect.height * 0.5f;
+    uvTransform = Vector4f(s, rect.x + hw + offset.x, s, rect.y + hh + offset.y);
+    const Vector2f none(0.0f, 0.0f);
+    vertices.assign({
+        {Vector3f((-hw - offset.x) / s, (hh - offset.y) / s, 0.0f), none},
+        {Vector3f((hw - offset.x) / s, (hh - offset.y) / s, 0.0f), none},
+        {Vector3f((-hw - offset.x) / s, (-hh - offset.y) / s, 0.0f), none},
+        {Vector3f((hw - offset.x) / s, (-hh - offset.y) / s, 0.0f), none},
+    });
+    indices.assign({0, 1, 2, 2, 1, 3});
+}
+
+void SpriteRenderData::CalculateUVs() const
+{
+    if (!m_UVsDirty)
+        return;
+    if ((settingsRaw & kSpriteUVsFromTransformBit) == 0)
+    {
+        m_UVsDirty = false; // the loaded UVs stand
+        return;
+    }
+    Texture2D* tex = texture; // finds or loads the object
+    if (tex == nullptr)
+        return; // retried at the next awake
+    const bool scaled = tex->GetDimension() == kTexDim2D &&
+                        !(IsPowerOfTwoOrZero(tex->GetDataWidth()) && IsPowerOfTwoOrZero(tex->GetDataHeight())) &&
+                        !tex->IsNPOTAllowed();
+    const float w = float(scaled ? tex->GetGLWidth() : tex->GetDataWidth());
+    const float h = float(scaled ? tex->GetGLHeight() : tex->GetDataHeight());
+    std::vector<SpriteVertex>& out = const_cast<std::vector<SpriteVertex>&>(vertices);
+    for (SpriteVertex& v : out)
+    {
+        v.uv.x = (v.pos.x * uvTransform.x + uvTransform.y) / w;
+        v.uv.y = (v.pos.y * uvTransform.z + uvTransform.w) / h;
+    }
+    m_UVsDirty = false;
+}
+
+bool SpriteRenderData::CheckIndices(std::string& message) const
+{
+    if (indices.size() % 3 != 0)
+    {
+        message = std::to_string(indices.size()) + " indices are not whole triangles";
+        return false;
+    }
+    for (uint16_t index : indices)
+        if (index >= vertices.size())
+        {
+            message = "index " + std::to_string(index) + " is not below the vertex count " + std::to_string(vertices.size());
+            return false;
+        }
+    return true;
+}
+
+Sprite::Sprite(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+
+Sprite::~Sprite()
+{
+    WaitOnRenderThreadUse();
+    m_IntermediateUsers.Notify(IntermediateUsers::kAssetDeleted);
+    m_IntermediateUsers.Clear();
+}
+
+void Sprite::InitializeClass()
+{
+    Tovix::Texture::SetSpriteReloadAllFunc(&Sprite::ReloadAll);
+}
+
+void Sprite::CleanupClass()
+{
+    Tovix::Texture::SetSpriteReloadAllFunc(nullptr);
+}
+
+void Sprite::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_RD.CalculateUVs();
+}
+
+void Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits, unsigned int extrude,
+                        SpriteMeshType meshType, const Vector4f& border)
+{
+    WaitOnRenderThreadUse();
+    m_Rect = rect;
+    m_Offset = PivotToSpriteOffset(rect, pivot);
+    m_PixelsToUnits = pixelsToUnits;
+    m_Extrude = extrude;
+    m_Border = border;
+    m_RD.texture = texture;
+
+    // Tight meshes come from the outline tracer, which is not part of the
+    // player yet: every sprite gets the full-rectangle quad. A rectangle that
+    // reaches outside the texture never gets a tight mesh (the tracer reads
+    // only pixels inside it).
+    (void)meshType;
+    m_RD.GenerateQuadMesh(m_Rect, m_Offset, pixelsToUnits);
+    m_RD.textureRect = m_Rect;
+    m_RD.settingsRaw &= ~uint32_t(kSpriteTightMeshBit);
+
+    m_RD.settingsRaw |= kSpriteUVsFromTransformBit;
+    m_RD.textureRectOffset = Vector2f(m_RD.textureRect.x - rect.x, m_RD.textureRect.y - rect.y);
+    m_RD.SetDirty();
+}
+
+AABB Sprite::GetBounds(const Vector2f& e) const
+{
+    const float s = m_PixelsToUnits;
+    const float ax = (m_Rect.width / s) * 0.5f - m_Offset.x / s + e.x;
+    const float bx = (m_Rect.width / s) * -0.5f - m_Offset.x / s + e.x;
+    const float ay = (m_Rect.height / s) * 0.5f - m_Offset.y / s + e.y;
+    const float by = (m_Rect.height / s) * -0.5f - m_Offset.y / s + e.y;
+    MinMaxAABB box; // starts empty, so a negative scale still orders the corners
+    box.Encapsulate(Vector3f(ax, ay, -0.1f));
+    box.Encapsulate(Vector3f(bx, by, 0.1f));
+    return MinMaxToAABB(box);
+}
+
+Vector4f Sprite::GetPadding() const
+{
+    const Rectf& tr = m_RD.textureRect;
+    const Vector2f& to = m_RD.textureRectOffset;
+    return Vector4f(to.x, to.y, m_Rect.width - (to.x + tr.width), m_Rect.height - (to.y + tr.height));
+}
+
+bool Sprite::GetInverseTextureSize(float& invWidth, float& invHeight) const
+{
+    Texture2D* tex = m_RD.texture;
+    if (tex == nullptr)
+        return false;
+    invWidth = 1.0f / float(tex->GetGLWidth());
+    invHeight = 1.0f / float(tex->GetGLHeight());
+    return true;
+}
+
+Vector4f Sprite::GetOuterUVs() const
+{
+    float iw, ih;
+    if (!GetInverseTextureSize(iw, ih))
+        return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
+    const Rectf& tr = m_RD.textureRect;
+    return Vector4f(tr.x * iw, tr.y * ih, (tr.x + tr.width) * iw, (tr.y + tr.height) * ih);
+}
+
+Vector4f Sprite::GetInnerUVs() const
+{
+    float iw, ih;
+    if (!GetInverseTextureSize(iw, ih))
+        return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
+    const Rectf& tr = m_RD.textureRect;
+    const Vector2f& to = m_RD.textureRectOffset;
+    const Vector4f padding = GetPadding();
+    return Vector4f((m_Border.x + tr.x - to.x) * iw, (m_Border.y + tr.y - to.y) * ih, (tr.x + tr.width - (m_Border.z - padding.z)) * iw,
+                    (tr.y + tr.height - (m_Border.w - padding.w)) * ih);
+}
+
+void Sprite::WaitOnRenderThreadUse()
+{
+    if (!m_WaitOnCPUFence)
+        return;
+    GetGfxDevice().WaitOnCPUFence(m_CurrentCPUFence);
+    m_WaitOnCPUFence = false;
+}
+
+void Sprite::ReloadAll()
+{
+    std::vector<Sprite*> sprites;
+    Object::FindObjectsOfType(sprites);
+    for (Sprite* sprite : sprites)
+        sprite->m_RD.SetDirty();
+}
+
+IMPLEMENT_CLASS_HAS_INIT(Sprite)
