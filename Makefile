@@ -25,6 +25,7 @@ endif
 # Sanitizer reports from system libraries (the software GL driver, D-Bus) are
 # not ours: suppressed for the sanitizer runs. A test may set its own.
 export LSAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp
+export ASAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/sanitizers/asan.supp
 export TSAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/sanitizers/tsan.supp
 
 # ccache hits across checkouts in other folders (CI clones afresh).

@@ -37,7 +37,7 @@ bool Mesh::SubMeshRangesAreInsideIndexBuffer() const
 {
     for (const SubMesh& sub : m_SubMeshes)
         if (sub.firstByte % 2 != 0 || uint64_t(sub.firstByte) + uint64_t(sub.indexCount) * 2 > m_IndexBuffer.size() ||
-            unsigned(sub.topology) > unsigned(kPrimitivePoints))
+            !HasKnownTopology(sub))
             return false;
     return true;
 }

@@ -184,7 +184,7 @@ bool Mesh::ValidateAfterRead(bool vertexDataAdopted, bool decompressed)
             problem = "a sub-mesh starts inside an index";
         else if (uint64_t(sub.firstByte) + uint64_t(sub.indexCount) * 2 > m_IndexBuffer.size())
             problem = "a sub-mesh runs past the index buffer";
-        else if (unsigned(sub.topology) > unsigned(kPrimitivePoints))
+        else if (!HasKnownTopology(sub))
             problem = "a sub-mesh has an unknown topology";
         else
         {

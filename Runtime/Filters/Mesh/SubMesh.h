@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/BuiltinParams/GfxDeviceTypes.h"
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 struct SubMesh
 {
@@ -15,3 +17,12 @@ struct SubMesh
     uint32_t vertexCount = 0; // largest index used - firstVertex + 1; 0 when empty
     AABB localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 };
+
+// A read sub-mesh may hold any stored number as its topology: checked as a
+// number, since loading it as the enum is undefined until it is known valid.
+inline bool HasKnownTopology(const SubMesh& sub)
+{
+    std::underlying_type_t<GfxPrimitiveType> topology;
+    std::memcpy(&topology, &sub.topology, sizeof(topology));
+    return unsigned(topology) <= unsigned(kPrimitivePoints);
+}
