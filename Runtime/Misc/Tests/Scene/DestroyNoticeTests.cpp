@@ -11,13 +11,13 @@ namespace
 {
 std::vector<std::string> gNotices;
 
-// A component (answering a mesh filter's class) that records its notices.
+// A component (answering a placeholder class with no handlers) that records its notices.
 class Recorder : public Tovix::Component
 {
 public:
     Recorder(MemLabelId label, ObjectCreationMode mode) : Tovix::Component(label, mode) {}
     ~Recorder() override { gNotices.push_back("delete " + label); }
-    int GetClassIDVirtualInternal() const override { return ClassID(MeshFilter); }
+    int GetClassIDVirtualInternal() const override { return kListenerClassID; }
     void Deactivate(DeactivateOperation operation) override { gNotices.push_back("deactivate " + label + " " + std::to_string(int(operation))); }
     void WillDestroyComponent() override
     {
