@@ -279,11 +279,6 @@ bool scripting_field_has_attribute(MonoClassField* field, MonoClass* attributeCl
 
 int scripting_object_header_size() { return int(sizeof(MonoObject)); }
 
-void scripting_value_copy(void* destination, const void* source, MonoClass* valueClass)
-{
-    mono_gc_wbarrier_value_copy(destination, const_cast<void*>(source), 1, valueClass);
-}
-
 MonoObject* scripting_class_get_object(MonoClass* klass)
 {
     if (klass == nullptr)

@@ -136,8 +136,6 @@ MonoClass* FieldTypeOf(MonoClassField* field);
 bool scripting_field_has_attribute(MonoClassField* field, MonoClass* attributeClass);
 // The managed object header that field offsets count (sizeof(MonoObject)).
 int scripting_object_header_size();
-// Copies one struct of the value class, running the barrier for its references.
-void scripting_value_copy(void* destination, const void* source, MonoClass* valueClass);
 inline bool IsMonoFieldPrivate(uint32_t flags) { return (flags & 0xF) == 1; }
 inline bool IsMonoFieldProtected(uint32_t flags) { return (flags & 0xF) == 4; }
 inline bool IsMonoFieldPublic(uint32_t flags) { return (flags & 0xF) == 6; }
