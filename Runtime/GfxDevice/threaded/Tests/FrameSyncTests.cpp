@@ -3,8 +3,12 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandItems.h"
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/ThreadedTimerQuery.h"
 #include "Runtime/Profiler/ProfilerStats.h"
+
+#include <map>
 
 namespace
 {
@@ -88,4 +92,77 @@ TEST_F(ThreadedDeviceTest, TheMainThreadRunsAtMostOneFrameAhead)
     }
     d.FinishRendering();
     EXPECT_EQ(13, Real().presents.load());
+}
+
+// Time blocked on the ring belongs to the other thread: the writer's wait on a
+// full ring comes off the client's frame time, the reader's wait on an empty
+// one off the render thread's. The holds are long next to the work around
+// them, so the checks stay true on a loaded machine.
+TEST_F(ThreadedDeviceTest, TimeBlockedOnTheRingComesOffEachThreadsFrameTime)
+{
+    using namespace std::chrono;
+    const milliseconds hold(300);
+    const float half = 0.5f * duration<float>(hold).count();
+    GfxDevice& d = UseMode(1, 64 * 1024);
+
+    // The render thread waits at the gate, so a 1 MiB upload fills the ring.
+    d.ResetFrameStats();
+    d.BeginFrameStats();
+    d.InsertCustomMarker(ThreadedTestDevice::kGate);
+    std::thread opener([&] {
+        std::this_thread::sleep_for(hold);
+        Real().OpenGate();
+    });
+    std::vector<uint8_t> pixels(1u << 20, 7);
+    const steady_clock::time_point start = steady_clock::now();
+    d.UploadTexture2D(TextureID(3), kTexDim2D, pixels.data(), int(pixels.size()), 512, 512, 4, 1, 0, 0, TextureUsageMode(0), TextureColorSpace(0));
+    const float blocked = duration<float>(steady_clock::now() - start).count();
+    d.EndFrameStats();
+    opener.join();
+    Finish();
+    ASSERT_GE(blocked, half) << "the upload did not wait for the ring";
+    EXPECT_LT(Client().GetFrameStats().GetClientFrameTime(), half);
+
+    // Now the main thread idles inside the frame and the reader waits.
+    d.ResetFrameStats();
+    d.BeginFrameStats();
+    Finish(); // the render thread has begun its frame and finds the ring empty
+    std::this_thread::sleep_for(hold);
+    d.EndFrameStats();
+    Finish();
+    EXPECT_GE(Client().GetFrameStats().GetClientFrameTime(), half) << "idling is the client's own time";
+    EXPECT_LT(Real().GetFrameStats().GetRenderFrameTime(), half);
+}
+
+// Only the first of two presents without a frame between wakes the main
+// thread: its command says so in the stream, the second's does not.
+TEST_F(ThreadedDeviceTest, TheSecondOfTwoPresentsInARowCarriesNoSignal)
+{
+    GfxDevice& d = UseMode(1, 64 * 1024);
+    // Held at the gate, the render thread leaves the commands in the ring.
+    d.InsertCustomMarker(ThreadedTestDevice::kGate);
+    d.PresentFrame();
+    d.PresentFrame();
+    const char* ring = Client().GetCommandQueue()->GetBuffer();
+    const size_t ringSize = Client().GetCommandQueue()->GetBufferSize();
+    std::map<uint32_t, int> signalByFrame;
+    for (size_t at = 0; at + 4 + sizeof(GfxCmdPresentFrame) <= ringSize; at += 4)
+    {
+        int32_t code;
+        std::memcpy(&code, ring + at, 4);
+        if (code != kGfxCmd_PresentFrame)
+            continue;
+        GfxCmdPresentFrame item;
+        std::memcpy(&item, ring + at + 4, sizeof(item));
+        signalByFrame[item.frameID] = item.signal;
+    }
+    Real().OpenGate();
+    Finish();
+    ASSERT_GE(signalByFrame.size(), 2u);
+    const auto second = std::prev(signalByFrame.end());
+    const auto first = std::prev(second);
+    EXPECT_EQ(first->first + 1, second->first);
+    EXPECT_EQ(1, first->second);
+    EXPECT_EQ(0, second->second);
+    EXPECT_EQ(2, Real().presents.load());
 }

@@ -267,6 +267,22 @@ TEST_F(ResourceCommandTest, ProgramCreationDuringARecordingGoesToTheMainStream)
     Finish();
 }
 
+// The client waits for the answer, so a recording must not swallow the command.
+TEST_F(ResourceCommandTest, ShaderParametersDuringARecordingAreMadeOnceAtOnce)
+{
+    UseMode(1);
+    ASSERT_TRUE(m_Device->BeginRecording());
+    Client().CreateShaderParameters(nullptr, Tessaline::FogMode(2));
+    EXPECT_EQ(1, Real().CountCalls("CreateShaderParameters 2")) << "made before the call returned";
+    GfxDisplayList* list = nullptr;
+    EXPECT_TRUE(m_Device->EndRecording(&list));
+    ASSERT_NE(nullptr, list);
+    list->Call();
+    Finish();
+    EXPECT_EQ(1, Real().CountCalls("CreateShaderParameters 2")) << "not part of the list";
+    list->Release();
+}
+
 TEST_F(ResourceCommandTest, TiledGpuWarningsNameTheSurfaceThatWasNotClearedOrDiscarded)
 {
     struct Case

@@ -163,6 +163,7 @@ public:
         std::lock_guard<std::mutex> lock(m_QueryMutex);
         return index < timerQueries.size() ? timerQueries[index] : nullptr;
     }
+    void CreateShaderParameters(Tessaline::SubProgram*, Tessaline::FogMode fog) override { Record("CreateShaderParameters %d", int(fog)); }
     void DestroyGpuProgram(const GpuProgram* program) override
     {
         destroyedOn = std::this_thread::get_id();
