@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
@@ -121,6 +122,21 @@ TEST(BindingFrame, GetPtrResolvesByCacheOrByIDWithTheClassTest)
     EXPECT_EQ(Argument<Object>(BareWrapper(ClassID(Transform), -999999)).GetPtr(), nullptr);
     EXPECT_EQ(Argument<Object>(nullptr).GetPtr(), nullptr);
     DestroyObjectHighLevel(&go);
+}
+
+TEST(BindingFrame, GetPtrLoadsAStoredObjectNotInMemory)
+{
+    FakePersistentManager files;
+    const int stored = files.AddStoredObject("assets", ClassID(TextAsset));
+    ASSERT_EQ(Object::IDToPointer(stored), nullptr);
+    MonoObject* wrapper = BareWrapper(ClassID(TextAsset), stored);
+    TextAsset* loaded = Argument<TextAsset>(wrapper).GetPtr();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetInstanceID(), stored);
+    EXPECT_EQ(Object::IDToPointer(stored), loaded);
+    // Loaded or not, the class test holds.
+    EXPECT_EQ(Argument<Transform>(wrapper).GetPtr(), nullptr);
+    DestroySingleObject(loaded);
 }
 
 TEST(BindingFrame, AWrapperWithoutObjectRaisesNullReference)

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -47,6 +51,32 @@ TEST(ObjectBindings, ToStringNamesTheObjectAndItsType)
     MonoObject* wrapper = WrapperOf(&go);
     DestroyObjectHighLevel(&go);
     EXPECT_EQ(CallProbeText("ToText", {wrapper}), "null");
+}
+
+TEST(ObjectBindings, CloningAndInstantiating)
+{
+    Tovix::GameObject& original = NewGameObject("Original");
+    NewGameObject("Child", &TransformOf(original));
+    Tovix::GameObject* clone = GameObjectOfWrapper(CallProbe("Clone", {WrapperOf(&original)}));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_STREQ(clone->GetName(), "Original(Clone)");
+    EXPECT_EQ(TransformOf(*clone).GetChildrenCount(), 1);
+
+    Vector3f position(4.0f, 5.0f, 6.0f);
+    Quaternionf rotation(0.0f, 1.0f, 0.0f, 0.0f);
+    Tovix::GameObject* placed =
+        GameObjectOfWrapper(CallProbe("InstantiateAt", {WrapperOf(&original), &position, &rotation}));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(TransformOf(*placed).GetPosition().x, 4.0f);
+    EXPECT_EQ(TransformOf(*placed).GetPosition().z, 6.0f);
+    EXPECT_NEAR(std::fabs(TransformOf(*placed).GetRotation().y), 1.0f, 1e-5f);
+
+    MonoObject* wrapper = WrapperOf(&original);
+    DestroyObjectHighLevel(&original);
+    DestroyObjectHighLevel(clone);
+    DestroyObjectHighLevel(placed);
+    // A destroyed object is ignored, not raised about.
+    EXPECT_EQ(CallProbeText("KeepAcrossLoads", {wrapper}), "ok");
 }
 
 TEST(ObjectBindings, NameAndHideFlags)

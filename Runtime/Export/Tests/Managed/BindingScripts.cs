@@ -61,6 +61,12 @@ namespace BindingTests
         public static bool AreEqual(Object a, Object b) { return a == b; }
         public static bool IsAlive(Object target) { return target; }
         public static void DestroyNow(Object target) { Object.DestroyImmediate(target); }
+        public static Object Clone(Object original) { return Object.Instantiate(original); }
+        public static Object InstantiateAt(Object original, Vector3 position, Quaternion rotation)
+        {
+            return Object.Instantiate(original, position, rotation);
+        }
+        public static string KeepAcrossLoads(Object target) { return Outcome(() => Object.DontDestroyOnLoad(target)); }
         public static int HideFlagsOf(Object target) { return (int)target.hideFlags; }
 
         public static GameObject CreateUnnamed() { return new GameObject(); }
