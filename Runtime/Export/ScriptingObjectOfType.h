@@ -40,26 +40,29 @@ inline void* WrapperCachedPtr(MonoObject* wrapper)
 // The object of the instance ID, loaded when stored and not in memory, if it
 // derives from the class ID; else null. Main thread.
 Object* ResolveInstanceIDOfClass(int instanceID, int classID);
-// Where the managed object's first field sits (after the object header).
-const int kFirstFieldOffset = 16;
+// The first field of any managed object sits where a wrapper keeps its instance ID.
+const int kFirstFieldOffset = kScriptingWrapperInstanceIDOffset;
 [[noreturn]] void RaiseGetRefNull();
+
+template<class T>
+T* ResolveWrapper(MonoObject* wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    const int instanceID = WrapperInstanceID(wrapper);
+    if (instanceID == 0)
+        return nullptr;
+    if (void* cached = WrapperCachedPtr(wrapper))
+        return static_cast<T*>(static_cast<Object*>(cached));
+    return static_cast<T*>(ResolveInstanceIDOfClass(instanceID, T::GetClassIDStatic()));
+}
 } // namespace scripting_detail
 
 template<class T>
 class ReadOnlyScriptingObjectOfType
 {
 public:
-    T* GetPtr() const
-    {
-        if (m_Object == nullptr)
-            return nullptr;
-        const int instanceID = scripting_detail::WrapperInstanceID(m_Object);
-        if (instanceID == 0)
-            return nullptr;
-        if (void* cached = scripting_detail::WrapperCachedPtr(m_Object))
-            return static_cast<T*>(static_cast<Object*>(cached));
-        return static_cast<T*>(scripting_detail::ResolveInstanceIDOfClass(instanceID, T::GetClassIDStatic()));
-    }
+    T* GetPtr() const { return scripting_detail::ResolveWrapper<T>(m_Object); }
     bool IsNull() const { return m_Object == nullptr; }
     int GetInstanceID() const { return m_Object != nullptr ? scripting_detail::WrapperInstanceID(m_Object) : 0; }
     MonoObject* GetScriptingObject() const { return m_Object; }
@@ -75,7 +78,7 @@ public:
     bool IsNull() const { return m_Object == nullptr; }
     MonoObject* GetScriptingObject() const { return m_Object; }
     // The same resolution as the read-only form.
-    T* GetPtr() const { return reinterpret_cast<const ReadOnlyScriptingObjectOfType<T>*>(this)->GetPtr(); }
+    T* GetPtr() const { return scripting_detail::ResolveWrapper<T>(m_Object); }
 
 private:
     MonoObject* m_Object;
