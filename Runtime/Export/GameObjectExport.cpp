@@ -63,6 +63,13 @@ MonoObject* MonoAddComponentWithType(Tovix::GameObject& go, MonoObject* systemTy
         classID = Object::StringToClassID(scripting_class_get_name(klass));
     }
     std::string error;
+    if (classID == -1)
+    {
+        // Named by the managed class: no engine class has a name to show.
+        error = std::string("Can't add component because class '") + scripting_class_get_name(klass) +
+                "' doesn't exist!";
+        return WrapperOrLoggedRefusal(go, nullptr, error);
+    }
     Tovix::Component* component = AddComponent(go, classID, scriptClass, &error);
     return WrapperOrLoggedRefusal(go, component, error);
 }

@@ -122,6 +122,17 @@ TEST(GameObjectBindings, AddingComponents)
         EXPECT_EQ(CallProbe("AddByName", {WrapperOf(&go), ManagedString("TovixEngine.GameObject")}), nullptr);
         EXPECT_EQ(log.Text(), "Can't add component because 'GameObject' is not derived from Component.\n");
     }
+    {
+        LogCollector log;
+        EXPECT_EQ(CallProbe("AddByType", {WrapperOf(&go), nullptr}), nullptr);
+        EXPECT_EQ(log.Count(), 0);
+    }
+    {
+        LogCollector log;
+        EXPECT_EQ(CallProbe("AddNotAComponent", {WrapperOf(&go)}), nullptr);
+        EXPECT_EQ(log.Text(), "Can't add component because class 'Probe' doesn't exist!\n");
+    }
+    EXPECT_EQ(go.GetComponentCount(), 1);
     // A script type that has no script asset yet gets one.
     MonoClass* scriptClass = GetBindingTestClass("BindingTests.AddedByType");
     ASSERT_EQ(GetScriptingManager().GetMonoScriptManager().FindRuntimeScript(scriptClass), nullptr);
@@ -163,6 +174,16 @@ TEST(GameObjectBindings, Tags)
     EXPECT_EQ(CallProbeText("CompareTag", {wrapper, ManagedString("NotATag")}),
               "TovixEngine.TovixException: Tag: NotATag is not defined!");
     EXPECT_EQ(CallProbeText("SetTag", {wrapper, ManagedString("NotATag")}), "System.NullReferenceException: ");
+}
+
+TEST(GameObjectBindings, FindByPathGivesTheGameObject)
+{
+    Tovix::GameObject& root = NewGameObject("FindRoot");
+    Tovix::GameObject& child = NewGameObject("FindChild", &TransformOf(root));
+    EXPECT_EQ(CallProbe("FindByPath", {ManagedString("FindRoot/FindChild")}), WrapperOf(&child));
+    EXPECT_EQ(CallProbe("FindByPath", {ManagedString("FindRoot/Missing")}), nullptr);
+    EXPECT_EQ(CallProbe("FindByPath", {nullptr}), nullptr);
+    DestroyObjectHighLevel(&root);
 }
 
 TEST(GameObjectBindings, ActiveStatesFollowTheParent)

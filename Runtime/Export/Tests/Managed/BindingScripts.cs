@@ -75,6 +75,9 @@ namespace BindingTests
         public static Component AddByName(GameObject go, string className) { return go.AddComponent(className); }
         public static Component AddPlayerController(GameObject go) { return go.AddComponent(typeof(PlayerController)); }
         public static Component AddAddedByType(GameObject go) { return go.AddComponent(typeof(AddedByType)); }
+        public static Component AddByType(GameObject go, Type type) { return go.AddComponent(type); }
+        public static Component AddNotAComponent(GameObject go) { return go.AddComponent(typeof(Probe)); }
+        public static GameObject FindByPath(string path) { return GameObject.Find(path); }
         public static Transform TransformOf(GameObject go) { return go.transform; }
 
         public static string SetTag(GameObject go, string tag) { return Outcome(() => go.tag = tag); }
