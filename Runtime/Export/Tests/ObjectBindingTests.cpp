@@ -163,6 +163,9 @@ TEST(GameObjectBindings, Tags)
     for (const Case& c : cases)
         EXPECT_EQ(CallProbeText(c.probe, {wrapper, ManagedString(c.tag)}), c.outcome) << c.probe << " " << c.tag;
     EXPECT_EQ(CallProbeText("GetTag", {wrapper}), "Player");
+    go.SetTag(kLastUserTag);
+    EXPECT_EQ(CallProbeText("GetTag", {wrapper}), "TovixEngine.TovixException: GameObject has undefined tag!");
+    go.SetTag(UInt32(StringToTag("Player")));
 
     EXPECT_EQ(CallProbeText("CountWithTag", {ManagedString("Player")}), "1");
     EXPECT_EQ(CallProbeText("CountWithTag", {ManagedString("Finish")}), "0");

@@ -81,7 +81,12 @@ namespace BindingTests
         public static Transform TransformOf(GameObject go) { return go.transform; }
 
         public static string SetTag(GameObject go, string tag) { return Outcome(() => go.tag = tag); }
-        public static string GetTag(GameObject go) { return go.tag; }
+        public static string GetTag(GameObject go)
+        {
+            string tag = null;
+            string outcome = Outcome(() => tag = go.tag);
+            return outcome == "ok" ? tag : outcome;
+        }
         public static string CompareTag(GameObject go, string tag)
         {
             bool same = false;
