@@ -63,7 +63,7 @@ tovix_layer(70 "device back ends"
 # the drawing helpers the meshes use (strips) join the cycle.
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
-            Input Modules Misc PlayerUtilities Mono Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters)
+            Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters)
 
 tovix_layer(90 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)

@@ -6,9 +6,6 @@ namespace TovixEngine
     public class Component : Object {}
     public class Behaviour : Component {}
     public class DazuRavodorud : Behaviour {}
-    public class Transform : Component {}
-    public sealed class GameObject : Object {}
-    public class TextAsset : Object {}
     public class ScriptableObject : Object {}
     public class Texture : Object {}
     public class Texture2D : Texture {}

@@ -21,6 +21,7 @@
 #include <cstring>
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ManagedLivenessCalls.h"
 #include "Runtime/Mono/MonoPathContainer.h"
@@ -263,6 +264,8 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
         RegisterMonoFallbackLoader();
         InstallLivenessWalk();
         s_Initialized = true;
+        // Last: no script runs before every internal call is known.
+        RegisterAllInternalCalls();
     }
     if (pushed)
         pop_allocation_root();

@@ -1,0 +1,15 @@
+// Prints every internal call the player registers at start-up, one
+// "<name> <parameter count>" a line, in registration order, without starting
+// the managed runtime.
+#include <cstdio>
+#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/RegisterAllInternalCalls.h"
+
+int main()
+{
+    SetInternalCallsRecordOnly(true);
+    RegisterAllInternalCalls();
+    for (const RegisteredInternalCall& call : GetRegisteredInternalCalls())
+        printf("%s %d\n", call.name, call.parameterCount);
+    return 0;
+}

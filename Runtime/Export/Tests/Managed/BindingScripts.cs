@@ -1,0 +1,139 @@
+// Scripts of the binding tests: each probe calls the bindings the way a game
+// script does and reports what happened, exceptions included, as text.
+using System;
+using System.Threading;
+using TovixEngine;
+using Object = TovixEngine.Object;
+
+// Without namespace on purpose: its full class name is just its name.
+public class PlayerController : DazuRavodorud
+{
+}
+
+namespace BindingTests
+{
+    // Detaches the children of `target` when disabled.
+    public class DetachOnDisable : DazuRavodorud
+    {
+        public static Transform target;
+
+        void OnDisable()
+        {
+            if (target != null)
+                target.DetachChildren();
+        }
+    }
+
+    // Added by type only, so it has no script asset before.
+    public class AddedByType : DazuRavodorud
+    {
+    }
+
+    public static class Probe
+    {
+        static string Outcome(Action action)
+        {
+            try
+            {
+                action();
+                return "ok";
+            }
+            catch (Exception e)
+            {
+                return e.GetType().FullName + ": " + e.Message;
+            }
+        }
+
+        public static string SetNameOnOtherThread(Object target, string name)
+        {
+            string outcome = null;
+            Thread thread = new Thread(() => { outcome = Outcome(() => target.name = name); });
+            thread.Start();
+            thread.Join();
+            return outcome;
+        }
+
+        public static string SetName(Object target, string name) { return Outcome(() => target.name = name); }
+        public static string GetName(Object target) { return target.name; }
+        public static string ReadPosition(Transform t) { return Outcome(() => { Vector3 p = t.position; }); }
+        public static string ToText(Object target) { return target.ToString(); }
+        public static bool EqualsNull(Object target) { return target == null; }
+        public static bool AreEqual(Object a, Object b) { return a == b; }
+        public static bool IsAlive(Object target) { return target; }
+        public static void DestroyNow(Object target) { Object.DestroyImmediate(target); }
+        public static Object Clone(Object original) { return Object.Instantiate(original); }
+        public static Object InstantiateAt(Object original, Vector3 position, Quaternion rotation)
+        {
+            return Object.Instantiate(original, position, rotation);
+        }
+        public static string KeepAcrossLoads(Object target) { return Outcome(() => Object.DontDestroyOnLoad(target)); }
+        public static int HideFlagsOf(Object target) { return (int)target.hideFlags; }
+
+        public static GameObject CreateUnnamed() { return new GameObject(); }
+        public static GameObject CreateNamed(string name) { return new GameObject(name); }
+        public static int ComponentCount(GameObject go) { return go.GetComponents(typeof(Component)).Length; }
+        public static Component AddByName(GameObject go, string className) { return go.AddComponent(className); }
+        public static Component AddPlayerController(GameObject go) { return go.AddComponent(typeof(PlayerController)); }
+        public static Component AddAddedByType(GameObject go) { return go.AddComponent(typeof(AddedByType)); }
+        public static Component AddByType(GameObject go, Type type) { return go.AddComponent(type); }
+        public static Component AddNotAComponent(GameObject go) { return go.AddComponent(typeof(Probe)); }
+        public static GameObject FindByPath(string path) { return GameObject.Find(path); }
+        public static Transform TransformOf(GameObject go) { return go.transform; }
+
+        public static string SetTag(GameObject go, string tag) { return Outcome(() => go.tag = tag); }
+        public static string GetTag(GameObject go)
+        {
+            string tag = null;
+            string outcome = Outcome(() => tag = go.tag);
+            return outcome == "ok" ? tag : outcome;
+        }
+        public static string CompareTag(GameObject go, string tag)
+        {
+            bool same = false;
+            string outcome = Outcome(() => same = go.CompareTag(tag));
+            return outcome == "ok" ? same.ToString() : outcome;
+        }
+        public static string CountWithTag(string tag)
+        {
+            GameObject[] found = null;
+            string outcome = Outcome(() => found = GameObject.FindGameObjectsWithTag(tag));
+            if (outcome != "ok")
+                return outcome;
+            return found == null ? "null" : found.Length.ToString();
+        }
+        public static string ActiveStates(GameObject go)
+        {
+            return go.active + " " + go.activeInHierarchy + " " + go.activeSelf;
+        }
+
+        public static void LookAt(Transform t, Vector3 target) { t.LookAt(target); }
+        public static void LookAtWithUp(Transform t, Vector3 target, Vector3 up) { t.LookAt(target, up); }
+        public static Quaternion RotationOf(Transform t) { return t.rotation; }
+        public static Vector3 PositionOf(Transform t) { return t.position; }
+        public static Vector3 LocalPositionOf(Transform t) { return t.localPosition; }
+        public static void SetPosition(Transform t, Vector3 p) { t.position = p; }
+        public static void SetParent(Transform t, Transform parent, bool worldPositionStays) { t.SetParent(parent, worldPositionStays); }
+        public static void SetParentProperty(Transform t, Transform parent) { t.parent = parent; }
+        public static Vector3 TransformPoint(Transform t, Vector3 p) { return t.TransformPoint(p); }
+        public static Vector3 InverseTransformPoint(Transform t, Vector3 p) { return t.InverseTransformPoint(p); }
+        public static Matrix4x4 WorldToLocal(Transform t) { return t.worldToLocalMatrix; }
+        public static string GetChild(Transform t, int index)
+        {
+            Transform child = null;
+            string outcome = Outcome(() => child = t.GetChild(index));
+            return outcome == "ok" ? child.name : outcome;
+        }
+        public static string IsChildOf(Transform t, Transform parent)
+        {
+            bool result = false;
+            string outcome = Outcome(() => result = t.IsChildOf(parent));
+            return outcome == "ok" ? result.ToString() : outcome;
+        }
+        public static void DetachChildren(Transform t) { t.DetachChildren(); }
+        public static void SetDetachTarget(Transform t) { DetachOnDisable.target = t; }
+        public static void UndoSetParent(Transform t, Transform parent) { RuntimeUndo.SetTransformParent(t, parent, "Move"); }
+
+        public static string Text(TextAsset asset) { return asset.text; }
+        public static byte[] Bytes(TextAsset asset) { return asset.bytes; }
+    }
+}
