@@ -1,6 +1,8 @@
 #include "Runtime/Camera/LODGroupManager.h"
 
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -15,7 +17,24 @@ int ClampLevel(int level)
 {
     return std::clamp(level, 0, kMaximumLODLevels - 1);
 }
+
+// A group's relative screen heights, copied out of its levels.
+struct GroupLevels
+{
+    float heights[kMaximumLODLevels];
+    LODLevels levels;
+
+    explicit GroupLevels(const LODGroup& group)
+    {
+        const int count = std::min(group.GetLODCount(), int(kMaximumLODLevels));
+        for (int i = 0; i < count; ++i)
+            heights[i] = group.GetLOD(i).screenRelativeHeight;
+        levels = {heights, count, group.GetScreenRelativeTransitionHeight()};
+    }
+};
 } // namespace
+
+RegisterRuntimeInitializeAndCleanup s_LODGroupManagerCallbacks(&InitializeLODGroupManager, &CleanupLODGroupManager);
 
 LODGroupManager::LODGroupManager()
 {
@@ -27,6 +46,24 @@ LODGroupManager::LODGroupManager()
 void LODGroupManager::SetMaximumLODLevel(int level)
 {
     m_MaximumLODLevel = ClampLevel(level);
+}
+
+void LODGroupManager::AddLODGroup(LODGroup& group, const Vector3f& worldReferencePoint, float worldSize)
+{
+    group.SetLODGroupManagerIndex(AddLODGroup(&group, GroupLevels(group).levels, worldReferencePoint, worldSize));
+}
+
+void LODGroupManager::UpdateLODGroupParameters(int index, LODGroup& group, const Vector3f& worldReferencePoint, float worldSize)
+{
+    UpdateLODGroupParameters(index, &group, GroupLevels(group).levels, worldReferencePoint, worldSize);
+}
+
+void LODGroupManager::RemoveLODGroup(LODGroup& group)
+{
+    const int index = group.GetLODGroupManagerIndex();
+    if (LODGroup* moved = RemoveLODGroup(index))
+        moved->NotifyLODGroupManagerIndexChange(index);
+    group.SetLODGroupManagerIndex(-1);
 }
 
 int LODGroupManager::AddLODGroup(LODGroup* group, const LODLevels& levels, const Vector3f& worldReferencePoint,

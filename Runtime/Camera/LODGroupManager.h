@@ -43,6 +43,13 @@ class LODGroupManager
 public:
     LODGroupManager();
 
+    // A group's record from its own levels; the group is told its index.
+    void AddLODGroup(LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
+    void UpdateLODGroupParameters(int index, LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
+    // The group that owns the last record re-tags its renderers with the
+    // removed group's index; the removed group's index becomes -1.
+    void RemoveLODGroup(LODGroup& group);
+
     // The new record's index (1 or more).
     int AddLODGroup(LODGroup* group, const LODLevels& levels, const Vector3f& worldReferencePoint, float worldSize);
     void UpdateLODGroupParameters(int index, LODGroup* group, const LODLevels& levels, const Vector3f& worldReferencePoint,
