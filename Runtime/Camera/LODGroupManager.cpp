@@ -219,6 +219,14 @@ float CalculateLODFade(int groupIndex, uint32_t rendererMask, const uint8_t* mas
     return std::clamp(fade, 0.0f, 0.999f);
 }
 
+void SetLODSettingsFromQuality(float lodBias, int maximumLODLevel)
+{
+    if (s_LODGroupManager == nullptr)
+        return;
+    s_LODGroupManager->SetLODBias(lodBias);
+    s_LODGroupManager->SetMaximumLODLevel(maximumLODLevel);
+}
+
 LODGroupManager* GetLODGroupManagerPtr()
 {
     return s_LODGroupManager;

@@ -85,6 +85,9 @@ private:
 // A renderer's cross-fade value in [0, 0.999] from its group's mask and fade.
 float CalculateLODFade(int groupIndex, uint32_t rendererMask, const uint8_t* masks, const float* fades);
 
+// What applying a quality level gives the global manager (nothing without one).
+void SetLODSettingsFromQuality(float lodBias, int maximumLODLevel);
+
 // Null before InitializeLODGroupManager and after CleanupLODGroupManager.
 LODGroupManager* GetLODGroupManagerPtr();
 LODGroupManager& GetLODGroupManager();

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/LODUtility.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Filters/Tests/RendererTestSupport.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -397,4 +398,42 @@ TEST_F(LODGroupTest, ForcingALevelOverridesDistanceUntilCleared)
     ForceLODLevel(group, 0);
     EXPECT_NE(std::string::npos, log.Stop().find("SetLODs: Attempting to force a LOD outside the number available LODs"))
         << "an unregistered group";
+}
+
+TEST_F(LODGroupTest, TheCullDrawsTheLevelOfTheDistanceAndNothingOfADisabledGroup)
+{
+    TestRenderer& detailed = NewRenderer("Detailed");
+    TestRenderer& middle = NewRenderer("Middle");
+    TestRenderer& coarse = NewRenderer("Coarse");
+    TestRenderer& loose = NewRenderer("Loose");
+    LODGroup& group = NewGroup("Group", {Level(0.6f, {&detailed}), Level(0.3f, {&middle}), Level(0.1f, {&coarse})});
+    group.SetSize(10.0f);
+    const TestRenderer* renderers[] = {&detailed, &middle, &coarse, &loose};
+
+    // Which of the four a 60-degree camera at distance z draws.
+    auto drawn = [&](float z) {
+        SceneCullingParameters p;
+        std::memset(static_cast<void*>(&p), 0, sizeof(p));
+        p.fieldOfView = 60.0f;
+        p.viewPosition = Vector3f(0, 0, z);
+        p.cullingMask = ~0u;
+        p.layerCullMode = kLayerCullNone;
+        std::vector<uint8_t> masks(manager().GetLODGroupCount());
+        std::vector<float> fades(manager().GetLODGroupCount());
+        manager().CalculateLODMasks(p, masks.data(), fades.data());
+        p.lodMasks = masks.data();
+        p.lodGroupCount = masks.size();
+        std::string seen;
+        for (const TestRenderer* r : renderers)
+            seen += IsNodeVisible(NodeOf(*r), AABB(), p) ? "1" : "0";
+        return seen;
+    };
+    EXPECT_EQ("1001", drawn(10.0f));
+    EXPECT_EQ("0011", drawn(50.0f));
+    EXPECT_EQ("0001", drawn(90.0f));
+
+    group.SetEnabled(false);
+    EXPECT_EQ("0001", drawn(10.0f)) << "a disabled group's renderers are drawn in no camera";
+    group.SetEnabled(true);
+    EXPECT_EQ("1001", drawn(10.0f));
 }
