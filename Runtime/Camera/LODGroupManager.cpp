@@ -3,6 +3,7 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 namespace
 {
 LODGroupManager* s_LODGroupManager = nullptr;
+ProfilerInformation gComputeLOD("LOD.ComputeLOD", kProfilerRender);
 
 int ClampLevel(int level)
 {
@@ -122,6 +124,7 @@ LODGroup* LODGroupManager::RemoveLODGroup(int index)
 
 void LODGroupManager::CalculateLODMasks(const CullingParameters& params, uint8_t* masks, float* fades) const
 {
+    ProfilerScope sample(gComputeLOD);
     const float k = params.orthographic ? params.orthographicSize
                                         : std::tan(params.fieldOfView / 360.0f * 2.0f * float(M_PI) * 0.5f);
     const float s = 2.0f * k / m_LODBias;
