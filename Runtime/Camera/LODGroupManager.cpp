@@ -243,7 +243,7 @@ LODGroupManager& GetLODGroupManager()
 void InitializeLODGroupManager()
 {
     if (s_LODGroupManager == nullptr)
-        s_LODGroupManager = TOVIX_NEW(LODGroupManager(), kMemRenderer);
+        s_LODGroupManager = TOVIX_NEW_AS_ROOT(LODGroupManager(), kMemRenderer, "LODGroupManager", "");
 }
 
 void CleanupLODGroupManager()
