@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Profiler/Profiler.h"
 
 #include <cstring>
 
@@ -56,8 +57,13 @@ void CullResults::Init(const UmbraTomeData& tome, const RendererCullData* render
 
 namespace
 {
+// The whole cull's "Culling" sample is the camera's.
+ProfilerInformation gCullSceneObjects("CullSceneObjects", kProfilerRender);
+ProfilerInformation gCacheTransformInfo("CacheTransformInfo.", kProfilerRender);
+
 void CacheTransformInfo(TempArray<VisibleNode>& nodes)
 {
+    ProfilerScope sample(gCacheTransformInfo);
     for (VisibleNode& node : nodes)
         node.transformInfo = node.renderer->GetTransformInfo();
 }
@@ -97,7 +103,9 @@ void CullScene(SceneCullingParameters& params, CullResults& results)
         params.useShadowCasterOcclusion = false;
     }
     CullingOutput& output = results.sceneCullingOutput;
+    profiler_begin(&gCullSceneObjects, nullptr);
     CullSceneWithoutUmbra(params, output);
+    profiler_end();
 
     TempArray<BaseRenderer*> callbacks;
     for (int k = 0; k < kCullingListCount; ++k)

@@ -1,6 +1,9 @@
 #include "Runtime/Camera/LODGroupManager.h"
 
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -10,12 +13,30 @@
 namespace
 {
 LODGroupManager* s_LODGroupManager = nullptr;
+ProfilerInformation gComputeLOD("LOD.ComputeLOD", kProfilerRender);
 
 int ClampLevel(int level)
 {
     return std::clamp(level, 0, kMaximumLODLevels - 1);
 }
+
+// A group's relative screen heights, copied out of its levels.
+struct GroupLevels
+{
+    float heights[kMaximumLODLevels];
+    LODLevels levels;
+
+    explicit GroupLevels(const LODGroup& group)
+    {
+        const int count = std::min(group.GetLODCount(), int(kMaximumLODLevels));
+        for (int i = 0; i < count; ++i)
+            heights[i] = group.GetLOD(i).screenRelativeHeight;
+        levels = {heights, count, group.GetScreenRelativeTransitionHeight()};
+    }
+};
 } // namespace
+
+RegisterRuntimeInitializeAndCleanup s_LODGroupManagerCallbacks(&InitializeLODGroupManager, &CleanupLODGroupManager);
 
 LODGroupManager::LODGroupManager()
 {
@@ -27,6 +48,24 @@ LODGroupManager::LODGroupManager()
 void LODGroupManager::SetMaximumLODLevel(int level)
 {
     m_MaximumLODLevel = ClampLevel(level);
+}
+
+void LODGroupManager::AddLODGroup(LODGroup& group, const Vector3f& worldReferencePoint, float worldSize)
+{
+    group.SetLODGroupManagerIndex(AddLODGroup(&group, GroupLevels(group).levels, worldReferencePoint, worldSize));
+}
+
+void LODGroupManager::UpdateLODGroupParameters(int index, LODGroup& group, const Vector3f& worldReferencePoint, float worldSize)
+{
+    UpdateLODGroupParameters(index, &group, GroupLevels(group).levels, worldReferencePoint, worldSize);
+}
+
+void LODGroupManager::RemoveLODGroup(LODGroup& group)
+{
+    const int index = group.GetLODGroupManagerIndex();
+    if (LODGroup* moved = RemoveLODGroup(index))
+        moved->NotifyLODGroupManagerIndexChange(index);
+    group.SetLODGroupManagerIndex(-1);
 }
 
 int LODGroupManager::AddLODGroup(LODGroup* group, const LODLevels& levels, const Vector3f& worldReferencePoint,
@@ -85,6 +124,7 @@ LODGroup* LODGroupManager::RemoveLODGroup(int index)
 
 void LODGroupManager::CalculateLODMasks(const CullingParameters& params, uint8_t* masks, float* fades) const
 {
+    ProfilerScope sample(gComputeLOD);
     const float k = params.orthographic ? params.orthographicSize
                                         : std::tan(params.fieldOfView / 360.0f * 2.0f * float(M_PI) * 0.5f);
     const float s = 2.0f * k / m_LODBias;
@@ -182,6 +222,14 @@ float CalculateLODFade(int groupIndex, uint32_t rendererMask, const uint8_t* mas
     return std::clamp(fade, 0.0f, 0.999f);
 }
 
+void SetLODSettingsFromQuality(float lodBias, int maximumLODLevel)
+{
+    if (s_LODGroupManager == nullptr)
+        return;
+    s_LODGroupManager->SetLODBias(lodBias);
+    s_LODGroupManager->SetMaximumLODLevel(maximumLODLevel);
+}
+
 LODGroupManager* GetLODGroupManagerPtr()
 {
     return s_LODGroupManager;
@@ -195,7 +243,7 @@ LODGroupManager& GetLODGroupManager()
 void InitializeLODGroupManager()
 {
     if (s_LODGroupManager == nullptr)
-        s_LODGroupManager = TOVIX_NEW(LODGroupManager(), kMemRenderer);
+        s_LODGroupManager = TOVIX_NEW_AS_ROOT(LODGroupManager(), kMemRenderer, "LODGroupManager", "");
 }
 
 void CleanupLODGroupManager()

@@ -43,6 +43,13 @@ class LODGroupManager
 public:
     LODGroupManager();
 
+    // A group's record from its own levels; the group is told its index.
+    void AddLODGroup(LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
+    void UpdateLODGroupParameters(int index, LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
+    // The group that owns the last record re-tags its renderers with the
+    // removed group's index; the removed group's index becomes -1.
+    void RemoveLODGroup(LODGroup& group);
+
     // The new record's index (1 or more).
     int AddLODGroup(LODGroup* group, const LODLevels& levels, const Vector3f& worldReferencePoint, float worldSize);
     void UpdateLODGroupParameters(int index, LODGroup* group, const LODLevels& levels, const Vector3f& worldReferencePoint,
@@ -77,6 +84,9 @@ private:
 
 // A renderer's cross-fade value in [0, 0.999] from its group's mask and fade.
 float CalculateLODFade(int groupIndex, uint32_t rendererMask, const uint8_t* masks, const float* fades);
+
+// What applying a quality level gives the global manager (nothing without one).
+void SetLODSettingsFromQuality(float lodBias, int maximumLODLevel);
 
 // Null before InitializeLODGroupManager and after CleanupLODGroupManager.
 LODGroupManager* GetLODGroupManagerPtr();

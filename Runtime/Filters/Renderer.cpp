@@ -6,7 +6,9 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/RendererAnimationBinding.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -88,7 +90,8 @@ Renderer::~Renderer()
     delete m_PropertyBlock;
     m_PropertyBlock = nullptr;
     m_CustomProperties = nullptr;
-    // The LOD group's cached list forgets the renderer once LOD groups exist.
+    if (m_LODGroup != nullptr)
+        m_LODGroup->RemoveFromCachedRenderers(*this);
     m_UpdateNode.RemoveFromList();
 }
 
@@ -229,9 +232,12 @@ void Renderer::UpdateSceneHandle()
     Tovix::GameObject* go = GetGameObjectPtr();
     node.needsCullCallback = go != nullptr && (go->GetSupportedMessages() & kSupportsOnWillRenderObject) != 0;
     node.layer = GetLayer();
-    // LOD groups fill these once they exist.
-    node.lodGroup = 0;
-    node.lodIndexMask = 0;
+    int lodGroup = 0;
+    uint32_t lodIndexMask = 0;
+    if (m_LODGroup != nullptr)
+        m_LODGroup->GetLODGroupIndexAndMask(*this, lodGroup, lodIndexMask);
+    node.lodGroup = lodGroup;
+    node.lodIndexMask = lodIndexMask;
 }
 
 void Renderer::RemoveFromScene()
@@ -571,6 +577,7 @@ void Renderer::SetupSortingOverride()
 void Renderer::InitializeClass()
 {
     Tovix::Scene::InitializeClass();
+    InitializeRendererAnimationBindingInterface();
     Tovix::GameObject::RegisterMessageHandler(ClassID(Renderer), kTransformChanged, &OnTransformChanged, kIntParameter);
     Tovix::GameObject::RegisterMessageHandler(ClassID(Renderer), kLayerChanged, &OnLayerChanged, kNoParameter);
 }
@@ -583,6 +590,7 @@ void Renderer::PostInitializeClass()
 void Renderer::CleanupClass()
 {
     s_IdentityTransform = nullptr;
+    CleanupRendererAnimationBindingInterface();
     Tovix::Scene::CleanupClass();
 }
 

@@ -59,6 +59,10 @@ public:
     // The frame's renderer-update step.
     static void UpdateAllRenderersInternal();
 
+    // The LOD group that claimed this renderer, or null.
+    LODGroup* GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
+
     // Transform.
     Transform& GetTransform() const;
     Matrix4x4f GetLocalToWorldMatrix() const;

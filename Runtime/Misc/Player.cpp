@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
@@ -142,7 +143,7 @@ void InstallQualitySettingsTargets()
     QualitySettings::Targets targets;
     targets.requestCurrentResolution = &RequestCurrentResolutionAgain;
     targets.setTextureLimits = &SetTextureLimitsFromQuality;
-    // LOD settings have no receiver in the player yet.
+    targets.setLODSettings = &SetLODSettingsFromQuality;
     QualitySettings::SetTargets(targets);
 }
 

@@ -144,3 +144,21 @@ TEST(LODGroupManager, RemovalMovesTheLastRecordIntoTheHole)
     EXPECT_EQ(nullptr, manager.RemoveLODGroup(0)) << "the placeholder stays";
     EXPECT_EQ(1u, manager.GetLODGroupCount());
 }
+
+TEST(LODGroupManager, QualityLevelsSetTheGlobalBiasAndClampedMaximum)
+{
+    InitializeLODGroupManager();
+    const struct
+    {
+        float bias;
+        int level;
+        int expected;
+    } cases[] = {{2.0f, 3, 3}, {0.5f, -4, 0}, {1.0f, 12, 7}};
+    for (const auto& c : cases)
+    {
+        SetLODSettingsFromQuality(c.bias, c.level);
+        EXPECT_EQ(c.bias, GetLODGroupManager().GetLODBias());
+        EXPECT_EQ(c.expected, GetLODGroupManager().GetMaximumLODLevel()) << c.level;
+    }
+    SetLODSettingsFromQuality(1.0f, 0);
+}

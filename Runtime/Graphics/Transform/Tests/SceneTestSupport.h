@@ -33,7 +33,7 @@ inline void RecordMessage(void* receiver, int messageID, MessageData& data)
 
 // The class of the listening component: a placeholder class, so no real
 // behaviour of its own answers the recorded messages.
-inline constexpr int kListenerClassID = ClassID(Pipeline);
+inline constexpr int kListenerClassID = ClassID(WorldParticleCollider);
 
 // Set by a static initialiser of a test file: more handlers to register
 // before the handler table is built.

@@ -1,0 +1,62 @@
+#pragma once
+// A custom animation binding: how animation curves read and write a property
+// that is not a plain stored field. The animation system resolves each
+// GenericBinding once against its target (BindValue) and then calls the
+// getters and setters with the resulting BoundCurve every frame.
+
+#include <cstdint>
+#include <string>
+
+class Object;
+class IAnimationBinding;
+
+namespace TovixEngine
+{
+namespace Animation
+{
+// The stored description of one animated property. A custom binding encodes
+// what it needs in `attribute`.
+struct GenericBinding
+{
+    uint32_t path = 0;
+    uint32_t attribute = 0;
+    int classID = 0;
+    uint8_t customType = 0;
+    bool isPPtrCurve = false; // reference curve, else float curve
+};
+
+// A binding resolved against one target.
+struct BoundCurve
+{
+    uint32_t targetValueSlot = 0; // the binding's own encoding
+    uint8_t customType = 0;
+    IAnimationBinding* customBinding = nullptr;
+    Object* targetObject = nullptr;
+};
+} // namespace Animation
+} // namespace TovixEngine
+
+// The value type BindValue answers for a float property; a reference answers
+// its class ID, a failure -1.
+enum
+{
+    kBindFloatValueType = 100002,
+    kBindFailedValueType = -1
+};
+
+class IAnimationBinding
+{
+public:
+    typedef TovixEngine::Animation::GenericBinding GenericBinding;
+    typedef TovixEngine::Animation::BoundCurve BoundCurve;
+
+    virtual float GetFloatValue(const BoundCurve& bound) const = 0;
+    virtual void SetFloatValue(const BoundCurve& bound, float value) const = 0;
+    virtual void SetPPtrValue(const BoundCurve& bound, int instanceID) const = 0;
+    virtual int GetPPtrValue(const BoundCurve& bound) const = 0;
+    virtual bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& outBinding) const = 0;
+    virtual int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const = 0;
+    virtual std::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const { return std::string(); }
+    virtual std::string CurveAttributeToSerializedPath(Object&, const GenericBinding&) const { return std::string(); }
+    virtual ~IAnimationBinding() {}
+};
