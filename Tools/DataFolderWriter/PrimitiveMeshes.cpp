@@ -42,10 +42,12 @@ public:
                 // Tangent along u, from a small step; the poles of a sphere
                 // have none and take an axis.
                 const float du = u < 1.0f ? 1e-3f : -1e-3f;
-                const Vector3f step = surface(u + du, v).position - p.position;
-                const Vector3f along = Normalized(du > 0 ? step : -step, Vector3f(1, 0, 0));
+                const Vector3f normal = Normalized(p.normal, Vector3f(0, 1, 0));
+                Vector3f step = surface(u + du, v).position - p.position;
+                step = (du > 0 ? step : -step);
+                const Vector3f along = Normalized(step - normal * Dot(normal, step), Vector3f(1, 0, 0));
                 m_Positions.push_back(p.position);
-                m_Normals.push_back(Normalized(p.normal, Vector3f(0, 1, 0)));
+                m_Normals.push_back(normal);
                 m_Uvs.push_back(Vector2f(u, v));
                 m_Tangents.push_back(Vector4f(along.x, along.y, along.z, -1.0f));
             }
@@ -64,11 +66,13 @@ public:
         for (size_t t = 0; t + 2 < corners.size(); t += 3)
         {
             const uint32_t first = uint32_t(m_Positions.size());
-            const Vector3f along = Normalized(corners[t + 1].position - corners[t].position, Vector3f(1, 0, 0));
+            const Vector3f edge = corners[t + 1].position - corners[t].position;
             for (size_t k = 0; k < 3; ++k)
             {
+                const Vector3f normal = Normalized(corners[t + k].normal, Vector3f(0, 1, 0));
+                const Vector3f along = Normalized(edge - normal * Dot(normal, edge), Vector3f(1, 0, 0));
                 m_Positions.push_back(corners[t + k].position);
-                m_Normals.push_back(Normalized(corners[t + k].normal, Vector3f(0, 1, 0)));
+                m_Normals.push_back(normal);
                 m_Uvs.push_back(Vector2f(k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f));
                 m_Tangents.push_back(Vector4f(along.x, along.y, along.z, -1.0f));
             }
