@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 #include "Runtime/Math/Vector2.h"
 
 namespace
@@ -53,9 +54,9 @@ protected:
         MeshTest::TearDown();
     }
 
-    template<class T> T& Add(Tovix::GameObject& go)
+    template<class T> T& Add(Tovix::GameObject& go, int classID = T::GetClassIDStatic())
     {
-        T* component = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+        T* component = static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault));
         go.AddComponentInternal(component);
         component->AwakeFromLoad(kDefaultAwakeFromLoad);
         return *component;
@@ -210,5 +211,55 @@ TEST_F(MeshRendererTest, ARendererOfAnotherStaticBatchSplitsTheRun)
     MeshRenderer::RenderMultiple(split, 5, channels);
     EXPECT_EQ(2, counting.staticEnds);
     EXPECT_EQ(1, counting.CountCalls("VBO.DrawVBO")) << "the other batch's renderer is a run of one";
+}
+
+TEST_F(MeshRendererTest, AScaledObjectWhoseMeshKeepsNoVerticesDrawsTheMeshUnscaled)
+{
+    Mesh& mesh = FilledMesh();
+    mesh.SetBoneWeights(nullptr, 0); // a skinned mesh keeps its vertices for the skinning
+    mesh.SetIsPersistent(true);      // it can be read again from its file
+    mesh.UploadMeshData(true);
+    ASSERT_EQ(nullptr, mesh.GetVertexData().m_Data);
+    MeshRenderer& renderer = NewDrawn(mesh);
+    renderer.GetTransform().SetLocalScale(Vector3f(1, 2, 1));
+    EXPECT_EQ(&mesh, renderer.GetMeshUsedForRendering());
+    EXPECT_EQ(nullptr, renderer.GetScaledMesh());
+    mesh.SetIsPersistent(false);
+}
+
+TEST_F(MeshRendererTest, TheFilterFeedsOnlyTheRendererOfExactlyTheMeshRendererClass)
+{
+    Mesh& mesh = FilledMesh();
+    Tovix::GameObject& go = NewObject();
+    Object& skinned = Add<Tovix::Component>(go, Object::StringToClassID("SkinnedMeshRenderer"));
+    MeshFilter& filter = Add<MeshFilter>(go);
+    filter.SetSharedMesh(PPtr<Mesh>(&mesh));
+    EXPECT_EQ(&skinned, go.GetComponentPtrAtIndex(1)) << "a renderer class, but not the mesh renderer";
+    MeshRenderer& renderer = Add<MeshRenderer>(go);
+    EXPECT_EQ(&mesh, renderer.GetCachedMesh());
+}
+
+TEST_F(MeshRendererTest, AFilterStoredWithTheOldFieldNameReadsItsMesh)
+{
+    // The rename is the filter class's own: registered when it initialises.
+    Mesh& mesh = FilledMesh();
+    Tovix::GameObject& go = NewObject();
+    MeshFilter& stored = Add<MeshFilter>(go);
+    stored.SetSharedMesh(PPtr<Mesh>(&mesh));
+    const Bytes bytes = WriteStored(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    bool renamed = false;
+    for (TypeTree& child : tree.m_Children)
+        if (child.m_Name == "m_Mesh")
+        {
+            child.m_Name = "m_LodMesh";
+            renamed = true;
+        }
+    ASSERT_TRUE(renamed);
+
+    MeshFilter& read = Add<MeshFilter>(NewObject());
+    ReadSafe(read, tree, bytes);
+    EXPECT_EQ(mesh.GetInstanceID(), read.GetSharedMesh().GetInstanceID());
 }
 } // namespace
