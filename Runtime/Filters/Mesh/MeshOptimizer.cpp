@@ -77,6 +77,32 @@ void RenumberBlendShapes(const std::vector<uint32_t>& oldToNew, BlendShapeData& 
                 other.firstVertex -= removed;
     }
 }
+
+// The optimiser takes the first triangle with all three vertices held, else
+// the one with the most (the earliest on a tie); the de-optimiser the first
+// with none held, else the one with the fewest (the latest on a tie).
+template<bool kFewest, class IndexType, int CacheSize>
+size_t PickTriangle(const VertexCacheSimulation<IndexType, CacheSize>& cache, const std::vector<uint8_t>& done, const IndexType* source,
+                    size_t triangleCount)
+{
+    const int takeAtOnce = kFewest ? 1 : 4;
+    size_t pick = SIZE_MAX;
+    int pickScore = kFewest ? 5 : 0;
+    for (size_t t = 0; t < triangleCount; ++t)
+    {
+        if (done[t])
+            continue;
+        const int score = cache.Score(source + t * 3);
+        if (score == takeAtOnce)
+            return t;
+        if (kFewest ? score <= pickScore : score > pickScore)
+        {
+            pickScore = score;
+            pick = t;
+        }
+    }
+    return pick;
+}
 } // namespace
 
 template<class IndexType, int CacheSize>
@@ -84,22 +110,7 @@ void VertexCacheOptimizer<IndexType, CacheSize>::OptimizeTriangles(IndexType* de
                                                                    size_t triangleCount)
 {
     ReorderTriangles<IndexType, CacheSize>(destination, vertexCount, source, triangleCount, [&](const auto& cache, const auto& done) {
-        size_t best = SIZE_MAX;
-        int bestScore = 0;
-        for (size_t t = 0; t < triangleCount; ++t)
-        {
-            if (done[t])
-                continue;
-            const int score = cache.Score(source + t * 3);
-            if (score == 4)
-                return t;
-            if (score > bestScore)
-            {
-                bestScore = score;
-                best = t;
-            }
-        }
-        return best;
+        return PickTriangle<false>(cache, done, source, triangleCount);
     });
 }
 
@@ -108,22 +119,7 @@ void VertexCacheDeOptimizer<IndexType, CacheSize>::DeOptimizeTriangles(IndexType
                                                                        size_t triangleCount)
 {
     ReorderTriangles<IndexType, CacheSize>(destination, vertexCount, source, triangleCount, [&](const auto& cache, const auto& done) {
-        size_t worst = SIZE_MAX;
-        int worstScore = 5;
-        for (size_t t = 0; t < triangleCount; ++t)
-        {
-            if (done[t])
-                continue;
-            const int score = cache.Score(source + t * 3);
-            if (score == 1)
-                return t;
-            if (score <= worstScore)
-            {
-                worstScore = score;
-                worst = t;
-            }
-        }
-        return worst;
+        return PickTriangle<true>(cache, done, source, triangleCount);
     });
 }
 

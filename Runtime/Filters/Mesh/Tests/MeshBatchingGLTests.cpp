@@ -4,10 +4,8 @@
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
-#include "Runtime/Filters/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Filters/Mesh/Tests/MeshGLTestSupport.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
 #include "Runtime/GfxDevice/opengl/Tests/PlainStateGL.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
@@ -33,20 +31,14 @@ int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     return largest;
 }
 
-class MeshBatchingGLTest : public GLDeviceTest
+class MeshBatchingGLTest : public MeshGLFixture
 {
 protected:
     void SetUp() override
     {
-        GLDeviceTest::SetUp();
-        if (IsSkipped())
-            return;
-        StartSceneForTests();
-        SetGfxDevice(&Device());
-        SetRealGfxDevice(&Device());
-        InstallMeshDeviceHooks();
-        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-        channels.Bind(kShaderChannelColor, kVertexCompColor);
+        MeshGLFixture::SetUp();
+        if (!IsSkipped())
+            InstallMeshDeviceHooks();
     }
     void TearDown() override
     {
@@ -55,15 +47,9 @@ protected:
             SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
             if (settings != nullptr)
                 DestroySingleObject(settings);
-            for (Tovix::GameObject* go : gameObjects)
-                DestroyHierarchy(*go);
-            for (Mesh* mesh : meshes)
-                DestroySingleObject(mesh);
             UninstallMeshDeviceHooks();
-            SetGfxDevice(nullptr);
-            SetRealGfxDevice(nullptr);
         }
-        GLDeviceTest::TearDown();
+        MeshGLFixture::TearDown();
     }
 
     void SetDynamicBatching(bool on)
@@ -104,9 +90,6 @@ protected:
         return Draw(extent, [&] { MeshRenderer::RenderMultiple(run.data(), run.size(), channels); });
     }
 
-    ChannelAssigns channels;
-    std::vector<Mesh*> meshes;
-    std::vector<Tovix::GameObject*> gameObjects;
     BuildSettings* settings = nullptr;
 };
 
