@@ -93,6 +93,15 @@ struct RendererBench
         device->SetProjectionMatrix(projection);
         device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
         device->SetFFLighting(false, false, kColorMatDisabled);
+        // The first draws upload the buffers and start the rasteriser's
+        // threads: done here, outside any timing.
+        for (bool batched : {false, true})
+        {
+            settings->enableDynamicBatching = batched;
+            MeshRenderer::RenderMultiple(quads.data(), quads.size(), channels);
+            MeshRenderer::RenderMultiple(cubes.data(), cubes.size(), channels);
+            glFinish();
+        }
         ready = true;
     }
 };

@@ -7,6 +7,8 @@
 #include "Tests/Support/LogMessageCapture.h"
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 
+#include <cstring>
+
 namespace
 {
 Matrix4x4f Placed(const Vector3f& position, const Vector3f& scale)
@@ -290,5 +292,27 @@ TEST_F(MeshCombining, CompressedAndStripSourcesAreReadAsFloatTriangles)
     target.GetIndices(indices, 0);
     ASSERT_EQ(36u + 6u, indices.size()) << "the strip's two triangles";
     EXPECT_EQ((std::vector<uint32_t>{24, 25, 26, 26, 25, 27}), std::vector<uint32_t>(indices.begin() + 36, indices.end()));
+}
+
+TEST_F(MeshCombining, ATargetStoringHalvesIsFilledThroughFloats)
+{
+    gGraphicsCaps.hasHalfFloatVertex = true;
+    Mesh& cube = Cube();
+    Mesh& target = NewMesh("packed target");
+    target.SetStreamCompression(1);
+    ASSERT_TRUE(CombineMeshes({Source(cube, Placed(Vector3f(1, 0, 0), Vector3f(1, 1, 1)))}, target, true, true));
+    ASSERT_TRUE(target.GetVertexData().ConformsToChannelsLayout(VertexDataInfo::kVertexChannelsCompressed));
+    VertexData floats(target.GetVertexData(), target.GetAvailableChannels(), VertexDataInfo::kVertexStreamsDefault,
+                      VertexDataInfo::kVertexChannelsDefault);
+    const std::vector<Vector3f> expected = Read(cube, &Mesh::ExtractNormalArray);
+    const std::vector<Vector3f> positions = Read(cube, &Mesh::ExtractVertexArray);
+    for (uint32_t v = 0; v < 24; ++v)
+    {
+        Vector3f n, p;
+        std::memcpy(&n, floats.GetChannelPointer(kShaderChannelNormal) + v * floats.GetChannelStride(kShaderChannelNormal), sizeof(n));
+        std::memcpy(&p, floats.GetChannelPointer(kShaderChannelVertex) + v * floats.GetChannelStride(kShaderChannelVertex), sizeof(p));
+        EXPECT_EQ(expected[v], n) << v;
+        EXPECT_EQ(positions[v] + Vector3f(1, 0, 0), p) << v;
+    }
 }
 } // namespace
