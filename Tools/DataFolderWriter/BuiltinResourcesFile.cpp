@@ -6,6 +6,8 @@
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
+#include "Tools/DataFolderWriter/PrimitiveMeshes.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -71,6 +73,8 @@ bool FillBuiltinObject(Object& object, const BuiltinResourceManager::Resource& r
 {
     if (row.classID == ClassID(Font) && std::strcmp(row.name, "Arial.ttf") == 0)
         return FillDefaultFont(static_cast<Font&>(object), writer);
+    if (row.classID == ClassID(Mesh))
+        FillPrimitiveMesh(static_cast<Mesh&>(object), row.name);
     return true;
 }
 } // namespace

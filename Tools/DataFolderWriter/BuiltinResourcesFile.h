@@ -6,7 +6,8 @@
 // local identifier; the rows of classes still missing are left out, so
 // looking them up fails as for any object the file lacks. Shaders carry the
 // project's own texts (BuiltinShaderTexts.h); shader rows without one stay
-// out. The one material written is the default font's.
+// out. The one material written is the default font's; the primitive mesh
+// rows carry their shapes (PrimitiveMeshes.h).
 //
 // Start-up looks for the file as "Resources/tovix default resources" in the
 // application's contents folder.

@@ -25,6 +25,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class VBO;
@@ -154,6 +155,10 @@ public:
     const std::vector<Matrix4x4f>& GetBindposes() const { return m_BindPose; }
     bool SetBoneWeights(const BoneInfluence* weights, uint32_t count);
     const std::vector<BoneInfluence>& GetBoneWeights() const { return m_Skin; }
+    const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(std::vector<uint32_t> hashes) { m_BoneNameHashes = std::move(hashes); }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
     // One record per vertex for 1 (int), 2 (BoneInfluence2) or 4
     // (BoneInfluence) bones; null without bone weights or for other counts.
     const void* GetSkinInfluence(int bonesPerVertex);
@@ -205,6 +210,8 @@ public:
     bool GetIndicesDirty() const { return m_IndicesDirty; }
     void ClearDirtyFlags() { m_VerticesDirty = m_IndicesDirty = false; }
     bool GetVertexColorsSwizzled() const { return m_VertexColorsSwizzled; }
+    // For code that fills the colour channel itself in the device's order.
+    void SetVertexColorsSwizzled(bool swizzled) { m_VertexColorsSwizzled = swizzled; }
 
     uint8_t GetMeshCompression() const { return m_MeshCompression; }
     void SetMeshCompression(uint8_t compression) { m_MeshCompression = compression; }

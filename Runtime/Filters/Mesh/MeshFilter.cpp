@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/CreatePrimitive.h"
@@ -52,6 +53,8 @@ void MeshFilter::InitializeClass()
 {
     Tovix::GameObject::RegisterMessageHandler(ClassID(MeshFilter), kDidAddComponent, &DidAddComponent, ClassID(Component));
     SetPrimitiveServices(&s_PrimitiveServices);
+    // Files of older versions name the field after the mesh's old class.
+    RegisterAllowNameConversion("MeshFilter", "m_LodMesh", "m_Mesh");
 }
 
 void MeshFilter::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -6,6 +6,7 @@
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Graphics/TriStripper.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
@@ -98,11 +99,7 @@ struct StoredMesh
 {
     StoredMesh()
     {
-        BaseObjectManager::StaticInitialize();
-        RegisterAllClasses();
-        Object::InitializeAllClasses();
-        ManagerContextInitializeClasses();
-        Object::CallInitializeClass();
+        StartSceneForTests(); // the classes, once for every benchmark of the program
         mesh = NewMesh();
         std::vector<Vector3f> positions(kVertices), normals(kVertices, Vector3f(0, 0, 1));
         std::vector<Vector2f> uvs(kVertices);

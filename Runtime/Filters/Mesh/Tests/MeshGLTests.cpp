@@ -1,38 +1,16 @@
 // Meshes drawn by the GL device on EGL: the shared buffer draws the mesh,
 // the same pixels come back after the device's unload and reload, and a mesh
 // that gave up its CPU copies still draws.
-#include "Runtime/Filters/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Filters/Mesh/Tests/MeshGLTestSupport.h"
 
-#include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/VBO.h"
 
 namespace
 {
-class MeshGLTest : public GLDeviceTest
+class MeshGLTest : public MeshGLFixture
 {
 protected:
-    void SetUp() override
-    {
-        GLDeviceTest::SetUp();
-        if (IsSkipped())
-            return;
-        StartSceneForTests();
-        SetGfxDevice(&Device());
-        SetRealGfxDevice(&Device());
-        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-        channels.Bind(kShaderChannelColor, kVertexCompColor);
-    }
-    void TearDown() override
-    {
-        for (Mesh* mesh : meshes)
-            DestroySingleObject(mesh);
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        GLDeviceTest::TearDown();
-    }
-
     // A red triangle over the lower left half and a green one in the top
     // right corner, as two sub-meshes.
     Mesh& TwoTriangles(const char* name)
@@ -79,8 +57,6 @@ protected:
         return pixels;
     }
 
-    ChannelAssigns channels;
-    std::vector<Mesh*> meshes;
 };
 
 std::array<int, 4> PixelOf(const std::vector<uint8_t>& pixels, int x, int y)

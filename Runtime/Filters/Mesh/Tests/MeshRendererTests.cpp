@@ -4,7 +4,10 @@
 #include "Runtime/Filters/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
+#include "Runtime/Math/Vector2.h"
 
 namespace
 {
@@ -15,6 +18,7 @@ public:
     bool BeginDynamicBatching(const ChannelAssigns& channels, uint32_t inVBO, size_t vertices, size_t indices, GfxPrimitiveType topology) override
     {
         ++dynamicBegins;
+        dynamicVertices.push_back(vertices);
         return refuseDynamic ? false : RecordingGfxDevice::BeginDynamicBatching(channels, inVBO, vertices, indices, topology);
     }
     uint32_t DynamicBatchMesh(const Matrix4x4f& m, const VertexBufferData& v, uint32_t fv, uint32_t vc, const IndexBufferData& i, uint32_t fb,
@@ -23,9 +27,16 @@ public:
         ++dynamicMeshes;
         return RecordingGfxDevice::DynamicBatchMesh(m, v, fv, vc, i, fb, ic);
     }
+    void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int sourceChannels) override
+    {
+        ++staticEnds;
+        RecordingGfxDevice::EndStaticBatching(vbo, matrix, transformType, sourceChannels);
+    }
     bool refuseDynamic = false;
     int dynamicBegins = 0;
     int dynamicMeshes = 0;
+    int staticEnds = 0;
+    std::vector<size_t> dynamicVertices;
 };
 
 class MeshRendererTest : public MeshTest
@@ -43,9 +54,9 @@ protected:
         MeshTest::TearDown();
     }
 
-    template<class T> T& Add(Tovix::GameObject& go)
+    template<class T> T& Add(Tovix::GameObject& go, int classID = T::GetClassIDStatic())
     {
-        T* component = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+        T* component = static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault));
         go.AddComponentInternal(component);
         component->AwakeFromLoad(kDefaultAwakeFromLoad);
         return *component;
@@ -58,12 +69,7 @@ protected:
         return go;
     }
 
-    MeshRenderer& NewDrawn(Mesh& mesh)
-    {
-        Tovix::GameObject& go = NewObject();
-        Add<MeshFilter>(go).SetSharedMesh(PPtr<Mesh>(&mesh));
-        return Add<MeshRenderer>(go);
-    }
+    MeshRenderer& NewDrawn(Mesh& mesh) { return NewMeshRendererObject(mesh, gameObjects); }
 
     BatchCountingDevice counting;
 };
@@ -133,5 +139,127 @@ TEST_F(MeshRendererTest, ARefusedDynamicBatchIsDrawnOneByOne)
         EXPECT_EQ(refuse ? 0 : 2, counting.dynamicMeshes) << refuse;
         EXPECT_EQ(refuse ? 2 : 0, counting.CountCalls("VBO.DrawVBO")) << refuse;
     }
+}
+
+TEST_F(MeshRendererTest, A262ndSubMeshOf250VerticesFillsTheBatchAndThe263rdStartsTheNext)
+{
+    Mesh& mesh = NewMesh();
+    const std::vector<Vector3f> positions = LinePositions(250);
+    mesh.SetVertices(positions.data(), 250);
+    const std::vector<Vector3f> normals(250, Vector3f(0, 1, 0));
+    mesh.SetNormals(normals.data(), 250);
+    const std::vector<Vector2f> uv(250, Vector2f(0, 0));
+    mesh.SetUv(0, uv.data(), 250);
+    std::vector<uint16_t> indices(120);
+    for (uint16_t i = 0; i < 120; ++i)
+        indices[i] = i;
+    indices[119] = 249;
+    mesh.SetIndices(indices.data(), 120, 0, kPrimitiveTriangles);
+    ASSERT_EQ(250u, mesh.GetSubMesh(0).vertexCount);
+
+    std::vector<BatchInstanceData> run;
+    for (int i = 0; i < 263; ++i)
+        run.push_back({Matrix4x4f::identity, &NewDrawn(mesh), 0, kNoScaleTransform});
+    ChannelAssigns three;
+    three.Bind(kShaderChannelVertex, kVertexCompVertex);
+    three.Bind(kShaderChannelNormal, kVertexCompNormal);
+    three.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0);
+    MeshRenderer::RenderMultiple(run.data(), run.size(), three);
+    EXPECT_EQ((std::vector<size_t>{65500}), counting.dynamicVertices) << "the 263rd is a run of one, drawn alone";
+    EXPECT_EQ(262, counting.dynamicMeshes);
+    EXPECT_EQ(1, counting.CountCalls("VBO.DrawVBO"));
+}
+
+TEST_F(MeshRendererTest, ARendererOfAnotherStaticBatchSplitsTheRun)
+{
+    // Two combined meshes of three triangles each.
+    Mesh& small = NewMesh("small");
+    const std::vector<Vector3f> positions = LinePositions(3);
+    small.SetVertices(positions.data(), 3);
+    const uint16_t triangle[3] = {0, 1, 2};
+    small.SetIndices(triangle, 3, 0, kPrimitiveTriangles);
+    auto combine = [&](const char* name) -> Mesh& {
+        CombineInstances sources(3);
+        for (int i = 0; i < 3; ++i)
+        {
+            sources[i].mesh = &small;
+            sources[i].vertexOffset = 3 * i;
+        }
+        Mesh& combined = NewMesh(name);
+        EXPECT_TRUE(CombineMeshVerticesForStaticBatching(sources, name, combined, true));
+        EXPECT_TRUE(CombineMeshIndicesForStaticBatching(sources, combined, false, true));
+        return combined;
+    };
+    Mesh& first = combine("first");
+    Mesh& second = combine("second");
+    auto member = [&](Mesh& combined, int subMesh) {
+        MeshRenderer& renderer = NewDrawn(combined);
+        renderer.SetMaterialCount(1);
+        renderer.SetSubsetIndex(0, subMesh);
+        return BatchInstanceData{Matrix4x4f::identity, &renderer, subMesh, kNoScaleTransform};
+    };
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+
+    const BatchInstanceData together[3] = {member(first, 0), member(first, 1), member(first, 2)};
+    MeshRenderer::RenderMultiple(together, 3, channels);
+    EXPECT_EQ(1, counting.staticEnds);
+
+    counting.staticEnds = 0;
+    counting.ClearCalls();
+    const BatchInstanceData split[5] = {member(first, 0), member(first, 1), member(second, 0), member(first, 2), member(first, 0)};
+    MeshRenderer::RenderMultiple(split, 5, channels);
+    EXPECT_EQ(2, counting.staticEnds);
+    EXPECT_EQ(1, counting.CountCalls("VBO.DrawVBO")) << "the other batch's renderer is a run of one";
+}
+
+TEST_F(MeshRendererTest, AScaledObjectWhoseMeshKeepsNoVerticesDrawsTheMeshUnscaled)
+{
+    Mesh& mesh = FilledMesh();
+    mesh.SetBoneWeights(nullptr, 0); // a skinned mesh keeps its vertices for the skinning
+    mesh.SetIsPersistent(true);      // it can be read again from its file
+    mesh.UploadMeshData(true);
+    ASSERT_EQ(nullptr, mesh.GetVertexData().m_Data);
+    MeshRenderer& renderer = NewDrawn(mesh);
+    renderer.GetTransform().SetLocalScale(Vector3f(1, 2, 1));
+    EXPECT_EQ(&mesh, renderer.GetMeshUsedForRendering());
+    EXPECT_EQ(nullptr, renderer.GetScaledMesh());
+    mesh.SetIsPersistent(false);
+}
+
+TEST_F(MeshRendererTest, TheFilterFeedsOnlyTheRendererOfExactlyTheMeshRendererClass)
+{
+    Mesh& mesh = FilledMesh();
+    Tovix::GameObject& go = NewObject();
+    Object& skinned = Add<Tovix::Component>(go, Object::StringToClassID("SkinnedMeshRenderer"));
+    MeshFilter& filter = Add<MeshFilter>(go);
+    filter.SetSharedMesh(PPtr<Mesh>(&mesh));
+    EXPECT_EQ(&skinned, go.GetComponentPtrAtIndex(1)) << "a renderer class, but not the mesh renderer";
+    MeshRenderer& renderer = Add<MeshRenderer>(go);
+    EXPECT_EQ(&mesh, renderer.GetCachedMesh());
+}
+
+TEST_F(MeshRendererTest, AFilterStoredWithTheOldFieldNameReadsItsMesh)
+{
+    // The rename is the filter class's own: registered when it initialises.
+    Mesh& mesh = FilledMesh();
+    Tovix::GameObject& go = NewObject();
+    MeshFilter& stored = Add<MeshFilter>(go);
+    stored.SetSharedMesh(PPtr<Mesh>(&mesh));
+    const Bytes bytes = WriteStored(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    bool renamed = false;
+    for (TypeTree& child : tree.m_Children)
+        if (child.m_Name == "m_Mesh")
+        {
+            child.m_Name = "m_LodMesh";
+            renamed = true;
+        }
+    ASSERT_TRUE(renamed);
+
+    MeshFilter& read = Add<MeshFilter>(NewObject());
+    ReadSafe(read, tree, bytes);
+    EXPECT_EQ(mesh.GetInstanceID(), read.GetSharedMesh().GetInstanceID());
 }
 } // namespace

@@ -1,6 +1,8 @@
 #include "Runtime/Filters/Mesh/Tests/MeshTestSupport.h"
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
@@ -52,15 +54,36 @@ void MeshTest::TearDown()
     ReceivedMessages().clear();
 }
 
-Mesh& MeshTest::NewMesh(const char* name)
+Mesh& ProduceMesh(const char* name, std::vector<Mesh*>& owned)
 {
     Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
     mesh->Reset();
     mesh->SetName(name);
     mesh->AwakeFromLoad(kDefaultAwakeFromLoad);
-    meshes.push_back(mesh);
+    owned.push_back(mesh);
     return *mesh;
 }
+
+namespace
+{
+template<class T> T& AddComponent(Tovix::GameObject& go)
+{
+    T* component = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+    go.AddComponentInternal(component);
+    component->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return *component;
+}
+} // namespace
+
+MeshRenderer& NewMeshRendererObject(Mesh& mesh, std::vector<Tovix::GameObject*>& owned)
+{
+    Tovix::GameObject& go = NewGameObject("object");
+    owned.push_back(&go);
+    AddComponent<MeshFilter>(go).SetSharedMesh(PPtr<Mesh>(&mesh));
+    return AddComponent<MeshRenderer>(go);
+}
+
+Mesh& MeshTest::NewMesh(const char* name) { return ProduceMesh(name, meshes); }
 
 Mesh& MeshTest::FilledMesh(const char* name)
 {

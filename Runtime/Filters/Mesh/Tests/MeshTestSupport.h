@@ -31,6 +31,14 @@ protected:
     std::vector<Tovix::GameObject*> gameObjects;
 };
 
+class MeshRenderer;
+
+// A new empty mesh made from code; owned collects it for destruction.
+Mesh& ProduceMesh(const char* name, std::vector<Mesh*>& owned);
+// A game object whose mesh filter shows mesh, with its mesh renderer; owned
+// collects the object for destruction.
+MeshRenderer& NewMeshRendererObject(Mesh& mesh, std::vector<Tovix::GameObject*>& owned);
+
 // A user node that unlinks itself when its user is told of a mesh change.
 ListNode<Object>*& UnlinkWhenTold();
 

@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
@@ -96,6 +97,12 @@ TEST_F(BuiltinResourcesFile, HoldsTheBuiltClassesAndTheRestFailWithTheResourceMe
     Tessaline::FastPropertyName mainTexture;
     mainTexture.Init("_MainTex");
     EXPECT_EQ(font->GetTexturePtr().Get(), material->GetTexture(mainTexture));
+
+    // The primitive rows carry their shapes.
+    Mesh* cube = static_cast<Mesh*>(GetBuiltinResourceOfClass(ClassID(Mesh), "Cube.fbx"));
+    ASSERT_NE(nullptr, cube);
+    EXPECT_EQ(24u, cube->GetVertexCount());
+    EXPECT_EQ(36u, cube->GetSubMesh(0).indexCount);
 
     // Text finds the same font, and never hands it out once the built-in objects are gone.
     EXPECT_EQ(font, GetBuiltinDefaultFont());
