@@ -94,8 +94,6 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     m_WorldToClipMatrix.SetIdentity();
     m_SkyboxProjectionSource.SetIdentity();
     m_TargetColorBuffer[0] = BackBufferColorSurface();
-    for (int i = 0; i < kMaxCameraColorSurfaces; ++i)
-        m_TargetBuffersOriginatingRT[i] = nullptr;
     for (float& distance : m_LayerCullDistances)
         distance = 0.0f;
     if (Tovix::Scene* scene = Tovix::GetScenePtr())
@@ -329,13 +327,13 @@ void Camera::SetTargetTextureBuffers(RenderTexture* texture, int count, const Re
     }
 
     const bool wasCurrent = CameraManagerGetCurrentCamera() == this;
-    const bool oldTargetWasScreen = GetTargetTexture() == nullptr && m_TargetBuffersOriginatingRT[0] == nullptr;
+    const bool oldTargetWasScreen = GetTargetTexture() == nullptr && GetTargetBuffersOriginatingTexture(0) == nullptr;
 
     m_TargetTexture = PPtr<RenderTexture>(textureID);
     for (int i = 0; i < kMaxCameraColorSurfaces; ++i)
     {
         m_TargetColorBuffer[i] = i < count ? colors[i] : RenderSurfaceHandle();
-        m_TargetBuffersOriginatingRT[i] = i < count && originatingTextures != nullptr ? originatingTextures[i] : nullptr;
+        m_TargetBuffersOriginatingRT[i] = PPtr<RenderTexture>(i < count && originatingTextures != nullptr ? originatingTextures[i] : nullptr);
     }
     m_TargetColorBufferCount = count;
     m_TargetDepthBuffer = depth;
@@ -344,7 +342,7 @@ void Camera::SetTargetTextureBuffers(RenderTexture* texture, int count, const Re
     if (IsAddedToManager())
     {
         ReAddToRenderManager();
-        const bool newTargetIsTexture = texture != nullptr || m_TargetBuffersOriginatingRT[0] != nullptr;
+        const bool newTargetIsTexture = texture != nullptr || GetTargetBuffersOriginatingTexture(0) != nullptr;
         if (wasCurrent && !oldTargetWasScreen && newTargetIsTexture)
             CameraManagerSetCurrentCamera(this);
     }
@@ -402,6 +400,31 @@ void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colo
     SetTargetTextureBuffers(nullptr, count, colorHandles, depthHandle, textures);
     if (IsScreenSurface(m_TargetColorBuffer[0]))
         WindowSizeHasChanged();
+}
+
+bool Camera::HasLostTargetBuffers() const
+{
+    for (int i = 0; i < kMaxCameraColorSurfaces; ++i)
+        if (!m_TargetBuffersOriginatingRT[i].IsNull() && GetTargetBuffersOriginatingTexture(i) == nullptr)
+            return true;
+    return false;
+}
+
+RenderSurfaceHandle Camera::GetTargetColorBuffer(int index) const
+{
+    if (HasLostTargetBuffers())
+        return index == 0 ? BackBufferColorSurface() : RenderSurfaceHandle();
+    return m_TargetColorBuffer[index];
+}
+
+RenderSurfaceHandle Camera::GetTargetDepthBuffer() const
+{
+    return HasLostTargetBuffers() ? BackBufferDepthSurface() : m_TargetDepthBuffer;
+}
+
+RenderTexture* Camera::GetTargetBuffersOriginatingTexture(int index) const
+{
+    return dynamic_cast<RenderTexture*>(PPtrToObject(m_TargetBuffersOriginatingRT[index].GetInstanceID()));
 }
 
 bool Camera::GetStereoEnabled() const

@@ -112,10 +112,13 @@ public:
                           RenderTexture* const* originatingTextures);
     // Logs an error and leaves the camera unchanged for mixed or mismatched buffers.
     void SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth);
+    // The buffers of a render texture that no longer exists are gone with it:
+    // the camera then answers the screen's.
     int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
-    RenderSurfaceHandle GetTargetColorBuffer(int index) const { return m_TargetColorBuffer[index]; }
-    RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
-    RenderTexture* GetTargetBuffersOriginatingTexture(int index) const { return m_TargetBuffersOriginatingRT[index]; }
+    RenderSurfaceHandle GetTargetColorBuffer(int index) const;
+    RenderSurfaceHandle GetTargetDepthBuffer() const;
+    // Null for screen buffers and for textures that no longer exist.
+    RenderTexture* GetTargetBuffersOriginatingTexture(int index) const;
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
     bool GetStereoEnabled() const;
@@ -221,6 +224,7 @@ public:
 
 private:
     void MarkProjectionDirty();
+    bool HasLostTargetBuffers() const;
     void ReAddToRenderManager();
     void ComputeImplicitAspect();
     float CalculatePlaneWorldSpaceLength(float distance) const;
@@ -261,7 +265,7 @@ private:
     RenderSurfaceHandle m_TargetColorBuffer[kMaxCameraColorSurfaces];
     int m_TargetColorBufferCount;
     RenderSurfaceHandle m_TargetDepthBuffer;
-    RenderTexture* m_TargetBuffersOriginatingRT[kMaxCameraColorSurfaces];
+    PPtr<RenderTexture> m_TargetBuffersOriginatingRT[kMaxCameraColorSurfaces];
     RenderTexture* m_CurrentTargetTexture;
     RenderTexture* m_DepthTexture;
     RenderTexture* m_DepthNormalsTexture;

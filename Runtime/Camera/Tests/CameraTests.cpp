@@ -2,10 +2,12 @@
 // rectangles and aspect, targets and copying.
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -450,4 +452,37 @@ TEST_F(CameraTest, CopyFromTakesTheViewButNotHDR)
     const Transform& t = copy.GetGameObject().GetTransform();
     EXPECT_TRUE(CompareApproximately(Vector3f(1.0f, 2.0f, 3.0f), t.GetPosition()));
     EXPECT_TRUE(CompareApproximately(Vector3f(2.0f, 2.0f, 2.0f), t.GetLocalScale()));
+}
+
+// The surfaces of a destroyed target texture are freed with it: the camera
+// must not keep reading them.
+TEST_F(CameraTest, DestroyedTargetTextureLeavesTheScreenBuffers)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    const GraphicsCaps savedCaps = gGraphicsCaps;
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.supportsRenderTextureFormat[0] = true;
+    gGraphicsCaps.maxRenderTextureSize = 4096;
+    gGraphicsCaps.npotRT = 1;
+    ScopedWindowRect window(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+
+    Camera& camera = NewCamera();
+    RenderTexture& rt = NewRenderTexture(256, 128);
+    ASSERT_TRUE(rt.Create());
+    camera.SetTargetTexture(&rt);
+    ASSERT_TRUE(camera.GetTargetColorBuffer(0).IsValid());
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 256.0f, 128.0f), GetCameraTargetRect(camera, true));
+
+    DestroySingleObject(&rt);
+    EXPECT_EQ(nullptr, camera.GetTargetBuffersOriginatingTexture(0));
+    EXPECT_EQ(device.GetBackBufferColorSurface(), camera.GetTargetColorBuffer(0));
+    EXPECT_EQ(device.GetBackBufferDepthSurface(), camera.GetTargetDepthBuffer());
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 640.0f, 480.0f), GetCameraTargetRect(camera, true));
+
+    camera.SetTargetTexture(nullptr);
+    gGraphicsCaps = savedCaps;
+    SetGfxDevice(nullptr);
+    SetRealGfxDevice(nullptr);
 }
