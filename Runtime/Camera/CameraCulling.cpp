@@ -108,6 +108,8 @@ void Camera::Cull(CullResults& results)
     results.Init(tome, lists);
 
     SceneCullingParameters& params = results.sceneCullParameters;
+    for (int k = 0; k < kCullingListCount; ++k)
+        params.renderers[k] = lists[k];
     CalculateCullingParameters(params);
     params.useOcclusionCulling = tome.HasData();
     params.cameraCullingOutput = &results.sceneCullingOutput;
