@@ -155,6 +155,8 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
         ReAddToRenderManager();
     m_DirtyWorldToCameraMatrix = m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
     WindowSizeHasChanged();
+    if (m_HDR)
+        DisplayHDRWarnings();
 }
 
 void Camera::AddToManager()

@@ -87,6 +87,10 @@ public:
     void Render(CullResults& results, int renderFlags);
     // The path in force: 0 vertex-lit, 1 forward, 2 light pre-pass.
     int CalculateRenderingPath() const;
+    // HDR asked for and possible with the device and the quality level.
+    bool CalculateUsingHDR() const;
+    // Given when an HDR camera is awoken, not per frame.
+    void DisplayHDRWarnings() const;
 
     // ---- Rectangles and aspect
     Rectf GetCameraRect(bool zeroOrigin) const;

@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
@@ -482,6 +483,64 @@ TEST_F(CameraTest, DestroyedTargetTextureLeavesTheScreenBuffers)
     EXPECT_EQ(Rectf(0.0f, 0.0f, 640.0f, 480.0f), GetCameraTargetRect(camera, true));
 
     camera.SetTargetTexture(nullptr);
+    gGraphicsCaps = savedCaps;
+    SetGfxDevice(nullptr);
+    SetRealGfxDevice(nullptr);
+}
+
+TEST_F(CameraTest, HDRNeedsTheFormatAndNoMultisampledForwardTarget)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    const GraphicsCaps savedCaps = gGraphicsCaps;
+    gGraphicsCaps.hasPrePassRenderLoop = true;
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.shaderLevel = 30;
+    QualitySettings* quality =
+        static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings), 0, kMemBaseObject, kCreateObjectDefault));
+    quality->Reset();
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+
+    const char* kMultisampleWarning = "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported.";
+    const char* kFormatWarning = "HDR RenderTexture format is not supported on this platform.";
+    const struct
+    {
+        const char* what;
+        int antiAliasing;
+        int path;
+        bool formatSupported;
+        bool usingHDR;
+        const char* warning; // null: none
+    } cases[] = {
+        {"forward without anti-aliasing", 0, 1, true, true, nullptr},
+        {"forward with anti-aliasing", 4, 1, true, false, kMultisampleWarning},
+        {"light pre-pass with anti-aliasing", 4, 2, true, true, nullptr},
+        {"no half-float target", 0, 1, false, false, kFormatWarning},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (QualitySettings::QualitySetting& level : quality->GetLevels())
+            level.antiAliasing = c.antiAliasing;
+        gGraphicsCaps.supportsRenderTextureFormat[int(device.GetDefaultHDRRTFormat())] = c.formatSupported;
+        Camera& camera = NewCamera();
+        camera.SetRenderingPath(c.path);
+        camera.SetHDR(true);
+        EXPECT_EQ(c.usingHDR, camera.CalculateUsingHDR());
+        CapturedLog log;
+        camera.AwakeFromLoad(kDefaultAwakeFromLoad);
+        if (c.warning == nullptr)
+        {
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        ASSERT_EQ(1u, log.lines().size());
+        EXPECT_NE(std::string::npos, log.lines()[0].find(c.warning)) << log.lines()[0];
+    }
+
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+    DestroySingleObject(quality);
     gGraphicsCaps = savedCaps;
     SetGfxDevice(nullptr);
     SetRealGfxDevice(nullptr);
