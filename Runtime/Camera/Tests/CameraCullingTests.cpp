@@ -19,10 +19,7 @@ protected:
     void SetUp() override
     {
         StartSceneForTests();
-        Renderer::UpdateAllRenderersInternal();
-        // Only this test's renderers: earlier ones sit on a layer the camera does not see.
-        for (size_t i = 0; i < scene().GetNodeCount(); ++i)
-            scene().GetRendererNode(int(i)).layer = 31;
+        HideEarlierSceneRenderers();
     }
 
     Tovix::Scene& scene() { return Tovix::GetScene(); }

@@ -2,6 +2,7 @@
 // checked against GLM's view and projection matrices.
 
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/CameraUtility/Tests/GlmTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Quaternion.h"
@@ -16,15 +17,6 @@
 
 namespace
 {
-Matrix4x4f FromGlm(const glm::mat4& m)
-{
-    Matrix4x4f out;
-    const float* p = glm::value_ptr(m); // column-major, as ours
-    for (int i = 0; i < 16; ++i)
-        out[i] = p[i];
-    return out;
-}
-
 glm::mat4 ToGlm(const Matrix4x4f& m)
 {
     return glm::make_mat4(m.GetPtr());

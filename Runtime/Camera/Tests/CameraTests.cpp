@@ -72,6 +72,30 @@ protected:
         return *rt;
     }
 };
+
+// With the recording device installed and the capabilities restored after.
+class CameraDeviceTest : public CameraTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        m_SavedCaps = gGraphicsCaps;
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+    }
+    void TearDown() override
+    {
+        gGraphicsCaps = m_SavedCaps;
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+    }
+
+    RecordingGfxDevice device;
+
+private:
+    GraphicsCaps m_SavedCaps;
+};
 } // namespace
 
 TEST_F(CameraTest, GoldenBytesInBothByteOrders)
@@ -457,12 +481,8 @@ TEST_F(CameraTest, CopyFromTakesTheViewButNotHDR)
 
 // The surfaces of a destroyed target texture are freed with it: the camera
 // must not keep reading them.
-TEST_F(CameraTest, DestroyedTargetTextureLeavesTheScreenBuffers)
+TEST_F(CameraDeviceTest, DestroyedTargetTextureLeavesTheScreenBuffers)
 {
-    RecordingGfxDevice device;
-    SetGfxDevice(&device);
-    SetRealGfxDevice(&device);
-    const GraphicsCaps savedCaps = gGraphicsCaps;
     gGraphicsCaps.hasRenderToTexture = true;
     gGraphicsCaps.supportsRenderTextureFormat[0] = true;
     gGraphicsCaps.maxRenderTextureSize = 4096;
@@ -483,17 +503,10 @@ TEST_F(CameraTest, DestroyedTargetTextureLeavesTheScreenBuffers)
     EXPECT_EQ(Rectf(0.0f, 0.0f, 640.0f, 480.0f), GetCameraTargetRect(camera, true));
 
     camera.SetTargetTexture(nullptr);
-    gGraphicsCaps = savedCaps;
-    SetGfxDevice(nullptr);
-    SetRealGfxDevice(nullptr);
 }
 
-TEST_F(CameraTest, HDRNeedsTheFormatAndNoMultisampledForwardTarget)
+TEST_F(CameraDeviceTest, HDRNeedsTheFormatAndNoMultisampledForwardTarget)
 {
-    RecordingGfxDevice device;
-    SetGfxDevice(&device);
-    SetRealGfxDevice(&device);
-    const GraphicsCaps savedCaps = gGraphicsCaps;
     gGraphicsCaps.hasPrePassRenderLoop = true;
     gGraphicsCaps.hasRenderToTexture = true;
     gGraphicsCaps.shaderLevel = 30;
@@ -541,7 +554,4 @@ TEST_F(CameraTest, HDRNeedsTheFormatAndNoMultisampledForwardTarget)
 
     SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
     DestroySingleObject(quality);
-    gGraphicsCaps = savedCaps;
-    SetGfxDevice(nullptr);
-    SetRealGfxDevice(nullptr);
 }
