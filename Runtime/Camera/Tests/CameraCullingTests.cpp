@@ -22,8 +22,6 @@ protected:
         HideEarlierSceneRenderers();
     }
 
-    Tovix::Scene& scene() { return Tovix::GetScene(); }
-
     TestRenderer& RendererAt(const Vector3f& position, int layer = 0)
     {
         TestRenderer& r = NewTestRenderer();

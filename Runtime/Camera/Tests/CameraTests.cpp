@@ -364,6 +364,13 @@ TEST_F(CameraTest, TargetTextureGivesTheRectangle)
     EXPECT_EQ(Rectf(0.0f, 0.0f, 256.0f, 128.0f), GetCameraTargetRect(camera, false));
     EXPECT_EQ(Rectf(0.0f, 0.0f, 128.0f, 128.0f), camera.GetCameraRect(false));
     EXPECT_EQ(1.0f, camera.GetAspect());
+    // An intermediate texture of the image filters is covered whole.
+    RenderTexture& intermediate = NewRenderTexture(64, 32);
+    camera.SetCurrentTargetTexture(&intermediate);
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 64.0f, 32.0f), camera.GetRenderRectangle());
+    camera.SetCurrentTargetTexture(&rt);
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 128.0f, 128.0f), camera.GetRenderRectangle());
+    camera.SetCurrentTargetTexture(nullptr);
 
     // The texture gone, the rectangles fall back to the window.
     DestroySingleObject(&rt);
