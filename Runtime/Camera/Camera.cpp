@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
-#include "Runtime/Camera/CameraManagerSeam.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -42,6 +42,19 @@ RenderSurfaceHandle BackBufferDepthSurface()
 bool IsScreenSurface(RenderSurfaceHandle surface)
 {
     return !surface.IsValid() || surface.object->backBuffer;
+}
+
+// Before the graphics settings make the render manager: its first window.
+Rectf WindowRect()
+{
+    const RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr ? manager->GetWindowRect() : Rectf(0.0f, 0.0f, 128.0f, 128.0f);
+}
+
+Camera* CurrentCamera()
+{
+    const RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
 }
 } // namespace
 
@@ -161,7 +174,8 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void Camera::AddToManager()
 {
-    CameraManagerAddCamera(*this);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->AddCamera(this);
     WindowSizeHasChanged();
     m_LastPosition = GetPosition();
     m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
@@ -169,13 +183,17 @@ void Camera::AddToManager()
 
 void Camera::RemoveFromManager()
 {
-    CameraManagerRemoveCamera(*this);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RemoveCamera(this);
 }
 
 void Camera::ReAddToRenderManager()
 {
-    CameraManagerRemoveCamera(*this);
-    CameraManagerAddCamera(*this);
+    if (RenderManager* manager = GetRenderManagerPtr())
+    {
+        manager->RemoveCamera(this);
+        manager->AddCamera(this);
+    }
 }
 
 void Camera::TransformChanged()
@@ -198,7 +216,7 @@ Rectf GetCameraTargetRect(const Camera& camera, bool zeroOrigin)
     const RenderSurfaceHandle color = camera.GetTargetColorBuffer(0);
     if (IsScreenSurface(color))
     {
-        Rectf window = CameraManagerGetWindowRect();
+        Rectf window = WindowRect();
         if (zeroOrigin)
             window.x = window.y = 0.0f;
         return window;
@@ -233,7 +251,7 @@ Rectf GetCameraOrWindowRect(const Camera* camera)
 {
     if (camera != nullptr)
         return camera->GetCameraRect(true);
-    const Rectf& window = CameraManagerGetWindowRect();
+    const Rectf window = WindowRect();
     return Rectf(0.0f, 0.0f, window.width, window.height);
 }
 
@@ -328,7 +346,7 @@ void Camera::SetTargetTextureBuffers(RenderTexture* texture, int count, const Re
             return;
     }
 
-    const bool wasCurrent = CameraManagerGetCurrentCamera() == this;
+    const bool wasCurrent = CurrentCamera() == this;
     const bool oldTargetWasScreen = GetTargetTexture() == nullptr && GetTargetBuffersOriginatingTexture(0) == nullptr;
 
     m_TargetTexture = PPtr<RenderTexture>(textureID);
@@ -346,7 +364,8 @@ void Camera::SetTargetTextureBuffers(RenderTexture* texture, int count, const Re
         ReAddToRenderManager();
         const bool newTargetIsTexture = texture != nullptr || GetTargetBuffersOriginatingTexture(0) != nullptr;
         if (wasCurrent && !oldTargetWasScreen && newTargetIsTexture)
-            CameraManagerSetCurrentCamera(this);
+            if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetCurrentCamera(this);
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Camera/CameraManagerSeam.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/LODGroupManager.h"
@@ -155,7 +155,8 @@ void Camera::Render(CullResults& results, int renderFlags)
     const TimeManager* time = GetTimeManagerPtr();
     m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 1.0f);
     m_LastPosition = position;
-    CameraManagerSetCurrentCamera(this);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetCurrentCamera(this);
     // Drawing arrives with the render loop.
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;

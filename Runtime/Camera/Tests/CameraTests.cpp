@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -302,8 +304,7 @@ TEST_F(CameraTest, ExplicitAspectSurvivesResizesUntilReset)
     Camera& camera = NewCamera();
     EXPECT_FLOAT_EQ(640.0f / 480.0f, camera.GetAspect());
     camera.SetAspect(2.0f);
-    CameraManagerSetWindowRect(Rectf(0.0f, 0.0f, 300.0f, 300.0f));
-    camera.WindowSizeHasChanged();
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 300.0f, 300.0f));
     EXPECT_EQ(2.0f, camera.GetAspect());
     EXPECT_FALSE(camera.IsImplicitAspect());
     camera.ResetAspect();
@@ -561,4 +562,82 @@ TEST_F(CameraDeviceTest, HDRNeedsTheFormatAndNoMultisampledForwardTarget)
 
     SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
     DestroySingleObject(quality);
+}
+
+namespace
+{
+std::vector<Camera*> Listed(RenderManager::CameraContainer& list)
+{
+    std::vector<Camera*> cameras;
+    for (const PPtr<Camera>& camera : list)
+        cameras.push_back(camera.Get());
+    return cameras;
+}
+
+bool IsListed(RenderManager::CameraContainer& list, const Camera& camera)
+{
+    const std::vector<Camera*> cameras = Listed(list);
+    return std::find(cameras.begin(), cameras.end(), &camera) != cameras.end();
+}
+} // namespace
+
+TEST_F(CameraTest, TargetTextureMovesTheCameraBetweenTheLists)
+{
+    RenderManager& manager = GetRenderManager();
+    Camera& camera = NewCamera();
+    ASSERT_TRUE(IsListed(manager.GetOnscreenCameras(), camera));
+    RenderTexture& rt = NewRenderTexture(64, 64);
+    camera.SetTargetTexture(&rt);
+    EXPECT_FALSE(IsListed(manager.GetOnscreenCameras(), camera));
+    EXPECT_TRUE(IsListed(manager.GetOffscreenCameras(), camera));
+
+    // Setting the same texture again changes nothing: re-adding would have
+    // moved the camera behind another of its depth.
+    Camera& other = NewCamera("Other");
+    other.SetTargetTexture(&NewRenderTexture(32, 32));
+    const std::vector<Camera*> before = Listed(manager.GetOffscreenCameras());
+    camera.SetTargetTexture(&rt);
+    EXPECT_EQ(before, Listed(manager.GetOffscreenCameras()));
+
+    camera.SetTargetTexture(nullptr);
+    EXPECT_TRUE(IsListed(manager.GetOnscreenCameras(), camera));
+    EXPECT_FALSE(IsListed(manager.GetOffscreenCameras(), camera));
+    other.SetEnabled(false);
+    camera.SetEnabled(false);
+    EXPECT_FALSE(IsListed(manager.GetOnscreenCameras(), camera));
+}
+
+TEST_F(CameraTest, DepthChangesReSortActiveCameras)
+{
+    RenderManager& manager = GetRenderManager();
+    Camera& first = NewCamera("First");
+    Camera& second = NewCamera("Second");
+    auto order = [&] {
+        std::vector<Camera*> ours;
+        for (Camera* c : Listed(manager.GetOnscreenCameras()))
+            if (c == &first || c == &second)
+                ours.push_back(c);
+        return ours;
+    };
+    EXPECT_EQ((std::vector<Camera*>{&first, &second}), order());
+    first.SetDepth(3.0f);
+    EXPECT_EQ((std::vector<Camera*>{&second, &first}), order());
+
+    // A depth written without the setter takes effect at the next awakening
+    // that is not a load.
+    Bytes stored = WriteStored(second);
+    Camera& reader = second;
+    const size_t depthAt = 8 + 4 + 4 + 11 * 4 + 4 + 4;
+    const float deeper = 5.0f;
+    std::memcpy(&stored[depthAt], &deeper, 4);
+    ReadStored<false>(reader, stored);
+    EXPECT_EQ(5.0f, second.GetDepth());
+    EXPECT_EQ((std::vector<Camera*>{&second, &first}), order()) << "still where it was";
+    second.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ((std::vector<Camera*>{&second, &first}), order()) << "a load does not re-sort";
+    second.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_EQ((std::vector<Camera*>{&first, &second}), order());
+
+    first.SetEnabled(false);
+    second.SetEnabled(false);
 }
