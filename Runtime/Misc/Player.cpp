@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
@@ -329,16 +330,28 @@ bool PlayerInitEngineGraphics(bool batchMode)
     return true;
 }
 
+namespace
+{
+// Without a window layer: the fixed windowed state of a player without a display.
+bool SwitchScreenToBatchmode()
+{
+    if (Hooks().switchScreenToBatchmode != nullptr)
+        return Hooks().switchScreenToBatchmode();
+    GetScreenManager().SetupScreenManagerEditor(640.0f, 480.0f);
+    if (IsGfxDevice())
+        GetGfxDevice().GetFrameStats().SetScreenParams(640, 480, 4, 4, 4, 0);
+    return true;
+}
+} // namespace
+
 bool SwitchToBatchmode()
 {
     ApplyCurrentQualityLevel();
-    if (Hooks().switchScreenToBatchmode != nullptr)
-        return Hooks().switchScreenToBatchmode();
-    // Without a window layer: the fixed windowed state of a player without a display.
+    if (!SwitchScreenToBatchmode())
+        return false;
     ScreenManager& screen = GetScreenManager();
-    screen.SetupScreenManagerEditor(640.0f, 480.0f);
-    if (IsGfxDevice())
-        GetGfxDevice().GetFrameStats().SetScreenParams(640, 480, 4, 4, 4, 0);
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+        renderManager->SetWindowRect(Rectf(0.0f, 0.0f, float(screen.GetWidth()), float(screen.GetHeight())));
     return true;
 }
 

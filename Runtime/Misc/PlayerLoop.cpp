@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -234,7 +235,8 @@ void UpdateBeforeRendering(bool performRendering, IHookEvent* hook)
 {
     if (performRendering && IsDeviceValid())
         Slots::Call(gPlayerLoopCallbacks.PhysicsSkinnedClothUpdate);
-    // Arrives with particles and renderers: ParticleSystem::EndUpdateAll, RenderManager::UpdateAllRenderers.
+    // Arrives with particles: ParticleSystem::EndUpdateAll.
+    RenderManager::UpdateAllRenderers();
     if (hook != nullptr)
         hook->Execute();
     // Arrives with meshes: SkinnedMeshRenderer::UpdateAllSkinnedMeshes (1), when rendering on a valid device.
@@ -386,7 +388,11 @@ void PlayerRender(bool present)
         }
     }
 
-    // Arrives with cameras: RenderManager::RenderOffscreenCameras, then RenderCameras.
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+    {
+        renderManager->RenderOffscreenCameras();
+        renderManager->RenderCameras();
+    }
     Slots::Call(gPlayerLoopCallbacks.CanvasManagerRenderOverlays);
     ScreenManager* screen = GetScreenManagerPtr();
     // Arrives with the GUI: GUIManager::Repaint before each cursor.

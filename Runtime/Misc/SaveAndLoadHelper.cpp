@@ -3,6 +3,9 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
@@ -18,6 +21,8 @@
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 // Calls still waiting for their subsystem are marked "Arrives with ...".
 
@@ -56,6 +61,23 @@ void ResetTimeIfPresent()
         time->ResetTime();
 }
 
+// The loaded level's lightmapped renderers move past the lightmaps already
+// there; the level's lightmaps are appended after them.
+void PatchRendererLightmapIndices(AwakeFromLoadQueue& queue, int offset)
+{
+    if (offset == 0)
+        return;
+    for (size_t i = 0; i < queue.GetQueueSize(AwakeFromLoadQueue::kGameObjectAndComponentQueue); ++i)
+    {
+        Object* object = Object::IDToPointer(queue.GetItem(AwakeFromLoadQueue::kGameObjectAndComponentQueue, i).instanceID);
+        // Placeholder classes below the renderer are not renderers in memory.
+        Renderer* renderer = dynamic_cast<Renderer*>(object);
+        if (renderer != nullptr && renderer->IsLightmappedForRendering())
+            renderer->SetLightmapIndexInt(renderer->GetLightmapIndexInt() + offset);
+    }
+    // Arrives with terrain: the "ShiftLightmapIndex" message to built-in terrain scripts.
+}
+
 // Registers what the loading thread read and awakes it.
 void IntegrateLoadedObjects(const std::string& path, AwakeFromLoadQueue& queue, bool installManagers)
 {
@@ -91,7 +113,8 @@ void CleanupAfterLoad()
         GetGfxDevice().InvalidateState();
     if (IsMonoInitialized())
         scripting_gc_collect(scripting_gc_maxgeneration());
-    // Arrives with particles and renderers: one particle begin/end update and RenderManager::UpdateAllRenderers.
+    // Arrives with particles: one particle begin and end update.
+    RenderManager::UpdateAllRenderers();
     AwakePhysicsAndApplyQuality();
 }
 
@@ -109,20 +132,32 @@ void PostEditorLoadLevelAdditive(const std::string& levelPath, AwakeFromLoadQueu
 void MergeLightmapData(AwakeFromLoadQueue& queue)
 {
     // The level's own lightmap settings come first among its managers.
-    Object* loaded = nullptr;
+    LightmapSettings* loaded = nullptr;
     for (size_t i = 0; i < queue.GetQueueSize(AwakeFromLoadQueue::kManagersQueue) && loaded == nullptr; ++i)
     {
         Object* object = Object::IDToPointer(queue.GetItem(AwakeFromLoadQueue::kManagersQueue, i).instanceID);
         if (object != nullptr && object->GetClassID() == ClassID(LightmapSettings))
-            loaded = object;
+            loaded = static_cast<LightmapSettings*>(object);
     }
     if (loaded == nullptr)
         return;
-    // Arrives with lightmap settings: a loaded non-empty lightmap list is
-    // appended to the current one (with the mode warning) and the loaded
-    // level's renderer indices are patched.
+    LightmapSettings* current = GetLightmapSettingsPtr();
+    if (current != nullptr && current != loaded && !loaded->GetLightmaps().empty())
+    {
+        if (loaded->GetLightmapsMode() != current->GetLightmapsMode())
+        {
+            const char* currentName = LightmapSettings::GetLightmapsModeName(current->GetLightmapsMode());
+            WarningString(Format("The loaded level has a different lightmaps mode than the current one. Current: %s. "
+                                 "Loaded: %s. Will use: %s.",
+                                 currentName, LightmapSettings::GetLightmapsModeName(loaded->GetLightmapsMode()), currentName)
+                              .c_str());
+        }
+        PatchRendererLightmapIndices(queue, int(current->GetLightmaps().size()));
+        current->AppendLightmaps(loaded->GetLightmaps());
+    }
     // The scene keeps its own settings; a second one would be a duplicate manager.
-    DestroySingleObject(loaded);
+    if (current != loaded)
+        DestroySingleObject(loaded);
 }
 
 void PlayerLoadFirstLevel()

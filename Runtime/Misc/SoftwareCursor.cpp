@@ -2,6 +2,7 @@
 
 #include "External/tessaline/Library/TextureInterface.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Math/Color.h"
@@ -22,16 +23,15 @@ namespace
 ISoftwareCursorServices gNoCursor;
 ISoftwareCursorServices* gServices = &gNoCursor;
 
-// One unit is one pixel of the current viewport, y growing upwards.
-void SetupPixelCorrectCoordinates(GfxDevice& device)
+// The render manager's window rectangle; before it exists, the device's
+// current viewport.
+Rectf CursorWindowRect(const GfxDevice& device)
 {
+    if (const RenderManager* renderManager = GetRenderManagerPtr())
+        return renderManager->GetWindowRect();
     int viewport[4];
     device.GetViewport(viewport);
-    Matrix4x4f projection;
-    projection.SetOrtho(0.0f, float(viewport[2]), 0.0f, float(viewport[3]), -1.0f, 100.0f);
-    device.SetProjectionMatrix(projection);
-    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
-    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    return Rectf(float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3]));
 }
 } // namespace
 
@@ -59,7 +59,7 @@ void Cursors::RenderSoftwareCursor()
         return;
 
     DeviceMVPMatricesState savedMatrices(*device);
-    SetupPixelCorrectCoordinates(*device);
+    SetupPixelCorrectCoordinates(*device, CursorWindowRect(*device), screen->GetHeight());
     const Vector2f mouse = services.GetMousePosition();
     const Vector2f hotspot = services.GetCursorHotspot();
     // Truncation toward zero keeps the image on whole pixels; the negative

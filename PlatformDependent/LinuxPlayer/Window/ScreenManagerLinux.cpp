@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinux.h"
 
 #include "PlatformDependent/LinuxPlayer/Window/DisplayModeSource.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLIncludes.h"
@@ -162,7 +163,8 @@ void ScreenManagerLinux::DidChangeScreenMode(int width, int height, bool fullscr
     m_IsFullscreen = fullscreen;
     m_Width = width;
     m_Height = height;
-    // The render manager's window rectangle follows the screen size once it exists.
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+        renderManager->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
 
     int samples = 0;
     if (gGraphicsCaps.hasMultiSample && context.IsValid())

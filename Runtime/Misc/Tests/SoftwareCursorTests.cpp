@@ -1,5 +1,6 @@
 #include "Runtime/Misc/SoftwareCursor.h"
 
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -26,14 +27,16 @@ public:
         EXPECT_EQ(color.b, 128);
         EXPECT_EQ(color.a, 128);
         EXPECT_EQ(material, nullptr);
-        // Drawn in pixel coordinates of the 640 x 480 viewport.
+        // Drawn in pixel coordinates of the window (the 640 x 480 viewport
+        // while there is no render manager).
         Matrix4x4f pixels;
-        pixels.SetOrtho(0, 640, 0, 480, -1, 100);
+        pixels.SetOrtho(0, window.width, 0, window.height, -1, 100);
         EXPECT_EQ(0, std::memcmp(GetGfxDevice().GetProjectionMatrix().GetPtr(), pixels.GetPtr(), sizeof(float) * 16));
     }
 
     Texture* texture = reinterpret_cast<Texture*>(0x1000);
     std::vector<Rectf> draws;
+    Rectf window = Rectf(0, 0, 640, 480);
 };
 
 class HiddenCursorScreen : public ScreenManager
@@ -95,4 +98,23 @@ TEST_F(SoftwareCursor, HiddenOrAbsentCursorDrawsNothingAndLeavesTheDeviceAlone)
     Cursors::RenderSoftwareCursor();
     EXPECT_TRUE(m_Cursor.draws.empty());
     EXPECT_TRUE(m_Device.GetCalls().empty());
+}
+
+TEST_F(SoftwareCursor, PixelsFollowTheRenderManagersWindowRectangle)
+{
+    const bool made = GetRenderManagerPtr() == nullptr;
+    if (made)
+        RenderManager::InitializeClass();
+    const Rectf savedWindow = GetRenderManager().GetWindowRect();
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 320, 200));
+    m_Cursor.window = Rectf(0, 0, 320, 200);
+    Cursors::RenderSoftwareCursor();
+    ASSERT_EQ(m_Cursor.draws.size(), 1u);
+    int viewport[4];
+    m_Device.GetViewport(viewport);
+    EXPECT_EQ(320, viewport[2]);
+    EXPECT_EQ(200, viewport[3]);
+    GetRenderManager().SetWindowRect(savedWindow);
+    if (made)
+        RenderManager::CleanupClass();
 }

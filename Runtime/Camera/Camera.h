@@ -1,0 +1,297 @@
+#pragma once
+// The camera component: a view of the scene from its game object's
+// transform. It keeps its rectangles and aspect current with its target,
+// caches its view, projection and clip matrices behind dirty flags (each
+// either implicit, following the camera's parameters, or set explicitly),
+// hands culling its frustum and layer distances, and converts points between
+// world, screen and viewport space.
+//
+// Setters store what they are given; only CheckConsistency (after loading)
+// clamps. A camera that cannot produce an image (IsValidToRender) is skipped
+// silently by culling and rendering. Main thread only: the matrix caches are
+// filled lazily inside const getters.
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <cstdint>
+#include <string>
+
+class CullResults;
+class IntermediateRenderers;
+class Plane;
+class RenderTexture;
+class Shader;
+struct CullingParameters;
+
+enum
+{
+    kMaxCameraColorSurfaces = 4,
+    kCameraLayerCount = 32
+};
+
+// Values of the stored clear flags.
+enum CameraClearFlags
+{
+    kCameraClearSkybox = 1,
+    kCameraClearSolidColor = 2,
+    kCameraClearDepthOnly = 3,
+    kCameraClearNothing = 4
+};
+
+// What a temporary change of path, field of view or aspect saves.
+struct CameraTemporarySettings
+{
+    int renderingPath;
+    float fieldOfView;
+    float aspect;
+    bool implicitAspect;
+};
+
+// A render buffer as scripts hand it over: the render texture it belongs to
+// (0 for the screen) and its device surface (null for the back buffer's).
+struct ScriptingRenderBuffer
+{
+    int renderTextureInstanceID = 0;
+    RenderSurfaceBase* surface = nullptr;
+};
+
+class Camera : public Behaviour
+{
+    REGISTER_DERIVED_CLASS(Camera, Behaviour)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    static void InitializeClass();
+    static void CleanupClass() {}
+
+    // ---- Lifecycle
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    void TransformChanged();
+    void ClearIntermediateRenderers(size_t startIndex = 0);
+    IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
+
+    // ---- Cull and render. The frame cull fills the culling parameters and
+    // culls the scene; the render is a stand-in until the render loop exists.
+    void Cull(CullResults& results);
+    void Render(CullResults& results, int renderFlags);
+    // The path in force: 0 vertex-lit, 1 forward, 2 light pre-pass.
+    int CalculateRenderingPath() const;
+    // HDR asked for and possible with the device and the quality level.
+    bool CalculateUsingHDR() const;
+    // Given when an HDR camera is awoken, not per frame.
+    void DisplayHDRWarnings() const;
+
+    // ---- Rectangles and aspect
+    Rectf GetCameraRect(bool zeroOrigin) const;
+    Rectf GetRenderRectangle() const;
+    Rectf GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    void SetScreenViewportRect(const Rectf& pixelRect);
+    void WindowSizeHasChanged();
+    float GetAspect() const { return m_Aspect; }
+    void SetAspect(float aspect);
+    void ResetAspect();
+    bool IsImplicitAspect() const { return m_ImplicitAspect; }
+    bool IsValidToRender() const;
+
+    // ---- Targets
+    PPtr<RenderTexture> GetTargetTexturePPtr() const { return m_TargetTexture; }
+    // Null when none is set or it no longer exists.
+    RenderTexture* GetTargetTexture() const;
+    void SetTargetTexture(RenderTexture* texture);
+    void SetTargetTextureBuffers(RenderTexture* texture, int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                                 RenderTexture* const* originatingTextures);
+    void SetTargetBuffers(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                          RenderTexture* const* originatingTextures);
+    // Logs an error and leaves the camera unchanged for mixed or mismatched buffers.
+    void SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth);
+    // The buffers of a render texture that no longer exists are gone with it:
+    // the camera then answers the screen's.
+    int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceHandle GetTargetColorBuffer(int index) const;
+    RenderSurfaceHandle GetTargetDepthBuffer() const;
+    // Null for screen buffers and for textures that no longer exist.
+    RenderTexture* GetTargetBuffersOriginatingTexture(int index) const;
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    bool GetStereoEnabled() const;
+    unsigned GetTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(unsigned display) { m_TargetDisplay = display; }
+
+    // ---- Other
+    void CopyFrom(const Camera& other);
+    void SetReplacementShader(Shader* shader, const std::string& tag);
+    PPtr<Shader> GetReplacementShader() const { return m_ReplacementShader; }
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
+    void GetTemporarySettings(CameraTemporarySettings& settings) const;
+    void SetTemporarySettings(const CameraTemporarySettings& settings);
+    bool GetRenderImmediateObjects() const { return false; }
+
+    unsigned GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(unsigned flags) { m_ClearFlags = flags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    float GetFov() const { return m_FieldOfView; }
+    void SetFov(float fov);
+    float GetNear() const { return m_NearClip; }
+    void SetNear(float nearClip);
+    float GetFar() const { return m_FarClip; }
+    void SetFar(float farClip);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float size);
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool orthographic);
+    float GetDepth() const { return m_Depth; }
+    // Re-sorts an active camera among the others.
+    void SetDepth(float depth);
+    int GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    bool GetUseOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetUseOcclusionCulling(bool use) { m_OcclusionCulling = use; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    void SetStereoConvergence(float distance) { m_StereoConvergence = distance; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    void SetStereoSeparation(float separation) { m_StereoSeparation = separation; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[kCameraLayerCount]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
+    void SetClearStencilAfterLightingPass(bool clear) { m_ClearStencilAfterLightingPass = clear; }
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
+    int GetCurrentCubeFace() const { return m_CurrentCubeFace; }
+    void SetCurrentCubeFace(int face) { m_CurrentCubeFace = face; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    bool IsCulling() const { return m_IsCulling; }
+    bool IsRendering() const { return m_IsRendering; }
+
+    // ---- Matrices
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void ResetWorldToCameraMatrix();
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    bool IsImplicitWorldToCameraMatrix() const { return m_ImplicitWorldToCameraMatrix; }
+    bool IsImplicitProjectionMatrix() const { return m_ImplicitProjectionMatrix; }
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    void GetClipToWorldMatrix(Matrix4x4f& out) const;
+    void GetImplicitProjectionMatrix(float nearClip, Matrix4x4f& out) const;
+    void GetImplicitProjectionMatrix(float nearClip, float farClip, Matrix4x4f& out) const;
+    void GetSkyboxProjectionMatrix(float nearClip, Matrix4x4f& out) const;
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    Vector3f GetPosition() const;
+
+    // ---- Culling
+    void CalculateCullingParameters(CullingParameters& parameters) const;
+    void CalculateCustomCullingParameters(CullingParameters& parameters, const Plane* planes, int planeCount) const;
+    void CalculateFrustumPlanes(Plane planes[6], const Matrix4x4f& worldToClip, float farDistance, float& baseFarDistance,
+                                bool forceOrthogonalNearFar) const;
+    void CalculateFarCullDistances(float distances[kCameraLayerCount], float baseFarDistance) const;
+
+    // ---- Conversions. Screen points are pixels of the target with the
+    // origin at the bottom left; viewport points 0..1 over the camera's
+    // rectangle; z is a distance in front of the camera in world units.
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* ok = nullptr) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    Vector3f ViewportToScreenPoint(const Vector3f& point) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& point) const;
+    Ray ScreenPointToRay(const Vector2f& point) const;
+    Ray ViewportPointToRay(const Vector2f& point) const;
+    float CalculateFarPlaneWorldSpaceLength() const;
+    float CalculateNearPlaneWorldSpaceLength() const;
+
+private:
+    void MarkProjectionDirty();
+    bool HasLostTargetBuffers() const;
+    void ReAddToRenderManager();
+    void ComputeImplicitAspect();
+    float CalculatePlaneWorldSpaceLength(float distance) const;
+
+    // Stored, in stored order.
+    unsigned m_ClearFlags;
+    ColorRGBAf m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    float m_NearClip;
+    float m_FarClip;
+    float m_FieldOfView;
+    bool m_Orthographic;
+    float m_OrthographicSize;
+    float m_Depth;
+    uint32_t m_CullingMask;
+    int m_RenderingPath;
+    PPtr<RenderTexture> m_TargetTexture;
+    unsigned m_TargetDisplay;
+    bool m_HDR;
+    bool m_OcclusionCulling;
+    float m_StereoConvergence;
+    float m_StereoSeparation;
+
+    // Run time.
+    mutable Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldToClipMatrix;
+    Matrix4x4f m_SkyboxProjectionSource;
+    mutable bool m_DirtyWorldToCameraMatrix;
+    mutable bool m_DirtyProjectionMatrix;
+    mutable bool m_DirtyWorldToClipMatrix;
+    bool m_ImplicitWorldToCameraMatrix;
+    bool m_ImplicitProjectionMatrix;
+    bool m_ImplicitSkyboxProjectionMatrix;
+    bool m_ImplicitAspect;
+
+    IntermediateRenderers* m_IntermediateRenderers;
+    RenderSurfaceHandle m_TargetColorBuffer[kMaxCameraColorSurfaces];
+    int m_TargetColorBufferCount;
+    RenderSurfaceHandle m_TargetDepthBuffer;
+    PPtr<RenderTexture> m_TargetBuffersOriginatingRT[kMaxCameraColorSurfaces];
+    RenderTexture* m_CurrentTargetTexture;
+    RenderTexture* m_DepthTexture;
+    RenderTexture* m_DepthNormalsTexture;
+    PPtr<Shader> m_ReplacementShader;
+    std::string m_ReplacementTag;
+    uint32_t m_EventMask;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+    float m_Aspect;
+    int m_TransparencySortMode;
+    int m_CurrentCubeFace;
+    int m_DepthTextureMode;
+    float m_LayerCullDistances[kCameraLayerCount];
+    bool m_LayerCullSpherical;
+    bool m_HDRInUse;
+    bool m_IsRendering;
+    bool m_IsCulling;
+    bool m_ClearStencilAfterLightingPass;
+};
+
+// The camera's target in pixels: its target texture, else the window
+// rectangle (for the screen's surfaces), else its first colour surface.
+Rectf GetCameraTargetRect(const Camera& camera, bool zeroOrigin);
+// The camera's zero-origin rectangle, or the window's without a camera.
+Rectf GetCameraOrWindowRect(const Camera* camera);
