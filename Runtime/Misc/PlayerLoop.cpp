@@ -237,7 +237,8 @@ void UpdateBeforeRendering(bool performRendering, IHookEvent* hook)
     // Arrives with particles and renderers: ParticleSystem::EndUpdateAll, RenderManager::UpdateAllRenderers.
     if (hook != nullptr)
         hook->Execute();
-    // Arrives with meshes: SkinnedMeshRenderer::UpdateAllSkinnedMeshes (1), when rendering on a valid device.
+    if (performRendering && IsDeviceValid())
+        Slots::Call(gPlayerLoopCallbacks.UpdateAllSkinnedMeshes);
     GetUpdateManager().Update();
     if (hook != nullptr)
         hook->Execute();

@@ -137,6 +137,8 @@ public:
     void ByteSwapIndices();
     void DestripifyIndices();
     const std::vector<uint8_t>& GetIndexBuffer() const { return m_IndexBuffer; }
+    // The index buffer, sub-meshes and colour order of source (for baked copies).
+    void CopyIndicesAndSubMeshes(const Mesh& source);
 
     // Bounds, normals, transformed copies.
     void RecalculateBounds();
@@ -153,6 +155,7 @@ public:
     void SetBindposes(const Matrix4x4f* poses, uint32_t count);
     const std::vector<Matrix4x4f>& GetBindposes() const { return m_BindPose; }
     const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(const uint32_t* hashes, uint32_t count) { m_BoneNameHashes.assign(hashes, hashes + count); }
     bool SetBoneWeights(const BoneInfluence* weights, uint32_t count);
     const std::vector<BoneInfluence>& GetBoneWeights() const { return m_Skin; }
     // One record per vertex for 1 (int), 2 (BoneInfluence2) or 4
