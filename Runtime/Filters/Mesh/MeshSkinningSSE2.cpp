@@ -164,7 +164,9 @@ void SkinKernel(const void* srcVoid, void* dstVoid, int count, const Matrix4x4f*
     } while (--count > 0);
 }
 
-constexpr bool kMaskedStores = true;
+// Measured (bench_skinning): masked non-temporal stores of three floats run
+// several times slower than two plain stores, so the kernels use plain ones.
+constexpr bool kMaskedStores = false;
 
 template<bool Masked> SkinSSE2Kernel SelectKernel(int bonesPerVertex, bool normals, bool tangents)
 {
@@ -198,7 +200,7 @@ TOVIX_SKIN_KERNEL(SkinSSE2_4Bones_PosNormalTan, 4, kPosNormalTan)
 
 #undef TOVIX_SKIN_KERNEL
 
-SkinSSE2Kernel GetSkinSSE2PlainStoreKernel(int bonesPerVertex, bool normals, bool tangents)
+SkinSSE2Kernel GetSkinSSE2MaskedStoreKernel(int bonesPerVertex, bool normals, bool tangents)
 {
-    return SelectKernel<false>(bonesPerVertex, normals, tangents);
+    return SelectKernel<true>(bonesPerVertex, normals, tangents);
 }

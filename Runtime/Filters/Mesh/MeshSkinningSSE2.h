@@ -11,9 +11,9 @@
 // - each vertex reads 16 bytes at byte 0, 12 and (with tangents) 24, so the
 //   reads run 4 bytes past the position or normal: the caller runs the last
 //   vertex from a scratch copy (see SkinMeshOptimizedSSE2);
-// - positions and normals are written as exactly 12 bytes with non-temporal
-//   stores, the tangent as one 16-byte store with w copied from the source;
-//   the caller issues _mm_sfence before the output is handed on.
+// - positions and normals are written as exactly 12 bytes, the tangent as
+//   one 16-byte store with w copied from the source; the caller issues
+//   _mm_sfence before the output is handed on.
 class Matrix4x4f;
 
 typedef void (*SkinSSE2Kernel)(const void* src, void* dst, int count, const Matrix4x4f* boneMatrices, const void* influences,
@@ -29,6 +29,7 @@ void SkinSSE2_1Bone_PosNormalTan(const void* src, void* dst, int count, const Ma
 void SkinSSE2_2Bones_PosNormalTan(const void* src, void* dst, int count, const Matrix4x4f* bones, const void* influences, int srcStride, int dstStride);
 void SkinSSE2_4Bones_PosNormalTan(const void* src, void* dst, int count, const Matrix4x4f* bones, const void* influences, int srcStride, int dstStride);
 
-// The same kernels with plain stores instead of masked non-temporal ones;
-// kept for the benchmark that chose between the two.
-SkinSSE2Kernel GetSkinSSE2PlainStoreKernel(int bonesPerVertex, bool normals, bool tangents);
+// The same kernels with masked non-temporal stores instead of plain ones;
+// kept for the benchmark that chose between the two. Null for tangents
+// without normals and bone counts other than 1, 2 and 4.
+SkinSSE2Kernel GetSkinSSE2MaskedStoreKernel(int bonesPerVertex, bool normals, bool tangents);

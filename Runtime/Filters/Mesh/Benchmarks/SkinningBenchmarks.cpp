@@ -1,6 +1,7 @@
 // CPU skinning: the four-bone kernel against copying the bytes a vertex
 // touches (40 source + 32 influence + 40 destination = 112) and against the
-// generic path; masked non-temporal stores against plain ones; the batch of
+// generic path; masked non-temporal stores against the plain ones the kernels
+// use; the batch of
 // 200 meshes on the job workers against one thread.
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
 #include "Runtime/Filters/Mesh/MeshSkinningSSE2.h"
@@ -71,10 +72,10 @@ void BM_Skin4Bones_PosNormalTan_64k(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * k64k);
 }
 
-void BM_Skin4Bones_PosNormalTan_64k_PlainStores(benchmark::State& state)
+void BM_Skin4Bones_PosNormalTan_64k_MaskedStores(benchmark::State& state)
 {
     SkinData data(k64k);
-    const SkinSSE2Kernel kernel = GetSkinSSE2PlainStoreKernel(4, true, true);
+    const SkinSSE2Kernel kernel = GetSkinSSE2MaskedStoreKernel(4, true, true);
     for (auto _ : state)
     {
         kernel(data.src.data(), data.dst.data(), k64k, data.bones.data(), data.influences.data(), kStride, kStride);
@@ -140,7 +141,7 @@ void BM_SkinBatch_200Meshes(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Skin4Bones_PosNormalTan_64k);
-BENCHMARK(BM_Skin4Bones_PosNormalTan_64k_PlainStores);
+BENCHMARK(BM_Skin4Bones_PosNormalTan_64k_MaskedStores);
 BENCHMARK(BM_SkinGeneric_4Bones_64k);
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_SkinBatch_200Meshes)->Arg(0)->Arg(2)->Arg(4)->UseRealTime();
