@@ -61,15 +61,7 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
     ClearCachedAnimatorBinding();
     if (IsGfxDevice())
-    {
-        GfxDevice& device = GetGfxDevice();
-        if (m_GPUSkinningInfo != nullptr)
-            device.DeleteGPUSkinningInfo(m_GPUSkinningInfo);
-        if (m_VBO != nullptr)
-            device.DeleteVBO(m_VBO);
-    }
-    m_GPUSkinningInfo = nullptr;
-    m_VBO = nullptr;
+        UnloadVBOFromGfxDevice();
     m_MeshNode.RemoveFromList();
     m_VisibleNode.RemoveFromList();
 }

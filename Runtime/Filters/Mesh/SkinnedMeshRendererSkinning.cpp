@@ -41,11 +41,13 @@ bool IsClothDriven(const SkinnedMeshRenderer& renderer)
     return renderer.GetCloth() != nullptr && IsWorldPlaying();
 }
 
-// The channel is skinned only where the request writes: inside stream 0.
+// The channel is skinned only where the request writes (inside stream 0) and
+// when it holds the floats the skinning reads.
 bool ChannelInFirstStream(const VertexData& data, ShaderChannel channel, int& offset)
 {
     const ChannelInfo& info = data.m_Channels[channel];
-    if (!info.IsValid() || info.stream != 0)
+    const int dimension = channel == kShaderChannelTangent ? 4 : 3;
+    if (!info.IsValid() || info.stream != 0 || info.format != kChannelFormatFloat || info.dimension != dimension)
         return false;
     offset = info.offset;
     return true;
@@ -144,7 +146,9 @@ bool SkinnedMeshRenderer::PrepareSkinCommon(uint32_t requestedChannels, int flag
 
     const VertexData& vertexData = mesh->GetVertexData();
     const StreamInfo& stream = vertexData.m_Streams[0];
-    if (vertexData.m_Data == nullptr || stream.stride == 0)
+    int positionOffset = -1;
+    if (vertexData.m_Data == nullptr || stream.stride == 0 || !ChannelInFirstStream(vertexData, kShaderChannelVertex, positionOffset) ||
+        positionOffset != 0)
         return false;
     if (stream.stride > MeshSkinning::kMaxSkinStride)
     {

@@ -20,6 +20,20 @@
 
 namespace
 {
+// A request over one stream; channel flags and the vertex count are the caller's.
+SkinMeshInfo Request(int bonesPerVertex, const void* influences, int boneCount, const Matrix4x4f* bones, const void* src, void* dst, int stride)
+{
+    SkinMeshInfo info;
+    info.bonesPerVertex = bonesPerVertex;
+    info.influences = influences;
+    info.boneCount = boneCount;
+    info.boneMatrices = const_cast<Matrix4x4f*>(bones);
+    info.srcVertices = src;
+    info.dstVertices = dst;
+    info.srcStride = info.dstStride = stride;
+    return info;
+}
+
 // A skinned stream with its bones and influences, random but seeded, and the
 // reference result computed in double precision.
 struct SkinCase
@@ -101,15 +115,8 @@ struct SkinCase
 
     SkinMeshInfo Info()
     {
-        SkinMeshInfo info;
-        info.bonesPerVertex = bones;
-        info.influences = Influences();
-        info.boneCount = int(boneMatrices.size());
-        info.boneMatrices = boneMatrices.data();
-        info.srcVertices = src.data();
-        info.dstVertices = dst.data();
-        info.srcStride = info.dstStride = stride;
-        info.normalOffset = 12;
+        SkinMeshInfo info = Request(bones, Influences(), int(boneMatrices.size()), boneMatrices.data(), src.data(), dst.data(), stride);
+                info.normalOffset = 12;
         info.tangentOffset = 24;
         info.skinNormals = normals;
         info.skinTangents = tangents;
@@ -182,6 +189,8 @@ const Layout kLayouts[] = {{1, false, false}, {2, false, false}, {4, false, fals
                            {4, true, false},  {1, true, true},   {2, true, true},   {4, true, true}};
 
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+
 } // namespace
 
 TEST(MeshSkinning, KernelsAndGenericPathMatchTheDoublePrecisionReference)
@@ -217,15 +226,8 @@ TEST(MeshSkinning, GenericPathBitsArePinned)
     const float src[20] = {1.0f, 2.0f, 3.0f, 0.0f, 0.6f, 0.8f, 1.0f, 0.0f, 0.0f, -1.0f,
                            -4.5f, 0.125f, 7.0f, 0.267f, -0.534f, 0.802f, 0.0f, 0.0f, 1.0f, 1.0f};
     float dst[20] = {};
-    SkinMeshInfo info;
-    info.bonesPerVertex = 2;
-    info.influences = influences;
-    info.boneCount = 2;
-    info.boneMatrices = bones;
-    info.srcVertices = src;
-    info.dstVertices = dst;
-    info.srcStride = info.dstStride = 40;
-    info.normalOffset = 12;
+    SkinMeshInfo info = Request(2, influences, 2, bones, src, dst, 40);
+        info.normalOffset = 12;
     info.tangentOffset = 24;
     info.skinNormals = info.skinTangents = true;
     info.vertexCount = 2;
@@ -255,15 +257,8 @@ TEST(MeshSkinning, ZeroLengthNormals)
     for (bool kernel : {false, true})
     {
         float dst[6] = {9, 9, 9, 9, 9, 9};
-        SkinMeshInfo info;
-        info.bonesPerVertex = 1;
-        info.influences = &index;
-        info.boneCount = 1;
-        info.boneMatrices = &flat;
-        info.srcVertices = src;
-        info.dstVertices = dst;
-        info.srcStride = info.dstStride = 24;
-        info.normalOffset = 12;
+        SkinMeshInfo info = Request(1, &index, 1, &flat, src, dst, 24);
+                info.normalOffset = 12;
         info.skinNormals = true;
         info.vertexCount = 1;
         if (kernel)
@@ -335,15 +330,8 @@ TEST(MeshSkinning, OnlyTheExactSkinnedLayoutTakesTheKernels)
             std::memcpy(&src[size_t(v * c.stride) + size_t(c.normalOffset)], normal, 12);
         }
         const int indices[3] = {index, index, index};
-        SkinMeshInfo info;
-        info.bonesPerVertex = 1;
-        info.influences = indices;
-        info.boneCount = 1;
-        info.boneMatrices = &move;
-        info.srcVertices = src.data();
-        info.dstVertices = dst.data();
-        info.srcStride = info.dstStride = c.stride;
-        info.normalOffset = c.normalOffset;
+        SkinMeshInfo info = Request(1, indices, 1, &move, src.data(), dst.data(), c.stride);
+                info.normalOffset = c.normalOffset;
         info.skinNormals = true;
         info.vertexCount = 3;
         EXPECT_FALSE(MeshSkinning::SkinMeshOptimizedSSE2(info));
@@ -380,15 +368,8 @@ TEST(MeshSkinning, RequestsThatWriteNothing)
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> src(size_t(c.stride) * 4, 0), dst(src.size(), 0xCD);
         std::vector<BoneInfluence> influences(4, BoneInfluence{{1, 0, 0, 0}, {0, 0, 0, 0}});
-        SkinMeshInfo info;
-        info.bonesPerVertex = c.bonesPerVertex;
-        info.influences = influences.data();
-        info.boneCount = 1;
-        info.boneMatrices = &move;
-        info.srcVertices = src.data();
-        info.dstVertices = dst.data();
-        info.srcStride = info.dstStride = c.stride;
-        info.vertexCount = c.vertexCount;
+        SkinMeshInfo info = Request(c.bonesPerVertex, influences.data(), 1, &move, src.data(), dst.data(), c.stride);
+                info.vertexCount = c.vertexCount;
         MeshSkinning::DeformSkinnedMesh(info);
         EXPECT_EQ(std::vector<uint8_t>(dst.size(), 0xCD), dst);
     }
@@ -416,15 +397,8 @@ TEST(MeshSkinning, CopiesBlendsAndPartialChannels)
     for (bool kernel : {true, false})
     {
         float dst[10] = {};
-        SkinMeshInfo info;
-        info.bonesPerVertex = 4;
-        info.influences = &halves;
-        info.boneCount = 1;
-        info.boneMatrices = &twice;
-        info.srcVertices = src;
-        info.dstVertices = dst;
-        info.srcStride = info.dstStride = 40;
-        info.normalOffset = 12;
+        SkinMeshInfo info = Request(4, &halves, 1, &twice, src, dst, 40);
+                info.normalOffset = 12;
         info.tangentOffset = 24;
         info.skinNormals = info.skinTangents = true;
         info.vertexCount = 1;
@@ -441,15 +415,8 @@ TEST(MeshSkinning, CopiesBlendsAndPartialChannels)
     // Tangents without normals: positions only; the destination's other bytes stay.
     {
         float dst[10] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
-        SkinMeshInfo info;
-        info.bonesPerVertex = 4;
-        info.influences = &halves;
-        info.boneCount = 1;
-        info.boneMatrices = &twice;
-        info.srcVertices = src;
-        info.dstVertices = dst;
-        info.srcStride = info.dstStride = 40;
-        info.tangentOffset = 24;
+        SkinMeshInfo info = Request(4, &halves, 1, &twice, src, dst, 40);
+                info.tangentOffset = 24;
         info.skinTangents = true;
         info.vertexCount = 1;
         MeshSkinning::DeformSkinnedMesh(info);
