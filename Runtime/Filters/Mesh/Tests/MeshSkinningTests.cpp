@@ -385,10 +385,7 @@ TEST(MeshSkinning, CopiesBlendsAndPartialChannels)
     // Neither bones nor blend shapes: a byte copy.
     {
         float dst[10] = {};
-        SkinMeshInfo info;
-        info.srcVertices = src;
-        info.dstVertices = dst;
-        info.srcStride = info.dstStride = 40;
+        SkinMeshInfo info = Request(0, nullptr, 0, nullptr, src, dst, 40);
         info.vertexCount = 1;
         MeshSkinning::DeformSkinnedMesh(info);
         EXPECT_EQ(0, std::memcmp(src, dst, sizeof(dst)));
@@ -433,10 +430,7 @@ TEST(MeshSkinning, CopiesBlendsAndPartialChannels)
         shapes.channels.resize(1);
         InitializeChannel("Smile", 0, 1, shapes.channels[0]);
         float dst[10] = {};
-        SkinMeshInfo info;
-        info.srcVertices = src;
-        info.dstVertices = dst;
-        info.srcStride = info.dstStride = 40;
+        SkinMeshInfo info = Request(0, nullptr, 0, nullptr, src, dst, 40);
         info.vertexCount = 1;
         info.blendShapeCount = 1;
         info.blendShapes = &shapes;

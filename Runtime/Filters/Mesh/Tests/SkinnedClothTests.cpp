@@ -1,13 +1,13 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Mesh/Tests/SkinnedMeshTestSupport.h"
-#include "Runtime/Interfaces/IPhysics.h"
+#include "Tests/Support/StrictPhysics.h"
 
 #include <cstring>
 
 namespace
 {
 // Writes down the buffers handed to a cloth; nothing else may be reached.
-class ClothPhysics : public IPhysics
+class ClothPhysics : public StrictPhysics
 {
 public:
     void SetUpSkinnedBuffersOnSkinnedCloth(Tovix::SkinnedCloth& c, void* v, void* n, void* t, unsigned long s) override
@@ -19,24 +19,6 @@ public:
         stride = s;
         ++calls;
     }
-    void CapsuleColliderSetHeight(CapsuleCollider&, float) override { Unexpected(); }
-    void SetRigidBodyState(Rigidbody&, const RigidBodyState&) override { Unexpected(); }
-    void GetRigidBodyState(const Rigidbody&, RigidBodyState*) override { Unexpected(); }
-    Vector3f GetRigidBodyVelocity(const Rigidbody&) override { return Unexpected(), Vector3f(); }
-    Vector3f GetGravity() override { return Unexpected(), Vector3f(); }
-    void* CreateNxMeshFromNxStream(bool, const NxStream&) override { return Unexpected(), nullptr; }
-    void ReleaseNxTriangleMesh(NxTriangleMesh&) override { Unexpected(); }
-    void ReleaseNxConvexMesh(NxConvexMesh&) override { Unexpected(); }
-    ScriptingObjectPtr ConvertContactToMono(Collision*) override { return Unexpected(), nullptr; }
-    int GetColliderMaterialInstanceID(Collider&) override { return Unexpected(), 0; }
-    int GetColliderSharedMeshInstanceID(MeshCollider&) override { return Unexpected(), 0; }
-    bool CreateNxStreamFromTovixMesh(Mesh*, bool, const Matrix4x4f&, TransformType, MemoryStream&) override { return Unexpected(), false; }
-    void* CreateNxMeshFromTovixMesh(Mesh*, bool, const Matrix4x4f&, TransformType) override { return Unexpected(), nullptr; }
-    MemoryStream* CreateNxStreamFromTovixMesh(Mesh&, bool) override { return Unexpected(), nullptr; }
-    void DeleteMemoryStream(MemoryStream*) override { Unexpected(); }
-    void ReleaseHeightField(NxHeightField&) override { Unexpected(); }
-    NxHeightField* CreateNxHeightField(NxHeightFieldDesc&) override { return Unexpected(), nullptr; }
-    void GetProfilerStats(PhysicsStats&) override { Unexpected(); }
 
     Tovix::SkinnedCloth* cloth = nullptr;
     void* vertices = nullptr;
@@ -44,9 +26,6 @@ public:
     void* tangents = nullptr;
     unsigned long stride = 0;
     int calls = 0;
-
-private:
-    static void Unexpected() { ADD_FAILURE() << "skinning reached an unrelated physics call"; }
 };
 } // namespace
 
