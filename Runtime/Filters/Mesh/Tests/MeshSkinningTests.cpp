@@ -8,6 +8,7 @@
 
 #include <Eigen/Dense>
 #include <Eigen/Geometry>
+#include <emmintrin.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -212,6 +213,30 @@ TEST(MeshSkinning, KernelsAndGenericPathMatchTheDoublePrecisionReference)
             generic.ExpectMatchesReference("generic", std::ldexp(1.0, -9));
             ++seed;
         }
+}
+
+TEST(MeshSkinning, MaskedStoreKernelsWriteWhatThePlainOnesWrite)
+{
+    // The benchmark's alternative stores: the same bytes, and nothing beyond
+    // the channels (a 16-byte masked store would run into the next vertex).
+    for (const Layout& l : kLayouts)
+    {
+        SCOPED_TRACE(testing::Message() << l.bones << " bones, normals " << l.normals << ", tangents " << l.tangents);
+        SkinCase plain(l.bones, l.normals, l.tangents, 9, 31), masked(l.bones, l.normals, l.tangents, 9, 31);
+        SkinMeshInfo info = plain.Info();
+        ASSERT_TRUE(MeshSkinning::SkinMeshOptimizedSSE2(info));
+        const SkinSSE2Kernel kernel = GetSkinSSE2MaskedStoreKernel(l.bones, l.normals, l.tangents);
+        ASSERT_NE(nullptr, kernel);
+        // All but the last vertex, which the kernels may only reach through scratch copies.
+        kernel(masked.src.data(), masked.dst.data(), 8, masked.boneMatrices.data(), masked.Influences(), masked.stride, masked.stride);
+        _mm_sfence();
+        const size_t eight = size_t(masked.stride / 4) * 8;
+        EXPECT_EQ(0, std::memcmp(plain.dst.data(), masked.dst.data(), eight * sizeof(float)));
+        for (size_t f = eight; f < masked.dst.size(); ++f)
+            EXPECT_EQ(-7.0f, masked.dst[f]) << "the last vertex is untouched";
+    }
+    EXPECT_EQ(nullptr, GetSkinSSE2MaskedStoreKernel(3, true, true));
+    EXPECT_EQ(nullptr, GetSkinSSE2MaskedStoreKernel(4, false, true));
 }
 
 TEST(MeshSkinning, GenericPathBitsArePinned)

@@ -79,6 +79,7 @@ TEST_F(SkinnedMeshGLTest, ABentBarDrawsLikeItsBakedCopy)
     std::vector<Transform*> bones;
     SkinnedMeshRenderer& renderer = AddSkinnedRenderer(bar, owned, &bones);
     bones[1]->SetLocalRotation(EulerToQuaternion(Vector3f(0, 0, 1.2f)));
+    EXPECT_FALSE(renderer.DoesQualifyForMemExport()) << "the GL device skins nothing itself";
     renderer.BecameVisible();
     SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth);
 
