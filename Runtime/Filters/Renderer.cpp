@@ -596,3 +596,11 @@ void Renderer::CleanupClass()
 
 IMPLEMENT_OBJECT_SERIALIZE(Renderer)
 IMPLEMENT_ABSTRACT_CLASS_FULL(Renderer, &Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass)
+
+// Subclasses with stored fields of their own transfer the renderer's first.
+template void Renderer::Transfer(StreamedBinaryWrite<false>& transfer);
+template void Renderer::Transfer(StreamedBinaryRead<false>& transfer);
+template void Renderer::Transfer(StreamedBinaryRead<true>& transfer);
+template void Renderer::Transfer(RemapPPtrTransfer& transfer);
+template void Renderer::Transfer(ProxyTransfer& transfer);
+template void Renderer::Transfer(SafeBinaryRead& transfer);

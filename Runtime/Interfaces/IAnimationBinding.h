@@ -28,7 +28,7 @@ struct GenericBinding
 // A binding resolved against one target.
 struct BoundCurve
 {
-    uint32_t targetValueSlot = 0; // the binding's own encoding
+    uint32_t targetValueSlot = 0; // the bound target index, in the binding's own encoding
     uint8_t customType = 0;
     IAnimationBinding* customBinding = nullptr;
     Object* targetObject = nullptr;
@@ -56,7 +56,8 @@ public:
     virtual int GetPPtrValue(const BoundCurve& bound) const = 0;
     virtual bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& outBinding) const = 0;
     virtual int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const = 0;
+    // "" when the path is not one of this binding's.
     virtual std::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const { return std::string(); }
-    virtual std::string CurveAttributeToSerializedPath(Object&, const GenericBinding&) const { return std::string(); }
+    virtual std::string CurveAttributeToSerializedPath(const BoundCurve&) const { return std::string(); }
     virtual ~IAnimationBinding() {}
 };

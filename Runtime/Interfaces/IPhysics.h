@@ -57,7 +57,7 @@ public:
     virtual void DeleteMemoryStream(MemoryStream* stream) = 0; // null allowed
     virtual void ReleaseHeightField(NxHeightField& heightField) = 0;
     virtual NxHeightField* CreateNxHeightField(NxHeightFieldDesc& desc) = 0;
-    virtual void SetUpSkinnedBuffersOnSkinnedCloth(Tovix::SkinnedCloth& cloth, void* vertices, void* normals, void* tangents, unsigned long tangentOffset) = 0;
+    virtual void SetUpSkinnedBuffersOnSkinnedCloth(Tovix::SkinnedCloth& cloth, void* vertices, void* normals, void* tangents, unsigned long stride) = 0;
     virtual void GetProfilerStats(PhysicsStats& stats) = 0;
 
 protected:

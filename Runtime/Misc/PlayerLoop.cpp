@@ -239,7 +239,8 @@ void UpdateBeforeRendering(bool performRendering, IHookEvent* hook)
     RenderManager::UpdateAllRenderers();
     if (hook != nullptr)
         hook->Execute();
-    // Arrives with meshes: SkinnedMeshRenderer::UpdateAllSkinnedMeshes (1), when rendering on a valid device.
+    if (performRendering && IsDeviceValid())
+        Slots::Call(gPlayerLoopCallbacks.UpdateAllSkinnedMeshes);
     GetUpdateManager().Update();
     if (hook != nullptr)
         hook->Execute();

@@ -436,3 +436,10 @@ JobScheduler* GetJobScheduler()
 {
     return gJobScheduler;
 }
+
+JobScheduler* ExchangeJobScheduler(JobScheduler* scheduler)
+{
+    JobScheduler* previous = gJobScheduler;
+    gJobScheduler = scheduler;
+    return previous;
+}

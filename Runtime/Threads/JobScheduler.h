@@ -120,3 +120,7 @@ void CreateJobScheduler();
 void DestroyJobScheduler();
 // Null when none exists.
 JobScheduler* GetJobScheduler();
+// Puts another scheduler (or none) in the process's place and returns the
+// previous one, which the caller keeps; for tests and benchmarks that compare
+// worker counts. Never while jobs of the current one are running.
+JobScheduler* ExchangeJobScheduler(JobScheduler* scheduler);

@@ -28,8 +28,10 @@ struct PlayerLoopCallbacks
     Callback* AlignCanvasRectTransformWithCamera = nullptr;
     Callback* WillRenderCanvases = nullptr;
     Callback* TimeUpdated = nullptr;
+    // Every visible skinned mesh, once per rendered frame on a valid device.
+    Callback* UpdateAllSkinnedMeshes = nullptr;
 
-    enum { kSlotCount = 21 };
+    enum { kSlotCount = 22 };
 
     // Calls the slot when it is filled.
     static void Call(Callback* slot)

@@ -138,6 +138,8 @@ public:
     void ByteSwapIndices();
     void DestripifyIndices();
     const std::vector<uint8_t>& GetIndexBuffer() const { return m_IndexBuffer; }
+    // The index buffer, sub-meshes and colour order of source (for baked copies).
+    void CopyIndicesAndSubMeshes(const Mesh& source);
 
     // Bounds, normals, transformed copies.
     void RecalculateBounds();
@@ -153,6 +155,8 @@ public:
     // Skin data.
     void SetBindposes(const Matrix4x4f* poses, uint32_t count);
     const std::vector<Matrix4x4f>& GetBindposes() const { return m_BindPose; }
+    const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(const uint32_t* hashes, uint32_t count) { m_BoneNameHashes.assign(hashes, hashes + count); }
     bool SetBoneWeights(const BoneInfluence* weights, uint32_t count);
     const std::vector<BoneInfluence>& GetBoneWeights() const { return m_Skin; }
     const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
@@ -163,6 +167,9 @@ public:
     // (BoneInfluence) bones; null without bone weights or for other counts.
     const void* GetSkinInfluence(int bonesPerVertex);
     int GetMaxBoneIndex();
+    // Stored indices are signed: a negative one is as unusable as one past
+    // the last bone, so users check both ends.
+    int GetMinBoneIndex();
     const std::vector<MinMaxAABB>& GetCachedBonesBounds();
     void ClearSkinCache();
 
@@ -251,6 +258,7 @@ private:
     template<class T> void SetChannel(ShaderChannel channel, const T* data, uint32_t count, const char* name);
     void WriteColors(const ColorRGBA32* colors, uint32_t count);
     void BuildSkin2Cache();
+    void UpdateBoneIndexRange();
 
     VertexData m_VertexData;
     uint8_t m_MeshCompression = 0;
@@ -270,7 +278,8 @@ private:
     std::vector<BoneInfluence> m_Skin;
     std::vector<BoneInfluence2> m_CachedSkin2;
     std::vector<int> m_CachedSkin1;
-    int m_MaxBoneIndex = -1;
+    int m_MaxBoneIndex = -1; // -1: not computed yet
+    int m_MinBoneIndex = 0;
     AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     CollisionMeshData m_CollisionMesh;
     ObjectUsers m_ObjectUsers;

@@ -257,16 +257,31 @@ const void* Mesh::GetSkinInfluence(int bonesPerVertex)
     }
 }
 
-int Mesh::GetMaxBoneIndex()
+void Mesh::UpdateBoneIndexRange()
 {
     if (m_MaxBoneIndex != -1)
-        return m_MaxBoneIndex;
-    int highest = 0;
+        return;
+    int highest = 0, lowest = 0;
     for (const BoneInfluence& influence : m_Skin)
         for (int bone : influence.boneIndex)
+        {
             highest = std::max(highest, bone);
+            lowest = std::min(lowest, bone);
+        }
     m_MaxBoneIndex = highest;
-    return highest;
+    m_MinBoneIndex = lowest;
+}
+
+int Mesh::GetMaxBoneIndex()
+{
+    UpdateBoneIndexRange();
+    return m_MaxBoneIndex;
+}
+
+int Mesh::GetMinBoneIndex()
+{
+    UpdateBoneIndexRange();
+    return m_MinBoneIndex;
 }
 
 const std::vector<MinMaxAABB>& Mesh::GetCachedBonesBounds()
@@ -288,4 +303,5 @@ void Mesh::ClearSkinCache()
     m_CachedSkin2 = {};
     m_CachedSkin1 = {};
     m_MaxBoneIndex = -1;
+    m_MinBoneIndex = 0;
 }

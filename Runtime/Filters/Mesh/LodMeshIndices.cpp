@@ -360,3 +360,11 @@ void Mesh::DestripifyIndices()
     for (uint32_t k = 0; k < count; ++k)
         SetIndicesComplex(lists[k].data(), uint32_t(lists[k].size()), k, kPrimitiveTriangles, k16BitIndices | kRebuildCollisionTriangles);
 }
+
+void Mesh::CopyIndicesAndSubMeshes(const Mesh& source)
+{
+    WaitOnRenderThreadUse();
+    m_IndexBuffer = source.m_IndexBuffer;
+    m_SubMeshes = source.m_SubMeshes;
+    m_VertexColorsSwizzled = source.m_VertexColorsSwizzled;
+}

@@ -1,6 +1,8 @@
 #include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
 
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/Graphics/MeshDrawServices.h"
 
@@ -22,6 +24,8 @@ public:
 
 MeshDrawServices s_Services;
 const GfxDeviceRecreateHooks kRecreateHooks = {&UnloadAllMeshesFromGfxDevice, &ReloadAllMeshesToGfxDevice};
+// Skinned renderers own a buffer of their own besides their mesh's.
+const GfxDeviceRecreateHooks kSkinnedRecreateHooks = {&SkinnedMeshRenderer::UnloadAllVBOs, &SkinnedMeshRenderer::ReloadAllVBOs};
 } // namespace
 
 void UnloadAllMeshesFromGfxDevice()
@@ -43,12 +47,16 @@ void ReloadAllMeshesToGfxDevice()
 void InstallMeshDeviceHooks()
 {
     AddGfxDeviceRecreateHooks(&kRecreateHooks);
+    AddGfxDeviceRecreateHooks(&kSkinnedRecreateHooks);
     SetMeshDrawServices(&s_Services);
+    SetVisibleSkinnedMeshCountSourceGL(&SkinnedMeshRenderer::GetVisibleSkinnedMeshRendererCount);
 }
 
 void UninstallMeshDeviceHooks()
 {
     RemoveGfxDeviceRecreateHooks(&kRecreateHooks);
+    RemoveGfxDeviceRecreateHooks(&kSkinnedRecreateHooks);
+    SetVisibleSkinnedMeshCountSourceGL(nullptr);
     if (GetMeshDrawServices() == &s_Services)
         SetMeshDrawServices(nullptr);
 }

@@ -11,6 +11,7 @@
 namespace
 {
 RenderTextureStatsSourceGL s_RenderTextureStats = nullptr;
+VisibleSkinnedMeshCountSourceGL s_VisibleSkinnedMeshCount = nullptr;
 
 // The profiler runs on the main thread: it reaches the device through the
 // main thread's device, which with a render thread is the client device
@@ -93,7 +94,7 @@ void ProfilerGfxDeviceGL::CollectDrawStats(DrawStats& stats)
     stats.ibUploads = state.ibUploads;
     stats.ibUploadBytes = state.ibUploadBytes;
     stats.totalAvailableVRamMBytes = int32_t(std::floor(gGraphicsCaps.videoMemoryMB + 0.5f));
-    stats.visibleSkinnedMeshes = 0;
+    stats.visibleSkinnedMeshes = s_VisibleSkinnedMeshCount != nullptr ? s_VisibleSkinnedMeshCount() : 0;
 }
 } // namespace
 
@@ -106,4 +107,9 @@ ProfilerGfxDevice& GetProfilerGfxDeviceGL()
 void SetRenderTextureStatsSourceGL(RenderTextureStatsSourceGL source)
 {
     s_RenderTextureStats = source;
+}
+
+void SetVisibleSkinnedMeshCountSourceGL(VisibleSkinnedMeshCountSourceGL source)
+{
+    s_VisibleSkinnedMeshCount = source;
 }

@@ -13,3 +13,8 @@ ProfilerGfxDevice& GetProfilerGfxDeviceGL();
 // of their created count and bytes (0 while none is installed).
 typedef void (*RenderTextureStatsSourceGL)(int& count, int64_t& bytes);
 void SetRenderTextureStatsSourceGL(RenderTextureStatsSourceGL source);
+
+// Likewise the skinned mesh renderers: the number of them queued for
+// skinning this frame (0 while none is installed).
+typedef int (*VisibleSkinnedMeshCountSourceGL)();
+void SetVisibleSkinnedMeshCountSourceGL(VisibleSkinnedMeshCountSourceGL source);

@@ -61,6 +61,7 @@ void FillEverySlot(PlayerLoopCallbacks& slots)
     slots.AlignCanvasRectTransformWithCamera = &RecordSlot<18>;
     slots.WillRenderCanvases = &RecordSlot<19>;
     slots.TimeUpdated = &RecordSlot<20>;
+    slots.UpdateAllSkinnedMeshes = &RecordSlot<21>;
 }
 
 // Audio's per-frame calls land in the slot record as 100 (fixed) and 101.
@@ -270,8 +271,8 @@ TEST_F(PlayerLoopTest, RenderingSlotsNeedAValidDeviceAndOverlaysNeedTheRender)
     const std::vector<int> beforeCanvases = {5, 9, 11, 2, 13, 1, kAudioUpdate};
     const std::vector<int> canvases = {18, 19, 14, 15};
     const Case cases[] = {
-        {"windowed", false, true, true, Join({kBeforeSteps, beforeCanvases, {7}, canvases, {16}})},
-        {"batch mode", true, true, true, Join({kBeforeSteps, beforeCanvases, {7}, canvases})},
+        {"windowed", false, true, true, Join({kBeforeSteps, beforeCanvases, {7, 21}, canvases, {16}})},
+        {"batch mode", true, true, true, Join({kBeforeSteps, beforeCanvases, {7, 21}, canvases})},
         {"rendering off", false, false, true, Join({kBeforeSteps, beforeCanvases, canvases})},
     };
     for (const Case& c : cases)

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
-#include "Runtime/Interfaces/IPhysics.h"
+#include "Tests/Support/StrictPhysics.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include <gtest/gtest.h>
 
@@ -25,34 +25,13 @@ public:
 };
 
 // Only the capsule height is of interest; the rest must not be reached.
-class CapsulePhysics : public IPhysics
+class CapsulePhysics : public StrictPhysics
 {
 public:
     void CapsuleColliderSetHeight(CapsuleCollider& collider, float height) override
     {
         gCalls.push_back(reinterpret_cast<Component&>(collider).GetClassName() + " height " + std::to_string(height));
     }
-    void SetRigidBodyState(Rigidbody&, const RigidBodyState&) override { Unexpected(); }
-    void GetRigidBodyState(const Rigidbody&, RigidBodyState*) override { Unexpected(); }
-    Vector3f GetRigidBodyVelocity(const Rigidbody&) override { return Unexpected(), Vector3f(); }
-    Vector3f GetGravity() override { return Unexpected(), Vector3f(); }
-    void* CreateNxMeshFromNxStream(bool, const NxStream&) override { return Unexpected(), nullptr; }
-    void ReleaseNxTriangleMesh(NxTriangleMesh&) override { Unexpected(); }
-    void ReleaseNxConvexMesh(NxConvexMesh&) override { Unexpected(); }
-    ScriptingObjectPtr ConvertContactToMono(Collision*) override { return Unexpected(), nullptr; }
-    int GetColliderMaterialInstanceID(Collider&) override { return Unexpected(), 0; }
-    int GetColliderSharedMeshInstanceID(MeshCollider&) override { return Unexpected(), 0; }
-    bool CreateNxStreamFromTovixMesh(Mesh*, bool, const Matrix4x4f&, TransformType, MemoryStream&) override { return Unexpected(), false; }
-    void* CreateNxMeshFromTovixMesh(Mesh*, bool, const Matrix4x4f&, TransformType) override { return Unexpected(), nullptr; }
-    MemoryStream* CreateNxStreamFromTovixMesh(Mesh&, bool) override { return Unexpected(), nullptr; }
-    void DeleteMemoryStream(MemoryStream*) override { Unexpected(); }
-    void ReleaseHeightField(NxHeightField&) override { Unexpected(); }
-    NxHeightField* CreateNxHeightField(NxHeightFieldDesc&) override { return Unexpected(), nullptr; }
-    void SetUpSkinnedBuffersOnSkinnedCloth(Tovix::SkinnedCloth&, void*, void*, void*, unsigned long) override { Unexpected(); }
-    void GetProfilerStats(PhysicsStats&) override { Unexpected(); }
-
-private:
-    static void Unexpected() { ADD_FAILURE() << "primitive creation reached an unrelated physics call"; }
 };
 
 class Primitives : public testing::Test
