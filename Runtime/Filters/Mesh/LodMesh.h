@@ -155,8 +155,6 @@ public:
     // Skin data.
     void SetBindposes(const Matrix4x4f* poses, uint32_t count);
     const std::vector<Matrix4x4f>& GetBindposes() const { return m_BindPose; }
-    const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
-    void SetBoneNameHashes(const uint32_t* hashes, uint32_t count) { m_BoneNameHashes.assign(hashes, hashes + count); }
     bool SetBoneWeights(const BoneInfluence* weights, uint32_t count);
     const std::vector<BoneInfluence>& GetBoneWeights() const { return m_Skin; }
     const std::vector<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }

@@ -158,7 +158,7 @@ TEST_F(SkinnedMeshTest, AnimatorModePosesComeFromTheSkeletonWhenTheHashesMatch)
     Matrix4x4f poses[2];
 
     const uint32_t oneHash[1] = {7};
-    mesh.SetBoneNameHashes(oneHash, 1);
+    mesh.SetBoneNameHashes(std::vector<uint32_t>(oneHash, oneHash + 1));
     r.SetMesh(&mesh);
     {
         ConsoleLineCapture log;
@@ -166,7 +166,7 @@ TEST_F(SkinnedMeshTest, AnimatorModePosesComeFromTheSkeletonWhenTheHashesMatch)
         EXPECT_TRUE(log.Contains("Bones do not match bindpose."));
     }
     const uint32_t twoHashes[2] = {7, 8};
-    mesh.SetBoneNameHashes(twoHashes, 2);
+    mesh.SetBoneNameHashes(std::vector<uint32_t>(twoHashes, twoHashes + 2));
     r.SetMesh(&mesh);
     ASSERT_TRUE(r.CalculateAnimatedPoses(poses, 2));
     EXPECT_EQ(11.0f, poses[1].Get(0, 3)) << "the skeleton node the hash maps to";
