@@ -3,7 +3,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
-#include "Runtime/Camera/CameraManagerSeam.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraRenderTextureServices.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -42,6 +43,19 @@ RenderSurfaceHandle BackBufferDepthSurface()
 bool IsScreenSurface(RenderSurfaceHandle surface)
 {
     return !surface.IsValid() || surface.object->backBuffer;
+}
+
+// Before the graphics settings make the render manager: its first window.
+Rectf WindowRect()
+{
+    const RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr ? manager->GetWindowRect() : Rectf(0.0f, 0.0f, 128.0f, 128.0f);
+}
+
+Camera* CurrentCamera()
+{
+    const RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
 }
 } // namespace
 
@@ -94,8 +108,6 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     m_WorldToClipMatrix.SetIdentity();
     m_SkyboxProjectionSource.SetIdentity();
     m_TargetColorBuffer[0] = BackBufferColorSurface();
-    for (int i = 0; i < kMaxCameraColorSurfaces; ++i)
-        m_TargetBuffersOriginatingRT[i] = nullptr;
     for (float& distance : m_LayerCullDistances)
         distance = 0.0f;
     if (Tovix::Scene* scene = Tovix::GetScenePtr())
@@ -114,6 +126,12 @@ void Camera::InitializeClass()
 {
     Tovix::GameObject::RegisterMessageHandler(ClassID(Camera), kTransformChanged, &OnTransformChanged, kIntParameter);
     RegisterAllowNameConversion("Camera", "is ortho graphic", "orthographic");
+    InstallCameraRenderTextureServices();
+}
+
+void Camera::CleanupClass()
+{
+    RemoveCameraRenderTextureServices();
 }
 
 // ---- Lifecycle ---------------------------------------------------------------
@@ -157,11 +175,14 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
         ReAddToRenderManager();
     m_DirtyWorldToCameraMatrix = m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
     WindowSizeHasChanged();
+    if (m_HDR)
+        DisplayHDRWarnings();
 }
 
 void Camera::AddToManager()
 {
-    CameraManagerAddCamera(*this);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->AddCamera(this);
     WindowSizeHasChanged();
     m_LastPosition = GetPosition();
     m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
@@ -169,13 +190,17 @@ void Camera::AddToManager()
 
 void Camera::RemoveFromManager()
 {
-    CameraManagerRemoveCamera(*this);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RemoveCamera(this);
 }
 
 void Camera::ReAddToRenderManager()
 {
-    CameraManagerRemoveCamera(*this);
-    CameraManagerAddCamera(*this);
+    if (RenderManager* manager = GetRenderManagerPtr())
+    {
+        manager->RemoveCamera(this);
+        manager->AddCamera(this);
+    }
 }
 
 void Camera::TransformChanged()
@@ -198,7 +223,7 @@ Rectf GetCameraTargetRect(const Camera& camera, bool zeroOrigin)
     const RenderSurfaceHandle color = camera.GetTargetColorBuffer(0);
     if (IsScreenSurface(color))
     {
-        Rectf window = CameraManagerGetWindowRect();
+        Rectf window = WindowRect();
         if (zeroOrigin)
             window.x = window.y = 0.0f;
         return window;
@@ -233,7 +258,7 @@ Rectf GetCameraOrWindowRect(const Camera* camera)
 {
     if (camera != nullptr)
         return camera->GetCameraRect(true);
-    const Rectf& window = CameraManagerGetWindowRect();
+    const Rectf window = WindowRect();
     return Rectf(0.0f, 0.0f, window.width, window.height);
 }
 
@@ -328,14 +353,14 @@ void Camera::SetTargetTextureBuffers(RenderTexture* texture, int count, const Re
             return;
     }
 
-    const bool wasCurrent = CameraManagerGetCurrentCamera() == this;
-    const bool oldTargetWasScreen = GetTargetTexture() == nullptr && m_TargetBuffersOriginatingRT[0] == nullptr;
+    const bool wasCurrent = CurrentCamera() == this;
+    const bool oldTargetWasScreen = GetTargetTexture() == nullptr && GetTargetBuffersOriginatingTexture(0) == nullptr;
 
     m_TargetTexture = PPtr<RenderTexture>(textureID);
     for (int i = 0; i < kMaxCameraColorSurfaces; ++i)
     {
         m_TargetColorBuffer[i] = i < count ? colors[i] : RenderSurfaceHandle();
-        m_TargetBuffersOriginatingRT[i] = i < count && originatingTextures != nullptr ? originatingTextures[i] : nullptr;
+        m_TargetBuffersOriginatingRT[i] = PPtr<RenderTexture>(i < count && originatingTextures != nullptr ? originatingTextures[i] : nullptr);
     }
     m_TargetColorBufferCount = count;
     m_TargetDepthBuffer = depth;
@@ -344,9 +369,10 @@ void Camera::SetTargetTextureBuffers(RenderTexture* texture, int count, const Re
     if (IsAddedToManager())
     {
         ReAddToRenderManager();
-        const bool newTargetIsTexture = texture != nullptr || m_TargetBuffersOriginatingRT[0] != nullptr;
+        const bool newTargetIsTexture = texture != nullptr || GetTargetBuffersOriginatingTexture(0) != nullptr;
         if (wasCurrent && !oldTargetWasScreen && newTargetIsTexture)
-            CameraManagerSetCurrentCamera(this);
+            if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetCurrentCamera(this);
     }
 }
 
@@ -402,6 +428,31 @@ void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colo
     SetTargetTextureBuffers(nullptr, count, colorHandles, depthHandle, textures);
     if (IsScreenSurface(m_TargetColorBuffer[0]))
         WindowSizeHasChanged();
+}
+
+bool Camera::HasLostTargetBuffers() const
+{
+    for (int i = 0; i < kMaxCameraColorSurfaces; ++i)
+        if (!m_TargetBuffersOriginatingRT[i].IsNull() && GetTargetBuffersOriginatingTexture(i) == nullptr)
+            return true;
+    return false;
+}
+
+RenderSurfaceHandle Camera::GetTargetColorBuffer(int index) const
+{
+    if (HasLostTargetBuffers())
+        return index == 0 ? BackBufferColorSurface() : RenderSurfaceHandle();
+    return m_TargetColorBuffer[index];
+}
+
+RenderSurfaceHandle Camera::GetTargetDepthBuffer() const
+{
+    return HasLostTargetBuffers() ? BackBufferDepthSurface() : m_TargetDepthBuffer;
+}
+
+RenderTexture* Camera::GetTargetBuffersOriginatingTexture(int index) const
+{
+    return dynamic_cast<RenderTexture*>(PPtrToObject(m_TargetBuffersOriginatingRT[index].GetInstanceID()));
 }
 
 bool Camera::GetStereoEnabled() const

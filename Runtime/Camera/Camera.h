@@ -69,7 +69,7 @@ class Camera : public Behaviour
     DECLARE_OBJECT_SERIALIZE()
 public:
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
 
     // ---- Lifecycle
     void Reset() override;
@@ -87,6 +87,10 @@ public:
     void Render(CullResults& results, int renderFlags);
     // The path in force: 0 vertex-lit, 1 forward, 2 light pre-pass.
     int CalculateRenderingPath() const;
+    // HDR asked for and possible with the device and the quality level.
+    bool CalculateUsingHDR() const;
+    // Given when an HDR camera is awoken, not per frame.
+    void DisplayHDRWarnings() const;
 
     // ---- Rectangles and aspect
     Rectf GetCameraRect(bool zeroOrigin) const;
@@ -112,10 +116,13 @@ public:
                           RenderTexture* const* originatingTextures);
     // Logs an error and leaves the camera unchanged for mixed or mismatched buffers.
     void SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth);
+    // The buffers of a render texture that no longer exists are gone with it:
+    // the camera then answers the screen's.
     int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
-    RenderSurfaceHandle GetTargetColorBuffer(int index) const { return m_TargetColorBuffer[index]; }
-    RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
-    RenderTexture* GetTargetBuffersOriginatingTexture(int index) const { return m_TargetBuffersOriginatingRT[index]; }
+    RenderSurfaceHandle GetTargetColorBuffer(int index) const;
+    RenderSurfaceHandle GetTargetDepthBuffer() const;
+    // Null for screen buffers and for textures that no longer exist.
+    RenderTexture* GetTargetBuffersOriginatingTexture(int index) const;
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
     bool GetStereoEnabled() const;
@@ -221,6 +228,7 @@ public:
 
 private:
     void MarkProjectionDirty();
+    bool HasLostTargetBuffers() const;
     void ReAddToRenderManager();
     void ComputeImplicitAspect();
     float CalculatePlaneWorldSpaceLength(float distance) const;
@@ -261,7 +269,7 @@ private:
     RenderSurfaceHandle m_TargetColorBuffer[kMaxCameraColorSurfaces];
     int m_TargetColorBufferCount;
     RenderSurfaceHandle m_TargetDepthBuffer;
-    RenderTexture* m_TargetBuffersOriginatingRT[kMaxCameraColorSurfaces];
+    PPtr<RenderTexture> m_TargetBuffersOriginatingRT[kMaxCameraColorSurfaces];
     RenderTexture* m_CurrentTargetTexture;
     RenderTexture* m_DepthTexture;
     RenderTexture* m_DepthNormalsTexture;

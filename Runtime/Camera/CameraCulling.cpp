@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Camera/CameraManagerSeam.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/LODGroupManager.h"
@@ -108,6 +108,8 @@ void Camera::Cull(CullResults& results)
     results.Init(tome, lists);
 
     SceneCullingParameters& params = results.sceneCullParameters;
+    for (int k = 0; k < kCullingListCount; ++k)
+        params.renderers[k] = lists[k];
     CalculateCullingParameters(params);
     params.useOcclusionCulling = tome.HasData();
     params.cameraCullingOutput = &results.sceneCullingOutput;
@@ -153,7 +155,8 @@ void Camera::Render(CullResults& results, int renderFlags)
     const TimeManager* time = GetTimeManagerPtr();
     m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 1.0f);
     m_LastPosition = position;
-    CameraManagerSetCurrentCamera(this);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetCurrentCamera(this);
     // Drawing arrives with the render loop.
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;

@@ -2,7 +2,7 @@
 // Cameras on game objects of the test scene, woken as if created from code.
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraManagerSeam.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -25,8 +25,8 @@ inline Camera& NewCamera(const char* name = "Camera")
 class ScopedWindowRect
 {
 public:
-    explicit ScopedWindowRect(const Rectf& rect) : m_Saved(CameraManagerGetWindowRect()) { CameraManagerSetWindowRect(rect); }
-    ~ScopedWindowRect() { CameraManagerSetWindowRect(m_Saved); }
+    explicit ScopedWindowRect(const Rectf& rect) : m_Saved(GetRenderManager().GetWindowRect()) { GetRenderManager().SetWindowRect(rect); }
+    ~ScopedWindowRect() { GetRenderManager().SetWindowRect(m_Saved); }
     ScopedWindowRect(const ScopedWindowRect&) = delete;
     ScopedWindowRect& operator=(const ScopedWindowRect&) = delete;
 

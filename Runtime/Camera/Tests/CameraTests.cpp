@@ -2,14 +2,20 @@
 // rectangles and aspect, targets and copying.
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Graphics/Textures/RenderTextureCameraServices.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -68,6 +74,30 @@ protected:
         rt->SetHeight(height);
         return *rt;
     }
+};
+
+// With the recording device installed and the capabilities restored after.
+class CameraDeviceTest : public CameraTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        m_SavedCaps = gGraphicsCaps;
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+    }
+    void TearDown() override
+    {
+        gGraphicsCaps = m_SavedCaps;
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+    }
+
+    RecordingGfxDevice device;
+
+private:
+    GraphicsCaps m_SavedCaps;
 };
 } // namespace
 
@@ -275,8 +305,7 @@ TEST_F(CameraTest, ExplicitAspectSurvivesResizesUntilReset)
     Camera& camera = NewCamera();
     EXPECT_FLOAT_EQ(640.0f / 480.0f, camera.GetAspect());
     camera.SetAspect(2.0f);
-    CameraManagerSetWindowRect(Rectf(0.0f, 0.0f, 300.0f, 300.0f));
-    camera.WindowSizeHasChanged();
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 300.0f, 300.0f));
     EXPECT_EQ(2.0f, camera.GetAspect());
     EXPECT_FALSE(camera.IsImplicitAspect());
     camera.ResetAspect();
@@ -337,6 +366,13 @@ TEST_F(CameraTest, TargetTextureGivesTheRectangle)
     EXPECT_EQ(Rectf(0.0f, 0.0f, 256.0f, 128.0f), GetCameraTargetRect(camera, false));
     EXPECT_EQ(Rectf(0.0f, 0.0f, 128.0f, 128.0f), camera.GetCameraRect(false));
     EXPECT_EQ(1.0f, camera.GetAspect());
+    // An intermediate texture of the image filters is covered whole.
+    RenderTexture& intermediate = NewRenderTexture(64, 32);
+    camera.SetCurrentTargetTexture(&intermediate);
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 64.0f, 32.0f), camera.GetRenderRectangle());
+    camera.SetCurrentTargetTexture(&rt);
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 128.0f, 128.0f), camera.GetRenderRectangle());
+    camera.SetCurrentTargetTexture(nullptr);
 
     // The texture gone, the rectangles fall back to the window.
     DestroySingleObject(&rt);
@@ -450,4 +486,180 @@ TEST_F(CameraTest, CopyFromTakesTheViewButNotHDR)
     const Transform& t = copy.GetGameObject().GetTransform();
     EXPECT_TRUE(CompareApproximately(Vector3f(1.0f, 2.0f, 3.0f), t.GetPosition()));
     EXPECT_TRUE(CompareApproximately(Vector3f(2.0f, 2.0f, 2.0f), t.GetLocalScale()));
+}
+
+// The surfaces of a destroyed target texture are freed with it: the camera
+// must not keep reading them.
+TEST_F(CameraDeviceTest, DestroyedTargetTextureLeavesTheScreenBuffers)
+{
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.supportsRenderTextureFormat[0] = true;
+    gGraphicsCaps.maxRenderTextureSize = 4096;
+    gGraphicsCaps.npotRT = 1;
+    ScopedWindowRect window(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+
+    Camera& camera = NewCamera();
+    RenderTexture& rt = NewRenderTexture(256, 128);
+    ASSERT_TRUE(rt.Create());
+    camera.SetTargetTexture(&rt);
+    ASSERT_TRUE(camera.GetTargetColorBuffer(0).IsValid());
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 256.0f, 128.0f), GetCameraTargetRect(camera, true));
+
+    DestroySingleObject(&rt);
+    EXPECT_EQ(nullptr, camera.GetTargetBuffersOriginatingTexture(0));
+    EXPECT_EQ(device.GetBackBufferColorSurface(), camera.GetTargetColorBuffer(0));
+    EXPECT_EQ(device.GetBackBufferDepthSurface(), camera.GetTargetDepthBuffer());
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 640.0f, 480.0f), GetCameraTargetRect(camera, true));
+
+    camera.SetTargetTexture(nullptr);
+}
+
+TEST_F(CameraDeviceTest, HDRNeedsTheFormatAndNoMultisampledForwardTarget)
+{
+    gGraphicsCaps.hasPrePassRenderLoop = true;
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.shaderLevel = 30;
+    QualitySettings* quality =
+        static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings), 0, kMemBaseObject, kCreateObjectDefault));
+    quality->Reset();
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+
+    const char* kMultisampleWarning = "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported.";
+    const char* kFormatWarning = "HDR RenderTexture format is not supported on this platform.";
+    const struct
+    {
+        const char* what;
+        int antiAliasing;
+        int path;
+        bool formatSupported;
+        bool usingHDR;
+        const char* warning; // null: none
+    } cases[] = {
+        {"forward without anti-aliasing", 0, 1, true, true, nullptr},
+        {"forward with anti-aliasing", 4, 1, true, false, kMultisampleWarning},
+        {"light pre-pass with anti-aliasing", 4, 2, true, true, nullptr},
+        {"no half-float target", 0, 1, false, false, kFormatWarning},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (QualitySettings::QualitySetting& level : quality->GetLevels())
+            level.antiAliasing = c.antiAliasing;
+        gGraphicsCaps.supportsRenderTextureFormat[int(device.GetDefaultHDRRTFormat())] = c.formatSupported;
+        Camera& camera = NewCamera();
+        camera.SetRenderingPath(c.path);
+        camera.SetHDR(true);
+        EXPECT_EQ(c.usingHDR, camera.CalculateUsingHDR());
+        CapturedLog log;
+        camera.AwakeFromLoad(kDefaultAwakeFromLoad);
+        if (c.warning == nullptr)
+        {
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        ASSERT_EQ(1u, log.lines().size());
+        EXPECT_NE(std::string::npos, log.lines()[0].find(c.warning)) << log.lines()[0];
+    }
+
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+    DestroySingleObject(quality);
+}
+
+namespace
+{
+std::vector<Camera*> Listed(RenderManager::CameraContainer& list)
+{
+    std::vector<Camera*> cameras;
+    for (const PPtr<Camera>& camera : list)
+        cameras.push_back(camera.Get());
+    return cameras;
+}
+
+bool IsListed(RenderManager::CameraContainer& list, const Camera& camera)
+{
+    const std::vector<Camera*> cameras = Listed(list);
+    return std::find(cameras.begin(), cameras.end(), &camera) != cameras.end();
+}
+} // namespace
+
+TEST_F(CameraTest, TargetTextureMovesTheCameraBetweenTheLists)
+{
+    RenderManager& manager = GetRenderManager();
+    Camera& camera = NewCamera();
+    ASSERT_TRUE(IsListed(manager.GetOnscreenCameras(), camera));
+    RenderTexture& rt = NewRenderTexture(64, 64);
+    camera.SetTargetTexture(&rt);
+    EXPECT_FALSE(IsListed(manager.GetOnscreenCameras(), camera));
+    EXPECT_TRUE(IsListed(manager.GetOffscreenCameras(), camera));
+
+    // Setting the same texture again changes nothing: re-adding would have
+    // moved the camera behind another of its depth.
+    Camera& other = NewCamera("Other");
+    other.SetTargetTexture(&NewRenderTexture(32, 32));
+    const std::vector<Camera*> before = Listed(manager.GetOffscreenCameras());
+    camera.SetTargetTexture(&rt);
+    EXPECT_EQ(before, Listed(manager.GetOffscreenCameras()));
+
+    camera.SetTargetTexture(nullptr);
+    EXPECT_TRUE(IsListed(manager.GetOnscreenCameras(), camera));
+    EXPECT_FALSE(IsListed(manager.GetOffscreenCameras(), camera));
+    other.SetEnabled(false);
+    camera.SetEnabled(false);
+    EXPECT_FALSE(IsListed(manager.GetOnscreenCameras(), camera));
+}
+
+TEST_F(CameraTest, DepthChangesReSortActiveCameras)
+{
+    RenderManager& manager = GetRenderManager();
+    Camera& first = NewCamera("First");
+    Camera& second = NewCamera("Second");
+    auto order = [&] {
+        std::vector<Camera*> ours;
+        for (Camera* c : Listed(manager.GetOnscreenCameras()))
+            if (c == &first || c == &second)
+                ours.push_back(c);
+        return ours;
+    };
+    EXPECT_EQ((std::vector<Camera*>{&first, &second}), order());
+    first.SetDepth(3.0f);
+    EXPECT_EQ((std::vector<Camera*>{&second, &first}), order());
+
+    // A depth written without the setter takes effect at the next awakening
+    // that is not a load.
+    Bytes stored = WriteStored(second);
+    Camera& reader = second;
+    const size_t depthAt = 8 + 4 + 4 + 11 * 4 + 4 + 4;
+    const float deeper = 5.0f;
+    std::memcpy(&stored[depthAt], &deeper, 4);
+    ReadStored<false>(reader, stored);
+    EXPECT_EQ(5.0f, second.GetDepth());
+    EXPECT_EQ((std::vector<Camera*>{&second, &first}), order()) << "still where it was";
+    second.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ((std::vector<Camera*>{&second, &first}), order()) << "a load does not re-sort";
+    second.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_EQ((std::vector<Camera*>{&first, &second}), order());
+
+    first.SetEnabled(false);
+    second.SetEnabled(false);
+}
+
+// Camera-relative temporary textures take the current camera's size.
+TEST_F(CameraTest, RenderTexturesSeeTheCurrentCameraAndTheWindow)
+{
+    ScopedWindowRect window(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+    IRenderTextureCameraServices* services = GetRenderTextureCameraServices();
+    ASSERT_NE(nullptr, services);
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 640.0f, 480.0f), services->GetWindowRect());
+
+    Camera& camera = NewCamera();
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 0.5f));
+    RenderManager& manager = GetRenderManager();
+    Camera* saved = manager.GetCurrentCameraPtr();
+    manager.SetCurrentCamera(&camera);
+    Rectf rect;
+    EXPECT_TRUE(services->GetCurrentCameraRect(rect));
+    EXPECT_EQ(Rectf(320.0f, 0.0f, 320.0f, 240.0f), rect);
+    manager.SetCurrentCamera(nullptr);
+    EXPECT_FALSE(services->GetCurrentCameraRect(rect));
+    manager.SetCurrentCamera(saved);
 }

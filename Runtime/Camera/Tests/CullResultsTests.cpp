@@ -30,10 +30,7 @@ protected:
     void SetUp() override
     {
         StartSceneForTests();
-        Renderer::UpdateAllRenderersInternal();
-        // Only this test's renderers: earlier ones are hidden by a layer.
-        for (size_t i = 0; i < scene().GetNodeCount(); ++i)
-            scene().GetRendererNode(int(i)).layer = 31;
+        HideEarlierSceneRenderers();
         ReceivedMessages().clear();
     }
 

@@ -46,6 +46,16 @@ inline TestRenderer& NewTestRenderer(const char* name = "Renderer", bool listene
     return *renderer;
 }
 
+// Moves the renderers earlier tests left in the scene to layer 31, which the
+// culls of a test leave out.
+inline void HideEarlierSceneRenderers()
+{
+    Renderer::UpdateAllRenderersInternal();
+    Tovix::Scene& scene = Tovix::GetScene();
+    for (size_t i = 0; i < scene.GetNodeCount(); ++i)
+        scene.GetRendererNode(int(i)).layer = 31;
+}
+
 // A test renderer already in the scene.
 inline TestRenderer& NewRendererInScene(const char* name = "Renderer")
 {

@@ -2,6 +2,7 @@
 // projection and frustum planes (checked against GLM), and the matrix guards.
 
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
+#include "Runtime/Camera/CameraUtility/Tests/GlmTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Quaternion.h"
@@ -26,15 +27,6 @@ public:
         m_UsesHalfTexelOffset = halfTexel;
     }
 };
-
-Matrix4x4f FromGlm(const glm::mat4& m)
-{
-    Matrix4x4f out;
-    const float* p = glm::value_ptr(m); // column-major, as ours
-    for (int i = 0; i < 16; ++i)
-        out[i] = p[i];
-    return out;
-}
 
 void ExpectViewport(const int expected[4], const int actual[4])
 {
