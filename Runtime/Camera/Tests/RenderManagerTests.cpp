@@ -350,3 +350,25 @@ TEST_F(RenderManagerTest, DrawingHelpersSeeTheCurrentCamerasView)
     EXPECT_EQ(3.0f, view.Get(2, 3)) << "camera space looks down negative z";
     global.SetCurrentCamera(saved);
 }
+
+TEST_F(RenderManagerTest, ANewWindowRectangleReachesOnlyTheOnscreenCameras)
+{
+    RenderManager& global = GetRenderManager();
+    const Rectf saved = global.GetWindowRect();
+    global.SetWindowRect(Rectf(0, 0, 100, 100));
+    RenderTexture* texture = NewTexture();
+    texture->SetWidth(256);
+    texture->SetHeight(256);
+    Camera& screen = NewCamera(0);
+    Camera& offscreen = NewCamera(0, texture);
+    ASSERT_EQ(1.0f, screen.GetAspect());
+    ASSERT_EQ(1.0f, offscreen.GetAspect());
+    // The texture grows behind the camera's back: only a notice would show it.
+    texture->SetWidth(512);
+
+    global.SetWindowRect(Rectf(0, 0, 640, 480));
+    EXPECT_EQ(Rectf(0, 0, 640, 480), global.GetWindowRect());
+    EXPECT_FLOAT_EQ(640.0f / 480.0f, screen.GetAspect());
+    EXPECT_EQ(1.0f, offscreen.GetAspect()) << "off-screen cameras follow their texture, not the window";
+    global.SetWindowRect(saved);
+}
