@@ -4,7 +4,6 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/CameraRenderTextureServices.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -126,12 +125,6 @@ void Camera::InitializeClass()
 {
     Tovix::GameObject::RegisterMessageHandler(ClassID(Camera), kTransformChanged, &OnTransformChanged, kIntParameter);
     RegisterAllowNameConversion("Camera", "is ortho graphic", "orthographic");
-    InstallCameraRenderTextureServices();
-}
-
-void Camera::CleanupClass()
-{
-    RemoveCameraRenderTextureServices();
 }
 
 // ---- Lifecycle ---------------------------------------------------------------

@@ -25,12 +25,19 @@ inline Camera& NewCamera(const char* name = "Camera")
 class ScopedWindowRect
 {
 public:
-    explicit ScopedWindowRect(const Rectf& rect) : m_Saved(GetRenderManager().GetWindowRect()) { GetRenderManager().SetWindowRect(rect); }
+    explicit ScopedWindowRect(const Rectf& rect) : m_Saved(CurrentWindowRect()) { GetRenderManager().SetWindowRect(rect); }
     ~ScopedWindowRect() { GetRenderManager().SetWindowRect(m_Saved); }
     ScopedWindowRect(const ScopedWindowRect&) = delete;
     ScopedWindowRect& operator=(const ScopedWindowRect&) = delete;
 
 private:
+    // The render manager exists once the scene's classes are up.
+    static Rectf CurrentWindowRect()
+    {
+        StartSceneForTests();
+        return GetRenderManager().GetWindowRect();
+    }
+
     Rectf m_Saved;
 };
 

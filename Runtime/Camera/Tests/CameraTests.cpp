@@ -5,7 +5,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
-#include "Runtime/Graphics/Textures/RenderTextureCameraServices.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -641,25 +640,4 @@ TEST_F(CameraTest, DepthChangesReSortActiveCameras)
 
     first.SetEnabled(false);
     second.SetEnabled(false);
-}
-
-// Camera-relative temporary textures take the current camera's size.
-TEST_F(CameraTest, RenderTexturesSeeTheCurrentCameraAndTheWindow)
-{
-    ScopedWindowRect window(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
-    IRenderTextureCameraServices* services = GetRenderTextureCameraServices();
-    ASSERT_NE(nullptr, services);
-    EXPECT_EQ(Rectf(0.0f, 0.0f, 640.0f, 480.0f), services->GetWindowRect());
-
-    Camera& camera = NewCamera();
-    camera.SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 0.5f));
-    RenderManager& manager = GetRenderManager();
-    Camera* saved = manager.GetCurrentCameraPtr();
-    manager.SetCurrentCamera(&camera);
-    Rectf rect;
-    EXPECT_TRUE(services->GetCurrentCameraRect(rect));
-    EXPECT_EQ(Rectf(320.0f, 0.0f, 320.0f, 240.0f), rect);
-    manager.SetCurrentCamera(nullptr);
-    EXPECT_FALSE(services->GetCurrentCameraRect(rect));
-    manager.SetCurrentCamera(saved);
 }
