@@ -20,9 +20,11 @@ ProfilerInformation gUpdateDirtyRenderersProfile("Rendering.UpdateDirtyRenderers
 
 const int kRenderFlagStandard = 2;
 
+// Through the instance-ID map only: a listed camera is always loaded, and a
+// destroyed one must resolve to null rather than be read again.
 Camera* ResolveCamera(const PPtr<Camera>& camera)
 {
-    return dynamic_cast<Camera*>(PPtrToObject(camera.GetInstanceID()));
+    return dynamic_cast<Camera*>(Object::IDToPointer(camera.GetInstanceID()));
 }
 
 void EraseAll(RenderManager::CameraContainer& list, int instanceID)
@@ -141,7 +143,7 @@ void RenderManager::RemoveCameraByID(int instanceID)
     else
         RemoveCameraFromAllLists(instanceID);
 
-    if (m_CurrentCamera.GetInstanceID() == instanceID)
+    if (instanceID != 0 && m_CurrentCamera.GetInstanceID() == instanceID)
         m_CurrentCamera = m_Cameras.empty() ? PPtr<Camera>() : m_Cameras.front();
 }
 

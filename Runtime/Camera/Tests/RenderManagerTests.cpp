@@ -14,11 +14,13 @@
 #include "Runtime/Camera/LightProbeGroup.h"
 #include "Runtime/Filters/Tests/RendererTestSupport.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/DrawHelperServices.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -328,4 +330,45 @@ TEST_F(RenderManagerTest, RenderObjectCallbacksSurviveUnlinkingAndLinkingDuringT
     EXPECT_EQ((std::vector<std::string>{"a", "late"}), s_RenderObjectCalls);
 
     RenderManager::SetInvokeOnRenderObject(nullptr);
+}
+
+TEST_F(RenderManagerTest, DrawingHelpersSeeTheCurrentCamerasView)
+{
+    IDrawHelperServices* services = GetDrawHelperServices();
+    ASSERT_NE(nullptr, services) << "installed with the render manager";
+    RenderManager& global = GetRenderManager();
+    Camera* const saved = global.GetCurrentCameraPtr();
+    Camera& camera = NewCamera(0);
+    camera.GetGameObject().GetTransform().SetPosition(Vector3f(1, 2, 3));
+
+    global.SetCurrentCamera(nullptr);
+    Matrix4x4f view;
+    EXPECT_FALSE(services->GetCurrentCameraWorldToCamera(view));
+    global.SetCurrentCamera(&camera);
+    ASSERT_TRUE(services->GetCurrentCameraWorldToCamera(view));
+    EXPECT_EQ(0, std::memcmp(camera.GetWorldToCameraMatrix().GetPtr(), view.GetPtr(), sizeof(float) * 16));
+    EXPECT_EQ(3.0f, view.Get(2, 3)) << "camera space looks down negative z";
+    global.SetCurrentCamera(saved);
+}
+
+TEST_F(RenderManagerTest, ANewWindowRectangleReachesOnlyTheOnscreenCameras)
+{
+    RenderManager& global = GetRenderManager();
+    const Rectf saved = global.GetWindowRect();
+    global.SetWindowRect(Rectf(0, 0, 100, 100));
+    RenderTexture* texture = NewTexture();
+    texture->SetWidth(256);
+    texture->SetHeight(256);
+    Camera& screen = NewCamera(0);
+    Camera& offscreen = NewCamera(0, texture);
+    ASSERT_EQ(1.0f, screen.GetAspect());
+    ASSERT_EQ(1.0f, offscreen.GetAspect());
+    // The texture grows behind the camera's back: only a notice would show it.
+    texture->SetWidth(512);
+
+    global.SetWindowRect(Rectf(0, 0, 640, 480));
+    EXPECT_EQ(Rectf(0, 0, 640, 480), global.GetWindowRect());
+    EXPECT_FLOAT_EQ(640.0f / 480.0f, screen.GetAspect());
+    EXPECT_EQ(1.0f, offscreen.GetAspect()) << "off-screen cameras follow their texture, not the window";
+    global.SetWindowRect(saved);
 }

@@ -1,6 +1,8 @@
 #include "PlatformDependent/LinuxPlayer/Window/DisplayModeSource.h"
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinux.h"
 #include "PlatformDependent/LinuxPlayer/Window/Tests/FixedDisplayModes.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
 
 #include <gtest/gtest.h>
 
@@ -157,4 +159,21 @@ TEST(DisplayModes, BatchModeIsAFixedWindowedSize)
     EXPECT_EQ(480, screen.GetHeight());
     EXPECT_FALSE(screen.IsFullScreen());
     EXPECT_EQ(1, calls);
+}
+
+TEST(DisplayModes, TheRenderManagersWindowFollowsTheScreenMode)
+{
+    const bool made = GetRenderManagerPtr() == nullptr;
+    if (made)
+        RenderManager::InitializeClass();
+    const Rectf saved = GetRenderManager().GetWindowRect();
+    const GraphicsContextHandle savedContext = GetMainGraphicsContext();
+    FixedModes source;
+    ScreenManagerLinux screen(&source);
+    screen.DidChangeScreenMode(800, 600, false, GraphicsContextHandle());
+    EXPECT_EQ(Rectf(0, 0, 800, 600), GetRenderManager().GetWindowRect());
+    SetMainGraphicsContext(savedContext);
+    GetRenderManager().SetWindowRect(saved);
+    if (made)
+        RenderManager::CleanupClass();
 }

@@ -6,7 +6,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Tests/RendererTestSupport.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
@@ -16,8 +18,10 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IClusterRenderer.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
 #include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
@@ -571,4 +575,33 @@ TEST_F(PlayerLoopTest, InputIsUpdatedEachFrameAndClearedAtItsEnd)
     EXPECT_FALSE(input.GetKey(StringToKey("right")));
     if (ownsQueue)
         CleanupGUIEventManager();
+}
+
+TEST_F(PlayerLoopTest, QueuedRenderersJoinTheSceneBeforeRenderingAndAfterALoad)
+{
+    for (const bool byLoad : {false, true})
+    {
+        SCOPED_TRACE(byLoad ? "after a load" : "in a frame");
+        TestRenderer& renderer = NewTestRenderer();
+        ASSERT_FALSE(renderer.IsInScene());
+        if (byLoad)
+            CleanupAfterLoad();
+        else
+        {
+            m_Clock.Advance(0.01);
+            PlayerLoop(true, false, nullptr);
+        }
+        EXPECT_TRUE(renderer.IsInScene());
+        DestroyHierarchy(renderer.GetGameObject());
+    }
+}
+
+TEST_F(PlayerLoopTest, TheSwitchToBatchModeSetsTheRenderManagersWindow)
+{
+    RenderManager& manager = GetRenderManager();
+    const Rectf saved = manager.GetWindowRect();
+    manager.SetWindowRect(Rectf(0, 0, 128, 128));
+    EXPECT_TRUE(SwitchToBatchmode());
+    EXPECT_EQ(Rectf(0, 0, 640, 480), manager.GetWindowRect());
+    manager.SetWindowRect(saved);
 }
