@@ -15,6 +15,9 @@
 #include "Runtime/Scripting/ScriptingScopedThreadAttach.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -264,7 +267,12 @@ TEST_F(ScriptComponentTest, QueueCachePublishesOneRecordAndSwappedReadsLeaveItAl
     second.join();
     ASSERT_NE(nullptr, seen[0]);
     EXPECT_EQ(seen[0], seen[1]);
-    EXPECT_EQ(2, fresh->serializationData.load()->count);
+    // The first request builds every cached kind's queue; the byte-swapping read has none.
+    const CachedSerializationData& data = *fresh->serializationData.load();
+    std::vector<int> signatures;
+    for (int i = 0; i < data.count; ++i)
+        signatures.push_back(data.signatures[i].kind | data.signatures[i].referencesOnly << 8);
+    EXPECT_EQ((std::vector<int>{1, 3, 6, 263, 5}), signatures);
     delete fresh;
     DestroySingleObject(&component);
     cache->Release();

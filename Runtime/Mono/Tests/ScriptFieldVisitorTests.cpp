@@ -1,0 +1,374 @@
+// Script fields through the other visitors: arrays and lists in stored form,
+// type trees of script components, guided reads against them, and reference
+// remapping.
+
+#include <map>
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Tests/ScriptComponentFixture.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingWrapperFields.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+typedef std::vector<std::uint8_t> Bytes;
+
+std::string& Logged()
+{
+    static std::string text;
+    return text;
+}
+
+void Collect(const std::string& condition, const std::string&, int) { Logged() += condition + "\n"; }
+
+struct LogRecorder
+{
+    LogRecorder()
+    {
+        Logged().clear();
+        RegisterLogCallback(Collect, true);
+    }
+    ~LogRecorder() { RegisterLogCallback(nullptr, false); }
+};
+
+Bytes Write(MonoObject* instance)
+{
+    Bytes bytes;
+    MemoryCacheWriter sink(bytes);
+    StreamedBinaryWrite<false> writer;
+    writer.Init(0).InitWrite(sink);
+    TransferScriptingObject(writer, instance, scripting_object_get_class(instance), nullptr);
+    EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
+    return bytes;
+}
+
+size_t Read(const Bytes& bytes, MonoObject* instance)
+{
+    MemoryCacheReader source(bytes);
+    StreamedBinaryRead<false> reader;
+    reader.Init(0).InitRead(source, 0, bytes.size());
+    TransferScriptingObject(reader, instance, scripting_object_get_class(instance), nullptr);
+    return reader.GetCachedReader().End();
+}
+
+char* FieldOf(MonoObject* object, const char* name)
+{
+    MonoClassField* field = scripting_class_get_field_from_name(scripting_object_get_class(object), name);
+    EXPECT_NE(nullptr, field) << name;
+    return reinterpret_cast<char*>(object) + scripting_field_get_offset(field);
+}
+
+template<class T>
+T& Field(MonoObject* object, const char* name)
+{
+    return *reinterpret_cast<T*>(FieldOf(object, name));
+}
+
+void SetReference(MonoObject* object, const char* name, MonoObject* value)
+{
+    scripting_object_set_field_reference(object, FieldOf(object, name), value);
+}
+
+// A list's count and the length of its backing array.
+std::pair<int, int> ListShape(MonoObject* list)
+{
+    MonoArray* items = Field<MonoArray*>(list, "_items");
+    return {Field<int>(list, "_size"), int(scripting_array_length_safe(items))};
+}
+
+std::vector<int> IntElements(MonoArray* array, int count)
+{
+    std::vector<int> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(*static_cast<int*>(scripting_array_element_ptr(array, i, 4)));
+    return values;
+}
+
+Bytes Le32(std::initializer_list<int> values)
+{
+    Bytes bytes;
+    for (int value : values)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(std::uint8_t(std::uint32_t(value) >> (8 * i)));
+    return bytes;
+}
+
+int IDOf(MonoObject* wrapper) { return wrapper != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(wrapper) : 0; }
+
+DazuRavodorud& NewComponent()
+{
+    DazuRavodorud* component = static_cast<DazuRavodorud*>(
+        Object::Produce(ClassID(DazuRavodorud), 0, kMemBaseObject, kCreateObjectDefault));
+    component->Reset();
+    return *component;
+}
+
+// Stored data and type tree of a component as a memory copy stores them.
+struct StoredComponent
+{
+    Bytes bytes;
+    TypeTree tree;
+};
+
+StoredComponent Store(DazuRavodorud& component)
+{
+    StoredComponent stored;
+    MemoryCacheWriter sink(stored.bytes);
+    StreamedBinaryWrite<false> writer;
+    writer.Init(kCopySerialized).InitWrite(sink);
+    component.VirtualRedirectTransfer(writer);
+    EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
+    ProxyTransfer proxy(stored.tree, kCopySerialized, &component, int(sizeof(component)));
+    component.VirtualRedirectTransfer(proxy);
+    return stored;
+}
+
+std::vector<std::string> ChildrenOf(const TypeTree& node)
+{
+    std::vector<std::string> children;
+    for (const TypeTree& child : node.m_Children)
+        children.push_back(child.m_Name + ":" + child.m_Type);
+    return children;
+}
+
+const TypeTree* ChildNamed(const TypeTree& node, const char* name)
+{
+    for (const TypeTree& child : node.m_Children)
+        if (child.m_Name == name)
+            return &child;
+    return nullptr;
+}
+
+// Maps instance IDs through a table, remembering what it was asked.
+class TableRemap : public ReferenceRemapFunction
+{
+public:
+    std::map<int, int> table;
+    std::vector<int> asked;
+    int GenerateInstanceID(int instanceID, int) override
+    {
+        asked.push_back(instanceID);
+        auto found = table.find(instanceID);
+        return found != table.end() ? found->second : instanceID;
+    }
+};
+} // namespace
+
+TEST_F(ScriptComponentTest, CollectionsWriteTheirCountOfElementsAndPadSmallOnes)
+{
+    const struct
+    {
+        const char* className;
+        Bytes expected;
+    } cases[] = {
+        // Count 3 of capacity 8: three elements.
+        {"IntList", Le32({3, 1, 2, 3})},
+        // A null array writes as empty.
+        {"NullIntArray", Le32({0})},
+        // 4 + 5 bytes and 3 of padding; 4 + 2 bytes and 2 of padding; then the int.
+        {"SmallElements", {5, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0, 0, 9, 0, 0, 0}},
+    };
+    for (const auto& each : cases)
+    {
+        DazuRavodorud& component = NewScriptObject(each.className);
+        EXPECT_EQ(each.expected, Write(component.GetInstance())) << each.className;
+        DestroySingleObject(&component);
+    }
+    // The write stores nothing back: the null array stays null.
+    DazuRavodorud& component = NewScriptObject("NullIntArray");
+    Write(component.GetInstance());
+    EXPECT_EQ(nullptr, Field<MonoArray*>(component.GetInstance(), "values"));
+    DestroySingleObject(&component);
+}
+
+TEST_F(ScriptComponentTest, ListReadKeepsItsBackingArrayOnlyForTheSameCount)
+{
+    DazuRavodorud& component = NewScriptObject("IntList");
+    MonoObject* instance = component.GetInstance();
+    MonoObject* list = Field<MonoObject*>(instance, "values");
+    MonoArray* backing = Field<MonoArray*>(list, "_items");
+
+    EXPECT_EQ(16u, Read(Le32({3, 7, 8, 9}), instance));
+    EXPECT_EQ(list, Field<MonoObject*>(instance, "values"));
+    EXPECT_EQ(backing, Field<MonoArray*>(list, "_items"));
+    EXPECT_EQ(std::make_pair(3, 8), ListShape(list));
+    EXPECT_EQ((std::vector<int>{7, 8, 9}), IntElements(backing, 3));
+
+    Read(Le32({5, 1, 2, 3, 4, 5}), instance);
+    EXPECT_EQ(std::make_pair(5, 5), ListShape(list));
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), IntElements(Field<MonoArray*>(list, "_items"), 5));
+
+    // A null list field gets a new list holding the stored count.
+    SetReference(instance, "values", nullptr);
+    Read(Le32({2, 4, 6}), instance);
+    MonoObject* fresh = Field<MonoObject*>(instance, "values");
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_EQ(std::make_pair(2, 2), ListShape(fresh));
+    DestroySingleObject(&component);
+}
+
+TEST_F(ScriptComponentTest, NullArrayReadsBackEmptyAndHostileCountsReadNothing)
+{
+    DazuRavodorud& component = NewScriptObject("NullIntArray");
+    MonoObject* instance = component.GetInstance();
+    Read(Write(instance), instance);
+    MonoArray* values = Field<MonoArray*>(instance, "values");
+    ASSERT_NE(nullptr, values);
+    EXPECT_EQ(0u, scripting_array_length(values));
+
+    // A count the data cannot hold: logged, an empty array, nothing that size allocated.
+    LogRecorder log;
+    Read(Le32({0x7FFFFFFF, 1}), instance);
+    values = Field<MonoArray*>(instance, "values");
+    ASSERT_NE(nullptr, values);
+    EXPECT_EQ(0u, scripting_array_length(values));
+    EXPECT_NE(std::string::npos, Logged().find("corrupted")) << Logged();
+    DestroySingleObject(&component);
+
+    // The same for a collection of plain objects.
+    DazuRavodorud& mixed = NewScriptObject("MixedCollections");
+    MonoObject* objects = mixed.GetInstance();
+    Logged().clear();
+    Read(Le32({0, 0, 0x7FFFFFFF}), objects);
+    EXPECT_EQ(0u, scripting_array_length(Field<MonoArray*>(objects, "items")));
+    EXPECT_NE(std::string::npos, Logged().find("corrupted")) << Logged();
+    DestroySingleObject(&mixed);
+}
+
+TEST_F(ScriptComponentTest, StringReferencePlainObjectAndStructCollectionsRoundTrip)
+{
+    Tovix::GameObject& go = NewObject("Target");
+    DazuRavodorud& source = NewScriptObject("MixedCollections");
+    MonoObject* instance = source.GetInstance();
+    MonoArray* targets = Field<MonoArray*>(instance, "targets");
+    Scripting::SetScriptingArrayObjectElementImpl(targets, 1, Scripting::ScriptingWrapperFor(&go.GetTransform()));
+
+    const Bytes bytes = Write(instance);
+    // A null string element writes as empty; every string pads to 4.
+    const Bytes words = {3, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'c', 'd', 'e', 0};
+    ASSERT_GE(bytes.size(), words.size());
+    EXPECT_EQ(words, Bytes(bytes.begin(), bytes.begin() + words.size()));
+    // The write fills the null slots of a plain-object array.
+    MonoArray* items = Field<MonoArray*>(instance, "items");
+    EXPECT_NE(nullptr, Scripting::GetScriptingArrayObjectElementNoRefImpl(items, 0));
+    EXPECT_NE(nullptr, Scripting::GetScriptingArrayObjectElementNoRefImpl(items, 1));
+    Field<float>(Scripting::GetScriptingArrayObjectElementNoRefImpl(items, 1), "x") = 1.5f;
+    const Bytes again = Write(instance);
+
+    DazuRavodorud& copy = NewScriptObject("MixedCollections");
+    MonoObject* read = copy.GetInstance();
+    Field<MonoArray*>(read, "pairs") = nullptr;
+    EXPECT_EQ(again.size(), Read(again, read));
+    MonoObject* wordList = Field<MonoObject*>(read, "words");
+    MonoArray* wordItems = Field<MonoArray*>(wordList, "_items");
+    EXPECT_EQ("ab", scripting_cpp_string_for(Scripting::GetScriptingArrayStringElementNoRefImpl(wordItems, 0)));
+    EXPECT_EQ("", scripting_cpp_string_for(Scripting::GetScriptingArrayStringElementNoRefImpl(wordItems, 1)));
+    MonoArray* readTargets = Field<MonoArray*>(read, "targets");
+    EXPECT_EQ(0, IDOf(Scripting::GetScriptingArrayObjectElementNoRefImpl(readTargets, 0)));
+    EXPECT_EQ(go.GetTransform().GetInstanceID(), IDOf(Scripting::GetScriptingArrayObjectElementNoRefImpl(readTargets, 1)));
+    MonoArray* readItems = Field<MonoArray*>(read, "items");
+    EXPECT_EQ(1.5f, Field<float>(Scripting::GetScriptingArrayObjectElementNoRefImpl(readItems, 1), "x"));
+    MonoArray* pairs = Field<MonoArray*>(read, "pairs");
+    ASSERT_NE(nullptr, pairs);
+    EXPECT_EQ((std::vector<int>{1, 2}), IntElements(pairs, 2));
+    EXPECT_EQ(again, Write(read));
+    DestroySingleObject(&copy);
+    DestroySingleObject(&source);
+}
+
+TEST_F(ScriptComponentTest, TypeTreeOfAComponentDescribesItsScriptFields)
+{
+    Tovix::GameObject& go = NewObject("Holder");
+    DazuRavodorud& component = AddScript(go, "ValueFields");
+    const StoredComponent stored = Store(component);
+    EXPECT_EQ((std::vector<std::string>{"m_Enabled:UInt8", "m_Script:PPtr<MonoScript>", "m_Name:string",
+                                        "tint:ColorRGBA", "mask:unsigned int", "precise:double", "position:Vector3f",
+                                        "target:PPtr<$Transform>", "nested:Nested"}),
+              ChildrenOf(stored.tree));
+    const TypeTree* nested = ChildNamed(stored.tree, "nested");
+    ASSERT_NE(nullptr, nested);
+    EXPECT_EQ((std::vector<std::string>{"x:float", "y:int"}), ChildrenOf(*nested));
+    EXPECT_EQ(0x800u, ChildNamed(stored.tree, "precise")->m_MetaFlag & 0x800);
+
+    DazuRavodorud& list = AddScript(go, "IntList");
+    const TypeTree* values = ChildNamed(Store(list).tree, "values");
+    ASSERT_NE(nullptr, values);
+    EXPECT_EQ("vector", values->m_Type);
+    EXPECT_EQ((std::vector<std::string>{"Array:Array"}), ChildrenOf(*values));
+}
+
+TEST_F(ScriptComponentTest, GuidedReadFillsScriptFieldsFromTheStoredTree)
+{
+    Tovix::GameObject& go = NewObject("Holder");
+    DazuRavodorud& source = AddScript(go, "ValueFields");
+    MonoObject* instance = source.GetInstance();
+    Field<double>(instance, "precise") = 0.25;
+    Field<float>(instance, "position") = -3.0f;
+    SetReference(instance, "target", Scripting::ScriptingWrapperFor(&go.GetTransform()));
+    const StoredComponent stored = Store(source);
+
+    DazuRavodorud& copy = NewComponent();
+    MemoryCacheReader bytes(stored.bytes);
+    SafeBinaryRead reader;
+    reader.Init(stored.tree, 0, stored.bytes.size(), kCopySerialized).InitRead(bytes, 0, stored.bytes.size());
+    copy.VirtualRedirectTransfer(reader);
+    MonoObject* read = copy.GetInstance();
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(0.25, Field<double>(read, "precise"));
+    EXPECT_EQ(-3.0f, Field<float>(read, "position"));
+    EXPECT_EQ(go.GetTransform().GetInstanceID(), IDOf(Field<MonoObject*>(read, "target")));
+    EXPECT_NE(nullptr, Field<MonoObject*>(read, "nested"));
+    DestroySingleObject(&copy);
+}
+
+TEST_F(ScriptComponentTest, RemapVisitsReferenceFieldsAndStoresOnlyWithWriteBack)
+{
+    Tovix::GameObject& from = NewObject("From");
+    Tovix::GameObject& to = NewObject("To");
+    DazuRavodorud& component = AddScript(from, "ReferenceFields");
+    MonoObject* instance = component.GetInstance();
+    MonoObject* fromWrapper = Scripting::ScriptingWrapperFor(&from.GetTransform());
+    SetReference(instance, "single", fromWrapper);
+    MonoObject* box = Field<MonoObject*>(instance, "box");
+    ASSERT_NE(nullptr, box);
+    SetReference(box, "inner", fromWrapper);
+    MonoArray* one = scripting_array_new(scripting_object_get_class(fromWrapper), sizeof(void*), 1);
+    Scripting::SetScriptingArrayObjectElementImpl(one, 0, fromWrapper);
+    MonoObject* many = Field<MonoObject*>(instance, "many");
+    scripting_object_set_field_reference(many, FieldOf(many, "_items"), reinterpret_cast<MonoObject*>(one));
+    Field<int>(many, "_size") = 1;
+
+    const int fromID = from.GetTransform().GetInstanceID();
+    const int toID = to.GetTransform().GetInstanceID();
+    for (bool writeBack : {false, true})
+    {
+        TableRemap remap;
+        remap.table[fromID] = toID;
+        RemapPPtrTransfer transfer(0, writeBack);
+        transfer.SetGenerateIDFunctor(&remap);
+        transfer.PushMetaFlag(0);
+        TransferScriptingObject(transfer, instance, scripting_object_get_class(instance), nullptr);
+        EXPECT_EQ((std::vector<int>{fromID, fromID, fromID}), remap.asked) << writeBack;
+        const int expected = writeBack ? toID : fromID;
+        EXPECT_EQ(expected, IDOf(Field<MonoObject*>(instance, "single"))) << writeBack;
+        EXPECT_EQ(expected, IDOf(Field<MonoObject*>(Field<MonoObject*>(instance, "box"), "inner"))) << writeBack;
+        MonoArray* items = Field<MonoArray*>(Field<MonoObject*>(instance, "many"), "_items");
+        EXPECT_EQ(expected, IDOf(Scripting::GetScriptingArrayObjectElementNoRefImpl(items, 0))) << writeBack;
+    }
+
+    // Numbers and reference-free nested objects leave no commands in the remap queue.
+    SerializationCommandQueue queue;
+    bool reported = false;
+    BuildSerializationCommandQueueFor<RemapPPtrTransfer>(GetTestScriptClass("NumbersOnly"), 0, queue, reported, false);
+    EXPECT_TRUE(queue.empty());
+}
