@@ -208,8 +208,24 @@ void TransferManagedObjectElements(const SerializationCommandArguments& argument
     }
     else if constexpr (kSafeRead<T>)
     {
-        // Guided reads of these collections are not built: the field keeps its value.
-        return;
+        // The reader checks the stored count and finds each element by index.
+        if (transfer.BeginTransfer(info.fieldName, info.typeName.c_str(), nullptr, true) == 0)
+            return;
+        int32_t count = std::max(array.count, 0);
+        if (transfer.BeginArrayTransfer("Array", "Array", count))
+        {
+            EnsureArrayOfCount(array, count, elementClass, elementSize);
+            for (int i = 0; i < count; ++i)
+            {
+                if (transfer.BeginTransfer("data", info.typeName.c_str(), nullptr, true) == 0)
+                    continue;
+                RunCommands(elements, info.nestedCommandCount,
+                            ElementTarget(array, i, elementClass, elementSize, isValueType), run.transfer);
+                transfer.EndTransfer();
+            }
+            transfer.EndArrayTransfer();
+        }
+        transfer.EndTransfer();
     }
     else
     {

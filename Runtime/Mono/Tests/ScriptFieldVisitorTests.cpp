@@ -329,6 +329,30 @@ TEST_F(ScriptComponentTest, GuidedReadFillsScriptFieldsFromTheStoredTree)
     EXPECT_EQ(go.GetTransform().GetInstanceID(), IDOf(Field<MonoObject*>(read, "target")));
     EXPECT_NE(nullptr, Field<MonoObject*>(read, "nested"));
     DestroySingleObject(&copy);
+
+    // Collections of every element kind, guided by the stored tree.
+    DazuRavodorud& mixed = AddScript(go, "MixedCollections");
+    MonoObject* items = Scripting::GetScriptingArrayObjectElementNoRefImpl(
+        Field<MonoArray*>(mixed.GetInstance(), "items"), 0);
+    EXPECT_EQ(nullptr, items); // filled by the store below
+    const StoredComponent collections = Store(mixed);
+    Field<float>(Scripting::GetScriptingArrayObjectElementNoRefImpl(Field<MonoArray*>(mixed.GetInstance(), "items"), 1),
+                 "x") = 4.0f;
+    const StoredComponent changed = Store(mixed);
+    DazuRavodorud& target = NewComponent();
+    MemoryCacheReader changedBytes(changed.bytes);
+    SafeBinaryRead guided;
+    guided.Init(collections.tree, 0, changed.bytes.size(), kCopySerialized).InitRead(changedBytes, 0, changed.bytes.size());
+    target.VirtualRedirectTransfer(guided);
+    MonoObject* filled = target.GetInstance();
+    ASSERT_NE(nullptr, filled);
+    MonoArray* readItems = Field<MonoArray*>(filled, "items");
+    ASSERT_EQ(2u, scripting_array_length(readItems));
+    EXPECT_EQ(4.0f, Field<float>(Scripting::GetScriptingArrayObjectElementNoRefImpl(readItems, 1), "x"));
+    EXPECT_EQ((std::vector<int>{1, 2}), IntElements(Field<MonoArray*>(filled, "pairs"), 2));
+    MonoArray* words = Field<MonoArray*>(Field<MonoObject*>(filled, "words"), "_items");
+    EXPECT_EQ("cde", scripting_cpp_string_for(Scripting::GetScriptingArrayStringElementNoRefImpl(words, 2)));
+    DestroySingleObject(&target);
 }
 
 TEST_F(ScriptComponentTest, RemapVisitsReferenceFieldsAndStoresOnlyWithWriteBack)
