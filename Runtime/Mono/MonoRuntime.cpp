@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/NativeClassWrappers.h"
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
@@ -262,6 +263,7 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
         SetSecurityMode();
         RegisterMonoFallbackLoader();
         InstallLivenessWalk();
+        RegisterNativeClassWrapperBindings();
         s_Initialized = true;
     }
     if (pushed)

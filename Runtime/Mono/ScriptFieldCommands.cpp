@@ -15,6 +15,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptCollectionCommands.h"
 #include "Runtime/Mono/ScriptFieldCommandSupport.h"
+#include "Runtime/Mono/ScriptNativeClassCommands.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/SerializableFieldRules.h"
@@ -229,6 +230,14 @@ struct CommandsFor
         else
             return &TransferString<T>;
     }
+    template<class Record>
+    static SerializationCommandFunction NativeClass()
+    {
+        if constexpr (kElement)
+            return &TransferFieldArray<T, NativeClassElements<Record>>;
+        else
+            return &TransferSimpleNativeClass<T, Record>;
+    }
     static SerializationCommandFunction EngineObject()
     {
         if constexpr (kElement)
@@ -286,6 +295,14 @@ SerializationCommandFunction SerializationFunctionFor(MonoClass* klass, int type
         ErrorString((std::string("Unsupported enum type '") + scripting_class_get_name(klass) + "' used for field '" +
                     fieldName + "' in class '" + scripting_class_get_name(scripting_field_get_parent(field)) + "'").c_str());
         return nullptr;
+    }
+    if (klass == common.animationCurve) return Commands::template NativeClass<AnimationCurveTpl<float>>();
+    if (klass == common.gradient) return Commands::template NativeClass<GradientNEW>();
+    if (klass == common.rectOffset) return Commands::template NativeClass<RectOffset>();
+    if (klass == common.guiStyle)
+    {
+        holdsReferences = true;
+        return Commands::template NativeClass<GUIStyle>();
     }
     if (typeCode == kFieldClass && common.engineObject != nullptr && scripting_class_is_subclass_of(klass, common.engineObject))
     {

@@ -5,7 +5,12 @@
 #include <map>
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/NativeClassWrappers.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
@@ -395,4 +400,127 @@ TEST_F(ScriptComponentTest, RemapVisitsReferenceFieldsAndStoresOnlyWithWriteBack
     bool reported = false;
     BuildSerializationCommandQueueFor<RemapPPtrTransfer>(GetTestScriptClass("NumbersOnly"), 0, queue, reported, false);
     EXPECT_TRUE(queue.empty());
+}
+
+namespace
+{
+// The stored bytes of an engine record through its own transfer.
+template<class Record>
+Bytes RecordBytes(Record& record)
+{
+    Bytes bytes;
+    MemoryCacheWriter sink(bytes);
+    StreamedBinaryWrite<false> writer;
+    writer.Init(0).InitWrite(sink);
+    record.Transfer(writer);
+    EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
+    return bytes;
+}
+
+Bytes Joined(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+AnimationCurveTpl<float> CurveWithKeys(int count)
+{
+    AnimationCurveTpl<float> curve;
+    for (int i = 0; i < count; ++i)
+        curve.AddKey(KeyframeTpl<float>(float(i), float(i * 2)));
+    return curve;
+}
+} // namespace
+
+TEST_F(ScriptComponentTest, NullNativeClassFieldsWriteDefaultRecordsAndStayNull)
+{
+    DazuRavodorud& component = NewScriptObject("NativeClassFields");
+    MonoObject* instance = component.GetInstance();
+    AnimationCurveTpl<float> defaultCurve;
+    RectOffset defaultOffset;
+    EXPECT_EQ(Joined({RecordBytes(defaultCurve), RecordBytes(defaultOffset), Le32({5})}), Write(instance));
+    EXPECT_EQ(nullptr, Field<MonoObject*>(instance, "curve"));
+    EXPECT_EQ(nullptr, Field<MonoObject*>(instance, "offset"));
+    DestroySingleObject(&component);
+}
+
+TEST_F(ScriptComponentTest, NativeClassFieldsReadIntoTheirWrappersRecords)
+{
+    DazuRavodorud& component = NewScriptObject("NativeClassFields");
+    MonoObject* instance = component.GetInstance();
+    AnimationCurveTpl<float> stored = CurveWithKeys(1000);
+    RectOffset offset;
+    offset.m_Left = 1, offset.m_Right = -2, offset.m_Top = 3, offset.m_Bottom = 40;
+    const Bytes bytes = Joined({RecordBytes(stored), RecordBytes(offset), Le32({6})});
+
+    // A curve wrapper whose record the test owns; the null offset field gets a new wrapper.
+    AnimationCurveTpl<float> owned = CurveWithKeys(2);
+    MonoObject* curve = scripting_object_new(GetScriptingManager().GetCommonClasses().animationCurve);
+    NativeRecordSlot<AnimationCurveTpl<float>>(curve) = &owned;
+    SetReference(instance, "curve", curve);
+    EXPECT_EQ(bytes.size(), Read(bytes, instance));
+    EXPECT_EQ(1000u, owned.GetKeys().size());
+    EXPECT_EQ(18.0f, owned.Evaluate(9.0f));
+    MonoObject* offsetWrapper = Field<MonoObject*>(instance, "offset");
+    ASSERT_NE(nullptr, offsetWrapper);
+    ASSERT_NE(nullptr, NativeRecordOf<RectOffset>(offsetWrapper));
+    EXPECT_EQ(offset, *NativeRecordOf<RectOffset>(offsetWrapper));
+    EXPECT_EQ(6, Field<int>(instance, "after"));
+    EXPECT_EQ(bytes, Write(instance));
+
+    // A wrapper without a record: the stored curve is consumed and dropped, the rest reads on.
+    NativeRecordSlot<AnimationCurveTpl<float>>(curve) = nullptr;
+    LogRecorder log;
+    EXPECT_EQ(bytes.size(), Read(bytes, instance));
+    EXPECT_NE(std::string::npos, Logged().find("of field 'curve' has no engine object")) << Logged();
+    EXPECT_EQ(6, Field<int>(instance, "after"));
+    DestroySingleObject(&component);
+}
+
+TEST_F(ScriptComponentTest, StyleFieldsKeepTheirWrapperAndOffsetListsFillNullElements)
+{
+    DazuRavodorud& component = NewScriptObject("StyleFields");
+    MonoObject* instance = component.GetInstance();
+    MonoObject* style = Field<MonoObject*>(instance, "style");
+    ASSERT_NE(nullptr, NativeRecordOf<GUIStyle>(style));
+    NativeRecordOf<GUIStyle>(style)->m_Name = "box";
+    NativeRecordOf<GUIStyle>(style)->m_FontSize = 13;
+    const Bytes bytes = Write(instance);
+
+    NativeRecordOf<GUIStyle>(style)->m_Name.clear();
+    EXPECT_EQ(bytes.size(), Read(bytes, instance));
+    EXPECT_EQ(style, Field<MonoObject*>(instance, "style"));
+    EXPECT_EQ("box", NativeRecordOf<GUIStyle>(style)->m_Name);
+    EXPECT_EQ(13, NativeRecordOf<GUIStyle>(style)->m_FontSize);
+    // The null element wrote a default offset and reads back as a new wrapper.
+    MonoArray* offsets = Field<MonoArray*>(Field<MonoObject*>(instance, "offsets"), "_items");
+    const RectOffset* first = NativeRecordOf<RectOffset>(Scripting::GetScriptingArrayObjectElementNoRefImpl(offsets, 0));
+    const RectOffset* second = NativeRecordOf<RectOffset>(Scripting::GetScriptingArrayObjectElementNoRefImpl(offsets, 1));
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ((RectOffset{1, 2, 3, 4}), *first);
+    EXPECT_EQ(RectOffset(), *second);
+    DestroySingleObject(&component);
+}
+
+TEST_F(ScriptComponentTest, RemapFollowsTheReferencesOfAStyleField)
+{
+    DazuRavodorud& component = NewScriptObject("StyleFields");
+    MonoObject* instance = component.GetInstance();
+    GUIStyle& style = *NativeRecordOf<GUIStyle>(Field<MonoObject*>(instance, "style"));
+    style.m_Hover.m_Background.SetInstanceID(11);
+    style.m_Font.SetInstanceID(12);
+    TableRemap remap;
+    remap.table = {{11, 21}, {12, 22}};
+    RemapPPtrTransfer transfer(0, true);
+    transfer.SetGenerateIDFunctor(&remap);
+    transfer.PushMetaFlag(0);
+    TransferScriptingObject(transfer, instance, scripting_object_get_class(instance), nullptr);
+    // Eight backgrounds, then the font.
+    EXPECT_EQ((std::vector<int>{0, 11, 0, 0, 0, 0, 0, 0, 12}), remap.asked);
+    EXPECT_EQ(21, style.m_Hover.m_Background.GetInstanceID());
+    EXPECT_EQ(22, style.m_Font.GetInstanceID());
+    DestroySingleObject(&component);
 }

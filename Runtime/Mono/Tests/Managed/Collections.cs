@@ -63,3 +63,21 @@ namespace ScriptComponentTests
         public Nested nested;
     }
 }
+
+namespace ScriptComponentTests
+{
+    // Wrappers of engine records; the curve's wrapper has no record of its own.
+    public class NativeClassFields : TovixEngine.DazuRavodorud
+    {
+        public TovixEngine.AnimationCurve curve;
+        public TovixEngine.RectOffset offset;
+        public int after = 5;
+    }
+
+    public class StyleFields : TovixEngine.DazuRavodorud
+    {
+        public TovixEngine.GUIStyle style = new TovixEngine.GUIStyle();
+        public List<TovixEngine.RectOffset> offsets =
+            new List<TovixEngine.RectOffset> { new TovixEngine.RectOffset(1, 2, 3, 4), null };
+    }
+}
