@@ -1,6 +1,8 @@
 // Script fields in stored form: which fields a class stores, their bytes in
 // both byte orders, nested objects, hooks, and the cached command queues.
 
+#include <cstdio>
+#include <sstream>
 #include <thread>
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -56,6 +58,35 @@ std::vector<std::string> QueueFieldNames(const char* className)
     for (const SerializationCommand& command : queue)
         names.push_back(command.arguments.method.IsNull() ? command.arguments.info.fieldName : "<hook>");
     return names;
+}
+
+// The fields the rules pick for a class, its base classes' first, not nested.
+void CollectPickedFields(MonoClass* klass, const CommonScriptingClasses& common, std::vector<std::string>& names)
+{
+    MonoClass* parent = scripting_class_get_parent(klass);
+    if (parent != nullptr && parent != common.dazuRavodorud && parent != common.scriptableObject &&
+        parent != common.systemObject)
+        CollectPickedFields(parent, common, names);
+    std::vector<MonoClassField*> fields;
+    scripting_class_get_fields(klass, fields);
+    bool reported = true;
+    for (MonoClassField* handle : fields)
+    {
+        TransferFieldInfo field = DescribeField(handle);
+        if (ShouldTransferField(reported, klass, 0, field, common))
+            names.push_back(field.name);
+    }
+}
+
+// "Name: field field ..." per script class, as the reflection oracle prints it.
+std::string PickedFieldsLine(const std::string& className)
+{
+    std::vector<std::string> names;
+    CollectPickedFields(GetTestScriptClass(className.c_str()), GetScriptingManager().GetCommonClasses(), names);
+    std::string line = className + ":";
+    for (const std::string& name : names)
+        line += " " + name;
+    return line;
 }
 
 Bytes WriteFields(MonoObject* instance, const MonoScriptCache* cache = nullptr)
@@ -132,6 +163,23 @@ TEST_F(ScriptComponentTest, FieldRulesPickStoredFieldsInDeclarationOrder)
     };
     for (const auto& each : cases)
         EXPECT_EQ(each.fields, QueueFieldNames(each.className)) << each.className;
+}
+
+TEST_F(ScriptComponentTest, FieldRulesAgreeWithTheReflectionOracle)
+{
+    const std::string command = std::string("mono ") + TOVIX_TEST_DATA_DIR + "/FieldRulesOracle.exe " + TOVIX_TEST_DATA_DIR +
+                                "/Managed/ScriptComponentTests.dll";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, pipe);
+    std::string output;
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof(buffer), pipe))
+        output.append(buffer, read);
+    EXPECT_EQ(0, pclose(pipe)) << output;
+    EXPECT_NE(std::string::npos, output.find("\nFieldRules: a shown position tint mask target nested notMarked mode\n")) << output;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line, PickedFieldsLine(line.substr(0, line.find(':'))));
 }
 
 TEST_F(ScriptComponentTest, PlainFieldsWriteAlignedLittleEndian)
