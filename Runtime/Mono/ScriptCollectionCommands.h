@@ -79,6 +79,9 @@ struct PrimitiveElements
 {
     typedef Value Native;
     static constexpr bool kPadAfter = sizeof(Value) < 4;
+    // Stored exactly as laid out in memory (not so the row-ordered matrix).
+    static constexpr bool kStoredAsInMemory =
+        SerializeTraits<Value>::kIsBasicType || SerializeTraits<Value>::kAllowTransferOptimization;
 
     static void SetupForWriting(std::vector<Value>& buffer, const ArrayInfo& array)
     {
@@ -145,6 +148,24 @@ void TransferFieldArray(const SerializationCommandArguments& arguments, RuntimeS
 {
     T& transfer = *static_cast<T*>(run.transfer);
     ArrayInfo& array = *run.array;
+    if constexpr (std::is_same_v<T, StreamedBinaryRead<false>> && requires { Elements::kStoredAsInMemory; })
+    {
+        if constexpr (Elements::kStoredAsInMemory)
+        {
+            // Native order: the stored elements go straight into the managed array.
+            typedef typename Elements::Native Value;
+            int32_t count = 0;
+            transfer.Transfer(count, "size");
+            if (!transfer.CheckArrayCount(count, sizeof(Value)))
+                count = 0;
+            EnsureArrayOfCount(array, count, arguments.info.elementClass, sizeof(Value));
+            if (count > 0)
+                transfer.ReadDirect(scripting_array_element_ptr(array.array, 0, sizeof(Value)), int(count * sizeof(Value)));
+            if constexpr (Elements::kPadAfter)
+                transfer.Align();
+            return;
+        }
+    }
     std::vector<typename Elements::Native> buffer;
     if constexpr (!kReadsValues<T>)
         Elements::SetupForWriting(buffer, array);

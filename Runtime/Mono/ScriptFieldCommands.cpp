@@ -73,6 +73,19 @@ void TransferBuiltinAlign(const SerializationCommandArguments& arguments, Runtim
     static_cast<T*>(run.transfer)->Align();
 }
 
+// Strings cannot change, so a field already holding the stored text keeps
+// its string instead of a new one per read (checked for ASCII text only).
+bool HoldsText(MonoString* current, const std::string& text)
+{
+    if (current == nullptr || scripting_string_length(current) != int(text.size()))
+        return false;
+    const uint16_t* units = scripting_string_chars(current);
+    for (size_t i = 0; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80 || units[i] != static_cast<unsigned char>(text[i]))
+            return false;
+    return true;
+}
+
 template<class T>
 void TransferString(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
 {
@@ -89,7 +102,7 @@ void TransferString(const SerializationCommandArguments& arguments, RuntimeSeria
     const bool found = TransferFound(transfer, text, arguments.info.fieldName, "string", arguments.info.metaFlags);
     if constexpr (kReadsValues<T>)
     {
-        if (found && address != nullptr)
+        if (found && address != nullptr && !HoldsText(*reinterpret_cast<MonoString**>(address), text))
             StoreReference(run.target, address,
                            reinterpret_cast<MonoObject*>(scripting_string_new(text.data(), unsigned(text.size()))));
     }
