@@ -96,21 +96,16 @@ void GUIStyle::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_FontSize, "m_FontSize");
     transfer.Transfer(m_FontStyle, "m_FontStyle");
     transfer.Transfer(m_Alignment, "m_Alignment");
-    bool wordWrap = m_WordWrap != 0, richText = m_RichText != 0;
-    transfer.Transfer(wordWrap, "m_WordWrap");
-    transfer.Transfer(richText, "m_RichText");
+    // Flags are single bytes stored as bools.
+    transfer.TransferWithTypeString(m_WordWrap, "m_WordWrap", "bool");
+    transfer.TransferWithTypeString(m_RichText, "m_RichText", "bool");
     transfer.Align();
-    m_WordWrap = wordWrap;
-    m_RichText = richText;
     transfer.Transfer(m_TextClipping, "m_TextClipping");
     transfer.Transfer(m_ImagePosition, "m_ImagePosition");
     transfer.Transfer(m_ContentOffset, "m_ContentOffset");
     transfer.Transfer(m_FixedWidth, "m_FixedWidth");
     transfer.Transfer(m_FixedHeight, "m_FixedHeight");
-    bool stretchWidth = m_StretchWidth != 0, stretchHeight = m_StretchHeight != 0;
-    transfer.Transfer(stretchWidth, "m_StretchWidth");
-    transfer.Transfer(stretchHeight, "m_StretchHeight");
+    transfer.TransferWithTypeString(m_StretchWidth, "m_StretchWidth", "bool");
+    transfer.TransferWithTypeString(m_StretchHeight, "m_StretchHeight", "bool");
     transfer.Align();
-    m_StretchWidth = stretchWidth;
-    m_StretchHeight = stretchHeight;
 }

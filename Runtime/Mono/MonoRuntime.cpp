@@ -297,6 +297,11 @@ bool IsMonoInitialized()
     return s_Initialized;
 }
 
+const void* GetMonoDomainAllocationRoot()
+{
+    return s_MonoDomainContainer;
+}
+
 void SetupSignalHandler(int signal)
 {
     if (!InstallSignalAction(signal, HandleSignal))

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptCollectionCommands.h"
 #include "Runtime/Mono/ScriptFieldCommandSupport.h"
@@ -512,6 +514,8 @@ const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cach
 template<class T>
 void TransferScriptingObject(T& transfer, MonoObject* instance, MonoClass* klass, const MonoScriptCache* cache)
 {
+    // Memory allocated while the fields transfer is the managed domain's.
+    const bool pushed = push_allocation_root(GetMonoDomainAllocationRoot(), false);
     bool depthLimitReported = false;
     const SerializationCommandQueue* queue = FindCommandsInCache(cache, SignatureOf<T>(), depthLimitReported);
     SerializationCommandQueue temporary;
@@ -523,6 +527,8 @@ void TransferScriptingObject(T& transfer, MonoObject* instance, MonoClass* klass
     }
     RunCommands(queue->data(), int(queue->size()), GeneralMonoObject{true, reinterpret_cast<char*>(instance), klass},
                 &transfer);
+    if (pushed)
+        pop_allocation_root();
 }
 
 bool CheckManagedValueLayouts(const CommonScriptingClasses& common)

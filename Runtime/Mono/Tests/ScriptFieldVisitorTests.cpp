@@ -22,29 +22,11 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 namespace
 {
 typedef std::vector<std::uint8_t> Bytes;
-
-std::string& Logged()
-{
-    static std::string text;
-    return text;
-}
-
-void Collect(const std::string& condition, const std::string&, int) { Logged() += condition + "\n"; }
-
-struct LogRecorder
-{
-    LogRecorder()
-    {
-        Logged().clear();
-        RegisterLogCallback(Collect, true);
-    }
-    ~LogRecorder() { RegisterLogCallback(nullptr, false); }
-};
 
 Bytes Write(MonoObject* instance)
 {
@@ -136,6 +118,17 @@ StoredComponent Store(DazuRavodorud& component)
     ProxyTransfer proxy(stored.tree, kCopySerialized, &component, int(sizeof(component)));
     component.VirtualRedirectTransfer(proxy);
     return stored;
+}
+
+// A new component read from stored data through its stored tree.
+DazuRavodorud& GuidedRead(const StoredComponent& stored)
+{
+    DazuRavodorud& component = NewComponent();
+    MemoryCacheReader bytes(stored.bytes);
+    SafeBinaryRead reader;
+    reader.Init(stored.tree, 0, stored.bytes.size(), kCopySerialized).InitRead(bytes, 0, stored.bytes.size());
+    component.VirtualRedirectTransfer(reader);
+    return component;
 }
 
 std::vector<std::string> ChildrenOf(const TypeTree& node)
@@ -232,21 +225,21 @@ TEST_F(ScriptComponentTest, NullArrayReadsBackEmptyAndHostileCountsReadNothing)
     EXPECT_EQ(0u, scripting_array_length(values));
 
     // A count the data cannot hold: logged, an empty array, nothing that size allocated.
-    LogRecorder log;
+    LogMessageCapture log;
     Read(Le32({0x7FFFFFFF, 1}), instance);
     values = Field<MonoArray*>(instance, "values");
     ASSERT_NE(nullptr, values);
     EXPECT_EQ(0u, scripting_array_length(values));
-    EXPECT_NE(std::string::npos, Logged().find("corrupted")) << Logged();
+    EXPECT_TRUE(log.Contains("corrupted"));
     DestroySingleObject(&component);
 
     // The same for a collection of plain objects.
     DazuRavodorud& mixed = NewScriptObject("MixedCollections");
     MonoObject* objects = mixed.GetInstance();
-    Logged().clear();
+    LogMessageCapture again;
     Read(Le32({0, 0, 0x7FFFFFFF}), objects);
     EXPECT_EQ(0u, scripting_array_length(Field<MonoArray*>(objects, "items")));
-    EXPECT_NE(std::string::npos, Logged().find("corrupted")) << Logged();
+    EXPECT_TRUE(again.Contains("corrupted"));
     DestroySingleObject(&mixed);
 }
 
@@ -322,11 +315,7 @@ TEST_F(ScriptComponentTest, GuidedReadFillsScriptFieldsFromTheStoredTree)
     SetReference(instance, "target", Scripting::ScriptingWrapperFor(&go.GetTransform()));
     const StoredComponent stored = Store(source);
 
-    DazuRavodorud& copy = NewComponent();
-    MemoryCacheReader bytes(stored.bytes);
-    SafeBinaryRead reader;
-    reader.Init(stored.tree, 0, stored.bytes.size(), kCopySerialized).InitRead(bytes, 0, stored.bytes.size());
-    copy.VirtualRedirectTransfer(reader);
+    DazuRavodorud& copy = GuidedRead(stored);
     MonoObject* read = copy.GetInstance();
     ASSERT_NE(nullptr, read);
     EXPECT_EQ(0.25, Field<double>(read, "precise"));
@@ -337,18 +326,10 @@ TEST_F(ScriptComponentTest, GuidedReadFillsScriptFieldsFromTheStoredTree)
 
     // Collections of every element kind, guided by the stored tree.
     DazuRavodorud& mixed = AddScript(go, "MixedCollections");
-    MonoObject* items = Scripting::GetScriptingArrayObjectElementNoRefImpl(
-        Field<MonoArray*>(mixed.GetInstance(), "items"), 0);
-    EXPECT_EQ(nullptr, items); // filled by the store below
-    const StoredComponent collections = Store(mixed);
-    Field<float>(Scripting::GetScriptingArrayObjectElementNoRefImpl(Field<MonoArray*>(mixed.GetInstance(), "items"), 1),
-                 "x") = 4.0f;
-    const StoredComponent changed = Store(mixed);
-    DazuRavodorud& target = NewComponent();
-    MemoryCacheReader changedBytes(changed.bytes);
-    SafeBinaryRead guided;
-    guided.Init(collections.tree, 0, changed.bytes.size(), kCopySerialized).InitRead(changedBytes, 0, changed.bytes.size());
-    target.VirtualRedirectTransfer(guided);
+    MonoArray* items = Field<MonoArray*>(mixed.GetInstance(), "items");
+    Scripting::SetScriptingArrayObjectElementImpl(items, 1, scripting_object_new(GetTestScriptClass("Nested")));
+    Field<float>(Scripting::GetScriptingArrayObjectElementNoRefImpl(items, 1), "x") = 4.0f;
+    DazuRavodorud& target = GuidedRead(Store(mixed));
     MonoObject* filled = target.GetInstance();
     ASSERT_NE(nullptr, filled);
     MonoArray* readItems = Field<MonoArray*>(filled, "items");
@@ -472,11 +453,26 @@ TEST_F(ScriptComponentTest, NativeClassFieldsReadIntoTheirWrappersRecords)
 
     // A wrapper without a record: the stored curve is consumed and dropped, the rest reads on.
     NativeRecordSlot<AnimationCurveTpl<float>>(curve) = nullptr;
-    LogRecorder log;
+    LogMessageCapture log;
     EXPECT_EQ(bytes.size(), Read(bytes, instance));
-    EXPECT_NE(std::string::npos, Logged().find("of field 'curve' has no engine object")) << Logged();
+    EXPECT_TRUE(log.Contains("of field 'curve' has no engine object"));
     EXPECT_EQ(6, Field<int>(instance, "after"));
     DestroySingleObject(&component);
+}
+
+TEST_F(ScriptComponentTest, DefaultStyleStoresItsFieldsInOrderWithItsFlagBytesPadded)
+{
+    GUIStyle style;
+    const Bytes bytes = RecordBytes(style);
+    // Empty name: a zero count, no bytes, no padding; eight states of a
+    // reference and a colour; four offsets; font, size, style, alignment.
+    ASSERT_EQ(312u, bytes.size());
+    EXPECT_EQ(Le32({0}), Bytes(bytes.begin(), bytes.begin() + 4));
+    const Bytes opaqueBlack = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F};
+    EXPECT_EQ(opaqueBlack, Bytes(bytes.begin() + 12, bytes.begin() + 28));
+    // Word wrap off, rich text on, padding; stretch width on, stretch height off, padding.
+    EXPECT_EQ((Bytes{0, 1, 0, 0}), Bytes(bytes.begin() + 280, bytes.begin() + 284));
+    EXPECT_EQ((Bytes{1, 0, 0, 0}), Bytes(bytes.end() - 4, bytes.end()));
 }
 
 TEST_F(ScriptComponentTest, StyleFieldsKeepTheirWrapperAndOffsetListsFillNullElements)
