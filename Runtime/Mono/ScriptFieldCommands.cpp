@@ -50,8 +50,10 @@ using namespace ScriptFields;
 
 // ---- Commands ---------------------------------------------------------------
 
+// Flattened: the value's read or write is a few instructions once the
+// reader's fast path is inlined with the value's size known.
 template<class T, class Value>
-void TransferBuiltin(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
+[[gnu::flatten]] void TransferBuiltin(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
 {
     T& transfer = *static_cast<T*>(run.transfer);
     if (run.target.data == nullptr)
