@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/SerializableFieldRules.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
+#include "Runtime/Mono/Tests/ScriptFieldTestSupport.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/ScriptingScopedThreadAttach.h"
@@ -26,8 +27,6 @@
 
 namespace
 {
-typedef std::vector<std::uint8_t> Bytes;
-
 std::string& LoggedText()
 {
     static std::string text;
@@ -87,34 +86,6 @@ std::string PickedFieldsLine(const std::string& className)
     for (const std::string& name : names)
         line += " " + name;
     return line;
-}
-
-Bytes WriteFields(MonoObject* instance, const MonoScriptCache* cache = nullptr)
-{
-    Bytes bytes;
-    MemoryCacheWriter sink(bytes);
-    StreamedBinaryWrite<false> writer;
-    writer.Init(0).InitWrite(sink);
-    TransferScriptingObject(writer, instance, scripting_object_get_class(instance), cache);
-    EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
-    return bytes;
-}
-
-template<bool kSwap>
-size_t ReadFields(const Bytes& bytes, MonoObject* instance, const MonoScriptCache* cache = nullptr)
-{
-    MemoryCacheReader source(bytes);
-    StreamedBinaryRead<kSwap> reader;
-    reader.Init(kSwap ? kSwapEndianess : 0).InitRead(source, 0, bytes.size());
-    TransferScriptingObject(reader, instance, scripting_object_get_class(instance), cache);
-    return reader.GetCachedReader().End();
-}
-
-template<class T>
-T& Field(MonoObject* instance, const char* name)
-{
-    MonoClassField* field = scripting_class_get_field_from_name(scripting_object_get_class(instance), name);
-    return *reinterpret_cast<T*>(reinterpret_cast<char*>(instance) + scripting_field_get_offset(field));
 }
 
 Bytes WriteComponent(DazuRavodorud& component)

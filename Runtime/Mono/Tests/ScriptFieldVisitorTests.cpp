@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
+#include "Runtime/Mono/Tests/ScriptFieldTestSupport.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -26,41 +27,6 @@
 
 namespace
 {
-typedef std::vector<std::uint8_t> Bytes;
-
-Bytes Write(MonoObject* instance)
-{
-    Bytes bytes;
-    MemoryCacheWriter sink(bytes);
-    StreamedBinaryWrite<false> writer;
-    writer.Init(0).InitWrite(sink);
-    TransferScriptingObject(writer, instance, scripting_object_get_class(instance), nullptr);
-    EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
-    return bytes;
-}
-
-size_t Read(const Bytes& bytes, MonoObject* instance)
-{
-    MemoryCacheReader source(bytes);
-    StreamedBinaryRead<false> reader;
-    reader.Init(0).InitRead(source, 0, bytes.size());
-    TransferScriptingObject(reader, instance, scripting_object_get_class(instance), nullptr);
-    return reader.GetCachedReader().End();
-}
-
-char* FieldOf(MonoObject* object, const char* name)
-{
-    MonoClassField* field = scripting_class_get_field_from_name(scripting_object_get_class(object), name);
-    EXPECT_NE(nullptr, field) << name;
-    return reinterpret_cast<char*>(object) + scripting_field_get_offset(field);
-}
-
-template<class T>
-T& Field(MonoObject* object, const char* name)
-{
-    return *reinterpret_cast<T*>(FieldOf(object, name));
-}
-
 void SetReference(MonoObject* object, const char* name, MonoObject* value)
 {
     scripting_object_set_field_reference(object, FieldOf(object, name), value);
@@ -179,12 +145,12 @@ TEST_F(ScriptComponentTest, CollectionsWriteTheirCountOfElementsAndPadSmallOnes)
     for (const auto& each : cases)
     {
         DazuRavodorud& component = NewScriptObject(each.className);
-        EXPECT_EQ(each.expected, Write(component.GetInstance())) << each.className;
+        EXPECT_EQ(each.expected, WriteFields(component.GetInstance())) << each.className;
         DestroySingleObject(&component);
     }
     // The write stores nothing back: the null array stays null.
     DazuRavodorud& component = NewScriptObject("NullIntArray");
-    Write(component.GetInstance());
+    WriteFields(component.GetInstance());
     EXPECT_EQ(nullptr, Field<MonoArray*>(component.GetInstance(), "values"));
     DestroySingleObject(&component);
 }
@@ -196,19 +162,19 @@ TEST_F(ScriptComponentTest, ListReadKeepsItsBackingArrayOnlyForTheSameCount)
     MonoObject* list = Field<MonoObject*>(instance, "values");
     MonoArray* backing = Field<MonoArray*>(list, "_items");
 
-    EXPECT_EQ(16u, Read(Le32({3, 7, 8, 9}), instance));
+    EXPECT_EQ(16u, ReadFields<false>(Le32({3, 7, 8, 9}), instance));
     EXPECT_EQ(list, Field<MonoObject*>(instance, "values"));
     EXPECT_EQ(backing, Field<MonoArray*>(list, "_items"));
     EXPECT_EQ(std::make_pair(3, 8), ListShape(list));
     EXPECT_EQ((std::vector<int>{7, 8, 9}), IntElements(backing, 3));
 
-    Read(Le32({5, 1, 2, 3, 4, 5}), instance);
+    ReadFields<false>(Le32({5, 1, 2, 3, 4, 5}), instance);
     EXPECT_EQ(std::make_pair(5, 5), ListShape(list));
     EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), IntElements(Field<MonoArray*>(list, "_items"), 5));
 
     // A null list field gets a new list holding the stored count.
     SetReference(instance, "values", nullptr);
-    Read(Le32({2, 4, 6}), instance);
+    ReadFields<false>(Le32({2, 4, 6}), instance);
     MonoObject* fresh = Field<MonoObject*>(instance, "values");
     ASSERT_NE(nullptr, fresh);
     EXPECT_EQ(std::make_pair(2, 2), ListShape(fresh));
@@ -219,14 +185,14 @@ TEST_F(ScriptComponentTest, NullArrayReadsBackEmptyAndHostileCountsReadNothing)
 {
     DazuRavodorud& component = NewScriptObject("NullIntArray");
     MonoObject* instance = component.GetInstance();
-    Read(Write(instance), instance);
+    ReadFields<false>(WriteFields(instance), instance);
     MonoArray* values = Field<MonoArray*>(instance, "values");
     ASSERT_NE(nullptr, values);
     EXPECT_EQ(0u, scripting_array_length(values));
 
     // A count the data cannot hold: logged, an empty array, nothing that size allocated.
     LogMessageCapture log;
-    Read(Le32({0x7FFFFFFF, 1}), instance);
+    ReadFields<false>(Le32({0x7FFFFFFF, 1}), instance);
     values = Field<MonoArray*>(instance, "values");
     ASSERT_NE(nullptr, values);
     EXPECT_EQ(0u, scripting_array_length(values));
@@ -237,7 +203,7 @@ TEST_F(ScriptComponentTest, NullArrayReadsBackEmptyAndHostileCountsReadNothing)
     DazuRavodorud& mixed = NewScriptObject("MixedCollections");
     MonoObject* objects = mixed.GetInstance();
     LogMessageCapture again;
-    Read(Le32({0, 0, 0x7FFFFFFF}), objects);
+    ReadFields<false>(Le32({0, 0, 0x7FFFFFFF}), objects);
     EXPECT_EQ(0u, scripting_array_length(Field<MonoArray*>(objects, "items")));
     EXPECT_TRUE(again.Contains("corrupted"));
     DestroySingleObject(&mixed);
@@ -251,7 +217,7 @@ TEST_F(ScriptComponentTest, StringReferencePlainObjectAndStructCollectionsRoundT
     MonoArray* targets = Field<MonoArray*>(instance, "targets");
     Scripting::SetScriptingArrayObjectElementImpl(targets, 1, Scripting::ScriptingWrapperFor(&go.GetTransform()));
 
-    const Bytes bytes = Write(instance);
+    const Bytes bytes = WriteFields(instance);
     // A null string element writes as empty; every string pads to 4.
     const Bytes words = {3, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'c', 'd', 'e', 0};
     ASSERT_GE(bytes.size(), words.size());
@@ -261,12 +227,12 @@ TEST_F(ScriptComponentTest, StringReferencePlainObjectAndStructCollectionsRoundT
     EXPECT_NE(nullptr, Scripting::GetScriptingArrayObjectElementNoRefImpl(items, 0));
     EXPECT_NE(nullptr, Scripting::GetScriptingArrayObjectElementNoRefImpl(items, 1));
     Field<float>(Scripting::GetScriptingArrayObjectElementNoRefImpl(items, 1), "x") = 1.5f;
-    const Bytes again = Write(instance);
+    const Bytes again = WriteFields(instance);
 
     DazuRavodorud& copy = NewScriptObject("MixedCollections");
     MonoObject* read = copy.GetInstance();
     Field<MonoArray*>(read, "pairs") = nullptr;
-    EXPECT_EQ(again.size(), Read(again, read));
+    EXPECT_EQ(again.size(), ReadFields<false>(again, read));
     MonoObject* wordList = Field<MonoObject*>(read, "words");
     MonoArray* wordItems = Field<MonoArray*>(wordList, "_items");
     EXPECT_EQ("ab", scripting_cpp_string_for(Scripting::GetScriptingArrayStringElementNoRefImpl(wordItems, 0)));
@@ -279,7 +245,7 @@ TEST_F(ScriptComponentTest, StringReferencePlainObjectAndStructCollectionsRoundT
     MonoArray* pairs = Field<MonoArray*>(read, "pairs");
     ASSERT_NE(nullptr, pairs);
     EXPECT_EQ((std::vector<int>{1, 2}), IntElements(pairs, 2));
-    EXPECT_EQ(again, Write(read));
+    EXPECT_EQ(again, WriteFields(read));
     DestroySingleObject(&copy);
     DestroySingleObject(&source);
 }
@@ -421,7 +387,7 @@ TEST_F(ScriptComponentTest, NullNativeClassFieldsWriteDefaultRecordsAndStayNull)
     MonoObject* instance = component.GetInstance();
     AnimationCurveTpl<float> defaultCurve;
     RectOffset defaultOffset;
-    EXPECT_EQ(Joined({RecordBytes(defaultCurve), RecordBytes(defaultOffset), Le32({5})}), Write(instance));
+    EXPECT_EQ(Joined({RecordBytes(defaultCurve), RecordBytes(defaultOffset), Le32({5})}), WriteFields(instance));
     EXPECT_EQ(nullptr, Field<MonoObject*>(instance, "curve"));
     EXPECT_EQ(nullptr, Field<MonoObject*>(instance, "offset"));
     DestroySingleObject(&component);
@@ -441,7 +407,7 @@ TEST_F(ScriptComponentTest, NativeClassFieldsReadIntoTheirWrappersRecords)
     MonoObject* curve = scripting_object_new(GetScriptingManager().GetCommonClasses().animationCurve);
     NativeRecordSlot<AnimationCurveTpl<float>>(curve) = &owned;
     SetReference(instance, "curve", curve);
-    EXPECT_EQ(bytes.size(), Read(bytes, instance));
+    EXPECT_EQ(bytes.size(), ReadFields<false>(bytes, instance));
     EXPECT_EQ(1000u, owned.GetKeys().size());
     EXPECT_EQ(18.0f, owned.Evaluate(9.0f));
     MonoObject* offsetWrapper = Field<MonoObject*>(instance, "offset");
@@ -449,12 +415,12 @@ TEST_F(ScriptComponentTest, NativeClassFieldsReadIntoTheirWrappersRecords)
     ASSERT_NE(nullptr, NativeRecordOf<RectOffset>(offsetWrapper));
     EXPECT_EQ(offset, *NativeRecordOf<RectOffset>(offsetWrapper));
     EXPECT_EQ(6, Field<int>(instance, "after"));
-    EXPECT_EQ(bytes, Write(instance));
+    EXPECT_EQ(bytes, WriteFields(instance));
 
     // A wrapper without a record: the stored curve is consumed and dropped, the rest reads on.
     NativeRecordSlot<AnimationCurveTpl<float>>(curve) = nullptr;
     LogMessageCapture log;
-    EXPECT_EQ(bytes.size(), Read(bytes, instance));
+    EXPECT_EQ(bytes.size(), ReadFields<false>(bytes, instance));
     EXPECT_TRUE(log.Contains("of field 'curve' has no engine object"));
     EXPECT_EQ(6, Field<int>(instance, "after"));
     DestroySingleObject(&component);
@@ -483,10 +449,10 @@ TEST_F(ScriptComponentTest, StyleFieldsKeepTheirWrapperAndOffsetListsFillNullEle
     ASSERT_NE(nullptr, NativeRecordOf<GUIStyle>(style));
     NativeRecordOf<GUIStyle>(style)->m_Name = "box";
     NativeRecordOf<GUIStyle>(style)->m_FontSize = 13;
-    const Bytes bytes = Write(instance);
+    const Bytes bytes = WriteFields(instance);
 
     NativeRecordOf<GUIStyle>(style)->m_Name.clear();
-    EXPECT_EQ(bytes.size(), Read(bytes, instance));
+    EXPECT_EQ(bytes.size(), ReadFields<false>(bytes, instance));
     EXPECT_EQ(style, Field<MonoObject*>(instance, "style"));
     EXPECT_EQ("box", NativeRecordOf<GUIStyle>(style)->m_Name);
     EXPECT_EQ(13, NativeRecordOf<GUIStyle>(style)->m_FontSize);
