@@ -43,7 +43,6 @@ namespace TovixEngine
 
     public sealed class AnimationCurve { internal IntPtr m_Ptr; }
     public sealed class Gradient { internal IntPtr m_Ptr; }
-    public sealed class GUIStyle { internal IntPtr m_Ptr; }
     public sealed class TextGenerator { internal IntPtr m_Ptr; }
 
     public sealed class AnimationEvent

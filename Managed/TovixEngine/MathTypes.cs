@@ -57,9 +57,4 @@ namespace TovixEngine
         public float m_Size, m_Rotation, m_AngularVelocity, m_Energy, m_StartEnergy;
         public Color m_Color;
     }
-
-    public sealed class RectOffset
-    {
-        public int left, right, top, bottom;
-    }
 }

@@ -170,14 +170,23 @@ void DazuRavodorud::Transfer(TransferFunction& transfer)
     transfer.Transfer(script, "m_Script");
     transfer.Transfer(m_Name, "m_Name");
     transfer.Align();
-    if (transfer.IsReading())
+    if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
+    {
+        if (transfer.IsWritingBack())
+            SetScript(script);
+    }
+    else if (transfer.IsReading())
         SetScript(script);
-    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>> ||
-                  std::is_same_v<TransferFunction, StreamedBinaryRead<true>> ||
-                  std::is_same_v<TransferFunction, StreamedBinaryWrite<false>>)
+    // A byte-swapping write stores no script fields.
+    if constexpr (!std::is_same_v<TransferFunction, StreamedBinaryWrite<true>>)
     {
         if (MonoObject* instance = GetInstance())
+        {
+            // Renames registered for the script class apply to its stored fields.
+            if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+                transfer.OverrideRootTypeName(scripting_class_get_name(GetClass()));
             TransferScriptingObject(transfer, instance, GetClass(), m_ClassCache);
+        }
     }
 }
 

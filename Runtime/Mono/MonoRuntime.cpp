@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/NativeClassWrappers.h"
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
@@ -263,6 +264,7 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
         SetSecurityMode();
         RegisterMonoFallbackLoader();
         InstallLivenessWalk();
+        RegisterNativeClassWrapperBindings();
         s_Initialized = true;
         // Last: no script runs before every internal call is known.
         RegisterAllInternalCalls();
@@ -296,6 +298,11 @@ void CleanupMono()
 bool IsMonoInitialized()
 {
     return s_Initialized;
+}
+
+const void* GetMonoDomainAllocationRoot()
+{
+    return s_MonoDomainContainer;
 }
 
 void SetupSignalHandler(int signal)

@@ -13,6 +13,8 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
 // After the engine's objects are gone. Main thread.
 void CleanupMono();
 bool IsMonoInitialized();
+// The block that memory allocated for the managed domain is attributed to.
+const void* GetMonoDomainAllocationRoot();
 
 // The development-tool connection, until it is built: started with the data
 // folder; answers whether it allows script debugging and its local ID. Null

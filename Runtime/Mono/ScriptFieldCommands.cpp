@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
@@ -12,7 +13,11 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptCollectionCommands.h"
+#include "Runtime/Mono/ScriptFieldCommandSupport.h"
+#include "Runtime/Mono/ScriptNativeClassCommands.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/SerializableFieldRules.h"
@@ -25,6 +30,13 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+template<> TransferRequestSignature SignatureOf<StreamedBinaryRead<false>>() { return {1, 0}; }
+template<> TransferRequestSignature SignatureOf<StreamedBinaryRead<true>>() { return {2, 0}; }
+template<> TransferRequestSignature SignatureOf<StreamedBinaryWrite<false>>() { return {3, 0}; }
+template<> TransferRequestSignature SignatureOf<SafeBinaryRead>() { return {5, 0}; }
+template<> TransferRequestSignature SignatureOf<ProxyTransfer>() { return {6, 0}; }
+template<> TransferRequestSignature SignatureOf<RemapPPtrTransfer>() { return {7, 1}; }
+
 namespace
 {
 const CommonScriptingClasses& Common()
@@ -34,30 +46,28 @@ const CommonScriptingClasses& Common()
     return manager != nullptr ? manager->GetCommonClasses() : empty;
 }
 
-char* FieldAddress(const SerializationCommandArguments& arguments, const RuntimeSerializationCommandInfo& run)
-{
-    return run.target.data + arguments.info.offset - (run.target.isManagedObject ? 0 : scripting_object_header_size());
-}
-
-void StoreReference(const RuntimeSerializationCommandInfo& run, void* address, MonoObject* value)
-{
-    if (run.target.isManagedObject)
-        scripting_object_set_field_reference(reinterpret_cast<MonoObject*>(run.target.data), address, value);
-    else
-        scripting_generic_store(address, value);
-}
-
-template<class T> struct IsRead : std::false_type {};
-template<bool kSwap> struct IsRead<StreamedBinaryRead<kSwap>> : std::true_type {};
+using namespace ScriptFields;
 
 // ---- Commands ---------------------------------------------------------------
 
+// Flattened: the value's read or write is a few instructions once the
+// reader's fast path is inlined with the value's size known.
 template<class T, class Value>
-void TransferBuiltin(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
+[[gnu::flatten]] void TransferBuiltin(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
 {
+    T& transfer = *static_cast<T*>(run.transfer);
     if (run.target.data == nullptr)
+    {
+        // Type-tree generation without an instance still describes the field.
+        if constexpr (kTypeTree<T>)
+        {
+            Value value{};
+            transfer.Transfer(value, arguments.info.fieldName, arguments.info.metaFlags);
+        }
         return;
-    static_cast<T*>(run.transfer)->Transfer(*reinterpret_cast<Value*>(FieldAddress(arguments, run)), arguments.info.fieldName);
+    }
+    transfer.Transfer(*reinterpret_cast<Value*>(FieldAddress(arguments, run)), arguments.info.fieldName,
+                      arguments.info.metaFlags);
 }
 
 template<class T, class Value>
@@ -67,24 +77,38 @@ void TransferBuiltinAlign(const SerializationCommandArguments& arguments, Runtim
     static_cast<T*>(run.transfer)->Align();
 }
 
+// Strings cannot change, so a field already holding the stored text keeps
+// its string instead of a new one per read (checked for ASCII text only).
+bool HoldsText(MonoString* current, const std::string& text)
+{
+    if (current == nullptr || scripting_string_length(current) != int(text.size()))
+        return false;
+    const uint16_t* units = scripting_string_chars(current);
+    for (size_t i = 0; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80 || units[i] != static_cast<unsigned char>(text[i]))
+            return false;
+    return true;
+}
+
 template<class T>
 void TransferString(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
 {
     T& transfer = *static_cast<T*>(run.transfer);
-    void* address = FieldAddress(arguments, run);
     std::string text;
-    if constexpr (IsRead<T>::value)
+    void* address = run.target.data != nullptr ? FieldAddress(arguments, run) : nullptr;
+    if constexpr (!kReadsValues<T>)
     {
-        // The visitor checks the stored length against the bytes left.
-        transfer.Transfer(text, arguments.info.fieldName);
-        StoreReference(run, address, reinterpret_cast<MonoObject*>(scripting_string_new(text.data(), unsigned(text.size()))));
-    }
-    else
-    {
-        MonoString* value = *reinterpret_cast<MonoString**>(address);
+        MonoString* value = address != nullptr ? *reinterpret_cast<MonoString**>(address) : nullptr;
         if (value != nullptr)
             text = scripting_cpp_string_for(value);
-        transfer.Transfer(text, arguments.info.fieldName);
+    }
+    // The visitor checks a stored length against the bytes left.
+    const bool found = TransferFound(transfer, text, arguments.info.fieldName, "string", arguments.info.metaFlags);
+    if constexpr (kReadsValues<T>)
+    {
+        if (found && address != nullptr && !HoldsText(*reinterpret_cast<MonoString**>(address), text))
+            StoreReference(run.target, address,
+                           reinterpret_cast<MonoObject*>(scripting_string_new(text.data(), unsigned(text.size()))));
     }
 }
 
@@ -92,25 +116,27 @@ template<class T>
 void TransferEngineObject(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
 {
     T& transfer = *static_cast<T*>(run.transfer);
-    void* address = FieldAddress(arguments, run);
+    void* address = run.target.data != nullptr ? FieldAddress(arguments, run) : nullptr;
     PPtr<Object> reference;
-    if constexpr (IsRead<T>::value)
+    if constexpr (!kReadsValues<T>)
     {
-        transfer.Transfer(reference, arguments.info.fieldName);
-        StoreReference(run, address,
+        MonoObject* wrapper = address != nullptr ? *reinterpret_cast<MonoObject**>(address) : nullptr;
+        reference.SetInstanceID(wrapper != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(wrapper) : 0);
+    }
+    const bool found = TransferFound(transfer, reference, arguments.info.fieldName, arguments.info.typeName.c_str(),
+                                     arguments.info.metaFlags);
+    bool store = kReadsValues<T>;
+    if constexpr (kRemap<T>)
+        store = transfer.IsWritingBack();
+    if (store && found && address != nullptr)
+        StoreReference(run.target, address,
                        TransferPPtrToMonoObject(reference.GetInstanceID(), arguments.info.fieldClass, nullptr,
                                                 TransferInstructionFlags(transfer.GetFlags())));
-    }
-    else
-    {
-        MonoObject* wrapper = *reinterpret_cast<MonoObject**>(address);
-        reference.SetInstanceID(wrapper != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(wrapper) : 0);
-        transfer.Transfer(reference, arguments.info.fieldName);
-    }
 }
 
-template<class T>
-void TransferManagedObject(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
+// The nested object a field's commands work on; every kind fills a null
+// class-typed field.
+GeneralMonoObject NestedTarget(const SerializationCommandArguments& arguments, const RuntimeSerializationCommandInfo& run)
 {
     GeneralMonoObject nested;
     nested.klass = arguments.info.fieldClass;
@@ -118,45 +144,72 @@ void TransferManagedObject(const SerializationCommandArguments& arguments, Runti
     {
         if (arguments.info.typeCode == kFieldClass)
             nested.data = reinterpret_cast<char*>(scripting_object_new(nested.klass));
+        else
+            nested.isManagedObject = false;
+        return nested;
     }
-    else if (arguments.info.typeCode == kFieldValueType)
+    void* address = FieldAddress(arguments, run);
+    if (arguments.info.typeCode == kFieldValueType)
     {
-        nested.data = FieldAddress(arguments, run);
+        nested.data = static_cast<char*>(address);
         nested.isManagedObject = false;
+        return nested;
+    }
+    MonoObject* object = *reinterpret_cast<MonoObject**>(address);
+    if (object == nullptr)
+    {
+        object = NewConstructedObject(nested.klass);
+        StoreReference(run.target, address, object);
+    }
+    nested.data = reinterpret_cast<char*>(object);
+    return nested;
+}
+
+template<class T>
+void TransferManagedObject(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
+{
+    T& transfer = *static_cast<T*>(run.transfer);
+    const StaticTransferFieldInfo& info = arguments.info;
+    const SerializationCommand* nested = TakeNestedCommands(arguments, run);
+    const GeneralMonoObject target = NestedTarget(arguments, run);
+    if constexpr (kSafeRead<T>)
+    {
+        ConversionFunction* converter = nullptr;
+        const int result = transfer.BeginTransfer(info.fieldName, info.typeName.c_str(), &converter, true);
+        if (result == 0)
+            return;
+        if (result > 0)
+            RunCommands(nested, info.nestedCommandCount, target, run.transfer);
+        else if (converter != nullptr && target.data != nullptr)
+            converter(target.data, transfer);
+        transfer.EndTransfer();
+    }
+    else if constexpr (kTypeTree<T>)
+    {
+        transfer.BeginTransfer(info.fieldName, info.typeName.c_str(), target.data, info.metaFlags);
+        RunCommands(nested, info.nestedCommandCount, target, run.transfer);
+        transfer.EndTransfer();
+    }
+    else if constexpr (kRemap<T>)
+    {
+        transfer.PushMetaFlag(info.metaFlags);
+        RunCommands(nested, info.nestedCommandCount, target, run.transfer);
+        transfer.PopMetaFlag();
     }
     else
-    {
-        void* address = FieldAddress(arguments, run);
-        MonoObject* object = *reinterpret_cast<MonoObject**>(address);
-        if (object == nullptr)
-        {
-            object = scripting_object_new(nested.klass);
-            MonoException* exception = nullptr;
-            scripting_object_invoke_default_constructor(object, &exception);
-            if (exception != nullptr)
-                Scripting::LogException(exception, 0);
-            StoreReference(run, address, object);
-        }
-        nested.data = reinterpret_cast<char*>(object);
-    }
-
-    CommandIterator& outer = *run.iterator;
-    const SerializationCommand* begin = outer.next;
-    const SerializationCommand* end = begin + arguments.info.nestedCommandCount;
-    outer.next = end;
-    CommandIterator inner{begin, end};
-    RuntimeSerializationCommandInfo nestedRun{nested, &inner, run.transfer};
-    while (inner.next != inner.end)
-    {
-        const SerializationCommand& command = *inner.next++;
-        command.function(command.arguments, nestedRun);
-    }
+        RunCommands(nested, info.nestedCommandCount, target, run.transfer);
 }
 
 template<class T>
 void InvokeHook(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
 {
-    const bool call = IsRead<T>::value ? arguments.afterDeserialize : arguments.beforeSerialize;
+    bool call = false;
+    if constexpr (kReadsValues<T>)
+        call = arguments.afterDeserialize;
+    else if constexpr (kWrite<T>)
+        call = arguments.beforeSerialize;
+    else if constexpr (kRemap<T>)
+        call = arguments.beforeSerialize || static_cast<T*>(run.transfer)->IsWritingBack();
     if (!call || run.target.data == nullptr)
         return;
     ScriptingInvocationNoArgs invocation(arguments.method);
@@ -167,54 +220,113 @@ void InvokeHook(const SerializationCommandArguments& arguments, RuntimeSerializa
 
 // ---- Emission ---------------------------------------------------------------
 
-template<class T>
-SerializationCommandFunction SerializationFunctionFor(const TransferFieldInfo& field, StaticTransferFieldInfo& info,
-                                                      const CommonScriptingClasses& common)
+// The command of a single field, or the element command of a collection.
+template<class T, bool kElement>
+struct CommandsFor
 {
-    switch (field.typeCode)
+    template<class Value>
+    static SerializationCommandFunction Value32()
     {
-    case kFieldBoolean: info.metaFlags |= 0x100; return &TransferBuiltinAlign<T, uint8_t>;
-    case kFieldChar: return &TransferBuiltinAlign<T, uint16_t>;
-    case kFieldInt8: return &TransferBuiltinAlign<T, int8_t>;
-    case kFieldUInt8: return &TransferBuiltinAlign<T, uint8_t>;
-    case kFieldInt16: return &TransferBuiltinAlign<T, int16_t>;
-    case kFieldUInt16: return &TransferBuiltinAlign<T, uint16_t>;
-    case kFieldInt32: return &TransferBuiltin<T, int32_t>;
-    case kFieldUInt32: return &TransferBuiltin<T, uint32_t>;
-    case kFieldInt64: return &TransferBuiltin<T, long long>;
-    case kFieldUInt64: return &TransferBuiltin<T, unsigned long long>;
-    case kFieldFloat: return &TransferBuiltin<T, float>;
-    case kFieldDouble: return &TransferBuiltin<T, double>;
-    case kFieldString: return &TransferString<T>;
+        if constexpr (kElement)
+            return &TransferFieldArray<T, PrimitiveElements<Value>>;
+        else
+            return &TransferBuiltin<T, Value>;
+    }
+    template<class Value>
+    static SerializationCommandFunction ValueAligned()
+    {
+        if constexpr (kElement)
+            return &TransferFieldArray<T, PrimitiveElements<Value>>;
+        else
+            return &TransferBuiltinAlign<T, Value>;
+    }
+    static SerializationCommandFunction String()
+    {
+        if constexpr (kElement)
+            return &TransferFieldArray<T, StringElements>;
+        else
+            return &TransferString<T>;
+    }
+    template<class Record>
+    static SerializationCommandFunction NativeClass()
+    {
+        if constexpr (kElement)
+            return &TransferFieldArray<T, NativeClassElements<Record>>;
+        else
+            return &TransferSimpleNativeClass<T, Record>;
+    }
+    static SerializationCommandFunction EngineObject()
+    {
+        if constexpr (kElement)
+            return &TransferFieldArray<T, EngineObjectElements>;
+        else
+            return &TransferEngineObject<T>;
+    }
+};
+
+// Null when the type has no command of its own; holdsReferences tells
+// whether its values can hold engine object references.
+template<class T, bool kElement>
+SerializationCommandFunction SerializationFunctionFor(MonoClass* klass, int typeCode, const char* fieldName,
+                                                      MonoClassField* field, StaticTransferFieldInfo& info,
+                                                      bool& holdsReferences, const CommonScriptingClasses& common)
+{
+    typedef CommandsFor<T, kElement> Commands;
+    holdsReferences = false;
+    switch (typeCode)
+    {
+    case kFieldBoolean: info.metaFlags |= 0x100; return Commands::template ValueAligned<uint8_t>();
+    case kFieldChar: return Commands::template ValueAligned<uint16_t>();
+    case kFieldInt8: return Commands::template ValueAligned<int8_t>();
+    case kFieldUInt8: return Commands::template ValueAligned<uint8_t>();
+    case kFieldInt16: return Commands::template ValueAligned<int16_t>();
+    case kFieldUInt16: return Commands::template ValueAligned<uint16_t>();
+    case kFieldInt32: return Commands::template Value32<int32_t>();
+    case kFieldUInt32: return Commands::template Value32<uint32_t>();
+    case kFieldInt64: return Commands::template Value32<long long>();
+    case kFieldUInt64: return Commands::template Value32<unsigned long long>();
+    case kFieldFloat: return Commands::template Value32<float>();
+    case kFieldDouble: return Commands::template Value32<double>();
+    case kFieldString: return Commands::String();
     default: break;
     }
-    MonoClass* klass = field.fieldClass;
     if (klass == nullptr)
         return nullptr;
-    if (klass == common.vector3) return &TransferBuiltin<T, Vector3f>;
-    if (klass == common.vector2) return &TransferBuiltin<T, Vector2f>;
-    if (klass == common.vector4) return &TransferBuiltin<T, Vector4f>;
-    if (klass == common.rect) return &TransferBuiltin<T, Rectf>;
-    if (klass == common.quaternion) return &TransferBuiltin<T, Quaternionf>;
-    if (klass == common.matrix4x4) return &TransferBuiltin<T, Matrix4x4f>;
-    if (klass == common.bounds) return &TransferBuiltin<T, AABB>;
-    if (klass == common.color) return &TransferBuiltin<T, ColorRGBAf>;
-    if (klass == common.color32) return &TransferBuiltin<T, ColorRGBA32>;
-    if (klass == common.layerMask) return &TransferBuiltin<T, uint32_t>;
+    if (klass == common.vector3) return Commands::template Value32<Vector3f>();
+    if (klass == common.vector2) return Commands::template Value32<Vector2f>();
+    if (klass == common.vector4) return Commands::template Value32<Vector4f>();
+    if (klass == common.rect) return Commands::template Value32<Rectf>();
+    if (klass == common.quaternion) return Commands::template Value32<Quaternionf>();
+    if (klass == common.matrix4x4) return Commands::template Value32<Matrix4x4f>();
+    if (klass == common.bounds) return Commands::template Value32<AABB>();
+    if (klass == common.color) return Commands::template Value32<ColorRGBAf>();
+    if (klass == common.color32) return Commands::template Value32<ColorRGBA32>();
+    if (klass == common.layerMask) return Commands::template Value32<uint32_t>();
     if (scripting_class_is_enum(klass))
     {
         MonoClass* underlying = scripting_class_enum_baseclass(klass);
         if (underlying == common.int32)
-            return &TransferBuiltin<T, int32_t>;
+            return Commands::template Value32<int32_t>();
         if (underlying == common.byte)
-            return &TransferBuiltinAlign<T, uint8_t>;
+            return Commands::template ValueAligned<uint8_t>();
         ErrorString((std::string("Unsupported enum type '") + scripting_class_get_name(klass) + "' used for field '" +
-                    field.name + "' in class '" + scripting_class_get_name(scripting_field_get_parent(field.field)) + "'").c_str());
+                    fieldName + "' in class '" + scripting_class_get_name(scripting_field_get_parent(field)) + "'").c_str());
         return nullptr;
     }
-    if (field.typeCode == kFieldClass && common.engineObject != nullptr &&
-        scripting_class_is_subclass_of(klass, common.engineObject))
-        return &TransferEngineObject<T>;
+    if (klass == common.animationCurve) return Commands::template NativeClass<AnimationCurveTpl<float>>();
+    if (klass == common.gradient) return Commands::template NativeClass<GradientNEW>();
+    if (klass == common.rectOffset) return Commands::template NativeClass<RectOffset>();
+    if (klass == common.guiStyle)
+    {
+        holdsReferences = true;
+        return Commands::template NativeClass<GUIStyle>();
+    }
+    if (typeCode == kFieldClass && common.engineObject != nullptr && scripting_class_is_subclass_of(klass, common.engineObject))
+    {
+        holdsReferences = true;
+        info.typeName = CalculateMonoPPtrTypeString(klass);
+        return Commands::EngineObject();
+    }
     return nullptr;
 }
 
@@ -237,13 +349,66 @@ void AppendHook(MonoClass* klass, const CommonScriptingClasses& common, Scriptin
     queue.push_back(command);
 }
 
+// The array behind a collection field: for a list, its backing array.
+bool DescribeCollection(const TransferFieldInfo& field, StaticTransferFieldInfo& info)
+{
+    MonoType* arrayType = scripting_field_get_type(field.field);
+    if (field.typeCode != kFieldArray)
+    {
+        MonoClassField* items = scripting_class_get_field_from_name(field.fieldClass, "_items");
+        MonoClassField* size = scripting_class_get_field_from_name(field.fieldClass, "_size");
+        if (items == nullptr || size == nullptr)
+            return false;
+        arrayType = scripting_field_get_type(items);
+        info.listItemsOffset = scripting_field_get_offset(items);
+        info.listSizeOffset = scripting_field_get_offset(size);
+    }
+    if (scripting_type_get_type(arrayType) != kFieldArray)
+        return false;
+    info.elementClass = scripting_type_get_class_or_element_class(arrayType);
+    if (info.elementClass == nullptr)
+        return false;
+    info.elementTypeCode = scripting_type_get_type(scripting_class_get_type(info.elementClass));
+    info.typeName = scripting_class_get_name(info.elementClass);
+    return true;
+}
+
+template<class T>
+void EmitCollection(const TransferFieldInfo& field, int depth, SerializationCommand& command, SerializationCommandQueue& queue,
+                    const CommonScriptingClasses& common)
+{
+    StaticTransferFieldInfo& info = command.arguments.info;
+    if (!DescribeCollection(field, info))
+        return;
+    command.function = &TransferLinearCollection<T>;
+    bool holdsReferences = false;
+    info.elementCommand = SerializationFunctionFor<T, true>(info.elementClass, info.elementTypeCode, field.name, field.field,
+                                                            info, holdsReferences, common);
+    if (info.elementCommand != nullptr)
+    {
+        if (!SignatureOf<T>().referencesOnly || holdsReferences)
+            queue.push_back(command);
+        return;
+    }
+    if ((info.elementTypeCode != kFieldValueType && info.elementTypeCode != kFieldClass) ||
+        !CanTransferTypeAsNestedObject(info.elementClass))
+        return;
+    // The element queue keeps a depth-limit flag of its own.
+    SerializationCommandQueue elements;
+    bool elementReported = false;
+    BuildSerializationCommandQueueFor<T>(info.elementClass, depth + 1, elements, elementReported, false);
+    if (SignatureOf<T>().referencesOnly && elements.empty())
+        return;
+    info.elementCommand = &TransferManagedObjectElements<T>;
+    info.nestedCommandCount = int(elements.size());
+    queue.push_back(command);
+    queue.insert(queue.end(), elements.begin(), elements.end());
+}
+
 template<class T>
 void EmitField(const TransferFieldInfo& field, int depth, SerializationCommandQueue& queue, bool& depthLimitReported,
                const CommonScriptingClasses& common)
 {
-    // Arrays and lists: not transferred by this queue builder yet.
-    if (field.typeCode == kFieldArray || IsGenericListClass(field.fieldClass))
-        return;
     SerializationCommand command;
     StaticTransferFieldInfo& info = command.arguments.info;
     info.field = field.field;
@@ -252,10 +417,22 @@ void EmitField(const TransferFieldInfo& field, int depth, SerializationCommandQu
     info.typeCode = field.typeCode;
     info.offset = scripting_field_get_offset(field.field);
     info.metaFlags = field.metaFlags;
-    command.function = SerializationFunctionFor<T>(field, info, common);
+    info.elementClass = field.fieldClass;
+    info.elementTypeCode = field.typeCode;
+    if (field.fieldClass != nullptr)
+        info.typeName = scripting_class_get_name(field.fieldClass);
+    if (field.typeCode == kFieldArray || IsGenericListClass(field.fieldClass))
+    {
+        EmitCollection<T>(field, depth, command, queue, common);
+        return;
+    }
+    bool holdsReferences = false;
+    command.function = SerializationFunctionFor<T, false>(field.fieldClass, field.typeCode, field.name, field.field, info,
+                                                          holdsReferences, common);
     if (command.function != nullptr)
     {
-        queue.push_back(command);
+        if (!SignatureOf<T>().referencesOnly || holdsReferences)
+            queue.push_back(command);
         return;
     }
     if ((field.typeCode != kFieldValueType && field.typeCode != kFieldClass) ||
@@ -263,16 +440,14 @@ void EmitField(const TransferFieldInfo& field, int depth, SerializationCommandQu
         return;
     SerializationCommandQueue nested;
     BuildSerializationCommandQueueFor<T>(field.fieldClass, depth + 1, nested, depthLimitReported, false);
+    if (SignatureOf<T>().referencesOnly && nested.empty())
+        return;
     info.nestedCommandCount = int(nested.size());
     command.function = &TransferManagedObject<T>;
     queue.push_back(command);
     queue.insert(queue.end(), nested.begin(), nested.end());
 }
 } // namespace
-
-template<> TransferRequestSignature SignatureOf<StreamedBinaryRead<false>>() { return {1, 0}; }
-template<> TransferRequestSignature SignatureOf<StreamedBinaryRead<true>>() { return {2, 0}; }
-template<> TransferRequestSignature SignatureOf<StreamedBinaryWrite<false>>() { return {3, 0}; }
 
 template<class T>
 void BuildSerializationCommandQueueFor(MonoClass* klass, int depth, SerializationCommandQueue& queue,
@@ -319,6 +494,9 @@ const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cach
         };
         add(SignatureOf<StreamedBinaryRead<false>>(), &BuildSerializationCommandQueueFor<StreamedBinaryRead<false>>);
         add(SignatureOf<StreamedBinaryWrite<false>>(), &BuildSerializationCommandQueueFor<StreamedBinaryWrite<false>>);
+        add(SignatureOf<ProxyTransfer>(), &BuildSerializationCommandQueueFor<ProxyTransfer>);
+        add(SignatureOf<RemapPPtrTransfer>(), &BuildSerializationCommandQueueFor<RemapPPtrTransfer>);
+        add(SignatureOf<SafeBinaryRead>(), &BuildSerializationCommandQueueFor<SafeBinaryRead>);
         depthLimitReported = reported;
         CachedSerializationData* expected = nullptr;
         if (cache->serializationData.compare_exchange_strong(expected, built, std::memory_order_seq_cst))
@@ -338,6 +516,8 @@ const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cach
 template<class T>
 void TransferScriptingObject(T& transfer, MonoObject* instance, MonoClass* klass, const MonoScriptCache* cache)
 {
+    // Memory allocated while the fields transfer is the managed domain's.
+    const bool pushed = push_allocation_root(GetMonoDomainAllocationRoot(), false);
     bool depthLimitReported = false;
     const SerializationCommandQueue* queue = FindCommandsInCache(cache, SignatureOf<T>(), depthLimitReported);
     SerializationCommandQueue temporary;
@@ -347,14 +527,10 @@ void TransferScriptingObject(T& transfer, MonoObject* instance, MonoClass* klass
         BuildSerializationCommandQueueFor<T>(klass, 0, temporary, reported, false);
         queue = &temporary;
     }
-    GeneralMonoObject target{true, reinterpret_cast<char*>(instance), klass};
-    CommandIterator iterator{queue->data(), queue->data() + queue->size()};
-    RuntimeSerializationCommandInfo run{target, &iterator, &transfer};
-    while (iterator.next != iterator.end)
-    {
-        const SerializationCommand& command = *iterator.next++;
-        command.function(command.arguments, run);
-    }
+    RunCommands(queue->data(), int(queue->size()), GeneralMonoObject{true, reinterpret_cast<char*>(instance), klass},
+                &transfer);
+    if (pushed)
+        pop_allocation_root();
 }
 
 bool CheckManagedValueLayouts(const CommonScriptingClasses& common)
@@ -395,3 +571,6 @@ bool CheckManagedValueLayouts(const CommonScriptingClasses& common)
 INSTANTIATE_SCRIPT_FIELD_TRANSFER(StreamedBinaryRead<false>)
 INSTANTIATE_SCRIPT_FIELD_TRANSFER(StreamedBinaryRead<true>)
 INSTANTIATE_SCRIPT_FIELD_TRANSFER(StreamedBinaryWrite<false>)
+INSTANTIATE_SCRIPT_FIELD_TRANSFER(SafeBinaryRead)
+INSTANTIATE_SCRIPT_FIELD_TRANSFER(ProxyTransfer)
+INSTANTIATE_SCRIPT_FIELD_TRANSFER(RemapPPtrTransfer)

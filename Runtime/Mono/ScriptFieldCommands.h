@@ -3,11 +3,13 @@
 // class and transfer kind: each command is a function plus a fixed record
 // naming one field (offset, class, name, flags), run straight against the
 // object's memory with no reflection per transfer. Queues of the streamed
-// read and write are cached on the class's script cache; the byte-swapping
-// read builds a temporary queue each time.
+// read and write, the type-tree guided read, type-tree generation and
+// reference remapping are cached on the class's script cache; the
+// byte-swapping read builds a temporary queue each time.
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
@@ -33,14 +35,29 @@ struct GeneralMonoObject
     MonoClass* klass = nullptr;
 };
 
+struct SerializationCommandArguments;
+struct RuntimeSerializationCommandInfo;
+typedef void (*SerializationCommandFunction)(const SerializationCommandArguments&, RuntimeSerializationCommandInfo&);
+
 struct StaticTransferFieldInfo
 {
     MonoClassField* field = nullptr;
     const char* fieldName = "";
+    // The class name without namespace; "PPtr<$Name>" for engine references.
+    std::string typeName;
     MonoClass* fieldClass = nullptr;
     int typeCode = 0;
     int offset = 0;
     int metaFlags = 0;
+    // Single fields repeat the field's class and code; collections name the element's.
+    MonoClass* elementClass = nullptr;
+    int elementTypeCode = 0;
+    // Collections: the command that moves the elements.
+    SerializationCommandFunction elementCommand = nullptr;
+    // Lists: where the backing array and the count sit in the list object.
+    int listItemsOffset = -1;
+    int listSizeOffset = -1;
+    // Nested objects and collections of them: the commands that follow.
     int nestedCommandCount = 0;
 };
 
@@ -60,14 +77,21 @@ struct CommandIterator
     const SerializationCommand* end = nullptr;
 };
 
+// A managed array and its element count; -1 when there is no array.
+struct ArrayInfo
+{
+    MonoArray* array = nullptr;
+    int count = -1;
+};
+
 struct RuntimeSerializationCommandInfo
 {
     GeneralMonoObject target;
     CommandIterator* iterator = nullptr;
     void* transfer = nullptr;
+    // Only while a collection field's element command runs.
+    ArrayInfo* array = nullptr;
 };
-
-typedef void (*SerializationCommandFunction)(const SerializationCommandArguments&, RuntimeSerializationCommandInfo&);
 
 struct SerializationCommand
 {
@@ -93,8 +117,9 @@ const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cach
                                                      bool& depthLimitReported);
 void DeleteCachedSerializationData(CachedSerializationData* data);
 
-// Builds the queue of a class for transfer kind T (defined for the streamed
-// read in both byte orders and the streamed write).
+// Builds the queue of a class for transfer kind T (the streamed read in both
+// byte orders, the streamed write, SafeBinaryRead, ProxyTransfer and
+// RemapPPtrTransfer).
 template<class T>
 void BuildSerializationCommandQueueFor(MonoClass* klass, int depth, SerializationCommandQueue& queue,
                                        bool& depthLimitReported, bool isBaseClass);

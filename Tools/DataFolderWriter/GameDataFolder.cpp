@@ -5,8 +5,11 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -21,14 +24,18 @@ Object* MakeTemporary(int classID)
     return Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
 }
 
-// Live game objects with their transforms, linked as the entries say; destroyed with the record.
+// Live game objects with their transforms and scripts, linked as the entries say; destroyed with the record.
 struct BuiltScene
 {
     std::vector<Tovix::GameObject*> gameObjects;
     std::vector<Transform*> transforms;
+    std::vector<std::vector<DazuRavodorud*>> scripts;
 
     ~BuiltScene()
     {
+        for (const std::vector<DazuRavodorud*>& components : scripts)
+            for (DazuRavodorud* component : components)
+                DestroySingleObject(component);
         for (Transform* transform : transforms)
         {
             transform->GetChildrenInternalMutable().clear();
@@ -42,7 +49,45 @@ struct BuiltScene
     }
 };
 
-bool BuildScene(const std::vector<GameObjectEntry>& entries, BuiltScene& scene)
+MonoScript* FindScript(const ScriptAssemblyContent& content, const std::string& className)
+{
+    for (MonoScript* script : content.scripts)
+        if (script->GetScriptClassName() == className)
+            return script;
+    return nullptr;
+}
+
+// The script's instance, with its transform fields pointing into the scene.
+DazuRavodorud* BuildScript(const ScriptComponentEntry& entry, const ScriptAssemblyContent& content, BuiltScene& scene,
+                           Tovix::GameObject& go)
+{
+    MonoScript* script = FindScript(content, entry.className);
+    if (script == nullptr)
+        return nullptr;
+    DazuRavodorud* component = static_cast<DazuRavodorud*>(MakeTemporary(ClassID(DazuRavodorud)));
+    component->Reset();
+    component->SetScript(PPtr<MonoScript>(script));
+    MonoObject* instance = component->GetInstance();
+    bool ok = instance != nullptr;
+    for (const auto& [fieldName, index] : entry.transformFields)
+    {
+        MonoClassField* field = ok ? scripting_class_get_field_from_name(component->GetClass(), fieldName.c_str()) : nullptr;
+        ok = field != nullptr && index >= 0 && size_t(index) < scene.transforms.size();
+        if (ok)
+            scripting_object_set_field_reference(instance, reinterpret_cast<char*>(instance) + scripting_field_get_offset(field),
+                                                 Scripting::ScriptingWrapperFor(scene.transforms[size_t(index)]));
+    }
+    if (!ok)
+    {
+        DestroySingleObject(component);
+        return nullptr;
+    }
+    Tovix::GameObject::AddComponentInternal(go, *component);
+    return component;
+}
+
+bool BuildScene(const std::vector<GameObjectEntry>& entries, BuiltScene& scene,
+                const ScriptAssemblyContent& content = ScriptAssemblyContent())
 {
     for (size_t i = 0; i < entries.size(); ++i)
     {
@@ -64,18 +109,32 @@ bool BuildScene(const std::vector<GameObjectEntry>& entries, BuiltScene& scene)
         scene.gameObjects.push_back(go);
         scene.transforms.push_back(transform);
     }
+    // Every transform exists before a script field refers to one.
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        scene.scripts.emplace_back();
+        for (const ScriptComponentEntry& script : entries[i].scripts)
+        {
+            DazuRavodorud* component = BuildScript(script, content, scene, *scene.gameObjects[i]);
+            if (component == nullptr)
+                return false;
+            scene.scripts.back().push_back(component);
+        }
+    }
     for (Tovix::GameObject* go : scene.gameObjects)
         go->Activate();
     return true;
 }
 
-// Game object i is stored right before its transform.
+// Game object i is stored right before its transform and its scripts.
 void AppendScene(const BuiltScene& scene, std::vector<Object*>& objects)
 {
     for (size_t i = 0; i < scene.gameObjects.size(); ++i)
     {
         objects.push_back(scene.gameObjects[i]);
         objects.push_back(scene.transforms[i]);
+        if (i < scene.scripts.size())
+            objects.insert(objects.end(), scene.scripts[i].begin(), scene.scripts[i].end());
     }
 }
 } // namespace
@@ -95,9 +154,11 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
                                        const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts,
                                        const std::vector<Shader*>& shaders)
 {
+    // Scripts get their instances while the game's own script manager is current.
+    BuiltScene scene;
+    bool ok = firstLevel == nullptr || BuildScene(*firstLevel, scene, scripts);
     const ManagerContext& context = GetManagerContext();
     std::vector<Object*> objects;
-    bool ok = true;
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount && ok; ++slot)
     {
         if (context.m_ManagerClassIDs[slot] == -1)
@@ -121,12 +182,7 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
     const size_t managerCount = objects.size();
     objects.insert(objects.end(), scripts.scripts.begin(), scripts.scripts.end());
     objects.insert(objects.end(), shaders.begin(), shaders.end());
-    BuiltScene scene;
-    if (ok && firstLevel != nullptr)
-    {
-        ok = BuildScene(*firstLevel, scene);
-        AppendScene(scene, objects);
-    }
+    AppendScene(scene, objects);
     ok = ok && WriteObjectListToFile(objects, path, settings);
     for (size_t i = 0; i < managerCount; ++i)
         DestroySingleObject(objects[i]);
@@ -134,10 +190,10 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
 }
 
 bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>& gameObjects,
-                    const SerializedFileSettings& settings)
+                    const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts)
 {
     BuiltScene scene;
-    if (!BuildScene(gameObjects, scene))
+    if (!BuildScene(gameObjects, scene, scripts))
         return false;
     std::vector<Object*> objects;
     AppendScene(scene, objects);
@@ -167,7 +223,8 @@ bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelS
     for (size_t index = 0; index < levels.size(); ++index)
     {
         if (index > 0)
-            ok = WriteSceneFile(AppendPathName(folder, FixtureLevelFileName(int(index))), levels[index].gameObjects, settings) && ok;
+            ok = WriteSceneFile(AppendPathName(folder, FixtureLevelFileName(int(index))), levels[index].gameObjects, settings,
+                                scripts) && ok;
         ok = WriteSharedAssetsFile(AppendPathName(folder, FixtureSharedAssetsFileName(int(index))), settings) && ok;
     }
     return ok;

@@ -13,13 +13,24 @@
 #include "Tools/DataFolderWriter/SerializedFileWriter.h"
 
 #include <string>
+#include <utility>
 #include <vector>
+
+// A script component: the script asset of that class name, with its fields'
+// own defaults except the transform fields, set to the transform of the
+// scene's entry of that index.
+struct ScriptComponentEntry
+{
+    std::string className;
+    std::vector<std::pair<std::string, int>> transformFields;
+};
 
 // One game object with a transform; parent is the index of an earlier entry, or -1.
 struct GameObjectEntry
 {
     std::string name;
     int parent = -1;
+    std::vector<ScriptComponentEntry> scripts = {};
 };
 
 struct GameLevelSpec
@@ -53,9 +64,11 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
                                        const ScriptAssemblyContent& scripts = ScriptAssemblyContent(),
                                        const std::vector<Shader*>& shaders = {});
 
-// A level file holding game objects with their transforms.
+// A level file holding game objects with their transforms and script
+// components (their scripts are looked up in `scripts`).
 bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>& gameObjects,
-                    const SerializedFileSettings& settings = SerializedFileSettings());
+                    const SerializedFileSettings& settings = SerializedFileSettings(),
+                    const ScriptAssemblyContent& scripts = ScriptAssemblyContent());
 // A shared-assets file holding only its (empty) preload list.
 bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings& settings = SerializedFileSettings());
 

@@ -2,8 +2,9 @@
 // first fixture, and the player's built-in resource file.
 // Usage: sample_game <data folder> [<built-in resource file>]
 //
-// Two levels of game objects with transforms, the script assets of its C#
-// scripts (compiled before it runs into <data folder>/Managed) and the
+// Two levels of game objects with transforms and script components, the
+// script assets of its C# scripts (compiled before it runs into
+// <data folder>/Managed) and the
 // Diffuse shader registered by name; it grows with the engine (cameras,
 // meshes) as their stored forms arrive.
 
@@ -29,7 +30,9 @@ int main(int argc, char** argv)
     StartObjectModelForGameData();
 
     const std::vector<GameLevelSpec> levels = {
-        {"Assets/Scenes/Start.scene", {{"Main", -1}, {"Ground", 0}, {"Player", 0}, {"Light", -1}}},
+        // The player patrols, watching the ground.
+        {"Assets/Scenes/Start.scene",
+         {{"Main", -1}, {"Ground", 0}, {"Player", 0, {{"Patrol", {{"target", 1}}}}}, {"Light", -1}}},
         {"Assets/Scenes/Second.scene", {{"Level Root", -1}, {"Platform", 0}, {"Goal", 1}}},
     };
     ScriptAssemblyContent scripts;

@@ -42,6 +42,7 @@ bool CollectSampleScripts(const std::string& dataFolder, ScriptAssemblyContent& 
             static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript), 0, kMemBaseObject, kCreateObjectDefault));
         asset->Reset();
         asset->Init(klass);
+        asset->Rebuild(klass);
         asset->SetName(scripting_class_get_name(klass));
         content.scripts.push_back(asset);
     }

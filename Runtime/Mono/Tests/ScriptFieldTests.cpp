@@ -1,6 +1,8 @@
 // Script fields in stored form: which fields a class stores, their bytes in
 // both byte orders, nested objects, hooks, and the cached command queues.
 
+#include <cstdio>
+#include <sstream>
 #include <thread>
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -10,19 +12,21 @@
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/SerializableFieldRules.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
+#include "Runtime/Mono/Tests/ScriptFieldTestSupport.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/ScriptingScopedThreadAttach.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-typedef std::vector<std::uint8_t> Bytes;
-
 std::string& LoggedText()
 {
     static std::string text;
@@ -55,32 +59,33 @@ std::vector<std::string> QueueFieldNames(const char* className)
     return names;
 }
 
-Bytes WriteFields(MonoObject* instance, const MonoScriptCache* cache = nullptr)
+// The fields the rules pick for a class, its base classes' first, not nested.
+void CollectPickedFields(MonoClass* klass, const CommonScriptingClasses& common, std::vector<std::string>& names)
 {
-    Bytes bytes;
-    MemoryCacheWriter sink(bytes);
-    StreamedBinaryWrite<false> writer;
-    writer.Init(0).InitWrite(sink);
-    TransferScriptingObject(writer, instance, scripting_object_get_class(instance), cache);
-    EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
-    return bytes;
+    MonoClass* parent = scripting_class_get_parent(klass);
+    if (parent != nullptr && parent != common.dazuRavodorud && parent != common.scriptableObject &&
+        parent != common.systemObject)
+        CollectPickedFields(parent, common, names);
+    std::vector<MonoClassField*> fields;
+    scripting_class_get_fields(klass, fields);
+    bool reported = true;
+    for (MonoClassField* handle : fields)
+    {
+        TransferFieldInfo field = DescribeField(handle);
+        if (ShouldTransferField(reported, klass, 0, field, common))
+            names.push_back(field.name);
+    }
 }
 
-template<bool kSwap>
-size_t ReadFields(const Bytes& bytes, MonoObject* instance, const MonoScriptCache* cache = nullptr)
+// "Name: field field ..." per script class, as the reflection oracle prints it.
+std::string PickedFieldsLine(const std::string& className)
 {
-    MemoryCacheReader source(bytes);
-    StreamedBinaryRead<kSwap> reader;
-    reader.Init(kSwap ? kSwapEndianess : 0).InitRead(source, 0, bytes.size());
-    TransferScriptingObject(reader, instance, scripting_object_get_class(instance), cache);
-    return reader.GetCachedReader().End();
-}
-
-template<class T>
-T& Field(MonoObject* instance, const char* name)
-{
-    MonoClassField* field = scripting_class_get_field_from_name(scripting_object_get_class(instance), name);
-    return *reinterpret_cast<T*>(reinterpret_cast<char*>(instance) + scripting_field_get_offset(field));
+    std::vector<std::string> names;
+    CollectPickedFields(GetTestScriptClass(className.c_str()), GetScriptingManager().GetCommonClasses(), names);
+    std::string line = className + ":";
+    for (const std::string& name : names)
+        line += " " + name;
+    return line;
 }
 
 Bytes WriteComponent(DazuRavodorud& component)
@@ -129,6 +134,23 @@ TEST_F(ScriptComponentTest, FieldRulesPickStoredFieldsInDeclarationOrder)
     };
     for (const auto& each : cases)
         EXPECT_EQ(each.fields, QueueFieldNames(each.className)) << each.className;
+}
+
+TEST_F(ScriptComponentTest, FieldRulesAgreeWithTheReflectionOracle)
+{
+    const std::string command = std::string("mono ") + TOVIX_TEST_DATA_DIR + "/FieldRulesOracle.exe " + TOVIX_TEST_DATA_DIR +
+                                "/Managed/ScriptComponentTests.dll";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, pipe);
+    std::string output;
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof(buffer), pipe))
+        output.append(buffer, read);
+    EXPECT_EQ(0, pclose(pipe)) << output;
+    EXPECT_NE(std::string::npos, output.find("\nFieldRules: a shown position tint mask target nested notMarked mode\n")) << output;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line, PickedFieldsLine(line.substr(0, line.find(':'))));
 }
 
 TEST_F(ScriptComponentTest, PlainFieldsWriteAlignedLittleEndian)
@@ -264,7 +286,12 @@ TEST_F(ScriptComponentTest, QueueCachePublishesOneRecordAndSwappedReadsLeaveItAl
     second.join();
     ASSERT_NE(nullptr, seen[0]);
     EXPECT_EQ(seen[0], seen[1]);
-    EXPECT_EQ(2, fresh->serializationData.load()->count);
+    // The first request builds every cached kind's queue; the byte-swapping read has none.
+    const CachedSerializationData& data = *fresh->serializationData.load();
+    std::vector<int> signatures;
+    for (int i = 0; i < data.count; ++i)
+        signatures.push_back(data.signatures[i].kind | data.signatures[i].referencesOnly << 8);
+    EXPECT_EQ((std::vector<int>{1, 3, 6, 263, 5}), signatures);
     delete fresh;
     DestroySingleObject(&component);
     cache->Release();

@@ -15,14 +15,13 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/Benchmarks/BenchScriptAssembly.h"
 
-namespace
+MonoImage* BenchScriptImage()
 {
-MonoClass* CounterClass()
-{
-    static MonoClass* counter = nullptr;
-    if (counter != nullptr)
-        return counter;
+    static MonoImage* image = nullptr;
+    if (image != nullptr)
+        return image;
     StartSceneForTests();
     File::SetCurrentDirectory(TOVIX_BENCH_DATA_DIR);
     MonoManager* manager = static_cast<MonoManager*>(
@@ -30,7 +29,17 @@ MonoClass* CounterClass()
     manager->GetAssemblyNames() = {"TovixEngine.dll", "", "ScriptingBenchmarks.dll"};
     manager->AwakeFromLoad(kDidLoadFromDisk);
     CreateInstanceBehaviourManager();
-    counter = scripting_class_from_name(manager->GetImage(2), "ScriptingBenchmarks", "Counter");
+    image = manager->GetImage(2);
+    return image;
+}
+
+namespace
+{
+MonoClass* CounterClass()
+{
+    static MonoClass* counter = nullptr;
+    if (counter == nullptr)
+        counter = scripting_class_from_name(BenchScriptImage(), "ScriptingBenchmarks", "Counter");
     return counter;
 }
 

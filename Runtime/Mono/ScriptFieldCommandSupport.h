@@ -1,0 +1,108 @@
+#pragma once
+// What the field commands share: which kind of visitor runs them, where a
+// field lies in its target, reference stores through the write barrier, and
+// running a range of commands against one target.
+
+#include <type_traits>
+#include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/Scripting_Mono.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+
+namespace ScriptFields
+{
+template<class T>
+constexpr bool kStreamedRead = std::is_same_v<T, StreamedBinaryRead<false>> || std::is_same_v<T, StreamedBinaryRead<true>>;
+template<class T>
+constexpr bool kSafeRead = std::is_same_v<T, SafeBinaryRead>;
+template<class T>
+constexpr bool kTypeTree = std::is_same_v<T, ProxyTransfer>;
+template<class T>
+constexpr bool kRemap = std::is_same_v<T, RemapPPtrTransfer>;
+template<class T>
+constexpr bool kWrite = std::is_same_v<T, StreamedBinaryWrite<false>>;
+// Kinds that put stored values into the object.
+template<class T>
+constexpr bool kReadsValues = kStreamedRead<T> || kSafeRead<T>;
+
+inline char* FieldAddress(const SerializationCommandArguments& arguments, const RuntimeSerializationCommandInfo& run)
+{
+    return run.target.data + arguments.info.offset - (run.target.isManagedObject ? 0 : scripting_object_header_size());
+}
+
+inline void StoreReference(const GeneralMonoObject& target, void* address, MonoObject* value)
+{
+    if (target.isManagedObject)
+        scripting_object_set_field_reference(reinterpret_cast<MonoObject*>(target.data), address, value);
+    else
+        scripting_generic_store(address, value);
+}
+
+// A new object of the class with its default constructor run; a throwing
+// constructor is logged and the object used all the same.
+inline MonoObject* NewConstructedObject(MonoClass* klass)
+{
+    MonoObject* object = scripting_object_new(klass);
+    MonoException* exception = nullptr;
+    scripting_object_invoke_default_constructor(object, &exception);
+    if (exception != nullptr)
+        Scripting::LogException(exception, 0);
+    return object;
+}
+
+// Transfers one value under its name; false when a type-tree guided read
+// finds no stored field it can read for it (the value is then untouched).
+template<class T, class Value>
+bool TransferFound(T& transfer, Value& value, const char* name, const char* typeName, int metaFlags)
+{
+    if constexpr (kSafeRead<T>)
+    {
+        constexpr bool kTypeChecked = SerializeTraits<Value>::kIsBasicType || std::is_same_v<Value, std::string>;
+        ConversionFunction* converter = nullptr;
+        const int result = transfer.BeginTransfer(name, typeName, &converter, !kTypeChecked);
+        if (result == 0)
+            return false;
+        bool found = true;
+        if (result > 0)
+            SerializeTraits<Value>::Transfer(value, transfer);
+        else if (converter != nullptr)
+            converter(&value, transfer);
+        else
+            found = false;
+        transfer.EndTransfer();
+        return found;
+    }
+    else
+    {
+        transfer.TransferWithTypeString(value, name, typeName, metaFlags);
+        return true;
+    }
+}
+
+// Runs `count` commands from `begin` against the target, each free to
+// consume the commands after it.
+inline void RunCommands(const SerializationCommand* begin, int count, const GeneralMonoObject& target, void* transfer,
+                        ArrayInfo* array = nullptr)
+{
+    CommandIterator iterator{begin, begin + count};
+    RuntimeSerializationCommandInfo run{target, &iterator, transfer, array};
+    while (iterator.next != iterator.end)
+    {
+        const SerializationCommand& command = *iterator.next++;
+        command.function(command.arguments, run);
+    }
+}
+
+// Moves the caller's iterator past the commands nested in the current one.
+inline const SerializationCommand* TakeNestedCommands(const SerializationCommandArguments& arguments,
+                                                      RuntimeSerializationCommandInfo& run)
+{
+    const SerializationCommand* begin = run.iterator->next;
+    run.iterator->next = begin + arguments.info.nestedCommandCount;
+    return begin;
+}
+} // namespace ScriptFields

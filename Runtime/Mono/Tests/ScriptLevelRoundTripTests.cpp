@@ -1,0 +1,99 @@
+// Script components stored in a level file without type trees: read back
+// through a persistent manager and written again, the file is the same.
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Tests/ScriptComponentFixture.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
+#include "Tests/Support/LogMessageCapture.h"
+#include "Tools/DataFolderWriter/ObjectListWriter.h"
+
+namespace
+{
+// A component with a reference field to its own transform, on a new game object.
+DazuRavodorud& ComponentReferringToItsTransform(Tovix::GameObject& go)
+{
+    DazuRavodorud& component = AddScript(go, "ReferenceFields");
+    MonoObject* instance = component.GetInstance();
+    MonoClassField* single = scripting_class_get_field_from_name(component.GetClass(), "single");
+    scripting_object_set_field_reference(instance, reinterpret_cast<char*>(instance) + scripting_field_get_offset(single),
+                                         Scripting::ScriptingWrapperFor(&go.GetTransform()));
+    return component;
+}
+
+std::vector<char> FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST_F(ScriptComponentTest, LevelWithoutTypeTreesReadsAndWritesBackTheSameBytes)
+{
+    // The script asset, a game object, its transform and a script component
+    // whose fields refer to the transform, all in one file; the asset comes
+    // first, so that it is loaded when the component asks for its class.
+    Tovix::GameObject& go = NewObject("Holder");
+    DazuRavodorud& component = ComponentReferringToItsTransform(go);
+    MonoScript* script = component.GetScriptPtr();
+    ASSERT_NE(nullptr, script);
+
+    const std::string folder = File::GetCurrentDirectory() + "/LevelRoundTrip";
+    CreateDirectory(folder);
+    const std::string first = folder + "/level", second = folder + "/level again";
+    SerializedFileSettings settings;
+    settings.storeTypeTrees = false;
+    ASSERT_TRUE(WriteObjectListToFile({script, &go, &go.GetTransform(), &component}, first, settings));
+
+    std::unique_ptr<PathNamePersistentManager> manager(new PathNamePersistentManager(0, 2));
+    std::vector<Object*> loaded;
+    for (int localID = 1; localID <= 4; ++localID)
+    {
+        loaded.push_back(manager->ReadObject(manager->GetInstanceIDFromPathAndFileID(first, localID)));
+        ASSERT_NE(nullptr, loaded.back()) << localID;
+    }
+    DazuRavodorud* read = dynamic_cast<DazuRavodorud*>(loaded[3]);
+    ASSERT_NE(nullptr, read);
+    ASSERT_NE(nullptr, read->GetInstance());
+    ASSERT_TRUE(WriteObjectListToFile(loaded, second, settings));
+    EXPECT_EQ(FileBytes(first), FileBytes(second));
+
+    UnloadFileObjects();
+    manager.reset();
+    DeleteFileOrDirectory(folder);
+}
+
+TEST_F(ScriptComponentTest, StoredComponentWithoutItsScriptKeepsItsNameAndReportsTheLayout)
+{
+    Tovix::GameObject& go = NewObject("Holder");
+    DazuRavodorud& component = ComponentReferringToItsTransform(go);
+    component.SetName("Keeper");
+    const std::string folder = File::GetCurrentDirectory() + "/LevelWithoutScript";
+    CreateDirectory(folder);
+    const std::string path = folder + "/level";
+    SerializedFileSettings settings;
+    settings.storeTypeTrees = false;
+    // The script asset is not in the file: its reference is stored as null.
+    ASSERT_TRUE(WriteObjectListToFile({&go, &go.GetTransform(), &component}, path, settings));
+
+    std::unique_ptr<PathNamePersistentManager> manager(new PathNamePersistentManager(0, 2));
+    LogMessageCapture log;
+    DazuRavodorud* read =
+        dynamic_cast<DazuRavodorud*>(manager->ReadObject(manager->GetInstanceIDFromPathAndFileID(path, 3)));
+    ASSERT_NE(nullptr, read);
+    EXPECT_STREQ("Keeper", read->GetName());
+    EXPECT_EQ(nullptr, read->GetInstance());
+    EXPECT_TRUE(log.Contains("A script behaviour has a different serialization layout when loading."));
+    UnloadFileObjects();
+    manager.reset();
+    DeleteFileOrDirectory(folder);
+}
