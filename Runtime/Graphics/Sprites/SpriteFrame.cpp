@@ -30,6 +30,13 @@ void SpriteRenderData::GenerateQuadMesh(const Rectf& rect, const Vector2f& offse
     indices.assign({0, 1, 2, 2, 1, 3});
 }
 
+void SpriteRenderData::GenerateFullMesh(const Rectf& rect, const Vector2f& offset, float pixelsToUnits, unsigned extrude,
+                                        Rectf& meshRect)
+{
+    GenerateSpriteOutline(texture, pixelsToUnits, rect, offset, -1.0f, 0, true, extrude, 1, nullptr, &vertices, &indices, &meshRect,
+                          &uvTransform);
+}
+
 void SpriteRenderData::CalculateUVs() const
 {
     if (!m_UVsDirty)
@@ -108,14 +115,25 @@ void Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& p
     m_Border = border;
     m_RD.texture = texture;
 
-    // Tight meshes come from the outline tracer, which is not part of the
-    // player yet: every sprite gets the full-rectangle quad. A rectangle that
-    // reaches outside the texture never gets a tight mesh (the tracer reads
-    // only pixels inside it).
-    (void)meshType;
-    m_RD.GenerateQuadMesh(m_Rect, m_Offset, pixelsToUnits);
-    m_RD.textureRect = m_Rect;
-    m_RD.settingsRaw &= ~uint32_t(kSpriteTightMeshBit);
+    // The tracer reads only pixels inside the texture: a rectangle reaching
+    // outside it gets the quad.
+    int x0, y0, x1, y1;
+    const bool tight = meshType == kSpriteMeshTypeTight && rect.width >= 32.0f && rect.height >= 32.0f && texture != nullptr &&
+                       texture->HasPixelData() &&
+                       !GetSpriteMeshRectPixelBounds(texture->GetDataWidth(), texture->GetDataHeight(), rect, x0, y0, x1, y1);
+    if (tight)
+    {
+        Rectf traced(0.0f, 0.0f, 0.0f, 0.0f);
+        m_RD.GenerateFullMesh(m_Rect, m_Offset, pixelsToUnits, m_Extrude, traced);
+        m_RD.textureRect = Rectf(traced.x + m_Rect.x, traced.y + m_Rect.y, traced.width, traced.height);
+        m_RD.settingsRaw |= kSpriteTightMeshBit;
+    }
+    else
+    {
+        m_RD.GenerateQuadMesh(m_Rect, m_Offset, pixelsToUnits);
+        m_RD.textureRect = m_Rect;
+        m_RD.settingsRaw &= ~uint32_t(kSpriteTightMeshBit);
+    }
 
     m_RD.settingsRaw |= kSpriteUVsFromTransformBit;
     m_RD.textureRectOffset = Vector2f(m_RD.textureRect.x - rect.x, m_RD.textureRect.y - rect.y);

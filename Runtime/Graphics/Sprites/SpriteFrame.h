@@ -49,6 +49,10 @@ struct SpriteRenderData
     Vector4f uvTransform = Vector4f(1.0f, 0.0f, 1.0f, 0.0f);
 
     void GenerateQuadMesh(const Rectf& rect, const Vector2f& offset, float pixelsToUnits);
+    // The tight mesh traced from the texture's opaque pixels; meshRect gets
+    // the traced bounds in pixels of rect. The arrays and uvTransform stand
+    // when the pixels cannot be read.
+    void GenerateFullMesh(const Rectf& rect, const Vector2f& offset, float pixelsToUnits, unsigned extrude, Rectf& meshRect);
     // Updates the vertices' UVs and the dirty flag though const: the UVs are a
     // cache of the stored positions.
     void CalculateUVs() const;
