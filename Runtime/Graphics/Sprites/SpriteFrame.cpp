@@ -191,6 +191,13 @@ Vector4f Sprite::GetInnerUVs() const
                     (tr.y + tr.height - (m_Border.w - padding.w)) * ih);
 }
 
+void Sprite::GenerateOutline(float detail, uint8_t alphaTolerance, bool holeDetection, std::vector<std::vector<Vector2f>>& outlines,
+                             int extrude) const
+{
+    GenerateSpriteOutline(m_RD.texture, m_PixelsToUnits, m_Rect, m_Offset, detail, alphaTolerance, holeDetection,
+                          extrude < 0 ? m_Extrude : unsigned(extrude), 1, &outlines, nullptr, nullptr, nullptr, nullptr);
+}
+
 void Sprite::WaitOnRenderThreadUse()
 {
     if (!m_WaitOnCPUFence)

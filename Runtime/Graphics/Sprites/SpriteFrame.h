@@ -97,6 +97,11 @@ public:
     Vector4f GetInnerUVs() const;
     Vector2f GetMinSize() const { return Vector2f(m_Border.x + m_Border.z, m_Border.y + m_Border.w); }
 
+    // The traced outlines in world units around the pivot; a negative
+    // extrude takes the sprite's own.
+    void GenerateOutline(float detail, uint8_t alphaTolerance, bool holeDetection, std::vector<std::vector<Vector2f>>& outlines,
+                         int extrude) const;
+
     IntermediateUsers& GetIntermediateUsers() { return m_IntermediateUsers; }
     void SetCurrentCPUFence(uint32_t fence)
     {
