@@ -588,3 +588,11 @@ void Renderer::CleanupClass()
 
 IMPLEMENT_OBJECT_SERIALIZE(Renderer)
 IMPLEMENT_ABSTRACT_CLASS_FULL(Renderer, &Renderer::InitializeClass, &Renderer::PostInitializeClass, &Renderer::CleanupClass)
+
+// Subclasses chain their stored form onto this one from their own files.
+template void Renderer::Transfer(StreamedBinaryWrite<false>&);
+template void Renderer::Transfer(StreamedBinaryRead<false>&);
+template void Renderer::Transfer(StreamedBinaryRead<true>&);
+template void Renderer::Transfer(RemapPPtrTransfer&);
+template void Renderer::Transfer(ProxyTransfer&);
+template void Renderer::Transfer(SafeBinaryRead&);

@@ -1,6 +1,8 @@
 #include "Runtime/Graphics/Sprites/SpriteUtility.h"
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Graphics/DrawHelperServices.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteMeshGenerator.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/GraphicsTypes/VertexBufferData.h"
@@ -28,6 +30,14 @@ bool GetSpriteMeshRectPixelBounds(int textureWidth, int textureHeight, const Rec
     if (y1 > textureHeight)
         y1 = textureHeight;
     return outOfBounds;
+}
+
+SpriteDrawData GetSpriteDrawData(Sprite& sprite)
+{
+    const SpriteRenderData& rd = sprite.GetRenderData();
+    rd.CalculateUVs();
+    return {rd.vertices.empty() ? nullptr : rd.vertices.data(), uint32_t(rd.vertices.size() * sizeof(SpriteVertex)),
+            rd.indices.empty() ? nullptr : rd.indices.data(), uint32_t(rd.indices.size() * sizeof(uint16_t))};
 }
 
 uint32_t CalculateSpriteChannelMask(const ChannelAssigns& channels)

@@ -13,6 +13,8 @@
 #include <vector>
 
 class ChannelAssigns;
+class Sprite;
+struct SpriteDrawData;
 class Texture2D;
 
 // The pivot (0..1 of the rectangle) as an offset from the rectangle's centre,
@@ -23,6 +25,10 @@ Vector2f PivotToSpriteOffset(const Rectf& rect, const Vector2f& pivot);
 // limited to the texture. True when the rectangle reaches outside the texture
 // (a negative origin, or an end more than one pixel beyond it).
 bool GetSpriteMeshRectPixelBounds(int textureWidth, int textureHeight, const Rectf& rect, int& x0, int& y0, int& x1, int& y1);
+
+// The sprite's mesh as the drawing helpers read it; the memory stays the
+// sprite's. Its UVs are computed first when they are out of date.
+SpriteDrawData GetSpriteDrawData(Sprite& sprite);
 
 // Vertex, colour and uv0 always; normal and tangent when the shader uses them.
 uint32_t CalculateSpriteChannelMask(const ChannelAssigns& channels);
