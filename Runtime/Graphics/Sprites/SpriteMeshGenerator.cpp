@@ -99,7 +99,7 @@ SpriteMeshGenerator::mask::mask(const ColorRGBA32* pixels, int w, int h, uint8_t
     : m_W(w + 1), m_H(h + 1), m_Bits(size_t(w + 1) * size_t(h + 1), false)
 {
     const size_t count = size_t(w) * size_t(h);
-    std::vector<bool> on(count);
+    std::vector<uint8_t> on(count);
     for (size_t i = 0; i < count; ++i)
         on[i] = pixels[i].a > tolerance;
     if (extrude > 0)
@@ -112,35 +112,48 @@ SpriteMeshGenerator::mask::mask(const ColorRGBA32* pixels, int w, int h, uint8_t
         for (size_t i = 0; i < count; ++i)
             d[i] = on[i] ? 0 : far;
         for (int y = 0; y < h; ++y)
+        {
+            int* row = d.data() + size_t(y) * w;
+            const int* above = y > 0 ? row - w : nullptr;
             for (int x = 0; x < w; ++x)
             {
-                int& v = d[size_t(x) + size_t(y) * w];
-                if (y > 0)
-                    v = std::min(v, d[size_t(x) + size_t(y - 1) * w] + 1);
+                int v = row[x];
+                if (above != nullptr)
+                    v = std::min(v, above[x] + 1);
                 if (x > 0)
-                    v = std::min(v, d[size_t(x - 1) + size_t(y) * w] + 1);
+                    v = std::min(v, row[x - 1] + 1);
+                row[x] = v;
             }
+        }
         for (int y = h - 1; y >= 0; --y)
+        {
+            int* row = d.data() + size_t(y) * w;
+            const int* below = y < h - 1 ? row + w : nullptr;
             for (int x = w - 1; x >= 0; --x)
             {
-                int& v = d[size_t(x) + size_t(y) * w];
-                if (y < h - 1)
-                    v = std::min(v, d[size_t(x) + size_t(y + 1) * w] + 1);
+                int v = row[x];
+                if (below != nullptr)
+                    v = std::min(v, below[x] + 1);
                 if (x < w - 1)
-                    v = std::min(v, d[size_t(x + 1) + size_t(y) * w] + 1);
+                    v = std::min(v, row[x + 1] + 1);
+                row[x] = v;
             }
+        }
         for (size_t i = 0; i < count; ++i)
             on[i] = d[i] <= int(extrude);
     }
     for (int y = 0; y < h; ++y)
+    {
+        const uint8_t* row = on.data() + size_t(y) * w;
         for (int x = 0; x < w; ++x)
-            if (on[size_t(x) + size_t(y) * w])
+            if (row[x])
             {
                 set(x, y, true);
                 set(x + 1, y, true);
                 set(x, y + 1, true);
                 set(x + 1, y + 1, true);
             }
+    }
 }
 
 bool SpriteMeshGenerator::contour(mask& working, const mask& reference, size_t& scanFrom, std::vector<Vector2f>& out, int& kind,
@@ -152,7 +165,7 @@ bool SpriteMeshGenerator::contour(mask& working, const mask& reference, size_t& 
     for (;;)
     {
         size_t i = scanFrom;
-        while (i < total && !working.get(int(i % W), int(i / W)))
+        while (i < total && !working.get(i))
             ++i;
         if (i >= total)
         {
@@ -222,7 +235,8 @@ void SpriteMeshGenerator::MakeShape(const ColorRGBA32* pixels, int w, int h, flo
 
     profiler_begin(&gTraceShape, nullptr);
     const mask reference(pixels, w, h, alphaTolerance, extrude);
-    mask working(pixels, w, h, alphaTolerance, extrude);
+    mask working = reference; // built the same way: a copy
+
     float totalArea = 0.0f;
     size_t scanFrom = 0;
     std::vector<Vector2f> points;

@@ -26,20 +26,21 @@ public:
         float offset = 0.0f;
     };
 
-    // A bit per grid corner of a w x h pixel image.
+    // A flag per grid corner of a w x h pixel image.
     class mask
     {
     public:
         mask(const ColorRGBA32* pixels, int w, int h, uint8_t tolerance, unsigned extrude);
         int width() const { return m_W; } // corners per row: w + 1
         int height() const { return m_H; }
-        bool get(int x, int y) const { return m_Bits[size_t(x) + size_t(y) * size_t(m_W)]; }
-        void set(int x, int y, bool value) { m_Bits[size_t(x) + size_t(y) * size_t(m_W)] = value; }
+        bool get(int x, int y) const { return m_Bits[size_t(x) + size_t(y) * size_t(m_W)] != 0; }
+        bool get(size_t index) const { return m_Bits[index] != 0; }
+        void set(int x, int y, bool value) { m_Bits[size_t(x) + size_t(y) * size_t(m_W)] = value ? 1 : 0; }
         void toggle(int x, int y) { set(x, y, !get(x, y)); }
 
     private:
         int m_W, m_H;
-        std::vector<bool> m_Bits;
+        std::vector<uint8_t> m_Bits; // one byte per corner: the tracer reads them one by one
     };
 
     class path
