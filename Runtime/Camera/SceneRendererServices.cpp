@@ -4,14 +4,15 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 
 namespace
 {
-// Other renderers may report the mesh type (test renderers do).
-bool AllMeshRenderers(const BatchInstanceData* instances, size_t count)
+// Other renderers may report a batched type (test renderers do).
+template<class T> bool AllOfClass(const BatchInstanceData* instances, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        if (dynamic_cast<MeshRenderer*>(instances[i].renderer) == nullptr)
+        if (dynamic_cast<T*>(instances[i].renderer) == nullptr)
             return false;
     return true;
 }
@@ -28,9 +29,14 @@ public:
     }
     void RenderMultiple(int rendererType, const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels) override
     {
-        if (rendererType == kRendererTypeMesh && AllMeshRenderers(instances, count))
+        if (rendererType == kRendererTypeMesh && AllOfClass<MeshRenderer>(instances, count))
         {
             MeshRenderer::RenderMultiple(instances, count, channels);
+            return;
+        }
+        if (rendererType == kRendererTypeSprite && AllOfClass<SpriteRenderer>(instances, count))
+        {
+            SpriteRenderer::RenderMultiple(instances, count, channels);
             return;
         }
         for (size_t i = 0; i < count; ++i)

@@ -1,7 +1,7 @@
 #pragma once
 // What the batcher and the drawing helpers ask of renderers, answered by the
-// renderers themselves. Installed with the scene. Mesh renderers batch their
-// runs; other renderers are drawn one by one.
+// renderers themselves. Installed with the scene. Mesh and sprite renderers
+// batch their runs; other renderers are drawn one by one.
 
 #include "Runtime/GfxDevice/RendererServices.h"
 

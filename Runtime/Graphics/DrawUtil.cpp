@@ -183,22 +183,28 @@ void DrawSpriteRaw(const ChannelAssigns& channels, Sprite& sprite, const ColorRG
         return;
     const uint32_t indexCount = data.indexBytes / 2;
     const uint32_t vertexCount = data.vertices ? data.vertexBytes / uint32_t(sizeof(SpriteVertex)) : 0;
-    const uint32_t mask = s_Services->CalculateSpriteChannelMask(channels);
+    DrawSpriteGeometry(channels, s_Services->CalculateSpriteChannelMask(channels), data.vertices, vertexCount, data.indices, indexCount,
+                       ToVertexColor(color, gGraphicsCaps.needsToSwizzleVertexColors));
+}
+
+bool DrawSpriteGeometry(const ChannelAssigns& channels, uint32_t channelMask, const SpriteVertex* vertices, uint32_t vertexCount,
+                        const uint16_t* indices, uint32_t indexCount, const ColorRGBA32& color)
+{
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
     void* vb = nullptr;
     void* ib = nullptr;
-    if (!vbo.GetChunk(mask, vertexCount, indexCount, DynamicVBO::kDrawIndexedTriangles, &vb, &ib))
-        return;
+    if (!vbo.GetChunk(channelMask, vertexCount, indexCount, DynamicVBO::kDrawIndexedTriangles, &vb, &ib))
+        return false;
     if (!ib || (!vb && vertexCount > 0))
     {
         vbo.ReleaseChunk(0, 0);
-        return;
+        return false;
     }
-    const ColorRGBA32 vertexColor = ToVertexColor(color, gGraphicsCaps.needsToSwizzleVertexColors);
-    TransformSprite(static_cast<unsigned char*>(vb), static_cast<uint16_t*>(ib), mask, nullptr, data.vertices, vertexCount,
-                    data.indices, indexCount, vertexColor, 0);
+    TransformSprite(static_cast<unsigned char*>(vb), static_cast<uint16_t*>(ib), channelMask, nullptr, vertices, vertexCount, indices,
+                    indexCount, color, 0);
     vbo.ReleaseChunk(vertexCount, indexCount);
     vbo.DrawChunk(channels);
+    return true;
 }
 } // namespace DrawUtil

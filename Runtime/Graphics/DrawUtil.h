@@ -13,6 +13,7 @@ class Mesh;
 class Sprite;
 class VBO;
 struct ColorRGBA32;
+struct SpriteVertex;
 struct ColorRGBAf;
 struct Quaternionf;
 struct Vector3f;
@@ -35,6 +36,10 @@ void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCoun
 void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBuffer* bufferWithArgs, unsigned argsOffset);
 // Untransformed, in one colour.
 void DrawSpriteRaw(const ChannelAssigns& channels, Sprite& sprite, const ColorRGBAf& color);
+// A sprite mesh through the dynamic buffer, untransformed, in one vertex
+// colour; false when the buffer gives no chunk.
+bool DrawSpriteGeometry(const ChannelAssigns& channels, uint32_t channelMask, const SpriteVertex* vertices, uint32_t vertexCount,
+                        const uint16_t* indices, uint32_t indexCount, const ColorRGBA32& color);
 }
 
 // Each component clamped to 0..1, times 255, rounded half up; blue and red

@@ -30,6 +30,13 @@ void SpriteRenderData::GenerateQuadMesh(const Rectf& rect, const Vector2f& offse
     indices.assign({0, 1, 2, 2, 1, 3});
 }
 
+void SpriteRenderData::GenerateFullMesh(const Rectf& rect, const Vector2f& offset, float pixelsToUnits, unsigned extrude,
+                                        Rectf& meshRect)
+{
+    GenerateSpriteOutline(texture, pixelsToUnits, rect, offset, -1.0f, 0, true, extrude, 1, nullptr, &vertices, &indices, &meshRect,
+                          &uvTransform);
+}
+
 void SpriteRenderData::CalculateUVs() const
 {
     if (!m_UVsDirty)
@@ -108,14 +115,25 @@ void Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& p
     m_Border = border;
     m_RD.texture = texture;
 
-    // Tight meshes come from the outline tracer, which is not part of the
-    // player yet: every sprite gets the full-rectangle quad. A rectangle that
-    // reaches outside the texture never gets a tight mesh (the tracer reads
-    // only pixels inside it).
-    (void)meshType;
-    m_RD.GenerateQuadMesh(m_Rect, m_Offset, pixelsToUnits);
-    m_RD.textureRect = m_Rect;
-    m_RD.settingsRaw &= ~uint32_t(kSpriteTightMeshBit);
+    // The tracer reads only pixels inside the texture: a rectangle reaching
+    // outside it gets the quad.
+    int x0, y0, x1, y1;
+    const bool tight = meshType == kSpriteMeshTypeTight && rect.width >= 32.0f && rect.height >= 32.0f && texture != nullptr &&
+                       texture->HasPixelData() &&
+                       !GetSpriteMeshRectPixelBounds(texture->GetDataWidth(), texture->GetDataHeight(), rect, x0, y0, x1, y1);
+    if (tight)
+    {
+        Rectf traced(0.0f, 0.0f, 0.0f, 0.0f);
+        m_RD.GenerateFullMesh(m_Rect, m_Offset, pixelsToUnits, m_Extrude, traced);
+        m_RD.textureRect = Rectf(traced.x + m_Rect.x, traced.y + m_Rect.y, traced.width, traced.height);
+        m_RD.settingsRaw |= kSpriteTightMeshBit;
+    }
+    else
+    {
+        m_RD.GenerateQuadMesh(m_Rect, m_Offset, pixelsToUnits);
+        m_RD.textureRect = m_Rect;
+        m_RD.settingsRaw &= ~uint32_t(kSpriteTightMeshBit);
+    }
 
     m_RD.settingsRaw |= kSpriteUVsFromTransformBit;
     m_RD.textureRectOffset = Vector2f(m_RD.textureRect.x - rect.x, m_RD.textureRect.y - rect.y);
@@ -171,6 +189,13 @@ Vector4f Sprite::GetInnerUVs() const
     const Vector4f padding = GetPadding();
     return Vector4f((m_Border.x + tr.x - to.x) * iw, (m_Border.y + tr.y - to.y) * ih, (tr.x + tr.width - (m_Border.z - padding.z)) * iw,
                     (tr.y + tr.height - (m_Border.w - padding.w)) * ih);
+}
+
+void Sprite::GenerateOutline(float detail, uint8_t alphaTolerance, bool holeDetection, std::vector<std::vector<Vector2f>>& outlines,
+                             int extrude) const
+{
+    GenerateSpriteOutline(m_RD.texture, m_PixelsToUnits, m_Rect, m_Offset, detail, alphaTolerance, holeDetection,
+                          extrude < 0 ? m_Extrude : unsigned(extrude), 1, &outlines, nullptr, nullptr, nullptr, nullptr);
 }
 
 void Sprite::WaitOnRenderThreadUse()

@@ -49,6 +49,10 @@ struct SpriteRenderData
     Vector4f uvTransform = Vector4f(1.0f, 0.0f, 1.0f, 0.0f);
 
     void GenerateQuadMesh(const Rectf& rect, const Vector2f& offset, float pixelsToUnits);
+    // The tight mesh traced from the texture's opaque pixels; meshRect gets
+    // the traced bounds in pixels of rect. The arrays and uvTransform stand
+    // when the pixels cannot be read.
+    void GenerateFullMesh(const Rectf& rect, const Vector2f& offset, float pixelsToUnits, unsigned extrude, Rectf& meshRect);
     // Updates the vertices' UVs and the dirty flag though const: the UVs are a
     // cache of the stored positions.
     void CalculateUVs() const;
@@ -92,6 +96,11 @@ public:
     Vector4f GetOuterUVs() const;
     Vector4f GetInnerUVs() const;
     Vector2f GetMinSize() const { return Vector2f(m_Border.x + m_Border.z, m_Border.y + m_Border.w); }
+
+    // The traced outlines in world units around the pivot; a negative
+    // extrude takes the sprite's own.
+    void GenerateOutline(float detail, uint8_t alphaTolerance, bool holeDetection, std::vector<std::vector<Vector2f>>& outlines,
+                         int extrude) const;
 
     IntermediateUsers& GetIntermediateUsers() { return m_IntermediateUsers; }
     void SetCurrentCPUFence(uint32_t fence)

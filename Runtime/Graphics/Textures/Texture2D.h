@@ -82,6 +82,8 @@ public:
     }
 
     bool IsReadable() const { return m_IsReadable; }
+    // The main-memory copy is still held (readable or not).
+    bool HasPixelData() const { return m_PixelData != nullptr; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     int GetImageCount() const { return m_ImageCount; }
     int GetCompleteImageSize() const { return m_CompleteImageSize; }

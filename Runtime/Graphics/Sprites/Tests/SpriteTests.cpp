@@ -38,10 +38,8 @@ void ExpectNear(const Vector3f& expected, const Vector3f& actual)
 
 TEST_F(SpriteTest, QuadSpriteGivesItsVerticesIndicesAndUVs)
 {
-    // A tight request on a texture without a tracer still gives the quad.
-    for (SpriteMeshType type : {kSpriteMeshTypeFullRect, kSpriteMeshTypeTight})
     {
-        Sprite* sprite = NewSprite(NewTexture(128, 64), Rectf(10, 20, 64, 32), Vector2f(0.5f, 0.5f), type);
+        Sprite* sprite = NewSprite(NewTexture(128, 64), Rectf(10, 20, 64, 32), Vector2f(0.5f, 0.5f));
         const SpriteRenderData& rd = sprite->GetRenderData();
         ASSERT_EQ(4u, rd.vertices.size());
         const Vector3f positions[4] = {{-0.32f, 0.16f, 0}, {0.32f, 0.16f, 0}, {-0.32f, -0.16f, 0}, {0.32f, -0.16f, 0}};

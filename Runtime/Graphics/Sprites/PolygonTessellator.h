@@ -1,0 +1,17 @@
+#pragma once
+// Triangulates closed 2D contours (outer outlines and holes) with the GLU
+// tessellator under the nonzero winding rule. Every triangle comes out
+// counter-clockwise; intersections the tessellator adds become extra
+// vertices. Any thread; one tessellator per call.
+#include "Runtime/Math/Vector2.h"
+
+#include <vector>
+
+struct TessellatedPolygon
+{
+    std::vector<Vector2f> vertices;
+    std::vector<int> elements; // three vertex indices per triangle
+};
+
+// False, with out left empty, when the tessellator reports an error.
+bool TessellateContours(const std::vector<std::vector<Vector2f>>& contours, TessellatedPolygon& out);

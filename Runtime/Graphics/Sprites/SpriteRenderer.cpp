@@ -1,0 +1,284 @@
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
+
+#include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/RendererServices.h"
+#include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteUtility.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/TransformType.h"
+#include "Runtime/Profiler/GPUProfiler.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/Assets/Material.h"
+
+#include "External/tessaline/Library/FastPropertyName.h"
+
+namespace
+{
+ProfilerInformation gSpriteRenderSingleProfile("SpriteRenderer.RenderSingle", kProfilerRender);
+ProfilerInformation gSpriteRenderBatchProfile("SpriteRenderer.RenderBatch", kProfilerRender);
+ProfilerInformation gSpriteRenderSubmitVBO("Mesh.SubmitVBO", kProfilerRender);
+
+Tessaline::FastPropertyName kTXPropMainTex;
+Tessaline::FastPropertyName kTXPropMainTex_TexelSize;
+PPtr<Tovix::Material> gSpriteDefaultMaterial;
+
+SpriteRenderer& RendererOf(const BatchInstanceData& instance)
+{
+    return *static_cast<SpriteRenderer*>(instance.renderer);
+}
+} // namespace
+
+SpriteRenderer::SpriteRenderer(MemLabelId label, ObjectCreationMode mode) : Super(kRendererSprite, label, mode) {}
+
+SpriteRenderer::~SpriteRenderer() {}
+
+void SpriteRenderer::InitializeClass()
+{
+    kTXPropMainTex.Init("_MainTex");
+    kTXPropMainTex_TexelSize.Init("_MainTex_TexelSize");
+}
+
+void SpriteRenderer::CleanupClass()
+{
+    gSpriteDefaultMaterial = PPtr<Tovix::Material>();
+}
+
+Tovix::Material* SpriteRenderer::GetDefaultSpriteMaterial()
+{
+    return gSpriteDefaultMaterial;
+}
+
+void SpriteRenderer::SetDefaultSpriteMaterial(PPtr<Tovix::Material> material)
+{
+    gSpriteDefaultMaterial = material;
+}
+
+template<class TransferFunction>
+void SpriteRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Sprite, "m_Sprite");
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        return;
+    transfer.Transfer(m_Color, "m_Color");
+    transfer.Align();
+}
+
+void SpriteRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    BoundsChanged();
+    SetupMaterialProperties();
+}
+
+void SpriteRenderer::SmartReset()
+{
+    Super::SmartReset();
+    SetMaterialCount(1);
+    SetMaterial(gSpriteDefaultMaterial, 0);
+}
+
+void SpriteRenderer::SetSprite(PPtr<Sprite> sprite)
+{
+    if (sprite == m_Sprite)
+        return;
+    m_Sprite = sprite;
+    BoundsChanged();
+    SetupMaterialProperties();
+}
+
+void SpriteRenderer::SetupMaterialPropertyBlock(MaterialPropertyBlock& block, Texture2D* texture)
+{
+    if (texture != nullptr)
+    {
+        block.ReplacePropertyTexture(kTXPropMainTex.index, kTexDim2D, texture->GetUnscaledTextureID());
+        block.ReplacePropertyVector(kTXPropMainTex_TexelSize.index,
+                                    Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(texture->GetDataWidth()),
+                                             float(texture->GetDataHeight())));
+    }
+    else
+    {
+        block.ReplacePropertyTexture(kTXPropMainTex.index, kTexDim2D, TextureID());
+        block.ReplacePropertyVector(kTXPropMainTex_TexelSize.index, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    }
+}
+
+void SpriteRenderer::SetupMaterialProperties()
+{
+    Sprite* sprite = m_Sprite;
+    if (sprite == nullptr)
+        return;
+    Texture2D* texture = sprite->GetRenderData().texture;
+    SetupMaterialPropertyBlock(GetPropertyBlockRememberToUpdateHash(), texture);
+    ComputeCustomPropertiesHash();
+}
+
+void SpriteRenderer::UpdateLocalAABB()
+{
+    Sprite* sprite = m_Sprite;
+    m_TransformInfo.localAABB = sprite != nullptr ? sprite->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+void SpriteRenderer::UpdateTransformInfo()
+{
+    TransformInfo& info = m_TransformInfo;
+    if (m_TransformDirty)
+    {
+        // Sprites draw with the whole matrix on the device: the scale stays in
+        // it and lighting never sees these vertices' normals scaled.
+        const int type = GetTransform().CalculateTransformMatrix(info.worldMatrix);
+        info.transformType = (type & ~(kUniformScaleTransform | kNonUniformScaleTransform)) | kNonUniformScaleTransform;
+        info.invScale = 1.0f;
+    }
+    if (m_BoundsDirty)
+        UpdateLocalAABB();
+    TransformAABBSlow(info.localAABB, info.worldMatrix, info.worldAABB);
+}
+
+void SpriteRenderer::GetGeometrySize(uint32_t& indexCount, uint32_t& vertexCount) const
+{
+    indexCount = vertexCount = 0;
+    Sprite* sprite = m_Sprite;
+    if (sprite == nullptr)
+        return;
+    const SpriteRenderData& rd = sprite->GetRenderData();
+    if (rd.indices.empty())
+        return;
+    indexCount = uint32_t(rd.indices.size());
+    vertexCount = uint32_t(rd.vertices.size());
+}
+
+void SpriteRenderer::GetGeometry(const SpriteVertex*& vertices, const uint16_t*& indices) const
+{
+    vertices = nullptr;
+    indices = nullptr;
+    Sprite* sprite = m_Sprite;
+    if (sprite == nullptr || sprite->GetRenderData().indices.empty())
+        return;
+    vertices = sprite->GetRenderData().vertices.data();
+    indices = sprite->GetRenderData().indices.data();
+}
+
+void SpriteRenderer::Render(int, const ChannelAssigns& channels)
+{
+    Sprite* sprite = m_Sprite;
+    if (sprite == nullptr)
+        return;
+    profiler_begin(&gSpriteRenderSingleProfile, this);
+    uint32_t indexCount, vertexCount;
+    GetGeometrySize(indexCount, vertexCount);
+    if (indexCount >= 1)
+    {
+        GfxDevice& device = GetGfxDevice();
+        if (GetCustomProperties() != nullptr)
+            device.SetMaterialProperties(*GetCustomProperties());
+        const SpriteRenderData& rd = sprite->GetRenderData();
+        profiler_begin(&gSpriteRenderSubmitVBO, nullptr);
+        // The identity: the world matrix is already on the device.
+        if (DrawUtil::DrawSpriteGeometry(channels, CalculateSpriteChannelMask(channels), rd.vertices.data(), vertexCount,
+                                         rd.indices.data(), indexCount, GetDeviceColor(m_Color, device)))
+            GPUProfiler::GPUTimeSample();
+        profiler_end();
+    }
+    profiler_end();
+}
+
+std::vector<SpriteBatchChunk> SplitSpriteRun(const std::vector<SpriteGeometrySize>& sizes)
+{
+    std::vector<SpriteBatchChunk> chunks;
+    size_t start = 0;
+    uint32_t t = 0, v = 0;
+    for (size_t j = 0; j < sizes.size();)
+    {
+        const SpriteGeometrySize& s = sizes[j];
+        if (t + s.indices <= kMaxSpriteBatchIndices)
+        {
+            t += s.indices;
+            v += s.vertices;
+            ++j;
+        }
+        else if (t == 0)
+        {
+            chunks.push_back({j, j + 1, s.indices, s.vertices});
+            start = ++j;
+        }
+        else
+        {
+            // Close the chunk before this instance and look at it again.
+            chunks.push_back({start, j, t, v});
+            start = j;
+            t = v = 0;
+        }
+    }
+    if (t > 0 && start < sizes.size())
+        chunks.push_back({start, sizes.size(), t, v});
+    return chunks;
+}
+
+void SpriteRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels)
+{
+    std::vector<SpriteGeometrySize> sizes(count);
+    for (size_t i = 0; i < count; ++i)
+        RendererOf(instances[i]).GetGeometrySize(sizes[i].indices, sizes[i].vertices);
+    for (const SpriteBatchChunk& chunk : SplitSpriteRun(sizes))
+        RenderBatch(instances + chunk.begin, chunk.end - chunk.begin, chunk.indices, chunk.vertices, channels);
+}
+
+void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, size_t count, uint32_t indexTotal, uint32_t vertexTotal,
+                                 const ChannelAssigns& channels)
+{
+    profiler_begin(&gSpriteRenderBatchProfile, nullptr);
+    GfxDevice& device = GetGfxDevice();
+    if (count >= 1 && RendererOf(instances[0]).GetCustomProperties() != nullptr)
+        device.SetMaterialProperties(*RendererOf(instances[0]).GetCustomProperties());
+    const uint32_t mask = CalculateSpriteChannelMask(channels);
+    const uint32_t fence = device.GetNextCPUFence();
+    if (!device.BeginDynamicBatching(channels, mask, vertexTotal, indexTotal, kPrimitiveTriangles))
+    {
+        // No room in the streaming buffer: each renderer draws on its own.
+        for (size_t i = 0; i < count; ++i)
+        {
+            SetupObjectMatrix(instances[i].xform, instances[i].xformType);
+            instances[i].renderer->Render(instances[i].subsetIndex, channels);
+        }
+        profiler_end();
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        SpriteRenderer& renderer = RendererOf(instances[i]);
+        uint32_t indexCount, vertexCount;
+        renderer.GetGeometrySize(indexCount, vertexCount);
+        if (indexCount == 0)
+            continue;
+        Sprite* sprite = renderer.m_Sprite;
+        const SpriteRenderData& rd = sprite->GetRenderData();
+        sprite->SetCurrentCPUFence(fence);
+        device.DynamicBatchSprite(&instances[i].xform, rd.vertices.data(), vertexCount, rd.indices.data(), indexCount,
+                                  GetDeviceColor(renderer.m_Color, device));
+    }
+    device.SetInverseScale(1.0f);
+    device.EndDynamicBatching(kNoScaleTransform);
+    device.InsertCPUFence();
+    GPUProfiler::GPUTimeSample();
+    profiler_end();
+}
+
+ColorRGBA32 GetDeviceColor(const ColorRGBAf& color, const GfxDevice&)
+{
+    ColorRGBAf c = color;
+    if (GetActiveColorSpace() == kLinearColorSpace)
+        c = ColorRGBAf(GammaToLinearSpace(c.r), GammaToLinearSpace(c.g), GammaToLinearSpace(c.b), c.a);
+    return ToVertexColor(c, gGraphicsCaps.needsToSwizzleVertexColors);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(SpriteRenderer)
+IMPLEMENT_CLASS_HAS_INIT(SpriteRenderer)
