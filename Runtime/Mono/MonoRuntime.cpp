@@ -1,5 +1,4 @@
 #include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Mono/NativeClassWrappers.h"
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
@@ -264,7 +263,6 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
         SetSecurityMode();
         RegisterMonoFallbackLoader();
         InstallLivenessWalk();
-        RegisterNativeClassWrapperBindings();
         s_Initialized = true;
         // Last: no script runs before every internal call is known.
         RegisterAllInternalCalls();

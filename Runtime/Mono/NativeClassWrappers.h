@@ -17,5 +17,3 @@ Record* NativeRecordOf(MonoObject* wrapper)
     return wrapper != nullptr ? NativeRecordSlot<Record>(wrapper) : nullptr;
 }
 
-// The Init and Cleanup calls of the RectOffset and GUIStyle wrappers.
-void RegisterNativeClassWrapperBindings();

@@ -56,12 +56,13 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     EXPECT_EQ(files[17], "TovixEngineObject");
     EXPECT_EQ(files[21], "TovixEngineGameObject");
     EXPECT_EQ(files[23], "TovixEngineTransform");
+    EXPECT_EQ(files[11], "GUIStyleBindings");
     EXPECT_EQ(files[38], "RuntimeUndoBindings");
     EXPECT_EQ(files[40], "ScriptAssets");
     EXPECT_EQ(files.back(), "GameCenterServices");
 
     // The files not built yet register nothing, so the built ones follow each other.
-    const std::vector<std::string> expected{"TovixEngine.Object", "TovixEngine.GameObject", "TovixEngine.Transform",
+    const std::vector<std::string> expected{"TovixEngine.RectOffset", "TovixEngine.GUIStyle", "TovixEngine.Object", "TovixEngine.GameObject", "TovixEngine.Transform",
                                             "TovixEngine.RuntimeUndo", "TovixEngine.TextAsset"};
     EXPECT_EQ(RegisteredClassesInOrder(), expected);
 }
@@ -69,15 +70,19 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
 TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
 {
     const std::vector<RegisteredInternalCall>& calls = GetRegisteredInternalCalls();
-    ASSERT_EQ(calls.size(), size_t(15 + 48 + 41 + 3 + 2));
-    EXPECT_STREQ(calls[0].name, "TovixEngine.Object::CompareBaseObjectsInternal");
-    EXPECT_STREQ(calls[14].name, "TovixEngine.Object::ToString");
-    EXPECT_STREQ(calls[15].name, "TovixEngine.GameObject::CreatePrimitive");
-    EXPECT_STREQ(calls[15 + 47].name, "TovixEngine.GameObject::Find");
-    EXPECT_STREQ(calls[63].name, "TovixEngine.Transform::INTERNAL_get_position");
-    EXPECT_STREQ(calls[63 + 40].name, "TovixEngine.Transform::GetChildCount");
+    // The edge offset and style calls come first (file 11), then the object model's.
+    const size_t o = 14;
+    ASSERT_EQ(calls.size(), size_t(14 + 15 + 48 + 41 + 3 + 2));
+    EXPECT_STREQ(calls[0].name, "TovixEngine.RectOffset::Init");
+    EXPECT_STREQ(calls[o - 1].name, "TovixEngine.GUIStyle::set_name");
+    EXPECT_STREQ(calls[o].name, "TovixEngine.Object::CompareBaseObjectsInternal");
+    EXPECT_STREQ(calls[o + 14].name, "TovixEngine.Object::ToString");
+    EXPECT_STREQ(calls[o + 15].name, "TovixEngine.GameObject::CreatePrimitive");
+    EXPECT_STREQ(calls[o + 15 + 47].name, "TovixEngine.GameObject::Find");
+    EXPECT_STREQ(calls[o + 63].name, "TovixEngine.Transform::INTERNAL_get_position");
+    EXPECT_STREQ(calls[o + 63 + 40].name, "TovixEngine.Transform::GetChildCount");
     // The native parameter counts: `this` plus the value by reference.
-    EXPECT_EQ(calls[63].parameterCount, 2);
+    EXPECT_EQ(calls[o + 63].parameterCount, 2);
 }
 
 TEST(BindingFrame, OffTheMainThreadLogsOnceRaisesAndChangesNothing)
