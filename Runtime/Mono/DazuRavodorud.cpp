@@ -56,9 +56,11 @@ void LogError(const std::string& message, int instanceID)
     DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, instanceID);
 }
 
+// On the loading thread the script may be read in the same batch and not be
+// integrated yet: the thread-safe look-up reads it from its file then.
 MonoScript* LoadedScript(int instanceID)
 {
-    Object* object = instanceID != 0 ? Object::IDToPointerThreadSafe(instanceID) : nullptr;
+    Object* object = instanceID != 0 ? InstanceIDToObjectThreadSafe(instanceID) : nullptr;
     return object != nullptr && object->IsDerivedFrom(ClassID(MonoScript)) ? static_cast<MonoScript*>(object) : nullptr;
 }
 

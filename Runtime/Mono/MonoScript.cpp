@@ -60,6 +60,10 @@ void MonoScript::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_AssemblyName, "m_AssemblyIdentifier");
         ConvertAssemblyIdentifier(m_AssemblyName, m_Namespace);
     }
+    // A script component read in the same batch reaches its script before
+    // the script's awake, so the class is known from the read on.
+    if (transfer.IsReading())
+        RebuildFromAwake();
 }
 
 void MonoScript::VirtualRedirectTransfer(StreamedBinaryWrite<false>& t) { Transfer(t); }

@@ -4,11 +4,13 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptingScopedThreadAttach.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -93,6 +95,40 @@ TEST_F(ScriptComponentTest, StoredComponentWithoutItsScriptKeepsItsNameAndReport
     EXPECT_STREQ("Keeper", read->GetName());
     EXPECT_EQ(nullptr, read->GetInstance());
     EXPECT_TRUE(log.Contains("A script behaviour has a different serialization layout when loading."));
+    UnloadFileObjects();
+    manager.reset();
+    DeleteFileOrDirectory(folder);
+}
+
+// The loading thread reads the component alone: its script asset, stored in
+// the same file and not read yet, is read for it and already knows its class.
+TEST_F(ScriptComponentTest, AComponentReadOnTheLoadingThreadGetsItsScriptFromTheSameFile)
+{
+    Tovix::GameObject& go = NewObject("Holder");
+    DazuRavodorud& component = AddScript(go, "ReferenceFields");
+    MonoScript* script = component.GetScriptPtr();
+    ASSERT_NE(nullptr, script);
+    const std::string folder = File::GetCurrentDirectory() + "/LevelReadThreaded";
+    CreateDirectory(folder);
+    const std::string path = folder + "/level";
+    SerializedFileSettings settings;
+    settings.storeTypeTrees = false;
+    ASSERT_TRUE(WriteObjectListToFile({script, &go, &go.GetTransform(), &component}, path, settings));
+
+    std::unique_ptr<PathNamePersistentManager> manager(new PathNamePersistentManager(0, 2));
+    const int componentID = manager->GetInstanceIDFromPathAndFileID(path, 4);
+    MonoDomain* domain = scripting_domain_get();
+    std::thread loader([&] {
+        ScriptingScopedThreadAttach attach(domain);
+        manager->ReadObjectThreaded(componentID);
+    });
+    loader.join();
+    manager->IntegrateAllThreadedObjects();
+    DazuRavodorud* read = dynamic_cast<DazuRavodorud*>(Object::IDToPointer(componentID));
+    ASSERT_NE(nullptr, read);
+    EXPECT_NE(nullptr, read->GetClass());
+    EXPECT_NE(nullptr, read->GetInstance());
+
     UnloadFileObjects();
     manager.reset();
     DeleteFileOrDirectory(folder);
