@@ -23,13 +23,20 @@ protected:
     }
     void TearDown() override
     {
+        DestroyOwned();
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        GLDeviceTest::TearDown();
+    }
+
+    void DestroyOwned()
+    {
         for (Tovix::GameObject* go : gameObjects)
             DestroyHierarchy(*go);
         for (Mesh* mesh : meshes)
             DestroySingleObject(mesh);
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        GLDeviceTest::TearDown();
+        gameObjects.clear();
+        meshes.clear();
     }
 
     ChannelAssigns channels;

@@ -2,38 +2,32 @@
 // own buffer, written by the skinning pass, draws the same pixels as its
 // baked copy drawn as a plain mesh.
 #include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
+#include "Runtime/Filters/Mesh/Tests/MeshGLTestSupport.h"
 #include "Runtime/Filters/Mesh/Tests/SkinnedMeshTestSupport.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/VBO.h"
 
 namespace
 {
-class SkinnedMeshGLTest : public GLDeviceTest
+class SkinnedMeshGLTest : public MeshGLFixture
 {
 protected:
     void SetUp() override
     {
-        GLDeviceTest::SetUp();
+        MeshGLFixture::SetUp();
         if (IsSkipped())
             return;
-        StartSceneForTests();
-        SetGfxDevice(&Device());
-        SetRealGfxDevice(&Device());
         InstallMeshDeviceHooks();
+        // The bar has no colours: positions only.
+        channels = ChannelAssigns();
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     }
+    // The renderers and meshes go while the hooks they use are installed.
     void TearDown() override
     {
-        for (Tovix::GameObject* go : owned)
-            DestroyHierarchy(*go);
-        for (Mesh* mesh : meshes)
-            DestroySingleObject(mesh);
+        DestroyOwned();
         UninstallMeshDeviceHooks();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        GLDeviceTest::TearDown();
+        MeshGLFixture::TearDown();
     }
 
     Mesh& NewMesh()
@@ -66,9 +60,6 @@ protected:
         return pixels;
     }
 
-    ChannelAssigns channels;
-    std::vector<Mesh*> meshes;
-    std::vector<Tovix::GameObject*> owned;
 };
 } // namespace
 
@@ -77,7 +68,7 @@ TEST_F(SkinnedMeshGLTest, ABentBarDrawsLikeItsBakedCopy)
     Mesh& bar = NewMesh();
     FillBarMesh(bar, 8);
     std::vector<Transform*> bones;
-    SkinnedMeshRenderer& renderer = AddSkinnedRenderer(bar, owned, &bones);
+    SkinnedMeshRenderer& renderer = AddSkinnedRenderer(bar, gameObjects, &bones);
     bones[1]->SetLocalRotation(EulerToQuaternion(Vector3f(0, 0, 1.2f)));
     EXPECT_FALSE(renderer.DoesQualifyForMemExport()) << "the GL device skins nothing itself";
     renderer.BecameVisible();
