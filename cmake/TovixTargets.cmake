@@ -100,3 +100,21 @@ endfunction()
 
 include(GoogleTest)
 include(${CMAKE_CURRENT_LIST_DIR}/LayerCheck.cmake)
+
+# A benchmark's scripts, the project's own C#, compiled against the engine
+# assembly into a data folder of their own (build/bench/<folder>/Managed).
+# Sets <folder>_DIR in the caller to the data folder.
+function(tovix_bench_assembly target folder assembly comment)
+  set(data_dir ${CMAKE_BINARY_DIR}/bench/${folder})
+  set(output ${data_dir}/Managed/${assembly})
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data_dir}/Managed
+    COMMAND ${CMAKE_COMMAND} -E copy ${TOVIX_ENGINE_ASSEMBLY} ${TOVIX_ENGINE_ASSEMBLY}.mdb ${data_dir}/Managed
+    COMMAND ${TOVIX_MCS} -nologo -target:library -warnaserror -r:${TOVIX_ENGINE_ASSEMBLY} -out:${output} ${ARGN}
+    DEPENDS ${ARGN} ${TOVIX_ENGINE_ASSEMBLY}
+    COMMENT "${comment}"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${output})
+  set(${folder}_DIR ${data_dir} PARENT_SCOPE)
+endfunction()
