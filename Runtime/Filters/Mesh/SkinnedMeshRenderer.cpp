@@ -1,5 +1,6 @@
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 
+#include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
@@ -343,8 +344,15 @@ void SkinnedMeshRenderer::ClearCachedAnimatorBinding()
 
 void SkinnedMeshRenderer::AnimatorModifiedCallback(void* userData, void*, int eventKind)
 {
+    SkinnedMeshRenderer* self = static_cast<SkinnedMeshRenderer*>(userData);
     if (eventKind == kAnimatorClearedBindingEvent)
-        static_cast<SkinnedMeshRenderer*>(userData)->ClearCachedAnimatorBinding();
+        self->ClearCachedAnimatorBinding();
+    else if (eventKind == kWillDestroyEvent)
+    {
+        // The animator's event list goes with it: only forget the animator.
+        self->m_CachedSkeletonIndices = {};
+        self->m_CachedAnimator = nullptr;
+    }
 }
 
 Tovix::Component* SkinnedMeshRenderer::GetAnimator()

@@ -6,6 +6,7 @@
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Tests/Support/ConsoleLineCapture.h"
 
@@ -174,6 +175,11 @@ TEST_F(SkinnedMeshTest, AnimatorModePosesComeFromTheSkeletonWhenTheHashesMatch)
 
     animator->InvokeEvent(3);
     EXPECT_TRUE(r.GetSkeletonIndices().size() == 2) << "the binding is made again after the animator cleared it";
+
+    // A destroyed animator is forgotten, never called again.
+    DestroyObjectHighLevel(animator);
+    EXPECT_EQ(nullptr, r.GetAnimator());
+    r.SetMesh(&mesh);
     SetAnimationInterface(nullptr);
 }
 
