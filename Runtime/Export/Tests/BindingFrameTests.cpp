@@ -118,10 +118,11 @@ TEST(BindingFrame, GetPtrResolvesByCacheOrByIDWithTheClassTest)
     EXPECT_EQ(Argument<Transform>(BareWrapper(ClassID(Transform), transform.GetInstanceID())).GetPtr(), &transform);
     EXPECT_EQ(Argument<Transform>(BareWrapper(ClassID(Transform), go.GetInstanceID())).GetPtr(), nullptr);
     EXPECT_EQ(Argument<Object>(BareWrapper(ClassID(Transform), go.GetInstanceID())).GetPtr(), &go);
-    // A cached pointer is taken as it is.
+    // A cached pointer is taken as it is: the ID (the game object's, which
+    // by ID fails the class test) is not looked at.
     MonoObject* cached = BareWrapper(ClassID(Transform), go.GetInstanceID());
-    Scripting::SetCachedPtrOnScriptingWrapper(cached, &go);
-    EXPECT_EQ(static_cast<Object*>(Argument<Transform>(cached).GetPtr()), &go);
+    Scripting::SetCachedPtrOnScriptingWrapper(cached, &transform);
+    EXPECT_EQ(Argument<Transform>(cached).GetPtr(), &transform);
     Scripting::SetCachedPtrOnScriptingWrapper(cached, nullptr);
     // An ID that names nothing.
     EXPECT_EQ(Argument<Object>(BareWrapper(ClassID(Transform), -999999)).GetPtr(), nullptr);
