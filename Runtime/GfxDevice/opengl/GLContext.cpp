@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <GL/glu.h>
+#include <atomic>
 #include <cstdio>
 
 static GraphicsContextHandle gMasterGraphicsContext;
@@ -15,7 +16,9 @@ static GraphicsContextHandle gMainGraphicsContext;
 static GLContextDeviceHooks gHooks;
 static bool gHasDevice = false;
 static GLPresentHooks gPresentHooks;
-static bool gPresentLost = false;
+// Written where frames are presented (the render thread), read by the main
+// thread's device check.
+static std::atomic<bool> gPresentLost{false};
 
 void SetGLContextDeviceHooks(const GLContextDeviceHooks* hooks)
 {
