@@ -58,12 +58,8 @@ MonoClass* GetTestClass(const char* name)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    const std::vector<std::string> paths{TOVIX_TEST_DATA_DIR "/Managed"};
-    if (!InitializeMonoFromMain(paths, "", argc, const_cast<const char**>(argv), false))
-    {
-        fprintf(stderr, "The managed runtime did not start\n");
+    if (!StartTestManagedRuntime(TOVIX_TEST_DATA_DIR, argc, argv))
         return 1;
-    }
     StartObjectModelForTests();
     Tovix::GameObject::InitializeMessageHandlers();
     MonoManager* manager = LoadTestScriptAssembly(TOVIX_TEST_DATA_DIR, "ScriptingTests.dll");
