@@ -144,7 +144,9 @@ void MonoScript::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void MonoScript::AwakeFromLoadThreaded()
 {
-    RebuildFromAwake();
+    // The read has looked the class up unless the assemblies were missing then.
+    if (GetClass() == nullptr)
+        RebuildFromAwake();
 }
 
 MonoScript* CreateMonoScriptFromScriptingType(MonoClass* klass)
