@@ -154,8 +154,17 @@ void Shader::Parse(const char* text, size_t length)
 {
     ProfilerScope sample(gParseProfile, this);
     ObjectAllocationRootScope root(this);
-    m_NeedsParsing = false;
     DropRuntimeShader();
+    // Building passes asks the device for its state objects; without one the
+    // text waits and is parsed once a device exists.
+    if (!IsGfxDevice())
+    {
+        ErrorStringObject("A shader cannot be parsed without a graphics device; it stays unparsed until one exists.",
+                          GetInstanceID());
+        m_NeedsParsing = true;
+        return;
+    }
+    m_NeedsParsing = false;
     if (!m_ShaderIsBaked)
         m_Dependencies.shaders.clear();
 

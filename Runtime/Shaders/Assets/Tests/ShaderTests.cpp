@@ -229,3 +229,24 @@ TEST_F(ShaderAssetTest, TextAssetDropsHighBytesOfInvalidText)
     asset->SetScript(std::string("x\xff", 2), true);
     EXPECT_EQ(std::string("x\xff", 2), asset->GetScript());
 }
+
+// Parsing builds device state objects: with no device the text must wait
+// (it crashed on the missing device), and parse once a device is back.
+TEST_F(ShaderAssetTest, ShaderParsedWithoutADeviceWaitsForOne)
+{
+    SetGfxDevice(nullptr);
+    Shader* shader = nullptr;
+    {
+        LogMessageCapture logged;
+        shader = MakeShader(kColorShader);
+        EXPECT_EQ(1u, logged.MessagesOfType(kLogTypeError).size());
+    }
+    SetGfxDevice(&device);
+    EXPECT_EQ(nullptr, shader->GetTessalineShader());
+    EXPECT_TRUE(shader->GetNeedsParsing());
+
+    shader->SetScript(kColorShader);
+    EXPECT_TRUE(shader->IsSupported());
+    EXPECT_FALSE(shader->GetNeedsParsing());
+    EXPECT_EQ(1, shader->GetPassCount());
+}
