@@ -137,6 +137,11 @@ TEST_F(CameraRenderTextureServicesTest, AGrabPassCopiesTheCurrentCamerasRectangl
     EXPECT_EQ(0, device.CountCalls("GrabIntoRenderTexture")) << "outside camera rendering nothing is grabbed";
     EXPECT_EQ(0u, pool.GetTakenCount());
 
+    Tessaline::FastPropertyName grabName;
+    grabName.Init("_GrabTexture");
+    // A placement left from an earlier binding of the name.
+    Tessaline::g_GlobalProperties->SetTextureScale(grabName, 2.0f, 3.0f);
+
     GetRenderManager().SetCurrentCamera(&camera);
     Tessaline::ApplyGrabPass(-1);
     ASSERT_EQ(1u, pool.GetTakenCount());
@@ -144,8 +149,6 @@ TEST_F(CameraRenderTextureServicesTest, AGrabPassCopiesTheCurrentCamerasRectangl
     ASSERT_EQ(1u, grabs.size());
     EXPECT_NE(std::string::npos, grabs[0].find(" 0 0 320 480")) << grabs[0];
 
-    Tessaline::FastPropertyName grabName;
-    grabName.Init("_GrabTexture");
     const Tessaline::TexEnv* published = Tessaline::g_GlobalProperties->GetTexEnv(grabName);
     ASSERT_NE(nullptr, published);
     const RenderTexture* texture = dynamic_cast<const RenderTexture*>(static_cast<Tovix::Texture*>(published->GetTexture()));
@@ -153,6 +156,10 @@ TEST_F(CameraRenderTextureServicesTest, AGrabPassCopiesTheCurrentCamerasRectangl
     EXPECT_EQ(320, texture->GetWidth());
     EXPECT_EQ(480, texture->GetHeight());
     EXPECT_EQ(1, texture->GetSettings().m_FilterMode) << "bilinear";
+    const Tessaline::PropertySheet::TextureProperty* property = Tessaline::g_GlobalProperties->GetTextureProperty(grabName);
+    ASSERT_NE(nullptr, property);
+    ASSERT_NE(nullptr, property->scaleOffset);
+    EXPECT_EQ(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), *property->scaleOffset) << "the grab is placed whole";
 
     // The render loop gives the camera's grabs back after it.
     Tessaline::ClearGrabPassFrameState();
