@@ -180,8 +180,8 @@ void EndDelayingCulledObjectDestruction()
 {
     if (s_CulledDestructionDelay <= 0 || --s_CulledDestructionDelay > 0)
         return;
-    // Destruction callbacks may render again and queue more: take the queue
-    // in turns until it stays empty.
+    // Taken in turns: a destruction's callbacks may render a camera of their
+    // own, whose end performs what it queued; anything left is taken next.
     while (!s_QueuedDestructions.empty())
     {
         std::vector<QueuedDestruction> queued;
