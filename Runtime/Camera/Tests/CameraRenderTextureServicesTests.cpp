@@ -165,4 +165,13 @@ TEST_F(CameraRenderTextureServicesTest, AGrabPassCopiesTheCurrentCamerasRectangl
     Tessaline::ClearGrabPassFrameState();
     EXPECT_EQ(0u, pool.GetTakenCount());
     EXPECT_EQ(1u, pool.GetFreeCount());
+
+    // Into a render texture the grab takes the texture's size.
+    RenderTexture::SetActive(MakeRT(64, 32));
+    Tessaline::ApplyGrabPass(-1);
+    published = Tessaline::g_GlobalProperties->GetTexEnv(grabName);
+    texture = dynamic_cast<const RenderTexture*>(static_cast<Tovix::Texture*>(published->GetTexture()));
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(64, texture->GetWidth());
+    EXPECT_EQ(32, texture->GetHeight());
 }
