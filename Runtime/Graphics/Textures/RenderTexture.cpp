@@ -1,8 +1,8 @@
 #include "Runtime/Graphics/Textures/RenderTexture.h"
+
 #include "External/tessaline/Library/PropertySheet.h"
 #include "External/tessaline/Library/Tessaline.h"
 #include "External/tessaline/Library/TexEnv.h"
-
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"

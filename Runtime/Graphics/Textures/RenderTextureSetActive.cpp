@@ -104,12 +104,13 @@ bool RenderTexture::SetActive(int count, RenderSurfaceHandle* colors, RenderSurf
         slots[i] = textures[i];
     device.SetActiveRenderTextures(count, slots);
     RenderTexture* first = slots[0];
-    Rectf window;
     if ((flags & 1) == 0)
     {
+        IRenderTextureCameraServices* services = GetRenderTextureCameraServices();
+        Rectf window;
         if (toTexture)
             device.SetViewport(0, 0, std::max(width >> mipLevel, 1), std::max(height >> mipLevel, 1));
-        else if (IRenderTextureCameraServices* services = GetRenderTextureCameraServices(); services != nullptr && services->GetWindowRect(window))
+        else if (services != nullptr && services->GetWindowRect(window))
         {
             int viewport[4];
             RectfToViewport(window, viewport);
