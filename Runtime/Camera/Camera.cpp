@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Camera/CameraGrabPassHost.h"
+#include "Runtime/Camera/CameraRenderTextureServices.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/Scene.h"
@@ -125,6 +127,14 @@ void Camera::InitializeClass()
 {
     Tovix::GameObject::RegisterMessageHandler(ClassID(Camera), kTransformChanged, &OnTransformChanged, kIntParameter);
     RegisterAllowNameConversion("Camera", "is ortho graphic", "orthographic");
+    InstallCameraRenderTextureServices();
+    InstallCameraGrabPassHost();
+}
+
+void Camera::CleanupClass()
+{
+    RemoveCameraGrabPassHost();
+    RemoveCameraRenderTextureServices();
 }
 
 // ---- Lifecycle ---------------------------------------------------------------

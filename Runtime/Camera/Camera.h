@@ -69,7 +69,7 @@ class Camera : public Behaviour
     DECLARE_OBJECT_SERIALIZE()
 public:
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
 
     // ---- Lifecycle
     void Reset() override;

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Profiler/Profiler.h"
 
 #include <algorithm>
@@ -196,6 +197,8 @@ void RenderManager::RenderCameraList(CameraContainer& list)
         m_CurrentCamera = PPtr<Camera>(camera);
         if (camera != nullptr)
         {
+            // Renderers destroyed by scripts meanwhile go once the results are gone.
+            CulledObjectDestructionDelay delay;
             // Stereo pairs arrive with stereo rendering; every camera renders once.
             CullResults results;
             if (camera->GetEnabled())

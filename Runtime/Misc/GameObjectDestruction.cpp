@@ -8,6 +8,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <string>
+#include <vector>
 
 using Tovix::Component;
 using Tovix::GameObject;
@@ -131,7 +132,70 @@ void DelayedDestroyCallback(Object* obj, void*)
 {
     DestroyObjectHighLevel(obj, false);
 }
+
+struct QueuedDestruction
+{
+    int instanceID;
+    bool force;
+};
+
+int s_CulledDestructionDelay = 0;
+std::vector<QueuedDestruction> s_QueuedDestructions;
+
+// What a camera's cull results may point at.
+bool IsCulledClass(const Object& obj)
+{
+    return obj.IsDerivedFrom(ClassID(Renderer)) || obj.IsDerivedFrom(ClassID(Light));
+}
+
+bool HierarchyHoldsCulledObject(GameObject& go)
+{
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        if (const Component* component = go.GetComponentPtrAtIndex(i))
+            if (IsCulledClass(*component))
+                return true;
+    if (Transform* transform = go.QueryComponentTransform())
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            if (HierarchyHoldsCulledObject(transform->GetChild(i).GetGameObject()))
+                return true;
+    return false;
+}
+
+bool MustWaitForCameraRender(Object& obj)
+{
+    if (s_CulledDestructionDelay == 0)
+        return false;
+    if (obj.GetClassID() == ClassID(GameObject))
+        return HierarchyHoldsCulledObject(static_cast<GameObject&>(obj));
+    return IsCulledClass(obj);
+}
 } // namespace
+
+void BeginDelayingCulledObjectDestruction()
+{
+    ++s_CulledDestructionDelay;
+}
+
+void EndDelayingCulledObjectDestruction()
+{
+    if (s_CulledDestructionDelay <= 0 || --s_CulledDestructionDelay > 0)
+        return;
+    // Taken in turns: a destruction's callbacks may render a camera of their
+    // own, whose end performs what it queued; anything left is taken next.
+    while (!s_QueuedDestructions.empty())
+    {
+        std::vector<QueuedDestruction> queued;
+        queued.swap(s_QueuedDestructions);
+        for (const QueuedDestruction& entry : queued)
+            if (Object* obj = Object::IDToPointer(entry.instanceID))
+                DestroyObjectHighLevel(obj, entry.force);
+    }
+}
+
+bool IsDelayingCulledObjectDestruction()
+{
+    return s_CulledDestructionDelay > 0;
+}
 
 void DestroyGameObjectHierarchy(GameObject& go)
 {
@@ -166,6 +230,11 @@ void DestroyObjectHighLevel(Object* obj, bool force)
 {
     if (obj == nullptr)
         return;
+    if (MustWaitForCameraRender(*obj))
+    {
+        s_QueuedDestructions.push_back({obj->GetInstanceID(), force});
+        return;
+    }
     if (obj->IsDerivedFrom(ClassID(Component)))
     {
         DestroyComponentHighLevel(*static_cast<Component*>(obj), force);

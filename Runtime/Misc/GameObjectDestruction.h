@@ -15,6 +15,27 @@ class GameObject;
 
 // Null does nothing. `force` skips the removal check of components.
 void DestroyObjectHighLevel(Object* obj, bool force = false);
+// While a camera culls and renders, its cull results point at renderers (and
+// lights): destroying one at once, from a script callback of the cull or the
+// render, would leave them pointing at freed memory. Between Begin and End a
+// DestroyObjectHighLevel of a renderer or light, or of a game object whose
+// hierarchy holds one, is queued instead; the outermost End performs the
+// queued destructions in the order asked (objects gone meanwhile are
+// skipped). Every owner of a camera's cull results brackets them so. Calls
+// nest. Main thread only.
+void BeginDelayingCulledObjectDestruction();
+void EndDelayingCulledObjectDestruction();
+bool IsDelayingCulledObjectDestruction();
+
+class CulledObjectDestructionDelay
+{
+public:
+    CulledObjectDestructionDelay() { BeginDelayingCulledObjectDestruction(); }
+    ~CulledObjectDestructionDelay() { EndDelayingCulledObjectDestruction(); }
+    CulledObjectDestructionDelay(const CulledObjectDestructionDelay&) = delete;
+    CulledObjectDestructionDelay& operator=(const CulledObjectDestructionDelay&) = delete;
+};
+
 // Destroys the object at the first delayed-call pass of mode 1 or 2 after `delay` seconds.
 void DestroyObjectDelayed(Object* obj, float delay = 0.0f);
 void DestroyGameObjectHierarchy(Tovix::GameObject& go);

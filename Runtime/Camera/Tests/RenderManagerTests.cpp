@@ -1,7 +1,8 @@
 // The render manager: cameras by depth with the off-screen ones apart, list
 // changes during a pass applied after it (also for cameras destroyed
 // meanwhile), the current camera, the scene's deferred removals after
-// off-screen cameras, camera renderables and the render-object walk.
+// off-screen cameras, renderers destroyed by scripts while a camera culls,
+// camera renderables and the render-object walk.
 //
 // The walk is observed through "OnPreCull", which each camera sends to its
 // game object before it culls: the listener records which camera is current
@@ -12,10 +13,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightProbeGroup.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Filters/Tests/RendererTestSupport.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/DrawHelperServices.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
@@ -371,4 +374,52 @@ TEST_F(RenderManagerTest, ANewWindowRectangleReachesOnlyTheOnscreenCameras)
     EXPECT_FLOAT_EQ(640.0f / 480.0f, screen.GetAspect());
     EXPECT_EQ(1.0f, offscreen.GetAspect()) << "off-screen cameras follow their texture, not the window";
     global.SetWindowRect(saved);
+}
+
+TEST_F(RenderManagerTest, RenderersDestroyedByScriptsDuringACameraGoWhenItsRenderEnds)
+{
+    ScopedWindowRect window(Rectf(0, 0, 640, 480));
+    Tovix::Scene& scene = Tovix::GetScene();
+    HideEarlierSceneRenderers();
+    const size_t nodesBefore = scene.GetNodeCount();
+    TestRenderer* renderers[2] = {&NewTestRenderer("A", true), &NewTestRenderer("B", true)};
+    Renderer::UpdateAllRenderersInternal();
+    renderers[0]->GetGameObject().GetTransform().SetPosition(Vector3f(0, 0, 10));
+    renderers[1]->GetGameObject().GetTransform().SetPosition(Vector3f(0, 0, 12));
+    int rendererIDs[2], objectIDs[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        scene.GetRendererNode(renderers[i]->GetSceneHandle()).needsCullCallback = true;
+        rendererIDs[i] = renderers[i]->GetInstanceID();
+        objectIDs[i] = renderers[i]->GetGameObject().GetInstanceID();
+        gameObjects.push_back(objectIDs[i]);
+    }
+    NewCamera(0).SetCullingMask(1u);
+
+    // The script called first destroys the other renderer's whole object,
+    // not yet called back, and its own renderer.
+    std::vector<int> calls; // game objects called back, in order
+    int self = -1;
+    WhenWillRenderObject() = [&](Tovix::GameObject& go) {
+        calls.push_back(go.GetInstanceID());
+        if (calls.size() != 1)
+            return;
+        self = go.GetInstanceID() == objectIDs[0] ? 0 : 1;
+        DestroyObjectHighLevel(Object::IDToPointer(objectIDs[1 - self]));
+        DestroyObjectHighLevel(Object::IDToPointer(rendererIDs[self]));
+        EXPECT_NE(nullptr, Object::IDToPointer(rendererIDs[self])) << "the cull results still point at it";
+        EXPECT_NE(nullptr, Object::IDToPointer(rendererIDs[1 - self]));
+    };
+    manager.RenderCameras();
+    WhenWillRenderObject() = nullptr;
+
+    ASSERT_NE(-1, self);
+    EXPECT_EQ((std::vector<int>{objectIDs[self], objectIDs[1 - self]}), calls) << "the other was culled before it was destroyed";
+    EXPECT_EQ(nullptr, Object::IDToPointer(rendererIDs[self]));
+    EXPECT_NE(nullptr, Object::IDToPointer(objectIDs[self])) << "only the renderer of the first went";
+    EXPECT_EQ(nullptr, Object::IDToPointer(rendererIDs[1 - self]));
+    EXPECT_EQ(nullptr, Object::IDToPointer(objectIDs[1 - self]));
+    EXPECT_EQ(nodesBefore, scene.GetNodeCount()) << "the scene keeps no node of either";
+    EXPECT_EQ(0u, scene.GetPendingRemovalCount());
+    EXPECT_FALSE(IsDelayingCulledObjectDestruction());
 }

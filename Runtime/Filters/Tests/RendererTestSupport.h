@@ -8,8 +8,24 @@
 #include "Runtime/Filters/Tests/TestRenderer.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 
+#include <functional>
 #include <string>
 #include <vector>
+
+// Stands for a script's "OnWillRenderObject": runs on the receiving game
+// object after the call is recorded. Tests reset it.
+inline std::function<void(Tovix::GameObject&)>& WhenWillRenderObject()
+{
+    static std::function<void(Tovix::GameObject&)> action;
+    return action;
+}
+
+inline void RecordWillRenderObject(void* receiver, int messageID, MessageData& data)
+{
+    RecordMessage(receiver, messageID, data);
+    if (WhenWillRenderObject())
+        WhenWillRenderObject()(static_cast<Tovix::Component*>(receiver)->GetGameObject());
+}
 
 // The script callbacks renderers send ("OnBecameVisible", "OnBecameInvisible",
 // "OnWillRenderObject")
@@ -20,7 +36,7 @@ inline void RegisterRendererCallbackRecorders()
     const int listener = kListenerClassID;
     Tovix::GameObject::RegisterMessageHandler(listener, kBecameVisible, &RecordMessage, kNoParameter);
     Tovix::GameObject::RegisterMessageHandler(listener, kBecameInvisible, &RecordMessage, kNoParameter);
-    Tovix::GameObject::RegisterMessageHandler(listener, kOnWillRenderObject, &RecordMessage, kNoParameter);
+    Tovix::GameObject::RegisterMessageHandler(listener, kOnWillRenderObject, &RecordWillRenderObject, kNoParameter);
 }
 inline const bool gRendererCallbackRecorders = (SceneTestExtraHandlers() = &RegisterRendererCallbackRecorders, true);
 

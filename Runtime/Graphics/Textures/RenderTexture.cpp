@@ -1,10 +1,14 @@
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 
+#include "External/tessaline/Library/PropertySheet.h"
+#include "External/tessaline/Library/Tessaline.h"
+#include "External/tessaline/Library/TexEnv.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -516,6 +520,21 @@ void RenderTexture::CorrectVerticalTexelSize(bool positive)
         return;
     const float magnitude = m_TexelSizeY < 0 ? -m_TexelSizeY : m_TexelSizeY;
     m_TexelSizeY = positive ? magnitude : -magnitude;
+}
+
+Tessaline::TexEnv* RenderTexture::SetGlobalProperty(const Tessaline::FastPropertyName& name)
+{
+    Tessaline::PropertySheet* sheet = Tessaline::g_GlobalProperties;
+    if (sheet == nullptr)
+        return nullptr;
+    Tessaline::TexEnv* texEnv = sheet->SetTextureWithPlacement(name, this, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+    if (texEnv != nullptr)
+    {
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        texEnv->SetTextureMatrix(identity);
+    }
+    return texEnv;
 }
 
 RenderTexture* EnsureRenderTextureIsCreated(RenderTexture* rt)

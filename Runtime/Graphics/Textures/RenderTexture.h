@@ -17,6 +17,12 @@
 
 #include <cstdint>
 
+namespace Tessaline
+{
+struct FastPropertyName;
+class TexEnv;
+}
+
 class RenderTexture : public Tovix::Texture
 {
     REGISTER_DERIVED_CLASS(RenderTexture, Tovix::Texture)
@@ -49,6 +55,10 @@ public:
     void ResolveAntiAliasedSurface();
     void GrabPixels(int x, int y, int width, int height);
     void CorrectVerticalTexelSize(bool positive);
+    // Binds this texture under the name in the global sheet with an identity
+    // texture matrix and scale (1, 1), offset (0, 0); that entry's TexEnv,
+    // null without a global sheet.
+    Tessaline::TexEnv* SetGlobalProperty(const Tessaline::FastPropertyName& name);
     bool GetSupportedMipMapFlag(bool mipmap) const;
 
     void SetWidth(int width);

@@ -15,8 +15,10 @@ public:
     // The current camera's pixel rectangle in its target (its camera rect);
     // false when there is none or it no longer exists.
     virtual bool GetCurrentCameraRect(Rectf& rect) = 0;
-    // The render manager's window rectangle in pixels.
-    virtual Rectf GetWindowRect() = 0;
+    // The render manager's window rectangle in pixels; false when there is
+    // no window (no render manager), and binding the back buffer then
+    // leaves the viewport alone.
+    virtual bool GetWindowRect(Rectf& rect) = 0;
     // Flips a window-space viewport vertically when the device needs it.
     virtual void FlipScreenRectIfNeeded(int viewport[4]) = 0;
 };

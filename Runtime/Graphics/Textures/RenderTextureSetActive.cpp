@@ -106,12 +106,14 @@ bool RenderTexture::SetActive(int count, RenderSurfaceHandle* colors, RenderSurf
     RenderTexture* first = slots[0];
     if ((flags & 1) == 0)
     {
+        IRenderTextureCameraServices* services = GetRenderTextureCameraServices();
+        Rectf window;
         if (toTexture)
             device.SetViewport(0, 0, std::max(width >> mipLevel, 1), std::max(height >> mipLevel, 1));
-        else if (IRenderTextureCameraServices* services = GetRenderTextureCameraServices())
+        else if (services != nullptr && services->GetWindowRect(window))
         {
             int viewport[4];
-            RectfToViewport(services->GetWindowRect(), viewport);
+            RectfToViewport(window, viewport);
             services->FlipScreenRectIfNeeded(viewport);
             device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         }

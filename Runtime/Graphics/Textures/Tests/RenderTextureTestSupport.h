@@ -14,10 +14,15 @@ public:
         rect = cameraRect;
         return hasCamera;
     }
-    Rectf GetWindowRect() override { return windowRect; }
+    bool GetWindowRect(Rectf& rect) override
+    {
+        rect = windowRect;
+        return hasWindow;
+    }
     void FlipScreenRectIfNeeded(int viewport[4]) override { viewport[1] = 1000 - viewport[1] - viewport[3]; }
 
     bool hasCamera = true;
+    bool hasWindow = true;
     Rectf cameraRect = Rectf(0, 0, 1024, 768);
     Rectf windowRect = Rectf(10, 20, 300, 200);
 };

@@ -249,6 +249,11 @@ TEST_F(RenderTextureTest, SetActiveCreatesSwitchesAndSkipsTheSameTarget)
     device.ClearCalls();
     EXPECT_TRUE(RenderTexture::SetActive(rt, 0, kCubeFaceUnknown, 1));
     EXPECT_TRUE(Calls("SetViewport").empty());
+    // Without a window the back buffer leaves the viewport alone.
+    camera.hasWindow = false;
+    device.ClearCalls();
+    EXPECT_TRUE(RenderTexture::SetActive(nullptr));
+    EXPECT_TRUE(Calls("SetViewport").empty());
 }
 
 TEST_F(RenderTextureTest, MultisampledTextureResolvesOnceWhenSwitchedAway)
