@@ -59,8 +59,10 @@ void CallDelayed(DelayedCallManager::CallbackFunction* callback, PPtr<Object> ob
     entry.timeStamp = manager.m_TimeStamp;
     entry.runsInUpdate = 0;
     entry.runsUpdate = 0;
-    // A multiset inserts after every element of equal time.
-    manager.m_CallObjects.insert(entry);
+    // A multiset inserts after every element of equal time. Most calls are
+    // due after all that wait already: the hint at the end makes those
+    // insertions constant time, and places the others as before.
+    manager.m_CallObjects.insert(manager.m_CallObjects.end(), entry);
 }
 
 void DelayedCallManager::RemoveNoCleanup(const Callback&, Container::iterator position)

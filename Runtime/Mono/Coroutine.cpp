@@ -1,5 +1,6 @@
 #include "Runtime/Mono/Coroutine.h"
 
+#include <mono/metadata/object.h>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -10,7 +11,7 @@
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
-#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+#include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -49,18 +50,14 @@ void LogWithOwner(const char* message, int mode, const DazuRavodorud* owner)
     DebugStringToFile(message, 0, __FILE__, __LINE__, mode, owner != nullptr ? owner->GetInstanceID() : 0);
 }
 
-MonoObject* InvokeOnEnumerator(const Coroutine& coroutine, ScriptingMethodMono method, MonoException** exception)
+// The exception of a step, logged with the owner's instance ID.
+void LogStepException(const Coroutine& coroutine, MonoException* exception)
 {
-    ScriptingInvocationNoArgs invocation(method);
-    invocation.object = coroutine.m_Enumerator;
-    invocation.objectInstanceIDContextForProfiler = false;
-    if (coroutine.m_Owner != nullptr)
-    {
-        invocation.classContextForProfiler = coroutine.m_Owner->GetClass();
-        invocation.logInstanceID = coroutine.m_Owner->GetInstanceID();
-    }
-    return invocation.Invoke(exception);
+    Scripting::LogException(exception, coroutine.m_Owner != nullptr ? coroutine.m_Owner->GetInstanceID() : 0);
 }
+
+typedef MonoBoolean (*MoveNextThunk)(MonoObject* self, MonoException** exception);
+typedef MonoObject* (*CurrentThunk)(MonoObject* self, MonoException** exception);
 } // namespace
 
 Coroutine::Coroutine()
@@ -74,6 +71,8 @@ Coroutine::Coroutine()
     , m_Waiter(nullptr)
     , m_BlockedBy(nullptr)
     , m_PendingOperation(nullptr)
+    , m_MoveNextThunk(nullptr)
+    , m_CurrentThunk(nullptr)
 {
     ++gLiveCoroutines;
 }
@@ -89,10 +88,37 @@ int Coroutine::GetLiveCount()
     return gLiveCoroutines;
 }
 
+void Coroutine::SetMoveNextMethod(ScriptingMethodMono method)
+{
+    m_MoveNextMethod = method;
+    m_MoveNextThunk = method.IsNull() ? nullptr : mono_method_get_unmanaged_thunk(method.monoMethod);
+}
+
+void Coroutine::SetCurrentMethod(ScriptingMethodMono method)
+{
+    m_CurrentMethod = method;
+    m_CurrentThunk = method.IsNull() ? nullptr : mono_method_get_unmanaged_thunk(method.monoMethod);
+}
+
 bool Coroutine::InvokeMoveNext(MonoException** exception)
 {
-    MonoObject* result = InvokeOnEnumerator(*this, m_MoveNextMethod, exception);
-    return *exception == nullptr && result != nullptr && *static_cast<const bool*>(scripting_object_unbox(result));
+    *exception = nullptr;
+    bool more = false;
+    if (m_MoveNextThunk != nullptr)
+        more = reinterpret_cast<MoveNextThunk>(m_MoveNextThunk)(m_Enumerator, exception) != 0;
+    else
+    {
+        MonoObject* thrown = nullptr;
+        MonoObject* result = mono_runtime_invoke(m_MoveNextMethod.monoMethod, m_Enumerator, nullptr, &thrown);
+        *exception = reinterpret_cast<MonoException*>(thrown);
+        more = thrown == nullptr && result != nullptr && *static_cast<const MonoBoolean*>(mono_object_unbox(result));
+    }
+    if (*exception != nullptr)
+    {
+        LogStepException(*this, *exception);
+        return false;
+    }
+    return more;
 }
 
 void Coroutine::Run()
@@ -135,9 +161,20 @@ void Coroutine::ScheduleResume(float delay, int mode)
 bool Coroutine::ProcessCoroutineCurrent()
 {
     MonoException* exception = nullptr;
-    MonoObject* current = InvokeOnEnumerator(*this, m_CurrentMethod, &exception);
+    MonoObject* current = nullptr;
+    if (m_CurrentThunk != nullptr)
+        current = reinterpret_cast<CurrentThunk>(m_CurrentThunk)(m_Enumerator, &exception);
+    else
+    {
+        MonoObject* thrown = nullptr;
+        current = mono_runtime_invoke(m_CurrentMethod.monoMethod, m_Enumerator, nullptr, &thrown);
+        exception = reinterpret_cast<MonoException*>(thrown);
+    }
     if (exception != nullptr)
+    {
+        LogStepException(*this, exception);
         return false;
+    }
     if (current == nullptr)
     {
         ScheduleResume(0.0f, kNextFrameModes);

@@ -27,8 +27,9 @@ public:
     Coroutine(const Coroutine&) = delete;
     Coroutine& operator=(const Coroutine&) = delete;
 
-    void SetMoveNextMethod(ScriptingMethodMono method) { m_MoveNextMethod = method; }
-    void SetCurrentMethod(ScriptingMethodMono method) { m_CurrentMethod = method; }
+    // Also take the methods' native entry thunks, when the runtime gives them.
+    void SetMoveNextMethod(ScriptingMethodMono method);
+    void SetCurrentMethod(ScriptingMethodMono method);
 
     // One step: MoveNext, then the next resume chosen from Current.
     void Run();
@@ -76,6 +77,11 @@ public:
     AsyncOperation* m_PendingOperation;
 
 private:
+    // Native entries of the two methods: no boxed result, no per-call
+    // look-up of the invoke wrapper. Null: through the runtime's invoke.
+    void* m_MoveNextThunk;
+    void* m_CurrentThunk;
+
     // A resume through the delayed-call manager, holding one reference.
     void ScheduleResume(float delay, int mode);
     // Forgets the operation waited on: it will not resume this coroutine.

@@ -328,3 +328,17 @@ TEST_F(CoroutineTest, CollectionsOnAnotherThreadRaceCoroutineEndsSafely)
     Frames(1);
     EXPECT_EQ(before, LiveNativeCoroutines());
 }
+
+TEST_F(CoroutineTest, AnExceptionInMoveNextOrCurrentIsLoggedAndEndsThatCoroutineOnly)
+{
+    LogMessageCapture log;
+    DazuRavodorud& behaviour = AddScript(NewObject("Failing"), "FailingSteps");
+    RestartFrameCount();
+    Frames(3);
+    EXPECT_EQ((Calls{"first step@1", "count 0@1", "count 1@2", "count 2@3"}), TimelineOf(behaviour));
+    EXPECT_TRUE(log.Contains("step fails"));
+    EXPECT_TRUE(log.Contains("current fails"));
+    behaviour.StopAllCoroutines();
+    Frames(1);
+    EXPECT_EQ(4u, TimelineOf(behaviour).size());
+}

@@ -270,3 +270,48 @@ namespace ScriptComponentTests
         void DeactivateObject() { active = false; }
     }
 }
+
+namespace ScriptComponentTests
+{
+    // An enumerator whose Current throws on its second step.
+    public class ThrowingCurrent : System.Collections.IEnumerator
+    {
+        int steps;
+        public bool MoveNext() { return ++steps < 10; }
+        public object Current
+        {
+            get
+            {
+                if (steps == 2)
+                    throw new System.InvalidOperationException("current fails");
+                return null;
+            }
+        }
+        public void Reset() {}
+    }
+
+    // Coroutines that fail: each exception is logged and ends its coroutine only.
+    public class FailingSteps : DazuRavodorud
+    {
+        System.Collections.IEnumerator ThrowsInSecondStep()
+        {
+            Calls.Record(this, "first step");
+            yield return null;
+            throw new System.InvalidOperationException("step fails");
+        }
+        System.Collections.IEnumerator Counts()
+        {
+            for (int i = 0; ; ++i)
+            {
+                Calls.Record(this, "count " + i);
+                yield return null;
+            }
+        }
+        void Start()
+        {
+            StartCoroutine(ThrowsInSecondStep());
+            StartCoroutine(new ThrowingCurrent());
+            StartCoroutine(Counts());
+        }
+    }
+}
