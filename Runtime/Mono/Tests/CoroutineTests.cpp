@@ -342,3 +342,14 @@ TEST_F(CoroutineTest, AnExceptionInMoveNextOrCurrentIsLoggedAndEndsThatCoroutine
     Frames(1);
     EXPECT_EQ(4u, TimelineOf(behaviour).size());
 }
+
+TEST_F(CoroutineTest, AMessageHandlerThatReturnsAnEnumeratorRunsAsACoroutine)
+{
+    Tovix::GameObject& go = NewObject("Handlers");
+    DazuRavodorud& behaviour = AddScript(go, "CoroutineHandlers");
+    Frames(1);
+    RestartFrameCount();
+    behaviour.CallMethodInactive("SendPingToSelf");
+    Frames(2);
+    EXPECT_EQ((Calls{"ping 0@0", "ping 1@1"}), TimelineOf(behaviour));
+}

@@ -315,3 +315,18 @@ namespace ScriptComponentTests
         }
     }
 }
+
+namespace ScriptComponentTests
+{
+    // Message handlers and Start may be coroutines.
+    public class CoroutineHandlers : DazuRavodorud
+    {
+        System.Collections.IEnumerator Ping()
+        {
+            Calls.Record(this, "ping 0");
+            yield return null;
+            Calls.Record(this, "ping 1");
+        }
+        void SendPingToSelf() { SendMessage("Ping"); }
+    }
+}
