@@ -57,3 +57,14 @@ TEST_F(ScriptComponentTest, EnabledStateAndActivationThroughTheComponent)
                      "enabled True isActiveAndEnabled False"}),
               ScriptCallsOf(probe));
 }
+
+TEST_F(ScriptComponentTest, ListQueriesAndMessagesThroughTheComponent)
+{
+    Tovix::GameObject& go = NewObject("Messages");
+    DazuRavodorud& first = AddScript(go, "MessageProbe");
+    DazuRavodorud& second = AddScript(go, "MessageProbe");
+    first.CallMethodInactive("SendThroughComponent");
+    // Each SendMessage reaches both scripts of the game object, as does the broadcast.
+    EXPECT_EQ((Calls{"found 2", "Ping", "Ping", "Ping"}), ScriptCallsOf(first));
+    EXPECT_EQ((Calls{"Ping", "Ping", "Ping"}), ScriptCallsOf(second));
+}

@@ -353,3 +353,20 @@ TEST_F(CoroutineTest, AMessageHandlerThatReturnsAnEnumeratorRunsAsACoroutine)
     Frames(2);
     EXPECT_EQ((Calls{"ping 0@0", "ping 1@1"}), TimelineOf(behaviour));
 }
+
+TEST_F(CoroutineTest, AResumeForAnotherObjectIsRefused)
+{
+    DazuRavodorud& owner = AddScript(NewObject("Owner"), "StartChecks");
+    DazuRavodorud& other = AddScript(NewObject("Other"), "StartChecks");
+    Coroutine* pending = owner.StartCoroutine("Pending", nullptr);
+    ASSERT_NE(nullptr, pending);
+    {
+        LogMessageCapture log;
+        Coroutine::ContinueCoroutine(&other, pending);
+        EXPECT_TRUE(log.Contains("Coroutine continue failure"));
+    }
+    // Its own resume still comes, once.
+    EXPECT_EQ(1, pending->m_RefCount);
+    EXPECT_FALSE(pending->m_Finished);
+    owner.StopAllCoroutines();
+}

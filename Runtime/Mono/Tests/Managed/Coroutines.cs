@@ -330,3 +330,20 @@ namespace ScriptComponentTests
         void SendPingToSelf() { SendMessage("Ping"); }
     }
 }
+
+namespace ScriptComponentTests
+{
+    public class MessageProbe : DazuRavodorud
+    {
+        void Ping() { Calls.Record(this, "Ping"); }
+        void SendThroughComponent()
+        {
+            var found = new System.Collections.Generic.List<MessageProbe>();
+            GetComponents(found);
+            Calls.Record(this, "found " + found.Count);
+            foreach (MessageProbe probe in found)
+                probe.SendMessage("Ping");
+            BroadcastMessage("Ping");
+        }
+    }
+}
