@@ -11,6 +11,7 @@
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingProfilerSamples.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -54,6 +55,12 @@ void LogWithOwner(const char* message, int mode, const DazuRavodorud* owner)
 void LogStepException(const Coroutine& coroutine, MonoException* exception)
 {
     Scripting::LogException(exception, coroutine.m_Owner != nullptr ? coroutine.m_Owner->GetInstanceID() : 0);
+}
+
+// Profiler samples of the steps carry the owner's class.
+MonoClass* ProfilerClass(const Coroutine& coroutine)
+{
+    return coroutine.m_Owner != nullptr ? coroutine.m_Owner->GetClass() : nullptr;
 }
 
 typedef MonoBoolean (*MoveNextThunk)(MonoObject* self, MonoException** exception);
@@ -104,6 +111,7 @@ bool Coroutine::InvokeMoveNext(MonoException** exception)
 {
     *exception = nullptr;
     bool more = false;
+    const void* sample = mono_profiler_begin(m_MoveNextMethod.monoMethod, ProfilerClass(*this), nullptr);
     if (m_MoveNextThunk != nullptr)
         more = reinterpret_cast<MoveNextThunk>(m_MoveNextThunk)(m_Enumerator, exception) != 0;
     else
@@ -113,6 +121,7 @@ bool Coroutine::InvokeMoveNext(MonoException** exception)
         *exception = reinterpret_cast<MonoException*>(thrown);
         more = thrown == nullptr && result != nullptr && *static_cast<const MonoBoolean*>(mono_object_unbox(result));
     }
+    mono_profiler_end(sample);
     if (*exception != nullptr)
     {
         LogStepException(*this, *exception);
@@ -162,6 +171,7 @@ bool Coroutine::ProcessCoroutineCurrent()
 {
     MonoException* exception = nullptr;
     MonoObject* current = nullptr;
+    const void* sample = mono_profiler_begin(m_CurrentMethod.monoMethod, ProfilerClass(*this), nullptr);
     if (m_CurrentThunk != nullptr)
         current = reinterpret_cast<CurrentThunk>(m_CurrentThunk)(m_Enumerator, &exception);
     else
@@ -170,6 +180,7 @@ bool Coroutine::ProcessCoroutineCurrent()
         current = mono_runtime_invoke(m_CurrentMethod.monoMethod, m_Enumerator, nullptr, &thrown);
         exception = reinterpret_cast<MonoException*>(thrown);
     }
+    mono_profiler_end(sample);
     if (exception != nullptr)
     {
         LogStepException(*this, exception);
@@ -248,9 +259,9 @@ bool Coroutine::HandleIEnumerableCurrentReturnValue(MonoObject* value)
                 m_PendingOperation = operation;
                 return false;
             }
-            DebugStringToFile("This asynchronous operation is already being yielded from another coroutine. An "
-                              "asynchronous operation can only be yielded once.",
-                              0, __FILE__, __LINE__, kLogModeError, m_Owner != nullptr ? m_Owner->GetInstanceID() : 0);
+            LogWithOwner("This asynchronous operation is already being yielded from another coroutine. An "
+                         "asynchronous operation can only be yielded once.",
+                         kLogModeError, m_Owner);
             ScheduleResume(0.0f, kNextFrameModes);
             return false;
         }
