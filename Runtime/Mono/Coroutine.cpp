@@ -95,16 +95,28 @@ int Coroutine::GetLiveCount()
     return gLiveCoroutines;
 }
 
+namespace
+{
+// A thunk takes `this` as a reference: an enumerator that is a boxed value
+// type goes through the runtime's invoke, which unboxes it.
+void* ThunkFor(ScriptingMethodMono method)
+{
+    if (method.IsNull() || scripting_class_is_valuetype(scripting_method_get_class(method)))
+        return nullptr;
+    return mono_method_get_unmanaged_thunk(method.monoMethod);
+}
+} // namespace
+
 void Coroutine::SetMoveNextMethod(ScriptingMethodMono method)
 {
     m_MoveNextMethod = method;
-    m_MoveNextThunk = method.IsNull() ? nullptr : mono_method_get_unmanaged_thunk(method.monoMethod);
+    m_MoveNextThunk = ThunkFor(method);
 }
 
 void Coroutine::SetCurrentMethod(ScriptingMethodMono method)
 {
     m_CurrentMethod = method;
-    m_CurrentThunk = method.IsNull() ? nullptr : mono_method_get_unmanaged_thunk(method.monoMethod);
+    m_CurrentThunk = ThunkFor(method);
 }
 
 bool Coroutine::InvokeMoveNext(MonoException** exception)
