@@ -42,11 +42,11 @@ void CallDelayed(DelayedCallManager::CallbackFunction* callback, PPtr<Object> ob
 {
     DelayedCallManager& manager = GetDelayedCallManager();
     DelayedCallManager::Callback entry;
-    // Due times stay in double precision: a float sum stops moving once the
-    // rate falls below half a float step of the time.
     // A NaN time would break the set's order for every entry: it counts as no delay.
     if (std::isnan(delay))
         delay = 0.0f;
+    // Due times stay in double precision: a float sum stops moving once the
+    // rate falls below half a float step of the time.
     entry.time = GetCurTimeOrZero() + (delay == 0.0f ? -1.0 : double(delay));
     entry.frame = (mode & kWaitForNextFrame) ? GetFrameCountOrZero() + 1 : -1;
     entry.repeatRate = repeatRate;
