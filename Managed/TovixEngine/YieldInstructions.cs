@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace TovixEngine
@@ -10,11 +11,25 @@ namespace TovixEngine
     public sealed class WaitForFixedUpdate : YieldInstruction {}
     public sealed class WaitForEndOfFrame : YieldInstruction {}
 
+    // What StartCoroutine gives: the engine's coroutine stays alive for it
+    // until it is finalised.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class Coroutine : YieldInstruction
     {
         internal IntPtr m_Ptr;
         Coroutine() {}
+
+        // A finaliser must never throw: test the pointer, release once, forget it.
+        ~Coroutine()
+        {
+            if (m_Ptr == IntPtr.Zero)
+                return;
+            ReleaseCoroutine();
+            m_Ptr = IntPtr.Zero;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void ReleaseCoroutine();
     }
 
     [StructLayout(LayoutKind.Sequential)]

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Interfaces/ITimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include <cmath>
 
 MemoryPool& GetDelayedCallNodePool(int nodeSize)
 {
@@ -41,6 +42,9 @@ void CallDelayed(DelayedCallManager::CallbackFunction* callback, PPtr<Object> ob
 {
     DelayedCallManager& manager = GetDelayedCallManager();
     DelayedCallManager::Callback entry;
+    // A NaN time would break the set's order for every entry: it counts as no delay.
+    if (std::isnan(delay))
+        delay = 0.0f;
     // Due times stay in double precision: a float sum stops moving once the
     // rate falls below half a float step of the time.
     entry.time = GetCurTimeOrZero() + (delay == 0.0f ? -1.0 : double(delay));
@@ -55,8 +59,10 @@ void CallDelayed(DelayedCallManager::CallbackFunction* callback, PPtr<Object> ob
     entry.timeStamp = manager.m_TimeStamp;
     entry.runsInUpdate = 0;
     entry.runsUpdate = 0;
-    // A multiset inserts after every element of equal time.
-    manager.m_CallObjects.insert(entry);
+    // A multiset inserts after every element of equal time. Most calls are
+    // due after all that wait already: the hint at the end makes those
+    // insertions constant time, and places the others as before.
+    manager.m_CallObjects.insert(manager.m_CallObjects.end(), entry);
 }
 
 void DelayedCallManager::RemoveNoCleanup(const Callback&, Container::iterator position)

@@ -36,10 +36,11 @@ struct BoundCurve
 } // namespace Animation
 } // namespace TovixEngine
 
-// The value type BindValue answers for a float property; a reference answers
-// its class ID, a failure -1.
+// The value type BindValue answers for a float or a bool property; a
+// reference answers its class ID, a failure -1.
 enum
 {
+    kBindBoolValueType = 100001,
     kBindFloatValueType = 100002,
     kBindFailedValueType = -1
 };

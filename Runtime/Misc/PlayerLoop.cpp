@@ -28,6 +28,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/SoftwareCursor.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Misc/RenderBufferManagerHooks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/TovixProfiler.h"
@@ -302,6 +303,8 @@ void EndFrame(bool profilerFrameStarted, int presentMode)
     }
     GetMemoryManager().FrameMaintenance(false);
     GameCenter::ExecuteGameCenterCallbacks();
+    // Coroutines whose managed objects the collector finalised since the last frame.
+    Coroutine::ReleaseQueuedCoroutines();
     if (presentMode == kPresentAfterDraw && device != nullptr)
         device->ResetFrameStats();
 }

@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/DazuRavodorudAnimationBinding.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -158,8 +160,11 @@ DazuRavodorud::~DazuRavodorud()
         SetCachedScriptingObject(nullptr);
     m_Callbacks = nullptr;
     ReleaseScriptCache();
+    StopAllCoroutines();
     UnlockObjectCreation();
     UnlinkFromManagers();
+    while (!m_CoroutineList.empty())
+        DetachCoroutine(*m_CoroutineList.front()->GetData());
 }
 
 // ---- Stored form: the behaviour part, the script and the own name ----------
@@ -199,9 +204,13 @@ void DazuRavodorud::InitializeClass()
 {
     Tovix::GameObject::RegisterAllMessagesHandler(ClassID(DazuRavodorud), &DazuRavodorud::HandleNotifications,
                                                   &DazuRavodorud::CanHandleNotifications);
+    InitializeDazuRavodorudAnimationBindingInterface();
 }
 
-void DazuRavodorud::CleanupClass() {}
+void DazuRavodorud::CleanupClass()
+{
+    CleanupDazuRavodorudAnimationBindingInterface();
+}
 
 // ---- Binding ---------------------------------------------------------------
 
@@ -530,6 +539,7 @@ void DazuRavodorud::RemoveFromManager()
 
 void DazuRavodorud::Deactivate(DeactivateOperation operation)
 {
+    StopAllCoroutines();
     Super::Deactivate(operation);
 }
 
@@ -726,7 +736,10 @@ void DazuRavodorud::HandleNotifications(void* receiver, int messageID, MessageDa
         }
     }
     invocation.AdjustArgumentsToMatchMethod();
-    invocation.Invoke();
+    MonoObject* result = invocation.Invoke();
+    // Message handlers may be coroutines.
+    if (invocation.exception == nullptr && result != nullptr && ReturnsEnumerator(method))
+        self->CreateCoroutine(result, method);
 }
 
 ScriptingMethodMono DazuRavodorud::FindMethod(const char* name) const
@@ -872,8 +885,11 @@ MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono me
     return *exception != nullptr ? nullptr : result;
 }
 
-MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument)
+MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument,
+                                                          Coroutine** started)
 {
+    if (started != nullptr)
+        *started = nullptr;
     MonoException* exception = nullptr;
     MonoObject* result = InvokeMethodOrCoroutineChecked(method, argument, &exception);
     if (exception != nullptr)
@@ -881,9 +897,11 @@ MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono me
         Scripting::LogException(exception, GetInstanceID());
         return nullptr;
     }
-    // Coroutines are started by their own runner once it exists; until then an
-    // enumerator's first step is not taken.
     if (result != nullptr && ReturnsEnumerator(method))
-        return nullptr;
+    {
+        Coroutine* coroutine = CreateCoroutine(result, method);
+        if (started != nullptr)
+            *started = coroutine;
+    }
     return result;
 }

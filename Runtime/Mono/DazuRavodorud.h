@@ -13,8 +13,10 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/IntrusiveList.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
+class Coroutine;
 class MonoScript;
 struct MonoScriptCache;
 struct MessageData;
@@ -79,8 +81,28 @@ public:
     // A call with zero or one argument; the exception is handed back.
     MonoObject* InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument,
                                                MonoException** exception);
-    // The same, logging the exception.
-    MonoObject* InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument);
+    // The same, logging the exception; an enumerator result of a method
+    // declared to return IEnumerator runs as a coroutine (handed out when
+    // `started` is given and it is still pending).
+    MonoObject* InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument,
+                                               Coroutine** started = nullptr);
+
+    // Coroutines. Creation runs the first step at once; the result is null
+    // when the coroutine already ended (or could not start).
+    Coroutine* CreateCoroutine(MonoObject* enumerator, ScriptingMethodMono startMethod);
+    Coroutine* StartCoroutine(const char* name, MonoObject* argument);
+    // The same, as the managed Coroutine object a script holds.
+    MonoObject* StartCoroutineManaged(const char* name, MonoObject* argument);
+    MonoObject* StartCoroutineManaged2(MonoObject* enumerator);
+    // For callers that invoke script methods themselves.
+    Coroutine* HandleCoroutineReturnValue(ScriptingMethodMono method, MonoObject* value);
+    void StopCoroutine(const char* name);
+    void StopCoroutineFromEnumeratorManaged(MonoObject* enumerator);
+    void StopCoroutineManaged(Coroutine* coroutine);
+    void StopAllCoroutines();
+
+    bool GetUseGUILayout() const { return m_GUILayoutOn; }
+    void SetUseGUILayout(bool use) { m_GUILayoutOn = use; }
 
     static void InitializeClass();
     static void CleanupClass();
@@ -94,6 +116,7 @@ private:
     void UnlinkFromManagers();
     void ReleaseScriptCache();
     void WarnMissingScript();
+    void DetachCoroutine(Coroutine& coroutine);
 
     PPtr<MonoScript> m_Script;
     std::string m_Name;
@@ -104,6 +127,7 @@ private:
     BehaviourListNode m_LateUpdateLink;
     BehaviourListNode m_OnGUILink;
     BehaviourListNode m_RenderObjectLink;
+    List<Coroutine> m_CoroutineList;
     bool m_AwakeCalled;
     bool m_StartCalled;
     bool m_GUILayoutOn;

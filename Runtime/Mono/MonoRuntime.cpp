@@ -22,6 +22,7 @@
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ManagedLivenessCalls.h"
 #include "Runtime/Mono/MonoPathContainer.h"
@@ -284,6 +285,8 @@ void CleanupMono()
     // clean-up stops the threads and the thread pool itself.
     if (!s_DebuggerAgentStarted)
         mono_jit_cleanup(mono_get_root_domain());
+    // Finalisers that ran during the runtime's clean-up queued their coroutines.
+    Coroutine::ReleaseQueuedCoroutines();
     ForgetCurrentThreadAttachment();
     s_Initialized = false;
     InstallSignalAction(SIGSEGV, nullptr);

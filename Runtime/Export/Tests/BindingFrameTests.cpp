@@ -62,7 +62,9 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     EXPECT_EQ(files.back(), "GameCenterServices");
 
     // The files not built yet register nothing, so the built ones follow each other.
-    const std::vector<std::string> expected{"TovixEngine.RectOffset", "TovixEngine.GUIStyle", "TovixEngine.Object", "TovixEngine.GameObject", "TovixEngine.Transform",
+    const std::vector<std::string> expected{"TovixEngine.Coroutine", "TovixEngine.RectOffset", "TovixEngine.GUIStyle",
+                                            "TovixEngine.Object", "TovixEngine.Component", "TovixEngine.GameObject",
+                                            "TovixEngine.DazuRavodorud", "TovixEngine.Transform", "TovixEngine.Behaviour",
                                             "TovixEngine.RuntimeUndo", "TovixEngine.TextAsset"};
     EXPECT_EQ(RegisteredClassesInOrder(), expected);
 }
@@ -70,19 +72,28 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
 TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
 {
     const std::vector<RegisteredInternalCall>& calls = GetRegisteredInternalCalls();
-    // The edge offset and style calls come first (file 11), then the object model's.
-    const size_t o = 14;
-    ASSERT_EQ(calls.size(), size_t(14 + 15 + 48 + 41 + 3 + 2));
-    EXPECT_STREQ(calls[0].name, "TovixEngine.RectOffset::Init");
+    // The coroutine release comes first (file 0), then the edge offset and
+    // style calls (file 11), then the object model's.
+    const size_t o = 1 + 14;
+    const size_t gameObject = o + 15 + 31;
+    const size_t transform = gameObject + 48 + 15;
+    ASSERT_EQ(calls.size(), size_t(1 + 14 + 15 + 31 + 48 + 15 + 41 + 3 + 3 + 2));
+    EXPECT_STREQ(calls[0].name, "TovixEngine.Coroutine::ReleaseCoroutine");
+    EXPECT_STREQ(calls[1].name, "TovixEngine.RectOffset::Init");
     EXPECT_STREQ(calls[o - 1].name, "TovixEngine.GUIStyle::set_name");
     EXPECT_STREQ(calls[o].name, "TovixEngine.Object::CompareBaseObjectsInternal");
     EXPECT_STREQ(calls[o + 14].name, "TovixEngine.Object::ToString");
-    EXPECT_STREQ(calls[o + 15].name, "TovixEngine.GameObject::CreatePrimitive");
-    EXPECT_STREQ(calls[o + 15 + 47].name, "TovixEngine.GameObject::Find");
-    EXPECT_STREQ(calls[o + 63].name, "TovixEngine.Transform::INTERNAL_get_position");
-    EXPECT_STREQ(calls[o + 63 + 40].name, "TovixEngine.Transform::GetChildCount");
+    EXPECT_STREQ(calls[o + 15].name, "TovixEngine.Component::InternalGetTransform");
+    EXPECT_STREQ(calls[o + 15 + 30].name, "TovixEngine.Component::BroadcastMessage");
+    EXPECT_STREQ(calls[gameObject].name, "TovixEngine.GameObject::CreatePrimitive");
+    EXPECT_STREQ(calls[gameObject + 47].name, "TovixEngine.GameObject::Find");
+    EXPECT_STREQ(calls[gameObject + 48].name, "TovixEngine.DazuRavodorud::.ctor");
+    EXPECT_STREQ(calls[gameObject + 48 + 14].name, "TovixEngine.DazuRavodorud::set_useGUILayout");
+    EXPECT_STREQ(calls[transform].name, "TovixEngine.Transform::INTERNAL_get_position");
+    EXPECT_STREQ(calls[transform + 40].name, "TovixEngine.Transform::GetChildCount");
+    EXPECT_STREQ(calls[transform + 41].name, "TovixEngine.Behaviour::get_enabled");
     // The native parameter counts: `this` plus the value by reference.
-    EXPECT_EQ(calls[o + 63].parameterCount, 2);
+    EXPECT_EQ(calls[transform].parameterCount, 2);
 }
 
 TEST(BindingFrame, OffTheMainThreadLogsOnceRaisesAndChangesNothing)

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Interfaces/ITimeManager.h"
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,15 @@ TEST_F(DelayedCalls, TinyRepeatRatesAdvanceInDoublePrecision)
     manager->Update(kRunDynamicFrameRate);
     EXPECT_EQ(12u, gCalls.size()) << "each runs at +0, +2e-5, ... +1e-4";
     EXPECT_EQ(2u, manager->GetEntryCount());
+}
+
+TEST_F(DelayedCalls, ANaNDelayIsDueAtOnceAndHoldsNothingBack)
+{
+    CallDelayed(&Record, target, std::numeric_limits<float>::quiet_NaN(), Label("nan"));
+    CallDelayed(&Record, target, 0.5f, Label("later"));
+    clock.time += 1.0;
+    manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ((std::vector<std::string>{"nan", "later"}), gCalls);
 }
 
 TEST_F(DelayedCalls, RepeatsThatCannotMoveTheirTimeAreBoundedPerUpdate)
