@@ -63,6 +63,7 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
 
     // The files not built yet register nothing, so the built ones follow each other.
     const std::vector<std::string> expected{"TovixEngine.RectOffset", "TovixEngine.GUIStyle", "TovixEngine.Object", "TovixEngine.GameObject", "TovixEngine.Transform",
+                                            "TovixEngine.Sprite", "TovixEngine.Sprites.DataUtility", "TovixEngine.SpriteRenderer",
                                             "TovixEngine.RuntimeUndo", "TovixEngine.TextAsset"};
     EXPECT_EQ(RegisteredClassesInOrder(), expected);
 }
@@ -72,7 +73,7 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
     const std::vector<RegisteredInternalCall>& calls = GetRegisteredInternalCalls();
     // The edge offset and style calls come first (file 11), then the object model's.
     const size_t o = 14;
-    ASSERT_EQ(calls.size(), size_t(14 + 15 + 48 + 41 + 3 + 2));
+    ASSERT_EQ(calls.size(), size_t(14 + 15 + 48 + 41 + 19 + 3 + 2));
     EXPECT_STREQ(calls[0].name, "TovixEngine.RectOffset::Init");
     EXPECT_STREQ(calls[o - 1].name, "TovixEngine.GUIStyle::set_name");
     EXPECT_STREQ(calls[o].name, "TovixEngine.Object::CompareBaseObjectsInternal");
@@ -81,6 +82,8 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
     EXPECT_STREQ(calls[o + 15 + 47].name, "TovixEngine.GameObject::Find");
     EXPECT_STREQ(calls[o + 63].name, "TovixEngine.Transform::INTERNAL_get_position");
     EXPECT_STREQ(calls[o + 63 + 40].name, "TovixEngine.Transform::GetChildCount");
+    EXPECT_STREQ(calls[o + 104].name, "TovixEngine.Sprite::INTERNAL_CALL_Create");
+    EXPECT_STREQ(calls[o + 104 + 18].name, "TovixEngine.SpriteRenderer::INTERNAL_set_color");
     // The native parameter counts: `this` plus the value by reference.
     EXPECT_EQ(calls[o + 63].parameterCount, 2);
 }
