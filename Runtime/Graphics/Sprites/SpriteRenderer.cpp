@@ -268,15 +268,13 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, size_t coun
     for (size_t i = 0; i < count; ++i)
     {
         SpriteRenderer& renderer = RendererOf(instances[i]);
-        uint32_t indexCount, vertexCount;
-        renderer.GetGeometrySize(indexCount, vertexCount);
-        if (indexCount == 0)
+        Sprite* sprite = renderer.m_Sprite; // one look-up of the sprite per instance
+        if (sprite == nullptr || sprite->GetRenderData().indices.empty())
             continue;
-        Sprite* sprite = renderer.m_Sprite;
         const SpriteRenderData& rd = sprite->GetRenderData();
         sprite->SetCurrentCPUFence(fence);
-        device.DynamicBatchSprite(&instances[i].xform, rd.vertices.data(), vertexCount, rd.indices.data(), indexCount,
-                                  GetDeviceColor(renderer.m_Color, device));
+        device.DynamicBatchSprite(&instances[i].xform, rd.vertices.data(), uint32_t(rd.vertices.size()), rd.indices.data(),
+                                  uint32_t(rd.indices.size()), GetDeviceColor(renderer.m_Color, device));
     }
     device.SetInverseScale(1.0f);
     device.EndDynamicBatching(kNoScaleTransform);
