@@ -65,6 +65,7 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     const std::vector<std::string> expected{"TovixEngine.Coroutine", "TovixEngine.RectOffset", "TovixEngine.GUIStyle",
                                             "TovixEngine.Object", "TovixEngine.Component", "TovixEngine.GameObject",
                                             "TovixEngine.DazuRavodorud", "TovixEngine.Transform", "TovixEngine.Behaviour",
+                                            "TovixEngine.Sprite", "TovixEngine.Sprites.DataUtility", "TovixEngine.SpriteRenderer",
                                             "TovixEngine.RuntimeUndo", "TovixEngine.TextAsset"};
     EXPECT_EQ(RegisteredClassesInOrder(), expected);
 }
@@ -77,7 +78,8 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
     const size_t o = 1 + 14;
     const size_t gameObject = o + 15 + 31;
     const size_t transform = gameObject + 48 + 15;
-    ASSERT_EQ(calls.size(), size_t(1 + 14 + 15 + 31 + 48 + 15 + 41 + 3 + 3 + 2));
+    const size_t sprites = transform + 41 + 3;
+    ASSERT_EQ(calls.size(), size_t(1 + 14 + 15 + 31 + 48 + 15 + 41 + 3 + 19 + 3 + 2));
     EXPECT_STREQ(calls[0].name, "TovixEngine.Coroutine::ReleaseCoroutine");
     EXPECT_STREQ(calls[1].name, "TovixEngine.RectOffset::Init");
     EXPECT_STREQ(calls[o - 1].name, "TovixEngine.GUIStyle::set_name");
@@ -92,6 +94,8 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
     EXPECT_STREQ(calls[transform].name, "TovixEngine.Transform::INTERNAL_get_position");
     EXPECT_STREQ(calls[transform + 40].name, "TovixEngine.Transform::GetChildCount");
     EXPECT_STREQ(calls[transform + 41].name, "TovixEngine.Behaviour::get_enabled");
+    EXPECT_STREQ(calls[sprites].name, "TovixEngine.Sprite::INTERNAL_CALL_Create");
+    EXPECT_STREQ(calls[sprites + 18].name, "TovixEngine.SpriteRenderer::INTERNAL_set_color");
     // The native parameter counts: `this` plus the value by reference.
     EXPECT_EQ(calls[transform].parameterCount, 2);
 }

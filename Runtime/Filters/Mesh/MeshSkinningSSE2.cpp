@@ -30,13 +30,41 @@ struct Columns
     __m128 c0, c1, c2, c3;
 };
 
-inline void PrefetchMatrix(const Matrix4x4f& m)
+inline __m128 SplatWeight(__m128 weights, int k)
 {
-    _mm_prefetch(reinterpret_cast<const char*>(m.m_Data), _MM_HINT_NTA);
-    _mm_prefetch(reinterpret_cast<const char*>(m.m_Data + 8), _MM_HINT_NTA);
+    switch (k)
+    {
+        case 0: return _mm_shuffle_ps(weights, weights, _MM_SHUFFLE(0, 0, 0, 0));
+        case 1: return _mm_shuffle_ps(weights, weights, _MM_SHUFFLE(1, 1, 1, 1));
+        case 2: return _mm_shuffle_ps(weights, weights, _MM_SHUFFLE(2, 2, 2, 2));
+        default: return _mm_shuffle_ps(weights, weights, _MM_SHUFFLE(3, 3, 3, 3));
+    }
+}
+
+// Adds bone k's matrix, weighted, to the blend. Written out per bone and
+// column (no arrays) so that the blend stays in registers.
+template<int K> inline void AddWeightedBone(Columns& c, const Matrix4x4f* bones, const uint8_t* record, __m128 weights, int indexOffset)
+{
+    const float* m = bones[LoadIndex(record, indexOffset + 4 * K)].m_Data;
+    const __m128 w = SplatWeight(weights, K);
+    if constexpr (K == 0)
+    {
+        c.c0 = _mm_mul_ps(w, _mm_load_ps(m));
+        c.c1 = _mm_mul_ps(w, _mm_load_ps(m + 4));
+        c.c2 = _mm_mul_ps(w, _mm_load_ps(m + 8));
+        c.c3 = _mm_mul_ps(w, _mm_load_ps(m + 12));
+    }
+    else
+    {
+        c.c0 = _mm_add_ps(c.c0, _mm_mul_ps(w, _mm_load_ps(m)));
+        c.c1 = _mm_add_ps(c.c1, _mm_mul_ps(w, _mm_load_ps(m + 4)));
+        c.c2 = _mm_add_ps(c.c2, _mm_mul_ps(w, _mm_load_ps(m + 8)));
+        c.c3 = _mm_add_ps(c.c3, _mm_mul_ps(w, _mm_load_ps(m + 12)));
+    }
 }
 
 // Only the matrices use aligned loads; the record is read byte-wise unaligned.
+// The palette is small and stays in the first-level cache: no prefetch.
 template<int Bones> inline Columns BlendBones(const Matrix4x4f* bones, const uint8_t* record)
 {
     if constexpr (Bones == 1)
@@ -48,26 +76,15 @@ template<int Bones> inline Columns BlendBones(const Matrix4x4f* bones, const uin
     {
         const __m128 weights = _mm_loadu_ps(reinterpret_cast<const float*>(record));
         constexpr int indexOffset = Bones == 2 ? 8 : 16;
-        const Matrix4x4f* matrix[Bones];
-        for (int k = 0; k < Bones; ++k)
+        Columns c;
+        AddWeightedBone<0>(c, bones, record, weights, indexOffset);
+        AddWeightedBone<1>(c, bones, record, weights, indexOffset);
+        if constexpr (Bones == 4)
         {
-            matrix[k] = &bones[LoadIndex(record, indexOffset + 4 * k)];
-            PrefetchMatrix(*matrix[k]);
+            AddWeightedBone<2>(c, bones, record, weights, indexOffset);
+            AddWeightedBone<3>(c, bones, record, weights, indexOffset);
         }
-        __m128 w[4];
-        w[0] = _mm_shuffle_ps(weights, weights, _MM_SHUFFLE(0, 0, 0, 0));
-        w[1] = _mm_shuffle_ps(weights, weights, _MM_SHUFFLE(1, 1, 1, 1));
-        w[2] = _mm_shuffle_ps(weights, weights, _MM_SHUFFLE(2, 2, 2, 2));
-        w[3] = _mm_shuffle_ps(weights, weights, _MM_SHUFFLE(3, 3, 3, 3));
-        __m128 c[4];
-        for (int col = 0; col < 4; ++col)
-        {
-            __m128 sum = _mm_mul_ps(w[0], _mm_load_ps(matrix[0]->m_Data + 4 * col));
-            for (int k = 1; k < Bones; ++k)
-                sum = _mm_add_ps(sum, _mm_mul_ps(w[k], _mm_load_ps(matrix[k]->m_Data + 4 * col)));
-            c[col] = sum;
-        }
-        return {c[0], c[1], c[2], c[3]};
+        return c;
     }
 }
 
@@ -135,7 +152,12 @@ void SkinKernel(const void* srcVoid, void* dstVoid, int count, const Matrix4x4f*
         const __m128 p = _mm_loadu_ps(reinterpret_cast<const float*>(src));
         const __m128 position = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.c0, Splat(p, 0)), m.c3),
                                            _mm_add_ps(_mm_mul_ps(m.c1, Splat(p, 1)), _mm_mul_ps(m.c2, Splat(p, 2))));
-        Store3<Masked>(dst, position);
+        // With normal and tangent after it, the position's fourth float lands
+        // on the normal, which is written next.
+        if constexpr (Set == kPosNormalTan && !Masked)
+            _mm_storeu_ps(reinterpret_cast<float*>(dst), position);
+        else
+            Store3<Masked>(dst, position);
 
         if constexpr (Set != kPos)
         {
@@ -145,7 +167,11 @@ void SkinKernel(const void* srcVoid, void* dstVoid, int count, const Matrix4x4f*
                 const __m128 sourceTangent = _mm_loadu_ps(reinterpret_cast<const float*>(src + 24));
                 const __m128 t = TransformDirection(m, sourceTangent);
                 const __m128 inverse = InverseLengths(n, t);
-                Store3<Masked>(dst + 12, _mm_mul_ps(n, Splat(inverse, 0)));
+                // The normal's fourth float lands on the tangent, written next.
+                if constexpr (Masked)
+                    Store3<Masked>(dst + 12, _mm_mul_ps(n, Splat(inverse, 0)));
+                else
+                    _mm_storeu_ps(reinterpret_cast<float*>(dst + 12), _mm_mul_ps(n, Splat(inverse, 0)));
                 const __m128 scaled = _mm_mul_ps(t, Splat(inverse, 1));
                 // The handedness sign in w passes through bit for bit.
                 const __m128 tangent = _mm_or_ps(_mm_and_ps(scaled, xyzMask), _mm_and_ps(sourceTangent, wMask));

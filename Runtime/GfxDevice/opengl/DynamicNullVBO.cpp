@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
 
+#include <cstdint>
 #include <cstring>
 
 DynamicNullVBO::DynamicNullVBO()
@@ -20,6 +21,12 @@ DynamicNullVBO::DynamicNullVBO()
 
 DynamicNullVBO::~DynamicNullVBO()
 {
+    if (m_VertexBufferName != 0 && TOVIXGL_glDeleteBuffersARB != nullptr)
+    {
+        UnbindVertexBuffersGL();
+        TOVIXGL_glDeleteBuffersARB(1, &m_VertexBufferName);
+        TOVIXGL_glDeleteBuffersARB(1, &m_IndexBufferName);
+    }
     delete[] m_VertexArray;
     delete[] m_IndexArray;
 }
@@ -82,19 +89,60 @@ void DynamicNullVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndice
     }
 }
 
+// Grows the bound buffer to hold bytes (never shrinks), then writes them at its start.
+static void WriteBoundBuffer(GLenum target, uint32_t& capacity, const void* data, uint32_t bytes)
+{
+    if (capacity < bytes)
+    {
+        const uint32_t grown = bytes > capacity * 2 ? bytes : capacity * 2;
+        TOVIXGL_glBufferDataARB(target, GLsizeiptrARB(grown), nullptr, GL_STREAM_DRAW_ARB);
+        capacity = grown;
+    }
+    TOVIXGL_glBufferSubDataARB(target, 0, GLsizeiptrARB(bytes), data);
+}
+
+bool DynamicNullVBO::UploadChunkToBuffers(uint32_t vertexBytes, uint32_t indexBytes)
+{
+    if (TOVIXGL_glGenBuffersARB == nullptr || TOVIXGL_glBufferDataARB == nullptr || TOVIXGL_glBufferSubDataARB == nullptr)
+        return false;
+    if (m_VertexBufferName == 0)
+    {
+        TOVIXGL_glGenBuffersARB(1, &m_VertexBufferName);
+        TOVIXGL_glGenBuffersARB(1, &m_IndexBufferName);
+    }
+    BindARBVertexBuffer(m_VertexBufferName);
+    WriteBoundBuffer(GL_ARRAY_BUFFER_ARB, m_VertexBufferCapacity, m_VertexArray, vertexBytes);
+    if (indexBytes == 0)
+    {
+        BindARBIndexBuffer(0);
+        return true;
+    }
+    BindARBIndexBuffer(m_IndexBufferName);
+    WriteBoundBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, m_IndexBufferCapacity, m_IndexArray, indexBytes);
+    return true;
+}
+
 void DynamicNullVBO::DrawChunk(const ChannelAssigns& channels)
 {
     if (m_LastChunkShaderChannelMask == 0)
         return;
-    UnbindVertexBuffersGL();
+    const uint32_t vertexBytes = m_LastChunkStride * m_LastChunkVertices;
+    const uint32_t indexBytes = ModeHasIndices(m_LastRenderMode) ? m_LastChunkIndices * 2 : 0;
+    // With the buffers bound, GL reads array and index pointers as offsets into them.
+    const bool fromBuffers = vertexBytes >= kDynamicChunkBufferObjectBytes && UploadChunkToBuffers(vertexBytes, indexBytes);
+    if (!fromBuffers)
+        UnbindVertexBuffersGL();
+    const uint16_t* const indices = fromBuffers ? nullptr : m_IndexArray;
     ClearActiveChannelsGL();
     for (int target = kVertexCompVertex; target < kVertexCompCount; ++target)
     {
         const ShaderChannel source = channels.GetSourceForTarget(VertexComponent(target));
         if (source < 0 || source >= kShaderChannelCount || !(m_LastChunkShaderChannelMask & (1u << source)))
             continue;
+        const uintptr_t offset = uintptr_t(m_ChannelPointers[source] - m_VertexArray);
         SetChannelDataGL(VertexComponent(target), VBO::GetDefaultChannelFormat(source),
-                         VBO::GetDefaultChannelDimension(source), int(m_LastChunkStride), m_ChannelPointers[source]);
+                         VBO::GetDefaultChannelDimension(source), int(m_LastChunkStride),
+                         fromBuffers ? reinterpret_cast<const void*>(offset) : m_ChannelPointers[source]);
     }
     ActivateChannelsGL();
     BeforeDrawCallGL();
@@ -114,17 +162,17 @@ void DynamicNullVBO::DrawChunk(const ChannelAssigns& channels)
             break;
         case kDrawIndexedTriangleStrip:
             topology = kPrimitiveTriangleStrip;
-            glDrawElements(GL_TRIANGLE_STRIP, GLsizei(count), GL_UNSIGNED_SHORT, m_IndexArray);
+            glDrawElements(GL_TRIANGLE_STRIP, GLsizei(count), GL_UNSIGNED_SHORT, indices);
             break;
         case kDrawIndexedLines:
             topology = kPrimitiveLines;
-            glDrawElements(GL_LINES, GLsizei(count), GL_UNSIGNED_SHORT, m_IndexArray);
+            glDrawElements(GL_LINES, GLsizei(count), GL_UNSIGNED_SHORT, indices);
             break;
         case kDrawIndexedPoints:
             topology = kPrimitivePoints;
-            glDrawElements(GL_POINTS, GLsizei(count), GL_UNSIGNED_SHORT, m_IndexArray);
+            glDrawElements(GL_POINTS, GLsizei(count), GL_UNSIGNED_SHORT, indices);
             break;
-        default: glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_SHORT, m_IndexArray); break;
+        default: glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_SHORT, indices); break;
     }
     AddDrawStatsGL(topology, count, m_LastChunkVertices);
 }

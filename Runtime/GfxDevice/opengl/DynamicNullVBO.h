@@ -1,6 +1,9 @@
 #pragma once
-// Per-frame geometry written by the CPU into plain client memory and drawn
-// straight from it (no GL buffer object). The arrays only grow. GL thread only.
+// Per-frame geometry written by the CPU into plain client memory. Small chunks
+// draw straight from it; large ones are copied into two GL buffer objects kept
+// for the device's life, because a driver that copies client arrays itself
+// allocates and frees a staging block of that size on every draw. The arrays
+// and the buffers only grow. GL thread only.
 #include "Runtime/Shaders/VBO.h"
 
 class DynamicNullVBO : public DynamicVBO
@@ -20,4 +23,15 @@ private:
     uint32_t m_VertexCapacity = 0;
     uint16_t* m_IndexArray = nullptr;
     uint32_t m_IndexCapacity = 0; // bytes
+    uint32_t m_VertexBufferName = 0;
+    uint32_t m_VertexBufferCapacity = 0; // bytes
+    uint32_t m_IndexBufferName = 0;
+    uint32_t m_IndexBufferCapacity = 0; // bytes
+
+    // Copies the chunk into the buffer objects and binds them; false (nothing
+    // bound) when the driver has no buffer objects.
+    bool UploadChunkToBuffers(uint32_t vertexBytes, uint32_t indexBytes);
 };
+
+// Chunks of at least this many vertex bytes draw from the buffer objects.
+const uint32_t kDynamicChunkBufferObjectBytes = 8192;

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/TransformType.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Assets/Material.h"
@@ -30,6 +32,13 @@ Tessaline::FastPropertyName kTXPropMainTex;
 Tessaline::FastPropertyName kTXPropMainTex_TexelSize;
 PPtr<Tovix::Material> gSpriteDefaultMaterial;
 
+// Once the graphics are up the built-in resources can be read.
+void LookUpDefaultSpriteMaterial()
+{
+    Object* material = GetBuiltinResourceManager().GetResource(ClassID(Material), "Sprites-Default.mat");
+    gSpriteDefaultMaterial = dynamic_cast<Tovix::Material*>(material);
+}
+
 SpriteRenderer& RendererOf(const BatchInstanceData& instance)
 {
     return *static_cast<SpriteRenderer*>(instance.renderer);
@@ -44,10 +53,14 @@ void SpriteRenderer::InitializeClass()
 {
     kTXPropMainTex.Init("_MainTex");
     kTXPropMainTex_TexelSize.Init("_MainTex_TexelSize");
+    CallbackArray& graphicsUp = GlobalCallbacks::Get().initializedEngineGraphics;
+    graphicsUp.Unregister(&LookUpDefaultSpriteMaterial);
+    graphicsUp.Register(&LookUpDefaultSpriteMaterial);
 }
 
 void SpriteRenderer::CleanupClass()
 {
+    GlobalCallbacks::Get().initializedEngineGraphics.Unregister(&LookUpDefaultSpriteMaterial);
     gSpriteDefaultMaterial = PPtr<Tovix::Material>();
 }
 
@@ -255,15 +268,13 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, size_t coun
     for (size_t i = 0; i < count; ++i)
     {
         SpriteRenderer& renderer = RendererOf(instances[i]);
-        uint32_t indexCount, vertexCount;
-        renderer.GetGeometrySize(indexCount, vertexCount);
-        if (indexCount == 0)
+        Sprite* sprite = renderer.m_Sprite; // one look-up of the sprite per instance
+        if (sprite == nullptr || sprite->GetRenderData().indices.empty())
             continue;
-        Sprite* sprite = renderer.m_Sprite;
         const SpriteRenderData& rd = sprite->GetRenderData();
         sprite->SetCurrentCPUFence(fence);
-        device.DynamicBatchSprite(&instances[i].xform, rd.vertices.data(), vertexCount, rd.indices.data(), indexCount,
-                                  GetDeviceColor(renderer.m_Color, device));
+        device.DynamicBatchSprite(&instances[i].xform, rd.vertices.data(), uint32_t(rd.vertices.size()), rd.indices.data(),
+                                  uint32_t(rd.indices.size()), GetDeviceColor(renderer.m_Color, device));
     }
     device.SetInverseScale(1.0f);
     device.EndDynamicBatching(kNoScaleTransform);

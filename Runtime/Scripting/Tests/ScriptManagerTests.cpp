@@ -57,8 +57,8 @@ TEST(ScriptManager, EngineClassesMapToTheirManagedMirrorOrTheirBasesMirror)
     MonoManager& manager = GetMonoManager();
     EXPECT_EQ(EngineClass("Transform"), manager.ClassIDToScriptingClass(ClassID(Transform)));
     EXPECT_EQ(ClassID(Transform), manager.ClassIDForScriptingClass(EngineClass("Transform")));
-    // No managed MeshRenderer or Renderer: the component mirror stands for it.
-    EXPECT_EQ(EngineClass("Component"), manager.ClassIDToScriptingClass(ClassID(MeshRenderer)));
+    // No managed MeshRenderer: its base's mirror stands for it.
+    EXPECT_EQ(EngineClass("Renderer"), manager.ClassIDToScriptingClass(ClassID(MeshRenderer)));
     EXPECT_EQ(ClassID(Component), manager.ClassIDForScriptingClass(EngineClass("Component")));
     EXPECT_EQ(EngineClass("Object"), manager.ClassIDToScriptingClass(ClassID(Object)));
     EXPECT_EQ(-1, manager.ClassIDForScriptingClass(GetTestClass("PlainStart"))) << "script classes are no engine class";

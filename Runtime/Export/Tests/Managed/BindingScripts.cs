@@ -44,6 +44,13 @@ namespace BindingTests
             }
         }
 
+        static string ValueOrOutcome(Func<object> read)
+        {
+            object value = null;
+            string outcome = Outcome(() => value = read());
+            return outcome == "ok" ? Convert.ToString(value, System.Globalization.CultureInfo.InvariantCulture) : outcome;
+        }
+
         public static string SetNameOnOtherThread(Object target, string name)
         {
             string outcome = null;
@@ -135,5 +142,46 @@ namespace BindingTests
 
         public static string Text(TextAsset asset) { return asset.text; }
         public static byte[] Bytes(TextAsset asset) { return asset.bytes; }
+
+        public static string CreateSprite(Texture2D texture, Rect rect, Vector4 border)
+        {
+            Sprite sprite = null;
+            Vector2 centre = new Vector2 { x = 0.5f, y = 0.5f };
+            string outcome = Outcome(() => sprite = Sprite.Create(texture, rect, centre, 100.0f, 0, SpriteMeshType.FullRect, border));
+            if (outcome != "ok")
+                return outcome;
+            return sprite == null ? "null" : "id " + sprite.GetInstanceID();
+        }
+        public static Sprite CreateTightSprite(Texture2D texture, Rect rect)
+        {
+            return Sprite.Create(texture, rect, new Vector2 { x = 0.5f, y = 0.5f });
+        }
+        public static Rect SpriteRect(Sprite s) { return s.rect; }
+        public static Bounds SpriteBounds(Sprite s) { return s.bounds; }
+        public static float SpritePixelsPerUnit(Sprite s) { return s.pixelsPerUnit; }
+        public static Texture2D SpriteTexture(Sprite s) { return s.texture; }
+        public static Vector4 SpriteBorder(Sprite s) { return s.border; }
+        public static Vector4 SpriteOuterUV(Sprite s) { return TovixEngine.Sprites.DataUtility.GetOuterUV(s); }
+        public static Vector4 SpriteInnerUV(Sprite s) { return TovixEngine.Sprites.DataUtility.GetInnerUV(s); }
+        public static Vector4 SpritePadding(Sprite s) { return TovixEngine.Sprites.DataUtility.GetPadding(s); }
+        public static Vector2 SpriteMinSize(Sprite s) { return TovixEngine.Sprites.DataUtility.GetMinSize(s); }
+        // Each packing property as its value or its exception, '|' between them.
+        public static string SpritePacking(Sprite s)
+        {
+            string[] parts = {
+                ValueOrOutcome(() => s.textureRect.m_XMin),
+                ValueOrOutcome(() => s.textureRectOffset.x),
+                ValueOrOutcome(() => s.packed),
+                ValueOrOutcome(() => s.packingMode),
+                ValueOrOutcome(() => (int)s.packingRotation),
+            };
+            return string.Join("|", parts);
+        }
+        public static string TouchSprite(Sprite s) { return Outcome(() => { Rect r = s.rect; }); }
+
+        public static Sprite RendererSprite(SpriteRenderer r) { return r.sprite; }
+        public static void SetRendererSprite(SpriteRenderer r, Sprite s) { r.sprite = s; }
+        public static Color RendererColor(SpriteRenderer r) { return r.color; }
+        public static void SetRendererColor(SpriteRenderer r, Color c) { r.color = c; }
     }
 }

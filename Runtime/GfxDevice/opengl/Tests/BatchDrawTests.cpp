@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
+#include "Runtime/GfxDevice/opengl/DynamicNullVBO.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -131,6 +133,86 @@ TEST_F(BatchDrawGLTest, ImmediateShapesShowTheirNearSideWithBackFacesCulled)
         EXPECT_LT(nearSide, farSide);
         EXPECT_EQ(kWhite, PixelAt(0.0f, 0.0f));
         EXPECT_EQ(kBlack, PixelAt(0.9f, 0.9f));
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+namespace
+{
+// A grid of small coloured quads, each four vertices (lower left, lower right,
+// upper right, upper left).
+std::vector<ColoredVertex> QuadGrid(int columns, int rows)
+{
+    std::vector<ColoredVertex> out;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            const float x = -1 + 2.0f * float(c) / float(columns), y = -1 + 2.0f * float(r) / float(rows);
+            const float w = 1.4f / float(columns), h = 1.4f / float(rows);
+            const uint8_t colour[4] = {uint8_t(40 + 7 * c), uint8_t(250 - 9 * r), uint8_t((c * r) % 256), 255};
+            const float corners[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+            for (const float* corner : corners)
+                out.push_back({{corner[0], corner[1], 0}, {colour[0], colour[1], colour[2], colour[3]}});
+        }
+    return out;
+}
+
+// Draws the quads [first, first + count) as one chunk of the device's dynamic buffer.
+void DrawQuadChunk(DynamicVBO& vbo, const ChannelAssigns& channels, const std::vector<ColoredVertex>& grid, size_t first,
+                   size_t count, DynamicVBO::RenderMode mode)
+{
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    const bool indexed = mode == DynamicVBO::kDrawIndexedTriangles;
+    const uint32_t vertexCount = uint32_t(count * 4), indexCount = indexed ? uint32_t(count * 6) : 0;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(vbo.GetChunk(mask, vertexCount, indexCount, mode, &vertices, &indices));
+    std::memcpy(vertices, grid.data() + first * 4, vertexCount * sizeof(ColoredVertex));
+    for (uint32_t q = 0; indexed && q < count; ++q)
+    {
+        const uint16_t base = uint16_t(q * 4), quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2),
+                                                          uint16_t(base + 3)};
+        std::memcpy(static_cast<uint16_t*>(indices) + q * 6, quad, sizeof(quad));
+    }
+    vbo.ReleaseChunk(vertexCount, indexCount);
+    vbo.DrawChunk(channels);
+}
+} // namespace
+
+TEST_F(BatchDrawGLTest, LargeDynamicChunksDrawThePictureOfSmallOnes)
+{
+    // 600 quads are 38,400 vertex bytes, far above what draws from client
+    // memory; 8 quads (512 bytes) stay below. A small chunk after a large one
+    // must not read the large one's buffers.
+    const std::vector<ColoredVertex> grid = QuadGrid(30, 20);
+    const size_t quads = grid.size() / 4;
+    ASSERT_GE(quads * 4 * sizeof(ColoredVertex), size_t(kDynamicChunkBufferObjectBytes));
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    auto picture = [&] {
+        std::vector<uint8_t> pixels(size_t(gMasterFramebufferSize) * gMasterFramebufferSize * 4);
+        glReadPixels(0, 0, gMasterFramebufferSize, gMasterFramebufferSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const float black[4] = {0, 0, 0, 1};
+        device.Clear(kGfxClearColor, black, 1, 0);
+        return pixels;
+    };
+    for (DynamicVBO::RenderMode mode : {DynamicVBO::kDrawIndexedTriangles, DynamicVBO::kDrawQuads})
+    {
+        for (size_t first = 0; first < quads; first += 8)
+            DrawQuadChunk(vbo, channels, grid, first, std::min<size_t>(8, quads - first), mode);
+        const std::vector<uint8_t> small = picture();
+
+        DrawQuadChunk(vbo, channels, grid, 0, quads, mode);
+        EXPECT_TRUE(small == picture()) << "mode " << mode;
+
+        // Large, then small chunks: the small ones alone show.
+        DrawQuadChunk(vbo, channels, grid, 0, quads, mode);
+        device.Clear(kGfxClearColor, std::array<float, 4>{0, 0, 0, 1}.data(), 1, 0);
+        DrawQuadChunk(vbo, channels, grid, 0, 8, mode);
+        const std::vector<uint8_t> eight = picture();
+        DrawQuadChunk(vbo, channels, grid, 0, 8, mode);
+        EXPECT_NE(small, eight);
+        EXPECT_TRUE(eight == picture()) << "mode " << mode;
     }
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }

@@ -3,6 +3,8 @@
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
@@ -12,6 +14,8 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Math/TransformType.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Shaders/Assets/Material.h"
 
 #include "External/tessaline/Library/FastPropertyName.h"
 
@@ -382,5 +386,35 @@ TEST_F(SpriteRendererTest, DrawHelpersSeeTheSpriteMeshInBytes)
     EXPECT_EQ(nullptr, none.vertices);
     EXPECT_EQ(nullptr, none.indices);
     EXPECT_EQ(0u, none.indexBytes);
+}
+TEST_F(SpriteRendererTest, NewRenderersTakeTheBuiltInMaterialOnceTheGraphicsAreUp)
+{
+    FakePersistentManager files;
+    files.AddStoredObject("resources", ClassID(Material));
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    resources.RegisterResource(1, "Sprites-Default.mat", "Material");
+    resources.SortResources();
+
+    // What a component added from code or a script gets.
+    auto slotOfNewRenderer = [this] {
+        SpriteRenderer& renderer = NewRenderer(nullptr);
+        renderer.SmartReset();
+        EXPECT_EQ(1, renderer.GetMaterialCount());
+        return renderer.GetMaterial(0).GetInstanceID();
+    };
+    // Before the graphics start-up nothing is looked up: the slot stays empty.
+    EXPECT_EQ(nullptr, SpriteRenderer::GetDefaultSpriteMaterial());
+    EXPECT_EQ(0, slotOfNewRenderer());
+
+    GlobalCallbacks::Get().initializedEngineGraphics.Invoke();
+    Tovix::Material* material = SpriteRenderer::GetDefaultSpriteMaterial();
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ(material->GetInstanceID(), slotOfNewRenderer());
+
+    SpriteRenderer::CleanupClass();
+    EXPECT_EQ(nullptr, SpriteRenderer::GetDefaultSpriteMaterial());
+    SpriteRenderer::InitializeClass();
+    resources.DestroyAllResources();
+    CleanupBuiltinResourceManager();
 }
 } // namespace
