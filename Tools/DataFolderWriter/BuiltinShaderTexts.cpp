@@ -39,6 +39,22 @@ const char* const kFontShaderText = R"shader(Shader "GUI/Text Shader" {
     }
 })shader";
 
+// Screen-space textures: the texture times the vertex colour, doubled, so the
+// default colour (0.5, 0.5, 0.5, 0.5) shows the texture as it is; blended
+// over what is behind, never depth tested.
+const char* const kGUITextureShaderText = R"shader(Shader "Hidden/Internal-GUITexture" {
+    Properties { _MainTex ("Texture", 2D) = "white" {} }
+    SubShader {
+        Tags { "ForceSupported" = "True" }
+        Pass {
+            Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+            Blend SrcAlpha OneMinusSrcAlpha
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { combine primary * texture DOUBLE, primary * texture DOUBLE }
+        }
+    }
+})shader";
+
 struct NamedText
 {
     const char* name;
@@ -49,6 +65,7 @@ const NamedText kBuiltinShaders[] = {
     {"Internal-ErrorShader.shader", kErrorShaderText},
     {"Internal-Clear.shader", kClearShaderText},
     {"Font.shader", kFontShaderText},
+    {"Internal-GUITexture.shader", kGUITextureShaderText},
 };
 } // namespace
 

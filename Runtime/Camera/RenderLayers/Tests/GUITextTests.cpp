@@ -1,0 +1,1 @@
+#include "Runtime/Camera/RenderLayers/Tests/GUITestSupport.h"
