@@ -12,6 +12,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/VBO.h"
 
@@ -79,6 +80,8 @@ void GUITexture::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.Transfer(m_Texture, "m_Texture", kCompactViewMetaFlag);
     transfer.Transfer(m_Color, "m_Color", kCompactViewMetaFlag);
+    if constexpr (TransferFunction::IsTypeTreeTransfer())
+        transfer.GetActiveNode()->m_Children.back().m_MetaFlag |= kTransferAsPlainVectorMask;
     transfer.Transfer(m_PixelInset, "m_PixelInset");
     transfer.Transfer(m_LeftBorder, "m_LeftBorder");
     transfer.Transfer(m_RightBorder, "m_RightBorder");

@@ -153,3 +153,23 @@ TEST(GUIElementOrder, SortByDepthComparesLocalZOnly)
     EXPECT_FALSE(SortGUIByDepth(&far, &near));
     EXPECT_FALSE(SortGUIByDepth(&near, &near));
 }
+
+TEST(GUIElementSetNodes, ThousandsOfReferencesComeAndGoInOrder)
+{
+    // Far more nodes than one 32 KB bubble of the node pool holds.
+    GUIElementSet set;
+    for (int id = 1; id <= 5000; ++id)
+        set.RequestAdd(PPtr<GUIElement>(id * 7919 % 5003));
+    for (int id = 2; id <= 5000; id += 2)
+        set.RequestRemove(PPtr<GUIElement>(id * 7919 % 5003));
+    EXPECT_EQ(7500u, set.GetPendingChanges().size());
+    set.ApplyPendingChanges();
+    EXPECT_TRUE(set.GetPendingChanges().empty());
+    ASSERT_EQ(2500u, set.GetElements().size());
+    int previous = 0;
+    for (const PPtr<GUIElement>& element : set.GetElements())
+    {
+        EXPECT_LT(previous, element.GetInstanceID()) << "ordered by instance ID";
+        previous = element.GetInstanceID();
+    }
+}

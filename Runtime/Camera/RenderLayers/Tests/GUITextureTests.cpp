@@ -8,6 +8,7 @@
 
 #include "External/tessaline/Library/PropertySheet.h"
 #include "External/tessaline/Library/TexEnv.h"
+#include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 #include "Runtime/Misc/SoftwareCursor.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -92,6 +93,23 @@ TEST(GUITextureStoredForm, FieldsInOrderAfterTheBehaviour)
     EXPECT_EQ(element.GetColor(), copy.GetColor());
     EXPECT_EQ(Rectf(-32, -16, 64, 32), copy.GetPixelInset());
     EXPECT_EQ(3, copy.GetTopBorder());
+
+    TypeTree tree;
+    BuildTypeTree(element, tree);
+    const struct
+    {
+        const char* name;
+        int metaFlags;
+    } cases[] = {{"m_Texture", 0x800}, {"m_Color", 0x200800}, {"m_PixelInset", 0}, {"m_LeftBorder", 0}, {"m_BottomBorder", 0}};
+    for (const auto& c : cases)
+    {
+        const TypeTree* node = nullptr;
+        for (const TypeTree& child : tree.m_Children)
+            if (child.m_Name == c.name)
+                node = &child;
+        ASSERT_NE(nullptr, node) << c.name;
+        EXPECT_EQ(c.metaFlags, node->m_MetaFlag) << c.name;
+    }
 }
 
 TEST(GUITextureBox, ScaleIsViewportUnitsAndTheInsetAddsPixels)
