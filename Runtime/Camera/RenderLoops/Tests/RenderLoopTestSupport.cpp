@@ -69,9 +69,9 @@ Camera& RenderLoopTest::NewListeningCamera(const char* name)
     return *camera;
 }
 
-TestRenderer& RenderLoopTest::NewRenderer(const Vector3f& position, const std::vector<Tovix::Material*>& materials)
+TestRenderer& RenderLoopTest::NewRenderer(const Vector3f& position, const std::vector<Tovix::Material*>& materials, bool listener)
 {
-    TestRenderer& renderer = NewTestRenderer("Renderer");
+    TestRenderer& renderer = NewTestRenderer("Renderer", listener);
     gameObjects.push_back(renderer.GetGameObject().GetInstanceID());
     renderer.SetMaterialCount(int(materials.size()));
     for (size_t i = 0; i < materials.size(); ++i)

@@ -25,7 +25,7 @@ protected:
     // On a listening game object, looking along +z from the origin.
     Camera& NewListeningCamera(const char* name = "Camera");
     // A test renderer at the position with one material per shader.
-    TestRenderer& NewRenderer(const Vector3f& position, const std::vector<Tovix::Material*>& materials);
+    TestRenderer& NewRenderer(const Vector3f& position, const std::vector<Tovix::Material*>& materials, bool listener = false);
     // One sub-shader with the tags and an unlit pass of the colour.
     Shader* MakeUnlitShader(const std::string& name, const std::string& tags, const char* color = "(1,1,1,1)");
 
