@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Scene.h"
@@ -86,6 +87,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     , m_ImplicitAspect(true)
     , m_IntermediateRenderers(TOVIX_NEW(IntermediateRenderers, label)())
     , m_RenderLoop(CreateRenderLoop(*this))
+    , m_ImageFilters(TOVIX_NEW(ImageFilters, label)())
     , m_TargetColorBufferCount(1)
     , m_TargetDepthBuffer(BackBufferDepthSurface())
     , m_CurrentTargetTexture(nullptr)
@@ -120,6 +122,7 @@ Camera::~Camera()
     CleanupDepthTextures();
     m_IntermediateRenderers->Clear(0);
     TOVIX_DELETE(m_IntermediateRenderers, GetMemoryLabel());
+    TOVIX_DELETE(m_ImageFilters, GetMemoryLabel());
     DeleteRenderLoop(m_RenderLoop);
 }
 

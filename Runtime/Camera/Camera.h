@@ -27,8 +27,10 @@
 
 class Camera;
 class CullResults;
+class ImageFilters;
 class IntermediateRenderers;
 class RenderLoop;
+struct ImageFilter;
 class Plane;
 class RenderTexture;
 class Shader;
@@ -173,6 +175,11 @@ public:
     bool CalculateUsingHDR() const;
     // Given when an HDR camera is awoken, not per frame.
     void DisplayHDRWarnings() const;
+    // The camera's chain of full-screen effects; components on its game
+    // object hand their filters over while they are in their managers.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    ImageFilters& GetImageFilters() { return *m_ImageFilters; }
 
     // ---- Rectangles and aspect
     Rectf GetCameraRect(bool zeroOrigin) const;
@@ -349,6 +356,7 @@ private:
 
     IntermediateRenderers* m_IntermediateRenderers;
     RenderLoop* m_RenderLoop;
+    ImageFilters* m_ImageFilters;
     RenderSurfaceHandle m_TargetColorBuffer[kMaxCameraColorSurfaces];
     int m_TargetColorBufferCount;
     RenderSurfaceHandle m_TargetDepthBuffer;
