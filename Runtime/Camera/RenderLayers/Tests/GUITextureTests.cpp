@@ -8,6 +8,8 @@
 
 #include "External/tessaline/Library/PropertySheet.h"
 #include "External/tessaline/Library/TexEnv.h"
+#include "Runtime/Graphics/Textures/RenderBufferManager.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 #include "Runtime/Misc/SoftwareCursor.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -346,4 +348,38 @@ TEST_F(GUITextureRecording, ElementWithoutATextureDrawsNothing)
     element.SetTexture(texture);
     scene.LayerOf(camera).RenderGUILayer();
     EXPECT_EQ(1, device.CountCalls("DynamicVBO.DrawChunk 0 16 54")) << "an element always draws nine cells";
+}
+
+TEST_F(GUIGLTest, ACameraRenderDrawsItsEnabledGUILayerOverTheScene)
+{
+    MakeFrameBuffer(64, 32);
+    if (GetRenderBufferManagerPtr() == nullptr)
+        RenderBufferManager::InitRenderBufferManager();
+    RenderTexture* target = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture), 0, kMemBaseObject, kCreateObjectDefault));
+    target->Reset();
+    made.push_back(target);
+    target->SetWidth(64);
+    target->SetHeight(32);
+    ASSERT_TRUE(target->Create());
+    Camera& camera = scene->NewGUICamera();
+    camera.SetTargetTexture(target);
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    // The left half of the camera.
+    scene->NewGUITexture(0.25f, 0.5f, 0.5f, 1, 0, 0, &SolidTexture(kRed));
+
+    const struct
+    {
+        bool layerEnabled;
+        ColorRGBA32 left;
+    } cases[] = {{true, kRed}, {false, kBlue}};
+    for (const auto& c : cases)
+    {
+        scene->LayerOf(camera).SetEnabled(c.layerEnabled);
+        camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+        RenderTexture::SetActive(target);
+        EXPECT_EQ(RGBA(c.left), Pixel(8, 16)) << (c.layerEnabled ? "layer on" : "layer off");
+        EXPECT_EQ(RGBA(kBlue), Pixel(56, 16)) << "the clear beside the element";
+        RenderTexture::SetActive(nullptr);
+    }
 }
