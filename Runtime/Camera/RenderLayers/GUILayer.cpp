@@ -118,7 +118,8 @@ GUIElement* GUILayer::HitTest(const Vector2f& screenPoint)
     if (!(viewport.x >= 0.0f && viewport.x < 1.0f && viewport.y >= 0.0f && viewport.y < 1.0f))
         return nullptr;
     const Rectf cameraRect = camera->GetCameraRect(true);
-    const Rectf window = GetRenderManager().GetWindowRect();
+    const RenderManager* manager = GetRenderManagerPtr();
+    const Rectf window = manager != nullptr ? manager->GetWindowRect() : cameraRect;
     const Vector2f point(viewport.x * window.width, viewport.y * window.height);
     const uint32_t mask = camera->GetCullingMask() & ~(1u << kIgnoreRaycastLayer);
 
