@@ -1,11 +1,11 @@
 #pragma once
 // The process-wide set of GUI elements, with changes held back: elements ask
 // to enter or leave at any time, and the requests are applied, in request
-// order, only when a GUI layer draws; until then hit
-// tests see the membership of the last draw. The set is ordered by instance
-// ID; its nodes come from a pool of records sized for them (a node holds
-// three pointers and a colour word besides the reference, so its size is
-// taken from the node type, not assumed). Main thread only, no lock.
+// order, only when a GUI layer draws; until then hit tests see the membership
+// of the last draw. The set is ordered by instance ID; its nodes come from a
+// pool of records sized for them (a node holds three pointers and a colour
+// word besides the reference, so its size is taken from the node type, not
+// assumed). Main thread only, no lock.
 
 #include "Runtime/Allocator/MemoryPool.h"
 #include "Runtime/BaseClasses/PPtr.h"
