@@ -405,3 +405,25 @@ TEST_F(GUITextPlacement, TextWithNeitherFontNorMaterialDrawsInTheBuiltinFont)
     EXPECT_GE(rect.y + rect.height, ink.maxY);
     EXPECT_LE(rect.y, ink.minY);
 }
+
+TEST_F(GUITextPlacement, ScaledTextDrawsInsideItsScreenRectangleForEveryRow)
+{
+    MakeFrameBuffer(512, 128);
+    // Each layout unit is 1.5 / 512 of the viewport both ways (1.5 pixels across).
+    GUIText& text = WideText(0.5f, 0.5f, 1.5f / 512.0f / 0.05f);
+    text.SetPixelCorrect(false);
+    const Rectf camera(0, 0, 512, 128);
+    for (int anchor : {kUpperLeft, kMiddleCenter, kLowerRight})
+    {
+        text.SetAnchor(anchor);
+        const Rectf rect = text.GetScreenRect(camera);
+        EXPECT_FLOAT_EQ(101 * 1.5f, rect.width) << anchor;
+        text.RenderGUIElement(camera);
+        const Box ink = Ink(512, 128);
+        ASSERT_NE(INT_MAX, ink.minX) << anchor;
+        EXPECT_NEAR(rect.x, ink.minX, 1) << anchor;
+        EXPECT_NEAR(rect.x + rect.width, ink.maxX, 1) << anchor;
+        EXPECT_NEAR(rect.y, ink.minY, 1) << anchor;
+        EXPECT_NEAR(rect.y + rect.height, ink.maxY, 1) << anchor;
+    }
+}
