@@ -56,13 +56,16 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     EXPECT_EQ(files[17], "TovixEngineObject");
     EXPECT_EQ(files[21], "TovixEngineGameObject");
     EXPECT_EQ(files[23], "TovixEngineTransform");
+    EXPECT_EQ(files[7], "GUIElementBindings");
     EXPECT_EQ(files[11], "GUIStyleBindings");
     EXPECT_EQ(files[38], "RuntimeUndoBindings");
     EXPECT_EQ(files[40], "ScriptAssets");
     EXPECT_EQ(files.back(), "GameCenterServices");
 
     // The files not built yet register nothing, so the built ones follow each other.
-    const std::vector<std::string> expected{"TovixEngine.RectOffset", "TovixEngine.GUIStyle", "TovixEngine.Object", "TovixEngine.GameObject", "TovixEngine.Transform",
+    const std::vector<std::string> expected{"TovixEngine.GUIElement", "TovixEngine.GUILayer", "TovixEngine.GUIText",
+                                            "TovixEngine.GUITexture", "TovixEngine.RectOffset", "TovixEngine.GUIStyle",
+                                            "TovixEngine.Object", "TovixEngine.GameObject", "TovixEngine.Transform",
                                             "TovixEngine.RuntimeUndo", "TovixEngine.TextAsset"};
     EXPECT_EQ(RegisteredClassesInOrder(), expected);
 }
@@ -70,10 +73,14 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
 TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
 {
     const std::vector<RegisteredInternalCall>& calls = GetRegisteredInternalCalls();
-    // The edge offset and style calls come first (file 11), then the object model's.
-    const size_t o = 14;
-    ASSERT_EQ(calls.size(), size_t(14 + 15 + 48 + 41 + 3 + 2));
-    EXPECT_STREQ(calls[0].name, "TovixEngine.RectOffset::Init");
+    // The GUI element calls come first (file 7), then the edge offset and
+    // style calls (file 11), then the object model's.
+    const size_t g = 35;
+    const size_t o = g + 14;
+    ASSERT_EQ(calls.size(), size_t(35 + 14 + 15 + 48 + 41 + 3 + 2));
+    EXPECT_STREQ(calls[0].name, "TovixEngine.GUIElement::INTERNAL_CALL_HitTest");
+    EXPECT_STREQ(calls[g - 1].name, "TovixEngine.GUITexture::Internal_SetBorder");
+    EXPECT_STREQ(calls[g].name, "TovixEngine.RectOffset::Init");
     EXPECT_STREQ(calls[o - 1].name, "TovixEngine.GUIStyle::set_name");
     EXPECT_STREQ(calls[o].name, "TovixEngine.Object::CompareBaseObjectsInternal");
     EXPECT_STREQ(calls[o + 14].name, "TovixEngine.Object::ToString");
