@@ -10,6 +10,8 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
 #include <cmath>
@@ -324,4 +326,36 @@ TEST_F(CameraRenderTest, EqualObjectsShareOnePassSetUpAndDifferentMaterialsEachT
     device.ClearCalls();
     camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
     EXPECT_EQ(6, device.CountCalls("SetColor"));
+}
+
+TEST_F(CameraRenderTest, ScreenshotsSeeTheWindowAndTheOnScreenCameras)
+{
+    ScreenshotScene* scene = GetInstalledScreenshotScene();
+    ASSERT_NE(nullptr, scene) << "installed with the render manager";
+    Camera& onScreen = NewListeningCamera("OnScreen");
+    onScreen.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    Camera& offScreen = NewListeningCamera("OffScreen");
+    gGraphicsCaps.hasRenderToTexture = true;
+    RenderTexture* texture = Make<RenderTexture>();
+    texture->SetWidth(32);
+    texture->SetHeight(32);
+    offScreen.SetTargetTexture(texture);
+
+    EXPECT_EQ(Rectf(0, 0, 256, 128), scene->GetWindowRect());
+    std::vector<ScreenshotCamera*> cameras;
+    scene->GetCameras(cameras);
+    ASSERT_EQ(1u, cameras.size());
+    EXPECT_EQ(Rectf(128, 0, 128, 128), cameras[0]->GetCameraRect());
+    // A super-size tile moves the projection; resetting gives the camera's own back.
+    Matrix4x4f moved = cameras[0]->GetProjectionMatrix();
+    moved.Get(0, 2) += 0.25f;
+    cameras[0]->SetProjectionMatrix(moved);
+    EXPECT_FALSE(onScreen.IsImplicitProjectionMatrix());
+    cameras[0]->ResetProjectionMatrix();
+    EXPECT_TRUE(onScreen.IsImplicitProjectionMatrix());
+
+    ReceivedMessages().clear();
+    scene->RenderFrame();
+    const std::vector<std::string> messages = ReceivedCameraMessages();
+    EXPECT_EQ(2, std::count(messages.begin(), messages.end(), "OnPreRender")) << "both cameras render";
 }
