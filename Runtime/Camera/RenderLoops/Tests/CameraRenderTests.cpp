@@ -9,10 +9,12 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 
 #include <cmath>
 #include <cstdio>
@@ -358,4 +360,81 @@ TEST_F(CameraRenderTest, ScreenshotsSeeTheWindowAndTheOnScreenCameras)
     scene->RenderFrame();
     const std::vector<std::string> messages = ReceivedCameraMessages();
     EXPECT_EQ(2, std::count(messages.begin(), messages.end(), "OnPreRender")) << "both cameras render";
+}
+
+TEST_F(CameraRenderTest, HDRRenderTextureAndAntiAliasingChoices)
+{
+    QualitySettings* quality = Make<QualitySettings>();
+    Object* savedQuality = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    ASSERT_FALSE(quality->GetLevels().empty());
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.hasPrePassRenderLoop = true;
+    gGraphicsCaps.shaderLevel = 30;
+    RenderTexture* multisampled = Make<RenderTexture>();
+    multisampled->SetWidth(32);
+    multisampled->SetHeight(32);
+    multisampled->SetAntiAliasing(4);
+
+    struct Case
+    {
+        const char* what;
+        bool hdr, hdrFormat, multisample;
+        int antiAliasing, path;
+        unsigned clearFlags;
+        bool target;
+        bool usingHDR, intoRT;
+        int rtAntiAliasing;
+        bool screenCompositing;
+    };
+    const Case cases[] = {
+        {"forward HDR without anti-aliasing", true, true, true, 0, 1, 2, false, true, false, 1, false},
+        {"forward HDR with anti-aliasing", true, true, true, 4, 1, 2, false, false, false, 1, true},
+        {"pre-pass HDR with anti-aliasing", true, true, true, 4, 2, 2, false, true, true, 1, false},
+        {"HDR without the format", true, false, true, 0, 1, 2, false, false, false, 1, false},
+        {"no HDR asked for", false, true, true, 0, 1, 2, false, false, false, 1, false},
+        {"a multisampled target", false, true, true, 0, 1, 2, true, false, false, 4, false},
+        {"a multisampled target without device multisampling", false, true, false, 0, 1, 2, true, false, false, 1, false},
+        {"a depth-only clear composites on the screen", false, true, false, 0, 1, 3, false, false, false, 1, true},
+    };
+    // The screen's surfaces, as a windowed device has them.
+    RenderSurfaceBase screenColor, screenDepth;
+    screenColor.colorSurface = screenColor.backBuffer = screenDepth.backBuffer = true;
+    device.SetBackBufferColorSurface(&screenColor);
+    device.SetBackBufferDepthSurface(&screenDepth);
+    Camera& camera = NewListeningCamera();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        camera.SetHDR(c.hdr);
+        gGraphicsCaps.supportsRenderTextureFormat[device.GetDefaultHDRRTFormat()] = c.hdrFormat;
+        gGraphicsCaps.hasMultiSample = c.multisample;
+        quality->GetLevels()[quality->GetCurrentIndex()].antiAliasing = c.antiAliasing;
+        camera.SetRenderingPath(c.path);
+        camera.SetClearFlags(c.clearFlags);
+        camera.SetTargetTexture(c.target ? multisampled : nullptr);
+        EXPECT_EQ(c.usingHDR, camera.CalculateUsingHDR());
+        EXPECT_EQ(c.intoRT, camera.CalculateNeedsToRenderIntoRT());
+        EXPECT_EQ(c.rtAntiAliasing, camera.CalculateAntiAliasingForRT());
+        // Asked as the set-up asks: forced when the camera needs a render texture.
+        EXPECT_EQ(c.screenCompositing, camera.GetUsesScreenForCompositing(camera.CalculateNeedsToRenderIntoRT()));
+        EXPECT_FALSE(camera.GetUsesScreenForCompositing(true)) << "forced into a render texture";
+    }
+
+    // The warnings come when the camera is awoken, not per frame.
+    camera.SetTargetTexture(nullptr);
+    camera.SetHDR(true);
+    camera.SetRenderingPath(1);
+    quality->GetLevels()[quality->GetCurrentIndex()].antiAliasing = 4;
+    {
+        CapturedLog log;
+        camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+        EXPECT_EQ(0, CountLines(log, "HDR and MultisampleAntiAliasing"));
+        camera.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(1, CountLines(log, "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported."));
+    }
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, savedQuality);
+    camera.SetTargetTexture(multisampled);
+    device.SetBackBufferColorSurface(nullptr);
+    device.SetBackBufferDepthSurface(nullptr);
 }
