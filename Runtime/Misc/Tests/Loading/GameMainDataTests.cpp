@@ -70,6 +70,10 @@ TEST_F(GameMainData, TheScriptMapperNamesTheStoredShaders)
     // player's built-in resources file.
     EXPECT_EQ(persistent.GetInstanceIDFromPathAndFileID("Library/tovix default resources", 66), byName["Hidden/BlitCopy"]);
     EXPECT_NE(0, byName["Hidden/BlitCopy"]);
+    EXPECT_EQ(persistent.GetInstanceIDFromPathAndFileID("Library/tovix default resources", 61), byName["Hidden/Camera-DepthTexture"]);
+    EXPECT_EQ(persistent.GetInstanceIDFromPathAndFileID("Library/tovix default resources", 62),
+              byName["Hidden/Camera-DepthNormalTexture"]);
+    EXPECT_NE(0, byName["Hidden/Camera-DepthTexture"]);
     for (const auto& entry : byName)
         EXPECT_TRUE(entry.first == "Diffuse" || entry.first.rfind("Hidden/", 0) == 0) << entry.first;
 }
