@@ -438,3 +438,48 @@ TEST_F(CameraRenderTest, HDRRenderTextureAndAntiAliasingChoices)
     device.SetBackBufferColorSurface(nullptr);
     device.SetBackBufferDepthSurface(nullptr);
 }
+
+namespace
+{
+// A camera renderable that leaves its queue on the device as a viewport.
+class QueueMarker : public Renderable
+{
+public:
+    explicit QueueMarker(int queue) : m_Queue(queue) {}
+    void RenderRenderable(const CullResults&) override { GetGfxDevice().SetViewport(m_Queue, 0, 1, 1); }
+
+private:
+    int m_Queue;
+};
+} // namespace
+
+TEST_F(CameraRenderTest, CameraRenderablesDrawWhenTheQueuesReachThem)
+{
+    Camera& camera = NewListeningCamera();
+    Tovix::Material* opaque = MakeMaterial(shader);
+    Tovix::Material* transparent = MakeMaterial(shader);
+    transparent->SetCustomRenderQueue(2600);
+    NewRenderer(Vector3f(0, 0, 10), {opaque});
+    NewRenderer(Vector3f(0, 0, 12), {transparent});
+    QueueMarker markers[] = {QueueMarker(1000), QueueMarker(2100), QueueMarker(2550), QueueMarker(4000)};
+    const int queues[] = {1000, 2100, 2550, 4000};
+    for (int i = 0; i < 4; ++i)
+        GetRenderManager().AddCameraRenderable(&markers[i], queues[i]);
+
+    device.ClearCalls();
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    for (QueueMarker& marker : markers)
+        GetRenderManager().RemoveCameraRenderable(&marker);
+
+    std::vector<std::string> events;
+    for (const std::string& call : device.GetCalls())
+    {
+        int queue = 0;
+        // Only the markers set a 1 x 1 viewport away from the origin.
+        if (std::sscanf(call.c_str(), "SetViewport %d 0 1 1", &queue) == 1 && queue > 0)
+            events.push_back("queue " + std::to_string(queue));
+        else if (call.rfind("ImmediateBegin", 0) == 0)
+            events.push_back("object");
+    }
+    EXPECT_EQ((std::vector<std::string>{"queue 1000", "object", "queue 2100", "queue 2550", "object", "queue 4000"}), events);
+}
