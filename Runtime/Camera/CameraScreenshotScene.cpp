@@ -104,12 +104,15 @@ void InstallCameraScreenshotScene()
 {
     if (s_Scene == nullptr)
         s_Scene = new CameraScreenshotScene();
-    SetScreenshotScene(s_Scene);
+    // A scene installed before (a tool's, a test's) keeps its place.
+    if (GetInstalledScreenshotScene() == nullptr)
+        SetScreenshotScene(s_Scene);
 }
 
 void RemoveCameraScreenshotScene()
 {
-    SetScreenshotScene(nullptr);
+    if (GetInstalledScreenshotScene() == s_Scene)
+        SetScreenshotScene(nullptr);
     delete s_Scene;
     s_Scene = nullptr;
 }
