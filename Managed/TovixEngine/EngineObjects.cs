@@ -10,6 +10,7 @@ namespace TovixEngine
     public sealed class Texture3D : Texture {}
     public class RenderTexture : Texture {}
     public sealed class Camera : Behaviour {}
+    public class Material : Object {}
 
     public sealed class Font : Object
     {

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Camera/CameraRenderTextureServices.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshDeviceHooks.h"

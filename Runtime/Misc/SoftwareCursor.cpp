@@ -2,9 +2,11 @@
 
 #include "External/tessaline/Library/TextureInterface.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
+#include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 
@@ -16,6 +18,11 @@ int ISoftwareCursorServices::GetGLWidth(const Texture& texture)
 int ISoftwareCursorServices::GetGLHeight(const Texture& texture)
 {
     return texture.GetGLHeight();
+}
+
+void ISoftwareCursorServices::DrawGUITexture(const Rectf& rect, Texture* texture, const ColorRGBA32& color, Tovix::Material* material)
+{
+    ::DrawGUITexture(rect, dynamic_cast<Tovix::Texture*>(texture), color, material);
 }
 
 namespace

@@ -5,7 +5,7 @@
 #include "Runtime/Math/Vector2.h"
 
 class Texture;
-class Material;
+namespace Tovix { class Material; }
 struct ColorRGBA32;
 template<class T> class RectT;
 typedef RectT<float> Rectf;
@@ -34,7 +34,7 @@ public:
     virtual int GetGLWidth(const Texture& texture);
     virtual int GetGLHeight(const Texture& texture);
     // DrawGUITexture; a null material means the GUI default.
-    virtual void DrawGUITexture(const Rectf& rect, Texture* texture, const ColorRGBA32& color, Material* material) {}
+    virtual void DrawGUITexture(const Rectf& rect, Texture* texture, const ColorRGBA32& color, Tovix::Material* material);
 };
 
 // Never null; null restores the default. Not owned.

@@ -10,15 +10,41 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/FontFreeType.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 const char* const kBuiltinResourcesFileInContents = "Resources/tovix default resources";
 const char* const kDefaultFontFile = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+// The size the default font is imported at; its ascent and line spacing are
+// the face's own at that size.
+const int kDefaultFontSize = 16;
 
 namespace
 {
+// Ascent and line spacing in pixels at the pixel size, as an import records
+// them; false when FreeType cannot read the face.
+bool MeasureFace(const std::string& bytes, int size, float& ascent, float& lineSpacing)
+{
+    FT_Library library = GetFontFreeTypeLibrary();
+    FT_Face face = nullptr;
+    if (library == nullptr ||
+        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0, &face) != 0)
+        return false;
+    const bool sized = FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)) == 0;
+    if (sized)
+    {
+        ascent = float(face->size->metrics.ascender) / 64.0f;
+        lineSpacing = float(face->size->metrics.height) / 64.0f;
+    }
+    FT_Done_Face(face);
+    return sized;
+}
+
 bool IsBuiltClass(int classID)
 {
     const int row = FindClassIDTableIndex(classID);
@@ -35,7 +61,17 @@ bool FillDefaultFont(Font& font, SerializedFileWriter& writer)
         ErrorString((std::string("The default font file is missing: ") + kDefaultFontFile).c_str());
         return false;
     }
+    // Without a size the font lays text out at size 0: nothing shows.
+    float ascent = 0, lineSpacing = 0;
+    if (!MeasureFace(bytes, kDefaultFontSize, ascent, lineSpacing))
+    {
+        ErrorString((std::string("The default font file cannot be read: ") + kDefaultFontFile).c_str());
+        return false;
+    }
     font.SetConvertCase(kDynamicFont);
+    font.SetFontSize(kDefaultFontSize);
+    font.SetAscent(ascent);
+    font.SetLineSpacing(lineSpacing);
     font.SetFontData(std::vector<char>(bytes.begin(), bytes.end()));
     font.SetFontNames(std::vector<std::string>(1, "Arial"));
     font.SetTexturePtr(PPtr<Tovix::Texture>(writer.ReferenceTo(0, kBuiltinDefaultFontTextureID)));

@@ -9,6 +9,18 @@ const char* const kErrorShaderText = R"shader(Shader "Hidden/InternalErrorShader
     SubShader { Pass { Fog { Mode Off } Lighting Off Color (1,0,1,1) } }
 })shader";
 
+// The plain copy of full-screen blits: the source texture, nothing else.
+const char* const kBlitCopyShaderText = R"shader(Shader "Hidden/BlitCopy" {
+    Properties { _MainTex ("Texture", 2D) = "white" {} }
+    SubShader {
+        Pass {
+            ZTest Always Cull Off ZWrite Off Fog { Mode Off } Lighting Off
+            BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { combine texture }
+        }
+    }
+})shader";
+
 // Pass n clears the buffers of clear-flag bits n: 1 colour, 2 depth, 4 stencil.
 const char* const kClearShaderText = R"shader(Shader "Hidden/Internal-Clear" {
     SubShader {
@@ -39,6 +51,75 @@ const char* const kFontShaderText = R"shader(Shader "GUI/Text Shader" {
     }
 })shader";
 
+// Screen-space textures: the texture times the vertex colour, doubled, so the
+// default colour (0.5, 0.5, 0.5, 0.5) shows the texture as it is; blended
+// over what is behind, never depth tested.
+const char* const kGUITextureShaderText = R"shader(Shader "Hidden/Internal-GUITexture" {
+    Properties { _MainTex ("Texture", 2D) = "white" {} }
+    SubShader {
+        Tags { "ForceSupported" = "True" }
+        Pass {
+            Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+            Blend SrcAlpha OneMinusSrcAlpha
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { combine primary * texture DOUBLE, primary * texture DOUBLE }
+        }
+    }
+})shader";
+
+// The camera's depth texture: only depth is written. Opaque objects write
+// theirs as they stand; cut-out ones drop the pixels their alpha test drops.
+const char* const kCameraDepthTextureShaderText = R"shader(Shader "Hidden/Camera-DepthTexture" {
+    Properties { _MainTex ("", 2D) = "white" {} _Cutoff ("", Float) = 0.5 _Color ("", Color) = (1,1,1,1) }
+    SubShader {
+        Tags { "RenderType" = "Opaque" }
+        Pass { Fog { Mode Off } Lighting Off ColorMask 0 ZWrite On ZTest LEqual Cull Back BindChannels { Bind "vertex", vertex } }
+    }
+    SubShader {
+        Tags { "RenderType" = "TransparentCutout" }
+        Pass {
+            Fog { Mode Off } Lighting Off ColorMask 0 ZWrite On ZTest LEqual Cull Back
+            AlphaTest Greater [_Cutoff]
+            BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { constantColor [_Color] combine texture * constant }
+        }
+    }
+})shader";
+
+// The camera's depth-normals texture: the view-space normal's x and y in red
+// and green (0.5 is zero), the linear depth over the far plane split across
+// blue and alpha in two 8-bit parts.
+const char* const kCameraDepthNormalTextureShaderText = R"shader(Shader "Hidden/Camera-DepthNormalTexture" {
+    SubShader {
+        Tags { "RenderType" = "Opaque" }
+        Pass {
+            Fog { Mode Off } ZWrite On ZTest LEqual Cull Back
+            Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+uniform vec4 _ProjectionParams;
+varying vec4 normalAndDepth;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    vec3 n = normalize(gl_NormalMatrix * gl_Normal);
+    normalAndDepth = vec4(n, -(gl_ModelViewMatrix * gl_Vertex).z * _ProjectionParams.w);
+}
+#endif
+#ifdef FRAGMENT
+varying vec4 normalAndDepth;
+void main()
+{
+    vec3 n = normalize(normalAndDepth.xyz);
+    vec2 depth = fract(vec2(1.0, 255.0) * clamp(normalAndDepth.w, 0.0, 0.999));
+    depth.x -= depth.y / 255.0;
+    gl_FragColor = vec4(n.xy * 0.5 + 0.5, depth);
+}
+#endif
+" } }
+        }
+    }
+})shader";
+
 struct NamedText
 {
     const char* name;
@@ -47,8 +128,12 @@ struct NamedText
 
 const NamedText kBuiltinShaders[] = {
     {"Internal-ErrorShader.shader", kErrorShaderText},
+    {"Internal-BlitCopy.shader", kBlitCopyShaderText},
     {"Internal-Clear.shader", kClearShaderText},
     {"Font.shader", kFontShaderText},
+    {"Internal-GUITexture.shader", kGUITextureShaderText},
+    {"Camera-DepthTexture.shader", kCameraDepthTextureShaderText},
+    {"Camera-DepthNormalTexture.shader", kCameraDepthNormalTextureShaderText},
 };
 } // namespace
 

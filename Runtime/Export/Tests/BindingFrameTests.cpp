@@ -56,16 +56,19 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     EXPECT_EQ(files[17], "TovixEngineObject");
     EXPECT_EQ(files[21], "TovixEngineGameObject");
     EXPECT_EQ(files[23], "TovixEngineTransform");
+    EXPECT_EQ(files[7], "GUIElementBindings");
     EXPECT_EQ(files[11], "GUIStyleBindings");
     EXPECT_EQ(files[38], "RuntimeUndoBindings");
     EXPECT_EQ(files[40], "ScriptAssets");
     EXPECT_EQ(files.back(), "GameCenterServices");
 
     // The files not built yet register nothing, so the built ones follow each other.
-    const std::vector<std::string> expected{"TovixEngine.Coroutine", "TovixEngine.RectOffset", "TovixEngine.GUIStyle",
-                                            "TovixEngine.Object", "TovixEngine.Component", "TovixEngine.GameObject",
-                                            "TovixEngine.DazuRavodorud", "TovixEngine.Transform", "TovixEngine.Behaviour",
-                                            "TovixEngine.Sprite", "TovixEngine.Sprites.DataUtility", "TovixEngine.SpriteRenderer",
+    const std::vector<std::string> expected{"TovixEngine.Coroutine", "TovixEngine.GUIElement", "TovixEngine.GUILayer",
+                                            "TovixEngine.GUIText", "TovixEngine.GUITexture", "TovixEngine.RectOffset",
+                                            "TovixEngine.GUIStyle", "TovixEngine.Object", "TovixEngine.Component",
+                                            "TovixEngine.GameObject", "TovixEngine.DazuRavodorud", "TovixEngine.Transform",
+                                            "TovixEngine.Behaviour", "TovixEngine.Sprite", "TovixEngine.Sprites.DataUtility",
+                                            "TovixEngine.SpriteRenderer",
                                             "TovixEngine.RuntimeUndo", "TovixEngine.TextAsset"};
     EXPECT_EQ(RegisteredClassesInOrder(), expected);
 }
@@ -73,15 +76,18 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
 TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
 {
     const std::vector<RegisteredInternalCall>& calls = GetRegisteredInternalCalls();
-    // The coroutine release comes first (file 0), then the edge offset and
-    // style calls (file 11), then the object model's.
-    const size_t o = 1 + 14;
+    // The coroutine release comes first (file 0), then the GUI element calls
+    // (file 7), the edge offset and style calls (file 11), then the object model's.
+    const size_t g = 1;
+    const size_t o = g + 35 + 14;
     const size_t gameObject = o + 15 + 31;
     const size_t transform = gameObject + 48 + 15;
     const size_t sprites = transform + 41 + 3;
-    ASSERT_EQ(calls.size(), size_t(1 + 14 + 15 + 31 + 48 + 15 + 41 + 3 + 19 + 3 + 2));
+    ASSERT_EQ(calls.size(), size_t(1 + 35 + 14 + 15 + 31 + 48 + 15 + 41 + 3 + 19 + 3 + 2));
     EXPECT_STREQ(calls[0].name, "TovixEngine.Coroutine::ReleaseCoroutine");
-    EXPECT_STREQ(calls[1].name, "TovixEngine.RectOffset::Init");
+    EXPECT_STREQ(calls[g].name, "TovixEngine.GUIElement::INTERNAL_CALL_HitTest");
+    EXPECT_STREQ(calls[g + 34].name, "TovixEngine.GUITexture::Internal_SetBorder");
+    EXPECT_STREQ(calls[g + 35].name, "TovixEngine.RectOffset::Init");
     EXPECT_STREQ(calls[o - 1].name, "TovixEngine.GUIStyle::set_name");
     EXPECT_STREQ(calls[o].name, "TovixEngine.Object::CompareBaseObjectsInternal");
     EXPECT_STREQ(calls[o + 14].name, "TovixEngine.Object::ToString");

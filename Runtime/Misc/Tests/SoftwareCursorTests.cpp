@@ -18,7 +18,7 @@ public:
     Vector2f GetMousePosition() override { return Vector2f(100.7f, 200.2f); }
     int GetGLWidth(const Texture&) override { return 32; }
     int GetGLHeight(const Texture&) override { return 32; }
-    void DrawGUITexture(const Rectf& rect, Texture* drawn, const ColorRGBA32& color, Material* material) override
+    void DrawGUITexture(const Rectf& rect, Texture* drawn, const ColorRGBA32& color, Tovix::Material* material) override
     {
         draws.push_back(rect);
         EXPECT_EQ(drawn, texture);

@@ -31,6 +31,75 @@ namespace BindingTests
 
     public static class Probe
     {
+        // The GUI element properties as scripts set and read them.
+        static string F(float value) { return value.ToString(System.Globalization.CultureInfo.InvariantCulture); }
+
+        public static string TextRoundTrip(GUIText text)
+        {
+            text.text = "h\u00e9llo";
+            text.anchor = TextAnchor.LowerRight;
+            text.alignment = TextAlignment.Center;
+            Vector2 offset = new Vector2();
+            offset.x = 1.5f;
+            offset.y = -2f;
+            text.pixelOffset = offset;
+            text.lineSpacing = 1.25f;
+            text.tabSize = 8f;
+            text.fontSize = 12;
+            text.fontStyle = FontStyle.Bold;
+            text.richText = false;
+            Color color = new Color();
+            color.r = 1.2f;
+            color.g = 0.5f;
+            color.b = -1f;
+            color.a = 1f;
+            text.color = color;
+            return text.text + "|" + text.anchor + "|" + text.alignment + "|" + F(text.pixelOffset.x) + "," + F(text.pixelOffset.y) +
+                   "|" + F(text.lineSpacing) + "|" + F(text.tabSize) + "|" + text.fontSize + "|" + text.fontStyle + "|" + text.richText +
+                   "|" + F(text.color.r) + "," + F(text.color.b);
+        }
+
+        public static string TextureRoundTrip(GUITexture texture)
+        {
+            texture.border = new RectOffset(1, 2, 3, 4);
+            Rect inset = new Rect();
+            inset.m_XMin = -32f;
+            inset.m_YMin = -16f;
+            inset.m_Width = 64f;
+            inset.m_Height = 32f;
+            texture.pixelInset = inset;
+            Color color = new Color();
+            color.r = 0.25f;
+            color.a = 0.75f;
+            texture.color = color;
+            RectOffset border = texture.border;
+            Rect back = texture.pixelInset;
+            return border.left + "," + border.right + "," + border.top + "," + border.bottom + "|" + F(back.m_XMin) + "," + F(back.m_Height) +
+                   "|" + F(texture.color.r) + "," + F(texture.color.a) + "|" + (texture.texture == null);
+        }
+
+        public static bool ElementHit(GUIElement element, float x, float y)
+        {
+            Vector3 point = new Vector3();
+            point.x = x;
+            point.y = y;
+            return element.HitTest(point);
+        }
+
+        public static string ScreenRect(GUIElement element)
+        {
+            Rect r = element.GetScreenRect();
+            return F(r.m_XMin) + "," + F(r.m_YMin) + "," + F(r.m_Width) + "," + F(r.m_Height);
+        }
+
+        public static GUIElement LayerHit(GUILayer layer, float x, float y)
+        {
+            Vector3 point = new Vector3();
+            point.x = x;
+            point.y = y;
+            return layer.HitTest(point);
+        }
+
         static string Outcome(Action action)
         {
             try

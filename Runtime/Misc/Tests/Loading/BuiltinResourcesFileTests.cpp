@@ -68,6 +68,10 @@ TEST_F(BuiltinResourcesFile, HoldsTheBuiltClassesAndTheRestFailWithTheResourceMe
     Font* font = static_cast<Font*>(GetBuiltinResourceOfClass(ClassID(Font), "Arial.ttf"));
     ASSERT_NE(nullptr, font);
     EXPECT_TRUE(font->IsDynamic());
+    // Imported at a size with the face's metrics: at size 0 text lays out as nothing.
+    EXPECT_EQ(16, font->GetFontSize());
+    EXPECT_GT(font->GetAscent(), 10.0f);
+    EXPECT_GT(font->GetLineSpacing(), font->GetAscent());
     EXPECT_FALSE(font->GetFontData().empty());
     EXPECT_EQ((std::vector<std::string>{"Liberation Sans", "Arial"}), font->GetFontNames()); // the file's family first
     EXPECT_EQ(GetBuiltinResourceOfClass(ClassID(Texture2D), "Arial.ttf"), font->GetTexturePtr().Get());

@@ -1,0 +1,27 @@
+#include "Runtime/Camera/RenderLayers/GUIElementSet.h"
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+
+MemoryPool* CreateGUIElementNodePool(int recordSize)
+{
+    // Charged to no object: the pool outlives whichever element came first.
+    const bool pushed = push_allocation_root(nullptr, true);
+    MemoryPool* pool = TOVIX_NEW(MemoryPool(true, "mempoolalloc", recordSize, 32 * 1024, kMemPoolAlloc), kMemPoolAlloc);
+    if (pushed)
+        pop_allocation_root();
+    MemoryPool::RegisterStaticMemoryPool(pool);
+    return pool;
+}
+
+void GUIElementSet::ApplyPendingChanges()
+{
+    for (const std::pair<Change, PPtr<GUIElement>>& change : m_Pending)
+    {
+        if (change.first == kAdd)
+            m_Elements.insert(change.second);
+        else
+            m_Elements.erase(change.second);
+    }
+    m_Pending.clear();
+}
