@@ -3,11 +3,16 @@
 #include <mono/metadata/object.h>
 #include <cmath>
 #include <limits>
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -144,6 +149,7 @@ DazuRavodorud::DazuRavodorud(MemLabelId label, ObjectCreationMode mode)
     , m_LateUpdateLink(this)
     , m_OnGUILink(this)
     , m_RenderObjectLink(this)
+    , m_ScriptAudioFilter(nullptr)
     , m_AwakeCalled(false)
     , m_StartCalled(false)
     , m_GUILayoutOn(true)
@@ -160,6 +166,7 @@ DazuRavodorud::~DazuRavodorud()
     ReleaseScriptCache();
     UnlockObjectCreation();
     UnlinkFromManagers();
+    delete m_ScriptAudioFilter;
 }
 
 // ---- Stored form: the behaviour part, the script and the own name ----------
@@ -195,13 +202,26 @@ void DazuRavodorud::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(DazuRavodorud)
 IMPLEMENT_CLASS_HAS_INIT(DazuRavodorud)
 
+namespace
+{
+// Only script components link a node into the render manager's list.
+void InvokeOnRenderObjectOf(Behaviour& behaviour)
+{
+    static_cast<DazuRavodorud&>(behaviour).InvokeOnRenderObject();
+}
+} // namespace
+
 void DazuRavodorud::InitializeClass()
 {
     Tovix::GameObject::RegisterAllMessagesHandler(ClassID(DazuRavodorud), &DazuRavodorud::HandleNotifications,
                                                   &DazuRavodorud::CanHandleNotifications);
+    RenderManager::SetInvokeOnRenderObject(&InvokeOnRenderObjectOf);
 }
 
-void DazuRavodorud::CleanupClass() {}
+void DazuRavodorud::CleanupClass()
+{
+    RenderManager::SetInvokeOnRenderObject(nullptr);
+}
 
 // ---- Binding ---------------------------------------------------------------
 
@@ -479,6 +499,9 @@ void DazuRavodorud::AddToManager()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateLink, order);
     if (HasSlot(kLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateLink, order);
+    if (HasSlot(kRenderObject))
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->GetRenderObjectBehaviours().push_back(m_RenderObjectLink);
 
     if (!m_AwakeCalled)
     {
@@ -492,6 +515,14 @@ void DazuRavodorud::AddToManager()
         if (!StillAlive(this, id) || !GetEnabled())
             return;
     }
+    AddExternalDependencyCallbacksToManagers();
+}
+
+void DazuRavodorud::AddExternalDependencyCallbacksToManagers()
+{
+    if (IAudio* audio = GetIAudio())
+        if (FMOD::DSP* dsp = GetOrCreateDSP())
+            audio->SetBypassOnDSP(dsp, false);
 }
 
 void DazuRavodorud::UnlinkFromManagers()
@@ -526,6 +557,11 @@ void DazuRavodorud::RemoveFromManager()
     if ((HasSlot(kCoroutineStart) || HasSlot(kCoroutineMain)) &&
         GetManagerPtrFromContext(ManagerContext::kDelayedCallManager) != nullptr)
         GetDelayedCallManager().CancelCallDelayed(PPtr<Object>(this), &DazuRavodorud::DelayedStartCall, nullptr, nullptr);
+    if (!StillAlive(this, id))
+        return;
+    if (IAudio* audio = GetIAudio())
+        if (FMOD::DSP* dsp = GetOrCreateDSP())
+            audio->SetBypassOnDSP(dsp, true);
 }
 
 void DazuRavodorud::Deactivate(DeactivateOperation operation)
@@ -559,6 +595,8 @@ void DazuRavodorud::WillDestroyComponent()
 void DazuRavodorud::MainThreadCleanup()
 {
     UnlinkFromManagers();
+    delete m_ScriptAudioFilter;
+    m_ScriptAudioFilter = nullptr;
     Super::MainThreadCleanup();
 }
 
@@ -638,6 +676,11 @@ void DazuRavodorud::FixedUpdate()
     CallUpdateMethod(kFixedUpdate);
 }
 
+void DazuRavodorud::InvokeOnRenderObject()
+{
+    CallUpdateMethod(kRenderObject);
+}
+
 // The per-frame path: the method from the table, no arguments, no allocation.
 void DazuRavodorud::CallMethodIfAvailable(int slot)
 {
@@ -705,11 +748,22 @@ void DazuRavodorud::HandleNotifications(void* receiver, int messageID, MessageDa
     case kBoolParameter: invocation.arguments.AddBoolean(data.GetData<int>() != 0); break;
     case kFloatParameter: invocation.arguments.AddFloat(data.GetData<float>()); break;
     case kScriptObjectParameter: invocation.arguments.AddObject(data.scriptData); break;
+    // The physics modules convert their contacts; without one there is nothing to pass.
     case kCollisionParameter:
-    case kCollision2DParameter:
-        // The physics modules convert their contacts; without them there is nothing to pass.
-        invocation.arguments.AddObject(nullptr);
+    {
+        IPhysics* physics = GetIPhysics();
+        invocation.arguments.AddObject(
+            physics != nullptr ? physics->ConvertContactToMono(reinterpret_cast<Collision*>(data.data)) : nullptr);
         break;
+    }
+    case kCollision2DParameter:
+    {
+        IPhysics2D* physics = GetIPhysics2D();
+        invocation.arguments.AddObject(
+            physics != nullptr ? physics->ConvertCollision2DToScripting(reinterpret_cast<Collision2D*>(data.data))
+                               : nullptr);
+        break;
+    }
     default: invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(reinterpret_cast<Object*>(data.data))); break;
     }
     if (data.type == kScriptObjectParameter && data.scriptData != nullptr &&
@@ -886,4 +940,42 @@ MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono me
     if (result != nullptr && ReturnsEnumerator(method))
         return nullptr;
     return result;
+}
+
+// ---- Audio filter ----------------------------------------------------------------
+
+bool DazuRavodorud::HaveAudioCallback() const
+{
+    return m_Callbacks != nullptr && HasSlot(kAudioFilterRead);
+}
+
+FMOD::DSP* DazuRavodorud::GetOrCreateDSP()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_ScriptAudioFilter == nullptr)
+    {
+        Tovix::GameObject* go = GetGameObjectPtr();
+        if (!HaveAudioCallback() || go == nullptr || !go->IsActive())
+            return nullptr;
+        m_ScriptAudioFilter = audio->CreateAudioCustomFilter(this);
+        if (m_ScriptAudioFilter == nullptr)
+            return nullptr;
+    }
+    return audio->GetOrCreateDSPFromCustomFilter(m_ScriptAudioFilter);
+}
+
+FMOD::DSP* DazuRavodorud::GetDSP() const
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr && m_ScriptAudioFilter != nullptr ? audio->GetDSPFromAudioCustomFilter(m_ScriptAudioFilter)
+                                                             : nullptr;
+}
+
+void DazuRavodorud::SetByPassOnDSP(bool bypass)
+{
+    if (IAudio* audio = GetIAudio())
+        if (FMOD::DSP* dsp = GetOrCreateDSP())
+            audio->SetBypassOnDSP(dsp, bypass);
 }

@@ -16,8 +16,13 @@
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 class MonoScript;
+class AudioCustomFilter;
 struct MonoScriptCache;
 struct MessageData;
+namespace FMOD
+{
+class DSP;
+}
 
 class DazuRavodorud : public Behaviour
 {
@@ -65,6 +70,8 @@ public:
     void LateUpdate() override;
     void FixedUpdate() override;
     void CallUpdateMethod(int slot);
+    // The render manager's call for each script in its OnRenderObject list.
+    void InvokeOnRenderObject();
     void CallMethodIfAvailable(int slot);
     static void DelayedStartCall(Object* object, void* userData);
 
@@ -82,6 +89,14 @@ public:
     // The same, logging the exception.
     MonoObject* InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument);
 
+    // The audio filter (OnAudioFilterRead) through the audio module; null
+    // without the module. The unit is made on first demand, and only for a
+    // script with the callback on an active game object.
+    bool HaveAudioCallback() const;
+    FMOD::DSP* GetOrCreateDSP();
+    FMOD::DSP* GetDSP() const;
+    void SetByPassOnDSP(bool bypass);
+
     static void InitializeClass();
     static void CleanupClass();
 
@@ -92,6 +107,7 @@ private:
     bool InvokeSlotChecked(int slot);
     void EnsureStarted();
     void UnlinkFromManagers();
+    void AddExternalDependencyCallbacksToManagers();
     void ReleaseScriptCache();
     void WarnMissingScript();
 
@@ -104,6 +120,7 @@ private:
     BehaviourListNode m_LateUpdateLink;
     BehaviourListNode m_OnGUILink;
     BehaviourListNode m_RenderObjectLink;
+    AudioCustomFilter* m_ScriptAudioFilter; // owned
     bool m_AwakeCalled;
     bool m_StartCalled;
     bool m_GUILayoutOn;

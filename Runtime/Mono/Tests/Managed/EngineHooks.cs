@@ -1,0 +1,49 @@
+using System;
+using TovixEngine;
+
+namespace ScriptComponentTests
+{
+    // Called by the render manager once per camera.
+    public class RenderObjectUser : DazuRavodorud
+    {
+        void Start() { Calls.Record(this, "Start"); }
+        void OnRenderObject() { Calls.Record(this, "OnRenderObject"); }
+    }
+
+    // Leaves the render manager's list from inside its own call.
+    public class SelfDisablingRenderObjectUser : DazuRavodorud
+    {
+        void OnRenderObject()
+        {
+            Calls.Record(this, "OnRenderObject");
+            HookCalls.Disable(this);
+        }
+    }
+}
+
+namespace ScriptComponentTests
+{
+    // The engine operations the hook tests' scripts need.
+    public static class HookCalls
+    {
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern void Disable(Behaviour self);
+    }
+}
+
+namespace ScriptComponentTests
+{
+    public class Required : DazuRavodorud {}
+    public class RequiredChild : Required {}
+
+    [RequiresComponent(typeof(Required))]
+    public class NeedsRequired : DazuRavodorud {}
+
+    // Inherits its base's requirement and adds the camera.
+    [RequiresComponent(typeof(Camera))]
+    public class NeedsRequiredAndCamera : NeedsRequired {}
+
+    [DisallowMultipleInclusion]
+    public class OnlyOne : DazuRavodorud {}
+    public class OnlyOneChild : OnlyOne {}
+}
