@@ -3,9 +3,15 @@
 // and collision conversion of the modules.
 
 #include <mono/metadata/loader.h>
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
+#include "Tests/Support/StrictPhysics.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
 
 namespace
@@ -43,6 +49,87 @@ protected:
 
     bool m_OwnRenderManager = false;
 };
+
+// An audio module that records what script components ask of it.
+class RecordingAudio : public IAudio
+{
+public:
+    struct Filter : AudioCustomFilter
+    {
+        explicit Filter(int& live) : live(live) { ++live; }
+        ~Filter() override { --live; }
+        int& live;
+    };
+
+    void SetPause(bool) override {}
+    void FixedUpdate() override {}
+    void Update() override {}
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override {}
+    MovieTexture* CreateMovieTextureFromWWW(WWW&) override { return nullptr; }
+    AudioClip* CreateAudioClipFromWWW(WWW&, bool, bool, bool, FMOD_SOUND_TYPE) override { return nullptr; }
+    AudioClip* CreateAudioClipOGGFromWWW(WWW&) override { return nullptr; }
+    bool IsFormatSupportedByPlatform(const char*) override { return false; }
+    FMOD::DSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter) override { return UnitOf(filter); }
+    AudioCustomFilter* CreateAudioCustomFilter(DazuRavodorud*) override
+    {
+        calls.push_back("create");
+        return new Filter(liveFilters);
+    }
+    FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) override { return UnitOf(filter); }
+    void SetBypassOnDSP(FMOD::DSP* dsp, bool bypass) override
+    {
+        calls.push_back(std::string(bypass ? "bypass" : "play") + (dsp != nullptr ? "" : " null"));
+    }
+    void GetProfilerStats(AudioStats&) override {}
+    void AudioManagerAwakeFromLoad(AwakeFromLoadMode) override {}
+
+    // The filter stands for its own unit: never read, only compared.
+    static FMOD::DSP* UnitOf(AudioCustomFilter* filter) { return reinterpret_cast<FMOD::DSP*>(filter); }
+
+    Calls calls;
+    int liveFilters = 0;
+};
+
+class ScopedAudio
+{
+public:
+    explicit ScopedAudio(IAudio& audio) { SetIAudio(&audio); }
+    ~ScopedAudio() { SetIAudio(nullptr); }
+};
+
+// Physics modules whose contacts become managed strings.
+class StringContacts : public StrictPhysics
+{
+public:
+    ScriptingObjectPtr ConvertContactToMono(Collision* contact) override
+    {
+        return reinterpret_cast<ScriptingObjectPtr>(
+            scripting_string_new(("contact " + std::to_string(reinterpret_cast<intptr_t>(contact))).c_str()));
+    }
+};
+
+class StringContacts2D : public IPhysics2D
+{
+public:
+    void FixedUpdate() override {}
+    void DynamicUpdate() override {}
+    void GetProfilerStats(Physics2DStats&) override {}
+    ScriptingObjectPtr ConvertCollision2DToScripting(Collision2D* contact) override
+    {
+        return reinterpret_cast<ScriptingObjectPtr>(
+            scripting_string_new(("contact2D " + std::to_string(reinterpret_cast<intptr_t>(contact))).c_str()));
+    }
+};
+
+void SendContact(Tovix::GameObject& go, const MessageIdentifier& message, int parameterType, intptr_t contact)
+{
+    MessageData data;
+    data.type = parameterType;
+    data.data = contact;
+    go.SendMessageAny(message, data);
+}
 } // namespace
 
 TEST_F(ScriptEngineHookTest, TheRenderManagersWalkStartsAndCallsEnabledActiveScripts)
@@ -78,4 +165,57 @@ TEST_F(ScriptEngineHookTest, AScriptThatDisablesItselfInOnRenderObjectLeavesTheW
     EXPECT_EQ(Calls{"OnRenderObject"}, ScriptCallsOf(once));
     EXPECT_FALSE(once.GetEnabled());
     EXPECT_EQ((Calls{"Start", "OnRenderObject", "OnRenderObject"}), ScriptCallsOf(after));
+}
+
+TEST_F(ScriptEngineHookTest, AnAudioFilterScriptPlaysWhileEnabledAndBypassesWhileDisabled)
+{
+    RecordingAudio audio;
+    ScopedAudio installed(audio);
+    Tovix::GameObject& go = NewObject("Filtered");
+    DazuRavodorud& filter = AddScript(go, "SampleFilter");
+    AddScript(go, "Plain");
+    EXPECT_EQ((Calls{"create", "play"}), audio.calls) << "only the script with the callback gets a unit";
+    EXPECT_NE(nullptr, filter.GetDSP());
+    filter.SetEnabled(false);
+    filter.SetEnabled(true);
+    EXPECT_EQ((Calls{"create", "play", "bypass", "play"}), audio.calls) << "one unit, made once";
+    EXPECT_EQ(1, audio.liveFilters);
+
+    Tovix::GameObject& asleep = NewObject("Asleep");
+    asleep.Deactivate(kNormalDeactivate);
+    DazuRavodorud& inactive = AddScript(asleep, "SampleFilter");
+    EXPECT_EQ(nullptr, inactive.GetOrCreateDSP()) << "no unit for an inactive game object";
+
+    DestroyObjectHighLevel(&go);
+    EXPECT_EQ(0, audio.liveFilters) << "the component deletes its filter";
+}
+
+TEST_F(ScriptEngineHookTest, WithoutTheAudioModuleAFilterScriptHasNoUnit)
+{
+    Tovix::GameObject& go = NewObject("Silent");
+    DazuRavodorud& filter = AddScript(go, "SampleFilter");
+    EXPECT_TRUE(filter.HaveAudioCallback());
+    EXPECT_EQ(nullptr, filter.GetOrCreateDSP());
+    filter.SetByPassOnDSP(true);
+}
+
+TEST_F(ScriptEngineHookTest, CollisionHandlersReceiveWhatThePhysicsModulesMakeOfTheContact)
+{
+    Tovix::GameObject& go = NewObject("Touched");
+    DazuRavodorud& listener = AddScript(go, "ContactListener");
+    SendContact(go, kEnterContact, kCollisionParameter, 7);
+    SendContact(go, kCollisionEnter2D, kCollision2DParameter, 8);
+    {
+        StringContacts physics;
+        StringContacts2D physics2D;
+        SetIPhysics(&physics);
+        SetIPhysics2D(&physics2D);
+        SendContact(go, kEnterContact, kCollisionParameter, 7);
+        SendContact(go, kCollisionEnter2D, kCollision2DParameter, 8);
+        SetIPhysics(nullptr);
+        SetIPhysics2D(nullptr);
+    }
+    EXPECT_EQ((Calls{"OnCollisionEnter null", "OnCollisionEnter2D null", "OnCollisionEnter contact 7",
+                     "OnCollisionEnter2D contact2D 8"}),
+              ScriptCallsOf(listener));
 }

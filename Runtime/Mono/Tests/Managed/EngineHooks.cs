@@ -47,3 +47,19 @@ namespace ScriptComponentTests
     public class OnlyOne : DazuRavodorud {}
     public class OnlyOneChild : OnlyOne {}
 }
+
+namespace ScriptComponentTests
+{
+    public class SampleFilter : DazuRavodorud
+    {
+        void OnAudioFilterRead(float[] data, int channels) {}
+    }
+
+    // Takes the modules' converted contacts as plain objects.
+    public class ContactListener : DazuRavodorud
+    {
+        void OnCollisionEnter(object contact) { Calls.Record(this, "OnCollisionEnter " + Describe(contact)); }
+        void OnCollisionEnter2D(object contact) { Calls.Record(this, "OnCollisionEnter2D " + Describe(contact)); }
+        static string Describe(object contact) { return contact != null ? contact.ToString() : "null"; }
+    }
+}
