@@ -10,6 +10,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
@@ -150,6 +152,7 @@ DazuRavodorud::DazuRavodorud(MemLabelId label, ObjectCreationMode mode)
     , m_OnGUILink(this)
     , m_RenderObjectLink(this)
     , m_ScriptAudioFilter(nullptr)
+    , m_OwnGUIState(nullptr)
     , m_AwakeCalled(false)
     , m_StartCalled(false)
     , m_GUILayoutOn(true)
@@ -165,6 +168,7 @@ DazuRavodorud::~DazuRavodorud()
     m_Callbacks = nullptr;
     ReleaseScriptCache();
     UnlockObjectCreation();
+    delete m_OwnGUIState;
     UnlinkFromManagers();
     delete m_ScriptAudioFilter;
 }
@@ -502,6 +506,9 @@ void DazuRavodorud::AddToManager()
     if (HasSlot(kRenderObject))
         if (RenderManager* renderManager = GetRenderManagerPtr())
             renderManager->GetRenderObjectBehaviours().push_back(m_RenderObjectLink);
+    if (HasSlot(kGUI))
+        if (GUIManager* guiManager = GetGUIManagerPtr())
+            guiManager->AddGUIScript(m_OnGUILink);
 
     if (!m_AwakeCalled)
     {
@@ -978,4 +985,62 @@ void DazuRavodorud::SetByPassOnDSP(bool bypass)
     if (IAudio* audio = GetIAudio())
         if (FMOD::DSP* dsp = GetOrCreateDSP())
             audio->SetBypassOnDSP(dsp, bypass);
+}
+
+// ---- OnGUI -------------------------------------------------------------------------
+
+ObjectGUIState& DazuRavodorud::GetObjectGUIState()
+{
+    if (m_OwnGUIState == nullptr)
+        m_OwnGUIState = new ObjectGUIState();
+    return *m_OwnGUIState;
+}
+
+bool DazuRavodorud::DoGUI(GUILayoutType layoutType, int skin)
+{
+    GUIState* state = GetGUIStatePtr();
+    const CommonScriptingClasses* common = Common();
+    if (GetInstance() == nullptr || !HasSlot(kGUI) || state == nullptr || common == nullptr)
+        return false;
+    const int id = GetInstanceID();
+    EnsureStarted();
+    if (!StillAlive(this, id))
+        return false;
+
+    state->m_GUIClipState.BeginOnGUI(*state->m_CurrentEvent);
+    state->BeginOnGUI(GetObjectGUIState());
+    ScriptingInvocation begin(common->beginGUI);
+    begin.logInstanceID = id;
+    begin.arguments.AddInt(skin);
+    begin.arguments.AddInt(id);
+    begin.arguments.AddInt(layoutType);
+    begin.Invoke();
+
+    MonoException* exception = nullptr;
+    ScriptingInvocationNoArgs onGUI(Slot(kGUI));
+    onGUI.object = GetInstance();
+    onGUI.logInstanceID = id;
+    onGUI.logException = false;
+    onGUI.Invoke(&exception);
+    if (exception != nullptr)
+    {
+        // The GUI leaves an event early by throwing its own exception: not an error.
+        ScriptingInvocation fromException(common->endGUIFromException);
+        fromException.logInstanceID = id;
+        fromException.arguments.AddObject(reinterpret_cast<MonoObject*>(exception));
+        MonoObject* handled = fromException.Invoke();
+        state->m_GUIClipState.EndThroughException();
+        state->EndOnGUI();
+        if (handled != nullptr && *static_cast<const bool*>(scripting_object_unbox(handled)))
+            return state->m_CurrentEvent->type == InputEvent::kUsed;
+        Scripting::LogException(exception, id);
+        return false;
+    }
+    ScriptingInvocation end(common->endGUI);
+    end.logInstanceID = id;
+    end.arguments.AddInt(layoutType);
+    end.Invoke();
+    state->EndOnGUI();
+    state->m_GUIClipState.EndOnGUI(*state->m_CurrentEvent);
+    return state->m_CurrentEvent->type == InputEvent::kUsed;
 }

@@ -17,6 +17,7 @@
 
 class MonoScript;
 class AudioCustomFilter;
+class ObjectGUIState;
 struct MonoScriptCache;
 struct MessageData;
 namespace FMOD
@@ -89,6 +90,19 @@ public:
     // The same, logging the exception.
     MonoObject* InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument);
 
+    // The layout type the GUI hands to DoGUI, passed on to the managed GUI.
+    enum GUILayoutType
+    {
+        kNoLayout = 0,
+        kGameLayout = 1
+    };
+    // OnGUI for the GUI's current event; true when the event was used.
+    virtual bool DoGUI(GUILayoutType layoutType, int skin);
+    bool GetUseGUILayout() const { return m_GUILayoutOn; }
+    void SetUseGUILayout(bool use) { m_GUILayoutOn = use; }
+    // Made on first use, kept for the component's life.
+    ObjectGUIState& GetObjectGUIState();
+
     // The audio filter (OnAudioFilterRead) through the audio module; null
     // without the module. The unit is made on first demand, and only for a
     // script with the callback on an active game object.
@@ -121,6 +135,7 @@ private:
     BehaviourListNode m_OnGUILink;
     BehaviourListNode m_RenderObjectLink;
     AudioCustomFilter* m_ScriptAudioFilter; // owned
+    ObjectGUIState* m_OwnGUIState;          // owned
     bool m_AwakeCalled;
     bool m_StartCalled;
     bool m_GUILayoutOn;

@@ -6,8 +6,11 @@
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
+#include "Tests/Support/LogMessageCapture.h"
 #include "Tests/Support/StrictPhysics.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
@@ -24,6 +27,15 @@ void DisableICall(MonoObject* self)
         static_cast<Behaviour*>(object)->SetEnabled(false);
 }
 
+void RecordGUIPassICall(MonoObject* self)
+{
+    DazuRavodorud* behaviour = static_cast<DazuRavodorud*>(Scripting::GetCachedPtrFromScriptingWrapper(self));
+    const GUIState& state = GetGUIState();
+    ScriptCalls().push_back(std::to_string(behaviour->GetInstanceID()) + " OnGUI depth " +
+                            std::to_string(state.m_OnGUIDepth) +
+                            (state.m_ObjectGUIState == &behaviour->GetObjectGUIState() ? " own" : " other"));
+}
+
 class ScriptEngineHookTest : public ScriptComponentTest
 {
 protected:
@@ -32,8 +44,17 @@ protected:
         ScriptComponentTest::SetUp();
         static bool registered = false;
         if (!registered)
+        {
             mono_add_internal_call("ScriptComponentTests.HookCalls::Disable", reinterpret_cast<const void*>(DisableICall));
+            mono_add_internal_call("ScriptComponentTests.HookCalls::RecordGUIPass",
+                                   reinterpret_cast<const void*>(RecordGUIPassICall));
+        }
         registered = true;
+        if (GetGUIManagerPtr() == nullptr)
+        {
+            InitGUIManager();
+            m_OwnGUIManager = true;
+        }
         if (GetRenderManagerPtr() == nullptr)
         {
             RenderManager::InitializeClass();
@@ -45,9 +66,21 @@ protected:
         ScriptComponentTest::TearDown();
         if (m_OwnRenderManager)
             RenderManager::CleanupClass();
+        if (m_OwnGUIManager)
+            CleanupGUIManager();
+    }
+
+    std::vector<Behaviour*> GUIScripts()
+    {
+        std::vector<Behaviour*> listed;
+        GUIManager::GUIScripts& scripts = GetGUIManager().GetGUIScripts();
+        for (BehaviourListNode* node = scripts.front(); node != scripts.end(); node = node->GetNext())
+            listed.push_back(node->GetData());
+        return listed;
     }
 
     bool m_OwnRenderManager = false;
+    bool m_OwnGUIManager = false;
 };
 
 // An audio module that records what script components ask of it.
@@ -218,4 +251,48 @@ TEST_F(ScriptEngineHookTest, CollisionHandlersReceiveWhatThePhysicsModulesMakeOf
     EXPECT_EQ((Calls{"OnCollisionEnter null", "OnCollisionEnter2D null", "OnCollisionEnter contact 7",
                      "OnCollisionEnter2D contact2D 8"}),
               ScriptCallsOf(listener));
+}
+
+TEST_F(ScriptEngineHookTest, OnGUIScriptsJoinTheGUIManagersListWhileEnabled)
+{
+    Tovix::GameObject& go = NewObject("Drawing");
+    DazuRavodorud& first = AddScript(go, "GUIUser");
+    DazuRavodorud& disabled = AddScript(go, "GUIUser", false);
+    AddScript(go, "Plain");
+    DazuRavodorud& second = AddScript(go, "GUIUser");
+    EXPECT_EQ((std::vector<Behaviour*>{&first, &second}), GUIScripts());
+    disabled.SetEnabled(true);
+    first.SetEnabled(false);
+    EXPECT_EQ((std::vector<Behaviour*>{&second, &disabled}), GUIScripts()) << "a script joins at the end";
+    go.Deactivate(kNormalDeactivate);
+    EXPECT_EQ(std::vector<Behaviour*>{}, GUIScripts());
+}
+
+TEST_F(ScriptEngineHookTest, DoGUIStartsTheScriptAndRunsOnGUIInsideItsOwnPass)
+{
+    Tovix::GameObject& go = NewObject("Drawing");
+    DazuRavodorud& user = AddScript(go, "GUIUser");
+    DazuRavodorud& plain = AddScript(go, "Plain");
+    GUIState& state = GetGUIState();
+    state.m_CurrentEvent->type = InputEvent::kRepaint;
+    EXPECT_FALSE(user.DoGUI(DazuRavodorud::kGameLayout, 0));
+    state.m_CurrentEvent->type = InputEvent::kUsed;
+    EXPECT_TRUE(user.DoGUI(DazuRavodorud::kGameLayout, 0)) << "the event was used";
+    EXPECT_FALSE(plain.DoGUI(DazuRavodorud::kGameLayout, 0)) << "no OnGUI, no pass";
+    state.m_CurrentEvent->type = InputEvent::kIgnore;
+    EXPECT_EQ((Calls{"Start", "OnGUI depth 1 own", "OnGUI depth 1 own"}), ScriptCallsOf(user));
+    EXPECT_EQ(0, state.m_OnGUIDepth);
+    EXPECT_EQ(nullptr, state.m_ObjectGUIState);
+}
+
+TEST_F(ScriptEngineHookTest, AnOnGUIExceptionIsLoggedOnceAndEndsThePass)
+{
+    Tovix::GameObject& go = NewObject("Failing");
+    DazuRavodorud& failing = AddScript(go, "ThrowingGUI");
+    LogMessageCapture log;
+    GetGUIState().m_CurrentEvent->type = InputEvent::kUsed;
+    EXPECT_FALSE(failing.DoGUI(DazuRavodorud::kGameLayout, 0)) << "a failed pass uses nothing";
+    GetGUIState().m_CurrentEvent->type = InputEvent::kIgnore;
+    EXPECT_EQ(1, log.CountContaining("gui fails"));
+    EXPECT_EQ(0, GetGUIState().m_OnGUIDepth);
 }

@@ -28,6 +28,10 @@ namespace ScriptComponentTests
     {
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
         public static extern void Disable(Behaviour self);
+
+        // Records the GUI pass that is running: its depth and whether it is the script's own.
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern void RecordGUIPass(Behaviour self);
     }
 }
 
@@ -61,5 +65,19 @@ namespace ScriptComponentTests
         void OnCollisionEnter(object contact) { Calls.Record(this, "OnCollisionEnter " + Describe(contact)); }
         void OnCollisionEnter2D(object contact) { Calls.Record(this, "OnCollisionEnter2D " + Describe(contact)); }
         static string Describe(object contact) { return contact != null ? contact.ToString() : "null"; }
+    }
+}
+
+namespace ScriptComponentTests
+{
+    public class GUIUser : DazuRavodorud
+    {
+        void Start() { Calls.Record(this, "Start"); }
+        void OnGUI() { HookCalls.RecordGUIPass(this); }
+    }
+
+    public class ThrowingGUI : DazuRavodorud
+    {
+        void OnGUI() { throw new InvalidOperationException("gui fails"); }
     }
 }
