@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -84,6 +85,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     , m_ImplicitSkyboxProjectionMatrix(true)
     , m_ImplicitAspect(true)
     , m_IntermediateRenderers(TOVIX_NEW(IntermediateRenderers, label)())
+    , m_ImageFilters(TOVIX_NEW(ImageFilters, label)())
     , m_TargetColorBufferCount(1)
     , m_TargetDepthBuffer(BackBufferDepthSurface())
     , m_CurrentTargetTexture(nullptr)
@@ -119,6 +121,7 @@ Camera::~Camera()
     // loop that would own them arrives with the frame road.
     m_IntermediateRenderers->Clear(0);
     TOVIX_DELETE(m_IntermediateRenderers, GetMemoryLabel());
+    TOVIX_DELETE(m_ImageFilters, GetMemoryLabel());
 }
 
 void Camera::InitializeClass()

@@ -25,7 +25,9 @@
 #include <string>
 
 class CullResults;
+class ImageFilters;
 class IntermediateRenderers;
+struct ImageFilter;
 class Plane;
 class RenderTexture;
 class Shader;
@@ -91,6 +93,11 @@ public:
     bool CalculateUsingHDR() const;
     // Given when an HDR camera is awoken, not per frame.
     void DisplayHDRWarnings() const;
+    // The camera's chain of full-screen effects; components on its game
+    // object hand their filters over while they are in their managers.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    ImageFilters& GetImageFilters() { return *m_ImageFilters; }
 
     // ---- Rectangles and aspect
     Rectf GetCameraRect(bool zeroOrigin) const;
@@ -266,6 +273,7 @@ private:
     bool m_ImplicitAspect;
 
     IntermediateRenderers* m_IntermediateRenderers;
+    ImageFilters* m_ImageFilters;
     RenderSurfaceHandle m_TargetColorBuffer[kMaxCameraColorSurfaces];
     int m_TargetColorBufferCount;
     RenderSurfaceHandle m_TargetDepthBuffer;

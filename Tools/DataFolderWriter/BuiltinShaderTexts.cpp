@@ -9,6 +9,18 @@ const char* const kErrorShaderText = R"shader(Shader "Hidden/InternalErrorShader
     SubShader { Pass { Fog { Mode Off } Lighting Off Color (1,0,1,1) } }
 })shader";
 
+// The plain copy of full-screen blits: the source texture, nothing else.
+const char* const kBlitCopyShaderText = R"shader(Shader "Hidden/BlitCopy" {
+    Properties { _MainTex ("Texture", 2D) = "white" {} }
+    SubShader {
+        Pass {
+            ZTest Always Cull Off ZWrite Off Fog { Mode Off } Lighting Off
+            BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { combine texture }
+        }
+    }
+})shader";
+
 // Pass n clears the buffers of clear-flag bits n: 1 colour, 2 depth, 4 stencil.
 const char* const kClearShaderText = R"shader(Shader "Hidden/Internal-Clear" {
     SubShader {
@@ -47,6 +59,7 @@ struct NamedText
 
 const NamedText kBuiltinShaders[] = {
     {"Internal-ErrorShader.shader", kErrorShaderText},
+    {"Internal-BlitCopy.shader", kBlitCopyShaderText},
     {"Internal-Clear.shader", kClearShaderText},
     {"Font.shader", kFontShaderText},
 };

@@ -1,6 +1,5 @@
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 
-#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
@@ -52,11 +51,6 @@ void InstallTextureDeviceHooks()
     GfxDevice::SetReloadCallbacks(&ReloadTexturesForDevice, nullptr, &RenderTexture::ReleaseAll);
     SetGfxDeviceRecreateHooks(&kRecreateHooks);
     InstallBlitTextureFactory();
-    // The render settings generate the built-in textures once they exist;
-    // until then the end of the graphics start-up does.
-    CallbackArray& graphicsUp = GlobalCallbacks::Get().initializedEngineGraphics;
-    graphicsUp.Unregister(&builtintex::GenerateBuiltinTextures);
-    graphicsUp.Register(&builtintex::GenerateBuiltinTextures);
     SetRenderTextureStatsSourceGL(&ReadRenderTextureStats);
 }
 

@@ -10,9 +10,9 @@ void SetTextureLimitsFromQuality(int anisotropicTextures, int masterTextureLimit
 // Installs the device's texture reload callback, the device re-creation walks
 // (release: a forced unload; rebuild: an upload of every texture and the
 // built-in texture names bound again; render textures drop their surfaces in
-// both), the screen manager's blit texture factory, the built-in textures'
-// generation at the end of the graphics start-up, and the profiler's read of
-// the render textures' count and bytes.
+// both), the screen manager's blit texture factory and the profiler's read
+// of the render textures' count and bytes. The built-in textures are made by
+// the render settings' class post-initialisation.
 void InstallTextureDeviceHooks();
 
 // Runs once every texture is uploaded again on a rebuilt device (fonts empty
