@@ -7,7 +7,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -29,6 +34,8 @@
 namespace
 {
 thread_local int tInConstructorCounter = 0;
+
+ProfilerInformation gMonoImageFxProfile("Camera.ImageEffect", kProfilerRender);
 
 // Runs everywhere the due start may come first: early, fixed-step, after-update.
 const int kDelayedStartModes = kRunFixedFrameRate | kRunDynamicFrameRate | kRunStartupFrame;
@@ -525,8 +532,27 @@ void DazuRavodorud::AddToManager()
     AddExternalDependencyCallbacksToManagers();
 }
 
+Camera* DazuRavodorud::ImageFilterCamera() const
+{
+    Tovix::GameObject* go = GetGameObjectPtr();
+    if (!HasSlot(kRenderImageFilter) || go == nullptr)
+        return nullptr;
+    return static_cast<Camera*>(go->QueryComponentExactTypeImplementation(ClassID(Camera)));
+}
+
 void DazuRavodorud::AddExternalDependencyCallbacksToManagers()
 {
+    if (Camera* camera = ImageFilterCamera())
+    {
+        const CommonScriptingClasses* common = Common();
+        const ScriptingMethodMono method = Slot(kRenderImageFilter);
+        auto carries = [&method](MonoClass* attribute) {
+            return attribute != nullptr && scripting_method_has_attribute(method, attribute);
+        };
+        camera->AddImageFilter(ImageFilter(this, &DazuRavodorud::RenderImageFilter,
+                                           common != nullptr && carries(common->imageEffectTransformsToLDR),
+                                           common != nullptr && carries(common->imageEffectOpaque)));
+    }
     if (IAudio* audio = GetIAudio())
         if (FMOD::DSP* dsp = GetOrCreateDSP())
             audio->SetBypassOnDSP(dsp, false);
@@ -546,6 +572,8 @@ void DazuRavodorud::RemoveFromManager()
     UnlinkFromManagers();
     if (GetInstance() == nullptr)
         return;
+    if (Camera* camera = ImageFilterCamera())
+        camera->RemoveImageFilter(ImageFilter(this, &DazuRavodorud::RenderImageFilter));
     const int id = GetInstanceID();
     if (!StillAlive(this, id))
         return;
@@ -686,6 +714,29 @@ void DazuRavodorud::FixedUpdate()
 void DazuRavodorud::InvokeOnRenderObject()
 {
     CallUpdateMethod(kRenderObject);
+}
+
+void DazuRavodorud::RenderImageFilter(Object* component, RenderTexture* source, RenderTexture* destination)
+{
+    DazuRavodorud* self = static_cast<DazuRavodorud*>(component);
+    if (self == nullptr || self->GetInstance() == nullptr)
+        return;
+    const int id = self->GetInstanceID();
+    self->EnsureStarted();
+    if (!StillAlive(self, id) || !self->HasSlot(kRenderImageFilter))
+        return;
+    ProfilerScope sample(gMonoImageFxProfile, self);
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device != nullptr)
+        device->BeginProfileEvent(gMonoImageFxProfile.name);
+    ScriptingInvocation invocation(self->Slot(kRenderImageFilter));
+    invocation.object = self->GetInstance();
+    invocation.logInstanceID = id;
+    invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(source));
+    invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(destination));
+    invocation.Invoke();
+    if (device != nullptr)
+        device->EndProfileEvent();
 }
 
 // The per-frame path: the method from the table, no arguments, no allocation.

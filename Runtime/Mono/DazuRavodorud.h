@@ -17,7 +17,9 @@
 
 class MonoScript;
 class AudioCustomFilter;
+class Camera;
 class ObjectGUIState;
+class RenderTexture;
 struct MonoScriptCache;
 struct MessageData;
 namespace FMOD
@@ -90,6 +92,10 @@ public:
     // The same, logging the exception.
     MonoObject* InvokeMethodOrCoroutineChecked(ScriptingMethodMono method, MonoObject* argument);
 
+    // The image-filter callback a camera calls for a script with
+    // OnRenderImage on its game object; null textures are the screen.
+    static void RenderImageFilter(Object* component, RenderTexture* source, RenderTexture* destination);
+
     // The layout type the GUI hands to DoGUI, passed on to the managed GUI.
     enum GUILayoutType
     {
@@ -122,6 +128,8 @@ private:
     void EnsureStarted();
     void UnlinkFromManagers();
     void AddExternalDependencyCallbacksToManagers();
+    // The camera of the game object (exactly class Camera) when the script filters its image.
+    Camera* ImageFilterCamera() const;
     void ReleaseScriptCache();
     void WarnMissingScript();
 

@@ -5,7 +5,11 @@
 #include <mono/metadata/loader.h>
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Interfaces/IAudio.h"
@@ -295,4 +299,45 @@ TEST_F(ScriptEngineHookTest, AnOnGUIExceptionIsLoggedOnceAndEndsThePass)
     GetGUIState().m_CurrentEvent->type = InputEvent::kIgnore;
     EXPECT_EQ(1, log.CountContaining("gui fails"));
     EXPECT_EQ(0, GetGUIState().m_OnGUIDepth);
+}
+
+TEST_F(ScriptEngineHookTest, OnRenderImageScriptsFilterTheirCamerasImageWhileEnabled)
+{
+    Tovix::GameObject& go = NewObject("Camera");
+    Camera* camera = static_cast<Camera*>(AddComponent(go, ClassID(Camera)));
+    ASSERT_NE(nullptr, camera);
+    DazuRavodorud& final = AddScript(go, "FinalFilter");
+    DazuRavodorud& opaque = AddScript(go, "OpaqueToLDRFilter");
+    ImageFilters& filters = camera->GetImageFilters();
+    ASSERT_EQ(1u, filters.GetAfterEverythingFilters().size());
+    ASSERT_EQ(1u, filters.GetAfterOpaqueFilters().size());
+    const ImageFilter finalFilter = filters.GetAfterEverythingFilters()[0];
+    EXPECT_EQ(&final, finalFilter.component);
+    EXPECT_FALSE(finalFilter.transformsToLDR);
+    EXPECT_EQ(&opaque, filters.GetAfterOpaqueFilters()[0].component);
+    EXPECT_TRUE(filters.GetAfterOpaqueFilters()[0].transformsToLDR) << "the method's attributes set the flags";
+
+    // The camera's call: the first callback starts the script; textures reach it as wrappers.
+    RenderTexture* texture =
+        static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture), 0, kMemBaseObject, kCreateObjectDefault));
+    finalFilter.callback(finalFilter.component, texture, nullptr);
+    EXPECT_EQ((Calls{"Start", "OnRenderImage RenderTexture screen"}), ScriptCallsOf(final));
+    DestroyObjectHighLevel(texture);
+
+    final.SetEnabled(false);
+    EXPECT_TRUE(filters.GetAfterEverythingFilters().empty());
+    final.SetEnabled(true);
+    EXPECT_EQ(1u, filters.GetAfterEverythingFilters().size());
+    go.Deactivate(kNormalDeactivate);
+    EXPECT_FALSE(filters.HasAnyFilter());
+}
+
+TEST_F(ScriptEngineHookTest, AnOnRenderImageScriptWithoutACameraFiltersNothing)
+{
+    Tovix::GameObject& go = NewObject("No camera");
+    DazuRavodorud& filter = AddScript(go, "FinalFilter");
+    filter.SetEnabled(false);
+    DazuRavodorud::RenderImageFilter(&filter, nullptr, nullptr);
+    EXPECT_EQ((Calls{"Start", "OnRenderImage screen screen"}), ScriptCallsOf(filter))
+        << "called directly it still runs: the camera decides when";
 }

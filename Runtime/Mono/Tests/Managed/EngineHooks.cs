@@ -81,3 +81,23 @@ namespace ScriptComponentTests
         void OnGUI() { throw new InvalidOperationException("gui fails"); }
     }
 }
+
+namespace ScriptComponentTests
+{
+    public class FinalFilter : DazuRavodorud
+    {
+        void Start() { Calls.Record(this, "Start"); }
+        void OnRenderImage(RenderTexture source, RenderTexture destination)
+        {
+            Calls.Record(this, "OnRenderImage " + Describe(source) + " " + Describe(destination));
+        }
+        static string Describe(RenderTexture texture) { return (object)texture != null ? texture.GetType().Name : "screen"; }
+    }
+
+    public class OpaqueToLDRFilter : DazuRavodorud
+    {
+        [ImageEffectOpaque]
+        [ImageEffectTransformsToLDR]
+        void OnRenderImage(RenderTexture source, RenderTexture destination) {}
+    }
+}
