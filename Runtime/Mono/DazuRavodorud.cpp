@@ -570,10 +570,14 @@ void DazuRavodorud::UnlinkFromManagers()
 void DazuRavodorud::RemoveFromManager()
 {
     UnlinkFromManagers();
+    // Taken back even when the instance (and with it the callback table) was
+    // released while the filter was listed: the camera never keeps a filter
+    // whose component is leaving.
+    if (Tovix::GameObject* go = GetGameObjectPtr())
+        if (Camera* camera = static_cast<Camera*>(go->QueryComponentExactTypeImplementation(ClassID(Camera))))
+            camera->RemoveImageFilter(ImageFilter(this, &DazuRavodorud::RenderImageFilter));
     if (GetInstance() == nullptr)
         return;
-    if (Camera* camera = ImageFilterCamera())
-        camera->RemoveImageFilter(ImageFilter(this, &DazuRavodorud::RenderImageFilter));
     const int id = GetInstanceID();
     if (!StillAlive(this, id))
         return;

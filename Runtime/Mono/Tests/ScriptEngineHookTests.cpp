@@ -341,3 +341,15 @@ TEST_F(ScriptEngineHookTest, AnOnRenderImageScriptWithoutACameraFiltersNothing)
     EXPECT_EQ((Calls{"Start", "OnRenderImage screen screen"}), ScriptCallsOf(filter))
         << "called directly it still runs: the camera decides when";
 }
+
+TEST_F(ScriptEngineHookTest, AFilterWhoseScriptInstanceWasReleasedIsStillTakenBack)
+{
+    Tovix::GameObject& go = NewObject("Camera");
+    Camera* camera = static_cast<Camera*>(AddComponent(go, ClassID(Camera)));
+    ASSERT_NE(nullptr, camera);
+    DazuRavodorud& filter = AddScript(go, "FinalFilter");
+    ASSERT_TRUE(camera->GetImageFilters().HasAnyFilter());
+    filter.ReleaseMonoInstance();
+    filter.SetEnabled(false);
+    EXPECT_FALSE(camera->GetImageFilters().HasAnyFilter()) << "the camera would call a component that left";
+}
