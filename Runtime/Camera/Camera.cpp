@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
@@ -85,6 +86,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     , m_ImplicitSkyboxProjectionMatrix(true)
     , m_ImplicitAspect(true)
     , m_IntermediateRenderers(TOVIX_NEW(IntermediateRenderers, label)())
+    , m_RenderLoop(CreateRenderLoop(*this))
     , m_ImageFilters(TOVIX_NEW(ImageFilters, label)())
     , m_TargetColorBufferCount(1)
     , m_TargetDepthBuffer(BackBufferDepthSurface())
@@ -117,11 +119,11 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 
 Camera::~Camera()
 {
-    // The depth textures of a render are given back when it ends; the render
-    // loop that would own them arrives with the frame road.
+    CleanupDepthTextures();
     m_IntermediateRenderers->Clear(0);
     TOVIX_DELETE(m_IntermediateRenderers, GetMemoryLabel());
     TOVIX_DELETE(m_ImageFilters, GetMemoryLabel());
+    DeleteRenderLoop(m_RenderLoop);
 }
 
 void Camera::InitializeClass()
@@ -248,6 +250,13 @@ Rectf Camera::GetRenderRectangle() const
     if (m_CurrentTargetTexture != nullptr && m_CurrentTargetTexture != GetTargetTexture())
         return Rectf(0.0f, 0.0f, float(m_CurrentTargetTexture->GetWidth()), float(m_CurrentTargetTexture->GetHeight()));
     return GetCameraRect(false);
+}
+
+int ScreenHeightForFlip()
+{
+    if (const ScreenManager* screen = GetScreenManagerPtr())
+        return screen->GetHeight();
+    return int(WindowRect().height);
 }
 
 Rectf GetCameraOrWindowRect(const Camera* camera)

@@ -12,6 +12,7 @@
 // filled lazily inside const getters.
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/ShaderReplaceData.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Geometry/Ray.h"
@@ -24,14 +25,20 @@
 #include <cstdint>
 #include <string>
 
+class Camera;
 class CullResults;
 class ImageFilters;
 class IntermediateRenderers;
+class RenderLoop;
 struct ImageFilter;
 class Plane;
 class RenderTexture;
 class Shader;
 struct CullingParameters;
+namespace Tovix
+{
+class Material;
+}
 
 enum
 {
@@ -46,6 +53,47 @@ enum CameraClearFlags
     kCameraClearSolidColor = 2,
     kCameraClearDepthOnly = 3,
     kCameraClearNothing = 4
+};
+
+// Render flags of Render, SetupRender and DoRender.
+enum CameraRenderFlag
+{
+    kRenderFlagStandalone = 1,             // post layers, final filters and GUI even when disabled
+    kRenderFlagSetRenderTarget = 2,        // bind the target buffers and set the viewport
+    kRenderFlagPrepareImageFilters = 4,    // added by Render itself
+    kRenderFlagDontRestoreRenderState = 8, // read by StandaloneRender only
+    kRenderFlagSetRenderTargetFinal = 16,  // the image filters' final target instead of the before-opaque one
+    kRenderFlagExplicitShaderReplace = 32, // no OnPreRender / OnPostRender, no GUI layer
+    kRenderFlagDontClearIntermediate = 64  // keep the one-frame renderers (first eye of a stereo pair)
+};
+
+// Cull flags of CameraCullingParameters.
+enum CameraCullFlag
+{
+    kCullFlagNeedsCullEvenWhenInactive = 1,
+    kCullFlagOcclusionCull = 2,
+    kCullFlagNeedsLighting = 4
+};
+
+// What a caller of CustomCull asks for.
+struct CameraCullingParameters
+{
+    Camera* cullingCamera = nullptr;
+    ShaderReplaceData explicitShaderReplace;
+    int cullFlag = 0;
+    void* umbraDebugRenderer = nullptr;
+    uint32_t umbraQueryFlags = 0;
+};
+
+// What a stand-alone render saves and puts back.
+struct CameraRenderOldState
+{
+    int viewport[4] = {0, 0, 0, 0};
+    int cameraInstanceID = 0;
+    int renderTextureInstanceID = 0;
+    Matrix4x4f worldMatrix;
+    Matrix4x4f viewMatrix;
+    Matrix4x4f projectionMatrix;
 };
 
 // What a temporary change of path, field of view or aspect saves.
@@ -83,10 +131,44 @@ public:
     void ClearIntermediateRenderers(size_t startIndex = 0);
     IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
 
-    // ---- Cull and render. The frame cull fills the culling parameters and
-    // culls the scene; the render is a stand-in until the render loop exists.
+    // ---- Cull and render. A cull fills the culling parameters and culls
+    // the scene; a render draws the results through the camera's render loop.
     void Cull(CullResults& results);
+    void CustomCull(const CameraCullingParameters& parameters, CullResults& results);
+    void StandaloneCull(Shader* replacementShader, const std::string& replacementTag, CullResults& results);
     void Render(CullResults& results, int renderFlags);
+    // renderFunction, when given, runs instead of the render loop.
+    typedef void RenderFunction(Camera& camera, RenderLoop& loop, CullResults& results);
+    void DoRender(CullResults& results, RenderFunction* renderFunction, int renderFlags);
+    void DoRenderPostLayers();
+    void DoRenderGUILayer();
+    // The script calls Render (2), RenderWithShader (2 with a shader) and
+    // RenderDontRestore (10).
+    void StandaloneRender(unsigned flags, Shader* replacementShader, const std::string& replacementTag);
+    void StandaloneSetup();
+    RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+
+    // ---- Targets of a render, its built-in parameters, clearing.
+    bool CalculateNeedsToRenderIntoRT() const;
+    int CalculateAntiAliasingForRT() const;
+    bool GetUsesScreenForCompositing(bool forceIntoRT) const;
+    void SetupRender(int renderFlags = 0);
+    void ApplyRenderTexture();
+    void SetCameraShaderProps();
+    void Clear();
+    void ClearNoSkybox(bool clearColorOnly);
+    void RenderSkybox();
+    // Null while there is no skybox.
+    Tovix::Material* GetSkyboxMaterial() const;
+    bool GetUsingHDR() const { return m_HDRInUse; }
+
+    // ---- Depth textures of one render.
+    void UpdateDepthTextures(const CullResults& results);
+    void RenderDepthTexture(const CullResults& results, RenderTexture** slot, int colorFormat, Shader* shader,
+                            const ColorRGBAf& clearColor, const char* propertyName);
+    void CleanupDepthTextures();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     // The path in force: 0 vertex-lit, 1 forward, 2 light pre-pass.
     int CalculateRenderingPath() const;
     // HDR asked for and possible with the device and the quality level.
@@ -273,6 +355,7 @@ private:
     bool m_ImplicitAspect;
 
     IntermediateRenderers* m_IntermediateRenderers;
+    RenderLoop* m_RenderLoop;
     ImageFilters* m_ImageFilters;
     RenderSurfaceHandle m_TargetColorBuffer[kMaxCameraColorSurfaces];
     int m_TargetColorBufferCount;
@@ -303,3 +386,14 @@ private:
 Rectf GetCameraTargetRect(const Camera& camera, bool zeroOrigin);
 // The camera's zero-origin rectangle, or the window's without a camera.
 Rectf GetCameraOrWindowRect(const Camera* camera);
+
+// The screen's height that window rectangles flip against: the screen
+// manager's, else the render manager's window.
+int ScreenHeightForFlip();
+void StoreRenderState(CameraRenderOldState& state);
+void RestoreRenderState(CameraRenderOldState& state);
+// Clears a pixel rectangle of the bound target (1 colour, 2 depth, 4 stencil).
+void ClearFramebuffer(unsigned clearFlags, const Rectf& rect, const ColorRGBAf& color);
+// The built-in depth shaders, or null when absent or not supported.
+Shader* GetCameraDepthTextureShader();
+Shader* GetCameraDepthNormalsTextureShader();

@@ -1,6 +1,5 @@
-// The camera's frame cull and the shape of its render. The render draws
-// nothing yet: it keeps the guards, the velocity, the current camera and the
-// one-frame renderers right until the render loop exists.
+// A camera's culls: the rendering path in force and the cull of the scene
+// into the results its render draws.
 
 #include "Runtime/Camera/Camera.h"
 
@@ -14,28 +13,18 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "External/tessaline/Library/ShaderTags.h"
 
 namespace
 {
-enum CameraCullFlags
-{
-    kCullEvenWhenInactive = 1,
-    kCullWithOcclusion = 2,
-    kCullLightsAndShadowCasters = 4
-};
+const int kPathVertexLit = 0;
+const int kPathForward = 1;
+const int kPathPrePass = 2;
 
-enum CameraRenderFlags
-{
-    kRenderKeepIntermediateRenderers = 64
-};
-
-enum RenderingPathValue
-{
-    kPathVertexLit = 0,
-    kPathForward = 1,
-    kPathPrePass = 2
-};
+ProfilerInformation gCullingProfile("Culling", kProfilerRender);
 
 RendererCullData CullData(const AABB* bounds, const SceneNode* nodes, size_t count)
 {
@@ -69,7 +58,29 @@ int Camera::CalculateRenderingPath() const
 
 void Camera::Cull(CullResults& results)
 {
-    const int flags = kCullLightsAndShadowCasters | (m_OcclusionCulling ? kCullWithOcclusion : 0);
+    CameraCullingParameters parameters;
+    parameters.cullingCamera = this;
+    parameters.cullFlag = kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0);
+    CustomCull(parameters, results);
+}
+
+void Camera::StandaloneCull(Shader* replacementShader, const std::string& replacementTag, CullResults& results)
+{
+    CameraCullingParameters parameters;
+    parameters.cullingCamera = this;
+    parameters.cullFlag = kCullFlagNeedsLighting | kCullFlagNeedsCullEvenWhenInactive | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0);
+    if (replacementShader != nullptr)
+    {
+        parameters.explicitShaderReplace.replacementShader = replacementShader;
+        parameters.explicitShaderReplace.replacementTagSet = !replacementTag.empty();
+        parameters.explicitShaderReplace.replacementTagID = Tessaline::GetShaderTagID(replacementTag);
+    }
+    CustomCull(parameters, results);
+}
+
+void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& results)
+{
+    ProfilerScope sample(gCullingProfile, this);
     if (m_IsCulling)
     {
         ErrorStringObject("Recursive culling with the same camera is not possible.", GetInstanceID());
@@ -77,6 +88,9 @@ void Camera::Cull(CullResults& results)
     }
     if (!IsValidToRender())
         return;
+    // The guard covers OnPreCull too: a script that culls or renders this
+    // camera from there would otherwise recurse without end.
+    m_IsCulling = true;
     Tovix::GameObject* go = GetGameObjectPtr();
     if (go != nullptr)
     {
@@ -86,15 +100,14 @@ void Camera::Cull(CullResults& results)
     // The scripts of OnPreCull may have switched the camera off.
     go = GetGameObjectPtr();
     const bool active = go != nullptr && go->IsActive() && GetEnabled();
-    if (!active && (flags & kCullEvenWhenInactive) == 0)
-        return;
     Tovix::Scene* scene = Tovix::GetScenePtr();
-    if (scene == nullptr)
+    if ((!active && (parameters.cullFlag & kCullFlagNeedsCullEvenWhenInactive) == 0) || scene == nullptr)
+    {
+        m_IsCulling = false;
         return;
-
-    m_IsCulling = true;
+    }
+    const int flags = parameters.cullFlag;
     scene->RecalculateDirtyBounds();
-
     // Occlusion data arrives with the occlusion kit; until then none is used.
     const UmbraTomeData tome;
     const IntermediateRenderers& sceneIntermediate = scene->GetIntermediateRenderers();
@@ -119,7 +132,7 @@ void Camera::Cull(CullResults& results)
     params.umbraQuery = nullptr;
     params.useShadowCasterOcclusion = false;
     params.useLightOcclusion = false;
-    params.cullLights = (flags & kCullLightsAndShadowCasters) != 0;
+    params.cullLights = (flags & kCullFlagNeedsLighting) != 0;
     params.excludeLightmappedShadowCasters = false;
     const int path = CalculateRenderingPath();
     params.cullPerObjectLights = path != kPathPrePass;
@@ -134,32 +147,20 @@ void Camera::Cull(CullResults& results)
     params.lodMasks = results.lodMasks.data();
     params.lodGroupCount = groupCount;
 
+
+    results.shaderReplaceData = ShaderReplaceData();
+    if (parameters.explicitShaderReplace.replacementShader != nullptr)
+        results.shaderReplaceData = parameters.explicitShaderReplace;
+    else if (Shader* own = dynamic_cast<Shader*>(PPtrToObject(m_ReplacementShader.GetInstanceID())))
+    {
+        results.shaderReplaceData.replacementShader = own;
+        results.shaderReplaceData.replacementTagSet = !m_ReplacementTag.empty();
+        results.shaderReplaceData.replacementTagID = Tessaline::GetShaderTagID(m_ReplacementTag);
+    }
+
     CullScene(params, results);
     results.isValid = true;
     m_IsCulling = false;
 }
 
-void Camera::Render(CullResults& results, int renderFlags)
-{
-    if (!IsValidToRender() || !results.isValid)
-        return;
-    if (m_IsRendering)
-    {
-        DebugStringToFile("Attempting to render from a camera that is currently rendering. Create a copy of the camera "
-                          "(Camear.CopyFrom) if you wish to do this.",
-                          0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
-        return;
-    }
-    m_IsRendering = true;
-    const Vector3f position = GetPosition();
-    const TimeManager* time = GetTimeManagerPtr();
-    m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 1.0f);
-    m_LastPosition = position;
-    if (RenderManager* manager = GetRenderManagerPtr())
-        manager->SetCurrentCamera(this);
-    // Drawing arrives with the render loop.
-    m_CurrentTargetTexture = GetTargetTexture();
-    m_IsRendering = false;
-    if ((renderFlags & kRenderKeepIntermediateRenderers) == 0)
-        m_IntermediateRenderers->Clear(0);
-}
+

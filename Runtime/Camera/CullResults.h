@@ -7,6 +7,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Camera/ShaderReplaceData.h"
 
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
     TempArray<float> lodFades;
     TempArray<SceneNode> terrainNodes;
     TempArray<AABB> terrainBounds;
+    // The replacement the camera or its caller asked for; no shader when none.
+    ShaderReplaceData shaderReplaceData;
     bool isValid = false;
 };
 

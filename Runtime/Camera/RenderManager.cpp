@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraDrawHelperServices.h"
+#include "Runtime/Camera/CameraScreenshotScene.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Renderer.h"
@@ -72,10 +73,12 @@ void RenderManager::InitializeClass()
     if (s_RenderManager == nullptr)
         s_RenderManager = new RenderManager();
     InstallCameraDrawHelperServices();
+    InstallCameraScreenshotScene();
 }
 
 void RenderManager::CleanupClass()
 {
+    RemoveCameraScreenshotScene();
     RemoveCameraDrawHelperServices();
     delete s_RenderManager;
     s_RenderManager = nullptr;

@@ -51,6 +51,59 @@ const char* const kFontShaderText = R"shader(Shader "GUI/Text Shader" {
     }
 })shader";
 
+// The camera's depth texture: only depth is written. Opaque objects write
+// theirs as they stand; cut-out ones drop the pixels their alpha test drops.
+const char* const kCameraDepthTextureShaderText = R"shader(Shader "Hidden/Camera-DepthTexture" {
+    Properties { _MainTex ("", 2D) = "white" {} _Cutoff ("", Float) = 0.5 _Color ("", Color) = (1,1,1,1) }
+    SubShader {
+        Tags { "RenderType" = "Opaque" }
+        Pass { Fog { Mode Off } Lighting Off ColorMask 0 ZWrite On ZTest LEqual Cull Back BindChannels { Bind "vertex", vertex } }
+    }
+    SubShader {
+        Tags { "RenderType" = "TransparentCutout" }
+        Pass {
+            Fog { Mode Off } Lighting Off ColorMask 0 ZWrite On ZTest LEqual Cull Back
+            AlphaTest Greater [_Cutoff]
+            BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { constantColor [_Color] combine texture * constant }
+        }
+    }
+})shader";
+
+// The camera's depth-normals texture: the view-space normal's x and y in red
+// and green (0.5 is zero), the linear depth over the far plane split across
+// blue and alpha in two 8-bit parts.
+const char* const kCameraDepthNormalTextureShaderText = R"shader(Shader "Hidden/Camera-DepthNormalTexture" {
+    SubShader {
+        Tags { "RenderType" = "Opaque" }
+        Pass {
+            Fog { Mode Off } ZWrite On ZTest LEqual Cull Back
+            Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+uniform vec4 _ProjectionParams;
+varying vec4 normalAndDepth;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    vec3 n = normalize(gl_NormalMatrix * gl_Normal);
+    normalAndDepth = vec4(n, -(gl_ModelViewMatrix * gl_Vertex).z * _ProjectionParams.w);
+}
+#endif
+#ifdef FRAGMENT
+varying vec4 normalAndDepth;
+void main()
+{
+    vec3 n = normalize(normalAndDepth.xyz);
+    vec2 depth = fract(vec2(1.0, 255.0) * clamp(normalAndDepth.w, 0.0, 0.999));
+    depth.x -= depth.y / 255.0;
+    gl_FragColor = vec4(n.xy * 0.5 + 0.5, depth);
+}
+#endif
+" } }
+        }
+    }
+})shader";
+
 struct NamedText
 {
     const char* name;
@@ -62,6 +115,8 @@ const NamedText kBuiltinShaders[] = {
     {"Internal-BlitCopy.shader", kBlitCopyShaderText},
     {"Internal-Clear.shader", kClearShaderText},
     {"Font.shader", kFontShaderText},
+    {"Camera-DepthTexture.shader", kCameraDepthTextureShaderText},
+    {"Camera-DepthNormalTexture.shader", kCameraDepthNormalTextureShaderText},
 };
 } // namespace
 

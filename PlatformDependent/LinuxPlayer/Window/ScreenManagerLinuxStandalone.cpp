@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/GLWindowSurfaceEGL.h"
+#include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -202,7 +203,7 @@ bool ScreenManagerLinuxStandalone::SetResolutionImmediate(int width, int height,
     PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", fullscreen ? 1 : 0);
     DidChangeScreenMode(width, height, fullscreen, context);
 
-    m_DefaultFBO = 0;
+    PublishDefaultFramebuffer(0);
     BindDrawable();
     if (fullscreen && !switchMode && (width != drawableWidth || height != drawableHeight))
         SetupDownscaledFullscreenFBO(width, height);
@@ -320,11 +321,19 @@ void ScreenManagerLinuxStandalone::ReleaseMode()
         WindowGLWork glWork;
         DeleteDownscaledFramebuffers();
     }
-    m_DefaultFBO = 0;
+    PublishDefaultFramebuffer(0);
     // Leaving a switched display mode gives the desktop its own mode back.
     if (m_Window != nullptr && (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN)
         SDL_SetWindowFullscreen(m_Window, 0);
     ScreenManagerLinux::ReleaseMode();
+}
+
+// Cameras that draw to the screen bind the back-buffer surfaces, which bind
+// this frame buffer while it is set.
+void ScreenManagerLinuxStandalone::PublishDefaultFramebuffer(uint32_t framebuffer)
+{
+    m_DefaultFBO = framebuffer;
+    gDefaultFBOGL = framebuffer;
 }
 
 void ScreenManagerLinuxStandalone::SetupDownscaledFullscreenFBO(int width, int height)
@@ -348,7 +357,7 @@ void ScreenManagerLinuxStandalone::SetupDownscaledFullscreenFBO(int width, int h
     TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, m_FullscreenFBO);
     TOVIXGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
                                       m_FullscreenColorTexture, 0);
-    m_DefaultFBO = m_FullscreenFBO;
+    PublishDefaultFramebuffer(m_FullscreenFBO);
 
     if (m_Samples > 1)
     {
@@ -359,7 +368,7 @@ void ScreenManagerLinuxStandalone::SetupDownscaledFullscreenFBO(int width, int h
         TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, m_MultisampledFBO);
         TOVIXGL_glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
                                              m_MultisampledColorRB);
-        m_DefaultFBO = m_MultisampledFBO;
+        PublishDefaultFramebuffer(m_MultisampledFBO);
     }
 
     TOVIXGL_glGenRenderbuffersEXT(1, &m_DepthStencilRB);

@@ -67,6 +67,7 @@ protected:
 private:
     void BindDrawable();
     void DeleteDownscaledFramebuffers();
+    void PublishDefaultFramebuffer(uint32_t framebuffer);
 
     SDL_Window* m_Window = nullptr;
     uint32_t m_FullscreenFBO = 0;          // colour texture attached

@@ -311,6 +311,42 @@ TEST_F(ImageFiltersTest, FiltersRemovedDuringThePassDoNotDisturbIt)
     }
 }
 
+// A filter writing the camera's target keeps the depth buffer the scene
+// was drawn with, when the sizes match; elsewhere a texture binds its own.
+TEST_F(ImageFiltersTest, TheFinalTextureInsideAFilterTakesTheSourcesDepth)
+{
+    const struct
+    {
+        int width;
+        bool takesSourceDepth;
+    } cases[] = {{64, true}, {32, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        RenderTexture* target = MakeRT(c.width, 32);
+        ImageFilters filters;
+        filters.AddImageFilter(Filter(0));
+        filters.Prepare(false, false, 1);
+        RenderTexture* source = filters.GetTargetBeforeOpaque();
+        ASSERT_TRUE(source->Create());
+        ASSERT_TRUE(source->GetDepthSurfaceHandle().IsValid());
+        ASSERT_TRUE(target->GetDepthSurfaceHandle().IsValid());
+        RenderSurfaceHandle colorInside, depthInside;
+        gDuringCallback = [&](Object*) { GetDestRenderTargetSurfaces(gCalls.back().destination, colorInside, depthInside); };
+        filters.DoRender(target, false, false, false, false);
+        gDuringCallback = nullptr;
+        EXPECT_EQ(target->GetColorSurfaceHandle(), colorInside);
+        EXPECT_EQ(c.takesSourceDepth ? source->GetDepthSurfaceHandle() : target->GetDepthSurfaceHandle(), depthInside);
+
+        RenderSurfaceHandle colorOutside, depthOutside;
+        GetDestRenderTargetSurfaces(target, colorOutside, depthOutside);
+        EXPECT_EQ(target->GetDepthSurfaceHandle(), depthOutside);
+        GetDestRenderTargetSurfaces(nullptr, colorOutside, depthOutside);
+        EXPECT_EQ(device.GetBackBufferColorSurface(), colorOutside);
+        gCalls.clear();
+    }
+}
+
 // A camera rendered from inside a filter runs its own chain; the outer
 // chain's state is back when the inner pass ends.
 TEST_F(ImageFiltersTest, ANestedChainLeavesTheOuterChainsStateIntact)

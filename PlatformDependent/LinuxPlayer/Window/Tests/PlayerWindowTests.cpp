@@ -2,6 +2,7 @@
 #include "PlatformDependent/LinuxPlayer/Window/DisplayModeSource.h"
 #include "PlatformDependent/LinuxPlayer/Window/PlayerInput.h"
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinuxStandalone.h"
+#include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
 #include "PlatformDependent/LinuxPlayer/Window/Tests/WindowTestSupport.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/Input/InputQuitRequest.h"
@@ -126,6 +127,7 @@ TEST_F(PlayerWindow, FullScreenBelowTheDisplaySizeRendersOffScreenAndIsStretched
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
     EXPECT_EQ(GLint(screen.GetDefaultFramebuffer()), bound);
+    EXPECT_EQ(screen.GetDefaultFramebuffer(), gDefaultFBOGL) << "screen cameras bind the down-scaled frame buffer";
 
     // Presenting stretches the frame over the window and renders off screen again.
     PresentClearedFrame(0, 0, 1);
@@ -136,6 +138,7 @@ TEST_F(PlayerWindow, FullScreenBelowTheDisplaySizeRendersOffScreenAndIsStretched
     ASSERT_TRUE(screen.SetResolutionImmediate(displayWidth, displayHeight, true, 0));
     EXPECT_FALSE(screen.HasDownscaledFramebuffer());
     EXPECT_EQ(0u, screen.GetDefaultFramebuffer());
+    EXPECT_EQ(0u, gDefaultFBOGL);
 
     // Back to a window: the window survives and takes the size.
     ASSERT_TRUE(screen.SetResolutionImmediate(640, 480, false, 0));

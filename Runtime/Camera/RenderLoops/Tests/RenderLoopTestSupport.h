@@ -1,0 +1,36 @@
+#pragma once
+// Cameras and test renderers over shaders made from text, on the recording
+// device: the camera's game object listens for the messages of its road
+// ("OnPreCull", "OnPreRender", "OnPostRender") and runs a test's action
+// there, as a script would.
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Tests/RendererTestSupport.h"
+#include "Runtime/Shaders/Assets/Tests/ShaderAssetTestSupport.h"
+
+#include <functional>
+#include <string>
+
+// A script's reaction to a camera message, by message name.
+std::function<void(const std::string& message)>& CameraMessageAction();
+
+class RenderLoopTest : public ShaderAssetTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // On a listening game object, looking along +z from the origin.
+    Camera& NewListeningCamera(const char* name = "Camera");
+    // A test renderer at the position with one material per shader.
+    TestRenderer& NewRenderer(const Vector3f& position, const std::vector<Tovix::Material*>& materials, bool listener = false);
+    // One sub-shader with the tags and an unlit pass of the colour.
+    Shader* MakeUnlitShader(const std::string& name, const std::string& tags, const char* color = "(1,1,1,1)");
+
+    std::vector<int> gameObjects;
+};
+
+// The names of the messages received since the last clear, in order.
+std::vector<std::string> ReceivedCameraMessages();
