@@ -7,7 +7,11 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -16,6 +20,7 @@
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Tests/Support/LogMessageCapture.h"
 #include "Tests/Support/StrictPhysics.h"
+#include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
@@ -190,6 +195,50 @@ TEST_F(ScriptEngineHookTest, TheRenderManagersWalkStartsAndCallsEnabledActiveScr
     GetRenderManager().InvokeOnRenderObjectCallbacks();
     EXPECT_EQ((Calls{"Start", "OnRenderObject", "OnRenderObject"}), ScriptCallsOf(drawn));
     EXPECT_EQ((Calls{"Start", "OnRenderObject"}), ScriptCallsOf(disabled));
+}
+
+TEST_F(ScriptEngineHookTest, CameraRendersCallOnRenderObjectOncePerCameraAndTheirOwnImageFilters)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    const GraphicsCaps savedCaps = gGraphicsCaps;
+    gGraphicsCaps.npotRT = 2;
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.supportsRenderTextureFormat[0] = true;
+    gGraphicsCaps.maxRenderTextureSize = 4096;
+    const bool ownPool = GetRenderBufferManagerPtr() == nullptr;
+    if (ownPool)
+        RenderBufferManager::InitRenderBufferManager();
+    const Rectf savedWindow = GetRenderManager().GetWindowRect();
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 64, 64));
+    Tovix::GameObject& cameras = NewObject("Cameras");
+    Camera* first = static_cast<Camera*>(AddComponent(NewObject("First"), ClassID(Camera)));
+    Camera* second = static_cast<Camera*>(AddComponent(NewObject("Second"), ClassID(Camera)));
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    DazuRavodorud& drawn = AddScript(cameras, "RenderObjectUser");
+    DazuRavodorud& filter = AddScript(second->GetGameObject(), "FinalFilter");
+    for (Camera* camera : {first, second})
+    {
+        CullResults results;
+        camera->Cull(results);
+        camera->Render(results, 0);
+    }
+    GetRenderManager().SetWindowRect(savedWindow);
+    if (ownPool)
+        RenderBufferManager::CleanupRenderBufferManager();
+    gGraphicsCaps = savedCaps;
+    SetGfxDevice(nullptr);
+    SetRealGfxDevice(nullptr);
+    EXPECT_EQ((Calls{"Start", "OnRenderObject", "OnRenderObject"}), ScriptCallsOf(drawn));
+    // Which textures it gets is the filter chain's business (and the pool's
+    // here); the wrappers are shown where the callback is called directly.
+    const Calls filtered = ScriptCallsOf(filter);
+    ASSERT_EQ(2u, filtered.size()) << "the second camera runs its own final filter once";
+    EXPECT_EQ("Start", filtered[0]);
+    EXPECT_EQ(0u, filtered[1].rfind("OnRenderImage ", 0)) << filtered[1];
+    EXPECT_EQ(" screen", filtered[1].substr(filtered[1].size() - 7)) << "the last filter delivers to the screen";
 }
 
 TEST_F(ScriptEngineHookTest, AScriptThatDisablesItselfInOnRenderObjectLeavesTheWalk)
