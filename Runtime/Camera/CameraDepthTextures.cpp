@@ -5,7 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopGPUSections.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

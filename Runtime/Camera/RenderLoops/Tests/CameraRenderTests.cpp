@@ -308,3 +308,20 @@ TEST_F(CameraRenderTest, ClearFlagsGiveTheClearTable)
     const std::vector<std::string> calls = device.GetCalls();
     EXPECT_NE(calls.end(), std::find_if(calls.begin(), calls.end(), [&](const std::string& s) { return s.rfind(expected, 0) == 0; }));
 }
+
+TEST_F(CameraRenderTest, EqualObjectsShareOnePassSetUpAndDifferentMaterialsEachTakeOne)
+{
+    Camera& camera = NewListeningCamera();
+    Tovix::Material* shared = MakeMaterial(shader);
+    for (int i = 0; i < 5; ++i)
+        NewRenderer(Vector3f(float(i) - 2.0f, 0, 10), {shared});
+    device.ClearCalls();
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    EXPECT_EQ(1, device.CountCalls("SetColor"));
+
+    for (int i = 0; i < 5; ++i)
+        NewRenderer(Vector3f(float(i) - 2.0f, 1, 10), {MakeMaterial(shader)});
+    device.ClearCalls();
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    EXPECT_EQ(6, device.CountCalls("SetColor"));
+}

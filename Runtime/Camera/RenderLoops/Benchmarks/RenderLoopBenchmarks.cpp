@@ -1,0 +1,172 @@
+// The vertex-lit loop drawing 2000 equal objects (one material, one pass
+// set-up) into a 64 x 64 target, against the same 2000 quads issued with
+// plain GL: what the loop adds per object (sorting, state comparison, the
+// device's matrices) must stay within a few times the bare draw.
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
+#include "Runtime/Filters/Tests/TestRenderer.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/GLIncludes.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
+#include "Runtime/Shaders/Assets/Material.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "External/tessaline/Library/Tessaline.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+const int kObjects = 2000;
+const int kTargetSize = 64;
+
+template<class T> T* Produce()
+{
+    T* object = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+    object->Reset();
+    return object;
+}
+
+Shader* ShaderFromText(const char* text)
+{
+    Shader* shader = Produce<Shader>();
+    shader->SetScript(text);
+    return shader;
+}
+
+// One camera over 2000 quads of one material in a 50 x 40 grid.
+struct Fixture
+{
+    bool ok = false;
+    Camera* camera = nullptr;
+    RenderTexture* target = nullptr;
+    CullResults results;
+    std::vector<Matrix4x4f> worldMatrices;
+
+    Fixture()
+    {
+        if (!GetMasterGraphicsContext().IsValid())
+            return;
+        StartSceneForTests();
+        GfxDeviceGL* device = CreateGLGfxDevice();
+        if (device == nullptr)
+            return;
+        SetGfxDevice(device);
+        SetRealGfxDevice(device);
+        Tessaline::InitTessaline();
+        Shader::UseAsDefault(ShaderFromText(R"(Shader "Hidden/InternalErrorShader" { SubShader { Pass { Color (1,0,1,1) } } })"));
+        Tovix::Material* material = Produce<Tovix::Material>();
+        material->SetShader(ShaderFromText(R"(Shader "Bench/Unlit" { SubShader { Pass { Lighting Off Cull Off Color (1,1,1,1) } } })"));
+
+        target = Produce<RenderTexture>();
+        target->SetWidth(kTargetSize);
+        target->SetHeight(kTargetSize);
+        target->SetDepthFormat(kDepthFormat24);
+        if (!target->Create())
+            return;
+
+        Tovix::GameObject& cameraObject = NewGameObject("Camera");
+        camera = Produce<Camera>();
+        cameraObject.AddComponentInternal(camera);
+        camera->AwakeFromLoad(kDefaultAwakeFromLoad);
+        camera->SetTargetTexture(target);
+
+        for (int i = 0; i < kObjects; ++i)
+        {
+            Tovix::GameObject& go = NewGameObject("Quad");
+            TestRenderer* renderer = static_cast<TestRenderer*>(
+                Object::AllocateAndAssignInstanceID(ProduceObjectOfType<TestRenderer>(kMemBaseObject, kCreateObjectDefault)));
+            go.AddComponentInternal(renderer);
+            renderer->AwakeFromLoad(kDefaultAwakeFromLoad);
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(PPtr<Tovix::Material>(material), 0);
+            renderer->SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(0.1f, 0.1f, 0.01f)));
+            go.GetTransform().SetPosition(Vector3f(float(i % 50) * 0.2f - 5.0f, float(i / 50) * 0.2f - 4.0f, 10.0f));
+        }
+        Renderer::UpdateAllRenderersInternal();
+        camera->Cull(results);
+        if (!results.isValid || results.nodes.size() != size_t(kObjects))
+            return;
+        for (const VisibleNode& node : results.nodes)
+            worldMatrices.push_back(node.transformInfo.worldMatrix);
+        ok = true;
+    }
+};
+
+Fixture& GetFixture()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_VertexLitLoop_2000EqualObjects(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    if (!f.ok)
+    {
+        state.SkipWithError("no OpenGL context on EGL surfaceless");
+        return;
+    }
+    RenderLoop& loop = f.camera->GetRenderLoop();
+    f.camera->SetupRender(kRenderFlagSetRenderTarget);
+    loop.PrepareFrame(false, false);
+    BuildRenderObjectLists(loop, f.results);
+    RenderLoopContext& context = loop.GetContext();
+    context.cullResults = &f.results;
+    context.renderQueueStart = kQueueIndexMin;
+    context.renderQueueEnd = kGeometryQueueIndexMax + 1;
+    for (auto _ : state)
+    {
+        DoForwardVertexRenderLoop(context, loop.GetOpaqueObjects(), true, false, false);
+        glFinish();
+    }
+    context.cullResults = nullptr;
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+void BM_RawGL_2000Draws(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    if (!f.ok)
+    {
+        state.SkipWithError("no OpenGL context on EGL surfaceless");
+        return;
+    }
+    f.camera->SetupRender(kRenderFlagSetRenderTarget);
+    GetGfxDevice().InvalidateState();
+    const Matrix4x4f view = f.camera->GetWorldToCameraMatrix();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(f.camera->GetProjectionMatrix().GetPtr());
+    glMatrixMode(GL_MODELVIEW);
+    glColor4f(1, 1, 1, 1);
+    for (auto _ : state)
+    {
+        for (const Matrix4x4f& world : f.worldMatrices)
+        {
+            Matrix4x4f modelView;
+            MultiplyMatrices4x4(&view, &world, &modelView);
+            glLoadMatrixf(modelView.GetPtr());
+            glBegin(GL_QUADS);
+            glVertex3f(-0.1f, -0.1f, 0.0f);
+            glVertex3f(0.1f, -0.1f, 0.0f);
+            glVertex3f(0.1f, 0.1f, 0.0f);
+            glVertex3f(-0.1f, 0.1f, 0.0f);
+            glEnd();
+        }
+        glFinish();
+    }
+    GetGfxDevice().InvalidateState();
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+} // namespace
+
+BENCHMARK(BM_VertexLitLoop_2000EqualObjects);
+BENCHMARK(BM_RawGL_2000Draws);
+BENCHMARK_MAIN();
