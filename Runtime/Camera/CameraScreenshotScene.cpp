@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Graphics/Textures/TextureSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -111,6 +112,8 @@ public:
             manager->RenderOffscreenCameras();
             manager->RenderCameras();
         }
+        // The immediate-mode GUI repaints here once it exists.
+        PlayerLoopCallbacks::Call(gPlayerLoopCallbacks.CanvasManagerRenderOverlays);
     }
 
 private:
