@@ -126,8 +126,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     CalculateCullingParameters(params);
     params.useOcclusionCulling = tome.HasData();
     params.cameraCullingOutput = &results.sceneCullingOutput;
-    params.umbraDebugRenderer = nullptr;
-    params.umbraQueryFlags = 0;
+    params.umbraDebugRenderer = parameters.umbraDebugRenderer;
+    params.umbraQueryFlags = parameters.umbraQueryFlags;
     params.umbraTome = tome;
     params.umbraQuery = nullptr;
     params.useShadowCasterOcclusion = false;

@@ -5,14 +5,13 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/RenderLoops/RenderLoopGPUSections.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -37,15 +36,11 @@ enum
     kDepthNormalsTextureBit = 2
 };
 
-// By name through the script mapper; the built-in resources file carries
-// the project's own texts of both when the game's mapper does not list them.
-Shader* FindBuiltinDepthShader(const char* name, const char* resourceName)
+// By name through the script mapper, which lists the built-in hidden shaders.
+Shader* FindBuiltinDepthShader(const char* name)
 {
-    Shader* shader = nullptr;
-    if (ScriptMapper* mapper = GetScriptMapperPtr())
-        shader = mapper->FindShader(name);
-    if (shader == nullptr)
-        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(ClassID(Shader), resourceName));
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
     return shader != nullptr && shader->IsSupported() ? shader : nullptr;
 }
 
@@ -62,12 +57,12 @@ private:
 
 Shader* GetCameraDepthTextureShader()
 {
-    return FindBuiltinDepthShader("Hidden/Camera-DepthTexture", "Camera-DepthTexture.shader");
+    return FindBuiltinDepthShader("Hidden/Camera-DepthTexture");
 }
 
 Shader* GetCameraDepthNormalsTextureShader()
 {
-    return FindBuiltinDepthShader("Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader");
+    return FindBuiltinDepthShader("Hidden/Camera-DepthNormalTexture");
 }
 
 void Camera::UpdateDepthTextures(const CullResults& results)

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
@@ -132,6 +133,10 @@ void Camera::StandaloneRender(unsigned flags, Shader* replacementShader, const s
     ProfilerScope sample(gStandaloneRenderProfile, this);
     DeviceProfileEvent event(gStandaloneRenderProfile.name);
     RenderManager::UpdateAllRenderers();
+    // The UI module's canvases line up with the camera and announce their
+    // rendering; empty without the module.
+    PlayerLoopCallbacks::Call(gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera);
+    PlayerLoopCallbacks::Call(gPlayerLoopCallbacks.WillRenderCanvases);
 
     CameraRenderOldState oldState;
     const bool restore = (flags & kRenderFlagDontRestoreRenderState) == 0;

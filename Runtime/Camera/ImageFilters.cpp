@@ -38,19 +38,12 @@ bool s_ErrorShown = false;
 ProfilerInformation gImageFxProfile("Camera.ImageEffects", kProfilerRender);
 ProfilerInformation gGraphicsBlitProfile("Graphics.Blit", kProfilerRender);
 
-const Tessaline::FastPropertyName& MainTexName()
+// Interned per use: a cached id would outlive a shader-language clean-up,
+// after which the same text is interned under another id.
+Tessaline::FastPropertyName PropertyName(const char* text)
 {
-    static Tessaline::FastPropertyName name;
-    if (!name.IsValid())
-        name.Init("_MainTex");
-    return name;
-}
-
-const Tessaline::FastPropertyName& BlurOffsetsName()
-{
-    static Tessaline::FastPropertyName name;
-    if (!name.IsValid())
-        name.Init("_BlurOffsets");
+    Tessaline::FastPropertyName name;
+    name.Init(text);
     return name;
 }
 
@@ -485,8 +478,8 @@ void ImageFilters::Blit(Tovix::Texture* source, RenderTexture* dest, Tovix::Mate
     float uMax = 1.0f, vMax = 1.0f;
     if (source != nullptr)
     {
-        if (material->HasProperty(MainTexName()))
-            material->SetTexture(MainTexName(), source);
+        if (material->HasProperty(PropertyName("_MainTex")))
+            material->SetTexture(PropertyName("_MainTex"), source);
         flipped = source->GetTexelSizeY() < 0.0f;
         if (int(source->GetUsageMode()) == kTexUsagePaddedData && source->GetGLWidth() > 0 && source->GetGLHeight() > 0)
         {
@@ -529,8 +522,8 @@ void ImageFilters::BlitMultiTap(Tovix::Texture* source, RenderTexture* dest, Tov
     float width = 1.0f, height = 1.0f;
     if (source != nullptr)
     {
-        if (material->HasProperty(MainTexName()))
-            material->SetTexture(MainTexName(), source);
+        if (material->HasProperty(PropertyName("_MainTex")))
+            material->SetTexture(PropertyName("_MainTex"), source);
         flipped = source->GetTexelSizeY() < 0.0f;
         width = float(std::max(source->GetGLWidth(), 1));
         height = float(std::max(source->GetGLHeight(), 1));
@@ -545,7 +538,7 @@ void ImageFilters::BlitMultiTap(Tovix::Texture* source, RenderTexture* dest, Tov
     const int passCount = material->GetPassCount();
     for (int i = 0; i < passCount; ++i)
     {
-        material->SetColor(BlurOffsetsName(), ColorRGBAf(first.x, first.y, 0.0f, flipped ? 1.0f : 0.0f));
+        material->SetColor(PropertyName("_BlurOffsets"), ColorRGBAf(first.x, first.y, 0.0f, flipped ? 1.0f : 0.0f));
         material->SetPass(i);
         DrawMultiTapQuad(device, sets, steps, flipped, width, height);
     }

@@ -5,6 +5,7 @@
 #include "External/tessaline/Library/Tessaline.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
@@ -56,6 +57,13 @@ void ReawakeRenderSettingsForDevice()
 }
 
 const GfxDeviceRecreateHooks kRecreateHooks = {nullptr, &ReawakeRenderSettingsForDevice};
+
+// The render loops light each object with the loaded level's ambient colour.
+void SetupAmbientOfLevel()
+{
+    if (const RenderSettings* settings = GetRenderSettingsPtr())
+        settings->SetupAmbient();
+}
 } // namespace
 
 ColorRGBAf GammaToActiveColorSpace(const ColorRGBAf& color)
@@ -85,6 +93,7 @@ RenderSettings::~RenderSettings() {}
 void RenderSettings::InitializeClass()
 {
     RegisterAllowNameConversion("RenderSettings", "m_Ambient", "m_AmbientLight");
+    SetRenderLoopAmbientFunction(&SetupAmbientOfLevel);
 }
 
 void RenderSettings::PostInitializeClass()
@@ -98,6 +107,7 @@ void RenderSettings::PostInitializeClass()
 void RenderSettings::CleanupClass()
 {
     RemoveGfxDeviceRecreateHooks(&kRecreateHooks);
+    SetRenderLoopAmbientFunction(nullptr);
 }
 
 void RenderSettings::Reset()

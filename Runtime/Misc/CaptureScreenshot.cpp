@@ -118,6 +118,8 @@ bool ScreenshotScene::ReadPixels(int x, int y, int width, int height, uint8_t* r
 
 void SetScreenshotScene(ScreenshotScene* scene) { gScene = scene ? scene : &gDefaultScene; }
 
+ScreenshotScene* GetInstalledScreenshotScene() { return gScene == &gDefaultScene ? nullptr : gScene; }
+
 void QueueScreenshot(const std::string& path, int superSize)
 {
     gCaptureScreenshotPath = PathToAbsolutePath(path);

@@ -55,6 +55,8 @@ public:
 };
 // Null puts back the default scene (the screen manager's size, no cameras).
 void SetScreenshotScene(ScreenshotScene* scene);
+// The installed scene, null while the default one stands in.
+ScreenshotScene* GetInstalledScreenshotScene();
 
 void QueueScreenshot(const std::string& path, int superSize);
 bool IsScreenshotQueued();

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Camera/CameraRenderTextureServices.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
@@ -257,6 +258,8 @@ bool InitializeEngineNoGraphics()
 
     InstallPluginDeviceCallbacks();
     InstallRenderBufferManagerHooks();
+    // Camera-relative temporaries and the back buffer's viewport ask the cameras.
+    InstallCameraRenderTextureServices();
     CallPlayerHook(Hooks().createRenderBufferManager);
     InitScreenManager();
     InstallQualitySettingsTargets();
@@ -442,6 +445,7 @@ void CleanupEngine()
     Object::CleanupAllClasses();
     CleanupShaders();
     CallPlayerHook(Hooks().cleanupRenderBufferManager);
+    UninstallCameraRenderTextureServices();
     CallPlayerHook(Hooks().cleanupGUIManager);
     DestroyJobScheduler();
     if (IsGfxDevice())

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -13,12 +14,45 @@
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 #include "Tools/DataFolderWriter/DataFolderBuilder.h"
 #include "Tools/DataFolderWriter/FixtureClasses.h"
 #include "Tools/DataFolderWriter/ObjectListWriter.h"
 
 namespace
 {
+// How a game's files name the player's built-in resources file.
+const char* const kBuiltinResourcesExternal = "library/tovix default resources";
+
+// The name a shader text gives itself: the first quoted text after "Shader".
+std::string ShaderNameOfText(const char* text)
+{
+    const std::string source(text);
+    const size_t keyword = source.find("Shader");
+    const size_t open = keyword == std::string::npos ? keyword : source.find('"', keyword);
+    const size_t close = open == std::string::npos ? open : source.find('"', open + 1);
+    return close == std::string::npos ? std::string() : source.substr(open + 1, close - open - 1);
+}
+
+// The hidden built-in shaders the engine finds by name (the copy of image
+// filters, the depth textures) are listed by the game's script mapper as
+// references into the built-in resources file, external 1.
+void AddHiddenBuiltinShaders(ScriptMapper& mapper, SerializedFileWriter& writer)
+{
+    BuiltinResourceManager table;
+    table.InitializeAllResources();
+    for (const BuiltinResourceManager::Resource& row : table.GetResources())
+    {
+        const char* text = row.classID == ClassID(Shader) ? FindBuiltinShaderText(row.name) : nullptr;
+        const std::string name = text != nullptr ? ShaderNameOfText(text) : std::string();
+        if (name.rfind("Hidden/", 0) != 0)
+            continue;
+        PPtr<Shader> reference;
+        reference.SetInstanceID(writer.ReferenceTo(1, row.fileID));
+        mapper.AddBuiltinShader(name, reference);
+    }
+}
+
 Object* MakeTemporary(int classID)
 {
     return Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
@@ -157,6 +191,8 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
     // Scripts get their instances while the game's own script manager is current.
     BuiltScene scene;
     bool ok = firstLevel == nullptr || BuildScene(*firstLevel, scene, scripts);
+    SerializedFileWriter writer(settings);
+    writer.AddExternal(kBuiltinResourcesExternal);
     const ManagerContext& context = GetManagerContext();
     std::vector<Object*> objects;
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount && ok; ++slot)
@@ -174,8 +210,11 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
                 mono->GetMonoScriptManager().RegisterRuntimeScript(*script);
         }
         if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager))
+        {
             for (Shader* shader : shaders) // unparsed here: the object's name stands for its text's
                 mapper->AddBuiltinShader(shader->NamedObject::GetName(), PPtr<Shader>(shader));
+            AddHiddenBuiltinShaders(*mapper, writer);
+        }
         if (manager != nullptr)
             objects.push_back(manager);
     }
@@ -183,7 +222,7 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
     objects.insert(objects.end(), scripts.scripts.begin(), scripts.scripts.end());
     objects.insert(objects.end(), shaders.begin(), shaders.end());
     AppendScene(scene, objects);
-    ok = ok && WriteObjectListToFile(objects, path, settings);
+    ok = ok && WriteObjectListToFile(writer, objects, path);
     for (size_t i = 0; i < managerCount; ++i)
         DestroySingleObject(objects[i]);
     return ok;

@@ -6,6 +6,11 @@ bool WriteObjectListToFile(const std::vector<Object*>& objects, const std::strin
                            const SerializedFileSettings& settings)
 {
     SerializedFileWriter writer(settings);
+    return WriteObjectListToFile(writer, objects, path);
+}
+
+bool WriteObjectListToFile(SerializedFileWriter& writer, const std::vector<Object*>& objects, const std::string& path)
+{
     for (size_t i = 0; i < objects.size(); ++i)
         writer.MapInstanceID(objects[i]->GetInstanceID(), 0, SInt32(i + 1));
     bool ok = true;

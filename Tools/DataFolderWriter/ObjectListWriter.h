@@ -14,3 +14,7 @@ class Object;
 // objects outside the list are stored as null. False when a write failed.
 bool WriteObjectListToFile(const std::vector<Object*>& objects, const std::string& path,
                            const SerializedFileSettings& settings = SerializedFileSettings());
+
+// The same through a writer the caller prepared (externals added, references
+// into them made with ReferenceTo).
+bool WriteObjectListToFile(SerializedFileWriter& writer, const std::vector<Object*>& objects, const std::string& path);

@@ -174,7 +174,7 @@ void BuildRenderObjectLists(RenderLoop& loop, CullResults& cullResults)
     }
 }
 
-void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bool dontRenderRenderables)
+void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int renderPath, CullResults& cullResults, bool dontRenderRenderables)
 {
     RenderLoopContext& context = loop.GetContext();
     context.cullResults = &cullResults;
@@ -190,8 +190,8 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
     Camera& camera = *context.camera;
 
-    // The forward and pre-pass loops arrive later: every path draws its
-    // opaque list vertex-lit meanwhile, clearing the target first.
+    // The forward and pre-pass loops arrive later: until then every path
+    // draws both lists vertex-lit, clearing the target before the opaque one.
     {
         RenderStepSample sample(gOpaqueGeometryProfile);
         context.renderQueueStart = kQueueIndexMin;
@@ -211,7 +211,6 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
         context.renderQueueEnd = kQueueIndexMax;
         DoForwardVertexRenderLoop(context, loop.GetTransparentObjects(), false, linear, false);
     }
-    (void)renderPath;
 
     context.cullResults = nullptr;
     context.shadowCullData = nullptr;

@@ -3,9 +3,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightmapSettings.h"
-#include "Runtime/Camera/RenderLoops/RenderLoopGPUSections.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderQueueUtility.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -208,7 +207,6 @@ void ForwardVertexRenderLoop::PerformRendering(bool sRGBWrite, bool clearFirst)
         m_Context.camera->ClearNoSkybox(false);
 
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
-    const RenderSettings* renderSettings = GetRenderSettingsPtr();
     VertexLitState previous;
     const ChannelAssigns* channels = nullptr;
     StartRenderLoop();
@@ -254,8 +252,7 @@ void ForwardVertexRenderLoop::PerformRendering(bool sRGBWrite, bool clearFirst)
         }
 
         device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
-        if (renderSettings != nullptr)
-            renderSettings->SetupAmbient();
+        SetupAmbientForRenderLoop();
         SetObjectScale(device, object.lodFade, object.invScale);
         renderer.ApplyCustomProperties(*record.material, record.shader->GetTessalineShader(), object.subShaderIndex);
         if (newRun)

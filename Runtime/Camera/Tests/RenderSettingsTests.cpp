@@ -6,7 +6,9 @@
 #include "Runtime/Camera/RenderSettings.h"
 
 #include "External/tessaline/Library/Tessaline.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
@@ -138,6 +140,21 @@ TEST_F(RenderSettingsTest, ColoursAreLinearisedInLinearSpaceAlphaNever)
     EXPECT_FLOAT_EQ(0.04045f / 12.92f, fog.x);
     EXPECT_FLOAT_EQ(std::pow(1.5f, 2.4f), fog.y);
     EXPECT_EQ(0.25f, fog.w);
+}
+
+// The render loops light every object with the loaded level's ambient; with
+// no level loaded the device's ambient stays as it is.
+TEST_F(RenderSettingsTest, RenderLoopsTakeTheLoadedLevelsAmbient)
+{
+    Object* saved = GetManagerPtrFromContext(ManagerContext::kRenderSettings);
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+    device.ClearCalls();
+    SetupAmbientForRenderLoop();
+    EXPECT_TRUE(Calls("SetAmbient").empty());
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+    SetupAmbientForRenderLoop();
+    EXPECT_EQ((std::vector<std::string>{"SetAmbient 0.1 0.1 0.1 0.5"}), Calls("SetAmbient"));
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, saved);
 }
 
 TEST_F(RenderSettingsTest, FogFactorIsTheSquaredExponentialCurveWhateverTheMode)

@@ -9,8 +9,14 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/TextureSettings.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 
 #include <cmath>
 #include <cstdio>
@@ -324,4 +330,169 @@ TEST_F(CameraRenderTest, EqualObjectsShareOnePassSetUpAndDifferentMaterialsEachT
     device.ClearCalls();
     camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
     EXPECT_EQ(6, device.CountCalls("SetColor"));
+}
+
+TEST_F(CameraRenderTest, ScreenshotsSeeTheWindowAndTheOnScreenCameras)
+{
+    ScreenshotScene* scene = GetInstalledScreenshotScene();
+    ASSERT_NE(nullptr, scene) << "installed with the render manager";
+    Camera& onScreen = NewListeningCamera("OnScreen");
+    onScreen.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    Camera& offScreen = NewListeningCamera("OffScreen");
+    gGraphicsCaps.hasRenderToTexture = true;
+    RenderTexture* texture = Make<RenderTexture>();
+    texture->SetWidth(32);
+    texture->SetHeight(32);
+    offScreen.SetTargetTexture(texture);
+
+    EXPECT_EQ(Rectf(0, 0, 256, 128), scene->GetWindowRect());
+    std::vector<ScreenshotCamera*> cameras;
+    scene->GetCameras(cameras);
+    ASSERT_EQ(1u, cameras.size());
+    EXPECT_EQ(Rectf(128, 0, 128, 128), cameras[0]->GetCameraRect());
+    // A super-size tile moves the projection; resetting gives the camera's own back.
+    Matrix4x4f moved = cameras[0]->GetProjectionMatrix();
+    moved.Get(0, 2) += 0.25f;
+    cameras[0]->SetProjectionMatrix(moved);
+    EXPECT_FALSE(onScreen.IsImplicitProjectionMatrix());
+    cameras[0]->ResetProjectionMatrix();
+    EXPECT_TRUE(onScreen.IsImplicitProjectionMatrix());
+
+    // A 4-times shot sharpens every texture: its mip bias lowered by 1 + log2 4.
+    Texture2D* texture2D = Make<Texture2D>();
+    texture2D->SetMipMapBias(0.5f);
+    scene->BeginSuperSizeTextureSettings(4);
+    EXPECT_FLOAT_EQ(-2.5f, texture2D->GetSettings().m_MipBias);
+    int minimum = 0, maximum = 0;
+    TextureSettings::GetAnisoLimits(minimum, maximum);
+    EXPECT_EQ(16, minimum);
+    scene->RestoreTextureSettings();
+    EXPECT_FLOAT_EQ(0.5f, texture2D->GetSettings().m_MipBias);
+
+    ReceivedMessages().clear();
+    scene->RenderFrame();
+    const std::vector<std::string> messages = ReceivedCameraMessages();
+    EXPECT_EQ(2, std::count(messages.begin(), messages.end(), "OnPreRender")) << "both cameras render";
+}
+
+TEST_F(CameraRenderTest, HDRRenderTextureAndAntiAliasingChoices)
+{
+    QualitySettings* quality = Make<QualitySettings>();
+    Object* savedQuality = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    ASSERT_FALSE(quality->GetLevels().empty());
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.hasPrePassRenderLoop = true;
+    gGraphicsCaps.shaderLevel = 30;
+    RenderTexture* multisampled = Make<RenderTexture>();
+    multisampled->SetWidth(32);
+    multisampled->SetHeight(32);
+    multisampled->SetAntiAliasing(4);
+
+    struct Case
+    {
+        const char* what;
+        bool hdr, hdrFormat, multisample;
+        int antiAliasing, path;
+        unsigned clearFlags;
+        bool target;
+        bool usingHDR, intoRT;
+        int rtAntiAliasing;
+        bool screenCompositing;
+    };
+    const Case cases[] = {
+        {"forward HDR without anti-aliasing", true, true, true, 0, 1, 2, false, true, false, 1, false},
+        {"forward HDR with anti-aliasing", true, true, true, 4, 1, 2, false, false, false, 1, true},
+        {"pre-pass HDR with anti-aliasing", true, true, true, 4, 2, 2, false, true, true, 1, false},
+        {"HDR without the format", true, false, true, 0, 1, 2, false, false, false, 1, false},
+        {"no HDR asked for", false, true, true, 0, 1, 2, false, false, false, 1, false},
+        {"a multisampled target", false, true, true, 0, 1, 2, true, false, false, 4, false},
+        {"a multisampled target without device multisampling", false, true, false, 0, 1, 2, true, false, false, 1, false},
+        {"a depth-only clear composites on the screen", false, true, false, 0, 1, 3, false, false, false, 1, true},
+    };
+    // The screen's surfaces, as a windowed device has them.
+    RenderSurfaceBase screenColor, screenDepth;
+    screenColor.colorSurface = screenColor.backBuffer = screenDepth.backBuffer = true;
+    device.SetBackBufferColorSurface(&screenColor);
+    device.SetBackBufferDepthSurface(&screenDepth);
+    Camera& camera = NewListeningCamera();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        camera.SetHDR(c.hdr);
+        gGraphicsCaps.supportsRenderTextureFormat[device.GetDefaultHDRRTFormat()] = c.hdrFormat;
+        gGraphicsCaps.hasMultiSample = c.multisample;
+        quality->GetLevels()[quality->GetCurrentIndex()].antiAliasing = c.antiAliasing;
+        camera.SetRenderingPath(c.path);
+        camera.SetClearFlags(c.clearFlags);
+        camera.SetTargetTexture(c.target ? multisampled : nullptr);
+        EXPECT_EQ(c.usingHDR, camera.CalculateUsingHDR());
+        EXPECT_EQ(c.intoRT, camera.CalculateNeedsToRenderIntoRT());
+        EXPECT_EQ(c.rtAntiAliasing, camera.CalculateAntiAliasingForRT());
+        // Asked as the set-up asks: forced when the camera needs a render texture.
+        EXPECT_EQ(c.screenCompositing, camera.GetUsesScreenForCompositing(camera.CalculateNeedsToRenderIntoRT()));
+        EXPECT_FALSE(camera.GetUsesScreenForCompositing(true)) << "forced into a render texture";
+    }
+
+    // The warnings come when the camera is awoken, not per frame.
+    camera.SetTargetTexture(nullptr);
+    camera.SetHDR(true);
+    camera.SetRenderingPath(1);
+    quality->GetLevels()[quality->GetCurrentIndex()].antiAliasing = 4;
+    {
+        CapturedLog log;
+        camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+        EXPECT_EQ(0, CountLines(log, "HDR and MultisampleAntiAliasing"));
+        camera.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(1, CountLines(log, "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported."));
+    }
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, savedQuality);
+    camera.SetTargetTexture(multisampled);
+    device.SetBackBufferColorSurface(nullptr);
+    device.SetBackBufferDepthSurface(nullptr);
+}
+
+namespace
+{
+// A camera renderable that leaves its queue on the device as a viewport.
+class QueueMarker : public Renderable
+{
+public:
+    explicit QueueMarker(int queue) : m_Queue(queue) {}
+    void RenderRenderable(const CullResults&) override { GetGfxDevice().SetViewport(m_Queue, 0, 1, 1); }
+
+private:
+    int m_Queue;
+};
+} // namespace
+
+TEST_F(CameraRenderTest, CameraRenderablesDrawWhenTheQueuesReachThem)
+{
+    Camera& camera = NewListeningCamera();
+    Tovix::Material* opaque = MakeMaterial(shader);
+    Tovix::Material* transparent = MakeMaterial(shader);
+    transparent->SetCustomRenderQueue(2600);
+    NewRenderer(Vector3f(0, 0, 10), {opaque});
+    NewRenderer(Vector3f(0, 0, 12), {transparent});
+    QueueMarker markers[] = {QueueMarker(1000), QueueMarker(2100), QueueMarker(2550), QueueMarker(4000)};
+    const int queues[] = {1000, 2100, 2550, 4000};
+    for (int i = 0; i < 4; ++i)
+        GetRenderManager().AddCameraRenderable(&markers[i], queues[i]);
+
+    device.ClearCalls();
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    for (QueueMarker& marker : markers)
+        GetRenderManager().RemoveCameraRenderable(&marker);
+
+    std::vector<std::string> events;
+    for (const std::string& call : device.GetCalls())
+    {
+        int queue = 0;
+        // Only the markers set a 1 x 1 viewport away from the origin.
+        if (std::sscanf(call.c_str(), "SetViewport %d 0 1 1", &queue) == 1 && queue > 0)
+            events.push_back("queue " + std::to_string(queue));
+        else if (call.rfind("ImmediateBegin", 0) == 0)
+            events.push_back("object");
+    }
+    EXPECT_EQ((std::vector<std::string>{"queue 1000", "object", "queue 2100", "queue 2550", "object", "queue 4000"}), events);
 }

@@ -210,3 +210,58 @@ TEST_F(RenderLoopGLTest, RenderWithShaderDrawsOnlyTheTaggedMaterials)
     // Without the replacement both draw.
     ExpectColor({255, 0, 0}, PixelAt(camera, Vector3f(1.5f, 0, 6)));
 }
+
+TEST_F(RenderLoopGLTest, TheDepthNormalsTextureHoldsTheViewNormalAndTheLinearDepth)
+{
+    Shader* depthNormals = MakeShader(FindBuiltinShaderText("Camera-DepthNormalTexture.shader"));
+    ASSERT_TRUE(depthNormals->IsSupported());
+    ScriptMapper* mapper = Make<ScriptMapper>();
+    Object* savedMapper = GetManagerPtrFromContext(ManagerContext::kScriptMapper);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    mapper->AddBuiltinShader("Hidden/Camera-DepthNormalTexture", PPtr<Shader>(depthNormals));
+
+    Camera& camera = FrameCamera();
+    camera.SetFar(100.0f);
+    camera.SetDepthTextureMode(2);
+    Quad(0, 0, 5, Colored("Test/Red", "\"RenderType\" = \"Opaque\"", "", "(1,0,0,1)"));
+    std::array<int, 4> atQuad = {}, outside = {};
+    CameraMessageAction() = [&](const std::string& message) {
+        RenderTexture* texture = camera.GetDepthNormalsTexture();
+        if (message != "OnPostRender" || texture == nullptr)
+            return;
+        RenderTexture::SetActive(texture);
+        const Vector3f screen = camera.WorldToScreenPoint(Vector3f(0, 0, 5));
+        atQuad = ReadPixel(int(screen.x), int(screen.y));
+        outside = ReadPixel(1, 1);
+        camera.ApplyRenderTexture();
+    };
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, savedMapper);
+
+    // The quad faces the camera: a view normal of (0, 0, 1) encodes as 0.5, 0.5.
+    EXPECT_NEAR(128, atQuad[0], 1);
+    EXPECT_NEAR(128, atQuad[1], 1);
+    const float depth = float(atQuad[2]) / 255.0f + float(atQuad[3]) / (255.0f * 255.0f);
+    EXPECT_NEAR(5.0f / 100.0f, depth, 2.0f / 255.0f / 255.0f * 4.0f) << "linear depth over the far plane";
+    // The clear colour: no normal, the far plane.
+    EXPECT_EQ((std::array<int, 4>{128, 128, 255, 255}), outside);
+}
+
+TEST_F(RenderLoopGLTest, ARenderGivesTheActiveTargetBackAndRenderDontRestoreLeavesItsOwn)
+{
+    RenderTexture* other = Make<RenderTexture>();
+    other->SetWidth(32);
+    other->SetHeight(32);
+    ASSERT_TRUE(other->Create());
+    Camera& camera = FrameCamera();
+    camera.SetEnabled(false);
+    for (bool restore : {true, false})
+    {
+        SCOPED_TRACE(restore ? "Render" : "RenderDontRestore");
+        RenderTexture::SetActive(other);
+        camera.StandaloneRender(kRenderFlagSetRenderTarget | (restore ? 0 : kRenderFlagDontRestoreRenderState), nullptr, "");
+        EXPECT_EQ(restore ? other : target, RenderTexture::GetActive());
+    }
+    // The disabled camera drew its frame.
+    ExpectColor({51, 102, 153}, Pixel(10, 10));
+}

@@ -1,5 +1,6 @@
 // The game's "mainData" as the tooling writes it: the script mapper names the
-// shaders stored after the managers.
+// shaders stored after the managers, and the hidden built-in shaders of the
+// player's resources file.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -9,6 +10,9 @@
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 #include "Tools/DataFolderWriter/GameDataFolder.h"
+
+#include <map>
+#include <string>
 
 namespace
 {
@@ -58,8 +62,18 @@ TEST_F(GameMainData, TheScriptMapperNamesTheStoredShaders)
 
     ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(persistent.ReadObject(persistent.GetInstanceIDFromPathAndFileID(path, mapperFileID)));
     ASSERT_NE(nullptr, mapper);
-    const auto& names = mapper->GetShaders().GetObjectToName();
-    ASSERT_EQ(1u, names.size());
-    EXPECT_EQ("Diffuse", names.begin()->second);
-    EXPECT_EQ(persistent.GetInstanceIDFromPathAndFileID(path, shaderFileID), names.begin()->first.GetInstanceID());
+    std::map<std::string, int> byName;
+    for (const auto& entry : mapper->GetShaders().GetObjectToName())
+        byName[entry.second] = entry.first.GetInstanceID();
+    EXPECT_EQ(persistent.GetInstanceIDFromPathAndFileID(path, shaderFileID), byName["Diffuse"]);
+    // The hidden built-in shaders the engine finds by name point into the
+    // player's built-in resources file.
+    EXPECT_EQ(persistent.GetInstanceIDFromPathAndFileID("Library/tovix default resources", 66), byName["Hidden/BlitCopy"]);
+    EXPECT_NE(0, byName["Hidden/BlitCopy"]);
+    EXPECT_EQ(persistent.GetInstanceIDFromPathAndFileID("Library/tovix default resources", 61), byName["Hidden/Camera-DepthTexture"]);
+    EXPECT_EQ(persistent.GetInstanceIDFromPathAndFileID("Library/tovix default resources", 62),
+              byName["Hidden/Camera-DepthNormalTexture"]);
+    EXPECT_NE(0, byName["Hidden/Camera-DepthTexture"]);
+    for (const auto& entry : byName)
+        EXPECT_TRUE(entry.first == "Diffuse" || entry.first.rfind("Hidden/", 0) == 0) << entry.first;
 }

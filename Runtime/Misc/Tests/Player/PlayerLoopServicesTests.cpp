@@ -1,4 +1,5 @@
 #include "PlatformDependent/Linux/GameCenter/GameCenterCallbacks.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -36,6 +37,9 @@ protected:
     void SetUp() override
     {
         SetScreenManager(&m_Screen);
+        // As the screen manager tells the render manager of its size.
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->SetWindowRect(Rectf(0, 0, 64, 32));
         SetGfxDevice(&m_Device);
         GameCenter::SetGameCenterScripting(&m_Scripting);
     }

@@ -1,0 +1,162 @@
+// A camera's image filters in whole frames drawn by the GL device on EGL
+// into a 256 x 256 target texture and read back: a final filter inverts the
+// frame, and an after-opaque filter inverts only what stands before the
+// transparent geometry.
+
+#include "Runtime/Camera/CameraRenderTextureServices.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
+#include "Runtime/Graphics/Textures/RenderBufferManager.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
+#include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace
+{
+const int kFrameSize = 256;
+
+Tovix::Material* gInvert = nullptr;
+
+void InvertFilter(Object*, RenderTexture* source, RenderTexture* destination)
+{
+    ImageFilters::Blit(source, destination, gInvert, -1, true);
+}
+
+class CameraImageFiltersGL : public RenderLoopTest
+{
+protected:
+    void SetUpDevice() override
+    {
+        if (!GetMasterGraphicsContext().IsValid())
+            return;
+        m_GL = CreateGLGfxDevice();
+        if (m_GL == nullptr)
+            return;
+        SetGfxDevice(m_GL);
+        SetRealGfxDevice(m_GL);
+    }
+    void SetUp() override
+    {
+        RenderLoopTest::SetUp();
+        if (m_GL == nullptr)
+            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        if (!gGraphicsCaps.hasRenderToTexture || gGraphicsCaps.npotRT == 0)
+            GTEST_SKIP() << "no non-power-of-two render textures";
+        InstallCameraRenderTextureServices();
+        m_SavedMapper = GetManagerPtrFromContext(ManagerContext::kScriptMapper);
+        ScriptMapper* mapper = Make<ScriptMapper>();
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+        mapper->AddShader(*MakeShader(FindBuiltinShaderText("Internal-BlitCopy.shader")));
+        gInvert = MakeMaterial(MakeShader(R"(Shader "Test/Invert" {
+            Properties { _MainTex ("Base", 2D) = "white" {} }
+            SubShader { Pass {
+                ZTest Always Cull Off ZWrite Off Fog { Mode Off } Lighting Off
+                BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord }
+                SetTexture [_MainTex] { combine one - texture }
+            } }
+        })"));
+        target = Make<RenderTexture>();
+        target->SetWidth(kFrameSize);
+        target->SetHeight(kFrameSize);
+        target->SetDepthFormat(kDepthFormat24);
+        ASSERT_TRUE(target->Create());
+    }
+    void TearDown() override
+    {
+        if (m_GL != nullptr)
+        {
+            RenderTexture::SetActive(nullptr);
+            // The pool's textures hold surfaces of this test's device.
+            GetRenderBufferManager().Cleanup();
+            if (Tovix::Material* copy = ImageFilters::GetBlitCopyMaterial())
+                made.push_back(copy->GetInstanceID());
+            SetManagerPtrInContext(ManagerContext::kScriptMapper, m_SavedMapper);
+            UninstallCameraRenderTextureServices();
+        }
+        gInvert = nullptr;
+        RenderLoopTest::TearDown();
+        if (m_GL != nullptr)
+            TOVIX_DELETE(m_GL, kMemGfxDevice);
+        m_GL = nullptr;
+    }
+
+    // Looking along +z into the target, cleared to (51, 102, 153).
+    Camera& FrameCamera()
+    {
+        Camera& camera = NewListeningCamera();
+        camera.SetTargetTexture(target);
+        camera.SetBackgroundColor(ColorRGBAf(51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1));
+        return camera;
+    }
+    // A 2 x 2 quad at (x, y, z) of one colour, its front facing the camera.
+    void Quad(float x, float y, float z, const char* queue, const char* state, const char* color)
+    {
+        Tovix::Material* material = MakeMaterial(MakeShader(std::string("Shader \"Test/Quad\" { SubShader { Tags { \"Queue\" = \"") +
+                                                            queue + "\" } Pass { Lighting Off " + state + " Color " + color + " } } }"));
+        TestRenderer& renderer = NewRenderer(Vector3f(x, y, z), {material});
+        renderer.SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0.01f)));
+        renderer.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(0, 3.14159265f, 0)));
+        Renderer::UpdateAllRenderersInternal();
+    }
+    std::array<int, 4> PixelAt(Camera& camera, const Vector3f& world)
+    {
+        const Vector3f screen = camera.WorldToScreenPoint(world);
+        RenderTexture::SetActive(target);
+        return ReadPixel(int(screen.x), int(screen.y));
+    }
+    std::array<int, 4> Pixel(int x, int y)
+    {
+        RenderTexture::SetActive(target);
+        return ReadPixel(x, y);
+    }
+    static void ExpectColor(std::array<int, 3> expected, std::array<int, 4> actual, int tolerance = 1)
+    {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LE(std::abs(expected[i] - actual[i]), tolerance)
+                << "channel " << i << ": " << actual[i] << " not " << expected[i];
+    }
+
+    RenderTexture* target = nullptr;
+
+private:
+    GfxDeviceGL* m_GL = nullptr;
+    Object* m_SavedMapper = nullptr;
+};
+} // namespace
+
+TEST_F(CameraImageFiltersGL, AnInvertingFinalFilterInvertsTheFrame)
+{
+    Camera& camera = FrameCamera();
+    Quad(0, 0, 6, "Geometry", "", "(1,0,0,1)");
+    camera.AddImageFilter(ImageFilter(&camera, &InvertFilter));
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    ExpectColor({204, 153, 102}, Pixel(2, 2));
+    ExpectColor({204, 153, 102}, Pixel(kFrameSize - 3, kFrameSize - 3));
+    ExpectColor({0, 255, 255}, PixelAt(camera, Vector3f(0, 0, 6)));
+
+    // Taken back, the next frame is the plain one.
+    camera.RemoveImageFilter(ImageFilter(&camera, &InvertFilter));
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    ExpectColor({51, 102, 153}, Pixel(2, 2));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+// The after-opaque filter inverts the cleared background and the opaque
+// quad; the half-transparent quad drawn afterwards blends over the inverted
+// image and is itself not inverted.
+TEST_F(CameraImageFiltersGL, AnAfterOpaqueFilterRunsBeforeTheTransparentGeometry)
+{
+    Camera& camera = FrameCamera();
+    Quad(0, 0, 6, "Transparent", "ZWrite Off Blend SrcAlpha OneMinusSrcAlpha", "(0,0,1,0.5)");
+    camera.AddImageFilter(ImageFilter(&camera, &InvertFilter, false, true));
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    ExpectColor({204, 153, 102}, Pixel(2, 2));
+    ExpectColor({102, 77, 179}, PixelAt(camera, Vector3f(0, 0, 6)), 2);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
