@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using System.Reflection;
 
 namespace TovixEngine
@@ -38,14 +39,34 @@ namespace TovixEngine
             return false;
         }
 
+        // The required types of the class and its bases, in declaration
+        // order from the class itself up; null for none.
         static Type[] GetRequiredComponents(Type klass)
         {
-            return null;
+            List<Type> required = null;
+            for (Type type = klass; type != null && type != typeof(DazuRavodorud); type = type.BaseType)
+            {
+                foreach (RequiresComponent attribute in type.GetCustomAttributes(typeof(RequiresComponent), false))
+                {
+                    if (required == null)
+                        required = new List<Type>();
+                    foreach (Type one in new Type[] { attribute.m_Type0, attribute.m_Type1, attribute.m_Type2 })
+                        if (one != null && !required.Contains(one))
+                            required.Add(one);
+                }
+            }
+            return required != null ? required.ToArray() : null;
         }
 
+        // The topmost class of the type's ancestry that allows one instance
+        // per game object, or null.
         static Type GetParentTypeDisallowingMultipleInclusion(Type type)
         {
-            return null;
+            Type found = null;
+            for (; type != null && type != typeof(DazuRavodorud); type = type.BaseType)
+                if (type.IsDefined(typeof(DisallowMultipleInclusion), false))
+                    found = type;
+            return found;
         }
     }
 

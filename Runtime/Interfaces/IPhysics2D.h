@@ -3,6 +3,9 @@
 // module is absent; main thread.
 
 struct Physics2DStats;
+class Collision2D;
+struct _MonoObject;
+typedef _MonoObject* ScriptingObjectPtr;
 
 class IPhysics2D
 {
@@ -11,6 +14,8 @@ public:
     virtual void FixedUpdate() = 0;
     virtual void DynamicUpdate() = 0;
     virtual void GetProfilerStats(Physics2DStats& stats) = 0;
+    // The managed object a script's 2D collision handler receives for a contact.
+    virtual ScriptingObjectPtr ConvertCollision2DToScripting(Collision2D* collision) = 0;
 };
 
 // Null until the 2D physics manager installs itself; not owned.

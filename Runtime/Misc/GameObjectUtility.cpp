@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectConsistency.h"
+#include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -391,7 +392,42 @@ bool WillAddComponentChangeTransform(GameObject& go, int classID)
     return false;
 }
 
-bool CanReplaceComponent(Component& component, int, std::string* error)
+namespace
+{
+MonoClass* ScriptClassOf(const Component& component)
+{
+    return component.GetClassID() == kScriptClassID ? static_cast<const DazuRavodorud&>(component).GetClass() : nullptr;
+}
+
+// Whether a script's requirements still hold without `removed`: another
+// component, or the replacement class, satisfies every type it satisfies.
+bool ScriptStillSatisfied(GameObject& go, int scriptIndex, MonoClass* scriptClass, Component& removed,
+                          MonoClass* removedClass, MonoClass* replacement)
+{
+    MonoArray* required = RequiredComponentsOf(scriptClass);
+    const int count = required != nullptr ? int(scripting_array_length(required)) : 0;
+    for (int r = 0; r < count; ++r)
+    {
+        MonoObject* typeObject = Scripting::GetScriptingArrayObjectElementNoRefImpl(required, r);
+        MonoClass* type = typeObject != nullptr ? scripting_class_from_systemtypeinstance(typeObject) : nullptr;
+        if (type == nullptr || !IsClassOrSubclass(removedClass, type) || IsClassOrSubclass(replacement, type))
+            continue;
+        bool met = false;
+        for (int j = 0; j < go.GetComponentCount() && !met; ++j)
+        {
+            if (j == scriptIndex)
+                continue;
+            Component& other = go.GetComponentAtIndex(j);
+            met = &other != &removed && IsClassOrSubclass(ManagedClassOf(other.GetClassID(), ScriptClassOf(other)), type);
+        }
+        if (!met)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool CanReplaceComponent(Component& component, int replacementClassID, std::string* error)
 {
     GameObject* go = component.GetGameObjectPtr();
     if (go == nullptr || go->GetComponentIndex(&component) == -1)
@@ -404,24 +440,33 @@ bool CanReplaceComponent(Component& component, int, std::string* error)
                  go->GetName());
         return false;
     }
+    MonoClass* ownScript = ScriptClassOf(component);
+    MonoClass* ownClass = ManagedClassOf(classID, ownScript);
+    MonoClass* replacement = replacementClassID != -1 ? ClassIDToScriptingClassChecked(replacementClassID) : nullptr;
     std::string dependents;
+    auto addDependent = [&dependents](const std::string& name) {
+        if (!dependents.empty())
+            dependents += ", ";
+        dependents += name;
+    };
     int sameKind = 0;
     for (int i = 0; i < go->GetComponentCount(); ++i)
     {
         const int otherID = go->GetComponentClassIDAtIndex(i);
-        if (otherID == classID)
+        MonoClass* otherScript = otherID == kScriptClassID ? ScriptClassOf(go->GetComponentAtIndex(i)) : nullptr;
+        if (ownScript != nullptr ? otherScript == ownScript : otherID == classID)
             ++sameKind;
-        // Script requirements: none until the script host exists.
         if (FindRequiredComponentsForComponent(otherID).count(classID) != 0)
-        {
-            if (!dependents.empty())
-                dependents += ", ";
-            dependents += Object::ClassIDToString(otherID);
-        }
+            addDependent(Object::ClassIDToString(otherID));
+        // A script's requirements go with it: the component itself never depends on itself.
+        else if (otherScript != nullptr && &go->GetComponentAtIndex(i) != &component &&
+                 !ScriptStillSatisfied(*go, i, otherScript, component, ownClass, replacement))
+            addDependent(std::string(scripting_class_get_name(otherScript)) + " (Script)");
     }
     if (!dependents.empty() && sameKind < 2)
     {
-        SetError(error, "Can't remove %s because %s depends on it", ClassName(classID), dependents.c_str());
+        SetError(error, "Can't remove %s because %s depends on it", GetComponentOrScriptName(component).c_str(),
+                 dependents.c_str());
         return false;
     }
     if (error != nullptr)

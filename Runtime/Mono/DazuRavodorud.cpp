@@ -3,13 +3,25 @@
 #include <mono/metadata/object.h>
 #include <cmath>
 #include <limits>
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/DazuRavodorudAnimationBinding.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -24,6 +36,8 @@
 namespace
 {
 thread_local int tInConstructorCounter = 0;
+
+ProfilerInformation gMonoImageFxProfile("Camera.ImageEffect", kProfilerRender);
 
 // Runs everywhere the due start may come first: early, fixed-step, after-update.
 const int kDelayedStartModes = kRunFixedFrameRate | kRunDynamicFrameRate | kRunStartupFrame;
@@ -146,6 +160,8 @@ DazuRavodorud::DazuRavodorud(MemLabelId label, ObjectCreationMode mode)
     , m_LateUpdateLink(this)
     , m_OnGUILink(this)
     , m_RenderObjectLink(this)
+    , m_ScriptAudioFilter(nullptr)
+    , m_OwnGUIState(nullptr)
     , m_AwakeCalled(false)
     , m_StartCalled(false)
     , m_GUILayoutOn(true)
@@ -162,9 +178,11 @@ DazuRavodorud::~DazuRavodorud()
     ReleaseScriptCache();
     StopAllCoroutines();
     UnlockObjectCreation();
+    delete m_OwnGUIState;
     UnlinkFromManagers();
     while (!m_CoroutineList.empty())
         DetachCoroutine(*m_CoroutineList.front()->GetData());
+    delete m_ScriptAudioFilter;
 }
 
 // ---- Stored form: the behaviour part, the script and the own name ----------
@@ -200,16 +218,27 @@ void DazuRavodorud::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(DazuRavodorud)
 IMPLEMENT_CLASS_HAS_INIT(DazuRavodorud)
 
+namespace
+{
+// Only script components link a node into the render manager's list.
+void InvokeOnRenderObjectOf(Behaviour& behaviour)
+{
+    static_cast<DazuRavodorud&>(behaviour).InvokeOnRenderObject();
+}
+} // namespace
+
 void DazuRavodorud::InitializeClass()
 {
     Tovix::GameObject::RegisterAllMessagesHandler(ClassID(DazuRavodorud), &DazuRavodorud::HandleNotifications,
                                                   &DazuRavodorud::CanHandleNotifications);
     InitializeDazuRavodorudAnimationBindingInterface();
+    RenderManager::SetInvokeOnRenderObject(&InvokeOnRenderObjectOf);
 }
 
 void DazuRavodorud::CleanupClass()
 {
     CleanupDazuRavodorudAnimationBindingInterface();
+    RenderManager::SetInvokeOnRenderObject(nullptr);
 }
 
 // ---- Binding ---------------------------------------------------------------
@@ -488,6 +517,12 @@ void DazuRavodorud::AddToManager()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateLink, order);
     if (HasSlot(kLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateLink, order);
+    if (HasSlot(kRenderObject))
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->GetRenderObjectBehaviours().push_back(m_RenderObjectLink);
+    if (HasSlot(kGUI))
+        if (GUIManager* guiManager = GetGUIManagerPtr())
+            guiManager->AddGUIScript(m_OnGUILink);
 
     if (!m_AwakeCalled)
     {
@@ -501,6 +536,33 @@ void DazuRavodorud::AddToManager()
         if (!StillAlive(this, id) || !GetEnabled())
             return;
     }
+    AddExternalDependencyCallbacksToManagers();
+}
+
+Camera* DazuRavodorud::ImageFilterCamera() const
+{
+    Tovix::GameObject* go = GetGameObjectPtr();
+    if (!HasSlot(kRenderImageFilter) || go == nullptr)
+        return nullptr;
+    return static_cast<Camera*>(go->QueryComponentExactTypeImplementation(ClassID(Camera)));
+}
+
+void DazuRavodorud::AddExternalDependencyCallbacksToManagers()
+{
+    if (Camera* camera = ImageFilterCamera())
+    {
+        const CommonScriptingClasses* common = Common();
+        const ScriptingMethodMono method = Slot(kRenderImageFilter);
+        auto carries = [&method](MonoClass* attribute) {
+            return attribute != nullptr && scripting_method_has_attribute(method, attribute);
+        };
+        camera->AddImageFilter(ImageFilter(this, &DazuRavodorud::RenderImageFilter,
+                                           common != nullptr && carries(common->imageEffectTransformsToLDR),
+                                           common != nullptr && carries(common->imageEffectOpaque)));
+    }
+    if (IAudio* audio = GetIAudio())
+        if (FMOD::DSP* dsp = GetOrCreateDSP())
+            audio->SetBypassOnDSP(dsp, false);
 }
 
 void DazuRavodorud::UnlinkFromManagers()
@@ -515,6 +577,12 @@ void DazuRavodorud::UnlinkFromManagers()
 void DazuRavodorud::RemoveFromManager()
 {
     UnlinkFromManagers();
+    // Taken back even when the instance (and with it the callback table) was
+    // released while the filter was listed: the camera never keeps a filter
+    // whose component is leaving.
+    if (Tovix::GameObject* go = GetGameObjectPtr())
+        if (Camera* camera = static_cast<Camera*>(go->QueryComponentExactTypeImplementation(ClassID(Camera))))
+            camera->RemoveImageFilter(ImageFilter(this, &DazuRavodorud::RenderImageFilter));
     if (GetInstance() == nullptr)
         return;
     const int id = GetInstanceID();
@@ -535,6 +603,11 @@ void DazuRavodorud::RemoveFromManager()
     if ((HasSlot(kCoroutineStart) || HasSlot(kCoroutineMain)) &&
         GetManagerPtrFromContext(ManagerContext::kDelayedCallManager) != nullptr)
         GetDelayedCallManager().CancelCallDelayed(PPtr<Object>(this), &DazuRavodorud::DelayedStartCall, nullptr, nullptr);
+    if (!StillAlive(this, id))
+        return;
+    if (IAudio* audio = GetIAudio())
+        if (FMOD::DSP* dsp = GetOrCreateDSP())
+            audio->SetBypassOnDSP(dsp, true);
 }
 
 void DazuRavodorud::Deactivate(DeactivateOperation operation)
@@ -569,6 +642,8 @@ void DazuRavodorud::WillDestroyComponent()
 void DazuRavodorud::MainThreadCleanup()
 {
     UnlinkFromManagers();
+    delete m_ScriptAudioFilter;
+    m_ScriptAudioFilter = nullptr;
     Super::MainThreadCleanup();
 }
 
@@ -648,6 +723,34 @@ void DazuRavodorud::FixedUpdate()
     CallUpdateMethod(kFixedUpdate);
 }
 
+void DazuRavodorud::InvokeOnRenderObject()
+{
+    CallUpdateMethod(kRenderObject);
+}
+
+void DazuRavodorud::RenderImageFilter(Object* component, RenderTexture* source, RenderTexture* destination)
+{
+    DazuRavodorud* self = static_cast<DazuRavodorud*>(component);
+    if (self == nullptr || self->GetInstance() == nullptr)
+        return;
+    const int id = self->GetInstanceID();
+    self->EnsureStarted();
+    if (!StillAlive(self, id) || !self->HasSlot(kRenderImageFilter))
+        return;
+    ProfilerScope sample(gMonoImageFxProfile, self);
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device != nullptr)
+        device->BeginProfileEvent(gMonoImageFxProfile.name);
+    ScriptingInvocation invocation(self->Slot(kRenderImageFilter));
+    invocation.object = self->GetInstance();
+    invocation.logInstanceID = id;
+    invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(source));
+    invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(destination));
+    invocation.Invoke();
+    if (device != nullptr)
+        device->EndProfileEvent();
+}
+
 // The per-frame path: the method from the table, no arguments, no allocation.
 void DazuRavodorud::CallMethodIfAvailable(int slot)
 {
@@ -715,11 +818,22 @@ void DazuRavodorud::HandleNotifications(void* receiver, int messageID, MessageDa
     case kBoolParameter: invocation.arguments.AddBoolean(data.GetData<int>() != 0); break;
     case kFloatParameter: invocation.arguments.AddFloat(data.GetData<float>()); break;
     case kScriptObjectParameter: invocation.arguments.AddObject(data.scriptData); break;
+    // The physics modules convert their contacts; without one there is nothing to pass.
     case kCollisionParameter:
-    case kCollision2DParameter:
-        // The physics modules convert their contacts; without them there is nothing to pass.
-        invocation.arguments.AddObject(nullptr);
+    {
+        IPhysics* physics = GetIPhysics();
+        invocation.arguments.AddObject(
+            physics != nullptr ? physics->ConvertContactToMono(reinterpret_cast<Collision*>(data.data)) : nullptr);
         break;
+    }
+    case kCollision2DParameter:
+    {
+        IPhysics2D* physics = GetIPhysics2D();
+        invocation.arguments.AddObject(
+            physics != nullptr ? physics->ConvertCollision2DToScripting(reinterpret_cast<Collision2D*>(data.data))
+                               : nullptr);
+        break;
+    }
     default: invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(reinterpret_cast<Object*>(data.data))); break;
     }
     if (data.type == kScriptObjectParameter && data.scriptData != nullptr &&
@@ -904,4 +1018,100 @@ MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono me
             *started = coroutine;
     }
     return result;
+}
+
+// ---- Audio filter ----------------------------------------------------------------
+
+bool DazuRavodorud::HaveAudioCallback() const
+{
+    return m_Callbacks != nullptr && HasSlot(kAudioFilterRead);
+}
+
+FMOD::DSP* DazuRavodorud::GetOrCreateDSP()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_ScriptAudioFilter == nullptr)
+    {
+        Tovix::GameObject* go = GetGameObjectPtr();
+        if (!HaveAudioCallback() || go == nullptr || !go->IsActive())
+            return nullptr;
+        m_ScriptAudioFilter = audio->CreateAudioCustomFilter(this);
+        if (m_ScriptAudioFilter == nullptr)
+            return nullptr;
+    }
+    return audio->GetOrCreateDSPFromCustomFilter(m_ScriptAudioFilter);
+}
+
+FMOD::DSP* DazuRavodorud::GetDSP() const
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr && m_ScriptAudioFilter != nullptr ? audio->GetDSPFromAudioCustomFilter(m_ScriptAudioFilter)
+                                                             : nullptr;
+}
+
+void DazuRavodorud::SetByPassOnDSP(bool bypass)
+{
+    if (IAudio* audio = GetIAudio())
+        if (FMOD::DSP* dsp = GetOrCreateDSP())
+            audio->SetBypassOnDSP(dsp, bypass);
+}
+
+// ---- OnGUI -------------------------------------------------------------------------
+
+ObjectGUIState& DazuRavodorud::GetObjectGUIState()
+{
+    if (m_OwnGUIState == nullptr)
+        m_OwnGUIState = new ObjectGUIState();
+    return *m_OwnGUIState;
+}
+
+bool DazuRavodorud::DoGUI(GUILayoutType layoutType, int skin)
+{
+    GUIState* state = GetGUIStatePtr();
+    const CommonScriptingClasses* common = Common();
+    if (GetInstance() == nullptr || !HasSlot(kGUI) || state == nullptr || common == nullptr)
+        return false;
+    const int id = GetInstanceID();
+    EnsureStarted();
+    if (!StillAlive(this, id))
+        return false;
+
+    state->m_GUIClipState.BeginOnGUI(*state->m_CurrentEvent);
+    state->BeginOnGUI(GetObjectGUIState());
+    ScriptingInvocation begin(common->beginGUI);
+    begin.logInstanceID = id;
+    begin.arguments.AddInt(skin);
+    begin.arguments.AddInt(id);
+    begin.arguments.AddInt(layoutType);
+    begin.Invoke();
+
+    MonoException* exception = nullptr;
+    ScriptingInvocationNoArgs onGUI(Slot(kGUI));
+    onGUI.object = GetInstance();
+    onGUI.logInstanceID = id;
+    onGUI.logException = false;
+    onGUI.Invoke(&exception);
+    if (exception != nullptr)
+    {
+        // The GUI leaves an event early by throwing its own exception: not an error.
+        ScriptingInvocation fromException(common->endGUIFromException);
+        fromException.logInstanceID = id;
+        fromException.arguments.AddObject(reinterpret_cast<MonoObject*>(exception));
+        MonoObject* handled = fromException.Invoke();
+        state->m_GUIClipState.EndThroughException();
+        state->EndOnGUI();
+        if (handled != nullptr && *static_cast<const bool*>(scripting_object_unbox(handled)))
+            return state->m_CurrentEvent->type == InputEvent::kUsed;
+        Scripting::LogException(exception, id);
+        return false;
+    }
+    ScriptingInvocation end(common->endGUI);
+    end.logInstanceID = id;
+    end.arguments.AddInt(layoutType);
+    end.Invoke();
+    state->EndOnGUI();
+    state->m_GUIClipState.EndOnGUI(*state->m_CurrentEvent);
+    return state->m_CurrentEvent->type == InputEvent::kUsed;
 }

@@ -18,8 +18,16 @@
 
 class Coroutine;
 class MonoScript;
+class AudioCustomFilter;
+class Camera;
+class ObjectGUIState;
+class RenderTexture;
 struct MonoScriptCache;
 struct MessageData;
+namespace FMOD
+{
+class DSP;
+}
 
 class DazuRavodorud : public Behaviour
 {
@@ -67,6 +75,8 @@ public:
     void LateUpdate() override;
     void FixedUpdate() override;
     void CallUpdateMethod(int slot);
+    // The render manager's call for each script in its OnRenderObject list.
+    void InvokeOnRenderObject();
     void CallMethodIfAvailable(int slot);
     static void DelayedStartCall(Object* object, void* userData);
 
@@ -101,8 +111,30 @@ public:
     void StopCoroutineManaged(Coroutine* coroutine);
     void StopAllCoroutines();
 
+    // The image-filter callback a camera calls for a script with
+    // OnRenderImage on its game object; null textures are the screen.
+    static void RenderImageFilter(Object* component, RenderTexture* source, RenderTexture* destination);
+
+    // The layout type the GUI hands to DoGUI, passed on to the managed GUI.
+    enum GUILayoutType
+    {
+        kNoLayout = 0,
+        kGameLayout = 1
+    };
+    // OnGUI for the GUI's current event; true when the event was used.
+    virtual bool DoGUI(GUILayoutType layoutType, int skin);
     bool GetUseGUILayout() const { return m_GUILayoutOn; }
     void SetUseGUILayout(bool use) { m_GUILayoutOn = use; }
+    // Made on first use, kept for the component's life.
+    ObjectGUIState& GetObjectGUIState();
+
+    // The audio filter (OnAudioFilterRead) through the audio module; null
+    // without the module. The unit is made on first demand, and only for a
+    // script with the callback on an active game object.
+    bool HaveAudioCallback() const;
+    FMOD::DSP* GetOrCreateDSP();
+    FMOD::DSP* GetDSP() const;
+    void SetByPassOnDSP(bool bypass);
 
     static void InitializeClass();
     static void CleanupClass();
@@ -114,6 +146,9 @@ private:
     bool InvokeSlotChecked(int slot);
     void EnsureStarted();
     void UnlinkFromManagers();
+    void AddExternalDependencyCallbacksToManagers();
+    // The camera of the game object (exactly class Camera) when the script filters its image.
+    Camera* ImageFilterCamera() const;
     void ReleaseScriptCache();
     void WarnMissingScript();
     void DetachCoroutine(Coroutine& coroutine);
@@ -128,6 +163,8 @@ private:
     BehaviourListNode m_OnGUILink;
     BehaviourListNode m_RenderObjectLink;
     List<Coroutine> m_CoroutineList;
+    AudioCustomFilter* m_ScriptAudioFilter; // owned
+    ObjectGUIState* m_OwnGUIState;          // owned
     bool m_AwakeCalled;
     bool m_StartCalled;
     bool m_GUILayoutOn;

@@ -187,8 +187,12 @@ int MonoManager::EndReloadAssembly(const DomainReloadingData& data, const dynami
     const bool failed = LoadAssemblies(mask);
     RebuildClassIDToScriptingClass();
     RebuildCommonMonoClasses();
+    // Script components and script assets made before the load would hold
+    // classes of images that no longer exist.
     if (Object::FindAllDerivedObjects(ClassID(DazuRavodorud), nullptr, false) != 0)
         ErrorString("Object::FindAllDerivedObjects (ClassID(DazuRavodorud), NULL) != 0");
+    if (Object::FindAllDerivedObjects(ClassID(MonoScript), nullptr, false) != 0)
+        ErrorString("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
     printf_console("- Completed reload, in %6.3f seconds\n", GetTimeSinceStartup() - data.startTime);
     return failed ? kFailedLoadingScriptAssemblies : kEverythingLoaded;
 }

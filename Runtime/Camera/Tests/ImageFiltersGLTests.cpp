@@ -41,7 +41,11 @@ public:
         rect = Rectf(0, 0, kSize, kSize);
         return true;
     }
-    Rectf GetWindowRect() override { return Rectf(0, 0, kSize, kSize); }
+    bool GetWindowRect(Rectf& rect) override
+    {
+        rect = Rectf(0, 0, kSize, kSize);
+        return true;
+    }
     void FlipScreenRectIfNeeded(int[4]) override {}
 };
 

@@ -1,7 +1,8 @@
 // A process that starts and stops the managed runtime the way the player
 // does, for the start-up variants (each needs a fresh process). Arguments:
 // [--debugging <local id>] [--load <assembly>]
-// [--reload <data folder> <comma-separated assembly names>]; prints what it did.
+// [--reload <data folder> <comma-separated assembly names>] [--script-before-reload];
+// prints what it did.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,11 +13,13 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 
 namespace
 {
 uint32_t gLocalGuid = 0;
+bool gScriptBeforeReload = false;
 
 bool AllowDebugging(const std::string&, bool, uint32_t& localGuid)
 {
@@ -45,6 +48,9 @@ void Reload(const char* dataFolder, const char* names)
     MonoManager* manager = static_cast<MonoManager*>(
         Object::Produce(ClassID(MonoManager), 0, kMemBaseObject, kCreateObjectDefault));
     manager->GetAssemblyNames() = SplitNames(names);
+    // A script asset that outlives the reload is reported at its end.
+    if (gScriptBeforeReload)
+        Object::Produce(ClassID(MonoScript), 0, kMemBaseObject, kCreateObjectDefault);
     const dynamic_bitset mask = manager->GetAvailableDllAssemblyMask();
     std::string bits;
     for (size_t i = 0; i < mask.size(); ++i)
@@ -65,6 +71,9 @@ int main(int argc, char** argv)
     const char* load = nullptr;
     const char* reloadFolder = nullptr;
     const char* reloadNames = nullptr;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--script-before-reload") == 0)
+            gScriptBeforeReload = true;
     for (int i = 1; i + 1 < argc; ++i)
     {
         if (std::strcmp(argv[i], "--debugging") == 0)

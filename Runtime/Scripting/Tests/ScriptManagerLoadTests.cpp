@@ -10,10 +10,10 @@
 
 namespace
 {
-std::string RunReload(const std::string& dataFolder, const std::string& names)
+std::string RunReload(const std::string& dataFolder, const std::string& names, const char* extra = "")
 {
     return RunAndCollectOutput(std::string("env -u MONO_ARGUMENTS ") + TOVIX_TEST_STARTUP_HOST + " --reload " +
-                               dataFolder + " '" + names + "'");
+                               dataFolder + " '" + names + "'" + extra);
 }
 
 int Occurrences(const std::string& text, const std::string& part)
@@ -64,6 +64,15 @@ TEST_F(ScriptManagerLoad, PresentAssembliesLoadAndMissingOnesAreNeverTried)
     EXPECT_NE(std::string::npos, output.find("reload result 0\n")) << output;
     EXPECT_NE(std::string::npos, output.find("image 2: loaded\n")) << output;
     EXPECT_EQ(std::string::npos, output.find("Unable to find")) << "the project's engine assembly has every row";
+    EXPECT_EQ(std::string::npos, output.find("Object::FindAllDerivedObjects")) << output;
+}
+
+TEST_F(ScriptManagerLoad, AScriptAssetThatExistsBeforeTheLoadIsReportedAtItsEnd)
+{
+    const std::string output = RunReload(root, "TovixEngine.dll,,Assembly-CSharp.dll", " --script-before-reload");
+    EXPECT_NE(std::string::npos, output.find("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0")) << output;
+    EXPECT_EQ(std::string::npos, output.find("Object::FindAllDerivedObjects (ClassID(DazuRavodorud), NULL) != 0"));
+    EXPECT_NE(std::string::npos, output.find("reload result 0\n")) << output;
 }
 
 TEST_F(ScriptManagerLoad, CorruptScriptAssemblyFailsAloneWithItsPath)
