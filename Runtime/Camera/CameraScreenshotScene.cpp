@@ -2,9 +2,13 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Graphics/Textures/TextureSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -76,12 +80,31 @@ public:
         for (const std::unique_ptr<CameraScreenshotCamera>& camera : m_Cameras)
             cameras.push_back(camera.get());
     }
-    void BeginSuperSizeTextureSettings(int) override
+    // Sharper textures for an n-times shot: full anisotropy, and every
+    // texture's mip bias lowered by 1 + log2 n until the shot is done.
+    void BeginSuperSizeTextureSettings(int superSize) override
     {
         TextureSettings::GetAnisoLimits(m_SavedAnisoMinimum, m_SavedAnisoMaximum);
         TextureSettings::SetAnisoLimits(16, 16);
+        const float lower = 1.0f + std::log2(float(std::max(1, superSize)));
+        std::vector<Tovix::Texture*> textures;
+        Object::FindObjectsOfType(textures);
+        m_SavedBiases.clear();
+        for (Tovix::Texture* texture : textures)
+        {
+            const float bias = texture->GetSettings().m_MipBias;
+            m_SavedBiases.push_back(SavedBias{texture->GetInstanceID(), bias});
+            texture->SetMipMapBias(bias - lower);
+        }
     }
-    void RestoreTextureSettings() override { TextureSettings::SetAnisoLimits(m_SavedAnisoMinimum, m_SavedAnisoMaximum); }
+    void RestoreTextureSettings() override
+    {
+        TextureSettings::SetAnisoLimits(m_SavedAnisoMinimum, m_SavedAnisoMaximum);
+        for (const SavedBias& saved : m_SavedBiases)
+            if (Tovix::Texture* texture = dynamic_cast<Tovix::Texture*>(Object::IDToPointer(saved.instanceID)))
+                texture->SetMipMapBias(saved.bias);
+        m_SavedBiases.clear();
+    }
     void RenderFrame() override
     {
         if (RenderManager* manager = GetRenderManagerPtr())
@@ -89,10 +112,19 @@ public:
             manager->RenderOffscreenCameras();
             manager->RenderCameras();
         }
+        // The immediate-mode GUI repaints here once it exists.
+        PlayerLoopCallbacks::Call(gPlayerLoopCallbacks.CanvasManagerRenderOverlays);
     }
 
 private:
+    struct SavedBias
+    {
+        int instanceID;
+        float bias;
+    };
+
     std::vector<std::unique_ptr<CameraScreenshotCamera>> m_Cameras;
+    std::vector<SavedBias> m_SavedBiases;
     int m_SavedAnisoMinimum = 1;
     int m_SavedAnisoMaximum = 16;
 };

@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Textures/TextureSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -355,6 +357,17 @@ TEST_F(CameraRenderTest, ScreenshotsSeeTheWindowAndTheOnScreenCameras)
     EXPECT_FALSE(onScreen.IsImplicitProjectionMatrix());
     cameras[0]->ResetProjectionMatrix();
     EXPECT_TRUE(onScreen.IsImplicitProjectionMatrix());
+
+    // A 4-times shot sharpens every texture: its mip bias lowered by 1 + log2 4.
+    Texture2D* texture2D = Make<Texture2D>();
+    texture2D->SetMipMapBias(0.5f);
+    scene->BeginSuperSizeTextureSettings(4);
+    EXPECT_FLOAT_EQ(-2.5f, texture2D->GetSettings().m_MipBias);
+    int minimum = 0, maximum = 0;
+    TextureSettings::GetAnisoLimits(minimum, maximum);
+    EXPECT_EQ(16, minimum);
+    scene->RestoreTextureSettings();
+    EXPECT_FLOAT_EQ(0.5f, texture2D->GetSettings().m_MipBias);
 
     ReceivedMessages().clear();
     scene->RenderFrame();
