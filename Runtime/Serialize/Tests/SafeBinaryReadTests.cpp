@@ -391,3 +391,39 @@ TEST_F(SafeBinaryReadTest, WeightlessElementsCannotInflateTheWork)
     EXPECT_TRUE(holder.m_List.empty());
     EXPECT_TRUE(log.Contains("is corrupted"));
 }
+
+namespace
+{
+struct CountThenValue
+{
+    static const char* GetTypeString() { return "CountThenValue"; }
+    static constexpr bool kAllowTransferOptimization = false;
+    static constexpr bool kMightContainPPtr = false;
+    std::vector<std::string> m_Names;
+    int m_After = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Names, "m_Names");
+        transfer.Transfer(m_After, "m_After");
+    }
+};
+} // namespace
+
+// A corrupt count hides where every later field starts: those fields are
+// not stored as far as the read can tell, so they keep their values.
+TEST_F(SafeBinaryReadTest, FieldsAfterACorruptCountKeepTheirValues)
+{
+    CountThenValue stored;
+    stored.m_Names = {"a"};
+    stored.m_After = 5;
+    Bytes bytes = WriteValue<false>(stored);
+    bytes[3] = 0x7F; // the count of m_Names
+    LogMessageCapture log;
+    CountThenValue read;
+    read.m_After = 9;
+    SafeRead(TreeOf(stored), bytes, read);
+    EXPECT_TRUE(read.m_Names.empty());
+    EXPECT_EQ(read.m_After, 9);
+    EXPECT_TRUE(log.Contains("is corrupted"));
+}

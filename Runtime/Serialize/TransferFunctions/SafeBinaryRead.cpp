@@ -204,6 +204,10 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, Conv
             position += static_cast<std::int64_t>(index) * match->m_ByteSize;
         ++array.arrayPosition;
     }
+    // Past the object only after a corrupt count: the data cannot be
+    // located, so the field is treated as not stored and keeps its value.
+    if (position > m_BaseBytePosition + m_BaseByteSize)
+        return 0;
 
     m_StackInfo.push_back({&*match, typeString, position, 1, position, match->m_Children.begin()});
 
