@@ -44,7 +44,8 @@ struct GUIStyleState
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Background, "m_Background");
-        transfer.Transfer(m_TextColor, "m_TextColor");
+        // Marked as a vector-like value for tools.
+        transfer.Transfer(m_TextColor, "m_TextColor", 0x200000);
     }
 };
 
@@ -80,6 +81,7 @@ template<class TransferFunction>
 void GUIStyle::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Name, "m_Name");
+    transfer.Align();
     transfer.Transfer(m_Normal, "m_Normal");
     transfer.Transfer(m_Hover, "m_Hover");
     transfer.Transfer(m_Active, "m_Active");

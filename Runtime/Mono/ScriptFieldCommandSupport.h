@@ -55,7 +55,9 @@ inline MonoObject* NewConstructedObject(MonoClass* klass)
 }
 
 // Transfers one value under its name; false when a type-tree guided read
-// finds no stored field it can read for it (the value is then untouched).
+// finds no stored field of that name (the value is then untouched). A field
+// stored as another type without a conversion counts as found: the value
+// keeps what the caller put in it.
 template<class T, class Value>
 bool TransferFound(T& transfer, Value& value, const char* name, const char* typeName, int metaFlags)
 {
@@ -66,15 +68,12 @@ bool TransferFound(T& transfer, Value& value, const char* name, const char* type
         const int result = transfer.BeginTransfer(name, typeName, &converter, !kTypeChecked);
         if (result == 0)
             return false;
-        bool found = true;
         if (result > 0)
             SerializeTraits<Value>::Transfer(value, transfer);
         else if (converter != nullptr)
             converter(&value, transfer);
-        else
-            found = false;
         transfer.EndTransfer();
-        return found;
+        return true;
     }
     else
     {

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/BitField.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptCollectionCommands.h"
 #include "Runtime/Mono/ScriptFieldCommandSupport.h"
+#include "Runtime/Mono/ScriptFieldTreeNodes.h"
 #include "Runtime/Mono/ScriptNativeClassCommands.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -56,16 +58,16 @@ template<class T, class Value>
 [[gnu::flatten]] void TransferBuiltin(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
 {
     T& transfer = *static_cast<T*>(run.transfer);
-    if (run.target.data == nullptr)
+    if constexpr (kTypeTree<T>)
     {
-        // Type-tree generation without an instance still describes the field.
-        if constexpr (kTypeTree<T>)
-        {
-            Value value{};
-            transfer.Transfer(value, arguments.info.fieldName, arguments.info.metaFlags);
-        }
+        // Without an instance a default value still describes the field.
+        Value value{};
+        Value& described = run.target.data != nullptr ? *reinterpret_cast<Value*>(FieldAddress(arguments, run)) : value;
+        DescribeValue(transfer, described, arguments.info.fieldName, arguments.info.metaFlags);
         return;
     }
+    if (run.target.data == nullptr)
+        return;
     transfer.Transfer(*reinterpret_cast<Value*>(FieldAddress(arguments, run)), arguments.info.fieldName,
                       arguments.info.metaFlags);
 }
@@ -125,10 +127,9 @@ void TransferEngineObject(const SerializationCommandArguments& arguments, Runtim
     }
     const bool found = TransferFound(transfer, reference, arguments.info.fieldName, arguments.info.typeName.c_str(),
                                      arguments.info.metaFlags);
-    bool store = kReadsValues<T>;
-    if constexpr (kRemap<T>)
-        store = transfer.IsWritingBack();
-    if (store && found && address != nullptr)
+    // A remap stores the old reference again without write-back: a field
+    // whose object is gone becomes null.
+    if (found && address != nullptr && (kReadsValues<T> || kRemap<T>))
         StoreReference(run.target, address,
                        TransferPPtrToMonoObject(reference.GetInstanceID(), arguments.info.fieldClass, nullptr,
                                                 TransferInstructionFlags(transfer.GetFlags())));
@@ -301,7 +302,7 @@ SerializationCommandFunction SerializationFunctionFor(MonoClass* klass, int type
     if (klass == common.bounds) return Commands::template Value32<AABB>();
     if (klass == common.color) return Commands::template Value32<ColorRGBAf>();
     if (klass == common.color32) return Commands::template Value32<ColorRGBA32>();
-    if (klass == common.layerMask) return Commands::template Value32<uint32_t>();
+    if (klass == common.layerMask) return Commands::template Value32<BitField>();
     if (scripting_class_is_enum(klass))
     {
         MonoClass* underlying = scripting_class_enum_baseclass(klass);
@@ -546,7 +547,7 @@ bool CheckManagedValueLayouts(const CommonScriptingClasses& common)
         {common.vector4, "Vector4", int(sizeof(Vector4f))},       {common.rect, "Rect", int(sizeof(Rectf))},
         {common.quaternion, "Quaternion", int(sizeof(Quaternionf))}, {common.matrix4x4, "Matrix4x4", int(sizeof(Matrix4x4f))},
         {common.bounds, "Bounds", int(sizeof(AABB))},             {common.color, "Color", int(sizeof(ColorRGBAf))},
-        {common.color32, "Color32", int(sizeof(ColorRGBA32))},    {common.layerMask, "LayerMask", int(sizeof(uint32_t))},
+        {common.color32, "Color32", int(sizeof(ColorRGBA32))},    {common.layerMask, "LayerMask", int(sizeof(BitField))},
     };
     bool matching = true;
     for (const auto& each : layouts)

@@ -71,9 +71,8 @@ void TransferSimpleNativeClass(const SerializationCommandArguments& arguments, R
     void* address = run.target.data != nullptr ? FieldAddress(arguments, run) : nullptr;
     MonoObject* wrapper = address != nullptr ? *reinterpret_cast<MonoObject**>(address) : nullptr;
     Record record;
-    bool storeBack = kReadsValues<T>;
-    if constexpr (kRemap<T>)
-        storeBack = transfer.IsWritingBack();
+    // A remap assigns the style back whether or not it wrote references.
+    constexpr bool storeBack = kReadsValues<T> || kRemap<T>;
     if constexpr (kWrite<T>)
     {
         // A null field writes a default wrapper's values and stays null.
