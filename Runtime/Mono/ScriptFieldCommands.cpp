@@ -201,6 +201,78 @@ void TransferManagedObject(const SerializationCommandArguments& arguments, Runti
         RunCommands(nested, info.nestedCommandCount, target, run.transfer);
 }
 
+// Adjacent fields whose stored bytes are their memory: one copy for all.
+template<class T>
+void TransferValueRun(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
+{
+    T& transfer = *static_cast<T*>(run.transfer);
+    char* address = FieldAddress(arguments, run);
+    if constexpr (kStreamedRead<T>)
+        transfer.GetCachedReader().Read(address, size_t(arguments.info.runBytes));
+    else
+        transfer.GetCachedWriter().Write(address, size_t(arguments.info.runBytes));
+}
+
+// The bytes of a single-field command whose value is stored exactly as it
+// lies in memory in native byte order with nothing after it; else 0.
+template<class T>
+int StoredAsInMemoryBytes(SerializationCommandFunction function)
+{
+    const struct
+    {
+        SerializationCommandFunction function;
+        int bytes;
+    } kinds[] = {
+        {&TransferBuiltin<T, int32_t>, 4},      {&TransferBuiltin<T, float>, 4},       {&TransferBuiltin<T, double>, 8},
+        {&TransferBuiltin<T, Vector2f>, 8},     {&TransferBuiltin<T, Vector3f>, 12},   {&TransferBuiltin<T, Vector4f>, 16},
+        {&TransferBuiltin<T, Quaternionf>, 16}, {&TransferBuiltin<T, Rectf>, 16},      {&TransferBuiltin<T, ColorRGBAf>, 16},
+        {&TransferBuiltin<T, ColorRGBA32>, 4},  {&TransferBuiltin<T, BitField>, 4},    {&TransferBuiltin<T, AABB>, 24},
+    };
+    for (const auto& kind : kinds)
+        if (kind.function == function)
+            return kind.bytes;
+    return 0;
+}
+
+// Merges runs of such commands at adjacent offsets of the top-level object
+// into one block command; nested ranges are copied as they are, so their
+// counts stay right. Only for native byte order.
+template<class T>
+void MergeValueRuns(SerializationCommandQueue& queue)
+{
+    SerializationCommandQueue merged;
+    merged.reserve(queue.size());
+    for (size_t i = 0; i < queue.size();)
+    {
+        const SerializationCommand& first = queue[i];
+        int bytes = StoredAsInMemoryBytes<T>(first.function);
+        size_t next = i + 1;
+        if (bytes == 0)
+        {
+            next += size_t(first.arguments.info.nestedCommandCount);
+            merged.insert(merged.end(), queue.begin() + i, queue.begin() + next);
+            i = next;
+            continue;
+        }
+        while (next < queue.size())
+        {
+            const int more = StoredAsInMemoryBytes<T>(queue[next].function);
+            if (more == 0 || queue[next].arguments.info.offset != first.arguments.info.offset + bytes)
+                break;
+            bytes += more;
+            ++next;
+        }
+        merged.push_back(first);
+        if (next > i + 1)
+        {
+            merged.back().function = &TransferValueRun<T>;
+            merged.back().arguments.info.runBytes = bytes;
+        }
+        i = next;
+    }
+    queue.swap(merged);
+}
+
 template<class T>
 void InvokeHook(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
 {
@@ -494,7 +566,9 @@ const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cach
             ++built->count;
         };
         add(SignatureOf<StreamedBinaryRead<false>>(), &BuildSerializationCommandQueueFor<StreamedBinaryRead<false>>);
+        MergeValueRuns<StreamedBinaryRead<false>>(built->queues[built->count - 1]);
         add(SignatureOf<StreamedBinaryWrite<false>>(), &BuildSerializationCommandQueueFor<StreamedBinaryWrite<false>>);
+        MergeValueRuns<StreamedBinaryWrite<false>>(built->queues[built->count - 1]);
         add(SignatureOf<ProxyTransfer>(), &BuildSerializationCommandQueueFor<ProxyTransfer>);
         add(SignatureOf<RemapPPtrTransfer>(), &BuildSerializationCommandQueueFor<RemapPPtrTransfer>);
         add(SignatureOf<SafeBinaryRead>(), &BuildSerializationCommandQueueFor<SafeBinaryRead>);
@@ -514,22 +588,30 @@ const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cach
     return nullptr;
 }
 
+namespace
+{
+// Kept out of line: the cached path then owns no queue to destroy.
+template<class T>
+[[gnu::noinline]] void RunTemporaryQueue(T& transfer, const GeneralMonoObject& target)
+{
+    SerializationCommandQueue temporary;
+    bool reported = false;
+    BuildSerializationCommandQueueFor<T>(target.klass, 0, temporary, reported, false);
+    RunCommands(temporary.data(), int(temporary.size()), target, &transfer);
+}
+} // namespace
+
 template<class T>
 void TransferScriptingObject(T& transfer, MonoObject* instance, MonoClass* klass, const MonoScriptCache* cache)
 {
     // Memory allocated while the fields transfer is the managed domain's.
     const bool pushed = push_allocation_root(GetMonoDomainAllocationRoot(), false);
     bool depthLimitReported = false;
-    const SerializationCommandQueue* queue = FindCommandsInCache(cache, SignatureOf<T>(), depthLimitReported);
-    SerializationCommandQueue temporary;
-    if (queue == nullptr)
-    {
-        bool reported = false;
-        BuildSerializationCommandQueueFor<T>(klass, 0, temporary, reported, false);
-        queue = &temporary;
-    }
-    RunCommands(queue->data(), int(queue->size()), GeneralMonoObject{true, reinterpret_cast<char*>(instance), klass},
-                &transfer);
+    const GeneralMonoObject target{true, reinterpret_cast<char*>(instance), klass};
+    if (const SerializationCommandQueue* queue = FindCommandsInCache(cache, SignatureOf<T>(), depthLimitReported))
+        RunCommands(queue->data(), int(queue->size()), target, &transfer);
+    else
+        RunTemporaryQueue(transfer, target);
     if (pushed)
         pop_allocation_root();
 }

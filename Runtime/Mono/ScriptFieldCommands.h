@@ -59,6 +59,8 @@ struct StaticTransferFieldInfo
     int listSizeOffset = -1;
     // Nested objects and collections of them: the commands that follow.
     int nestedCommandCount = 0;
+    // A run of adjacent fields moved as one block: its bytes from offset.
+    int runBytes = 0;
 };
 
 struct SerializationCommandArguments

@@ -298,6 +298,37 @@ TEST_F(ScriptComponentTest, DepthLimitErrorNamesTheDeclaringClassScriptOnTheMain
     EXPECT_EQ(0, offMainThread);
 }
 
+// The cached queues move adjacent plain values as one block: the bytes must
+// be those of the field-by-field queue a class without a cache runs.
+TEST_F(ScriptComponentTest, CachedQueuesWriteAndReadTheBytesOfFieldByFieldQueues)
+{
+    for (const char* className : {"RunFields", "ValueFields", "PlainFields", "MixedCollections"})
+    {
+        MonoScriptCache* cache = AcquireMonoScriptCache(GetTestScriptClass(className), 0, nullptr);
+        ASSERT_NE(nullptr, cache);
+        DazuRavodorud& component = NewScriptObject(className);
+        MonoObject* instance = component.GetInstance();
+        const Bytes fieldByField = WriteFields(instance);
+        EXPECT_EQ(fieldByField, WriteFields(instance, cache)) << className;
+
+        DazuRavodorud& copy = NewScriptObject(className);
+        EXPECT_EQ(fieldByField.size(), ReadFields<false>(fieldByField, copy.GetInstance(), cache)) << className;
+        EXPECT_EQ(fieldByField, WriteFields(copy.GetInstance())) << className;
+        DestroySingleObject(&copy);
+        DestroySingleObject(&component);
+        cache->Release();
+    }
+    // A truncated block reads what there is and reports the rest.
+    MonoScriptCache* cache = AcquireMonoScriptCache(GetTestScriptClass("RunFields"), 0, nullptr);
+    DazuRavodorud& component = NewScriptObject("RunFields");
+    const Bytes full = WriteFields(component.GetInstance());
+    LogCollector log;
+    ReadFields<false>(Bytes(full.begin(), full.begin() + 10), component.GetInstance(), cache);
+    EXPECT_FALSE(log.Text().empty());
+    DestroySingleObject(&component);
+    cache->Release();
+}
+
 TEST_F(ScriptComponentTest, QueueCachePublishesOneRecordAndSwappedReadsLeaveItAlone)
 {
     MonoScriptCache* cache = AcquireMonoScriptCache(GetTestScriptClass("PlainFields"), 0, nullptr);

@@ -307,7 +307,7 @@ TEST_F(ScriptComponentTest, GuidedReadFillsScriptFieldsFromTheStoredTree)
     DestroySingleObject(&target);
 }
 
-TEST_F(ScriptComponentTest, RemapVisitsReferenceFieldsAndStoresOnlyWithWriteBack)
+TEST_F(ScriptComponentTest, RemapVisitsReferenceFieldsAndReplacesThemOnlyWithWriteBack)
 {
     Tovix::GameObject& from = NewObject("From");
     Tovix::GameObject& to = NewObject("To");

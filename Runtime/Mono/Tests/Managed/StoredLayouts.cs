@@ -101,3 +101,22 @@ namespace ScriptComponentTests
         public GUIStyle style = new GUIStyle();
     }
 }
+
+namespace ScriptComponentTests
+{
+    // Adjacent plain values with a byte, a string and a nested object between them.
+    public class RunFields : DazuRavodorud
+    {
+        public int a = 1, b = 2;
+        public float c = 3.5f;
+        public Vector3 d = new Vector3 { x = 4, y = 5, z = 6 };
+        public bool e = true;
+        public int f = 7;
+        public Color g = new Color { r = 1, g = 0.5f, b = 0.25f, a = 1 };
+        public string h = "eight";
+        public Rect i = new Rect { m_XMin = 9, m_YMin = 10, m_Width = 11, m_Height = 12 };
+        public double j = 13.5;
+        public Nested k = new Nested { x = 14, y = 15 };
+        public int l = 16;
+    }
+}
