@@ -137,9 +137,13 @@ struct EngineObjectElements
     {
         EnsureArrayOfCount(array, int(buffer.size()), info.elementClass, sizeof(MonoObject*));
         for (size_t i = 0; i < buffer.size(); ++i)
+        {
+            const int instanceID = buffer[i].GetInstanceID();
+            if (HoldsLiveWrapperOf(Scripting::GetScriptingArrayObjectElementNoRefImpl(array.array, int(i)), instanceID, flags))
+                continue;
             Scripting::SetScriptingArrayObjectElementImpl(
-                array.array, int(i),
-                TransferPPtrToMonoObject(buffer[i].GetInstanceID(), info.elementClass, nullptr, TransferInstructionFlags(flags)));
+                array.array, int(i), TransferPPtrToMonoObject(instanceID, info.elementClass, nullptr, TransferInstructionFlags(flags)));
+        }
     }
 };
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingWrapperFields.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
@@ -40,6 +41,17 @@ inline void StoreReference(const GeneralMonoObject& target, void* address, MonoO
         scripting_object_set_field_reference(reinterpret_cast<MonoObject*>(target.data), address, value);
     else
         scripting_generic_store(address, value);
+}
+
+// True when the held wrapper is already what the ID yields: the linked
+// wrapper of a live object (destroying an object clears its wrapper's
+// pointer). The field's class admitted it when it was stored. Not on the
+// loading thread, where another thread may be destroying the object.
+inline bool HoldsLiveWrapperOf(MonoObject* held, int instanceID, int flags)
+{
+    return held != nullptr && (flags & kThreadedSerialization) == 0 &&
+           Scripting::GetInstanceIDFromScriptingWrapper(held) == instanceID &&
+           Scripting::GetCachedPtrFromScriptingWrapper(held) != nullptr;
 }
 
 // A new object of the class with its default constructor run; a throwing
@@ -84,7 +96,7 @@ bool TransferFound(T& transfer, Value& value, const char* name, const char* type
 
 // Runs `count` commands from `begin` against the target, each free to
 // consume the commands after it.
-inline void RunCommands(const SerializationCommand* begin, int count, const GeneralMonoObject& target, void* transfer,
+[[gnu::always_inline]] inline void RunCommands(const SerializationCommand* begin, int count, const GeneralMonoObject& target, void* transfer,
                         ArrayInfo* array = nullptr)
 {
     CommandIterator iterator{begin, begin + count};

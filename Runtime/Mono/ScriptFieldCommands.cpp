@@ -119,6 +119,25 @@ void TransferEngineObject(const SerializationCommandArguments& arguments, Runtim
 {
     T& transfer = *static_cast<T*>(run.transfer);
     void* address = run.target.data != nullptr ? FieldAddress(arguments, run) : nullptr;
+    if constexpr (kRemap<T>)
+    {
+        // The visitor's reference transfer, without a meta-flag push per field.
+        if (address == nullptr)
+            return;
+        MonoObject* held = *reinterpret_cast<MonoObject**>(address);
+        const int heldID = held != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(held) : 0;
+        const int answer = transfer.GetGenerateIDFunctor()->GenerateInstanceID(
+            heldID, transfer.GetMetaFlags() | arguments.info.metaFlags);
+        // Without write-back the old reference is stored again: one whose object is gone becomes null.
+        const int instanceID = transfer.IsWritingBack() ? answer : heldID;
+        if (instanceID == heldID && held != nullptr && (transfer.GetFlags() & kThreadedSerialization) == 0 &&
+            Scripting::GetCachedPtrFromScriptingWrapper(held) != nullptr)
+            return;
+        StoreReference(run.target, address,
+                       TransferPPtrToMonoObject(instanceID, arguments.info.fieldClass, nullptr,
+                                                TransferInstructionFlags(transfer.GetFlags())));
+        return;
+    }
     PPtr<Object> reference;
     if constexpr (!kReadsValues<T>)
     {
@@ -127,9 +146,8 @@ void TransferEngineObject(const SerializationCommandArguments& arguments, Runtim
     }
     const bool found = TransferFound(transfer, reference, arguments.info.fieldName, arguments.info.typeName.c_str(),
                                      arguments.info.metaFlags);
-    // A remap stores the old reference again without write-back: a field
-    // whose object is gone becomes null.
-    if (found && address != nullptr && (kReadsValues<T> || kRemap<T>))
+    if (found && address != nullptr && kReadsValues<T> &&
+        !HoldsLiveWrapperOf(*reinterpret_cast<MonoObject**>(address), reference.GetInstanceID(), transfer.GetFlags()))
         StoreReference(run.target, address,
                        TransferPPtrToMonoObject(reference.GetInstanceID(), arguments.info.fieldClass, nullptr,
                                                 TransferInstructionFlags(transfer.GetFlags())));
@@ -550,12 +568,27 @@ void DeleteCachedSerializationData(CachedSerializationData* data)
     delete data;
 }
 
+namespace
+{
+void DescribeFields(MonoClass* klass, const SerializationCommandQueue& proxyQueue, TypeTree& tree)
+{
+    ProxyTransfer proxy(tree, 0, nullptr, 0);
+    proxy.BeginTransfer("Base", scripting_class_get_name(klass), nullptr, 0);
+    RunCommands(proxyQueue.data(), int(proxyQueue.size()), GeneralMonoObject{true, nullptr, klass}, &proxy);
+    proxy.EndTransfer();
+}
+} // namespace
+
 const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cache, TransferRequestSignature signature,
                                                      bool& depthLimitReported)
 {
     if (cache == nullptr)
         return nullptr;
     CachedSerializationData* data = cache->serializationData.load(std::memory_order_acquire);
+    // The slot the population gives each kind, tried first.
+    const int slot = signature.kind == 1 ? 0 : signature.kind == 3 ? 1 : signature.kind == 6 ? 2 : signature.kind == 7 ? 3 : 4;
+    if (data != nullptr && slot < data->count && data->signatures[slot] == signature)
+        return &data->queues[slot];
     while (data == nullptr)
     {
         CachedSerializationData* built = new CachedSerializationData;
@@ -573,6 +606,7 @@ const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cach
         add(SignatureOf<RemapPPtrTransfer>(), &BuildSerializationCommandQueueFor<RemapPPtrTransfer>);
         add(SignatureOf<SafeBinaryRead>(), &BuildSerializationCommandQueueFor<SafeBinaryRead>);
         depthLimitReported = reported;
+        DescribeFields(cache->klass, built->queues[2], built->fieldsTree);
         CachedSerializationData* expected = nullptr;
         if (cache->serializationData.compare_exchange_strong(expected, built, std::memory_order_seq_cst))
             data = built;
@@ -607,6 +641,21 @@ void TransferScriptingObject(T& transfer, MonoObject* instance, MonoClass* klass
     // Memory allocated while the fields transfer is the managed domain's.
     const bool pushed = push_allocation_root(GetMonoDomainAllocationRoot(), false);
     bool depthLimitReported = false;
+    if constexpr (kSafeRead<T>)
+    {
+        // Data stored in the class's current layout needs no lookups.
+        if (FindCommandsInCache(cache, SignatureOf<T>(), depthLimitReported) != nullptr)
+        {
+            const CachedSerializationData& data = *cache->serializationData.load(std::memory_order_acquire);
+            auto streamed = [&](auto& reader) { TransferScriptingObject(reader, instance, klass, cache); };
+            if (transfer.ReadRemainingChildrenStreamed(data.fieldsTree, streamed))
+            {
+                if (pushed)
+                    pop_allocation_root();
+                return;
+            }
+        }
+    }
     const GeneralMonoObject target{true, reinterpret_cast<char*>(instance), klass};
     if (const SerializationCommandQueue* queue = FindCommandsInCache(cache, SignatureOf<T>(), depthLimitReported))
         RunCommands(queue->data(), int(queue->size()), target, &transfer);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
+#include "Runtime/Serialize/TypeTree.h"
 
 struct CommonScriptingClasses;
 struct MonoScriptCache;
@@ -111,6 +112,9 @@ struct CachedSerializationData
     int count = 0;
     TransferRequestSignature signatures[kCachedQueueSlots];
     SerializationCommandQueue queues[kCachedQueueSlots];
+    // The class's current field nodes under a root: guided reads of data
+    // stored in this layout take the streamed read.
+    TypeTree fieldsTree;
 };
 
 // The cached queue of that signature, building and publishing the class's

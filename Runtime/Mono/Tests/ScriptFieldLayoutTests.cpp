@@ -8,6 +8,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/NativeClassWrappers.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -103,7 +104,10 @@ void ReadStoredFieldsInto(const StoredComponent& stored, MonoObject* instance)
     MonoClass* klass = scripting_object_get_class(instance);
     ASSERT_NE(0, reader.BeginTransfer("Base", "DazuRavodorud", nullptr, true));
     reader.OverrideRootTypeName(scripting_class_get_name(klass));
-    TransferScriptingObject(reader, instance, klass, nullptr);
+    // With the class's cache: a stored layout that differs is not streamed.
+    MonoScriptCache* cache = AcquireMonoScriptCache(klass, 0, nullptr);
+    TransferScriptingObject(reader, instance, klass, cache);
+    cache->Release();
     reader.EndTransfer();
 }
 

@@ -175,6 +175,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, Conv
     }
     info.cachedIterator = match;
     info.cachedBytePosition = position;
+    info.cursorMatched = true;
 
     if (father.m_IsArray && match != father.m_Children.begin() && !m_PositionInArray.empty())
     {
@@ -218,6 +219,34 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, Conv
         return -1;
     }
     return HasFixedSizeWithoutAlign(*match) ? 2 : 1;
+}
+
+bool SafeBinaryRead::LocateRemainingChildren(const TypeTree& expected, std::int64_t& position)
+{
+    if (m_StackInfo.empty())
+        return false;
+    const StackedInfo& info = Top();
+    const TypeTree& father = *info.type;
+    if (father.m_IsArray)
+        return false;
+    auto stored = father.m_Children.begin();
+    position = info.bytePosition;
+    if (info.cursorMatched)
+    {
+        stored = info.cachedIterator;
+        position = info.cachedBytePosition;
+        Walk(*stored, position);
+        ++stored;
+    }
+    if (position > m_BaseBytePosition + m_BaseByteSize)
+        return false;
+    for (const TypeTree& child : expected.m_Children)
+    {
+        if (stored == father.m_Children.end() || !IsStreamedBinaryCompatbile(*stored, child))
+            return false;
+        ++stored;
+    }
+    return stored == father.m_Children.end();
 }
 
 void SafeBinaryRead::EndTransfer()
