@@ -51,6 +51,8 @@ public:
     // instance's field values are not kept.
     void SetInstanceNULLAndCreateBackup();
 
+    // The stored layout depends on the script: each stored component has its own tree.
+    bool GetNeedsPerObjectTypeTree() const override { return true; }
     const char* GetName() const override;
     void SetName(const char* name) override;
 
