@@ -44,8 +44,18 @@ struct GUIStyleState
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Background, "m_Background");
-        // Marked as a vector-like value for tools.
-        transfer.Transfer(m_TextColor, "m_TextColor", 0x200000);
+        if constexpr (TransferFunction::IsTypeTreeTransfer())
+        {
+            // Tools show the colour as a vector-like value of hidden members.
+            transfer.BeginTransfer("m_TextColor", "ColorRGBA", &m_TextColor, 0x200000);
+            transfer.Transfer(m_TextColor.r, "r", 1);
+            transfer.Transfer(m_TextColor.g, "g", 1);
+            transfer.Transfer(m_TextColor.b, "b", 1);
+            transfer.Transfer(m_TextColor.a, "a", 1);
+            transfer.EndTransfer();
+        }
+        else
+            transfer.Transfer(m_TextColor, "m_TextColor");
     }
 };
 

@@ -250,6 +250,7 @@ single:Nested 8 0x800 v1
     ASSERT_NE(nullptr, NodeAt(styles, {"style", "m_Name"}));
     EXPECT_EQ(0x4000u, NodeAt(styles, {"style", "m_Name"})->m_MetaFlag & 0x4000);
     EXPECT_EQ(0x200000u, NodeAt(styles, {"style", "m_Hover", "m_TextColor"})->m_MetaFlag & 0x200000);
+    EXPECT_EQ(1u, NodeAt(styles, {"style", "m_Hover", "m_TextColor", "a"})->m_MetaFlag & 1);
 }
 
 TEST_F(ScriptComponentTest, DataStoredBeforeAScriptEditReadsIntoTheEditedClass)
