@@ -57,7 +57,7 @@ CachedReader& SafeBinaryRead::Init(const TypeTree& oldBase, size_t bytePosition,
     m_StackInfo.clear();
     m_PositionInArray.clear();
     m_MinimumStoredBytes.clear();
-    m_StackInfo.reserve(16);
+    m_StackInfo.reserve(kInlineLevels);
     m_DidReadLastProperty = false;
     return m_Cache;
 }

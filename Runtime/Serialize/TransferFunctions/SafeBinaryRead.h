@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 
 #include <map>
+#include <memory_resource>
 #include <type_traits>
 #include <vector>
 
@@ -129,7 +130,11 @@ private:
     std::int64_t m_BaseByteSize = 0;
     const TypeTree* m_OldBaseType = nullptr;
     const char* m_RootTypeOverride = nullptr;
-    std::vector<StackedInfo> m_StackInfo;
+    // A reader per stored object: its usual depth needs no heap block.
+    static constexpr size_t kInlineLevels = 16;
+    alignas(StackedInfo) unsigned char m_StackStorage[kInlineLevels * sizeof(StackedInfo)];
+    std::pmr::monotonic_buffer_resource m_StackMemory{m_StackStorage, sizeof(m_StackStorage)};
+    std::pmr::vector<StackedInfo> m_StackInfo{&m_StackMemory};
     std::vector<ArrayPositionInfo> m_PositionInArray;
     std::int64_t m_TypelessDataPosition = 0;
     bool m_DidReadLastProperty = false;
