@@ -3,6 +3,7 @@
 // field lies in its target, reference stores through the write barrier, and
 // running a range of commands against one target.
 
+#include <cstring>
 #include <type_traits>
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
@@ -43,15 +44,29 @@ inline void StoreReference(const GeneralMonoObject& target, void* address, MonoO
         scripting_generic_store(address, value);
 }
 
+// A wrapper's instance ID and native pointer, read in place: the remap of
+// every reference field reads both.
+inline int WrapperInstanceID(MonoObject* wrapper)
+{
+    int instanceID;
+    std::memcpy(&instanceID, reinterpret_cast<char*>(wrapper) + kScriptingWrapperInstanceIDOffset, sizeof(instanceID));
+    return instanceID;
+}
+inline bool WrapperHasObject(MonoObject* wrapper)
+{
+    void* pointer;
+    std::memcpy(&pointer, reinterpret_cast<char*>(wrapper) + kScriptingWrapperCachedPtrOffset, sizeof(pointer));
+    return pointer != nullptr;
+}
+
 // True when the held wrapper is already what the ID yields: the linked
 // wrapper of a live object (destroying an object clears its wrapper's
 // pointer). The field's class admitted it when it was stored. Not on the
 // loading thread, where another thread may be destroying the object.
 inline bool HoldsLiveWrapperOf(MonoObject* held, int instanceID, int flags)
 {
-    return held != nullptr && (flags & kThreadedSerialization) == 0 &&
-           Scripting::GetInstanceIDFromScriptingWrapper(held) == instanceID &&
-           Scripting::GetCachedPtrFromScriptingWrapper(held) != nullptr;
+    return held != nullptr && (flags & kThreadedSerialization) == 0 && WrapperInstanceID(held) == instanceID &&
+           WrapperHasObject(held);
 }
 
 // A new object of the class with its default constructor run; a throwing

@@ -125,13 +125,12 @@ void TransferEngineObject(const SerializationCommandArguments& arguments, Runtim
         if (address == nullptr)
             return;
         MonoObject* held = *reinterpret_cast<MonoObject**>(address);
-        const int heldID = held != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(held) : 0;
+        const int heldID = held != nullptr ? WrapperInstanceID(held) : 0;
         const int answer = transfer.GetGenerateIDFunctor()->GenerateInstanceID(
             heldID, transfer.GetMetaFlags() | arguments.info.metaFlags);
         // Without write-back the old reference is stored again: one whose object is gone becomes null.
         const int instanceID = transfer.IsWritingBack() ? answer : heldID;
-        if (instanceID == heldID && held != nullptr && (transfer.GetFlags() & kThreadedSerialization) == 0 &&
-            Scripting::GetCachedPtrFromScriptingWrapper(held) != nullptr)
+        if (instanceID == heldID && HoldsLiveWrapperOf(held, instanceID, transfer.GetFlags()))
             return;
         StoreReference(run.target, address,
                        TransferPPtrToMonoObject(instanceID, arguments.info.fieldClass, nullptr,
