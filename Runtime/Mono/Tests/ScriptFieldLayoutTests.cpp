@@ -6,6 +6,7 @@
 #include <sstream>
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -421,4 +422,33 @@ TEST_F(ScriptComponentTest, AClonedHierarchysScriptFieldsPointIntoTheClone)
     EXPECT_EQ(copy->GetTransform().GetInstanceID(),
               IDOf(Scripting::GetScriptingArrayObjectElementNoRefImpl(Field<MonoArray*>(clone, "many"), 0)));
     EXPECT_EQ(outside.GetTransform().GetInstanceID(), IDOf(Field<MonoObject*>(Field<MonoObject*>(clone, "box"), "inner")));
+}
+
+// The collector follows references held in script fields (single and in a
+// list), not only the engine's own.
+TEST_F(ScriptComponentTest, TheUnusedAssetCollectionKeepsWhatScriptFieldsReference)
+{
+    Tovix::GameObject& go = NewObject("Holder");
+    DazuRavodorud& holder = AddScript(go, "SettingsHolder");
+    DazuRavodorud& single = NewScriptObject("Settings");
+    DazuRavodorud& listed = NewScriptObject("Settings");
+    DazuRavodorud& unused = NewScriptObject("Settings");
+    const int singleID = single.GetInstanceID(), listedID = listed.GetInstanceID(), unusedID = unused.GetInstanceID();
+    MonoObject* instance = holder.GetInstance();
+    SetReference(instance, "held", single.GetInstance());
+    MonoObject* list = Field<MonoObject*>(instance, "heldInList");
+    MonoArray* items = scripting_array_new(scripting_object_get_class(listed.GetInstance()), sizeof(void*), 1);
+    Scripting::SetScriptingArrayObjectElementImpl(items, 0, listed.GetInstance());
+    SetReference(list, "_items", reinterpret_cast<MonoObject*>(items));
+    Field<int>(list, "_size") = 1;
+    {
+        LogMessageCapture quiet;
+        // Managed references aside: only the engine's walk through the fields keeps them.
+        GarbageCollectSharedAssets(false);
+    }
+    EXPECT_NE(nullptr, Object::IDToPointer(singleID));
+    EXPECT_NE(nullptr, Object::IDToPointer(listedID));
+    EXPECT_EQ(nullptr, Object::IDToPointer(unusedID));
+    DestroySingleObject(Object::IDToPointer(singleID));
+    DestroySingleObject(Object::IDToPointer(listedID));
 }

@@ -120,3 +120,12 @@ namespace ScriptComponentTests
         public int l = 16;
     }
 }
+
+namespace ScriptComponentTests
+{
+    public class SettingsHolder : DazuRavodorud
+    {
+        public Settings held;
+        public List<Settings> heldInList = new List<Settings>();
+    }
+}
