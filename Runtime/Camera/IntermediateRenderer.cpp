@@ -183,9 +183,13 @@ void SpriteIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Sprite* sp
     if (static_cast<Tovix::Material*>(material) == nullptr)
         material = PPtr<Tovix::Material>(SpriteRenderer::GetDefaultSpriteMaterial());
 
-    MaterialPropertyBlock block;
-    SpriteRenderer::SetupMaterialPropertyBlock(block, sprite != nullptr ? static_cast<Texture2D*>(sprite->GetRenderData().texture) : nullptr);
-    SetPropertyBlock(block);
+    // Filled in place: thousands are made every frame, and a copy would
+    // allocate the block's storage twice.
+    m_Properties.Clear();
+    SpriteRenderer::SetupMaterialPropertyBlock(m_Properties,
+                                               sprite != nullptr ? static_cast<Texture2D*>(sprite->GetRenderData().texture) : nullptr);
+    m_CustomProperties = &m_Properties;
+    ComputeCustomPropertiesHash();
 
     IntermediateRenderer::Initialize(matrix, localBounds, material, layer, false, false);
 }
