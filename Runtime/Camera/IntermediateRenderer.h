@@ -1,9 +1,10 @@
 #pragma once
 // Renderers that draw one mesh subset or one sprite with one material for a
-// single frame, without a game object. Each lives in one IntermediateRenderers list, which
-// deletes it; its block comes from its class's memory pool. The drawn asset
-// keeps a list of its users and tells them when it is deleted (they then draw
-// nothing) or its bounds change (they keep the bounds they were made with).
+// single frame, without a game object. Each lives in one IntermediateRenderers
+// list, which deletes it; its block comes from its class's memory pool. The
+// drawn asset keeps a list of its users and tells them when it is deleted
+// (they then draw nothing) or its bounds change (they keep the bounds they
+// were made with).
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Filters/Mesh/IntermediateUsers.h"
