@@ -16,6 +16,26 @@ namespace TovixEngine
         public static extern int NameToLayer(string layerName);
     }
 
+    // A script-defined asset: a script object without a game object.
+    public class ScriptableObject : Object
+    {
+        public ScriptableObject() { Internal_CreateScriptableObject(this); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CreateScriptableObject(ScriptableObject self);
+
+        public void SetDirty() { INTERNAL_CALL_SetDirty(this); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_SetDirty(ScriptableObject self);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern ScriptableObject CreateInstance(string className);
+        public static ScriptableObject CreateInstance(Type type) { return CreateInstanceFromType(type); }
+        public static T CreateInstance<T>() where T : ScriptableObject { return (T)CreateInstance(typeof(T)); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern ScriptableObject CreateInstanceFromType(Type type);
+    }
+
     public enum DeviceType { Unknown = 0, Handheld = 1, Console = 2, Desktop = 3 }
 
     // The machine, the operating system and the graphics device.

@@ -25,6 +25,8 @@
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Misc/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/ScriptableObjectCreation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingMessages.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -176,6 +178,37 @@ ScriptingBool SystemInfo_CUSTOM_SupportsRenderTextureFormat(int format)
 void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectWithIntPtrField<Coroutine> self)
 {
     Coroutine::QueueReleaseFromFinalizer(self.GetPtr());
+}
+
+// ---- ScriptableObject
+
+// Runs inside the managed constructor, which the loading thread runs too: the
+// creation applies its own thread rule.
+void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptingObjectOfType<DazuRavodorud> self)
+{
+    Scripting::CreateEngineScriptableObject(self.GetScriptingObject());
+}
+
+void ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty(ReadOnlyScriptingObjectOfType<DazuRavodorud> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetDirty");
+    GetRefOrRaise(self);
+}
+
+MonoObject* ScriptableObject_CUSTOM_CreateInstance(ICallString className)
+{
+    TOVIX_BINDING_MAIN_THREAD("CreateInstance");
+    MonoObject* created = nullptr;
+    {
+        created = Scripting::CreateScriptableObject(className.IsNull() ? std::string() : className.AsUTF8());
+    }
+    return created;
+}
+
+MonoObject* ScriptableObject_CUSTOM_CreateInstanceFromType(MonoObject* type)
+{
+    TOVIX_BINDING_MAIN_THREAD("CreateInstanceFromType");
+    return Scripting::CreateScriptableObjectWithType(type);
 }
 
 // ---- Resources
@@ -445,6 +478,11 @@ void Reproduction_CUSTOM_CaptureScreenshot()
     TOVIX_SI(X, supportsAccelerometer) TOVIX_SI(X, supportsGyroscope) TOVIX_SI(X, supportsLocationService)          \
     TOVIX_SI(X, supportsVibration) TOVIX_SI(X, deviceType) TOVIX_SI(X, maxTextureSize)                              \
     X("TovixEngine.Coroutine::ReleaseCoroutine", Coroutine_CUSTOM_ReleaseCoroutine)                        \
+    X("TovixEngine.ScriptableObject::Internal_CreateScriptableObject",                                     \
+      ScriptableObject_CUSTOM_Internal_CreateScriptableObject)                                             \
+    X("TovixEngine.ScriptableObject::INTERNAL_CALL_SetDirty", ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty) \
+    X("TovixEngine.ScriptableObject::CreateInstance", ScriptableObject_CUSTOM_CreateInstance)              \
+    X("TovixEngine.ScriptableObject::CreateInstanceFromType", ScriptableObject_CUSTOM_CreateInstanceFromType) \
     X("TovixEngine.Resources::FindObjectsOfTypeAll", Resources_CUSTOM_FindObjectsOfTypeAll)                \
     X("TovixEngine.Resources::Load", Resources_CUSTOM_Load)                                                \
     X("TovixEngine.Resources::LoadAsync", Resources_CUSTOM_LoadAsync)                                      \

@@ -64,7 +64,7 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
 
     // The files not built yet register nothing, so the built ones follow each other.
     const std::vector<std::string> expected{"TovixEngine.LayerMask", "TovixEngine.SystemInfo", "TovixEngine.Coroutine",
-                                            "TovixEngine.Resources", "TovixEngine.Profiler",
+                                            "TovixEngine.ScriptableObject", "TovixEngine.Resources", "TovixEngine.Profiler",
                                             "TovixEngineInternal.Reproduction", "TovixEngine.GUIElement", "TovixEngine.GUILayer",
                                             "TovixEngine.GUIText", "TovixEngine.GUITexture", "TovixEngine.RectOffset",
                                             "TovixEngine.GUIStyle", "TovixEngine.AsyncOperation", "TovixEngine.Object", "TovixEngine.Component",
@@ -82,12 +82,12 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
     // The base classes come first (file 0), then the GUI element calls (file
     // 7), the edge offset and style calls (file 11), the operation calls
     // (file 16), then the object model's, with the application's after them.
-    const size_t g = 64;
+    const size_t g = 68;
     const size_t o = g + 35 + 14 + 7;
     const size_t gameObject = o + 15 + 31;
     const size_t transform = gameObject + 48 + 15;
     const size_t sprites = transform + 41 + 3 + 46;
-    ASSERT_EQ(calls.size(), size_t(64 + 35 + 14 + 7 + 15 + 31 + 48 + 15 + 41 + 3 + 46 + 19 + 3 + 2));
+    ASSERT_EQ(calls.size(), size_t(68 + 35 + 14 + 7 + 15 + 31 + 48 + 15 + 41 + 3 + 46 + 19 + 3 + 2));
     EXPECT_STREQ(calls[0].name, "TovixEngine.LayerMask::LayerToName");
     EXPECT_STREQ(calls[36].name, "TovixEngine.Coroutine::ReleaseCoroutine");
     EXPECT_STREQ(calls[o - 7].name, "TovixEngine.AsyncOperation::InternalDestroy");

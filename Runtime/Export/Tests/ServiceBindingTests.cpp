@@ -477,3 +477,60 @@ TEST(ApplicationBindings, ThisPlatformsFixedAnswers)
     EXPECT_EQ(CallProbeText("FixedAnswers", {}), "False False 1 False [] 2 0");
     EXPECT_EQ(CallProbeValue<int>("NumericVersion", {ManagedString("")}), 0);
 }
+
+namespace
+{
+// The script object bound to the instance, with that instance as its own.
+DazuRavodorud* BoundScriptObject(MonoObject* instance)
+{
+    if (instance == nullptr)
+        return nullptr;
+    Object* object = Object::IDToPointer(scripting_detail::WrapperInstanceID(instance));
+    if (object == nullptr || !object->IsDerivedFrom(ClassID(DazuRavodorud)))
+        return nullptr;
+    DazuRavodorud* behaviour = static_cast<DazuRavodorud*>(object);
+    return behaviour->GetInstance() == instance ? behaviour : nullptr;
+}
+} // namespace
+
+TEST(ScriptableObjectBindings, CreatedByTypeOrByNewAndBoundToAnEngineObject)
+{
+    MonoObject* byType = CallProbe("MakeSettingsByType", {});
+    DazuRavodorud* made = BoundScriptObject(byType);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(CallProbeValue<int>("SettingsValue", {byType}), 5);
+    DestroySingleObject(made);
+
+    MonoObject* byNew = nullptr;
+    {
+        LogCollector log;
+        byNew = CallProbe("MakeSettingsWithNew", {});
+        EXPECT_EQ(log.Text(), "BindingTests.Settings must be instantiated using the ScriptableObject.CreateInstance "
+                              "method instead of new Settings.\n");
+    }
+    DazuRavodorud* bound = BoundScriptObject(byNew);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(CallProbeValue<int>("SettingsValue", {byNew}), 5);
+    DestroySingleObject(bound);
+}
+
+TEST(ScriptableObjectBindings, ANameThatIsNoScriptableObjectScriptGivesNull)
+{
+    struct Case
+    {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"NoSuchScript", "Instance of NoSuchScript couldn't be created because there is no script with that name.\n"},
+        {"PlayerController",
+         "Instance of PlayerController couldn't be created. The the script class needs to derive from ScriptableObject.\n"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCollector log;
+        EXPECT_EQ(CallProbe("MakeScriptableByName", {ManagedString(c.name)}), nullptr) << c.name;
+        EXPECT_EQ(log.Text(), c.message);
+    }
+}

@@ -7,6 +7,11 @@ using Object = TovixEngine.Object;
 
 namespace BindingTests
 {
+    public class Settings : ScriptableObject
+    {
+        public int value = 5;
+    }
+
     public static partial class Probe
     {
         static string Described(Func<string> read)
@@ -114,5 +119,10 @@ namespace BindingTests
             return s_Logged;
         }
         public static void ExternalCall(string script) { Application.ExternalEval(script); }
+
+        public static ScriptableObject MakeSettingsByType() { return ScriptableObject.CreateInstance<Settings>(); }
+        public static ScriptableObject MakeSettingsWithNew() { return new Settings(); }
+        public static ScriptableObject MakeScriptableByName(string name) { return ScriptableObject.CreateInstance(name); }
+        public static int SettingsValue(ScriptableObject settings) { return ((Settings)settings).value; }
     }
 }
