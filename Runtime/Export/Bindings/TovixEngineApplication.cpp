@@ -3,7 +3,10 @@
 // and user authorisation, with this platform's fixed answers.
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 #include "PlatformDependent/Linux/HostSystemInfo.h"
@@ -389,19 +392,35 @@ void WeakListenerBindings_CUSTOM_InvokeCallbacks(MonoObject* target, int gcHandl
     TOVIX_BINDING_MAIN_THREAD("InvokeCallbacks");
     if (target == nullptr)
         return;
-    MonoArray* methods = reinterpret_cast<MonoArray*>(scripting_gchandle_get_target(ScriptingGCHandle(gcHandle)));
-    if (methods == nullptr)
+    MonoObject* held = scripting_gchandle_get_target(ScriptingGCHandle(gcHandle));
+    if (held == nullptr)
         return;
+    // Read as method handles only when it is an array of machine words.
+    MonoClass* heldClass = mono_object_get_class(held);
+    if (mono_class_get_rank(heldClass) != 1 || mono_class_get_element_class(heldClass) != mono_get_intptr_class())
+        return;
+    MonoArray* methods = reinterpret_cast<MonoArray*>(held);
+    // The arguments as the runtime takes them: value types by their boxed contents.
+    const uintptr_t argumentCount = parameters != nullptr ? mono_array_length(parameters) : 0;
+    std::vector<void*> arguments(argumentCount);
+    for (uintptr_t i = 0; i < argumentCount; ++i)
+    {
+        MonoObject* argument = mono_array_get(parameters, MonoObject*, i);
+        arguments[i] = argument != nullptr && mono_class_is_valuetype(mono_object_get_class(argument))
+                           ? mono_object_unbox(argument)
+                           : argument;
+    }
     const uintptr_t count = mono_array_length(methods);
     for (uintptr_t i = 0; i < count; ++i)
     {
         MonoMethod* method = mono_array_get(methods, MonoMethod*, i);
-        if (method == nullptr)
+        // A listener taking other arguments would read past the array.
+        if (method == nullptr || mono_signature_get_param_count(mono_method_signature(method)) != argumentCount)
             continue;
-        MonoObject* exception = nullptr;
-        mono_runtime_invoke_array(method, target, parameters, &exception);
+        MonoException* exception = nullptr;
+        Scripting::InvokeGuarded(method, target, arguments.data(), &exception);
         if (exception != nullptr)
-            Scripting::LogException(reinterpret_cast<MonoException*>(exception), 0, "Error Invoking TovixEvent");
+            Scripting::LogException(exception, 0, "Error Invoking TovixEvent");
     }
 }
 

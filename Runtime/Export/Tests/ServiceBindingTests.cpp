@@ -534,3 +534,26 @@ TEST(ScriptableObjectBindings, ANameThatIsNoScriptableObjectScriptGivesNull)
         EXPECT_EQ(log.Text(), c.message);
     }
 }
+
+TEST(WeakListenerBindings, EveryListenerRunsAndAThrowingOneIsLogged)
+{
+    bool withTarget = true;
+    bool withArgument = true;
+    {
+        LogCollector log;
+        EXPECT_EQ(CallProbeText("InvokeListeners", {&withTarget, nullptr, &withArgument}), "a7c7");
+        EXPECT_EQ(log.Count(), 1);
+        EXPECT_NE(log.Text().find("Error Invoking TovixEvent"), std::string::npos);
+        EXPECT_NE(log.Text().find("InvalidOperationException: b"), std::string::npos);
+    }
+    LogCollector log;
+    // A handle of anything but an array of method handles is never called through.
+    EXPECT_EQ(CallProbeText("InvokeListeners", {&withTarget, ManagedString("not methods"), &withArgument}), "");
+    // Nor is a listener given fewer arguments than it takes.
+    withArgument = false;
+    EXPECT_EQ(CallProbeText("InvokeListeners", {&withTarget, nullptr, &withArgument}), "");
+    withTarget = false;
+    withArgument = true;
+    EXPECT_EQ(CallProbeText("InvokeListeners", {&withTarget, nullptr, &withArgument}), "");
+    EXPECT_EQ(log.Count(), 0);
+}

@@ -7,6 +7,14 @@ using Object = TovixEngine.Object;
 
 namespace BindingTests
 {
+    public class Listeners
+    {
+        public string heard = "";
+        public void A(int value) { heard += "a" + value; }
+        public void B(int value) { throw new InvalidOperationException("b"); }
+        public void C(int value) { heard += "c" + value; }
+    }
+
     public class Settings : ScriptableObject
     {
         public int value = 5;
@@ -119,6 +127,23 @@ namespace BindingTests
             return s_Logged;
         }
         public static void ExternalCall(string script) { Application.ExternalEval(script); }
+
+        // Runs the listeners (each takes an int) through a handle of the array
+        // of their method handles, or of `held` instead when it is given.
+        public static string InvokeListeners(bool withTarget, object held, bool withArgument)
+        {
+            Listeners target = new Listeners();
+            IntPtr[] methods = new IntPtr[3];
+            string[] names = { "A", "B", "C" };
+            for (int i = 0; i < 3; ++i)
+                methods[i] = typeof(Listeners).GetMethod(names[i]).MethodHandle.Value;
+            System.Runtime.InteropServices.GCHandle handle = System.Runtime.InteropServices.GCHandle.Alloc(held ?? methods);
+            Type bindings = typeof(Application).Assembly.GetType("TovixEngine.WeakListenerBindings");
+            bindings.GetMethod("InvokeCallbacks").Invoke(null, new object[] {
+                withTarget ? target : null, (int)System.Runtime.InteropServices.GCHandle.ToIntPtr(handle), withArgument ? new object[] { 7 } : new object[0] });
+            handle.Free();
+            return target.heard;
+        }
 
         public static ScriptableObject MakeSettingsByType() { return ScriptableObject.CreateInstance<Settings>(); }
         public static ScriptableObject MakeSettingsWithNew() { return new Settings(); }
