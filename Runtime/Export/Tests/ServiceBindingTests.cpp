@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
+#include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PlayerUtilities/UserAuthorizationManager.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -329,12 +330,14 @@ TEST_F(LevelBindings, LoadLevelAsyncResolvesByIndexAndByNameIgnoringCase)
         const char* name;
         int index;
         const char* operation;
+        const char* sharedAssets;
+        int resolvedIndex;
     };
     const Case cases[] = {
-        {nullptr, 0, "Loading mainData"},
-        {nullptr, 1, "Loading level0"},
-        {"MENU", -1, "Loading mainData"},
-        {"forest", -1, "Loading level0"},
+        {nullptr, 0, "Loading mainData", "sharedassets0.assets", 0},
+        {nullptr, 1, "Loading level0", "sharedassets1.assets", 1},
+        {"MENU", -1, "Loading mainData", "sharedassets0.assets", 0},
+        {"forest", -1, "Loading level0", "sharedassets1.assets", 1},
     };
     for (const Case& c : cases)
     {
@@ -346,6 +349,12 @@ TEST_F(LevelBindings, LoadLevelAsyncResolvesByIndexAndByNameIgnoringCase)
         PreloadLevelOperation* operation = static_cast<PreloadLevelOperation*>(NativeOf(managed));
         ASSERT_NE(operation, nullptr);
         EXPECT_EQ(operation->GetDebugName(), c.operation);
+        // What the load reads beside the level.
+        std::string levelPath, sharedAssets;
+        int resolved = -2;
+        ASSERT_TRUE(GetLevelAndAssetPath(c.name != nullptr ? c.name : "", c.index, levelPath, sharedAssets, resolved));
+        EXPECT_EQ(sharedAssets, c.sharedAssets);
+        EXPECT_EQ(resolved, c.resolvedIndex);
     }
 }
 
