@@ -129,28 +129,38 @@ namespace TovixEngine
         public delegate void LogCallback(string condition, string stackTrace, LogType type);
         static LogCallback s_LogCallbackHandler;
         static LogCallback s_LogCallbackHandlerThreaded;
+        // Handlers are registered on the main thread (the binding insists).
+        static System.Threading.Thread s_MainThread;
 
         public static void RegisterLogCallback(LogCallback handler)
         {
             s_LogCallbackHandler = handler;
-            SetLogCallbackDefined(handler != null || s_LogCallbackHandlerThreaded != null, s_LogCallbackHandlerThreaded != null);
+            UpdateLogCallback();
         }
 
         public static void RegisterLogCallbackThreaded(LogCallback handler)
         {
             s_LogCallbackHandlerThreaded = handler;
-            SetLogCallbackDefined(handler != null || s_LogCallbackHandler != null, handler != null);
+            UpdateLogCallback();
         }
 
-        // The engine's forwarder of every log entry (from any thread only
-        // while a threaded handler is registered).
+        static void UpdateLogCallback()
+        {
+            bool threaded = s_LogCallbackHandlerThreaded != null;
+            SetLogCallbackDefined(threaded || s_LogCallbackHandler != null, threaded);
+            s_MainThread = System.Threading.Thread.CurrentThread;
+        }
+
+        // The engine's forwarder of every log entry: from any thread while a
+        // threaded handler is registered, and the other handler hears only
+        // the main thread's.
         static void CallLogCallback(string logString, string stackTrace, int type)
         {
             LogCallback threaded = s_LogCallbackHandlerThreaded;
             if (threaded != null)
                 threaded(logString, stackTrace, (LogType)type);
             LogCallback handler = s_LogCallbackHandler;
-            if (handler != null)
+            if (handler != null && System.Threading.Thread.CurrentThread == s_MainThread)
                 handler(logString, stackTrace, (LogType)type);
         }
 

@@ -1,6 +1,7 @@
 // Internal calls of TovixEngine.Application and WeakListenerBindings: thin
 // adapters over the player's level loading, folders, settings, log channel
 // and user authorisation, with this platform's fixed answers.
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <vector>
@@ -8,7 +9,6 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
-#include <mono/metadata/threads.h>
 #include "PlatformDependent/Linux/HostSystemInfo.h"
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -34,6 +34,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingScopedThreadAttach.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -55,22 +56,37 @@ int LevelCount()
     return settings != nullptr ? settings->GetLevelCount() : 0;
 }
 
+// The domain the scripts' handler lives in, for entries of threads the
+// runtime does not know.
+std::atomic<MonoDomain*> gLogCallbackDomain{nullptr};
+
+void InvokeLogCallback(ScriptingMethodMono callback, const std::string& condition, const std::string& stackTrace,
+                       int type)
+{
+    ScriptingInvocation invocation(callback);
+    invocation.arguments.AddString(condition);
+    invocation.arguments.AddString(stackTrace);
+    invocation.arguments.AddInt(type);
+    invocation.Invoke();
+}
+
 // The log channel's hook: hands every entry to the scripts' handler.
 void ForwardLogToScripts(const std::string& condition, const std::string& stackTrace, int type)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
     if (manager == nullptr || manager->GetCommonClasses().callLogCallback.IsNull())
         return;
-    // A threaded callback may arrive on a thread the runtime has not seen.
-    if (mono_thread_current() == nullptr)
-        mono_thread_attach(mono_get_root_domain());
-    ScriptingInvocation invocation(manager->GetCommonClasses().callLogCallback);
-    invocation.arguments.AddString(condition);
-    invocation.arguments.AddString(stackTrace);
-    invocation.arguments.AddInt(type);
-    // The handler's own failure must not come back into the log as a new entry to forward.
-    invocation.logException = false;
-    invocation.Invoke();
+    const ScriptingMethodMono callback = manager->GetCommonClasses().callLogCallback;
+    if (IsCurrentThreadAttachedToScripting())
+    {
+        InvokeLogCallback(callback, condition, stackTrace, type);
+        return;
+    }
+    // A threaded handler hears threads the runtime has not seen: attached
+    // for the call only.
+    ScriptingScopedThreadAttach attach(gLogCallbackDomain.load());
+    if (attach.IsAttached())
+        InvokeLogCallback(callback, condition, stackTrace, type);
 }
 
 // The dialog of a pending authorisation request is the engine assembly's script.
@@ -340,6 +356,7 @@ int Application_Get_Custom_PropSystemLanguage()
 void Application_CUSTOM_SetLogCallbackDefined(ScriptingBool defined, ScriptingBool threaded)
 {
     TOVIX_BINDING_MAIN_THREAD("SetLogCallbackDefined");
+    gLogCallbackDomain.store(scripting_domain_get());
     RegisterLogCallback(defined ? &ForwardLogToScripts : nullptr, threaded != 0);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TextAsset.h"
@@ -479,6 +480,17 @@ TEST(ApplicationBindings, TheLogCallbackHearsEveryEntryWithItsType)
     // Cleared: nothing more arrives.
     LogString("after");
     EXPECT_EQ(CallProbeText("StopListeningToLog", {}), "Log:plain;Error:broken;Log:External Call: alert(1);");
+}
+
+TEST(ApplicationBindings, OnlyAThreadedHandlerHearsOtherThreads)
+{
+    CallProbe("ListenToLog", {});
+    std::thread([] { LogString("worker alone"); }).join();
+    CallProbe("ListenToLogOnEveryThread", {});
+    std::thread([] { LogString("worker"); }).join();
+    LogString("main");
+    EXPECT_EQ(CallProbeText("StopListeningToLogOnEveryThread", {}), "worker;main;");
+    EXPECT_EQ(CallProbeText("StopListeningToLog", {}), "Log:main;");
 }
 
 TEST(ApplicationBindings, ThisPlatformsFixedAnswers)

@@ -126,6 +126,18 @@ namespace BindingTests
             Application.RegisterLogCallback(null);
             return s_Logged;
         }
+        static string s_LoggedThreaded;
+        public static void ListenToLogOnEveryThread()
+        {
+            s_LoggedThreaded = "";
+            Application.RegisterLogCallbackThreaded((condition, stackTrace, type) => { lock (typeof(Probe)) s_LoggedThreaded += condition + ";"; });
+        }
+        public static string StopListeningToLogOnEveryThread()
+        {
+            Application.RegisterLogCallbackThreaded(null);
+            lock (typeof(Probe))
+                return s_LoggedThreaded;
+        }
         public static void ExternalCall(string script) { Application.ExternalEval(script); }
 
         // Runs the listeners (each takes an int) through a handle of the array
