@@ -497,6 +497,9 @@ TEST(ApplicationBindings, ThisPlatformsFixedAnswers)
 {
     EXPECT_EQ(CallProbeText("FixedAnswers", {}), "False False 1 False [] 2 0");
     EXPECT_EQ(CallProbeValue<int>("NumericVersion", {ManagedString("")}), 0);
+    LogCollector log;
+    EXPECT_EQ(CallProbeText("KeepNullAcrossLoads", {}), "ok");
+    EXPECT_EQ(log.Count(), 0);
 }
 
 namespace

@@ -139,6 +139,7 @@ namespace BindingTests
                 return s_LoggedThreaded;
         }
         public static void ExternalCall(string script) { Application.ExternalEval(script); }
+        public static string KeepNullAcrossLoads() { return Outcome(() => Application.DontDestroyOnLoad(null)); }
 
         // Runs the listeners (each takes an int) through a handle of the array
         // of their method handles, or of `held` instead when it is given.
