@@ -581,3 +581,15 @@ TEST(WeakListenerBindings, EveryListenerRunsAndAThrowingOneIsLogged)
     EXPECT_EQ(CallProbeText("InvokeListeners", {&withTarget, nullptr, &withArgument}), "");
     EXPECT_EQ(log.Count(), 0);
 }
+
+TEST(ProfilerBindings, AnEmptyFramesPathIsRefusedAndUnrecordedSamplesAreDropped)
+{
+    {
+        LogCollector log;
+        CallProbe("AddProfilerFrames", {ManagedString("")});
+        EXPECT_EQ(log.Text(), "AddFramesFromFile: Invalid empty path\n");
+    }
+    LogCollector log;
+    EXPECT_TRUE(CallProbeBool("UnrecordedSamples", {}));
+    EXPECT_EQ(log.Count(), 0);
+}

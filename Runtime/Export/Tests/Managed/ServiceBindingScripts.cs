@@ -139,6 +139,16 @@ namespace BindingTests
                 return s_LoggedThreaded;
         }
         public static void ExternalCall(string script) { Application.ExternalEval(script); }
+        public static void AddProfilerFrames(string path) { Profiler.AddFramesFromFile(path); }
+        // Samples on a thread that records nothing are dropped quietly, in any nesting.
+        public static bool UnrecordedSamples()
+        {
+            Profiler.EndSample();
+            Profiler.BeginSample("outer");
+            Profiler.BeginSample("inner", null);
+            Profiler.EndSample();
+            return Profiler.supported;
+        }
         public static string KeepNullAcrossLoads() { return Outcome(() => Application.DontDestroyOnLoad(null)); }
 
         // Runs the listeners (each takes an int) through a handle of the array
