@@ -35,7 +35,7 @@ namespace TovixEngine
     public struct Color32 { public byte r, g, b, a; }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct LayerMask { public int m_Mask; }
+    public partial struct LayerMask { public int m_Mask; }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Resolution { public int m_Width, m_Height, m_RefreshRate; }
