@@ -225,11 +225,16 @@ void GUIClipState::Apply(InputEvent& event, const GUIClip& clip, const Vector2f&
         screenWidth = float(active->GetWidth());
         screenHeight = float(active->GetHeight());
     }
-    else
+    else if (const ScreenManager* screen = GetScreenManagerPtr())
     {
-        screenWidth = float(GetScreenManager().GetWidth());
-        screenHeight = float(GetScreenManager().GetHeight());
+        screenWidth = float(screen->GetWidth());
+        screenHeight = float(screen->GetHeight());
     }
+    else
+        return;
+    // Nothing to draw into: no projection rather than one of infinite scale.
+    if (screenWidth <= 0 || screenHeight <= 0)
+        return;
     const Vector3f scale(width / screenWidth * factor.x, height / screenHeight * factor.y, 1.0f);
     const Vector2f origin = MultiplyPointProjective(m_Matrix, Vector2f(ix, iy));
     Matrix4x4f placement;

@@ -178,7 +178,7 @@ Tovix::Material* GetGUITextMaterial();
 void InitializeGUIClipTexture();
 // Sets the engine start-up hook that makes the built-in font the GUI's default.
 void InstallGUIStyleHooks();
-// Forgets the materials and the clip texture (they are destroyed with all objects).
+// Destroys the materials and the clip texture and forgets the cached fonts and skin.
 void CleanupGUIStyleResources();
 // The built-in skin holder (slot 0 only); null while it is missing.
 Object* GetBuiltinSkin(int slot);

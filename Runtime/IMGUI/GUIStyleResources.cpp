@@ -180,6 +180,15 @@ void InitializeGUIClipTexture()
 
 void CleanupGUIStyleResources()
 {
+    for (int* material : {&kBlitMaterial, &kBlendMaterial, &kGUITextMaterial})
+        if (Tovix::Material* made = Resolve<Tovix::Material>(*material))
+            DestroySingleObject(made);
+    if (Texture2D* clip = Resolve<Texture2D>(gGUIClipTexture))
+    {
+        if (Tessaline::g_GlobalProperties != nullptr)
+            Tessaline::g_GlobalProperties->SetTexture(ClipTextureName(), nullptr);
+        DestroySingleObject(clip);
+    }
     gGUIClipTexture = 0;
     kBlitMaterial = kBlendMaterial = kGUITextMaterial = 0;
     GUIStyle_Static::s_DefaultFont = GUIStyle_Static::s_BuiltinFont = 0;

@@ -45,6 +45,9 @@ bool MeasureFace(const std::string& bytes, int size, float& ascent, float& lineS
     return sized;
 }
 
+// The script component class that holds the built-in GUI skin.
+const int kSkinHolderClassID = 114;
+
 bool IsBuiltClass(int classID)
 {
     const int row = FindClassIDTableIndex(classID);
@@ -125,6 +128,10 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::vector<Builti
     for (const BuiltinResourceManager::Resource& row : rows)
     {
         if (!IsBuiltClass(row.classID))
+            continue;
+        // The skin's holder is a script component that holds nothing until
+        // skins themselves are written: an empty one would pass for a skin.
+        if (row.classID == kSkinHolderClassID)
             continue;
         // Shaders are stored with the project's own text; rows with no text
         // yet stay out. The one material is the default font's.
