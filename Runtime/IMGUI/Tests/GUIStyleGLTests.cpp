@@ -281,6 +281,22 @@ TEST_F(GUIStyleGLTest, CaretsAndSelectionsFollowTheLayout)
     EXPECT_GE(s_Draws[0].rect.height, 1);
 }
 
+TEST_F(GUIStyleGLTest, AnUnderlineEndsEvenWhenTheFontReportsNoLineHeight)
+{
+    Record();
+    GUIStyle style;
+    GUIContent lines("abcd\nefgh\nijkl");
+    const Rectf box(0, 0, 200, 100);
+    style.GetCursorPixelPosition(box, lines, 0); // the layout is cached with the lines apart
+    Font* font = style.GetCurrentFont();
+    const float spacing = font->GetLineSpacing();
+    font->SetLineSpacing(0);
+    Repaint([&] { style.DrawTextUnderline(State(), box, lines, 1, 12, style.m_Normal); });
+    font->SetLineSpacing(spacing);
+    EXPECT_FALSE(s_Draws.empty());
+    EXPECT_LT(s_Draws.size(), 100u) << "one bar per pixel row at most";
+}
+
 TEST_F(GUIStyleGLTest, SizesCountThePaddingTheFixedSizesAndTheWrapMinimum)
 {
     GUIStyle style;
@@ -449,5 +465,66 @@ TEST_F(GUIReadBackTest, AClippedLabelDrawsNoTextPastTheClipEdge)
         }
     EXPECT_GT(inside, 20) << "the text shows inside the clip";
     EXPECT_EQ(0, outside) << "and nowhere else";
+}
+
+TEST_F(GUIReadBackTest, AClippingStyleCutsItsTextAtThePaddingAndAnotherDrawsOverIt)
+{
+    Screen(kWidth, kHeight);
+    GUIContent content("WWWWWWWWWWWW");
+    const Rectf rect(10, 10, 50, 30);
+    for (int clipping : {1, 0})
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+        GUIStyle style;
+        style.m_Normal.m_TextColor = ColorRGBAf(1, 1, 1, 1);
+        style.m_Padding = RectOffset{5, 10, 5, 5};
+        style.m_TextClipping = clipping;
+        Repaint([&] { IMGUI::GUILabel(State(), rect, content, style); });
+        int past = 0, within = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (At(x, y)[3] != 0)
+                    ++(x >= 50 ? past : within); // the padding starts at 60 - 10
+        EXPECT_GT(within, 20) << "clipping " << clipping;
+        if (clipping != 0)
+            EXPECT_EQ(0, past);
+        else
+            EXPECT_GT(past, 20) << "unclipped text runs over the padding";
+    }
+}
+
+TEST_F(GUIReadBackTest, ClipsAndTheGUIMatrixPlaceWhatIsDrawnInsideThem)
+{
+    Screen(kWidth, kHeight);
+    GUIStyle style;
+    style.SetStyleState(0, ColorRGBAf(0, 0, 0, 1), &SolidTexture(kRed));
+    GUIContent content;
+    Repaint([&] {
+        GUIClipState& clips = State().m_GUIClipState;
+        // A clip at (30, 20) scrolled 5 to the left: the button's (5, 0) is the clip's corner.
+        clips.Push(State().GetCurrentEvent(), Rectf(30, 20, 40, 30), Vector2f(-5, 0), Vector2f(0, 0), false);
+        IMGUI::GUIButton(State(), Rectf(5, 0, 10, 6), content, style);
+        // Cut off by the clip: only its first 10 columns show.
+        IMGUI::GUIButton(State(), Rectf(40, 10, 20, 6), content, style);
+        clips.Pop(State().GetCurrentEvent());
+    });
+    EXPECT_EQ(RGBA(kRed), At(30, 20));
+    EXPECT_EQ(RGBA(kRed), At(39, 25));
+    EXPECT_EQ(0, At(29, 20)[3]);
+    EXPECT_EQ(0, At(40, 20)[3]);
+    EXPECT_EQ(RGBA(kRed), At(69, 30));
+    EXPECT_EQ(0, At(70, 30)[3]) << "masked at the clip's right edge";
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    Repaint([&] {
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(2, 2, 1));
+        State().m_GUIClipState.SetMatrix(State().GetCurrentEvent(), scale);
+        IMGUI::GUIButton(State(), Rectf(5, 4, 10, 6), content, style);
+    });
+    EXPECT_EQ(RGBA(kRed), At(10, 8));
+    EXPECT_EQ(RGBA(kRed), At(29, 19));
+    EXPECT_EQ(0, At(9, 8)[3]);
+    EXPECT_EQ(0, At(30, 19)[3]);
 }
 } // namespace
