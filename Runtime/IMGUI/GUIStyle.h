@@ -60,7 +60,18 @@ struct GUIStyleState
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Background, "m_Background");
-        transfer.Transfer(m_TextColor, "m_TextColor");
+        if constexpr (TransferFunction::IsTypeTreeTransfer())
+        {
+            // Tools show the colour as a vector-like value of hidden members.
+            transfer.BeginTransfer("m_TextColor", "ColorRGBA", &m_TextColor, 0x200000);
+            transfer.Transfer(m_TextColor.r, "r", 1);
+            transfer.Transfer(m_TextColor.g, "g", 1);
+            transfer.Transfer(m_TextColor.b, "b", 1);
+            transfer.Transfer(m_TextColor.a, "a", 1);
+            transfer.EndTransfer();
+        }
+        else
+            transfer.Transfer(m_TextColor, "m_TextColor");
     }
 };
 
@@ -188,6 +199,7 @@ template<class TransferFunction>
 void GUIStyle::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Name, "m_Name");
+    transfer.Align();
     transfer.Transfer(m_Normal, "m_Normal");
     transfer.Transfer(m_Hover, "m_Hover");
     transfer.Transfer(m_Active, "m_Active");

@@ -51,6 +51,21 @@ const char* const kFontShaderText = R"shader(Shader "GUI/Text Shader" {
     }
 })shader";
 
+// Sprites: the sprite's texture times the vertex colour (the renderer's
+// tint), blended over what is behind, both faces, no depth writes.
+const char* const kSpritesDefaultShaderText = R"shader(Shader "Sprites/Default" {
+    Properties { _MainTex ("Sprite Texture", 2D) = "white" {} _Color ("Tint", Color) = (1,1,1,1) }
+    SubShader {
+        Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" "CanUseSpriteAtlas" = "True" }
+        Pass {
+            Lighting Off Cull Off ZWrite Off Fog { Mode Off }
+            Blend SrcAlpha OneMinusSrcAlpha
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { combine texture * primary }
+        }
+    }
+})shader";
+
 // Screen-space textures: the texture times the vertex colour, doubled, so the
 // default colour (0.5, 0.5, 0.5, 0.5) shows the texture as it is; blended
 // over what is behind, never depth tested.
@@ -177,6 +192,7 @@ const NamedText kBuiltinShaders[] = {
     {"Internal-BlitCopy.shader", kBlitCopyShaderText},
     {"Internal-Clear.shader", kClearShaderText},
     {"Font.shader", kFontShaderText},
+    {"Sprites-Default.shader", kSpritesDefaultShaderText},
     {"Internal-GUITexture.shader", kGUITextureShaderText},
     {"Internal-GUITextureClip.shader", kGUITextureClipShaderText},
     {"Internal-GUITextureClipText.shader", kGUITextureClipTextShaderText},
