@@ -52,12 +52,8 @@ void RenderWithTextMaterial(const Rectf& textRect, TextMeshGenerator2& layout, C
     Tovix::Material* material = GetGUITextMaterial();
     if (material == nullptr || !IsGfxDevice())
         return;
-    static Tessaline::FastPropertyName colorName, mainTexName;
-    if (!colorName.IsValid())
-    {
-        colorName.Init("_Color");
-        mainTexName.Init("_MainTex");
-    }
+    const Tessaline::FastPropertyName colorName = Tessaline::MakeFastPropertyName("_Color");
+    const Tessaline::FastPropertyName mainTexName = Tessaline::MakeFastPropertyName("_MainTex");
     // The text colour travels in the layout's vertex colours.
     material->SetColor(colorName, ColorRGBAf(1, 1, 1, 1));
     Tovix::Texture* glyphs = nullptr;

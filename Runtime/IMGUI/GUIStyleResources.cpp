@@ -4,6 +4,7 @@
 
 #include "Runtime/IMGUI/GUIStyle.h"
 
+#include "External/tessaline/Library/FastPropertyName.h"
 #include "External/tessaline/Library/PropertySheet.h"
 #include "External/tessaline/Library/Tessaline.h"
 #include "External/tessaline/Library/TexEnv.h"
@@ -67,10 +68,7 @@ void FillClipTexel(Texture2D&, uint8_t* texel, int x, int y, int width, int heig
 
 Tessaline::FastPropertyName ClipTextureName()
 {
-    static Tessaline::FastPropertyName name;
-    if (!name.IsValid())
-        name.Init("_GUIClipTexture");
-    return name;
+    return Tessaline::MakeFastPropertyName("_GUIClipTexture");
 }
 
 // The global "_GUIClipTexture": eye-linear coordinates through the clip matrix.

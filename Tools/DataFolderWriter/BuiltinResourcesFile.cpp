@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDTable.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
@@ -144,6 +145,15 @@ bool FillBuiltinObject(Object& object, const BuiltinResourceManager::Resource& r
         return FillDefaultFont(static_cast<Font&>(object), writer);
     if (row.classID == ClassID(Mesh))
         FillPrimitiveMesh(static_cast<Mesh&>(object), row.name);
+    // The dynamic font grows its texture on its first glyphs; until then it
+    // holds one clear texel, so loading it has something to upload.
+    if (row.classID == ClassID(Texture2D) && row.fileID == kBuiltinDefaultFontTextureID)
+    {
+        Texture2D& texture = static_cast<Texture2D&>(object);
+        if (!texture.InitTexture(1, 1, kTexFormatAlpha8, 0, 1, 0) || texture.GetRawImageData() == nullptr)
+            return false;
+        texture.GetRawImageData()[0] = 0;
+    }
     return true;
 }
 } // namespace

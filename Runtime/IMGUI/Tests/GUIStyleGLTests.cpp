@@ -15,6 +15,7 @@
 #include "Runtime/IMGUI/Tests/GUITestSupport.h"
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Shaders/Assets/Shader.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <algorithm>
 #include <vector>
@@ -351,6 +352,11 @@ TEST_F(GUIStyleGLTest, CharactersThatFitAreMeasuredAtTheStylesOwnSizeAndStyle)
 
 TEST_F(GUIStyleGLTest, TheSharedMaterialsClipTextureFontsAndSkinComeFromTheBuiltinResources)
 {
+    {
+        LogMessageCapture log;
+        ASSERT_NE(nullptr, GUIStyle::GetBuiltinFont());
+        EXPECT_TRUE(log.Empty()) << "the font and its texture load quietly: " << log.Last();
+    }
     Tovix::Material* materials[] = {GetGUIBlitMaterial(), GetGUIBlendMaterial(), GetGUITextMaterial()};
     const char* shaders[] = {"Hidden/Internal-GUITextureBlit", "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText"};
     for (int i = 0; i < 3; ++i)
