@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDTable.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
@@ -44,6 +45,9 @@ bool MeasureFace(const std::string& bytes, int size, float& ascent, float& lineS
     FT_Done_Face(face);
     return sized;
 }
+
+// The script component class that holds the built-in GUI skin.
+const int kSkinHolderClassID = 114;
 
 bool IsBuiltClass(int classID)
 {
@@ -141,6 +145,15 @@ bool FillBuiltinObject(Object& object, const BuiltinResourceManager::Resource& r
         return FillDefaultFont(static_cast<Font&>(object), writer);
     if (row.classID == ClassID(Mesh))
         FillPrimitiveMesh(static_cast<Mesh&>(object), row.name);
+    // The dynamic font grows its texture on its first glyphs; until then it
+    // holds one clear texel, so loading it has something to upload.
+    if (row.classID == ClassID(Texture2D) && row.fileID == kBuiltinDefaultFontTextureID)
+    {
+        Texture2D& texture = static_cast<Texture2D&>(object);
+        if (!texture.InitTexture(1, 1, kTexFormatAlpha8, 0, 1, 0) || texture.GetRawImageData() == nullptr)
+            return false;
+        texture.GetRawImageData()[0] = 0;
+    }
     return true;
 }
 } // namespace
@@ -155,6 +168,10 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::vector<Builti
     for (const BuiltinResourceManager::Resource& row : rows)
     {
         if (!IsBuiltClass(row.classID))
+            continue;
+        // The skin's holder is a script component that holds nothing until
+        // skins themselves are written: an empty one would pass for a skin.
+        if (row.classID == kSkinHolderClassID)
             continue;
         // Shaders are stored with the project's own text; rows with no text
         // yet stay out, and so do materials the file does not make.

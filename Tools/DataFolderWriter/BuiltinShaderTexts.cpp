@@ -82,6 +82,52 @@ const char* const kGUITextureShaderText = R"shader(Shader "Hidden/Internal-GUITe
     }
 })shader";
 
+// The immediate-mode GUI's textures: the texture times the vertex colour,
+// blended, and masked by the GUI clip texture, whose coordinates come from the
+// eye position through "_GUIClipTextureMatrix" (outside the clip rectangle
+// they reach the texture's clear border).
+const char* const kGUITextureClipShaderText = R"shader(Shader "Hidden/Internal-GUITextureClip" {
+    Properties { _MainTex ("Texture", 2D) = "white" {} }
+    SubShader {
+        Tags { "ForceSupported" = "True" }
+        Pass {
+            Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+            Blend SrcAlpha OneMinusSrcAlpha
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { combine primary * texture }
+            SetTexture [_GUIClipTexture] { combine previous, previous * texture alpha }
+        }
+    }
+})shader";
+
+// The GUI's text: glyph coverage times the vertex colour, masked like the textures.
+const char* const kGUITextureClipTextShaderText = R"shader(Shader "Hidden/Internal-GUITextureClipText" {
+    Properties { _MainTex ("Texture", 2D) = "white" {} _Color ("Text Color", Color) = (1,1,1,1) }
+    SubShader {
+        Tags { "ForceSupported" = "True" }
+        Pass {
+            Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+            Blend SrcAlpha OneMinusSrcAlpha
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { constantColor [_Color] combine primary * constant, texture alpha * primary }
+            SetTexture [_GUIClipTexture] { combine previous, previous * texture alpha }
+        }
+    }
+})shader";
+
+// The GUI's plain copy: the texture times the vertex colour, unblended and unmasked.
+const char* const kGUITextureBlitShaderText = R"shader(Shader "Hidden/Internal-GUITextureBlit" {
+    Properties { _MainTex ("Texture", 2D) = "white" {} }
+    SubShader {
+        Tags { "ForceSupported" = "True" }
+        Pass {
+            Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { combine primary * texture }
+        }
+    }
+})shader";
+
 // The camera's depth texture: only depth is written. Opaque objects write
 // theirs as they stand; cut-out ones drop the pixels their alpha test drops.
 const char* const kCameraDepthTextureShaderText = R"shader(Shader "Hidden/Camera-DepthTexture" {
@@ -148,6 +194,9 @@ const NamedText kBuiltinShaders[] = {
     {"Font.shader", kFontShaderText},
     {"Sprites-Default.shader", kSpritesDefaultShaderText},
     {"Internal-GUITexture.shader", kGUITextureShaderText},
+    {"Internal-GUITextureClip.shader", kGUITextureClipShaderText},
+    {"Internal-GUITextureClipText.shader", kGUITextureClipTextShaderText},
+    {"Internal-GUITextureBlit.shader", kGUITextureBlitShaderText},
     {"Camera-DepthTexture.shader", kCameraDepthTextureShaderText},
     {"Camera-DepthNormalTexture.shader", kCameraDepthNormalTextureShaderText},
 };
