@@ -87,6 +87,8 @@ namespace TovixEngine.SocialPlatforms.GameCenter
     }
 
     // A leaderboard query; its native half lives from the query to Dispose.
+    // The engine keeps that pointer in the first field: sequential layout.
+    [StructLayout(LayoutKind.Sequential)]
     public sealed class GcLeaderboard : IDisposable
     {
         internal IntPtr m_InternalLeaderboard;

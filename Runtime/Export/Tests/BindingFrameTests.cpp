@@ -63,13 +63,20 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     EXPECT_EQ(files.back(), "GameCenterServices");
 
     // The files not built yet register nothing, so the built ones follow each other.
-    const std::vector<std::string> expected{"TovixEngine.Coroutine", "TovixEngine.GUIElement", "TovixEngine.GUILayer",
+    const std::vector<std::string> expected{"TovixEngine.Coroutine", "TovixEngine.CrashReport", "TovixEngine.GUIElement", "TovixEngine.GUILayer",
                                             "TovixEngine.GUIText", "TovixEngine.GUITexture", "TovixEngine.RectOffset",
-                                            "TovixEngine.GUIStyle", "TovixEngine.Object", "TovixEngine.Component",
+                                            "TovixEngine.GUIStyle", "TovixEngine.Vector3", "TovixEngine.Quaternion",
+                                            "TovixEngine.Matrix4x4", "TovixEngine.Bounds", "TovixEngine.Mathf",
+                                            "TovixEngine.Object", "TovixEngine.Component",
                                             "TovixEngine.GameObject", "TovixEngine.DazuRavodorud", "TovixEngine.Transform",
-                                            "TovixEngine.Behaviour", "TovixEngine.Sprite", "TovixEngine.Sprites.DataUtility",
-                                            "TovixEngine.SpriteRenderer",
-                                            "TovixEngine.RuntimeUndo", "TovixEngine.TextAsset"};
+                                            "TovixEngine.Time", "TovixEngine.Behaviour", "TovixEngine.Debug", "TovixEngine.Display",
+                                            "TovixEngine.Random", "TovixEngine.Input", "TovixEngine.Gyroscope",
+                                            "TovixEngine.LocationService", "TovixEngine.Compass",
+                                            "TovixEngine.Sprite", "TovixEngine.Sprites.DataUtility",
+                                            "TovixEngine.SpriteRenderer", "TovixEngine.Cursor", "TovixEngine.PlayerPrefs",
+                                            "TovixEngine.RuntimeUndo", "TovixEngine.TextAsset",
+                                            "TovixEngine.SocialPlatforms.GameCenter.GameCenterPlatform",
+                                            "TovixEngine.SocialPlatforms.GameCenter.GcLeaderboard"};
     EXPECT_EQ(RegisteredClassesInOrder(), expected);
 }
 
@@ -78,17 +85,18 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
     const std::vector<RegisteredInternalCall>& calls = GetRegisteredInternalCalls();
     // The coroutine release comes first (file 0), then the GUI element calls
     // (file 7), the edge offset and style calls (file 11), then the object model's.
-    const size_t g = 1;
-    const size_t o = g + 35 + 14;
+    const size_t g = 1 + 3;
+    const size_t o = g + 35 + 14 + 31;
     const size_t gameObject = o + 15 + 31;
     const size_t transform = gameObject + 48 + 15;
-    const size_t sprites = transform + 41 + 3;
-    ASSERT_EQ(calls.size(), size_t(1 + 35 + 14 + 15 + 31 + 48 + 15 + 41 + 3 + 19 + 3 + 2));
+    const size_t behaviour = transform + 41 + 18;
+    const size_t sprites = behaviour + 3 + 10 + 5 + 10 + 64;
+    ASSERT_EQ(calls.size(), size_t(1 + 3 + 35 + 14 + 31 + 15 + 31 + 48 + 15 + 41 + 18 + 3 + 10 + 5 + 10 + 64 + 19 + 1 + 10 + 3 + 2 + 22));
     EXPECT_STREQ(calls[0].name, "TovixEngine.Coroutine::ReleaseCoroutine");
     EXPECT_STREQ(calls[g].name, "TovixEngine.GUIElement::INTERNAL_CALL_HitTest");
     EXPECT_STREQ(calls[g + 34].name, "TovixEngine.GUITexture::Internal_SetBorder");
     EXPECT_STREQ(calls[g + 35].name, "TovixEngine.RectOffset::Init");
-    EXPECT_STREQ(calls[o - 1].name, "TovixEngine.GUIStyle::set_name");
+    EXPECT_STREQ(calls[o - 31 - 1].name, "TovixEngine.GUIStyle::set_name");
     EXPECT_STREQ(calls[o].name, "TovixEngine.Object::CompareBaseObjectsInternal");
     EXPECT_STREQ(calls[o + 14].name, "TovixEngine.Object::ToString");
     EXPECT_STREQ(calls[o + 15].name, "TovixEngine.Component::InternalGetTransform");
@@ -99,7 +107,7 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
     EXPECT_STREQ(calls[gameObject + 48 + 14].name, "TovixEngine.DazuRavodorud::set_useGUILayout");
     EXPECT_STREQ(calls[transform].name, "TovixEngine.Transform::INTERNAL_get_position");
     EXPECT_STREQ(calls[transform + 40].name, "TovixEngine.Transform::GetChildCount");
-    EXPECT_STREQ(calls[transform + 41].name, "TovixEngine.Behaviour::get_enabled");
+    EXPECT_STREQ(calls[behaviour].name, "TovixEngine.Behaviour::get_enabled");
     EXPECT_STREQ(calls[sprites].name, "TovixEngine.Sprite::INTERNAL_CALL_Create");
     EXPECT_STREQ(calls[sprites + 18].name, "TovixEngine.SpriteRenderer::INTERNAL_set_color");
     // The native parameter counts: `this` plus the value by reference.
