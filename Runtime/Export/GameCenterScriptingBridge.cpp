@@ -1,5 +1,6 @@
 #include "Runtime/Export/GameCenterScriptingBridge.h"
 
+#include <atomic>
 #include <cstring>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
@@ -18,6 +19,9 @@
 namespace
 {
 const int kUserImageSize = 76;
+
+// The domain of the scripts, for threads that have none yet.
+std::atomic<MonoDomain*> gScriptingDomain{nullptr};
 
 const CommonScriptingClasses* Classes()
 {
@@ -73,12 +77,16 @@ MonoArray* NewRecordArray(MonoClass* klass, const std::vector<Record>& records, 
     return array;
 }
 
-// Calls in from the game service's threads attach for the call.
+// Calls in from the game service's threads attach for the call; one that
+// cannot attach (no domain yet, or the attach table is full) is dropped.
 class Bridge : public GameCenter::GameCenterScripting
 {
 public:
     void CallStaticMethod(const char* method, int value) override
     {
+        ScriptingScopedThreadAttach attach(ForeignThreadDomain());
+        if (!CanCall(attach))
+            return;
         if (value == GameCenter::kNoArgument)
             Call(method, nullptr);
         else
@@ -90,8 +98,9 @@ public:
 
     void CallStaticMethodWithArray(const char* method, const char* recordType, int count) override
     {
+        ScriptingScopedThreadAttach attach(ForeignThreadDomain());
         const CommonScriptingClasses* classes = Classes();
-        if (classes == nullptr || count < 0)
+        if (!CanCall(attach) || classes == nullptr || count < 0)
             return;
         MonoClass* klass = std::strcmp(recordType, "GcScoreData") == 0         ? classes->gcScoreData
                            : std::strcmp(recordType, "GcAchievementData") == 0 ? classes->gcAchievementData
@@ -117,12 +126,20 @@ public:
     }
 
 private:
+    static MonoDomain* ForeignThreadDomain()
+    {
+        return Thread::CurrentThreadIsMainThread() ? nullptr : gScriptingDomain.load();
+    }
+    static bool CanCall(const ScriptingScopedThreadAttach& attach)
+    {
+        return Thread::CurrentThreadIsMainThread() || attach.IsAttached();
+    }
+
     void Call(const char* method, void** arguments)
     {
         const CommonScriptingClasses* classes = Classes();
         if (classes == nullptr || classes->gameCenterPlatform == nullptr)
             return;
-        ScriptingScopedThreadAttach attach(Thread::CurrentThreadIsMainThread() ? nullptr : scripting_domain_get());
         MonoException* exception = nullptr;
         CallStaticMonoMethod(classes->gameCenterPlatform, method, arguments, &exception);
         if (exception != nullptr)
@@ -159,6 +176,11 @@ MonoArray* NewGcAchievementDataArray(const std::vector<GcAchievementRecord>& ach
                               writer.Set("m_Hidden", int32_t(achievement.hidden ? 1 : 0));
                               writer.Set("m_LastReportedDate", int32_t(achievement.lastReportedDate));
                           });
+}
+
+void RememberGameCenterScriptingDomain()
+{
+    gScriptingDomain.store(scripting_domain_get());
 }
 
 GameCenter::GameCenterScripting& GetGameCenterScriptingBridge()

@@ -40,6 +40,10 @@ struct GcAchievementRecord
 MonoArray* NewGcScoreDataArray(const std::vector<GcScoreRecord>& scores);
 MonoArray* NewGcAchievementDataArray(const std::vector<GcAchievementRecord>& achievements);
 
+// Keeps the calling thread's managed domain for the game service's threads,
+// which attach to it for their calls. Main thread.
+void RememberGameCenterScriptingDomain();
+
 // The bridge the game service calls; installed by InstallGameCenterScriptingBridge.
 GameCenter::GameCenterScripting& GetGameCenterScriptingBridge();
 void InstallGameCenterScriptingBridge();

@@ -22,6 +22,12 @@ using GameCenter::GcLocalUser;
 using GameCenter::GcScore;
 typedef ScriptingObjectWithIntPtrField<GcLeaderboard> LeaderboardArg;
 
+// Every request starts on the main thread, in the scripts' domain: the bridge
+// keeps that domain for the service's own threads to attach to.
+#define TOVIX_GAMECENTER_CALL(memberName)      \
+    TOVIX_BINDING_MAIN_THREAD(memberName); \
+    RememberGameCenterScriptingDomain()
+
 std::string TextOf(ICallString text)
 {
     return text.IsNull() ? std::string() : text.AsUTF8();
@@ -65,118 +71,118 @@ GcLeaderboard* AttachLeaderboard(LeaderboardArg self)
 
 void GameCenterPlatform_CUSTOM_Internal_Authenticate()
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_Authenticate");
+    TOVIX_GAMECENTER_CALL("Internal_Authenticate");
     GcLocalUser::GetInstance().Authenticate();
 }
 
 ScriptingBool GameCenterPlatform_CUSTOM_Internal_Authenticated()
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_Authenticated");
+    TOVIX_GAMECENTER_CALL("Internal_Authenticated");
     GcLocalUser& user = GcLocalUser::GetInstance();
     return user.GetSupported() && user.GetAuthenticated();
 }
 
 MonoString* GameCenterPlatform_CUSTOM_Internal_UserName()
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_UserName");
+    TOVIX_GAMECENTER_CALL("Internal_UserName");
     return StringFor(GcLocalUser::GetInstance().GetUserName());
 }
 
 MonoString* GameCenterPlatform_CUSTOM_Internal_UserID()
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_UserID");
+    TOVIX_GAMECENTER_CALL("Internal_UserID");
     return StringFor(GcLocalUser::GetInstance().GetUserID());
 }
 
 ScriptingBool GameCenterPlatform_CUSTOM_Internal_Underage()
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_Underage");
+    TOVIX_GAMECENTER_CALL("Internal_Underage");
     GcLocalUser& user = GcLocalUser::GetInstance();
     return user.GetSupported() && user.GetIsUnderage();
 }
 
 MonoObject* GameCenterPlatform_CUSTOM_Internal_UserImage()
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_UserImage");
+    TOVIX_GAMECENTER_CALL("Internal_UserImage");
     return GcLocalUser::GetInstance().GetUserImage();
 }
 
 void GameCenterPlatform_CUSTOM_Internal_LoadFriends()
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_LoadFriends");
+    TOVIX_GAMECENTER_CALL("Internal_LoadFriends");
     GcLocalUser::GetInstance().LoadFriends();
 }
 
 void GameCenterPlatform_CUSTOM_Internal_LoadUsers(MonoArray* userIDs)
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_LoadUsers");
+    TOVIX_GAMECENTER_CALL("Internal_LoadUsers");
     GcLocalUser::GetInstance().LoadUsers(StringsOf(userIDs));
 }
 
 void GameCenterPlatform_CUSTOM_Internal_LoadAchievementDescriptions()
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_LoadAchievementDescriptions");
+    TOVIX_GAMECENTER_CALL("Internal_LoadAchievementDescriptions");
     GcAchievementDescription::LoadAchievementDescriptions();
 }
 
 void GameCenterPlatform_CUSTOM_Internal_LoadAchievements()
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_LoadAchievements");
+    TOVIX_GAMECENTER_CALL("Internal_LoadAchievements");
     GcAchievement::LoadAchievements();
 }
 
 void GameCenterPlatform_CUSTOM_Internal_ReportProgress(ICallString identifier, double progress)
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_ReportProgress");
+    TOVIX_GAMECENTER_CALL("Internal_ReportProgress");
     GcAchievement::ReportProgress(TextOf(identifier), progress);
 }
 
 void GameCenterPlatform_CUSTOM_Internal_ReportScore(int64_t score, ICallString leaderboardID)
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_ReportScore");
+    TOVIX_GAMECENTER_CALL("Internal_ReportScore");
     GcScore::ReportScore(score, TextOf(leaderboardID));
 }
 
 void GameCenterPlatform_CUSTOM_Internal_LoadScores(ICallString leaderboardID)
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_LoadScores");
+    TOVIX_GAMECENTER_CALL("Internal_LoadScores");
     GcScore::LoadScores(TextOf(leaderboardID));
 }
 
 void GameCenterPlatform_CUSTOM_Internal_ShowAchievementsUI()
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_ShowAchievementsUI");
+    TOVIX_GAMECENTER_CALL("Internal_ShowAchievementsUI");
     GcAchievementDescription::ShowAchievementsUI();
 }
 
 void GameCenterPlatform_CUSTOM_Internal_ShowLeaderboardUI()
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_ShowLeaderboardUI");
+    TOVIX_GAMECENTER_CALL("Internal_ShowLeaderboardUI");
     GcLeaderboard::ShowLeaderboardUI();
 }
 
 void GameCenterPlatform_CUSTOM_Internal_ShowSpecificLeaderboardUI(ICallString leaderboardID, int timeScope)
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_ShowSpecificLeaderboardUI");
+    TOVIX_GAMECENTER_CALL("Internal_ShowSpecificLeaderboardUI");
     GcLeaderboard::ShowLeaderboardUI(TextOf(leaderboardID), timeScope);
 }
 
 void GameCenterPlatform_CUSTOM_Internal_ResetAllAchievements()
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_ResetAllAchievements");
+    TOVIX_GAMECENTER_CALL("Internal_ResetAllAchievements");
     GcAchievement::ResetAllAchievements();
 }
 
 void GameCenterPlatform_CUSTOM_Internal_ShowDefaultAchievementBanner(ScriptingBool value)
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_ShowDefaultAchievementBanner");
+    TOVIX_GAMECENTER_CALL("Internal_ShowDefaultAchievementBanner");
     GcAchievement::ShowDefaultAchievementBanner(value != 0);
 }
 
 void GcLeaderboard_CUSTOM_Internal_LoadScores(LeaderboardArg self, ICallString leaderboardID, int from, int count,
                                               int userScope, int timeScope)
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_LoadScores");
+    TOVIX_GAMECENTER_CALL("Internal_LoadScores");
     const std::string category = TextOf(leaderboardID);
     GcLeaderboard* leaderboard = AttachLeaderboard(self);
     leaderboard->Create();
@@ -187,7 +193,7 @@ void GcLeaderboard_CUSTOM_Internal_LoadScores(LeaderboardArg self, ICallString l
 void GcLeaderboard_CUSTOM_Internal_LoadScoresWithUsers(LeaderboardArg self, ICallString leaderboardID, int timeScope,
                                                        MonoArray* userIDs)
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_LoadScoresWithUsers");
+    TOVIX_GAMECENTER_CALL("Internal_LoadScoresWithUsers");
     const std::string category = TextOf(leaderboardID);
     GcLeaderboard* leaderboard = AttachLeaderboard(self);
     leaderboard->Create(StringsOf(userIDs));
@@ -197,7 +203,7 @@ void GcLeaderboard_CUSTOM_Internal_LoadScoresWithUsers(LeaderboardArg self, ICal
 
 ScriptingBool GcLeaderboard_CUSTOM_Loading(LeaderboardArg self)
 {
-    TOVIX_BINDING_MAIN_THREAD("Loading");
+    TOVIX_GAMECENTER_CALL("Loading");
     GcLeaderboard* leaderboard = self.GetPtr();
     return leaderboard != nullptr && leaderboard->Loading();
 }

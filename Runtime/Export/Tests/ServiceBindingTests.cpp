@@ -9,6 +9,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -598,6 +599,17 @@ TEST_F(GameServiceBindings, RequestsAnswerNotSupportedAtOnceOrQueued)
     GameCenter::ExecuteGameCenterCallbacks();
     EXPECT_EQ(ProbeText("GameServiceResults", {}), "users True");
     EXPECT_EQ(GameCenter::GetQueuedGameCenterCallbackCount(), 0);
+}
+
+// The service completes on threads of its own: a result called from one
+// attaches it to the runtime for the call.
+TEST_F(GameServiceBindings, ResultsFromAnotherThreadReachTheScript)
+{
+    CallProbe("AwaitProgress", {});
+    GameCenter::ClearGameCenterCallbacks();
+    std::thread completion([] { GetGameCenterScriptingBridge().CallStaticMethod("ProgressCallbackWrapper", 1); });
+    completion.join();
+    EXPECT_EQ(ProbeText("GameServiceResults", {}), "progress True on the main thread False");
 }
 
 TEST_F(GameServiceBindings, UserImageIsAFreshBlankTextureUntilAuthentication)

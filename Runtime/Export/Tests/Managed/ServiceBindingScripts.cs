@@ -245,6 +245,16 @@ namespace BindingTests
             return GameServiceResults() + "/" + GameCenterPlatform.authenticated + "," + GameCenterPlatform.userName.Length + "," + GameCenterPlatform.underage;
         }
 
+        static int s_MainThread;
+
+        // Reports progress and notes, with the result, whether it came on the thread that asked.
+        public static void AwaitProgress()
+        {
+            s_MainThread = System.Threading.Thread.CurrentThread.ManagedThreadId;
+            GameCenterPlatform.ReportProgress("waiting", 10.0, ok => s_Results.Add(
+                "progress " + ok + " on the main thread " + (System.Threading.Thread.CurrentThread.ManagedThreadId == s_MainThread)));
+        }
+
         public static Texture2D UserImage() { return GameCenterPlatform.userImage; }
 
         public static string LeaderboardLifetime()
