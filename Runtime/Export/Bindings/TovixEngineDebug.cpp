@@ -34,8 +34,11 @@ void Debug_CUSTOM_Internal_Log(int level, ICallString message, ObjectArg context
     DebugStringToFile(text.c_str(), 0, "", 0, LogModeOfLevel(level), context.GetInstanceID());
 }
 
+// A null exception has no message or trace to log: a script mistake.
 void Debug_CUSTOM_Internal_LogException(MonoException* exception, ObjectArg context)
 {
+    if (exception == nullptr)
+        Scripting::RaiseNullException("The exception to log is null.");
     Scripting::LogException(exception, context.GetInstanceID(), std::string());
 }
 

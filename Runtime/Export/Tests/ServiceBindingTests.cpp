@@ -471,6 +471,14 @@ TEST_F(DebugBindings, ScriptLogLevelsMapToLogWarningAndError)
         EXPECT_EQ(gTypedLog[0].first, c.type) << c.level;
         EXPECT_NE(gTypedLog[0].second.find("from a script"), std::string::npos);
     }
+    {
+        LogCollector log;
+        bool none = false;
+        EXPECT_EQ(ProbeText("LogException", {&none}), "logged");
+        EXPECT_NE(log.Text().find("thrown by a script"), std::string::npos);
+        none = true;
+        EXPECT_EQ(ProbeText("LogException", {&none}), "System.NullReferenceException: The exception to log is null.");
+    }
     // Without a developer console, opening it shows nothing.
     EXPECT_FALSE(CallProbeBool("ConsoleVisibleAfterOpening", {}));
     DestroyObjectHighLevel(&go);

@@ -191,6 +191,11 @@ namespace BindingTests
             log.Invoke(null, new object[] { level, message, context });
         }
 
+        public static string LogException(bool none)
+        {
+            return Answer(() => { Debug.LogException(none ? null : new InvalidOperationException("thrown by a script")); return "logged"; });
+        }
+
         public static bool IsDebugBuild() { return Debug.isDebugBuild; }
         public static bool ConsoleVisibleAfterOpening() { Debug.developerConsoleVisible = true; Debug.ClearDeveloperConsole(); return Debug.developerConsoleVisible; }
 
