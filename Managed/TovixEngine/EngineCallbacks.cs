@@ -112,7 +112,7 @@ namespace TovixEngine
         }
     }
 
-    public sealed class Display
+    public sealed partial class Display
     {
         internal IntPtr nativeDisplay;
         public static Display[] displays = new Display[] { new Display(IntPtr.Zero) };
