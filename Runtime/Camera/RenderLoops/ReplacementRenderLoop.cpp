@@ -119,22 +119,6 @@ bool ROSorterReplacement::operator()(const RODataReplacement& a, const RODataRep
     return uint16_t(a.distanceSortPriority) > uint16_t(b.distanceSortPriority);
 }
 
-std::vector<RODataReplacement> SelectReplacementPairs(const VisibleNodeList& nodes, const ShaderReplaceData& data,
-                                                      const Matrix4x4f& worldToCamera)
-{
-    ReplacementList list;
-    list.reserve(nodes.size() >> 2);
-    for (const VisibleNode& node : nodes)
-    {
-        if (node.renderer == nullptr)
-            continue;
-        const float distance = ViewDepth(worldToCamera, node.transformInfo.worldAABB.GetCenter());
-        for (int i = 0; i < node.renderer->GetMaterialCount(); ++i)
-            AppendPair(list, data, node, i, distance);
-    }
-    return std::vector<RODataReplacement>(list.begin(), list.end());
-}
-
 void RenderSceneShaderReplacement(const VisibleNodeList& nodes, Shader* shader, const std::string& tag)
 {
     RenderSceneShaderReplacement(nodes, MakeReplaceData(shader, tag));

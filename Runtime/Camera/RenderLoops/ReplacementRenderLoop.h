@@ -45,7 +45,3 @@ void RenderSceneShaderReplacement(const VisibleNodeList& nodes, Shader* shader, 
 // The shader must not be null.
 void RenderSceneShaderReplacement(const VisibleNodeList& nodes, const ShaderReplaceData& data);
 void RenderSceneShaderReplacement(const RenderObjectDataContainer& records, Shader* shader, const std::string& tag);
-
-// The pairs selected from the nodes, unsorted (tests and tools).
-std::vector<RODataReplacement> SelectReplacementPairs(const VisibleNodeList& nodes, const ShaderReplaceData& data,
-                                                      const Matrix4x4f& worldToCamera);

@@ -103,13 +103,12 @@ public:
     {
     }
 
-    void Prepare(bool opaque);
+    void Prepare();
     void Sort(bool opaque)
     {
         std::sort(m_Passes.begin(), m_Passes.end(), VertexLitPassOrder{m_Objects.data(), opaque});
     }
     void PerformRendering(bool sRGBWrite, bool clearFirst);
-    std::vector<RPDataVLit>& GetPasses() { return m_Passes; }
 
 private:
     void InvokeRenderables(int upToQueue);
@@ -123,7 +122,7 @@ private:
     RenderManager::Renderables::const_iterator m_RenderablesEnd;
 };
 
-void ForwardVertexRenderLoop::Prepare(bool)
+void ForwardVertexRenderLoop::Prepare()
 {
     const size_t count = m_Objects.size();
     m_ObjectData.reserve(count);
@@ -347,19 +346,11 @@ bool VertexLitPassOrder::operator()(const RPDataVLit& pa, const RPDataVLit& pb) 
     return pa.roIndex < pb.roIndex;
 }
 
-std::vector<RPDataVLit> CollectVertexLitPasses(RenderLoopContext& context, const RenderObjectDataContainer& objects, bool opaque)
-{
-    ForwardVertexRenderLoop loop(context, objects);
-    loop.Prepare(opaque);
-    loop.Sort(opaque);
-    return loop.GetPasses();
-}
-
 void DoForwardVertexRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects, bool opaque, bool linear, bool clearFirst)
 {
     GPUSectionScope section(opaque ? kGPUSectionOpaque : kGPUSectionTransparent);
     ForwardVertexRenderLoop loop(context, objects);
-    loop.Prepare(opaque);
+    loop.Prepare();
     loop.Sort(opaque);
     RenderTexture* target = context.camera->GetCurrentTargetTexture();
     const bool sRGBWrite = linear && (target == nullptr || target->GetSRGBReadWrite());

@@ -43,6 +43,3 @@ struct VertexLitPassOrder
 // (without skybox) before drawing.
 void DoForwardVertexRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects, bool opaque, bool linear,
                                bool clearFirst);
-
-// The passes the loop would draw, in drawing order (tests and tools).
-std::vector<RPDataVLit> CollectVertexLitPasses(RenderLoopContext& context, const RenderObjectDataContainer& objects, bool opaque);

@@ -1,7 +1,8 @@
 // A camera's image filters in whole frames drawn by the GL device on EGL
 // into a 256 x 256 target texture and read back: a final filter inverts the
-// frame, and an after-opaque filter inverts only what stands before the
-// transparent geometry.
+// frame, an after-opaque filter inverts only what stands before the
+// transparent geometry, and a camera on the screen composites through a copy
+// of what the screen holds.
 
 #include "Runtime/Camera/CameraRenderTextureServices.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -158,5 +159,33 @@ TEST_F(CameraImageFiltersGL, AnAfterOpaqueFilterRunsBeforeTheTransparentGeometry
     camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
     ExpectColor({204, 153, 102}, Pixel(2, 2));
     ExpectColor({102, 77, 179}, PixelAt(camera, Vector3f(0, 0, 6)), 2);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+// A camera that draws into the back buffer without clearing its colour
+// composites there: the chain starts from a copy of the screen and its last
+// filter writes the screen.
+TEST_F(CameraImageFiltersGL, AScreenCameraCompositesThroughACopyOfTheScreen)
+{
+    // The back buffer of the test context is 64 x 64.
+    const int screen = 64;
+    RenderManager& manager = GetRenderManager();
+    const Rectf savedWindow = manager.GetWindowRect();
+    manager.SetWindowRect(Rectf(0, 0, float(screen), float(screen)));
+    RenderTexture::SetActive(nullptr);
+    GetGfxDevice().SetViewport(0, 0, screen, screen);
+    const float before[4] = {51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1};
+    GetGfxDevice().Clear(kGfxClearColor | kGfxClearDepth, before, 1.0f, 0);
+
+    Camera& camera = NewListeningCamera();
+    camera.SetClearFlags(kCameraClearDepthOnly);
+    camera.AddImageFilter(ImageFilter(&camera, &InvertFilter));
+    ASSERT_TRUE(camera.GetUsesScreenForCompositing(false));
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+
+    RenderTexture::SetActive(nullptr);
+    ExpectColor({204, 153, 102}, ReadPixel(2, 2));
+    ExpectColor({204, 153, 102}, ReadPixel(screen - 3, screen / 2));
+    manager.SetWindowRect(savedWindow);
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }

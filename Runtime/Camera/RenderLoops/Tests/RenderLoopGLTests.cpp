@@ -178,9 +178,23 @@ TEST_F(RenderLoopGLTest, TheDepthTextureHoldsTheProjectionsDepth)
         camera.ApplyRenderTexture();
     };
     camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
-    SetManagerPtrInContext(ManagerContext::kScriptMapper, savedMapper);
     ASSERT_TRUE(hadTexture);
     ASSERT_EQ(4u, depths.size());
+
+    // The pre-pass path draws vertex-lit for now, so the camera still makes
+    // the texture whatever the device says of the pre-pass loop.
+    camera.SetRenderingPath(2);
+    gGraphicsCaps.hasPrePassRenderLoop = gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.prePassProvidesDepthTexture = true;
+    ASSERT_EQ(2, camera.CalculateRenderingPath());
+    const std::vector<float> forwardDepths = depths;
+    depths.clear();
+    hadTexture = false;
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, savedMapper);
+    EXPECT_TRUE(hadTexture);
+    EXPECT_EQ(forwardDepths, depths);
+    camera.SetRenderingPath(1);
 
     const Matrix4x4f& projection = camera.GetProjectionMatrix();
     auto ndcDepth = [&](float distance) {
@@ -188,6 +202,7 @@ TEST_F(RenderLoopGLTest, TheDepthTextureHoldsTheProjectionsDepth)
         const float w = projection.Get(3, 2) * -distance + projection.Get(3, 3);
         return (z / w) * 0.5f + 0.5f;
     };
+    depths = forwardDepths;
     EXPECT_NEAR(ndcDepth(5), depths[0], 1e-3f);
     EXPECT_NEAR(ndcDepth(9), depths[1], 1e-3f);
     EXPECT_NEAR(1.0f, depths[2], 1e-3f) << "a material without the tag is not drawn";

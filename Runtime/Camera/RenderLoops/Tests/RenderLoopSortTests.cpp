@@ -66,9 +66,13 @@ template<class T, class Less> void ExpectStrictWeakOrder(const std::vector<T>& i
                 const bool bcEqual = !less(b, c) && !less(c, b);
                 const bool acEqual = !less(a, c) && !less(c, a);
                 if (abEqual && bcEqual)
+                {
                     EXPECT_TRUE(acEqual);
+                }
                 if (less(a, b) && less(b, c))
+                {
                     EXPECT_TRUE(less(a, c));
+                }
             }
         }
     }
@@ -106,7 +110,7 @@ TEST_F(RenderLoopSortTest, PassOrdersStayStrictWeakOrdersWithNotANumber)
     std::vector<RPDataVLit> passes;
     for (size_t i = 0; i < records.size(); ++i)
         for (uint32_t pass = 0; pass < 2; ++pass)
-            passes.push_back(RPDataVLit{int32_t(i), pass | (pass == 0 ? kVLitFirstPassFlag : 0u) | kVLitMultiPassFlag});
+            passes.push_back(RPDataVLit{int32_t(i), pass | (pass == 0 ? uint32_t(kVLitFirstPassFlag) : 0u) | uint32_t(kVLitMultiPassFlag)});
     for (bool opaque : {true, false})
     {
         SCOPED_TRACE(opaque ? "opaque" : "transparent");

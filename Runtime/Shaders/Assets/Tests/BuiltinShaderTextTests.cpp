@@ -7,10 +7,14 @@ TEST_F(ShaderAssetTest, BuiltinShaderTextsParse)
     console.Clear();
     Shader* error = MakeShader(FindBuiltinShaderText("Internal-ErrorShader.shader"));
     Shader* clear = MakeShader(FindBuiltinShaderText("Internal-Clear.shader"));
+    Shader* copy = MakeShader(FindBuiltinShaderText("Internal-BlitCopy.shader"));
     Shader* diffuse = MakeShader(kDiffuseShaderText);
     EXPECT_TRUE(error->IsSupported());
     EXPECT_TRUE(clear->IsSupported());
     EXPECT_EQ(8, clear->GetPassCount()); // one per colour, depth and stencil combination
+    EXPECT_TRUE(copy->IsSupported());
+    EXPECT_EQ(1, copy->GetPassCount());
+    EXPECT_STREQ("Hidden/BlitCopy", copy->GetName()); // the name the image filters look up
     EXPECT_TRUE(diffuse->IsSupported());
     EXPECT_STREQ("Diffuse", diffuse->GetName());
     EXPECT_EQ(0, console.CountContaining("WARNING"));
