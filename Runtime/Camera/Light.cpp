@@ -48,17 +48,6 @@ int InstanceIDOf(const Tovix::Texture* texture)
 }
 } // namespace
 
-template<class TransferFunction>
-void ShadowSettings::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(m_Type, "m_Type");
-    transfer.Transfer(m_Resolution, "m_Resolution");
-    transfer.Transfer(m_Strength, "m_Strength");
-    transfer.Transfer(m_Bias, "m_Bias");
-    transfer.Transfer(m_Softness, "m_Softness");
-    transfer.Transfer(m_SoftnessFade, "m_SoftnessFade");
-}
-
 float Light::AttenuateNormalized(float x)
 {
     return AttenuateLightNormalized(x);

@@ -58,7 +58,15 @@ struct ShadowSettings
     void Reset() { *this = ShadowSettings(); }
 
     static const char* GetTypeString() { return "ShadowSettings"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Type, "m_Type");
+        transfer.Transfer(m_Resolution, "m_Resolution");
+        transfer.Transfer(m_Strength, "m_Strength");
+        transfer.Transfer(m_Bias, "m_Bias");
+        transfer.Transfer(m_Softness, "m_Softness");
+        transfer.Transfer(m_SoftnessFade, "m_SoftnessFade");
+    }
 };
 
 class Light : public Behaviour

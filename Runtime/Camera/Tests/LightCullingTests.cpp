@@ -86,15 +86,16 @@ TEST_F(LightCullingTest, PointLightsOutsideTheFrustumFadeWithDistance)
 
 TEST_F(LightCullingTest, CubeBehindTheNearPlaneIsOffscreenWithFullFade)
 {
-    // In front of the camera plane by less than the near distance: the
-    // sphere reaches the frustum, the cube lies wholly before the near plane.
+    // Just behind the camera: the frustum test takes the side plane the
+    // sphere is least outside of, which it reaches; the cube lies wholly
+    // before the near plane.
     m_Camera.cullData.projectionNear = 5.0f;
     m_Camera.cullData.cameraNear = 5.0f;
     Matrix4x4f projection;
     projection.SetPerspective(90.0f, 1.0f, 5.0f, 100.0f);
     m_Camera.cullData.actualWorldToClip = projection;
     ExtractProjectionPlanes(projection, m_Camera.params.planes);
-    Add(kLightPoint, Vector3f(0.0f, 0.0f, 1.5f), 1.0f);
+    Add(kLightPoint, Vector3f(0.0f, 0.0f, 0.5f), 1.0f);
     const ActiveLights active = Cull();
     ASSERT_EQ(1u, active.lights.size());
     EXPECT_EQ(1, active.numOffScreenPointLights);
