@@ -461,14 +461,31 @@ private:
 };
 } // namespace
 
+namespace
+{
+// Rules 7 to 9 of both orders: source material, shader, material.
+inline int CompareMaterials(const RenderObjectData& a, const RenderObjectData& b)
+{
+    if (a.staticBatchIndex == 0 && b.staticBatchIndex == 0 && a.sourceMaterialIndex != b.sourceMaterialIndex)
+        return a.sourceMaterialIndex < b.sourceMaterialIndex ? -1 : 1;
+    if (a.shader != b.shader)
+        return a.shader->GetInstanceID() < b.shader->GetInstanceID() ? -1 : 1;
+    if (a.material != b.material)
+        return a.material->GetInstanceID() < b.material->GetInstanceID() ? -1 : 1;
+    return 0;
+}
+} // namespace
+
 bool ForwardPassOrder::operator()(const RenderPassData& pa, const RenderPassData& pb) const
 {
     const RenderObjectData& a = records[pa.roIndex];
     const RenderObjectData& b = records[pb.roIndex];
-    if (SortingLayer(a.layering) != SortingLayer(b.layering))
-        return SortingLayer(a.layering) < SortingLayer(b.layering);
-    if (SortingOrder(a.layering) != SortingOrder(b.layering))
+    if (a.layering != b.layering)
+    {
+        if (SortingLayer(a.layering) != SortingLayer(b.layering))
+            return SortingLayer(a.layering) < SortingLayer(b.layering);
         return SortingOrder(a.layering) < SortingOrder(b.layering);
+    }
     if (a.queueIndex != b.queueIndex)
         return a.queueIndex < b.queueIndex;
 
@@ -478,11 +495,6 @@ bool ForwardPassOrder::operator()(const RenderPassData& pa, const RenderPassData
     const int passB = int(pb.data & kFwdPassIndexMask);
     const uint16_t priorityA = uint16_t(a.distanceSortPriority);
     const uint16_t priorityB = uint16_t(b.distanceSortPriority);
-    const bool bothUnbatched = a.staticBatchIndex == 0 && b.staticBatchIndex == 0;
-    const int shaderA = a.shader != b.shader ? a.shader->GetInstanceID() : 0;
-    const int shaderB = a.shader != b.shader ? b.shader->GetInstanceID() : 0;
-    const int materialA = a.material != b.material ? a.material->GetInstanceID() : 0;
-    const int materialB = a.material != b.material ? b.material->GetInstanceID() : 0;
 
     if (opaque)
     {
@@ -492,12 +504,8 @@ bool ForwardPassOrder::operator()(const RenderPassData& pa, const RenderPassData
             return a.lightmapIndex < b.lightmapIndex;
         if (a.staticBatchIndex != b.staticBatchIndex)
             return a.staticBatchIndex > b.staticBatchIndex;
-        if (bothUnbatched && a.sourceMaterialIndex != b.sourceMaterialIndex)
-            return a.sourceMaterialIndex < b.sourceMaterialIndex;
-        if (shaderA != shaderB)
-            return shaderA < shaderB;
-        if (materialA != materialB)
-            return materialA < materialB;
+        if (const int byMaterial = CompareMaterials(a, b))
+            return byMaterial < 0;
         if (passA != passB)
             return passA < passB;
         if (const int byDistance = CompareDistance(a.distance, b.distance, true))
@@ -517,12 +525,8 @@ bool ForwardPassOrder::operator()(const RenderPassData& pa, const RenderPassData
         return a.lightmapIndex < b.lightmapIndex;
     if (a.staticBatchIndex != b.staticBatchIndex)
         return a.staticBatchIndex > b.staticBatchIndex;
-    if (bothUnbatched && a.sourceMaterialIndex != b.sourceMaterialIndex)
-        return a.sourceMaterialIndex < b.sourceMaterialIndex;
-    if (shaderA != shaderB)
-        return shaderA < shaderB;
-    if (materialA != materialB)
-        return materialA < materialB;
+    if (const int byMaterial = CompareMaterials(a, b))
+        return byMaterial < 0;
     if (passA != passB)
         return passA < passB;
     return pa.roIndex < pb.roIndex;
