@@ -24,21 +24,6 @@ ProfilerInformation gGUITextureRenderProfile("GUITexture.Render", kProfilerGUI);
 ProfilerInformation gGUITextureSubmitProfile("Mesh.SubmitVBO", kProfilerRender);
 
 const int kCompactViewMetaFlag = 2048;
-const uint32_t kGUIQuadChannelMask = 13;
-const int kUnscaledUsageMode = 6;
-
-struct GUIVertex
-{
-    float x, y, z;
-    ColorRGBA32 color;
-    float u, v;
-};
-
-Tessaline::FastPropertyName MainTexName()
-{
-    return Tessaline::MakeFastPropertyName("_MainTex");
-}
-
 int MasterLimitOf(const Tovix::Texture& texture)
 {
     return texture.HasMipMap() ? Tovix::Texture::GetMasterTextureLimit() : 0;
@@ -136,7 +121,7 @@ void GUITexture::BuildSheet()
     m_Sheet = shader->MakeProperties();
     if (m_Sheet == nullptr)
         return;
-    const Tessaline::FastPropertyName mainTex = MainTexName();
+    const Tessaline::FastPropertyName mainTex = GUIMainTexName();
     m_Sheet->SetTexture(mainTex, texture);
     const Tessaline::PropertySheet::TextureProperty* property = m_Sheet->GetTextureProperty(mainTex);
     if (property == nullptr || property->scaleOffset == nullptr)

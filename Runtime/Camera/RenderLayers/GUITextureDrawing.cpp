@@ -25,26 +25,9 @@ namespace
 ProfilerInformation gSubmitVBOProfile("Mesh.SubmitVBO", kProfilerRender);
 
 const int kHideAndDontSave = 13;
-// Position, colour and the first texture coordinate.
-const uint32_t kGUIQuadChannelMask = 13;
-// Textures of this usage mode are drawn as stored, never rescaled for padding.
-const int kUnscaledUsageMode = 6;
-
-struct GUIVertex
-{
-    float x, y, z;
-    ColorRGBA32 color;
-    float u, v;
-};
-static_assert(sizeof(GUIVertex) == 24, "the dynamic buffer's layout for mask 13");
 
 int gMaterialID = 0;
 int gShaderID = 0;
-
-Tessaline::FastPropertyName MainTexName()
-{
-    return Tessaline::MakeFastPropertyName("_MainTex");
-}
 
 bool IsTwoDimensional(const Tovix::Texture& texture)
 {
@@ -132,7 +115,7 @@ void ForgetGUITextureMaterial()
 
 void HandleGUITextureProps(Tessaline::PropertySheet& sheet, Tovix::Texture* texture)
 {
-    const Tessaline::FastPropertyName mainTex = MainTexName();
+    const Tessaline::FastPropertyName mainTex = GUIMainTexName();
     sheet.SetTexture(mainTex, texture);
     const Tessaline::PropertySheet::TextureProperty* property = sheet.GetTextureProperty(mainTex);
     if (property == nullptr || property->scaleOffset == nullptr || texture == nullptr)

@@ -6,6 +6,7 @@
 // device matrices and the shared GUI texture material unless given another.
 // Main thread only.
 
+#include "External/tessaline/Library/FastPropertyName.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 
@@ -17,6 +18,24 @@ namespace Tovix
 {
 class Material;
 class Texture;
+}
+
+// The dynamic buffer's vertex of GUI quads: position, colour bytes and the
+// first texture coordinate (channel mask 13).
+struct GUIVertex
+{
+    float x, y, z;
+    ColorRGBA32 color;
+    float u, v;
+};
+static_assert(sizeof(GUIVertex) == 24, "the dynamic buffer's layout for mask 13");
+const uint32_t kGUIQuadChannelMask = 13;
+// Textures of this usage mode are drawn as stored, never rescaled for padding.
+const int kUnscaledUsageMode = 6;
+
+inline Tessaline::FastPropertyName GUIMainTexName()
+{
+    return Tessaline::MakeFastPropertyName("_MainTex");
 }
 
 // Source rectangle (0, 0, 1, 1), no borders. The screen rectangle's y runs

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/ComponentShortcuts.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
@@ -95,40 +96,21 @@ MonoObject* GameObject_Get_Custom_PropTransform(GameObjectArg self)
     return Scripting::ScriptingWrapperFor(GetRefOrRaise(self).QueryComponentTransform());
 }
 
-// The component shortcuts: the first component of the class (derived or
-// exactly that class), as its wrapper.
+// The component shortcuts, checked for the main thread first.
 template<int kClassID, bool kExact>
 MonoObject* ShortcutComponent(GameObjectArg self, const char* memberName)
 {
     if (!Thread::CurrentThreadIsMainThread())
         RaiseNotOnMainThread(memberName, __FILE__, __LINE__);
-    Tovix::GameObject& go = GetRefOrRaise(self);
-    return Scripting::ScriptingWrapperFor(kExact ? go.QueryComponentExactTypeImplementation(kClassID)
-                                                 : go.QueryComponentImplementation(kClassID));
+    return ShortcutComponentWrapper(GetRefOrRaise(self), kClassID, kExact);
 }
 
-#define TOVIX_SHORTCUT(Property, member, className, exact)                      \
-    MonoObject* GameObject_Get_Custom_Prop##Property(GameObjectArg self)       \
-    {                                                                          \
-        return ShortcutComponent<ClassID(className), exact>(self, member);     \
+#define TOVIX_SHORTCUT(Property, member, className, exact)                  \
+    MonoObject* GameObject_Get_Custom_Prop##Property(GameObjectArg self)     \
+    {                                                                      \
+        return ShortcutComponent<ClassID(className), exact>(self, member); \
     }
-TOVIX_SHORTCUT(Rigidbody, "get_rigidbody", Rigidbody, false)
-TOVIX_SHORTCUT(Rigidbody2D, "get_rigidbody2D", Rigidbody2D, true)
-TOVIX_SHORTCUT(Camera, "get_camera", Camera, true)
-TOVIX_SHORTCUT(Light, "get_light", Light, true)
-TOVIX_SHORTCUT(Animation, "get_animation", Animation, true)
-TOVIX_SHORTCUT(ConstantForce, "get_constantForce", ConstantForce, false)
-TOVIX_SHORTCUT(Renderer, "get_renderer", Renderer, false)
-TOVIX_SHORTCUT(Audio, "get_audio", AudioSource, false)
-TOVIX_SHORTCUT(GuiText, "get_guiText", GUIText, false)
-TOVIX_SHORTCUT(NetworkView, "get_networkView", NetworkView, false)
-TOVIX_SHORTCUT(GuiElement, "get_guiElement", GUIElement, false)
-TOVIX_SHORTCUT(GuiTexture, "get_guiTexture", GUITexture, false)
-TOVIX_SHORTCUT(Collider, "get_collider", Collider, false)
-TOVIX_SHORTCUT(Collider2D, "get_collider2D", Collider2D, false)
-TOVIX_SHORTCUT(HingeJoint, "get_hingeJoint", HingeJoint, false)
-TOVIX_SHORTCUT(ParticleEmitter, "get_particleEmitter", ParticleEmitter, false)
-TOVIX_SHORTCUT(ParticleSystem, "get_particleSystem", ParticleSystem, false)
+TOVIX_COMPONENT_SHORTCUTS(TOVIX_SHORTCUT)
 #undef TOVIX_SHORTCUT
 
 int GameObject_Get_Custom_PropLayer(GameObjectArg self)

@@ -32,20 +32,11 @@ void InvertFilter(Object*, RenderTexture* source, RenderTexture* destination)
 class CameraImageFiltersGL : public RenderLoopTest
 {
 protected:
-    void SetUpDevice() override
-    {
-        if (!GetMasterGraphicsContext().IsValid())
-            return;
-        m_GL = CreateGLGfxDevice();
-        if (m_GL == nullptr)
-            return;
-        SetGfxDevice(m_GL);
-        SetRealGfxDevice(m_GL);
-    }
+    void SetUpDevice() override { m_GL.Install(); }
     void SetUp() override
     {
         RenderLoopTest::SetUp();
-        if (m_GL == nullptr)
+        if (!m_GL.IsValid())
             GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
         if (!gGraphicsCaps.hasRenderToTexture || gGraphicsCaps.npotRT == 0)
             GTEST_SKIP() << "no non-power-of-two render textures";
@@ -70,7 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_GL != nullptr)
+        if (m_GL.IsValid())
         {
             RenderTexture::SetActive(nullptr);
             // The pool's textures hold surfaces of this test's device.
@@ -82,9 +73,7 @@ protected:
         }
         gInvert = nullptr;
         RenderLoopTest::TearDown();
-        if (m_GL != nullptr)
-            TOVIX_DELETE(m_GL, kMemGfxDevice);
-        m_GL = nullptr;
+        m_GL.Destroy();
     }
 
     // Looking along +z into the target, cleared to (51, 102, 153).
@@ -126,7 +115,7 @@ protected:
     RenderTexture* target = nullptr;
 
 private:
-    GfxDeviceGL* m_GL = nullptr;
+    TestGLDeviceSlot m_GL;
     Object* m_SavedMapper = nullptr;
 };
 } // namespace

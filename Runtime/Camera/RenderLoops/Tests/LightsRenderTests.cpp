@@ -115,20 +115,11 @@ const int kFrameSize = 64;
 class LightsGLTest : public LightsRenderTest
 {
 protected:
-    void SetUpDevice() override
-    {
-        if (!GetMasterGraphicsContext().IsValid())
-            return;
-        m_GL = CreateGLGfxDevice();
-        if (m_GL == nullptr)
-            return;
-        SetGfxDevice(m_GL);
-        SetRealGfxDevice(m_GL);
-    }
+    void SetUpDevice() override { m_GL.Install(); }
     void SetUp() override
     {
         LightsRenderTest::SetUp();
-        if (m_GL == nullptr)
+        if (!m_GL.IsValid())
             GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
         target = Make<RenderTexture>();
         target->SetWidth(kFrameSize);
@@ -147,16 +138,14 @@ protected:
             GetRenderSettings().SetAmbientLight(m_SavedAmbient);
         RenderTexture::SetActive(nullptr);
         LightsRenderTest::TearDown();
-        if (m_GL != nullptr)
-            TOVIX_DELETE(m_GL, kMemGfxDevice);
-        m_GL = nullptr;
+        m_GL.Destroy();
     }
 
     RenderTexture* target = nullptr;
     ColorRGBAf m_SavedAmbient{0.2f, 0.2f, 0.2f, 1.0f};
 
 private:
-    GfxDeviceGL* m_GL = nullptr;
+    TestGLDeviceSlot m_GL;
 };
 
 // The quad faces the camera; the light travels along +z tilted about y, so

@@ -23,20 +23,11 @@ const int kFrameSize = 256;
 class RenderLoopGLTest : public RenderLoopTest
 {
 protected:
-    void SetUpDevice() override
-    {
-        if (!GetMasterGraphicsContext().IsValid())
-            return;
-        m_GL = CreateGLGfxDevice();
-        if (m_GL == nullptr)
-            return;
-        SetGfxDevice(m_GL);
-        SetRealGfxDevice(m_GL);
-    }
+    void SetUpDevice() override { m_GL.Install(); }
     void SetUp() override
     {
         RenderLoopTest::SetUp();
-        if (m_GL == nullptr)
+        if (!m_GL.IsValid())
             GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
         target = Make<RenderTexture>();
         target->SetWidth(kFrameSize);
@@ -48,9 +39,7 @@ protected:
     {
         RenderTexture::SetActive(nullptr);
         RenderLoopTest::TearDown();
-        if (m_GL != nullptr)
-            TOVIX_DELETE(m_GL, kMemGfxDevice);
-        m_GL = nullptr;
+        m_GL.Destroy();
     }
 
     // Looking along +z into the target, cleared to (51, 102, 153).
@@ -101,7 +90,7 @@ protected:
     RenderTexture* target = nullptr;
 
 private:
-    GfxDeviceGL* m_GL = nullptr;
+    TestGLDeviceSlot m_GL;
 };
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
 
 namespace
 {
@@ -84,4 +86,22 @@ TestRenderer& RenderLoopTest::NewRenderer(const Vector3f& position, const std::v
 Shader* RenderLoopTest::MakeUnlitShader(const std::string& name, const std::string& tags, const char* color)
 {
     return MakeShader("Shader \"" + name + "\" { SubShader { Tags { " + tags + " } Pass { Lighting Off Color " + color + " } } }");
+}
+
+void TestGLDeviceSlot::Install()
+{
+    if (!GetMasterGraphicsContext().IsValid())
+        return;
+    m_GL = CreateGLGfxDevice();
+    if (m_GL == nullptr)
+        return;
+    SetGfxDevice(m_GL);
+    SetRealGfxDevice(m_GL);
+}
+
+void TestGLDeviceSlot::Destroy()
+{
+    if (m_GL != nullptr)
+        TOVIX_DELETE(m_GL, kMemGfxDevice);
+    m_GL = nullptr;
 }

@@ -32,5 +32,26 @@ protected:
     std::vector<int> gameObjects;
 };
 
+class GfxDeviceGL;
+
+// An EGL device in the recording device's place for frame tests: installed
+// from a fixture's SetUpDevice, none where EGL gives no context (the test then
+// skips), freed after the fixture's own tear-down.
+class TestGLDeviceSlot
+{
+public:
+    TestGLDeviceSlot() = default;
+    TestGLDeviceSlot(const TestGLDeviceSlot&) = delete;
+    TestGLDeviceSlot& operator=(const TestGLDeviceSlot&) = delete;
+    ~TestGLDeviceSlot() { Destroy(); }
+
+    void Install();
+    void Destroy();
+    bool IsValid() const { return m_GL != nullptr; }
+
+private:
+    GfxDeviceGL* m_GL = nullptr;
+};
+
 // The names of the messages received since the last clear, in order.
 std::vector<std::string> ReceivedCameraMessages();
