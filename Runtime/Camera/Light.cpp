@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -518,7 +519,7 @@ void SetLightScissorRect(const Rectf& lightRect, const Rectf& viewRect, bool rec
     }
     int viewport[4];
     RectfToViewport(pixels, viewport);
-    FlipScreenRectIfNeeded(device, viewport);
+    FlipScreenRectIfNeeded(device, viewport, ScreenHeightForFlip());
     device.SetScissorRect(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
