@@ -5,6 +5,7 @@
 // memory left. Pure computations; shadow map rendering puts them together.
 
 #include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -82,3 +83,27 @@ Matrix4x4f GetShadowAtlasMatrix(int column, int row, int columns, int rows);
 typedef long long (*ShadowMapSizeEstimate)(int width, int height, void* user);
 bool FitShadowMapToMemoryBudget(int& width, int& height, float videoMemoryMB, long long usedBytes,
                                 ShadowMapSizeEstimate estimate, void* user);
+
+// What fitting one cascade's light camera needs besides the camera data.
+struct ShadowCascadeFitInput
+{
+    int shadowProjection = 0; // 0 close fit, 1 stable fit
+    Vector3f lightRight, lightUp, lightForward; // the light's axes
+    MinMaxAABB receiverBounds;
+    MinMaxAABB casterBounds;
+    // Stable fit: the camera's implicit projection inverted (clip to camera
+    // space), its camera-to-world matrix and its sphere offset.
+    Matrix4x4f inverseImplicitProjection = Matrix4x4f::identity;
+    Matrix4x4f cameraToWorld = Matrix4x4f::identity;
+    float sphereOffset = 0.0f;
+    int cellWidth = 1, cellHeight = 1; // pixels, for texel snapping
+};
+
+// Fits cascade index's orthographic light camera to its slice of the view:
+// close fit to the slice's focused light hull, stable fit to the slice's
+// bounding sphere with the camera snapped to whole texels, so the map does
+// not shimmer as the view moves. Leaves the cascade disabled when the
+// (stable-fit widened) shadow range does not reach past the near plane or,
+// with close fit, the slice misses the receivers.
+void FitShadowCascade(const ShadowCameraData& data, int index, const ShadowCascadeFitInput& input,
+                      ShadowCascadeInfo& cascade);

@@ -160,3 +160,100 @@ TEST(ShadowMemoryBudget, HalvesUntilThirtyPercentOfWhatIsLeft)
         EXPECT_EQ(c.result, height) << c.what;
     }
 }
+
+namespace
+{
+// A camera at eye looking down -z (90 degrees, near 1, far 100, shadows to
+// 50) over a ground box, a caster above it and a light straight down.
+struct CascadeScene
+{
+    ShadowCameraData data;
+    ShadowCascadeFitInput input;
+
+    CascadeScene(const Vector3f& eye, int projection)
+    {
+        Matrix4x4f projectionMatrix, view, worldToClip, inverseProjection;
+        projectionMatrix.SetPerspective(90.0f, 1.0f, 1.0f, 100.0f);
+        view.SetTranslate(-eye);
+        MultiplyMatrices4x4(&projectionMatrix, &view, &worldToClip);
+        InvertMatrix4x4_Full(worldToClip.GetPtr(), data.cameraClipToWorld.GetPtr());
+        InvertMatrix4x4_Full(projectionMatrix.GetPtr(), inverseProjection.GetPtr());
+        data.projectionNear = 1.0f;
+        data.projectionFar = 100.0f;
+        data.shadowDistance = 50.0f;
+        SetupShadowSplits(data, true, false, true, 1, 1.0f);
+        input.shadowProjection = projection;
+        input.lightRight = Vector3f(1, 0, 0);
+        input.lightUp = Vector3f(0, 0, 1);
+        input.lightForward = Vector3f(0, -1, 0);
+        input.receiverBounds = MinMaxAABB(Vector3f(-100, -1, -100), Vector3f(100, 0, 100));
+        input.casterBounds = MinMaxAABB(Vector3f(-1, 0, -11), Vector3f(1, 2, -9));
+        input.inverseImplicitProjection = inverseProjection;
+        input.cameraToWorld.SetTranslate(eye);
+        input.sphereOffset = 0.2f; // 90 degrees
+        input.cellWidth = input.cellHeight = 512;
+    }
+
+    ShadowCascadeInfo Fit() const
+    {
+        ShadowCascadeInfo cascade;
+        FitShadowCascade(data, 0, input, cascade);
+        return cascade;
+    }
+};
+} // namespace
+
+TEST(ShadowCascadeFit, StableFitMovesTheLightCameraInWholeTexelsOnly)
+{
+    const ShadowCascadeInfo a = CascadeScene(Vector3f(0, 3, 0), 1).Fit();
+    ASSERT_TRUE(a.enabled);
+    const float texel = 2.0f * a.sphereRadius / 512.0f;
+
+    // A move far below a texel: the same light camera, so the same map.
+    const ShadowCascadeInfo b = CascadeScene(Vector3f(0.01f * texel, 3, -0.01f * texel), 1).Fit();
+    ASSERT_TRUE(b.enabled);
+    EXPECT_FLOAT_EQ(a.sphereRadius, b.sphereRadius);
+    EXPECT_TRUE(CompareApproximately(a.projectionMatrix, b.projectionMatrix, 1e-6f));
+    EXPECT_TRUE(CompareApproximately(a.lightMatrix.GetPosition(), b.lightMatrix.GetPosition(), 1e-4f));
+
+    // A move of several texels and a bit: the camera steps by whole texels.
+    const ShadowCascadeInfo c = CascadeScene(Vector3f(3.3f * texel, 3, 0), 1).Fit();
+    const float steps = (c.lightMatrix.GetPosition().x - a.lightMatrix.GetPosition().x) / texel;
+    EXPECT_NEAR(std::round(steps), steps, 1e-2f);
+    EXPECT_NEAR(3.0f, std::round(steps), 1.0f);
+
+    // The caster's centre lands inside the map.
+    const Vector3f uv = a.shadowMatrix.MultiplyPoint3(Vector3f(0, 1, -10));
+    EXPECT_GT(uv.x, 0.0f);
+    EXPECT_LT(uv.x, 1.0f);
+    EXPECT_GT(uv.y, 0.0f);
+    EXPECT_LT(uv.y, 1.0f);
+    EXPECT_GT(uv.z, 0.0f);
+    EXPECT_LT(uv.z, 1.0f);
+}
+
+TEST(ShadowCascadeFit, CloseFitCoversTheViewedGroundAndDisablesWhenNothingIsReached)
+{
+    CascadeScene scene(Vector3f(0, 3, 0), 0);
+    const ShadowCascadeInfo fitted = scene.Fit();
+    ASSERT_TRUE(fitted.enabled);
+    for (const Vector3f& ground : {Vector3f(0, 0, -5), Vector3f(-10, 0, -20), Vector3f(20, 0, -40)})
+    {
+        const Vector3f uv = fitted.shadowMatrix.MultiplyPoint3(ground);
+        EXPECT_TRUE(uv.x >= 0.0f && uv.x <= 1.0f && uv.y >= 0.0f && uv.y <= 1.0f) << ground.x << " " << ground.z;
+    }
+    // Deeper along the light is further in the map.
+    EXPECT_LT(fitted.shadowMatrix.MultiplyPoint3(Vector3f(0, 2, -10)).z,
+              fitted.shadowMatrix.MultiplyPoint3(Vector3f(0, 0, -10)).z);
+
+    // Receivers the slice misses: nothing to draw.
+    scene.input.receiverBounds = MinMaxAABB(Vector3f(500, -1, 500), Vector3f(600, 0, 600));
+    const ShadowCascadeInfo missed = scene.Fit();
+    EXPECT_FALSE(missed.enabled);
+    EXPECT_TRUE(missed.lightMatrix.IsIdentity());
+
+    // A shadow range ending before the near plane.
+    CascadeScene shortRange(Vector3f(0, 3, 0), 1);
+    shortRange.data.shadowDistance = 0.5f;
+    EXPECT_FALSE(shortRange.Fit().enabled);
+}
