@@ -1,9 +1,16 @@
-// The screen-space shadow blur drawn by the GL device on EGL: both kernels
-// compile and soften a shadow edge, keep flat areas as they are and leave
-// taps across a depth step out.
+// Shadows drawn by the GL device on EGL: a directional light's map holds its
+// caster's depth where the caster stands and the clear depth elsewhere; the
+// screen-space blur's two kernels compile and soften a shadow edge, keep
+// flat areas as they are and leave taps across a depth step out.
 
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ShadowBlur.h"
+#include "Runtime/Camera/ShadowMaps.h"
+#include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Runtime/Camera/Tests/ShadowTestSupport.h"
+#include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -16,7 +23,7 @@ namespace
 {
 const int kSize = 64;
 
-class ShadowBlurGLTest : public RenderLoopTest
+class ShadowGLTest : public RenderLoopTest
 {
 protected:
     void SetUpDevice() override
@@ -99,7 +106,7 @@ private:
 };
 } // namespace
 
-TEST_F(ShadowBlurGLTest, BothKernelsSoftenTheEdgeAndKeepFlatAreas)
+TEST_F(ShadowGLTest, BothKernelsSoftenTheEdgeAndKeepFlatAreas)
 {
     AddBlurShader("Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur");
     for (int pass = 0; pass < 2; ++pass)
@@ -122,7 +129,7 @@ TEST_F(ShadowBlurGLTest, BothKernelsSoftenTheEdgeAndKeepFlatAreas)
     }
 }
 
-TEST_F(ShadowBlurGLTest, TapsAcrossADepthStepAreLeftOut)
+TEST_F(ShadowGLTest, TapsAcrossADepthStepAreLeftOut)
 {
     AddBlurShader("Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur");
     RenderTexture* map = CollectedMap(0.2f, 0.8f);
@@ -133,9 +140,56 @@ TEST_F(ShadowBlurGLTest, TapsAcrossADepthStepAreLeftOut)
     GetRenderBufferManager().ReleaseTempBuffer(blurred);
 }
 
-TEST_F(ShadowBlurGLTest, WithoutTheShadersTheMapComesBackAsItIs)
+TEST_F(ShadowGLTest, WithoutTheShadersTheMapComesBackAsItIs)
 {
     RenderTexture* map = CollectedMap(0.5f, 0.5f);
     EXPECT_EQ(map, BlurScreenShadowMap(map, 2, 100.0f, 4.0f, 1.0f));
     GetRenderBufferManager().ReleaseTempBuffer(map);
+}
+
+TEST_F(ShadowGLTest, ADirectionalMapHoldsTheCastersDepthUnderIt)
+{
+    ScopedQualitySettings quality;
+    quality.Level().shadows = 1;
+    quality.Level().shadowProjection = 0;
+    quality.Level().shadowCascades = 1;
+    quality.Level().shadowDistance = 50.0f;
+    Tovix::Material* caster = MakeMaterial(MakeShader(
+        "Shader \"Caster\" { SubShader { Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off Color (1,1,1,1) } "
+        "Pass { Color (1,1,1,1) } } }"));
+    // The test renderer draws a 2 x 2 quad; laid flat it faces the light.
+    TestRenderer& box = NewRenderer(Vector3f(0, 0, 10), {caster});
+    box.SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0.01f)));
+    box.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(-1.5707963f, 0, 0)));
+    box.SetCastShadows(true);
+    Renderer::UpdateAllRenderersInternal();
+    Light& light = NewLight(kLightDirectional, Vector3f(0, 10, 10));
+    light.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.5707963f, 0, 0))); // straight down
+    light.SetShadows(1);
+
+    CullResults results;
+    camera->Cull(results);
+    ShadowCameraData data(results.shadowCullData);
+    ActiveLight active{};
+    active.light = &light;
+    active.screenRect = Rectf(0, 0, 1, 1);
+    const MinMaxAABB ground(Vector3f(-20, -3, 0), Vector3f(20, -2, 40));
+    Matrix4x4f matrices[4];
+    RenderTexture* map = RenderShadowMaps(data, active, ground, false, matrices);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(1, data.cascadeCount);
+
+    auto depthAt = [&](const Vector3f& world) {
+        const Vector3f uv = matrices[0].MultiplyPoint3(world);
+        EXPECT_TRUE(uv.x > 0 && uv.x < 1 && uv.y > 0 && uv.y < 1) << world.x << " " << world.z;
+        RenderTexture::SetActive(map);
+        float depth = -1.0f;
+        glReadPixels(int(uv.x * map->GetWidth()), int(uv.y * map->GetHeight()), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     &depth);
+        return depth;
+    };
+    EXPECT_LT(depthAt(Vector3f(0, 0, 10)), 0.99f); // under the box
+    EXPECT_FLOAT_EQ(1.0f, depthAt(Vector3f(8, -2, 20))); // open ground
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+    DestroyHierarchy(light.GetGameObject());
 }
