@@ -10,6 +10,7 @@
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -159,7 +160,7 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     }
 
     if (params.cullLights)
-        SetupLightCullData(*this, params, results.shadowCullData);
+        SetupShadowCullData(*this, GetPosition(), results.shaderReplaceData, &params, results.shadowCullData);
     CullScene(params, results);
     results.isValid = true;
     m_IsCulling = false;

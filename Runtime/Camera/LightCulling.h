@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
@@ -21,23 +22,6 @@ class Light;
 
 typedef std::vector<uint32_t, stl_allocator<uint32_t, kMemTempAllocId>> LightIndexArray;
 
-// What light culling needs to know about the camera and its shadow range.
-struct ShadowCullData
-{
-    float cameraNear = 0.3f;
-    float cameraFar = 1000.0f;
-    uint32_t cameraCullingMask = 0xFFFFFFFFu;
-    Matrix4x4f actualWorldToClip;
-    Vector3f eyePos;
-    Vector3f viewDir;
-    Plane shadowCullPlanes[6];
-    Vector3f shadowCullCenter;
-    float shadowCullRadius = 1e15f;
-    float shadowCullSquareRadius = 1e30f;
-    bool useSphereCulling = false;
-    float shadowDistance = 0.0f;
-    float projectionNear = 0.3f;
-};
 
 // From the camera and its culling planes (left, right, bottom, top, near, far).
 void SetupLightCullData(const Camera& camera, const SceneCullingParameters& params, ShadowCullData& out);

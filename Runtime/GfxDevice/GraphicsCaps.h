@@ -82,6 +82,7 @@ struct GraphicsCaps
     bool hasNativeDepthTexture = false;
     bool prePassProvidesDepthTexture = false;
     bool hasNativeShadowMap = false;
+    bool hasShadowCollectorPass = false; // directional shadows collected into a screen-space texture
     bool hasTwoSidedStencil = false;
     bool supportsRGBM = true;
     bool hasHalfFloatVertex = false;

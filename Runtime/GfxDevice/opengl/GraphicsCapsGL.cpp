@@ -445,6 +445,7 @@ void GraphicsCaps::InitGL()
     hasNativeShadowMap = QueryExtensionGL("GL_ARB_depth_texture") && QueryExtensionGL("GL_ARB_fragment_program_shadow");
     rt[3] = hasNativeShadowMap;
     hasNativeShadowMapGL = hasNativeShadowMap;
+    hasShadowCollectorPass = true;
 
     // 19-21.
     hasFrameBufferBlit = QueryExtensionGL("GL_EXT_framebuffer_blit");

@@ -1,0 +1,195 @@
+// Shadows drawn by the GL device on EGL: a directional light's map holds its
+// caster's depth where the caster stands and the clear depth elsewhere; the
+// screen-space blur's two kernels compile and soften a shadow edge, keep
+// flat areas as they are and leave taps across a depth step out.
+
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/ShadowBlur.h"
+#include "Runtime/Camera/ShadowMaps.h"
+#include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Runtime/Camera/Tests/ShadowTestSupport.h"
+#include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Textures/RenderBufferManager.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
+#include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
+
+namespace
+{
+const int kSize = 64;
+
+class ShadowGLTest : public RenderLoopTest
+{
+protected:
+    void SetUpDevice() override
+    {
+        if (!GetMasterGraphicsContext().IsValid())
+            return;
+        m_GL = CreateGLGfxDevice();
+        if (m_GL == nullptr)
+            return;
+        SetGfxDevice(m_GL);
+        SetRealGfxDevice(m_GL);
+    }
+    void SetUp() override
+    {
+        RenderLoopTest::SetUp();
+        if (m_GL == nullptr)
+            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        target = Make<RenderTexture>();
+        target->SetWidth(kSize);
+        target->SetHeight(kSize);
+        ASSERT_TRUE(target->Create());
+        camera = &NewListeningCamera();
+        camera->SetTargetTexture(target);
+        GetRenderManager().SetCurrentCamera(camera);
+        mapper = Make<ScriptMapper>();
+        m_SavedMapper = GetManagerPtrFromContext(ManagerContext::kScriptMapper);
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    }
+    void TearDown() override
+    {
+        if (m_GL != nullptr)
+        {
+            SetManagerPtrInContext(ManagerContext::kScriptMapper, m_SavedMapper);
+            GetRenderManager().SetCurrentCamera(nullptr);
+            RenderTexture::SetActive(nullptr);
+        }
+        RenderLoopTest::TearDown();
+        if (m_GL != nullptr)
+            TOVIX_DELETE(m_GL, kMemGfxDevice);
+        m_GL = nullptr;
+    }
+
+    void AddBlurShader(const char* resource, const char* name)
+    {
+        Shader* shader = MakeShader(FindBuiltinShaderText(resource));
+        ASSERT_TRUE(shader->IsSupported()) << name;
+        mapper->AddBuiltinShader(name, PPtr<Shader>(shader));
+    }
+
+    // A collected map: shadowed (red 0) on the left half, lit (red 1) on the
+    // right; green is the receiver depth of each half.
+    RenderTexture* CollectedMap(float leftDepth, float rightDepth)
+    {
+        RenderTexture* map = GetRenderBufferManager().GetTempBuffer(kSize, kSize, kDepthFormatNone, kRTFormatARGB32, 0,
+                                                                    kRTReadWriteLinear, 1);
+        RenderTexture::SetActive(map);
+        GfxDevice& device = GetGfxDevice();
+        const float left[4] = {0.0f, leftDepth, 0.0f, 1.0f};
+        const float right[4] = {1.0f, rightDepth, 0.0f, 1.0f};
+        GraphicsHelper::Clear(kGfxClearColor, left, 1.0f, 0);
+        device.SetScissorRect(kSize / 2, 0, kSize / 2, kSize);
+        GraphicsHelper::Clear(kGfxClearColor, right, 1.0f, 0);
+        device.DisableScissor();
+        return map;
+    }
+
+    int Red(RenderTexture* texture, int x)
+    {
+        RenderTexture::SetActive(texture);
+        return ReadPixel(x, kSize / 2)[0];
+    }
+
+    RenderTexture* target = nullptr;
+    Camera* camera = nullptr;
+    ScriptMapper* mapper = nullptr;
+
+private:
+    GfxDeviceGL* m_GL = nullptr;
+    Object* m_SavedMapper = nullptr;
+};
+} // namespace
+
+TEST_F(ShadowGLTest, BothKernelsSoftenTheEdgeAndKeepFlatAreas)
+{
+    AddBlurShader("Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur");
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass == 0 ? "plain kernel" : "rotated kernel");
+        if (pass == 1)
+            AddBlurShader("Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated");
+        RenderTexture* map = CollectedMap(0.5f, 0.5f);
+        RenderTexture* blurred = BlurScreenShadowMap(map, 2, 100.0f, 4.0f, 0.0f);
+        ASSERT_NE(nullptr, blurred);
+        ASSERT_NE(map, blurred);
+        EXPECT_EQ(0, Red(blurred, 2));
+        EXPECT_EQ(255, Red(blurred, kSize - 3));
+        const int shadowSide = Red(blurred, kSize / 2 - 1);
+        const int litSide = Red(blurred, kSize / 2);
+        EXPECT_GT(shadowSide, 10);
+        EXPECT_LT(litSide, 245);
+        EXPECT_LT(shadowSide, litSide);
+        GetRenderBufferManager().ReleaseTempBuffer(blurred);
+    }
+}
+
+TEST_F(ShadowGLTest, TapsAcrossADepthStepAreLeftOut)
+{
+    AddBlurShader("Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur");
+    RenderTexture* map = CollectedMap(0.2f, 0.8f);
+    RenderTexture* blurred = BlurScreenShadowMap(map, 2, 100.0f, 4.0f, 0.0f);
+    ASSERT_NE(nullptr, blurred);
+    EXPECT_EQ(0, Red(blurred, kSize / 2 - 1));
+    EXPECT_EQ(255, Red(blurred, kSize / 2));
+    GetRenderBufferManager().ReleaseTempBuffer(blurred);
+}
+
+TEST_F(ShadowGLTest, WithoutTheShadersTheMapComesBackAsItIs)
+{
+    RenderTexture* map = CollectedMap(0.5f, 0.5f);
+    EXPECT_EQ(map, BlurScreenShadowMap(map, 2, 100.0f, 4.0f, 1.0f));
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+}
+
+TEST_F(ShadowGLTest, ADirectionalMapHoldsTheCastersDepthUnderIt)
+{
+    ScopedQualitySettings quality;
+    quality.Level().shadows = 1;
+    quality.Level().shadowProjection = 0;
+    quality.Level().shadowCascades = 1;
+    quality.Level().shadowDistance = 50.0f;
+    Tovix::Material* caster = MakeMaterial(MakeShader(
+        "Shader \"Caster\" { SubShader { Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Cull Off Color (1,1,1,1) } "
+        "Pass { Color (1,1,1,1) } } }"));
+    // The test renderer draws a 2 x 2 quad; laid flat it faces the light.
+    TestRenderer& box = NewRenderer(Vector3f(0, 0, 10), {caster});
+    box.SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0.01f)));
+    box.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(-1.5707963f, 0, 0)));
+    box.SetCastShadows(true);
+    Renderer::UpdateAllRenderersInternal();
+    Light& light = NewLight(kLightDirectional, Vector3f(0, 10, 10));
+    light.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.5707963f, 0, 0))); // straight down
+    light.SetShadows(1);
+
+    CullResults results;
+    camera->Cull(results);
+    ShadowCameraData data(results.shadowCullData);
+    ActiveLight active{};
+    active.light = &light;
+    active.screenRect = Rectf(0, 0, 1, 1);
+    const MinMaxAABB ground(Vector3f(-20, -3, 0), Vector3f(20, -2, 40));
+    Matrix4x4f matrices[4];
+    RenderTexture* map = RenderShadowMaps(data, active, ground, false, matrices);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(1, data.cascadeCount);
+
+    auto depthAt = [&](const Vector3f& world) {
+        const Vector3f uv = matrices[0].MultiplyPoint3(world);
+        EXPECT_TRUE(uv.x > 0 && uv.x < 1 && uv.y > 0 && uv.y < 1) << world.x << " " << world.z;
+        RenderTexture::SetActive(map);
+        float depth = -1.0f;
+        glReadPixels(int(uv.x * map->GetWidth()), int(uv.y * map->GetHeight()), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     &depth);
+        return depth;
+    };
+    EXPECT_LT(depthAt(Vector3f(0, 0, 10)), 0.99f); // under the box
+    EXPECT_FLOAT_EQ(1.0f, depthAt(Vector3f(8, -2, 20))); // open ground
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+    DestroyHierarchy(light.GetGameObject());
+}
