@@ -158,7 +158,7 @@ public:
     void Clear();
     void ClearNoSkybox(bool clearColorOnly);
     void RenderSkybox();
-    // Null while there is no skybox.
+    // Null when neither the camera nor the render settings has one.
     Tovix::Material* GetSkyboxMaterial() const;
     bool GetUsingHDR() const { return m_HDRInUse; }
 
