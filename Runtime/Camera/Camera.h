@@ -34,6 +34,7 @@ struct ImageFilter;
 class Plane;
 class RenderTexture;
 class Shader;
+class Cubemap;
 struct CullingParameters;
 namespace Tovix
 {
@@ -96,6 +97,19 @@ struct CameraRenderOldState
     Matrix4x4f projectionMatrix;
 };
 
+// What the eye matrices of a stereo pair are built from.
+struct StereoProjectionParams
+{
+    Vector3f position;
+    Vector3f worldToCameraColumn0; // the first three elements
+    float separation;
+    float convergence;
+    float nearClip;
+    float farClip;
+    float fieldOfView;
+    float aspect;
+};
+
 // What a temporary change of path, field of view or aspect saves.
 struct CameraTemporarySettings
 {
@@ -147,6 +161,18 @@ public:
     void StandaloneRender(unsigned flags, Shader* replacementShader, const std::string& replacementTag);
     void StandaloneSetup();
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+
+    // ---- Stereo pairs and cube maps: the camera comes back as it was.
+    // Both eyes are culled before either is drawn.
+    void RenderStereo(int renderFlags);
+    StereoProjectionParams GetStereoProjectionParams() const;
+    // view and projection come in as the camera's and leave as the eye's;
+    // eye sign -1 is the first eye, +1 the second.
+    static void BuildMatricesForStereo(const StereoProjectionParams& params, float eyeSign, Matrix4x4f& view,
+                                       Matrix4x4f& projection);
+    // Bit i of the mask renders face i (+X, -X, +Y, -Y, +Z, -Z).
+    bool StandaloneRenderToCubemap(RenderTexture* texture, int faceMask);
+    bool StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask);
 
     // ---- Targets of a render, its built-in parameters, clearing.
     bool CalculateNeedsToRenderIntoRT() const;
@@ -316,6 +342,7 @@ public:
     float CalculateNearPlaneWorldSpaceLength() const;
 
 private:
+    friend class CubemapRenderScope;
     void MarkProjectionDirty();
     bool HasLostTargetBuffers() const;
     void ReAddToRenderManager();
