@@ -212,6 +212,10 @@ Halo::Halo(MemLabelId label, ObjectCreationMode mode)
 
 Halo::~Halo()
 {
+    // Destroyed without leaving its manager first: no entry outlives it.
+    if (m_Handle != 0)
+        if (HaloManager* manager = GetHaloManagerPtr())
+            manager->DeleteHalo(m_Handle);
 }
 
 void Halo::InitializeClass()

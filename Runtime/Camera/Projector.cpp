@@ -101,6 +101,9 @@ Projector::Projector(MemLabelId label, ObjectCreationMode mode)
 
 Projector::~Projector()
 {
+    // The render manager must never call a destroyed projector.
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RemoveCameraRenderable(this);
 }
 
 void Projector::InitializeClass()
