@@ -6,7 +6,10 @@
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/LensFlare.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Geometry/Ray.h"
@@ -421,4 +424,36 @@ TEST_F(FlareTest, CamerasWithAFlareLayerDrawTheFadedInFlaresSharingOnePassPerTex
     if (Tovix::Material* material = GetFlareMaterial())
         made.push_back(material->GetInstanceID());
     SetManagerPtrInContext(ManagerContext::kScriptMapper, savedMapper);
+}
+
+TEST_F(FlareTest, LightsPutTheirFlareAtThemOrFarAlongTheirFacing)
+{
+    Flare* asset = Make<Flare>();
+    asset->Reset();
+    Light& light = NewLight(kLightPoint, Vector3f(4, 5, 6));
+    gameObjects.push_back(light.GetGameObject().GetInstanceID());
+    auto slotOf = [&]() -> const FlareManager::FlareEntry* {
+        for (const FlareManager::FlareEntry& entry : FlareManager::Get().GetFlares())
+            if (entry.used && entry.flare == asset->GetInstanceID())
+                return &entry;
+        return nullptr;
+    };
+    EXPECT_EQ(nullptr, slotOf());
+    light.SetFlare(asset);
+    const FlareManager::FlareEntry* entry = slotOf();
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(Vector3f(4, 5, 6), entry->position);
+    EXPECT_FALSE(entry->directional);
+    EXPECT_EQ(6u, entry->ignoreLayers);
+
+    light.SetType(kLightDirectional);
+    light.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(0, 1.5707963f, 0)));
+    light.SetupFlare();
+    entry = slotOf();
+    ASSERT_NE(nullptr, entry);
+    EXPECT_TRUE(entry->directional);
+    EXPECT_NEAR(1.0f, entry->position.x, 1e-5f);
+
+    light.SetEnabled(false);
+    EXPECT_EQ(nullptr, slotOf());
 }

@@ -4,7 +4,9 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/Tests/LightTestSupport.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
 #include "Runtime/Shaders/VBO.h"
@@ -299,4 +301,27 @@ TEST_F(HaloTest, StoredColourKeepsItsByteOrderInBothStreamOrders)
         EXPECT_EQ(ColorRGBA32(10, 20, 30, 40), read.GetColor()) << "swapped " << swap;
         EXPECT_EQ(2.5f, read.GetSize()) << "swapped " << swap;
     }
+}
+
+TEST_F(HaloTest, LightsOwnAHaloOfTheirColourIntensityAndRangeWhileTheyDrawOne)
+{
+    Light& light = NewLight(kLightPoint, Vector3f(1, 2, 3), 10.0f);
+    gameObjects.push_back(light.GetGameObject().GetInstanceID());
+    light.SetColor(ColorRGBAf(1, 0.5f, 0.25f, 1));
+    light.SetIntensity(1.0f);
+    EXPECT_TRUE(manager->GetHalos().empty()) << "no halo until asked for";
+    light.SetDrawHalo(true);
+    ASSERT_EQ(1u, manager->GetHalos().size());
+    // Without render settings the halo strength is the default 0.5.
+    const HaloManager::Halo& halo = manager->GetHalos()[0];
+    EXPECT_EQ(Vector3f(1, 2, 3), halo.position);
+    EXPECT_EQ(ColorRGBA32(128, 64, 32, 128), halo.color);
+    EXPECT_FLOAT_EQ(5.0f, halo.size);
+
+    light.SetEnabled(false);
+    EXPECT_TRUE(manager->GetHalos().empty());
+    light.SetEnabled(true);
+    EXPECT_EQ(1u, manager->GetHalos().size());
+    light.SetDrawHalo(false);
+    EXPECT_TRUE(manager->GetHalos().empty());
 }
