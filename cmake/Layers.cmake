@@ -12,7 +12,7 @@ tovix_layer(10 "core" MUTUAL
   LIBRARIES Allocator Threads Utilities File)
 
 tovix_layer(20 "on the core"
-  LIBRARIES Math Containers Screen PlatformLinux GameCenter prcore TestSupport)
+  LIBRARIES Math Containers Screen PlatformLinux GameCenter prcore TestSupport Terrain)
 
 tovix_layer(30 "geometry and the shared graphics types"
   LIBRARIES Geometry GraphicsTypes)

@@ -70,23 +70,6 @@ namespace TovixEngine
         }
     }
 
-    public static class Application
-    {
-        public delegate void LogCallback(string condition, string stackTrace, int type);
-        static LogCallback s_LogCallbackHandler;
-
-        public static void RegisterLogCallback(LogCallback handler)
-        {
-            s_LogCallbackHandler = handler;
-        }
-
-        static void CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread)
-        {
-            if (invokedOnMainThread && s_LogCallbackHandler != null)
-                s_LogCallbackHandler(logString, stackTrace, type);
-        }
-    }
-
     public sealed class Event
     {
         internal IntPtr m_Ptr;
@@ -129,7 +112,7 @@ namespace TovixEngine
         }
     }
 
-    public sealed class Display
+    public sealed partial class Display
     {
         internal IntPtr nativeDisplay;
         public static Display[] displays = new Display[] { new Display(IntPtr.Zero) };

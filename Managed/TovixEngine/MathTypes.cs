@@ -8,16 +8,16 @@ namespace TovixEngine
     public struct Vector2 { public float x, y; }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Vector3 { public float x, y, z; }
+    public partial struct Vector3 { public float x, y, z; }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Vector4 { public float x, y, z, w; }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Quaternion { public float x, y, z, w; }
+    public partial struct Quaternion { public float x, y, z, w; }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Matrix4x4
+    public partial struct Matrix4x4
     {
         public float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
     }
@@ -26,7 +26,10 @@ namespace TovixEngine
     public struct Rect { public float m_XMin, m_YMin, m_Width, m_Height; }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Bounds { public Vector3 m_Center, m_Extents; }
+    public partial struct Bounds { public Vector3 m_Center, m_Extents; }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Ray { public Vector3 m_Origin, m_Direction; }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Color { public float r, g, b, a; }
@@ -35,7 +38,7 @@ namespace TovixEngine
     public struct Color32 { public byte r, g, b, a; }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct LayerMask { public int m_Mask; }
+    public partial struct LayerMask { public int m_Mask; }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Resolution { public int m_Width, m_Height, m_RefreshRate; }

@@ -32,12 +32,6 @@ namespace TovixEngine
         extern void ReleaseCoroutine();
     }
 
-    [StructLayout(LayoutKind.Sequential)]
-    public class AsyncOperation : YieldInstruction
-    {
-        internal IntPtr m_Ptr;
-    }
-
     public sealed class AssetBundleRequest : AsyncOperation {}
     public sealed class AssetBundleCreateRequest : AsyncOperation {}
 }

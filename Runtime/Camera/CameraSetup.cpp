@@ -233,9 +233,7 @@ void Camera::SetCameraShaderProps()
     values.SetMatrixParam(kCameraToWorld, localToWorld);
     if (Tessaline::g_GlobalProperties != nullptr)
     {
-        static Tessaline::FastPropertyName reflection;
-        if (reflection.index < 0)
-            reflection.Init("_Reflection");
+        const Tessaline::FastPropertyName reflection = Tessaline::MakeFastPropertyName("_Reflection");
         Matrix4x4f flip;
         flip.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
         Matrix4x4f reflected;

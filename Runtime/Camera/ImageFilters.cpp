@@ -38,13 +38,9 @@ bool s_ErrorShown = false;
 ProfilerInformation gImageFxProfile("Camera.ImageEffects", kProfilerRender);
 ProfilerInformation gGraphicsBlitProfile("Graphics.Blit", kProfilerRender);
 
-// Interned per use: a cached id would outlive a shader-language clean-up,
-// after which the same text is interned under another id.
 Tessaline::FastPropertyName PropertyName(const char* text)
 {
-    Tessaline::FastPropertyName name;
-    name.Init(text);
-    return name;
+    return Tessaline::MakeFastPropertyName(text);
 }
 
 bool CanUseImageFilters()

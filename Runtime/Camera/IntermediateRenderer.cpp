@@ -6,6 +6,9 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
+#include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
@@ -15,6 +18,7 @@ const int kPoolBubbleSize = 65536;
 
 MemoryPool* s_MeshPool = nullptr;
 MemoryPool* s_MeshWithDistancePool = nullptr;
+MemoryPool* s_SpritePool = nullptr;
 
 MemoryPool* MakePool(const char* name, int blockSize)
 {
@@ -37,6 +41,13 @@ MemoryPool& MeshWithDistancePool()
     return *s_MeshWithDistancePool;
 }
 
+MemoryPool& SpritePool()
+{
+    if (s_SpritePool == nullptr)
+        s_SpritePool = MakePool("SpriteIntermediateRenderer", int(sizeof(SpriteIntermediateRenderer)));
+    return *s_SpritePool;
+}
+
 RegisterRuntimeInitializeAndCleanup s_PoolCallbacks(&IntermediateRendererPools::StaticInitialize, &IntermediateRendererPools::StaticDestroy);
 
 IntermediateRenderers& ListOrScene(IntermediateRenderers* list)
@@ -48,6 +59,11 @@ AABB MeshBounds(const Mesh* mesh)
 {
     return mesh != nullptr ? mesh->GetBounds() : AABB::zero;
 }
+
+AABB SpriteBounds(const Sprite* sprite)
+{
+    return sprite != nullptr ? sprite->GetBounds() : AABB::zero;
+}
 } // namespace
 
 namespace IntermediateRendererPools
@@ -56,6 +72,7 @@ void StaticInitialize()
 {
     MeshPool();
     MeshWithDistancePool();
+    SpritePool();
 }
 
 void StaticDestroy()
@@ -64,6 +81,8 @@ void StaticDestroy()
     s_MeshPool = nullptr;
     delete s_MeshWithDistancePool;
     s_MeshWithDistancePool = nullptr;
+    delete s_SpritePool;
+    s_SpritePool = nullptr;
 }
 } // namespace IntermediateRendererPools
 
@@ -150,6 +169,51 @@ void MeshIntermediateRendererWithDistanceSortingOrder::operator delete(void* p)
         s_MeshWithDistancePool->Deallocate(p);
 }
 
+void SpriteIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localBounds,
+                                            PPtr<Tovix::Material> material, int layer, const ColorRGBA32& color)
+{
+    m_Sprite = sprite;
+    if (sprite != nullptr)
+    {
+        GetNode().RemoveFromList();
+        sprite->GetIntermediateUsers().AddUser(*this);
+    }
+    m_Color = ColorRGBAf(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+
+    if (static_cast<Tovix::Material*>(material) == nullptr)
+        material = PPtr<Tovix::Material>(SpriteRenderer::GetDefaultSpriteMaterial());
+
+    // Filled in place: thousands are made every frame, and a copy would
+    // allocate the block's storage twice.
+    m_Properties.Clear();
+    SpriteRenderer::SetupMaterialPropertyBlock(m_Properties,
+                                               sprite != nullptr ? static_cast<Texture2D*>(sprite->GetRenderData().texture) : nullptr);
+    m_CustomProperties = &m_Properties;
+    ComputeCustomPropertiesHash();
+
+    IntermediateRenderer::Initialize(matrix, localBounds, material, layer, false, false);
+}
+
+void SpriteIntermediateRenderer::Render(int, const ChannelAssigns& channels)
+{
+    if (m_Sprite == nullptr)
+        return;
+    if (m_CustomProperties != nullptr)
+        GetGfxDevice().SetMaterialProperties(*m_CustomProperties);
+    DrawUtil::DrawSpriteRaw(channels, *m_Sprite, m_Color);
+}
+
+void* SpriteIntermediateRenderer::operator new(size_t size)
+{
+    return SpritePool().Allocate(size);
+}
+
+void SpriteIntermediateRenderer::operator delete(void* p)
+{
+    if (s_SpritePool != nullptr)
+        s_SpritePool->Deallocate(p);
+}
+
 BaseRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Tovix::Material> material, int layer,
                                           bool castShadows, bool receiveShadows, int subMeshIndex, IntermediateRenderers* list)
 {
@@ -182,4 +246,20 @@ BaseRenderer* AddMeshIntermediateRendererWithDistanceSortOrder(const Matrix4x4f&
 {
     return AddMeshIntermediateRendererWithDistanceSortOrder(matrix, mesh, priority, MeshBounds(mesh), material, layer, castShadows,
                                                             receiveShadows, subMeshIndex, list);
+}
+
+BaseRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, PPtr<Tovix::Material> material, int layer,
+                                            const ColorRGBA32& color, IntermediateRenderers* list)
+{
+    return AddSpriteIntermediateRenderer(matrix, sprite, SpriteBounds(sprite), material, layer, color, list);
+}
+
+BaseRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localBounds,
+                                            PPtr<Tovix::Material> material, int layer, const ColorRGBA32& color,
+                                            IntermediateRenderers* list)
+{
+    SpriteIntermediateRenderer* renderer = new SpriteIntermediateRenderer();
+    renderer->Initialize(matrix, sprite, localBounds, material, layer, color);
+    ListOrScene(list).Add(renderer, renderer->GetLayer());
+    return renderer;
 }

@@ -1,19 +1,22 @@
 #pragma once
-// Renderers that draw one mesh subset with one material for a single frame,
-// without a game object. Each lives in one IntermediateRenderers list, which
-// deletes it; its block comes from its class's memory pool. The drawn asset
-// keeps a list of its users and tells them when it is deleted (they then draw
-// nothing) or its bounds change (they keep the bounds they were made with).
+// Renderers that draw one mesh subset or one sprite with one material for a
+// single frame, without a game object. Each lives in one IntermediateRenderers
+// list, which deletes it; its block comes from its class's memory pool. The
+// drawn asset keeps a list of its users and tells them when it is deleted
+// (they then draw nothing) or its bounds change (they keep the bounds they
+// were made with).
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Filters/Mesh/IntermediateUsers.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/Math/Color.h"
 
 #include <cstddef>
 #include <cstdint>
 
 class IntermediateRenderers;
 class Mesh;
+class Sprite;
 
 class IntermediateRenderer : public BaseRenderer, public IntermediateUser
 {
@@ -80,6 +83,32 @@ private:
     uint16_t m_DistanceSortPriority;
 };
 
+class SpriteIntermediateRenderer : public IntermediateRenderer
+{
+public:
+    SpriteIntermediateRenderer() = default;
+    ~SpriteIntermediateRenderer() override = default;
+
+    // Never casts or receives shadows. An unresolvable material gives the
+    // default sprite material; the sprite's texture reaches the material
+    // through the renderer's own property block.
+    void Initialize(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localBounds, PPtr<Tovix::Material> material, int layer,
+                    const ColorRGBA32& color);
+
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
+    void OnAssetDeleted() override { m_Sprite = nullptr; }
+
+    Sprite* GetSprite() const { return m_Sprite; }
+    const ColorRGBAf& GetColor() const { return m_Color; }
+
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+private:
+    Sprite* m_Sprite = nullptr; // not owned; null once the sprite is deleted
+    ColorRGBAf m_Color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+};
+
 namespace IntermediateRendererPools
 {
 // The classes' pools; the runtime's start-up and clean-up call these.
@@ -102,3 +131,9 @@ BaseRenderer* AddMeshIntermediateRendererWithDistanceSortOrder(const Matrix4x4f&
 BaseRenderer* AddMeshIntermediateRendererWithDistanceSortOrder(const Matrix4x4f& matrix, Mesh* mesh, uint16_t priority,
                                                                PPtr<Tovix::Material> material, int layer, bool castShadows,
                                                                bool receiveShadows, int subMeshIndex, IntermediateRenderers* list);
+// Without a sprite the bounds are zero, otherwise the sprite's own.
+BaseRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, PPtr<Tovix::Material> material, int layer,
+                                            const ColorRGBA32& color, IntermediateRenderers* list);
+BaseRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localBounds,
+                                            PPtr<Tovix::Material> material, int layer, const ColorRGBA32& color,
+                                            IntermediateRenderers* list);

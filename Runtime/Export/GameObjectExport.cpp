@@ -73,3 +73,11 @@ MonoObject* MonoAddComponentWithType(Tovix::GameObject& go, MonoObject* systemTy
     Tovix::Component* component = AddComponent(go, classID, scriptClass, &error);
     return WrapperOrLoggedRefusal(go, component, error);
 }
+
+Tovix::Component* AddScriptComponentOfClass(Tovix::GameObject& go, MonoClass* klass, std::string* error)
+{
+    if (klass == nullptr)
+        return nullptr;
+    RuntimeScriptFor(klass);
+    return AddComponent(go, kScriptComponentClassID, klass, error);
+}

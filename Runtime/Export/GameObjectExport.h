@@ -3,10 +3,12 @@
 // never raises: a refusal is logged against the game object and gives null.
 // Main thread.
 
+#include <string>
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 namespace Tovix
 {
+class Component;
 class GameObject;
 }
 
@@ -18,3 +20,5 @@ MonoObject* MonoAddComponent(Tovix::GameObject& go, const char* className);
 // By System.Type: a script class gets its script asset, made when it has
 // none; an engine class is found by its name without namespace.
 MonoObject* MonoAddComponentWithType(Tovix::GameObject& go, MonoObject* systemType);
+// A script component of the class, whose script asset is made when it has none.
+Tovix::Component* AddScriptComponentOfClass(Tovix::GameObject& go, MonoClass* klass, std::string* error);

@@ -42,6 +42,9 @@ struct PlayerSubsystemHooks
     Function* cleanupCursors = nullptr;
     // The project's default cursor (null: the system arrow), hotspot in pixels.
     void (*initializeCursors)(Texture2D* texture, float hotspotX, float hotspotY) = nullptr;
+    // A script's cursor: null restores the default; mode 0 makes a system
+    // cursor of the texture, any other mode a software cursor.
+    void (*setCursor)(Texture2D* texture, float hotspotX, float hotspotY, int mode) = nullptr;
     // The screen manager's batch-mode state (640 x 480, no display); false
     // when it cannot be set. Null: the base screen manager's own.
     bool (*switchScreenToBatchmode)() = nullptr;

@@ -193,7 +193,7 @@ void DazuRavodorud::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     PPtr<MonoScript> script = m_Script;
     transfer.Transfer(script, "m_Script");
-    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_Name, "m_Name", 1);
     transfer.Align();
     if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
     {

@@ -55,7 +55,14 @@ public:
     bool WillUnloadScriptableObject();
     std::string GetScriptClassName() const;
     std::string GetScriptFullClassName() const;
+    // "id:<instance ID>, script:<class name>".
+    std::string GetDebugDescription() const;
+    // Cancels the component's delayed calls and drops its instance; the
+    // instance's field values are not kept.
+    void SetInstanceNULLAndCreateBackup();
 
+    // The stored layout depends on the script: each stored component has its own tree.
+    bool GetNeedsPerObjectTypeTree() const override { return true; }
     const char* GetName() const override;
     void SetName(const char* name) override;
 

@@ -10,6 +10,7 @@
 #include <vector>
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/ScriptFieldCommandSupport.h"
+#include "Runtime/Mono/ScriptFieldTreeNodes.h"
 #include "Runtime/Mono/TransferPPtrToMonoObject.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
 
@@ -136,9 +137,13 @@ struct EngineObjectElements
     {
         EnsureArrayOfCount(array, int(buffer.size()), info.elementClass, sizeof(MonoObject*));
         for (size_t i = 0; i < buffer.size(); ++i)
+        {
+            const int instanceID = buffer[i].GetInstanceID();
+            if (HoldsLiveWrapperOf(Scripting::GetScriptingArrayObjectElementNoRefImpl(array.array, int(i)), instanceID, flags))
+                continue;
             Scripting::SetScriptingArrayObjectElementImpl(
-                array.array, int(i),
-                TransferPPtrToMonoObject(buffer[i].GetInstanceID(), info.elementClass, nullptr, TransferInstructionFlags(flags)));
+                array.array, int(i), TransferPPtrToMonoObject(instanceID, info.elementClass, nullptr, TransferInstructionFlags(flags)));
+        }
     }
 };
 
@@ -166,6 +171,13 @@ void TransferFieldArray(const SerializationCommandArguments& arguments, RuntimeS
             return;
         }
     }
+    if constexpr (kTypeTree<T> && requires { Elements::kStoredAsInMemory; })
+    {
+        DescribeValueCollection<typename Elements::Native>(transfer, arguments.info.fieldName, arguments.info.metaFlags);
+        if constexpr (Elements::kPadAfter)
+            transfer.Align();
+        return;
+    }
     std::vector<typename Elements::Native> buffer;
     if constexpr (!kReadsValues<T>)
         Elements::SetupForWriting(buffer, array);
@@ -175,13 +187,9 @@ void TransferFieldArray(const SerializationCommandArguments& arguments, RuntimeS
         transfer.Align();
     if (!found)
         return;
-    if constexpr (kReadsValues<T>)
+    // A remap puts every element back into the same array, remapped or not.
+    if constexpr (kReadsValues<T> || kRemap<T>)
         Elements::ProcessAfterReading(buffer, array, arguments.info, transfer.GetFlags());
-    else if constexpr (kRemap<T>)
-    {
-        if (transfer.IsWritingBack())
-            Elements::ProcessAfterReading(buffer, array, arguments.info, transfer.GetFlags());
-    }
 }
 
 // The element target of a collection of plain objects: a value-type element
@@ -219,7 +227,7 @@ void TransferManagedObjectElements(const SerializationCommandArguments& argument
         transfer.BeginTransfer(info.fieldName, info.typeName.c_str(), nullptr, info.metaFlags);
         int32_t size = 0;
         transfer.BeginArrayTransfer("Array", "Array", size, 0);
-        transfer.BeginTransfer("data", info.typeName.empty() ? "Generic Mono" : info.typeName.c_str(), nullptr, 0);
+        transfer.BeginTransfer("data", "Generic Mono", nullptr, 0);
         RunCommands(elements, info.nestedCommandCount, GeneralMonoObject{isValueType ? false : true, nullptr, elementClass},
                     run.transfer);
         transfer.EndTransfer();
@@ -285,9 +293,9 @@ void TransferLinearCollection(const SerializationCommandArguments& arguments, Ru
     }
     LinearCollectionField collection(arguments, run);
     array = collection.GetArray();
-    if constexpr (kWrite<T>)
+    if constexpr (kWrite<T> || kRemap<T>)
     {
-        // A missing array writes as empty; the write never stores one back.
+        // A missing array goes as empty; only a remap writing back stores it.
         if (array.count < 0)
             array = {scripting_array_new(arguments.info.elementClass, sizeof(void*), 0), 0};
     }

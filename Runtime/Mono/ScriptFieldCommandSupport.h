@@ -3,9 +3,11 @@
 // field lies in its target, reference stores through the write barrier, and
 // running a range of commands against one target.
 
+#include <cstring>
 #include <type_traits>
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingWrapperFields.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
@@ -42,6 +44,31 @@ inline void StoreReference(const GeneralMonoObject& target, void* address, MonoO
         scripting_generic_store(address, value);
 }
 
+// A wrapper's instance ID and native pointer, read in place: the remap of
+// every reference field reads both.
+inline int WrapperInstanceID(MonoObject* wrapper)
+{
+    int instanceID;
+    std::memcpy(&instanceID, reinterpret_cast<char*>(wrapper) + kScriptingWrapperInstanceIDOffset, sizeof(instanceID));
+    return instanceID;
+}
+inline bool WrapperHasObject(MonoObject* wrapper)
+{
+    void* pointer;
+    std::memcpy(&pointer, reinterpret_cast<char*>(wrapper) + kScriptingWrapperCachedPtrOffset, sizeof(pointer));
+    return pointer != nullptr;
+}
+
+// True when the held wrapper is already what the ID yields: the linked
+// wrapper of a live object (destroying an object clears its wrapper's
+// pointer). The field's class admitted it when it was stored. Not on the
+// loading thread, where another thread may be destroying the object.
+inline bool HoldsLiveWrapperOf(MonoObject* held, int instanceID, int flags)
+{
+    return held != nullptr && (flags & kThreadedSerialization) == 0 && WrapperInstanceID(held) == instanceID &&
+           WrapperHasObject(held);
+}
+
 // A new object of the class with its default constructor run; a throwing
 // constructor is logged and the object used all the same.
 inline MonoObject* NewConstructedObject(MonoClass* klass)
@@ -55,7 +82,9 @@ inline MonoObject* NewConstructedObject(MonoClass* klass)
 }
 
 // Transfers one value under its name; false when a type-tree guided read
-// finds no stored field it can read for it (the value is then untouched).
+// finds no stored field of that name (the value is then untouched). A field
+// stored as another type without a conversion counts as found: the value
+// keeps what the caller put in it.
 template<class T, class Value>
 bool TransferFound(T& transfer, Value& value, const char* name, const char* typeName, int metaFlags)
 {
@@ -66,15 +95,12 @@ bool TransferFound(T& transfer, Value& value, const char* name, const char* type
         const int result = transfer.BeginTransfer(name, typeName, &converter, !kTypeChecked);
         if (result == 0)
             return false;
-        bool found = true;
         if (result > 0)
             SerializeTraits<Value>::Transfer(value, transfer);
         else if (converter != nullptr)
             converter(&value, transfer);
-        else
-            found = false;
         transfer.EndTransfer();
-        return found;
+        return true;
     }
     else
     {
@@ -85,7 +111,7 @@ bool TransferFound(T& transfer, Value& value, const char* name, const char* type
 
 // Runs `count` commands from `begin` against the target, each free to
 // consume the commands after it.
-inline void RunCommands(const SerializationCommand* begin, int count, const GeneralMonoObject& target, void* transfer,
+[[gnu::always_inline]] inline void RunCommands(const SerializationCommand* begin, int count, const GeneralMonoObject& target, void* transfer,
                         ArrayInfo* array = nullptr)
 {
     CommandIterator iterator{begin, begin + count};

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/BitField.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptCollectionCommands.h"
 #include "Runtime/Mono/ScriptFieldCommandSupport.h"
+#include "Runtime/Mono/ScriptFieldTreeNodes.h"
 #include "Runtime/Mono/ScriptNativeClassCommands.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -56,16 +58,16 @@ template<class T, class Value>
 [[gnu::flatten]] void TransferBuiltin(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
 {
     T& transfer = *static_cast<T*>(run.transfer);
-    if (run.target.data == nullptr)
+    if constexpr (kTypeTree<T>)
     {
-        // Type-tree generation without an instance still describes the field.
-        if constexpr (kTypeTree<T>)
-        {
-            Value value{};
-            transfer.Transfer(value, arguments.info.fieldName, arguments.info.metaFlags);
-        }
+        // Without an instance a default value still describes the field.
+        Value value{};
+        Value& described = run.target.data != nullptr ? *reinterpret_cast<Value*>(FieldAddress(arguments, run)) : value;
+        DescribeValue(transfer, described, arguments.info.fieldName, arguments.info.metaFlags);
         return;
     }
+    if (run.target.data == nullptr)
+        return;
     transfer.Transfer(*reinterpret_cast<Value*>(FieldAddress(arguments, run)), arguments.info.fieldName,
                       arguments.info.metaFlags);
 }
@@ -117,6 +119,24 @@ void TransferEngineObject(const SerializationCommandArguments& arguments, Runtim
 {
     T& transfer = *static_cast<T*>(run.transfer);
     void* address = run.target.data != nullptr ? FieldAddress(arguments, run) : nullptr;
+    if constexpr (kRemap<T>)
+    {
+        // The visitor's reference transfer, without a meta-flag push per field.
+        if (address == nullptr)
+            return;
+        MonoObject* held = *reinterpret_cast<MonoObject**>(address);
+        const int heldID = held != nullptr ? WrapperInstanceID(held) : 0;
+        const int answer = transfer.GetGenerateIDFunctor()->GenerateInstanceID(
+            heldID, transfer.GetMetaFlags() | arguments.info.metaFlags);
+        // Without write-back the old reference is stored again: one whose object is gone becomes null.
+        const int instanceID = transfer.IsWritingBack() ? answer : heldID;
+        if (instanceID == heldID && HoldsLiveWrapperOf(held, instanceID, transfer.GetFlags()))
+            return;
+        StoreReference(run.target, address,
+                       TransferPPtrToMonoObject(instanceID, arguments.info.fieldClass, nullptr,
+                                                TransferInstructionFlags(transfer.GetFlags())));
+        return;
+    }
     PPtr<Object> reference;
     if constexpr (!kReadsValues<T>)
     {
@@ -125,10 +145,8 @@ void TransferEngineObject(const SerializationCommandArguments& arguments, Runtim
     }
     const bool found = TransferFound(transfer, reference, arguments.info.fieldName, arguments.info.typeName.c_str(),
                                      arguments.info.metaFlags);
-    bool store = kReadsValues<T>;
-    if constexpr (kRemap<T>)
-        store = transfer.IsWritingBack();
-    if (store && found && address != nullptr)
+    if (found && address != nullptr && kReadsValues<T> &&
+        !HoldsLiveWrapperOf(*reinterpret_cast<MonoObject**>(address), reference.GetInstanceID(), transfer.GetFlags()))
         StoreReference(run.target, address,
                        TransferPPtrToMonoObject(reference.GetInstanceID(), arguments.info.fieldClass, nullptr,
                                                 TransferInstructionFlags(transfer.GetFlags())));
@@ -198,6 +216,78 @@ void TransferManagedObject(const SerializationCommandArguments& arguments, Runti
     }
     else
         RunCommands(nested, info.nestedCommandCount, target, run.transfer);
+}
+
+// Adjacent fields whose stored bytes are their memory: one copy for all.
+template<class T>
+void TransferValueRun(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
+{
+    T& transfer = *static_cast<T*>(run.transfer);
+    char* address = FieldAddress(arguments, run);
+    if constexpr (kStreamedRead<T>)
+        transfer.GetCachedReader().Read(address, size_t(arguments.info.runBytes));
+    else
+        transfer.GetCachedWriter().Write(address, size_t(arguments.info.runBytes));
+}
+
+// The bytes of a single-field command whose value is stored exactly as it
+// lies in memory in native byte order with nothing after it; else 0.
+template<class T>
+int StoredAsInMemoryBytes(SerializationCommandFunction function)
+{
+    const struct
+    {
+        SerializationCommandFunction function;
+        int bytes;
+    } kinds[] = {
+        {&TransferBuiltin<T, int32_t>, 4},      {&TransferBuiltin<T, float>, 4},       {&TransferBuiltin<T, double>, 8},
+        {&TransferBuiltin<T, Vector2f>, 8},     {&TransferBuiltin<T, Vector3f>, 12},   {&TransferBuiltin<T, Vector4f>, 16},
+        {&TransferBuiltin<T, Quaternionf>, 16}, {&TransferBuiltin<T, Rectf>, 16},      {&TransferBuiltin<T, ColorRGBAf>, 16},
+        {&TransferBuiltin<T, ColorRGBA32>, 4},  {&TransferBuiltin<T, BitField>, 4},    {&TransferBuiltin<T, AABB>, 24},
+    };
+    for (const auto& kind : kinds)
+        if (kind.function == function)
+            return kind.bytes;
+    return 0;
+}
+
+// Merges runs of such commands at adjacent offsets of the top-level object
+// into one block command; nested ranges are copied as they are, so their
+// counts stay right. Only for native byte order.
+template<class T>
+void MergeValueRuns(SerializationCommandQueue& queue)
+{
+    SerializationCommandQueue merged;
+    merged.reserve(queue.size());
+    for (size_t i = 0; i < queue.size();)
+    {
+        const SerializationCommand& first = queue[i];
+        int bytes = StoredAsInMemoryBytes<T>(first.function);
+        size_t next = i + 1;
+        if (bytes == 0)
+        {
+            next += size_t(first.arguments.info.nestedCommandCount);
+            merged.insert(merged.end(), queue.begin() + i, queue.begin() + next);
+            i = next;
+            continue;
+        }
+        while (next < queue.size())
+        {
+            const int more = StoredAsInMemoryBytes<T>(queue[next].function);
+            if (more == 0 || queue[next].arguments.info.offset != first.arguments.info.offset + bytes)
+                break;
+            bytes += more;
+            ++next;
+        }
+        merged.push_back(first);
+        if (next > i + 1)
+        {
+            merged.back().function = &TransferValueRun<T>;
+            merged.back().arguments.info.runBytes = bytes;
+        }
+        i = next;
+    }
+    queue.swap(merged);
 }
 
 template<class T>
@@ -301,7 +391,7 @@ SerializationCommandFunction SerializationFunctionFor(MonoClass* klass, int type
     if (klass == common.bounds) return Commands::template Value32<AABB>();
     if (klass == common.color) return Commands::template Value32<ColorRGBAf>();
     if (klass == common.color32) return Commands::template Value32<ColorRGBA32>();
-    if (klass == common.layerMask) return Commands::template Value32<uint32_t>();
+    if (klass == common.layerMask) return Commands::template Value32<BitField>();
     if (scripting_class_is_enum(klass))
     {
         MonoClass* underlying = scripting_class_enum_baseclass(klass);
@@ -477,12 +567,27 @@ void DeleteCachedSerializationData(CachedSerializationData* data)
     delete data;
 }
 
+namespace
+{
+void DescribeFields(MonoClass* klass, const SerializationCommandQueue& proxyQueue, TypeTree& tree)
+{
+    ProxyTransfer proxy(tree, 0, nullptr, 0);
+    proxy.BeginTransfer("Base", scripting_class_get_name(klass), nullptr, 0);
+    RunCommands(proxyQueue.data(), int(proxyQueue.size()), GeneralMonoObject{true, nullptr, klass}, &proxy);
+    proxy.EndTransfer();
+}
+} // namespace
+
 const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cache, TransferRequestSignature signature,
                                                      bool& depthLimitReported)
 {
     if (cache == nullptr)
         return nullptr;
     CachedSerializationData* data = cache->serializationData.load(std::memory_order_acquire);
+    // The slot the population gives each kind, tried first.
+    const int slot = signature.kind == 1 ? 0 : signature.kind == 3 ? 1 : signature.kind == 6 ? 2 : signature.kind == 7 ? 3 : 4;
+    if (data != nullptr && slot < data->count && data->signatures[slot] == signature)
+        return &data->queues[slot];
     while (data == nullptr)
     {
         CachedSerializationData* built = new CachedSerializationData;
@@ -493,11 +598,14 @@ const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cach
             ++built->count;
         };
         add(SignatureOf<StreamedBinaryRead<false>>(), &BuildSerializationCommandQueueFor<StreamedBinaryRead<false>>);
+        MergeValueRuns<StreamedBinaryRead<false>>(built->queues[built->count - 1]);
         add(SignatureOf<StreamedBinaryWrite<false>>(), &BuildSerializationCommandQueueFor<StreamedBinaryWrite<false>>);
+        MergeValueRuns<StreamedBinaryWrite<false>>(built->queues[built->count - 1]);
         add(SignatureOf<ProxyTransfer>(), &BuildSerializationCommandQueueFor<ProxyTransfer>);
         add(SignatureOf<RemapPPtrTransfer>(), &BuildSerializationCommandQueueFor<RemapPPtrTransfer>);
         add(SignatureOf<SafeBinaryRead>(), &BuildSerializationCommandQueueFor<SafeBinaryRead>);
         depthLimitReported = reported;
+        DescribeFields(cache->klass, built->queues[2], built->fieldsTree);
         CachedSerializationData* expected = nullptr;
         if (cache->serializationData.compare_exchange_strong(expected, built, std::memory_order_seq_cst))
             data = built;
@@ -513,22 +621,45 @@ const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cach
     return nullptr;
 }
 
+namespace
+{
+// Kept out of line: the cached path then owns no queue to destroy.
+template<class T>
+[[gnu::noinline]] void RunTemporaryQueue(T& transfer, const GeneralMonoObject& target)
+{
+    SerializationCommandQueue temporary;
+    bool reported = false;
+    BuildSerializationCommandQueueFor<T>(target.klass, 0, temporary, reported, false);
+    RunCommands(temporary.data(), int(temporary.size()), target, &transfer);
+}
+} // namespace
+
 template<class T>
 void TransferScriptingObject(T& transfer, MonoObject* instance, MonoClass* klass, const MonoScriptCache* cache)
 {
     // Memory allocated while the fields transfer is the managed domain's.
     const bool pushed = push_allocation_root(GetMonoDomainAllocationRoot(), false);
     bool depthLimitReported = false;
-    const SerializationCommandQueue* queue = FindCommandsInCache(cache, SignatureOf<T>(), depthLimitReported);
-    SerializationCommandQueue temporary;
-    if (queue == nullptr)
+    if constexpr (kSafeRead<T>)
     {
-        bool reported = false;
-        BuildSerializationCommandQueueFor<T>(klass, 0, temporary, reported, false);
-        queue = &temporary;
+        // Data stored in the class's current layout needs no lookups.
+        if (FindCommandsInCache(cache, SignatureOf<T>(), depthLimitReported) != nullptr)
+        {
+            const CachedSerializationData& data = *cache->serializationData.load(std::memory_order_acquire);
+            auto streamed = [&](auto& reader) { TransferScriptingObject(reader, instance, klass, cache); };
+            if (transfer.ReadRemainingChildrenStreamed(data.fieldsTree, streamed))
+            {
+                if (pushed)
+                    pop_allocation_root();
+                return;
+            }
+        }
     }
-    RunCommands(queue->data(), int(queue->size()), GeneralMonoObject{true, reinterpret_cast<char*>(instance), klass},
-                &transfer);
+    const GeneralMonoObject target{true, reinterpret_cast<char*>(instance), klass};
+    if (const SerializationCommandQueue* queue = FindCommandsInCache(cache, SignatureOf<T>(), depthLimitReported))
+        RunCommands(queue->data(), int(queue->size()), target, &transfer);
+    else
+        RunTemporaryQueue(transfer, target);
     if (pushed)
         pop_allocation_root();
 }
@@ -546,7 +677,7 @@ bool CheckManagedValueLayouts(const CommonScriptingClasses& common)
         {common.vector4, "Vector4", int(sizeof(Vector4f))},       {common.rect, "Rect", int(sizeof(Rectf))},
         {common.quaternion, "Quaternion", int(sizeof(Quaternionf))}, {common.matrix4x4, "Matrix4x4", int(sizeof(Matrix4x4f))},
         {common.bounds, "Bounds", int(sizeof(AABB))},             {common.color, "Color", int(sizeof(ColorRGBAf))},
-        {common.color32, "Color32", int(sizeof(ColorRGBA32))},    {common.layerMask, "LayerMask", int(sizeof(uint32_t))},
+        {common.color32, "Color32", int(sizeof(ColorRGBA32))},    {common.layerMask, "LayerMask", int(sizeof(BitField))},
     };
     bool matching = true;
     for (const auto& each : layouts)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
+#include "Runtime/Serialize/TypeTree.h"
 
 struct CommonScriptingClasses;
 struct MonoScriptCache;
@@ -59,6 +60,8 @@ struct StaticTransferFieldInfo
     int listSizeOffset = -1;
     // Nested objects and collections of them: the commands that follow.
     int nestedCommandCount = 0;
+    // A run of adjacent fields moved as one block: its bytes from offset.
+    int runBytes = 0;
 };
 
 struct SerializationCommandArguments
@@ -109,6 +112,9 @@ struct CachedSerializationData
     int count = 0;
     TransferRequestSignature signatures[kCachedQueueSlots];
     SerializationCommandQueue queues[kCachedQueueSlots];
+    // The class's current field nodes under a root: guided reads of data
+    // stored in this layout take the streamed read.
+    TypeTree fieldsTree;
 };
 
 // The cached queue of that signature, building and publishing the class's

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/NativeClassWrappers.h"
 #include "Runtime/Mono/ScriptCollectionCommands.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingMethodFiltering.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace ScriptFields
@@ -30,8 +31,9 @@ void AfterRecordRead(MonoObject* wrapper)
 {
     if constexpr (std::is_same_v<Record, GUIStyle>)
     {
-        ScriptingMethodMono method =
-            scripting_class_get_method_from_name(scripting_object_get_class(wrapper), "InternalOnAfterDeserialize", 0);
+        // Looked up in the class and its bases.
+        ScriptingMethodMono method = Scripting::GetMethodWithSearchOptions(
+            scripting_object_get_class(wrapper), "InternalOnAfterDeserialize", ScriptingMethodFiltering::kInstanceOnly);
         if (method.IsNull())
             return;
         ScriptingInvocationNoArgs invocation(method);
@@ -71,9 +73,8 @@ void TransferSimpleNativeClass(const SerializationCommandArguments& arguments, R
     void* address = run.target.data != nullptr ? FieldAddress(arguments, run) : nullptr;
     MonoObject* wrapper = address != nullptr ? *reinterpret_cast<MonoObject**>(address) : nullptr;
     Record record;
-    bool storeBack = kReadsValues<T>;
-    if constexpr (kRemap<T>)
-        storeBack = transfer.IsWritingBack();
+    // A remap assigns the style back whether or not it wrote references.
+    constexpr bool storeBack = kReadsValues<T> || kRemap<T>;
     if constexpr (kWrite<T>)
     {
         // A null field writes a default wrapper's values and stays null.

@@ -2,7 +2,10 @@
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -24,6 +27,16 @@ std::string QualifiedName(MonoClass* klass)
     if (nameSpace == nullptr || nameSpace[0] == '\0')
         return scripting_class_get_name(klass);
     return std::string(nameSpace) + "::" + scripting_class_get_name(klass);
+}
+// The script asset of the class as the log's context; the script lookup is
+// main-thread only, so other threads log without one.
+int ScriptAssetIDOf(MonoClass* klass)
+{
+    if (!Thread::CurrentThreadIsMainThread())
+        return 0;
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoScript* script = manager != nullptr ? manager->GetMonoScriptManager().FindRuntimeScript(klass) : nullptr;
+    return script != nullptr ? script->GetInstanceID() : 0;
 }
 } // namespace
 
@@ -73,9 +86,10 @@ bool ShouldTransferField(bool& depthLimitReported, MonoClass* declaringClass, in
     {
         if (!depthLimitReported)
         {
-            ErrorString(("Serialization depth limit exceeded at '" + QualifiedName(declaringClass) +
-                         "'. There may be an object composition cycle in one or more of your serialized classes.")
-                            .c_str());
+            ErrorStringObject(("Serialization depth limit exceeded at '" + QualifiedName(declaringClass) +
+                               "'. There may be an object composition cycle in one or more of your serialized classes.")
+                                  .c_str(),
+                              ScriptAssetIDOf(declaringClass));
             depthLimitReported = true;
         }
         return false;

@@ -56,6 +56,7 @@ public:
     void SetLogPath(const std::string& path);
     const std::string& GetLogPath() const { return m_LogPath; }
     void SetBinaryLog(bool enabled) { m_BinaryLog = enabled; }
+    bool GetBinaryLog() const { return m_BinaryLog; }
     void LogFrame(ProfilerFrameData& frame);
     int GetLoggedFrames() const { return m_LoggedFrames; }
 

@@ -46,9 +46,9 @@ public:
     // Polled by entry functions to end their loop.
     bool IsQuitRequested() const { return m_QuitRequested.load(); }
 
-    // Ignored while the thread is not running or when unchanged. On Linux's
-    // default time-sharing policy every priority maps to the same level, so
-    // this is then a no-op; the value is kept and applied on the next Run.
+    // Ignored while the thread is not running (the value is not kept) or when
+    // unchanged. On Linux's default time-sharing policy every priority maps
+    // to the same level, so applying it changes no scheduling.
     void SetPriority(ThreadPriority priority);
     ThreadPriority GetPriority() const { return m_Priority; }
 

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDTable.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
@@ -49,6 +50,9 @@ bool MeasureFace(const std::string& bytes, int size, float& ascent, float& lineS
     return sized;
 }
 
+// The script component class that holds the built-in GUI skin.
+const int kSkinHolderClassID = 114;
+
 bool IsBuiltClass(int classID)
 {
     const int row = FindClassIDTableIndex(classID);
@@ -83,29 +87,59 @@ bool FillDefaultFont(Font& font, SerializedFileWriter& writer)
     return true;
 }
 
-// The default font's material: the font shader row over the font texture
-// row. The material takes its shader and texture as objects, so stand-ins are
-// made for the write and mapped to the rows they stand for.
-bool FillDefaultFontMaterial(Tovix::Material& material, SerializedFileWriter& writer)
+// The materials of the file: a shader row, and for the font's a texture row.
+// The material takes its shader and texture as objects, so stand-ins are made
+// for the write and mapped to the rows they stand for.
+struct BuiltinMaterialRow
+{
+    int fileID;
+    const char* shaderName;
+    int shaderFileID;
+    int mainTextureFileID; // 0: none
+};
+
+const BuiltinMaterialRow kBuiltinMaterials[] = {
+    {kBuiltinDefaultFontMaterialID, "Font.shader", kBuiltinDefaultFontShaderID, kBuiltinDefaultFontTextureID},
+    {kBuiltinSpritesDefaultMaterialID, "Sprites-Default.shader", kBuiltinSpritesDefaultShaderID, 0},
+};
+
+const BuiltinMaterialRow* FindBuiltinMaterial(int fileID)
+{
+    for (const BuiltinMaterialRow& row : kBuiltinMaterials)
+        if (row.fileID == fileID)
+            return &row;
+    return nullptr;
+}
+
+bool FillBuiltinMaterial(Tovix::Material& material, const BuiltinMaterialRow& row, SerializedFileWriter& writer)
 {
     Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));
-    Object* texture = Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault);
-    if (shader == nullptr || texture == nullptr)
+    if (shader == nullptr)
         return false;
     shader->Reset();
-    shader->SetScriptDontDirty(FindBuiltinShaderText("Font.shader"));
-    texture->Reset();
-    writer.MapInstanceID(shader->GetInstanceID(), 0, kBuiltinDefaultFontShaderID);
-    writer.MapInstanceID(texture->GetInstanceID(), 0, kBuiltinDefaultFontTextureID);
+    shader->SetScriptDontDirty(FindBuiltinShaderText(row.shaderName));
+    writer.MapInstanceID(shader->GetInstanceID(), 0, row.shaderFileID);
     material.SetShader(shader);
-    // The stored property: without a device the shader is not parsed, so the
-    // material has no property of its own to set.
-    Tessaline::FastPropertyName mainTexture;
-    mainTexture.Init("_MainTex");
-    material.GetSavedProperties().m_TexEnvs[mainTexture].m_Texture = PPtr<Tovix::Texture>(static_cast<Tovix::Texture*>(texture));
-    const bool ok = writer.AddObject(material, kBuiltinDefaultFontMaterialID);
+    Object* texture = nullptr;
+    if (row.mainTextureFileID != 0)
+    {
+        texture = Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault);
+        if (texture == nullptr)
+        {
+            DestroySingleObject(shader);
+            return false;
+        }
+        texture->Reset();
+        writer.MapInstanceID(texture->GetInstanceID(), 0, row.mainTextureFileID);
+        // The stored property: without a device the shader is not parsed, so
+        // the material has no property of its own to set.
+        material.GetSavedProperties().m_TexEnvs[Tessaline::MakeFastPropertyName("_MainTex")].m_Texture =
+            PPtr<Tovix::Texture>(static_cast<Tovix::Texture*>(texture));
+    }
+    const bool ok = writer.AddObject(material, row.fileID);
     DestroySingleObject(shader);
-    DestroySingleObject(texture);
+    if (texture != nullptr)
+        DestroySingleObject(texture);
     return ok;
 }
 
@@ -137,6 +171,15 @@ bool FillBuiltinObject(Object& object, const BuiltinResourceManager::Resource& r
         return FillDefaultFont(static_cast<Font&>(object), writer);
     if (row.classID == ClassID(Mesh))
         FillPrimitiveMesh(static_cast<Mesh&>(object), row.name);
+    // The dynamic font grows its texture on its first glyphs; until then it
+    // holds one clear texel, so loading it has something to upload.
+    if (row.classID == ClassID(Texture2D) && row.fileID == kBuiltinDefaultFontTextureID)
+    {
+        Texture2D& texture = static_cast<Texture2D&>(object);
+        if (!texture.InitTexture(1, 1, kTexFormatAlpha8, 0, 1, 0) || texture.GetRawImageData() == nullptr)
+            return false;
+        texture.GetRawImageData()[0] = 0;
+    }
     return true;
 }
 } // namespace
@@ -152,14 +195,19 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::vector<Builti
     {
         if (!IsBuiltClass(row.classID))
             continue;
+        // The skin's holder is a script component that holds nothing until
+        // skins themselves are written: an empty one would pass for a skin.
+        if (row.classID == kSkinHolderClassID)
+            continue;
         // Shaders are stored with the project's own text; rows with no text
-        // yet stay out. The one material is the default font's.
+        // yet stay out, and so do materials the file does not make.
         const char* shaderText = row.classID == ClassID(Shader) ? FindBuiltinShaderText(row.name) : nullptr;
         if (row.classID == ClassID(Shader) && shaderText == nullptr)
             continue;
         if (row.classID == ClassID(Material))
         {
-            if (row.fileID != kBuiltinDefaultFontMaterialID)
+            const BuiltinMaterialRow* materialRow = FindBuiltinMaterial(row.fileID);
+            if (materialRow == nullptr)
                 continue;
             Tovix::Material* material =
                 static_cast<Tovix::Material*>(Object::Produce(row.classID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -171,7 +219,7 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::vector<Builti
             // No Reset: a material without a shader reaches for the default
             // shader, which is the file being written.
             material->SetName(row.name);
-            ok = FillDefaultFontMaterial(*material, writer) && ok;
+            ok = FillBuiltinMaterial(*material, *materialRow, writer) && ok;
             DestroySingleObject(material);
             continue;
         }

@@ -22,6 +22,8 @@
 const int kBuiltinDefaultFontTextureID = 10103;
 const int kBuiltinDefaultFontMaterialID = 10100; // the font shader over the font texture
 const int kBuiltinDefaultFontShaderID = 10101;
+const int kBuiltinSpritesDefaultShaderID = 10753;
+const int kBuiltinSpritesDefaultMaterialID = 10754; // the sprite shader, no texture of its own
 
 // Where start-up finds the file below the contents folder.
 extern const char* const kBuiltinResourcesFileInContents;

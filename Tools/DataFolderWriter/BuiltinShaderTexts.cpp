@@ -51,6 +51,21 @@ const char* const kFontShaderText = R"shader(Shader "GUI/Text Shader" {
     }
 })shader";
 
+// Sprites: the sprite's texture times the vertex colour (the renderer's
+// tint), blended over what is behind, both faces, no depth writes.
+const char* const kSpritesDefaultShaderText = R"shader(Shader "Sprites/Default" {
+    Properties { _MainTex ("Sprite Texture", 2D) = "white" {} _Color ("Tint", Color) = (1,1,1,1) }
+    SubShader {
+        Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" "CanUseSpriteAtlas" = "True" }
+        Pass {
+            Lighting Off Cull Off ZWrite Off Fog { Mode Off }
+            Blend SrcAlpha OneMinusSrcAlpha
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { combine texture * primary }
+        }
+    }
+})shader";
+
 // Screen-space textures: the texture times the vertex colour, doubled, so the
 // default colour (0.5, 0.5, 0.5, 0.5) shows the texture as it is; blended
 // over what is behind, never depth tested.
@@ -63,6 +78,52 @@ const char* const kGUITextureShaderText = R"shader(Shader "Hidden/Internal-GUITe
             Blend SrcAlpha OneMinusSrcAlpha
             BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
             SetTexture [_MainTex] { combine primary * texture DOUBLE, primary * texture DOUBLE }
+        }
+    }
+})shader";
+
+// The immediate-mode GUI's textures: the texture times the vertex colour,
+// blended, and masked by the GUI clip texture, whose coordinates come from the
+// eye position through "_GUIClipTextureMatrix" (outside the clip rectangle
+// they reach the texture's clear border).
+const char* const kGUITextureClipShaderText = R"shader(Shader "Hidden/Internal-GUITextureClip" {
+    Properties { _MainTex ("Texture", 2D) = "white" {} }
+    SubShader {
+        Tags { "ForceSupported" = "True" }
+        Pass {
+            Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+            Blend SrcAlpha OneMinusSrcAlpha
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { combine primary * texture }
+            SetTexture [_GUIClipTexture] { combine previous, previous * texture alpha }
+        }
+    }
+})shader";
+
+// The GUI's text: glyph coverage times the vertex colour, masked like the textures.
+const char* const kGUITextureClipTextShaderText = R"shader(Shader "Hidden/Internal-GUITextureClipText" {
+    Properties { _MainTex ("Texture", 2D) = "white" {} _Color ("Text Color", Color) = (1,1,1,1) }
+    SubShader {
+        Tags { "ForceSupported" = "True" }
+        Pass {
+            Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+            Blend SrcAlpha OneMinusSrcAlpha
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { constantColor [_Color] combine primary * constant, texture alpha * primary }
+            SetTexture [_GUIClipTexture] { combine previous, previous * texture alpha }
+        }
+    }
+})shader";
+
+// The GUI's plain copy: the texture times the vertex colour, unblended and unmasked.
+const char* const kGUITextureBlitShaderText = R"shader(Shader "Hidden/Internal-GUITextureBlit" {
+    Properties { _MainTex ("Texture", 2D) = "white" {} }
+    SubShader {
+        Tags { "ForceSupported" = "True" }
+        Pass {
+            Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { combine primary * texture }
         }
     }
 })shader";
@@ -159,7 +220,11 @@ const NamedText kBuiltinShaders[] = {
     {"Internal-BlitCopy.shader", kBlitCopyShaderText},
     {"Internal-Clear.shader", kClearShaderText},
     {"Font.shader", kFontShaderText},
+    {"Sprites-Default.shader", kSpritesDefaultShaderText},
     {"Internal-GUITexture.shader", kGUITextureShaderText},
+    {"Internal-GUITextureClip.shader", kGUITextureClipShaderText},
+    {"Internal-GUITextureClipText.shader", kGUITextureClipTextShaderText},
+    {"Internal-GUITextureBlit.shader", kGUITextureBlitShaderText},
     {"Camera-DepthTexture.shader", kCameraDepthTextureShaderText},
     {"Camera-DepthNormalTexture.shader", kCameraDepthNormalTextureShaderText},
     {"Internal-Flare.shader", kFlareShaderText},

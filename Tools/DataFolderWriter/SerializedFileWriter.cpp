@@ -132,10 +132,31 @@ bool SerializedFileWriter::AddObject(Object& object, std::int64_t localID)
     }
     if (!written)
         return false;
-    if (m_Settings.storeTypeTrees && m_Trees.count(stored.typeID) == 0)
+    if (m_Settings.storeTypeTrees && object.GetNeedsPerObjectTypeTree())
+        stored.typeID = PerObjectTypeID(object);
+    else if (m_Settings.storeTypeTrees && m_Trees.count(stored.typeID) == 0)
         GenerateTypeTree(object, m_Trees[stored.typeID], kBuildCurrentTypeTree);
     m_Objects.push_back(std::move(stored));
     return true;
+}
+
+int SerializedFileWriter::PerObjectTypeID(Object& object)
+{
+    // Objects whose layout is their own (script components) share a type
+    // entry only with objects of the same layout; their IDs are negative.
+    TypeTree tree;
+    GenerateTypeTree(object, tree, kBuildCurrentTypeTree);
+    int unused = -1;
+    for (const auto& entry : m_Trees)
+    {
+        if (entry.first >= 0)
+            break;
+        if (IsStreamedBinaryCompatbile(entry.second, tree))
+            return entry.first;
+        unused = std::min(unused, entry.first - 1);
+    }
+    m_Trees[unused] = std::move(tree);
+    return unused;
 }
 
 void SerializedFileWriter::AddRawObject(std::int64_t localID, int classID, int typeID, const Bytes& data, bool destroyed)

@@ -85,6 +85,8 @@ public:
     const Settings& GetSettings() const { return m_Settings; }
 
 private:
+    // The type entry of an object with a layout of its own.
+    int PerObjectTypeID(Object& object);
     StoredObject* FindObject(std::int64_t localID);
     Bytes BuildMetadata(UInt32 dataBase) const;
 

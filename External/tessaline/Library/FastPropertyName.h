@@ -54,6 +54,15 @@ struct FastPropertyName
 // Stable across runs: compiled data stores it.
 uint32_t GenerateFastPropertyName28BitHash(const char* name);
 
+// The id of a text, interned now. Callers look names up per use rather than
+// keeping ids in statics: after a clean-up the same text gets another id.
+inline FastPropertyName MakeFastPropertyName(const char* text)
+{
+    FastPropertyName name;
+    name.Init(text);
+    return name;
+}
+
 // Frees every interned text and the built-in name look-ups. The counter of
 // ordinary ids is not reset.
 void CleanupFastPropertyNames();

@@ -55,6 +55,10 @@ int WindowedPlayerMain(int argc, const char** argv)
     PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
     hooks.displayScreenSelectorIfNecessary = DisplayScreenSelectorIfNecessary;
     hooks.cleanupCursors = Cursors::CleanupCursors;
+    hooks.setCursor = [](Texture2D* texture, float hotspotX, float hotspotY, int mode) {
+        Cursors::SetCursor(texture, Vector2f(hotspotX, hotspotY),
+                           mode == 0 ? Cursors::kAutoHardwareCursor : Cursors::kForceSoftwareCursor);
+    };
     InstallCursorTextureServices();
 
     PlayerApplicationHooks application;

@@ -36,12 +36,7 @@ struct GUIVertex
 
 Tessaline::FastPropertyName MainTexName()
 {
-    static Tessaline::FastPropertyName name = [] {
-        Tessaline::FastPropertyName made;
-        made.Init("_MainTex");
-        return made;
-    }();
-    return name;
+    return Tessaline::MakeFastPropertyName("_MainTex");
 }
 
 int MasterLimitOf(const Tovix::Texture& texture)

@@ -43,12 +43,7 @@ int gShaderID = 0;
 
 Tessaline::FastPropertyName MainTexName()
 {
-    static Tessaline::FastPropertyName name = [] {
-        Tessaline::FastPropertyName made;
-        made.Init("_MainTex");
-        return made;
-    }();
-    return name;
+    return Tessaline::MakeFastPropertyName("_MainTex");
 }
 
 bool IsTwoDimensional(const Tovix::Texture& texture)

@@ -1,5 +1,5 @@
-// One-frame mesh renderers: their lists, the values they store, and what
-// happens when their mesh changes or goes away.
+// One-frame mesh and sprite renderers: their lists, the values they store,
+// what they draw, and what happens when their asset changes or goes away.
 
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
@@ -189,4 +189,303 @@ TEST_F(IntermediateRendererTest, DistanceSortPriorityIsKept)
                                                                        true, true, 0, &list);
     EXPECT_EQ(7, r->GetDistanceSortPriority());
     EXPECT_EQ(0, Add(nullptr)->GetDistanceSortPriority());
+}
+
+#include "Runtime/Camera/CameraDrawHelperServices.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
+#include "Runtime/Shaders/Assets/Material.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
+#include "Runtime/Shaders/VBO.h"
+
+#include "External/tessaline/Library/FastPropertyName.h"
+
+#include <cstring>
+
+namespace
+{
+// Keeps the bytes of the last chunk so that the vertex colours can be read.
+class CapturingDynamicVBO : public DynamicVBO
+{
+public:
+    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode, void** outVB, void** outIB) override
+    {
+        m_LastChunkShaderChannelMask = channelMask;
+        m_LastChunkStride = GetVertexSize(channelMask);
+        m_LastRenderMode = mode;
+        vertices.assign(size_t(maxVertices) * m_LastChunkStride, 0);
+        indices.assign(maxIndices, 0);
+        *outVB = vertices.data();
+        if (outIB)
+            *outIB = indices.data();
+        return true;
+    }
+    void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override
+    {
+        m_LastChunkVertices = actualVertices;
+        m_LastChunkIndices = actualIndices;
+    }
+    void DrawChunk(const ChannelAssigns&) override { ++draws; }
+
+    uint32_t Stride() const { return m_LastChunkStride; }
+    uint32_t Mask() const { return m_LastChunkShaderChannelMask; }
+    uint32_t VertexCount() const { return m_LastChunkVertices; }
+    uint32_t IndexCount() const { return m_LastChunkIndices; }
+
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    int draws = 0;
+};
+
+class CapturingDevice : public RecordingGfxDevice
+{
+public:
+    DynamicVBO& GetDynamicVBO() override { return chunks; }
+    CapturingDynamicVBO chunks;
+};
+
+class SpriteIntermediateRendererTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartSceneForTests();
+        savedCaps = gGraphicsCaps;
+        gGraphicsCaps.needsToSwizzleVertexColors = false;
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+        InstallCameraDrawHelperServices();
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        channels.Bind(kShaderChannelColor, kVertexCompColor);
+        mainTex.Init("_MainTex");
+        texelSize.Init("_MainTex_TexelSize");
+    }
+    void TearDown() override
+    {
+        list.Clear();
+        SpriteRenderer::SetDefaultSpriteMaterial(PPtr<Tovix::Material>());
+        for (Object* object : made)
+            if (object != nullptr)
+                DestroySingleObject(object);
+        RemoveCameraDrawHelperServices();
+        gGraphicsCaps = savedCaps;
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+    }
+    template<class T> T* Make()
+    {
+        T* object = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+        object->Reset();
+        made.push_back(object);
+        return object;
+    }
+    // A 64 x 32 pixel quad at 100 pixels a unit, pivot in the centre, on a 128 x 64 texture.
+    Sprite* QuadSprite()
+    {
+        texture = Make<Texture2D>();
+        EXPECT_TRUE(texture->InitTexture(128, 64, kTexFormatRGBA32, 0, 1, 0));
+        Sprite* sprite = Make<Sprite>();
+        sprite->Initialize(texture, Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshTypeFullRect, Vector4f());
+        sprite->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return sprite;
+    }
+    void Forget(Object* object)
+    {
+        for (Object*& o : made)
+            if (o == object)
+                o = nullptr;
+        DestroySingleObject(object);
+    }
+    SpriteIntermediateRenderer* Add(Sprite* sprite, const ColorRGBA32& color = ColorRGBA32(255, 255, 255, 255),
+                                    PPtr<Tovix::Material> material = PPtr<Tovix::Material>(), int layer = 0,
+                                    const Matrix4x4f& matrix = Matrix4x4f::identity)
+    {
+        return static_cast<SpriteIntermediateRenderer*>(AddSpriteIntermediateRenderer(matrix, sprite, material, layer, color, &list));
+    }
+    const float* FindProperty(const MaterialPropertyBlock& block, const Tessaline::FastPropertyName& name) const
+    {
+        for (const MaterialPropertyBlock::Property& p : block.GetProperties())
+            if (p.nameIndex == name.index)
+                return block.GetBufferBegin() + p.offset;
+        return nullptr;
+    }
+
+    CapturingDevice device;
+    GraphicsCaps savedCaps;
+    ChannelAssigns channels;
+    IntermediateRenderers list;
+    std::vector<Object*> made;
+    Texture2D* texture = nullptr;
+    Tessaline::FastPropertyName mainTex, texelSize;
+};
+} // namespace
+
+TEST_F(SpriteIntermediateRendererTest, StoredValues)
+{
+    Sprite* sprite = QuadSprite();
+    Matrix4x4f scaled;
+    scaled.SetScale(Vector3f(2.0f, 2.0f, 2.0f));
+    scaled.Get(1, 3) = -3.0f;
+
+    SpriteIntermediateRenderer* r = Add(sprite, ColorRGBA32(255, 128, 0, 255), PPtr<Tovix::Material>(), 40, scaled);
+    EXPECT_EQ(kRendererIntermediate, r->GetRendererType());
+    EXPECT_EQ(sprite, r->GetSprite());
+    EXPECT_EQ(1.0f, r->GetColor().r);
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, r->GetColor().g);
+    EXPECT_EQ(0.0f, r->GetColor().b);
+    EXPECT_EQ(1.0f, r->GetColor().a);
+    EXPECT_EQ(0, r->GetLayer()) << "a layer past 31 is stored as 0";
+    EXPECT_EQ(1u, r->GetLayerMask());
+    EXPECT_EQ(0, list.GetSceneNodes()[0].layer);
+    EXPECT_FALSE(r->GetCastShadows() || r->GetReceiveShadows()) << "sprites never take part in shadows";
+    EXPECT_EQ(2, r->GetSubsetIndex(2)) << "the subset is the material index";
+    EXPECT_TRUE(r->IsVisibleInScene());
+    EXPECT_FALSE(r->IsTransformDirty() || r->IsBoundsDirty());
+
+    const TransformInfo& info = r->GetCachedTransformInfo();
+    EXPECT_EQ(0.5f, info.invScale);
+    EXPECT_EQ(int(kUniformScaleTransform), info.transformType);
+    EXPECT_EQ(sprite->GetBounds(), info.localAABB);
+    AABB expected;
+    TransformAABB(sprite->GetBounds(), scaled, expected);
+    EXPECT_EQ(expected, list.GetBoundingBoxes()[0]);
+
+    SpriteIntermediateRenderer* none = Add(nullptr, ColorRGBA32(0, 0, 0, 0), PPtr<Tovix::Material>(), 31);
+    EXPECT_EQ(AABB::zero, none->GetCachedTransformInfo().localAABB) << "no sprite, zero bounds";
+    EXPECT_EQ(31, none->GetLayer());
+    EXPECT_EQ(1u << 31, none->GetLayerMask());
+
+    const AABB given(Vector3f(1, 2, 3), Vector3f(4, 5, 6));
+    BaseRenderer* explicitBounds =
+        AddSpriteIntermediateRenderer(Matrix4x4f::identity, sprite, given, PPtr<Tovix::Material>(), 0, ColorRGBA32(), &list);
+    EXPECT_EQ(given, explicitBounds->GetCachedTransformInfo().localAABB);
+}
+
+TEST_F(SpriteIntermediateRendererTest, TheSpriteTextureReachesTheOwnPropertyBlock)
+{
+    SpriteIntermediateRenderer* r = Add(QuadSprite());
+    ASSERT_NE(nullptr, r->GetCustomProperties());
+    EXPECT_NE(0u, r->GetCustomPropertiesHash());
+    const float* id = FindProperty(*r->GetCustomProperties(), mainTex);
+    ASSERT_NE(nullptr, id);
+    int bits;
+    std::memcpy(&bits, id, sizeof bits);
+    EXPECT_NE(0, bits);
+    EXPECT_EQ(texture->GetUnscaledTextureID().m_ID, bits);
+    const float* size = FindProperty(*r->GetCustomProperties(), texelSize);
+    ASSERT_NE(nullptr, size);
+    EXPECT_EQ(Vector4f(1.0f / 128.0f, 1.0f / 64.0f, 128.0f, 64.0f), Vector4f(size[0], size[1], size[2], size[3]));
+
+    // Without a sprite the properties are still set, to no texture, so that
+    // a material's own texture never shows through.
+    SpriteIntermediateRenderer* none = Add(nullptr);
+    ASSERT_NE(nullptr, none->GetCustomProperties());
+    const float* noId = FindProperty(*none->GetCustomProperties(), mainTex);
+    ASSERT_NE(nullptr, noId);
+    std::memcpy(&bits, noId, sizeof bits);
+    EXPECT_EQ(0, bits);
+    const float* noSize = FindProperty(*none->GetCustomProperties(), texelSize);
+    ASSERT_NE(nullptr, noSize);
+    EXPECT_EQ(Vector4f(0, 0, 0, 0), Vector4f(noSize[0], noSize[1], noSize[2], noSize[3]));
+}
+
+TEST_F(SpriteIntermediateRendererTest, AnUnresolvableMaterialFallsBackToTheDefaultSpriteMaterial)
+{
+    Tovix::Material* own = Make<Tovix::Material>();
+    Tovix::Material* fallback = Make<Tovix::Material>();
+    const PPtr<Tovix::Material> none;
+    const PPtr<Tovix::Material> dangling(own->GetInstanceID() + 1000000);
+    struct Case
+    {
+        const char* name;
+        PPtr<Tovix::Material> given;
+        Tovix::Material* defaultMaterial;
+        PPtr<Tovix::Material> expected;
+    } cases[] = {
+        {"a live material is kept", PPtr<Tovix::Material>(own), fallback, PPtr<Tovix::Material>(own)},
+        {"no material", none, fallback, PPtr<Tovix::Material>(fallback)},
+        {"a reference to nothing", dangling, fallback, PPtr<Tovix::Material>(fallback)},
+        {"no default either", none, nullptr, none},
+    };
+    for (const Case& c : cases)
+    {
+        SpriteRenderer::SetDefaultSpriteMaterial(PPtr<Tovix::Material>(c.defaultMaterial));
+        SpriteIntermediateRenderer* r = Add(nullptr, ColorRGBA32(255, 255, 255, 255), c.given);
+        EXPECT_EQ(c.expected, r->GetMaterial(0)) << c.name;
+        EXPECT_EQ(c.expected, r->GetMaterial(3)) << c.name << ": one material for every index";
+        EXPECT_EQ(1, r->GetMaterialCount());
+    }
+}
+
+TEST_F(SpriteIntermediateRendererTest, DrawsTheSpriteTintedWithItsOverrides)
+{
+    SpriteIntermediateRenderer* r = Add(QuadSprite(), ColorRGBA32(255, 128, 0, 64));
+    device.SetMaterialProperties(MaterialPropertyBlock());
+    r->Render(5, channels);
+    ASSERT_EQ(1, device.chunks.draws);
+    EXPECT_EQ(4u, device.chunks.VertexCount());
+    EXPECT_EQ(6u, device.chunks.IndexCount());
+    EXPECT_NE(nullptr, FindProperty(device.GetMaterialProperties(), mainTex)) << "the overrides reach the device first";
+
+    // Every vertex carries the colour after its position.
+    ASSERT_NE(0u, device.chunks.Mask() & (1u << kShaderChannelColor));
+    const uint32_t stride = device.chunks.Stride();
+    for (uint32_t v = 0; v < 4; ++v)
+    {
+        ColorRGBA32 color;
+        std::memcpy(&color, device.chunks.vertices.data() + v * stride + sizeof(Vector3f), sizeof color);
+        EXPECT_EQ(ColorRGBA32(255, 128, 0, 64).GetUInt32(), color.GetUInt32()) << "vertex " << v;
+    }
+
+    Add(nullptr)->Render(0, channels);
+    EXPECT_EQ(1, device.chunks.draws) << "nothing without a sprite";
+}
+
+TEST_F(SpriteIntermediateRendererTest, ADestroyedSpriteIsForgottenAndDrawsNothing)
+{
+    Sprite* sprite = QuadSprite();
+    SpriteIntermediateRenderer* first = Add(sprite);
+    SpriteIntermediateRenderer* second = Add(sprite);
+    const AABB created = first->GetCachedTransformInfo().worldAABB;
+
+    Forget(sprite);
+    EXPECT_EQ(nullptr, first->GetSprite());
+    EXPECT_EQ(nullptr, second->GetSprite());
+    EXPECT_EQ(created, first->GetCachedTransformInfo().worldAABB) << "the bounds it was made with";
+    first->Render(0, channels);
+    EXPECT_EQ(0, device.chunks.draws);
+    list.Clear(); // renderers that outlived their sprite unlink nothing
+    EXPECT_EQ(0u, list.GetRendererCount());
+}
+
+TEST_F(SpriteIntermediateRendererTest, ClearedRenderersLeaveTheSpritesListAndReinitialisingMovesTheLink)
+{
+    Sprite* a = QuadSprite();
+    Sprite* b = QuadSprite();
+    Add(a);
+    SpriteIntermediateRenderer* moved = Add(a);
+    moved->Initialize(Matrix4x4f::identity, b, b->GetBounds(), PPtr<Tovix::Material>(), 0, ColorRGBA32(255, 255, 255, 255));
+    EXPECT_FALSE(b->GetIntermediateUsers().IsEmpty());
+
+    list.Clear(1);
+    EXPECT_TRUE(b->GetIntermediateUsers().IsEmpty());
+    EXPECT_FALSE(a->GetIntermediateUsers().IsEmpty());
+    list.Clear();
+    EXPECT_TRUE(a->GetIntermediateUsers().IsEmpty());
+
+    // Destroying the sprite after its renderers are gone tells nobody.
+    Forget(a);
+}
+
+TEST_F(SpriteIntermediateRendererTest, WithoutAListTheSceneDrawsItUntilTheFrameEnds)
+{
+    Tovix::Scene& scene = Tovix::GetScene();
+    const size_t before = scene.GetIntermediateObjectCount();
+    Sprite* sprite = QuadSprite();
+    AddSpriteIntermediateRenderer(Matrix4x4f::identity, sprite, PPtr<Tovix::Material>(), 0, ColorRGBA32(), nullptr);
+    EXPECT_EQ(before + 1, scene.GetIntermediateObjectCount());
+    EXPECT_EQ(0u, list.GetRendererCount());
+    scene.ClearIntermediateRenderers();
+    EXPECT_EQ(0u, scene.GetIntermediateObjectCount());
+    EXPECT_TRUE(sprite->GetIntermediateUsers().IsEmpty());
 }

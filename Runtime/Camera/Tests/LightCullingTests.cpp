@@ -102,6 +102,29 @@ TEST_F(LightCullingTest, CubeBehindTheNearPlaneIsOffscreenWithFullFade)
     EXPECT_FLOAT_EQ(1.0f, active.lights[0].visibilityFade);
 }
 
+TEST_F(LightCullingTest, ActiveButNotVisibleBeyondTheFarPlaneOrTheShadowRange)
+{
+    // Far clip at 20 for the cull, the projection unchanged.
+    m_Camera.cullData.cameraFar = 20.0f;
+    struct Case { const char* what; LightType type; Vector3f position; float range; bool lightmapped; bool visible; };
+    const Case cases[] = {
+        {"spot cone beyond the far plane", kLightSpot, Vector3f(0, 0, -25), 4.0f, false, false},
+        {"spot cone before the far plane", kLightSpot, Vector3f(0, 0, -10), 4.0f, false, true},
+        {"auto-lightmapped beyond the shadow range", kLightPoint, Vector3f(0, 0, -70), 4.0f, true, false},
+        {"auto-lightmapped inside the shadow range", kLightPoint, Vector3f(0, 0, -10), 4.0f, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        Light& light = Add(c.type, c.position, c.range);
+        light.SetActuallyLightmapped(c.lightmapped);
+        const ActiveLights active = Cull();
+        ASSERT_EQ(1u, active.lights.size()) << c.what;
+        EXPECT_FALSE(active.lights[0].isOffscreen) << c.what;
+        EXPECT_EQ(c.visible, active.lights[0].isVisible) << c.what;
+        light.SetEnabled(false);
+    }
+}
+
 TEST_F(LightCullingTest, SectionsComeInTheirOrder)
 {
     Add(kLightPoint, Vector3f(0, 0, -10), 2.0f);

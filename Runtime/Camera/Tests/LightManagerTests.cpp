@@ -5,6 +5,9 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 
 #include <cmath>
 #include <cstring>
@@ -188,6 +191,61 @@ TEST_F(ForwardLightsTest, LightAtTheCentreAddsOnlyConstantSHTerms)
     for (int i : {1, 2, 3, 4, 5, 7, 8})
         EXPECT_EQ(0.0f, block.sh[i][1]) << i;
     EXPECT_LT(block.sh[6][1], 0.0f); // -1/3 of band 2's zonal term
+}
+
+int Vec(const char* name)
+{
+    int index = -1;
+    EXPECT_TRUE(IsVectorBuiltinParam(name, &index)) << name;
+    return index;
+}
+
+TEST_F(ForwardLightsTest, BaseLightsSetTheVertexLightsFadedByTheirBlends)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    const ShaderKeywordSet savedKeywords = g_ShaderKeywords;
+    const ShaderKeyword vertexLightOn = keywords::Create("VERTEXLIGHT_ON");
+
+    Light& l3 = Add(kLightPoint, Vector3f(0, 0, 0), 5.0f);
+    Light& l2 = Add(kLightPoint, Vector3f(1, 2, 3), 4.0f);
+    Light& l1 = Add(kLightPoint, Vector3f(0, 0, 0), 10.0f);
+    l3.SetIntensity(3.0f);
+    l2.SetIntensity(2.0f);
+    l2.SetColor(ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
+    l1.SetIntensity(1.0f);
+    Activate(l1);
+    Activate(l2);
+    Activate(l3);
+    // All at the object's centre: the importances are 3, 1.19 and 1.
+    m_Node.transformInfo.worldAABB = AABB(Vector3f(1, 2, 3), Vector3f(0.5f, 0.5f, 0.5f));
+    l3.GetGameObject().GetTransform().SetPosition(Vector3f(1, 2, 3));
+    l1.GetGameObject().GetTransform().SetPosition(Vector3f(1, 2, 3));
+    const ForwardLightsBlock& block = Find(2);
+    ASSERT_EQ(2, block.vertexLightCount);
+    const float fade = 1.0f - block.lastAddLightBlend;
+
+    LightManager::SetupForwardBaseLights(block);
+    const BuiltinShaderParamValues& params = device.GetBuiltinParamValues();
+    EXPECT_TRUE(g_ShaderKeywords.IsEnabled(vertexLightOn));
+    // Slot 0: the faded last add light; slot 1: the last vertex light; the
+    // rest empty with attenuation 1.
+    const Vector4f color0 = params.GetVectorParam(Vec("tovix_LightColor0"));
+    EXPECT_NEAR(2.0f * 2.0f * fade, color0.x, 1e-5f);
+    EXPECT_NEAR(2.0f * 2.0f * 0.5f * fade, color0.y, 1e-5f);
+    EXPECT_NEAR(2.0f * 1.0f * block.lastVertexLightBlend, params.GetVectorParam(Vec("tovix_LightColor1")).x, 1e-5f);
+    EXPECT_EQ(Vector4f(0, 0, 0, 0), params.GetVectorParam(Vec("tovix_LightColor2")));
+    EXPECT_EQ(Vector4f(25.0f / 16.0f, 25.0f / 100.0f, 1.0f, 1.0f), params.GetVectorParam(Vec("tovix_4LightAtten0")));
+    EXPECT_EQ(Vector4f(1.0f, 1.0f, 0.0f, 0.0f), params.GetVectorParam(Vec("tovix_4LightPosX0")));
+    // No main light: its colour is cleared.
+    EXPECT_EQ(Vector4f(0, 0, 0, 0), params.GetVectorParam(Vec("_LightColor0")));
+
+    m_Active.Clear();
+    LightManager::SetupForwardBaseLights(Find(2));
+    EXPECT_FALSE(g_ShaderKeywords.IsEnabled(vertexLightOn));
+
+    g_ShaderKeywords = savedKeywords;
+    SetGfxDevice(nullptr);
 }
 
 TEST(ForwardLightsBlockLayout, FixedPartAndVertexCountArePointerAligned)

@@ -211,6 +211,24 @@ TEST_F(LightTest, VersionTwoLightReadsCookieSizeFromTheSpotAngle)
     DestroySingleObject(light);
 }
 
+TEST_F(LightTest, StoredFieldsComeInTheirOrder)
+{
+    Light& light = Add(kLightPoint, Vector3f(0, 0, 0));
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, &light, int(sizeof(Light)));
+    light.VirtualRedirectTransfer(proxy);
+    EXPECT_STREQ("Light", tree.m_Type.c_str());
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.m_Children)
+        names.push_back(std::string(child.m_Name.c_str()));
+    const std::vector<std::string> expected = {"m_GameObject", "m_Enabled", "m_Type", "m_Color", "m_Intensity",
+                                               "m_Range", "m_SpotAngle", "m_CookieSize", "m_Shadows", "m_Cookie",
+                                               "m_DrawHalo", "m_ActuallyLightmapped", "m_Flare", "m_RenderMode",
+                                               "m_CullingMask", "m_Lightmapping"};
+    EXPECT_EQ(expected, names);
+    EXPECT_EQ(3, tree.m_Version);
+}
+
 TEST_F(LightTest, MatrixPerKind)
 {
     Light& spot = Add(kLightSpot, Vector3f(0, 0, 0), 4.0f);

@@ -5,11 +5,15 @@
 
 #include "Runtime/Camera/RenderSettings.h"
 
+#include "External/tessaline/Library/FastPropertyName.h"
+#include "External/tessaline/Library/PropertySheet.h"
 #include "External/tessaline/Library/Tessaline.h"
+#include "External/tessaline/Library/TexEnv.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
+#include "Runtime/Graphics/Textures/GeneratedTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
@@ -262,4 +266,26 @@ TEST_F(RenderSettingsTest, AwakeAppliesFogAndSwitchesTheDeviceLightsOff)
     settings->AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(2, int(Tessaline::g_GlobalFogMode));
     EXPECT_EQ((std::vector<std::string>{"DisableLights 0"}), Calls("DisableLights"));
+}
+
+// The halo fall-off is the level's texture while it exists, else the
+// built-in one; a reference that no longer resolves is no failure.
+TEST_F(RenderSettingsTest, TheHaloFalloffFallsBackToTheBuiltinTexture)
+{
+    Tessaline::InitTessaline();
+    builtintex::GenerateBuiltinTextures();
+    Tessaline::FastPropertyName falloff;
+    falloff.Init("_HaloFalloff");
+    auto bound = [&]() { return Tessaline::g_GlobalProperties->GetTexEnv(falloff)->GetTexture(); };
+
+    Texture2D* own = Make<Texture2D>();
+    own->Reset();
+    settings->SetHaloTexture(own);
+    EXPECT_EQ(static_cast<::Texture*>(own), bound());
+    DestroySingleObject(own);
+    settings->ApplyHaloTexture();
+    EXPECT_EQ(static_cast<::Texture*>(builtintex::GetHaloTexture()), bound());
+    settings->SetHaloTexture(nullptr);
+    EXPECT_EQ(static_cast<::Texture*>(builtintex::GetHaloTexture()), bound());
+    builtintex::ReleaseBuiltinTextures();
 }

@@ -1,12 +1,17 @@
-// A script loop through the transform position bindings against the same
-// loop through empty internal calls of the same signatures: what the binding
-// frame and the engine operation add to the bare call.
+// Script loops through bindings (the transform position, the frame time,
+// look rotations) against the same loops through empty internal calls of the
+// same signatures: what the binding frame and the engine operation add to
+// the bare call.
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/ScriptingObjectOfType.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Vector3.h"
@@ -24,6 +29,8 @@ MonoImage* gLoops = nullptr;
 
 void EmptyGetPosition(ReadOnlyScriptingObjectOfType<Transform>, Vector3f&) {}
 void EmptySetPosition(ReadOnlyScriptingObjectOfType<Transform>, const Vector3f&) {}
+float EmptyFloat() { return 0.0f; }
+Quaternionf EmptyLookRotation(const Vector3f&, const Vector3f&) { return Quaternionf::identity(); }
 
 void RunLoop(benchmark::State& state, const char* loop)
 {
@@ -48,11 +55,49 @@ void RunLoop(benchmark::State& state, const char* loop)
     DestroyObjectHighLevel(&go);
 }
 
+// Loops that take only their count.
+void RunStaticLoop(benchmark::State& state, const char* loop)
+{
+    MonoClass* loops = scripting_class_from_name(gLoops, "BindingBenchmarks", "Loops");
+    MonoMethod* method = mono_class_get_method_from_name(loops, loop, 1);
+    int count = kCallsPerLoop;
+    void* arguments[] = {&count};
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(method, nullptr, arguments, &exception);
+        if (exception != nullptr)
+        {
+            state.SkipWithError("the loop threw");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCallsPerLoop);
+}
+
 void BM_TransformPosition_RoundTrip(benchmark::State& state) { RunLoop(state, "PositionRoundTrip"); }
 BENCHMARK(BM_TransformPosition_RoundTrip);
 
-void BM_EmptyIcall_SameSignature(benchmark::State& state) { RunLoop(state, "EmptyRoundTrip"); }
-BENCHMARK(BM_EmptyIcall_SameSignature);
+// One empty call per binding compared: "position" pairs with the transform
+// round trip, "lookRotation" with BM_QuaternionLookRotation.
+void BM_EmptyIcall_SameSignature(benchmark::State& state, const char* loop)
+{
+    if (std::strcmp(loop, "EmptyRoundTrip") == 0)
+        RunLoop(state, loop);
+    else
+        RunStaticLoop(state, loop);
+}
+BENCHMARK_CAPTURE(BM_EmptyIcall_SameSignature, position, "EmptyRoundTrip");
+BENCHMARK_CAPTURE(BM_EmptyIcall_SameSignature, lookRotation, "EmptyLookRotation");
+
+void BM_TimeDeltaTime(benchmark::State& state) { RunStaticLoop(state, "DeltaTime"); }
+BENCHMARK(BM_TimeDeltaTime);
+
+void BM_EmptyIcall_ReturnFloat(benchmark::State& state) { RunStaticLoop(state, "EmptyFloat"); }
+BENCHMARK(BM_EmptyIcall_ReturnFloat);
+
+void BM_QuaternionLookRotation(benchmark::State& state) { RunStaticLoop(state, "LookRotation"); }
+BENCHMARK(BM_QuaternionLookRotation);
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,7 +109,14 @@ int main(int argc, char** argv)
                            reinterpret_cast<const void*>(&EmptyGetPosition));
     mono_add_internal_call("BindingBenchmarks.EmptyCalls::INTERNAL_set_position",
                            reinterpret_cast<const void*>(&EmptySetPosition));
+    mono_add_internal_call("BindingBenchmarks.EmptyCalls::get_emptyFloat", reinterpret_cast<const void*>(&EmptyFloat));
+    mono_add_internal_call("BindingBenchmarks.EmptyCalls::INTERNAL_CALL_LookRotation",
+                           reinterpret_cast<const void*>(&EmptyLookRotation));
     StartSceneForTests();
+    Object* time = Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault);
+    time->Reset();
+    time->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
     File::SetCurrentDirectory(TOVIX_BENCH_DATA_DIR);
     MonoManager* manager = static_cast<MonoManager*>(
         Object::Produce(ClassID(MonoManager), 0, kMemBaseObject, kCreateObjectDefault));

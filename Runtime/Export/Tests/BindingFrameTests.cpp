@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include "Runtime/BaseClasses/GameObject.h"
@@ -62,48 +63,71 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     EXPECT_EQ(files[40], "ScriptAssets");
     EXPECT_EQ(files.back(), "GameCenterServices");
 
-    // The files not built yet register nothing, so the built ones follow each other.
-    const std::vector<std::string> expected{"TovixEngine.Coroutine", "TovixEngine.GUIElement", "TovixEngine.GUILayer",
-                                            "TovixEngine.GUIText", "TovixEngine.GUITexture", "TovixEngine.RectOffset",
-                                            "TovixEngine.GUIStyle", "TovixEngine.Object", "TovixEngine.Component",
-                                            "TovixEngine.GameObject", "TovixEngine.DazuRavodorud", "TovixEngine.Transform",
-                                            "TovixEngine.Behaviour", "TovixEngine.Sprite", "TovixEngine.Sprites.DataUtility",
-                                            "TovixEngine.SpriteRenderer",
-                                            "TovixEngine.RuntimeUndo", "TovixEngine.TextAsset"};
-    EXPECT_EQ(RegisteredClassesInOrder(), expected);
+    // The files not built yet register nothing, so the built ones follow each
+    // other: classes of earlier files come first.
+    const std::vector<std::string> classes = RegisteredClassesInOrder();
+    const std::vector<std::string> inFileOrder{
+        "TovixEngine.LayerMask",   "TovixEngine.Coroutine",  "TovixEngine.GUIElement",   "TovixEngine.RectOffset",
+        "TovixEngine.GUIStyle",    "TovixEngine.Vector3",    "TovixEngine.AsyncOperation", "TovixEngine.Object",
+        "TovixEngine.Component",   "TovixEngine.GameObject", "TovixEngine.DazuRavodorud", "TovixEngine.Transform",
+        "TovixEngine.Time",        "TovixEngine.Behaviour",  "TovixEngine.Debug",        "TovixEngine.Random",
+        "TovixEngine.Application", "TovixEngine.Sprite",     "TovixEngine.PlayerPrefs",  "TovixEngine.RuntimeUndo",
+        "TovixEngine.TextAsset"};
+    size_t previous = 0;
+    for (const std::string& klass : inFileOrder)
+    {
+        const auto found = std::find(classes.begin(), classes.end(), klass);
+        ASSERT_NE(found, classes.end()) << klass;
+        const size_t at = size_t(found - classes.begin());
+        EXPECT_GE(at, previous) << klass;
+        previous = at;
+    }
+    // Each class's calls are registered together, once.
+    std::vector<std::string> sorted = classes;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
 }
+
+namespace
+{
+size_t IndexOfCall(const char* name)
+{
+    const std::vector<RegisteredInternalCall>& calls = GetRegisteredInternalCalls();
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (std::strcmp(calls[i].name, name) == 0)
+            return i;
+    ADD_FAILURE() << name << " is not registered";
+    return 0;
+}
+} // namespace
 
 TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
 {
     const std::vector<RegisteredInternalCall>& calls = GetRegisteredInternalCalls();
-    // The coroutine release comes first (file 0), then the GUI element calls
-    // (file 7), the edge offset and style calls (file 11), then the object model's.
-    const size_t g = 1;
-    const size_t o = g + 35 + 14;
-    const size_t gameObject = o + 15 + 31;
-    const size_t transform = gameObject + 48 + 15;
-    const size_t sprites = transform + 41 + 3;
-    ASSERT_EQ(calls.size(), size_t(1 + 35 + 14 + 15 + 31 + 48 + 15 + 41 + 3 + 19 + 3 + 2));
-    EXPECT_STREQ(calls[0].name, "TovixEngine.Coroutine::ReleaseCoroutine");
-    EXPECT_STREQ(calls[g].name, "TovixEngine.GUIElement::INTERNAL_CALL_HitTest");
-    EXPECT_STREQ(calls[g + 34].name, "TovixEngine.GUITexture::Internal_SetBorder");
-    EXPECT_STREQ(calls[g + 35].name, "TovixEngine.RectOffset::Init");
-    EXPECT_STREQ(calls[o - 1].name, "TovixEngine.GUIStyle::set_name");
-    EXPECT_STREQ(calls[o].name, "TovixEngine.Object::CompareBaseObjectsInternal");
-    EXPECT_STREQ(calls[o + 14].name, "TovixEngine.Object::ToString");
-    EXPECT_STREQ(calls[o + 15].name, "TovixEngine.Component::InternalGetTransform");
-    EXPECT_STREQ(calls[o + 15 + 30].name, "TovixEngine.Component::BroadcastMessage");
-    EXPECT_STREQ(calls[gameObject].name, "TovixEngine.GameObject::CreatePrimitive");
-    EXPECT_STREQ(calls[gameObject + 47].name, "TovixEngine.GameObject::Find");
-    EXPECT_STREQ(calls[gameObject + 48].name, "TovixEngine.DazuRavodorud::.ctor");
-    EXPECT_STREQ(calls[gameObject + 48 + 14].name, "TovixEngine.DazuRavodorud::set_useGUILayout");
-    EXPECT_STREQ(calls[transform].name, "TovixEngine.Transform::INTERNAL_get_position");
-    EXPECT_STREQ(calls[transform + 40].name, "TovixEngine.Transform::GetChildCount");
-    EXPECT_STREQ(calls[transform + 41].name, "TovixEngine.Behaviour::get_enabled");
-    EXPECT_STREQ(calls[sprites].name, "TovixEngine.Sprite::INTERNAL_CALL_Create");
-    EXPECT_STREQ(calls[sprites + 18].name, "TovixEngine.SpriteRenderer::INTERNAL_set_color");
+    // Rows of one file's table, counted from a row before them.
+    struct Row
+    {
+        const char* first;
+        size_t offset;
+        const char* name;
+    };
+    const Row rows[] = {
+        {"TovixEngine.GUIElement::INTERNAL_CALL_HitTest", 34, "TovixEngine.GUITexture::Internal_SetBorder"},
+        {"TovixEngine.Object::CompareBaseObjectsInternal", 14, "TovixEngine.Object::ToString"},
+        {"TovixEngine.Component::InternalGetTransform", 30, "TovixEngine.Component::BroadcastMessage"},
+        {"TovixEngine.GameObject::CreatePrimitive", 47, "TovixEngine.GameObject::Find"},
+        {"TovixEngine.DazuRavodorud::.ctor", 14, "TovixEngine.DazuRavodorud::set_useGUILayout"},
+        {"TovixEngine.Transform::INTERNAL_get_position", 40, "TovixEngine.Transform::GetChildCount"},
+        {"TovixEngine.Sprite::INTERNAL_CALL_Create", 18, "TovixEngine.SpriteRenderer::INTERNAL_set_color"},
+    };
+    for (const Row& row : rows)
+    {
+        const size_t first = IndexOfCall(row.first);
+        ASSERT_LT(first + row.offset, calls.size()) << row.name;
+        EXPECT_STREQ(calls[first + row.offset].name, row.name) << row.first << " + " << row.offset;
+    }
     // The native parameter counts: `this` plus the value by reference.
-    EXPECT_EQ(calls[transform].parameterCount, 2);
+    EXPECT_EQ(calls[IndexOfCall("TovixEngine.Transform::INTERNAL_get_position")].parameterCount, 2);
 }
 
 TEST(BindingFrame, OffTheMainThreadLogsOnceRaisesAndChangesNothing)

@@ -1,6 +1,7 @@
 // Script fields in stored form: which fields a class stores, their bytes in
 // both byte orders, nested objects, hooks, and the cached command queues.
 
+#include <atomic>
 #include <cstdio>
 #include <sstream>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/SerializableFieldRules.h"
@@ -256,6 +258,74 @@ TEST_F(ScriptComponentTest, DepthLimitIsReportedOncePerCachePopulation)
     for (const SerializationCommand& command : *queue)
         values += std::string(command.arguments.info.fieldName) == "value";
     EXPECT_EQ(8u, values);
+    cache->Release();
+}
+
+namespace
+{
+std::atomic<int> gDepthLimitContext{-1};
+
+void CollectDepthLimitContext(const std::string& message, int, const char*, int, int, int instanceID, int)
+{
+    if (message.find("Serialization depth limit") != std::string::npos)
+        gDepthLimitContext = instanceID;
+}
+
+int DepthLimitContextOfTemporaryQueue(const char* className)
+{
+    gDepthLimitContext = -1;
+    SerializationCommandQueue queue;
+    bool reported = false;
+    BuildSerializationCommandQueueFor<StreamedBinaryRead<false>>(GetTestScriptClass(className), 0, queue, reported, false);
+    return gDepthLimitContext;
+}
+} // namespace
+
+TEST_F(ScriptComponentTest, DepthLimitErrorNamesTheDeclaringClassScriptOnTheMainThreadOnly)
+{
+    const int script = ScriptFor("LinkBack").GetInstanceID();
+    LogCollector quiet;
+    RegisterLogToConsole(CollectDepthLimitContext);
+    EXPECT_EQ(script, DepthLimitContextOfTemporaryQueue("DeepChain"));
+    int offMainThread = -1;
+    MonoDomain* domain = scripting_domain_get();
+    std::thread builder([&] {
+        ScriptingScopedThreadAttach attach(domain);
+        offMainThread = DepthLimitContextOfTemporaryQueue("DeepChain");
+    });
+    builder.join();
+    RegisterLogToConsole(nullptr);
+    EXPECT_EQ(0, offMainThread);
+}
+
+// The cached queues move adjacent plain values as one block: the bytes must
+// be those of the field-by-field queue a class without a cache runs.
+TEST_F(ScriptComponentTest, CachedQueuesWriteAndReadTheBytesOfFieldByFieldQueues)
+{
+    for (const char* className : {"RunFields", "ValueFields", "PlainFields", "MixedCollections"})
+    {
+        MonoScriptCache* cache = AcquireMonoScriptCache(GetTestScriptClass(className), 0, nullptr);
+        ASSERT_NE(nullptr, cache);
+        DazuRavodorud& component = NewScriptObject(className);
+        MonoObject* instance = component.GetInstance();
+        const Bytes fieldByField = WriteFields(instance);
+        EXPECT_EQ(fieldByField, WriteFields(instance, cache)) << className;
+
+        DazuRavodorud& copy = NewScriptObject(className);
+        EXPECT_EQ(fieldByField.size(), ReadFields<false>(fieldByField, copy.GetInstance(), cache)) << className;
+        EXPECT_EQ(fieldByField, WriteFields(copy.GetInstance())) << className;
+        DestroySingleObject(&copy);
+        DestroySingleObject(&component);
+        cache->Release();
+    }
+    // A truncated block reads what there is and reports the rest.
+    MonoScriptCache* cache = AcquireMonoScriptCache(GetTestScriptClass("RunFields"), 0, nullptr);
+    DazuRavodorud& component = NewScriptObject("RunFields");
+    const Bytes full = WriteFields(component.GetInstance());
+    LogCollector log;
+    ReadFields<false>(Bytes(full.begin(), full.begin() + 10), component.GetInstance(), cache);
+    EXPECT_FALSE(log.Text().empty());
+    DestroySingleObject(&component);
     cache->Release();
 }
 

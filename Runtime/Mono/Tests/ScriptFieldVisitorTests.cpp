@@ -256,7 +256,7 @@ TEST_F(ScriptComponentTest, TypeTreeOfAComponentDescribesItsScriptFields)
     DazuRavodorud& component = AddScript(go, "ValueFields");
     const StoredComponent stored = Store(component);
     EXPECT_EQ((std::vector<std::string>{"m_Enabled:UInt8", "m_Script:PPtr<MonoScript>", "m_Name:string",
-                                        "tint:ColorRGBA", "mask:unsigned int", "precise:double", "position:Vector3f",
+                                        "tint:ColorRGBA", "mask:BitField", "precise:double", "position:Vector3f",
                                         "target:PPtr<$Transform>", "nested:Nested"}),
               ChildrenOf(stored.tree));
     const TypeTree* nested = ChildNamed(stored.tree, "nested");
@@ -307,7 +307,7 @@ TEST_F(ScriptComponentTest, GuidedReadFillsScriptFieldsFromTheStoredTree)
     DestroySingleObject(&target);
 }
 
-TEST_F(ScriptComponentTest, RemapVisitsReferenceFieldsAndStoresOnlyWithWriteBack)
+TEST_F(ScriptComponentTest, RemapVisitsReferenceFieldsAndReplacesThemOnlyWithWriteBack)
 {
     Tovix::GameObject& from = NewObject("From");
     Tovix::GameObject& to = NewObject("To");

@@ -12,6 +12,9 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/ScriptingScopedThreadAttach.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
+#include "Runtime/Mono/Tests/ScriptFieldTestSupport.h"
+#include "Runtime/Scripting/ScriptingWrapperFields.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -128,6 +131,55 @@ TEST_F(ScriptComponentTest, AComponentReadOnTheLoadingThreadGetsItsScriptFromThe
     ASSERT_NE(nullptr, read);
     EXPECT_NE(nullptr, read->GetClass());
     EXPECT_NE(nullptr, read->GetInstance());
+
+    UnloadFileObjects();
+    manager.reset();
+    DeleteFileOrDirectory(folder);
+}
+
+// With type trees, each script layout gets a tree of its own in the file, and
+// every component reads through its own tree.
+TEST_F(ScriptComponentTest, LevelWithTypeTreesStoresATreePerScriptLayout)
+{
+    Tovix::GameObject& go = NewObject("Holder");
+    DazuRavodorud& references = ComponentReferringToItsTransform(go);
+    DazuRavodorud& plain = AddScript(go, "PlainFields");
+    DazuRavodorud& again = AddScript(go, "PlainFields");
+    Field<int>(again.GetInstance(), "count") = 12;
+    const std::string folder = File::GetCurrentDirectory() + "/LevelWithTrees";
+    CreateDirectory(folder);
+    const std::string path = folder + "/level";
+    SerializedFileSettings settings;
+    settings.storeTypeTrees = true;
+    ASSERT_TRUE(WriteObjectListToFile({references.GetScriptPtr(), plain.GetScriptPtr(), &go, &go.GetTransform(), &references,
+                                       &plain, &again},
+                                      path, settings));
+
+    std::unique_ptr<PathNamePersistentManager> manager(new PathNamePersistentManager(0, 2));
+    std::vector<Object*> loaded;
+    for (int localID = 1; localID <= 7; ++localID)
+    {
+        loaded.push_back(manager->ReadObject(manager->GetInstanceIDFromPathAndFileID(path, localID)));
+        ASSERT_NE(nullptr, loaded.back()) << localID;
+    }
+    SerializedFile* file = manager->GetSerializedFileInternal(manager->InsertPathNameInternal(path, false));
+    ASSERT_NE(nullptr, file);
+    const TypeTree* referencesTree = file->GetTypeTree(5);
+    const TypeTree* plainTree = file->GetTypeTree(6);
+    ASSERT_NE(nullptr, referencesTree);
+    ASSERT_NE(nullptr, plainTree);
+    EXPECT_NE(referencesTree, plainTree);
+    EXPECT_EQ(plainTree, file->GetTypeTree(7));
+
+    DazuRavodorud* readReferences = dynamic_cast<DazuRavodorud*>(loaded[4]);
+    DazuRavodorud* readAgain = dynamic_cast<DazuRavodorud*>(loaded[6]);
+    ASSERT_NE(nullptr, readReferences);
+    ASSERT_NE(nullptr, readAgain);
+    ASSERT_NE(nullptr, readAgain->GetInstance());
+    EXPECT_EQ(12, Field<int>(readAgain->GetInstance(), "count"));
+    MonoObject* single = Field<MonoObject*>(readReferences->GetInstance(), "single");
+    ASSERT_NE(nullptr, single);
+    EXPECT_EQ(loaded[3]->GetInstanceID(), Scripting::GetInstanceIDFromScriptingWrapper(single));
 
     UnloadFileObjects();
     manager.reset();

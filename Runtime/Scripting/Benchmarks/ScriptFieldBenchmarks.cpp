@@ -1,16 +1,26 @@
-// Script field reads against the same bytes read into native structs, and a
-// float list against memcpy of its bytes.
+// Script field reads against the same bytes read into native structs, a
+// float list against memcpy of its bytes, guided reads against streamed
+// reads of the same objects, and reference remapping of script fields
+// against the same references held by a native component.
 
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Benchmarks/BenchScriptAssembly.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
@@ -155,4 +165,117 @@ void BM_Memcpy_4MB(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size()));
 }
 BENCHMARK(BM_Memcpy_4MB)->Unit(benchmark::kMillisecond);
+
+// Each object's bytes read through the stored tree of its fields, as a file
+// with type trees is read.
+void BM_SafeBinaryReadScriptObjects_10k(benchmark::State& state)
+{
+    PinnedObjects records("FieldRecord", kRecords);
+    const Bytes one = Written([&](StreamedBinaryWrite<false>& writer) {
+        TransferScriptingObject(writer, records.objects[0], records.klass, records.cache);
+    });
+    const Bytes bytes = Written([&](StreamedBinaryWrite<false>& writer) { records.TransferAll(writer); });
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, nullptr, 0);
+    proxy.BeginTransfer("Base", "FieldRecord", nullptr, 0);
+    TransferScriptingObject(proxy, records.objects[0], records.klass, records.cache);
+    proxy.EndTransfer();
+    MemoryCacheReader source(bytes);
+    for (auto _ : state)
+    {
+        size_t at = 0;
+        for (MonoObject* object : records.objects)
+        {
+            SafeBinaryRead reader;
+            reader.Init(tree, at, one.size(), 0).InitRead(source, at, one.size());
+            reader.BeginTransfer("Base", "FieldRecord", nullptr, true);
+            TransferScriptingObject(reader, object, records.klass, records.cache);
+            reader.EndTransfer();
+            reader.GetCachedReader().End();
+            at += one.size();
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_SafeBinaryReadScriptObjects_10k)->Unit(benchmark::kMillisecond);
+
+// Answers every reference with itself, as the collector's observing pass does.
+class IdentityRemap : public ReferenceRemapFunction
+{
+public:
+    int GenerateInstanceID(int instanceID, int) override { return instanceID; }
+};
+
+// Eight transforms the references point at.
+std::vector<Transform*> ReferencedTransforms()
+{
+    static std::vector<Transform*> transforms;
+    if (transforms.empty())
+        for (int k = 0; k < 8; ++k)
+            transforms.push_back(&NewGameObject("Referenced").GetTransform());
+    return transforms;
+}
+
+void BM_RemapScriptReferences_10k(benchmark::State& state)
+{
+    PinnedObjects records("ReferenceRecord", kRecords);
+    const std::vector<Transform*> transforms = ReferencedTransforms();
+    static const char* const kNames[] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7"};
+    for (MonoObject* object : records.objects)
+        for (int k = 0; k < 8; ++k)
+        {
+            MonoClassField* field = scripting_class_get_field_from_name(records.klass, kNames[k]);
+            scripting_object_set_field_reference(object, reinterpret_cast<char*>(object) + scripting_field_get_offset(field),
+                                                 Scripting::ScriptingWrapperFor(transforms[size_t(k)]));
+        }
+    IdentityRemap remap;
+    for (auto _ : state)
+    {
+        RemapPPtrTransfer transfer(0, false);
+        transfer.SetGenerateIDFunctor(&remap);
+        transfer.PushMetaFlag(0);
+        records.TransferAll(transfer);
+    }
+}
+BENCHMARK(BM_RemapScriptReferences_10k)->Unit(benchmark::kMillisecond);
+
+// The native twin: eight references in an engine-side record, each record
+// its own allocation remapped through a virtual call, as components are.
+struct NativeReferences
+{
+    virtual ~NativeReferences() = default;
+    virtual void Remap(RemapPPtrTransfer& transfer) { Transfer(transfer); }
+    PPtr<Transform> r[8];
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7"};
+        for (int k = 0; k < 8; ++k)
+            transfer.Transfer(r[k], kNames[k]);
+    }
+};
+
+void BM_RemapNativeReferences_10k(benchmark::State& state)
+{
+    BenchScriptImage();
+    const std::vector<Transform*> transforms = ReferencedTransforms();
+    std::vector<std::unique_ptr<NativeReferences>> records;
+    for (int i = 0; i < kRecords; ++i)
+    {
+        records.push_back(std::make_unique<NativeReferences>());
+        for (int k = 0; k < 8; ++k)
+            records.back()->r[k] = transforms[size_t(k)];
+    }
+    IdentityRemap remap;
+    for (auto _ : state)
+    {
+        RemapPPtrTransfer transfer(0, false);
+        transfer.SetGenerateIDFunctor(&remap);
+        transfer.PushMetaFlag(0);
+        for (const auto& record : records)
+            record->Remap(transfer);
+        benchmark::DoNotOptimize(records.data());
+    }
+}
+BENCHMARK(BM_RemapNativeReferences_10k)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -391,3 +391,86 @@ TEST_F(SafeBinaryReadTest, WeightlessElementsCannotInflateTheWork)
     EXPECT_TRUE(holder.m_List.empty());
     EXPECT_TRUE(log.Contains("is corrupted"));
 }
+
+namespace
+{
+struct CountThenValue
+{
+    static const char* GetTypeString() { return "CountThenValue"; }
+    static constexpr bool kAllowTransferOptimization = false;
+    static constexpr bool kMightContainPPtr = false;
+    std::vector<std::string> m_Names;
+    int m_After = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Names, "m_Names");
+        transfer.Transfer(m_After, "m_After");
+    }
+};
+} // namespace
+
+// A corrupt count hides where every later field starts: those fields are
+// not stored as far as the read can tell, so they keep their values.
+TEST_F(SafeBinaryReadTest, FieldsAfterACorruptCountKeepTheirValues)
+{
+    CountThenValue stored;
+    stored.m_Names = {"a"};
+    stored.m_After = 5;
+    Bytes bytes = WriteValue<false>(stored);
+    bytes[3] = 0x7F; // the count of m_Names
+    LogMessageCapture log;
+    CountThenValue read;
+    read.m_After = 9;
+    SafeRead(TreeOf(stored), bytes, read);
+    EXPECT_TRUE(read.m_Names.empty());
+    EXPECT_EQ(read.m_After, 9);
+    EXPECT_TRUE(log.Contains("is corrupted"));
+}
+
+// The rest of a level stored in the layout the caller expects reads with the
+// streamed reader, from where the last looked-up field ends.
+TEST_F(SafeBinaryReadTest, RemainingChildrenInTheExpectedLayoutReadStreamed)
+{
+    CountThenValue stored;
+    stored.m_Names = {"a", "bb"};
+    stored.m_After = 5;
+    const TypeTree tree = TreeOf(stored);
+    TypeTree afterOnly = tree;
+    afterOnly.m_Children.erase(afterOnly.m_Children.begin());
+    TypeTree retyped = afterOnly;
+    retyped.m_Children.front().m_Type = "float";
+
+    const struct
+    {
+        bool swap;
+        bool lookUpNamesFirst;
+        const TypeTree* expected;
+        bool streamed;
+    } cases[] = {
+        {false, true, &afterOnly, true}, {true, true, &afterOnly, true}, {false, false, &tree, true},
+        {false, false, &afterOnly, false}, // a stored child the caller does not expect
+        {false, true, &retyped, false},
+    };
+    for (const auto& each : cases)
+    {
+        const Bytes bytes = each.swap ? WriteValue<true>(stored) : WriteValue<false>(stored);
+        MemoryCacheReader source(bytes);
+        SafeBinaryRead reader;
+        reader.Init(tree, 0, bytes.size(), each.swap ? kSwapEndianess : 0).InitRead(source, 0, bytes.size());
+        reader.BeginTransfer("Base", "CountThenValue", nullptr, true);
+        CountThenValue read;
+        if (each.lookUpNamesFirst)
+            reader.Transfer(read.m_Names, "m_Names");
+        const bool streamed = reader.ReadRemainingChildrenStreamed(*each.expected, [&](auto& streamedReader) {
+            if (!each.lookUpNamesFirst)
+                streamedReader.Transfer(read.m_Names, "m_Names");
+            streamedReader.Transfer(read.m_After, "m_After");
+        });
+        reader.EndTransfer();
+        EXPECT_EQ(streamed, each.streamed) << each.swap << each.lookUpNamesFirst;
+        EXPECT_EQ(read.m_After, each.streamed ? 5 : 0) << each.swap << each.lookUpNamesFirst;
+        if (each.streamed)
+            EXPECT_EQ(read.m_Names, stored.m_Names);
+    }
+}

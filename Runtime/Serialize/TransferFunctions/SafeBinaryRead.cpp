@@ -57,7 +57,7 @@ CachedReader& SafeBinaryRead::Init(const TypeTree& oldBase, size_t bytePosition,
     m_StackInfo.clear();
     m_PositionInArray.clear();
     m_MinimumStoredBytes.clear();
-    m_StackInfo.reserve(16);
+    m_StackInfo.reserve(kInlineLevels);
     m_DidReadLastProperty = false;
     return m_Cache;
 }
@@ -175,6 +175,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, Conv
     }
     info.cachedIterator = match;
     info.cachedBytePosition = position;
+    info.cursorMatched = true;
 
     if (father.m_IsArray && match != father.m_Children.begin() && !m_PositionInArray.empty())
     {
@@ -204,6 +205,10 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, Conv
             position += static_cast<std::int64_t>(index) * match->m_ByteSize;
         ++array.arrayPosition;
     }
+    // Past the object only after a corrupt count: the data cannot be
+    // located, so the field is treated as not stored and keeps its value.
+    if (position > m_BaseBytePosition + m_BaseByteSize)
+        return 0;
 
     m_StackInfo.push_back({&*match, typeString, position, 1, position, match->m_Children.begin()});
 
@@ -214,6 +219,34 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, Conv
         return -1;
     }
     return HasFixedSizeWithoutAlign(*match) ? 2 : 1;
+}
+
+bool SafeBinaryRead::LocateRemainingChildren(const TypeTree& expected, std::int64_t& position)
+{
+    if (m_StackInfo.empty())
+        return false;
+    const StackedInfo& info = Top();
+    const TypeTree& father = *info.type;
+    if (father.m_IsArray)
+        return false;
+    auto stored = father.m_Children.begin();
+    position = info.bytePosition;
+    if (info.cursorMatched)
+    {
+        stored = info.cachedIterator;
+        position = info.cachedBytePosition;
+        Walk(*stored, position);
+        ++stored;
+    }
+    if (position > m_BaseBytePosition + m_BaseByteSize)
+        return false;
+    for (const TypeTree& child : expected.m_Children)
+    {
+        if (stored == father.m_Children.end() || !IsStreamedBinaryCompatbile(*stored, child))
+            return false;
+        ++stored;
+    }
+    return stored == father.m_Children.end();
 }
 
 void SafeBinaryRead::EndTransfer()

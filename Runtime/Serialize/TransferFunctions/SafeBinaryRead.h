@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 
 #include <map>
+#include <memory_resource>
 #include <type_traits>
 #include <vector>
 
@@ -54,6 +55,13 @@ public:
     bool IsCurrentVersion() const;
     // Renames of the root are looked up under this type name (script data).
     void OverrideRootTypeName(const char* typeName);
+    // When the open level's stored children after the last one looked up
+    // are exactly `expected`'s children (names, types, sizes, versions,
+    // alignment), hands `read` a streamed reader of the stored byte order
+    // positioned at the first of them and returns true: data in the current
+    // layout then reads without a lookup per field. Else false, nothing read.
+    template<class Read>
+    bool ReadRemainingChildrenStreamed(const TypeTree& expected, Read read);
     // The stored node of the innermost open field.
     const TypeTree& GetActiveOldTypeTree() const { return *m_StackInfo.back().type; }
 
@@ -91,6 +99,8 @@ private:
         int version;
         std::int64_t cachedBytePosition;
         TypeTree::TypeTreeList::const_iterator cachedIterator;
+        // Whether a lookup at this level matched: the cursor then names that child.
+        bool cursorMatched = false;
     };
     struct ArrayPositionInfo
     {
@@ -99,6 +109,9 @@ private:
         std::int32_t cachedArrayIndex = 2147483647;
     };
 
+    bool LocateRemainingChildren(const TypeTree& expected, std::int64_t& position);
+    template<bool kSwap, class Read>
+    void ReadStreamedFrom(std::int64_t position, Read& read);
     // Advances `position` past the stored data of `node`.
     void Walk(const TypeTree& node, std::int64_t& position);
     void ReadAt(void* data, std::int64_t position, size_t size);
@@ -117,7 +130,11 @@ private:
     std::int64_t m_BaseByteSize = 0;
     const TypeTree* m_OldBaseType = nullptr;
     const char* m_RootTypeOverride = nullptr;
-    std::vector<StackedInfo> m_StackInfo;
+    // A reader per stored object: its usual depth needs no heap block.
+    static constexpr size_t kInlineLevels = 16;
+    alignas(StackedInfo) unsigned char m_StackStorage[kInlineLevels * sizeof(StackedInfo)];
+    std::pmr::monotonic_buffer_resource m_StackMemory{m_StackStorage, sizeof(m_StackStorage)};
+    std::pmr::vector<StackedInfo> m_StackInfo{&m_StackMemory};
     std::vector<ArrayPositionInfo> m_PositionInArray;
     std::int64_t m_TypelessDataPosition = 0;
     bool m_DidReadLastProperty = false;
@@ -258,6 +275,29 @@ void SafeBinaryRead::ReadElementsStreamed(Container& data, std::int64_t position
     reader.Init(m_Flags).InitRead(*m_Cache.GetCacheReader(), static_cast<size_t>(position), static_cast<size_t>(end - position));
     for (auto& element : data)
         SerializeTraits<typename Container::value_type>::Transfer(element, reader);
+    reader.GetCachedReader().End();
+}
+
+template<class Read>
+bool SafeBinaryRead::ReadRemainingChildrenStreamed(const TypeTree& expected, Read read)
+{
+    std::int64_t position = 0;
+    if (!LocateRemainingChildren(expected, position))
+        return false;
+    if (ConvertEndianess())
+        ReadStreamedFrom<true>(position, read);
+    else
+        ReadStreamedFrom<false>(position, read);
+    return true;
+}
+
+template<bool kSwap, class Read>
+void SafeBinaryRead::ReadStreamedFrom(std::int64_t position, Read& read)
+{
+    const std::int64_t end = m_BaseBytePosition + m_BaseByteSize;
+    StreamedBinaryRead<kSwap> reader;
+    reader.Init(m_Flags).InitRead(*m_Cache.GetCacheReader(), static_cast<size_t>(position), static_cast<size_t>(end - position));
+    read(reader);
     reader.GetCachedReader().End();
 }
 

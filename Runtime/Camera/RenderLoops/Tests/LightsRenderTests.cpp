@@ -13,12 +13,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 
 namespace
 {
 const char* const kVertexLitShader = R"(Shader "Test/VertexLit" {
     SubShader { Pass { Tags { "LightMode" = "Vertex" } Material { Diffuse (1,1,1,1) Ambient (0,0,0,0) } Lighting On } } })";
+
+// The lit test shader's forward base pass: Lambert of the main light.
+const char* const kForwardLambertShader = R"(Shader "Test/ForwardLambert" {
+    SubShader { Pass { Tags { "LightMode" = "ForwardBase" } Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec3 worldNormal;
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; worldNormal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
+#endif
+#ifdef FRAGMENT
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+varying vec3 worldNormal;
+void main() { gl_FragColor = vec4(_LightColor0.rgb * max(0.0, dot(normalize(worldNormal), _WorldSpaceLightPos0.xyz)), 1.0); }
+#endif
+" } } } } })";
 
 class LightsRenderTest : public RenderLoopTest
 {
@@ -141,6 +158,46 @@ protected:
 private:
     GfxDeviceGL* m_GL = nullptr;
 };
+
+// The quad faces the camera; the light travels along +z tilted about y, so
+// the quad sees it at that angle.
+void ExpectLambertFrames(Camera& camera, RenderTexture* target, const std::function<Light&()>& addLight)
+{
+    struct Case { float degrees; float intensity; };
+    for (const Case c : {Case{0.0f, 0.5f}, Case{60.0f, 1.0f}, Case{45.0f, 0.8f}})
+    {
+        SCOPED_TRACE(c.degrees);
+        Light& light = addLight();
+        light.SetIntensity(c.intensity);
+        light.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(0, c.degrees * 3.14159265f / 180.0f, 0)));
+        camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+        RenderTexture::SetActive(target);
+        const std::array<int, 4> pixel = ReadPixel(kFrameSize / 2, kFrameSize / 2);
+        const float lambert = std::cos(c.degrees * 3.14159265f / 180.0f) * c.intensity;
+        const float color[3] = {0.8f, 0.6f, 0.4f};
+        for (int k = 0; k < 3; ++k)
+        {
+            const int expected = int(std::min(1.0f, color[k] * lambert) * 255.0f + 0.5f);
+            EXPECT_LE(std::abs(expected - pixel[size_t(k)]), 2) << "channel " << k << ": " << pixel[size_t(k)] << " not " << expected;
+        }
+        light.SetEnabled(false);
+    }
+}
+
+TEST_F(LightsGLTest, ForwardBasePassOfADirectionalLightIsLambert)
+{
+    Camera& camera = NewListeningCamera();
+    camera.SetRenderingPath(kRenderPathForward);
+    camera.SetTargetTexture(target);
+    camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    TestRenderer& quad = NewRenderer(Vector3f(0, 0, 10), {MakeMaterial(MakeShader(kForwardLambertShader))});
+    quad.SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0.01f)));
+    quad.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(0, 3.14159265f, 0)));
+    Renderer::UpdateAllRenderersInternal();
+    ExpectLambertFrames(camera, target, [this]() -> Light& {
+        return AddLight(kLightDirectional, Vector3f(0, 0, 0), ColorRGBAf(0.8f, 0.6f, 0.4f, 1));
+    });
+}
 
 TEST_F(LightsGLTest, DirectionalLightOnAQuadIsLambert)
 {

@@ -29,7 +29,7 @@ namespace BindingTests
     {
     }
 
-    public static class Probe
+    public static partial class Probe
     {
         // The GUI element properties as scripts set and read them.
         static string F(float value) { return value.ToString(System.Globalization.CultureInfo.InvariantCulture); }

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ResourceLookup.h"
 #include "Runtime/Shaders/Assets/Material.h"
+#include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
@@ -110,6 +111,16 @@ TEST_F(BuiltinResourcesFile, HoldsTheBuiltClassesAndTheRestFailWithTheResourceMe
     EXPECT_GT(soft->GetPixel(0, 32, 32).a, 0.99f);
     EXPECT_EQ(0.0f, soft->GetPixel(0, 0, 0).a);
     EXPECT_EQ(0.0f, soft->GetPixel(0, 0, 32).a);
+
+    // The sprite renderers' default material is over the sprite shader row.
+    Tovix::Material* spriteMaterial =
+        static_cast<Tovix::Material*>(GetBuiltinResourceOfClass(ClassID(Material), "Sprites-Default.mat"));
+    ASSERT_NE(nullptr, spriteMaterial);
+    Shader* spriteShader = static_cast<Shader*>(GetBuiltinResourceOfClass(ClassID(Shader), "Sprites-Default.shader"));
+    ASSERT_NE(nullptr, spriteShader);
+    EXPECT_EQ(spriteShader->GetInstanceID(), spriteMaterial->GetShaderPPtr().GetInstanceID());
+    EXPECT_STREQ("Sprites/Default", spriteShader->GetName());
+    EXPECT_TRUE(spriteShader->IsSupported());
 
     // The primitive rows carry their shapes.
     Mesh* cube = static_cast<Mesh*>(GetBuiltinResourceOfClass(ClassID(Mesh), "Cube.fbx"));

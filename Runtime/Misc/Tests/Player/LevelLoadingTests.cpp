@@ -18,6 +18,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/SceneUnloading.h"
+#include "Runtime/Misc/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -424,6 +425,20 @@ TEST_F(LevelLoadingTest, UnusedAssetsAreUnloadedAndWhatRootsReachIsKept)
 
 // The frame collects temporary render textures unused for 15 frames; a level
 // load collects every unused one at once. Textures still taken stay.
+TEST_F(LevelLoadingTest, AQueuedUnloadOfUnusedAssetsCollectsInThePreloadQueuesTurn)
+{
+    Object* material = Object::Produce(ClassID(Material), 0, kMemBaseObject, kCreateObjectDefault);
+    const int unusedMaterial = material->GetInstanceID();
+    UnloadUnusedAssetsOperation* operation = UnloadUnusedAssetsOperation::UnloadUnusedAssets();
+    EXPECT_FALSE(operation->IsDone());
+    EXPECT_NE(nullptr, Object::IDToPointer(unusedMaterial)) << "nothing is collected before the queue runs";
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(1.0f, operation->GetProgress());
+    EXPECT_EQ(nullptr, Object::IDToPointer(unusedMaterial));
+    operation->Release();
+}
+
 TEST_F(LevelLoadingTest, TemporaryRenderTexturesAreCollectedByFramesAndLevelLoads)
 {
     const GraphicsCaps savedCaps = gGraphicsCaps;

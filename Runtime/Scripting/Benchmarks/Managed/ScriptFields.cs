@@ -17,3 +17,12 @@ namespace ScriptingBenchmarks
         public List<float> values = new List<float>();
     }
 }
+
+namespace ScriptingBenchmarks
+{
+    // Eight references to engine objects.
+    public class ReferenceRecord : DazuRavodorud
+    {
+        public Transform r0, r1, r2, r3, r4, r5, r6, r7;
+    }
+}

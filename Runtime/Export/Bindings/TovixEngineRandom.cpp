@@ -1,0 +1,166 @@
+// Internal calls of TovixEngine.Random: the one xorshift128 generator that
+// scripts share (no engine code draws from it), its seed, and the ranged,
+// spherical and rotational draws built on it. Main thread, so no lock.
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+
+namespace
+{
+struct RandomState
+{
+    uint32_t x, y, z, w;
+};
+RandomState gScriptingRandom;
+
+const float kTwoPi = 6.28318530717958647692f;
+
+void Seed(uint32_t seed)
+{
+    gScriptingRandom.x = seed;
+    gScriptingRandom.y = gScriptingRandom.x * 1812433253u + 1u;
+    gScriptingRandom.z = gScriptingRandom.y * 1812433253u + 1u;
+    gScriptingRandom.w = gScriptingRandom.z * 1812433253u + 1u;
+}
+
+uint32_t Draw()
+{
+    RandomState& s = gScriptingRandom;
+    const uint32_t t = s.x ^ (s.x << 11);
+    s.x = s.y;
+    s.y = s.z;
+    s.z = s.w;
+    s.w = s.w ^ (s.w >> 19) ^ t ^ (t >> 8);
+    return s.w;
+}
+
+// 0 to exactly 1: 23 bits scaled by the float nearest 1 / (2^23 - 1).
+float DrawFloat()
+{
+    return float(Draw() & 0x7FFFFFu) * (1.0f / 8388607.0f);
+}
+
+// b is reached when the draw is 0, a when it is 1.
+float DrawRange(float a, float b)
+{
+    const float t = DrawFloat();
+    return a * t + (1.0f - t) * b;
+}
+
+Vector3f DrawUnitVector()
+{
+    const float z = DrawRange(-1.0f, 1.0f);
+    const float a = DrawRange(0.0f, kTwoPi);
+    const float r = std::sqrt(1.0f - z * z);
+    return Vector3f(r * std::cos(a), r * std::sin(a), z);
+}
+
+int Random_Get_Custom_PropSeed()
+{
+    TOVIX_BINDING_MAIN_THREAD("get_seed");
+    return int(gScriptingRandom.x);
+}
+
+void Random_Set_Custom_PropSeed(int value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_seed");
+    Seed(uint32_t(value));
+}
+
+float Random_CUSTOM_Range(float min, float max)
+{
+    TOVIX_BINDING_MAIN_THREAD("Range");
+    return DrawRange(min, max);
+}
+
+// The span is taken unsigned, so the widest ranges (int.MinValue to
+// int.MaxValue) stay inside their bounds instead of overflowing.
+int Random_CUSTOM_RandomRangeInt(int min, int max)
+{
+    TOVIX_BINDING_MAIN_THREAD("RandomRangeInt");
+    if (min == max)
+        return min;
+    const uint32_t n = Draw();
+    if (min < max)
+    {
+        const uint32_t span = uint32_t(max) - uint32_t(min);
+        return int(uint32_t(min) + n % span);
+    }
+    const uint32_t span = uint32_t(min) - uint32_t(max);
+    return int(uint32_t(min) - n % span);
+}
+
+float Random_Get_Custom_PropValue()
+{
+    TOVIX_BINDING_MAIN_THREAD("get_value");
+    return DrawFloat();
+}
+
+Vector3f Random_Get_Custom_PropInsideUnitSphere()
+{
+    TOVIX_BINDING_MAIN_THREAD("get_insideUnitSphere");
+    const Vector3f direction = DrawUnitVector();
+    return direction * std::pow(DrawFloat(), 0.33333334f);
+}
+
+void Random_CUSTOM_GetRandomUnitCircle(Vector2f& value)
+{
+    TOVIX_BINDING_MAIN_THREAD("GetRandomUnitCircle");
+    const float a = DrawRange(0.0f, kTwoPi);
+    const float r = std::sqrt(DrawRange(0.0f, 1.0f));
+    value = Vector2f(r * std::cos(a), r * std::sin(a));
+}
+
+Vector3f Random_Get_Custom_PropOnUnitSphere()
+{
+    TOVIX_BINDING_MAIN_THREAD("get_onUnitSphere");
+    return DrawUnitVector();
+}
+
+// Not uniform over rotations: four independent components, normalised.
+Quaternionf Random_Get_Custom_PropRotation()
+{
+    TOVIX_BINDING_MAIN_THREAD("get_rotation");
+    Quaternionf q;
+    q.x = DrawRange(-1.0f, 1.0f);
+    q.y = DrawRange(-1.0f, 1.0f);
+    q.z = DrawRange(-1.0f, 1.0f);
+    q.w = DrawRange(-1.0f, 1.0f);
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    q = length < 0.00001f ? Quaternionf::identity() : q / length;
+    return q.w < 0.0f ? -q : q;
+}
+
+Quaternionf Random_Get_Custom_PropRotationUniform()
+{
+    TOVIX_BINDING_MAIN_THREAD("get_rotationUniform");
+    const float u1 = DrawRange(0.0f, 1.0f);
+    const float theta2 = DrawRange(0.0f, kTwoPi);
+    const float theta3 = DrawRange(0.0f, kTwoPi);
+    const float a = std::sqrt(1.0f - u1);
+    const float b = std::sqrt(u1);
+    const Quaternionf q(a * std::sin(theta2), a * std::cos(theta2), b * std::sin(theta3), b * std::cos(theta3));
+    return q.w < 0.0f ? -q : q;
+}
+} // namespace
+
+void ExportTovixEngineRandom()
+{
+    Seed(uint32_t(std::time(nullptr)));
+    RegisterInternalCall("TovixEngine.Random::get_seed", &Random_Get_Custom_PropSeed);
+    RegisterInternalCall("TovixEngine.Random::set_seed", &Random_Set_Custom_PropSeed);
+    RegisterInternalCall("TovixEngine.Random::Range", &Random_CUSTOM_Range);
+    RegisterInternalCall("TovixEngine.Random::RandomRangeInt", &Random_CUSTOM_RandomRangeInt);
+    RegisterInternalCall("TovixEngine.Random::get_value", &Random_Get_Custom_PropValue);
+    RegisterInternalCall("TovixEngine.Random::get_insideUnitSphere", &Random_Get_Custom_PropInsideUnitSphere);
+    RegisterInternalCall("TovixEngine.Random::GetRandomUnitCircle", &Random_CUSTOM_GetRandomUnitCircle);
+    RegisterInternalCall("TovixEngine.Random::get_onUnitSphere", &Random_Get_Custom_PropOnUnitSphere);
+    RegisterInternalCall("TovixEngine.Random::get_rotation", &Random_Get_Custom_PropRotation);
+    RegisterInternalCall("TovixEngine.Random::get_rotationUniform", &Random_Get_Custom_PropRotationUniform);
+}

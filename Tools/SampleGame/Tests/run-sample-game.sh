@@ -1,0 +1,30 @@
+#!/bin/sh
+# Runs the player on the sample game in batch mode for a few seconds, quits it
+# through its quit path and checks the log: the game loaded, and nothing was
+# logged with a source location (every error, warning and assert carries one).
+set -u
+player="$1"
+log="$2"
+rm -f "$log"
+"$player" -batchmode -logfile "$log" &
+pid=$!
+sleep 4
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+if [ "$status" -ne 0 ]; then
+    echo "player exited with status $status"
+    cat "$log"
+    exit 1
+fi
+if ! grep -q "Completed reload" "$log"; then
+    echo "the game's scripts were not loaded"
+    cat "$log"
+    exit 1
+fi
+if grep -q "(Filename: " "$log"; then
+    echo "the player logged messages:"
+    grep -B3 "(Filename: " "$log"
+    exit 1
+fi
+exit 0
