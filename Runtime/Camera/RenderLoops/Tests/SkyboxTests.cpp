@@ -267,3 +267,29 @@ TEST_F(SkyboxTest, SkyboxClearDrawsAfterClearingDepthAndStencilOnly)
     camera.RenderSkybox();
     EXPECT_EQ(0, probe.CountCalls("ImmediateBegin")) << "only the skybox clear flag draws the sky";
 }
+
+TEST_F(SkyboxTest, ClearWithSkyboxLoadsTheCamerasSkyMatricesAndClearsDepthWhenAsked)
+{
+    probe.ClearCalls();
+    ClearWithSkybox(true, nullptr);
+    EXPECT_TRUE(probe.GetCalls().empty());
+
+    Camera& camera = NewListeningCamera();
+    camera.GetGameObject().GetTransform().SetPosition(Vector3f(0, 0, -3));
+    ClearWithSkybox(true, &camera);
+    EXPECT_TRUE(probe.GetCalls().empty()) << "no skybox material: nothing";
+
+    settings->SetSkyboxMaterial(MakeMaterial(MakeShader(PassesShader(1))));
+    for (bool clearDepth : {true, false})
+    {
+        probe.ClearCalls();
+        probe.worlds.clear();
+        ClearWithSkybox(clearDepth, &camera);
+        EXPECT_EQ(clearDepth ? 1 : 0, probe.CountCalls("Clear 6")) << clearDepth;
+        EXPECT_EQ(1u, probe.worlds.size()) << clearDepth;
+        Matrix4x4f sky;
+        camera.GetSkyboxProjectionMatrix(camera.GetNear(), sky);
+        EXPECT_TRUE(SameMatrix(sky, probe.GetProjectionMatrix())) << "left as the call set it";
+        EXPECT_TRUE(SameMatrix(camera.GetWorldToCameraMatrix(), probe.GetViewMatrix()));
+    }
+}
