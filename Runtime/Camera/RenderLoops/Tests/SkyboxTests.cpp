@@ -7,6 +7,8 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
+#include "Runtime/Shaders/VBO.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -14,10 +16,32 @@
 
 namespace
 {
+// The recording device's buffer, refusing one chunk request when asked.
+class RefusingVBO : public DynamicVBO
+{
+public:
+    explicit RefusingVBO(DynamicVBO& inner) : m_Inner(inner) {}
+    bool GetChunk(uint32_t mask, uint32_t vertices, uint32_t indices, RenderMode mode, void** vb, void** ib) override
+    {
+        if (requests++ == refuse)
+            return false;
+        return m_Inner.GetChunk(mask, vertices, indices, mode, vb, ib);
+    }
+    void ReleaseChunk(uint32_t vertices, uint32_t indices) override { m_Inner.ReleaseChunk(vertices, indices); }
+    void DrawChunk(const ChannelAssigns& channels) override { m_Inner.DrawChunk(channels); }
+    int refuse = -1;
+    int requests = 0;
+
+private:
+    DynamicVBO& m_Inner;
+};
+
 // Keeps the device's world and projection matrices of each immediate batch.
 class MatrixProbeDevice : public RecordingGfxDevice
 {
 public:
+    DynamicVBO& GetDynamicVBO() override { return refusing; }
+    RefusingVBO refusing{RecordingGfxDevice::GetDynamicVBO()};
     void ImmediateBegin(GfxPrimitiveType type) override
     {
         worlds.push_back(GetWorldMatrix());
@@ -292,4 +316,37 @@ TEST_F(SkyboxTest, ClearWithSkyboxLoadsTheCamerasSkyMatricesAndClearsDepthWhenAs
         EXPECT_TRUE(SameMatrix(sky, probe.GetProjectionMatrix())) << "left as the call set it";
         EXPECT_TRUE(SameMatrix(camera.GetWorldToCameraMatrix(), probe.GetViewMatrix()));
     }
+}
+
+TEST_F(SkyboxTest, RefusedChunkLeavesOnlyItsFaceUndrawn)
+{
+    Camera& camera = NewListeningCamera();
+    Tovix::Material* material = MakeMaterial(MakeShader(PassesShader(6)));
+    probe.refusing.refuse = 2;
+    probe.refusing.requests = 0;
+    probe.ClearCalls();
+    Skybox::RenderSkybox(material, camera);
+    probe.refusing.refuse = -1;
+    std::vector<std::string> expected;
+    for (int face : {0, 1, 3, 4, 5})
+    {
+        expected.push_back(face == 0 ? "SetColor 0 0 0 1" : "SetColor 0." + std::to_string(face) + " 0 0 1");
+        expected.push_back("DynamicVBO.DrawChunk 2 4 0");
+    }
+    EXPECT_EQ(expected, DrawLines()) << "face 2's pass is not applied";
+}
+
+TEST_F(SkyboxTest, StoredFormIsTheBehaviourThenTheMaterialReference)
+{
+    Camera& camera = NewListeningCamera();
+    Skybox& skybox = AddSkybox(camera);
+    EXPECT_TRUE(skybox.GetEnabled());
+    EXPECT_EQ(nullptr, skybox.GetMaterial());
+    TypeTree tree;
+    BuildTypeTree(skybox, tree);
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.m_Children)
+        names.push_back(child.m_Name);
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject", "m_Enabled", "m_CustomSkybox"}), names);
+    EXPECT_NE(0, tree.m_Children.back().m_MetaFlag & 2048);
 }
