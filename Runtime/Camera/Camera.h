@@ -34,6 +34,7 @@ struct ImageFilter;
 class Plane;
 class RenderTexture;
 class Shader;
+class Cubemap;
 struct CullingParameters;
 namespace Tovix
 {
@@ -96,6 +97,19 @@ struct CameraRenderOldState
     Matrix4x4f projectionMatrix;
 };
 
+// What the eye matrices of a stereo pair are built from.
+struct StereoProjectionParams
+{
+    Vector3f position;
+    Vector3f worldToCameraColumn0; // the first three elements
+    float separation;
+    float convergence;
+    float nearClip;
+    float farClip;
+    float fieldOfView;
+    float aspect;
+};
+
 // What a temporary change of path, field of view or aspect saves.
 struct CameraTemporarySettings
 {
@@ -148,6 +162,18 @@ public:
     void StandaloneSetup();
     RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
 
+    // ---- Stereo pairs and cube maps: the camera comes back as it was.
+    // Both eyes are culled before either is drawn.
+    void RenderStereo(int renderFlags);
+    StereoProjectionParams GetStereoProjectionParams() const;
+    // view and projection come in as the camera's and leave as the eye's;
+    // eye sign -1 is the first eye, +1 the second.
+    static void BuildMatricesForStereo(const StereoProjectionParams& params, float eyeSign, Matrix4x4f& view,
+                                       Matrix4x4f& projection);
+    // Bit i of the mask renders face i (+X, -X, +Y, -Y, +Z, -Z).
+    bool StandaloneRenderToCubemap(RenderTexture* texture, int faceMask);
+    bool StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask);
+
     // ---- Targets of a render, its built-in parameters, clearing.
     bool CalculateNeedsToRenderIntoRT() const;
     int CalculateAntiAliasingForRT() const;
@@ -158,7 +184,7 @@ public:
     void Clear();
     void ClearNoSkybox(bool clearColorOnly);
     void RenderSkybox();
-    // Null while there is no skybox.
+    // Null when neither the camera nor the render settings has one.
     Tovix::Material* GetSkyboxMaterial() const;
     bool GetUsingHDR() const { return m_HDRInUse; }
 
@@ -316,6 +342,7 @@ public:
     float CalculateNearPlaneWorldSpaceLength() const;
 
 private:
+    friend class CubemapRenderScope;
     void MarkProjectionDirty();
     bool HasLostTargetBuffers() const;
     void ReAddToRenderManager();

@@ -1,11 +1,14 @@
 // A camera's clear by its clear flags, in the background colour, and its
-// skybox. The skybox arrives with its component and the render settings:
-// until then no camera has a skybox material, and the skybox flag clears
-// colour, depth and stencil like a solid colour.
+// skybox: the camera's own enabled Skybox component's material, else the
+// render settings' one. Without either the skybox flag clears colour, depth
+// and stencil like a solid colour.
 
 #include "Runtime/Camera/Camera.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Math/ColorSpace.h"
@@ -48,7 +51,15 @@ float GammaToLinear(float c)
 
 Tovix::Material* Camera::GetSkyboxMaterial() const
 {
-    return nullptr;
+    if (const Tovix::GameObject* go = GetGameObjectPtr())
+    {
+        const Skybox* own = static_cast<const Skybox*>(go->QueryComponentImplementation(ClassID(Skybox)));
+        if (own != nullptr && own->GetEnabled())
+            if (Tovix::Material* material = own->GetMaterial())
+                return material;
+    }
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
 }
 
 void Camera::Clear()
@@ -60,7 +71,7 @@ void Camera::Clear()
     if (m_ClearFlags != kCameraClearNothing)
         ClearFramebuffer(mask, GetRenderRectangle(), m_BackGroundColor);
     if (skybox != nullptr)
-        RenderSkybox();
+        Skybox::RenderSkybox(skybox, *this);
 }
 
 void Camera::ClearNoSkybox(bool clearColorOnly)
@@ -78,9 +89,10 @@ void Camera::ClearNoSkybox(bool clearColorOnly)
 
 void Camera::RenderSkybox()
 {
-    if (m_ClearFlags != kCameraClearSkybox || GetSkyboxMaterial() == nullptr)
+    if (m_ClearFlags != kCameraClearSkybox)
         return;
-    // Drawn by the skybox component once it exists.
+    if (Tovix::Material* material = GetSkyboxMaterial())
+        Skybox::RenderSkybox(material, *this);
 }
 
 void ClearFramebuffer(unsigned clearFlags, const Rectf& rect, const ColorRGBAf& color)

@@ -9,7 +9,9 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -119,7 +121,10 @@ void Camera::DoRender(CullResults& results, RenderFunction* renderFunction, int 
 
 void Camera::DoRenderPostLayers()
 {
-    // Lens flares draw here once the flare layer exists.
+    const Tovix::GameObject* go = GetGameObjectPtr();
+    const FlareLayer* flares = go != nullptr ? go->QueryComponent<FlareLayer>() : nullptr;
+    if (flares != nullptr && flares->GetEnabled())
+        FlareManager::Get().RenderFlares();
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->InvokeOnRenderObjectCallbacks();
 }

@@ -5,6 +5,9 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -216,8 +219,12 @@ void Light::RemoveFromManager()
 {
     if (GetLightManagerPtr() != nullptr)
         GetLightManagerPtr()->RemoveLight(this);
-    // No halo or flare managers exist yet, so the handles are only reset.
+    if (m_HaloHandle != 0)
+        if (HaloManager* halos = GetHaloManagerPtr())
+            halos->DeleteHalo(m_HaloHandle);
     m_HaloHandle = 0;
+    if (m_FlareHandle != -1)
+        FlareManager::Get().DeleteFlare(m_FlareHandle);
     m_FlareHandle = -1;
 }
 
@@ -477,16 +484,86 @@ void Light::SetupVertexLight(int index, float scale)
     GetGfxDevice().SetLight(index, m_GfxLight);
 }
 
-// Halos and lens flares have no managers in the player yet: a light keeps no
-// handle, so there is nothing to update or delete.
+namespace
+{
+uint8_t HaloByte(float v)
+{
+    if (v <= 0.0f)
+        return 0;
+    if (v > 1.0f)
+        return 255;
+    return uint8_t(v * 255.0f + 0.5f);
+}
+} // namespace
+
+// The light's halo glows with its colour, intensity and range scaled by the
+// scene's halo strength; without a halo, or switched off, the entry goes.
 void Light::SetupHalo()
 {
-    m_HaloHandle = 0;
+    const Tovix::GameObject* go = GetGameObjectPtr();
+    HaloManager* halos = GetHaloManagerPtr();
+    if (m_DrawHalo && go != nullptr && go->IsActive() && GetEnabled() && halos != nullptr)
+    {
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const float h = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
+        if (m_HaloHandle == 0)
+            m_HaloHandle = halos->AddHalo();
+        if (m_HaloHandle == 0)
+            return;
+        const float m = m_Intensity * h * m_Color.a;
+        const ColorRGBA32 color(HaloByte(m_Color.r * m), HaloByte(m_Color.g * m), HaloByte(m_Color.b * m), HaloByte(m_Color.a * m));
+        halos->UpdateHalo(m_HaloHandle, go->GetTransform().GetPosition(), color, h * m_Range, 1u << go->GetLayer());
+        return;
+    }
+    if (m_HaloHandle != 0)
+    {
+        if (halos != nullptr)
+            halos->DeleteHalo(m_HaloHandle);
+        m_HaloHandle = 0;
+    }
 }
 
+Object* Light::GetFlare() const
+{
+    return m_Flare.Get();
+}
+
+void Light::SetFlare(Object* flare)
+{
+    if (m_Flare.GetInstanceID() == (flare != nullptr ? flare->GetInstanceID() : 0))
+        return;
+    m_Flare = PPtr<Object>(flare);
+    const Tovix::GameObject* go = GetGameObjectPtr();
+    if (GetEnabled() && go != nullptr && go->IsActive())
+        SetupFlare();
+}
+
+// A directional light's flare lies infinitely far along its facing.
 void Light::SetupFlare()
 {
-    m_FlareHandle = -1;
+    const Tovix::GameObject* go = GetGameObjectPtr();
+    Flare* flare = dynamic_cast<Flare*>(m_Flare.Get());
+    if (flare != nullptr && go != nullptr && go->IsActive() && GetEnabled())
+    {
+        const Transform& transform = go->GetTransform();
+        const bool directional = m_Type == kLightDirectional;
+        const Vector3f position = directional ? transform.TransformDirection(Vector3f(0, 0, 1)) : transform.GetPosition();
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        FlareManager& flares = FlareManager::Get();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = flares.AddFlare();
+        // Layers 1 and 2 never hide a light's flare.
+        const unsigned kLightFlareIgnoreLayers = 6;
+        flares.UpdateFlare(m_FlareHandle, flare, position, directional, settings != nullptr ? settings->GetFlareStrength() : 1.0f,
+                           m_FinalColor, settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f, 1u << go->GetLayer(),
+                           kLightFlareIgnoreLayers);
+        return;
+    }
+    if (m_FlareHandle != -1)
+    {
+        FlareManager::Get().DeleteFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
 }
 
 void SetupVertexLights(const std::vector<Light*>& lights)

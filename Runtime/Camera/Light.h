@@ -112,6 +112,9 @@ public:
     void SetCookie(Tovix::Texture* cookie);
     bool GetDrawHalo() const { return m_DrawHalo; }
     void SetDrawHalo(bool draw) { m_DrawHalo = draw; SetupHalo(); }
+    // The lens flare drawn at the light (a Flare), or null.
+    Object* GetFlare() const;
+    void SetFlare(Object* flare);
     bool GetActuallyLightmapped() const { return m_ActuallyLightmapped; }
     void SetActuallyLightmapped(bool lightmapped);
     int GetRenderMode() const { return m_RenderMode; }

@@ -202,12 +202,16 @@ void RenderManager::RenderCameraList(CameraContainer& list)
         {
             // Renderers destroyed by scripts meanwhile go once the results are gone.
             CulledObjectDestructionDelay delay;
-            // Stereo pairs arrive with stereo rendering; every camera renders once.
-            CullResults results;
-            if (camera->GetEnabled())
-                camera->Cull(results);
-            if (camera->GetEnabled())
-                camera->Render(results, kRenderFlagStandard);
+            if (!kOffscreen && camera->GetEnabled() && camera->GetStereoEnabled())
+                camera->RenderStereo(kRenderFlagStandard);
+            else
+            {
+                CullResults results;
+                if (camera->GetEnabled())
+                    camera->Cull(results);
+                if (camera->GetEnabled())
+                    camera->Render(results, kRenderFlagStandard);
+            }
         }
         // The off-screen pass has no camera bracket, yet renderers removed
         // during its cameras must leave the scene before anything notifies

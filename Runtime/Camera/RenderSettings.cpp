@@ -5,6 +5,7 @@
 #include "External/tessaline/Library/Tessaline.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -249,7 +250,15 @@ void RenderSettings::ApplyHaloTexture()
 void RenderSettings::ApplyFlareAndHaloStrength()
 {
     // The lights read the strengths from here when they set up their halos
-    // and flares; until lights exist there is nobody to tell.
+    // and flares.
+    std::vector<SInt32> lights;
+    Object::FindAllDerivedObjects(ClassID(Light), &lights, false);
+    for (int id : lights)
+        if (Light* light = dynamic_cast<Light*>(Object::IDToPointer(id)))
+        {
+            light->SetupHalo();
+            light->SetupFlare();
+        }
 }
 
 void RenderSettings::SetHaloStrength(float strength)

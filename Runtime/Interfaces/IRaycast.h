@@ -7,7 +7,16 @@
 #include <vector>
 
 class Ray;
-struct HitInfo;
+
+// What a ray hit: the point, the surface normal there, and the collider and
+// its rigid body (the collider itself when it has none).
+struct HitInfo
+{
+    Vector3f intersection = Vector3f(0, 0, 0);
+    Vector3f normal = Vector3f(0, 0, 0);
+    int colliderInstanceID = 0;
+    int rigidBodyOrColliderInstanceID = 0;
+};
 
 // One ray of a batch, as the segment from `from` to `to`.
 struct BatchedRaycast

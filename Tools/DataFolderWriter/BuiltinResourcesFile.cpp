@@ -14,7 +14,11 @@
 #include "Runtime/Filters/Misc/FontFreeType.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include "Runtime/GraphicsTypes/TextureFormat.h"
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -139,8 +143,30 @@ bool FillBuiltinMaterial(Tovix::Material& material, const BuiltinMaterialRow& ro
     return ok;
 }
 
+// The soft spot: white, its alpha falling smoothly from 1 at the centre to
+// 0 at the inscribed circle. Spot lights use it as their default cookie.
+bool FillSoftSpot(Texture2D& texture)
+{
+    const int size = 64;
+    if (!texture.InitTexture(size, size, kTexFormatARGB32, 0, 1, 0))
+        return false;
+    std::vector<ColorRGBA32> pixels(size_t(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float dx = (x + 0.5f) / size * 2.0f - 1.0f, dy = (y + 0.5f) / size * 2.0f - 1.0f;
+            const float t = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+            const float falloff = t * t * (3.0f - 2.0f * t);
+            pixels[size_t(y) * size + x] = ColorRGBA32(255, 255, 255, uint8_t(falloff * 255.0f + 0.5f));
+        }
+    texture.SetPixels32(0, pixels.data(), int(pixels.size()));
+    return true;
+}
+
 bool FillBuiltinObject(Object& object, const BuiltinResourceManager::Resource& row, SerializedFileWriter& writer)
 {
+    if (row.classID == ClassID(Texture2D) && std::strcmp(row.name, "Soft.psd") == 0)
+        return FillSoftSpot(static_cast<Texture2D&>(object));
     if (row.classID == ClassID(Font) && std::strcmp(row.name, "Arial.ttf") == 0)
         return FillDefaultFont(static_cast<Font&>(object), writer);
     if (row.classID == ClassID(Mesh))

@@ -231,6 +231,16 @@ void main()
 }
 #endif
 " } }
+// Lens flares: the flare texture times the vertex colour, added over the
+// image, never depth tested (the ray cast decides visibility).
+const char* const kFlareShaderText = R"shader(Shader "Hidden/Internal-Flare" {
+    SubShader {
+        Tags { "ForceSupported" = "True" "RenderType" = "Overlay" }
+        Pass {
+            Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+            Blend One One
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_FlareTexture] { combine texture * primary, texture * primary }
         }
     }
 })shader";
@@ -287,6 +297,16 @@ void main()
 }
 #endif
 " } }
+// Halos: the global fall-off texture times the vertex colour, added over
+// the scene, depth tested so that geometry in front hides them.
+const char* const kHaloShaderText = R"shader(Shader "Hidden/Internal-Halo" {
+    SubShader {
+        Tags { "ForceSupported" = "True" "RenderType" = "Overlay" }
+        Pass {
+            Lighting Off Cull Off ZWrite Off Fog { Mode Off }
+            Blend OneMinusDstColor One
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_HaloFalloff] { combine primary * texture alpha, primary * texture alpha }
         }
     }
 })shader";
@@ -311,6 +331,8 @@ const NamedText kBuiltinShaders[] = {
     {"Camera-DepthNormalTexture.shader", kCameraDepthNormalTextureShaderText},
     {"Shadow-ScreenBlur.shader", kShadowScreenBlurShaderText},
     {"Shadow-ScreenBlurRotated.shader", kShadowScreenBlurRotatedShaderText},
+    {"Internal-Flare.shader", kFlareShaderText},
+    {"Internal-Halo.shader", kHaloShaderText},
 };
 } // namespace
 

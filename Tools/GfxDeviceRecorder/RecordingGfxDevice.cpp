@@ -245,6 +245,11 @@ void RecordingGfxDevice::SetUserBackfaceMode(bool enable)
     Record("SetUserBackfaceMode %d", int(enable));
 }
 
+void RecordingGfxDevice::SetStereoTarget(StereoscopicEye eye)
+{
+    Record("SetStereoTarget %d", int(eye));
+}
+
 void RecordingGfxDevice::SetWireframe(bool wire)
 {
     m_Wireframe = wire;

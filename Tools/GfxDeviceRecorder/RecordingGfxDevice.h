@@ -38,6 +38,7 @@ public:
     void SetSRGBWrite(bool enable) override;
     bool GetSRGBWrite() override { return m_SRGBWrite; }
     void SetUserBackfaceMode(bool enable) override;
+    void SetStereoTarget(StereoscopicEye eye) override;
     void SetWireframe(bool wire) override;
     bool GetWireframe() const override { return m_Wireframe; }
 

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Graphics/Textures/Texture.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ResourceLookup.h"
 #include "Runtime/Shaders/Assets/Material.h"
@@ -102,6 +103,14 @@ TEST_F(BuiltinResourcesFile, HoldsTheBuiltClassesAndTheRestFailWithTheResourceMe
     Tessaline::FastPropertyName mainTexture;
     mainTexture.Init("_MainTex");
     EXPECT_EQ(font->GetTexturePtr().Get(), material->GetTexture(mainTexture));
+
+    // The soft spot is generated: opaque at its centre, clear at its edge.
+    Texture2D* soft = dynamic_cast<Texture2D*>(GetBuiltinResourceOfClass(ClassID(Texture2D), "Soft.psd"));
+    ASSERT_NE(nullptr, soft);
+    EXPECT_EQ(64, soft->GetDataWidth());
+    EXPECT_GT(soft->GetPixel(0, 32, 32).a, 0.99f);
+    EXPECT_EQ(0.0f, soft->GetPixel(0, 0, 0).a);
+    EXPECT_EQ(0.0f, soft->GetPixel(0, 0, 32).a);
 
     // The sprite renderers' default material is over the sprite shader row.
     Tovix::Material* spriteMaterial =

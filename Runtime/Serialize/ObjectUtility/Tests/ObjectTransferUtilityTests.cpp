@@ -41,8 +41,8 @@ protected:
 
 TEST_F(ObjectTransferUtilityTest, CopySerializedCopiesTheStoredState)
 {
-    NamedObject* source = MakeNamed(ClassID(Flare), "original");
-    NamedObject* destination = MakeNamed(ClassID(Flare), "other");
+    NamedObject* source = MakeNamed(ClassID(AssetBundle), "original");
+    NamedObject* destination = MakeNamed(ClassID(AssetBundle), "other");
     ASSERT_NE(source, nullptr);
     ASSERT_NE(destination, nullptr);
     CopySerialized(*source, *destination);
@@ -52,7 +52,7 @@ TEST_F(ObjectTransferUtilityTest, CopySerializedCopiesTheStoredState)
 
 TEST_F(ObjectTransferUtilityTest, CopySerializedRefusesOtherClasses)
 {
-    NamedObject* material = MakeNamed(ClassID(Flare), "material");
+    NamedObject* material = MakeNamed(ClassID(AssetBundle), "material");
     NamedObject* mesh = MakeNamed(ClassID(Mesh), "mesh");
     ASSERT_NE(material, nullptr);
     ASSERT_NE(mesh, nullptr);
@@ -64,8 +64,8 @@ TEST_F(ObjectTransferUtilityTest, CopySerializedRefusesOtherClasses)
 
 TEST_F(ObjectTransferUtilityTest, VectorRoundTripAndTypeTree)
 {
-    NamedObject* source = MakeNamed(ClassID(Flare), "stored name");
-    NamedObject* destination = MakeNamed(ClassID(Flare), "");
+    NamedObject* source = MakeNamed(ClassID(AssetBundle), "stored name");
+    NamedObject* destination = MakeNamed(ClassID(AssetBundle), "");
     std::vector<std::uint8_t> bytes;
     WriteObjectToVector(*source, &bytes);
     // "m_Name": int32 length, the characters, padding to 4.
@@ -89,7 +89,7 @@ TEST_F(ObjectTransferUtilityTest, VectorRoundTripAndTypeTree)
 
 TEST_F(ObjectTransferUtilityTest, CollectPPtrsHoldsTheObjectItself)
 {
-    NamedObject* object = MakeNamed(ClassID(Flare), "alone");
+    NamedObject* object = MakeNamed(ClassID(AssetBundle), "alone");
     std::set<int> collected;
     CollectPPtrs(*object, &collected);
     EXPECT_EQ(collected, (std::set<int>{object->GetInstanceID()}));

@@ -17,6 +17,16 @@ TEST_F(ShaderAssetTest, BuiltinShaderTextsParse)
     EXPECT_STREQ("Hidden/BlitCopy", copy->GetName()); // the name the image filters look up
     EXPECT_TRUE(diffuse->IsSupported());
     EXPECT_STREQ("Diffuse", diffuse->GetName());
+    // The camera effects' shaders, under the names they are looked up by.
+    const char* const effects[][2] = {{"Internal-Flare.shader", "Hidden/Internal-Flare"}, {"Internal-Halo.shader", "Hidden/Internal-Halo"}};
+    for (const auto& effect : effects)
+    {
+        ASSERT_NE(nullptr, FindBuiltinShaderText(effect[0])) << effect[0];
+        Shader* shader = MakeShader(FindBuiltinShaderText(effect[0]));
+        EXPECT_TRUE(shader->IsSupported()) << effect[0];
+        EXPECT_EQ(1, shader->GetPassCount()) << effect[0];
+        EXPECT_STREQ(effect[1], shader->GetName());
+    }
     EXPECT_EQ(0, console.CountContaining("WARNING"));
-    EXPECT_EQ(nullptr, FindBuiltinShaderText("Internal-Halo.shader"));
+    EXPECT_EQ(nullptr, FindBuiltinShaderText("Internal-NoSuchShader.shader"));
 }

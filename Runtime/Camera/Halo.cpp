@@ -1,0 +1,294 @@
+#include "Runtime/Camera/Halo.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Profiler/GPUProfiler.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/Assets/Material.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
+#include "Runtime/Shaders/VBO.h"
+
+#include <algorithm>
+
+namespace
+{
+ProfilerInformation gHaloRenderProfile("Halo.Render", kProfilerRender);
+ProfilerInformation gSubmitVBOProfileHalo("Mesh.SubmitVBO", kProfilerRender);
+
+const int kCompactViewMetaFlag = 2048;
+const int kInternalMaterialHideFlags = 13;
+const int kHaloQueue = 3000;
+const int kVerticesPerHalo = 21;
+// Position, colour and first texture coordinate.
+const uint32_t kHaloChannelMask = 1 | 4 | 8;
+
+struct HaloVertex
+{
+    Vector3f position;
+    ColorRGBA32 color;
+    float u, v;
+};
+
+int gHaloMaterialID = 0;
+
+void OnHaloTransformChanged(void* receiver, int, MessageData&)
+{
+    static_cast<Halo*>(receiver)->TransformChanged();
+}
+
+// Full colour from two radii in front of the eye, fading to nothing at one.
+ColorRGBA32 FadedColor(ColorRGBA32 color, float depth, float radius)
+{
+    if (depth > -2.0f * radius)
+    {
+        const int s = int(255.0f * (-depth / radius) - 255.0f + 0.5f) + 1;
+        color = ColorRGBA32(uint8_t((color.r * s) >> 8), uint8_t((color.g * s) >> 8), uint8_t((color.b * s) >> 8),
+                            uint8_t((color.a * s) >> 8));
+    }
+    if (gGraphicsCaps.needsToSwizzleVertexColors)
+        std::swap(color.r, color.b);
+    return color;
+}
+
+// A fan around the centre as one strip; the doubled centres at both ends
+// join consecutive halos with degenerate triangles.
+HaloVertex* WriteHalo(HaloVertex* out, const Vector3f& p, float r, ColorRGBA32 color)
+{
+    static const float kRing[9][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+    const HaloVertex centre = {Vector3f(p.x, p.y, p.z + 0.333f * r), color, 0.5f, 0.5f};
+    *out++ = centre;
+    for (const auto& ring : kRing)
+    {
+        *out++ = centre;
+        const float dx = ring[0] * r, dy = ring[1] * r;
+        *out++ = {Vector3f(p.x + dx, p.y + dy, p.z), color, 0.5f + dx / (2.0f * r), 0.5f + dy / (2.0f * r)};
+    }
+    *out++ = centre;
+    *out++ = centre;
+    return out;
+}
+} // namespace
+
+// ---- HaloManager
+
+HaloManager::HaloManager(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode)
+{
+}
+
+HaloManager::~HaloManager()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RemoveCameraRenderable(this);
+}
+
+void HaloManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (RenderManager* manager = GetRenderManagerPtr())
+    {
+        // Awoken again, it keeps one registration.
+        manager->RemoveCameraRenderable(this);
+        manager->AddCameraRenderable(this, kHaloQueue);
+    }
+}
+
+int HaloManager::AddHalo()
+{
+    Halo halo;
+    halo.handle = m_Halos.empty() ? 1 : m_Halos.back().handle + 1;
+    m_Halos.push_back(halo);
+    return halo.handle;
+}
+
+void HaloManager::UpdateHalo(int handle, const Vector3f& position, const ColorRGBA32& color, float size, unsigned layers)
+{
+    for (Halo& halo : m_Halos)
+        if (halo.handle == handle)
+        {
+            halo.position = position;
+            halo.color = color;
+            halo.size = size;
+            halo.layers = layers;
+            return;
+        }
+}
+
+void HaloManager::DeleteHalo(int handle)
+{
+    for (auto it = m_Halos.begin(); it != m_Halos.end(); ++it)
+        if (it->handle == handle)
+        {
+            m_Halos.erase(it);
+            return;
+        }
+}
+
+void HaloManager::RenderRenderable(const CullResults& cullResults)
+{
+    if (m_Halos.empty() || cullResults.shaderReplaceData.replacementShader != nullptr)
+        return;
+    Tovix::Material* material = LoadHaloMaterial();
+    if (material == nullptr)
+        return;
+    const RenderManager* manager = GetRenderManagerPtr();
+    const Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
+    if (camera == nullptr)
+        return;
+    ProfilerScope sample(gHaloRenderProfile, this);
+
+    const size_t count = std::min<size_t>(m_Halos.size(), kMaxDrawnHalos);
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    void* vb = nullptr;
+    void* ib = nullptr;
+    if (!vbo.GetChunk(kHaloChannelMask, uint32_t(kVerticesPerHalo * count), 0, DynamicVBO::kDrawTriangleStrip, &vb, &ib) || vb == nullptr)
+        return;
+    const uint32_t cullingMask = camera->GetCullingMask();
+    const Matrix4x4f& worldToCamera = camera->GetWorldToCameraMatrix();
+    HaloVertex* begin = static_cast<HaloVertex*>(vb);
+    HaloVertex* out = begin;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Halo& halo = m_Halos[i];
+        const Vector3f p = worldToCamera.MultiplyPoint3(halo.position);
+        const float r = halo.size;
+        if (p.z > -r || (halo.layers & cullingMask) == 0)
+            continue;
+        out = WriteHalo(out, p, r, FadedColor(halo.color, p.z, r));
+    }
+    vbo.ReleaseChunk(uint32_t(out - begin), 0);
+
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    if (const ChannelAssigns* channels = material->SetPassWithShader(0, material->GetShader(), 0))
+    {
+        ProfilerScope submit(gSubmitVBOProfileHalo, this);
+        vbo.DrawChunk(*channels);
+        GPUProfiler::GPUTimeSample();
+    }
+    device.SetViewMatrix(savedView.GetPtr());
+    device.SetWorldMatrix(savedWorld.GetPtr());
+}
+
+HaloManager* GetHaloManagerPtr()
+{
+    return dynamic_cast<HaloManager*>(GetManagerPtrFromContext(ManagerContext::kHaloManager));
+}
+
+Tovix::Material* LoadHaloMaterial()
+{
+    if (Object* made = Object::IDToPointer(gHaloMaterialID))
+        return static_cast<Tovix::Material*>(made);
+    gHaloMaterialID = 0;
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Halo") : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    Tovix::Material* material = Tovix::Material::CreateMaterial(*shader, kInternalMaterialHideFlags);
+    if (material != nullptr)
+        gHaloMaterialID = material->GetInstanceID();
+    return material;
+}
+
+// ---- Halo
+
+Halo::Halo(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode)
+    , m_Color(128, 128, 128, 255)
+    , m_Size(5.0f)
+    , m_Handle(0)
+{
+}
+
+Halo::~Halo()
+{
+    // Destroyed without leaving its manager first: no entry outlives it.
+    if (m_Handle != 0)
+        if (HaloManager* manager = GetHaloManagerPtr())
+            manager->DeleteHalo(m_Handle);
+}
+
+void Halo::InitializeClass()
+{
+    Tovix::GameObject::RegisterMessageHandler(ClassID(Halo), kTransformChanged, &OnHaloTransformChanged, kIntParameter);
+}
+
+void Halo::Reset()
+{
+    Super::Reset();
+    m_Color = ColorRGBA32(128, 128, 128, 255);
+    m_Size = 5.0f;
+}
+
+template<class TransferFunction>
+void Halo::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Color, "m_Color", kCompactViewMetaFlag);
+    transfer.Transfer(m_Size, "m_Size", kCompactViewMetaFlag);
+}
+
+void Halo::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (m_Handle != 0 && (int(mode) & 1) == 0)
+        PushToManager();
+    LoadHaloMaterial();
+}
+
+void Halo::AddToManager()
+{
+    HaloManager* manager = GetHaloManagerPtr();
+    if (manager == nullptr)
+        return;
+    m_Handle = manager->AddHalo();
+    PushToManager();
+}
+
+void Halo::RemoveFromManager()
+{
+    if (HaloManager* manager = GetHaloManagerPtr())
+        manager->DeleteHalo(m_Handle);
+    m_Handle = 0;
+}
+
+void Halo::TransformChanged()
+{
+    if (m_Handle != 0)
+        PushToManager();
+}
+
+void Halo::PushToManager()
+{
+    HaloManager* manager = GetHaloManagerPtr();
+    const Tovix::GameObject* go = GetGameObjectPtr();
+    if (manager == nullptr || go == nullptr)
+        return;
+    manager->UpdateHalo(m_Handle, go->GetTransform().GetPosition(), m_Color, m_Size, 1u << go->GetLayer());
+}
+
+// ---- HaloLayer
+
+HaloLayer::HaloLayer(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode)
+{
+}
+
+HaloLayer::~HaloLayer()
+{
+}
+
+IMPLEMENT_CLASS(HaloManager)
+IMPLEMENT_OBJECT_SERIALIZE(Halo)
+IMPLEMENT_CLASS_HAS_INIT(Halo)
+IMPLEMENT_CLASS(HaloLayer)

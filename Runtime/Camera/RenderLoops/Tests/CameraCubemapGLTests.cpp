@@ -1,0 +1,134 @@
+// Cube renders drawn by the GL device on EGL: six quads of six colours
+// around the camera, one on each axis, come out one in the middle of each
+// face, both in a cube render texture and read back into a cube map.
+
+#include "Runtime/Camera/CameraRenderTextureServices.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
+#include "Runtime/Graphics/Textures/CubemapTexture.h"
+#include "Runtime/Graphics/Textures/RenderBufferManager.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
+#include "Runtime/Math/Quaternion.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace
+{
+const int kFaceSize = 32;
+
+struct FaceQuad
+{
+    Vector3f axis;
+    Vector3f euler; // turns the quad's plane across the axis
+    const char* color;
+    std::array<int, 3> expected;
+};
+
+// In face order +X, -X, +Y, -Y, +Z, -Z.
+const float kQuarter = 1.5707963f;
+const FaceQuad kFaceQuads[6] = {
+    {{1, 0, 0}, {0, kQuarter, 0}, "(1,0,0,1)", {255, 0, 0}},   {{-1, 0, 0}, {0, kQuarter, 0}, "(0,1,0,1)", {0, 255, 0}},
+    {{0, 1, 0}, {kQuarter, 0, 0}, "(0,0,1,1)", {0, 0, 255}},   {{0, -1, 0}, {kQuarter, 0, 0}, "(1,1,0,1)", {255, 255, 0}},
+    {{0, 0, 1}, {0, 0, 0}, "(1,0,1,1)", {255, 0, 255}},        {{0, 0, -1}, {0, 0, 0}, "(0,1,1,1)", {0, 255, 255}},
+};
+
+class CameraCubemapGL : public RenderLoopTest
+{
+protected:
+    void SetUpDevice() override
+    {
+        if (!GetMasterGraphicsContext().IsValid())
+            return;
+        m_GL = CreateGLGfxDevice();
+        if (m_GL == nullptr)
+            return;
+        SetGfxDevice(m_GL);
+        SetRealGfxDevice(m_GL);
+    }
+    void SetUp() override
+    {
+        RenderLoopTest::SetUp();
+        if (m_GL == nullptr)
+            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap)
+            GTEST_SKIP() << "no cube render targets";
+        InstallCameraRenderTextureServices();
+        for (const FaceQuad& face : kFaceQuads)
+        {
+            Tovix::Material* material = MakeMaterial(
+                MakeShader(std::string("Shader \"Test/Face\" { SubShader { Pass { Lighting Off Cull Off Color ") + face.color + " } } }"));
+            TestRenderer& renderer = NewRenderer(face.axis * 3.0f, {material});
+            renderer.SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0.01f)));
+            renderer.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(face.euler));
+        }
+        Renderer::UpdateAllRenderersInternal();
+    }
+    void TearDown() override
+    {
+        if (m_GL != nullptr)
+        {
+            RenderTexture::SetActive(nullptr);
+            GetRenderBufferManager().Cleanup();
+            RemoveCameraRenderTextureServices();
+        }
+        RenderLoopTest::TearDown();
+        if (m_GL != nullptr)
+            TOVIX_DELETE(m_GL, kMemGfxDevice);
+        m_GL = nullptr;
+    }
+    Camera& CentreCamera()
+    {
+        Camera& camera = NewListeningCamera();
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        return camera;
+    }
+    static void ExpectColor(std::array<int, 3> expected, std::array<int, 3> actual, int face)
+    {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LE(std::abs(expected[i] - actual[i]), 1) << "face " << face << " channel " << i << ": " << actual[i];
+    }
+
+private:
+    GfxDeviceGL* m_GL = nullptr;
+};
+} // namespace
+
+TEST_F(CameraCubemapGL, EachFaceOfACubeRenderTextureSeesItsAxis)
+{
+    Camera& camera = CentreCamera();
+    RenderTexture* cube = Make<RenderTexture>();
+    cube->SetWidth(kFaceSize);
+    cube->SetHeight(kFaceSize);
+    cube->SetDimension(kTexDimCUBE);
+    cube->SetDepthFormat(kDepthFormat24);
+    ASSERT_TRUE(cube->Create());
+    ASSERT_TRUE(camera.StandaloneRenderToCubemap(cube, 63));
+    for (int face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(cube, 0, CubemapFace(face));
+        const std::array<int, 4> pixel = ReadPixel(kFaceSize / 2, kFaceSize / 2);
+        ExpectColor(kFaceQuads[face].expected, {pixel[0], pixel[1], pixel[2]}, face);
+        const std::array<int, 4> corner = ReadPixel(0, 0);
+        ExpectColor({0, 0, 0}, {corner[0], corner[1], corner[2]}, face);
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(CameraCubemapGL, CubeMapFacesReadBackTheirAxesAndMaskedOutFacesStayAsTheyWere)
+{
+    Camera& camera = CentreCamera();
+    Cubemap* cubemap = Make<Cubemap>();
+    ASSERT_TRUE(cubemap->InitTexture(kFaceSize, kFaceSize, kTexFormatARGB32, 0, 6, 0));
+    auto centre = [&](int face) {
+        const ColorRGBAf c = cubemap->GetPixel(face, kFaceSize / 2, kFaceSize / 2);
+        return std::array<int, 3>{int(c.r * 255.0f + 0.5f), int(c.g * 255.0f + 0.5f), int(c.b * 255.0f + 0.5f)};
+    };
+    const std::array<int, 3> untouched = centre(3);
+    ASSERT_TRUE(camera.StandaloneRenderToCubemap(cubemap, 63 & ~8));
+    for (int face = 0; face < 6; ++face)
+        ExpectColor(face == 3 ? untouched : kFaceQuads[face].expected, centre(face), face);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
