@@ -231,16 +231,6 @@ void main()
 }
 #endif
 " } }
-// Lens flares: the flare texture times the vertex colour, added over the
-// image, never depth tested (the ray cast decides visibility).
-const char* const kFlareShaderText = R"shader(Shader "Hidden/Internal-Flare" {
-    SubShader {
-        Tags { "ForceSupported" = "True" "RenderType" = "Overlay" }
-        Pass {
-            Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
-            Blend One One
-            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
-            SetTexture [_FlareTexture] { combine texture * primary, texture * primary }
         }
     }
 })shader";
@@ -297,6 +287,24 @@ void main()
 }
 #endif
 " } }
+        }
+    }
+})shader";
+
+// Lens flares: the flare texture times the vertex colour, added over the
+// image, never depth tested (the ray cast decides visibility).
+const char* const kFlareShaderText = R"shader(Shader "Hidden/Internal-Flare" {
+    SubShader {
+        Tags { "ForceSupported" = "True" "RenderType" = "Overlay" }
+        Pass {
+            Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }
+            Blend One One
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_FlareTexture] { combine texture * primary, texture * primary }
+        }
+    }
+})shader";
+
 // Halos: the global fall-off texture times the vertex colour, added over
 // the scene, depth tested so that geometry in front hides them.
 const char* const kHaloShaderText = R"shader(Shader "Hidden/Internal-Halo" {
