@@ -73,20 +73,20 @@ bool SphereTouchesBox(const Vector4& sphere, const float* min, const float* max)
     return distance <= sphere.v[3] * sphere.v[3];
 }
 
-// Outside when the whole box lies below the plane by more than the slack.
-bool BoxOutsidePlane(const Vector4& p, const float* min, const float* max)
+// Outside when the whole box lies below the (normalised) plane by more than the slack.
+bool BoxOutsidePlane(const Vector4& p, const float* centre, const float* extent)
 {
-    float centreSide = p.v[3];
-    float reach = 0.0f;
-    for (int a = 0; a < 3; ++a)
-    {
-        const float centre = (min[a] + max[a]) * 0.5f;
-        const float extent = (max[a] - min[a]) * 0.5f;
-        centreSide += p.v[a] * centre;
-        reach += std::fabs(p.v[a]) * extent;
-    }
+    const float side = p.v[0] * centre[0] + p.v[1] * centre[1] + p.v[2] * centre[2] + p.v[3];
+    const float reach = std::fabs(p.v[0]) * extent[0] + std::fabs(p.v[1]) * extent[1] + std::fabs(p.v[2]) * extent[2];
+    return side + reach < -kPlaneSlack;
+}
+
+Vector4 Normalised(const Vector4& p)
+{
     const float length = std::sqrt(p.v[0] * p.v[0] + p.v[1] * p.v[1] + p.v[2] * p.v[2]);
-    return centreSide + reach < -kPlaneSlack * std::max(1.0f, length);
+    if (!(length > 0.0f))
+        return Vector4{{0.0f, 0.0f, 0.0f, 1.0f}}; // keeps everything
+    return Vector4{{p.v[0] / length, p.v[1] / length, p.v[2] / length, p.v[3] / length}};
 }
 } // namespace
 
@@ -158,47 +158,98 @@ void CameraTransform::set(const Matrix4x4& worldToClip, const Vector3& position,
 
 OcclusionBuffer::OcclusionBuffer()
     : m_Tome(nullptr)
-    , m_Camera()
-    , m_FrustumPlanes()
+    , m_WorldToClip()
+    , m_Position()
+    , m_Planes()
+    , m_PlaneCount(0)
     , m_Ready(false)
+    , m_Overflow(false)
+    , m_CellsTile(false)
+    , m_CellsMin()
+    , m_CellsMax()
+    , m_ReachedMin()
+    , m_ReachedMax()
+    , m_ReachedCount(0)
 {
 }
 
-void OcclusionBuffer::begin(const Tome* tome, const CameraTransform& camera)
+void OcclusionBuffer::begin(const Tome* tome, const CameraTransform& camera, bool cellsTile, const float* cellsMin, const float* cellsMax)
 {
     m_Tome = tome;
-    m_Camera = camera;
+    m_CellsTile = cellsTile;
+    for (int a = 0; a < 3; ++a)
+    {
+        m_CellsMin[a] = cellsMin[a];
+        m_CellsMax[a] = cellsMax[a];
+        m_ReachedMin[a] = HUGE_VALF;
+        m_ReachedMax[a] = -HUGE_VALF;
+    }
+    m_WorldToClip = camera.getWorldToClip();
+    m_Position = camera.getPosition();
     m_Ready = false;
+    m_Overflow = false;
+    m_ReachedCount = 0;
     // Rows of the column-major matrix: left r3+r0, right r3-r0, bottom r3+r1,
     // top r3-r1, near r3+r2, far r3-r2.
-    const float* m = camera.getWorldToClip().m;
-    auto row = [m](int r, int c) { return m[c * 4 + r]; };
+    const float* m = m_WorldToClip.m;
     const int rows[6] = {0, 0, 1, 1, 2, 2};
     for (int p = 0; p < 6; ++p)
     {
         const float sign = (p & 1) ? -1.0f : 1.0f;
+        Vector4 plane;
         for (int c = 0; c < 4; ++c)
-            m_FrustumPlanes[p].v[c] = row(3, c) + sign * row(rows[p], c);
+            plane.v[c] = m[c * 4 + 3] + sign * m[c * 4 + rows[p]];
+        m_Planes[p] = Normalised(plane);
     }
-    const int cells = tome != nullptr ? tome->getCellCount() : 0;
-    for (int i = 0; i < cells; ++i)
-        m_CellRects[i] = kEmptyRect;
+    m_PlaneCount = 6;
+    for (int i = 0; i < camera.getUserClipPlaneCount(); ++i)
+        m_Planes[m_PlaneCount++] = Normalised(camera.getUserClipPlane(i));
+}
+
+void OcclusionBuffer::addReachedCell(int cell, const ScreenRect& rect)
+{
+    if (m_ReachedCount >= kMaxReachedCells)
+    {
+        m_Overflow = true;
+        return;
+    }
+    ReachedCell& reached = m_Reached[m_ReachedCount++];
+    reached.cell = IsFull(rect) ? -1 - cell : cell;
+    // x/w >= x0 is (row0 - x0 row3) . p >= 0 wherever w > 0; behind the
+    // camera nothing is seen, so the planes hold for the whole box.
+    const float* m = m_WorldToClip.m;
+    const float x0 = rect.minX - kRectSlack, x1 = rect.maxX + kRectSlack, y0 = rect.minY - kRectSlack, y1 = rect.maxY + kRectSlack;
+    for (int c = 0; c < 4; ++c)
+    {
+        const float r0 = m[c * 4], r1 = m[c * 4 + 1], r3 = m[c * 4 + 3];
+        reached.edges[0].v[c] = r0 - x0 * r3;
+        reached.edges[1].v[c] = x1 * r3 - r0;
+        reached.edges[2].v[c] = r1 - y0 * r3;
+        reached.edges[3].v[c] = y1 * r3 - r1;
+    }
+    for (Vector4& edge : reached.edges)
+        edge = Normalised(edge);
+    const TomeCell& box = m_Tome->cell(cell);
+    for (int a = 0; a < 3; ++a)
+    {
+        m_ReachedMin[a] = std::min(m_ReachedMin[a], box.min[a]);
+        m_ReachedMax[a] = std::max(m_ReachedMax[a], box.max[a]);
+    }
 }
 
 bool OcclusionBuffer::boxInView(const float* min, const float* max) const
 {
-    for (const Vector4& plane : m_FrustumPlanes)
-        if (BoxOutsidePlane(plane, min, max))
-            return false;
-    for (int i = 0; i < m_Camera.getUserClipPlaneCount(); ++i)
-        if (BoxOutsidePlane(m_Camera.getUserClipPlane(i), min, max))
+    const float centre[3] = {(min[0] + max[0]) * 0.5f, (min[1] + max[1]) * 0.5f, (min[2] + max[2]) * 0.5f};
+    const float extent[3] = {(max[0] - min[0]) * 0.5f, (max[1] - min[1]) * 0.5f, (max[2] - min[2]) * 0.5f};
+    for (int i = 0; i < m_PlaneCount; ++i)
+        if (BoxOutsidePlane(m_Planes[i], centre, extent))
             return false;
     return true;
 }
 
 ScreenRect OcclusionBuffer::boxRect(const float* min, const float* max) const
 {
-    const float* m = m_Camera.getWorldToClip().m;
+    const float* m = m_WorldToClip.m;
     ScreenRect rect = {HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
     for (int corner = 0; corner < 8; ++corner)
     {
@@ -219,7 +270,7 @@ ScreenRect OcclusionBuffer::boxRect(const float* min, const float* max) const
 
 bool OcclusionBuffer::pointInBox(const float* min, const float* max) const
 {
-    const float* p = m_Camera.getPosition().v;
+    const float* p = m_Position.v;
     for (int a = 0; a < 3; ++a)
         if (p[a] < min[a] - kPlaneSlack || p[a] > max[a] + kPlaneSlack)
             return false;
@@ -230,31 +281,49 @@ int OcclusionBuffer::testAABBVisibility(const Vector3& min, const Vector3& max, 
 {
     if (!m_Ready || m_Tome == nullptr)
         return 1;
-    if (!boxInView(min.v, max.v))
-        return 0;
-    bool inAnyCell = false;
-    bool haveRect = false;
-    ScreenRect rect = kEmptyRect;
-    for (int c = 0; c < m_Tome->getCellCount(); ++c)
+    // Cheap box tests first: most boxes lie in cells nobody sees.
+    if (!m_Overflow && BoxesOverlap(min.v, max.v, m_ReachedMin, m_ReachedMax))
+    {
+        const float centre[3] = {(min.v[0] + max.v[0]) * 0.5f, (min.v[1] + max.v[1]) * 0.5f, (min.v[2] + max.v[2]) * 0.5f};
+        const float extent[3] = {(max.v[0] - min.v[0]) * 0.5f, (max.v[1] - min.v[1]) * 0.5f, (max.v[2] - min.v[2]) * 0.5f};
+        bool viewTested = false;
+        for (int i = 0; i < m_ReachedCount; ++i)
+        {
+            const ReachedCell& reached = m_Reached[i];
+            const int c = reached.cell < 0 ? -1 - reached.cell : reached.cell;
+            const TomeCell& cell = m_Tome->cell(c);
+            if (!BoxesOverlap(min.v, max.v, cell.min, cell.max))
+                continue;
+            if (!viewTested)
+            {
+                for (int p = 0; p < m_PlaneCount; ++p)
+                    if (BoxOutsidePlane(m_Planes[p], centre, extent))
+                        return 0;
+                viewTested = true;
+            }
+            if (reached.cell < 0)
+                return 1;
+            bool outside = false;
+            for (int e = 0; e < 4 && !outside; ++e)
+                outside = BoxOutsidePlane(reached.edges[e], centre, extent);
+            if (!outside)
+                return 1;
+        }
+    }
+    if (m_Overflow)
+        return boxInView(min.v, max.v) ? 1 : 0;
+    // Seen through no reached cell: hidden if some cell holds it, for space
+    // that no cell covers holds no known wall.
+    bool inCell = false;
+    if (m_CellsTile && min.v[0] >= m_CellsMin[0] && min.v[1] >= m_CellsMin[1] && min.v[2] >= m_CellsMin[2] && max.v[0] <= m_CellsMax[0] &&
+        max.v[1] <= m_CellsMax[1] && max.v[2] <= m_CellsMax[2])
+        inCell = true;
+    for (int c = 0; c < m_Tome->getCellCount() && !inCell; ++c)
     {
         const TomeCell& cell = m_Tome->cell(c);
-        if (!BoxesOverlap(min.v, max.v, cell.min, cell.max))
-            continue;
-        inAnyCell = true;
-        if (!isCellReached(c))
-            continue;
-        if (IsFull(m_CellRects[c]))
-            return 1;
-        if (!haveRect)
-        {
-            rect = boxRect(min.v, max.v);
-            haveRect = true;
-        }
-        if (Overlap(rect, m_CellRects[c]))
-            return 1;
+        inCell = BoxesOverlap(min.v, max.v, cell.min, cell.max);
     }
-    // Space that no cell covers holds no known wall.
-    return inAnyCell ? 0 : 1;
+    return inCell || !boxInView(min.v, max.v) ? 0 : 1;
 }
 
 Visibility::Visibility(IndexList* outputObjects, OcclusionBuffer* buffer)
@@ -291,7 +360,42 @@ void Query::setGateStates(const GateStateVector* states)
 
 QueryExt::QueryExt(const Tome* tome)
     : Query(tome)
+    , m_CellsTile(false)
+    , m_CellsMin()
+    , m_CellsMax()
 {
+    const int cells = m_Tome != nullptr ? m_Tome->getCellCount() : 0;
+    if (cells == 0)
+        return;
+    // Tiled when no two cells share volume and together they fill their bounds.
+    double volume = 0.0;
+    for (int a = 0; a < 3; ++a)
+    {
+        m_CellsMin[a] = HUGE_VALF;
+        m_CellsMax[a] = -HUGE_VALF;
+    }
+    bool disjoint = true;
+    for (int i = 0; i < cells && disjoint; ++i)
+    {
+        const TomeCell& a = m_Tome->cell(i);
+        volume += double(a.max[0] - a.min[0]) * double(a.max[1] - a.min[1]) * double(a.max[2] - a.min[2]);
+        for (int k = 0; k < 3; ++k)
+        {
+            m_CellsMin[k] = std::min(m_CellsMin[k], a.min[k]);
+            m_CellsMax[k] = std::max(m_CellsMax[k], a.max[k]);
+        }
+        for (int j = i + 1; j < cells && disjoint; ++j)
+        {
+            const TomeCell& b = m_Tome->cell(j);
+            bool share = true;
+            for (int k = 0; k < 3; ++k)
+                share = share && a.min[k] < b.max[k] && b.min[k] < a.max[k];
+            disjoint = !share;
+        }
+    }
+    const double bounds = double(m_CellsMax[0] - m_CellsMin[0]) * double(m_CellsMax[1] - m_CellsMin[1]) * double(m_CellsMax[2] - m_CellsMin[2]);
+    // Exact for cells whose faces meet; anything short of that walks the cells.
+    m_CellsTile = disjoint && volume >= bounds * (1.0 - 1e-9);
 }
 
 bool QueryExt::isGateOpen(int gate) const
@@ -299,7 +403,7 @@ bool QueryExt::isGateOpen(int gate) const
     return m_GateStates == nullptr || (m_GateStates[gate >> 3] & (1u << (gate & 7))) != 0;
 }
 
-void QueryExt::walkPortals(OcclusionBuffer& buffer)
+void QueryExt::walkPortals(const OcclusionBuffer& buffer)
 {
     const int cells = m_Tome->getCellCount();
     const int gates = m_Tome->getGateCount();
@@ -307,7 +411,7 @@ void QueryExt::walkPortals(OcclusionBuffer& buffer)
     std::memset(m_Queued, 0, size_t(cells));
     for (int c = 0; c < cells; ++c)
     {
-        if (buffer.isCellReached(c))
+        if (isReached(c))
         {
             m_Stack[top++] = c;
             m_Queued[c] = 1;
@@ -322,12 +426,12 @@ void QueryExt::walkPortals(OcclusionBuffer& buffer)
         if (++steps > maxSteps)
         {
             for (int c = 0; c < cells; ++c)
-                buffer.cellRect(c) = kFullScreen;
+                m_CellRects[c] = kFullScreen;
             return;
         }
         const int c = m_Stack[--top];
         m_Queued[c] = 0;
-        const ScreenRect from = buffer.cellRect(c);
+        const ScreenRect from = m_CellRects[c];
         for (int g = 0; g < gates; ++g)
         {
             const TomeGate& gate = m_Tome->gate(g);
@@ -340,7 +444,7 @@ void QueryExt::walkPortals(OcclusionBuffer& buffer)
             const ScreenRect through = Intersect(from, portal);
             if (IsEmpty(through))
                 continue;
-            if (Unite(buffer.cellRect(other), through) && !m_Queued[other])
+            if (Unite(m_CellRects[other], through) && !m_Queued[other])
             {
                 m_Stack[top++] = other;
                 m_Queued[other] = 1;
@@ -362,27 +466,29 @@ int QueryExt::queryPortalVisibility(uint32_t, Visibility& visibility, const Came
         return ERROR_NO_TOME;
     if (buffer == nullptr)
         return ERROR_INVALID_INPUT;
-    buffer->begin(m_Tome, camera);
+    buffer->begin(m_Tome, camera, m_CellsTile, m_CellsMin, m_CellsMax);
 
     bool inside = false;
     for (int c = 0; c < m_Tome->getCellCount(); ++c)
     {
         const TomeCell& cell = m_Tome->cell(c);
-        if (buffer->pointInBox(cell.min, cell.max))
-        {
-            buffer->cellRect(c) = kFullScreen;
-            inside = true;
-        }
+        const bool here = buffer->pointInBox(cell.min, cell.max);
+        m_CellRects[c] = here ? kFullScreen : kEmptyRect;
+        inside = inside || here;
     }
     if (!inside)
         return ERROR_OUTSIDE_SCENE;
     walkPortals(*buffer);
-    buffer->setReady();
 
-    if (clusters != nullptr)
-        for (int c = 0; c < m_Tome->getCellCount(); ++c)
-            if (buffer->isCellReached(c))
-                clusters->pushBack(c);
+    for (int c = 0; c < m_Tome->getCellCount(); ++c)
+    {
+        if (!isReached(c))
+            continue;
+        buffer->addReachedCell(c, m_CellRects[c]);
+        if (clusters != nullptr)
+            clusters->pushBack(c);
+    }
+    buffer->setReady();
 
     if (objects != nullptr)
     {
@@ -397,14 +503,14 @@ int QueryExt::queryPortalVisibility(uint32_t, Visibility& visibility, const Came
             for (int k = 0; k < object.cellCount && !visible; ++k)
             {
                 const int cell = m_Tome->objectCell(object.firstCell + k);
-                if (!buffer->isCellReached(cell))
+                if (!isReached(cell))
                     continue;
                 if (!haveRect)
                 {
                     rect = buffer->boxRect(object.min, object.max);
                     haveRect = true;
                 }
-                visible = Overlap(rect, buffer->cellRect(cell));
+                visible = Overlap(rect, m_CellRects[cell]);
             }
             if (visible && !objects->pushBack(i))
                 break;

@@ -88,33 +88,54 @@ struct ScreenRect
     float minX, minY, maxX, maxY;
 };
 
-// The result of one camera query, for box tests afterwards: the camera and,
-// per cell, the union of the rectangles through which it is seen.
+// The result of one camera query, for box tests afterwards: the camera's
+// planes and the reached cells with the rectangles through which they are seen.
 class OcclusionBuffer
 {
 public:
+    enum
+    {
+        kMaxReachedCells = 700
+    };
+
     OcclusionBuffer();
     // Non-zero: possibly visible. Before any successful query every box is.
     int testAABBVisibility(const Vector3& min, const Vector3& max, int flags) const;
 
-    // Used by the query.
-    void begin(const Tome* tome, const CameraTransform& camera);
-    void setReady() { m_Ready = true; }
-    ScreenRect& cellRect(int cell) { return m_CellRects[cell]; }
-    const ScreenRect& cellRect(int cell) const { return m_CellRects[cell]; }
-    bool isCellReached(int cell) const { return m_CellRects[cell].minX <= m_CellRects[cell].maxX; }
+    // Used by the query. With tiled cells, a box inside their bounds is
+    // inside some cell, so the box tests need not look for one.
+    void begin(const Tome* tome, const CameraTransform& camera, bool cellsTile, const float* cellsMin, const float* cellsMax);
     // False when the box lies outside the view frustum or a user clip plane.
     bool boxInView(const float* min, const float* max) const;
     // The box's screen bounds, full screen when it crosses the camera plane.
     ScreenRect boxRect(const float* min, const float* max) const;
     bool pointInBox(const float* min, const float* max) const;
+    void addReachedCell(int cell, const ScreenRect& rect);
+    void setReady() { m_Ready = true; }
 
 private:
+    struct ReachedCell
+    {
+        int cell; // negative: seen full screen, cell is -1 - index
+        // The rectangle's edges as clip planes: a box wholly outside one
+        // projects outside the rectangle.
+        Vector4 edges[4];
+    };
+
     const Tome* m_Tome;
-    CameraTransform m_Camera;
-    Vector4 m_FrustumPlanes[6];
+    Matrix4x4 m_WorldToClip;
+    Vector3 m_Position;
+    // Normalised: the six frustum planes, then the user clip planes.
+    Vector4 m_Planes[6 + kMaxUserClipPlanes];
+    int m_PlaneCount;
     bool m_Ready;
-    ScreenRect m_CellRects[kMaxCells];
+    // More reached cells than fit: every box in view is possibly visible.
+    bool m_Overflow;
+    bool m_CellsTile;
+    float m_CellsMin[3], m_CellsMax[3];
+    float m_ReachedMin[3], m_ReachedMax[3]; // bounds of the reached cells
+    int m_ReachedCount;
+    ReachedCell m_Reached[kMaxReachedCells];
 };
 
 class Visibility
@@ -190,9 +211,14 @@ public:
 
 private:
     bool isGateOpen(int gate) const;
-    void walkPortals(OcclusionBuffer& buffer);
+    bool isReached(int cell) const { return m_CellRects[cell].minX <= m_CellRects[cell].maxX; }
+    void walkPortals(const OcclusionBuffer& buffer);
 
+    ScreenRect m_CellRects[kMaxCells];
     int m_Stack[kMaxCells];
+    // The cells fill their bounds without overlapping.
+    bool m_CellsTile;
+    float m_CellsMin[3], m_CellsMax[3];
     uint8_t m_Queued[kMaxCells];
 };
 
