@@ -171,6 +171,19 @@ TEST_F(OcclusionCullingTest, DoorsFollowTheirGameObjects)
     EXPECT_EQ(door0Closed, Cull());
 }
 
+TEST_F(OcclusionCullingTest, AGateIndexOutsideTheDataIsReportedAndChangesNothing)
+{
+    level.Install(objects, doors, RoomsTome(3, objects));
+    doors[1]->SetPortalIndex(7);
+    {
+        CapturedLog log;
+        doors[1]->SetIsOpen(false);
+        ASSERT_EQ(1u, log.lines().size());
+        EXPECT_EQ(0u, log.lines()[0].rfind("Invalid portal index", 0));
+    }
+    EXPECT_EQ(Set({inRoom0, behindDoor, inRoom2}), Cull());
+}
+
 TEST_F(OcclusionCullingTest, GateUserIDsOutsideThePortalListKeepTheirGateClosed)
 {
     struct Case
