@@ -112,6 +112,8 @@ public:
     bool pointInBox(const float* min, const float* max) const;
     void addReachedCell(int cell, const ScreenRect& rect);
     void setReady() { m_Ready = true; }
+    // A query placed the camera and filled this buffer.
+    bool isReady() const { return m_Ready; }
 
 private:
     struct ReachedCell

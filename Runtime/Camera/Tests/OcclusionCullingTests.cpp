@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/LightTestSupport.h"
 #include "Runtime/Camera/Tests/OcclusionTestSupport.h"
 #include "Runtime/Filters/Tests/RendererTestSupport.h"
 
@@ -238,4 +239,73 @@ TEST_F(OcclusionCullingTest, ShadowCastersThroughTheKitAreThePlainCullsCasters)
     EXPECT_NE(kit.visible[0].indices + kit.visible[0].size, std::find(kit.visible[0].indices, kit.visible[0].indices + kit.visible[0].size, beside));
     DestroyCullingOutput(plain);
     DestroyCullingOutput(kit);
+}
+
+namespace
+{
+class OcclusionLightCullingTest : public OcclusionCullingTest
+{
+protected:
+    void TearDown() override
+    {
+        for (Light* light : lights)
+            DestroyHierarchy(light->GetGameObject());
+        lights.clear();
+    }
+
+    Light& PointLight(const Vector3f& position, float range)
+    {
+        lights.push_back(&NewLight(kLightPoint, position, range));
+        return *lights.back();
+    }
+
+    // The on-screen local lights of a camera cull.
+    std::vector<const Light*> VisibleLights(bool occlusion)
+    {
+        camera->SetUseOcclusionCulling(occlusion);
+        CullResults results;
+        camera->Cull(results);
+        std::vector<const Light*> out;
+        for (const ActiveLight& active : results.activeLights.lights)
+            if (!active.isOffscreen)
+                out.push_back(active.light);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    static std::vector<const Light*> Lights(std::vector<const Light*> list)
+    {
+        std::sort(list.begin(), list.end());
+        return list;
+    }
+
+    std::vector<Light*> lights;
+};
+} // namespace
+
+TEST_F(OcclusionLightCullingTest, LightsWhoseRoomsAreUnseenAreDropped)
+{
+    level.Install(objects, doors, RoomsTome(3, objects));
+    Light& inRoom0Light = PointLight(Vector3f(0, 2, 5), 2);
+    Light& behindDoorLight = PointLight(Vector3f(0, 2, 15), 2);
+    Light& inRoom2Light = PointLight(Vector3f(0, 2, 25), 2);
+    // In the corner beside the door: inside the view, behind the wall.
+    Light& hiddenLight = PointLight(Vector3f(4, 2, 15), 0.8f);
+
+    EXPECT_EQ(Lights({&inRoom0Light, &behindDoorLight, &inRoom2Light, &hiddenLight}), VisibleLights(false));
+    EXPECT_EQ(Lights({&inRoom0Light, &behindDoorLight, &inRoom2Light}), VisibleLights(true))
+        << "the hidden light is dropped, even where it would reach a visible renderer through the wall";
+    doors[1]->SetIsOpen(false);
+    EXPECT_EQ(Lights({&inRoom0Light, &behindDoorLight}), VisibleLights(true));
+}
+
+TEST_F(OcclusionLightCullingTest, ACameraOutsideEveryRoomKeepsEveryLight)
+{
+    level.Install(objects, doors, RoomsTome(3, objects));
+    camera->GetGameObject().GetTransform().SetPosition(Vector3f(0, 1.5f, -3));
+    PointLight(Vector3f(0, 2, 5), 2);
+    PointLight(Vector3f(0, 2, 15), 2);
+    // The failed query reached no room; the lights flag stays set, yet no light may go.
+    EXPECT_EQ(VisibleLights(false), VisibleLights(true));
+    EXPECT_EQ(2u, VisibleLights(true).size());
 }
