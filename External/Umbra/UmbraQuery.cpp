@@ -286,7 +286,6 @@ int OcclusionBuffer::testAABBVisibility(const Vector3& min, const Vector3& max, 
     {
         const float centre[3] = {(min.v[0] + max.v[0]) * 0.5f, (min.v[1] + max.v[1]) * 0.5f, (min.v[2] + max.v[2]) * 0.5f};
         const float extent[3] = {(max.v[0] - min.v[0]) * 0.5f, (max.v[1] - min.v[1]) * 0.5f, (max.v[2] - min.v[2]) * 0.5f};
-        bool viewTested = false;
         for (int i = 0; i < m_ReachedCount; ++i)
         {
             const ReachedCell& reached = m_Reached[i];
@@ -294,18 +293,15 @@ int OcclusionBuffer::testAABBVisibility(const Vector3& min, const Vector3& max, 
             const TomeCell& cell = m_Tome->cell(c);
             if (!BoxesOverlap(min.v, max.v, cell.min, cell.max))
                 continue;
-            if (!viewTested)
-            {
-                for (int p = 0; p < m_PlaneCount; ++p)
-                    if (BoxOutsidePlane(m_Planes[p], centre, extent))
-                        return 0;
-                viewTested = true;
-            }
-            if (reached.cell < 0)
-                return 1;
+            // A rectangle's edges stand for the side planes of the frustum;
+            // near, far and the user planes still apply.
+            const int firstPlane = reached.cell < 0 ? 0 : 4;
             bool outside = false;
-            for (int e = 0; e < 4 && !outside; ++e)
-                outside = BoxOutsidePlane(reached.edges[e], centre, extent);
+            for (int p = firstPlane; p < m_PlaneCount && !outside; ++p)
+                outside = BoxOutsidePlane(m_Planes[p], centre, extent);
+            if (reached.cell >= 0)
+                for (int e = 0; e < 4 && !outside; ++e)
+                    outside = BoxOutsidePlane(reached.edges[e], centre, extent);
             if (!outside)
                 return 1;
         }
