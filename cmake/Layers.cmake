@@ -5,7 +5,11 @@
 # layers.
 
 tovix_layer(0 "self-contained kits"
-  LIBRARIES MurmurHash Callbacks Tristripper)
+  LIBRARIES MurmurHash Callbacks Tristripper Umbra)
+
+# Test tooling over a kit.
+tovix_layer(5 "kit writers"
+  LIBRARIES UmbraTomeWriter)
 
 # Memory, threads, the log channel and strings, files: they call each other.
 tovix_layer(10 "core" MUTUAL

@@ -109,8 +109,7 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     }
     const int flags = parameters.cullFlag;
     scene->RecalculateDirtyBounds();
-    // Occlusion data arrives with the occlusion kit; until then none is used.
-    const UmbraTomeData tome;
+    const UmbraTomeData tome = (flags & kCullFlagOcclusionCull) != 0 ? scene->GetUmbraTome() : UmbraTomeData();
     const IntermediateRenderers& sceneIntermediate = scene->GetIntermediateRenderers();
     const RendererCullData lists[kCullingListCount] = {
         CullData(scene->GetStaticBoundingBoxes(), scene->GetStaticSceneNodes(), scene->GetStaticObjectCount()),
@@ -130,9 +129,9 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     params.umbraDebugRenderer = parameters.umbraDebugRenderer;
     params.umbraQueryFlags = parameters.umbraQueryFlags;
     params.umbraTome = tome;
-    params.umbraQuery = nullptr;
-    params.useShadowCasterOcclusion = false;
-    params.useLightOcclusion = false;
+    params.umbraQuery = scene->GetUmbraQuery();
+    params.useShadowCasterOcclusion = params.useOcclusionCulling && tome.tome != nullptr;
+    params.useLightOcclusion = params.useShadowCasterOcclusion;
     params.cullLights = (flags & kCullFlagNeedsLighting) != 0;
     params.excludeLightmappedShadowCasters = false;
     const int path = CalculateRenderingPath();

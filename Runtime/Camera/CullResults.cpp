@@ -1,5 +1,6 @@
 #include "Runtime/Camera/CullResults.h"
 
+#include "External/Umbra/UmbraQuery.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Scene.h"
@@ -7,7 +8,9 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Profiler/Profiler.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 void InitIndexList(IndexList& list, int count)
 {
@@ -44,16 +47,61 @@ CullResults::CullResults()
     std::memset(static_cast<void*>(&sceneCullParameters), 0, sizeof(sceneCullParameters));
 }
 
+namespace
+{
+template<class T> T* NewTemp(size_t bytes)
+{
+    return static_cast<T*>(TOVIX_MALLOC_ALIGNED(kMemTempAlloc, bytes, 16));
+}
+
+template<class T> void DeleteTemp(T* object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    TOVIX_FREE(kMemTempAlloc, object);
+}
+
+// The kit's objects of one cull: the static list over visible list 0, the
+// occlusion buffer, and the reached clusters.
+Umbra::Visibility* CreateUmbraVisibility(const Umbra::Tome& tome, IndexList& staticVisible)
+{
+    const int clusterCount = std::max(tome.getClusterCount(), 0);
+    int* clusters = clusterCount == 0 ? nullptr : NewTemp<int>(size_t(clusterCount) * sizeof(int));
+    Umbra::IndexList* objects =
+        new (NewTemp<void>(sizeof(Umbra::IndexList))) Umbra::IndexList(staticVisible.indices, staticVisible.reservedSize, 0);
+    Umbra::OcclusionBuffer* buffer = new (NewTemp<void>(Umbra::kOcclusionBufferBytes)) Umbra::OcclusionBuffer();
+    Umbra::Visibility* visibility = new (NewTemp<void>(sizeof(Umbra::Visibility))) Umbra::Visibility(objects, buffer);
+    Umbra::IndexList* clusterList = new (NewTemp<void>(sizeof(Umbra::IndexList))) Umbra::IndexList(clusters, clusterCount, 0);
+    visibility->setOutputClusters(clusterList);
+    return visibility;
+}
+
+void DestroyUmbraVisibility(Umbra::Visibility* visibility)
+{
+    Umbra::IndexList* clusters = visibility->getOutputClusters();
+    TOVIX_FREE(kMemTempAlloc, clusters->getPtr());
+    DeleteTemp(visibility->getOutputObjects());
+    DeleteTemp(visibility->getOutputBuffer());
+    DeleteTemp(clusters);
+    DeleteTemp(visibility);
+}
+} // namespace
+
 CullResults::~CullResults()
 {
+    if (sceneCullingOutput.umbraVisibility != nullptr)
+        DestroyUmbraVisibility(static_cast<Umbra::Visibility*>(sceneCullingOutput.umbraVisibility));
+    sceneCullingOutput.umbraVisibility = nullptr;
     DestroyCullingOutput(sceneCullingOutput);
 }
 
 void CullResults::Init(const UmbraTomeData& tome, const RendererCullData* renderers)
 {
-    (void)tome;
     CreateCullingOutput(renderers, sceneCullingOutput);
     sceneCullingOutput.umbraVisibility = nullptr;
+    if (tome.tome != nullptr)
+        sceneCullingOutput.umbraVisibility = CreateUmbraVisibility(*tome.tome, sceneCullingOutput.visible[kStaticRenderers]);
 }
 
 namespace
@@ -96,16 +144,12 @@ void InvokeOnWillRenderObject(const TempArray<BaseRenderer*>& renderers)
 
 void CullScene(SceneCullingParameters& params, CullResults& results)
 {
-    // No occlusion kit yet: the camera never asks for it, and a stray request
-    // falls back to the plain cull as a failed query would.
-    if (params.useOcclusionCulling)
-    {
-        params.useOcclusionCulling = false;
-        params.useShadowCasterOcclusion = false;
-    }
     CullingOutput& output = results.sceneCullingOutput;
     profiler_begin(&gCullSceneObjects, nullptr);
-    CullSceneWithoutUmbra(params, output);
+    if (params.useOcclusionCulling)
+        CullSceneWithUmbra(params, output);
+    else
+        CullSceneWithoutUmbra(params, output);
     profiler_end();
 
     TempArray<BaseRenderer*> callbacks;

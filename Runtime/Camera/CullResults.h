@@ -29,8 +29,8 @@ public:
     CullResults(const CullResults&) = delete;
     CullResults& operator=(const CullResults&) = delete;
 
-    // The index lists for the five renderer lists. Occlusion data cannot be
-    // used until the occlusion kit is present: its visibility stays null.
+    // The index lists for the five renderer lists and, with occlusion data,
+    // the occlusion kit's visibility of this cull.
     void Init(const UmbraTomeData& tome, const RendererCullData* renderers);
 
     CullingOutput sceneCullingOutput;

@@ -12,6 +12,10 @@
 #include <cstdint>
 
 struct SceneNode;
+namespace Umbra
+{
+class Tome;
+}
 
 enum
 {
@@ -60,7 +64,7 @@ struct CullingParameters
 // The occlusion data in use; present when either pointer is set.
 struct UmbraTomeData
 {
-    const void* tome = nullptr;
+    const Umbra::Tome* tome = nullptr;
     const void* reserved = nullptr;
     bool HasData() const { return tome != nullptr || reserved != nullptr; }
 };

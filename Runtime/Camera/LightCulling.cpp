@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightOcclusionCulling.h"
 #include "Runtime/Geometry/BoundingUtils.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Sphere.h"
@@ -391,8 +392,9 @@ void FindAndCullActiveLights(const SceneCullingParameters& params, const ShadowC
             fades[size_t(i)] = 1.0f - (d - s.w) / s.w;
         }
     }
-    // Occlusion tests of lights wait for the occlusion kit: useLightOcclusion
-    // is never set without it.
+    // Faded lights are not tested: they are kept whatever the rooms say.
+    if (params.useLightOcclusion)
+        OcclusionCullLocalLights(params, spheres.data(), localCount, visible);
 
     out.lights.reserve(size_t(visible.size + faded.size) + directional.size());
 

@@ -1,11 +1,16 @@
 #include "Runtime/Camera/Scene.h"
 
+#include "External/Umbra/UmbraQuery.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/SceneRendererServices.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace Tovix
 {
@@ -41,6 +46,7 @@ void Scene::CleanupClass()
 Scene::~Scene()
 {
     ClearIntermediateRenderers();
+    CleanupUmbra();
     m_CameraIntermediateRenderers.clear();
 }
 
@@ -207,8 +213,153 @@ void Scene::NotifyInvisible()
 
 void Scene::BeginCameraRender()
 {
-    // The occlusion rebuild joins here with the occlusion kit.
+    if (!m_UmbraRebuildRequested)
+        return;
     m_UmbraRebuildRequested = false;
+    InitializeUmbra();
+}
+
+void Scene::SwapNodes(size_t a, size_t b)
+{
+    std::swap(m_Nodes[a], m_Nodes[b]);
+    std::swap(m_BoundingBoxes[a], m_BoundingBoxes[b]);
+    std::swap(m_VisibilityFlags[a], m_VisibilityFlags[b]);
+    TellRendererItsHandle(m_Nodes[a], int(a));
+    TellRendererItsHandle(m_Nodes[b], int(b));
+}
+
+void Scene::RemoveEmptyNodes()
+{
+    // Every node is dynamic here: an emptied slot is filled by the last node,
+    // and the same index is examined again.
+    for (size_t i = 0; i < m_Nodes.size();)
+    {
+        if (m_Nodes[i].renderer != nullptr)
+        {
+            ++i;
+            continue;
+        }
+        const size_t last = m_Nodes.size() - 1;
+        if (i != last)
+        {
+            m_Nodes[i] = m_Nodes[last];
+            m_BoundingBoxes[i] = m_BoundingBoxes[last];
+            m_VisibilityFlags[i] = m_VisibilityFlags[last];
+            if (m_Nodes[i].dirtyAABB)
+                m_DirtyAABBList.push_back(int(i));
+            if (m_Nodes[i].disabled)
+                MovePendingRemoval(int(last), int(i));
+            else
+                TellRendererItsHandle(m_Nodes[i], int(i));
+        }
+        m_Nodes.pop_back();
+        m_BoundingBoxes.pop_back();
+        m_VisibilityFlags.pop_back();
+    }
+}
+
+void Scene::CleanupUmbra()
+{
+    m_UmbraTome = UmbraTomeData();
+    if (m_UmbraQuery != nullptr)
+    {
+        m_UmbraQuery->~QueryExt();
+        TOVIX_FREE(kMemPVS, m_UmbraQuery);
+        m_UmbraQuery = nullptr;
+    }
+    TOVIX_FREE(kMemPVS, m_GateState);
+    m_GateState = nullptr;
+    m_StaticCount = 0;
+    for (SceneNode& node : m_Nodes)
+        node.pvsHandle = -1;
+    RemoveEmptyNodes();
+}
+
+void Scene::CleanupPVSAndRequestRebuild()
+{
+    CleanupUmbra();
+    m_UmbraRebuildRequested = true;
+}
+
+void Scene::InitializeUmbra()
+{
+    RecalculateDirtyBounds();
+    CleanupUmbra();
+    SceneSettings* settings = GetSceneSettingsPtr();
+    if (settings == nullptr)
+        return;
+    const UmbraTomeData data = settings->GetUmbraTomeData();
+    const Umbra::Tome* tome = data.tome;
+    if (tome == nullptr || tome->getStatus() != 0)
+        return;
+
+    // Every object owns exactly one node: its loaded renderer's, or an empty one.
+    const auto& renderers = settings->GetPVSObjectsArray();
+    const int objectCount = tome->getObjectCount();
+    for (int i = 0; i < objectCount; ++i)
+    {
+        const int user = tome->getObjectUserID(i);
+        Renderer* renderer = nullptr;
+        if (user >= 0 && size_t(user) < renderers.size())
+        {
+            Object* object = Object::IDToPointer(renderers[size_t(user)].GetInstanceID());
+            if (object != nullptr && object->IsDerivedFrom(ClassID(Renderer)))
+                renderer = static_cast<Renderer*>(object);
+        }
+        const int handle = renderer != nullptr ? renderer->GetSceneHandle() : -1;
+        if (handle >= 0 && size_t(handle) < m_Nodes.size() && m_Nodes[size_t(handle)].renderer == renderer &&
+            m_Nodes[size_t(handle)].pvsHandle == -1)
+            m_Nodes[size_t(handle)].pvsHandle = i;
+        else
+            m_Nodes[size_t(AddRendererInternal(nullptr, 0, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0))))].pvsHandle = i;
+    }
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    {
+        while (m_Nodes[i].pvsHandle != -1 && size_t(m_Nodes[i].pvsHandle) != i)
+            SwapNodes(i, size_t(m_Nodes[i].pvsHandle));
+    }
+    m_StaticCount = size_t(objectCount);
+    m_UmbraTome = data;
+
+    void* block = TOVIX_MALLOC_ALIGNED(kMemPVS, Umbra::kQueryBytes, 16);
+    m_UmbraQuery = new (block) Umbra::QueryExt(tome);
+
+    const auto& portals = settings->GetPVSPortalsArray();
+    const int gateCount = tome->getGateCount();
+    if (gateCount == 0 || portals.empty())
+        return;
+    const size_t stateSize = tome->getGateStateSize();
+    m_GateState = static_cast<uint8_t*>(TOVIX_MALLOC_ALIGNED(kMemPVS, stateSize, 16));
+    std::memset(m_GateState, 0, stateSize);
+    Umbra::GateStateVector states(m_GateState, 0, false);
+    m_UmbraQuery->setGateStates(&states);
+    for (int g = 0; g < gateCount; ++g)
+    {
+        // A user ID that names no entry keeps the gate zeroed (closed), as a
+        // gate without a portal does, rather than reading past the list.
+        const int64_t index = int64_t(tome->getGateUserID(g)) - int64_t(renderers.size());
+        if (index < 0 || uint64_t(index) >= portals.size())
+            continue;
+        Object* object = Object::IDToPointer(portals[size_t(index)].GetInstanceID());
+        if (object == nullptr || !object->IsDerivedFrom(ClassID(OcclusionPortal)))
+            continue;
+        OcclusionPortal* portal = static_cast<OcclusionPortal*>(object);
+        portal->SetPortalIndex(g);
+        states.setState(g, portal->CalculatePortalEnabled());
+    }
+}
+
+void Scene::SetOcclusionPortalEnabled(unsigned int gate, bool enabled)
+{
+    if (m_UmbraQuery == nullptr || m_GateState == nullptr)
+        return;
+    if (m_UmbraTome.tome == nullptr || gate >= unsigned(m_UmbraTome.tome->getGateCount()))
+    {
+        ErrorString("Invalid portal index");
+        return;
+    }
+    Umbra::GateStateVector states(m_GateState, 0, false);
+    states.setState(int(gate), enabled);
 }
 
 void Scene::EndCameraRender()

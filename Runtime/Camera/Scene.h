@@ -3,14 +3,15 @@
 // parallel arrays (node, world box, visibility flags) so that culling walks
 // contiguous memory. A renderer knows its node by its handle (the index); the
 // scene tells it whenever the node moves. Occlusion data, when a level has
-// it, puts its objects first (the static nodes); until the occlusion kit is
-// built every node is dynamic.
+// it, puts its objects first (the static nodes), object i at node i; the
+// scene owns the kit's query and the portal gate states built from it.
 //
 // Main thread only. The prevent counter keeps the arrays unchanged while the
 // scene calls out to renderers and scripts; removals asked for meanwhile are
 // deferred to EndCameraRender.
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Geometry/AABB.h"
@@ -21,6 +22,10 @@
 
 class BaseRenderer;
 class Renderer;
+namespace Umbra
+{
+class QueryExt;
+}
 
 namespace Tovix
 {
@@ -80,9 +85,22 @@ public:
     // Once per rendered frame, before anything is culled.
     void NotifyInvisible();
 
+    // Rebuilds the occlusion state first when a rebuild was requested.
     void BeginCameraRender();
     // Performs the removals deferred while the camera culled and rendered.
     void EndCameraRender();
+
+    // Builds the static nodes, the query and the gates from the scene
+    // settings' occlusion data; without data every node stays dynamic.
+    void InitializeUmbra();
+    // Forgets the occlusion data and drops the empty static slots.
+    void CleanupUmbra();
+    void CleanupPVSAndRequestRebuild();
+    bool IsUmbraRebuildRequested() const { return m_UmbraRebuildRequested; }
+    // Does nothing without a query or gates; logs for a gate outside the data.
+    void SetOcclusionPortalEnabled(unsigned int gate, bool enabled);
+    const UmbraTomeData& GetUmbraTome() const { return m_UmbraTome; }
+    Umbra::QueryExt* GetUmbraQuery() const { return m_UmbraQuery; }
 
     // Once per frame after it is presented: the scene's list and every camera's.
     void ClearIntermediateRenderers();
@@ -94,6 +112,8 @@ private:
 
     void TellRendererItsHandle(SceneNode& node, int handle);
     void MovePendingRemoval(int from, int to);
+    void SwapNodes(size_t a, size_t b);
+    void RemoveEmptyNodes();
 
     IntermediateRenderers m_IntermediateRenderers;
     List<IntermediateRenderers> m_CameraIntermediateRenderers;
@@ -102,6 +122,9 @@ private:
     Array<AABB> m_BoundingBoxes;
     Array<uint8_t> m_VisibilityFlags;
     Array<int> m_DirtyAABBList;
+    Umbra::QueryExt* m_UmbraQuery = nullptr;
+    uint8_t* m_GateState = nullptr;
+    UmbraTomeData m_UmbraTome; // owned by the scene settings
     size_t m_StaticCount = 0; // the occlusion data's object count; 0 without it
     int m_PreventAddRemoveRenderer = 0;
     bool m_UmbraRebuildRequested = false;

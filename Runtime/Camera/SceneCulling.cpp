@@ -23,8 +23,9 @@ bool IsInLayerDistance(const SceneNode& node, const AABB& bounds, const SceneCul
     }
 }
 
-// Keeps, in order and in place, the indices whose node passes the node test.
-int CompactVisible(const RendererCullData& list, int* indices, int count, const SceneCullingParameters& params)
+} // namespace
+
+int CompactVisibleNodes(const RendererCullData& list, int* indices, int count, const SceneCullingParameters& params)
 {
     int kept = 0;
     for (int i = 0; i < count; ++i)
@@ -35,7 +36,6 @@ int CompactVisible(const RendererCullData& list, int* indices, int count, const 
     }
     return kept;
 }
-} // namespace
 
 bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& params)
 {
@@ -67,6 +67,6 @@ void CullSceneWithoutUmbra(const SceneCullingParameters& params, CullingOutput& 
             if (IntersectAABBPlaneBounds(list.bounds[j], params.planes, params.planeCount))
                 visible.indices[count++] = int(j);
         }
-        visible.size = count == 0 ? 0 : CompactVisible(list, visible.indices, count, params);
+        visible.size = count == 0 ? 0 : CompactVisibleNodes(list, visible.indices, count, params);
     }
 }

@@ -8,3 +8,12 @@
 bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& params);
 // Frustum planes without occlusion data; every list comes out ascending.
 void CullSceneWithoutUmbra(const SceneCullingParameters& params, CullingOutput& output);
+// Through the occlusion kit's portal query; a query that cannot place the
+// camera falls back to the plain cull and withdraws occlusion from the
+// camera's shadow caster culling (the parameters' flags are cleared).
+void CullSceneWithUmbra(SceneCullingParameters& params, CullingOutput& output);
+// A directional light's casters through the kit, then the caster volume of
+// the parameters and the per-node test: the same set as the plain cull's.
+void CullShadowCastersWithUmbra(const SceneCullingParameters& params, CullingOutput& output);
+// Keeps, in order and in place, the indices whose node passes IsNodeVisible.
+int CompactVisibleNodes(const RendererCullData& list, int* indices, int count, const SceneCullingParameters& params);
