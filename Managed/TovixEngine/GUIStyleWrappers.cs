@@ -36,8 +36,13 @@ namespace TovixEngine
     {
         internal IntPtr m_Ptr;
 
+        static GUIStyle s_None;
+
         public GUIStyle() { Init(); }
         ~GUIStyle() { Cleanup(); }
+
+        // A plain style with the defaults of a new one.
+        public static GUIStyle none { get { return s_None ?? (s_None = new GUIStyle()); } }
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();

@@ -65,9 +65,10 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     // The files not built yet register nothing, so the built ones follow each other.
     const std::vector<std::string> expected{"TovixEngine.LayerMask", "TovixEngine.SystemInfo", "TovixEngine.Coroutine",
                                             "TovixEngine.ScriptableObject", "TovixEngine.Resources", "TovixEngine.Profiler",
-                                            "TovixEngineInternal.Reproduction", "TovixEngine.GUIElement", "TovixEngine.GUILayer",
-                                            "TovixEngine.GUIText", "TovixEngine.GUITexture", "TovixEngine.RectOffset",
-                                            "TovixEngine.GUIStyle", "TovixEngine.AsyncOperation", "TovixEngine.Object", "TovixEngine.Component",
+                                            "TovixEngineInternal.Reproduction", "TovixEngine.GUI", "TovixEngine.GUIElement", "TovixEngine.GUILayer",
+                                            "TovixEngine.GUIText", "TovixEngine.GUITexture", "TovixEngine.GUIUtility",
+                                            "TovixEngine.GUIClip", "TovixEngine.GUISettings", "TovixEngine.RectOffset",
+                                            "TovixEngine.GUIStyle", "TovixEngine.Event", "TovixEngine.AsyncOperation", "TovixEngine.Object", "TovixEngine.Component",
                                             "TovixEngine.GameObject", "TovixEngine.DazuRavodorud", "TovixEngine.Transform",
                                             "TovixEngine.Behaviour", "TovixEngine.Application",
                                             "TovixEngine.WeakListenerBindings", "TovixEngine.Sprite", "TovixEngine.Sprites.DataUtility",
@@ -79,23 +80,29 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
 TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
 {
     const std::vector<RegisteredInternalCall>& calls = GetRegisteredInternalCalls();
-    // The base classes come first (file 0), then the GUI element calls (file
-    // 7), the edge offset and style calls (file 11), the operation calls
-    // (file 16), then the object model's, with the application's after them.
-    const size_t g = 68;
-    const size_t o = g + 35 + 14 + 7;
+    // The base classes come first (file 0), then the GUI calls (file 6), the
+    // GUI element calls (file 7), the GUI utility and settings calls (8, 10),
+    // the edge offset and style calls (file 11), the event calls (file 12),
+    // the operation calls (file 16), then the object model's, with the
+    // application's after them.
+    const size_t g = 68 + 28;
+    const size_t styles = g + 35 + 33 + 1;
+    const size_t o = styles + 14 + 30 + 7;
     const size_t gameObject = o + 15 + 31;
     const size_t transform = gameObject + 48 + 15;
     const size_t sprites = transform + 41 + 3 + 46;
-    ASSERT_EQ(calls.size(), size_t(68 + 35 + 14 + 7 + 15 + 31 + 48 + 15 + 41 + 3 + 46 + 19 + 3 + 2));
+    ASSERT_EQ(calls.size(), size_t(68 + 28 + 35 + 33 + 1 + 14 + 30 + 7 + 15 + 31 + 48 + 15 + 41 + 3 + 46 + 19 + 3 + 2));
     EXPECT_STREQ(calls[0].name, "TovixEngine.LayerMask::LayerToName");
     EXPECT_STREQ(calls[36].name, "TovixEngine.Coroutine::ReleaseCoroutine");
     EXPECT_STREQ(calls[o - 7].name, "TovixEngine.AsyncOperation::InternalDestroy");
     EXPECT_STREQ(calls[sprites - 46].name, "TovixEngine.Application::Quit");
     EXPECT_STREQ(calls[g].name, "TovixEngine.GUIElement::INTERNAL_CALL_HitTest");
     EXPECT_STREQ(calls[g + 34].name, "TovixEngine.GUITexture::Internal_SetBorder");
-    EXPECT_STREQ(calls[g + 35].name, "TovixEngine.RectOffset::Init");
-    EXPECT_STREQ(calls[o - 8].name, "TovixEngine.GUIStyle::set_name");
+    EXPECT_STREQ(calls[68].name, "TovixEngine.GUI::INTERNAL_get_color");
+    EXPECT_STREQ(calls[g + 35].name, "TovixEngine.GUIUtility::GetControlID");
+    EXPECT_STREQ(calls[styles].name, "TovixEngine.RectOffset::Init");
+    EXPECT_STREQ(calls[styles + 13].name, "TovixEngine.GUIStyle::set_name");
+    EXPECT_STREQ(calls[styles + 14].name, "TovixEngine.Event::Init");
     EXPECT_STREQ(calls[o].name, "TovixEngine.Object::CompareBaseObjectsInternal");
     EXPECT_STREQ(calls[o + 14].name, "TovixEngine.Object::ToString");
     EXPECT_STREQ(calls[o + 15].name, "TovixEngine.Component::InternalGetTransform");
