@@ -135,14 +135,13 @@ namespace TovixEngine
         {
             s_SkinMode = skin;
             s_OriginalID = instanceID;
-            GUI.changed = false;
             if (useGUILayout != 0)
                 GUILayoutUtility.Begin(instanceID);
         }
 
         static void EndGUI(int layoutType)
         {
-            if (Event.current != null && Event.current.type == EventType.Layout && layoutType != 0)
+            if (Event.current != null && Event.current.rawType == EventType.Layout && layoutType != 0)
                 GUILayoutUtility.Layout();
             GUILayoutUtility.End();
         }
