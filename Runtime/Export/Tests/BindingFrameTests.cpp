@@ -67,7 +67,7 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
                                             "TovixEngine.ScriptableObject", "TovixEngine.Resources", "TovixEngine.Profiler",
                                             "TovixEngineInternal.Reproduction", "TovixEngine.GUI", "TovixEngine.GUIElement", "TovixEngine.GUILayer",
                                             "TovixEngine.GUIText", "TovixEngine.GUITexture", "TovixEngine.GUIUtility",
-                                            "TovixEngine.GUIClip", "TovixEngine.GUISettings", "TovixEngine.RectOffset",
+                                            "TovixEngine.GUIClip", "TovixEngine.GUISettings", "TovixEngine.GUIStyleState", "TovixEngine.RectOffset",
                                             "TovixEngine.GUIStyle", "TovixEngine.Event", "TovixEngine.AsyncOperation", "TovixEngine.Object", "TovixEngine.Component",
                                             "TovixEngine.GameObject", "TovixEngine.DazuRavodorud", "TovixEngine.Transform",
                                             "TovixEngine.Behaviour", "TovixEngine.Application",
@@ -87,11 +87,11 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
     // application's after them.
     const size_t g = 68 + 28;
     const size_t styles = g + 35 + 33 + 1;
-    const size_t o = styles + 14 + 30 + 7;
+    const size_t o = styles + 70 + 30 + 7;
     const size_t gameObject = o + 15 + 31;
     const size_t transform = gameObject + 48 + 15;
     const size_t sprites = transform + 41 + 3 + 46;
-    ASSERT_EQ(calls.size(), size_t(68 + 28 + 35 + 33 + 1 + 14 + 30 + 7 + 15 + 31 + 48 + 15 + 41 + 3 + 46 + 19 + 3 + 2));
+    ASSERT_EQ(calls.size(), size_t(68 + 28 + 35 + 33 + 1 + 70 + 30 + 7 + 15 + 31 + 48 + 15 + 41 + 3 + 46 + 19 + 3 + 2));
     EXPECT_STREQ(calls[0].name, "TovixEngine.LayerMask::LayerToName");
     EXPECT_STREQ(calls[36].name, "TovixEngine.Coroutine::ReleaseCoroutine");
     EXPECT_STREQ(calls[o - 7].name, "TovixEngine.AsyncOperation::InternalDestroy");
@@ -100,9 +100,10 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
     EXPECT_STREQ(calls[g + 34].name, "TovixEngine.GUITexture::Internal_SetBorder");
     EXPECT_STREQ(calls[68].name, "TovixEngine.GUI::INTERNAL_get_color");
     EXPECT_STREQ(calls[g + 35].name, "TovixEngine.GUIUtility::GetControlID");
-    EXPECT_STREQ(calls[styles].name, "TovixEngine.RectOffset::Init");
-    EXPECT_STREQ(calls[styles + 13].name, "TovixEngine.GUIStyle::set_name");
-    EXPECT_STREQ(calls[styles + 14].name, "TovixEngine.Event::Init");
+    EXPECT_STREQ(calls[styles].name, "TovixEngine.GUIStyleState::Init");
+    EXPECT_STREQ(calls[styles + 6].name, "TovixEngine.RectOffset::Init");
+    EXPECT_STREQ(calls[styles + 24].name, "TovixEngine.GUIStyle::set_name");
+    EXPECT_STREQ(calls[styles + 70].name, "TovixEngine.Event::Init");
     EXPECT_STREQ(calls[o].name, "TovixEngine.Object::CompareBaseObjectsInternal");
     EXPECT_STREQ(calls[o + 14].name, "TovixEngine.Object::ToString");
     EXPECT_STREQ(calls[o + 15].name, "TovixEngine.Component::InternalGetTransform");

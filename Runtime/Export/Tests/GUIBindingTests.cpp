@@ -1,10 +1,16 @@
 // The immediate-mode GUI bindings as OnGUI code uses them: the main-thread
 // rule, control IDs, tooltips, the clip stack on an empty state, event
-// records and their types, the event queue, calls on freed records, and a
-// script's button answering a press and release.
+// records and their types, the event queue, calls on freed records, a
+// script's button answering a press and release, and GUI styles with their
+// borrowed states and offsets.
 #include <gtest/gtest.h>
 #include "Runtime/Export/Tests/BindingTestSupport.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/NativeClassWrappers.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Misc/UTF16String.h"
 
@@ -238,4 +244,49 @@ TEST_F(GUIBindingTest, AScriptButtonClicksOnceOnAPressAndReleaseInside)
         EXPECT_EQ(step.clicked, clicked) << step.type << " at " << step.mouseX;
     }
     EXPECT_EQ(0, GetEternalGUIState().m_HotControl);
+}
+
+TEST(GUIStyleBindings, EdgeOffsetsMeasureGrowAndShrinkRectangles)
+{
+    EXPECT_EQ("5|9|8,6,105,59|10,10,100,50", CallProbeText("RectOffsetMath", {}));
+}
+
+TEST(GUIStyleBindings, NewStylesAndStatesAnswerTheirDefaults)
+{
+    EXPECT_EQ("True|False|True|False|[]|0,1|True|True|0|UpperLeft", CallProbeText("NewStyleDefaults", {}));
+    EXPECT_EQ("gr\xc3\xbc\xc3\x9f \xe2\x86\x92", CallProbeText("NameRoundTrip", {ManagedString("gr\xc3\xbc\xc3\x9f \xe2\x86\x92")}));
+}
+
+TEST(GUIStyleBindings, BorrowedStatesAndOffsetsWriteIntoTheirStyle)
+{
+    MonoObject* wrapper = CallProbe("StyleWithHoverColor", {});
+    const GUIStyle* style = NativeRecordOf<GUIStyle>(wrapper);
+    ASSERT_NE(nullptr, style);
+    EXPECT_EQ(ColorRGBAf(0.5f, 0.25f, 1, 1), style->m_Hover.m_TextColor);
+    EXPECT_EQ(ColorRGBAf(0, 0, 0, 1), style->m_Normal.m_TextColor) << "only state 1 changed";
+    EXPECT_EQ(7, style->m_Padding.m_Left);
+    EXPECT_EQ(1, style->m_WordWrap);
+
+    // A copy and an assigned offset own their values.
+    EXPECT_EQ("a|3|9", CallProbeText("CopiedStyleIsIndependent", {}));
+    EXPECT_EQ("0.75", CallProbeText("BorrowedStateOutlivesItsStyle", {}));
+}
+
+TEST(GUIStyleBindings, ABackgroundDestroyedLaterReadsNull)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1);
+    CallProbe("SetBackground", {WrapperOf(texture)});
+    EXPECT_FALSE(CallProbeBool("BackgroundIsNull", {}));
+    DestroySingleObject(texture);
+    EXPECT_TRUE(CallProbeBool("BackgroundIsNull", {}));
+    CallProbe("SetBackground", {nullptr});
+    EXPECT_TRUE(CallProbeBool("BackgroundIsNull", {}));
+}
+
+TEST(GUIStyleBindings, AFreedStyleRaisesGetRefEverywhere)
+{
+    const std::string getRef = "System.NullReferenceException: GetRef";
+    EXPECT_EQ(getRef + "~~" + getRef + "~~" + getRef + "~~" + getRef + "~~" + getRef, CallProbeText("FreedStyleCalls", {}));
 }

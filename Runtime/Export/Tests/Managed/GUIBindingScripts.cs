@@ -131,5 +131,83 @@ namespace BindingTests
             GUI.enabled = true;
             return result;
         }
+    
+
+        public static string RectOffsetMath()
+        {
+            RectOffset o = new RectOffset(2, 3, 4, 5);
+            Rect grown = o.Add(MakeRect(10, 10, 100, 50));
+            return o.horizontal + "|" + o.vertical + "|" + R(grown) + "|" + R(o.Remove(grown));
+        }
+
+        public static string NewStyleDefaults()
+        {
+            GUIStyle s = new GUIStyle();
+            GUIStyleState state = new GUIStyleState();
+            return s.richText + "|" + s.wordWrap + "|" + s.stretchWidth + "|" + s.stretchHeight + "|[" + s.name + "]|" +
+                   F(state.textColor.r) + "," + F(state.textColor.a) + "|" + (state.background == null) + "|" + (s.normal.background == null) +
+                   "|" + s.fontSize + "|" + s.alignment;
+        }
+
+        public static string NameRoundTrip(string name) { GUIStyle s = new GUIStyle(); s.name = name; return s.name; }
+
+        // A style whose hover colour was set through its borrowed state, and
+        // its padding through its borrowed offset.
+        public static GUIStyle StyleWithHoverColor()
+        {
+            GUIStyle s = new GUIStyle();
+            Color c = new Color(); c.r = 0.5f; c.g = 0.25f; c.b = 1; c.a = 1;
+            s.hover.textColor = c;
+            s.padding.left = 7;
+            s.wordWrap = true;
+            return s;
+        }
+
+        public static string CopiedStyleIsIndependent()
+        {
+            GUIStyle a = new GUIStyle();
+            a.name = "a";
+            a.margin.top = 3;
+            GUIStyle b = new GUIStyle(a);
+            a.name = "changed";
+            a.margin.top = 9;
+            b.border = a.margin; // copies the record, not the view
+            a.margin.top = 11;
+            return b.name + "|" + b.margin.top + "|" + b.border.top;
+        }
+
+        // A state handed out by a style keeps the style alive after the
+        // script drops it.
+        public static string BorrowedStateOutlivesItsStyle()
+        {
+            GUIStyleState state = MakeStyleAndKeepOnlyState();
+            for (int i = 0; i < 3; ++i)
+            {
+                GC.Collect();
+                GC.WaitForPendingFinalizers();
+            }
+            return F(state.textColor.g);
+        }
+
+        static GUIStyleState MakeStyleAndKeepOnlyState()
+        {
+            GUIStyle s = new GUIStyle();
+            Color c = new Color(); c.g = 0.75f; c.a = 1;
+            s.onActive.textColor = c;
+            return s.onActive;
+        }
+
+        public static void SetBackground(Texture2D texture) { s_KeptState = new GUIStyleState(); s_KeptState.background = texture; }
+        public static bool BackgroundIsNull() { return s_KeptState.background == null; }
+        static GUIStyleState s_KeptState;
+
+        public static string FreedStyleCalls()
+        {
+            GUIStyle style = new GUIStyle();
+            Free(style);
+            return Inner(() => { string n = style.name; }) + "~~" + Inner(() => { GUIStyleState n = style.normal; }) + "~~" +
+                   Inner(() => style.fontSize = 3) + "~~" + Inner(() => style.CalcSize(GUIContent.none)) + "~~" +
+                   Inner(() => new GUIStyle(style));
+        }
     }
 }
