@@ -1,6 +1,7 @@
-// A script loop through the transform position bindings against the same
-// loop through empty internal calls of the same signatures: what the binding
-// frame and the engine operation add to the bare call.
+// Script loops through the transform position and GUI style property
+// bindings against the same loops through empty internal calls of the same
+// signatures: what the binding frame and the engine operation add to the
+// bare call.
 #include <benchmark/benchmark.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
@@ -24,6 +25,8 @@ MonoImage* gLoops = nullptr;
 
 void EmptyGetPosition(ReadOnlyScriptingObjectOfType<Transform>, Vector3f&) {}
 void EmptySetPosition(ReadOnlyScriptingObjectOfType<Transform>, const Vector3f&) {}
+int EmptyGetFontSize(MonoObject*) { return 0; }
+void EmptySetFontSize(MonoObject*, int) {}
 
 void RunLoop(benchmark::State& state, const char* loop)
 {
@@ -53,6 +56,12 @@ BENCHMARK(BM_TransformPosition_RoundTrip);
 
 void BM_EmptyIcall_SameSignature(benchmark::State& state) { RunLoop(state, "EmptyRoundTrip"); }
 BENCHMARK(BM_EmptyIcall_SameSignature);
+
+void BM_GUIStyleProperty_RoundTrip(benchmark::State& state) { RunLoop(state, "StyleRoundTrip"); }
+BENCHMARK(BM_GUIStyleProperty_RoundTrip);
+
+void BM_EmptyIcall_SameSignature_GUIStyle(benchmark::State& state) { RunLoop(state, "EmptyStyleRoundTrip"); }
+BENCHMARK(BM_EmptyIcall_SameSignature_GUIStyle);
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,6 +73,8 @@ int main(int argc, char** argv)
                            reinterpret_cast<const void*>(&EmptyGetPosition));
     mono_add_internal_call("BindingBenchmarks.EmptyCalls::INTERNAL_set_position",
                            reinterpret_cast<const void*>(&EmptySetPosition));
+    mono_add_internal_call("BindingBenchmarks.EmptyCalls::get_fontSize", reinterpret_cast<const void*>(&EmptyGetFontSize));
+    mono_add_internal_call("BindingBenchmarks.EmptyCalls::set_fontSize", reinterpret_cast<const void*>(&EmptySetFontSize));
     StartSceneForTests();
     File::SetCurrentDirectory(TOVIX_BENCH_DATA_DIR);
     MonoManager* manager = static_cast<MonoManager*>(

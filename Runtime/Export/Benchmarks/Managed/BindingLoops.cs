@@ -1,6 +1,6 @@
 // The loops the binding benchmarks time: a script reading and writing a
-// transform's position, and the same loop through internal calls with the
-// same signatures that do nothing.
+// transform's position and a GUI style's font size, and the same loops
+// through internal calls with the same signatures that do nothing.
 using System.Runtime.CompilerServices;
 using TovixEngine;
 
@@ -25,6 +25,9 @@ namespace BindingBenchmarks
         {
             INTERNAL_set_position(self, ref value);
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int get_fontSize(GUIStyle self);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void set_fontSize(GUIStyle self, int value);
     }
 
     public static class Loops
@@ -39,6 +42,22 @@ namespace BindingBenchmarks
         {
             for (int i = 0; i < count; ++i)
                 EmptyCalls.SetPosition(transform, EmptyCalls.GetPosition(transform));
+        }
+
+        static readonly GUIStyle s_Style = new GUIStyle();
+
+        public static void StyleRoundTrip(Transform unused, int count)
+        {
+            GUIStyle style = s_Style;
+            for (int i = 0; i < count; ++i)
+                style.fontSize = style.fontSize;
+        }
+
+        public static void EmptyStyleRoundTrip(Transform unused, int count)
+        {
+            GUIStyle style = s_Style;
+            for (int i = 0; i < count; ++i)
+                EmptyCalls.set_fontSize(style, EmptyCalls.get_fontSize(style));
         }
     }
 }
