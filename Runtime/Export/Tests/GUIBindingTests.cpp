@@ -246,6 +246,33 @@ TEST_F(GUIBindingTest, AScriptButtonClicksOnceOnAPressAndReleaseInside)
     EXPECT_EQ(0, GetEternalGUIState().m_HotControl);
 }
 
+namespace
+{
+std::vector<Rectf> s_TextureDraws;
+void RecordTextureDraw(const Rectf& rect, Tovix::Texture*, int, int, int, int, ColorRGBA32, Tovix::Material*)
+{
+    s_TextureDraws.push_back(rect);
+}
+} // namespace
+
+TEST_F(GUIBindingTest, AScriptButtonDrawsItsBackgroundOnlyOnRepaintsAndAtItsRectangle)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1);
+    const IMGUI::DrawGUITextureFunction previous = IMGUI::SetDrawGUITextureFunction(&RecordTextureDraw);
+    s_TextureDraws.clear();
+    float x = 10, y = 20, w = 100, h = 30;
+    MonoObject* background = WrapperOf(texture);
+    Pass(MouseEvent(InputEvent::kLayout, 0, 0), [&] { CallProbeBool("ButtonWithBackground", {&x, &y, &w, &h, background}); });
+    EXPECT_TRUE(s_TextureDraws.empty()) << "layout passes draw nothing";
+    Pass(MouseEvent(InputEvent::kRepaint, 0, 0), [&] { CallProbeBool("ButtonWithBackground", {&x, &y, &w, &h, background}); });
+    ASSERT_EQ(1u, s_TextureDraws.size());
+    EXPECT_EQ(Rectf(10, 20, 100, 30), s_TextureDraws[0]);
+    IMGUI::SetDrawGUITextureFunction(previous);
+    DestroySingleObject(texture);
+}
+
 TEST(GUIStyleBindings, EdgeOffsetsMeasureGrowAndShrinkRectangles)
 {
     EXPECT_EQ("5|9|8,6,105,59|10,10,100,50", CallProbeText("RectOffsetMath", {}));

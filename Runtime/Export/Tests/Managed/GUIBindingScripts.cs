@@ -120,6 +120,16 @@ namespace BindingTests
 
         public static bool Button(float x, float y, float w, float h, string text) { return GUI.Button(MakeRect(x, y, w, h), text); }
 
+        // A button whose every state has the background, drawn without text.
+        public static bool ButtonWithBackground(float x, float y, float w, float h, Texture2D background)
+        {
+            GUIStyle style = new GUIStyle();
+            style.normal.background = background;
+            style.hover.background = background;
+            style.active.background = background;
+            return GUI.Button(MakeRect(x, y, w, h), GUIContent.none, style);
+        }
+
         public static string ColorsAndFlags()
         {
             Color c = new Color(); c.r = 0.25f; c.g = 0.5f; c.b = 0.75f; c.a = 1;
