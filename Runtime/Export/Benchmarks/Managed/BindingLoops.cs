@@ -45,6 +45,27 @@ namespace BindingBenchmarks
         }
 
         static readonly GUIStyle s_Style = new GUIStyle();
+        // The benchmark has no font, so the contents carry no text to lay
+        // out; the tooltips still go through the content conversion.
+        static readonly GUIContent s_Label = new GUIContent("", "Score so far");
+        static readonly GUIContent s_Button = new GUIContent("", "Start the game");
+
+        // One OnGUI pass of 100 labels and 100 buttons.
+        public static void OnGUI200(Transform unused, int passes)
+        {
+            Rect r = new Rect();
+            r.m_Width = 80;
+            r.m_Height = 20;
+            for (int pass = 0; pass < passes; ++pass)
+                for (int i = 0; i < 100; ++i)
+                {
+                    r.m_XMin = i % 10 * 90;
+                    r.m_YMin = i / 10 * 50;
+                    GUI.Label(r, s_Label);
+                    r.m_YMin += 25;
+                    GUI.Button(r, s_Button);
+                }
+        }
 
         public static void StyleRoundTrip(Transform unused, int count)
         {
