@@ -111,6 +111,26 @@ bool IsOpenableURL(const std::string& url)
     return true;
 }
 
+namespace
+{
+// xdg-open with the one argument, never through a shell.
+bool SpawnXdgOpen(const std::string& target)
+{
+    char program[] = "xdg-open";
+    std::string argument = target;
+    char* argv[] = {program, argument.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0)
+        return false;
+    // Reaped in the background so that no zombie is left behind.
+    std::thread([child] {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }).detach();
+    return true;
+}
+} // namespace
+
 bool OpenURL(const std::string& url)
 {
     if (!IsOpenableURL(url))
@@ -118,20 +138,23 @@ bool OpenURL(const std::string& url)
         ErrorString("Only http and https URLs can be opened");
         return false;
     }
-    char program[] = "xdg-open";
-    std::string argument = url;
-    char* argv[] = {program, argument.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0)
+    if (!SpawnXdgOpen(url))
     {
         ErrorString("Could not start xdg-open to open a URL");
         return false;
     }
-    // Reaped in the background so that no zombie is left behind.
-    std::thread([child] {
-        int status = 0;
-        waitpid(child, &status, 0);
-    }).detach();
+    return true;
+}
+
+bool OpenEngineFile(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (!SpawnXdgOpen(path))
+    {
+        ErrorString("Could not start xdg-open to open a file");
+        return false;
+    }
     return true;
 }
 

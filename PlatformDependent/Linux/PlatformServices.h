@@ -18,6 +18,9 @@ bool IsOpenableURL(const std::string& url);
 // Hands the URL to xdg-open as one argument (never through a shell); false when
 // the URL is refused or the program cannot be started.
 bool OpenURL(const std::string& url);
+// The same for a file the engine itself names (its log), never a script's
+// path; false when the path is empty or xdg-open cannot start.
+bool OpenEngineFile(const std::string& path);
 
 // A plug-in name is a plain file name: no "/", no "..", not empty.
 bool IsSafePluginName(const std::string& name);

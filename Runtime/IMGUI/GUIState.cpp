@@ -1,5 +1,6 @@
 #include "Runtime/IMGUI/GUIState.h"
 
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Misc/UTF16String.h"
 
 namespace
@@ -57,13 +58,16 @@ std::string NamedKeyControlList::GetNameOfControl(int id) const
 
 void FocusWindow(GUIState& state, int windowID)
 {
-    if (state.m_Windows != nullptr)
-        state.m_Windows->m_FocusedWindowID = windowID;
+    GUIWindowState* windows = state.m_Windows;
+    // While a modal window is open only it can take the focus.
+    if (windows != nullptr && (windows->m_ModalWindow == nullptr || windows->m_ModalWindow->m_ID == windowID))
+        windows->m_FocusedWindow = windowID;
 }
 
 int GetCurrentWindowID(const GUIState& state)
 {
-    return state.m_Windows != nullptr ? state.m_Windows->m_CurrentWindowID : -1;
+    const GUIWindowState* windows = state.m_Windows;
+    return windows != nullptr && windows->m_CurrentWindow != nullptr ? windows->m_CurrentWindow->m_ID : -1;
 }
 
 int GetEventType(const GUIState& state, const InputEvent& event)
@@ -187,7 +191,7 @@ void MultiFrameGUIState::AddNamedControl(const std::string& name, int id, IMGUI:
 {
     if (m_NamedKeyControlList == nullptr)
         m_NamedKeyControlList = new IMGUI::NamedKeyControlList();
-    m_NamedKeyControlList->AddNamedControl(name, id, window != nullptr ? window->m_CurrentWindowID : -1);
+    m_NamedKeyControlList->AddNamedControl(name, id, window != nullptr && window->m_CurrentWindow != nullptr ? window->m_CurrentWindow->m_ID : -1);
 }
 
 void MultiFrameGUIState::ClearNamedControls()

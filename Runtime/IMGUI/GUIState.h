@@ -47,13 +47,8 @@ private:
     std::map<std::string, NamedControl> m_Controls;
 };
 
-// The GUI windows of a frame. Windows themselves arrive with their own
-// dispatch; until then this holds only which window runs and which has focus.
-struct GUIWindowState
-{
-    int m_CurrentWindowID = -1; // the window whose function is running; -1 outside windows
-    int m_FocusedWindowID = -1;
-};
+// The GUI windows of a frame (GUIWindows.h).
+struct GUIWindowState;
 } // namespace IMGUI
 
 class GUIState;

@@ -187,7 +187,8 @@ Tovix::Material* GetGUIBlendMaterial();
 Tovix::Material* GetGUITextMaterial();
 // Makes the 16 x 16 alpha clip texture once and binds it as "_GUIClipTexture".
 void InitializeGUIClipTexture();
-// Sets the engine start-up hook that makes the built-in font the GUI's default.
+// Sets the engine hooks of the GUI: the manager made and destroyed with the
+// engine, the built-in font made the default at graphics start-up.
 void InstallGUIStyleHooks();
 // Destroys the materials and the clip texture and forgets the cached fonts and skin.
 void CleanupGUIStyleResources();

@@ -10,6 +10,7 @@
 #include "External/tessaline/Library/TexEnv.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Graphics/Textures/GeneratedTextures.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
@@ -92,7 +93,13 @@ void ResetDefaultGUIFont()
 
 void InstallGUIStyleHooks()
 {
-    GetPlayerSubsystemHooks().resetDefaultGUIFont = &ResetDefaultGUIFont;
+    PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
+    hooks.resetDefaultGUIFont = &ResetDefaultGUIFont;
+    // A host that put its own start-up call in the slot keeps it.
+    if (hooks.initGUIManager == nullptr)
+        hooks.initGUIManager = &InitGUIManager;
+    if (hooks.cleanupGUIManager == nullptr)
+        hooks.cleanupGUIManager = &CleanupGUIManager;
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -29,9 +30,11 @@
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/SoftwareCursor.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Misc/RenderBufferManagerHooks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/TovixProfiler.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -200,7 +203,15 @@ void SendMouseEventsToScripts()
     if (build == nullptr || !build->usesOnMouseEvents)
         return;
     ProfilerScope sample(gSendMouseEvents);
-    // Arrives with the script host: SendMouseEvents.DoSendMouseEvents (GUI mouse-used flag, 1).
+    ScriptingManager* scripting = GetScriptingManagerPtr();
+    if (scripting == nullptr || scripting->GetCommonClasses().doSendMouseEvents.IsNull())
+        return;
+    // What the GUI used this frame does not reach the objects behind it.
+    GUIManager* gui = GetGUIManagerPtr();
+    ScriptingInvocation send(scripting->GetCommonClasses().doSendMouseEvents);
+    send.arguments.AddInt(gui != nullptr && gui->GetMouseUsed() ? 1 : 0);
+    send.arguments.AddInt(1);
+    send.Invoke();
 }
 
 void UpdateScriptsAndAnimation()
@@ -210,7 +221,8 @@ void UpdateScriptsAndAnimation()
 
     if (InputManager* input = GetInputManagerPtr())
         gTextFieldInputBeforeGUI = input->GetTextFieldInput();
-    // Arrives with the GUI: GUIManager::SendQueuedEvents.
+    if (GUIManager* gui = GetGUIManagerPtr())
+        gui->SendQueuedEvents();
     SendMouseEventsToScripts();
     Slots::Call(gPlayerLoopCallbacks.NavMeshUpdate);
 
@@ -399,11 +411,15 @@ void PlayerRender(bool present)
     }
     Slots::Call(gPlayerLoopCallbacks.CanvasManagerRenderOverlays);
     ScreenManager* screen = GetScreenManagerPtr();
-    // Arrives with the GUI: GUIManager::Repaint before each cursor.
+    GUIManager* gui = GetGUIManagerPtr();
+    if (gui != nullptr)
+        gui->Repaint();
     Cursors::RenderSoftwareCursor();
     if (screen != nullptr && screen->IsStereoscopic())
     {
         device->SetStereoTarget(kStereoscopicEyeRight);
+        if (gui != nullptr)
+            gui->Repaint();
         Cursors::RenderSoftwareCursor();
         device->SetStereoTarget(kStereoscopicEyeLeft);
     }

@@ -227,18 +227,51 @@ void InvokeOnRenderObjectOf(Behaviour& behaviour)
 }
 } // namespace
 
+namespace
+{
+// The GUI manager's list holds only script components with OnGUI.
+bool GUIScriptUsesLayout(BehaviourListNode& node)
+{
+    return static_cast<DazuRavodorud*>(node.GetData())->GetUseGUILayout();
+}
+
+bool GUIScriptDoGUI(void* script, int layoutType, int skinMode)
+{
+    return static_cast<DazuRavodorud*>(script)->DoGUI(DazuRavodorud::GUILayoutType(layoutType), skinMode);
+}
+
+ObjectGUIState& GUIScriptGetState(void* script)
+{
+    return static_cast<DazuRavodorud*>(script)->GetObjectGUIState();
+}
+
+GUIManager::GUIObjectWrapper WrapGUIScript(BehaviourListNode& node)
+{
+    GUIManager::GUIObjectWrapper wrapper;
+    wrapper.object = static_cast<DazuRavodorud*>(node.GetData());
+    wrapper.doGUI = &GUIScriptDoGUI;
+    wrapper.getState = &GUIScriptGetState;
+    return wrapper;
+}
+} // namespace
+
 void DazuRavodorud::InitializeClass()
 {
     Tovix::GameObject::RegisterAllMessagesHandler(ClassID(DazuRavodorud), &DazuRavodorud::HandleNotifications,
                                                   &DazuRavodorud::CanHandleNotifications);
     InitializeDazuRavodorudAnimationBindingInterface();
     RenderManager::SetInvokeOnRenderObject(&InvokeOnRenderObjectOf);
+    GUIManager::ScriptParticipant participant;
+    participant.usesLayout = &GUIScriptUsesLayout;
+    participant.wrap = &WrapGUIScript;
+    GUIManager::SetScriptParticipant(participant);
 }
 
 void DazuRavodorud::CleanupClass()
 {
     CleanupDazuRavodorudAnimationBindingInterface();
     RenderManager::SetInvokeOnRenderObject(nullptr);
+    GUIManager::SetScriptParticipant(GUIManager::ScriptParticipant());
 }
 
 // ---- Binding ---------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <thread>
+
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/Threads/Thread.h"
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -39,6 +42,10 @@ std::vector<LogEntryHandler>* gCleanLogEntryHandlers = nullptr;
 std::atomic<LogEntryHandler> gCurrentLogEntryHandler{nullptr};
 std::atomic<LogCallback> gLogCallbackFunc{nullptr};
 std::atomic<bool> gLogCallbackFuncThreadSafe{false};
+// Threads inside the log callback now: replacing the callback waits for them,
+// so its owner may free what it uses as soon as the call returns.
+std::atomic<int> gLogCallbacksRunning{0};
+thread_local bool gInsideLogCallback = false;
 std::atomic<PreprocessCallback> gPreprocessor{nullptr};
 std::atomic<LogToConsoleCallback> gLogToConsoleFunc{nullptr};
 std::atomic<IntCallback> gRemoveLog{nullptr};
@@ -160,10 +167,18 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
 
     if (!strippedStackTrace)
         strippedStackTrace = "";
-    LogCallback callback = gLogCallbackFunc.load(std::memory_order_acquire);
+    // Counted before the callback is read: whoever replaces it either sees
+    // this call in flight or this call sees the replacement.
+    gLogCallbacksRunning.fetch_add(1, std::memory_order_seq_cst);
+    LogCallback callback = gLogCallbackFunc.load(std::memory_order_seq_cst);
     if (callback &&
         (gLogCallbackFuncThreadSafe.load(std::memory_order_relaxed) || Thread::CurrentThreadIsMainThread()))
+    {
+        gInsideLogCallback = true;
         callback(message, strippedStackTrace, type);
+        gInsideLogCallback = false;
+    }
+    gLogCallbacksRunning.fetch_sub(1, std::memory_order_seq_cst);
 
     std::string consoleText(message);
     std::string hookText(message);
@@ -376,7 +391,11 @@ void ReleaseLogHandlers()
 void RegisterLogCallback(LogCallback callback, bool threadSafe)
 {
     gLogCallbackFuncThreadSafe.store(threadSafe, std::memory_order_relaxed);
-    gLogCallbackFunc.store(callback, std::memory_order_release);
+    gLogCallbackFunc.store(callback, std::memory_order_seq_cst);
+    // A callback replaced from inside itself would wait for itself forever.
+    const int own = gInsideLogCallback ? 1 : 0;
+    while (gLogCallbacksRunning.load(std::memory_order_seq_cst) > own)
+        std::this_thread::yield();
 }
 
 void RegisterLogPreprocessor(PreprocessCallback callback) { gPreprocessor.store(callback, std::memory_order_release); }

@@ -97,6 +97,7 @@ typedef void (*LogToConsoleCallback)(const std::string& message, int errorNum, c
                                      int instanceID, int identifier);
 typedef void (*IntCallback)(int value);
 // A callback that is not thread-safe only sees entries of the main thread.
+// Returns once no thread is still inside the callback it replaced.
 void RegisterLogCallback(LogCallback callback, bool threadSafe);
 void RegisterLogPreprocessor(PreprocessCallback callback);
 void RegisterLogToConsole(LogToConsoleCallback callback);

@@ -3,6 +3,7 @@
 
 #include "Runtime/IMGUI/Tests/GUITestSupport.h"
 
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Misc/UTF16String.h"
 
 #include <vector>

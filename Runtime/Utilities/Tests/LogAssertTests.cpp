@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,4 +218,70 @@ TEST(LogAssert, EnvironmentQueries)
     EXPECT_EQ("/x/y.log", GetCustomLogFile());
     EXPECT_EQ("", GetCleanedLogFile());
     unsetenv("TOVIX_LOG_FILE");
+}
+
+namespace
+{
+// What a callback's owner frees once it has unregistered it.
+struct CallbackTarget
+{
+    std::atomic<bool> alive{true};
+};
+std::atomic<CallbackTarget*> gTarget{nullptr};
+std::atomic<int> gTouchedAfterRemoval{0};
+std::atomic<int> gSlowCalls{0};
+
+bool DropEntry(LogType, const char*, va_list) { return false; }
+
+void SlowCallback(const std::string&, const std::string&, int)
+{
+    CallbackTarget* target = gTarget.load();
+    gSlowCalls.fetch_add(1);
+    // Stays inside long enough for the owner to try to free the target.
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (!target->alive.load())
+        gTouchedAfterRemoval.fetch_add(1);
+}
+} // namespace
+
+TEST(LogCallbackRemoval, WaitsUntilNoWorkerIsInsideTheCallback)
+{
+    SetLogEntryHandler(DropEntry);
+    CallbackTarget target;
+    gTarget = &target;
+    RegisterLogCallback(SlowCallback, true);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back([&stop] {
+            while (!stop.load())
+                DebugStringToFile("worker", 0, "f", 1, kLogModeError);
+        });
+    while (gSlowCalls.load() < 8)
+        std::this_thread::yield();
+    RegisterLogCallback(nullptr, false);
+    // From here the owner may destroy what the callback used.
+    target.alive = false;
+    stop = true;
+    for (std::thread& worker : workers)
+        worker.join();
+    SetLogEntryHandler(nullptr);
+    EXPECT_EQ(0, gTouchedAfterRemoval.load());
+}
+
+namespace
+{
+void RemovesItself(const std::string&, const std::string&, int)
+{
+    RegisterLogCallback(nullptr, false);
+}
+} // namespace
+
+TEST(LogCallbackRemoval, CallbackMayRemoveItselfWithoutWaitingForItself)
+{
+    SetLogEntryHandler(DropEntry);
+    RegisterLogCallback(RemovesItself, true);
+    DebugStringToFile("once", 0, "f", 1, kLogModeError);
+    SetLogEntryHandler(nullptr);
+    SUCCEED() << "returned instead of waiting for its own call";
 }
