@@ -82,6 +82,37 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FocusWindow(int windowID);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UnfocusWindow();
 
+        public delegate void WindowFunction(int id);
+
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text)
+        {
+            return DoWindow(id, clientRect, func, GUIContent.Temp(text), GUIStyle.none, null, true);
+        }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style)
+        {
+            return DoWindow(id, clientRect, func, title, style, null, true);
+        }
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text)
+        {
+            return INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, new GUIContent(text), GUIStyle.none, null);
+        }
+        static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)
+        {
+            return INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, forceRectOnLayout);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin,
+                                                  bool forceRectOnLayout);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Rect INTERNAL_CALL_DoModalWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style, GUISkin skin);
+
+        public static void DragWindow(Rect position) { INTERNAL_CALL_DragWindow(ref position); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DragWindow(ref Rect position);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void BringWindowToFront(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void BringWindowToBack(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_BeginWindows();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_EndWindows();
+
         static void CallWindowDelegate(Delegate function, int id, GUIStyle style, int width, int height)
         {
             if (function != null)
@@ -108,6 +139,7 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetHotControl();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetHotControl(int value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void UpdateUndoName();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void SetDidGUIWindowsEatLastEvent(bool value);
 
         public static extern int keyboardControl { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern string systemCopyBuffer { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -199,12 +231,20 @@ namespace TovixEngine
     }
 
     // The automatic layout pass. Layout groups are not built yet: a pass
-    // only starts and ends, so scripts that ask for layout still run.
+    // only starts and ends, so scripts that ask for layout still run; the
+    // window rectangles are the engine's.
     public static class GUILayoutUtility
     {
         internal static void Begin(int instanceID) {}
         internal static void Layout() {}
         internal static void End() {}
+
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Rect Internal_GetWindowRect(int windowID);
+        internal static void Internal_MoveWindow(int windowID, Rect r) { INTERNAL_CALL_Internal_MoveWindow(windowID, ref r); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect r);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Rect GetWindowsBounds();
+        // The rectangle of a window, the zero rectangle for an unknown one.
+        public static Rect GetWindowRect(int windowID) { return Internal_GetWindowRect(windowID); }
     }
 
     // A set of styles; the engine's built-in skin is a stored one of these.

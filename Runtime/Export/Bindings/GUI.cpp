@@ -1,13 +1,15 @@
 // Internal calls of TovixEngine.GUI: the colours, flags, tooltips and depth
 // of the current pass, the native label, button and toggle, named keyboard
-// controls, window focus and the shared GUI materials.
+// controls, windows and the shared GUI materials.
 #include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/GUIWindowScripting.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/MonoGUIContent.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
@@ -194,6 +196,51 @@ void UnfocusWindow()
     TOVIX_BINDING_MAIN_THREAD("UnfocusWindow");
     IMGUI::FocusWindow(GetGUIState(), -1);
 }
+
+Rectf DoModalWindow(int id, const Rectf& rect, MonoObject* function, MonoObject* title, MonoObject* style, MonoObject* skin)
+{
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_DoModalWindow");
+    return IMGUI::DoWindow(GetGUIState(), id, rect, NewGUIWindowHandle(function), MonoGUIContentToTempNative(title),
+                           NewGUIWindowHandle(style), NewGUIWindowHandle(skin), true, true);
+}
+
+Rectf DoWindow(int id, const Rectf& rect, MonoObject* function, MonoObject* title, MonoObject* style, MonoObject* skin,
+               ScriptingBool forceRect)
+{
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_DoWindow");
+    return IMGUI::DoWindow(GetGUIState(), id, rect, NewGUIWindowHandle(function), MonoGUIContentToTempNative(title),
+                           NewGUIWindowHandle(style), NewGUIWindowHandle(skin), forceRect != 0, false);
+}
+
+void DragWindow(const Rectf& rect)
+{
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_DragWindow");
+    IMGUI::DragWindow(GetGUIState(), rect);
+}
+
+void BringWindowToFront(int id)
+{
+    TOVIX_BINDING_MAIN_THREAD("BringWindowToFront");
+    IMGUI::BringWindowToFront(GetGUIState(), id);
+}
+
+void BringWindowToBack(int id)
+{
+    TOVIX_BINDING_MAIN_THREAD("BringWindowToBack");
+    IMGUI::BringWindowToBack(GetGUIState(), id);
+}
+
+void BeginWindows()
+{
+    TOVIX_BINDING_MAIN_THREAD("Internal_BeginWindows");
+    IMGUI::BeginWindows(GetGUIState(), false, true);
+}
+
+void EndWindows()
+{
+    TOVIX_BINDING_MAIN_THREAD("Internal_EndWindows");
+    IMGUI::EndWindows(GetGUIState(), true);
+}
 } // namespace
 
 void ExportGUI()
@@ -224,6 +271,14 @@ void ExportGUI()
     RegisterInternalCall("TovixEngine.GUI::INTERNAL_CALL_DoToggle", &DoToggle);
     RegisterInternalCall("TovixEngine.GUI::get_usePageScrollbars", &GetUsePageScrollbars);
     RegisterInternalCall("TovixEngine.GUI::InternalRepaintEditorWindow", &InternalRepaintEditorWindow);
+    RegisterInternalCall("TovixEngine.GUI::INTERNAL_CALL_DoModalWindow", &DoModalWindow);
+    RegisterInternalCall("TovixEngine.GUI::INTERNAL_CALL_DoWindow", &DoWindow);
+    RegisterInternalCall("TovixEngine.GUI::INTERNAL_CALL_DragWindow", &DragWindow);
+    RegisterInternalCall("TovixEngine.GUI::BringWindowToFront", &BringWindowToFront);
+    RegisterInternalCall("TovixEngine.GUI::BringWindowToBack", &BringWindowToBack);
     RegisterInternalCall("TovixEngine.GUI::FocusWindow", &FocusWindowCall);
     RegisterInternalCall("TovixEngine.GUI::UnfocusWindow", &UnfocusWindow);
+    RegisterInternalCall("TovixEngine.GUI::Internal_BeginWindows", &BeginWindows);
+    RegisterInternalCall("TovixEngine.GUI::Internal_EndWindows", &EndWindows);
+    InstallGUIWindowScripting();
 }

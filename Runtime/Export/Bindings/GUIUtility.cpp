@@ -7,7 +7,9 @@
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
@@ -119,12 +121,18 @@ void SetMouseUsed(ScriptingBool used)
     GetGUIState().m_MouseUsed = used != 0 ? 1 : 0;
 }
 
-// The window state holds no modal window until windows are dispatched; asking
-// never creates it.
+// Asking never creates the window state.
 ScriptingBool GetHasModalWindow()
 {
     TOVIX_BINDING_MAIN_THREAD("get_hasModalWindow");
-    return 0;
+    return IMGUI::HasModalWindow(GetGUIState()) ? 1 : 0;
+}
+
+void SetDidGUIWindowsEatLastEvent(ScriptingBool eaten)
+{
+    TOVIX_BINDING_MAIN_THREAD("SetDidGUIWindowsEatLastEvent");
+    if (GUIManager* manager = GetGUIManagerPtr())
+        manager->SetDidGUIWindowsEatLastEvent(eaten != 0);
 }
 
 ScriptingBool GetTextFieldInput()
@@ -237,6 +245,7 @@ void ClipGetAbsoluteMousePosition(Vector2f& position)
     X("TovixEngine.GUIUtility::UpdateUndoName", UpdateUndoName)                                \
     X("TovixEngine.GUIUtility::get_keyboardControl", GetKeyboardControl)                       \
     X("TovixEngine.GUIUtility::set_keyboardControl", SetKeyboardControl)                       \
+    X("TovixEngine.GUIUtility::SetDidGUIWindowsEatLastEvent", SetDidGUIWindowsEatLastEvent)   \
     X("TovixEngine.GUIUtility::get_systemCopyBuffer", GetSystemCopyBuffer)                     \
     X("TovixEngine.GUIUtility::set_systemCopyBuffer", SetSystemCopyBuffer)                     \
     X("TovixEngine.GUIUtility::Internal_GetDefaultSkin", GetDefaultSkinCall)                   \

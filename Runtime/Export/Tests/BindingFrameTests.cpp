@@ -67,7 +67,7 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
                                             "TovixEngine.ScriptableObject", "TovixEngine.Resources", "TovixEngine.Profiler",
                                             "TovixEngineInternal.Reproduction", "TovixEngine.GUI", "TovixEngine.GUIElement", "TovixEngine.GUILayer",
                                             "TovixEngine.GUIText", "TovixEngine.GUITexture", "TovixEngine.GUIUtility",
-                                            "TovixEngine.GUIClip", "TovixEngine.GUISettings", "TovixEngine.GUIStyleState", "TovixEngine.RectOffset",
+                                            "TovixEngine.GUIClip", "TovixEngine.GUILayoutUtility", "TovixEngine.GUISettings", "TovixEngine.GUIStyleState", "TovixEngine.RectOffset",
                                             "TovixEngine.GUIStyle", "TovixEngine.Event", "TovixEngine.AsyncOperation", "TovixEngine.Object", "TovixEngine.Component",
                                             "TovixEngine.GameObject", "TovixEngine.DazuRavodorud", "TovixEngine.Transform",
                                             "TovixEngine.Behaviour", "TovixEngine.Application",
@@ -81,17 +81,17 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
 {
     const std::vector<RegisteredInternalCall>& calls = GetRegisteredInternalCalls();
     // The base classes come first (file 0), then the GUI calls (file 6), the
-    // GUI element calls (file 7), the GUI utility and settings calls (8, 10),
+    // GUI element calls (file 7), the GUI utility, layout and settings calls (8 to 10),
     // the edge offset and style calls (file 11), the event calls (file 12),
     // the operation calls (file 16), then the object model's, with the
     // application's after them.
-    const size_t g = 68 + 28;
-    const size_t styles = g + 35 + 33 + 1;
+    const size_t g = 68 + 35;
+    const size_t styles = g + 35 + 34 + 3 + 1;
     const size_t o = styles + 70 + 30 + 7;
     const size_t gameObject = o + 15 + 31;
     const size_t transform = gameObject + 48 + 15;
     const size_t sprites = transform + 41 + 3 + 46;
-    ASSERT_EQ(calls.size(), size_t(68 + 28 + 35 + 33 + 1 + 70 + 30 + 7 + 15 + 31 + 48 + 15 + 41 + 3 + 46 + 19 + 3 + 2));
+    ASSERT_EQ(calls.size(), size_t(68 + 35 + 35 + 34 + 3 + 1 + 70 + 30 + 7 + 15 + 31 + 48 + 15 + 41 + 3 + 46 + 19 + 3 + 2));
     EXPECT_STREQ(calls[0].name, "TovixEngine.LayerMask::LayerToName");
     EXPECT_STREQ(calls[36].name, "TovixEngine.Coroutine::ReleaseCoroutine");
     EXPECT_STREQ(calls[o - 7].name, "TovixEngine.AsyncOperation::InternalDestroy");

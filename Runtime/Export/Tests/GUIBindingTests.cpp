@@ -10,6 +10,7 @@
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/NativeClassWrappers.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Misc/UTF16String.h"
@@ -244,6 +245,30 @@ TEST_F(GUIBindingTest, AScriptButtonClicksOnceOnAPressAndReleaseInside)
         EXPECT_EQ(step.clicked, clicked) << step.type << " at " << step.mouseX;
     }
     EXPECT_EQ(0, GetEternalGUIState().m_HotControl);
+}
+
+TEST_F(GUIBindingTest, ScriptWindowsRegisterRunTheirFunctionAndLeaveNoStateBefore)
+{
+    delete State().m_Windows;
+    State().m_Windows = nullptr;
+    int id = 42;
+    EXPECT_EQ("0,0,0,0|False", CallProbeText("WindowRectAndModal", {&id}));
+    EXPECT_EQ(nullptr, State().m_Windows) << "asking creates no window list";
+
+    Pass(MouseEvent(InputEvent::kLayout, 0, 0), [&] { EXPECT_EQ("5,6,70,80|5,6,70,80", CallProbeText("ShowWindow", {&id})); });
+    const int before = CallProbeValue<int>("WindowCalls", {});
+    Pass(MouseEvent(InputEvent::kRepaint, 0, 0), [&] {
+        CallProbeText("ShowWindow", {&id});
+        IMGUI::EndWindows(State(), true);
+    });
+    EXPECT_EQ(before + 1, CallProbeValue<int>("WindowCalls", {})) << "the repaint ran the window's function";
+    EXPECT_EQ(42, CallProbeValue<int>("LastWindowID", {}));
+
+    int modal = 7;
+    Pass(MouseEvent(InputEvent::kLayout, 0, 0), [&] { CallProbe("ShowModalWindow", {&modal}); });
+    EXPECT_EQ("1,2,3,4|True", CallProbeText("WindowRectAndModal", {&modal}));
+    delete State().m_Windows; // releases the windows' handles
+    State().m_Windows = nullptr;
 }
 
 namespace

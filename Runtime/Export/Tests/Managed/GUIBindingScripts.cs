@@ -143,6 +143,20 @@ namespace BindingTests
         }
     
 
+        public static int s_WindowCalls;
+        public static int s_LastWindowID;
+
+        public static string ShowWindow(int id)
+        {
+            Rect shown = GUI.Window(id, MakeRect(5, 6, 70, 80), (windowID) => { ++s_WindowCalls; s_LastWindowID = windowID; }, "Title");
+            return R(shown) + "|" + R(GUILayoutUtility.GetWindowRect(id));
+        }
+
+        public static void ShowModalWindow(int id) { GUI.ModalWindow(id, MakeRect(1, 2, 3, 4), (windowID) => ++s_WindowCalls, "Modal"); }
+        public static string WindowRectAndModal(int id) { return R(GUILayoutUtility.GetWindowRect(id)) + "|" + GUIUtility.hasModalWindow; }
+        public static int WindowCalls() { return s_WindowCalls; }
+        public static int LastWindowID() { return s_LastWindowID; }
+
         public static string RectOffsetMath()
         {
             RectOffset o = new RectOffset(2, 3, 4, 5);
