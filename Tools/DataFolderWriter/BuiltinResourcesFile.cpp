@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
+#include "Tools/DataFolderWriter/GameSkinImages.h"
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/File/File.h"
@@ -147,6 +148,9 @@ bool FillBuiltinObject(Object& object, const BuiltinResourceManager::Resource& r
         FillPrimitiveMesh(static_cast<Mesh&>(object), row.name);
     // The dynamic font grows its texture on its first glyphs; until then it
     // holds one clear texel, so loading it has something to upload.
+    // The console's buttons and box; the other skin rows stay empty until skins are written.
+    if (row.classID == ClassID(Texture2D) && std::strncmp(row.name, "GameSkin/", 9) == 0)
+        DrawGameSkinImage(static_cast<Texture2D&>(object), row.name);
     if (row.classID == ClassID(Texture2D) && row.fileID == kBuiltinDefaultFontTextureID)
     {
         Texture2D& texture = static_cast<Texture2D&>(object);

@@ -95,3 +95,42 @@ TEST(PlatformServices, PluginsAreFoundOnlyInsideThePluginFolder)
     if (made)
         rmdir(folder.c_str());
 }
+
+TEST(PlatformServices, AnEngineFileReachesXdgOpenAsItsOneArgument)
+{
+    // A stand-in xdg-open first on the path records its arguments, one a line.
+    char folderTemplate[] = "/tmp/xdgopenXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folderTemplate));
+    const std::string folder = folderTemplate;
+    const std::string record = folder + "/args";
+    const std::string program = folder + "/xdg-open";
+    std::FILE* script = std::fopen(program.c_str(), "w");
+    ASSERT_NE(nullptr, script);
+    std::fprintf(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%%s\\n' \"$a\" >> '%s'; done\n", record.c_str());
+    std::fclose(script);
+    chmod(program.c_str(), 0755);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath != nullptr ? oldPath : "";
+    setenv("PATH", (folder + ":" + savedPath).c_str(), 1);
+
+    const std::string logPath = folder + "/my log; echo hacked $(id).txt";
+    EXPECT_TRUE(OpenEngineFile(logPath));
+    EXPECT_FALSE(OpenEngineFile("")) << "no path, nothing to open";
+    std::string seen;
+    for (int wait = 0; wait < 200 && seen.empty(); ++wait)
+    {
+        usleep(10000);
+        if (std::FILE* in = std::fopen(record.c_str(), "r"))
+        {
+            char line[512];
+            while (std::fgets(line, sizeof(line), in))
+                seen += line;
+            std::fclose(in);
+        }
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(logPath + "\n", seen) << "one argument, untouched by any shell";
+    unlink(record.c_str());
+    unlink(program.c_str());
+    rmdir(folder.c_str());
+}

@@ -155,10 +155,15 @@ TEST_F(GUIWindowsTest, ADragMovesTheWindowAndTheNextCallReturnsTheDraggedRectang
     gWindowBodies[1] = [](GUIState& s) { IMGUI::DragWindow(s, Rectf(0, 0, 100, 20)); };
     const std::vector<Shown> shown = {{1, Rectf(10, 10, 100, 100)}};
     Frame(MakeEvent(InputEvent::kMouseDown, 20, 15), shown);
-    // The window runs before the script's pass, whose window call then sees the drag.
-    std::vector<Rectf> returned = Frame(MakeEvent(InputEvent::kMouseDrag, 70, 45), shown);
+    ASSERT_NE(0, GetEternalGUIState().m_HotControl) << "the press on the handle takes the mouse";
+    // The window uses the drag before the script's pass sees it; the next
+    // window call returns the dragged rectangle, the one after the script's.
+    Frame(MakeEvent(InputEvent::kMouseDrag, 70, 45), shown);
+    std::vector<Rectf> returned = SendEvent(MakeEvent(InputEvent::kLayout), shown);
+    ASSERT_EQ(1u, returned.size());
     EXPECT_EQ(Rectf(60, 40, 100, 100), returned[0]);
     returned = SendEvent(MakeEvent(InputEvent::kLayout), shown);
+    ASSERT_EQ(1u, returned.size());
     EXPECT_EQ(Rectf(10, 10, 100, 100), returned[0]) << "then the script's rectangle again";
     Frame(MakeEvent(InputEvent::kMouseUp, 70, 45), shown);
     EXPECT_EQ(0, GetEternalGUIState().m_HotControl) << "the release ends the drag";
@@ -179,7 +184,8 @@ TEST_F(GUIWindowsTest, AModalWindowTakesEveryMouseDownAndRefusesASecondOne)
 {
     Frame(MakeEvent(InputEvent::kKeyUp), {{1, kLeft}, {9, kOverlap, true}});
     ASSERT_TRUE(IMGUI::HasModalWindow(state));
-    Frame(MakeEvent(InputEvent::kKeyUp), {{1, kLeft}, {9, kOverlap, true}, {10, Rectf(5, 5, 5, 5), true}, {1, kLeft, true}});
+    gErrors.clear();
+    SendEvent(MakeEvent(InputEvent::kLayout), {{1, kLeft}, {9, kOverlap, true}, {10, Rectf(5, 5, 5, 5), true}, {1, kLeft, true}});
     EXPECT_EQ((std::vector<std::string>{"You cannot show two modal windows at once",
                                         "Attempting to show modal windows at once; the newer windows will not be modal"}),
               [] {

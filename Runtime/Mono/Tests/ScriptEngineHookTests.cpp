@@ -321,6 +321,17 @@ TEST_F(ScriptEngineHookTest, OnGUIScriptsJoinTheGUIManagersListWhileEnabled)
     EXPECT_EQ(std::vector<Behaviour*>{}, GUIScripts());
 }
 
+TEST_F(ScriptEngineHookTest, TheGUIManagersEventsReachTheScriptsOnGUI)
+{
+    Tovix::GameObject& go = NewObject("Drawing");
+    DazuRavodorud& user = AddScript(go, "GUIUser");
+    InputEvent repaint;
+    repaint.type = InputEvent::kRepaint;
+    GetGUIManager().DoGUIEvent(repaint, false);
+    // One layout pass, then the repaint, each inside the script's own pass.
+    EXPECT_EQ((Calls{"Start", "OnGUI depth 1 own", "OnGUI depth 1 own"}), ScriptCallsOf(user));
+}
+
 TEST_F(ScriptEngineHookTest, DoGUIStartsTheScriptAndRunsOnGUIInsideItsOwnPass)
 {
     Tovix::GameObject& go = NewObject("Drawing");

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -604,4 +605,61 @@ TEST_F(PlayerLoopTest, TheSwitchToBatchModeSetsTheRenderManagersWindow)
     EXPECT_TRUE(SwitchToBatchmode());
     EXPECT_EQ(Rectf(0, 0, 640, 480), manager.GetWindowRect());
     manager.SetWindowRect(saved);
+}
+
+namespace
+{
+// One OnGUI participant: 200 for each input pass, 201 for each repaint.
+bool RecordGUIPass(void*, int, int)
+{
+    const int type = GetGUIState().m_CurrentEvent->type;
+    if (type == InputEvent::kRepaint)
+        SlotCalls().push_back(201);
+    else if (type != InputEvent::kLayout)
+        SlotCalls().push_back(200);
+    return false;
+}
+
+ObjectGUIState& RecordingGUIState(void*)
+{
+    static ObjectGUIState state;
+    return state;
+}
+} // namespace
+
+TEST_F(PlayerLoopTest, TheGUIGetsQueuedEventsAfterThePhysicsAndRepaintsAfterTheOverlays)
+{
+    LosableDevice device;
+    SetGfxDevice(&device);
+    InputManager& input = AddManager<InputManager>(ManagerContext::kInputManager);
+    const bool ownsQueue = GetGUIEventManagerPtr() == nullptr;
+    InitGUIEventManager();
+    InitGUIManager();
+    GUIManager::ScriptParticipant participant;
+    participant.wrap = [](BehaviourListNode&) {
+        GUIManager::GUIObjectWrapper wrapper;
+        wrapper.object = &SlotCalls();
+        wrapper.doGUI = &RecordGUIPass;
+        wrapper.getState = &RecordingGUIState;
+        return wrapper;
+    };
+    GUIManager::SetScriptParticipant(participant);
+    BehaviourListNode node;
+    GetGUIManager().AddGUIScript(node);
+    WarmUp();
+
+    InputEvent key;
+    key.type = InputEvent::kKeyDown;
+    GetGUIEventManager().QueueEvent(key);
+    input.SetTextFieldInput(true);
+    m_Clock.Advance(0.005);
+    EXPECT_TRUE(PlayerLoop(false, true, nullptr));
+    EXPECT_EQ(Join({kBeforeSteps, {5, 9, 200, 11, 2, 13, 1, kAudioUpdate, 7, 21, 18, 19, 14, 15, 16, 201}}), SlotCalls());
+    EXPECT_FALSE(input.GetTextFieldInput()) << "the repaint clears the text-field flag";
+
+    node.RemoveFromList();
+    CleanupGUIManager();
+    GUIManager::SetScriptParticipant(GUIManager::ScriptParticipant());
+    if (ownsQueue)
+        CleanupGUIEventManager();
 }
