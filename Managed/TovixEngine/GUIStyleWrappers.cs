@@ -203,6 +203,8 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Internal_DrawPrefixLabel(IntPtr style, ref Rect position, GUIContent content, int controlID, bool on);
 
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern float Internal_GetCursorFlashOffset();
+
         public void DrawCursor(Rect position, GUIContent content, int controlID, int character)
         {
             Color cursorColor = new Color();

@@ -8,6 +8,7 @@
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/MonoGUIContent.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/NativeClassWrappers.h"
@@ -276,6 +277,14 @@ void DrawPrefixLabel(void* style, const Rectf& rect, MonoObject* content, int co
     native.Draw(GetGUIState(), rect, MonoGUIContentToTempPrefixLabel(content), controlID, on != 0);
 }
 
+// When cursor flashing last restarted, in seconds of real time.
+float GetCursorFlashOffset()
+{
+    TOVIX_BINDING_MAIN_THREAD("Internal_GetCursorFlashOffset");
+    const GUIManager* manager = GetGUIManagerPtr();
+    return manager != nullptr ? manager->GetLastInputEventTime() : 0.0f;
+}
+
 void DrawCursor(void* style, const Rectf& rect, MonoObject* content, int position, const ColorRGBAf& color)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_DrawCursor");
@@ -420,6 +429,7 @@ void ExportGUIStyleBindings()
     X("TovixEngine.GUIStyle::Internal_Draw", Draw)
     X("TovixEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", Draw2)
     X("TovixEngine.GUIStyle::INTERNAL_CALL_Internal_DrawPrefixLabel", DrawPrefixLabel)
+    X("TovixEngine.GUIStyle::Internal_GetCursorFlashOffset", GetCursorFlashOffset)
     X("TovixEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor", DrawCursor)
     X("TovixEngine.GUIStyle::Internal_DrawWithTextSelection", DrawWithTextSelection)
     X("TovixEngine.GUIStyle::SetDefaultFont", SetDefaultFont)

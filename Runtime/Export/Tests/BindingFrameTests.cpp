@@ -87,11 +87,11 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
     // application's after them.
     const size_t g = 68 + 35;
     const size_t styles = g + 35 + 34 + 3 + 1;
-    const size_t o = styles + 70 + 30 + 7;
+    const size_t o = styles + 71 + 30 + 7;
     const size_t gameObject = o + 15 + 31;
     const size_t transform = gameObject + 48 + 15;
     const size_t sprites = transform + 41 + 3 + 46;
-    ASSERT_EQ(calls.size(), size_t(68 + 35 + 35 + 34 + 3 + 1 + 70 + 30 + 7 + 15 + 31 + 48 + 15 + 41 + 3 + 46 + 19 + 3 + 2));
+    ASSERT_EQ(calls.size(), size_t(68 + 35 + 35 + 34 + 3 + 1 + 71 + 30 + 7 + 15 + 31 + 48 + 15 + 41 + 3 + 46 + 19 + 3 + 2));
     EXPECT_STREQ(calls[0].name, "TovixEngine.LayerMask::LayerToName");
     EXPECT_STREQ(calls[36].name, "TovixEngine.Coroutine::ReleaseCoroutine");
     EXPECT_STREQ(calls[o - 7].name, "TovixEngine.AsyncOperation::InternalDestroy");
@@ -103,7 +103,7 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
     EXPECT_STREQ(calls[styles].name, "TovixEngine.GUIStyleState::Init");
     EXPECT_STREQ(calls[styles + 6].name, "TovixEngine.RectOffset::Init");
     EXPECT_STREQ(calls[styles + 24].name, "TovixEngine.GUIStyle::set_name");
-    EXPECT_STREQ(calls[styles + 70].name, "TovixEngine.Event::Init");
+    EXPECT_STREQ(calls[styles + 71].name, "TovixEngine.Event::Init");
     EXPECT_STREQ(calls[o].name, "TovixEngine.Object::CompareBaseObjectsInternal");
     EXPECT_STREQ(calls[o + 14].name, "TovixEngine.Object::ToString");
     EXPECT_STREQ(calls[o + 15].name, "TovixEngine.Component::InternalGetTransform");
