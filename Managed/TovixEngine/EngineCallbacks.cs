@@ -70,45 +70,10 @@ namespace TovixEngine
         }
     }
 
-    public sealed class Event
-    {
-        internal IntPtr m_Ptr;
-
-        static void Internal_MakeMasterEventCurrent()
-        {
-        }
-    }
-
     internal static class SendMouseEvents
     {
         static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)
         {
-        }
-    }
-
-    public static class GUIUtility
-    {
-        static void BeginGUI(int skin, int instanceID, int useGUILayout)
-        {
-        }
-
-        static void EndGUI(int layoutType)
-        {
-        }
-
-        // True when the exception ended the GUI pass on purpose.
-        static bool EndGUIFromException(Exception exception)
-        {
-            return false;
-        }
-    }
-
-    public static class GUI
-    {
-        static void CallWindowDelegate(Delegate function, int id, GUIStyle style, int width, int height)
-        {
-            if (function != null)
-                function.DynamicInvoke(id);
         }
     }
 

@@ -1,15 +1,20 @@
 // Script loops through bindings (the transform position, the frame time,
-// look rotations) against the same loops through empty internal calls of the
-// same signatures: what the binding frame and the engine operation add to
-// the bare call.
+// look rotations, GUI style properties) against the same loops through empty
+// internal calls of the same signatures: what the binding frame and the
+// engine operation add to the bare call. And a frame of an OnGUI script with
+// 200 controls (a layout and a repaint pass), counting the managed bytes the
+// runtime allocates.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/profiler.h>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/ScriptingObjectOfType.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/File.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
@@ -31,6 +36,11 @@ void EmptyGetPosition(ReadOnlyScriptingObjectOfType<Transform>, Vector3f&) {}
 void EmptySetPosition(ReadOnlyScriptingObjectOfType<Transform>, const Vector3f&) {}
 float EmptyFloat() { return 0.0f; }
 Quaternionf EmptyLookRotation(const Vector3f&, const Vector3f&) { return Quaternionf::identity(); }
+int EmptyGetFontSize(MonoObject*) { return 0; }
+void EmptySetFontSize(MonoObject*, int) {}
+
+size_t s_ManagedBytes = 0;
+void CountAllocation(MonoProfiler*, MonoObject* object) { s_ManagedBytes += mono_object_get_size(object); }
 
 void RunLoop(benchmark::State& state, const char* loop)
 {
@@ -98,11 +108,61 @@ BENCHMARK(BM_EmptyIcall_ReturnFloat);
 
 void BM_QuaternionLookRotation(benchmark::State& state) { RunStaticLoop(state, "LookRotation"); }
 BENCHMARK(BM_QuaternionLookRotation);
+
+void BM_GUIStyleProperty_RoundTrip(benchmark::State& state) { RunLoop(state, "StyleRoundTrip"); }
+BENCHMARK(BM_GUIStyleProperty_RoundTrip);
+
+void BM_EmptyIcall_SameSignature_GUIStyle(benchmark::State& state) { RunLoop(state, "EmptyStyleRoundTrip"); }
+BENCHMARK(BM_EmptyIcall_SameSignature_GUIStyle);
+
+// Drawing goes nowhere: the frame measures the bindings, not the device.
+void NoTextureDraw(const Rectf&, Tovix::Texture*, int, int, int, int, ColorRGBA32, Tovix::Material*) {}
+
+void BM_OnGUI_200Controls(benchmark::State& state)
+{
+    MonoClass* loops = scripting_class_from_name(gLoops, "BindingBenchmarks", "Loops");
+    MonoMethod* method = mono_class_get_method_from_name(loops, "OnGUI200", 2);
+    InitGUIState();
+    IMGUI::SetDrawGUITextureFunction(&NoTextureDraw);
+    GUIState& gui = GetGUIState();
+    ObjectGUIState script;
+    int passes = 1;
+    void* arguments[] = {nullptr, &passes};
+    auto runPass = [&](int type) {
+        InputEvent event;
+        event.type = type;
+        gui.SetEvent(event);
+        gui.m_GUIClipState.BeginOnGUI(*gui.m_CurrentEvent);
+        gui.BeginOnGUI(script);
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(method, nullptr, arguments, &exception);
+        gui.EndOnGUI();
+        gui.m_GUIClipState.EndOnGUI(*gui.m_CurrentEvent);
+        return exception == nullptr;
+    };
+    runPass(InputEvent::kLayout); // first pass: IDs, JIT and the temporary content's buffers
+    runPass(InputEvent::kRepaint);
+    const size_t before = s_ManagedBytes;
+    for (auto _ : state)
+    {
+        if (!runPass(InputEvent::kLayout) || !runPass(InputEvent::kRepaint))
+        {
+            state.SkipWithError("the pass threw");
+            break;
+        }
+    }
+    state.counters["managed_bytes_per_frame"] =
+        state.iterations() > 0 ? double(s_ManagedBytes - before) / double(state.iterations()) : 0.0;
+    IMGUI::SetDrawGUITextureFunction(nullptr);
+    CleanupGUIState();
+}
+BENCHMARK(BM_OnGUI_200Controls);
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    mono_profiler_enable_allocations();
     if (!InitializeMonoFromMain({TOVIX_BENCH_DATA_DIR "/Managed"}, "", argc, const_cast<const char**>(argv), false))
         return 1;
     mono_add_internal_call("BindingBenchmarks.EmptyCalls::INTERNAL_get_position",
@@ -112,6 +172,9 @@ int main(int argc, char** argv)
     mono_add_internal_call("BindingBenchmarks.EmptyCalls::get_emptyFloat", reinterpret_cast<const void*>(&EmptyFloat));
     mono_add_internal_call("BindingBenchmarks.EmptyCalls::INTERNAL_CALL_LookRotation",
                            reinterpret_cast<const void*>(&EmptyLookRotation));
+    mono_add_internal_call("BindingBenchmarks.EmptyCalls::get_fontSize", reinterpret_cast<const void*>(&EmptyGetFontSize));
+    mono_add_internal_call("BindingBenchmarks.EmptyCalls::set_fontSize", reinterpret_cast<const void*>(&EmptySetFontSize));
+    mono_profiler_set_gc_allocation_callback(mono_profiler_create(nullptr), &CountAllocation);
     StartSceneForTests();
     Object* time = Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault);
     time->Reset();

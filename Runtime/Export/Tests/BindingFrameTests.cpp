@@ -67,8 +67,9 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     // other: classes of earlier files come first.
     const std::vector<std::string> classes = RegisteredClassesInOrder();
     const std::vector<std::string> inFileOrder{
-        "TovixEngine.LayerMask",   "TovixEngine.Coroutine",  "TovixEngine.GUIElement",   "TovixEngine.RectOffset",
-        "TovixEngine.GUIStyle",    "TovixEngine.Vector3",    "TovixEngine.AsyncOperation", "TovixEngine.Object",
+        "TovixEngine.LayerMask",   "TovixEngine.Coroutine",  "TovixEngine.GUI",          "TovixEngine.GUIElement",
+        "TovixEngine.GUIUtility",  "TovixEngine.RectOffset", "TovixEngine.GUIStyle",     "TovixEngine.Event",
+        "TovixEngine.Vector3",    "TovixEngine.AsyncOperation", "TovixEngine.Object",
         "TovixEngine.Component",   "TovixEngine.GameObject", "TovixEngine.DazuRavodorud", "TovixEngine.Transform",
         "TovixEngine.Time",        "TovixEngine.Behaviour",  "TovixEngine.Debug",        "TovixEngine.Random",
         "TovixEngine.Application", "TovixEngine.Sprite",     "TovixEngine.PlayerPrefs",  "TovixEngine.RuntimeUndo",

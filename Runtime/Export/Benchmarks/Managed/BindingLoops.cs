@@ -1,7 +1,7 @@
 // The loops the binding benchmarks time: a script reading and writing a
-// transform's position, reading the frame time and building look rotations,
-// each beside the same loop through internal calls with the same signatures
-// that do nothing.
+// transform's position, reading the frame time, building look rotations and
+// a GUI style's font size, each beside the same loop through internal calls
+// with the same signatures that do nothing.
 using System.Runtime.CompilerServices;
 using TovixEngine;
 
@@ -36,6 +36,9 @@ namespace BindingBenchmarks
         {
             return INTERNAL_CALL_LookRotation(ref forward, ref upwards);
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int get_fontSize(GUIStyle self);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void set_fontSize(GUIStyle self, int value);
     }
 
     public static class Loops
@@ -95,6 +98,43 @@ namespace BindingBenchmarks
             for (int i = 0; i < count; ++i)
                 sum += EmptyCalls.LookRotation(Forward(i), up).w;
             return sum;
+        }
+
+        static readonly GUIStyle s_Style = new GUIStyle();
+        // The benchmark has no font, so the contents carry no text to lay
+        // out; the tooltips still go through the content conversion.
+        static readonly GUIContent s_Label = new GUIContent("", "Score so far");
+        static readonly GUIContent s_Button = new GUIContent("", "Start the game");
+
+        // One OnGUI pass of 100 labels and 100 buttons.
+        public static void OnGUI200(Transform unused, int passes)
+        {
+            Rect r = new Rect();
+            r.m_Width = 80;
+            r.m_Height = 20;
+            for (int pass = 0; pass < passes; ++pass)
+                for (int i = 0; i < 100; ++i)
+                {
+                    r.m_XMin = i % 10 * 90;
+                    r.m_YMin = i / 10 * 50;
+                    GUI.Label(r, s_Label);
+                    r.m_YMin += 25;
+                    GUI.Button(r, s_Button);
+                }
+        }
+
+        public static void StyleRoundTrip(Transform unused, int count)
+        {
+            GUIStyle style = s_Style;
+            for (int i = 0; i < count; ++i)
+                style.fontSize = style.fontSize;
+        }
+
+        public static void EmptyStyleRoundTrip(Transform unused, int count)
+        {
+            GUIStyle style = s_Style;
+            for (int i = 0; i < count; ++i)
+                EmptyCalls.set_fontSize(style, EmptyCalls.get_fontSize(style));
         }
     }
 }

@@ -1,0 +1,252 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace TovixEngine
+{
+    public enum FocusType { Native = 0, Keyboard = 1, Passive = 2 }
+
+    // Thrown to leave the rest of a GUI pass; the pass ends quietly.
+    public sealed class ExitGUIException : Exception {}
+
+    public static class GUI
+    {
+        static readonly int s_ToggleHint = "Toggle".GetHashCode();
+
+        public static Color color { get { Color c; INTERNAL_get_color(out c); return c; } set { INTERNAL_set_color(ref value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_color(out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_set_color(ref Color value);
+        public static Color backgroundColor
+        {
+            get { Color c; INTERNAL_get_backgroundColor(out c); return c; }
+            set { INTERNAL_set_backgroundColor(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_backgroundColor(out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_set_backgroundColor(ref Color value);
+        public static Color contentColor
+        {
+            get { Color c; INTERNAL_get_contentColor(out c); return c; }
+            set { INTERNAL_set_contentColor(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_contentColor(out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_set_contentColor(ref Color value);
+
+        public static extern bool changed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern bool enabled { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern int depth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        public static string tooltip { get { return Internal_GetTooltip() ?? string.Empty; } set { Internal_SetTooltip(value); } }
+        internal static string mouseTooltip { get { return Internal_GetMouseTooltip(); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern string Internal_GetTooltip();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetTooltip(string value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern string Internal_GetMouseTooltip();
+
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void InitializeGUIClipTexture();
+        internal static extern Material blendMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        internal static extern Material blitMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        internal static extern bool usePageScrollbars { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void InternalRepaintEditorWindow();
+
+        // No skin styles yet: controls without a style draw with a plain one.
+        static GUIStyle StyleOrDefault(GUIStyle style) { return style ?? GUIStyle.none; }
+
+        public static void Label(Rect position, string text) { Label(position, GUIContent.Temp(text), null); }
+        public static void Label(Rect position, GUIContent content) { Label(position, content, null); }
+        public static void Label(Rect position, string text, GUIStyle style) { Label(position, GUIContent.Temp(text), style); }
+        public static void Label(Rect position, GUIContent content, GUIStyle style)
+        {
+            INTERNAL_CALL_DoLabel(ref position, content, StyleOrDefault(style).m_Ptr);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
+
+        public static bool Button(Rect position, string text) { return Button(position, GUIContent.Temp(text), null); }
+        public static bool Button(Rect position, GUIContent content) { return Button(position, content, null); }
+        public static bool Button(Rect position, string text, GUIStyle style) { return Button(position, GUIContent.Temp(text), style); }
+        public static bool Button(Rect position, GUIContent content, GUIStyle style)
+        {
+            return INTERNAL_CALL_DoButton(ref position, content, StyleOrDefault(style).m_Ptr);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
+
+        public static bool Toggle(Rect position, bool value, string text) { return Toggle(position, value, GUIContent.Temp(text), null); }
+        public static bool Toggle(Rect position, bool value, GUIContent content, GUIStyle style)
+        {
+            int id = GUIUtility.GetControlID(s_ToggleHint, FocusType.Native, position);
+            return INTERNAL_CALL_DoToggle(ref position, id, value, content, StyleOrDefault(style).m_Ptr);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool INTERNAL_CALL_DoToggle(ref Rect position, int id, bool value, GUIContent content, IntPtr style);
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetNextControlName(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string GetNameOfFocusedControl();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FocusControl(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FocusWindow(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UnfocusWindow();
+
+        public delegate void WindowFunction(int id);
+
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text)
+        {
+            return DoWindow(id, clientRect, func, GUIContent.Temp(text), GUIStyle.none, null, true);
+        }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style)
+        {
+            return DoWindow(id, clientRect, func, title, style, null, true);
+        }
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text)
+        {
+            return INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, new GUIContent(text), GUIStyle.none, null);
+        }
+        static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)
+        {
+            return INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, forceRectOnLayout);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin,
+                                                  bool forceRectOnLayout);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Rect INTERNAL_CALL_DoModalWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style, GUISkin skin);
+
+        public static void DragWindow(Rect position) { INTERNAL_CALL_DragWindow(ref position); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DragWindow(ref Rect position);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void BringWindowToFront(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void BringWindowToBack(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_BeginWindows();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_EndWindows();
+
+        static void CallWindowDelegate(Delegate function, int id, GUIStyle style, int width, int height)
+        {
+            if (function != null)
+                function.DynamicInvoke(id);
+        }
+    }
+
+    public static class GUIUtility
+    {
+        internal static int s_SkinMode;
+        internal static int s_OriginalID;
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetControlID(int hint, FocusType focus);
+        public static int GetControlID(FocusType focus) { return GetControlID(0, focus); }
+        public static int GetControlID(int hint, FocusType focus, Rect position)
+        {
+            return INTERNAL_CALL_Internal_GetNextControlID2(hint, focus, ref position);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_CALL_Internal_GetNextControlID2(int hint, FocusType focus, ref Rect position);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetPermanentControlID();
+
+        public static int hotControl { get { return Internal_GetHotControl(); } set { Internal_SetHotControl(value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetHotControl();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetHotControl(int value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void UpdateUndoName();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void SetDidGUIWindowsEatLastEvent(bool value);
+
+        public static extern int keyboardControl { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern string systemCopyBuffer { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern GUISkin Internal_GetDefaultSkin(int skinMode);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern GUISkin Internal_GetBuiltinSkin(int skin);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_ExitGUI();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetGUIDepth();
+        internal static int guiDepth { get { return Internal_GetGUIDepth(); } }
+        internal static extern bool mouseUsed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern bool hasModalWindow { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        internal static extern bool textFieldInput { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        public static void ExitGUI()
+        {
+            Internal_ExitGUI();
+            throw new ExitGUIException();
+        }
+
+        public static Vector2 GUIToScreenPoint(Vector2 guiPoint) { return GUIClip.Unclip(guiPoint); }
+        public static Vector2 ScreenToGUIPoint(Vector2 screenPoint) { return GUIClip.Clip(screenPoint); }
+
+        // The engine calls these three around every script's GUI pass.
+        static void BeginGUI(int skin, int instanceID, int useGUILayout)
+        {
+            s_SkinMode = skin;
+            s_OriginalID = instanceID;
+            if (useGUILayout != 0)
+                GUILayoutUtility.Begin(instanceID);
+        }
+
+        static void EndGUI(int layoutType)
+        {
+            if (Event.current != null && Event.current.rawType == EventType.Layout && layoutType != 0)
+                GUILayoutUtility.Layout();
+            GUILayoutUtility.End();
+        }
+
+        // True when the exception ended the GUI pass on purpose.
+        static bool EndGUIFromException(Exception exception)
+        {
+            GUILayoutUtility.End();
+            for (Exception e = exception; e != null; e = e.InnerException)
+                if (e is ExitGUIException)
+                    return true;
+            return false;
+        }
+    }
+
+    public static class GUIClip
+    {
+        internal static void Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
+        {
+            INTERNAL_CALL_Push(ref screenRect, ref scrollOffset, ref renderOffset, resetOffset);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Push(ref Rect screenRect, ref Vector2 scrollOffset, ref Vector2 renderOffset, bool resetOffset);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Pop();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Rect GetTopRect();
+        public static extern bool enabled { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern Rect topmostRect { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern Rect visibleRect { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public static Vector2 Unclip(Vector2 pos) { INTERNAL_CALL_Unclip_Vector2(ref pos); return pos; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Unclip_Vector2(ref Vector2 pos);
+        public static Rect Unclip(Rect rect) { INTERNAL_CALL_Unclip_Rect(ref rect); return rect; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Unclip_Rect(ref Rect rect);
+        public static Vector2 Clip(Vector2 absolutePos) { INTERNAL_CALL_Clip_Vector2(ref absolutePos); return absolutePos; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Clip_Vector2(ref Vector2 absolutePos);
+        public static Rect Clip(Rect absoluteRect) { INTERNAL_CALL_Internal_Clip_Rect(ref absoluteRect); return absoluteRect; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_Clip_Rect(ref Rect absoluteRect);
+
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Reapply();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Matrix4x4 GetMatrix();
+        internal static void SetMatrix(Matrix4x4 m) { INTERNAL_CALL_SetMatrix(ref m); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetMatrix(ref Matrix4x4 m);
+
+        internal static Vector2 absoluteMousePosition
+        {
+            get { Vector2 value = new Vector2(); Internal_GetAbsoluteMousePosition(ref value); return value; }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_GetAbsoluteMousePosition(ref Vector2 value);
+    }
+
+    public sealed class GUISettings
+    {
+        public float cursorFlashSpeed { get { return Internal_GetCursorFlashSpeed(); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetCursorFlashSpeed();
+    }
+
+    // The automatic layout pass. Layout groups are not built yet: a pass
+    // only starts and ends, so scripts that ask for layout still run; the
+    // window rectangles are the engine's.
+    public static class GUILayoutUtility
+    {
+        internal static void Begin(int instanceID) {}
+        internal static void Layout() {}
+        internal static void End() {}
+
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Rect Internal_GetWindowRect(int windowID);
+        internal static void Internal_MoveWindow(int windowID, Rect r) { INTERNAL_CALL_Internal_MoveWindow(windowID, ref r); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect r);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Rect GetWindowsBounds();
+        // The rectangle of a window, the zero rectangle for an unknown one.
+        public static Rect GetWindowRect(int windowID) { return Internal_GetWindowRect(windowID); }
+    }
+
+    // A set of styles; the engine's built-in skin is a stored one of these.
+    public sealed class GUISkin : ScriptableObject {}
+}
