@@ -158,6 +158,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         results.shaderReplaceData.replacementTagID = Tessaline::GetShaderTagID(m_ReplacementTag);
     }
 
+    if (params.cullLights)
+        SetupLightCullData(*this, params, results.shadowCullData);
     CullScene(params, results);
     results.isValid = true;
     m_IsCulling = false;

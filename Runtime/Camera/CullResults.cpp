@@ -1,6 +1,7 @@
 #include "Runtime/Camera/CullResults.h"
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Filters/Renderer.h"
@@ -149,9 +150,23 @@ void CullIntermediateRenderersOnly(const SceneCullingParameters& params, CullRes
 
 void CullLights(const SceneCullingParameters& params, CullResults& results)
 {
-    // Light culling is not built yet: the per-object tests need current
-    // bounds, and every node gets an empty light range.
+    // The per-object tests need current bounds.
     CacheTransformInfo(results.nodes);
-    if (params.cullPerObjectLights)
-        results.forwardLightOffsets.assign(results.nodes.size() + 1, uint32_t(results.forwardLightIndices.size()));
+    results.activeLights.Clear();
+    FindAndCullActiveLights(params, results.shadowCullData, results.activeLights);
+    if (!params.cullPerObjectLights)
+        return;
+    const bool dualLightmaps = GetLightmapSettingsPtr() != nullptr && GetLightmapSettings().GetLightmapsMode() == kDualLightmapsMode;
+    results.forwardLightOffsets.resize(results.nodes.size() + 1);
+    for (size_t i = 0; i < results.nodes.size(); ++i)
+    {
+        results.forwardLightOffsets[i] = uint32_t(results.forwardLightIndices.size());
+        const VisibleNode& node = results.nodes[i];
+        const BaseRenderer* renderer = node.renderer;
+        const TransformInfo& info = node.transformInfo;
+        CullPerObjectLights(results.activeLights, info.worldAABB, info.localAABB, info.worldMatrix, info.invScale,
+                            renderer->GetRendererType(), 1 << renderer->GetLayer(), renderer->IsLightmappedForRendering(),
+                            dualLightmaps, results.forwardLightIndices);
+    }
+    results.forwardLightOffsets[results.nodes.size()] = uint32_t(results.forwardLightIndices.size());
 }

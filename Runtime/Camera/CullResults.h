@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Camera/ShaderReplaceData.h"
 
@@ -37,6 +38,9 @@ public:
     TempArray<uint32_t> forwardLightIndices;
     TempArray<uint32_t> forwardLightOffsets;
     TempArray<int> shadowedLights;
+    // The camera's active lights; the camera fills the cull data before the cull.
+    ActiveLights activeLights;
+    ShadowCullData shadowCullData;
     SceneCullingParameters sceneCullParameters;
     TempArray<uint8_t> lodMasks;
     TempArray<float> lodFades;

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -119,6 +120,11 @@ LightmapSettings& GetLightmapSettings()
 LightmapSettings* GetLightmapSettingsPtr()
 {
     return static_cast<LightmapSettings*>(GetManagerPtrFromContext(ManagerContext::kLightmapSettings));
+}
+
+LightProbes* LightmapSettings::GetLightProbes() const
+{
+    return dynamic_cast<LightProbes*>(Object::IDToPointer(m_LightProbes.GetInstanceID()));
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(LightmapSettings)

@@ -70,15 +70,15 @@ public:
     bool GetUseDualLightmapsInForward() const;
     void SetUseDualLightmapsInForward(bool use) { m_UseDualLightmapsInForward = use; }
 
-    // Null until light probes are built, and when unset.
-    LightProbes* GetLightProbes() const { return nullptr; }
+    // Null when unset or not loaded.
+    LightProbes* GetLightProbes() const;
     // The stored reference; 0 clears it.
     int GetLightProbesInstanceID() const { return m_LightProbes.GetInstanceID(); }
     void SetLightProbesInstanceID(int instanceID) { m_LightProbes.SetInstanceID(instanceID); }
 
 private:
-    // Stored, in stored order. The probes' class is not built yet, so the
-    // reference is kept untyped and stored under its own type name.
+    // Stored, in stored order. The reference is kept untyped and stored
+    // under its own type name.
     PPtr<Object> m_LightProbes;
     std::vector<LightmapData> m_Lightmaps;
     int m_LightmapsMode;

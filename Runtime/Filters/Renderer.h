@@ -95,6 +95,9 @@ public:
     void SetUseLightProbes(bool use) { m_UseLightProbes = use; }
     Vector3f GetLightProbeInterpolationPosition(const AABB& worldBounds) const;
     Vector3f GetLightProbeInterpolationPosition();
+    // The probe cell found by the last sample, -1 before the first.
+    int GetLastLightProbeTetIndex() const { return m_LastLightProbeTetIndex; }
+    void SetLastLightProbeTetIndex(int index) { m_LastLightProbeTetIndex = index; }
     int GetSortingLayerUserID() const;
     void SetSortingLayerUserID(int id);
     uint32_t GetSortingLayerID() const { return m_SortingLayerID; }

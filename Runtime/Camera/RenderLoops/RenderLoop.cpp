@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
@@ -174,7 +175,7 @@ void BuildRenderObjectLists(RenderLoop& loop, CullResults& cullResults)
     }
 }
 
-void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int renderPath, CullResults& cullResults, bool dontRenderRenderables)
+void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bool dontRenderRenderables)
 {
     RenderLoopContext& context = loop.GetContext();
     context.cullResults = &cullResults;
@@ -190,13 +191,18 @@ void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int renderPath, CullResults
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
     Camera& camera = *context.camera;
 
-    // The forward and pre-pass loops arrive later: until then every path
-    // draws both lists vertex-lit, clearing the target before the opaque one.
+    // The forward path draws both lists forward; the pre-pass loop arrives
+    // later, so until then the other paths draw both lists vertex-lit. The
+    // loop clears the target before the opaque list.
+    const bool forward = renderPath == kRenderPathForward;
     {
         RenderStepSample sample(gOpaqueGeometryProfile);
         context.renderQueueStart = kQueueIndexMin;
         context.renderQueueEnd = kGeometryQueueIndexMax + 1;
-        DoForwardVertexRenderLoop(context, loop.GetOpaqueObjects(), true, linear, true);
+        if (forward)
+            DoForwardShaderRenderLoop(context, loop.GetOpaqueObjects(), true, false, linear, true);
+        else
+            DoForwardVertexRenderLoop(context, loop.GetOpaqueObjects(), true, linear, true);
     }
 
     device.SetSRGBWrite(linear);
@@ -209,7 +215,10 @@ void DoRenderLoop(RenderLoop& loop, [[maybe_unused]] int renderPath, CullResults
         RenderStepSample sample(gTransparentGeometryProfile);
         context.renderQueueStart = kGeometryQueueIndexMax + 1;
         context.renderQueueEnd = kQueueIndexMax;
-        DoForwardVertexRenderLoop(context, loop.GetTransparentObjects(), false, linear, false);
+        if (forward)
+            DoForwardShaderRenderLoop(context, loop.GetTransparentObjects(), false, false, linear, false);
+        else
+            DoForwardVertexRenderLoop(context, loop.GetTransparentObjects(), false, linear, false);
     }
 
     context.cullResults = nullptr;

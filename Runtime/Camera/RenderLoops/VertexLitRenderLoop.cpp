@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -31,8 +32,17 @@ struct VertexLitObjectData
 {
     float invScale;
     float lodFade;
+    size_t lightsOffset;
     int subShaderIndex;
 };
+
+bool SameLights(const VertexLightsBlock* a, const VertexLightsBlock* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return a->lightCount == b->lightCount &&
+           std::memcmp(a->GetLights(), b->GetLights(), sizeof(const ActiveLight*) * size_t(a->lightCount)) == 0;
+}
 
 struct VertexLitState
 {
@@ -44,6 +54,7 @@ struct VertexLitState
     const Shader* shader = nullptr;
     int subShaderIndex = -1;
     int passIndex = -1;
+    const VertexLightsBlock* lights = nullptr;
     int lightmapIndex = 0;
     Vector4f lightmapST;
     uint32_t customPropertiesHash = 0;
@@ -52,7 +63,7 @@ struct VertexLitState
     bool Equals(const VertexLitState& o) const
     {
         return valid && o.valid && rendererType == o.rendererType && transformType == o.transformType && material == o.material &&
-               shader == o.shader && subShaderIndex == o.subShaderIndex && passIndex == o.passIndex &&
+               shader == o.shader && SameLights(lights, o.lights) && subShaderIndex == o.subShaderIndex && passIndex == o.passIndex &&
                std::fabs(invScale - o.invScale) < 0.000001f && std::fabs(lodFade - o.lodFade) < 0.0625f &&
                lightmapIndex == o.lightmapIndex && std::memcmp(&lightmapST, &o.lightmapST, sizeof(lightmapST)) == 0 &&
                customPropertiesHash == o.customPropertiesHash;
@@ -112,10 +123,12 @@ public:
 
 private:
     void InvokeRenderables(int upToQueue);
+    void AppendVertexLights(const CullResults* cull, const VisibleNode& node);
 
     RenderLoopContext& m_Context;
     const RenderObjectDataContainer& m_Objects;
     std::vector<VertexLitObjectData, stl_allocator<VertexLitObjectData, kMemTempAllocId>> m_ObjectData;
+    LightBlockBuffer m_LightBuffer;
     std::vector<RPDataVLit> m_Passes;
     BatchRenderer m_BatchRenderer;
     RenderManager::Renderables::const_iterator m_Renderable;
@@ -127,7 +140,9 @@ void ForwardVertexRenderLoop::Prepare()
     const size_t count = m_Objects.size();
     m_ObjectData.reserve(count);
     m_Passes.reserve(count);
+    m_LightBuffer.reserve(count * 16);
     const int options = GetCurrentRenderOptions();
+    const CullResults* cull = m_Context.cullResults;
     const bool rgbm = UsesRGBMLightmaps();
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
 
@@ -136,7 +151,7 @@ void ForwardVertexRenderLoop::Prepare()
         const RenderObjectData& record = m_Objects[i];
         const VisibleNode& node = *record.visibleNode;
         const bool lightmapped = IsLightmapped(lightmaps, *node.renderer);
-        m_ObjectData.push_back(VertexLitObjectData{node.transformInfo.invScale, node.lodFade, -1});
+        m_ObjectData.push_back(VertexLitObjectData{node.transformInfo.invScale, node.lodFade, size_t(-1), -1});
 
         const Tessaline::IntShader* parsed = record.shader->GetTessalineShader();
         if (parsed == nullptr || parsed->GetSubShaderCount() == 0)
@@ -147,6 +162,8 @@ void ForwardVertexRenderLoop::Prepare()
         if (subShader < 0 || subShader >= parsed->GetSubShaderCount())
             continue;
         m_ObjectData.back().subShaderIndex = subShader;
+        m_ObjectData.back().lightsOffset = m_LightBuffer.size();
+        AppendVertexLights(cull, node);
 
         const Tessaline::SubShader& sub = parsed->GetSubShader(subShader);
         int eligible[kVLitPassIndexMask + 1];
@@ -173,6 +190,28 @@ void ForwardVertexRenderLoop::Prepare()
         for (int k = 0; k < eligibleCount; ++k)
             m_Passes.push_back(RPDataVLit{int32_t(i), uint32_t(eligible[k]) | multiPass | (k == 0 ? kVLitFirstPassFlag : 0)});
     }
+}
+
+void ForwardVertexRenderLoop::AppendVertexLights(const CullResults* cull, const VisibleNode& node)
+{
+    // The node's slice of the per-object light lists; none without a light cull.
+    const uint32_t* indices = nullptr;
+    uint32_t lightCount = 0;
+    if (cull != nullptr && !cull->nodes.empty() && cull->forwardLightOffsets.size() == cull->nodes.size() + 1)
+    {
+        const uintptr_t first = reinterpret_cast<uintptr_t>(cull->nodes.data());
+        const uintptr_t at = reinterpret_cast<uintptr_t>(&node);
+        const size_t n = (at - first) / sizeof(VisibleNode);
+        if (at >= first && n < cull->nodes.size())
+        {
+            const uint32_t begin = cull->forwardLightOffsets[n];
+            lightCount = cull->forwardLightOffsets[n + 1] - begin;
+            indices = cull->forwardLightIndices.data() + begin;
+        }
+    }
+    static const ActiveLights kNoLights;
+    LightManager::FindVertexLightsForObject(m_LightBuffer, indices, lightCount, cull != nullptr ? cull->activeLights : kNoLights,
+                                            node);
 }
 
 void ForwardVertexRenderLoop::InvokeRenderables(int upToQueue)
@@ -238,6 +277,7 @@ void ForwardVertexRenderLoop::PerformRendering(bool sRGBWrite, bool clearFirst)
         state.shader = record.shader;
         state.subShaderIndex = object.subShaderIndex;
         state.passIndex = int(pass.data & kVLitPassIndexMask);
+        state.lights = reinterpret_cast<const VertexLightsBlock*>(m_LightBuffer.data() + object.lightsOffset);
         state.lightmapIndex = renderer.GetLightmapIndex();
         state.lightmapST = record.staticBatchIndex != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapST();
         state.customPropertiesHash = renderer.GetCustomPropertiesHash();
@@ -258,8 +298,7 @@ void ForwardVertexRenderLoop::PerformRendering(bool sRGBWrite, bool clearFirst)
         {
             if (lightmaps != nullptr)
                 SetupObjectLightmaps(*lightmaps, state.lightmapIndex, state.lightmapST, true);
-            // No lights reach this loop yet: an empty vertex light block.
-            device.DisableLights(0);
+            LightManager::SetupVertexLights(state.lights->lightCount, state.lights->GetLights());
             channels = record.material->SetPassWithShader(state.passIndex, record.shader, object.subShaderIndex);
         }
         if (channels != nullptr)

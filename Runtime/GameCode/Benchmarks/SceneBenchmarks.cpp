@@ -76,7 +76,7 @@ class CountingBehaviour : public Behaviour
 {
 public:
     CountingBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode), m_Node(this) {}
-    int GetClassIDVirtualInternal() const override { return ClassID(Light); }
+    int GetClassIDVirtualInternal() const override { return ClassID(Skybox); }
     void AddToManager() override { GetBehaviourManager().AddBehaviour(m_Node, 0); }
     void RemoveFromManager() override { GetBehaviourManager().RemoveBehaviour(m_Node); }
     void Update() override { ++calls; }

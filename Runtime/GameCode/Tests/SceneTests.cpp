@@ -12,13 +12,13 @@ namespace
 {
 std::vector<std::string> gLog;
 
-// A behaviour of a class derived from Behaviour (it answers the light's class
+// A behaviour of a class derived from Behaviour (it answers the skybox's class
 // ID) that registers with the per-frame manager under its key.
 class TestBehaviour : public Behaviour
 {
 public:
     TestBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode), m_Node(this) {}
-    int GetClassIDVirtualInternal() const override { return ClassID(Light); }
+    int GetClassIDVirtualInternal() const override { return ClassID(Skybox); }
     void AddToManager() override { GetBehaviourManager().AddBehaviour(m_Node, key); }
     void RemoveFromManager() override { GetBehaviourManager().RemoveBehaviour(m_Node); }
     void Update() override

@@ -1,10 +1,13 @@
-// The vertex-lit loop drawing 2000 equal objects (one material, one pass
-// set-up) into a 64 x 64 target, against the same 2000 quads issued with
-// plain GL: what the loop adds per object (sorting, state comparison, the
-// device's matrices) must stay within a few times the bare draw.
+// The vertex-lit and forward loops drawing 2000 equal objects (one material,
+// one pass set-up) into a 64 x 64 target, against the same 2000 quads issued
+// with plain GL: what the loops add per object (sorting, state comparison,
+// light choice, the device's matrices) must stay within a few times the bare
+// draw. Also the forward pass order over 20000 passes against sorting
+// precomputed 64-bit keys.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Filters/Tests/TestRenderer.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
@@ -18,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace
@@ -129,6 +134,83 @@ void BM_VertexLitLoop_2000EqualObjects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
+void BM_ForwardLoop_2000EqualObjects(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    if (!f.ok)
+    {
+        state.SkipWithError("no OpenGL context on EGL surfaceless");
+        return;
+    }
+    RenderLoop& loop = f.camera->GetRenderLoop();
+    f.camera->SetupRender(kRenderFlagSetRenderTarget);
+    loop.PrepareFrame(false, false);
+    BuildRenderObjectLists(loop, f.results);
+    RenderLoopContext& context = loop.GetContext();
+    context.cullResults = &f.results;
+    context.renderQueueStart = kQueueIndexMin;
+    context.renderQueueEnd = kGeometryQueueIndexMax + 1;
+    for (auto _ : state)
+    {
+        DoForwardShaderRenderLoop(context, loop.GetOpaqueObjects(), true, false, false, false);
+        glFinish();
+    }
+    context.cullResults = nullptr;
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+const int kSortPasses = 20000;
+
+// Records over a few materials and lightmaps with random distances, and one
+// first pass each.
+struct SortFixture
+{
+    std::vector<RenderObjectData> records;
+    std::vector<RenderPassData> passes;
+    std::vector<uint64_t> keys;
+
+    SortFixture()
+    {
+        std::mt19937 random(3);
+        for (int i = 0; i < kSortPasses; ++i)
+        {
+            RenderObjectData r{};
+            r.lightmapIndex = uint16_t(random() % 4);
+            r.sourceMaterialIndex = uint16_t(random() % 3);
+            r.distance = float(random() % 100000) * 0.01f;
+            records.push_back(r);
+            passes.push_back(RenderPassData{i, kFwdFirstPassFlag | uint32_t(random() % 2)});
+            keys.push_back((uint64_t(r.lightmapIndex) << 48) | (uint64_t(r.sourceMaterialIndex) << 40) | uint64_t(random()));
+        }
+    }
+};
+
+void BM_ForwardPrepareSort_20k(benchmark::State& state)
+{
+    static const SortFixture f;
+    std::vector<RenderPassData> passes;
+    for (auto _ : state)
+    {
+        passes = f.passes;
+        std::sort(passes.begin(), passes.end(), ForwardPassOrder{f.records.data(), true});
+        benchmark::DoNotOptimize(passes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kSortPasses);
+}
+
+void BM_StdSort_20kKeys(benchmark::State& state)
+{
+    static const SortFixture f;
+    std::vector<uint64_t> keys;
+    for (auto _ : state)
+    {
+        keys = f.keys;
+        std::sort(keys.begin(), keys.end());
+        benchmark::DoNotOptimize(keys.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kSortPasses);
+}
+
 void BM_RawGL_2000Draws(benchmark::State& state)
 {
     Fixture& f = GetFixture();
@@ -168,5 +250,8 @@ void BM_RawGL_2000Draws(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_VertexLitLoop_2000EqualObjects);
+BENCHMARK(BM_ForwardLoop_2000EqualObjects);
 BENCHMARK(BM_RawGL_2000Draws);
+BENCHMARK(BM_ForwardPrepareSort_20k);
+BENCHMARK(BM_StdSort_20kKeys);
 BENCHMARK_MAIN();

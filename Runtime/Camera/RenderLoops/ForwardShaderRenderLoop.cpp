@@ -1,0 +1,552 @@
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderQueueUtility.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RendererServices.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Profiler/GPUProfiler.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/Assets/Material.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "External/tessaline/Runtime/IntShader.h"
+#include "External/tessaline/Runtime/ShaderPass.h"
+#include "External/tessaline/Runtime/SubShader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+ProfilerInformation gOpaquePrepare("RenderForwardOpaque.Prepare", kProfilerRender);
+ProfilerInformation gOpaqueSort("RenderForwardOpaque.Sort", kProfilerRender);
+ProfilerInformation gOpaqueRender("RenderForwardOpaque.Render", kProfilerRender);
+ProfilerInformation gAlphaPrepare("RenderForwardAlpha.Prepare", kProfilerRender);
+ProfilerInformation gAlphaSort("RenderForwardAlpha.Sort", kProfilerRender);
+ProfilerInformation gAlphaRender("RenderForwardAlpha.Render", kProfilerRender);
+
+const int kVertexLitPath = 0;
+const int kVertexLitLightmappedPath = 1;
+const int kForwardPath = 2;
+
+struct ForwardObjectData
+{
+    float invScale;
+    float lodFade;
+    uint32_t lightsOffset;
+    int subShaderIndex;
+};
+
+const ForwardLightsBlock* BlockAt(const LightBlockBuffer& buffer, uint32_t offset)
+{
+    return reinterpret_cast<const ForwardLightsBlock*>(buffer.data() + offset);
+}
+
+bool SameBlocks(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
+{
+    if (a == nullptr || b == nullptr)
+        return false;
+    if (a->mainLight != b->mainLight || a->vertexLightCount != b->vertexLightCount || a->addLightCount != b->addLightCount)
+        return false;
+    const size_t lights = size_t(a->addLightCount + a->vertexLightCount);
+    return std::memcmp(a->GetLights(), b->GetLights(), sizeof(const ActiveLight*) * lights) == 0 &&
+           std::memcmp(a->sh, b->sh, sizeof(a->sh)) == 0 &&
+           std::fabs(a->lastAddLightBlend - b->lastAddLightBlend) < 0.000001f &&
+           std::fabs(a->lastVertexLightBlend - b->lastVertexLightBlend) < 0.000001f;
+}
+
+struct ForwardState
+{
+    int rendererType = -1;
+    int transformType = 0;
+    float invScale = 0.0f;
+    float lodFade = 0.0f;
+    const Tovix::Material* material = nullptr;
+    const Shader* shader = nullptr;
+    int subShaderIndex = -1;
+    int lightMode = -1;
+    int passIndex = -1;
+    const ForwardLightsBlock* lights = nullptr;
+    bool receivesShadows = false;
+    int lightmapIndex = 0;
+    Vector4f lightmapST;
+    uint32_t customPropertiesHash = 0;
+    bool valid = false;
+
+    bool Equals(const ForwardState& o) const
+    {
+        return valid && o.valid && rendererType == o.rendererType && transformType == o.transformType &&
+               material == o.material && shader == o.shader && SameBlocks(lights, o.lights) &&
+               subShaderIndex == o.subShaderIndex && lightMode == o.lightMode && passIndex == o.passIndex &&
+               std::fabs(invScale - o.invScale) < 0.000001f && std::fabs(lodFade - o.lodFade) < 0.0625f &&
+               receivesShadows == o.receivesShadows && lightmapIndex == o.lightmapIndex &&
+               lightmapST.x == o.lightmapST.x && lightmapST.y == o.lightmapST.y && lightmapST.z == o.lightmapST.z &&
+               lightmapST.w == o.lightmapST.w && customPropertiesHash == o.customPropertiesHash;
+    }
+};
+
+int16_t SortingLayer(int32_t layering)
+{
+    return int16_t(uint32_t(layering) & 0xFFFF);
+}
+
+int16_t SortingOrder(int32_t layering)
+{
+    return int16_t(uint32_t(layering) >> 16);
+}
+
+// -1 when a draws first, 1 when b does, 0 when the distances do not tell.
+// Not-a-number ranks behind every number and equal to itself.
+int CompareDistance(float a, float b, bool largerFirst)
+{
+    const bool nanA = std::isnan(a);
+    const bool nanB = std::isnan(b);
+    if (nanA || nanB)
+        return nanA == nanB ? 0 : (nanA ? 1 : -1);
+    if (a == b)
+        return 0;
+    return (largerFirst ? a > b : a < b) ? -1 : 1;
+}
+
+bool UsesRGBMLightmaps()
+{
+    return gGraphicsCaps.maxTexUnits >= 3 && gGraphicsCaps.supportsRGBM;
+}
+
+bool HasForwardAddPass(const Tessaline::SubShader& sub)
+{
+    for (int p = 0; p < sub.GetValidPassCount(); ++p)
+        if ((sub.GetPass(p)->GetPassOptions() >> 16) == Tessaline::kPassForwardAdd)
+            return true;
+    return false;
+}
+
+float Linearised(float c)
+{
+    return GetActiveColorSpace() == kLinearColorSpace ? GammaToLinearSpace(c) : c;
+}
+
+class ForwardShaderRenderLoop
+{
+public:
+    ForwardShaderRenderLoop(RenderLoopContext& context, const RenderObjectDataContainer& objects)
+        : m_Context(context), m_Objects(objects)
+    {
+    }
+
+    void Prepare();
+    void Sort(bool opaque) { std::sort(m_Passes.begin(), m_Passes.end(), ForwardPassOrder{m_Objects.data(), opaque}); }
+    void PerformRendering(bool disableDynamicBatching, bool sRGBWrite, bool clearFirst);
+
+private:
+    void InvokeRenderables(int upToQueue);
+    void LightCandidates(const VisibleNode& node, const uint32_t*& indices, uint32_t& count) const;
+    void DrawAddPasses(const RenderObjectData& record, const ForwardObjectData& object, const ForwardState& state);
+
+    RenderLoopContext& m_Context;
+    const RenderObjectDataContainer& m_Objects;
+    std::vector<ForwardObjectData, stl_allocator<ForwardObjectData, kMemTempAllocId>> m_ObjectData;
+    LightBlockBuffer m_LightBuffer;
+    std::vector<RenderPassData, stl_allocator<RenderPassData, kMemTempAllocId>> m_Passes;
+    BatchRenderer m_BatchRenderer;
+    RenderManager::Renderables::const_iterator m_Renderable;
+    RenderManager::Renderables::const_iterator m_RenderablesEnd;
+};
+
+void ForwardShaderRenderLoop::LightCandidates(const VisibleNode& node, const uint32_t*& indices, uint32_t& count) const
+{
+    indices = nullptr;
+    count = 0;
+    const CullResults* cull = m_Context.cullResults;
+    if (cull == nullptr || cull->nodes.empty() || cull->forwardLightOffsets.size() != cull->nodes.size() + 1)
+        return;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(cull->nodes.data());
+    const uintptr_t at = reinterpret_cast<uintptr_t>(&node);
+    const size_t n = (at - first) / sizeof(VisibleNode);
+    if (at < first || n >= cull->nodes.size())
+        return;
+    const uint32_t begin = cull->forwardLightOffsets[n];
+    count = cull->forwardLightOffsets[n + 1] - begin;
+    indices = cull->forwardLightIndices.data() + begin;
+}
+
+void ForwardShaderRenderLoop::Prepare()
+{
+    const size_t count = m_Objects.size();
+    m_ObjectData.reserve(count);
+    m_Passes.reserve(count);
+    m_LightBuffer.reserve(count * (sizeof(ForwardLightsBlock) + 4 * sizeof(void*)));
+    const int options = GetCurrentRenderOptions();
+    const bool rgbm = UsesRGBMLightmaps();
+    ColorRGBAf ambient(0.0f, 0.0f, 0.0f, 0.0f);
+    if (GetRenderSettingsPtr() != nullptr)
+        ambient = GetRenderSettings().GetAmbientLight();
+    ambient = ColorRGBAf(Linearised(ambient.r), Linearised(ambient.g), Linearised(ambient.b), ambient.a);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int pixelLightCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const bool dualLightmaps = lightmaps != nullptr && lightmaps->GetLightmapsMode() == kDualLightmapsMode;
+    static const ActiveLights kNoLights;
+    const ActiveLights& activeLights = m_Context.cullResults != nullptr ? m_Context.cullResults->activeLights : kNoLights;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RenderObjectData& record = m_Objects[i];
+        const VisibleNode& node = *record.visibleNode;
+        const bool lightmapped = node.renderer->IsLightmappedForRendering();
+        m_ObjectData.push_back(ForwardObjectData{node.transformInfo.invScale, node.lodFade, 0, -1});
+
+        const Tessaline::IntShader* parsed = record.shader->GetTessalineShader();
+        if (parsed == nullptr || parsed->GetSubShaderCount() == 0)
+            continue;
+        int subShader = record.subShaderIndex;
+        bool vertexFallback = false;
+        if (subShader == -1)
+        {
+            subShader = parsed->GetRenderPathSubShader(kForwardPath);
+            if (subShader < 0)
+            {
+                subShader = parsed->GetRenderPathSubShader(lightmapped ? kVertexLitLightmappedPath : kVertexLitPath);
+                vertexFallback = true;
+            }
+        }
+        if (subShader < 0 || subShader >= parsed->GetSubShaderCount())
+            continue;
+        const Tessaline::SubShader& sub = parsed->GetSubShader(subShader);
+        const bool baseOnly = !vertexFallback && !HasForwardAddPass(sub);
+
+        ForwardObjectData& object = m_ObjectData.back();
+        object.subShaderIndex = subShader;
+        object.lightsOffset = uint32_t(m_LightBuffer.size());
+        const uint32_t* indices = nullptr;
+        uint32_t lightCount = 0;
+        LightCandidates(node, indices, lightCount);
+        LightManager::FindForwardLightsForObject(m_LightBuffer, indices, lightCount, activeLights, node, lightmapped,
+                                                 dualLightmaps, vertexFallback, pixelLightCount, baseOnly, ambient);
+        const ForwardLightsBlock& block = *BlockAt(m_LightBuffer, object.lightsOffset);
+
+        int eligible[kFwdPassIndexMask + 1];
+        int modes[kFwdPassIndexMask + 1];
+        int eligibleCount = 0;
+        for (int p = 0; p < sub.GetValidPassCount() && p <= kFwdPassIndexMask; ++p)
+        {
+            const int passOptions = sub.GetPass(p)->GetPassOptions();
+            if ((passOptions & ~options & 0xFFFF) != 0)
+                continue;
+            const int lightMode = passOptions >> 16;
+            bool ok = false;
+            if (vertexFallback)
+            {
+                switch (lightMode)
+                {
+                    case Tessaline::kPassAlways: ok = true; break;
+                    case Tessaline::kPassVertex: ok = !lightmapped; break;
+                    case Tessaline::kPassVertexLM: ok = lightmapped && !rgbm; break;
+                    case Tessaline::kPassVertexLMRGBM: ok = lightmapped && rgbm; break;
+                    default: break;
+                }
+            }
+            else
+                ok = lightMode == Tessaline::kPassAlways || lightMode == Tessaline::kPassForwardBase ||
+                     (lightMode == Tessaline::kPassForwardAdd && block.addLightCount > 0);
+            if (ok)
+            {
+                eligible[eligibleCount] = p;
+                modes[eligibleCount++] = lightMode;
+            }
+        }
+        const uint32_t multiPass = eligibleCount >= 2 ? kFwdMultiPassFlag : 0;
+        for (int k = 0; k < eligibleCount; ++k)
+            m_Passes.push_back(RenderPassData{int32_t(i), uint32_t(eligible[k]) | (uint32_t(modes[k]) << kFwdLightModeShift) |
+                                                              multiPass | (k == 0 ? kFwdFirstPassFlag : 0)});
+    }
+}
+
+void ForwardShaderRenderLoop::InvokeRenderables(int upToQueue)
+{
+    while (m_Renderable != m_RenderablesEnd && m_Renderable->first < m_Context.renderQueueStart)
+        ++m_Renderable;
+    while (m_Renderable != m_RenderablesEnd && m_Renderable->first <= upToQueue)
+    {
+        if (m_Context.cullResults != nullptr)
+            m_Renderable->second->RenderRenderable(*m_Context.cullResults);
+        ++m_Renderable;
+    }
+}
+
+void ForwardShaderRenderLoop::DrawAddPasses(const RenderObjectData& record, const ForwardObjectData& object,
+                                            const ForwardState& state)
+{
+    GfxDevice& device = GetGfxDevice();
+    const ForwardLightsBlock& block = *state.lights;
+    const VisibleNode& node = *record.visibleNode;
+    int savedScissor[4];
+    device.GetScissorRect(savedScissor);
+    const bool scissorWasOn = device.IsScissorEnabled();
+    for (int j = 0; j < block.addLightCount; ++j)
+    {
+        const ActiveLight& active = *block.GetLights()[j];
+        const float fade = j == block.addLightCount - 1 ? block.lastAddLightBlend : 1.0f;
+        LightManager::SetupForwardAddLight(active.light, fade);
+        const bool local = active.lightType == kLightSpot || active.lightType == kLightPoint;
+        if (local)
+            SetLightScissorRect(active.screenRect, m_Context.renderRect, false, device);
+        const ChannelAssigns* channels =
+            record.material->SetPassWithShader(state.passIndex, record.shader, object.subShaderIndex);
+        if (channels != nullptr)
+        {
+            SetupObjectMatrix(node.transformInfo.worldMatrix, node.transformInfo.transformType);
+            node.renderer->Render(record.subsetIndex, *channels);
+        }
+        if (local)
+            ClearScissorRect(scissorWasOn, savedScissor, device);
+    }
+}
+
+void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool sRGBWrite, bool clearFirst)
+{
+    GfxDevice& device = GetGfxDevice();
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager != nullptr)
+    {
+        m_Renderable = manager->GetRenderables().begin();
+        m_RenderablesEnd = manager->GetRenderables().end();
+    }
+    else
+        m_Renderable = m_RenderablesEnd;
+    int savedScissor[4];
+    device.GetScissorRect(savedScissor);
+    const bool scissorWasOn = device.IsScissorEnabled();
+
+    device.SetViewMatrix(m_Context.worldToCamera.GetPtr());
+    device.SetSRGBWrite(sRGBWrite);
+    if (clearFirst)
+        m_Context.camera->ClearNoSkybox(false);
+    else
+        device.IgnoreNextUnresolveOnCurrentRenderTarget();
+
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    ForwardState previous;
+    const ChannelAssigns* channels = nullptr;
+    int lastQueue = m_Context.renderQueueStart;
+    StartRenderLoop();
+    for (const RenderPassData& pass : m_Passes)
+    {
+        const RenderObjectData& record = m_Objects[size_t(pass.roIndex)];
+        const ForwardObjectData& object = m_ObjectData[size_t(pass.roIndex)];
+        const VisibleNode& node = *record.visibleNode;
+        BaseRenderer& renderer = *node.renderer;
+
+        if (record.queueIndex > lastQueue)
+        {
+            m_BatchRenderer.Flush();
+            EndRenderLoop();
+            if (!m_Context.dontRenderRenderables)
+                InvokeRenderables(record.queueIndex);
+            StartRenderLoop();
+            previous.valid = false;
+            lastQueue = record.queueIndex;
+        }
+
+        ForwardState state;
+        state.valid = true;
+        state.rendererType = renderer.GetRendererType();
+        state.transformType = node.transformInfo.transformType;
+        state.invScale = object.invScale;
+        state.lodFade = object.lodFade;
+        state.material = record.material;
+        state.shader = record.shader;
+        state.subShaderIndex = object.subShaderIndex;
+        state.lightMode = int((pass.data >> kFwdLightModeShift) & 0xFF);
+        state.passIndex = int(pass.data & kFwdPassIndexMask);
+        state.lights = BlockAt(m_LightBuffer, object.lightsOffset);
+        // No shadows are rendered yet, so nothing receives them.
+        state.receivesShadows = false;
+        state.lightmapIndex = renderer.GetLightmapIndex();
+        state.lightmapST = record.staticBatchIndex != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapST();
+        state.customPropertiesHash = renderer.GetCustomPropertiesHash();
+
+        const bool breakBatch =
+            record.staticBatchIndex == 0 && ((pass.data & kFwdMultiPassFlag) != 0 || disableDynamicBatching);
+        bool setUp = true;
+        if (state.lightMode != Tessaline::kPassForwardAdd && state.Equals(previous))
+        {
+            if (breakBatch)
+                m_BatchRenderer.Flush();
+            setUp = false;
+        }
+        else
+        {
+            m_BatchRenderer.Flush();
+            previous = state;
+        }
+
+        SetupAmbientForRenderLoop();
+        SetObjectScale(device, object.lodFade, object.invScale);
+        renderer.ApplyCustomProperties(*record.material, record.shader->GetTessalineShader(), object.subShaderIndex);
+
+        if (state.lightMode == Tessaline::kPassForwardAdd)
+        {
+            DrawAddPasses(record, object, state);
+            // The next pass sets its own state up again.
+            previous.valid = false;
+            continue;
+        }
+        if (setUp)
+        {
+            switch (state.lightMode)
+            {
+                case Tessaline::kPassVertex:
+                case Tessaline::kPassVertexLM:
+                case Tessaline::kPassVertexLMRGBM:
+                    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+                    if (lightmaps != nullptr)
+                        SetupObjectLightmaps(*lightmaps, state.lightmapIndex, state.lightmapST, true);
+                    LightManager::SetupVertexLights(state.lights->vertexLightCount,
+                                                    state.lights->GetLights() + state.lights->addLightCount);
+                    break;
+                case Tessaline::kPassForwardBase:
+                    device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+                    LightManager::SetupForwardBaseLights(*state.lights);
+                    if (lightmaps != nullptr)
+                        SetupObjectLightmaps(*lightmaps, state.lightmapIndex, state.lightmapST, false);
+                    break;
+                default:
+                {
+                    device.DisableLights(0);
+                    const float zero[9][3] = {};
+                    SetSHConstants(zero, device.GetBuiltinParamValues());
+                    if (lightmaps != nullptr)
+                        SetupObjectLightmaps(*lightmaps, state.lightmapIndex, state.lightmapST, false);
+                    break;
+                }
+            }
+            channels = record.material->SetPassWithShader(state.passIndex, record.shader, object.subShaderIndex);
+        }
+        if (channels != nullptr)
+            m_BatchRenderer.Add(&renderer, record.subsetIndex, channels, node.transformInfo.worldMatrix,
+                                node.transformInfo.transformType);
+    }
+    m_BatchRenderer.Flush();
+    EndRenderLoop();
+    ClearScissorRect(scissorWasOn, savedScissor, device);
+    if (!m_Context.dontRenderRenderables)
+        InvokeRenderables(m_Context.renderQueueEnd - 1);
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(m_Context.worldToCamera.GetPtr());
+}
+
+class GPUSectionScope
+{
+public:
+    explicit GPUSectionScope(int section) : m_Saved(g_CurrentGPUSection) { g_CurrentGPUSection = section; }
+    ~GPUSectionScope() { g_CurrentGPUSection = m_Saved; }
+
+private:
+    int32_t m_Saved;
+};
+} // namespace
+
+namespace
+{
+// Rules 7 to 9 of both orders: source material, shader, material.
+inline int CompareMaterials(const RenderObjectData& a, const RenderObjectData& b)
+{
+    if (a.staticBatchIndex == 0 && b.staticBatchIndex == 0 && a.sourceMaterialIndex != b.sourceMaterialIndex)
+        return a.sourceMaterialIndex < b.sourceMaterialIndex ? -1 : 1;
+    if (a.shader != b.shader)
+        return a.shader->GetInstanceID() < b.shader->GetInstanceID() ? -1 : 1;
+    if (a.material != b.material)
+        return a.material->GetInstanceID() < b.material->GetInstanceID() ? -1 : 1;
+    return 0;
+}
+} // namespace
+
+bool ForwardPassOrder::operator()(const RenderPassData& pa, const RenderPassData& pb) const
+{
+    const RenderObjectData& a = records[pa.roIndex];
+    const RenderObjectData& b = records[pb.roIndex];
+    if (a.layering != b.layering)
+    {
+        if (SortingLayer(a.layering) != SortingLayer(b.layering))
+            return SortingLayer(a.layering) < SortingLayer(b.layering);
+        return SortingOrder(a.layering) < SortingOrder(b.layering);
+    }
+    if (a.queueIndex != b.queueIndex)
+        return a.queueIndex < b.queueIndex;
+
+    const bool firstA = (pa.data & kFwdFirstPassFlag) != 0;
+    const bool firstB = (pb.data & kFwdFirstPassFlag) != 0;
+    const int passA = int(pa.data & kFwdPassIndexMask);
+    const int passB = int(pb.data & kFwdPassIndexMask);
+    const uint16_t priorityA = uint16_t(a.distanceSortPriority);
+    const uint16_t priorityB = uint16_t(b.distanceSortPriority);
+
+    if (opaque)
+    {
+        if (firstA != firstB)
+            return firstA;
+        if (a.lightmapIndex != b.lightmapIndex)
+            return a.lightmapIndex < b.lightmapIndex;
+        if (a.staticBatchIndex != b.staticBatchIndex)
+            return a.staticBatchIndex > b.staticBatchIndex;
+        if (const int byMaterial = CompareMaterials(a, b))
+            return byMaterial < 0;
+        if (passA != passB)
+            return passA < passB;
+        if (const int byDistance = CompareDistance(a.distance, b.distance, true))
+            return byDistance < 0;
+        if (priorityA != priorityB)
+            return priorityA > priorityB;
+        return pa.roIndex < pb.roIndex;
+    }
+
+    if (const int byDistance = CompareDistance(a.distance, b.distance, false))
+        return byDistance < 0;
+    if (priorityA != priorityB)
+        return priorityA < priorityB;
+    if (firstA != firstB)
+        return firstA;
+    if (a.lightmapIndex != b.lightmapIndex)
+        return a.lightmapIndex < b.lightmapIndex;
+    if (a.staticBatchIndex != b.staticBatchIndex)
+        return a.staticBatchIndex > b.staticBatchIndex;
+    if (const int byMaterial = CompareMaterials(a, b))
+        return byMaterial < 0;
+    if (passA != passB)
+        return passA < passB;
+    return pa.roIndex < pb.roIndex;
+}
+
+void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects, bool opaque,
+                               bool disableDynamicBatching, bool linear, bool clearFirst)
+{
+    GPUSectionScope section(opaque ? kGPUSectionOpaque : kGPUSectionTransparent);
+    ForwardShaderRenderLoop loop(context, objects);
+    {
+        ProfilerScope sample(opaque ? gOpaquePrepare : gAlphaPrepare, nullptr);
+        loop.Prepare();
+    }
+    {
+        ProfilerScope sample(opaque ? gOpaqueSort : gAlphaSort, nullptr);
+        loop.Sort(opaque);
+    }
+    ProfilerScope sample(opaque ? gOpaqueRender : gAlphaRender, nullptr);
+    RenderTexture* target = context.camera->GetCurrentTargetTexture();
+    const bool sRGBWrite = linear && (target == nullptr || target->GetSRGBReadWrite());
+    loop.PerformRendering(disableDynamicBatching, sRGBWrite, clearFirst);
+}
