@@ -2,6 +2,7 @@
 // how each light's volume is drawn.
 
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderLoops/LightingLayers.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassStencil.h"
@@ -18,7 +19,7 @@ namespace
 {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class PrePassSortTest : public RenderLoopTest
+class PrePassLoopTest : public RenderLoopTest
 {
 protected:
     void SetUp() override
@@ -50,7 +51,7 @@ int32_t Layering(int16_t layer, int16_t order)
 }
 } // namespace
 
-TEST_F(PrePassSortTest, EachRuleDecidesBeforeTheNext)
+TEST_F(PrePassLoopTest, EachRuleDecidesBeforeTheNext)
 {
     struct Case
     {
@@ -93,7 +94,7 @@ TEST_F(PrePassSortTest, EachRuleDecidesBeforeTheNext)
     }
 }
 
-TEST_F(PrePassSortTest, NotANumberKeepsTheSortAStrictWeakOrder)
+TEST_F(PrePassLoopTest, NotANumberKeepsTheSortAStrictWeakOrder)
 {
     std::vector<RenderObjectData> records;
     std::mt19937 random(11);
@@ -162,6 +163,27 @@ TEST(LightingLayersTest, FirstFourExcludedLayersTakeBitsThreeToZero)
     EXPECT_EQ(0u, layers.GetExcludedLayerStencilBits(masks[2]));
     EXPECT_EQ(0u, layers.GetExcludedLayerStencilBits(0xFFFFFFFFu));
     EXPECT_EQ(0xFu, layers.GetExcludedLayerStencilBits(~((1u << 3) | (1u << 8) | (1u << 9) | (1u << 20))));
+}
+
+TEST_F(PrePassLoopTest, LightingLayersComeFromTheListedLights)
+{
+    std::vector<Light*> lights;
+    for (uint32_t mask : {~(1u << 6), 0u, ~(1u << 2)})
+    {
+        Tovix::GameObject& go = NewGameObject("Light");
+        Light* light = static_cast<Light*>(Object::Produce(ClassID(Light), 0, kMemBaseObject, kCreateObjectDefault));
+        light->Reset();
+        go.AddComponentInternal(light);
+        light->SetCullingMask(mask);
+        light->AwakeFromLoad(kDefaultAwakeFromLoad);
+        lights.push_back(light);
+    }
+    const LightingLayers layers(GetLightManager());
+    EXPECT_EQ((1u << 2) | (1u << 6), layers.lightingLayerMask);
+    EXPECT_EQ(3, layers.layerToStencil[2]);
+    EXPECT_EQ(2, layers.layerToStencil[6]);
+    for (Light* light : lights)
+        DestroyHierarchy(light->GetGameObject());
 }
 
 TEST(LightingLayersTest, LightsThatLightEverythingLeaveNoLayers)
