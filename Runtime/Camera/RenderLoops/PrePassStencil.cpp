@@ -106,3 +106,20 @@ PrePassStencilSetup MakePrePassLightStencil(const PrePassLightStencilPlan& plan,
     setup.reference = int(reference);
     return setup;
 }
+
+PrePassLightPassFades MakePrePassLightPassFades(int lightmappingMode, int pass, const Vector4f& fade, float shadowStrength)
+{
+    PrePassLightPassFades out;
+    const float shadow = 1.0f - shadowStrength;
+    if (lightmappingMode != 0 && pass == 1)
+    {
+        out.lightmapFade = fade;
+        out.shadowData = Vector4f(shadow, fade.y, 0.0f, 0.0f);
+    }
+    else
+    {
+        out.lightmapFade = Vector4f(fade.x, fade.y, 0.0f, 0.0f);
+        out.shadowData = Vector4f(shadow, fade.y, fade.z, fade.w);
+    }
+    return out;
+}

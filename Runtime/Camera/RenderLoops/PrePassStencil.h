@@ -10,6 +10,7 @@
 // are also baked.
 
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 
@@ -60,3 +61,14 @@ PrePassStencilSetup MakePrePassVolumeMarkStencil(uint32_t layerBits);
 // after volume marking it also needs bit 4 and clears it as it draws.
 PrePassStencilSetup MakePrePassLightStencil(const PrePassLightStencilPlan& plan, int pass, uint32_t layerBits,
                                             bool volumeMarked);
+
+// The lightmap fade and shadow data of one light pass. The second pass of a
+// baked light (its lightmapped pixels) takes the whole fade vector; every
+// other pass carries the fade's z and w in the shadow data instead.
+struct PrePassLightPassFades
+{
+    Vector4f lightmapFade;
+    Vector4f shadowData;
+};
+
+PrePassLightPassFades MakePrePassLightPassFades(int lightmappingMode, int pass, const Vector4f& fade, float shadowStrength);

@@ -435,3 +435,27 @@ TEST(PrePassStencilTest, MarkedVolumesLightOnlyTheirPixelsAndLeaveNoMarks)
         }
     }
 }
+
+TEST(PrePassStencilTest, LightPassFadesByModeAndPass)
+{
+    const Vector4f fade(0.1f, 0.2f, 0.3f, 0.4f);
+    struct Case
+    {
+        const char* what;
+        int mode, pass;
+        Vector4f lightmapFade, shadowData;
+    };
+    const Case cases[] = {
+        {"realtime", 0, 0, Vector4f(0.1f, 0.2f, 0, 0), Vector4f(0.25f, 0.2f, 0.3f, 0.4f)},
+        {"baked, unlightmapped pass", 2, 0, Vector4f(0.1f, 0.2f, 0, 0), Vector4f(0.25f, 0.2f, 0.3f, 0.4f)},
+        {"baked, lightmapped pass", 2, 1, fade, Vector4f(0.25f, 0.2f, 0, 0)},
+        {"auto, lightmapped pass", 1, 1, fade, Vector4f(0.25f, 0.2f, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const PrePassLightPassFades f = MakePrePassLightPassFades(c.mode, c.pass, fade, 0.75f);
+        EXPECT_TRUE(f.lightmapFade == c.lightmapFade);
+        EXPECT_TRUE(f.shadowData == c.shadowData);
+    }
+}
