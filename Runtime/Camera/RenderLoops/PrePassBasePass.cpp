@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Profiler/GPUProfiler.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "External/tessaline/Library/Tessaline.h"
@@ -22,6 +23,8 @@
 
 namespace
 {
+ProfilerInformation gGeometryPassProfile("RenderPrePass.GeometryPass", kProfilerRender);
+
 
 struct BaseRunState
 {
@@ -56,7 +59,9 @@ RenderTexture* RenderPrePassBasePass(RenderLoopContext& context, const RenderObj
                                      const LightingLayers& layers, float shadowDistance,
                                      RenderObjectDataContainer& leftovers, MinMaxAABB& receiverBounds)
 {
+    ProfilerScope sample(gGeometryPassProfile);
     GfxDevice& device = GetGfxDevice();
+    device.BeginProfileEvent(gGeometryPassProfile.name);
     const int32_t savedSection = g_CurrentGPUSection;
     g_CurrentGPUSection = kGPUSectionDeferredPrePass;
     // The tags are the pass's stencil, not the shaders'.
@@ -74,6 +79,7 @@ RenderTexture* RenderPrePassBasePass(RenderLoopContext& context, const RenderObj
     {
         Tessaline::g_GlobalAllowShaderStencil = savedAllowStencil;
         g_CurrentGPUSection = savedSection;
+        device.EndProfileEvent();
         return nullptr;
     }
     normals->SetFilterMode(0);
@@ -168,5 +174,6 @@ RenderTexture* RenderPrePassBasePass(RenderLoopContext& context, const RenderObj
     EndRenderLoop();
     Tessaline::g_GlobalAllowShaderStencil = savedAllowStencil;
     g_CurrentGPUSection = savedSection;
+    device.EndProfileEvent();
     return normals;
 }

@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Profiler/GPUProfiler.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -31,6 +32,8 @@
 
 namespace
 {
+ProfilerInformation gFinalPassProfile("RenderPrePass.FinalPass", kProfilerRender);
+
 struct FinalRunState
 {
     bool valid = false;
@@ -65,7 +68,9 @@ void RenderPrePassFinalPass(RenderLoopContext& context, const RenderObjectDataCo
                             const std::vector<int32_t>& drawOrder, RenderTexture* cameraTarget, RenderTexture* lightBuffer,
                             bool hdr, bool linear)
 {
+    ProfilerScope sample(gFinalPassProfile);
     GfxDevice& device = GetGfxDevice();
+    device.BeginProfileEvent(gFinalPassProfile.name);
     const int32_t savedSection = g_CurrentGPUSection;
     g_CurrentGPUSection = kGPUSectionOpaque;
     device.SetNormalizationBackface(kNormalizationDisabled, false);
@@ -168,4 +173,5 @@ void RenderPrePassFinalPass(RenderLoopContext& context, const RenderObjectDataCo
     EndRenderLoop();
     device.SetSRGBWrite(false);
     g_CurrentGPUSection = savedSection;
+    device.EndProfileEvent();
 }
