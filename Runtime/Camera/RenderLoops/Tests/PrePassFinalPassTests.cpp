@@ -2,6 +2,9 @@
 // reads without lights, the HDR keyword, and which passes it draws.
 
 #include "Runtime/Camera/RenderLoops/PrePassFinalPass.h"
+#include "Runtime/Camera/RenderLoops/PrePassLightBuffer.h"
+#include "Runtime/Graphics/Textures/RenderBufferManager.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Graphics/Textures/GeneratedTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
@@ -116,4 +119,25 @@ TEST_F(PrePassFinalPassTest, DrawsOnlyTheFinalPassOfPrePassObjects)
     EXPECT_EQ(0, forward.renderCount);
     EXPECT_EQ(1, device.CountCalls("SetColor 1 1 1 1"));
     EXPECT_EQ(0, device.CountCalls("SetColor 0.5"));
+}
+
+TEST_F(PrePassFinalPassTest, WithoutLightsTheLightBufferIsSixteenSquareAndClearedToNoLight)
+{
+    struct Case
+    {
+        bool hdr;
+        const char* clear;
+    };
+    for (const Case c : {Case{false, "Clear 1 1 1 1 1 1 0"}, Case{true, "Clear 1 0 0 0 0 1 0"}})
+    {
+        SCOPED_TRACE(c.clear);
+        device.ClearCalls();
+        RenderTexture* buffer = MakePrePassEmptyLightBuffer(nullptr, c.hdr);
+        ASSERT_NE(nullptr, buffer);
+        EXPECT_EQ(16, buffer->GetWidth());
+        EXPECT_EQ(16, buffer->GetHeight());
+        EXPECT_EQ(1, device.CountCalls(c.clear));
+        RenderTexture::SetActive(nullptr);
+        GetRenderBufferManager().ReleaseTempBuffer(buffer);
+    }
 }
