@@ -45,6 +45,13 @@ bool RenderPrePassObjectSorter::operator()(const RenderObjectData& a, const Rend
     return uint16_t(a.distanceSortPriority) > uint16_t(b.distanceSortPriority);
 }
 
+int GetPrePassLightmappingMode(const Light& light)
+{
+    if (light.GetType() == kLightArea)
+        return kLightmappingBakedOnly;
+    return light.GetActuallyLightmapped() ? light.GetLightmappingMode() : kLightmappingRealtimeOnly;
+}
+
 PrePassLightVolume ChoosePrePassLightVolume(int type, int lightmappingMode, bool intersectsNear, bool intersectsFar)
 {
     PrePassLightVolume volume = {};

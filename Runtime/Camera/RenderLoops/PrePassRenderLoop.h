@@ -21,6 +21,12 @@ struct PrePassLightVolume
     bool insideVolume; // cull front faces, depth test greater
 };
 
+class Light;
+
+// How a light takes part in the pre-pass: area lights are baked only; a
+// light counts as baked only once the scene's lightmaps were made with it.
+int GetPrePassLightmappingMode(const Light& light);
+
 // type is a LightType; lightmappingMode 0 is realtime.
 PrePassLightVolume ChoosePrePassLightVolume(int type, int lightmappingMode, bool intersectsNear, bool intersectsFar);
 

@@ -186,6 +186,35 @@ TEST_F(PrePassLoopTest, LightingLayersComeFromTheListedLights)
         DestroyHierarchy(light->GetGameObject());
 }
 
+TEST_F(PrePassLoopTest, LightmappingModeCountsOnlyOnceLightmapped)
+{
+    Tovix::GameObject& go = NewGameObject("Light");
+    Light* light = static_cast<Light*>(Object::Produce(ClassID(Light), 0, kMemBaseObject, kCreateObjectDefault));
+    light->Reset();
+    go.AddComponentInternal(light);
+    struct Case
+    {
+        int type, mode;
+        bool lightmapped;
+        int expected;
+    };
+    const Case cases[] = {
+        {kLightPoint, kLightmappingBakedOnly, false, kLightmappingRealtimeOnly},
+        {kLightPoint, kLightmappingBakedOnly, true, kLightmappingBakedOnly},
+        {kLightSpot, kLightmappingAuto, true, kLightmappingAuto},
+        {kLightArea, kLightmappingRealtimeOnly, false, kLightmappingBakedOnly},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type * 10 + c.mode);
+        light->SetType(LightType(c.type));
+        light->SetLightmappingMode(c.mode);
+        light->SetActuallyLightmapped(c.lightmapped);
+        EXPECT_EQ(c.expected, GetPrePassLightmappingMode(*light));
+    }
+    DestroyHierarchy(go);
+}
+
 TEST(LightingLayersTest, LightsThatLightEverythingLeaveNoLayers)
 {
     struct Case
