@@ -15,5 +15,7 @@ enum RenderLoopGPUSection
     kGPUSectionOpaque = 1,
     kGPUSectionTransparent = 2,
     kGPUSectionShadowsDepth = 3,
+    kGPUSectionDeferredPrePass = 4,
+    kGPUSectionDeferredLighting = 5,
     kGPUSectionPostProcess = 6
 };

@@ -1,0 +1,25 @@
+#pragma once
+// The light pre-pass base pass: every object with pre-pass passes writes its
+// normals into a camera-sized buffer and its depth into the camera target's
+// depth surface, tagging each pixel in the stencil. Objects without such
+// passes are handed back as leftovers for the forward loop. Statically
+// batched runs of equal state share one pass set-up.
+
+#include "Runtime/Camera/RenderLoops/LightingLayers.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Geometry/AABB.h"
+
+#include <cstdint>
+#include <vector>
+
+class RenderTexture;
+
+// The sub-shader of the pre-pass path, by the render-path table.
+const int kPrePassRenderPath = 3;
+
+// Draws the records in draw order; returns the normals buffer (null when no
+// temporary could be made). Receiving objects grow receiverBounds.
+RenderTexture* RenderPrePassBasePass(RenderLoopContext& context, const RenderObjectDataContainer& records,
+                                     const std::vector<int32_t>& drawOrder, RenderTexture* cameraTarget,
+                                     const LightingLayers& layers, float shadowDistance,
+                                     RenderObjectDataContainer& leftovers, MinMaxAABB& receiverBounds);
