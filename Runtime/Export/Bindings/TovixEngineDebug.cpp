@@ -1,7 +1,7 @@
 // Internal calls of TovixEngine.Debug: script log lines and exceptions, the
 // developer console and the debug-build flag. Drawing lines and breaking into
-// a debugger do nothing in the player. This player has no developer console
-// yet, so its calls change nothing and the console counts as closed.
+// a debugger do nothing in the player. The developer console lives with the
+// GUI manager, so every console call checks that it exists first.
 #include <string>
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Export/BindingFrame.h"
@@ -10,6 +10,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/DeveloperConsole.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -60,17 +61,22 @@ void Debug_CUSTOM_DebugBreak()
 void Debug_CUSTOM_ClearDeveloperConsole()
 {
     TOVIX_BINDING_MAIN_THREAD("ClearDeveloperConsole");
+    if (DeveloperConsole* console = GetDeveloperConsolePtr())
+        console->Clear();
 }
 
 ScriptingBool Debug_Get_Custom_PropDeveloperConsoleVisible()
 {
     TOVIX_BINDING_MAIN_THREAD("get_developerConsoleVisible");
-    return false;
+    DeveloperConsole* console = GetDeveloperConsolePtr();
+    return console != nullptr && console->IsVisible();
 }
 
-void Debug_Set_Custom_PropDeveloperConsoleVisible(ScriptingBool)
+void Debug_Set_Custom_PropDeveloperConsoleVisible(ScriptingBool visible)
 {
     TOVIX_BINDING_MAIN_THREAD("set_developerConsoleVisible");
+    if (DeveloperConsole* console = GetDeveloperConsolePtr())
+        console->SetOpen(visible);
 }
 
 ScriptingBool Debug_Get_Custom_PropIsDebugBuild()
@@ -83,6 +89,7 @@ ScriptingBool Debug_Get_Custom_PropIsDebugBuild()
 void Debug_CUSTOM_OpenConsoleFile()
 {
     TOVIX_BINDING_MAIN_THREAD("OpenConsoleFile");
+    DeveloperConsole_OpenConsoleFile();
 }
 } // namespace
 

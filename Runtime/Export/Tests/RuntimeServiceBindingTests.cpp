@@ -27,11 +27,13 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Misc/DeveloperConsole.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Terrain/PerlinNoise.h"
@@ -482,6 +484,54 @@ TEST_F(DebugBindings, ScriptLogLevelsMapToLogWarningAndError)
     // Without a developer console, opening it shows nothing.
     EXPECT_FALSE(CallProbeBool("ConsoleVisibleAfterOpening", {}));
     DestroyObjectHighLevel(&go);
+}
+
+// The script's view of the console: shown only while open with entries,
+// closed and cleared through the same calls the console's buttons use.
+TEST_F(DebugBindings, DeveloperConsoleCallsReachTheConsole)
+{
+    const bool ownState = GetGUIStatePtr() == nullptr;
+    if (ownState)
+        InitGUIState();
+    InitializeDeveloperConsole();
+    DeveloperConsole& console = GetDeveloperConsole();
+    auto show = [](bool visible) { CallProbe("ShowConsole", {&visible}); };
+    auto logError = [](const char* text) {
+        int level = 2;
+        CallProbe("LogAtLevel", {&level, ManagedString(text), nullptr});
+    };
+    auto pass = [&console] {
+        // The pass moves queued entries onto the screen list.
+        InputEvent event;
+        event.type = InputEvent::kLayout;
+        GUIState& state = GetGUIState();
+        InputEvent* previous = state.m_CurrentEvent;
+        state.m_CurrentEvent = &event;
+        console.DoGUI();
+        state.m_CurrentEvent = previous;
+    };
+
+    show(true);
+    EXPECT_FALSE(CallProbeBool("ConsoleVisible", {})) << "open but empty";
+    logError("first error");
+    EXPECT_TRUE(CallProbeBool("ConsoleVisible", {})) << "a queued error reopens it";
+    pass();
+    ASSERT_EQ(console.GetEntries().size(), 1u);
+    show(false);
+    EXPECT_FALSE(CallProbeBool("ConsoleVisible", {})) << "closed";
+    show(true);
+    EXPECT_TRUE(CallProbeBool("ConsoleVisible", {})) << "reopened with its entry";
+    CallProbe("ClearConsole", {});
+    EXPECT_TRUE(console.GetEntries().empty());
+    EXPECT_FALSE(CallProbeBool("ConsoleVisible", {})) << "cleared";
+
+    CleanupDeveloperConsole();
+    // Without a console every call is a no-op and the getter answers false.
+    show(true);
+    CallProbe("ClearConsole", {});
+    EXPECT_FALSE(CallProbeBool("ConsoleVisible", {}));
+    if (ownState)
+        CleanupGUIState();
 }
 
 namespace

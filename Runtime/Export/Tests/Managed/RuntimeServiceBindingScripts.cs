@@ -198,6 +198,9 @@ namespace BindingTests
 
         public static bool IsDebugBuild() { return Debug.isDebugBuild; }
         public static bool ConsoleVisibleAfterOpening() { Debug.developerConsoleVisible = true; Debug.ClearDeveloperConsole(); return Debug.developerConsoleVisible; }
+        public static bool ConsoleVisible() { return Debug.developerConsoleVisible; }
+        public static void ShowConsole(bool visible) { Debug.developerConsoleVisible = visible; }
+        public static void ClearConsole() { Debug.ClearDeveloperConsole(); }
 
         // Preferences
         public static string PreferenceRoundTrip(string writeKey, string readKey, int value)
