@@ -113,10 +113,12 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_BeginWindows();
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_EndWindows();
 
-        static void CallWindowDelegate(Delegate function, int id, GUIStyle style, int width, int height)
+        // Called directly, not through reflection, so that an exception of the
+        // window function reaches the engine as itself.
+        static void CallWindowDelegate(WindowFunction function, int id, GUISkin skin, int forceRect, float width, float height, GUIStyle style)
         {
             if (function != null)
-                function.DynamicInvoke(id);
+                function(id);
         }
     }
 
