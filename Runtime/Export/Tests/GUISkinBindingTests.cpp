@@ -107,4 +107,6 @@ TEST_F(BuiltinSkin, AFileWithoutTheSkinAnswersNoSkin)
     LogCollector log;
     EXPECT_EQ(nullptr, GetBuiltinSkin(0));
     EXPECT_EQ("<no skin>", CallProbeText("SkinStyles", {}));
+    EXPECT_NE(std::string::npos, log.Text().find("The resource GameSkin/GameSkin.guiskin could not be loaded from the resource file!"))
+        << log.Text();
 }
