@@ -102,15 +102,18 @@ namespace TovixEngine
 
         public static Rect Window(int id, Rect clientRect, WindowFunction func, string text)
         {
-            return DoWindow(id, clientRect, func, GUIContent.Temp(text), GUIStyle.none, null, true);
+            GUISkin current = skin;
+            return DoWindow(id, clientRect, func, GUIContent.Temp(text), current != null ? current.window : GUIStyle.none, current, true);
         }
         public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style)
         {
-            return DoWindow(id, clientRect, func, title, style, null, true);
+            return DoWindow(id, clientRect, func, title, style, skin, true);
         }
         public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text)
         {
-            return INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, new GUIContent(text), GUIStyle.none, null);
+            GUISkin current = skin;
+            return INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, new GUIContent(text), current != null ? current.window : GUIStyle.none,
+                                               current);
         }
         static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)
         {

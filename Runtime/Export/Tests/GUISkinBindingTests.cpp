@@ -5,7 +5,12 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/File/File.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/Input/InputEvent.h"
+#include "Runtime/Mono/NativeClassWrappers.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -36,8 +41,15 @@ protected:
     {
         GetBuiltinResourceManager().DestroyAllResources();
         CleanupBuiltinResourceManager();
+        // Not the test helper that also clears the context: the script
+        // manager in it outlives the test.
         if (m_MadeManager)
-            UnloadFilesAndCleanupPersistentManager();
+        {
+            UnloadFileObjects();
+            CleanupPersistentManager();
+        }
+        else
+            GetPersistentManager().UnloadStream(m_File);
         DeleteFilesAndDirsRecursive(m_Folder);
     }
     std::string m_Folder, m_File;
@@ -91,6 +103,40 @@ TEST_F(BuiltinSkin, LoadsFromTheBuiltinFileWithTheStylesOfEveryControl)
     EXPECT_EQ("True|0|True|True|True|True|True|True", CallProbeText("SkinSettingsAndDefaults", {}));
     EXPECT_EQ("True|True", CallProbeText("SkinAssignment", {}));
     EXPECT_EQ(0, log.Count()) << log.Text();
+}
+
+TEST_F(BuiltinSkin, AScriptWindowWithoutAStyleTakesTheSkinsWindowStyleAndTheSkin)
+{
+    ASSERT_TRUE(WriteBuiltinResourcesFile(m_File));
+    GetBuiltinResourceManager().InitializeAllResources();
+    Object* skin = GetBuiltinSkin(0);
+    ASSERT_NE(nullptr, skin);
+
+    const bool madeState = GetGUIStatePtr() == nullptr;
+    if (madeState)
+        InitGUIState();
+    GUIState& state = GetGUIState();
+    InputEvent layout;
+    layout.type = InputEvent::kLayout;
+    state.SetEvent(layout);
+    state.m_GUIClipState.BeginOnGUI(*state.m_CurrentEvent);
+    ObjectGUIState script;
+    state.BeginOnGUI(script);
+    int id = 9;
+    CallProbeText("ShowWindow", {&id});
+    state.EndOnGUI();
+    state.m_GUIClipState.EndOnGUI(*state.m_CurrentEvent);
+
+    IMGUI::GUIWindow* window = state.m_Windows != nullptr ? state.m_Windows->GetWindow(id) : nullptr;
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(skin->GetCachedScriptingObject(), scripting_gchandle_get_target(ScriptingGCHandle(window->m_Skin)));
+    const GUIStyle* style = NativeRecordOf<GUIStyle>(scripting_gchandle_get_target(ScriptingGCHandle(window->m_Style)));
+    ASSERT_NE(nullptr, style);
+    EXPECT_EQ("window", style->m_Name);
+    delete state.m_Windows; // releases the windows' handles
+    state.m_Windows = nullptr;
+    if (madeState)
+        CleanupGUIState();
 }
 
 TEST_F(BuiltinSkin, AFileWithoutTheSkinAnswersNoSkin)
