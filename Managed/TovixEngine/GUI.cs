@@ -46,11 +46,27 @@ namespace TovixEngine
         internal static extern bool usePageScrollbars { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void InternalRepaintEditorWindow();
 
-        // No skin styles yet: controls without a style draw with a plain one.
-        static GUIStyle StyleOrDefault(GUIStyle style) { return style ?? GUIStyle.none; }
+        static GUISkin s_Skin;
+        // The skin the controls draw with; null sets back the default skin.
+        public static GUISkin skin
+        {
+            get { return s_Skin != null ? s_Skin : GUIUtility.Internal_GetDefaultSkin(GUIUtility.s_SkinMode); }
+            set { s_Skin = value; }
+        }
 
-        public static void Label(Rect position, string text) { Label(position, GUIContent.Temp(text), null); }
-        public static void Label(Rect position, GUIContent content) { Label(position, content, null); }
+        // Controls without a style of their own and no skin draw with a plain one.
+        static GUIStyle StyleOrDefault(GUIStyle style) { return style ?? GUIStyle.none; }
+        // The current skin's label (0), button (1) or toggle (2) style; null without a skin.
+        static GUIStyle SkinStyle(int control)
+        {
+            GUISkin current = skin;
+            if (current == null)
+                return null;
+            return control == 0 ? current.label : control == 1 ? current.button : current.toggle;
+        }
+
+        public static void Label(Rect position, string text) { Label(position, GUIContent.Temp(text), SkinStyle(0)); }
+        public static void Label(Rect position, GUIContent content) { Label(position, content, SkinStyle(0)); }
         public static void Label(Rect position, string text, GUIStyle style) { Label(position, GUIContent.Temp(text), style); }
         public static void Label(Rect position, GUIContent content, GUIStyle style)
         {
@@ -58,8 +74,8 @@ namespace TovixEngine
         }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
 
-        public static bool Button(Rect position, string text) { return Button(position, GUIContent.Temp(text), null); }
-        public static bool Button(Rect position, GUIContent content) { return Button(position, content, null); }
+        public static bool Button(Rect position, string text) { return Button(position, GUIContent.Temp(text), SkinStyle(1)); }
+        public static bool Button(Rect position, GUIContent content) { return Button(position, content, SkinStyle(1)); }
         public static bool Button(Rect position, string text, GUIStyle style) { return Button(position, GUIContent.Temp(text), style); }
         public static bool Button(Rect position, GUIContent content, GUIStyle style)
         {
@@ -67,7 +83,7 @@ namespace TovixEngine
         }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
 
-        public static bool Toggle(Rect position, bool value, string text) { return Toggle(position, value, GUIContent.Temp(text), null); }
+        public static bool Toggle(Rect position, bool value, string text) { return Toggle(position, value, GUIContent.Temp(text), SkinStyle(2)); }
         public static bool Toggle(Rect position, bool value, GUIContent content, GUIStyle style)
         {
             int id = GUIUtility.GetControlID(s_ToggleHint, FocusType.Native, position);
@@ -86,15 +102,18 @@ namespace TovixEngine
 
         public static Rect Window(int id, Rect clientRect, WindowFunction func, string text)
         {
-            return DoWindow(id, clientRect, func, GUIContent.Temp(text), GUIStyle.none, null, true);
+            GUISkin current = skin;
+            return DoWindow(id, clientRect, func, GUIContent.Temp(text), current != null ? current.window : GUIStyle.none, current, true);
         }
         public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style)
         {
-            return DoWindow(id, clientRect, func, title, style, null, true);
+            return DoWindow(id, clientRect, func, title, style, skin, true);
         }
         public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text)
         {
-            return INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, new GUIContent(text), GUIStyle.none, null);
+            GUISkin current = skin;
+            return INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, new GUIContent(text), current != null ? current.window : GUIStyle.none,
+                                               current);
         }
         static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)
         {
@@ -226,9 +245,26 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_GetAbsoluteMousePosition(ref Vector2 value);
     }
 
+    // A skin's text-editing settings; stored with the skin.
+    [Serializable]
     public sealed class GUISettings
     {
-        public float cursorFlashSpeed { get { return Internal_GetCursorFlashSpeed(); } }
+        [SerializeField] bool m_DoubleClickSelectsWord = true;
+        [SerializeField] bool m_TripleClickSelectsLine = true;
+        [SerializeField] Color m_CursorColor = new Color { r = 1, g = 1, b = 1, a = 1 };
+        // Negative: the system's own caret rate.
+        [SerializeField] float m_CursorFlashSpeed = -1;
+        [SerializeField] Color m_SelectionColor = new Color { r = 0.5f, g = 0.5f, b = 1, a = 1 };
+
+        public bool doubleClickSelectsWord { get { return m_DoubleClickSelectsWord; } set { m_DoubleClickSelectsWord = value; } }
+        public bool tripleClickSelectsLine { get { return m_TripleClickSelectsLine; } set { m_TripleClickSelectsLine = value; } }
+        public Color cursorColor { get { return m_CursorColor; } set { m_CursorColor = value; } }
+        public float cursorFlashSpeed
+        {
+            get { return m_CursorFlashSpeed >= 0 ? m_CursorFlashSpeed : Internal_GetCursorFlashSpeed(); }
+            set { m_CursorFlashSpeed = value; }
+        }
+        public Color selectionColor { get { return m_SelectionColor; } set { m_SelectionColor = value; } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetCursorFlashSpeed();
     }
 
@@ -249,6 +285,4 @@ namespace TovixEngine
         public static Rect GetWindowRect(int windowID) { return Internal_GetWindowRect(windowID); }
     }
 
-    // A set of styles; the engine's built-in skin is a stored one of these.
-    public sealed class GUISkin : ScriptableObject {}
 }

@@ -7,7 +7,9 @@
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
+#include "Tools/DataFolderWriter/GameSkin.h"
 #include "Tools/DataFolderWriter/GameSkinImages.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/File/File.h"
@@ -50,9 +52,6 @@ bool MeasureFace(const std::string& bytes, int size, float& ascent, float& lineS
     FT_Done_Face(face);
     return sized;
 }
-
-// The script component class that holds the built-in GUI skin.
-const int kSkinHolderClassID = 114;
 
 bool IsBuiltClass(int classID)
 {
@@ -174,7 +173,6 @@ bool FillBuiltinObject(Object& object, const BuiltinResourceManager::Resource& r
         FillPrimitiveMesh(static_cast<Mesh&>(object), row.name);
     // The dynamic font grows its texture on its first glyphs; until then it
     // holds one clear texel, so loading it has something to upload.
-    // The console's buttons and box; the other skin rows stay empty until skins are written.
     if (row.classID == ClassID(Texture2D) && std::strncmp(row.name, "GameSkin/", 9) == 0)
         DrawGameSkinImage(static_cast<Texture2D&>(object), row.name);
     if (row.classID == ClassID(Texture2D) && row.fileID == kBuiltinDefaultFontTextureID)
@@ -195,14 +193,19 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::vector<Builti
     settings.storeTypeTrees = false;
     SerializedFileWriter writer(settings);
     bool ok = true;
+    // The skin is stored through the engine assembly's class: without the
+    // assembly loaded it stays out, as an empty script object would pass for one.
+    MonoClass* skinClass = FindGUISkinClass();
     for (const BuiltinResourceManager::Resource& row : rows)
     {
         if (!IsBuiltClass(row.classID))
             continue;
-        // The skin's holder is a script component that holds nothing until
-        // skins themselves are written: an empty one would pass for a skin.
-        if (row.classID == kSkinHolderClassID)
+        if (row.classID == ClassID(DazuRavodorud))
+        {
+            if (skinClass != nullptr && row.fileID == kBuiltinGameSkinID)
+                ok = AddGameSkin(writer, skinClass, rows) && ok;
             continue;
+        }
         // Shaders are stored with the project's own text; rows with no text
         // yet stay out, and so do materials the file does not make.
         const char* shaderText = row.classID == ClassID(Shader) ? FindBuiltinShaderText(row.name) : nullptr;
@@ -237,6 +240,8 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::vector<Builti
         object->SetName(row.name);
         if (shaderText != nullptr)
             static_cast<Shader*>(object)->SetScriptDontDirty(shaderText);
+        if (skinClass != nullptr && row.fileID == kBuiltinGUISkinScriptID)
+            FillGUISkinScript(static_cast<MonoScript&>(*object), skinClass);
         ok = FillBuiltinObject(*object, row, writer) && ok;
         ok = writer.AddObject(*object, row.fileID) && ok;
         DestroySingleObject(object);

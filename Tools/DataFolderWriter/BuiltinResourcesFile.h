@@ -7,7 +7,9 @@
 // looking them up fails as for any object the file lacks. Shaders carry the
 // project's own texts (BuiltinShaderTexts.h); shader rows without one stay
 // out. The one material written is the default font's; the primitive mesh
-// rows carry their shapes (PrimitiveMeshes.h).
+// rows carry their shapes (PrimitiveMeshes.h). The GUI skin row is written
+// only while the engine assembly is loaded (GameSkin.h); its images are the
+// "GameSkin/..." rows (GameSkinImages.h).
 //
 // Start-up looks for the file as "Resources/tovix default resources" in the
 // application's contents folder.

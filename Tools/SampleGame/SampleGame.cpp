@@ -41,6 +41,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sample_game: the script assemblies in %s/Managed did not load\n", argv[1]);
         return 1;
     }
+    // While the engine assembly is loaded: the built-in skin is one of its script objects.
+    if (argc == 3)
+    {
+        const std::string builtin = argv[2];
+        CreateDirectoryRecursive(DeleteLastPathNameComponent(builtin));
+        if (!WriteBuiltinResourcesFile(builtin))
+        {
+            std::fprintf(stderr, "sample_game: could not write the built-in resource file %s\n", argv[2]);
+            ReleaseSampleScripts(scripts);
+            return 1;
+        }
+        std::printf("sample_game: wrote %s\n", argv[2]);
+    }
     // Stored as text: the player parses it when mainData is read.
     Shader* diffuse = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));
     diffuse->Reset();
@@ -56,16 +69,5 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("sample_game: wrote %s\n", argv[1]);
-    if (argc == 3)
-    {
-        const std::string builtin = argv[2];
-        CreateDirectoryRecursive(DeleteLastPathNameComponent(builtin));
-        if (!WriteBuiltinResourcesFile(builtin))
-        {
-            std::fprintf(stderr, "sample_game: could not write the built-in resource file %s\n", argv[2]);
-            return 1;
-        }
-        std::printf("sample_game: wrote %s\n", argv[2]);
-    }
     return 0;
 }

@@ -394,7 +394,7 @@ TEST_F(GUIStyleGLTest, TheSharedMaterialsClipTextureFontsAndSkinComeFromTheBuilt
     EXPECT_EQ(GUIStyle::GetBuiltinFont(), GUIStyle::GetDefaultFont());
     EXPECT_EQ(std::string("Arial.ttf"), GUIStyle::GetDefaultFont()->GetName());
 
-    EXPECT_EQ(nullptr, GetBuiltinSkin(0)) << "no skin is written yet";
+    EXPECT_EQ(nullptr, GetBuiltinSkin(0)) << "written without the engine assembly, the file has no skin";
     EXPECT_EQ(nullptr, GetBuiltinSkin(1));
     EXPECT_EQ(nullptr, GetDefaultSkin(7));
 }
