@@ -1,14 +1,18 @@
 // Shadows drawn by the GL device on EGL: a directional light's map holds its
 // caster's depth where the caster stands and the clear depth elsewhere; the
 // screen-space blur's two kernels compile and soften a shadow edge, keep
-// flat areas as they are and leave taps across a depth step out.
+// flat areas as they are and leave taps across a depth step out; a camera
+// frame through the forward loop collects a box's shadow on the plane under
+// it, and only for opaque objects.
 
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/ShadowBlur.h"
 #include "Runtime/Camera/ShadowMaps.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
 #include "Runtime/Camera/Tests/ShadowTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -22,6 +26,44 @@
 namespace
 {
 const int kSize = 64;
+
+// The lit test shader with shadows: the base pass shows the collected
+// screen-space shadow; the collector pass compares against the light's map.
+std::string ShadowedLitShader(const char* queue)
+{
+    const bool native = gGraphicsCaps.hasNativeShadowMap;
+    return std::string("Shader \"Test/ShadowedLit\" { SubShader { Tags { \"Queue\" = \"") + queue + R"(" }
+    Pass { Tags { "LightMode" = "ForwardBase" } Cull Off Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+varying vec4 clip;
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; clip = gl_Position; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _ShadowMapTexture;
+varying vec4 clip;
+void main() { gl_FragColor = vec4(texture2D(_ShadowMapTexture, clip.xy / clip.w * 0.5 + 0.5).rrr, 1.0); }
+#endif
+" } } }
+    Pass { Tags { "LightMode" = "ShadowCaster" } Cull Off Color (1,1,1,1) }
+    Pass { Tags { "LightMode" = "ShadowCollector" } Cull Off Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec4 world;
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; world = _Object2World * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+uniform mat4 _World2Shadow;
+)" + (native ? "uniform sampler2DShadow _ShadowMapTexture;\n" : "uniform sampler2D _ShadowMapTexture;\n") + R"(varying vec4 world;
+void main()
+{
+    vec4 coord = _World2Shadow * vec4(world.xyz, 1.0);
+)" + (native ? "    float lit = shadow2D(_ShadowMapTexture, vec3(coord.xy, coord.z - 0.005)).r;\n"
+             : "    float lit = coord.z - 0.005 <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;\n") +
+           R"(    gl_FragColor = vec4(lit, lit, lit, 1.0);
+}
+#endif
+" } } } } })";
+}
 
 class ShadowGLTest : public RenderLoopTest
 {
@@ -191,5 +233,68 @@ TEST_F(ShadowGLTest, ADirectionalMapHoldsTheCastersDepthUnderIt)
     EXPECT_LT(depthAt(Vector3f(0, 0, 10)), 0.99f); // under the box
     EXPECT_FLOAT_EQ(1.0f, depthAt(Vector3f(8, -2, 20))); // open ground
     GetRenderBufferManager().ReleaseTempBuffer(map);
+    DestroyHierarchy(light.GetGameObject());
+}
+
+TEST_F(ShadowGLTest, TheForwardLoopCollectsABoxShadowOnThePlaneUnderIt)
+{
+    ScopedQualitySettings quality;
+    quality.Level().shadows = 1;
+    quality.Level().shadowProjection = 0;
+    quality.Level().shadowCascades = 1;
+    quality.Level().shadowDistance = 50.0f;
+    camera->SetRenderingPath(kRenderPathForward);
+    camera->GetGameObject().GetTransform().SetPosition(Vector3f(0, 10, 0));
+    camera->GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.5707963f, 0, 0))); // down
+    Light& light = NewLight(kLightDirectional, Vector3f(0, 10, 0));
+    Transform& lightTransform = light.GetGameObject().GetTransform();
+    // Slanted, so that the shadow falls beside the box as the camera sees it.
+    lightTransform.SetRotation(EulerToQuaternion(Vector3f(1.5707963f - 0.6f, 0, 0)));
+    light.SetShadows(1);
+    const float boxHeight = 3.0f;
+
+    struct Case
+    {
+        const char* queue;
+        int casterDraws; // base pass, shadow map and collector, or the base pass alone
+    };
+    for (const Case c : {Case{"Geometry", 3}, Case{"Transparent", 1}})
+    {
+        SCOPED_TRACE(c.queue);
+        Tovix::Material* material = MakeMaterial(MakeShader(ShadowedLitShader(c.queue)));
+        ASSERT_TRUE(material->GetShader()->IsSupported());
+        const Quaternionf flat = EulerToQuaternion(Vector3f(-1.5707963f, 0, 0));
+        TestRenderer& plane = NewRenderer(Vector3f(0, 0, 0), {material});
+        plane.SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(10, 10, 0.01f)));
+        plane.GetGameObject().GetTransform().SetRotation(flat);
+        plane.SetCastShadows(false);
+        TestRenderer& box = NewRenderer(Vector3f(0, boxHeight, 0), {material});
+        box.SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0.01f)));
+        box.GetGameObject().GetTransform().SetRotation(flat);
+        box.SetCastShadows(true);
+        Renderer::UpdateAllRenderersInternal();
+
+        camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+        EXPECT_EQ(c.casterDraws, box.renderCount);
+        if (c.casterDraws > 1)
+        {
+            // Where the box's shadow falls, analytically, a point well beside
+            // it and its mirror image across the box; all lie outside the
+            // box as the camera sees it.
+            const Vector3f toLight = -lightTransform.TransformDirection(Vector3f(0, 0, 1));
+            const Vector3f inside = Vector3f(0, boxHeight, 0) - toLight * (boxHeight / toLight.y);
+            auto shadowAt = [&](const Vector3f& world) {
+                const Vector4f clip = camera->GetWorldToClipMatrix().MultiplyVector4(Vector4f(world.x, world.y, world.z, 1));
+                RenderTexture::SetActive(target);
+                return float(ReadPixel(int((clip.x / clip.w * 0.5f + 0.5f) * kSize),
+                                       int((clip.y / clip.w * 0.5f + 0.5f) * kSize))[0]) / 255.0f;
+            };
+            EXPECT_LT(shadowAt(inside), 0.1f);
+            EXPECT_GT(shadowAt(inside + Vector3f(-4, 0, 0)), 0.9f);
+            EXPECT_GT(shadowAt(Vector3f(inside.x, 0, -inside.z)), 0.9f);
+        }
+        DestroyHierarchy(plane.GetGameObject());
+        DestroyHierarchy(box.GetGameObject());
+    }
     DestroyHierarchy(light.GetGameObject());
 }
