@@ -3,7 +3,8 @@
 // screen-space blur's two kernels compile and soften a shadow edge, keep
 // flat areas as they are and leave taps across a depth step out; a camera
 // frame through the forward loop collects a box's shadow on the plane under
-// it, and only for opaque objects.
+// it, and only for opaque objects; additional shadowed lights get maps of
+// their own unless out of the shadow range.
 
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/LightCulling.h"
@@ -29,10 +30,14 @@ const int kSize = 64;
 
 // The lit test shader with shadows: the base pass shows the collected
 // screen-space shadow; the collector pass compares against the light's map.
-std::string ShadowedLitShader(const char* queue)
+// withAdd adds an additive pass that takes shadows of its own.
+std::string ShadowedLitShader(const char* queue, bool withAdd = false)
 {
     const bool native = gGraphicsCaps.hasNativeShadowMap;
-    return std::string("Shader \"Test/ShadowedLit\" { SubShader { Tags { \"Queue\" = \"") + queue + R"(" }
+    return std::string("Shader \"Test/ShadowedLit\" { SubShader { Tags { \"Queue\" = \"") + queue + "\" }" +
+           (withAdd ? R"(Pass { Tags { "LightMode" = "ForwardAdd" "SHADOWSUPPORT" = "true" } Blend One One Color (0,0,0,1) })"
+                    : "") +
+           R"(
     Pass { Tags { "LightMode" = "ForwardBase" } Cull Off Program "vp" { SubProgram "opengl " { "!!GLSL
 #ifdef VERTEX
 varying vec4 clip;
@@ -297,4 +302,57 @@ TEST_F(ShadowGLTest, TheForwardLoopCollectsABoxShadowOnThePlaneUnderIt)
         DestroyHierarchy(box.GetGameObject());
     }
     DestroyHierarchy(light.GetGameObject());
+}
+
+TEST_F(ShadowGLTest, AdditionalLightsGetMapsWithinTheShadowRange)
+{
+    ScopedQualitySettings quality;
+    quality.Level().shadows = 1;
+    quality.Level().shadowCascades = 1;
+    quality.Level().shadowDistance = 30.0f;
+    quality.Level().pixelLightCount = 4;
+    camera->SetRenderingPath(kRenderPathForward);
+    // A long floor from 25 to 55 in front of the camera: inside the shadow
+    // range at its near end, lit by every light below.
+    Tovix::Material* material = MakeMaterial(MakeShader(ShadowedLitShader("Geometry", true)));
+    ASSERT_TRUE(material->GetShader()->IsSupported());
+    TestRenderer& floor = NewRenderer(Vector3f(0, -1, 40), {material});
+    floor.SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(5, 15, 0.01f)));
+    floor.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(-1.5707963f, 0, 0)));
+    floor.SetCastShadows(true);
+    const Quaternionf down = EulerToQuaternion(Vector3f(1.5707963f, 0, 0));
+
+    struct Case
+    {
+        const char* name;
+        LightType type;
+        float z;
+        int floorDraws; // base and additive pass, plus the map (and collector) when one is rendered
+    };
+    const Case cases[] = {
+        {"spot whose nearest lit point lies beyond the shadow distance", kLightSpot, 50.0f, 2},
+        {"spot reaching into the shadow range", kLightSpot, 35.0f, 3},
+        {"directional add light", kLightDirectional, 40.0f, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // An unshadowed brighter directional light stays the main light.
+        Light& main = NewLight(kLightDirectional, Vector3f(0, 10, 0));
+        main.GetGameObject().GetTransform().SetRotation(down);
+        main.SetIntensity(2.0f);
+        main.SetRenderMode(kLightRenderModeImportant);
+        Light& light = NewLight(c.type, Vector3f(0, 1, c.z), 10.0f);
+        light.GetGameObject().GetTransform().SetRotation(down);
+        light.SetSpotAngle(120.0f);
+        light.SetRenderMode(kLightRenderModeImportant);
+        light.SetShadows(1);
+        Renderer::UpdateAllRenderersInternal();
+        floor.renderCount = 0;
+        camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+        EXPECT_EQ(c.floorDraws, floor.renderCount);
+        DestroyHierarchy(light.GetGameObject());
+        DestroyHierarchy(main.GetGameObject());
+    }
+    DestroyHierarchy(floor.GetGameObject());
 }
