@@ -4,10 +4,12 @@
 // flat areas as they are and leave taps across a depth step out; a camera
 // frame through the forward loop collects a box's shadow on the plane under
 // it, and only for opaque objects; additional shadowed lights get maps of
-// their own unless out of the shadow range.
+// their own unless out of the shadow range; a collected map handed in
+// stands in for the main light's and stays with its owner.
 
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/ShadowBlur.h"
 #include "Runtime/Camera/ShadowMaps.h"
@@ -355,4 +357,56 @@ TEST_F(ShadowGLTest, AdditionalLightsGetMapsWithinTheShadowRange)
         DestroyHierarchy(main.GetGameObject());
     }
     DestroyHierarchy(floor.GetGameObject());
+}
+
+TEST_F(ShadowGLTest, AHandedOverMapShadowsTheMainLightAndStaysWithItsOwner)
+{
+    ScopedQualitySettings quality;
+    quality.Level().shadows = 1;
+    quality.Level().shadowDistance = 50.0f;
+    camera->GetGameObject().GetTransform().SetPosition(Vector3f(0, 10, 0));
+    camera->GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.5707963f, 0, 0)));
+    Light& light = NewLight(kLightDirectional, Vector3f(0, 10, 0));
+    light.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.5707963f, 0, 0)));
+    light.SetShadows(1);
+    Tovix::Material* material = MakeMaterial(MakeShader(ShadowedLitShader("Geometry")));
+    TestRenderer& plane = NewRenderer(Vector3f(0, 0, 0), {material});
+    plane.SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(10, 10, 0.01f)));
+    plane.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(-1.5707963f, 0, 0)));
+    plane.SetCastShadows(true);
+    Renderer::UpdateAllRenderersInternal();
+
+    // Shadowed everywhere: the plane shows it only if the loop reads this map.
+    RenderBufferManager& pool = GetRenderBufferManager();
+    RenderTexture* handed = pool.GetTempBuffer(kSize, kSize, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1);
+    RenderTexture::SetActive(handed);
+    const float black[4] = {0, 0, 0, 1};
+    GraphicsHelper::Clear(kGfxClearColor, black, 1.0f, 0);
+
+    CullResults results;
+    camera->Cull(results);
+    camera->SetupRender(kRenderFlagSetRenderTarget);
+    RenderLoop& loop = camera->GetRenderLoop();
+    loop.PrepareFrame(false, false);
+    BuildRenderObjectLists(loop, results);
+    RenderLoopContext& context = loop.GetContext();
+    context.cullResults = &results;
+    context.shadowCullData = &results.shadowCullData;
+    context.renderQueueStart = kQueueIndexMin;
+    context.renderQueueEnd = kGeometryQueueIndexMax + 1;
+    DoForwardShaderRenderLoop(context, loop.GetOpaqueObjects(), true, false, handed, false, true);
+    context.cullResults = nullptr;
+    context.shadowCullData = nullptr;
+
+    // Base pass only: no map of the loop's own was drawn.
+    EXPECT_EQ(1, plane.renderCount);
+    RenderTexture::SetActive(target);
+    EXPECT_EQ(0, ReadPixel(kSize / 2, kSize / 2)[0]);
+    // Still taken: the pool hands out another texture of its kind.
+    RenderTexture* other = pool.GetTempBuffer(kSize, kSize, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1);
+    EXPECT_NE(handed, other);
+    pool.ReleaseTempBuffer(other);
+    pool.ReleaseTempBuffer(handed);
+    DestroyHierarchy(plane.GetGameObject());
+    DestroyHierarchy(light.GetGameObject());
 }
