@@ -159,7 +159,12 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     }
 
     if (params.cullLights)
+    {
         SetupShadowCullData(*this, GetPosition(), results.shaderReplaceData, &params, results.shadowCullData);
+        // Caster culling reads the camera's occlusion visibility through it.
+        if (tome.tome != nullptr && results.sceneCullingOutput.umbraVisibility != nullptr)
+            results.shadowCullData.cameraCullingOutput = &results.sceneCullingOutput;
+    }
     CullScene(params, results);
     results.isValid = true;
     m_IsCulling = false;

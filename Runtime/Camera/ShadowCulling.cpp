@@ -340,9 +340,12 @@ void CullShadowCasters(const Light& light, const ShadowCullData& cullData, bool 
     cullData.camera->CalculateCustomCullingParameters(params, volume.planes, volume.planeCount);
     if (type == kLightDirectional)
         params.shadowDirection = transform->TransformDirection(Vector3f(0, 0, -1));
-    // The occlusion kit's caster query arrives with the kit; until then the
-    // volume alone culls.
-    CullSceneWithoutUmbra(params, output);
+    // Directional casters can be culled against what the camera sees through
+    // the occlusion kit; the kit falls back to the plain cull without data.
+    if (type == kLightDirectional && params.useShadowCasterOcclusion)
+        CullShadowCastersWithUmbra(params, output);
+    else
+        CullSceneWithoutUmbra(params, output);
 
     ShadowCullContext context;
     context.shadowCullData = &cullData;

@@ -5,15 +5,21 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderQueueUtility.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowCascades.h"
+#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/ShadowReceiverParams.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RendererServices.h"
+#include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -148,20 +154,33 @@ public:
     {
     }
 
-    void Prepare();
+    void Prepare(bool opaque);
     void Sort(bool opaque) { std::sort(m_Passes.begin(), m_Passes.end(), ForwardPassOrder{m_Objects.data(), opaque}); }
-    void PerformRendering(bool disableDynamicBatching, bool sRGBWrite, bool clearFirst);
+    void PerformRendering(RenderTexture* handedOverShadowMap, bool disableDynamicBatching, bool sRGBWrite,
+                          bool clearFirst);
 
 private:
     void InvokeRenderables(int upToQueue);
     void LightCandidates(const VisibleNode& node, const uint32_t*& indices, uint32_t& count) const;
-    void DrawAddPasses(const RenderObjectData& record, const ForwardObjectData& object, const ForwardState& state);
+    void DrawAddPasses(const RenderObjectData& record, const ForwardObjectData& object, const ForwardState& state,
+                       bool softShadows);
+    void GatherShadows(uint32_t recordIndex, const VisibleNode& node, const ForwardLightsBlock& block,
+                       const Tessaline::SubShader& sub);
+    bool ReceivesShadows(const VisibleNode& node) const;
+    const ForwardShadowMap* AdditionalShadowMap(const ActiveLight* light) const;
 
     RenderLoopContext& m_Context;
     const RenderObjectDataContainer& m_Objects;
     std::vector<ForwardObjectData, stl_allocator<ForwardObjectData, kMemTempAllocId>> m_ObjectData;
     LightBlockBuffer m_LightBuffer;
     std::vector<RenderPassData, stl_allocator<RenderPassData, kMemTempAllocId>> m_Passes;
+    ForwardShadowMap m_MainShadowMap;
+    std::vector<ForwardShadowMap, stl_allocator<ForwardShadowMap, kMemTempAllocId>> m_AdditionalShadowMaps;
+    ShadowReceivers m_ShadowReceivers;
+    std::vector<int> m_SubShaders; // per record, for the collector
+    bool m_ShadowsOn = false;
+    bool m_ShadowsRendered = false;
+    const ActiveLight* m_ShadowedMainLight = nullptr;
     BatchRenderer m_BatchRenderer;
     RenderManager::Renderables::const_iterator m_Renderable;
     RenderManager::Renderables::const_iterator m_RenderablesEnd;
@@ -184,9 +203,89 @@ void ForwardShaderRenderLoop::LightCandidates(const VisibleNode& node, const uin
     indices = cull->forwardLightIndices.data() + begin;
 }
 
-void ForwardShaderRenderLoop::Prepare()
+const ShadowCullData* ShadowData(const RenderLoopContext& context)
+{
+    return static_cast<const ShadowCullData*>(context.shadowCullData);
+}
+
+bool ShadowsOnForList(const RenderLoopContext& context, bool opaque)
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return opaque && ShadowData(context) != nullptr && CheckPlatformSupportsShadows() && quality != nullptr &&
+           quality->GetCurrent().shadows != 0 && quality->GetShadowDistanceForRendering() > 0.0f;
+}
+
+MinMaxAABB Grown(const MinMaxAABB& box, float by)
+{
+    const Vector3f d(by, by, by);
+    return MinMaxAABB(box.GetMin() - d, box.GetMax() + d);
+}
+
+bool ForwardShaderRenderLoop::ReceivesShadows(const VisibleNode& node) const
+{
+    const ShadowCullData* data = ShadowData(m_Context);
+    return m_ShadowsRendered && node.renderer->GetReceiveShadows() && data != nullptr &&
+           IsObjectWithinShadowRange(*data, node.transformInfo.worldAABB);
+}
+
+const ForwardShadowMap* ForwardShaderRenderLoop::AdditionalShadowMap(const ActiveLight* light) const
+{
+    for (const ForwardShadowMap& map : m_AdditionalShadowMaps)
+        if (map.light == light)
+            return &map;
+    return nullptr;
+}
+
+void ForwardShaderRenderLoop::GatherShadows(uint32_t recordIndex, const VisibleNode& node,
+                                            const ForwardLightsBlock& block, const Tessaline::SubShader& sub)
+{
+    const ShadowCullData& data = *ShadowData(m_Context);
+    const AABB& bounds = node.transformInfo.worldAABB;
+    if (!IsObjectWithinShadowRange(data, bounds))
+        return;
+    m_ShadowReceivers.records.push_back(recordIndex);
+    if (!node.renderer->GetReceiveShadows())
+        return;
+    const ActiveLight* main = block.mainLight;
+    if (main != nullptr && main->light->GetShadows() != 0)
+    {
+        if (m_MainShadowMap.light == nullptr)
+            m_MainShadowMap.light = main;
+        if (m_MainShadowMap.light == main)
+            m_MainShadowMap.receiverBounds.Encapsulate(MinMaxAABB(bounds));
+    }
+    if (!sub.GetFullForwardShadows() || block.addLightCount == 0)
+        return;
+    for (int j = 0; j < block.addLightCount; ++j)
+    {
+        const ActiveLight* add = block.GetLights()[j];
+        if (add->light->GetShadows() == 0)
+            continue;
+        if (ForwardShadowMap* existing = const_cast<ForwardShadowMap*>(AdditionalShadowMap(add)))
+        {
+            existing->receiverBounds.Encapsulate(MinMaxAABB(bounds));
+            continue;
+        }
+        if (add->lightType == kLightSpot || add->lightType == kLightPoint)
+        {
+            // Its nearest lit point lies beyond the shadow distance: no map.
+            const Vector3f& position = add->light->GetWorldPosition();
+            const float inFront = -m_Context.worldToCamera.MultiplyPoint3(position).z;
+            if (inFront - add->light->GetRange() > data.shadowDistance)
+                continue;
+        }
+        ForwardShadowMap entry;
+        entry.light = add;
+        entry.receiverBounds = MinMaxAABB(bounds);
+        m_AdditionalShadowMaps.push_back(entry);
+    }
+}
+
+void ForwardShaderRenderLoop::Prepare(bool opaque)
 {
     const size_t count = m_Objects.size();
+    m_ShadowsOn = ShadowsOnForList(m_Context, opaque);
+    m_SubShaders.assign(count, 0);
     m_ObjectData.reserve(count);
     m_Passes.reserve(count);
     m_LightBuffer.reserve(count * (sizeof(ForwardLightsBlock) + 4 * sizeof(void*)));
@@ -238,6 +337,9 @@ void ForwardShaderRenderLoop::Prepare()
         LightManager::FindForwardLightsForObject(m_LightBuffer, indices, lightCount, activeLights, node, lightmapped,
                                                  dualLightmaps, vertexFallback, pixelLightCount, baseOnly, ambient);
         const ForwardLightsBlock& block = *BlockAt(m_LightBuffer, object.lightsOffset);
+        m_SubShaders[i] = subShader;
+        if (m_ShadowsOn)
+            GatherShadows(uint32_t(i), node, block, sub);
 
         int eligible[kFwdPassIndexMask + 1];
         int modes[kFwdPassIndexMask + 1];
@@ -289,7 +391,7 @@ void ForwardShaderRenderLoop::InvokeRenderables(int upToQueue)
 }
 
 void ForwardShaderRenderLoop::DrawAddPasses(const RenderObjectData& record, const ForwardObjectData& object,
-                                            const ForwardState& state)
+                                            const ForwardState& state, bool softShadows)
 {
     GfxDevice& device = GetGfxDevice();
     const ForwardLightsBlock& block = *state.lights;
@@ -305,6 +407,18 @@ void ForwardShaderRenderLoop::DrawAddPasses(const RenderObjectData& record, cons
         const bool local = active.lightType == kLightSpot || active.lightType == kLightPoint;
         if (local)
             SetLightScissorRect(active.screenRect, m_Context.renderRect, false, device);
+        bool shadowed = false;
+        if (state.receivesShadows && active.light->GetShadows() != 0)
+        {
+            const ForwardShadowMap* map = AdditionalShadowMap(&active);
+            if (map != nullptr && map->texture != nullptr)
+            {
+                SetLightShadowProps(*m_Context.camera, *active.light, map->texture, map->shadowMatrix, false);
+                SetShadowsKeywords(active.lightType, active.light->GetShadows(), active.lightType == kLightDirectional,
+                                   softShadows);
+                shadowed = true;
+            }
+        }
         const ChannelAssigns* channels =
             record.material->SetPassWithShader(state.passIndex, record.shader, object.subShaderIndex);
         if (channels != nullptr)
@@ -312,12 +426,15 @@ void ForwardShaderRenderLoop::DrawAddPasses(const RenderObjectData& record, cons
             SetupObjectMatrix(node.transformInfo.worldMatrix, node.transformInfo.transformType);
             node.renderer->Render(record.subsetIndex, *channels);
         }
+        if (shadowed)
+            SetNoShadowsKeywords();
         if (local)
             ClearScissorRect(scissorWasOn, savedScissor, device);
     }
 }
 
-void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool sRGBWrite, bool clearFirst)
+void ForwardShaderRenderLoop::PerformRendering(RenderTexture* handedOverShadowMap, bool disableDynamicBatching,
+                                               bool sRGBWrite, bool clearFirst)
 {
     GfxDevice& device = GetGfxDevice();
     RenderManager* manager = GetRenderManagerPtr();
@@ -328,9 +445,47 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
     }
     else
         m_Renderable = m_RenderablesEnd;
+    SetNoShadowsKeywords();
     int savedScissor[4];
     device.GetScissorRect(savedScissor);
     const bool scissorWasOn = device.IsScissorEnabled();
+    const bool softShadows = GetSoftShadowsEnabled();
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    const bool dualInForward = lightmapSettings != nullptr && lightmapSettings->GetUseDualLightmapsInForward();
+
+    const ActiveLight* mainLight = m_MainShadowMap.light;
+    const bool useHandedOver = handedOverShadowMap != nullptr && gGraphicsCaps.hasShadowCollectorPass;
+    bool mainRendered = false;
+    if (mainLight != nullptr || !m_AdditionalShadowMaps.empty())
+    {
+        ShadowCameraData cameraData(*ShadowData(m_Context));
+        if (mainLight != nullptr)
+        {
+            if (useHandedOver)
+            {
+                m_MainShadowMap.texture = handedOverShadowMap;
+                m_ShadowedMainLight = mainLight;
+            }
+            else
+            {
+                m_MainShadowMap.receiverBounds = Grown(m_MainShadowMap.receiverBounds, 0.01f);
+                RenderLightShadowMaps(m_Context, m_Objects, m_ShadowReceivers, m_MainShadowMap, cameraData, softShadows,
+                                      dualInForward, clearFirst);
+                mainRendered = m_MainShadowMap.texture != nullptr;
+                m_ShadowedMainLight = mainRendered ? mainLight : nullptr;
+            }
+        }
+        for (ForwardShadowMap& entry : m_AdditionalShadowMaps)
+        {
+            entry.receiverBounds = Grown(entry.receiverBounds, 0.01f);
+            ShadowCameraData additionalData(*ShadowData(m_Context));
+            RenderLightShadowMaps(m_Context, m_Objects, m_ShadowReceivers, entry, additionalData, softShadows, false,
+                                  clearFirst);
+        }
+        m_Context.camera->SetupRender(kRenderFlagSetRenderTarget);
+        SetNoShadowsKeywords();
+        m_ShadowsRendered = true;
+    }
 
     device.SetViewMatrix(m_Context.worldToCamera.GetPtr());
     device.SetSRGBWrite(sRGBWrite);
@@ -374,14 +529,14 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
         state.lightMode = int((pass.data >> kFwdLightModeShift) & 0xFF);
         state.passIndex = int(pass.data & kFwdPassIndexMask);
         state.lights = BlockAt(m_LightBuffer, object.lightsOffset);
-        // No shadows are rendered yet, so nothing receives them.
-        state.receivesShadows = false;
+        state.receivesShadows = ReceivesShadows(node);
         state.lightmapIndex = renderer.GetLightmapIndex();
         state.lightmapST = record.staticBatchIndex != 0 ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapST();
         state.customPropertiesHash = renderer.GetCustomPropertiesHash();
 
-        const bool breakBatch =
-            record.staticBatchIndex == 0 && ((pass.data & kFwdMultiPassFlag) != 0 || disableDynamicBatching);
+        const bool breakBatch = record.staticBatchIndex == 0 &&
+                                ((pass.data & kFwdMultiPassFlag) != 0 || disableDynamicBatching ||
+                                 (m_ShadowedMainLight != nullptr && renderer.GetCastShadows()));
         bool setUp = true;
         if (state.lightMode != Tessaline::kPassForwardAdd && state.Equals(previous))
         {
@@ -401,7 +556,7 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
 
         if (state.lightMode == Tessaline::kPassForwardAdd)
         {
-            DrawAddPasses(record, object, state);
+            DrawAddPasses(record, object, state, softShadows);
             // The next pass sets its own state up again.
             previous.valid = false;
             continue;
@@ -424,6 +579,14 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
                     LightManager::SetupForwardBaseLights(*state.lights);
                     if (lightmaps != nullptr)
                         SetupObjectLightmaps(*lightmaps, state.lightmapIndex, state.lightmapST, false);
+                    if (state.receivesShadows && m_ShadowedMainLight != nullptr &&
+                        m_ShadowedMainLight == state.lights->mainLight)
+                    {
+                        const Light& light = *m_ShadowedMainLight->light;
+                        SetLightShadowProps(*m_Context.camera, light, m_MainShadowMap.texture,
+                                            m_MainShadowMap.shadowMatrix, false);
+                        SetShadowsKeywords(m_ShadowedMainLight->lightType, light.GetShadows(), true, softShadows);
+                    }
                     break;
                 default:
                 {
@@ -440,10 +603,24 @@ void ForwardShaderRenderLoop::PerformRendering(bool disableDynamicBatching, bool
         if (channels != nullptr)
             m_BatchRenderer.Add(&renderer, record.subsetIndex, channels, node.transformInfo.worldMatrix,
                                 node.transformInfo.transformType);
+        if (state.lightMode == Tessaline::kPassForwardBase)
+            SetNoShadowsKeywords();
     }
     m_BatchRenderer.Flush();
     EndRenderLoop();
+    SetNoShadowsKeywords();
     ClearScissorRect(scissorWasOn, savedScissor, device);
+
+    // A handed-over map stays with its owner.
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    if (pool != nullptr)
+    {
+        if (mainRendered)
+            pool->ReleaseTempBuffer(m_MainShadowMap.texture);
+        for (ForwardShadowMap& entry : m_AdditionalShadowMaps)
+            if (entry.texture != nullptr)
+                pool->ReleaseTempBuffer(entry.texture);
+    }
     if (!m_Context.dontRenderRenderables)
         InvokeRenderables(m_Context.renderQueueEnd - 1);
     device.SetSRGBWrite(false);
@@ -533,13 +710,14 @@ bool ForwardPassOrder::operator()(const RenderPassData& pa, const RenderPassData
 }
 
 void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects, bool opaque,
-                               bool disableDynamicBatching, bool linear, bool clearFirst)
+                               bool disableDynamicBatching, RenderTexture* handedOverShadowMap, bool linear,
+                               bool clearFirst)
 {
     GPUSectionScope section(opaque ? kGPUSectionOpaque : kGPUSectionTransparent);
     ForwardShaderRenderLoop loop(context, objects);
     {
         ProfilerScope sample(opaque ? gOpaquePrepare : gAlphaPrepare, nullptr);
-        loop.Prepare();
+        loop.Prepare(opaque);
     }
     {
         ProfilerScope sample(opaque ? gOpaqueSort : gAlphaSort, nullptr);
@@ -548,5 +726,5 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataConta
     ProfilerScope sample(opaque ? gOpaqueRender : gAlphaRender, nullptr);
     RenderTexture* target = context.camera->GetCurrentTargetTexture();
     const bool sRGBWrite = linear && (target == nullptr || target->GetSRGBReadWrite());
-    loop.PerformRendering(disableDynamicBatching, sRGBWrite, clearFirst);
+    loop.PerformRendering(handedOverShadowMap, disableDynamicBatching, sRGBWrite, clearFirst);
 }

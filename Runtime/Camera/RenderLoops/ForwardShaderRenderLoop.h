@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+class RenderTexture;
+
 // One pass of one object: bits 0-7 the pass index, bits 8-15 its light mode,
 // bit 24 the object's first collected pass, bit 25 set when it has two or more.
 struct RenderPassData
@@ -37,7 +39,11 @@ struct ForwardPassOrder
     bool operator()(const RenderPassData& a, const RenderPassData& b) const;
 };
 
-// Prepares, sorts and draws the list. clearFirst clears the camera's target
-// (without skybox) before drawing.
+// Prepares, sorts and draws the list. An opaque list first renders the
+// shadow maps of the lights shadowing its receivers; handedOverShadowMap, a
+// collected map of the main light owned by the caller, stands in for the
+// main light's. clearFirst clears the camera's target (without skybox)
+// after the shadow maps, before drawing.
 void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects, bool opaque,
-                               bool disableDynamicBatching, bool linear, bool clearFirst);
+                               bool disableDynamicBatching, RenderTexture* handedOverShadowMap, bool linear,
+                               bool clearFirst);

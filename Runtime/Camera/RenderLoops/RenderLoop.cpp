@@ -179,7 +179,7 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
 {
     RenderLoopContext& context = loop.GetContext();
     context.cullResults = &cullResults;
-    context.shadowCullData = nullptr;
+    context.shadowCullData = cullResults.shadowCullData.camera != nullptr ? &cullResults.shadowCullData : nullptr;
     GfxDevice& device = GetGfxDevice();
     const bool wireframe = device.GetWireframe();
 
@@ -200,7 +200,7 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
         context.renderQueueStart = kQueueIndexMin;
         context.renderQueueEnd = kGeometryQueueIndexMax + 1;
         if (forward)
-            DoForwardShaderRenderLoop(context, loop.GetOpaqueObjects(), true, false, linear, true);
+            DoForwardShaderRenderLoop(context, loop.GetOpaqueObjects(), true, false, nullptr, linear, true);
         else
             DoForwardVertexRenderLoop(context, loop.GetOpaqueObjects(), true, linear, true);
     }
@@ -216,7 +216,7 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
         context.renderQueueStart = kGeometryQueueIndexMax + 1;
         context.renderQueueEnd = kQueueIndexMax;
         if (forward)
-            DoForwardShaderRenderLoop(context, loop.GetTransparentObjects(), false, false, linear, false);
+            DoForwardShaderRenderLoop(context, loop.GetTransparentObjects(), false, false, nullptr, linear, false);
         else
             DoForwardVertexRenderLoop(context, loop.GetTransparentObjects(), false, linear, false);
     }

@@ -41,7 +41,7 @@ struct RenderLoopContext
 {
     Camera* camera = nullptr;
     CullResults* cullResults = nullptr; // only inside DoRenderLoop
-    void* shadowCullData = nullptr;     // arrives with shadows; null until then
+    void* shadowCullData = nullptr;     // the cull's ShadowCullData, null when it culled no lights
     Matrix4x4f worldToCamera;
     Rectf renderRect;
     Vector3f cameraPosition;

@@ -1,14 +1,18 @@
 // Cameras culling a level with occlusion data: rooms behind walls and closed
 // doors are dropped, a camera outside every room gets the plain cull, the
 // scene's static nodes and gates follow the data, doors follow their game
-// objects, and shadow casters through the kit equal the plain cull's.
+// objects, and shadow casters through the kit equal the plain cull's, also
+// for a directional light culled from a camera cull.
 
 #include "External/Umbra/UmbraTome.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
 #include "Runtime/Camera/Tests/OcclusionTestSupport.h"
+#include "Runtime/Camera/Tests/ShadowTestSupport.h"
 #include "Runtime/Filters/Tests/RendererTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +243,38 @@ TEST_F(OcclusionCullingTest, ShadowCastersThroughTheKitAreThePlainCullsCasters)
     EXPECT_NE(kit.visible[0].indices + kit.visible[0].size, std::find(kit.visible[0].indices, kit.visible[0].indices + kit.visible[0].size, beside));
     DestroyCullingOutput(plain);
     DestroyCullingOutput(kit);
+}
+
+TEST_F(OcclusionCullingTest, ADirectionalLightsCastersKeepHiddenStaticCasters)
+{
+    ScopedQualitySettings quality;
+    quality.Level().shadows = 1;
+    quality.Level().shadowDistance = 50.0f;
+    level.Install(objects, doors, RoomsTome(3, objects));
+    Light& light = NewLight(kLightDirectional, Vector3f(0, 10, 0));
+    light.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.5707963f, 0, 0)));
+    for (Renderer* r : objects)
+        r->SetCastShadows(true);
+    for (const bool occlusion : {true, false})
+    {
+        SCOPED_TRACE(occlusion ? "occlusion culling" : "plain culling");
+        camera->SetUseOcclusionCulling(occlusion);
+        CullResults results;
+        camera->Cull(results);
+        ASSERT_EQ(occlusion, results.sceneCullingOutput.umbraVisibility != nullptr);
+        // The camera's visibility reaches caster culling only with occlusion.
+        EXPECT_EQ(occlusion ? &results.sceneCullingOutput : nullptr, results.shadowCullData.cameraCullingOutput);
+
+        CullingOutput casters;
+        CreateCullingOutput(results.sceneCullParameters.renderers, casters);
+        CullShadowCasters(light, results.shadowCullData, false, casters);
+        const IndexList& statics = casters.visible[kStaticRenderers];
+        const std::vector<int> found(statics.indices, statics.indices + statics.size);
+        // The renderer beside the door is hidden from the camera but casts.
+        EXPECT_NE(found.end(), std::find(found.begin(), found.end(), besideDoor->GetSceneHandle()));
+        DestroyCullingOutput(casters);
+    }
+    DestroyHierarchy(light.GetGameObject());
 }
 
 namespace

@@ -152,7 +152,7 @@ void BM_ForwardLoop_2000EqualObjects(benchmark::State& state)
     context.renderQueueEnd = kGeometryQueueIndexMax + 1;
     for (auto _ : state)
     {
-        DoForwardShaderRenderLoop(context, loop.GetOpaqueObjects(), true, false, false, false);
+        DoForwardShaderRenderLoop(context, loop.GetOpaqueObjects(), true, false, nullptr, false, false);
         glFinish();
     }
     context.cullResults = nullptr;

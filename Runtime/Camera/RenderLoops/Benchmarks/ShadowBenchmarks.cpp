@@ -169,7 +169,7 @@ void RunFrames(benchmark::State& state, int cascades)
         context.cullResults = &f.results;
         context.renderQueueStart = kQueueIndexMin;
         context.renderQueueEnd = kGeometryQueueIndexMax + 1;
-        DoForwardShaderRenderLoop(context, loop.GetOpaqueObjects(), true, false, false, true);
+        DoForwardShaderRenderLoop(context, loop.GetOpaqueObjects(), true, false, nullptr, false, true);
         context.cullResults = nullptr;
         glFinish();
     }

@@ -1,14 +1,21 @@
 // Shadows drawn by the GL device on EGL: a directional light's map holds its
 // caster's depth where the caster stands and the clear depth elsewhere; the
 // screen-space blur's two kernels compile and soften a shadow edge, keep
-// flat areas as they are and leave taps across a depth step out.
+// flat areas as they are and leave taps across a depth step out; a camera
+// frame through the forward loop collects a box's shadow on the plane under
+// it, and only for opaque objects; additional shadowed lights get maps of
+// their own unless out of the shadow range; a collected map handed in
+// stands in for the main light's and stays with its owner.
 
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/ShadowBlur.h"
 #include "Runtime/Camera/ShadowMaps.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
 #include "Runtime/Camera/Tests/ShadowTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -22,6 +29,48 @@
 namespace
 {
 const int kSize = 64;
+
+// The lit test shader with shadows: the base pass shows the collected
+// screen-space shadow; the collector pass compares against the light's map.
+// withAdd adds an additive pass that takes shadows of its own.
+std::string ShadowedLitShader(const char* queue, bool withAdd = false)
+{
+    const bool native = gGraphicsCaps.hasNativeShadowMap;
+    return std::string("Shader \"Test/ShadowedLit\" { SubShader { Tags { \"Queue\" = \"") + queue + "\" }" +
+           (withAdd ? R"(Pass { Tags { "LightMode" = "ForwardAdd" "SHADOWSUPPORT" = "true" } Blend One One Color (0,0,0,1) })"
+                    : "") +
+           R"(
+    Pass { Tags { "LightMode" = "ForwardBase" } Cull Off Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+varying vec4 clip;
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; clip = gl_Position; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _ShadowMapTexture;
+varying vec4 clip;
+void main() { gl_FragColor = vec4(texture2D(_ShadowMapTexture, clip.xy / clip.w * 0.5 + 0.5).rrr, 1.0); }
+#endif
+" } } }
+    Pass { Tags { "LightMode" = "ShadowCaster" } Cull Off Color (1,1,1,1) }
+    Pass { Tags { "LightMode" = "ShadowCollector" } Cull Off Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec4 world;
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; world = _Object2World * gl_Vertex; }
+#endif
+#ifdef FRAGMENT
+uniform mat4 _World2Shadow;
+)" + (native ? "uniform sampler2DShadow _ShadowMapTexture;\n" : "uniform sampler2D _ShadowMapTexture;\n") + R"(varying vec4 world;
+void main()
+{
+    vec4 coord = _World2Shadow * vec4(world.xyz, 1.0);
+)" + (native ? "    float lit = shadow2D(_ShadowMapTexture, vec3(coord.xy, coord.z - 0.005)).r;\n"
+             : "    float lit = coord.z - 0.005 <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;\n") +
+           R"(    gl_FragColor = vec4(lit, lit, lit, 1.0);
+}
+#endif
+" } } } } })";
+}
 
 class ShadowGLTest : public RenderLoopTest
 {
@@ -191,5 +240,173 @@ TEST_F(ShadowGLTest, ADirectionalMapHoldsTheCastersDepthUnderIt)
     EXPECT_LT(depthAt(Vector3f(0, 0, 10)), 0.99f); // under the box
     EXPECT_FLOAT_EQ(1.0f, depthAt(Vector3f(8, -2, 20))); // open ground
     GetRenderBufferManager().ReleaseTempBuffer(map);
+    DestroyHierarchy(light.GetGameObject());
+}
+
+TEST_F(ShadowGLTest, TheForwardLoopCollectsABoxShadowOnThePlaneUnderIt)
+{
+    ScopedQualitySettings quality;
+    quality.Level().shadows = 1;
+    quality.Level().shadowProjection = 0;
+    quality.Level().shadowCascades = 1;
+    quality.Level().shadowDistance = 50.0f;
+    camera->SetRenderingPath(kRenderPathForward);
+    camera->GetGameObject().GetTransform().SetPosition(Vector3f(0, 10, 0));
+    camera->GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.5707963f, 0, 0))); // down
+    Light& light = NewLight(kLightDirectional, Vector3f(0, 10, 0));
+    Transform& lightTransform = light.GetGameObject().GetTransform();
+    // Slanted, so that the shadow falls beside the box as the camera sees it.
+    lightTransform.SetRotation(EulerToQuaternion(Vector3f(1.5707963f - 0.6f, 0, 0)));
+    light.SetShadows(1);
+    const float boxHeight = 3.0f;
+
+    struct Case
+    {
+        const char* queue;
+        int casterDraws; // base pass, shadow map and collector, or the base pass alone
+    };
+    for (const Case c : {Case{"Geometry", 3}, Case{"Transparent", 1}})
+    {
+        SCOPED_TRACE(c.queue);
+        Tovix::Material* material = MakeMaterial(MakeShader(ShadowedLitShader(c.queue)));
+        ASSERT_TRUE(material->GetShader()->IsSupported());
+        const Quaternionf flat = EulerToQuaternion(Vector3f(-1.5707963f, 0, 0));
+        TestRenderer& plane = NewRenderer(Vector3f(0, 0, 0), {material});
+        plane.SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(10, 10, 0.01f)));
+        plane.GetGameObject().GetTransform().SetRotation(flat);
+        plane.SetCastShadows(false);
+        TestRenderer& box = NewRenderer(Vector3f(0, boxHeight, 0), {material});
+        box.SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0.01f)));
+        box.GetGameObject().GetTransform().SetRotation(flat);
+        box.SetCastShadows(true);
+        Renderer::UpdateAllRenderersInternal();
+
+        camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+        EXPECT_EQ(c.casterDraws, box.renderCount);
+        if (c.casterDraws > 1)
+        {
+            // Where the box's shadow falls, analytically, a point well beside
+            // it and its mirror image across the box; all lie outside the
+            // box as the camera sees it.
+            const Vector3f toLight = -lightTransform.TransformDirection(Vector3f(0, 0, 1));
+            const Vector3f inside = Vector3f(0, boxHeight, 0) - toLight * (boxHeight / toLight.y);
+            auto shadowAt = [&](const Vector3f& world) {
+                const Vector4f clip = camera->GetWorldToClipMatrix().MultiplyVector4(Vector4f(world.x, world.y, world.z, 1));
+                RenderTexture::SetActive(target);
+                return float(ReadPixel(int((clip.x / clip.w * 0.5f + 0.5f) * kSize),
+                                       int((clip.y / clip.w * 0.5f + 0.5f) * kSize))[0]) / 255.0f;
+            };
+            EXPECT_LT(shadowAt(inside), 0.1f);
+            EXPECT_GT(shadowAt(inside + Vector3f(-4, 0, 0)), 0.9f);
+            EXPECT_GT(shadowAt(Vector3f(inside.x, 0, -inside.z)), 0.9f);
+        }
+        DestroyHierarchy(plane.GetGameObject());
+        DestroyHierarchy(box.GetGameObject());
+    }
+    DestroyHierarchy(light.GetGameObject());
+}
+
+TEST_F(ShadowGLTest, AdditionalLightsGetMapsWithinTheShadowRange)
+{
+    ScopedQualitySettings quality;
+    quality.Level().shadows = 1;
+    quality.Level().shadowCascades = 1;
+    quality.Level().shadowDistance = 30.0f;
+    quality.Level().pixelLightCount = 4;
+    camera->SetRenderingPath(kRenderPathForward);
+    // A long floor from 25 to 55 in front of the camera: inside the shadow
+    // range at its near end, lit by every light below.
+    Tovix::Material* material = MakeMaterial(MakeShader(ShadowedLitShader("Geometry", true)));
+    ASSERT_TRUE(material->GetShader()->IsSupported());
+    TestRenderer& floor = NewRenderer(Vector3f(0, -1, 40), {material});
+    floor.SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(5, 15, 0.01f)));
+    floor.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(-1.5707963f, 0, 0)));
+    floor.SetCastShadows(true);
+    const Quaternionf down = EulerToQuaternion(Vector3f(1.5707963f, 0, 0));
+
+    struct Case
+    {
+        const char* name;
+        LightType type;
+        float z;
+        int floorDraws; // base and additive pass, plus the map (and collector) when one is rendered
+    };
+    const Case cases[] = {
+        {"spot whose nearest lit point lies beyond the shadow distance", kLightSpot, 50.0f, 2},
+        {"spot reaching into the shadow range", kLightSpot, 35.0f, 3},
+        {"directional add light", kLightDirectional, 40.0f, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // An unshadowed brighter directional light stays the main light.
+        Light& main = NewLight(kLightDirectional, Vector3f(0, 10, 0));
+        main.GetGameObject().GetTransform().SetRotation(down);
+        main.SetIntensity(2.0f);
+        main.SetRenderMode(kLightRenderModeImportant);
+        Light& light = NewLight(c.type, Vector3f(0, 1, c.z), 10.0f);
+        light.GetGameObject().GetTransform().SetRotation(down);
+        light.SetSpotAngle(120.0f);
+        light.SetRenderMode(kLightRenderModeImportant);
+        light.SetShadows(1);
+        Renderer::UpdateAllRenderersInternal();
+        floor.renderCount = 0;
+        camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+        EXPECT_EQ(c.floorDraws, floor.renderCount);
+        DestroyHierarchy(light.GetGameObject());
+        DestroyHierarchy(main.GetGameObject());
+    }
+    DestroyHierarchy(floor.GetGameObject());
+}
+
+TEST_F(ShadowGLTest, AHandedOverMapShadowsTheMainLightAndStaysWithItsOwner)
+{
+    ScopedQualitySettings quality;
+    quality.Level().shadows = 1;
+    quality.Level().shadowDistance = 50.0f;
+    camera->GetGameObject().GetTransform().SetPosition(Vector3f(0, 10, 0));
+    camera->GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.5707963f, 0, 0)));
+    Light& light = NewLight(kLightDirectional, Vector3f(0, 10, 0));
+    light.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.5707963f, 0, 0)));
+    light.SetShadows(1);
+    Tovix::Material* material = MakeMaterial(MakeShader(ShadowedLitShader("Geometry")));
+    TestRenderer& plane = NewRenderer(Vector3f(0, 0, 0), {material});
+    plane.SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(10, 10, 0.01f)));
+    plane.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(-1.5707963f, 0, 0)));
+    plane.SetCastShadows(true);
+    Renderer::UpdateAllRenderersInternal();
+
+    // Shadowed everywhere: the plane shows it only if the loop reads this map.
+    RenderBufferManager& pool = GetRenderBufferManager();
+    RenderTexture* handed = pool.GetTempBuffer(kSize, kSize, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1);
+    RenderTexture::SetActive(handed);
+    const float black[4] = {0, 0, 0, 1};
+    GraphicsHelper::Clear(kGfxClearColor, black, 1.0f, 0);
+
+    CullResults results;
+    camera->Cull(results);
+    camera->SetupRender(kRenderFlagSetRenderTarget);
+    RenderLoop& loop = camera->GetRenderLoop();
+    loop.PrepareFrame(false, false);
+    BuildRenderObjectLists(loop, results);
+    RenderLoopContext& context = loop.GetContext();
+    context.cullResults = &results;
+    context.shadowCullData = &results.shadowCullData;
+    context.renderQueueStart = kQueueIndexMin;
+    context.renderQueueEnd = kGeometryQueueIndexMax + 1;
+    DoForwardShaderRenderLoop(context, loop.GetOpaqueObjects(), true, false, handed, false, true);
+    context.cullResults = nullptr;
+    context.shadowCullData = nullptr;
+
+    // Base pass only: no map of the loop's own was drawn.
+    EXPECT_EQ(1, plane.renderCount);
+    RenderTexture::SetActive(target);
+    EXPECT_EQ(0, ReadPixel(kSize / 2, kSize / 2)[0]);
+    // Still taken: the pool hands out another texture of its kind.
+    RenderTexture* other = pool.GetTempBuffer(kSize, kSize, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1);
+    EXPECT_NE(handed, other);
+    pool.ReleaseTempBuffer(other);
+    pool.ReleaseTempBuffer(handed);
+    DestroyHierarchy(plane.GetGameObject());
     DestroyHierarchy(light.GetGameObject());
 }
