@@ -38,20 +38,11 @@ const FaceQuad kFaceQuads[6] = {
 class CameraCubemapGL : public RenderLoopTest
 {
 protected:
-    void SetUpDevice() override
-    {
-        if (!GetMasterGraphicsContext().IsValid())
-            return;
-        m_GL = CreateGLGfxDevice();
-        if (m_GL == nullptr)
-            return;
-        SetGfxDevice(m_GL);
-        SetRealGfxDevice(m_GL);
-    }
+    void SetUpDevice() override { m_GL.Install(); }
     void SetUp() override
     {
         RenderLoopTest::SetUp();
-        if (m_GL == nullptr)
+        if (!m_GL.IsValid())
             GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
         if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap)
             GTEST_SKIP() << "no cube render targets";
@@ -68,16 +59,14 @@ protected:
     }
     void TearDown() override
     {
-        if (m_GL != nullptr)
+        if (m_GL.IsValid())
         {
             RenderTexture::SetActive(nullptr);
             GetRenderBufferManager().Cleanup();
             RemoveCameraRenderTextureServices();
         }
         RenderLoopTest::TearDown();
-        if (m_GL != nullptr)
-            TOVIX_DELETE(m_GL, kMemGfxDevice);
-        m_GL = nullptr;
+        m_GL.Destroy();
     }
     Camera& CentreCamera()
     {
@@ -92,7 +81,7 @@ protected:
     }
 
 private:
-    GfxDeviceGL* m_GL = nullptr;
+    TestGLDeviceSlot m_GL;
 };
 } // namespace
 

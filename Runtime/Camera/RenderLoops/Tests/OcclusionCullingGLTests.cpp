@@ -26,20 +26,11 @@ const int kFrameSize = 256;
 class OcclusionCullingGLTest : public RenderLoopTest
 {
 protected:
-    void SetUpDevice() override
-    {
-        if (!GetMasterGraphicsContext().IsValid())
-            return;
-        m_GL = CreateGLGfxDevice();
-        if (m_GL == nullptr)
-            return;
-        SetGfxDevice(m_GL);
-        SetRealGfxDevice(m_GL);
-    }
+    void SetUpDevice() override { m_GL.Install(); }
     void SetUp() override
     {
         RenderLoopTest::SetUp();
-        if (m_GL == nullptr)
+        if (!m_GL.IsValid())
             GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
         target = Make<RenderTexture>();
         target->SetWidth(kFrameSize);
@@ -53,9 +44,7 @@ protected:
         level.reset();
         RenderTexture::SetActive(nullptr);
         RenderLoopTest::TearDown();
-        if (m_GL != nullptr)
-            TOVIX_DELETE(m_GL, kMemGfxDevice);
-        m_GL = nullptr;
+        m_GL.Destroy();
     }
 
     // A w x h quad centred at (x, y, z), facing a camera that looks along +z.
@@ -142,7 +131,7 @@ protected:
     std::unique_ptr<ScopedOcclusionLevel> level;
 
 private:
-    GfxDeviceGL* m_GL = nullptr;
+    TestGLDeviceSlot m_GL;
 };
 } // namespace
 

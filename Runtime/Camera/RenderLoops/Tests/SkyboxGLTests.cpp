@@ -22,20 +22,11 @@ const int kFrameSize = 64;
 class SkyboxGL : public RenderLoopTest
 {
 protected:
-    void SetUpDevice() override
-    {
-        if (!GetMasterGraphicsContext().IsValid())
-            return;
-        m_GL = CreateGLGfxDevice();
-        if (m_GL == nullptr)
-            return;
-        SetGfxDevice(m_GL);
-        SetRealGfxDevice(m_GL);
-    }
+    void SetUpDevice() override { m_GL.Install(); }
     void SetUp() override
     {
         RenderLoopTest::SetUp();
-        if (m_GL == nullptr)
+        if (!m_GL.IsValid())
             GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
         if (!gGraphicsCaps.hasRenderToTexture)
             GTEST_SKIP() << "no render textures";
@@ -58,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_GL != nullptr)
+        if (m_GL.IsValid())
         {
             RenderTexture::SetActive(nullptr);
             GetRenderBufferManager().Cleanup();
@@ -66,9 +57,7 @@ protected:
             SetManagerPtrInContext(ManagerContext::kRenderSettings, m_SavedSettings);
         }
         RenderLoopTest::TearDown();
-        if (m_GL != nullptr)
-            TOVIX_DELETE(m_GL, kMemGfxDevice);
-        m_GL = nullptr;
+        m_GL.Destroy();
     }
     std::array<int, 3> Centre()
     {
@@ -81,7 +70,7 @@ protected:
     RenderSettings* settings = nullptr;
 
 private:
-    GfxDeviceGL* m_GL = nullptr;
+    TestGLDeviceSlot m_GL;
     Object* m_SavedSettings = nullptr;
 };
 } // namespace
