@@ -233,9 +233,11 @@ public:
     bool done = false;
 };
 
-// A managed AsyncOperation pointing to the native one.
+// A managed AsyncOperation pointing to the native one. It owns a reference of
+// its own, which its finaliser releases (after the test has let go of it).
 MonoObject* ManagedOperation(AsyncOperation* operation)
 {
+    operation->Retain();
     MonoObject* object = scripting_object_new(GetScriptingManager().GetCommonClasses().asyncOperation);
     std::memcpy(reinterpret_cast<char*>(object) + scripting_object_header_size(), &operation, sizeof(operation));
     return object;
@@ -253,7 +255,7 @@ TEST_F(CoroutineTest, AnOperationResumesItsCoroutineOnCompletionAndOnlyOne)
 
     LogMessageCapture log;
     first.StartCoroutine("WaitOn", scripting_gchandle_get_target(managed));
-    EXPECT_EQ(2, operation->GetRefCount());
+    EXPECT_EQ(3, operation->GetRefCount()); // the test's, the managed object's, the wait's
     second.StartCoroutine("WaitOn", scripting_gchandle_get_target(managed));
     EXPECT_TRUE(log.Contains("This asynchronous operation is already being yielded from another coroutine. An "
                              "asynchronous operation can only be yielded once."));
@@ -264,7 +266,7 @@ TEST_F(CoroutineTest, AnOperationResumesItsCoroutineOnCompletionAndOnlyOne)
     operation->done = true;
     operation->InvokeCoroutine();
     EXPECT_EQ((Calls{"resumed"}), ScriptCallsOf(first));
-    EXPECT_EQ(1, operation->GetRefCount());
+    EXPECT_EQ(2, operation->GetRefCount());
 
     // A done operation resumes next frame.
     ScriptCalls().clear();
@@ -285,7 +287,7 @@ TEST_F(CoroutineTest, StoppingAWaitOnAnOperationLetsTheOperationGo)
     behaviour.StartCoroutine("WaitOn", scripting_gchandle_get_target(managed));
     behaviour.StopAllCoroutines();
     EXPECT_FALSE(operation->HasCoroutineCallback());
-    EXPECT_EQ(1, operation->GetRefCount());
+    EXPECT_EQ(2, operation->GetRefCount());
     operation->done = true;
     operation->InvokeCoroutine();
     Frames(1);

@@ -44,7 +44,8 @@ public:
     std::vector<HaloVertex> Vertices() const
     {
         std::vector<HaloVertex> out(drawn);
-        std::memcpy(out.data(), bytes.data(), drawn * sizeof(HaloVertex));
+        if (drawn > 0)
+            std::memcpy(out.data(), bytes.data(), drawn * sizeof(HaloVertex));
         return out;
     }
     std::vector<uint8_t> bytes;

@@ -54,6 +54,9 @@ namespace BindingTests
             try
             {
                 destroy.Invoke(operation, null);
+                // As the finaliser does: the released pointer is forgotten, so
+                // the finaliser does not release it a second time.
+                typeof(AsyncOperation).GetField("m_Ptr", BindingFlags.Instance | BindingFlags.NonPublic).SetValue(operation, IntPtr.Zero);
                 return "ok";
             }
             catch (TargetInvocationException e)
