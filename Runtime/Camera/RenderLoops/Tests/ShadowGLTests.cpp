@@ -4,7 +4,8 @@
 // flat areas as they are and leave taps across a depth step out; a camera
 // frame through the forward loop collects a box's shadow on the plane under
 // it, and only for opaque objects, and the frame's outline of it follows the
-// analytic one within a map texel; additional shadowed lights get maps of
+// analytic one within a map texel; soft shadows spread that outline in
+// the frame without moving it; additional shadowed lights get maps of
 // their own unless out of the shadow range; a collected map handed in
 // stands in for the main light's and stays with its owner.
 
@@ -37,7 +38,9 @@ namespace
 const int kSize = 64;
 
 // The lit test shader with shadows: the base pass shows the collected
-// screen-space shadow; the collector pass compares against the light's map.
+// screen-space shadow; the collector pass compares against the light's map
+// and, as the blur expects, writes the receiver's depth (over the far
+// distance) into green.
 // withAdd adds an additive pass that takes shadows of its own.
 std::string ShadowedLitShader(const char* queue, bool withAdd = false)
 {
@@ -61,18 +64,26 @@ void main() { gl_FragColor = vec4(texture2D(_ShadowMapTexture, clip.xy / clip.w 
     Pass { Tags { "LightMode" = "ShadowCollector" } Cull Off Program "vp" { SubProgram "opengl " { "!!GLSL
 #ifdef VERTEX
 uniform mat4 _Object2World;
+uniform vec4 _ProjectionParams;
 varying vec4 world;
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; world = _Object2World * gl_Vertex; }
+varying float depth;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    world = _Object2World * gl_Vertex;
+    depth = gl_Position.w * _ProjectionParams.w;
+}
 #endif
 #ifdef FRAGMENT
 uniform mat4 _World2Shadow;
 )" + (native ? "uniform sampler2DShadow _ShadowMapTexture;\n" : "uniform sampler2D _ShadowMapTexture;\n") + R"(varying vec4 world;
+varying float depth;
 void main()
 {
     vec4 coord = _World2Shadow * vec4(world.xyz, 1.0);
 )" + (native ? "    float lit = shadow2D(_ShadowMapTexture, vec3(coord.xy, coord.z - 0.005)).r;\n"
              : "    float lit = coord.z - 0.005 <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;\n") +
-           R"(    gl_FragColor = vec4(lit, lit, lit, 1.0);
+           R"(    gl_FragColor = vec4(lit, depth, 0.0, 1.0);
 }
 #endif
 " } } } } })";
@@ -596,4 +607,52 @@ TEST_F(ShadowGLTest, TheLitFrameFollowsTheAnalyticShadowWithinAMapTexel)
         EXPECT_NEAR(edge.distance, crossing, texel + 0.5f * image.PixelAlong(edge.direction));
     }
     DestroyBoxScene(scene);
+}
+
+TEST_F(ShadowGLTest, SoftShadowsBlurTheCollectedEdgeInAFullFrame)
+{
+    AddBlurShader("Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur");
+    AddBlurShader("Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated");
+    const int size = 256;
+    struct Case
+    {
+        const char* name;
+        int shadows; // the quality level's and the light's
+    };
+    for (const Case c : {Case{"hard", 1}, Case{"soft", 2}})
+    {
+        SCOPED_TRACE(c.name);
+        ScopedQualitySettings quality;
+        quality.Level().shadows = c.shadows;
+        quality.Level().shadowResolution = 0;
+        quality.Level().shadowProjection = 0;
+        quality.Level().shadowCascades = 1;
+        quality.Level().shadowDistance = 50.0f;
+        RenderTexture* frame = FrameTarget(size, 1);
+        const BoxScene scene = MakeBoxScene(c.shadows);
+        const size_t takenBefore = GetRenderBufferManager().GetTakenCount();
+        camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+        EXPECT_EQ(takenBefore, GetRenderBufferManager().GetTakenCount()); // map, collector and blur all returned
+        const Frame image = ReadFrame(frame);
+
+        for (const ShadowEdge& edge : VisibleEdges(scene.shadowZ))
+        {
+            SCOPED_TRACE(edge.name);
+            const float texel = MapTexelAlong(edge.direction, DirectionalMapSize(size));
+            const float pixel = image.PixelAlong(edge.direction);
+            EXPECT_LT(image.At(edge.from), 0.1f);
+            EXPECT_GT(image.At(edge.from + edge.direction * (edge.distance + 1.0f)), 0.9f);
+            const float dark = image.Crossing(edge.from, edge.direction, 0.1f, edge.distance + 1.0f);
+            const float middle = image.Crossing(edge.from, edge.direction, 0.5f, edge.distance + 1.0f);
+            const float light = image.Crossing(edge.from, edge.direction, 0.9f, edge.distance + 1.0f);
+            // The blur spreads the edge over several frame pixels; a hard
+            // edge goes over at most the map's own filtering.
+            if (c.shadows == 1)
+                EXPECT_LE(light - dark, texel + pixel);
+            else
+                EXPECT_GT(light - dark, 3.0f * pixel);
+            EXPECT_NEAR(edge.distance, middle, texel + 0.5f * pixel);
+        }
+        DestroyBoxScene(scene);
+    }
 }
