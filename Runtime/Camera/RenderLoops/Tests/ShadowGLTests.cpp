@@ -5,7 +5,8 @@
 // frame through the forward loop collects a box's shadow on the plane under
 // it, and only for opaque objects, and the frame's outline of it follows the
 // analytic one within a map texel; soft shadows spread that outline in
-// the frame without moving it; additional shadowed lights get maps of
+// the frame without moving it; a multi-sampled target still gets the
+// shadow (its collector takes a depth of its own); additional shadowed lights get maps of
 // their own unless out of the shadow range; a collected map handed in
 // stands in for the main light's and stays with its owner.
 
@@ -652,6 +653,37 @@ TEST_F(ShadowGLTest, SoftShadowsBlurTheCollectedEdgeInAFullFrame)
             else
                 EXPECT_GT(light - dark, 3.0f * pixel);
             EXPECT_NEAR(edge.distance, middle, texel + 0.5f * pixel);
+        }
+        DestroyBoxScene(scene);
+    }
+}
+
+TEST_F(ShadowGLTest, AMultiSampledTargetGivesTheCollectorItsOwnDepth)
+{
+    ScopedQualitySettings quality;
+    quality.Level().shadows = 1;
+    quality.Level().shadowProjection = 0;
+    quality.Level().shadowCascades = 1;
+    quality.Level().shadowDistance = 50.0f;
+    // A single-sampled collector cannot share a multi-sampled depth: the
+    // collector's target would be incomplete and the frame unshadowed. The
+    // multi-sampled frame goes first, before the pool holds a collector of
+    // this size that already shows the shadow.
+    for (const int samples : {4, 1})
+    {
+        SCOPED_TRACE(samples);
+        if (samples > 1 && (!gGraphicsCaps.hasMultiSample || gGraphicsCaps.maxSamples < samples))
+            continue;
+        RenderTexture* frame = FrameTarget(128, samples);
+        const BoxScene scene = MakeBoxScene(1);
+        camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        const Frame image = ReadFrame(frame);
+        for (const ShadowEdge& edge : VisibleEdges(scene.shadowZ))
+        {
+            SCOPED_TRACE(edge.name);
+            EXPECT_LT(image.At(edge.from), 0.1f);
+            EXPECT_GT(image.At(edge.from + edge.direction * (edge.distance + 1.0f)), 0.9f);
         }
         DestroyBoxScene(scene);
     }
