@@ -1,7 +1,9 @@
 // One camera frame of 1000 casting and receiving quads into a 640 x 480
 // target through the forward loop, without shadows and with a directional
 // light's hard shadow map (one cascade, then four): what drawing the map adds
-// to the frame on the rendering thread.
+// to the frame on the rendering thread. The last pair lets the loop draw the
+// map itself and collect it into the screen-space texture, hard and then soft
+// (blurred): what the blur adds.
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
@@ -22,6 +24,8 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
+#include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 #include "External/tessaline/Library/Tessaline.h"
 
 #include <benchmark/benchmark.h>
@@ -50,6 +54,9 @@ struct Fixture
     Camera* camera = nullptr;
     Light* light = nullptr;
     QualitySettings* quality = nullptr;
+    Tovix::Material* material = nullptr;
+    Tovix::Material* collected = nullptr; // with a collector pass for the loop's own shadows
+    std::vector<TestRenderer*> renderers;
     CullResults results;
 
     Fixture()
@@ -69,10 +76,18 @@ struct Fixture
         SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
         SetCascades(1);
         Shader::UseAsDefault(ShaderFromText(R"(Shader "Hidden/InternalErrorShader" { SubShader { Pass { Color (1,0,1,1) } } })"));
-        Tovix::Material* material = Produce<Tovix::Material>();
+        material = Produce<Tovix::Material>();
         material->SetShader(ShaderFromText(R"(Shader "Bench/Caster" { SubShader {
             Pass { Tags { "LightMode" = "ShadowCaster" } Cull Off Color (1,1,1,1) }
             Pass { Lighting Off Cull Off Color (1,1,1,1) } } })"));
+        collected = Produce<Tovix::Material>();
+        collected->SetShader(ShaderFromText(CollectedShaderText().c_str()));
+        ScriptMapper* mapper = Produce<ScriptMapper>();
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+        mapper->AddBuiltinShader("Hidden/Shadow-ScreenBlur",
+                                 PPtr<Shader>(ShaderFromText(FindBuiltinShaderText("Shadow-ScreenBlur.shader"))));
+        mapper->AddBuiltinShader("Hidden/Shadow-ScreenBlurRotated",
+                                 PPtr<Shader>(ShaderFromText(FindBuiltinShaderText("Shadow-ScreenBlurRotated.shader"))));
 
         RenderTexture* target = Produce<RenderTexture>();
         target->SetWidth(640);
@@ -97,6 +112,7 @@ struct Fixture
             renderer->SetMaterial(PPtr<Tovix::Material>(material), 0);
             renderer->SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(0.1f, 0.1f, 0.01f)));
             renderer->SetCastShadows(true);
+            renderers.push_back(renderer);
             go.GetTransform().SetPosition(Vector3f(float(i % 40) * 0.25f - 5.0f, float(i / 40) * 0.25f - 3.0f, 10.0f));
         }
         Renderer::UpdateAllRenderersInternal();
@@ -114,11 +130,61 @@ struct Fixture
         ok = results.isValid && results.nodes.size() == size_t(kObjects);
     }
 
-    void SetCascades(int count)
+    // A base pass, a caster pass and a collector pass comparing against the map.
+    static std::string CollectedShaderText()
+    {
+        const bool native = gGraphicsCaps.hasNativeShadowMap;
+        return std::string(R"(Shader "Bench/Collected" { SubShader {
+            Pass { Tags { "LightMode" = "ForwardBase" } Lighting Off Cull Off Color (1,1,1,1) }
+            Pass { Tags { "LightMode" = "ShadowCaster" } Cull Off Color (1,1,1,1) }
+            Pass { Tags { "LightMode" = "ShadowCollector" } Cull Off Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform vec4 _ProjectionParams;
+varying vec4 world;
+varying float depth;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    world = _Object2World * gl_Vertex;
+    depth = gl_Position.w * _ProjectionParams.w;
+}
+#endif
+#ifdef FRAGMENT
+uniform mat4 _World2Shadow;
+)") + (native ? "uniform sampler2DShadow _ShadowMapTexture;\n" : "uniform sampler2D _ShadowMapTexture;\n") +
+               R"(varying vec4 world;
+varying float depth;
+void main()
+{
+    vec4 coord = _World2Shadow * vec4(world.xyz, 1.0);
+)" + (native ? "    float lit = shadow2D(_ShadowMapTexture, vec3(coord.xy, coord.z - 0.005)).r;\n"
+             : "    float lit = coord.z - 0.005 <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;\n") +
+               R"(    gl_FragColor = vec4(lit, depth, 0.0, 1.0);
+}
+#endif
+" } } } } })";
+    }
+
+    long long TotalDraws() const
+    {
+        long long draws = 0;
+        for (const TestRenderer* renderer : renderers)
+            draws += renderer->renderCount;
+        return draws;
+    }
+
+    void UseMaterial(Tovix::Material* m)
+    {
+        for (TestRenderer* renderer : renderers)
+            renderer->SetMaterial(PPtr<Tovix::Material>(m), 0);
+    }
+
+    void SetCascades(int count, int shadows = 1)
     {
         for (QualitySettings::QualitySetting& level : quality->GetLevels())
         {
-            level.shadows = 1;
+            level.shadows = shadows;
             level.shadowCascades = count;
             level.shadowProjection = 1;
             level.shadowDistance = 50.0f;
@@ -176,12 +242,63 @@ void RunFrames(benchmark::State& state, int cascades)
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
+// The loop draws the map, collects it and, for soft shadows, blurs it.
+void RunCollectedFrames(benchmark::State& state, bool soft)
+{
+    Fixture& f = GetFixture();
+    if (!f.ok)
+    {
+        state.SkipWithError("no OpenGL context on EGL surfaceless");
+        return;
+    }
+    if (!gGraphicsCaps.hasShadowCollectorPass || !f.collected->GetShader()->IsSupported())
+    {
+        state.SkipWithError("no screen-space shadow collection");
+        return;
+    }
+    const int shadows = soft ? 2 : 1;
+    f.SetCascades(1, shadows);
+    f.light->SetShadows(shadows);
+    // Culled again: the caster parts come from the materials of the cull.
+    f.UseMaterial(f.collected);
+    f.camera->Cull(f.results);
+    RenderLoop& loop = f.camera->GetRenderLoop();
+    const long long drawsBefore = f.TotalDraws();
+    for (auto _ : state)
+    {
+        f.camera->SetupRender(kRenderFlagSetRenderTarget);
+        loop.PrepareFrame(false, false);
+        BuildRenderObjectLists(loop, f.results);
+        RenderLoopContext& context = loop.GetContext();
+        context.cullResults = &f.results;
+        context.shadowCullData = &f.results.shadowCullData;
+        context.renderQueueStart = kQueueIndexMin;
+        context.renderQueueEnd = kGeometryQueueIndexMax + 1;
+        DoForwardShaderRenderLoop(context, loop.GetOpaqueObjects(), true, false, nullptr, false, true);
+        context.cullResults = nullptr;
+        context.shadowCullData = nullptr;
+        glFinish();
+    }
+    // Base pass, map and collector: else the frame was not shadowed.
+    if (state.iterations() > 0 && f.TotalDraws() - drawsBefore < 3LL * kObjects * state.iterations())
+        state.SkipWithError("the loop drew no shadow");
+    f.UseMaterial(f.material);
+    f.light->SetShadows(1);
+    f.SetCascades(1);
+    f.camera->Cull(f.results);
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
 void BM_Frame_NoShadow_1000Objects(benchmark::State& state) { RunFrames(state, 0); }
 void BM_Frame_DirectionalShadow_1000Objects(benchmark::State& state) { RunFrames(state, 1); }
 void BM_Frame_DirectionalShadow4Cascades_1000Objects(benchmark::State& state) { RunFrames(state, 4); }
+void BM_Frame_CollectedHardShadow_1000Objects(benchmark::State& state) { RunCollectedFrames(state, false); }
+void BM_Frame_CollectedSoftShadow_1000Objects(benchmark::State& state) { RunCollectedFrames(state, true); }
 } // namespace
 
 BENCHMARK(BM_Frame_NoShadow_1000Objects);
 BENCHMARK(BM_Frame_DirectionalShadow_1000Objects);
 BENCHMARK(BM_Frame_DirectionalShadow4Cascades_1000Objects);
+BENCHMARK(BM_Frame_CollectedHardShadow_1000Objects);
+BENCHMARK(BM_Frame_CollectedSoftShadow_1000Objects);
 BENCHMARK_MAIN();

@@ -1,10 +1,18 @@
 // The forward loop on the recording device: one additive draw per add light,
-// equal objects batched under one pass set-up, the vertex-lit fallback, and
-// its two pass orders with sort distances that are not numbers.
+// equal objects batched under one pass set-up, shadow casters drawn one by
+// one while a shadowed main light is on, the vertex-lit fallback, and its
+// two pass orders with sort distances that are not numbers.
 
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/Tests/ShadowTestSupport.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RendererServices.h"
+#include "Runtime/Graphics/Textures/RenderBufferManager.h"
+#include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Math/Quaternion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +127,118 @@ TEST_F(ForwardLoopTest, ShadersWithoutForwardPassesFallBackToVertexLighting)
     EXPECT_EQ(1, object.renderCount);
     EXPECT_EQ(1, device.CountCalls("SetLight 1"));
     EXPECT_EQ(1, device.CountCalls("DisableLights 2"));
+}
+
+namespace
+{
+// The batches the loop hands over, with their sizes, told apart by whether
+// they went into the camera's target or into a shadow map.
+class BatchCountingServices : public IRendererServices
+{
+public:
+    BatchCountingServices() : m_Inner(GetRendererServices()) { SetRendererServices(this); }
+    ~BatchCountingServices() override { SetRendererServices(m_Inner); }
+    BatchCountingServices(const BatchCountingServices&) = delete;
+    BatchCountingServices& operator=(const BatchCountingServices&) = delete;
+
+    int GetRendererType(const BaseRenderer& renderer) const override { return m_Inner->GetRendererType(renderer); }
+    int GetParticleRenderMode(const BaseRenderer& renderer) const override
+    {
+        return m_Inner->GetParticleRenderMode(renderer);
+    }
+    void Render(BaseRenderer& renderer, int subsetIndex, const ChannelAssigns& channels) override
+    {
+        m_Inner->Render(renderer, subsetIndex, channels);
+    }
+    void RenderMultiple(int type, const BatchInstanceData* instances, size_t count,
+                        const ChannelAssigns& channels) override
+    {
+        if (RenderTexture::GetActive() == nullptr)
+            frameBatches.push_back(count);
+        m_Inner->RenderMultiple(type, instances, count, channels);
+    }
+    void SetupObjectMatrix(const Matrix4x4f& matrix, int transformType) override
+    {
+        m_Inner->SetupObjectMatrix(matrix, transformType);
+    }
+
+    std::vector<size_t> frameBatches;
+
+private:
+    IRendererServices* m_Inner;
+};
+} // namespace
+
+TEST_F(ForwardLoopTest, ShadowCastersAreDrawnOneByOneUnderAShadowedMainLight)
+{
+    // Enough for shadow maps on the recording device; no screen-space
+    // collection, so the main light's map is read directly.
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.hasRenderToCubemap = true;
+    gGraphicsCaps.supportsRenderTextureFormat[1] = true;
+    gGraphicsCaps.npotRT = 1;
+    gGraphicsCaps.maxRenderTextureSize = 4096;
+    gGraphicsCaps.maxCubeMapSize = 4096;
+    gGraphicsCaps.videoMemoryMB = 64;
+    gGraphicsCaps.hasShadowCollectorPass = false;
+    const bool ownPool = GetRenderBufferManagerPtr() == nullptr;
+    if (ownPool)
+        RenderBufferManager::InitRenderBufferManager();
+    {
+        ScopedQualitySettings quality;
+        quality.Level().shadows = 1;
+        quality.Level().shadowCascades = 1;
+        quality.Level().shadowDistance = 50.0f;
+        Camera& camera = ForwardCamera();
+        const char* const casterShader = R"(Shader "Test/LitCaster" { SubShader {
+            Pass { Tags { "LightMode" = "ForwardBase" } Color (1,1,1,1) }
+            Pass { Tags { "LightMode" = "ShadowCaster" } Color (1,1,1,1) } } })";
+        Tovix::Material* material = MakeMaterial(MakeShader(casterShader));
+        TestRenderer& a = NewRenderer(Vector3f(-1, 0, 10), {material});
+        TestRenderer& b = NewRenderer(Vector3f(1, 0, 10), {material});
+        // Casts onto the pair, so that the light has a map even when the
+        // pair casts nothing; its own material keeps it out of their batch.
+        TestRenderer& other = NewRenderer(Vector3f(0, 0, 8), {MakeMaterial(MakeShader(casterShader))});
+        other.SetCastShadows(true);
+        Light& light = AddLight(kLightDirectional, Vector3f(0, 0, 0));
+        light.GetGameObject().GetTransform().SetRotation(Quaternionf::identity()); // along +z, onto the pair
+
+        struct Case
+        {
+            const char* name;
+            int lightShadows;
+            bool pairCasts;
+            std::vector<size_t> frameBatches;
+            int drawsEach; // the base pass, plus the map when the pair casts into one
+            int otherDraws; // the base pass, plus the map when the light has one
+        };
+        const Case cases[] = {
+            {"unshadowed light", 0, true, {2}, 1, 1},
+            {"shadowed light, the pair casting nothing", 1, false, {2}, 1, 2},
+            {"shadowed light, the pair casting", 1, true, {}, 2, 2},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            light.SetShadows(c.lightShadows);
+            a.SetCastShadows(c.pairCasts);
+            b.SetCastShadows(c.pairCasts);
+            a.renderCount = 0;
+            b.renderCount = 0;
+            other.renderCount = 0;
+            BatchCountingServices counting;
+            Render(camera);
+            EXPECT_EQ(c.frameBatches, counting.frameBatches);
+            EXPECT_EQ(c.drawsEach, a.renderCount);
+            EXPECT_EQ(c.drawsEach, b.renderCount);
+            EXPECT_EQ(c.otherDraws, other.renderCount);
+        }
+    }
+    if (ownPool)
+    {
+        GetRenderBufferManager().Cleanup();
+        RenderBufferManager::CleanupRenderBufferManager();
+    }
 }
 
 // Records that differ only in their sort distance, some not numbers.

@@ -3,7 +3,10 @@
 // screen-space blur's two kernels compile and soften a shadow edge, keep
 // flat areas as they are and leave taps across a depth step out; a camera
 // frame through the forward loop collects a box's shadow on the plane under
-// it, and only for opaque objects; additional shadowed lights get maps of
+// it, and only for opaque objects, and the frame's outline of it follows the
+// analytic one within a map texel; soft shadows spread that outline in
+// the frame without moving it; a multi-sampled target still gets the
+// shadow (its collector takes a depth of its own); additional shadowed lights get maps of
 // their own unless out of the shadow range; a collected map handed in
 // stands in for the main light's and stays with its owner.
 
@@ -12,10 +15,13 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/ShadowBlur.h"
+#include "Runtime/Camera/ShadowCascades.h"
 #include "Runtime/Camera/ShadowMaps.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
 #include "Runtime/Camera/Tests/ShadowTestSupport.h"
+#include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -26,12 +32,16 @@
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 
+#include <cmath>
+
 namespace
 {
 const int kSize = 64;
 
 // The lit test shader with shadows: the base pass shows the collected
-// screen-space shadow; the collector pass compares against the light's map.
+// screen-space shadow; the collector pass compares against the light's map
+// and, as the blur expects, writes the receiver's depth (over the far
+// distance) into green.
 // withAdd adds an additive pass that takes shadows of its own.
 std::string ShadowedLitShader(const char* queue, bool withAdd = false)
 {
@@ -55,18 +65,26 @@ void main() { gl_FragColor = vec4(texture2D(_ShadowMapTexture, clip.xy / clip.w 
     Pass { Tags { "LightMode" = "ShadowCollector" } Cull Off Program "vp" { SubProgram "opengl " { "!!GLSL
 #ifdef VERTEX
 uniform mat4 _Object2World;
+uniform vec4 _ProjectionParams;
 varying vec4 world;
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; world = _Object2World * gl_Vertex; }
+varying float depth;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    world = _Object2World * gl_Vertex;
+    depth = gl_Position.w * _ProjectionParams.w;
+}
 #endif
 #ifdef FRAGMENT
 uniform mat4 _World2Shadow;
 )" + (native ? "uniform sampler2DShadow _ShadowMapTexture;\n" : "uniform sampler2D _ShadowMapTexture;\n") + R"(varying vec4 world;
+varying float depth;
 void main()
 {
     vec4 coord = _World2Shadow * vec4(world.xyz, 1.0);
 )" + (native ? "    float lit = shadow2D(_ShadowMapTexture, vec3(coord.xy, coord.z - 0.005)).r;\n"
              : "    float lit = coord.z - 0.005 <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;\n") +
-           R"(    gl_FragColor = vec4(lit, lit, lit, 1.0);
+           R"(    gl_FragColor = vec4(lit, depth, 0.0, 1.0);
 }
 #endif
 " } } } } })";
@@ -144,6 +162,127 @@ protected:
         RenderTexture::SetActive(texture);
         return ReadPixel(x, kSize / 2)[0];
     }
+
+
+    // The frame scene: a flat 2 x 2 box at height 3 over a 20 x 20 plane that
+    // casts nothing, a directional light slanted 0.6 rad off the vertical,
+    // and the camera 10 above, looking down. The box's shadow is the square
+    // x in [-1, 1], z in [shadowZ - 1, shadowZ + 1].
+    struct BoxScene
+    {
+        Light* light = nullptr;
+        TestRenderer* plane = nullptr;
+        TestRenderer* box = nullptr;
+        float shadowZ = 0.0f;
+    };
+    BoxScene MakeBoxScene(int shadowType)
+    {
+        camera->SetRenderingPath(kRenderPathForward);
+        camera->GetGameObject().GetTransform().SetPosition(Vector3f(0, 10, 0));
+        camera->GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(1.5707963f, 0, 0)));
+        BoxScene scene;
+        scene.light = &NewLight(kLightDirectional, Vector3f(0, 10, 0));
+        Transform& lightTransform = scene.light->GetGameObject().GetTransform();
+        lightTransform.SetRotation(EulerToQuaternion(Vector3f(1.5707963f - 0.6f, 0, 0)));
+        scene.light->SetShadows(shadowType);
+        Tovix::Material* material = MakeMaterial(MakeShader(ShadowedLitShader("Geometry")));
+        EXPECT_TRUE(material->GetShader()->IsSupported());
+        const Quaternionf flat = EulerToQuaternion(Vector3f(-1.5707963f, 0, 0));
+        scene.plane = &NewRenderer(Vector3f(0, 0, 0), {material});
+        scene.plane->SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(10, 10, 0.01f)));
+        scene.plane->GetGameObject().GetTransform().SetRotation(flat);
+        scene.plane->SetCastShadows(false);
+        scene.box = &NewRenderer(Vector3f(0, kBoxHeight, 0), {material});
+        scene.box->SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0.01f)));
+        scene.box->GetGameObject().GetTransform().SetRotation(flat);
+        scene.box->SetCastShadows(true);
+        Renderer::UpdateAllRenderersInternal();
+        const Vector3f toLight = -lightTransform.TransformDirection(Vector3f(0, 0, 1));
+        scene.shadowZ = -toLight.z * (kBoxHeight / toLight.y);
+        return scene;
+    }
+    static void DestroyBoxScene(const BoxScene& scene)
+    {
+        DestroyHierarchy(scene.plane->GetGameObject());
+        DestroyHierarchy(scene.box->GetGameObject());
+        DestroyHierarchy(scene.light->GetGameObject());
+    }
+
+    // A target of its own for the frame tests, larger than the map's texels.
+    RenderTexture* FrameTarget(int size, int samples)
+    {
+        RenderTexture* frame = Make<RenderTexture>();
+        frame->SetWidth(size);
+        frame->SetHeight(size);
+        frame->SetDepthFormat(kDepthFormat24);
+        frame->SetAntiAliasing(samples);
+        EXPECT_TRUE(frame->Create());
+        camera->SetTargetTexture(frame);
+        return frame;
+    }
+
+    // The frame's red channel, resolved if multi-sampled, and read through
+    // the camera's projection at world points.
+    struct Frame
+    {
+        std::vector<uint8_t> rgba;
+        int size = 0;
+        Matrix4x4f worldToClip;
+        float At(const Vector3f& world) const
+        {
+            const Vector4f clip = worldToClip.MultiplyVector4(Vector4f(world.x, world.y, world.z, 1));
+            const int x = std::clamp(int((clip.x / clip.w * 0.5f + 0.5f) * float(size)), 0, size - 1);
+            const int y = std::clamp(int((clip.y / clip.w * 0.5f + 0.5f) * float(size)), 0, size - 1);
+            return float(rgba[(size_t(y) * size_t(size) + size_t(x)) * 4]) / 255.0f;
+        }
+        // From `from` along `direction`, the distance where the frame first
+        // reads at least the level.
+        // The world length of one frame pixel along the direction.
+        float PixelAlong(const Vector3f& direction) const
+        {
+            const Vector4f a = worldToClip.MultiplyVector4(Vector4f(0, 0, 0, 1));
+            const Vector4f b = worldToClip.MultiplyVector4(Vector4f(direction.x, direction.y, direction.z, 1));
+            const float dx = (b.x / b.w - a.x / a.w) * 0.5f * float(size);
+            const float dy = (b.y / b.w - a.y / a.w) * 0.5f * float(size);
+            return 1.0f / std::hypot(dx, dy);
+        }
+        float Crossing(const Vector3f& from, const Vector3f& direction, float level, float length) const
+        {
+            const float step = 0.002f;
+            for (float d = 0.0f; d <= length; d += step)
+                if (At(from + direction * d) >= level)
+                    return d;
+            return -1.0f;
+        }
+    };
+    Frame ReadFrame(RenderTexture* frame)
+    {
+        RenderTexture::SetActive(nullptr); // resolves a multi-sampled target
+        Frame image;
+        image.size = frame->GetWidth();
+        image.worldToClip = camera->GetWorldToClipMatrix();
+        image.rgba.resize(size_t(image.size) * size_t(image.size) * 4);
+        glBindTexture(GL_TEXTURE_2D, GLuint(TextureIdMap::QueryNativeTexture(frame->GetTextureID())));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+        return image;
+    }
+
+    // The world length on the plane of one texel of the last map the loop
+    // drew, along the direction (the loop leaves the map's matrix set).
+    static float MapTexelAlong(const Vector3f& direction, int mapSize)
+    {
+        int index = -1;
+        if (!IsMatrixBuiltinParam("_World2Shadow", &index))
+            return 0.0f;
+        const Matrix4x4f& toShadow = GetGfxDevice().GetBuiltinParamValues().GetMatrixParam(index);
+        const Vector3f a = toShadow.MultiplyPoint3(Vector3f(0, 0, 0));
+        const Vector3f b = toShadow.MultiplyPoint3(direction);
+        const float texelsPerUnit = std::hypot((b.x - a.x) * float(mapSize), (b.y - a.y) * float(mapSize));
+        return texelsPerUnit > 0.0f ? 1.0f / texelsPerUnit : 0.0f;
+    }
+
+    static constexpr float kBoxHeight = 3.0f;
 
     RenderTexture* target = nullptr;
     Camera* camera = nullptr;
@@ -409,4 +548,143 @@ TEST_F(ShadowGLTest, AHandedOverMapShadowsTheMainLightAndStaysWithItsOwner)
     pool.ReleaseTempBuffer(handed);
     DestroyHierarchy(plane.GetGameObject());
     DestroyHierarchy(light.GetGameObject());
+}
+
+namespace
+{
+// The visible edges of the box's shadow in the frame scene: the far edge
+// and both sides (the near edge lies behind the box as the camera sees it).
+struct ShadowEdge
+{
+    const char* name;
+    Vector3f from; // inside the shadow, clear of the box
+    Vector3f direction;
+    float distance; // to the edge
+};
+std::vector<ShadowEdge> VisibleEdges(float shadowZ)
+{
+    const float row = shadowZ + 0.5f;
+    return {
+        {"far edge", Vector3f(0, 0, shadowZ + 0.3f), Vector3f(0, 0, 1), 0.7f},
+        {"right side", Vector3f(0, 0, row), Vector3f(1, 0, 0), 1.0f},
+        {"left side", Vector3f(0, 0, row), Vector3f(-1, 0, 0), 1.0f},
+    };
+}
+
+int DirectionalMapSize(int frameSize)
+{
+    // The quality level's lowest shadow resolution: the shift of 3.
+    return CalculateShadowMapBaseSize(kLightDirectional, float(frameSize), float(frameSize), 1.0f, 1.0f, 3,
+                                      gGraphicsCaps.videoMemoryMB, gGraphicsCaps.maxRenderTextureSize,
+                                      gGraphicsCaps.maxCubeMapSize);
+}
+} // namespace
+
+TEST_F(ShadowGLTest, TheLitFrameFollowsTheAnalyticShadowWithinAMapTexel)
+{
+    ScopedQualitySettings quality;
+    quality.Level().shadows = 1;
+    quality.Level().shadowResolution = 0;
+    quality.Level().shadowProjection = 0;
+    quality.Level().shadowCascades = 1;
+    quality.Level().shadowDistance = 50.0f;
+    const int size = 256;
+    RenderTexture* frame = FrameTarget(size, 1);
+    const BoxScene scene = MakeBoxScene(1);
+    camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    const Frame image = ReadFrame(frame);
+
+    for (const ShadowEdge& edge : VisibleEdges(scene.shadowZ))
+    {
+        SCOPED_TRACE(edge.name);
+        const float texel = MapTexelAlong(edge.direction, DirectionalMapSize(size));
+        ASSERT_GT(texel, 0.0f);
+        ASSERT_LT(texel, 0.5f); // a map that does cover the scene
+        EXPECT_LT(image.At(edge.from), 0.1f);
+        EXPECT_GT(image.At(edge.from + edge.direction * (edge.distance + 1.0f)), 0.9f);
+        // Where the frame turns from shadowed to lit, give or take half a
+        // frame pixel for where the frame is sampled.
+        const float crossing = image.Crossing(edge.from, edge.direction, 0.5f, edge.distance + 1.0f);
+        EXPECT_NEAR(edge.distance, crossing, texel + 0.5f * image.PixelAlong(edge.direction));
+    }
+    DestroyBoxScene(scene);
+}
+
+TEST_F(ShadowGLTest, SoftShadowsBlurTheCollectedEdgeInAFullFrame)
+{
+    AddBlurShader("Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur");
+    AddBlurShader("Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated");
+    const int size = 256;
+    struct Case
+    {
+        const char* name;
+        int shadows; // the quality level's and the light's
+    };
+    for (const Case c : {Case{"hard", 1}, Case{"soft", 2}})
+    {
+        SCOPED_TRACE(c.name);
+        ScopedQualitySettings quality;
+        quality.Level().shadows = c.shadows;
+        quality.Level().shadowResolution = 0;
+        quality.Level().shadowProjection = 0;
+        quality.Level().shadowCascades = 1;
+        quality.Level().shadowDistance = 50.0f;
+        RenderTexture* frame = FrameTarget(size, 1);
+        const BoxScene scene = MakeBoxScene(c.shadows);
+        const size_t takenBefore = GetRenderBufferManager().GetTakenCount();
+        camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+        EXPECT_EQ(takenBefore, GetRenderBufferManager().GetTakenCount()); // map, collector and blur all returned
+        const Frame image = ReadFrame(frame);
+
+        for (const ShadowEdge& edge : VisibleEdges(scene.shadowZ))
+        {
+            SCOPED_TRACE(edge.name);
+            const float texel = MapTexelAlong(edge.direction, DirectionalMapSize(size));
+            const float pixel = image.PixelAlong(edge.direction);
+            EXPECT_LT(image.At(edge.from), 0.1f);
+            EXPECT_GT(image.At(edge.from + edge.direction * (edge.distance + 1.0f)), 0.9f);
+            const float dark = image.Crossing(edge.from, edge.direction, 0.1f, edge.distance + 1.0f);
+            const float middle = image.Crossing(edge.from, edge.direction, 0.5f, edge.distance + 1.0f);
+            const float light = image.Crossing(edge.from, edge.direction, 0.9f, edge.distance + 1.0f);
+            // The blur spreads the edge over several frame pixels; a hard
+            // edge goes over at most the map's own filtering.
+            if (c.shadows == 1)
+                EXPECT_LE(light - dark, texel + pixel);
+            else
+                EXPECT_GT(light - dark, 3.0f * pixel);
+            EXPECT_NEAR(edge.distance, middle, texel + 0.5f * pixel);
+        }
+        DestroyBoxScene(scene);
+    }
+}
+
+TEST_F(ShadowGLTest, AMultiSampledTargetGivesTheCollectorItsOwnDepth)
+{
+    ScopedQualitySettings quality;
+    quality.Level().shadows = 1;
+    quality.Level().shadowProjection = 0;
+    quality.Level().shadowCascades = 1;
+    quality.Level().shadowDistance = 50.0f;
+    // A single-sampled collector cannot share a multi-sampled depth: the
+    // collector's target would be incomplete and the frame unshadowed. The
+    // multi-sampled frame goes first, before the pool holds a collector of
+    // this size that already shows the shadow.
+    for (const int samples : {4, 1})
+    {
+        SCOPED_TRACE(samples);
+        if (samples > 1 && (!gGraphicsCaps.hasMultiSample || gGraphicsCaps.maxSamples < samples))
+            continue;
+        RenderTexture* frame = FrameTarget(128, samples);
+        const BoxScene scene = MakeBoxScene(1);
+        camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        const Frame image = ReadFrame(frame);
+        for (const ShadowEdge& edge : VisibleEdges(scene.shadowZ))
+        {
+            SCOPED_TRACE(edge.name);
+            EXPECT_LT(image.At(edge.from), 0.1f);
+            EXPECT_GT(image.At(edge.from + edge.direction * (edge.distance + 1.0f)), 0.9f);
+        }
+        DestroyBoxScene(scene);
+    }
 }
