@@ -26,6 +26,7 @@
 #include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputBackend.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderDeviceHooks.h"
@@ -268,6 +269,10 @@ bool InitializeEngineNoGraphics()
     // Rebuilt after the shaders, released before them.
     InstallMeshDeviceHooks();
     // Floating-point exceptions keep the platform's defaults.
+    // The GUI's hooks are filled here, not only by the class initialisers
+    // below: those run after this call, which would then find the slot empty
+    // and the player would have no GUI manager at all.
+    InstallGUIStyleHooks();
     CallPlayerHook(Hooks().initGUIManager);
     InputInit();
 

@@ -21,6 +21,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Scripting/ScriptingProfilerSamples.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
@@ -187,6 +188,15 @@ int MonoManager::EndReloadAssembly(const DomainReloadingData& data, const dynami
     const bool failed = LoadAssemblies(mask);
     RebuildClassIDToScriptingClass();
     RebuildCommonMonoClasses();
+    // The scripts' Event.current is the master event, whose record the GUI
+    // state then fills for every pass; without this it stays null in OnGUI.
+    if (GetGUIStatePtr() != nullptr && !m_CommonScriptingClasses.makeMasterEventCurrent.IsNull())
+    {
+        const InputEvent pending = GetGUIState().GetCurrentEvent();
+        ScriptingInvocation makeCurrent(m_CommonScriptingClasses.makeMasterEventCurrent);
+        makeCurrent.Invoke();
+        GetGUIState().GetCurrentEvent() = pending;
+    }
     // Script components and script assets made before the load would hold
     // classes of images that no longer exist.
     if (Object::FindAllDerivedObjects(ClassID(DazuRavodorud), nullptr, false) != 0)

@@ -1,10 +1,18 @@
 #include "Runtime/IMGUI/Tests/GUIManagerTestSupport.h"
 
+#include "Runtime/File/CreateDirectoryRecursive.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Misc/DeveloperConsole.h"
+#include "Runtime/Misc/ReproductionLog.h"
+#include "Runtime/Misc/Tests/ChildProcess.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Tests/TempFolder.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <thread>
 
 namespace
@@ -171,6 +179,46 @@ TEST_F(DeveloperConsoleTest, TheConsoleGetsEventsWithoutScriptsWhileVisible)
     Console().HandleLog("only", "", kLogTypeError);
     Click(screen.width * 0.5f + 35, screen.height - 15.0f);
     EXPECT_FALSE(Console().IsVisible()) << "its Close button was reached";
+}
+
+// A replay must look exactly like its recording, so errors of the replaying run
+// never open the console; recording keeps it. The run is entered as the player
+// enters it, from the instruction file at start-up (in a child: it redirects
+// the log and keeps its mode for the process).
+TEST_F(DeveloperConsoleTest, AReplayingRunShowsNothingWhileRecordingDoes)
+{
+    const struct
+    {
+        const char* instruction;
+        int mode;
+        bool shown;
+    } cases[] = {{"-reproduceInput", kReproductionReplay, false}, {"-recordInput", kReproductionRecord, true}};
+    for (const auto& c : cases)
+    {
+        TempFolder state;
+        const ChildResult result = RunInChildProcess([&]() -> std::string {
+            setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+            ResetReproductionLogForTests();
+            const std::string folder = GetReproductionRootFolder() + "/run";
+            CreateDirectoryRecursive(folder);
+            const char* log = "Version 6\nTime\n0 0 20 20 50000 0\nEndOfFrame";
+            WriteBytesToFile(log, int(std::strlen(log)), folder + "/Reproduction.log");
+            std::ofstream(GetReproductionInstructionsPath()) << folder << "\n" << c.instruction << "\n";
+            BatchInitializeReproductionLog();
+            if (GetReproduceMode() != c.mode)
+                return "the run did not start in mode " + std::to_string(c.mode);
+            DebugStringToFile("during the run", 0, "f", 1, kLogModeError);
+            Repaint();
+            std::string report;
+            if (Console().IsVisible() != c.shown)
+                report += "visible " + std::to_string(Console().IsVisible()) + "; ";
+            if (Console().GetEntries().empty() == c.shown)
+                report += std::to_string(Console().GetEntries().size()) + " entries; ";
+            return report;
+        });
+        EXPECT_EQ(0, result.exitStatus) << c.instruction;
+        EXPECT_EQ("", result.report) << c.instruction;
+    }
 }
 
 TEST(DeveloperConsoleCleanup, WorkersLoggingDuringCleanUpNeverReachADestroyedConsole)

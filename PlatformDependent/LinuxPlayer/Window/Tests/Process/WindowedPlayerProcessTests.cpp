@@ -1,11 +1,16 @@
 // The player started with a display: it opens its window instead of running in
 // batch mode, runs frames, and a terminate request quits it through the quit
-// path, also while the configuration dialog is open.
+// path, also while the configuration dialog is open; a script's GUI window
+// gets a real mouse click made on the display.
 
 #include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
+#include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"
+#include "Tools/DataFolderWriter/BuiltinResourcesFile.h"
 #include "Tools/DataFolderWriter/GameDataFolder.h"
+#include "Tools/SampleGame/SampleScripts.h"
 
 #include <chrono>
 #include <csignal>
@@ -13,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -50,6 +56,28 @@ bool Contains(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
+bool HasProgram(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The first line a command prints; empty when it fails.
+std::string FirstLineOf(const std::string& command)
+{
+    std::string line;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[256];
+        if (std::fgets(buffer, sizeof(buffer), pipe))
+            line = buffer;
+        if (pclose(pipe) != 0)
+            line.clear();
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    return line;
+}
+
 // A copy of the player in an application folder of its own, with a one-level
 // game and a preferences folder of its own.
 class WindowedPlayerProcess : public testing::Test
@@ -73,13 +101,26 @@ protected:
         setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
     }
 
+    // Until the log holds `part` or the player ends; false after `seconds`.
+    bool WaitForLog(pid_t pid, const char* part, int seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!Contains(Log(), part))
+        {
+            if (std::chrono::steady_clock::now() > deadline || waitpid(pid, nullptr, WNOHANG) != 0)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
     std::string PrefsPath() const { return m_App / "config/player/PlayerPrefs"; }
     std::string LogPath() const { return m_App / "player.log"; }
+    // Read directly: the file may not exist yet, and that is no error to log.
     std::string Log() const
     {
-        std::string log;
-        ReadStringFromFile(&log, LogPath());
-        return log;
+        std::ifstream file(LogPath());
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
     // Starts the player with its log in LogPath and these options after it; -1 on failure.
@@ -142,4 +183,62 @@ TEST_F(WindowedPlayerProcess, ATerminateRequestInTheConfigurationDialogQuitsWith
     std::string stored;
     ReadStringFromFile(&stored, PrefsPath());
     EXPECT_FALSE(Contains(stored, "Screenmanager Resolution Width")) << stored;
+}
+
+// A script shows a window; a click made by xdotool on the display at the
+// window's place on screen reaches its window function, at the position
+// inside the window.
+TEST_F(WindowedPlayerProcess, ARealClickOnAScriptWindowReachesIt)
+{
+    if (!HasProgram("xdotool"))
+        GTEST_SKIP() << "no xdotool";
+    // The game: the compiled script on one object, and the built-in resources the window's skin draws with.
+    const std::string data = m_App / "Data";
+    std::filesystem::create_directories(data + "/Managed");
+    for (const char* file : {"TovixEngine.dll", "Assembly-CSharp.dll"})
+        std::filesystem::copy_file(std::string(CLICK_SCRIPTS_DIR) + "/" + file, data + "/Managed/" + file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    ScriptAssemblyContent scripts;
+    ASSERT_TRUE(CollectSampleScripts(data, scripts));
+    // The skin row is written only while the loaded engine assembly is the
+    // script manager's: before the data folder's writer puts in its own.
+    CreateDirectoryRecursive(m_App / "Contents/Resources");
+    const bool builtinWritten = WriteBuiltinResourcesFile(m_App / "Contents/Resources/tovix default resources");
+    const bool written =
+        WriteGameDataFolder(data, {{"Assets/First.scene", {{"Root", -1, {{"ClickedWindow", {}}}}}}},
+                            SerializedFileSettings(), scripts);
+    ReleaseSampleScripts(scripts);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(builtinWritten);
+
+    std::ofstream(PrefsPath()) << "i\tScreenmanager Is Fullscreen mode\t0\n"
+                                  "i\tScreenmanager Press alt to display\t1\n";
+    const pid_t pid = Start({});
+    ASSERT_GT(pid, 0);
+    // A failed check must not leave the player running on the display.
+    struct EndPlayer
+    {
+        pid_t pid;
+        ~EndPlayer()
+        {
+            if (pid > 0)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } endPlayer{pid};
+    // Drawn once: the window is mapped and frames run.
+    ASSERT_TRUE(WaitForLog(pid, "window shown", 30)) << Log();
+    const std::string xWindow = FirstLineOf("xdotool search --onlyvisible --pid " + std::to_string(pid));
+    EXPECT_FALSE(xWindow.empty()) << "no visible window of the player";
+    if (!xWindow.empty())
+    {
+        // The window's rectangle is (100, 120, 200, 150): this is (50, 60) inside it.
+        EXPECT_EQ(0, std::system(("xdotool mousemove --sync --window " + xWindow + " 150 180 click 1").c_str()));
+        EXPECT_TRUE(WaitForLog(pid, "window 7 pressed at 50 60", 20)) << Log();
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(0, WaitForExit(pid, 30)) << Log();
+    endPlayer.pid = -1;
 }
