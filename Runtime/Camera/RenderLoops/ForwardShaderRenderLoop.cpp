@@ -8,6 +8,7 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
+#include "Runtime/Camera/RenderLoops/RenderableCursor.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderQueueUtility.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -160,7 +161,10 @@ public:
                           bool clearFirst);
 
 private:
-    void InvokeRenderables(int upToQueue);
+    void InvokeRenderables(int upToQueue)
+    {
+        m_Renderables.InvokeUpTo(m_Context.renderQueueStart, upToQueue, m_Context.cullResults);
+    }
     void LightCandidates(const VisibleNode& node, const uint32_t*& indices, uint32_t& count) const;
     void DrawAddPasses(const RenderObjectData& record, const ForwardObjectData& object, const ForwardState& state,
                        bool softShadows);
@@ -182,8 +186,7 @@ private:
     bool m_ShadowsRendered = false;
     const ActiveLight* m_ShadowedMainLight = nullptr;
     BatchRenderer m_BatchRenderer;
-    RenderManager::Renderables::const_iterator m_Renderable;
-    RenderManager::Renderables::const_iterator m_RenderablesEnd;
+    RenderableCursor m_Renderables;
 };
 
 void ForwardShaderRenderLoop::LightCandidates(const VisibleNode& node, const uint32_t*& indices, uint32_t& count) const
@@ -378,18 +381,6 @@ void ForwardShaderRenderLoop::Prepare(bool opaque)
     }
 }
 
-void ForwardShaderRenderLoop::InvokeRenderables(int upToQueue)
-{
-    while (m_Renderable != m_RenderablesEnd && m_Renderable->first < m_Context.renderQueueStart)
-        ++m_Renderable;
-    while (m_Renderable != m_RenderablesEnd && m_Renderable->first <= upToQueue)
-    {
-        if (m_Context.cullResults != nullptr)
-            m_Renderable->second->RenderRenderable(*m_Context.cullResults);
-        ++m_Renderable;
-    }
-}
-
 void ForwardShaderRenderLoop::DrawAddPasses(const RenderObjectData& record, const ForwardObjectData& object,
                                             const ForwardState& state, bool softShadows)
 {
@@ -437,14 +428,7 @@ void ForwardShaderRenderLoop::PerformRendering(RenderTexture* handedOverShadowMa
                                                bool sRGBWrite, bool clearFirst)
 {
     GfxDevice& device = GetGfxDevice();
-    RenderManager* manager = GetRenderManagerPtr();
-    if (manager != nullptr)
-    {
-        m_Renderable = manager->GetRenderables().begin();
-        m_RenderablesEnd = manager->GetRenderables().end();
-    }
-    else
-        m_Renderable = m_RenderablesEnd;
+    m_Renderables.Reset();
     SetNoShadowsKeywords();
     int savedScissor[4];
     device.GetScissorRect(savedScissor);

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
+#include "Runtime/Camera/RenderLoops/RenderableCursor.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderQueueUtility.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
@@ -122,7 +123,10 @@ public:
     void PerformRendering(bool sRGBWrite, bool clearFirst);
 
 private:
-    void InvokeRenderables(int upToQueue);
+    void InvokeRenderables(int upToQueue)
+    {
+        m_Renderables.InvokeUpTo(m_Context.renderQueueStart, upToQueue, m_Context.cullResults);
+    }
     void AppendVertexLights(const CullResults* cull, const VisibleNode& node);
 
     RenderLoopContext& m_Context;
@@ -131,8 +135,7 @@ private:
     LightBlockBuffer m_LightBuffer;
     std::vector<RPDataVLit> m_Passes;
     BatchRenderer m_BatchRenderer;
-    RenderManager::Renderables::const_iterator m_Renderable;
-    RenderManager::Renderables::const_iterator m_RenderablesEnd;
+    RenderableCursor m_Renderables;
 };
 
 void ForwardVertexRenderLoop::Prepare()
@@ -214,30 +217,10 @@ void ForwardVertexRenderLoop::AppendVertexLights(const CullResults* cull, const 
                                             node);
 }
 
-void ForwardVertexRenderLoop::InvokeRenderables(int upToQueue)
-{
-    // Renderables keyed below the range start belong to an earlier range.
-    while (m_Renderable != m_RenderablesEnd && m_Renderable->first < m_Context.renderQueueStart)
-        ++m_Renderable;
-    while (m_Renderable != m_RenderablesEnd && m_Renderable->first <= upToQueue)
-    {
-        if (m_Context.cullResults != nullptr)
-            m_Renderable->second->RenderRenderable(*m_Context.cullResults);
-        ++m_Renderable;
-    }
-}
-
 void ForwardVertexRenderLoop::PerformRendering(bool sRGBWrite, bool clearFirst)
 {
     GfxDevice& device = GetGfxDevice();
-    RenderManager* manager = GetRenderManagerPtr();
-    if (manager != nullptr)
-    {
-        m_Renderable = manager->GetRenderables().begin();
-        m_RenderablesEnd = manager->GetRenderables().end();
-    }
-    else
-        m_Renderable = m_RenderablesEnd;
+    m_Renderables.Reset();
     int lastQueue = m_Context.renderQueueStart;
     device.SetViewMatrix(m_Context.worldToCamera.GetPtr());
     device.SetSRGBWrite(sRGBWrite);
