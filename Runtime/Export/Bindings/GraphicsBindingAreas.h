@@ -1,0 +1,12 @@
+#pragma once
+// The graphics binding file registers one table per area, in this order; each
+// class's calls live in exactly one area.
+
+// Quality and render settings, the screen, flares, projectors, skyboxes,
+// lightmaps, light probes and geometry utilities.
+void ExportSettingsGraphicsBindings();
+// Meshes, renderers, property blocks, direct drawing, GL immediate mode and
+// static batching.
+void ExportMeshGraphicsBindings();
+// 3D text meshes.
+void ExportTextMeshGraphicsBindings();
