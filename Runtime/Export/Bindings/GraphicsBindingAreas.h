@@ -5,8 +5,9 @@
 // Quality and render settings, the screen, flares, projectors, skyboxes,
 // lightmaps, light probes and geometry utilities.
 void ExportSettingsGraphicsBindings();
-// Meshes, renderers, property blocks, direct drawing, GL immediate mode and
-// static batching.
+// Meshes, mesh filters, renderers, skinned meshes and property blocks.
 void ExportMeshGraphicsBindings();
+// Direct drawing, GL immediate mode and static batching.
+void ExportDrawingGraphicsBindings();
 // 3D text meshes.
 void ExportTextMeshGraphicsBindings();

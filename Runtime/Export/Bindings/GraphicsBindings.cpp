@@ -6,5 +6,6 @@ void ExportGraphicsBindings()
 {
     ExportSettingsGraphicsBindings();
     ExportMeshGraphicsBindings();
+    ExportDrawingGraphicsBindings();
     ExportTextMeshGraphicsBindings();
 }

@@ -1,0 +1,5 @@
+#include "Runtime/Export/Bindings/GraphicsBindingAreas.h"
+
+void ExportDrawingGraphicsBindings()
+{
+}

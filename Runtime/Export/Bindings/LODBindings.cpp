@@ -1,0 +1,5 @@
+#include "Runtime/Export/RegisterAllInternalCalls.h"
+
+void ExportLODBindings()
+{
+}
