@@ -5,9 +5,10 @@
 // Quality and render settings, the screen, flares, projectors, skyboxes,
 // lightmaps, light probes and geometry utilities.
 void ExportSettingsGraphicsBindings();
-// Meshes, mesh filters, renderers, skinned meshes and property blocks.
+// Meshes, mesh filters, renderers and skinned meshes.
 void ExportMeshGraphicsBindings();
-// Direct drawing, GL immediate mode and static batching.
+// Material property blocks, direct drawing, GL immediate mode and static
+// batching.
 void ExportDrawingGraphicsBindings();
 // 3D text meshes.
 void ExportTextMeshGraphicsBindings();
