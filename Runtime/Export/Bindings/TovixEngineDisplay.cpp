@@ -6,14 +6,10 @@
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 
+#include "Runtime/Export/ScriptingRenderBuffer.h"
+
 namespace
 {
-// The managed record of a render buffer; the display fills only the pointer.
-struct ScriptingRenderBuffer
-{
-    int m_RenderTextureInstanceID;
-    void* m_BufferPtr;
-};
 
 void Display_CUSTOM_GetSystemExtImpl(void*, int& width, int& height)
 {
