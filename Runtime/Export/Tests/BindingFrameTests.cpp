@@ -67,11 +67,14 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     // other: classes of earlier files come first.
     const std::vector<std::string> classes = RegisteredClassesInOrder();
     const std::vector<std::string> inFileOrder{
-        "TovixEngine.LayerMask",   "TovixEngine.Coroutine",  "TovixEngine.GUI",          "TovixEngine.GUIElement",
+        "TovixEngine.LayerMask",   "TovixEngine.Coroutine",  "TovixEngine.Gradient",     "TovixEngine.Mesh",
+        "TovixEngine.MeshFilter",  "TovixEngine.CombineInstance", "TovixEngine.Renderer", "TovixEngine.SkinnedMeshRenderer",
+        "TovixEngine.GUI",         "TovixEngine.GUIElement",
         "TovixEngine.GUIUtility",  "TovixEngine.RectOffset", "TovixEngine.GUIStyle",     "TovixEngine.Event",
         "TovixEngine.Vector3",    "TovixEngine.AsyncOperation", "TovixEngine.Object",
-        "TovixEngine.Component",   "TovixEngine.GameObject", "TovixEngine.DazuRavodorud", "TovixEngine.Transform",
-        "TovixEngine.Time",        "TovixEngine.Behaviour",  "TovixEngine.Debug",        "TovixEngine.Random",
+        "TovixEngine.Component",   "TovixEngine.ComputeShader", "TovixEngine.ComputeBuffer", "TovixEngine.GameObject",
+        "TovixEngine.DazuRavodorud", "TovixEngine.Transform", "TovixEngine.LODGroup", "TovixEngine.Time",
+        "TovixEngine.Behaviour",   "TovixEngine.Debug",      "TovixEngine.Random",
         "TovixEngine.Application", "TovixEngine.Sprite",     "TovixEngine.PlayerPrefs",  "TovixEngine.RuntimeUndo",
         "TovixEngine.TextAsset"};
     size_t previous = 0;
