@@ -9,9 +9,8 @@ namespace TovixEngine
     public sealed class Texture3D : Texture {}
     public class RenderTexture : Texture {}
     public sealed partial class Camera : Behaviour {}
-    public sealed class Shader : Object {}
     public sealed class Flare : Object {}
-    public class Material : Object {}
+    public partial class Material : Object {}
 
     public sealed class Font : Object
     {

@@ -97,6 +97,13 @@ public:
     // index 0..3: scale x, scale y, offset x, offset y.
     void SetTextureScaleAndOffsetIndexed(int index, float value);
     void SetTextureMatrix(const Matrix4x4f& matrix);
+    // The texture matrix is read from the matrix property of that name when
+    // the pass names none of its own.
+    void SetMatrixName(FastPropertyName name)
+    {
+        m_MatrixName = name;
+        m_IdentityMatrix = false;
+    }
 
     // Called by the texture.
     void TextureMipBiasChanged(float mipBias);

@@ -69,11 +69,13 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     const std::vector<std::string> inFileOrder{
         "TovixEngine.LayerMask",   "TovixEngine.Coroutine",  "TovixEngine.Gradient",     "TovixEngine.Mesh",
         "TovixEngine.MeshFilter",  "TovixEngine.CombineInstance", "TovixEngine.Renderer", "TovixEngine.SkinnedMeshRenderer",
+        "TovixEngine.MaterialPropertyBlock", "TovixEngine.Graphics", "TovixEngine.GL", "TovixEngine.StaticBatchingUtility",
         "TovixEngine.GUI",         "TovixEngine.GUIElement",
         "TovixEngine.GUIUtility",  "TovixEngine.RectOffset", "TovixEngine.GUIStyle",     "TovixEngine.Event",
         "TovixEngine.Vector3",    "TovixEngine.AsyncOperation", "TovixEngine.Object",
         "TovixEngine.Component",   "TovixEngine.ComputeShader", "TovixEngine.ComputeBuffer", "TovixEngine.GameObject",
-        "TovixEngine.DazuRavodorud", "TovixEngine.Transform", "TovixEngine.LODGroup", "TovixEngine.Time",
+        "TovixEngine.DazuRavodorud", "TovixEngine.Transform", "TovixEngine.LODGroup", "TovixEngine.Shader",
+        "TovixEngine.Material",    "TovixEngine.Time",
         "TovixEngine.Behaviour",   "TovixEngine.Debug",      "TovixEngine.Random",
         "TovixEngine.Application", "TovixEngine.Sprite",     "TovixEngine.PlayerPrefs",  "TovixEngine.RuntimeUndo",
         "TovixEngine.TextAsset"};
@@ -123,6 +125,8 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
         {"TovixEngine.DazuRavodorud::.ctor", 14, "TovixEngine.DazuRavodorud::set_useGUILayout"},
         {"TovixEngine.Transform::INTERNAL_get_position", 40, "TovixEngine.Transform::GetChildCount"},
         {"TovixEngine.Sprite::INTERNAL_CALL_Create", 18, "TovixEngine.SpriteRenderer::INTERNAL_set_color"},
+        {"TovixEngine.MaterialPropertyBlock::InitBlock", 69, "TovixEngine.StaticBatchingUtility::InternalCombineIndices"},
+        {"TovixEngine.Shader::Find", 48, "TovixEngine.Material::set_shaderKeywords"},
     };
     for (const Row& row : rows)
     {
