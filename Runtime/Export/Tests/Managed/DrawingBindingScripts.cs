@@ -126,7 +126,7 @@ namespace BindingTests
         {
             MaterialPropertyBlock block = new MaterialPropertyBlock();
             string outcome = null;
-            Thread thread = new Thread(() => { outcome = Outcome(() => block.SetFloat("_F", 1)); });
+            Thread thread = new Thread(() => { outcome = Outcome(() => block.SetFloat(7, 1)); });
             thread.Start();
             thread.Join();
             return outcome;
