@@ -393,8 +393,9 @@ ScriptingBool Material_CUSTOM_SetPass(MaterialArg self, int pass)
     TOVIX_BINDING_MAIN_THREAD("SetPass");
     Tovix::Material& material = GetRefOrRaise(self);
     int reported = 0;
+    const int settable = SettablePassCount(material, reported);
     // A negative index is refused before any pass table is read.
-    if (pass < 0 || pass >= SettablePassCount(material, reported))
+    if (pass < 0 || pass >= settable)
     {
         ErrorStringObject(Format("Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.", pass,
                                  material.GetName(), reported)
