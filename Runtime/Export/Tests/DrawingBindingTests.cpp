@@ -4,6 +4,7 @@
 #include "Runtime/Export/Tests/DrawingBindingTestSupport.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/CameraUtility/CameraUtil.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/Scene.h"
@@ -384,6 +385,24 @@ TEST_F(ScriptDrawing, GPUProjectionIsUnchangedOnADeviceWithGLConventions)
     projection.SetPerspective(60, 1.5f, 0.3f, 100);
     for (bool intoTexture : {false, true})
         EXPECT_TRUE(Same(projection, CallProbeResult<Matrix4x4f>("GPUProjection", {&projection, &intoTexture}))) << intoTexture;
+}
+
+TEST_F(ScriptDrawing, PixelMatrixArgumentsSpanTheirRectangleAndWithoutACameraNothingIsLoaded)
+{
+    Matrix4x4f before;
+    before.SetTranslate(Vector3f(1, 1, 1));
+    device.SetProjectionMatrix(before);
+    LogMessageCapture log;
+    EXPECT_EQ("ok|ok|ok|ok|ok|ok", CallProbeText("PassOnNulls", {}));
+    EXPECT_TRUE(Same(before, device.GetProjectionMatrix())) << "no current camera: no pixel matrix";
+
+    bool fromCamera = false;
+    CallProbe("LoadPixelMatrix", {&fromCamera});
+    const Matrix4x4f fromArguments = device.GetProjectionMatrix();
+    device.SetProjectionMatrix(before);
+    LoadPixelMatrix(Rectf(0, 0, 640, 480), device, true, true);
+    EXPECT_TRUE(Same(device.GetProjectionMatrix(), fromArguments));
+    EXPECT_TRUE(Same(Matrix4x4f::identity, device.GetViewMatrix()));
 }
 
 TEST_F(ScriptDrawing, DeviceSwitchesReadBackWhatWasSet)

@@ -257,6 +257,16 @@ namespace BindingTests
                 GL.LoadPixelMatrix(0, 640, 0, 480);
         }
 
+        // Calls whose missing objects are passed on: nothing happens, nothing is raised.
+        public static string PassOnNulls()
+        {
+            return Outcome(() => GL.ClearWithSkybox(false, null)) + "|" + Outcome(() => GL.LoadPixelMatrix()) + "|" +
+                   Outcome(() => CallHidden(typeof(Graphics), null, "SetupVertexLights", new object[] { null })) + "|" +
+                   Outcome(() => CallHidden(typeof(Graphics), null, "SetupVertexLights", new object[] { new Light[2] })) + "|" +
+                   Outcome(() => Graphics.DrawProcedural(MeshTopology.Triangles, 3)) + "|" +
+                   Outcome(() => Graphics.DrawProceduralIndirect(MeshTopology.Triangles, null, 0));
+        }
+
         public static string DeviceSwitches()
         {
             GL.wireframe = true;
