@@ -6,6 +6,8 @@
 // generator's lifetime, and sprite creation checks.
 #include "Runtime/Camera/RenderLayers/Tests/GUITestSupport.h"
 
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Export/Bindings/ScriptingCharacterInfo.h"
 #include "Runtime/Export/ScriptingObjectOfType.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
@@ -356,6 +358,17 @@ TEST_F(FontBindings, TextGeneratorFreesItsGeneratorOnceAndOnlyDisposeRunsOffTheM
     EXPECT_EQ("True|True|0", CallProbeText("InitAgain", {generator}));
     const std::string getRef = "System.NullReferenceException: GetRef";
     EXPECT_EQ("True|" + getRef + "|" + getRef, CallProbeText("DisposeTwice", {generator}));
+
+    // Each Init frees the generator it replaces: the live engine allocations stay flat.
+    MonoObject* reused = CallProbe("NewGenerator", {});
+    int times = 1;
+    CallProbe("InitTimes", {reused, &times}); // the reflection path warmed up
+    const auto liveBlocks = [] { return GetMemoryManager().GetAllocator(kMemNewDelete)->GetNumberOfAllocations(); };
+    const int before = liveBlocks();
+    times = 200;
+    CallProbe("InitTimes", {reused, &times});
+    EXPECT_LT(liveBlocks() - before, 100);
+    CallProbe("DisposeTwice", {reused});
 
     MonoObject* other = CallProbe("NewGenerator", {});
     LogMessageCapture log;

@@ -282,6 +282,13 @@ namespace BindingTests
             return (after != IntPtr.Zero) + "|" + (after != before) + "|" + generator.vertexCount;
         }
 
+        public static void InitTimes(TextGenerator generator, int times)
+        {
+            MethodInfo init = typeof(TextGenerator).GetMethod("Init", BindingFlags.NonPublic | BindingFlags.Instance);
+            for (int i = 0; i < times; ++i)
+                init.Invoke(generator, null);
+        }
+
         // Dispose on a worker thread is allowed; any other call there is refused.
         public static string FromWorkerThread(TextGenerator generator)
         {
