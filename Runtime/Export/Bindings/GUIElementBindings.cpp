@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/Bindings/GUIElementBindingsParts.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -102,7 +103,7 @@ MonoObject* GUIText_Get_Custom_PropFont(GUITextArg self)
 void GUIText_Set_Custom_PropFont(GUITextArg self, ReadOnlyScriptingObjectOfType<Font> value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_font");
-    GetRefOrRaise(self).SetFont(PPtr<Font>(value.GetPtr()));
+    GetRefOrRaise(self).SetFont(PPtr<Font>(value.GetInstanceID()));
 }
 
 // The plain properties: a getter and a setter over one accessor pair each.
@@ -236,4 +237,6 @@ TOVIX_ICALL_TABLES(GUIElementBindings, TOVIX_GUIELEMENT_ICALLS)
 void ExportGUIElementBindings()
 {
     RegisterGUIElementBindingsTable();
+    RegisterFontGUIElementBindings();
+    RegisterTextGeneratorGUIElementBindings();
 }
