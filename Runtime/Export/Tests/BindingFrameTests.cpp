@@ -114,7 +114,7 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
         const char* name;
     };
     const Row rows[] = {
-        {"TovixEngine.GUIElement::INTERNAL_CALL_HitTest", 34, "TovixEngine.GUITexture::Internal_SetBorder"},
+        {"TovixEngine.GUIElement::INTERNAL_CALL_HitTest", 34, "TovixEngine.GUITexture::set_border"},
         {"TovixEngine.Object::CompareBaseObjectsInternal", 14, "TovixEngine.Object::ToString"},
         {"TovixEngine.Component::InternalGetTransform", 30, "TovixEngine.Component::BroadcastMessage"},
         {"TovixEngine.GameObject::CreatePrimitive", 47, "TovixEngine.GameObject::Find"},
