@@ -28,6 +28,14 @@ const char kQualityPreference[] = "TovixGraphicsQuality";
 // Counts how often the quality settings ask for the screen mode again.
 int gScreenRequests = 0;
 void CountScreenRequest() { ++gScreenRequests; }
+// The texture limits last applied, and how often.
+int gTextureLimitCalls = 0, gAnisotropy = -1, gTextureLimit = -1;
+void RecordTextureLimits(int anisotropic, int limit)
+{
+    ++gTextureLimitCalls;
+    gAnisotropy = anisotropic;
+    gTextureLimit = limit;
+}
 
 template<class T>
 T& InstallManager(int slot)
@@ -57,8 +65,9 @@ protected:
         quality = &InstallManager<QualitySettings>(ManagerContext::kQualitySettings);
         QualitySettings::Targets targets;
         targets.requestCurrentResolution = &CountScreenRequest;
+        targets.setTextureLimits = &RecordTextureLimits;
         QualitySettings::SetTargets(targets);
-        gScreenRequests = 0;
+        gScreenRequests = gTextureLimitCalls = 0;
         SetGfxDevice(&device);
     }
     void TearDown() override
@@ -104,8 +113,12 @@ TEST_F(QualitySettingsBindings, SwitchingClampsTheLevelAndStoresThePreference)
     bool apply = false;
     CallProbe("SetQualityLevel", {&last, &apply});
     PlayerPrefs::SetInt(kQualityPreference, 77);
+    quality->GetLevels()[5].textureQuality = 2;
+    gTextureLimitCalls = 0;
     EXPECT_EQ(CallProbeText("StepQualityLevel", {&up}), "5|5");
     EXPECT_EQ(PlayerPrefs::GetInt(kQualityPreference, -1), 5);
+    EXPECT_EQ(gTextureLimitCalls, 1) << "the level is applied again";
+    EXPECT_EQ(gTextureLimit, 2);
     EXPECT_EQ(CallProbeText("StepQualityLevel", {&down}), "4|4");
 }
 
@@ -169,6 +182,33 @@ TEST_F(QualitySettingsBindings, ValuesAreClampedAsTheyAreStored)
         EXPECT_EQ(gScreenRequests, c.screenRequests) << c.property << " " << c.value;
     }
     EXPECT_EQ(device.GetMaxBufferedFrames(), 3) << "the frame queue is the device's own";
+}
+
+TEST_F(QualitySettingsBindings, CheapChangesApplyTheTextureLimitsOnlyWhenTheValueChanges)
+{
+    int level = 3;
+    bool apply = false;
+    CallProbe("SetQualityLevel", {&level, &apply});
+    struct Case
+    {
+        const char* property;
+        float value;
+        int applied; // calls of the texture limits
+        int anisotropy, limit;
+    };
+    const Case cases[] = {
+        {"masterTextureLimit", 3, 1, 1, 3}, {"masterTextureLimit", 3, 0, 1, 3}, {"anisotropicFiltering", 2, 1, 2, 3},
+        {"lodBias", 0.5f, 1, 2, 3},         {"lodBias", 0.5f, 0, 2, 3},         {"shadowDistance", 9, 0, 2, 3},
+        {"antiAliasing", 8, 0, 2, 3},       {"pixelLightCount", 1, 0, 2, 3},
+    };
+    for (const Case& c : cases)
+    {
+        gTextureLimitCalls = 0;
+        Set(c.property, c.value);
+        EXPECT_EQ(gTextureLimitCalls, c.applied) << c.property << " " << c.value;
+        EXPECT_EQ(gAnisotropy, c.anisotropy) << c.property;
+        EXPECT_EQ(gTextureLimit, c.limit) << c.property;
+    }
 }
 
 TEST_F(QualitySettingsBindings, PixelLightCountStaysUncheckedUntilAConsistencyCheck)
@@ -316,6 +356,13 @@ TEST(OcclusionBindings, AreaAndPortalStoreWhatScriptsSet)
     EXPECT_FALSE(portal->GetIsOpen());
     open = true;
     EXPECT_EQ(CallProbeText("SetPortalOpen", {WrapperOf(portal), &open}), "True");
+    // A closed door on an inactive game object still lets sight through.
+    go.Deactivate(kNormalDeactivate);
+    open = false;
+    EXPECT_EQ(CallProbeText("SetPortalOpen", {WrapperOf(portal), &open}), "False");
+    EXPECT_TRUE(portal->CalculatePortalEnabled());
+    go.Activate();
+    EXPECT_FALSE(portal->CalculatePortalEnabled());
 
     MonoObject* areaWrapper = WrapperOf(area);
     MonoObject* portalWrapper = WrapperOf(portal);
