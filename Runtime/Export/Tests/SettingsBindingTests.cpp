@@ -6,6 +6,9 @@
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -295,6 +298,31 @@ TEST_F(RenderSettingsBindings, ColoursAndStrengthsAreStoredUnchecked)
     EXPECT_EQ(CallProbeText("RenderColorsAndStrengths", {}), "2,-1,0.25,0.5|0.1,0.2,0.3,1.5|-1|7|0");
     EXPECT_EQ(settings->GetAmbientLight(), ColorRGBAf(0.1f, 0.2f, 0.3f, 1.5f));
     EXPECT_EQ(settings->GetFogColor(), ColorRGBAf(2.0f, -1.0f, 0.25f, 0.5f));
+}
+
+TEST_F(RenderSettingsBindings, FlareStrengthAndFadeReachEveryLightsFlare)
+{
+    Flare* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare), 0, kMemBaseObject, kCreateObjectDefault));
+    flare->Reset();
+    Tovix::GameObject& go = NewGameObject("Light");
+    std::string error;
+    Light* light = static_cast<Light*>(AddComponent(go, "Light", &error));
+    ASSERT_NE(light, nullptr) << error;
+    light->SetFlare(flare);
+    auto entry = [&]() -> const FlareManager::FlareEntry* {
+        for (const FlareManager::FlareEntry& e : FlareManager::Get().GetFlares())
+            if (e.used && e.flare == flare->GetInstanceID())
+                return &e;
+        return nullptr;
+    };
+    ASSERT_NE(entry(), nullptr);
+    EXPECT_EQ(entry()->brightness, 1.0f);
+    CallProbeText("RenderColorsAndStrengths", {}); // flare strength 7, fade speed 0
+    ASSERT_NE(entry(), nullptr);
+    EXPECT_EQ(entry()->brightness, 7.0f);
+    EXPECT_EQ(entry()->fadeSpeed, 0.0f);
+    DestroyObjectHighLevel(&go);
+    DestroySingleObject(flare);
 }
 
 TEST_F(RenderSettingsBindings, SkyboxTakesAMaterialOrNothing)
