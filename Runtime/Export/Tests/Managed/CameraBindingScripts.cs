@@ -184,5 +184,8 @@ namespace BindingTests
             c.targetTexture = null;
             return same + "|" + ((object)c.targetTexture == null);
         }
+
+        public static void RenderCamera(Camera c) { c.Render(); }
+        public static void RenderCameraDontRestore(Camera c) { c.RenderDontRestore(); }
     }
 }
