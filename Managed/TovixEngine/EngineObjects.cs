@@ -8,7 +8,8 @@ namespace TovixEngine
     public sealed class Cubemap : Texture2D {}
     public sealed class Texture3D : Texture {}
     public class RenderTexture : Texture {}
-    public sealed class Camera : Behaviour {}
+    public sealed partial class Camera : Behaviour {}
+    public sealed class Shader : Object {}
     public class Material : Object {}
 
     public sealed partial class Font : Object

@@ -404,23 +404,23 @@ void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colo
         return;
     RenderSurfaceHandle colorHandles[kMaxCameraColorSurfaces];
     RenderTexture* textures[kMaxCameraColorSurfaces] = {};
-    const bool firstFromTexture = colors[0].renderTextureInstanceID != 0;
+    const bool firstFromTexture = colors[0].m_RenderTextureInstanceID != 0;
     for (int i = 0; i < count; ++i)
     {
-        if ((colors[i].renderTextureInstanceID != 0) != firstFromTexture)
+        if ((colors[i].m_RenderTextureInstanceID != 0) != firstFromTexture)
         {
             ErrorStringObject("You're trying to mix color buffers from RenderTexture and from screen.", GetInstanceID());
             return;
         }
-        colorHandles[i] = colors[i].surface != nullptr ? RenderSurfaceHandle(colors[i].surface) : BackBufferColorSurface();
-        textures[i] = dynamic_cast<RenderTexture*>(PPtrToObject(colors[i].renderTextureInstanceID));
+        colorHandles[i] = colors[i].m_BufferPtr != nullptr ? RenderSurfaceHandle(static_cast<RenderSurfaceBase*>(colors[i].m_BufferPtr)) : BackBufferColorSurface();
+        textures[i] = dynamic_cast<RenderTexture*>(PPtrToObject(colors[i].m_RenderTextureInstanceID));
     }
-    if ((depth.renderTextureInstanceID != 0) != firstFromTexture)
+    if ((depth.m_RenderTextureInstanceID != 0) != firstFromTexture)
     {
         ErrorStringObject("You're trying to mix color and depth buffers from RenderTexture and from screen.", GetInstanceID());
         return;
     }
-    const RenderSurfaceHandle depthHandle = depth.surface != nullptr ? RenderSurfaceHandle(depth.surface) : BackBufferDepthSurface();
+    const RenderSurfaceHandle depthHandle = depth.m_BufferPtr != nullptr ? RenderSurfaceHandle(static_cast<RenderSurfaceBase*>(depth.m_BufferPtr)) : BackBufferDepthSurface();
 
     // Screen buffers without a surface have the size of the first one.
     auto sizeOf = [](RenderSurfaceHandle h, int& w, int& hgt) {

@@ -13,6 +13,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/ShaderReplaceData.h"
+#include "Runtime/Export/ScriptingRenderBuffer.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Geometry/Ray.h"
@@ -117,14 +118,6 @@ struct CameraTemporarySettings
     float fieldOfView;
     float aspect;
     bool implicitAspect;
-};
-
-// A render buffer as scripts hand it over: the render texture it belongs to
-// (0 for the screen) and its device surface (null for the back buffer's).
-struct ScriptingRenderBuffer
-{
-    int renderTextureInstanceID = 0;
-    RenderSurfaceBase* surface = nullptr;
 };
 
 class Camera : public Behaviour

@@ -158,7 +158,8 @@ int LightManager::GetLightCount() const
 std::vector<Light*> LightManager::GetLights(int type, int layer) const
 {
     std::vector<Light*> lights;
-    const uint32_t bit = 1u << layer;
+    // Layers wrap at 32 (layer 33 tests bit 1); a wider shift would be undefined.
+    const uint32_t bit = 1u << (unsigned(layer) & 31u);
     for (Light* l = m_Head; l != nullptr; l = GetNextLight(l))
         if (l->GetType() == type && (l->GetCullingMask() & bit) != 0)
             lights.push_back(l);

@@ -75,7 +75,7 @@ public:
     Light* GetFirstLight() const { return m_Head; }
     Light* GetNextLight(const Light* light) const;
     int GetLightCount() const;
-    // The listed lights of the type whose culling mask holds the layer.
+    // The listed lights of the type whose culling mask holds the layer (mod 32).
     std::vector<Light*> GetLights(int type, int layer) const;
 
     static void FindForwardLightsForObject(LightBlockBuffer& dest, const uint32_t* lightIndices, uint32_t lightCount,

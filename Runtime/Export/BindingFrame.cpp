@@ -80,3 +80,39 @@ int FillScriptingArrayFromTovixObjects(MonoArray* array, const std::vector<PPtr<
         Scripting::SetScriptingArrayObjectElementImpl(array, int(index), nullptr);
     return count;
 }
+
+Object* CreateObjectFromCode(int classID, AwakeFromLoadMode mode, MemLabelId label)
+{
+    Object* object = Object::Produce(classID, 0, label, kCreateObjectDefault);
+    if (object == nullptr)
+    {
+        ErrorString("CreateObjectFromCode: the class cannot be made from code");
+        return nullptr;
+    }
+    const bool pushed = push_allocation_root(object, false);
+    object->Reset();
+    object->AwakeFromLoad(mode);
+    if (pushed)
+        pop_allocation_root();
+    return object;
+}
+
+uintptr_t scripting_detail::ClassArrayLength(MonoArray* array)
+{
+    return scripting_array_length_safe(array);
+}
+
+MonoObject* scripting_detail::ClassArrayElement(MonoArray* array, uintptr_t index)
+{
+    return Scripting::GetScriptingArrayObjectElementNoRefImpl(array, int(index));
+}
+
+const void* scripting_detail::ManagedInstanceFields(MonoObject* instance)
+{
+    return reinterpret_cast<const char*>(instance) + scripting_object_header_size();
+}
+
+void RaiseNullElement(int index)
+{
+    Scripting::RaiseNullException("Element %d is null", index);
+}

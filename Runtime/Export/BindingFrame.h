@@ -7,7 +7,12 @@
 // raises only once nothing it owns is alive. The helpers here keep their own
 // text on the stack for that reason.
 
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/BaseClasses/AwakeFromLoadMode.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Export/ScriptingObjectOfType.h"
 #include "Runtime/Threads/Thread.h"
@@ -53,3 +58,52 @@ T& GetRefOrRaise(ReadOnlyScriptingObjectOfType<T> object)
 // array's tail; never writes past the array's length. Returns the number of
 // references given.
 int FillScriptingArrayFromTovixObjects(MonoArray* array, const std::vector<PPtr<Object>>& objects, int startIndex);
+
+// A new engine object of the class made from code: allocated under the label
+// as an allocation root, given an instance ID, then reset and awoken with the
+// mode while it is the current root. No script object is made; a caller that
+// hands it to a script asks Scripting::ScriptingWrapperFor. Null when the
+// class cannot be produced.
+Object* CreateObjectFromCode(int classID, AwakeFromLoadMode mode, MemLabelId label);
+template<class T>
+T* CreateObjectFromCode(AwakeFromLoadMode mode = kInstantiateOrCreateFromCodeAwakeFromLoad, MemLabelId label = kMemBaseObject)
+{
+    return static_cast<T*>(CreateObjectFromCode(T::GetClassIDStatic(), mode, label));
+}
+
+namespace scripting_detail
+{
+uintptr_t ClassArrayLength(MonoArray* array);
+MonoObject* ClassArrayElement(MonoArray* array, uintptr_t index);
+// Where a managed class instance's fields start.
+const void* ManagedInstanceFields(MonoObject* instance);
+} // namespace scripting_detail
+
+// Reads an array of managed class instances (null reads as empty): for each
+// element its fields are copied into a ManagedT of the same layout and
+// converted into out[i]. Returns -1, or the index of the first null element,
+// with out left empty: the caller raises RaiseNullElement with it once what
+// it owns is gone, since a raise skips destructors.
+template<class NativeT, class ManagedT, class VectorT>
+int ScriptingClassArrayToVector(MonoArray* array, VectorT& out, void (*convert)(const ManagedT& from, NativeT& to))
+{
+    static_assert(std::is_trivially_copyable_v<ManagedT>, "copied from managed memory");
+    const uintptr_t length = scripting_detail::ClassArrayLength(array);
+    out.clear();
+    out.resize(length);
+    for (uintptr_t i = 0; i < length; ++i)
+    {
+        MonoObject* element = scripting_detail::ClassArrayElement(array, i);
+        if (element == nullptr)
+        {
+            out.clear();
+            return int(i);
+        }
+        ManagedT fields;
+        std::memcpy(&fields, scripting_detail::ManagedInstanceFields(element), sizeof(fields));
+        convert(fields, out[i]);
+    }
+    return -1;
+}
+// NullReferenceException "Element <index> is null".
+[[noreturn]] void RaiseNullElement(int index);

@@ -56,6 +56,21 @@ T* ResolveWrapper(MonoObject* wrapper)
         return static_cast<T*>(static_cast<Object*>(cached));
     return static_cast<T*>(ResolveInstanceIDOfClass(instanceID, T::GetClassIDStatic()));
 }
+
+// The same, but a cached pointer is taken before the instance ID is looked
+// at: a wrapper being connected may hold its pointer before its ID.
+template<class T>
+T* ResolveWrapperCachedFirst(MonoObject* wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    if (void* cached = WrapperCachedPtr(wrapper))
+        return static_cast<T*>(static_cast<Object*>(cached));
+    const int instanceID = WrapperInstanceID(wrapper);
+    if (instanceID == 0)
+        return nullptr;
+    return static_cast<T*>(ResolveInstanceIDOfClass(instanceID, T::GetClassIDStatic()));
+}
 } // namespace scripting_detail
 
 template<class T>
@@ -77,8 +92,8 @@ class ScriptingObjectOfType
 public:
     bool IsNull() const { return m_Object == nullptr; }
     MonoObject* GetScriptingObject() const { return m_Object; }
-    // The same resolution as the read-only form.
-    T* GetPtr() const { return scripting_detail::ResolveWrapper<T>(m_Object); }
+    // As the read-only form, except that a cached pointer wins over an ID of 0.
+    T* GetPtr() const { return scripting_detail::ResolveWrapperCachedFirst<T>(m_Object); }
 
 private:
     MonoObject* m_Object;

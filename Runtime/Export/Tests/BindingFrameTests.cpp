@@ -75,8 +75,9 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
         "TovixEngine.TextGenerator",
         "TovixEngine.GUIUtility",  "TovixEngine.RectOffset", "TovixEngine.GUIStyle",     "TovixEngine.Event",
         "TovixEngine.Gizmos",      "TovixEngine.Vector3",    "TovixEngine.AsyncOperation", "TovixEngine.Object",
+        "TovixEngine.Camera",
         "TovixEngine.Component",   "TovixEngine.GameObject", "TovixEngine.DazuRavodorud", "TovixEngine.Transform",
-        "TovixEngine.Time",        "TovixEngine.Behaviour",  "TovixEngine.Debug",        "TovixEngine.Random",
+        "TovixEngine.Time",        "TovixEngine.Behaviour",  "TovixEngine.Debug",        "TovixEngine.Light",       "TovixEngine.Random",
         "TovixEngine.Application", "TovixEngine.Sprite",     "TovixEngine.LightProbeGroup", "TovixEngine.PlayerPrefs",  "TovixEngine.RuntimeUndo",
         "TovixEngine.TextAsset"};
     size_t previous = 0;
@@ -125,6 +126,8 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
         {"TovixEngine.DazuRavodorud::.ctor", 14, "TovixEngine.DazuRavodorud::set_useGUILayout"},
         {"TovixEngine.Transform::INTERNAL_get_position", 40, "TovixEngine.Transform::GetChildCount"},
         {"TovixEngine.Sprite::INTERNAL_CALL_Create", 18, "TovixEngine.SpriteRenderer::INTERNAL_set_color"},
+        {"TovixEngine.Camera::get_fieldOfView", 89, "TovixEngine.Camera::INTERNAL_CALL_CalculateObliqueMatrix"},
+        {"TovixEngine.Light::get_type", 34, "TovixEngine.Light::GetLights"},
     };
     for (const Row& row : rows)
     {
