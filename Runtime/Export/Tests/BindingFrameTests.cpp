@@ -67,7 +67,9 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     // other: classes of earlier files come first.
     const std::vector<std::string> classes = RegisteredClassesInOrder();
     const std::vector<std::string> inFileOrder{
-        "TovixEngine.LayerMask",   "TovixEngine.Coroutine",  "TovixEngine.GUI",          "TovixEngine.GUIElement",
+        "TovixEngine.LayerMask",   "TovixEngine.Coroutine",  "TovixEngine.Texture",      "TovixEngine.Texture2D",
+        "TovixEngine.Cubemap",     "TovixEngine.Texture3D",  "TovixEngine.SparseTexture", "TovixEngine.RenderTexture",
+        "TovixEngine.GUI",         "TovixEngine.GUIElement",
         "TovixEngine.GUIUtility",  "TovixEngine.RectOffset", "TovixEngine.GUIStyle",     "TovixEngine.Event",
         "TovixEngine.Vector3",    "TovixEngine.AsyncOperation", "TovixEngine.Object",
         "TovixEngine.Component",   "TovixEngine.GameObject", "TovixEngine.DazuRavodorud", "TovixEngine.Transform",
