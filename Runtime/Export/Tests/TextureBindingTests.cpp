@@ -266,6 +266,33 @@ TEST_F(TextureBindingTest, AnUnreadableTextureRaisesNamingItWhileItsDescriptionS
     for (int i = 0; i < 8; ++i)
         expected += kNotReadable + "|";
     EXPECT_EQ(CallProbeText("PixelCalls", {WrapperOf(&texture)}), expected + "RGBA32|16x4");
+
+    // A texture that is gone is missing, not unreadable.
+    MonoObject* wrapper = WrapperOf(&texture);
+    DestroySingleObject(&texture);
+    EXPECT_EQ(CallProbeText("GetPixelOutcome", {wrapper}).rfind("System.NullReferenceException", 0), 0u);
+}
+
+TEST_F(TextureBindingTest, SamplingSettingsAndSizesRoundTrip)
+{
+    Texture2D& texture = NewTexture(16, 4);
+    EXPECT_EQ(CallProbeText("SamplingRoundTrip", {WrapperOf(&texture)}), "16x4 Point Clamp 3 0.5 0.0625 0.25");
+    EXPECT_EQ(texture.GetSettings().m_FilterMode, 0);
+    EXPECT_EQ(texture.GetSettings().m_WrapMode, 1);
+
+    int size = 8, format = kTexFormatRGBA32;
+    bool mipmap = true;
+    Texture3D& volume = Keep<Texture3D>(CallProbeText("CreateTexture3D", {&size, &size, &size, &format, &mipmap}));
+    EXPECT_EQ(CallProbeText("SamplingRoundTrip", {WrapperOf(&volume)}), "8x8 Point Clamp 3 0.5 0.125 0.125");
+    for (int level : {0, 1, 3})
+        EXPECT_EQ(CallProbeValue<int>("VolumePixelCount", {WrapperOf(&volume), &level}), (8 >> level) * (8 >> level) * (8 >> level)) << level;
+
+    int limit = 1;
+    const int old = CallProbeValue<int>("SwapMasterTextureLimit", {&limit});
+    EXPECT_EQ(Tovix::Texture::GetMasterTextureLimit(), 1);
+    int restore = old;
+    CallProbe("SwapMasterTextureLimit", {&restore});
+    EXPECT_EQ(Tovix::Texture::GetMasterTextureLimit(), old);
 }
 
 TEST_F(TextureBindingTest, LoadImageCompressesIntoDXTAndReportsUndecodableBytes)

@@ -87,6 +87,29 @@ namespace BindingTests
         }
 
         // Packs the two with a null between them.
+        public static string GetPixelOutcome(Texture2D texture) { return Outcome(() => texture.GetPixel(0, 0)); }
+
+        // The sampling settings as a script sets and reads them back.
+        public static string SamplingRoundTrip(Texture texture)
+        {
+            texture.filterMode = FilterMode.Point;
+            texture.wrapMode = TextureWrapMode.Clamp;
+            texture.anisoLevel = 3;
+            texture.mipMapBias = 0.5f;
+            Vector2 texel = texture.texelSize;
+            return texture.width + "x" + texture.height + " " + texture.filterMode + " " + texture.wrapMode + " " + texture.anisoLevel +
+                   " " + texture.mipMapBias.ToString(System.Globalization.CultureInfo.InvariantCulture) + " " +
+                   texel.x.ToString(System.Globalization.CultureInfo.InvariantCulture) + " " +
+                   texel.y.ToString(System.Globalization.CultureInfo.InvariantCulture);
+        }
+        public static int SwapMasterTextureLimit(int limit)
+        {
+            int old = Texture.masterTextureLimit;
+            Texture.masterTextureLimit = limit;
+            return old;
+        }
+        public static int VolumePixelCount(Texture3D texture, int miplevel) { return texture.GetPixels(miplevel).Length; }
+
         public static Rect[] Pack(Texture2D atlas, Texture2D first, Texture2D second)
         {
             return atlas.PackTextures(new Texture2D[] { first, null, second }, 0, 256);
