@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Math/ColorSpace.h"
 
 namespace
 {
@@ -135,6 +136,20 @@ TEST_F(RenderTextureBindingTest, ActiveNullSelectsTheScreen)
     CallProbe("SetActive", {nullptr});
     EXPECT_EQ(RenderTexture::GetActive(), nullptr);
     EXPECT_EQ(CallProbe("Active", {}), nullptr);
+
+    // The screen writes sRGB exactly when the project renders in linear space.
+    for (int space : {int(kLinearColorSpace), int(kGammaColorSpace)})
+    {
+        static int s_Space;
+        s_Space = space;
+        SetActiveColorSpaceQuery([] { return s_Space; });
+        Device().SetSRGBWrite(space != kLinearColorSpace);
+        CallProbe("SetActive", {WrapperOf(&rt)});
+        EXPECT_FALSE(Device().GetSRGBWrite()) << "a texture without sRGB, space " << space;
+        CallProbe("SetActive", {nullptr});
+        EXPECT_EQ(Device().GetSRGBWrite(), space == kLinearColorSpace) << space;
+    }
+    SetActiveColorSpaceQuery(nullptr);
 }
 
 TEST_F(RenderTextureBindingTest, TheGLDeviceHasNoTexelOffset)

@@ -142,6 +142,28 @@ TEST_F(TextureBindingTest, ScriptsCreateTexturesAndFailedCreationsLeaveNothingBe
     }
 }
 
+TEST_F(TextureBindingTest, CallsFromAnotherThreadRaiseTheMainThreadExceptionAndMakeNothing)
+{
+    Texture2D& texture = NewTexture(4, 4);
+    const int before = LiveObjectCount<Texture2D>();
+    std::string outcome;
+    {
+        LogCollector log;
+        outcome = CallProbeText("TextureCallsOnOtherThread", {WrapperOf(&texture)});
+        EXPECT_EQ(log.Count(), 3) << log.Text();
+    }
+    size_t start = 0;
+    for (const char* member : {"Internal_Create", "GetPixels32", "GetTemporary"})
+    {
+        const size_t end = outcome.find("~~", start);
+        const std::string line = outcome.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        EXPECT_EQ(line.rfind("System.ArgumentException: " + std::string(member) + " can only be called from the main thread.", 0), 0u)
+            << line;
+        start = end + 2;
+    }
+    EXPECT_EQ(LiveObjectCount<Texture2D>(), before);
+}
+
 TEST_F(TextureBindingTest, EncodeToPNGGivesBackTheScriptsPixels)
 {
     const int width = 16, height = 4;

@@ -29,6 +29,20 @@ namespace BindingTests
             return outcome == "ok" ? "id " + made.GetInstanceID() : outcome;
         }
 
+        // Texture calls made from a worker thread, '~~' between the outcomes.
+        public static string TextureCallsOnOtherThread(Texture2D texture)
+        {
+            string outcome = null;
+            System.Threading.Thread thread = new System.Threading.Thread(() =>
+            {
+                outcome = Outcome(() => new Texture2D(4, 4)) + "~~" + Outcome(() => texture.GetPixels32(0)) + "~~" +
+                          Outcome(() => RenderTexture.GetTemporary(16, 16));
+            });
+            thread.Start();
+            thread.Join();
+            return outcome;
+        }
+
         public static string CreateTexture2D(int width, int height, int format, bool mipmap, bool linear)
         {
             return Made(() => new Texture2D(width, height, (TextureFormat)format, mipmap, linear));
