@@ -2,6 +2,7 @@
 // recording device: what they get back and what the engine textures hold.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -232,6 +233,16 @@ TEST_F(TextureBindingTest, GetPixelsFillsRowByRowAndRefusesSizesNoArrayHolds)
         int zero = 0, bw = c.width, bh = c.height;
         EXPECT_EQ(CallProbe("PixelBlock", {WrapperOf(&texture), &zero, &zero, &bw, &bh, &zero}), nullptr) << c.width << "x" << c.height;
         EXPECT_NE(log.Text().find("GetPixels failed"), std::string::npos) << log.Text();
+    }
+    // A corner whose far side passes INT_MAX stays outside the texture, for reads and writes.
+    for (const auto& corner : {std::pair<int, int>{INT_MAX, 0}, std::pair<int, int>{0, INT_MAX - 1}})
+    {
+        LogCollector log;
+        int cx = corner.first, cy = corner.second, two = 2, zero = 0;
+        EXPECT_EQ(ArrayElements<ColorRGBAf>(CallProbe("PixelBlock", {WrapperOf(&texture), &cx, &cy, &two, &two, &zero})).size(), 4u);
+        CallProbe("SetPixelBlock", {WrapperOf(&texture), &cx, &cy, &two, &two});
+        EXPECT_EQ(log.Count(), 2) << log.Text();
+        EXPECT_NE(log.Text().find("Texture rectangle is out of bounds"), std::string::npos) << log.Text();
     }
     int zero = 0, four = 4;
     MonoObject* empty = CallProbe("PixelBlock", {WrapperOf(&texture), &zero, &zero, &zero, &four, &zero});

@@ -75,6 +75,10 @@ namespace BindingTests
         {
             return texture.GetPixels(x, y, width, height, miplevel);
         }
+        public static void SetPixelBlock(Texture2D texture, int x, int y, int width, int height)
+        {
+            texture.SetPixels(x, y, width, height, new Color[width * height], 0);
+        }
         public static Color32[] Pixels32(Texture2D texture, int miplevel) { return texture.GetPixels32(miplevel); }
         public static void SetPixels32(Texture2D texture, Color32[] colors, int miplevel) { texture.SetPixels32(colors, miplevel); }
         public static string LoadRaw(Texture2D texture, byte[] data) { return Outcome(() => texture.LoadRawTextureData(data)); }
