@@ -69,6 +69,8 @@ TEST_F(RenderTextureBindingTest, TemporariesTranslateDepthBits)
         EXPECT_EQ(CallProbeValue<int>("TemporaryDepth", {&depth}), c.got) << c.asked;
     }
     EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u) << "every temporary went back";
+    for (int samples : {3, 0, 16})
+        EXPECT_TRUE(CallProbeBool("TemporaryIsNull", {&samples})) << samples;
     LogCollector log;
     EXPECT_EQ(CallProbeText("ReleaseNullTemporary", {}), "ok");
     EXPECT_EQ(log.Count(), 0) << log.Text();
@@ -160,4 +162,19 @@ TEST_F(RenderTextureBindingTest, TheGLDeviceHasNoTexelOffset)
     MonoObject* wrapper = WrapperOf(&rt);
     DestroySingleObject(&rt);
     EXPECT_EQ(CallProbeText("TexelOffset", {wrapper}), "0 0") << "not even looked up";
+}
+
+TEST_F(RenderTextureBindingTest, SwitchingRenderTexturesOffReleasesThemAndSelectsTheScreen)
+{
+    EXPECT_EQ(CallProbeText("SupportsStencilOfNull", {}), "ok");
+    RenderTexture& rt = NewRenderTexture(32, 32);
+    CallProbe("SetActive", {WrapperOf(&rt)});
+    ASSERT_TRUE(rt.IsCreated());
+    bool off = false, on = true;
+    CallProbe("SetRenderTexturesEnabled", {&off});
+    EXPECT_FALSE(CallProbeBool("RenderTexturesEnabled", {}));
+    EXPECT_FALSE(rt.IsCreated());
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    CallProbe("SetRenderTexturesEnabled", {&on});
+    EXPECT_TRUE(CallProbeBool("RenderTexturesEnabled", {}));
 }

@@ -413,3 +413,16 @@ TEST_F(TextureBindingTest, SparseTileUploadsWithoutDataUnloadTheTile)
     EXPECT_EQ(device.GetCalls(),
               (std::vector<std::string>{unload, unload, "UploadSparseTextureTile " + std::to_string(id) + " 1 2 0 data 65536 512"}));
 }
+
+TEST_F(TextureBindingTest, ReadPixelsIsRefusedOnceScreenReadsAreForbidden)
+{
+    Texture2D& texture = NewTexture(4, 4, kTexFormatARGB32);
+    Texture2D::s_ScreenReadAllowed = false;
+    const std::string outcome = CallProbeText("ReadScreen", {WrapperOf(&texture)});
+    Texture2D::s_ScreenReadAllowed = true;
+    EXPECT_EQ(outcome, "System.Security.SecurityException: Reading from the screen is not allowed when you have used a downloaded "
+                       "texture without proper crossdomain.xml authorization");
+    texture.SetName("Locked");
+    texture.SetIsReadable(false);
+    EXPECT_EQ(CallProbeText("ReadScreen", {WrapperOf(&texture)}), kNotReadable) << "readability is tested first";
+}

@@ -105,6 +105,10 @@ namespace BindingTests
         }
 
         // Packs the two with a null between them.
+        public static string ReadScreen(Texture2D texture)
+        {
+            return Outcome(() => texture.ReadPixels(new Rect { m_Width = 4, m_Height = 4 }, 0, 0, false));
+        }
         public static string GetPixelOutcome(Texture2D texture) { return Outcome(() => texture.GetPixel(0, 0)); }
 
         // The sampling settings as a script sets and reads them back.
@@ -156,6 +160,13 @@ namespace BindingTests
             RenderTexture.ReleaseTemporary(rt);
             return bits;
         }
+        public static bool TemporaryIsNull(int antiAliasing)
+        {
+            return RenderTexture.GetTemporary(64, 64, 0, RenderTextureFormat.ARGB32, RenderTextureReadWrite.Default, antiAliasing) == null;
+        }
+        public static string SupportsStencilOfNull() { return Outcome(() => RenderTexture.SupportsStencil(null)); }
+        public static void SetRenderTexturesEnabled(bool value) { RenderTexture.enabled = value; }
+        public static bool RenderTexturesEnabled() { return RenderTexture.enabled; }
         public static string ReleaseNullTemporary() { return Outcome(() => RenderTexture.ReleaseTemporary(null)); }
 
         public static RenderTexture CreateRenderTexture(int width, int height, int depth)
