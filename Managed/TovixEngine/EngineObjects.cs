@@ -6,7 +6,7 @@ namespace TovixEngine
     public sealed class Camera : Behaviour {}
     public class Material : Object {}
 
-    public sealed class Font : Object
+    public sealed partial class Font : Object
     {
         public static event System.Action<Font> textureRebuilt;
 

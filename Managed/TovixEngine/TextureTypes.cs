@@ -20,6 +20,5 @@ namespace TovixEngine
 
     public enum FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 }
     public enum TextureWrapMode { Repeat = 0, Clamp = 1 }
-    public enum AnisotropicFiltering { Disable = 0, Enable = 1, ForceEnable = 2 }
     public enum CubemapFace { PositiveX = 0, NegativeX = 1, PositiveY = 2, NegativeY = 3, PositiveZ = 4, NegativeZ = 5 }
 }

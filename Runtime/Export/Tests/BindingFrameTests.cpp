@@ -67,14 +67,19 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     // other: classes of earlier files come first.
     const std::vector<std::string> classes = RegisteredClassesInOrder();
     const std::vector<std::string> inFileOrder{
-        "TovixEngine.LayerMask",   "TovixEngine.Coroutine",  "TovixEngine.Texture",      "TovixEngine.Texture2D",
-        "TovixEngine.Cubemap",     "TovixEngine.Texture3D",  "TovixEngine.SparseTexture", "TovixEngine.RenderTexture",
-        "TovixEngine.GUI",         "TovixEngine.GUIElement",
+        "TovixEngine.LayerMask",   "TovixEngine.Coroutine",
+        "TovixEngine.QualitySettings", "TovixEngine.RenderSettings", "TovixEngine.OcclusionArea", "TovixEngine.OcclusionPortal",
+        "TovixEngine.Screen",      "TovixEngine.LensFlare",  "TovixEngine.Projector",    "TovixEngine.Skybox",
+        "TovixEngine.LightmapSettings", "TovixEngine.LightProbes", "TovixEngine.GeometryUtility", "TovixEngine.TextMesh",
+        "TovixEngine.Texture",     "TovixEngine.Texture2D",  "TovixEngine.Cubemap",      "TovixEngine.Texture3D",
+        "TovixEngine.SparseTexture", "TovixEngine.RenderTexture",
+        "TovixEngine.GUI",         "TovixEngine.GUIElement", "TovixEngine.GUITexture",   "TovixEngine.Font",
+        "TovixEngine.TextGenerator",
         "TovixEngine.GUIUtility",  "TovixEngine.RectOffset", "TovixEngine.GUIStyle",     "TovixEngine.Event",
-        "TovixEngine.Vector3",    "TovixEngine.AsyncOperation", "TovixEngine.Object",
+        "TovixEngine.Gizmos",      "TovixEngine.Vector3",    "TovixEngine.AsyncOperation", "TovixEngine.Object",
         "TovixEngine.Component",   "TovixEngine.GameObject", "TovixEngine.DazuRavodorud", "TovixEngine.Transform",
         "TovixEngine.Time",        "TovixEngine.Behaviour",  "TovixEngine.Debug",        "TovixEngine.Random",
-        "TovixEngine.Application", "TovixEngine.Sprite",     "TovixEngine.PlayerPrefs",  "TovixEngine.RuntimeUndo",
+        "TovixEngine.Application", "TovixEngine.Sprite",     "TovixEngine.LightProbeGroup", "TovixEngine.PlayerPrefs",  "TovixEngine.RuntimeUndo",
         "TovixEngine.TextAsset"};
     size_t previous = 0;
     for (const std::string& klass : inFileOrder)
@@ -115,7 +120,7 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
         const char* name;
     };
     const Row rows[] = {
-        {"TovixEngine.GUIElement::INTERNAL_CALL_HitTest", 34, "TovixEngine.GUITexture::Internal_SetBorder"},
+        {"TovixEngine.GUIElement::INTERNAL_CALL_HitTest", 34, "TovixEngine.GUITexture::set_border"},
         {"TovixEngine.Object::CompareBaseObjectsInternal", 14, "TovixEngine.Object::ToString"},
         {"TovixEngine.Component::InternalGetTransform", 30, "TovixEngine.Component::BroadcastMessage"},
         {"TovixEngine.GameObject::CreatePrimitive", 47, "TovixEngine.GameObject::Find"},
