@@ -71,6 +71,8 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
         "TovixEngine.QualitySettings", "TovixEngine.RenderSettings", "TovixEngine.OcclusionArea", "TovixEngine.OcclusionPortal",
         "TovixEngine.Screen",      "TovixEngine.LensFlare",  "TovixEngine.Projector",    "TovixEngine.Skybox",
         "TovixEngine.LightmapSettings", "TovixEngine.LightProbes", "TovixEngine.GeometryUtility", "TovixEngine.TextMesh",
+        "TovixEngine.Texture",     "TovixEngine.Texture2D",  "TovixEngine.Cubemap",      "TovixEngine.Texture3D",
+        "TovixEngine.SparseTexture", "TovixEngine.RenderTexture",
         "TovixEngine.GUI",         "TovixEngine.GUIElement", "TovixEngine.GUITexture",   "TovixEngine.Font",
         "TovixEngine.TextGenerator",
         "TovixEngine.GUIUtility",  "TovixEngine.RectOffset", "TovixEngine.GUIStyle",     "TovixEngine.Event",
