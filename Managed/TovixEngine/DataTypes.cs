@@ -5,8 +5,21 @@ namespace TovixEngine
 {
     // Records and classes that bindings fill; their fields arrive with the
     // subsystems that fill them.
+    // One entry of a font's character table as scripts see it (52 bytes):
+    // the code, the rectangle in the font texture, the quad relative to the
+    // pen, the advance, the size and style it was rendered at, and whether
+    // it lies transposed in the texture.
     [StructLayout(LayoutKind.Sequential)]
-    public struct CharacterInfo { public int index; public float width; }
+    public struct CharacterInfo
+    {
+        public int index;
+        public Rect uv;
+        public Rect vert;
+        public float width;
+        public int size;
+        public FontStyle style;
+        public bool flipped;
+    }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct GradientColorKey { public Color color; public float time; }
@@ -43,7 +56,7 @@ namespace TovixEngine
 
     public sealed class AnimationCurve { internal IntPtr m_Ptr; }
     public sealed partial class Gradient { internal IntPtr m_Ptr; }
-    public sealed class TextGenerator { internal IntPtr m_Ptr; }
+    public sealed partial class TextGenerator { internal IntPtr m_Ptr; }
 
     public sealed class AnimationEvent
     {

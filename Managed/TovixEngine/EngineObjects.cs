@@ -3,16 +3,10 @@ namespace TovixEngine
     // Managed mirrors of the engine classes that scripts see. Each is named
     // like its engine class, which is how the engine maps class IDs to them;
     // their members arrive with their bindings.
-    public class Texture : Object {}
-    public class Texture2D : Texture {}
-    public sealed class Cubemap : Texture2D {}
-    public sealed class Texture3D : Texture {}
-    public class RenderTexture : Texture {}
     public sealed partial class Camera : Behaviour {}
-    public sealed class Flare : Object {}
     public partial class Material : Object {}
 
-    public sealed class Font : Object
+    public sealed partial class Font : Object
     {
         public static event System.Action<Font> textureRebuilt;
 

@@ -136,8 +136,17 @@ namespace TovixEngine
         // window function reaches the engine as itself.
         static void CallWindowDelegate(WindowFunction function, int id, GUISkin skin, int forceRect, float width, float height, GUIStyle style)
         {
-            if (function != null)
+            if (function == null)
+                return;
+            GUILayoutUtility.BeginWindow(id);
+            try
+            {
                 function(id);
+            }
+            finally
+            {
+                GUILayoutUtility.EndWindow(style != null ? style.padding.left : 0, style != null ? style.padding.top : 0);
+            }
         }
     }
 
@@ -267,22 +276,4 @@ namespace TovixEngine
         public Color selectionColor { get { return m_SelectionColor; } set { m_SelectionColor = value; } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetCursorFlashSpeed();
     }
-
-    // The automatic layout pass. Layout groups are not built yet: a pass
-    // only starts and ends, so scripts that ask for layout still run; the
-    // window rectangles are the engine's.
-    public static class GUILayoutUtility
-    {
-        internal static void Begin(int instanceID) {}
-        internal static void Layout() {}
-        internal static void End() {}
-
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Rect Internal_GetWindowRect(int windowID);
-        internal static void Internal_MoveWindow(int windowID, Rect r) { INTERNAL_CALL_Internal_MoveWindow(windowID, ref r); }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect r);
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Rect GetWindowsBounds();
-        // The rectangle of a window, the zero rectangle for an unknown one.
-        public static Rect GetWindowRect(int windowID) { return Internal_GetWindowRect(windowID); }
-    }
-
 }

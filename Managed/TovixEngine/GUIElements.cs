@@ -104,21 +104,6 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_pixelInset(ref Rect value);
 
         // Left, right, top and bottom border in pixels; a copy each read.
-        public RectOffset border
-        {
-            get
-            {
-                int left = 0, right = 0, top = 0, bottom = 0;
-                Internal_GetBorder(ref left, ref right, ref top, ref bottom);
-                return new RectOffset(left, right, top, bottom);
-            }
-            set
-            {
-                if (value != null)
-                    Internal_SetBorder(value.left, value.right, value.top, value.bottom);
-            }
-        }
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_GetBorder(ref int left, ref int right, ref int top, ref int bottom);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetBorder(int left, int right, int top, int bottom);
+        public extern RectOffset border { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 }

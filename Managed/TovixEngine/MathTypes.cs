@@ -41,7 +41,7 @@ namespace TovixEngine
     public partial struct LayerMask { public int m_Mask; }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Resolution { public int m_Width, m_Height, m_RefreshRate; }
+    public partial struct Resolution { public int m_Width, m_Height, m_RefreshRate; }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Keyframe { public float m_Time, m_Value, m_InTangent, m_OutTangent; }

@@ -71,6 +71,8 @@ public:
     void SetIgnoreLayers(uint32_t layers) { m_IgnoreLayers = layers; }
     Tovix::Material* GetMaterial() const;
     void SetMaterial(Tovix::Material* material);
+    // Stores the reference as given, whether or not the object exists.
+    void SetMaterialInstanceID(int instanceID) { m_Material.SetInstanceID(instanceID); }
 
 private:
     float m_NearClipPlane;

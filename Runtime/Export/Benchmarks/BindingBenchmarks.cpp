@@ -31,6 +31,7 @@ namespace
 {
 const int kCallsPerLoop = 1000;
 MonoImage* gLoops = nullptr;
+MonoImage* gEngine = nullptr;
 
 void EmptyGetPosition(ReadOnlyScriptingObjectOfType<Transform>, Vector3f&) {}
 void EmptySetPosition(ReadOnlyScriptingObjectOfType<Transform>, const Vector3f&) {}
@@ -118,10 +119,18 @@ BENCHMARK(BM_EmptyIcall_SameSignature_GUIStyle);
 // Drawing goes nowhere: the frame measures the bindings, not the device.
 void NoTextureDraw(const Rectf&, Tovix::Texture*, int, int, int, int, ColorRGBA32, Tovix::Material*) {}
 
-void BM_OnGUI_200Controls(benchmark::State& state)
+// The script's pass as the engine runs it; with the layout pass the GUI
+// code is bracketed by the engine assembly's BeginGUI and EndGUI.
+void RunOnGUI200(benchmark::State& state, const char* loop, bool layout)
 {
     MonoClass* loops = scripting_class_from_name(gLoops, "BindingBenchmarks", "Loops");
-    MonoMethod* method = mono_class_get_method_from_name(loops, "OnGUI200", 2);
+    MonoMethod* method = mono_class_get_method_from_name(loops, loop, 2);
+    MonoClass* utility = scripting_class_from_name(gEngine, "TovixEngine", "GUIUtility");
+    MonoMethod* begin = mono_class_get_method_from_name(utility, "BeginGUI", 3);
+    MonoMethod* end = mono_class_get_method_from_name(utility, "EndGUI", 1);
+    int skin = 0, instanceID = 4242, useLayout = 1;
+    void* beginArguments[] = {&skin, &instanceID, &useLayout};
+    void* endArguments[] = {&useLayout};
     InitGUIState();
     IMGUI::SetDrawGUITextureFunction(&NoTextureDraw);
     GUIState& gui = GetGUIState();
@@ -135,11 +144,20 @@ void BM_OnGUI_200Controls(benchmark::State& state)
         gui.m_GUIClipState.BeginOnGUI(*gui.m_CurrentEvent);
         gui.BeginOnGUI(script);
         MonoObject* exception = nullptr;
-        mono_runtime_invoke(method, nullptr, arguments, &exception);
+        if (layout)
+            mono_runtime_invoke(begin, nullptr, beginArguments, &exception);
+        if (exception == nullptr)
+            mono_runtime_invoke(method, nullptr, arguments, &exception);
+        if (layout && exception == nullptr)
+            mono_runtime_invoke(end, nullptr, endArguments, &exception);
         gui.EndOnGUI();
         gui.m_GUIClipState.EndOnGUI(*gui.m_CurrentEvent);
         return exception == nullptr;
     };
+    MonoClass* eventClass = scripting_class_from_name(gEngine, "TovixEngine", "Event");
+    MonoObject* noException = nullptr;
+    mono_runtime_invoke(mono_class_get_method_from_name(eventClass, "Internal_MakeMasterEventCurrent", 0), nullptr,
+                        nullptr, &noException);
     runPass(InputEvent::kLayout); // first pass: IDs, JIT and the temporary content's buffers
     runPass(InputEvent::kRepaint);
     const size_t before = s_ManagedBytes;
@@ -156,7 +174,13 @@ void BM_OnGUI_200Controls(benchmark::State& state)
     IMGUI::SetDrawGUITextureFunction(nullptr);
     CleanupGUIState();
 }
+
+// 100 labels and 100 buttons placed by the layout pass.
+void BM_OnGUI_200Controls(benchmark::State& state) { RunOnGUI200(state, "OnGUI200Layout", true); }
 BENCHMARK(BM_OnGUI_200Controls);
+// The same controls at fixed rectangles, without the layout pass.
+void BM_OnGUI_200Controls_FixedRects(benchmark::State& state) { RunOnGUI200(state, "OnGUI200", false); }
+BENCHMARK(BM_OnGUI_200Controls_FixedRects);
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,8 +209,9 @@ int main(int argc, char** argv)
         Object::Produce(ClassID(MonoManager), 0, kMemBaseObject, kCreateObjectDefault));
     manager->GetAssemblyNames() = {"TovixEngine.dll", "", "BindingBenchmarks.dll"};
     manager->AwakeFromLoad(kDidLoadFromDisk);
+    gEngine = manager->GetImage(0);
     gLoops = manager->GetImage(2);
-    if (gLoops == nullptr)
+    if (gLoops == nullptr || gEngine == nullptr)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     manager->MainThreadCleanup();

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/Bindings/GUIElementBindingsParts.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Filters/Misc/Font.h"
@@ -16,6 +17,9 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/NativeClassWrappers.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
@@ -102,7 +106,7 @@ MonoObject* GUIText_Get_Custom_PropFont(GUITextArg self)
 void GUIText_Set_Custom_PropFont(GUITextArg self, ReadOnlyScriptingObjectOfType<Font> value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_font");
-    GetRefOrRaise(self).SetFont(PPtr<Font>(value.GetPtr()));
+    GetRefOrRaise(self).SetFont(PPtr<Font>(value.GetInstanceID()));
 }
 
 // The plain properties: a getter and a setter over one accessor pair each.
@@ -177,20 +181,28 @@ void GUITexture_CUSTOM_INTERNAL_set_pixelInset(GUITextureArg self, const Rectf& 
     GetRefOrRaise(self).SetPixelInset(value);
 }
 
-void GUITexture_CUSTOM_Internal_GetBorder(GUITextureArg self, int& left, int& right, int& top, int& bottom)
+// A new RectOffset that owns a new record of the four borders. The record
+// is attached before the texture is resolved, so a raise leaves it to the
+// script object's finaliser instead of leaking it.
+MonoObject* GUITexture_Get_Custom_PropBorder(GUITextureArg self)
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_GetBorder");
+    TOVIX_BINDING_MAIN_THREAD("get_border");
+    MonoObject* offsets = scripting_object_new(GetScriptingManager().GetCommonClasses().rectOffset);
+    RectOffset* record = new RectOffset();
+    NativeRecordSlot<RectOffset>(offsets) = record;
     const GUITexture& texture = GetRefOrRaise(self);
-    left = texture.GetLeftBorder();
-    right = texture.GetRightBorder();
-    top = texture.GetTopBorder();
-    bottom = texture.GetBottomBorder();
+    record->m_Left = texture.GetLeftBorder();
+    record->m_Right = texture.GetRightBorder();
+    record->m_Top = texture.GetTopBorder();
+    record->m_Bottom = texture.GetBottomBorder();
+    return offsets;
 }
 
-void GUITexture_CUSTOM_Internal_SetBorder(GUITextureArg self, int left, int right, int top, int bottom)
+void GUITexture_Set_Custom_PropBorder(GUITextureArg self, MonoObject* offsets)
 {
-    TOVIX_BINDING_MAIN_THREAD("Internal_SetBorder");
-    GetRefOrRaise(self).SetBorders(left, right, top, bottom);
+    TOVIX_BINDING_MAIN_THREAD("set_border");
+    const RectOffset& record = NativeRecordOrRaise<RectOffset>(offsets);
+    GetRefOrRaise(self).SetBorders(record.m_Left, record.m_Right, record.m_Top, record.m_Bottom);
 }
 
 #define TOVIX_GUIELEMENT_ICALLS(X)                                                                        \
@@ -227,8 +239,8 @@ void GUITexture_CUSTOM_Internal_SetBorder(GUITextureArg self, int left, int righ
     X("TovixEngine.GUITexture::set_texture", GUITexture_Set_Custom_PropTexture)                           \
     X("TovixEngine.GUITexture::INTERNAL_get_pixelInset", GUITexture_CUSTOM_INTERNAL_get_pixelInset)       \
     X("TovixEngine.GUITexture::INTERNAL_set_pixelInset", GUITexture_CUSTOM_INTERNAL_set_pixelInset)       \
-    X("TovixEngine.GUITexture::Internal_GetBorder", GUITexture_CUSTOM_Internal_GetBorder)                 \
-    X("TovixEngine.GUITexture::Internal_SetBorder", GUITexture_CUSTOM_Internal_SetBorder)
+    X("TovixEngine.GUITexture::get_border", GUITexture_Get_Custom_PropBorder)                             \
+    X("TovixEngine.GUITexture::set_border", GUITexture_Set_Custom_PropBorder)
 
 TOVIX_ICALL_TABLES(GUIElementBindings, TOVIX_GUIELEMENT_ICALLS)
 } // namespace
@@ -236,4 +248,6 @@ TOVIX_ICALL_TABLES(GUIElementBindings, TOVIX_GUIELEMENT_ICALLS)
 void ExportGUIElementBindings()
 {
     RegisterGUIElementBindingsTable();
+    RegisterFontGUIElementBindings();
+    RegisterTextGeneratorGUIElementBindings();
 }

@@ -67,17 +67,22 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     // other: classes of earlier files come first.
     const std::vector<std::string> classes = RegisteredClassesInOrder();
     const std::vector<std::string> inFileOrder{
-        "TovixEngine.LayerMask",   "TovixEngine.Coroutine",  "TovixEngine.Gradient",     "TovixEngine.Mesh",
-        "TovixEngine.MeshFilter",  "TovixEngine.CombineInstance", "TovixEngine.Renderer", "TovixEngine.SkinnedMeshRenderer",
-        "TovixEngine.MaterialPropertyBlock", "TovixEngine.Graphics", "TovixEngine.GL", "TovixEngine.StaticBatchingUtility",
-        "TovixEngine.GUI",         "TovixEngine.GUIElement",
-        "TovixEngine.GUIUtility",  "TovixEngine.RectOffset", "TovixEngine.GUIStyle",     "TovixEngine.Event",
-        "TovixEngine.Vector3",    "TovixEngine.AsyncOperation", "TovixEngine.Object",
-        "TovixEngine.Component",   "TovixEngine.ComputeShader", "TovixEngine.ComputeBuffer", "TovixEngine.GameObject",
+        "TovixEngine.LayerMask", "TovixEngine.Coroutine", "TovixEngine.Gradient", "TovixEngine.QualitySettings",
+        "TovixEngine.RenderSettings", "TovixEngine.OcclusionArea", "TovixEngine.OcclusionPortal", "TovixEngine.Screen",
+        "TovixEngine.LensFlare", "TovixEngine.Projector", "TovixEngine.Skybox", "TovixEngine.LightmapSettings",
+        "TovixEngine.LightProbes", "TovixEngine.GeometryUtility", "TovixEngine.Mesh", "TovixEngine.MeshFilter",
+        "TovixEngine.CombineInstance", "TovixEngine.Renderer", "TovixEngine.SkinnedMeshRenderer", "TovixEngine.MaterialPropertyBlock",
+        "TovixEngine.Graphics", "TovixEngine.GL", "TovixEngine.StaticBatchingUtility", "TovixEngine.TextMesh",
+        "TovixEngine.Texture", "TovixEngine.Texture2D", "TovixEngine.Cubemap", "TovixEngine.Texture3D",
+        "TovixEngine.SparseTexture", "TovixEngine.RenderTexture", "TovixEngine.GUI", "TovixEngine.GUIElement",
+        "TovixEngine.GUITexture", "TovixEngine.Font", "TovixEngine.TextGenerator", "TovixEngine.GUIUtility",
+        "TovixEngine.RectOffset", "TovixEngine.GUIStyle", "TovixEngine.Event", "TovixEngine.Gizmos",
+        "TovixEngine.Vector3", "TovixEngine.AsyncOperation", "TovixEngine.Object", "TovixEngine.Camera",
+        "TovixEngine.Component", "TovixEngine.ComputeShader", "TovixEngine.ComputeBuffer", "TovixEngine.GameObject",
         "TovixEngine.DazuRavodorud", "TovixEngine.Transform", "TovixEngine.LODGroup", "TovixEngine.Shader",
-        "TovixEngine.Material",    "TovixEngine.Time",
-        "TovixEngine.Behaviour",   "TovixEngine.Debug",      "TovixEngine.Random",
-        "TovixEngine.Application", "TovixEngine.Sprite",     "TovixEngine.PlayerPrefs",  "TovixEngine.RuntimeUndo",
+        "TovixEngine.Material", "TovixEngine.Time", "TovixEngine.Behaviour", "TovixEngine.Debug",
+        "TovixEngine.Light", "TovixEngine.Random", "TovixEngine.Application", "TovixEngine.Sprite",
+        "TovixEngine.LightProbeGroup", "TovixEngine.PlayerPrefs", "TovixEngine.RuntimeUndo",
         "TovixEngine.TextAsset"};
     size_t previous = 0;
     for (const std::string& klass : inFileOrder)
@@ -118,7 +123,7 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
         const char* name;
     };
     const Row rows[] = {
-        {"TovixEngine.GUIElement::INTERNAL_CALL_HitTest", 34, "TovixEngine.GUITexture::Internal_SetBorder"},
+        {"TovixEngine.GUIElement::INTERNAL_CALL_HitTest", 34, "TovixEngine.GUITexture::set_border"},
         {"TovixEngine.Object::CompareBaseObjectsInternal", 14, "TovixEngine.Object::ToString"},
         {"TovixEngine.Component::InternalGetTransform", 30, "TovixEngine.Component::BroadcastMessage"},
         {"TovixEngine.GameObject::CreatePrimitive", 47, "TovixEngine.GameObject::Find"},
@@ -127,6 +132,8 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
         {"TovixEngine.Sprite::INTERNAL_CALL_Create", 18, "TovixEngine.SpriteRenderer::INTERNAL_set_color"},
         {"TovixEngine.MaterialPropertyBlock::InitBlock", 69, "TovixEngine.StaticBatchingUtility::InternalCombineIndices"},
         {"TovixEngine.Shader::Find", 48, "TovixEngine.Material::set_shaderKeywords"},
+        {"TovixEngine.Camera::get_fieldOfView", 89, "TovixEngine.Camera::INTERNAL_CALL_CalculateObliqueMatrix"},
+        {"TovixEngine.Light::get_type", 34, "TovixEngine.Light::GetLights"},
     };
     for (const Row& row : rows)
     {

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
@@ -263,4 +264,58 @@ TEST_F(CameraBindings, ObliqueMatrixMatchesTheIndependentEvaluation)
     }
     EXPECT_EQ(0, std::memcmp(kObliqueProjection, camera.GetProjectionMatrix().GetPtr(), sizeof(kObliqueProjection)))
         << "the camera keeps its projection";
+}
+
+TEST_F(CameraBindings, HdrReadsWhatTheCameraReallyRendersWith)
+{
+    Camera& camera = NewCamera("hdr");
+    const int format = int(device.GetDefaultHDRRTFormat());
+    ASSERT_TRUE(format >= 0 && format < kGraphicsCapsRenderTextureFormatCount);
+    const bool saved = gGraphicsCaps.supportsRenderTextureFormat[format];
+    gGraphicsCaps.supportsRenderTextureFormat[format] = false;
+    EXPECT_EQ("False", CallProbeText("HdrAfterSet", {WrapperOf(&camera)})) << "asked for, not possible";
+    EXPECT_TRUE(camera.GetHDR());
+    gGraphicsCaps.supportsRenderTextureFormat[format] = true;
+    EXPECT_EQ(camera.CalculateUsingHDR() ? "True" : "False", CallProbeText("HdrAfterSet", {WrapperOf(&camera)}));
+    gGraphicsCaps.supportsRenderTextureFormat[format] = saved;
+}
+
+TEST_F(CameraBindings, MainCameraIsTheFirstEnabledTaggedOne)
+{
+    EXPECT_EQ(nullptr, CallProbe("MainCamera", {}));
+    Camera& untagged = NewCamera("untagged");
+    (void)untagged;
+    EXPECT_EQ(nullptr, CallProbe("MainCamera", {}));
+    Camera& tagged = NewCamera("tagged");
+    const UInt32 kMainCameraTag = 5;
+    objects.back()->SetTag(kMainCameraTag);
+    EXPECT_EQ(WrapperOf(&tagged), CallProbe("MainCamera", {}));
+    tagged.SetEnabled(false);
+    EXPECT_EQ(nullptr, CallProbe("MainCamera", {})) << "searched anew on every read";
+}
+
+TEST_F(CameraBindings, ExplicitMatricesHoldUntilReset)
+{
+    Camera& camera = NewCamera("matrices");
+    Matrix4x4f view, projection;
+    view.SetTranslate(Vector3f(1, 2, 3));
+    std::memcpy(projection.GetPtr(), kObliqueProjection, sizeof(kObliqueProjection));
+    CallProbe("SetMatrices", {WrapperOf(&camera), &view, &projection});
+    EXPECT_FALSE(camera.IsImplicitWorldToCameraMatrix());
+    EXPECT_FALSE(camera.IsImplicitProjectionMatrix());
+    EXPECT_EQ(0, std::memcmp(view.GetPtr(), camera.GetWorldToCameraMatrix().GetPtr(), sizeof(kObliqueProjection)));
+    EXPECT_EQ(0, std::memcmp(kObliqueProjection, camera.GetProjectionMatrix().GetPtr(), sizeof(kObliqueProjection)));
+    CallProbe("ResetMatrices", {WrapperOf(&camera)});
+    EXPECT_TRUE(camera.IsImplicitWorldToCameraMatrix());
+    EXPECT_TRUE(camera.IsImplicitProjectionMatrix());
+    EXPECT_NE(0, std::memcmp(kObliqueProjection, camera.GetProjectionMatrix().GetPtr(), sizeof(kObliqueProjection)));
+}
+
+TEST_F(CameraBindings, TargetTextureRoundTripsAndNullReturnsToTheScreen)
+{
+    Camera& camera = NewCamera("target");
+    RenderTexture* texture = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture), 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_EQ("True|True", CallProbeText("TargetTextureRoundTrip", {WrapperOf(&camera), WrapperOf(texture)}));
+    EXPECT_EQ(nullptr, camera.GetTargetTexture());
+    DestroySingleObject(texture);
 }

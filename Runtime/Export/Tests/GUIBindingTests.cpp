@@ -342,3 +342,35 @@ TEST(GUIStyleBindings, AFreedStyleRaisesGetRefEverywhere)
     const std::string getRef = "System.NullReferenceException: GetRef";
     EXPECT_EQ(getRef + "~~" + getRef + "~~" + getRef + "~~" + getRef + "~~" + getRef, CallProbeText("FreedStyleCalls", {}));
 }
+
+TEST_F(GUIBindingTest, TheLayoutPassPlacesControlsDownwardsAndGroupsSideBySide)
+{
+    CallProbe("MakeMasterEventCurrent", {});
+    int id = 7001;
+    bool extra = false;
+    std::string rects;
+    Pass(MouseEvent(InputEvent::kLayout, 0, 0), [&] { rects = CallProbeText("LayoutPass", {&id, &extra}); });
+    EXPECT_EQ("", rects) << "the layout event only asks for sizes";
+    // Margins (2, 3, 4, 5): the second control starts below the first's
+    // bottom margin and its own top one; the group's two sit side by side.
+    const std::string laidOut = "2,4,50,20|2,33,50,20|2,62,50,20|57,62,30,10";
+    for (const int type : {InputEvent::kRepaint, InputEvent::kMouseDown})
+    {
+        Pass(MouseEvent(type, 0, 0), [&] { rects = CallProbeText("LayoutPass", {&id, &extra}); });
+        EXPECT_EQ(laidOut, rects) << "every event after the layout gets the same places, event " << type;
+    }
+    // A control the layout event never saw gets its size at the origin.
+    extra = true;
+    Pass(MouseEvent(InputEvent::kRepaint, 0, 0), [&] { rects = CallProbeText("LayoutPass", {&id, &extra}); });
+    EXPECT_EQ(laidOut + "|0,0,7,8", rects);
+    // Another script keeps a layout of its own.
+    int other = 7002;
+    extra = false;
+    Pass(MouseEvent(InputEvent::kRepaint, 0, 0), [&] { rects = CallProbeText("LayoutPass", {&other, &extra}); });
+    EXPECT_EQ("0,0,50,20|0,0,50,20|0,0,50,20|0,0,30,10", rects) << "no layout event yet: sizes at the origin";
+
+    LogCollector log;
+    Pass(MouseEvent(InputEvent::kLayout, 0, 0), [&] { EXPECT_EQ("ok", CallProbeText("UnbalancedGroup", {&id})); });
+    EXPECT_EQ(1, log.Count());
+    EXPECT_NE(std::string::npos, log.Text().find("without a matching Begin"));
+}

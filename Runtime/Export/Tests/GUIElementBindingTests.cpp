@@ -49,6 +49,8 @@ TEST(GUIElementBindings, TexturePropertiesSetFromScriptsLandInTheComponent)
     EXPECT_EQ(4, texture.GetBottomBorder());
     EXPECT_EQ(Rectf(-32, -16, 64, 32), texture.GetPixelInset());
     EXPECT_EQ(ColorRGBAf(0.25f, 0, 0, 0.75f), texture.GetColor());
+    EXPECT_EQ("True|System.NullReferenceException: GetRef", CallProbeText("TextureBorderRules", {WrapperOf(&texture)}));
+    EXPECT_EQ(2, texture.GetRightBorder()) << "a refused border changes nothing";
     DestroyObjectHighLevel(&go);
 }
 

@@ -125,6 +125,14 @@ TEST_F(GUIWindowScriptTest, ScriptsMoveWindowsInDepthPastTheFrontAndTheBack)
     EXPECT_EQ((std::vector<int>{2, 0, 3, 1}), Order());
 }
 
+TEST_F(GUIWindowScriptTest, AWindowFunctionLaysOutItsControlsInItsOwnPass)
+{
+    Plan("1 10 10 100 100 l");
+    Frame({});
+    // Placed one under the other from the window's corner, not the script's.
+    EXPECT_EQ("1:laid 0,0,30,12 0,12,20,6", Log());
+}
+
 TEST_F(GUIWindowScriptTest, AfterADragTheWindowCallReturnsTheDraggedRectangleOnce)
 {
     Plan("1 10 10 100 100 d");

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
+#include "Runtime/Graphics/Textures/CubemapTexture.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
@@ -143,4 +146,43 @@ TEST_F(LightBindings, PixelLightCountIsTheCurrentQualityLevels)
     }
     else
         EXPECT_EQ(QualitySettings::QualitySetting().pixelLightCount, read) << "without settings: the default, nothing stored";
+}
+
+TEST_F(LightBindings, FlareRoundTripsAndNullClearsIt)
+{
+    Light& light = NewLight(kLightPoint);
+    Flare* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare), 0, kMemBaseObject, kCreateObjectDefault));
+    flare->Reset();
+    EXPECT_EQ("True|True", CallProbeText("FlareRoundTrip", {WrapperOf(&light), WrapperOf(flare)}));
+    EXPECT_EQ(nullptr, light.GetFlare());
+    DestroySingleObject(flare);
+}
+
+TEST_F(LightBindings, CookiesThatDoNotSuitTheTypeAreDropped)
+{
+    Texture2D* square = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault));
+    Cubemap* cube = static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap), 0, kMemBaseObject, kCreateObjectDefault));
+    const struct
+    {
+        LightType type;
+        Object* cookie;
+        const char* kept;
+    } cases[] = {
+        {kLightPoint, cube, "True"},
+        {kLightPoint, square, "False"},
+        {kLightSpot, cube, "False"},
+        {kLightSpot, square, "True"},
+        {kLightDirectional, square, "True"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.kept);
+        Light& light = NewLight(c.type);
+        EXPECT_EQ(c.kept, CallProbeText("CookieKept", {WrapperOf(&light), WrapperOf(c.cookie)}));
+    }
+    for (Tovix::GameObject* go : objects)
+        DestroyObjectHighLevel(go);
+    objects.clear();
+    DestroySingleObject(square);
+    DestroySingleObject(cube);
 }

@@ -445,7 +445,8 @@ bool LoadMemoryBufferIntoTexture(ImageLoadTarget& texture, const void* data, siz
         texture.UpdateImageDataDontTouchMipmap();
     else
         texture.UpdateImageData();
-    return true;
+    // The placeholder is no picture of the bytes: callers learn that they did not decode.
+    return loaded;
 }
 
 bool ConvertImageToPNGBuffer(const ImageReference& image, std::vector<uint8_t>& output)

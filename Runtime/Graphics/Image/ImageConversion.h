@@ -46,7 +46,7 @@ enum LoadImageCompression
 };
 
 // Fills the texture from JPEG or PNG bytes, or with an 8 × 8 placeholder
-// (a red question mark on white) when neither decodes. Always true. A file
+// (a red question mark on white) when neither decodes; false then. A file
 // that declares more pixels than a fixed limit, or than its data can carry,
 // is refused with a logged error before anything is sized for it.
 bool LoadMemoryBufferIntoTexture(ImageLoadTarget& texture, const void* data, size_t size,

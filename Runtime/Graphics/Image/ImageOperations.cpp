@@ -244,7 +244,9 @@ bool GetImagePixelBlock(const uint8_t* data, int width, int height, int format, 
         ErrorString("Width and height must be positive");
         return false;
     }
-    if (x < 0 || y < 0 || x + blockWidth > width || y + blockHeight > height)
+    // In 64 bits: a far corner past INT_MAX must not wrap back inside.
+    const bool beyondX = int64_t(x) + blockWidth > width, beyondY = int64_t(y) + blockHeight > height;
+    if (x < 0 || y < 0 || beyondX || beyondY)
     {
         // Each check that applies overwrites the previous text.
         char message[256];
@@ -252,9 +254,9 @@ bool GetImagePixelBlock(const uint8_t* data, int width, int height, int format, 
             std::snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d < 0)", x);
         if (y < 0)
             std::snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d < 0)", y);
-        if (x + blockWidth > width)
+        if (beyondX)
             std::snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d + %d > %d)", x, blockWidth, width);
-        if (y + blockHeight > height)
+        if (beyondY)
             std::snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d + %d > %d)", y, blockHeight, height);
         ErrorString(message);
         return false;
@@ -321,7 +323,7 @@ bool SetImagePixelBlock(uint8_t* data, int width, int height, int format, int x,
         ErrorString("Array size must be at least width*height");
         return false;
     }
-    if (x < 0 || y < 0 || x + blockWidth < 0 || y + blockHeight < 0 || x + blockWidth > width || y + blockHeight > height)
+    if (x < 0 || y < 0 || int64_t(x) + blockWidth > width || int64_t(y) + blockHeight > height)
     {
         ErrorString("Texture rectangle is out of bounds");
         return false;

@@ -3,8 +3,10 @@
 // full-screen state, resolution and full-screen requests that take effect at
 // the end of the frame, cursor permissions, focus and orientation. Platform
 // subclasses override what touches displays, windows and the cursor. One
-// instance per process; main thread only.
+// instance per process; main thread only, except that the current width and
+// height may be read from any thread.
 
+#include <atomic>
 #include <vector>
 
 typedef int ScreenOrientation;
@@ -92,8 +94,9 @@ protected:
     bool m_AllowCursorLock = true;
     bool m_CursorInsideWindow = false;
     bool m_IsFullscreen = false;
-    int m_Width = 0;
-    int m_Height = 0;
+    // Scripts read the size from any thread.
+    std::atomic<int> m_Width{0};
+    std::atomic<int> m_Height{0};
     EnabledOrientation m_EnabledOrientations = 0;
     ScreenOrientation m_ScreenOrientation = 1;
     ScreenOrientation m_RequestedOrientation = 0;

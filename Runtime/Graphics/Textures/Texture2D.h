@@ -114,6 +114,9 @@ public:
     // manager installs its own); null restores that.
     typedef void (*WindowOriginFunc)(float& x, float& y);
     static void SetReadPixelsWindowOriginFunc(WindowOriginFunc func);
+    // False once a downloaded texture without permission to read it was
+    // used: scripts may then no longer read the screen.
+    static bool s_ScreenReadAllowed;
 
     // Level 0 of image 0, appended to the buffer; false (logged) for block
     // formats and textures without reachable pixels.

@@ -22,6 +22,8 @@ void NoWindowOrigin(float& x, float& y)
 Texture2D::WindowOriginFunc gWindowOrigin = &NoWindowOrigin;
 } // namespace
 
+bool Texture2D::s_ScreenReadAllowed = true;
+
 void Texture2D::SetReadPixelsWindowOriginFunc(WindowOriginFunc func)
 {
     gWindowOrigin = func != nullptr ? func : &NoWindowOrigin;

@@ -6,9 +6,11 @@
 // (blurred): what the blur adds.
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderTextureServices.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/ShadowMaps.h"
@@ -29,6 +31,7 @@
 #include "External/tessaline/Library/Tessaline.h"
 
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace
 {
@@ -57,7 +60,8 @@ struct Fixture
     Tovix::Material* material = nullptr;
     Tovix::Material* collected = nullptr; // with a collector pass for the loop's own shadows
     std::vector<TestRenderer*> renderers;
-    CullResults results;
+    // A cull's results live for one render: every cull gets new ones.
+    std::unique_ptr<CullResults> results;
 
     Fixture()
     {
@@ -72,6 +76,10 @@ struct Fixture
         Tessaline::InitTessaline();
         if (GetRenderBufferManagerPtr() == nullptr)
             RenderBufferManager::InitRenderBufferManager();
+        // The collector's size is the current camera's, through the pool.
+        InstallCameraRenderTextureServices();
+        if (GetRenderManagerPtr() == nullptr)
+            RenderManager::InitializeClass();
         quality = Produce<QualitySettings>();
         SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
         SetCascades(1);
@@ -100,6 +108,7 @@ struct Fixture
         cameraObject.AddComponentInternal(camera);
         camera->AwakeFromLoad(kDefaultAwakeFromLoad);
         camera->SetTargetTexture(target);
+        GetRenderManager().SetCurrentCamera(camera);
 
         for (int i = 0; i < kObjects; ++i)
         {
@@ -126,8 +135,14 @@ struct Fixture
         light->SetShadows(1);
         light->AwakeFromLoad(kDefaultAwakeFromLoad);
 
-        camera->Cull(results);
-        ok = results.isValid && results.nodes.size() == size_t(kObjects);
+        Recull();
+        ok = results->isValid && results->nodes.size() == size_t(kObjects);
+    }
+
+    void Recull()
+    {
+        results = std::make_unique<CullResults>();
+        camera->Cull(*results);
     }
 
     // A base pass, a caster pass and a collector pass comparing against the map.
@@ -212,13 +227,13 @@ void RunFrames(benchmark::State& state, int cascades)
     active.light = f.light;
     active.screenRect = Rectf(0, 0, 1, 1);
     MinMaxAABB receivers;
-    for (const VisibleNode& node : f.results.nodes)
+    for (const VisibleNode& node : f.results->nodes)
         receivers.Encapsulate(MinMaxAABB(node.transformInfo.worldAABB));
     for (auto _ : state)
     {
         if (cascades > 0)
         {
-            ShadowCameraData data(f.results.shadowCullData);
+            ShadowCameraData data(f.results->shadowCullData);
             Matrix4x4f matrices[4];
             RenderTexture* map = RenderShadowMaps(data, active, receivers, false, matrices);
             if (map == nullptr)
@@ -230,9 +245,9 @@ void RunFrames(benchmark::State& state, int cascades)
         }
         f.camera->SetupRender(kRenderFlagSetRenderTarget);
         loop.PrepareFrame(false, false);
-        BuildRenderObjectLists(loop, f.results);
+        BuildRenderObjectLists(loop, *f.results);
         RenderLoopContext& context = loop.GetContext();
-        context.cullResults = &f.results;
+        context.cullResults = f.results.get();
         context.renderQueueStart = kQueueIndexMin;
         context.renderQueueEnd = kGeometryQueueIndexMax + 1;
         DoForwardShaderRenderLoop(context, loop.GetOpaqueObjects(), true, false, nullptr, false, true);
@@ -261,17 +276,17 @@ void RunCollectedFrames(benchmark::State& state, bool soft)
     f.light->SetShadows(shadows);
     // Culled again: the caster parts come from the materials of the cull.
     f.UseMaterial(f.collected);
-    f.camera->Cull(f.results);
+    f.Recull();
     RenderLoop& loop = f.camera->GetRenderLoop();
     const long long drawsBefore = f.TotalDraws();
     for (auto _ : state)
     {
         f.camera->SetupRender(kRenderFlagSetRenderTarget);
         loop.PrepareFrame(false, false);
-        BuildRenderObjectLists(loop, f.results);
+        BuildRenderObjectLists(loop, *f.results);
         RenderLoopContext& context = loop.GetContext();
-        context.cullResults = &f.results;
-        context.shadowCullData = &f.results.shadowCullData;
+        context.cullResults = f.results.get();
+        context.shadowCullData = &f.results->shadowCullData;
         context.renderQueueStart = kQueueIndexMin;
         context.renderQueueEnd = kGeometryQueueIndexMax + 1;
         DoForwardShaderRenderLoop(context, loop.GetOpaqueObjects(), true, false, nullptr, false, true);
@@ -285,7 +300,7 @@ void RunCollectedFrames(benchmark::State& state, bool soft)
     f.UseMaterial(f.material);
     f.light->SetShadows(1);
     f.SetCascades(1);
-    f.camera->Cull(f.results);
+    f.Recull();
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 

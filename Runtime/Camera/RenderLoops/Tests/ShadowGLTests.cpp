@@ -302,6 +302,9 @@ TEST_F(ShadowGLTest, BothKernelsSoftenTheEdgeAndKeepFlatAreas)
         SCOPED_TRACE(pass == 0 ? "plain kernel" : "rotated kernel");
         if (pass == 1)
             AddBlurShader("Shadow-ScreenBlurRotated.shader", "Hidden/Shadow-ScreenBlurRotated");
+        // 0.5 lies between two 8-bit levels: the driver's full and scissored
+        // clears may round it apart, and one level of the stored depth must
+        // not count as a depth step.
         RenderTexture* map = CollectedMap(0.5f, 0.5f);
         RenderTexture* blurred = BlurScreenShadowMap(map, 2, 100.0f, 4.0f, 0.0f);
         ASSERT_NE(nullptr, blurred);

@@ -123,6 +123,28 @@ namespace BindingBenchmarks
                 }
         }
 
+        // Ten rows of ten label and button pairs, each pair stacked.
+        public static void OnGUI200Layout(Transform unused, int passes)
+        {
+            GUIStyle label = GUI.skin != null ? GUI.skin.label : GUIStyle.none;
+            GUIStyle button = GUI.skin != null ? GUI.skin.button : GUIStyle.none;
+            for (int pass = 0; pass < passes; ++pass)
+                for (int row = 0; row < 10; ++row)
+                {
+                    GUILayout.BeginHorizontal();
+                    for (int column = 0; column < 10; ++column)
+                    {
+                        GUILayout.BeginVertical();
+                        GUILayout.Label(s_Label, label, s_Size);
+                        GUILayout.Button(s_Button, button, s_Size);
+                        GUILayout.EndVertical();
+                    }
+                    GUILayout.EndHorizontal();
+                }
+        }
+
+        static readonly GUILayoutOption[] s_Size = { GUILayout.Width(80), GUILayout.Height(20) };
+
         public static void StyleRoundTrip(Transform unused, int count)
         {
             GUIStyle style = s_Style;

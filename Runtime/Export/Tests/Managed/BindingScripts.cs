@@ -59,6 +59,14 @@ namespace BindingTests
                    "|" + F(text.color.r) + "," + F(text.color.b);
         }
 
+        // Each read is a new offsets object of its own; a null one raises.
+        public static string TextureBorderRules(GUITexture texture)
+        {
+            RectOffset first = texture.border;
+            first.left = 99;
+            return (texture.border.left != 99) + "|" + Outcome(() => texture.border = null);
+        }
+
         public static string TextureRoundTrip(GUITexture texture)
         {
             texture.border = new RectOffset(1, 2, 3, 4);

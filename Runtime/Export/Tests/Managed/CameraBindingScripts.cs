@@ -155,5 +155,37 @@ namespace BindingTests
             thread.Join();
             return outcome;
         }
+
+        public static string HdrAfterSet(Camera c)
+        {
+            c.hdr = true;
+            return c.hdr.ToString();
+        }
+
+        public static Camera MainCamera() { return Camera.main; }
+
+        public static void SetMatrices(Camera c, Matrix4x4 view, Matrix4x4 projection)
+        {
+            c.worldToCameraMatrix = view;
+            c.projectionMatrix = projection;
+        }
+
+        public static void ResetMatrices(Camera c)
+        {
+            c.ResetWorldToCameraMatrix();
+            c.ResetProjectionMatrix();
+        }
+
+        // Set, read back, then back to the screen.
+        public static string TargetTextureRoundTrip(Camera c, RenderTexture texture)
+        {
+            c.targetTexture = texture;
+            bool same = ReferenceEquals(c.targetTexture, texture);
+            c.targetTexture = null;
+            return same + "|" + ((object)c.targetTexture == null);
+        }
+
+        public static void RenderCamera(Camera c) { c.Render(); }
+        public static void RenderCameraDontRestore(Camera c) { c.RenderDontRestore(); }
     }
 }

@@ -14,7 +14,7 @@ namespace BindingTests
         {
             public int id;
             public Rect rect;
-            public string flags; // m modal, d draggable by its top strip, x throws, e exits the GUI
+            public string flags; // m modal, d draggable by its top strip, x throws, e exits the GUI, l lays out two controls
         }
 
         static List<PlannedWindow> s_Plan = new List<PlannedWindow>();
@@ -68,6 +68,13 @@ namespace BindingTests
                 s_WindowLog.Add(id + ":" + type);
             if (w.flags.Contains("d"))
                 GUI.DragWindow(MakeRect(0, 0, w.rect.m_Width, 20));
+            if (w.flags.Contains("l"))
+            {
+                Rect first = GUILayoutUtility.GetRect(30, 12);
+                Rect second = GUILayoutUtility.GetRect(20, 6);
+                if (type == EventType.Repaint)
+                    s_WindowLog.Add(id + ":laid " + R(first) + " " + R(second));
+            }
             if (type == EventType.MouseDown && w.flags.Contains("x"))
                 throw new InvalidOperationException("window " + id + " failed");
             if (type == EventType.MouseDown && w.flags.Contains("e"))

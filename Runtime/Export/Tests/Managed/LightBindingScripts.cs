@@ -61,5 +61,20 @@ namespace BindingTests
             thread.Join();
             return outcome;
         }
+
+        public static string FlareRoundTrip(Light l, Flare flare)
+        {
+            l.flare = flare;
+            bool same = ReferenceEquals(l.flare, flare);
+            l.flare = null;
+            return same + "|" + ((object)l.flare == null);
+        }
+
+        // Whether the light keeps the cookie once its check has run.
+        public static string CookieKept(Light l, Texture cookie)
+        {
+            l.cookie = cookie;
+            return ((object)l.cookie != null).ToString();
+        }
     }
 }

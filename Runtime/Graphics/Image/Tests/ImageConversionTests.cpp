@@ -232,7 +232,7 @@ TEST_F(ImageConversion, UndecodableBytesGiveThePlaceholder)
     for (const Case& c : cases)
     {
         FakeTexture t(4, 4, kTexFormatARGB32);
-        EXPECT_TRUE(LoadMemoryBufferIntoTexture(t, c.data, c.size, kNoCompression)) << c.name;
+        EXPECT_FALSE(LoadMemoryBufferIntoTexture(t, c.data, c.size, kNoCompression)) << c.name;
         ExpectPlaceholder(t);
         EXPECT_EQ(1, t.updates) << c.name;
     }
@@ -322,7 +322,7 @@ TEST_F(ImageConversion, DeclaredSizesTheDataCannotCarryAreRefusedBeforeAllocatin
         {
             ConsoleLineCapture console;
             SizeRecordingTexture t;
-            EXPECT_TRUE(LoadMemoryBufferIntoTexture(t, c.file.data(), c.file.size(), compression)) << c.what;
+            EXPECT_FALSE(LoadMemoryBufferIntoTexture(t, c.file.data(), c.file.size(), compression)) << c.what;
             ExpectPlaceholder(t);
             // Only the placeholder's size was ever asked for.
             EXPECT_EQ(64u, t.largestRequest) << c.what;
