@@ -362,6 +362,8 @@ TEST_F(MeshBindings, CombiningMergesOrKeepsSubMeshesAndRefusesTheTargetAsInput)
     LogCollector log;
     EXPECT_EQ(CallProbeText("Combine", {WrapperOf(&source)}), "");
     EXPECT_EQ(Occurrences(log.Text(), "Cannot combine into a mesh that is also in the CombineInstances input: "), 1) << log.Text();
+    EXPECT_EQ(Occurrences(log.Text(), "Combine mesh instance 0 is null."), 1) << log.Text();
+    EXPECT_EQ(Occurrences(log.Text(), "Submesh index 4 is invalid for mesh Part."), 1) << log.Text();
 }
 
 // ---- Renderer
@@ -392,6 +394,34 @@ TEST_F(MeshBindings, RendererSettingsStoreWhatTheyAreGiven)
     Tovix::GameObject& anchor = NewObject("Anchor");
     EXPECT_EQ(CallProbeText("RendererSettings", {WrapperOf(&renderer), WrapperOf(&TransformOf(anchor))}), "");
     EXPECT_EQ(renderer.GetSortingOrder(), -5);
+}
+
+TEST_F(MeshBindings, RendererBoundsFallBackToTheMeshOfTheFilter)
+{
+    Mesh& mesh = NewTriangleMesh("Shown");
+    Tovix::GameObject& go = NewObject("Placed");
+    TransformOf(go).SetPosition(Vector3f(4, 0, 0));
+    MeshFilter& filter = Add<MeshFilter>(go, ClassID(MeshFilter));
+    Renderer& renderer = Add<Renderer>(go, ClassID(MeshRenderer));
+    filter.SetSharedMesh(PPtr<Mesh>(mesh.GetInstanceID()));
+    EXPECT_EQ(CallProbeText("Bounds", {WrapperOf(&renderer)}), "4.5 0.5 0.5 0");
+}
+
+TEST_F(MeshBindings, BakingASkinnedMeshGivesItsGeometryWithoutWeights)
+{
+    // One bone at the renderer, every vertex fully on it.
+    Mesh& mesh = NewTriangleMesh("Skin");
+    mesh.SetBindposes(&Matrix4x4f::identity, 1);
+    BoneInfluence influences[3] = {};
+    for (BoneInfluence& influence : influences)
+        influence.weight[0] = 1.0f;
+    mesh.SetBoneWeights(influences, 3);
+    Tovix::GameObject& go = NewObject("Baked");
+    SkinnedMeshRenderer& skinned = Add<SkinnedMeshRenderer>(go, ClassID(SkinnedMeshRenderer));
+    skinned.SetQuality(4);
+    skinned.SetMesh(&mesh);
+    skinned.SetBones({PPtr<Transform>(TransformOf(go).GetInstanceID())});
+    EXPECT_EQ(CallProbeText("Bake", {WrapperOf(&skinned)}), "");
 }
 
 TEST_F(MeshBindings, MaterialReadsMakeOneInstancePerRendererAndSettersStoreReferences)
@@ -619,7 +649,8 @@ TEST_F(MeshBindings, GradientsEvaluateClampedOnAnyThread)
 {
     LogCollector log;
     EXPECT_EQ(CallProbeText("GradientEvaluates", {}), "");
-    EXPECT_EQ(log.Count(), 0) << log.Text();
+    ASSERT_EQ(log.Count(), 1) << "only the mesh made off the main thread logs";
+    EXPECT_EQ(log.Text().rfind("Internal_Create can only be called from the main thread.", 0), 0u) << log.Text();
 }
 
 TEST_F(MeshBindings, AGradientDisposedTwiceFreesOnceAndThenRaisesGetRef)

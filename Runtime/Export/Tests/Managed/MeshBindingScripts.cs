@@ -317,6 +317,12 @@ namespace BindingTests
             Check(target.vertexCount == 6 && target.subMeshCount == 2, "combining into an input changes nothing");
             CombineInstance empty = new CombineInstance();
             Check(empty.mesh == null, "no mesh");
+            CombineInstance badSubMesh = new CombineInstance();
+            badSubMesh.mesh = source;
+            badSubMesh.subMeshIndex = 4;
+            target.CombineMeshes(new CombineInstance[] { empty, badSubMesh, parts[0] }, false, false);
+            Check(target.vertexCount == 3 && target.subMeshCount == 3, "only the valid source gives vertices " + target.vertexCount);
+            Check(target.GetTriangles(0).Length == 0 && target.GetTriangles(2).Length == 3, "empty sub-meshes for the others");
             return Result();
         }
 
@@ -455,6 +461,12 @@ namespace BindingTests
             return Result();
         }
 
+        public static string Bounds(Renderer renderer)
+        {
+            Bounds box = renderer.bounds;
+            return F(box.m_Center.x) + " " + F(box.m_Center.y) + " " + F(box.m_Extents.x) + " " + F(box.m_Extents.z);
+        }
+
         public static string Bake(SkinnedMeshRenderer skinned)
         {
             Mesh baked = new Mesh();
@@ -576,6 +588,11 @@ namespace BindingTests
             thread.Start();
             thread.Join();
             Check(other == "ok", "another thread: " + other);
+            string mesh = null;
+            thread = new Thread(() => mesh = Outcome(() => GC.KeepAlive(new Mesh())));
+            thread.Start();
+            thread.Join();
+            Check(mesh.StartsWith("System.ArgumentException: Internal_Create can only be called from the main thread."), "a mesh is not: " + mesh);
             return Result();
         }
 
