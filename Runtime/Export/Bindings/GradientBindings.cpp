@@ -29,6 +29,8 @@ const float kTimeUnit = 65535.0f;
 
 void Gradient_CUSTOM_Init(MonoObject* self)
 {
+    if (self == nullptr)
+        return;
     delete static_cast<GradientNEW*>(ExchangeScriptingIntPtrField(self, new GradientNEW()));
 }
 
