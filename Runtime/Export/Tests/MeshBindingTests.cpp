@@ -531,8 +531,8 @@ TEST_F(MeshBindings, PropertyBlocksAreCopiedInAndOut)
     MaterialPropertyBlock* block = new MaterialPropertyBlock();
     block->AddPropertyFloat(Tessaline::MakeFastPropertyName("_Glow").index, 2.0f);
     MonoClass* blockClass = scripting_class_from_fullname("TovixEngine.dll", "TovixEngine", "MaterialPropertyBlock");
+    // Not constructed: the field takes the test's own block.
     MonoObject* managed = mono_object_new(mono_domain_get(), blockClass);
-    mono_runtime_object_init(managed);
     ExchangeScriptingIntPtrField(managed, block);
     EXPECT_EQ(CallProbeText("PropertyBlocks", {WrapperOf(&renderer), managed}), "");
     EXPECT_EQ(renderer.GetCustomProperties(), nullptr) << "null cleared the renderer's block";

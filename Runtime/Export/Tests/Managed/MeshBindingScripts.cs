@@ -400,7 +400,7 @@ namespace BindingTests
             Check(Outcome(() => renderer.sharedMaterials = null) == "System.NullReferenceException: material array is null", "shared");
             Check(Outcome(() => renderer.Render(0)) == "ok", "Render raises nothing");
             Check(Outcome(() => GC.KeepAlive(renderer.enabled)).StartsWith("System.NullReferenceException"), "enabled raises");
-            Check(Outcome(() => renderer.GetPropertyBlock(new MaterialPropertyBlock())) ==
+            Check(Outcome(() => renderer.GetPropertyBlock(BlockWithoutRecord())) ==
                       "System.NullReferenceException: dest property block is null", "empty destination first");
             return Result();
         }
@@ -413,10 +413,18 @@ namespace BindingTests
         public static string Render(Renderer renderer, int material) { return Outcome(() => renderer.Render(material)); }
 
 
+        // A block whose record was disposed of, as after its finaliser.
+        static MaterialPropertyBlock BlockWithoutRecord()
+        {
+            MaterialPropertyBlock block = new MaterialPropertyBlock();
+            typeof(MaterialPropertyBlock).GetMethod("DestroyBlock", BindingFlags.NonPublic | BindingFlags.Instance).Invoke(block, null);
+            return block;
+        }
+
         public static string PropertyBlocks(Renderer renderer, MaterialPropertyBlock block)
         {
             Check(Outcome(() => renderer.GetPropertyBlock(null)) == "System.NullReferenceException: dest property block is null", "null");
-            Check(Outcome(() => renderer.GetPropertyBlock(new MaterialPropertyBlock())) ==
+            Check(Outcome(() => renderer.GetPropertyBlock(BlockWithoutRecord())) ==
                       "System.NullReferenceException: dest property block is null", "no record");
             renderer.SetPropertyBlock(block);
             renderer.GetPropertyBlock(block);
