@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/Scene.h"
@@ -403,6 +404,24 @@ TEST_F(ScriptDrawing, PixelMatrixArgumentsSpanTheirRectangleAndWithoutACameraNot
     LoadPixelMatrix(Rectf(0, 0, 640, 480), device, true, true);
     EXPECT_TRUE(Same(device.GetProjectionMatrix(), fromArguments));
     EXPECT_TRUE(Same(Matrix4x4f::identity, device.GetViewMatrix()));
+}
+
+TEST_F(ScriptDrawing, ThePixelMatrixOfTheCurrentCameraEqualsTheOneOfItsPixelRectangle)
+{
+    ScopedWindowRect window(Rectf(0, 0, 640, 480));
+    Camera& camera = NewCamera();
+    ASSERT_EQ(Rectf(0, 0, 640, 480), camera.GetCameraRect(true));
+    GetRenderManager().SetCurrentCamera(&camera);
+    bool fromCamera = false;
+    CallProbe("LoadPixelMatrix", {&fromCamera});
+    const Matrix4x4f fromArguments = device.GetProjectionMatrix();
+    device.SetProjectionMatrix(Matrix4x4f::identity);
+    fromCamera = true;
+    CallProbe("LoadPixelMatrix", {&fromCamera});
+    EXPECT_TRUE(Same(fromArguments, device.GetProjectionMatrix()));
+    EXPECT_FALSE(Same(Matrix4x4f::identity, device.GetProjectionMatrix()));
+    GetRenderManager().SetCurrentCamera(nullptr);
+    DestroyHierarchy(camera.GetGameObject());
 }
 
 TEST_F(ScriptDrawing, DeviceSwitchesReadBackWhatWasSet)
