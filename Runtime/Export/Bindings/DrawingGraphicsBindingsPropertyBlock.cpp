@@ -37,7 +37,8 @@ typedef ReadOnlyScriptingObjectOfType<Tovix::Texture> TextureArg;
 
 void Release(ScriptingPropertyBlock* record)
 {
-    if (record->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    // A full barrier: the release that reaches 0 sees every write made before the others.
+    if (record->refCount.fetch_sub(1) == 1)
         delete record;
 }
 
