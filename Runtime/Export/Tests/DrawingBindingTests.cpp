@@ -257,6 +257,13 @@ TEST_F(ScriptDrawing, AQueuedMeshKeepsACopyOfTheBlockAsItWasAtTheCall)
     EXPECT_EQ(1.0f, *renderer.GetCustomProperties()->FindFloat(Name("_Queued").index));
     EXPECT_EQ(2.0f, *BlockOf(block).FindFloat(Name("_Queued").index));
     queued.Clear(0);
+
+    // Given a camera, the draw waits in that camera's list only.
+    Camera& camera = NewCamera();
+    CallProbe("QueueMeshWithBlock", {mesh, WrapperOf(material), WrapperOf(&camera)});
+    EXPECT_EQ(0u, queued.GetRendererCount());
+    EXPECT_EQ(1u, camera.GetIntermediateRenderers().GetRendererCount());
+    DestroyHierarchy(camera.GetGameObject());
 }
 
 TEST_F(ScriptDrawing, ARandomWriteBufferWithoutItsRecordRaisesGetRef)
