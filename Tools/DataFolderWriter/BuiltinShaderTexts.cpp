@@ -484,7 +484,7 @@ varying float depth;
 void main()
 {
     vec4 coord = _World2Shadow * vec4(world.xyz, 1.0);
-    float lit = shadow2D(_ShadowMapTexture, vec3(coord.xy, coord.z - 0.002)).r;
+    float lit = shadow2D(_ShadowMapTexture, vec3(coord.xy, coord.z - 0.005)).r;
     gl_FragColor = vec4(lit, depth, 0.0, 1.0);
 }
 #endif
@@ -510,7 +510,7 @@ varying float depth;
 void main()
 {
     vec4 coord = _World2Shadow * vec4(world.xyz, 1.0);
-    float lit = coord.z - 0.002 <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+    float lit = coord.z - 0.005 <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
     gl_FragColor = vec4(lit, depth, 0.0, 1.0);
 }
 #endif
