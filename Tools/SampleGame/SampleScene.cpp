@@ -223,7 +223,7 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
         return false;
     title->SetText(kTitleText);
     title->SetAnchor(kMiddleCenter);
-    title->SetAlignment(1); // centred lines
+    title->SetAlignment(kCenter);
     title->SetFontSize(kTitleFontSize);
     title->SetColor(ToColor(kTitleColor));
     transform(kTitle).SetPosition(Vector3f(kTitleX, kTitleY, 0.0f));

@@ -142,18 +142,25 @@ bool RayHitsCube(const V3& from, const V3& direction)
     return enter <= leave;
 }
 
-// A colour of the layout (0..1) lit by `light`, in bytes.
+// Colours in bytes: a layout colour as it is, and an albedo under the
+// ambient light plus the main light at a Lambert factor (0 in its shadow).
 struct Expected
 {
     double r, g, b;
 };
-Expected Lit(const Rgb& albedo, double light)
+Expected Unlit(const Rgb& c)
 {
-    return {albedo.r * light * 255, albedo.g * light * 255, albedo.b * light * 255};
+    return {c.r * 255, c.g * 255, c.b * 255};
 }
-Expected Lit(const Rgb8& albedo, double light)
+Expected Unlit(const Rgb8& c)
 {
-    return {albedo.r * light, albedo.g * light, albedo.b * light};
+    return {double(c.r), double(c.g), double(c.b)};
+}
+Expected Lighted(const Expected& albedo, double lambert)
+{
+    const double k = kLightIntensity * std::max(0.0, lambert);
+    return {albedo.r * (kAmbient.r + kLightColor.r * k), albedo.g * (kAmbient.g + kLightColor.g * k),
+            albedo.b * (kAmbient.b + kLightColor.b * k)};
 }
 
 bool Near(const uint8_t* pixel, const Expected& expected, double tolerance)
@@ -170,16 +177,6 @@ std::string Describe(const uint8_t* pixel, const Expected& expected)
     return text;
 }
 
-double Ambient()
-{
-    return kAmbient.r; // grey ambient
-}
-
-double LightStrength()
-{
-    return kLightIntensity * kLightColor.r;
-}
-
 // The checks that do not need the golden.
 void ExpectSceneLayout(const Picture& frame)
 {
@@ -187,15 +184,15 @@ void ExpectSceneLayout(const Picture& frame)
     ASSERT_EQ(kHeight, frame.height);
     {
         SCOPED_TRACE("background: the camera's colour");
-        const Expected sky = Lit(kBackground, 1.0);
+        const Expected sky = Unlit(kBackground);
         for (const Pixel& p : {Pixel{8, 8}, Pixel{kWidth - 8, 8}, Pixel{8, 120}})
             EXPECT_TRUE(Near(frame.At(p.x, p.y), sky, 1)) << Describe(frame.At(p.x, p.y), sky);
     }
     {
         SCOPED_TRACE("the cube's front face: its checker under ambient plus Lambert");
         const V3 normal{0, 0, -1};
-        const double light = Ambient() + LightStrength() * std::max(0.0, normal.Dot(TowardsLight()));
-        const Expected litA = Lit(kCheckerA, light), litB = Lit(kCheckerB, light);
+        const double lambert = normal.Dot(TowardsLight());
+        const Expected litA = Lighted(Unlit(kCheckerA), lambert), litB = Lighted(Unlit(kCheckerB), lambert);
         // Cell centres of the face: a checker cell whatever way the face's
         // texture coordinates run, and neighbouring cells alternate.
         const V3 centre = FromLayout(kCubeCentre);
@@ -219,7 +216,7 @@ void ExpectSceneLayout(const Picture& frame)
     {
         SCOPED_TRACE("the ground inside the cube's shadow: ambient alone");
         // Down the light from points well inside the cube.
-        const Expected shadowed = Lit(kGroundColor, Ambient());
+        const Expected shadowed = Lighted(Unlit(kGroundColor), 0.0);
         for (const V3& inside : {V3{0.2, 0.8, 0.2}, V3{0.0, 0.7, 0.0}, V3{0.25, 0.6, -0.2}})
         {
             const V3 ground = inside + LightForward() * (inside.y / -LightForward().y);
@@ -232,7 +229,7 @@ void ExpectSceneLayout(const Picture& frame)
     {
         SCOPED_TRACE("the ground outside the shadow: ambient plus Lambert");
         const V3 up{0, 1, 0};
-        const Expected lit = Lit(kGroundColor, Ambient() + LightStrength() * up.Dot(TowardsLight()));
+        const Expected lit = Lighted(Unlit(kGroundColor), up.Dot(TowardsLight()));
         for (const V3& ground : {V3{-1.5, 0, -1.5}, V3{1.5, 0, -1.0}, V3{-3.0, 0, 2.5}})
         {
             ASSERT_FALSE(RayHitsCube(ground, TowardsLight()));
@@ -242,13 +239,13 @@ void ExpectSceneLayout(const Picture& frame)
     }
     {
         SCOPED_TRACE("the sprite's centre: its texel");
-        const Expected texel = Lit(kBadgeColor, 1.0);
+        const Expected texel = Unlit(kBadgeColor);
         const Pixel p = Project(FromLayout(kBadgeCentre));
         EXPECT_TRUE(Near(frame.At(p.x, p.y), texel, 2)) << Describe(frame.At(p.x, p.y), texel);
     }
     {
         SCOPED_TRACE("the title's rectangle holds text-coloured pixels, and nothing of it lies far off");
-        const Expected text = Lit(kTitleColor, 1.0);
+        const Expected text = Unlit(kTitleColor);
         const int cx = int(kTitleX * kWidth), cy = int((1 - kTitleY) * kHeight);
         const int halfWidth = 160, halfHeight = kTitleFontSize;
         int inside = 0, outside = 0;
