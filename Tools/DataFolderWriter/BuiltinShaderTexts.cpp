@@ -376,7 +376,7 @@ const char* const kDiffuseShaderText = R"shader(Shader "Diffuse" {
 
 // "Lit": the main texture times the main colour, lit by the ambient light and
 // per pixel by the main light (attenuated by its collected screen-space
-// shadow) in the base pass, by each further light in an additive pass; casts
+// shadow where the object receives one) in the base pass, by each further light in an additive pass; casts
 // depth into shadow maps and collects the main light's shadow: the
 // collector writes lit (1) or shadowed (0) into red and the receiver's depth
 // over the far distance into green, as the screen-space blur expects.
@@ -386,7 +386,8 @@ const char* const kLitShaderText = R"shader(Shader "Lit" {
         Tags { "RenderType" = "Opaque" }
         Pass {
             Tags { "LightMode" = "ForwardBase" }
-            Program "vp" { SubProgram "opengl " { "!!GLSL
+            Program "vp" {
+                SubProgram "opengl " { Keywords { "SHADOWS_SCREEN" } "!!GLSL
 #ifdef VERTEX
 uniform mat4 _Object2World;
 varying vec3 normal;
@@ -418,7 +419,40 @@ void main()
     gl_FragColor = vec4(albedo * light, 1.0);
 }
 #endif
-" } }
+" }
+                SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec3 normal;
+varying vec2 uv;
+varying vec4 clip;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
+    uv = gl_MultiTexCoord0.xy;
+    clip = gl_Position;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+varying vec3 normal;
+varying vec2 uv;
+varying vec4 clip;
+void main()
+{
+    float lambert = max(dot(normalize(normal), _WorldSpaceLightPos0.xyz), 0.0);
+    float shadow = 1.0;
+    vec3 albedo = texture2D(_MainTex, uv).rgb * _Color.rgb;
+    vec3 light = gl_LightModel.ambient.rgb * 2.0 + _LightColor0.rgb * (lambert * shadow);
+    gl_FragColor = vec4(albedo * light, 1.0);
+}
+#endif
+" }
+            }
         }
         Pass {
             Tags { "LightMode" = "ForwardAdd" }
