@@ -76,8 +76,9 @@ void StartObjectModelForGameData();
 // "mainData" at `path`: every registered global manager in the stored form
 // its class writes for its defaults (the build settings list `levelScenePaths`,
 // the script manager the assemblies and scripts, the script mapper the
-// `shaders` by their object names), then the script assets, then the shaders
-// (owned by the caller), then the objects of `firstLevel` when given.
+// `shaders` by their object names; `content` may configure each), then the
+// script assets, then the shaders (owned by the caller), then the objects of
+// `firstLevel` when given, with what `content` adds to it.
 bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vector<std::string>& levelScenePaths,
                                        const std::vector<GameObjectEntry>* firstLevel = nullptr,
                                        const SerializedFileSettings& settings = SerializedFileSettings(),
