@@ -55,7 +55,7 @@ namespace TovixEngine
     public struct CacheIndex { public string name; public int bytesUsed, expires; }
 
     public sealed class AnimationCurve { internal IntPtr m_Ptr; }
-    public sealed class Gradient { internal IntPtr m_Ptr; }
+    public sealed partial class Gradient { internal IntPtr m_Ptr; }
     public sealed partial class TextGenerator { internal IntPtr m_Ptr; }
 
     public sealed class AnimationEvent

@@ -60,7 +60,7 @@ namespace TovixEngine
         public extern Vector4 border { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
 
-    public class Renderer : Component {}
+    public partial class Renderer : Component {}
 
     // Draws one sprite on its game object, tinted by a colour.
     public sealed class SpriteRenderer : Renderer

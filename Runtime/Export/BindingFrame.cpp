@@ -1,5 +1,6 @@
 #include "Runtime/Export/BindingFrame.h"
 
+#include <atomic>
 #include <cstdio>
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -43,6 +44,14 @@ Object* scripting_detail::ResolveInstanceIDOfClass(int instanceID, int classID)
 void scripting_detail::RaiseGetRefNull()
 {
     Scripting::RaiseNullException("GetRef");
+}
+
+void* ExchangeScriptingIntPtrField(MonoObject* object, void* value)
+{
+    if (object == nullptr)
+        return nullptr;
+    void** field = reinterpret_cast<void**>(reinterpret_cast<char*>(object) + scripting_detail::kFirstFieldOffset);
+    return std::atomic_ref<void*>(*field).exchange(value);
 }
 
 void Scripting::RaiseNullObject(MonoObject* wrapper)

@@ -54,6 +54,11 @@ T& GetRefOrRaise(ReadOnlyScriptingObjectOfType<T> object)
     return *pointer;
 }
 
+// Swaps the native pointer a managed object keeps in its first field and
+// returns the one it held, atomically: a dispose on one thread and the
+// finaliser on another free the record once. Null object: returns null.
+void* ExchangeScriptingIntPtrField(MonoObject* object, void* value);
+
 // Stores the wrappers of the references from startIndex on, then nulls the
 // array's tail; never writes past the array's length. Returns the number of
 // references given.

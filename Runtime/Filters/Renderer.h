@@ -77,6 +77,7 @@ public:
     void ClearSubsetIndices();
     void HealSubsetIndices();
     void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }
+    PPtr<Transform> GetStaticBatchRoot() const { return m_StaticBatchRoot; }
     // This renderer's own copy of material i, made once and stored in slot i
     // (the list grows to hold it).
     Tovix::Material* GetAndAssignInstantiatedMaterial(int index);
@@ -93,6 +94,8 @@ public:
     void SetLightmapST(const Vector4f& st);
     bool GetUseLightProbes() const { return m_UseLightProbes; }
     void SetUseLightProbes(bool use) { m_UseLightProbes = use; }
+    PPtr<Transform> GetLightProbeAnchor() const { return m_LightProbeAnchor; }
+    void SetLightProbeAnchor(PPtr<Transform> anchor) { m_LightProbeAnchor = anchor; }
     Vector3f GetLightProbeInterpolationPosition(const AABB& worldBounds) const;
     Vector3f GetLightProbeInterpolationPosition();
     // The probe cell found by the last sample, -1 before the first.

@@ -67,20 +67,21 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     // other: classes of earlier files come first.
     const std::vector<std::string> classes = RegisteredClassesInOrder();
     const std::vector<std::string> inFileOrder{
-        "TovixEngine.LayerMask",   "TovixEngine.Coroutine",
-        "TovixEngine.QualitySettings", "TovixEngine.RenderSettings", "TovixEngine.OcclusionArea", "TovixEngine.OcclusionPortal",
-        "TovixEngine.Screen",      "TovixEngine.LensFlare",  "TovixEngine.Projector",    "TovixEngine.Skybox",
-        "TovixEngine.LightmapSettings", "TovixEngine.LightProbes", "TovixEngine.GeometryUtility", "TovixEngine.TextMesh",
-        "TovixEngine.Texture",     "TovixEngine.Texture2D",  "TovixEngine.Cubemap",      "TovixEngine.Texture3D",
-        "TovixEngine.SparseTexture", "TovixEngine.RenderTexture",
-        "TovixEngine.GUI",         "TovixEngine.GUIElement", "TovixEngine.GUITexture",   "TovixEngine.Font",
-        "TovixEngine.TextGenerator",
-        "TovixEngine.GUIUtility",  "TovixEngine.RectOffset", "TovixEngine.GUIStyle",     "TovixEngine.Event",
-        "TovixEngine.Gizmos",      "TovixEngine.Vector3",    "TovixEngine.AsyncOperation", "TovixEngine.Object",
-        "TovixEngine.Camera",
-        "TovixEngine.Component",   "TovixEngine.GameObject", "TovixEngine.DazuRavodorud", "TovixEngine.Transform",
-        "TovixEngine.Time",        "TovixEngine.Behaviour",  "TovixEngine.Debug",        "TovixEngine.Light",       "TovixEngine.Random",
-        "TovixEngine.Application", "TovixEngine.Sprite",     "TovixEngine.LightProbeGroup", "TovixEngine.PlayerPrefs",  "TovixEngine.RuntimeUndo",
+        "TovixEngine.LayerMask", "TovixEngine.Coroutine", "TovixEngine.Gradient", "TovixEngine.QualitySettings",
+        "TovixEngine.RenderSettings", "TovixEngine.OcclusionArea", "TovixEngine.OcclusionPortal", "TovixEngine.Screen",
+        "TovixEngine.LensFlare", "TovixEngine.Projector", "TovixEngine.Skybox", "TovixEngine.LightmapSettings",
+        "TovixEngine.LightProbes", "TovixEngine.GeometryUtility", "TovixEngine.Mesh", "TovixEngine.MeshFilter",
+        "TovixEngine.CombineInstance", "TovixEngine.Renderer", "TovixEngine.SkinnedMeshRenderer", "TovixEngine.TextMesh",
+        "TovixEngine.Texture", "TovixEngine.Texture2D", "TovixEngine.Cubemap", "TovixEngine.Texture3D",
+        "TovixEngine.SparseTexture", "TovixEngine.RenderTexture", "TovixEngine.GUI", "TovixEngine.GUIElement",
+        "TovixEngine.GUITexture", "TovixEngine.Font", "TovixEngine.TextGenerator", "TovixEngine.GUIUtility",
+        "TovixEngine.RectOffset", "TovixEngine.GUIStyle", "TovixEngine.Event", "TovixEngine.Gizmos",
+        "TovixEngine.Vector3", "TovixEngine.AsyncOperation", "TovixEngine.Object", "TovixEngine.Camera",
+        "TovixEngine.Component", "TovixEngine.ComputeShader", "TovixEngine.ComputeBuffer", "TovixEngine.GameObject",
+        "TovixEngine.DazuRavodorud", "TovixEngine.Transform", "TovixEngine.LODGroup", "TovixEngine.Time",
+        "TovixEngine.Behaviour", "TovixEngine.Debug", "TovixEngine.Light", "TovixEngine.Random",
+        "TovixEngine.Application", "TovixEngine.Sprite", "TovixEngine.LightProbeGroup", "TovixEngine.PlayerPrefs",
+        "TovixEngine.RuntimeUndo",
         "TovixEngine.TextAsset"};
     size_t previous = 0;
     for (const std::string& klass : inFileOrder)
