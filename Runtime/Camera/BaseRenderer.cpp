@@ -122,7 +122,10 @@ void BaseRenderer::ApplyCustomProperties(Tovix::Material& material, Tessaline::I
     const size_t valueCount = m_CustomProperties->GetBufferSize();
     for (const MaterialPropertyBlock::Property& record : m_CustomProperties->GetProperties())
     {
-        if (!SubShaderReads(subShader, record.nameIndex))
+        // A texture record holds a texture ID's bits, not a float: the device
+        // binds it from the block, and written here it would corrupt the
+        // shared material.
+        if (!SubShaderReads(subShader, record.nameIndex) || record.texDim != 0)
             continue;
         Tessaline::FastPropertyName name;
         name.index = record.nameIndex;

@@ -16,3 +16,6 @@ extern const CoreBindingFile sMonoBindingsRegistration[];
 #define TOVIX_BINDING_FILE(file, state) void Export##file();
 #include "Runtime/Export/CoreBindingFiles.def"
 #undef TOVIX_BINDING_FILE
+
+// Registers nothing and is not in the table above.
+void ExportGradientUtility();

@@ -16,6 +16,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
@@ -338,14 +339,36 @@ bool PlayerInitEngineGraphics(bool batchMode)
 
 namespace
 {
+const int kBatchScreenWidth = 640;
+const int kBatchScreenHeight = 480;
+
+// The master context's frame buffer is a small square: what is drawn to the
+// batch screen goes into a frame buffer of the screen's size instead, the
+// main context's. Without one (no GL device) the master stays current.
+void MakeBatchScreenContext()
+{
+    if (!IsGfxDevice() || !IsMasterGraphicsContextValid())
+        return;
+    int antiAlias = 0;
+    GraphicsContextHandle context = MakeNewContext(kBatchScreenWidth, kBatchScreenHeight, 0, true, false,
+                                                   kDepthFormat24, &antiAlias, true);
+    if (!context.IsValid())
+        return;
+    DestroyMainContextGL();
+    ActivateGraphicsContext(context, false, 0);
+    SetMainGraphicsContext(context);
+    GetGfxDevice().SetViewport(0, 0, kBatchScreenWidth, kBatchScreenHeight);
+}
+
 // Without a window layer: the fixed windowed state of a player without a display.
 bool SwitchScreenToBatchmode()
 {
     if (Hooks().switchScreenToBatchmode != nullptr)
         return Hooks().switchScreenToBatchmode();
-    GetScreenManager().SetupScreenManagerEditor(640.0f, 480.0f);
+    GetScreenManager().SetupScreenManagerEditor(float(kBatchScreenWidth), float(kBatchScreenHeight));
+    MakeBatchScreenContext();
     if (IsGfxDevice())
-        GetGfxDevice().GetFrameStats().SetScreenParams(640, 480, 4, 4, 4, 0);
+        GetGfxDevice().GetFrameStats().SetScreenParams(kBatchScreenWidth, kBatchScreenHeight, 4, 4, 4, 0);
     return true;
 }
 } // namespace

@@ -52,7 +52,8 @@ const char* const kFontShaderText = R"shader(Shader "GUI/Text Shader" {
 })shader";
 
 // Sprites: the sprite's texture times the vertex colour (the renderer's
-// tint), blended over what is behind, both faces, no depth writes.
+// tint), blended over what is behind, both faces, no depth writes. A program,
+// so that the texture each renderer hands over with its draw reaches it.
 const char* const kSpritesDefaultShaderText = R"shader(Shader "Sprites/Default" {
     Properties { _MainTex ("Sprite Texture", 2D) = "white" {} _Color ("Tint", Color) = (1,1,1,1) }
     SubShader {
@@ -60,8 +61,24 @@ const char* const kSpritesDefaultShaderText = R"shader(Shader "Sprites/Default" 
         Pass {
             Lighting Off Cull Off ZWrite Off Fog { Mode Off }
             Blend SrcAlpha OneMinusSrcAlpha
-            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
-            SetTexture [_MainTex] { combine texture * primary }
+            Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+varying vec4 color;
+varying vec2 uv;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    color = gl_Color;
+    uv = gl_MultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+varying vec4 color;
+varying vec2 uv;
+void main() { gl_FragColor = texture2D(_MainTex, uv) * color; }
+#endif
+" } }
         }
     }
 })shader";
@@ -353,6 +370,186 @@ const char* const kDiffuseShaderText = R"shader(Shader "Diffuse" {
             Material { Diffuse [_Color] Ambient [_Color] }
             Lighting On
             SetTexture [_MainTex] { constantColor [_Color] combine texture * primary DOUBLE, texture * constant }
+        }
+    }
+})shader";
+
+// "Lit": the main texture times the main colour, lit by the ambient light and
+// per pixel by the main light (attenuated by its collected screen-space
+// shadow where the object receives one) in the base pass, by each further light in an additive pass; casts
+// depth into shadow maps and collects the main light's shadow: the
+// collector writes lit (1) or shadowed (0) into red and the receiver's depth
+// over the far distance into green, as the screen-space blur expects.
+const char* const kLitShaderText = R"shader(Shader "Lit" {
+    Properties { _Color ("Main Color", Color) = (1,1,1,1) _MainTex ("Base (RGB)", 2D) = "white" {} }
+    SubShader {
+        Tags { "RenderType" = "Opaque" }
+        Pass {
+            Tags { "LightMode" = "ForwardBase" }
+            Program "vp" {
+                SubProgram "opengl " { Keywords { "SHADOWS_SCREEN" } "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec3 normal;
+varying vec2 uv;
+varying vec4 clip;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
+    uv = gl_MultiTexCoord0.xy;
+    clip = gl_Position;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform sampler2D _ShadowMapTexture;
+uniform vec4 _Color;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+varying vec3 normal;
+varying vec2 uv;
+varying vec4 clip;
+void main()
+{
+    float lambert = max(dot(normalize(normal), _WorldSpaceLightPos0.xyz), 0.0);
+    float shadow = texture2D(_ShadowMapTexture, clip.xy / clip.w * 0.5 + 0.5).r;
+    vec3 albedo = texture2D(_MainTex, uv).rgb * _Color.rgb;
+    vec3 light = gl_LightModel.ambient.rgb * 2.0 + _LightColor0.rgb * (lambert * shadow);
+    gl_FragColor = vec4(albedo * light, 1.0);
+}
+#endif
+" }
+                SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec3 normal;
+varying vec2 uv;
+varying vec4 clip;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
+    uv = gl_MultiTexCoord0.xy;
+    clip = gl_Position;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+varying vec3 normal;
+varying vec2 uv;
+varying vec4 clip;
+void main()
+{
+    float lambert = max(dot(normalize(normal), _WorldSpaceLightPos0.xyz), 0.0);
+    float shadow = 1.0;
+    vec3 albedo = texture2D(_MainTex, uv).rgb * _Color.rgb;
+    vec3 light = gl_LightModel.ambient.rgb * 2.0 + _LightColor0.rgb * (lambert * shadow);
+    gl_FragColor = vec4(albedo * light, 1.0);
+}
+#endif
+" }
+            }
+        }
+        Pass {
+            Tags { "LightMode" = "ForwardAdd" }
+            ZWrite Off Blend One One
+            Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+varying vec3 normal;
+varying vec3 world;
+varying vec2 uv;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
+    world = (_Object2World * gl_Vertex).xyz;
+    uv = gl_MultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+varying vec3 normal;
+varying vec3 world;
+varying vec2 uv;
+void main()
+{
+    vec3 toLight = normalize(_WorldSpaceLightPos0.xyz - world * _WorldSpaceLightPos0.w);
+    float lambert = max(dot(normalize(normal), toLight), 0.0);
+    vec3 albedo = texture2D(_MainTex, uv).rgb * _Color.rgb;
+    gl_FragColor = vec4(albedo * _LightColor0.rgb * lambert, 0.0);
+}
+#endif
+" } }
+        }
+        Pass {
+            Tags { "LightMode" = "ShadowCaster" }
+            Fog { Mode Off } Lighting Off Color (1,1,1,1)
+        }
+        Pass {
+            Tags { "LightMode" = "ShadowCollector" }
+            Fog { Mode Off } Lighting Off
+            Program "vp" {
+                SubProgram "opengl " { Keywords { "SHADOWS_NATIVE" } "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform vec4 _ProjectionParams;
+varying vec4 world;
+varying float depth;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    world = _Object2World * gl_Vertex;
+    depth = gl_Position.w * _ProjectionParams.w;
+}
+#endif
+#ifdef FRAGMENT
+uniform mat4 _World2Shadow;
+uniform sampler2DShadow _ShadowMapTexture;
+varying vec4 world;
+varying float depth;
+void main()
+{
+    vec4 coord = _World2Shadow * vec4(world.xyz, 1.0);
+    float lit = shadow2D(_ShadowMapTexture, vec3(coord.xy, coord.z - 0.005)).r;
+    gl_FragColor = vec4(lit, depth, 0.0, 1.0);
+}
+#endif
+" }
+                SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform vec4 _ProjectionParams;
+varying vec4 world;
+varying float depth;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    world = _Object2World * gl_Vertex;
+    depth = gl_Position.w * _ProjectionParams.w;
+}
+#endif
+#ifdef FRAGMENT
+uniform mat4 _World2Shadow;
+uniform sampler2D _ShadowMapTexture;
+varying vec4 world;
+varying float depth;
+void main()
+{
+    vec4 coord = _World2Shadow * vec4(world.xyz, 1.0);
+    float lit = coord.z - 0.005 <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+    gl_FragColor = vec4(lit, depth, 0.0, 1.0);
+}
+#endif
+" }
+            }
         }
     }
 })shader";

@@ -64,9 +64,12 @@ struct BuiltScene
     std::vector<Tovix::GameObject*> gameObjects;
     std::vector<Transform*> transforms;
     std::vector<std::vector<DazuRavodorud*>> scripts;
+    std::vector<Object*> made; // by the caller's content, components among them
 
     ~BuiltScene()
     {
+        for (size_t i = made.size(); i-- > 0;)
+            DestroySingleObject(made[i]);
         for (const std::vector<DazuRavodorud*>& components : scripts)
             for (DazuRavodorud* component : components)
                 DestroySingleObject(component);
@@ -120,8 +123,11 @@ DazuRavodorud* BuildScript(const ScriptComponentEntry& entry, const ScriptAssemb
     return component;
 }
 
+// The caller's additions are made before the game objects are activated.
+using ContentStep = std::function<bool(BuiltScene& scene)>;
+
 bool BuildScene(const std::vector<GameObjectEntry>& entries, BuiltScene& scene,
-                const ScriptAssemblyContent& content = ScriptAssemblyContent())
+                const ScriptAssemblyContent& content = ScriptAssemblyContent(), const ContentStep& addContent = nullptr)
 {
     for (size_t i = 0; i < entries.size(); ++i)
     {
@@ -155,20 +161,21 @@ bool BuildScene(const std::vector<GameObjectEntry>& entries, BuiltScene& scene,
             scene.scripts.back().push_back(component);
         }
     }
+    if (addContent && !addContent(scene))
+        return false;
     for (Tovix::GameObject* go : scene.gameObjects)
         go->Activate();
     return true;
 }
 
-// Game object i is stored right before its transform and its scripts.
+// Game object i is stored right before its components, its transform first.
 void AppendScene(const BuiltScene& scene, std::vector<Object*>& objects)
 {
-    for (size_t i = 0; i < scene.gameObjects.size(); ++i)
+    for (Tovix::GameObject* go : scene.gameObjects)
     {
-        objects.push_back(scene.gameObjects[i]);
-        objects.push_back(scene.transforms[i]);
-        if (i < scene.scripts.size())
-            objects.insert(objects.end(), scene.scripts[i].begin(), scene.scripts[i].end());
+        objects.push_back(go);
+        for (int c = 0; c < go->GetComponentCount(); ++c)
+            objects.push_back(go->GetComponentPtrAtIndex(c));
     }
 }
 } // namespace
@@ -186,13 +193,17 @@ void StartObjectModelForGameData()
 bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vector<std::string>& levelScenePaths,
                                        const std::vector<GameObjectEntry>* firstLevel,
                                        const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts,
-                                       const std::vector<Shader*>& shaders)
+                                       const std::vector<Shader*>& shaders, const FirstLevelContent& content)
 {
     // Scripts get their instances while the game's own script manager is current.
-    BuiltScene scene;
-    bool ok = firstLevel == nullptr || BuildScene(*firstLevel, scene, scripts);
     SerializedFileWriter writer(settings);
     writer.AddExternal(kBuiltinResourcesExternal);
+    std::vector<Object*> assets, levelManagers;
+    ContentStep addContent = nullptr;
+    if (content.build)
+        addContent = [&](BuiltScene& built) { return content.build(built.gameObjects, writer, built.made, assets, levelManagers); };
+    BuiltScene scene;
+    bool ok = firstLevel == nullptr || BuildScene(*firstLevel, scene, scripts, addContent);
     const ManagerContext& context = GetManagerContext();
     std::vector<Object*> objects;
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount && ok; ++slot)
@@ -215,13 +226,17 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
                 mapper->AddBuiltinShader(shader->NamedObject::GetName(), PPtr<Shader>(shader));
             AddHiddenBuiltinShaders(*mapper, writer);
         }
+        if (manager != nullptr && content.configureManager)
+            content.configureManager(*manager);
         if (manager != nullptr)
             objects.push_back(manager);
     }
     const size_t managerCount = objects.size();
     objects.insert(objects.end(), scripts.scripts.begin(), scripts.scripts.end());
     objects.insert(objects.end(), shaders.begin(), shaders.end());
+    objects.insert(objects.end(), assets.begin(), assets.end());
     AppendScene(scene, objects);
+    objects.insert(objects.end(), levelManagers.begin(), levelManagers.end());
     ok = ok && WriteObjectListToFile(writer, objects, path);
     for (size_t i = 0; i < managerCount; ++i)
         DestroySingleObject(objects[i]);
@@ -250,7 +265,7 @@ bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings
 
 bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelSpec>& levels,
                          const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts,
-                         const std::vector<Shader*>& shaders)
+                         const std::vector<Shader*>& shaders, const FirstLevelContent& content)
 {
     if (levels.empty())
         return false;
@@ -258,7 +273,7 @@ bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelS
     for (const GameLevelSpec& level : levels)
         scenePaths.push_back(level.scenePath);
     bool ok = WriteMainDataWithSettingsManagers(AppendPathName(folder, FixtureLevelFileName(0)), scenePaths,
-                                                &levels[0].gameObjects, settings, scripts, shaders);
+                                                &levels[0].gameObjects, settings, scripts, shaders, content);
     for (size_t index = 0; index < levels.size(); ++index)
     {
         if (index > 0)

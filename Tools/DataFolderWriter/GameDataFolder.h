@@ -12,6 +12,7 @@
 
 #include "Tools/DataFolderWriter/SerializedFileWriter.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,25 @@ struct GameLevelSpec
 
 class MonoScript;
 class Shader;
+namespace Tovix
+{
+class GameObject;
+}
+
+// What the first level holds beyond transforms and scripts. `build` adds
+// components to the level's built game objects (in entry order; each is
+// stored after its game object, in component order) and makes the assets
+// they use; `writer` makes references into the built-in resources file
+// (external 1). Everything it makes goes into `made` and is destroyed after
+// the write; `assets` are stored before the scene, `levelManagers` after it.
+// `configureManager` sees each global manager before it is stored.
+struct FirstLevelContent
+{
+    std::function<bool(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer,
+                       std::vector<Object*>& made, std::vector<Object*>& assets, std::vector<Object*>& levelManagers)>
+        build;
+    std::function<void(Object& manager)> configureManager;
+};
 
 // What "mainData" says of the game's scripts: the script manager's assembly
 // names and the script assets, stored after the managers (owned by the caller).
@@ -56,13 +76,15 @@ void StartObjectModelForGameData();
 // "mainData" at `path`: every registered global manager in the stored form
 // its class writes for its defaults (the build settings list `levelScenePaths`,
 // the script manager the assemblies and scripts, the script mapper the
-// `shaders` by their object names), then the script assets, then the shaders
-// (owned by the caller), then the objects of `firstLevel` when given.
+// `shaders` by their object names; `content` may configure each), then the
+// script assets, then the shaders (owned by the caller), then the objects of
+// `firstLevel` when given, with what `content` adds to it.
 bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vector<std::string>& levelScenePaths,
                                        const std::vector<GameObjectEntry>* firstLevel = nullptr,
                                        const SerializedFileSettings& settings = SerializedFileSettings(),
                                        const ScriptAssemblyContent& scripts = ScriptAssemblyContent(),
-                                       const std::vector<Shader*>& shaders = {});
+                                       const std::vector<Shader*>& shaders = {},
+                                       const FirstLevelContent& content = FirstLevelContent());
 
 // A level file holding game objects with their transforms and script
 // components (their scripts are looked up in `scripts`).
@@ -77,4 +99,5 @@ bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings
 bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelSpec>& levels,
                          const SerializedFileSettings& settings = SerializedFileSettings(),
                          const ScriptAssemblyContent& scripts = ScriptAssemblyContent(),
-                         const std::vector<Shader*>& shaders = {});
+                         const std::vector<Shader*>& shaders = {},
+                         const FirstLevelContent& content = FirstLevelContent());

@@ -4,9 +4,9 @@
 //
 // Two levels of game objects with transforms and script components, the
 // script assets of its C# scripts (compiled before it runs into
-// <data folder>/Managed) and the
-// Diffuse shader registered by name; it grows with the engine (cameras,
-// meshes) as their stored forms arrive.
+// <data folder>/Managed), the Diffuse and Lit shaders registered by name;
+// the first level is a lit, shadowed scene with a sprite and GUI text
+// (SampleScene.h).
 
 #include "Runtime/Misc/Player.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
@@ -15,6 +15,7 @@
 #include "Tools/DataFolderWriter/BuiltinResourcesFile.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 #include "Tools/DataFolderWriter/GameDataFolder.h"
+#include "Tools/SampleGame/SampleScene.h"
 #include "Tools/SampleGame/SampleScripts.h"
 
 #include <cstdio>
@@ -30,9 +31,7 @@ int main(int argc, char** argv)
     StartObjectModelForGameData();
 
     const std::vector<GameLevelSpec> levels = {
-        // The player patrols, watching the ground.
-        {"Assets/Scenes/Start.scene",
-         {{"Main", -1}, {"Ground", 0}, {"Player", 0, {{"Patrol", {{"target", 1}}}}}, {"Light", -1}}},
+        {"Assets/Scenes/Start.scene", SampleFirstLevelObjects()},
         {"Assets/Scenes/Second.scene", {{"Level Root", -1}, {"Platform", 0}, {"Goal", 1}}},
     };
     ScriptAssemblyContent scripts;
@@ -55,13 +54,20 @@ int main(int argc, char** argv)
         std::printf("sample_game: wrote %s\n", argv[2]);
     }
     // Stored as text: the player parses it when mainData is read.
-    Shader* diffuse = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));
-    diffuse->Reset();
-    diffuse->SetName("Diffuse");
-    diffuse->SetScriptDontDirty(kDiffuseShaderText);
-    const bool written = WriteGameDataFolder(argv[1], levels, SerializedFileSettings(), scripts, {diffuse});
+    auto makeShader = [](const char* name, const char* text) {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));
+        shader->Reset();
+        shader->SetName(name);
+        shader->SetScriptDontDirty(text);
+        return shader;
+    };
+    Shader* diffuse = makeShader("Diffuse", kDiffuseShaderText);
+    Shader* lit = makeShader("Lit", kLitShaderText);
+    const bool written = WriteGameDataFolder(argv[1], levels, SerializedFileSettings(), scripts, {diffuse, lit},
+                                             MakeSampleFirstLevelContent(lit));
     std::printf("sample_game: %zu script assets\n", scripts.scripts.size());
     ReleaseSampleScripts(scripts);
+    DestroySingleObject(lit);
     DestroySingleObject(diffuse);
     if (!written)
     {

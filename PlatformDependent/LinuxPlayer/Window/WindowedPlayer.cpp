@@ -7,6 +7,7 @@
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/LinuxPlayer/Window/ScreenSelector.h"
 #include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -16,6 +17,8 @@ SetupPlayerFunction gSetup = nullptr;
 QuitPlayerFunction gDoQuit = nullptr;
 int gArgC = 0;
 const char** gArgV = nullptr;
+WindowedFrameHook gFrameHook = nullptr;
+int gFrame = 0;
 
 ScreenManager* MakePlayerScreen()
 {
@@ -32,7 +35,20 @@ bool QuitWindowedPlayer()
 {
     return gDoQuit != nullptr && gDoQuit();
 }
+
+bool PlayerLoopWithFrameHook()
+{
+    const bool ok = PlayerLoop(false, true, nullptr);
+    gFrameHook(++gFrame);
+    return ok;
+}
 } // namespace
+
+void SetWindowedFrameHook(WindowedFrameHook hook)
+{
+    gFrameHook = hook;
+    gFrame = 0;
+}
 
 bool CanRunWindowed(int argc, const char** argv)
 {
@@ -64,5 +80,7 @@ int WindowedPlayerMain(int argc, const char** argv)
     PlayerApplicationHooks application;
     application.setupPlayer = SetupWindowedPlayer;
     application.doQuit = QuitWindowedPlayer;
+    if (gFrameHook != nullptr)
+        application.playerLoop = PlayerLoopWithFrameHook;
     return RunPlayerApplication(application);
 }

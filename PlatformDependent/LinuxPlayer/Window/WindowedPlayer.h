@@ -15,3 +15,8 @@ void SetWindowedPlayerStartAndQuit(SetupPlayerFunction setup, QuitPlayerFunction
 // configuration dialog and the cursors join start-up and shutdown, and the
 // frame timer runs until the process ends.
 int WindowedPlayerMain(int argc, const char** argv);
+
+// Called after each windowed frame with the frame's number (from 1), like
+// the batch loop's frame hook. For programs that drive the player in tests.
+typedef void (*WindowedFrameHook)(int frame);
+void SetWindowedFrameHook(WindowedFrameHook hook);

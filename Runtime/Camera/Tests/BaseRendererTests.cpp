@@ -130,7 +130,7 @@ TEST_F(BaseRendererOverrides, ReachTheMaterialByShapeWhenTheSubShaderReadsThem)
     Tessaline::IntShader shader;
     Tessaline::SubShader* reads = new Tessaline::SubShader();
     Tessaline::Pass* pass = new Tessaline::Pass(Tessaline::Pass::kPassNormal);
-    for (const char* n : {"_Glow", "_Tint", "_Warp"})
+    for (const char* n : {"_Glow", "_Tint", "_Warp", "_MainTex"})
         pass->GetPropertyNames().Add(Name(n).index);
     reads->AddPass(pass);
     shader.AddSubShader(reads);
@@ -145,6 +145,7 @@ TEST_F(BaseRendererOverrides, ReachTheMaterialByShapeWhenTheSubShaderReadsThem)
     warp.Get(0, 3) = 7.0f;
     block.AddPropertyMatrix(Name("_Warp").index, warp);
     block.AddPropertyFloat(Name("_Unread").index, 9.0f);
+    block.AddPropertyTexture(Name("_MainTex").index, kTexDim2D, TextureID(0x4080));
     CountingRenderer r;
     r.SetOverrides(&block);
 
@@ -156,6 +157,8 @@ TEST_F(BaseRendererOverrides, ReachTheMaterialByShapeWhenTheSubShaderReadsThem)
     EXPECT_EQ(0.5f, material->GetColor(Name("_Tint")).g);
     EXPECT_EQ(7.0f, material->GetMatrix(Name("_Warp")).Get(0, 3));
     EXPECT_EQ(0.0f, material->GetFloat(Name("_Unread"))) << "a name the sub-shader does not read is skipped";
+    EXPECT_EQ(0.0f, material->GetFloat(Name("_MainTex"))) << "a texture record is no float of the material";
+    EXPECT_EQ(nullptr, material->GetTexture(Name("_MainTex")));
 }
 
 TEST(BaseRenderer, ObjectScaleSetsTheScaleVectorAndTheLodFadeKeyword)

@@ -26,6 +26,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Export/Benchmarks/ManagedLoop.h"
 
 namespace
 {
@@ -52,16 +53,7 @@ void RunLoop(benchmark::State& state, const char* loop)
     MonoObject* transform = Scripting::ScriptingWrapperFor(&go.GetTransform());
     int count = kCallsPerLoop;
     void* arguments[] = {transform, &count};
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        mono_runtime_invoke(method, nullptr, arguments, &exception);
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the loop threw");
-            break;
-        }
-    }
+    InvokeEachIteration(state, method, arguments);
     state.SetItemsProcessed(state.iterations() * kCallsPerLoop);
     DestroyObjectHighLevel(&go);
 }
@@ -73,16 +65,7 @@ void RunStaticLoop(benchmark::State& state, const char* loop)
     MonoMethod* method = mono_class_get_method_from_name(loops, loop, 1);
     int count = kCallsPerLoop;
     void* arguments[] = {&count};
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        mono_runtime_invoke(method, nullptr, arguments, &exception);
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the loop threw");
-            break;
-        }
-    }
+    InvokeEachIteration(state, method, arguments);
     state.SetItemsProcessed(state.iterations() * kCallsPerLoop);
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Export/Benchmarks/ManagedLoop.h"
 
 namespace
 {
@@ -46,16 +47,7 @@ void RunCameraLoop(benchmark::State& state, const char* loop)
     MonoObject* wrapper = Scripting::ScriptingWrapperFor(camera);
     int count = kCameraCallsPerLoop;
     void* arguments[] = {wrapper, &count};
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the loop threw");
-            break;
-        }
-    }
+    InvokeEachIteration(state, method, arguments);
     state.SetItemsProcessed(state.iterations() * kCameraCallsPerLoop);
     DestroyObjectHighLevel(&go);
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Export/Benchmarks/ManagedLoop.h"
 
 namespace
 {
@@ -37,16 +38,7 @@ void RunMeshLoop(benchmark::State& state, const char* loop)
     mesh->SetVertices(positions.data(), kVertexCount);
     int count = 1;
     void* arguments[] = {Scripting::ScriptingWrapperFor(mesh), &count};
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        mono_runtime_invoke(method, nullptr, arguments, &exception);
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the loop threw");
-            break;
-        }
-    }
+    InvokeEachIteration(state, method, arguments);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPositionBytes));
     DestroySingleObject(mesh);
 }

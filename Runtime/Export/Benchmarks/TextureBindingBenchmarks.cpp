@@ -12,6 +12,7 @@
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Export/Benchmarks/ManagedLoop.h"
 
 namespace
 {
@@ -33,16 +34,7 @@ void RunTextureLoop(benchmark::State& state, const char* loop)
     MonoObject* wrapper = Scripting::ScriptingWrapperFor(texture);
     int count = 1;
     void* arguments[] = {wrapper, &count};
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        mono_runtime_invoke(method, nullptr, arguments, &exception);
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the loop threw");
-            break;
-        }
-    }
+    InvokeEachIteration(state, method, arguments);
     state.SetBytesProcessed(state.iterations() * int64_t(kSide) * kSide * 4);
     DestroySingleObject(texture);
 }

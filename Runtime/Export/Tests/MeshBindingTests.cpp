@@ -19,6 +19,7 @@
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshBlendShape.h"
+#include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Tests/TestRenderer.h"
@@ -523,6 +524,29 @@ TEST_F(MeshBindings, RenderDrawsAtTheRenderersMatrixAndRestoresTheDevices)
     EXPECT_EQ(device.GetWorldMatrix().Get(1, 3), 7.0f);
     EXPECT_EQ(device.GetWorldMatrix().Get(0, 3), 0.0f);
     EXPECT_GE(device.CountCalls("SetWorldMatrix"), 2) << "the renderer's matrix, then the saved one";
+}
+
+TEST_F(MeshBindings, RenderDrawsTheSubMeshOfAMeshRenderer)
+{
+    Mesh& mesh = NewTriangleMesh("Two");
+    mesh.SetSubMeshCount(2, true);
+    const uint32_t second[] = {2, 1, 0};
+    mesh.SetIndices(second, 3, 1, kPrimitiveTriangles);
+    Tovix::GameObject& go = NewObject("Meshed");
+    MeshFilter& filter = Add<MeshFilter>(go, ClassID(MeshFilter));
+    Renderer& renderer = Add<Renderer>(go, ClassID(MeshRenderer));
+    filter.SetSharedMesh(PPtr<Mesh>(mesh.GetInstanceID()));
+    Tovix::Material& pass = NewMaterial("Pass");
+    ChannelAssigns channels;
+    s_ScriptingCurrentShader = pass.GetInstanceID();
+    s_ScriptingCurrentChannels = &channels;
+    // What engine start-up installs: the drawing helpers reach meshes through it.
+    InstallMeshDeviceHooks();
+    device.ClearCalls();
+    int material = 1;
+    EXPECT_EQ(CallProbeText("Render", {WrapperOf(&renderer), &material}), "ok");
+    EXPECT_EQ(device.CountCalls("VBO.DrawVBO 6 3 0"), 1) << "the second sub-mesh's three indices, from byte 6";
+    UninstallMeshDeviceHooks();
 }
 
 TEST_F(MeshBindings, PropertyBlocksAreCopiedInAndOut)

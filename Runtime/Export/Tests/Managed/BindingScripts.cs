@@ -108,18 +108,7 @@ namespace BindingTests
             return layer.HitTest(point);
         }
 
-        static string Outcome(Action action)
-        {
-            try
-            {
-                action();
-                return "ok";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + ": " + e.Message;
-            }
-        }
+        static string Outcome(Action action) { return ProbeOutcome.Of(action); }
 
         static string ValueOrOutcome(Func<object> read)
         {

@@ -10,18 +10,7 @@ namespace BindingTests
     // "ok", or the exception's full type name and message.
     public static class FrameOutcome
     {
-        public static string Of(Action action)
-        {
-            try
-            {
-                action();
-                return "ok";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + ": " + e.Message;
-            }
-        }
+        public static string Of(Action action) { return ProbeOutcome.Of(action); }
 
         public static string F(float value) { return value.ToString("R", System.Globalization.CultureInfo.InvariantCulture); }
         public static string V(Vector3 v) { return F(v.x) + "," + F(v.y) + "," + F(v.z); }

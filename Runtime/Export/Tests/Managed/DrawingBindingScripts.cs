@@ -9,20 +9,6 @@ namespace BindingTests
 {
     public static partial class Probe
     {
-        // "ok", or the exception's type and message.
-        static string Outcome(Action action)
-        {
-            try
-            {
-                action();
-                return "ok";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + ": " + e.Message;
-            }
-        }
-
         static Vector3 V3(float x, float y, float z) { Vector3 v = new Vector3(); v.x = x; v.y = y; v.z = z; return v; }
         static Vector2 V2(float x, float y) { Vector2 v = new Vector2(); v.x = x; v.y = y; return v; }
         static Vector4 V4(float x, float y, float z, float w) { Vector4 v = new Vector4(); v.x = x; v.y = y; v.z = z; v.w = w; return v; }
@@ -96,12 +82,12 @@ namespace BindingTests
             MaterialPropertyBlock block = new MaterialPropertyBlock();
             block.SetFloat("_F", 1);
             string onOtherThread = null;
-            Thread thread = new Thread(() => { onOtherThread = Outcome(() => CallHidden(typeof(MaterialPropertyBlock), block, "DestroyBlock")); });
+            Thread thread = new Thread(() => { onOtherThread = ProbeOutcome.Of(() => CallHidden(typeof(MaterialPropertyBlock), block, "DestroyBlock")); });
             thread.Start();
             thread.Join();
-            string second = Outcome(() => CallHidden(typeof(MaterialPropertyBlock), block, "DestroyBlock"));
-            return onOtherThread + "|" + second + "|" + Outcome(() => block.GetFloat("_F")) + "|" + Outcome(() => block.SetFloat("_F", 2)) +
-                   "|" + Outcome(() => block.SetTexture("_T", null)) + "|" + Outcome(() => block.Clear());
+            string second = ProbeOutcome.Of(() => CallHidden(typeof(MaterialPropertyBlock), block, "DestroyBlock"));
+            return onOtherThread + "|" + second + "|" + ProbeOutcome.Of(() => block.GetFloat("_F")) + "|" + ProbeOutcome.Of(() => block.SetFloat("_F", 2)) +
+                   "|" + ProbeOutcome.Of(() => block.SetTexture("_T", null)) + "|" + ProbeOutcome.Of(() => block.Clear());
         }
 
         // A block made again over its record starts empty.
@@ -118,7 +104,7 @@ namespace BindingTests
         public static string BlockNullTextures()
         {
             MaterialPropertyBlock block = new MaterialPropertyBlock();
-            return Outcome(() => block.SetTexture("_T", null)) + "|" + Outcome(() => block.AddTexture("_T", null)) + "|" +
+            return ProbeOutcome.Of(() => block.SetTexture("_T", null)) + "|" + ProbeOutcome.Of(() => block.AddTexture("_T", null)) + "|" +
                    (block.GetTexture("_T") == null);
         }
 
@@ -126,7 +112,7 @@ namespace BindingTests
         {
             MaterialPropertyBlock block = new MaterialPropertyBlock();
             string outcome = null;
-            Thread thread = new Thread(() => { outcome = Outcome(() => block.SetFloat(7, 1)); });
+            Thread thread = new Thread(() => { outcome = ProbeOutcome.Of(() => block.SetFloat(7, 1)); });
             thread.Start();
             thread.Join();
             return outcome;
@@ -171,7 +157,7 @@ namespace BindingTests
         {
             bool set = material.SetPass(0);
             GL.LoadOrtho();
-            string drawn = Outcome(() => Graphics.DrawMeshNow(mesh, V3(0, 0, 0), Identity(), subMesh));
+            string drawn = ProbeOutcome.Of(() => Graphics.DrawMeshNow(mesh, V3(0, 0, 0), Identity(), subMesh));
             return set + "|" + drawn;
         }
         public static string DrawNowWithMatrix(Material material, Mesh mesh)
@@ -180,13 +166,13 @@ namespace BindingTests
             GL.LoadOrtho();
             Matrix4x4 identity = new Matrix4x4();
             identity.m00 = identity.m11 = identity.m22 = identity.m33 = 1;
-            return set + "|" + Outcome(() => Graphics.DrawMeshNow(mesh, identity));
+            return set + "|" + ProbeOutcome.Of(() => Graphics.DrawMeshNow(mesh, identity));
         }
 
         public static string DrawWithCurrentPass(Mesh mesh)
         {
             GL.LoadOrtho();
-            return Outcome(() => Graphics.DrawMeshNow(mesh, V3(0, 0, 0), Identity()));
+            return ProbeOutcome.Of(() => Graphics.DrawMeshNow(mesh, V3(0, 0, 0), Identity()));
         }
 
         // The same triangle in GL immediate mode.
@@ -207,21 +193,21 @@ namespace BindingTests
         // Each draw without a pass set, one outcome each.
         public static string DrawsWithoutPass(Mesh mesh, Mesh destroyed, Renderer renderer)
         {
-            return Outcome(() => Graphics.DrawMeshNow(null, V3(0, 0, 0), Identity())) + "|" +
-                   Outcome(() => Graphics.DrawMeshNow(destroyed, V3(0, 0, 0), Identity())) + "|" +
-                   Outcome(() => Graphics.DrawMeshNow(mesh, new Matrix4x4())) + "|" + Outcome(() => renderer.Render(0));
+            return ProbeOutcome.Of(() => Graphics.DrawMeshNow(null, V3(0, 0, 0), Identity())) + "|" +
+                   ProbeOutcome.Of(() => Graphics.DrawMeshNow(destroyed, V3(0, 0, 0), Identity())) + "|" +
+                   ProbeOutcome.Of(() => Graphics.DrawMeshNow(mesh, new Matrix4x4())) + "|" + ProbeOutcome.Of(() => renderer.Render(0));
         }
 
         // With a pass set: a missing mesh raises.
         public static string DrawMissingMeshWithPass(Material material)
         {
             material.SetPass(0);
-            return Outcome(() => Graphics.DrawMeshNow(null, V3(0, 0, 0), Identity()));
+            return ProbeOutcome.Of(() => Graphics.DrawMeshNow(null, V3(0, 0, 0), Identity()));
         }
 
         public static string BeginModes(int mode)
         {
-            return Outcome(() => { GL.Begin(mode); GL.End(); });
+            return ProbeOutcome.Of(() => { GL.Begin(mode); GL.End(); });
         }
 
         public static string ImmediateCalls()
@@ -260,11 +246,11 @@ namespace BindingTests
         // Calls whose missing objects are passed on: nothing happens, nothing is raised.
         public static string PassOnNulls()
         {
-            return Outcome(() => GL.ClearWithSkybox(false, null)) + "|" + Outcome(() => GL.LoadPixelMatrix()) + "|" +
-                   Outcome(() => CallHidden(typeof(Graphics), null, "SetupVertexLights", new object[] { null })) + "|" +
-                   Outcome(() => CallHidden(typeof(Graphics), null, "SetupVertexLights", new object[] { new Light[2] })) + "|" +
-                   Outcome(() => Graphics.DrawProcedural(MeshTopology.Triangles, 3)) + "|" +
-                   Outcome(() => Graphics.DrawProceduralIndirect(MeshTopology.Triangles, null, 0));
+            return ProbeOutcome.Of(() => GL.ClearWithSkybox(false, null)) + "|" + ProbeOutcome.Of(() => GL.LoadPixelMatrix()) + "|" +
+                   ProbeOutcome.Of(() => CallHidden(typeof(Graphics), null, "SetupVertexLights", new object[] { null })) + "|" +
+                   ProbeOutcome.Of(() => CallHidden(typeof(Graphics), null, "SetupVertexLights", new object[] { new Light[2] })) + "|" +
+                   ProbeOutcome.Of(() => Graphics.DrawProcedural(MeshTopology.Triangles, 3)) + "|" +
+                   ProbeOutcome.Of(() => Graphics.DrawProceduralIndirect(MeshTopology.Triangles, null, 0));
         }
 
         public static string DeviceSwitches()
@@ -310,11 +296,11 @@ namespace BindingTests
 
         public static string Blits(Texture source, Material material, bool emptyOffsets)
         {
-            string plain = Outcome(() => Graphics.Blit(source, (RenderTexture)null, (Material)null));
-            string multi = Outcome(() => Graphics.BlitMultiTap(source, null, material, emptyOffsets ? new Vector2[0] : null));
+            string plain = ProbeOutcome.Of(() => Graphics.Blit(source, (RenderTexture)null, (Material)null));
+            string multi = ProbeOutcome.Of(() => Graphics.BlitMultiTap(source, null, material, emptyOffsets ? new Vector2[0] : null));
             return plain + "|" + multi;
         }
-        public static string BlitMultiTapNullMaterial(Texture source) { return Outcome(() => Graphics.BlitMultiTap(source, null, null, V2(1, 0))); }
+        public static string BlitMultiTapNullMaterial(Texture source) { return ProbeOutcome.Of(() => Graphics.BlitMultiTap(source, null, null, V2(1, 0))); }
 
         public static void DrawTexture(Texture texture, Material material)
         {
@@ -337,7 +323,7 @@ namespace BindingTests
         {
             Graphics.ClearRandomWriteTargets();
             Graphics.SetRandomWriteTarget(1, (RenderTexture)null);
-            return Outcome(() => Graphics.SetRandomWriteTarget(2, (ComputeBuffer)null));
+            return ProbeOutcome.Of(() => Graphics.SetRandomWriteTarget(2, (ComputeBuffer)null));
         }
 
         // ---- Static batching (the native steps, as the batching code calls them)
@@ -383,7 +369,7 @@ namespace BindingTests
 
         public static string CombineIndicesWithoutMesh()
         {
-            return Outcome(() => CallHidden(typeof(StaticBatchingUtility), null, "InternalCombineIndices", Instances("SubMeshInstance", 0), null));
+            return ProbeOutcome.Of(() => CallHidden(typeof(StaticBatchingUtility), null, "InternalCombineIndices", Instances("SubMeshInstance", 0), null));
         }
     }
 }

@@ -42,20 +42,7 @@ namespace BindingTests
         }
 
         // "ok", or the exception's type and message.
-        static string Outcome(Action action)
-        {
-            try
-            {
-                action();
-                return "ok";
-            }
-            catch (Exception e)
-            {
-                if (e is TargetInvocationException && e.InnerException != null)
-                    e = e.InnerException;
-                return e.GetType().FullName + ": " + e.Message;
-            }
-        }
+        static string Outcome(Action action) { return ProbeOutcome.Of(action); }
 
         static Vector3 V3(float x, float y, float z) { Vector3 v; v.x = x; v.y = y; v.z = z; return v; }
         static Vector2 V2(float x, float y) { Vector2 v; v.x = x; v.y = y; return v; }

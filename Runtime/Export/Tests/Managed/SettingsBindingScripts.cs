@@ -28,18 +28,7 @@ namespace BindingTests
             return c;
         }
 
-        static string Outcome(Action action)
-        {
-            try
-            {
-                action();
-                return "ok";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + ": " + e.Message;
-            }
-        }
+        static string Outcome(Action action) { return ProbeOutcome.Of(action); }
 
         // ---- QualitySettings
 

@@ -31,12 +31,12 @@ namespace BindingTests
 
         public static string GlobalTextureMatrixName(string property, string matrix)
         {
-            return Outcome(() => Shader.SetGlobalTextureMatrixName(property, matrix));
+            return ProbeOutcome.Of(() => Shader.SetGlobalTextureMatrixName(property, matrix));
         }
 
         public static string GlobalTexGenMode(string property, int mode)
         {
-            return Outcome(() => Shader.SetGlobalTexGenMode(property, (TexGenMode)mode));
+            return ProbeOutcome.Of(() => Shader.SetGlobalTexGenMode(property, (TexGenMode)mode));
         }
 
         public static void SetGlobalTexture(string name, Texture texture) { Shader.SetGlobalTexture(name, texture); }
@@ -74,7 +74,7 @@ namespace BindingTests
 
         public static string LerpWithNull(Material start, Material target)
         {
-            return Outcome(() => target.Lerp(start, null, 0.5f)) + "|" + Outcome(() => target.Lerp(null, start, 0.5f));
+            return ProbeOutcome.Of(() => target.Lerp(start, null, 0.5f)) + "|" + ProbeOutcome.Of(() => target.Lerp(null, start, 0.5f));
         }
 
         public static string RenderQueues(Material material)
@@ -110,12 +110,12 @@ namespace BindingTests
 
         public static string CreateWithNull()
         {
-            return Outcome(() => new Material((Shader)null)) + "|" + Outcome(() => new Material((Material)null));
+            return ProbeOutcome.Of(() => new Material((Shader)null)) + "|" + ProbeOutcome.Of(() => new Material((Material)null));
         }
 
-        public static string CopyFromNull(Material material) { return Outcome(() => material.CopyPropertiesFromMaterial(null)); }
+        public static string CopyFromNull(Material material) { return ProbeOutcome.Of(() => material.CopyPropertiesFromMaterial(null)); }
 
-        public static string SetPassOutcome(Material material, int pass) { return Outcome(() => material.SetPass(pass)) + "|" + material.SetPass(pass); }
+        public static string SetPassProbeOutcome.Of(Material material, int pass) { return ProbeOutcome.Of(() => material.SetPass(pass)) + "|" + material.SetPass(pass); }
 
         public static string PassCount(Material material) { return material.passCount.ToString(); }
 

@@ -8,18 +8,7 @@ namespace BindingTests
 {
     public static partial class Probe
     {
-        static string Outcome(Action action)
-        {
-            try
-            {
-                action();
-                return "ok";
-            }
-            catch (Exception e)
-            {
-                return e.GetType().FullName + ": " + e.Message;
-            }
-        }
+        static string Outcome(Action action) { return ProbeOutcome.Of(action); }
 
         // "id <instance ID>" of the made texture, or the exception.
         static string Made(Func<Texture> make)

@@ -11,6 +11,7 @@
 #include "Runtime/Filters/Tests/RendererTestSupport.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
@@ -605,6 +606,28 @@ TEST_F(PlayerLoopTest, TheSwitchToBatchModeSetsTheRenderManagersWindow)
     EXPECT_TRUE(SwitchToBatchmode());
     EXPECT_EQ(Rectf(0, 0, 640, 480), manager.GetWindowRect());
     manager.SetWindowRect(saved);
+}
+
+TEST_F(PlayerLoopTest, TheBatchScreenDrawsIntoAFrameBufferOfItsSize)
+{
+    // The master context's frame buffer is a small square: the screen's
+    // pixels beyond it would be read back as whatever memory held.
+    if (!GetMasterGraphicsContext().IsValid())
+        GTEST_SKIP() << "no OpenGL context on EGL surfaceless";
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    ASSERT_TRUE(ActivateMasterContextGL());
+    ASSERT_TRUE(SwitchToBatchmode());
+    const GraphicsContextHandle main = GetMainGraphicsContext();
+    ASSERT_TRUE(main.IsValid());
+    EXPECT_EQ(GetGraphicsContextGL(main)->context, GetCurrentGraphicsContext().context);
+    EXPECT_EQ(640, GetGraphicsContextGL(main)->width);
+    EXPECT_EQ(480, GetGraphicsContextGL(main)->height);
+    // A second switch replaces the context rather than adding one.
+    ASSERT_TRUE(SwitchToBatchmode());
+    EXPECT_EQ(640, GetGraphicsContextGL(GetMainGraphicsContext())->width);
+    DestroyMainContextGL();
+    ActivateMasterContextGL();
 }
 
 namespace

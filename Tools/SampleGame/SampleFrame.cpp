@@ -1,0 +1,105 @@
+// Test tooling: the player's frame of the game beside it, written to a PNG.
+//
+//   sample_frame [-frames N] [-output <png>] [-windowed] [player options...]
+//
+// By default the engine starts as batch mode starts it (EGL surfaceless, the
+// frame buffer of the batch screen's size), but the frames run through the
+// step the window's loop uses (the player loop with rendering and present),
+// since the batch loop draws nothing. With -windowed the player runs in its
+// window on the display instead. Either way the last of the N frames
+// (default 5) is captured by the engine's screenshot, read back after the
+// frame is drawn and before it is presented, and the process quits through
+// the player's quit path. The output defaults to "sample-frame.png" in the
+// current folder; its path is printed.
+
+#include "PlatformDependent/LinuxPlayer/PlayerMain.h"
+#include "PlatformDependent/LinuxPlayer/TerminateSignals.h"
+#include "PlatformDependent/LinuxPlayer/Window/WindowedPlayer.h"
+#include "Runtime/File/File.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
+#include "Runtime/Input/InputQuitRequest.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+int s_Frames = 5;
+std::string s_Output;
+
+// Queues the capture before the last frame and asks to quit after it.
+void AfterFrame(int frame)
+{
+    if (frame == s_Frames - 1)
+        QueueScreenshot(s_Output, 1);
+    if (frame >= s_Frames)
+        SetInputQuitRequested(true);
+}
+
+std::string AbsoluteOutput(const std::string& path)
+{
+    if (IsAbsoluteFilePath(path))
+        return path;
+    char folder[4096];
+    return getcwd(folder, sizeof(folder)) != nullptr ? AppendPathName(folder, path) : path;
+}
+
+// The batch start with the windowed step: PlayerMain's batch path, whose
+// loop would skip rendering.
+[[noreturn]] void RunHeadless(int argc, const char** argv)
+{
+    SetupFileLimits();
+    RuntimeInitialize();
+    RegisterAvailableModules();
+    ParseGfxDeviceArgs();
+    SetIsBatchmode(true);
+    if (HasARGV("logfile"))
+        LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
+    InstallTerminateSignalHandlers();
+    SetupTovixPlayer(true, argc, argv);
+    for (int frame = 1;; ++frame)
+    {
+        PlayerLoop(false, true, nullptr);
+        AfterFrame(frame);
+        if (GetInputQuitRequested())
+            DoQuit(); // ends the process
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char** args = const_cast<const char**>(argv);
+    SetupArgv(argc, args);
+    if (HasARGV("frames"))
+        s_Frames = std::atoi(GetFirstValueForARGV("frames").c_str());
+    if (s_Frames < 2)
+    {
+        std::fprintf(stderr, "sample_frame: -frames needs at least 2\n");
+        return 2;
+    }
+    // Start-up moves into the player's folder: the path is fixed first.
+    s_Output = AbsoluteOutput(HasARGV("output") ? GetFirstValueForARGV("output") : std::string("sample-frame.png"));
+    std::printf("sample_frame: writing frame %d to %s\n", s_Frames, s_Output.c_str());
+    std::fflush(stdout);
+    if (!HasARGV("windowed"))
+        RunHeadless(argc, args);
+    if (!CanRunWindowed(argc, args))
+    {
+        std::fprintf(stderr, "sample_frame: -windowed needs a display\n");
+        return 2;
+    }
+    SetWindowedPlayerStartAndQuit(SetupTovixPlayer, DoQuit);
+    SetApplicationMain(WindowedPlayerMain);
+    SetWindowedFrameHook(AfterFrame);
+    return PlayerMain(argc, args);
+}

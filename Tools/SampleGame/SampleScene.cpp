@@ -1,0 +1,273 @@
+#include "Tools/SampleGame/SampleScene.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderLayers/GUIText.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
+#include "Runtime/IMGUI/TextMeshGenerator.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/Assets/Material.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Tools/DataFolderWriter/BuiltinResourcesFile.h"
+#include "Tools/DataFolderWriter/PrimitiveMeshes.h"
+#include "Tools/SampleGame/SampleSceneLayout.h"
+
+#include <vector>
+
+using namespace SampleScene;
+
+namespace
+{
+enum Entry
+{
+    kMain,
+    kGround,
+    kPlayer,
+    kLight,
+    kBadge,
+    kTitle
+};
+
+const float kDegrees = 3.14159265f / 180.0f;
+
+Vector3f ToVector(const Vec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
+ColorRGBAf ToColor(const Rgb& c)
+{
+    return ColorRGBAf(c.r, c.g, c.b, 1.0f);
+}
+
+ColorRGBA32 ToColor32(const Rgb8& c)
+{
+    return ColorRGBA32(uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255);
+}
+
+// Everything made goes into `made`, destroyed by the writer after the write.
+class Maker
+{
+public:
+    explicit Maker(std::vector<Object*>& made) : m_Made(made) {}
+
+    template<class T>
+    T* Make(int classID)
+    {
+        Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        if (object == nullptr)
+            return nullptr;
+        m_Made.push_back(object);
+        object->Reset();
+        return static_cast<T*>(object);
+    }
+
+    template<class T>
+    T* Add(Tovix::GameObject& go, int classID)
+    {
+        T* component = Make<T>(classID);
+        if (component != nullptr)
+            Tovix::GameObject::AddComponentInternal(go, *component);
+        return component;
+    }
+
+private:
+    std::vector<Object*>& m_Made;
+};
+
+Texture2D* MakeTexture(Maker& maker, int size, const std::vector<ColorRGBA32>& pixels, const char* name)
+{
+    Texture2D* texture = maker.Make<Texture2D>(ClassID(Texture2D));
+    if (texture == nullptr || !texture->InitTexture(size, size, kTexFormatRGBA32, 0, 1, 0))
+        return nullptr;
+    texture->SetName(name);
+    texture->SetPixels32(0, pixels.data(), int(pixels.size()));
+    return texture;
+}
+
+Texture2D* MakeCheckerTexture(Maker& maker)
+{
+    const int cell = kCheckerSize / kCheckerCells;
+    std::vector<ColorRGBA32> pixels;
+    for (int y = 0; y < kCheckerSize; ++y)
+        for (int x = 0; x < kCheckerSize; ++x)
+            pixels.push_back(ToColor32(((x / cell + y / cell) % 2 == 0) ? kCheckerA : kCheckerB));
+    return MakeTexture(maker, kCheckerSize, pixels, "Checker");
+}
+
+Texture2D* MakeBadgeTexture(Maker& maker)
+{
+    std::vector<ColorRGBA32> pixels;
+    for (int y = 0; y < kBadgeSize; ++y)
+        for (int x = 0; x < kBadgeSize; ++x)
+        {
+            const bool border = x < kBadgeBorder || y < kBadgeBorder || x >= kBadgeSize - kBadgeBorder ||
+                                y >= kBadgeSize - kBadgeBorder;
+            pixels.push_back(border ? ColorRGBA32(255, 255, 255, 255) : ToColor32(kBadgeColor));
+        }
+    return MakeTexture(maker, kBadgeSize, pixels, "Badge");
+}
+
+// The shader is not parsed here (no device): the stored properties are set as they are read.
+Tovix::Material* MakeLitMaterial(Maker& maker, Shader* lit, const char* name, const ColorRGBAf& color,
+                                 Texture2D* texture)
+{
+    Tovix::Material* material = maker.Make<Tovix::Material>(ClassID(Material));
+    if (material == nullptr)
+        return nullptr;
+    material->SetName(name);
+    material->SetShader(lit);
+    material->GetSavedProperties().m_Colors[Tessaline::MakeFastPropertyName("_Color")] = color;
+    if (texture != nullptr)
+        material->GetSavedProperties().m_TexEnvs[Tessaline::MakeFastPropertyName("_MainTex")].m_Texture =
+            PPtr<Tovix::Texture>(texture);
+    return material;
+}
+
+Mesh* MakePrimitive(Maker& maker, const char* resourceName, const char* name)
+{
+    Mesh* mesh = maker.Make<Mesh>(ClassID(Mesh));
+    if (mesh == nullptr || !FillPrimitiveMesh(*mesh, resourceName))
+        return nullptr;
+    mesh->SetName(name);
+    return mesh;
+}
+
+bool AddMeshRenderer(Maker& maker, Tovix::GameObject& go, Mesh* mesh, Tovix::Material* material, bool casts)
+{
+    MeshFilter* filter = maker.Add<MeshFilter>(go, ClassID(MeshFilter));
+    MeshRenderer* renderer = maker.Add<MeshRenderer>(go, ClassID(MeshRenderer));
+    if (filter == nullptr || renderer == nullptr || mesh == nullptr || material == nullptr)
+        return false;
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Tovix::Material>(material), 0);
+    renderer->SetCastShadows(casts);
+    renderer->SetReceiveShadows(true);
+    return true;
+}
+
+bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer, Shader* lit,
+                std::vector<Object*>& made, std::vector<Object*>& assets, std::vector<Object*>& levelManagers)
+{
+    if (gameObjects.size() != size_t(kTitle) + 1)
+        return false;
+    Maker maker(made);
+    auto transform = [&](Entry entry) -> Transform& { return gameObjects[entry]->GetTransform(); };
+
+    Camera* camera = maker.Add<Camera>(*gameObjects[kMain], ClassID(Camera));
+    if (camera == nullptr || maker.Add<GUILayer>(*gameObjects[kMain], ClassID(GUILayer)) == nullptr)
+        return false;
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ToColor(kBackground));
+    camera->SetRenderingPath(kRenderPathForward);
+    camera->SetFov(kCameraFieldOfView);
+    camera->SetNear(kCameraNear);
+    camera->SetFar(kCameraFar);
+    transform(kMain).SetPosition(ToVector(kCameraPosition));
+    transform(kMain).SetRotation(EulerToQuaternion(Vector3f(kCameraPitch * kDegrees, 0.0f, 0.0f)));
+
+    Light* light = maker.Add<Light>(*gameObjects[kLight], ClassID(Light));
+    if (light == nullptr)
+        return false;
+    light->SetType(kLightDirectional);
+    light->SetColor(ToColor(kLightColor));
+    light->SetIntensity(kLightIntensity);
+    light->SetShadows(1); // hard
+    transform(kLight).SetPosition(Vector3f(0.0f, 5.0f, 0.0f));
+    transform(kLight).SetRotation(EulerToQuaternion(Vector3f(kLightPitch * kDegrees, kLightYaw * kDegrees, 0.0f)));
+
+    Texture2D* checker = MakeCheckerTexture(maker);
+    Texture2D* badgeTexture = MakeBadgeTexture(maker);
+    Mesh* plane = MakePrimitive(maker, "New-Plane.fbx", "Plane");
+    Mesh* cube = MakePrimitive(maker, "Cube.fbx", "Cube");
+    Tovix::Material* groundMaterial = MakeLitMaterial(maker, lit, "Ground", ToColor(kGroundColor), nullptr);
+    Tovix::Material* cubeMaterial = MakeLitMaterial(maker, lit, "Checker", ColorRGBAf(1, 1, 1, 1), checker);
+    if (checker == nullptr || badgeTexture == nullptr)
+        return false;
+    // The ground casts nothing: only the cube's shadow falls on it.
+    if (!AddMeshRenderer(maker, *gameObjects[kGround], plane, groundMaterial, false) ||
+        !AddMeshRenderer(maker, *gameObjects[kPlayer], cube, cubeMaterial, true))
+        return false;
+    transform(kPlayer).SetPosition(ToVector(kCubeCentre));
+
+    Sprite* sprite = maker.Make<Sprite>(ClassID(Sprite));
+    SpriteRenderer* badge = maker.Add<SpriteRenderer>(*gameObjects[kBadge], ClassID(SpriteRenderer));
+    if (sprite == nullptr || badge == nullptr)
+        return false;
+    sprite->SetName("Badge");
+    sprite->Initialize(badgeTexture, Rectf(0, 0, float(kBadgeSize), float(kBadgeSize)), Vector2f(0.5f, 0.5f),
+                       kBadgePixelsToUnits, 0, kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0));
+    badge->SetMaterialCount(1);
+    badge->SetMaterial(PPtr<Tovix::Material>(writer.ReferenceTo(1, kBuiltinSpritesDefaultMaterialID)), 0);
+    badge->SetSprite(PPtr<Sprite>(sprite));
+    badge->SetCastShadows(false);
+    badge->SetReceiveShadows(false);
+    transform(kBadge).SetPosition(ToVector(kBadgeCentre));
+
+    // No font of its own: the default font with its material.
+    GUIText* title = maker.Add<GUIText>(*gameObjects[kTitle], ClassID(GUIText));
+    if (title == nullptr)
+        return false;
+    title->SetText(kTitleText);
+    title->SetAnchor(kMiddleCenter);
+    title->SetAlignment(kCenter);
+    title->SetFontSize(kTitleFontSize);
+    title->SetColor(ToColor(kTitleColor));
+    transform(kTitle).SetPosition(Vector3f(kTitleX, kTitleY, 0.0f));
+
+    RenderSettings* settings = maker.Make<RenderSettings>(ClassID(RenderSettings));
+    if (settings == nullptr)
+        return false;
+    settings->SetAmbientLight(ToColor(kAmbient));
+    levelManagers.push_back(settings);
+
+    assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, sprite});
+    return true;
+}
+
+// The level the player starts with (unless a stored preference names
+// another) draws shadows, one cascade over the sample's short distance.
+void ConfigureManager(Object& manager)
+{
+    QualitySettings* quality = dynamic_cast<QualitySettings*>(&manager);
+    if (quality == nullptr)
+        return;
+    quality->Reset();
+    QualitySettings::QualitySetting& level = quality->GetLevels()[size_t(quality->GetCurrentIndex())];
+    level.shadows = 2;
+    level.shadowCascades = 1;
+    level.shadowDistance = kShadowDistance;
+}
+} // namespace
+
+std::vector<GameObjectEntry> SampleFirstLevelObjects()
+{
+    // The player patrols, watching the ground.
+    return {{"Main", -1},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
+            {"Light", -1}, {"Badge", -1},  {"Title", -1}};
+}
+
+FirstLevelContent MakeSampleFirstLevelContent(Shader* lit)
+{
+    FirstLevelContent content;
+    content.build = [lit](const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer,
+                          std::vector<Object*>& made, std::vector<Object*>& assets,
+                          std::vector<Object*>& levelManagers) {
+        return BuildLevel(gameObjects, writer, lit, made, assets, levelManagers);
+    };
+    content.configureManager = ConfigureManager;
+    return content;
+}

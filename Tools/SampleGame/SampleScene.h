@@ -1,0 +1,17 @@
+#pragma once
+// The sample game's first level beyond its transforms and scripts: the
+// camera with its GUI layer, the shadowed directional light, the textured
+// lit cube on its ground, the sprite and the line of GUI text, the level's
+// ambient light, and the starting quality level's shadows
+// (SampleSceneLayout.h says where and how).
+
+#include "Tools/DataFolderWriter/GameDataFolder.h"
+
+class Shader;
+
+// The level's game objects, in the order MakeSampleFirstLevelContent expects.
+std::vector<GameObjectEntry> SampleFirstLevelObjects();
+
+// `lit` (stored by the caller) is the shader of the cube's and the ground's
+// materials.
+FirstLevelContent MakeSampleFirstLevelContent(Shader* lit);

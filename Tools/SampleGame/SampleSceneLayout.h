@@ -1,0 +1,67 @@
+#pragma once
+// Where the objects of the sample game's first level stand and what they look
+// like. The data folder's writer builds the level from these values; the
+// frame tests derive the expected pixels from them on their own.
+
+namespace SampleScene
+{
+struct Vec3
+{
+    float x, y, z;
+};
+struct Rgb
+{
+    float r, g, b;
+};
+struct Rgb8
+{
+    int r, g, b;
+};
+
+// "Main": looks along +z, pitched down by its angle (degrees).
+const Vec3 kCameraPosition = {0.0f, 3.2f, -6.0f};
+const float kCameraPitch = 22.0f;
+const float kCameraFieldOfView = 60.0f; // vertical, degrees
+const float kCameraNear = 0.3f;
+const float kCameraFar = 100.0f;
+const Rgb kBackground = {0.19f, 0.30f, 0.47f};
+
+// The level's ambient light.
+const Rgb kAmbient = {0.2f, 0.2f, 0.2f};
+
+// "Light": directional, turned by yaw about y after pitch about x (degrees),
+// so it shines along (cos p sin y, -sin p, cos p cos y).
+const float kLightPitch = 35.0f;
+const float kLightYaw = 60.0f;
+const Rgb kLightColor = {1.0f, 1.0f, 1.0f};
+const float kLightIntensity = 0.8f;
+
+// "Ground": the 10 x 10 plane at y = 0, tinted over white.
+const Rgb kGroundColor = {0.55f, 0.65f, 0.45f};
+
+// "Player": the unit cube standing on the ground, unturned, with a checker of
+// kCheckerCells x kCheckerCells over its faces.
+const Vec3 kCubeCentre = {0.0f, 0.5f, 0.0f};
+const int kCheckerSize = 64;
+const int kCheckerCells = 4;
+const Rgb8 kCheckerA = {230, 120, 40};
+const Rgb8 kCheckerB = {245, 235, 220};
+
+// "Badge": a square sprite facing -z, its texture one colour inside a white
+// border.
+const Vec3 kBadgeCentre = {-2.4f, 1.6f, 0.5f};
+const int kBadgeSize = 32;
+const int kBadgeBorder = 3;
+const float kBadgePixelsToUnits = 32.0f;
+const Rgb8 kBadgeColor = {60, 170, 230};
+
+// "Title": centred on its viewport point.
+const char* const kTitleText = "Tovix Sample Game";
+const float kTitleX = 0.5f;
+const float kTitleY = 0.9f;
+const int kTitleFontSize = 28;
+const Rgb kTitleColor = {1.0f, 0.85f, 0.25f};
+
+// The starting quality level's shadows: one cascade over this distance.
+const float kShadowDistance = 20.0f;
+} // namespace SampleScene

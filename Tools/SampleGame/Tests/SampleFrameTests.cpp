@@ -1,0 +1,376 @@
+// The sample game's frame as the player draws it, headless and in its window,
+// captured by sample_frame: it matches the golden picture beside this file,
+// and, so that a wrong golden cannot pass, the pixels that the scene's layout
+// decides on their own (background, a lit face of the cube, the ground in and
+// out of the cube's shadow, the sprite, the title) hold the values worked out
+// here from that layout.
+//
+// The golden is written only by update-sample-frame-golden.sh (beside this
+// file); look at the picture before committing a new one.
+
+#include "Tools/SampleGame/SampleSceneLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <png.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+using namespace SampleScene;
+
+const int kWidth = 640;
+const int kHeight = 480;
+const double kPi = 3.14159265358979;
+
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb; // rows top first
+
+    const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+};
+
+bool ReadPNG(const std::string& path, Picture& picture)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr))
+    {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+struct V3
+{
+    double x, y, z;
+    V3 operator+(const V3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    V3 operator-(const V3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    V3 operator*(double s) const { return {x * s, y * s, z * s}; }
+    double Dot(const V3& o) const { return x * o.x + y * o.y + z * o.z; }
+};
+
+V3 FromLayout(const Vec3& v)
+{
+    return {v.x, v.y, v.z};
+}
+
+double Radians(double degrees)
+{
+    return degrees * kPi / 180.0;
+}
+
+// The direction the light shines in, and the one towards it.
+V3 LightForward()
+{
+    const double p = Radians(kLightPitch), y = Radians(kLightYaw);
+    return {std::cos(p) * std::sin(y), -std::sin(p), std::cos(p) * std::cos(y)};
+}
+V3 TowardsLight()
+{
+    return LightForward() * -1.0;
+}
+
+// The pixel (x right, y down from the top) a world point falls on, through
+// the camera's position, pitch and vertical field of view.
+struct Pixel
+{
+    int x, y;
+};
+Pixel Project(const V3& world)
+{
+    const double pitch = Radians(kCameraPitch);
+    const V3 forward{0, -std::sin(pitch), std::cos(pitch)};
+    const V3 up{0, std::cos(pitch), std::sin(pitch)};
+    const V3 right{1, 0, 0};
+    const V3 d = world - FromLayout(kCameraPosition);
+    const double depth = d.Dot(forward);
+    const double tanHalf = std::tan(Radians(kCameraFieldOfView) / 2);
+    const double ndcX = d.Dot(right) / (depth * tanHalf * double(kWidth) / double(kHeight));
+    const double ndcY = d.Dot(up) / (depth * tanHalf);
+    return {int(std::floor((ndcX + 1) / 2 * kWidth)), int(std::floor((1 - ndcY) / 2 * kHeight))};
+}
+
+// Whether the ray from `from` along `direction` meets the cube (slab test).
+bool RayHitsCube(const V3& from, const V3& direction)
+{
+    const V3 centre = FromLayout(kCubeCentre);
+    const double lo[3] = {centre.x - 0.5, centre.y - 0.5, centre.z - 0.5};
+    const double hi[3] = {centre.x + 0.5, centre.y + 0.5, centre.z + 0.5};
+    const double o[3] = {from.x, from.y, from.z};
+    const double d[3] = {direction.x, direction.y, direction.z};
+    double enter = 0, leave = 1e9;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (std::fabs(d[axis]) < 1e-12)
+        {
+            if (o[axis] < lo[axis] || o[axis] > hi[axis])
+                return false;
+            continue;
+        }
+        double t0 = (lo[axis] - o[axis]) / d[axis], t1 = (hi[axis] - o[axis]) / d[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+    }
+    return enter <= leave;
+}
+
+// Colours in bytes: a layout colour as it is, and an albedo under the
+// ambient light plus the main light at a Lambert factor (0 in its shadow).
+struct Expected
+{
+    double r, g, b;
+};
+Expected Unlit(const Rgb& c)
+{
+    return {c.r * 255, c.g * 255, c.b * 255};
+}
+Expected Unlit(const Rgb8& c)
+{
+    return {double(c.r), double(c.g), double(c.b)};
+}
+Expected Lighted(const Expected& albedo, double lambert)
+{
+    const double k = kLightIntensity * std::max(0.0, lambert);
+    return {albedo.r * (kAmbient.r + kLightColor.r * k), albedo.g * (kAmbient.g + kLightColor.g * k),
+            albedo.b * (kAmbient.b + kLightColor.b * k)};
+}
+
+bool Near(const uint8_t* pixel, const Expected& expected, double tolerance)
+{
+    return std::fabs(pixel[0] - expected.r) <= tolerance && std::fabs(pixel[1] - expected.g) <= tolerance &&
+           std::fabs(pixel[2] - expected.b) <= tolerance;
+}
+
+std::string Describe(const uint8_t* pixel, const Expected& expected)
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), "pixel (%d, %d, %d), expected (%.1f, %.1f, %.1f)", pixel[0], pixel[1], pixel[2],
+                  expected.r, expected.g, expected.b);
+    return text;
+}
+
+// The checks that do not need the golden.
+void ExpectSceneLayout(const Picture& frame)
+{
+    ASSERT_EQ(kWidth, frame.width);
+    ASSERT_EQ(kHeight, frame.height);
+    {
+        SCOPED_TRACE("background: the camera's colour");
+        const Expected sky = Unlit(kBackground);
+        for (const Pixel& p : {Pixel{8, 8}, Pixel{kWidth - 8, 8}, Pixel{8, 120}})
+            EXPECT_TRUE(Near(frame.At(p.x, p.y), sky, 1)) << Describe(frame.At(p.x, p.y), sky);
+    }
+    {
+        SCOPED_TRACE("the cube's front face: its checker under ambient plus Lambert");
+        const V3 normal{0, 0, -1};
+        const double lambert = normal.Dot(TowardsLight());
+        const Expected litA = Lighted(Unlit(kCheckerA), lambert), litB = Lighted(Unlit(kCheckerB), lambert);
+        // Cell centres of the face: a checker cell whatever way the face's
+        // texture coordinates run, and neighbouring cells alternate.
+        const V3 centre = FromLayout(kCubeCentre);
+        const double cell = 1.0 / kCheckerCells;
+        int matchedA = 0, matchedB = 0;
+        for (int i = 0; i < kCheckerCells; ++i)
+            for (int j = 0; j < kCheckerCells; ++j)
+            {
+                const V3 point{centre.x - 0.5 + (i + 0.5) * cell, centre.y - 0.5 + (j + 0.5) * cell, centre.z - 0.5};
+                const Pixel p = Project(point);
+                const uint8_t* pixel = frame.At(p.x, p.y);
+                const bool isA = Near(pixel, litA, 3), isB = Near(pixel, litB, 3);
+                EXPECT_TRUE(isA || isB) << "cell " << i << "," << j << ": " << Describe(pixel, litA) << " or "
+                                        << Describe(pixel, litB);
+                matchedA += isA;
+                matchedB += isB;
+            }
+        EXPECT_EQ(kCheckerCells * kCheckerCells / 2, matchedA);
+        EXPECT_EQ(kCheckerCells * kCheckerCells / 2, matchedB);
+    }
+    {
+        SCOPED_TRACE("the ground inside the cube's shadow: ambient alone");
+        // Down the light from points well inside the cube.
+        const Expected shadowed = Lighted(Unlit(kGroundColor), 0.0);
+        for (const V3& inside : {V3{0.2, 0.8, 0.2}, V3{0.0, 0.7, 0.0}, V3{0.25, 0.6, -0.2}})
+        {
+            const V3 ground = inside + LightForward() * (inside.y / -LightForward().y);
+            ASSERT_TRUE(RayHitsCube(ground, TowardsLight()));
+            ASSERT_FALSE(RayHitsCube(ground, FromLayout(kCameraPosition) - ground)) << "hidden by the cube";
+            const Pixel p = Project(ground);
+            EXPECT_TRUE(Near(frame.At(p.x, p.y), shadowed, 4)) << Describe(frame.At(p.x, p.y), shadowed);
+        }
+    }
+    {
+        SCOPED_TRACE("the ground outside the shadow: ambient plus Lambert");
+        const V3 up{0, 1, 0};
+        const Expected lit = Lighted(Unlit(kGroundColor), up.Dot(TowardsLight()));
+        for (const V3& ground : {V3{-1.5, 0, -1.5}, V3{1.5, 0, -1.0}, V3{-3.0, 0, 2.5}})
+        {
+            ASSERT_FALSE(RayHitsCube(ground, TowardsLight()));
+            const Pixel p = Project(ground);
+            EXPECT_TRUE(Near(frame.At(p.x, p.y), lit, 4)) << Describe(frame.At(p.x, p.y), lit);
+        }
+    }
+    {
+        SCOPED_TRACE("the sprite's centre: its texel");
+        const Expected texel = Unlit(kBadgeColor);
+        const Pixel p = Project(FromLayout(kBadgeCentre));
+        EXPECT_TRUE(Near(frame.At(p.x, p.y), texel, 2)) << Describe(frame.At(p.x, p.y), texel);
+    }
+    {
+        SCOPED_TRACE("the title's rectangle holds text-coloured pixels, and nothing of it lies far off");
+        const Expected text = Unlit(kTitleColor);
+        const int cx = int(kTitleX * kWidth), cy = int((1 - kTitleY) * kHeight);
+        const int halfWidth = 160, halfHeight = kTitleFontSize;
+        int inside = 0, outside = 0;
+        for (int y = 0; y < kHeight / 3; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (Near(frame.At(x, y), text, 8))
+                    (std::abs(x - cx) <= halfWidth && std::abs(y - cy) <= halfHeight ? inside : outside)++;
+        EXPECT_GT(inside, 200);
+        EXPECT_EQ(0, outside);
+    }
+}
+
+// The share of pixels that differ by more than 3 in any channel.
+double DifferingShare(const Picture& a, const Picture& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return 1.0;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])) > 3)
+            {
+                ++differing;
+                break;
+            }
+    return double(differing) / double(size_t(a.width) * size_t(a.height));
+}
+
+class SampleFrame : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/sample-frame-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        m_Folder = pattern;
+        // A window of the batch screen's size, without the configuration dialog.
+        std::filesystem::create_directories(m_Folder + "/config/sample_frame");
+        std::ofstream(m_Folder + "/config/sample_frame/PlayerPrefs") << "i\tScreenmanager Is Fullscreen mode\t0\n"
+                                                                        "i\tScreenmanager Press alt to display\t1\n"
+                                                                        "i\tScreenmanager Resolution Width\t640\n"
+                                                                        "i\tScreenmanager Resolution Height\t480\n";
+        ASSERT_TRUE(ReadPNG(std::string(SAMPLE_GAME_TESTS_DIR) + "/sample-frame-golden.png", m_Golden));
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
+    }
+
+    // Runs sample_frame with the extra options; false when it failed or did not end in time.
+    bool Capture(const std::vector<std::string>& options, Picture& frame)
+    {
+        const std::string output = m_Folder + "/frame.png";
+        std::vector<std::string> args{SAMPLE_FRAME, "-frames", "5", "-output", output, "-logfile", m_Folder + "/log.txt"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<std::string> env{"XDG_CONFIG_HOME=" + m_Folder + "/config", "XDG_STATE_HOME=" + m_Folder + "/state",
+                                     "XDG_DATA_HOME=" + m_Folder + "/data", "XDG_CACHE_HOME=" + m_Folder + "/cache",
+                                     "LP_NATIVE_VECTOR_WIDTH=128"};
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp(*e, "XDG_", 4) != 0 && std::strncmp(*e, "LP_NATIVE_VECTOR_WIDTH=", 23) != 0)
+                env.push_back(*e);
+        std::vector<char*> argv, envp;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, SAMPLE_FRAME, nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return false;
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (waitpid(pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "sample_frame did not end";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        {
+            std::ifstream log(m_Folder + "/log.txt");
+            ADD_FAILURE() << "sample_frame failed; its log:\n" << std::string(std::istreambuf_iterator<char>(log), {});
+            return false;
+        }
+        return ReadPNG(output, frame);
+    }
+
+    // No error, warning or assert: each carries a source location.
+    void ExpectNoLoggedMessages()
+    {
+        std::ifstream log(m_Folder + "/log.txt");
+        const std::string text(std::istreambuf_iterator<char>(log), {});
+        EXPECT_EQ(std::string::npos, text.find("(Filename: ")) << text;
+    }
+
+    std::string m_Folder;
+    Picture m_Golden;
+};
+
+TEST_F(SampleFrame, HeadlessFrameMatchesTheGoldenAndTheSceneLayout)
+{
+    Picture frame;
+    ASSERT_TRUE(Capture({}, frame));
+    EXPECT_LE(DifferingShare(frame, m_Golden), 0.005);
+    ExpectSceneLayout(frame);
+    ExpectNoLoggedMessages();
+    // The golden itself passes the layout's checks.
+    ExpectSceneLayout(m_Golden);
+}
+
+TEST_F(SampleFrame, WindowedFrameMatchesTheGolden)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    Picture frame;
+    ASSERT_TRUE(Capture({"-windowed"}, frame));
+    EXPECT_LE(DifferingShare(frame, m_Golden), 0.005);
+    ExpectSceneLayout(frame);
+    ExpectNoLoggedMessages();
+}
+} // namespace
