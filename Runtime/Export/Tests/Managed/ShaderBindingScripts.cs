@@ -115,7 +115,7 @@ namespace BindingTests
 
         public static string CopyFromNull(Material material) { return ProbeOutcome.Of(() => material.CopyPropertiesFromMaterial(null)); }
 
-        public static string SetPassProbeOutcome.Of(Material material, int pass) { return ProbeOutcome.Of(() => material.SetPass(pass)) + "|" + material.SetPass(pass); }
+        public static string SetPassOutcome(Material material, int pass) { return ProbeOutcome.Of(() => material.SetPass(pass)) + "|" + material.SetPass(pass); }
 
         public static string PassCount(Material material) { return material.passCount.ToString(); }
 
