@@ -3,7 +3,13 @@
 // or GL immediate mode.
 #include "Runtime/Export/Tests/DrawingBindingTestSupport.h"
 
+#include "Runtime/Camera/RenderLayers/Tests/GUITestSupport.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingWrapperFields.h"
+
+#include <memory>
 
 namespace
 {
@@ -79,4 +85,45 @@ TEST_F(ScriptDrawingGL, APassThatWasRefusedLeavesThePreviousPassDrawing)
     ClearFrame();
     EXPECT_EQ("ok", CallProbeText("DrawWithCurrentPass", {mesh}));
     EXPECT_TRUE(Red(2, 2));
+}
+
+namespace
+{
+// With the player's built-in resources, which hold the GUI texture shader.
+class ScriptTextureDrawingGL : public ScriptDrawingGL
+{
+protected:
+    void SetUp() override
+    {
+        ScriptDrawingGL::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        resources.reset(new BuiltinResourcesScope());
+        ASSERT_TRUE(resources->written);
+    }
+    void TearDown() override
+    {
+        resources.reset();
+        ScriptDrawingGL::TearDown();
+    }
+    std::unique_ptr<BuiltinResourcesScope> resources;
+};
+} // namespace
+
+TEST_F(ScriptTextureDrawingGL, ATextureGivenAsMaterialDrawsWithTheDefaultMaterial)
+{
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+    std::vector<ColorRGBA32> texels(16, ColorRGBA32(255, 0, 0, 255));
+    texture->SetPixels32(0, texels.data(), int(texels.size()));
+    texture->Apply(false, false);
+    MonoObject* fake = scripting_object_new(ClassIDToScriptingClassChecked(ClassID(Material)));
+    Scripting::SetInstanceIDOnScriptingWrapper(fake, texture->GetInstanceID());
+    for (MonoObject* material : {static_cast<MonoObject*>(nullptr), fake})
+    {
+        ClearFrame();
+        CallProbe("DrawTextureOverFrame", {WrapperOf(texture), material});
+        EXPECT_TRUE(Red(kSize / 2, kSize / 2)) << (material ? "texture as material" : "no material");
+        EXPECT_TRUE(Red(1, kSize - 2));
+    }
 }

@@ -310,6 +310,18 @@ namespace BindingTests
             Graphics.DrawTexture(rect, texture, material);
         }
 
+        // The whole frame in pixels, the texture over all of it.
+        public static void DrawTextureOverFrame(Texture texture, Material material)
+        {
+            GL.PushMatrix();
+            GL.LoadPixelMatrix(0, 16, 0, 16);
+            Rect rect = new Rect();
+            rect.m_Width = 16;
+            rect.m_Height = 16;
+            Graphics.DrawTexture(rect, texture, material);
+            GL.PopMatrix();
+        }
+
         public static MaterialPropertyBlock QueueMeshWithBlock(Mesh mesh, Material material, Camera camera)
         {
             MaterialPropertyBlock block = new MaterialPropertyBlock();
