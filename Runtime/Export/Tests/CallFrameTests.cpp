@@ -122,10 +122,11 @@ TEST(CallFrame, ResolutionTakesTheCacheFirstAndOtherwiseTestsTheClass)
         EXPECT_EQ(c.expected, ArgumentOf<Texture2DArg>(BareWrapper(ClassID(Texture2D), c.instanceID)).GetPtr());
     }
 
-    // A cached pointer is used as it is, without the class test.
+    // A cached pointer is used as it is, without looking the ID up: the ID
+    // here names a render texture, which the class test would refuse.
     MonoObject* cached = BareWrapper(ClassID(Texture2D), renderTexture->GetInstanceID());
-    Scripting::SetCachedPtrOnScriptingWrapper(cached, renderTexture);
-    EXPECT_EQ(static_cast<Object*>(renderTexture), ArgumentOf<Texture2DArg>(cached).GetPtr());
+    Scripting::SetCachedPtrOnScriptingWrapper(cached, texture);
+    EXPECT_EQ(texture, ArgumentOf<Texture2DArg>(cached).GetPtr());
     Scripting::SetCachedPtrOnScriptingWrapper(cached, nullptr);
 
     // An instance ID of 0 wins for the read-only form, the cache for the other.
