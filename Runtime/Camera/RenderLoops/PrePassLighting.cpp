@@ -55,16 +55,18 @@ int s_LightMeshIDs[3] = {0, 0, 0};
 int s_LightMaterialID = 0;
 int s_CollectorMaterialID = 0;
 
-// Made once from the built-in shader and kept for the process; null while
-// the shader is missing or unsupported.
+// Made once from the built-in shader and kept for the process (made again
+// should the mapper hand out another shader); null while the shader is
+// missing or unsupported.
 Tovix::Material* InternalMaterial(const char* shaderName, int& materialID)
 {
-    if (Tovix::Material* kept = dynamic_cast<Tovix::Material*>(Object::IDToPointer(materialID)))
-        return kept;
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
     if (shader == nullptr || !shader->IsSupported())
         return nullptr;
+    Tovix::Material* kept = dynamic_cast<Tovix::Material*>(Object::IDToPointer(materialID));
+    if (kept != nullptr && kept->GetShader() == shader)
+        return kept;
     Tovix::Material* material = Tovix::Material::CreateMaterial(*shader, kInternalHideFlags);
     materialID = material != nullptr ? material->GetInstanceID() : 0;
     return material;
@@ -214,7 +216,8 @@ RenderTexture* MakeLightBuffer(RenderTexture* cameraTarget, int width, int heigh
     if (buffer == nullptr)
         return nullptr;
     buffer->SetFilterMode(0);
-    buffer->Create();
+    if (!buffer->IsCreated())
+        buffer->Create();
     RenderSurfaceHandle color = buffer->GetColorSurfaceHandle();
     RenderSurfaceHandle depth = cameraTarget != nullptr ? cameraTarget->GetDepthSurfaceHandle() : device.GetBackBufferDepthSurface();
     RenderTexture::SetActive(1, &color, depth, &buffer, 0, kCubeFaceUnknown, 4u);
@@ -490,7 +493,8 @@ void RenderPrePassLightGeom(const RenderLoopContext& context, const ActiveLight&
 
     Camera& camera = *context.camera;
     DeviceMVPMatricesState saved(device);
-    LoadFullScreenOrthoMatrix(camera.GetProjectionNear(), camera.GetProjectionFar(), false, device);
+    // The quad lies at z 0, just in front of everything the camera sees.
+    LoadFullScreenOrthoMatrix(-1.0f, camera.GetProjectionFar(), false, device);
     const Rectf& r = active.screenRect;
     const float depth = camera.GetNear() * 1.001f;
     const float corners[4][2] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};

@@ -174,13 +174,13 @@ void DrawForwardObjectsIntoDepth(RenderLoopContext& context, const RenderObjectD
 RenderTexture* CombineDepthNormals(RenderLoopContext& context, RenderTexture* cameraTarget, int width, int height)
 {
     ProfiledStep step(gCombineProfile);
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr;
+    if (shader == nullptr || !shader->IsSupported())
+        return nullptr;
     Tovix::Material* material = dynamic_cast<Tovix::Material*>(Object::IDToPointer(s_CombineMaterialID));
-    if (material == nullptr)
+    if (material == nullptr || material->GetShader() != shader)
     {
-        ScriptMapper* mapper = GetScriptMapperPtr();
-        Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr;
-        if (shader == nullptr || !shader->IsSupported())
-            return nullptr;
         material = Tovix::Material::CreateMaterial(*shader, 13);
         s_CombineMaterialID = material != nullptr ? material->GetInstanceID() : 0;
         if (material == nullptr)
