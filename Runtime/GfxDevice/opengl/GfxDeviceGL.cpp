@@ -372,10 +372,6 @@ void GfxDeviceGL::Clear(unsigned clearFlags, const float* color, float depth, in
     }
     if (clearFlags & kGfxClearStencil)
     {
-        // The clear obeys the stencil write mask: a state that wrote only
-        // some bits must not leave the others uncleared.
-        glStencilMask(0xFF);
-        m_State.currentStencilState = nullptr;
         glClearStencil(stencil);
         bits |= GL_STENCIL_BUFFER_BIT;
     }

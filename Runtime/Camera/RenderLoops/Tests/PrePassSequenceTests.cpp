@@ -366,3 +366,19 @@ TEST_F(PrePassSequenceTest, ALightLeavingOutATaggedLayerTestsItsBitAndMarksOnlyO
     // Marking refers to 192 + the layer bits; the light pass to 128 + bit 4.
     EXPECT_EQ((std::vector<int>{192 + 8, 144}), StencilReferences());
 }
+
+TEST_F(PrePassSequenceTest, ACameraOnThePrePassPathDrawsItsForwardObjectsForward)
+{
+    gGraphicsCaps.hasPrePassRenderLoop = true;
+    camera->SetRenderingPath(kRenderPathPrePass);
+    ASSERT_EQ(kRenderPathPrePass, camera->CalculateRenderingPath());
+    TestRenderer& prePass = NewRenderer(Vector3f(0, 0, 5), {MakeMaterial(MakeShader(kPrePassShader))});
+    TestRenderer& forward = NewRenderer(Vector3f(1, 0, 5), {MakeMaterial(MakeShader(
+        R"(Shader "Test/ForwardOnly" { SubShader { Pass { Tags { "LightMode" = "ForwardBase" } Color (1,1,1,1) } } })"))});
+    Renderer::UpdateAllRenderersInternal();
+    device.ClearCalls();
+    camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    EXPECT_EQ(2, prePass.renderCount) << "its base and final passes, and nothing forward";
+    EXPECT_EQ(1, forward.renderCount) << "left over, drawn by the forward loop";
+    EXPECT_GE(Find("ResolveDepthIntoTexture"), 0);
+}
