@@ -350,7 +350,11 @@ uniform vec4 _LightColor;
 uniform mat4 _LightMatrix0;
 uniform sampler2D _LightTexture0;
 uniform sampler2D _LightTextureB0;
+#ifdef SHADOWS_NATIVE
+uniform sampler2DShadow _ShadowMapTexture;
+#else
 uniform sampler2D _ShadowMapTexture;
+#endif
 uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
 varying vec4 screen;
@@ -383,7 +387,11 @@ void main()
 #endif
 #ifdef SHADOWS_DEPTH
     vec4 shadow = _World2Shadow * vec4(world, 1.0);
+#ifdef SHADOWS_NATIVE
+    atten *= max(shadow2DProj(_ShadowMapTexture, shadow).r, _LightShadowData.x);
+#else
     atten *= shadow.z / shadow.w <= texture2D(_ShadowMapTexture, shadow.xy / shadow.w).r ? 1.0 : _LightShadowData.x;
+#endif
 #endif
     vec3 light = _LightColor.rgb * (max(0.0, dot(normal, dir)) * atten);
 #ifdef PREPASS_HDR
@@ -404,6 +412,7 @@ std::string PrePassLightVariants(const char* hdrDefine)
         {"\"POINT_COOKIE\"", "#define POINT 1\n"},
         {"\"SPOT\"", "#define SPOT 1\n"},
         {"\"SPOT\" \"SHADOWS_DEPTH\"", "#define SPOT 1\n#define SHADOWS_DEPTH 1\n"},
+        {"\"SPOT\" \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", "#define SPOT 1\n#define SHADOWS_DEPTH 1\n#define SHADOWS_NATIVE 1\n"},
         {"\"DIRECTIONAL\"", ""},
         {"\"DIRECTIONAL\" \"SHADOWS_SCREEN\"", "#define SHADOWS_SCREEN 1\n"},
         {"\"DIRECTIONAL_COOKIE\"", "#define DIRECTIONAL_COOKIE 1\n"},
@@ -437,44 +446,48 @@ const std::string& PrePassLightingText()
 // lit (1) or shadowed, green the receiver's depth over the far plane, as the
 // blur expects. Each pixel's world position is the camera position plus the
 // far-plane ray (texture coordinate 1) times the linear depth.
-const char* const kPrePassCollectShadowsShaderText = R"shader(Shader "Hidden/Internal-PrePassCollectShadows" {
-    Properties { _ShadowMapTexture ("", any) = "" {} }
-    SubShader {
-        Pass {
-            ZTest Always Cull Off ZWrite Off Fog { Mode Off }
-            Program "vp" { SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-varying vec2 uv;
-varying vec3 worldRay;
-void main()
-{
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    uv = gl_MultiTexCoord0.xy;
-    worldRay = gl_MultiTexCoord1.xyz;
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _CameraDepthTexture;
-uniform sampler2D _ShadowMapTexture;
-uniform vec4 _ZBufferParams;
-uniform vec4 _WorldSpaceCameraPos;
-uniform mat4 _World2Shadow;
-uniform vec4 _LightShadowData;
-varying vec2 uv;
-varying vec3 worldRay;
-void main()
-{
-    float linear01 = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.y);
-    vec3 world = _WorldSpaceCameraPos.xyz + worldRay * linear01;
-    vec4 coord = _World2Shadow * vec4(world, 1.0);
-    float lit = coord.z - 0.005 <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : _LightShadowData.x;
-    gl_FragColor = vec4(lit, linear01, 1.0, 1.0);
-}
-#endif
-" } }
-        }
-    }
-})shader";
+#define TOVIX_COLLECT_SHADOWS_PROGRAM(KEYWORDS, SAMPLER, LOOKUP) \
+    "SubProgram \"opengl \" { " KEYWORDS " \"!!GLSL\n" \
+    "#ifdef VERTEX\n" \
+    "varying vec2 uv;\n" \
+    "varying vec3 worldRay;\n" \
+    "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; uv = gl_MultiTexCoord0.xy; worldRay = gl_MultiTexCoord1.xyz; }\n" \
+    "#endif\n" \
+    "#ifdef FRAGMENT\n" \
+    "uniform sampler2D _CameraDepthTexture;\n" \
+    "uniform " SAMPLER " _ShadowMapTexture;\n" \
+    "uniform vec4 _ZBufferParams;\n" \
+    "uniform vec4 _WorldSpaceCameraPos;\n" \
+    "uniform mat4 _World2Shadow;\n" \
+    "uniform vec4 _LightShadowData;\n" \
+    "varying vec2 uv;\n" \
+    "varying vec3 worldRay;\n" \
+    "void main()\n" \
+    "{\n" \
+    "    float linear01 = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.y);\n" \
+    "    vec4 coord = _World2Shadow * vec4(_WorldSpaceCameraPos.xyz + worldRay * linear01, 1.0);\n" \
+    "    float lit = " LOOKUP ";\n" \
+    "    gl_FragColor = vec4(max(lit, _LightShadowData.x), linear01, 1.0, 1.0);\n" \
+    "}\n" \
+    "#endif\n" \
+    "\" }\n"
+
+// The main directional light's shadow collected into screen space: red is
+// lit (1) or shadowed, green the receiver's depth over the far plane, as the
+// blur expects. Each pixel's world position is the camera position plus the
+// far-plane ray (texture coordinate 1) times the linear depth. Native shadow
+// maps compare in the sampler.
+const char* const kPrePassCollectShadowsShaderText =
+    "Shader \"Hidden/Internal-PrePassCollectShadows\" {\n"
+    "    Properties { _ShadowMapTexture (\"\", any) = \"\" {} }\n"
+    "    SubShader { Pass { ZTest Always Cull Off ZWrite Off Fog { Mode Off } Program \"vp\" {\n"
+    TOVIX_COLLECT_SHADOWS_PROGRAM("", "sampler2D", "coord.z - 0.005 <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0")
+    TOVIX_COLLECT_SHADOWS_PROGRAM("Keywords { \"SHADOWS_NATIVE\" }", "sampler2DShadow",
+                                  "shadow2D(_ShadowMapTexture, vec3(coord.xy, coord.z - 0.005)).r")
+    "    } } }\n"
+    "}\n";
+
+#undef TOVIX_COLLECT_SHADOWS_PROGRAM
 
 // The camera's depth-normals texture from the pre-pass buffers, in the
 // encoding of the camera's own depth-normals shader: the view-space normal's

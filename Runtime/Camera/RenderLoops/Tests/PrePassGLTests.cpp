@@ -2,7 +2,8 @@
 // test shader's scene drawn forward and on the pre-pass path agree pixel by
 // pixel; a light leaving out a layer that has a stencil bit leaves that
 // layer's objects unlit, while a fifth left-out layer (no bit left) is lit
-// anyway; without lights the final pass reads a white light buffer.
+// anyway; without lights the final pass reads a white light buffer; frames
+// in a row draw alike; the main light's collected shadow darkens its light.
 
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -21,6 +22,7 @@
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <cstdlib>
 #include <string>
@@ -82,6 +84,7 @@ void main()
 }
 #endif
 " } } }
+        Pass { Tags { "LightMode" = "ShadowCaster" } Cull Off Color (1,1,1,1) }
         Pass { Tags { "LightMode" = "PrePassBase" } Program "vp" { SubProgram "opengl " { "!!GLSL
 #ifdef VERTEX
 uniform mat4 _Object2World;
@@ -352,4 +355,32 @@ TEST_F(PrePassGLTest, ConsecutiveFramesDrawAlike)
     const std::array<int, 4> centre = first[size_t(PixelIndex(Vector3f(0, 0, 10)))];
     EXPECT_NEAR(163, centre[0], 4) << "0.8 albedo lit by 2 x 0.4";
     EXPECT_EQ(first, second);
+}
+
+// The main light's shadow, collected in screen space from the copied depth,
+// darkens the pre-pass light where a caster stands between.
+TEST_F(PrePassGLTest, TheMainLightsCollectedShadowDarkensItsLight)
+{
+    quality->Level().shadows = 1;
+    quality->Level().shadowProjection = 0;
+    quality->Level().shadowCascades = 1;
+    quality->Level().shadowDistance = 50.0f;
+    Tovix::Material* lit = MakeMaterial(MakeShader(kLitShader));
+    TestRenderer& wall = Quad(Vector3f(0, 0, 12), 8.0f, lit);
+    wall.SetCastShadows(false);
+    wall.SetReceiveShadows(true);
+    TestRenderer& caster = Quad(Vector3f(-2, 0, 8), 1.0f, lit);
+    caster.SetCastShadows(true);
+    // The light travels along +z turned 0.5 rad about y: the caster's shadow
+    // falls on the wall about 2.2 to the right of it, beside it on screen.
+    Light& sun = AddLight(kLightDirectional, Vector3f(0, 0, 0), ColorRGBAf(1, 1, 1, 1), 0.4f);
+    sun.GetGameObject().GetTransform().SetRotation(EulerToQuaternion(Vector3f(0, 0.5f, 0)));
+    sun.SetShadows(1);
+    const float shadowX = -2.0f + 4.0f * std::tan(0.5f);
+
+    Frame(kRenderPathPrePass);
+    const std::array<int, 4> shadowed = PixelAt(Vector3f(shadowX, 0, 12));
+    const std::array<int, 4> open = PixelAt(Vector3f(4, 0, 12));
+    EXPECT_GT(open[0], 100) << "the wall is lit beside the shadow";
+    EXPECT_LT(shadowed[0], open[0] / 4) << "and dark in it";
 }
