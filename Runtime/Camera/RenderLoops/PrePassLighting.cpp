@@ -254,7 +254,7 @@ struct LightingFrame
 };
 
 // The main directional light's map collected into a screen-space texture.
-RenderTexture* CollectMainShadow(const LightingFrame& frame, const Light& light, RenderTexture* shadowMap,
+RenderTexture* CollectMainShadow(const LightingFrame& frame, const Light& light, int shadowType, RenderTexture* shadowMap,
                                  const Matrix4x4f& lightWorldToLocal)
 {
     GfxDevice& device = GetGfxDevice();
@@ -290,10 +290,9 @@ RenderTexture* CollectMainShadow(const LightingFrame& frame, const Light& light,
     device.ImmediateEnd();
     GPUProfiler::GPUTimeSample();
     pool->ReleaseTempBuffer(shadowMap);
-    const int type = light.GetShadows();
-    SetShadowsKeywords(kLightDirectional, type, true, true);
-    if (type == 2 && GetSoftShadowsEnabled())
-        return BlurScreenShadowMap(collector, type, farDistance, light.GetShadowSettings().m_Softness,
+    SetShadowsKeywords(kLightDirectional, shadowType, true, true);
+    if (shadowType == 2 && GetSoftShadowsEnabled())
+        return BlurScreenShadowMap(collector, shadowType, farDistance, light.GetShadowSettings().m_Softness,
                                    light.GetShadowSettings().m_SoftnessFade);
     return collector;
 }
@@ -378,7 +377,7 @@ RenderTexture* RenderLight(LightingFrame& frame, const ActiveLight& active, bool
                 SetBuiltinMatrix("_World2Shadow", matrices[0]);
                 SetCascadedShadowShaderParams(matrices, frame.shadowData->splitDistances, frame.shadowData->splitSpheres);
                 SetShadowsKeywords(kLightDirectional, shadowType, false, false);
-                shadowTexture = CollectMainShadow(frame, light, shadowTexture, LightWorldToLocal(light));
+                shadowTexture = CollectMainShadow(frame, light, shadowType, shadowTexture, LightWorldToLocal(light));
             }
             if (shadowTexture != nullptr)
             {
