@@ -239,6 +239,28 @@ TEST_F(PrePassSequenceTest, BaseThenDepthCopyThenLightBufferThenFinal)
     EXPECT_NE(kept.end(), std::find(kept.begin(), kept.end(), depthTexture)) << "lives until the camera has rendered";
 }
 
+TEST_F(PrePassSequenceTest, TheStencilIsClearedAfterLightingOnlyWhenTheCameraAsks)
+{
+    nodes.reserve(2);
+    AddObject(MakeMaterial(MakeShader(kPrePassShader)), 5);
+    const char* stencilOnly = "Clear 4 0 0 0 0 1 0";
+    for (bool clear : {false, true})
+    {
+        SCOPED_TRACE(clear);
+        camera->SetClearStencilAfterLightingPass(clear);
+        CleanupAfterRenderLoop(*loop);
+        RunLoop(ActiveLights());
+        const int at = Find(stencilOnly);
+        if (!clear)
+        {
+            EXPECT_EQ(-1, at);
+            continue;
+        }
+        EXPECT_GT(at, Find(kNoLightClear)) << "after the lights";
+        EXPECT_LT(at, Find("SetSurfaceFlags 0 4294967292")) << "before the final pass hands the light buffer back";
+    }
+}
+
 TEST_F(PrePassSequenceTest, AFaultyPackedDepthStencilRedrawsTheDepthInstead)
 {
     gGraphicsCaps.buggyPackedDepthStencil = true;
@@ -381,4 +403,16 @@ TEST_F(PrePassSequenceTest, ACameraOnThePrePassPathDrawsItsForwardObjectsForward
     EXPECT_EQ(2, prePass.renderCount) << "its base and final passes, and nothing forward";
     EXPECT_EQ(1, forward.renderCount) << "left over, drawn by the forward loop";
     EXPECT_GE(Find("ResolveDepthIntoTexture"), 0);
+}
+
+TEST_F(PrePassSequenceTest, TheLightMaterialFollowsTheShaderTheMapperGives)
+{
+    Light& light = AddLight(kLightDirectional, Vector3f(0, 0, 0), 10.0f);
+    RunLighting(Active(light, false, false));
+    EXPECT_EQ(0, Count("SetColor 0 1 0 1"));
+    // A game's own lighting shader under the built-in name.
+    mapper->AddBuiltinShader("Hidden/Internal-PrePassLighting", PPtr<Shader>(MakeShader(R"(Shader "Hidden/Internal-PrePassLighting" {
+        SubShader { Pass { Color (0,1,0,1) } } })")));
+    RunLighting(Active(light, false, false));
+    EXPECT_GE(Count("SetColor 0 1 0 1"), 1);
 }
