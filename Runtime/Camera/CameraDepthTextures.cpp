@@ -30,8 +30,6 @@ namespace
 ProfilerInformation gUpdateDepthTextureProfile("UpdateDepthTexture", kProfilerRender);
 ProfilerInformation gUpdateDepthNormalsTextureProfile("UpdateDepthNormalsTexture", kProfilerRender);
 
-const bool kPrePassLoopDraws = false;
-
 enum
 {
     kDepthTextureBit = 1,
@@ -74,9 +72,9 @@ void Camera::UpdateDepthTextures(const CullResults& results)
     const QualitySettings* quality = GetQualitySettingsPtr();
     const bool soft = quality != nullptr && quality->GetCurrent().softParticles;
     int mode = m_DepthTextureMode;
-    // The pre-pass path hands the depth textures to its own loop; while that
-    // path still draws through the vertex-lit loop the camera makes them.
-    const bool prePass = kPrePassLoopDraws && CalculateRenderingPath() == 2;
+    // The pre-pass loop makes the depth-normals texture, and the depth
+    // texture where the device lets it.
+    const bool prePass = CalculateRenderingPath() == 2;
     if (soft && prePass)
         g_ShaderKeywords.Enable(kSoftParticles);
     if (prePass)

@@ -81,6 +81,7 @@ struct GraphicsCaps
     bool hasRenderTargetStencil = false;
     bool hasNativeDepthTexture = false;
     bool prePassProvidesDepthTexture = false;
+    bool hasForwardObjectsIntoDepth = false; // the pre-pass draws its forward objects into the depth texture
     bool hasNativeShadowMap = false;
     bool hasShadowCollectorPass = false; // directional shadows collected into a screen-space texture
     bool hasTwoSidedStencil = false;

@@ -1,6 +1,7 @@
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -336,6 +337,211 @@ const char* const kHaloShaderText = R"shader(Shader "Hidden/Internal-Halo" {
     }
 })shader";
 
+// The pre-pass lights. Each pixel's world position comes back from the
+// camera's depth texture along the ray the geometry carries (camera space,
+// +z forward: the volume's own view position, or the quad's normal); its
+// normal from the normals buffer. The 8-bit buffer holds 2^-light, so lights
+// multiply into it (pass 0) and the buffer's clear white means no light; the
+// HDR buffer adds (pass 1).
+const char* const kPrePassLightGLSL = R"glsl(
+#ifdef VERTEX
+uniform float _LightAsQuad;
+varying vec4 screen;
+varying vec3 ray;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    screen = gl_Position;
+    vec3 viewRay = (gl_ModelViewMatrix * gl_Vertex).xyz * vec3(1.0, 1.0, -1.0);
+    ray = mix(viewRay, gl_Normal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _ZBufferParams;
+uniform mat4 _CameraToWorld;
+uniform vec4 _LightPos;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
+#ifdef SHADOWS_NATIVE
+uniform sampler2DShadow _ShadowMapTexture;
+#else
+uniform sampler2D _ShadowMapTexture;
+#endif
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+varying vec4 screen;
+varying vec3 ray;
+void main()
+{
+    vec2 uv = screen.xy / screen.w * 0.5 + 0.5;
+    float depth = texture2D(_CameraDepthTexture, uv).r;
+    float eye = 1.0 / (_ZBufferParams.z * depth + _ZBufferParams.w);
+    vec3 world = (_CameraToWorld * vec4(ray * (eye / ray.z), 1.0)).xyz;
+    vec3 normal = normalize(texture2D(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);
+    float atten = 1.0;
+#if defined(POINT) || defined(SPOT)
+    vec3 toLight = _LightPos.xyz - world;
+    float d2 = dot(toLight, toLight);
+    vec3 dir = toLight * inversesqrt(max(d2, 0.000001));
+    atten = texture2D(_LightTextureB0, vec2(d2 * _LightPos.w, 0.5)).a;
+#else
+    vec3 dir = -_LightDir.xyz;
+#endif
+#ifdef SPOT
+    vec4 cookie = _LightMatrix0 * vec4(world, 1.0);
+    atten *= cookie.w > 0.0 ? texture2D(_LightTexture0, cookie.xy / cookie.w).a : 0.0;
+#endif
+#ifdef DIRECTIONAL_COOKIE
+    atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
+#ifdef SHADOWS_SCREEN
+    atten *= texture2D(_ShadowMapTexture, uv).r;
+#endif
+#ifdef SHADOWS_DEPTH
+    vec4 shadow = _World2Shadow * vec4(world, 1.0);
+#ifdef SHADOWS_NATIVE
+    atten *= max(shadow2DProj(_ShadowMapTexture, shadow).r, _LightShadowData.x);
+#else
+    atten *= shadow.z / shadow.w <= texture2D(_ShadowMapTexture, shadow.xy / shadow.w).r ? 1.0 : _LightShadowData.x;
+#endif
+#endif
+    vec3 light = _LightColor.rgb * (max(0.0, dot(normal, dir)) * atten);
+#ifdef PREPASS_HDR
+    gl_FragColor = vec4(light, 0.0);
+#else
+    gl_FragColor = exp2(-vec4(light, 0.0));
+#endif
+}
+#endif
+)glsl";
+
+// One sub-program per light keyword set, each the body above with its
+// defines in front; pass 0 for the 8-bit buffer, pass 1 for HDR.
+std::string PrePassLightVariants(const char* hdrDefine)
+{
+    const char* const variants[][2] = {
+        {"\"POINT\"", "#define POINT 1\n"},
+        {"\"POINT_COOKIE\"", "#define POINT 1\n"},
+        {"\"SPOT\"", "#define SPOT 1\n"},
+        {"\"SPOT\" \"SHADOWS_DEPTH\"", "#define SPOT 1\n#define SHADOWS_DEPTH 1\n"},
+        {"\"SPOT\" \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", "#define SPOT 1\n#define SHADOWS_DEPTH 1\n#define SHADOWS_NATIVE 1\n"},
+        {"\"DIRECTIONAL\"", ""},
+        {"\"DIRECTIONAL\" \"SHADOWS_SCREEN\"", "#define SHADOWS_SCREEN 1\n"},
+        {"\"DIRECTIONAL_COOKIE\"", "#define DIRECTIONAL_COOKIE 1\n"},
+    };
+    std::string text;
+    for (const auto& v : variants)
+        text += std::string("SubProgram \"opengl \" { Keywords { ") + v[0] + " } \"!!GLSL\n" + v[1] + hdrDefine +
+                kPrePassLightGLSL + "\" }\n";
+    return text;
+}
+
+const std::string& PrePassLightingText()
+{
+    static const std::string text =
+        std::string("Shader \"Hidden/Internal-PrePassLighting\" {\n"
+                    "    Properties { _LightTexture0 (\"\", any) = \"\" {} _LightTextureB0 (\"\", 2D) = \"\" {} "
+                    "_ShadowMapTexture (\"\", any) = \"\" {} }\n"
+                    "    SubShader {\n"
+                    "        Pass { ZWrite Off Fog { Mode Off } Blend DstColor Zero Program \"vp\" {\n") +
+        PrePassLightVariants("") +
+        "        } }\n"
+        "        Pass { ZWrite Off Fog { Mode Off } Blend One One Program \"vp\" {\n" +
+        PrePassLightVariants("#define PREPASS_HDR 1\n") +
+        "        } }\n"
+        "    }\n"
+        "}\n";
+    return text;
+}
+
+// The main directional light's shadow collected into screen space: red is
+// lit (1) or shadowed, green the receiver's depth over the far plane, as the
+// blur expects. Each pixel's world position is the camera position plus the
+// far-plane ray (texture coordinate 1) times the linear depth.
+#define TOVIX_COLLECT_SHADOWS_PROGRAM(KEYWORDS, SAMPLER, LOOKUP) \
+    "SubProgram \"opengl \" { " KEYWORDS " \"!!GLSL\n" \
+    "#ifdef VERTEX\n" \
+    "varying vec2 uv;\n" \
+    "varying vec3 worldRay;\n" \
+    "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; uv = gl_MultiTexCoord0.xy; worldRay = gl_MultiTexCoord1.xyz; }\n" \
+    "#endif\n" \
+    "#ifdef FRAGMENT\n" \
+    "uniform sampler2D _CameraDepthTexture;\n" \
+    "uniform " SAMPLER " _ShadowMapTexture;\n" \
+    "uniform vec4 _ZBufferParams;\n" \
+    "uniform vec4 _WorldSpaceCameraPos;\n" \
+    "uniform mat4 _World2Shadow;\n" \
+    "uniform vec4 _LightShadowData;\n" \
+    "varying vec2 uv;\n" \
+    "varying vec3 worldRay;\n" \
+    "void main()\n" \
+    "{\n" \
+    "    float linear01 = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.y);\n" \
+    "    vec4 coord = _World2Shadow * vec4(_WorldSpaceCameraPos.xyz + worldRay * linear01, 1.0);\n" \
+    "    float lit = " LOOKUP ";\n" \
+    "    gl_FragColor = vec4(max(lit, _LightShadowData.x), linear01, 1.0, 1.0);\n" \
+    "}\n" \
+    "#endif\n" \
+    "\" }\n"
+
+// The main directional light's shadow collected into screen space: red is
+// lit (1) or shadowed, green the receiver's depth over the far plane, as the
+// blur expects. Each pixel's world position is the camera position plus the
+// far-plane ray (texture coordinate 1) times the linear depth. Native shadow
+// maps compare in the sampler.
+const char* const kPrePassCollectShadowsShaderText =
+    "Shader \"Hidden/Internal-PrePassCollectShadows\" {\n"
+    "    Properties { _ShadowMapTexture (\"\", any) = \"\" {} }\n"
+    "    SubShader { Pass { ZTest Always Cull Off ZWrite Off Fog { Mode Off } Program \"vp\" {\n"
+    TOVIX_COLLECT_SHADOWS_PROGRAM("", "sampler2D", "coord.z - 0.005 <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0")
+    TOVIX_COLLECT_SHADOWS_PROGRAM("Keywords { \"SHADOWS_NATIVE\" }", "sampler2DShadow",
+                                  "shadow2D(_ShadowMapTexture, vec3(coord.xy, coord.z - 0.005)).r")
+    "    } } }\n"
+    "}\n";
+
+#undef TOVIX_COLLECT_SHADOWS_PROGRAM
+
+// The camera's depth-normals texture from the pre-pass buffers, in the
+// encoding of the camera's own depth-normals shader: the view-space normal's
+// x and y, and the linear depth over the far plane in two 8-bit parts.
+const char* const kCombineDepthNormalsShaderText = R"shader(Shader "Hidden/Internal-CombineDepthNormals" {
+    SubShader {
+        Pass {
+            ZTest Always Cull Off ZWrite Off Fog { Mode Off }
+            Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+varying vec2 uv;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    uv = gl_MultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraNormalsTexture;
+uniform vec4 _ZBufferParams;
+uniform mat4 _WorldToCamera;
+varying vec2 uv;
+void main()
+{
+    float linear01 = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.y);
+    vec3 n = normalize((_WorldToCamera * vec4(texture2D(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0, 0.0)).xyz);
+    vec2 depth = fract(vec2(1.0, 255.0) * clamp(linear01, 0.0, 0.999));
+    depth.x -= depth.y / 255.0;
+    gl_FragColor = linear01 >= 0.999 ? vec4(0.5, 0.5, 1.0, 1.0) : vec4(n.xy * 0.5 + 0.5, depth);
+}
+#endif
+" } }
+        }
+    }
+})shader";
+
 struct NamedText
 {
     const char* name;
@@ -358,6 +564,9 @@ const NamedText kBuiltinShaders[] = {
     {"Shadow-ScreenBlurRotated.shader", kShadowScreenBlurRotatedShaderText},
     {"Internal-Flare.shader", kFlareShaderText},
     {"Internal-Halo.shader", kHaloShaderText},
+    {"Internal-PrePassLighting.shader", nullptr}, // built by PrePassLightingText
+    {"Internal-PrePassCollectShadows.shader", kPrePassCollectShadowsShaderText},
+    {"Internal-CombineDepthNormals.shader", kCombineDepthNormalsShaderText},
 };
 } // namespace
 
@@ -558,6 +767,6 @@ const char* FindBuiltinShaderText(const char* resourceName)
 {
     for (const NamedText& entry : kBuiltinShaders)
         if (std::strcmp(entry.name, resourceName) == 0)
-            return entry.text;
+            return entry.text != nullptr ? entry.text : PrePassLightingText().c_str();
     return nullptr;
 }

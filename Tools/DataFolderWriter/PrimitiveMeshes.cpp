@@ -4,6 +4,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -173,13 +174,16 @@ void BuildCapsule(ShapeBuilder& shape)
     });
 }
 
-std::vector<Vector3f> IcosahedronCorners()
+// The light-volume shapes enclose the unit sphere (the spheres) or the unit
+// cone along +z (the pyramid), so that a light drawn with them scaled by its
+// range covers every lit pixel: their faces lie outside, never inside.
+std::vector<Vector3f> UnitIcosahedronCorners()
 {
     const float g = (1.0f + std::sqrt(5.0f)) / 2.0f;
     std::vector<Vector3f> corners = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
                                      {0, -1, -g}, {0, 1, -g}, {g, 0, -1}, {g, 0, 1}, {-g, 0, -1}, {-g, 0, 1}};
     for (Vector3f& c : corners)
-        c = Normalized(c, c) * 0.5f;
+        c = Normalized(c, c);
     return corners;
 }
 
@@ -197,12 +201,30 @@ void AddFlatFace(std::vector<SurfacePoint>& corners, const Vector3f& a, const Ve
     corners.insert(corners.end(), {{a, n}, {b, n}, {c, n}});
 }
 
+// The smallest distance from the origin to the plane of a triangle.
+float PlaneDistance(const Vector3f& a, const Vector3f& b, const Vector3f& c)
+{
+    const Vector3f n = Normalized(Cross(b - a, c - a), Vector3f(0, 1, 0));
+    return std::fabs(Dot(n, a));
+}
+
+// Scales a triangle list so that its nearest face plane lies at distance 1.
+void PushOutToUnitSphere(std::vector<SurfacePoint>& corners)
+{
+    float nearest = 1.0f;
+    for (size_t t = 0; t + 2 < corners.size(); t += 3)
+        nearest = std::min(nearest, PlaneDistance(corners[t].position, corners[t + 1].position, corners[t + 2].position));
+    for (SurfacePoint& p : corners)
+        p.position = p.position / nearest;
+}
+
 void BuildIcosahedron(ShapeBuilder& shape)
 {
-    const std::vector<Vector3f> v = IcosahedronCorners();
+    const std::vector<Vector3f> v = UnitIcosahedronCorners();
     std::vector<SurfacePoint> corners;
     for (const auto& f : kIcosahedronFaces)
         AddFlatFace(corners, v[f[0]], v[f[1]], v[f[2]]);
+    PushOutToUnitSphere(corners);
     shape.AddTriangles(corners);
 }
 
@@ -210,10 +232,10 @@ void BuildIcosahedron(ShapeBuilder& shape)
 // smooth normals.
 void BuildIcosphere(ShapeBuilder& shape)
 {
-    const std::vector<Vector3f> v = IcosahedronCorners();
+    const std::vector<Vector3f> v = UnitIcosahedronCorners();
     auto onSphere = [](const Vector3f& p) {
         const Vector3f n = Normalized(p, Vector3f(0, 1, 0));
-        return SurfacePoint{n * 0.5f, n};
+        return SurfacePoint{n, n};
     };
     std::vector<SurfacePoint> corners;
     for (const auto& f : kIcosahedronFaces)
@@ -225,19 +247,29 @@ void BuildIcosphere(ShapeBuilder& shape)
             for (const Vector3f& p : face)
                 corners.push_back(onSphere(p));
     }
+    PushOutToUnitSphere(corners);
     shape.AddTriangles(corners);
 }
 
-// A square base of side 1 at y = -0.5 and an apex at y = 0.5.
+// The apex at the origin and a square base of side 2 at z = 1: the cone of
+// a spot light whose cotangent of half its angle is 1, scaled per light.
 void BuildPyramid(ShapeBuilder& shape)
 {
-    const Vector3f apex(0, 0.5f, 0);
-    const Vector3f base[4] = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, 0.5f}, {-0.5f, -0.5f, 0.5f}};
+    const Vector3f apex(0, 0, 0);
+    const Vector3f base[4] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
     std::vector<SurfacePoint> corners;
     for (int i = 0; i < 4; ++i)
-        AddFlatFace(corners, base[i], base[(i + 1) % 4], apex);
-    const Vector3f down(0, -1, 0);
-    corners.insert(corners.end(), {{base[0], down}, {base[1], down}, {base[2], down}, {base[0], down}, {base[2], down}, {base[3], down}});
+    {
+        // The side's outward normal points away from the axis.
+        const Vector3f a = base[i], b = base[(i + 1) % 4];
+        Vector3f n = Normalized(Cross(b - a, apex - a), Vector3f(0, 1, 0));
+        const Vector3f mid = (a + b) * 0.5f;
+        if (Dot(n, Vector3f(mid.x, mid.y, 0.0f)) < 0.0f)
+            n = -n;
+        corners.insert(corners.end(), {{a, n}, {b, n}, {apex, n}});
+    }
+    const Vector3f back(0, 0, 1);
+    corners.insert(corners.end(), {{base[0], back}, {base[1], back}, {base[2], back}, {base[0], back}, {base[2], back}, {base[3], back}});
     shape.AddTriangles(corners);
 }
 

@@ -5,7 +5,9 @@
 // from outside (the device's front faces). Sizes: cube of side 1; quad of
 // 1 x 1 in the x-y plane facing -z; plane of 10 x 10 in the x-z plane facing
 // +y; sphere of radius 0.5; cylinder and capsule of radius 0.5 and height 2
-// along y; icosahedron, icosphere and pyramid of radius 0.5.
+// along y. The light volumes: icosahedron and icosphere whose faces enclose
+// the unit sphere; pyramid with its apex at the origin and its 2 x 2 base at
+// z = 1.
 class Mesh;
 
 // Fills mesh with the shape of a built-in mesh row ("Cube.fbx",

@@ -549,6 +549,11 @@ void RecordingGfxDevice::SetSurfaceFlags(RenderSurfaceHandle, uint32_t flags, ui
     Record("SetSurfaceFlags %u %u", flags, keepFlags);
 }
 
+void RecordingGfxDevice::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle)
+{
+    Record("ResolveDepthIntoTexture");
+}
+
 void RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension dimension, uint8_t*, int srcSize, int width, int height,
                                          int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, TextureUsageMode, TextureColorSpace)
 {

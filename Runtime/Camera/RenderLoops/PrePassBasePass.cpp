@@ -83,7 +83,8 @@ RenderTexture* RenderPrePassBasePass(RenderLoopContext& context, const RenderObj
         return nullptr;
     }
     normals->SetFilterMode(0);
-    normals->Create();
+    if (!normals->IsCreated())
+        normals->Create();
     const bool keepDepth = context.camera->GetClearFlags() == kCameraClearNothing;
     RenderSurfaceHandle color = normals->GetColorSurfaceHandle();
     RenderSurfaceHandle depth = cameraTarget != nullptr ? cameraTarget->GetDepthSurfaceHandle() : device.GetBackBufferDepthSurface();

@@ -5,6 +5,8 @@
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
+struct ActiveLights;
+
 struct RenderPrePassObjectSorter
 {
     bool operator()(const RenderObjectData& a, const RenderObjectData& b) const;
@@ -33,3 +35,12 @@ PrePassLightVolume ChoosePrePassLightVolume(int type, int lightmappingMode, bool
 // The detailed sphere for lights whose screen rectangle is taller than a
 // quarter of the viewport, where the coarse one's facets would show.
 bool PrePassPointLightUsesIcosphere(float screenRectHeight);
+
+// Draws the opaque list on the pre-pass path. Records whose shaders have no
+// pre-pass passes go to leftovers for the forward loop; the camera's depth
+// texture, its depth-normals texture (when the camera asks for it) and the
+// main light's screen-space shadow come out recorded with the loop, each
+// null when not made.
+void DoPrePassRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects, RenderObjectDataContainer& leftovers,
+                         RenderTexture*& outDepthTexture, RenderTexture*& outDepthNormals, RenderTexture*& outMainShadow,
+                         const ActiveLights& lights, bool linear, bool& outDepthWasCopied);

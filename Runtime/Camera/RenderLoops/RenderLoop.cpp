@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
@@ -191,15 +192,28 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
     Camera& camera = *context.camera;
 
-    // The forward path draws both lists forward; the pre-pass loop arrives
-    // later, so until then the other paths draw both lists vertex-lit. The
-    // loop clears the target before the opaque list.
-    const bool forward = renderPath == kRenderPathForward;
+    // Path 2 hands what its loop cannot draw to the forward loop, with the
+    // main light's collected shadow; every loop but vertex-lit's clears first.
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
+    bool depthWasCopied = false;
     {
         RenderStepSample sample(gOpaqueGeometryProfile);
         context.renderQueueStart = kQueueIndexMin;
         context.renderQueueEnd = kGeometryQueueIndexMax + 1;
-        if (forward)
+        if (renderPath == kRenderPathPrePass)
+        {
+            RenderObjectDataContainer leftovers;
+            RenderTexture* mainShadow = nullptr;
+            DoPrePassRenderLoop(context, loop.GetOpaqueObjects(), leftovers, depthTexture, depthNormalsTexture, mainShadow,
+                                cullResults.activeLights, linear, depthWasCopied);
+            if (!leftovers.empty())
+            {
+                DoForwardShaderRenderLoop(context, leftovers, true, true, mainShadow, linear, false);
+                UpdateCameraDepthTextures(camera, depthTexture, depthNormalsTexture, leftovers, depthWasCopied, true, true);
+            }
+        }
+        else if (renderPath == kRenderPathForward)
             DoForwardShaderRenderLoop(context, loop.GetOpaqueObjects(), true, false, nullptr, linear, true);
         else
             DoForwardVertexRenderLoop(context, loop.GetOpaqueObjects(), true, linear, true);
@@ -215,10 +229,12 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bo
         RenderStepSample sample(gTransparentGeometryProfile);
         context.renderQueueStart = kGeometryQueueIndexMax + 1;
         context.renderQueueEnd = kQueueIndexMax;
-        if (forward)
-            DoForwardShaderRenderLoop(context, loop.GetTransparentObjects(), false, false, nullptr, linear, false);
-        else
+        if (renderPath == kRenderPathVertexLit)
             DoForwardVertexRenderLoop(context, loop.GetTransparentObjects(), false, linear, false);
+        else
+            DoForwardShaderRenderLoop(context, loop.GetTransparentObjects(), false, false, nullptr, linear, false);
+        UpdateCameraDepthTextures(camera, depthTexture, depthNormalsTexture, loop.GetTransparentObjects(), depthWasCopied,
+                                  false, false);
     }
 
     context.cullResults = nullptr;

@@ -7,9 +7,8 @@
 // geometry, then the transparent list. The camera runs the final filters and
 // calls CleanupAfterRenderLoop when its whole render is done.
 //
-// The forward and light pre-pass paths draw through the vertex-lit loop until
-// their own loops exist. A record holds every key the path loops sort on, so
-// sorting reads neither renderers nor materials. The record lists keep their
+// A record holds every key the path loops sort on, so sorting reads neither
+// renderers nor materials. The record lists keep their
 // storage from frame to frame. Main thread only.
 
 #include "Runtime/Allocator/STLAllocator.h"
@@ -85,8 +84,14 @@ RenderLoop* CreateRenderLoop(Camera& camera);
 void DeleteRenderLoop(RenderLoop* loop);
 
 // Renders the camera's cull results along the resolved path (any value
-// other than 1 and 2 draws as vertex-lit).
+// other than 1 and 2 draws the opaque list vertex-lit).
 void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& cullResults, bool dontRenderRenderables);
+// Draws records the pre-pass loop did not draw into the depth textures it
+// made (either may be null). depthWasCopied: the depth texture has depth
+// surfaces of its own.
+void UpdateCameraDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                               const RenderObjectDataContainer& records, bool depthWasCopied, bool skipDepthTexture,
+                               bool opaquePass);
 // The after-opaque filters (true) or all of the chain (false).
 void RenderImageFilters(RenderLoop& loop, RenderTexture* targetTexture, bool afterOpaqueOnly);
 // Keeps a temporary render texture alive until the camera has rendered.

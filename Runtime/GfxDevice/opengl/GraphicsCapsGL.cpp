@@ -411,6 +411,7 @@ void GraphicsCaps::InitGL()
     hasTwoSidedStencil = glVersion >= 20;
     hasNativeDepthTexture = true;
     prePassProvidesDepthTexture = true;
+    hasForwardObjectsIntoDepth = true;
     for (int i = 0; i <= 14; ++i)
         supportsTextureFormat[i] = true;
 

@@ -3,6 +3,7 @@
 // transparent geometry far to near, the depth texture against the
 // projection's depth, and a replacement render that draws only the tagged.
 
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
@@ -149,10 +150,16 @@ TEST_F(RenderLoopGLTest, TheDepthTextureHoldsTheProjectionsDepth)
     const Vector3f points[] = {Vector3f(0, 0, 5), Vector3f(2, 2, 9), Vector3f(-2, -2, 9), Vector3f(-2.5f, 2.5f, 9)};
     std::vector<float> depths;
     bool hadTexture = false;
+    bool cameraMadeIt = false;
     CameraMessageAction() = [&](const std::string& message) {
         if (message != "OnPostRender")
             return;
         RenderTexture* depth = camera.GetDepthTexture();
+        cameraMadeIt = depth != nullptr;
+        // Else the pre-pass loop's copy, kept with the loop's temporaries.
+        for (RenderTexture* texture : camera.GetRenderLoop().GetTempBuffers())
+            if (depth == nullptr && texture->GetColorFormat() == kRTFormatDepth)
+                depth = texture;
         hadTexture = depth != nullptr;
         if (depth == nullptr)
             return;
@@ -170,8 +177,10 @@ TEST_F(RenderLoopGLTest, TheDepthTextureHoldsTheProjectionsDepth)
     ASSERT_TRUE(hadTexture);
     ASSERT_EQ(4u, depths.size());
 
-    // The pre-pass path draws vertex-lit for now, so the camera still makes
-    // the texture whatever the device says of the pre-pass loop.
+    ASSERT_TRUE(cameraMadeIt);
+
+    // On the pre-pass path the loop copies the depth buffer instead, its
+    // forward objects (these shaders have no pre-pass passes) drawn into it.
     camera.SetRenderingPath(2);
     gGraphicsCaps.hasPrePassRenderLoop = gGraphicsCaps.hasRenderToTexture = true;
     gGraphicsCaps.prePassProvidesDepthTexture = true;
@@ -182,7 +191,10 @@ TEST_F(RenderLoopGLTest, TheDepthTextureHoldsTheProjectionsDepth)
     camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
     SetManagerPtrInContext(ManagerContext::kScriptMapper, savedMapper);
     EXPECT_TRUE(hadTexture);
-    EXPECT_EQ(forwardDepths, depths);
+    EXPECT_FALSE(cameraMadeIt);
+    ASSERT_EQ(forwardDepths.size(), depths.size());
+    for (size_t i = 0; i < depths.size(); ++i)
+        EXPECT_NEAR(forwardDepths[i], depths[i], 1e-4f) << "point " << i;
     camera.SetRenderingPath(1);
 
     const Matrix4x4f& projection = camera.GetProjectionMatrix();

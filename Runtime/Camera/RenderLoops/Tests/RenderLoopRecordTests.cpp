@@ -204,7 +204,8 @@ TEST_F(RenderLoopRecordTest, TheTemporaryBufferListGrowsPastEightAndGivesEveryBu
     std::vector<RenderTexture*> textures;
     for (int i = 0; i < 12; ++i)
     {
-        RenderTexture* texture = pool.GetTempBuffer(16 + i, 16, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteDefault);
+        // Sizes no earlier render leaves in the pool, so that each is new.
+        RenderTexture* texture = pool.GetTempBuffer(100 + i, 17, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteDefault);
         ASSERT_NE(nullptr, texture);
         textures.push_back(texture);
         AddRenderLoopTempBuffer(&loop, texture);
