@@ -9,13 +9,17 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderLoops/PrePassBasePass.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
+#include "External/tessaline/Runtime/IntShader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "External/tessaline/Library/ShaderTags.h"
 
@@ -26,6 +30,45 @@ const int kPathForward = 1;
 const int kPathPrePass = 2;
 
 ProfilerInformation gCullingProfile("Culling", kProfilerRender);
+
+// Whether the material's shader has a sub-shader for the light pre-pass path.
+bool HasPrePassSubShader(const Tovix::Material* material)
+{
+    const Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+    const Tessaline::IntShader* parsed = shader != nullptr ? shader->GetTessalineShader() : nullptr;
+    if (parsed == nullptr)
+        return false;
+    const int sub = parsed->GetRenderPathSubShader(kPrePassRenderPath);
+    return sub >= 0 && sub < parsed->GetSubShaderCount();
+}
+
+// On the pre-pass path only renderers with a material the path cannot draw
+// are lit forward and need per-object lights: flags them, and answers whether
+// any got the flag.
+bool FlagRenderersNeedingForwardLighting(const RendererCullData* lists, int listCount)
+{
+    bool any = false;
+    for (int k = 0; k < listCount; ++k)
+        for (size_t i = 0; i < lists[k].count; ++i)
+        {
+            BaseRenderer* renderer = lists[k].nodes != nullptr ? lists[k].nodes[i].renderer : nullptr;
+            if (renderer == nullptr)
+                continue;
+            renderer->SetNeedsForwardLighting(false);
+            for (int m = 0; m < renderer->GetMaterialCount(); ++m)
+            {
+                const Tovix::Material* material = dynamic_cast<Tovix::Material*>(
+                    PPtrToObject(renderer->GetMaterial(m).GetInstanceID()));
+                if (material != nullptr && !HasPrePassSubShader(material))
+                {
+                    renderer->SetNeedsForwardLighting(true);
+                    any = true;
+                    break;
+                }
+            }
+        }
+    return any;
+}
 
 RendererCullData CullData(const AABB* bounds, const SceneNode* nodes, size_t count)
 {
@@ -133,9 +176,11 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     params.useShadowCasterOcclusion = params.useOcclusionCulling && tome.tome != nullptr;
     params.useLightOcclusion = params.useShadowCasterOcclusion;
     params.cullLights = (flags & kCullFlagNeedsLighting) != 0;
-    params.excludeLightmappedShadowCasters = false;
     const int path = CalculateRenderingPath();
-    params.cullPerObjectLights = path != kPathPrePass;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    params.excludeLightmappedShadowCasters =
+        path == kPathForward && !(lightmaps != nullptr && lightmaps->GetUseDualLightmapsInForward());
+    params.cullPerObjectLights = path != kPathPrePass || FlagRenderersNeedingForwardLighting(lists, kCullingListCount);
     params.renderPath = path;
 
     const LODGroupManager* lods = GetLODGroupManagerPtr();

@@ -207,6 +207,9 @@ void CullLights(const SceneCullingParameters& params, CullResults& results)
         results.forwardLightOffsets[i] = uint32_t(results.forwardLightIndices.size());
         const VisibleNode& node = results.nodes[i];
         const BaseRenderer* renderer = node.renderer;
+        // On the pre-pass path only the renderers lit forward get lights.
+        if (params.renderPath == 2 && !renderer->GetNeedsForwardLighting())
+            continue;
         const TransformInfo& info = node.transformInfo;
         CullPerObjectLights(results.activeLights, info.worldAABB, info.localAABB, info.worldMatrix, info.invScale,
                             renderer->GetRendererType(), 1 << renderer->GetLayer(), renderer->IsLightmappedForRendering(),

@@ -1,0 +1,140 @@
+// What a camera's cull prepares for lighting by rendering path: on the light
+// pre-pass path only the renderers the path cannot draw are lit forward and
+// get per-object lights; on the forward path lightmapped casters are left out
+// of the shadow maps unless dual lightmaps are used in forward.
+
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Runtime/Filters/Tests/RendererTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/Assets/Tests/ShaderAssetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CameraCullLightingTest : public ShaderAssetTest
+{
+protected:
+    void SetUp() override
+    {
+        ShaderAssetTest::SetUp();
+        StartSceneForTests();
+        HideEarlierSceneRenderers();
+        m_SavedCaps = gGraphicsCaps;
+        gGraphicsCaps.hasPrePassRenderLoop = true;
+        gGraphicsCaps.hasRenderToTexture = true;
+        gGraphicsCaps.shaderLevel = 30;
+    }
+    void TearDown() override
+    {
+        gGraphicsCaps = m_SavedCaps;
+        ShaderAssetTest::TearDown();
+    }
+
+    TestRenderer& RendererWith(Tovix::Material* material, const Vector3f& position)
+    {
+        TestRenderer& r = NewTestRenderer();
+        r.SetMaterialCount(1);
+        r.SetMaterial(PPtr<Tovix::Material>(material), 0);
+        Renderer::UpdateAllRenderersInternal();
+        r.GetGameObject().GetTransform().SetPosition(position);
+        return r;
+    }
+
+    // The per-object light count of the renderer's node; -1 when not visible
+    // or when the cull built no lists.
+    static int LightsOf(const CullResults& results, const BaseRenderer& renderer)
+    {
+        if (results.forwardLightOffsets.size() != results.nodes.size() + 1)
+            return -1;
+        for (size_t i = 0; i < results.nodes.size(); ++i)
+            if (results.nodes[i].renderer == &renderer)
+                return int(results.forwardLightOffsets[i + 1] - results.forwardLightOffsets[i]);
+        return -1;
+    }
+
+    GraphicsCaps m_SavedCaps;
+};
+
+const char kPrePassShader[] = R"(Shader "Test/PrePassLit" { SubShader {
+    Pass { Tags { "LightMode" = "PrePassBase" } Color (1,1,1,1) }
+    Pass { Tags { "LightMode" = "PrePassFinal" } Color (1,1,1,1) } } })";
+const char kForwardShader[] = R"(Shader "Test/ForwardLit" { SubShader {
+    Pass { Tags { "LightMode" = "ForwardBase" } Color (1,1,1,1) } } })";
+} // namespace
+
+TEST_F(CameraCullLightingTest, OnThePrePassPathOnlyRenderersLitForwardGetPerObjectLights)
+{
+    ScopedWindowRect window(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+    Camera& camera = NewCamera();
+    Light& light = NewLight(kLightPoint, Vector3f(0, 0, 10), 20.0f);
+    TestRenderer& deferred = RendererWith(MakeMaterial(MakeShader(kPrePassShader)), Vector3f(-1, 0, 10));
+    TestRenderer& forward = RendererWith(MakeMaterial(MakeShader(kForwardShader)), Vector3f(1, 0, 10));
+
+    const struct
+    {
+        int path;
+        int deferredLights, forwardLights;
+    } cases[] = {{2, 0, 1}, {1, 1, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        camera.SetRenderingPath(c.path);
+        CullResults results;
+        camera.Cull(results);
+        ASSERT_TRUE(results.isValid);
+        EXPECT_EQ(c.deferredLights, LightsOf(results, deferred));
+        EXPECT_EQ(c.forwardLights, LightsOf(results, forward));
+        if (c.path == 2)
+        {
+            EXPECT_FALSE(deferred.GetNeedsForwardLighting());
+            EXPECT_TRUE(forward.GetNeedsForwardLighting());
+        }
+    }
+
+    // With nothing to light forward the pre-pass cull builds no lists at all.
+    forward.SetMaterial(deferred.GetMaterial(0), 0);
+    camera.SetRenderingPath(2);
+    CullResults none;
+    camera.Cull(none);
+    EXPECT_FALSE(none.sceneCullParameters.cullPerObjectLights);
+    EXPECT_FALSE(forward.GetNeedsForwardLighting());
+
+    DestroyHierarchy(light.GetGameObject());
+}
+
+TEST_F(CameraCullLightingTest, TheForwardPathLeavesLightmappedCastersOutUnlessDualLightmapsAreUsed)
+{
+    ScopedWindowRect window(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+    Camera& camera = NewCamera();
+    RendererWith(MakeMaterial(MakeShader(kForwardShader)), Vector3f(0, 0, 10));
+    LightmapSettings* settings = Make<LightmapSettings>();
+    Object* saved = GetManagerPtrFromContext(ManagerContext::kLightmapSettings);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, settings);
+    const struct
+    {
+        int path;
+        int lightmapsMode;
+        bool dualInForward;
+        bool excluded;
+    } cases[] = {{1, kSingleLightmapsMode, false, true},
+                 {1, kDualLightmapsMode, true, false},
+                 {1, kDualLightmapsMode, false, true},
+                 {0, kSingleLightmapsMode, false, false},
+                 {2, kSingleLightmapsMode, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "path " << c.path << ", lightmaps mode " << c.lightmapsMode << ", dual in forward "
+                                        << c.dualInForward);
+        camera.SetRenderingPath(c.path);
+        settings->SetLightmapsMode(c.lightmapsMode);
+        settings->SetUseDualLightmapsInForward(c.dualInForward);
+        CullResults results;
+        camera.Cull(results);
+        EXPECT_EQ(c.excluded, results.sceneCullParameters.excludeLightmappedShadowCasters);
+    }
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, saved);
+}
