@@ -35,15 +35,14 @@ const FaceQuad kFaceQuads[6] = {
     {{0, 0, 1}, {0, 0, 0}, "(1,0,1,1)", {255, 0, 255}},        {{0, 0, -1}, {0, 0, 0}, "(0,1,1,1)", {0, 255, 255}},
 };
 
-class CameraCubemapGL : public RenderLoopTest
+class CameraCubemapGL : public RenderLoopFrameTest
 {
 protected:
-    void SetUpDevice() override { m_GL.Install(); }
     void SetUp() override
     {
-        RenderLoopTest::SetUp();
-        if (!m_GL.IsValid())
-            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        RenderLoopFrameTest::SetUp();
+        if (IsSkipped())
+            return;
         if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap)
             GTEST_SKIP() << "no cube render targets";
         InstallCameraRenderTextureServices();
@@ -65,8 +64,7 @@ protected:
             GetRenderBufferManager().Cleanup();
             RemoveCameraRenderTextureServices();
         }
-        RenderLoopTest::TearDown();
-        m_GL.Destroy();
+        RenderLoopFrameTest::TearDown();
     }
     Camera& CentreCamera()
     {
@@ -81,7 +79,6 @@ protected:
     }
 
 private:
-    TestGLDeviceSlot m_GL;
 };
 } // namespace
 

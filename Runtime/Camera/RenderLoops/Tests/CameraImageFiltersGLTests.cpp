@@ -29,15 +29,14 @@ void InvertFilter(Object*, RenderTexture* source, RenderTexture* destination)
     ImageFilters::Blit(source, destination, gInvert, -1, true);
 }
 
-class CameraImageFiltersGL : public RenderLoopTest
+class CameraImageFiltersGL : public RenderLoopFrameTest
 {
 protected:
-    void SetUpDevice() override { m_GL.Install(); }
     void SetUp() override
     {
-        RenderLoopTest::SetUp();
-        if (!m_GL.IsValid())
-            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        RenderLoopFrameTest::SetUp();
+        if (IsSkipped())
+            return;
         if (!gGraphicsCaps.hasRenderToTexture || gGraphicsCaps.npotRT == 0)
             GTEST_SKIP() << "no non-power-of-two render textures";
         InstallCameraRenderTextureServices();
@@ -72,8 +71,7 @@ protected:
             RemoveCameraRenderTextureServices();
         }
         gInvert = nullptr;
-        RenderLoopTest::TearDown();
-        m_GL.Destroy();
+        RenderLoopFrameTest::TearDown();
     }
 
     // Looking along +z into the target, cleared to (51, 102, 153).
@@ -115,7 +113,6 @@ protected:
     RenderTexture* target = nullptr;
 
 private:
-    TestGLDeviceSlot m_GL;
     Object* m_SavedMapper = nullptr;
 };
 } // namespace

@@ -44,15 +44,14 @@ public:
     }
 };
 
-class LitShaderGLTest : public RenderLoopTest
+class LitShaderGLTest : public RenderLoopFrameTest
 {
 protected:
-    void SetUpDevice() override { m_GL.Install(); }
     void SetUp() override
     {
-        RenderLoopTest::SetUp();
-        if (!m_GL.IsValid())
-            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        RenderLoopFrameTest::SetUp();
+        if (IsSkipped())
+            return;
         m_SavedSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings);
         m_SavedQuality = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
         RenderSettings* settings = Make<RenderSettings>();
@@ -82,8 +81,7 @@ protected:
             SetManagerPtrInContext(ManagerContext::kQualitySettings, m_SavedQuality);
             RenderTexture::SetActive(nullptr);
         }
-        RenderLoopTest::TearDown();
-        m_GL.Destroy();
+        RenderLoopFrameTest::TearDown();
     }
 
     // A 2 x 2 quad at z = 5 facing the camera, grey on the lit shader.
@@ -136,7 +134,6 @@ protected:
     RenderTexture* target = nullptr;
 
 private:
-    TestGLDeviceSlot m_GL;
     Object* m_SavedSettings = nullptr;
     Object* m_SavedQuality = nullptr;
 };

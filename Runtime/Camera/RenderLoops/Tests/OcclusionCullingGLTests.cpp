@@ -23,15 +23,14 @@ namespace
 {
 const int kFrameSize = 256;
 
-class OcclusionCullingGLTest : public RenderLoopTest
+class OcclusionCullingGLTest : public RenderLoopFrameTest
 {
 protected:
-    void SetUpDevice() override { m_GL.Install(); }
     void SetUp() override
     {
-        RenderLoopTest::SetUp();
-        if (!m_GL.IsValid())
-            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        RenderLoopFrameTest::SetUp();
+        if (IsSkipped())
+            return;
         target = Make<RenderTexture>();
         target->SetWidth(kFrameSize);
         target->SetHeight(kFrameSize);
@@ -43,8 +42,7 @@ protected:
     {
         level.reset();
         RenderTexture::SetActive(nullptr);
-        RenderLoopTest::TearDown();
-        m_GL.Destroy();
+        RenderLoopFrameTest::TearDown();
     }
 
     // A w x h quad centred at (x, y, z), facing a camera that looks along +z.
@@ -131,7 +129,6 @@ protected:
     std::unique_ptr<ScopedOcclusionLevel> level;
 
 private:
-    TestGLDeviceSlot m_GL;
 };
 } // namespace
 

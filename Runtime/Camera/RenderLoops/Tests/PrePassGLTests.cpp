@@ -129,15 +129,14 @@ void main() { gl_FragColor = vec4(texture2D(_LightBuffer, gl_FragCoord.xy / _Scr
 " } } }
     } })";
 
-class PrePassGLTest : public RenderLoopTest
+class PrePassGLTest : public RenderLoopFrameTest
 {
 protected:
-    void SetUpDevice() override { m_GL.Install(); }
     void SetUp() override
     {
-        RenderLoopTest::SetUp();
-        if (!m_GL.IsValid())
-            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        RenderLoopFrameTest::SetUp();
+        if (IsSkipped())
+            return;
         // What this back end reports on llvmpipe, which has packed
         // depth-stencil and depth blits.
         gGraphicsCaps.hasPrePassRenderLoop = gGraphicsCaps.hasRenderToTexture = true;
@@ -196,8 +195,7 @@ protected:
             if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
                 pool->Cleanup();
         }
-        RenderLoopTest::TearDown();
-        m_GL.Destroy();
+        RenderLoopFrameTest::TearDown();
     }
 
     // A quad of half-size h at the position, facing the camera turned by
@@ -259,7 +257,6 @@ protected:
     std::vector<Light*> lights;
 
 private:
-    TestGLDeviceSlot m_GL;
     Object* m_SavedMapper = nullptr;
     ColorRGBAf m_SavedAmbient{0.2f, 0.2f, 0.2f, 1.0f};
 };

@@ -21,15 +21,14 @@ namespace
 {
 const int kFrameSize = 256;
 
-class RenderLoopGLTest : public RenderLoopTest
+class RenderLoopGLTest : public RenderLoopFrameTest
 {
 protected:
-    void SetUpDevice() override { m_GL.Install(); }
     void SetUp() override
     {
-        RenderLoopTest::SetUp();
-        if (!m_GL.IsValid())
-            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        RenderLoopFrameTest::SetUp();
+        if (IsSkipped())
+            return;
         target = Make<RenderTexture>();
         target->SetWidth(kFrameSize);
         target->SetHeight(kFrameSize);
@@ -39,8 +38,7 @@ protected:
     void TearDown() override
     {
         RenderTexture::SetActive(nullptr);
-        RenderLoopTest::TearDown();
-        m_GL.Destroy();
+        RenderLoopFrameTest::TearDown();
     }
 
     // Looking along +z into the target, cleared to (51, 102, 153).
@@ -91,7 +89,6 @@ protected:
     RenderTexture* target = nullptr;
 
 private:
-    TestGLDeviceSlot m_GL;
 };
 } // namespace
 

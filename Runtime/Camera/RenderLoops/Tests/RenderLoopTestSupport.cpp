@@ -105,3 +105,10 @@ void TestGLDeviceSlot::Destroy()
         TOVIX_DELETE(m_GL, kMemGfxDevice);
     m_GL = nullptr;
 }
+
+void RenderLoopFrameTest::SetUp()
+{
+    RenderLoopTest::SetUp();
+    if (!m_GL.IsValid())
+        GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+}

@@ -53,5 +53,22 @@ private:
     GfxDeviceGL* m_GL = nullptr;
 };
 
+// A render loop test drawing frames on the GL device: skipped where EGL
+// gives no context; the device is freed after the loop test's own tear-down.
+// Fixtures return from their SetUp when IsSkipped().
+class RenderLoopFrameTest : public RenderLoopTest
+{
+protected:
+    void SetUpDevice() override { m_GL.Install(); }
+    void SetUp() override;
+    void TearDown() override
+    {
+        RenderLoopTest::TearDown();
+        m_GL.Destroy();
+    }
+
+    TestGLDeviceSlot m_GL;
+};
+
 // The names of the messages received since the last clear, in order.
 std::vector<std::string> ReceivedCameraMessages();

@@ -19,15 +19,14 @@ namespace
 {
 const int kFrameSize = 64;
 
-class SkyboxGL : public RenderLoopTest
+class SkyboxGL : public RenderLoopFrameTest
 {
 protected:
-    void SetUpDevice() override { m_GL.Install(); }
     void SetUp() override
     {
-        RenderLoopTest::SetUp();
-        if (!m_GL.IsValid())
-            GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        RenderLoopFrameTest::SetUp();
+        if (IsSkipped())
+            return;
         if (!gGraphicsCaps.hasRenderToTexture)
             GTEST_SKIP() << "no render textures";
         InstallCameraRenderTextureServices();
@@ -56,8 +55,7 @@ protected:
             RemoveCameraRenderTextureServices();
             SetManagerPtrInContext(ManagerContext::kRenderSettings, m_SavedSettings);
         }
-        RenderLoopTest::TearDown();
-        m_GL.Destroy();
+        RenderLoopFrameTest::TearDown();
     }
     std::array<int, 3> Centre()
     {
@@ -70,7 +68,6 @@ protected:
     RenderSettings* settings = nullptr;
 
 private:
-    TestGLDeviceSlot m_GL;
     Object* m_SavedSettings = nullptr;
 };
 } // namespace
