@@ -88,8 +88,9 @@ protected:
     {
         SetManagerPtrInContext(ManagerContext::kTagManager, savedTags);
         DestroySingleObject(tags);
-        for (Object* object : objects)
-            if (Object::IDToPointer(object->GetInstanceID()) == object)
+        // By instance ID: a test may have destroyed some already.
+        for (int id : objects)
+            if (Object* object = Object::IDToPointer(id))
                 DestroySingleObject(object);
         for (int id : gameObjects)
             if (Tovix::GameObject* go = dynamic_cast<Tovix::GameObject*>(Object::IDToPointer(id)))
@@ -104,7 +105,7 @@ protected:
     template<class T>
     T& Own(T* object)
     {
-        objects.push_back(object);
+        objects.push_back(object->GetInstanceID());
         return *object;
     }
 
@@ -160,7 +161,7 @@ protected:
     TagManager* tags = nullptr;
     Object* savedTags = nullptr;
     bool ownsLODGroupManager = false;
-    std::vector<Object*> objects;
+    std::vector<int> objects;
     std::vector<int> gameObjects;
 };
 
