@@ -51,20 +51,6 @@ bool IsBackBufferSurface(RenderSurfaceHandle surface)
     return !surface.IsValid() || surface.object->backBuffer;
 }
 
-int BuiltinVector(const char* name)
-{
-    int index = -1;
-    IsVectorBuiltinParam(name, &index);
-    return index;
-}
-
-int BuiltinMatrix(const char* name)
-{
-    int index = -1;
-    IsMatrixBuiltinParam(name, &index);
-    return index;
-}
-
 float ClampedDelta(float dt)
 {
     return std::min(std::max(dt, 0.005f), 0.2f);
@@ -206,18 +192,18 @@ void Camera::SetCameraShaderProps()
 {
     GfxDevice& device = GetGfxDevice();
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-    static const int kCameraPos = BuiltinVector("_WorldSpaceCameraPos");
-    static const int kProjectionParams = BuiltinVector("_ProjectionParams");
-    static const int kScreenParams = BuiltinVector("_ScreenParams");
-    static const int kZBufferParams = BuiltinVector("_ZBufferParams");
-    static const int kTime = BuiltinVector("_Time");
-    static const int kSinTime = BuiltinVector("_SinTime");
-    static const int kCosTime = BuiltinVector("_CosTime");
-    static const int kPiTime = BuiltinVector("_PiTime");
-    static const int kDeltaTime = BuiltinVector("tovix_DeltaTime");
-    static const int kColorSpaceGrey = BuiltinVector("tovix_ColorSpaceGrey");
-    static const int kWorldToCamera = BuiltinMatrix("_WorldToCamera");
-    static const int kCameraToWorld = BuiltinMatrix("_CameraToWorld");
+    static const int kCameraPos = FindVectorBuiltinParam("_WorldSpaceCameraPos");
+    static const int kProjectionParams = FindVectorBuiltinParam("_ProjectionParams");
+    static const int kScreenParams = FindVectorBuiltinParam("_ScreenParams");
+    static const int kZBufferParams = FindVectorBuiltinParam("_ZBufferParams");
+    static const int kTime = FindVectorBuiltinParam("_Time");
+    static const int kSinTime = FindVectorBuiltinParam("_SinTime");
+    static const int kCosTime = FindVectorBuiltinParam("_CosTime");
+    static const int kPiTime = FindVectorBuiltinParam("_PiTime");
+    static const int kDeltaTime = FindVectorBuiltinParam("tovix_DeltaTime");
+    static const int kColorSpaceGrey = FindVectorBuiltinParam("tovix_ColorSpaceGrey");
+    static const int kWorldToCamera = FindMatrixBuiltinParam("_WorldToCamera");
+    static const int kCameraToWorld = FindMatrixBuiltinParam("_CameraToWorld");
 
     const Vector3f position = GetPosition();
     values.SetVectorParam(kCameraPos, Vector4f(position.x, position.y, position.z, 0.0f));

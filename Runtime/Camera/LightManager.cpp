@@ -35,20 +35,6 @@ float Linearised(float c)
     return GetActiveColorSpace() == kLinearColorSpace ? GammaToLinearSpace(c) : c;
 }
 
-int VectorParam(const char* name)
-{
-    int index = -1;
-    IsVectorBuiltinParam(name, &index);
-    return index;
-}
-
-int MatrixParam(const char* name)
-{
-    int index = -1;
-    IsMatrixBuiltinParam(name, &index);
-    return index;
-}
-
 struct ForwardParamIndices
 {
     int shAr, shAg, shAb, shBr, shBg, shBb, shC;
@@ -58,15 +44,15 @@ struct ForwardParamIndices
     ShaderKeyword vertexLightOn;
 
     ForwardParamIndices()
-        : shAr(VectorParam("tovix_SHAr")), shAg(VectorParam("tovix_SHAg")), shAb(VectorParam("tovix_SHAb"))
-        , shBr(VectorParam("tovix_SHBr")), shBg(VectorParam("tovix_SHBg")), shBb(VectorParam("tovix_SHBb"))
-        , shC(VectorParam("tovix_SHC")), lightPosX(VectorParam("tovix_4LightPosX0"))
-        , lightPosY(VectorParam("tovix_4LightPosY0")), lightPosZ(VectorParam("tovix_4LightPosZ0"))
-        , lightAtten(VectorParam("tovix_4LightAtten0"))
-        , lightColor{VectorParam("tovix_LightColor0"), VectorParam("tovix_LightColor1"),
-                     VectorParam("tovix_LightColor2"), VectorParam("tovix_LightColor3")}
-        , worldSpaceLightPos(VectorParam("_WorldSpaceLightPos0")), lightColor0(VectorParam("_LightColor0"))
-        , lightMatrix0(MatrixParam("_LightMatrix0")), vertexLightOn(keywords::Create("VERTEXLIGHT_ON"))
+        : shAr(FindVectorBuiltinParam("tovix_SHAr")), shAg(FindVectorBuiltinParam("tovix_SHAg")), shAb(FindVectorBuiltinParam("tovix_SHAb"))
+        , shBr(FindVectorBuiltinParam("tovix_SHBr")), shBg(FindVectorBuiltinParam("tovix_SHBg")), shBb(FindVectorBuiltinParam("tovix_SHBb"))
+        , shC(FindVectorBuiltinParam("tovix_SHC")), lightPosX(FindVectorBuiltinParam("tovix_4LightPosX0"))
+        , lightPosY(FindVectorBuiltinParam("tovix_4LightPosY0")), lightPosZ(FindVectorBuiltinParam("tovix_4LightPosZ0"))
+        , lightAtten(FindVectorBuiltinParam("tovix_4LightAtten0"))
+        , lightColor{FindVectorBuiltinParam("tovix_LightColor0"), FindVectorBuiltinParam("tovix_LightColor1"),
+                     FindVectorBuiltinParam("tovix_LightColor2"), FindVectorBuiltinParam("tovix_LightColor3")}
+        , worldSpaceLightPos(FindVectorBuiltinParam("_WorldSpaceLightPos0")), lightColor0(FindVectorBuiltinParam("_LightColor0"))
+        , lightMatrix0(FindMatrixBuiltinParam("_LightMatrix0")), vertexLightOn(keywords::Create("VERTEXLIGHT_ON"))
     {
     }
 };

@@ -21,20 +21,6 @@ namespace
 // and "tovix_LightmapThird".
 const int kLightmapTexEnvs[3] = {9, 10, 11};
 
-int BuiltinVectorIndex(const char* name)
-{
-    int index = -1;
-    IsVectorBuiltinParam(name, &index);
-    return index;
-}
-
-int BuiltinMatrixIndex(const char* name)
-{
-    int index = -1;
-    IsMatrixBuiltinParam(name, &index);
-    return index;
-}
-
 // Black stands in for a missing texture; nothing before the built-in
 // textures are made.
 TextureID BlackTextureID()
@@ -100,11 +86,11 @@ bool SetupObjectLightmaps(const LightmapSettings& settings, uint32_t lightmapInd
         values.GetWritableTexEnvParam(kLightmapTexEnvs[i]).SetTextureInfo(id, kTexDim2D, nullptr, nullptr);
     }
 
-    static const int stIndex = BuiltinVectorIndex("tovix_LightmapST");
+    static const int stIndex = FindVectorBuiltinParam("tovix_LightmapST");
     values.SetVectorParam(stIndex, lightmapST);
     if (setMatrix)
     {
-        static const int matrixIndex = BuiltinMatrixIndex("tovix_LightmapMatrix");
+        static const int matrixIndex = FindMatrixBuiltinParam("tovix_LightmapMatrix");
         Matrix4x4f matrix = Matrix4x4f::identity;
         matrix.Get(0, 0) = lightmapST.x;
         matrix.Get(1, 1) = lightmapST.y;

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
@@ -31,14 +32,6 @@ const float kNoFogEnd = 20000.0f;
 
 // The built-in cookie's instance ID, looked up once per run (0: not yet or none).
 int s_DefaultSpotCookieID = 0;
-
-void SetBuiltinVector(const char* name, const Vector4f& value)
-{
-    int index = -1;
-    if (!IsGfxDevice() || !IsVectorBuiltinParam(name, &index))
-        return;
-    GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
-}
 
 void SetGlobalTexture(const char* name, ::Texture* texture)
 {

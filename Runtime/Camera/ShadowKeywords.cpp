@@ -31,19 +31,6 @@ int CurrentShadowProjection()
     return quality != nullptr ? quality->GetCurrent().shadowProjection : 0;
 }
 
-void SetBuiltinVector(BuiltinShaderParamValues& values, const char* name, const Vector4f& value)
-{
-    int index = -1;
-    if (IsVectorBuiltinParam(name, &index))
-        values.SetVectorParam(index, value);
-}
-
-void SetBuiltinMatrix(BuiltinShaderParamValues& values, const char* name, const Matrix4x4f& value)
-{
-    int index = -1;
-    if (IsMatrixBuiltinParam(name, &index))
-        values.SetMatrixParam(index, value);
-}
 } // namespace
 
 void SetShadowsKeywords(int lightType, int shadowType, bool screenSpace, bool softEnabled)
@@ -106,16 +93,16 @@ void SetCascadedShadowShaderParams(const Matrix4x4f matrices[4], const float spl
                                    const Vector4f splitSpheres[4])
 {
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
-    SetBuiltinMatrix(values, "_World2Shadow1", matrices[1]);
-    SetBuiltinMatrix(values, "_World2Shadow2", matrices[2]);
-    SetBuiltinMatrix(values, "_World2Shadow3", matrices[3]);
-    SetBuiltinVector(values, "_LightSplitsNear",
+    values.SetMatrixParamByName("_World2Shadow1", matrices[1]);
+    values.SetMatrixParamByName("_World2Shadow2", matrices[2]);
+    values.SetMatrixParamByName("_World2Shadow3", matrices[3]);
+    values.SetVectorParamByName("_LightSplitsNear",
                      Vector4f(splitDistances[0], splitDistances[1], splitDistances[2], splitDistances[3]));
-    SetBuiltinVector(values, "_LightSplitsFar",
+    values.SetVectorParamByName("_LightSplitsFar",
                      Vector4f(splitDistances[1], splitDistances[2], splitDistances[3], splitDistances[4]));
     for (int i = 0; i < 4; ++i)
-        SetBuiltinVector(values, ("tovix_ShadowSplitSpheres" + std::to_string(i)).c_str(), splitSpheres[i]);
-    SetBuiltinVector(values, "tovix_ShadowSplitSqRadii",
+        values.SetVectorParamByName(("tovix_ShadowSplitSpheres" + std::to_string(i)).c_str(), splitSpheres[i]);
+    values.SetVectorParamByName("tovix_ShadowSplitSqRadii",
                      Vector4f(splitSpheres[0].w, splitSpheres[1].w, splitSpheres[2].w, splitSpheres[3].w));
 }
 

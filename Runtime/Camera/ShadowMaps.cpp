@@ -12,6 +12,7 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -39,13 +40,6 @@ ProfilerInformation gRenderShadowmapSpot("Shadows.RenderShadowmapSpot", kProfile
 ProfilerInformation gCullShadowCasters("CullShadowCasters", kProfilerRender);
 
 const float kClearWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-
-void SetBuiltinVector(const char* name, const Vector4f& value)
-{
-    int index = -1;
-    if (IsVectorBuiltinParam(name, &index))
-        GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
-}
 
 void SetProjectionParams(float nearPlane, float farPlane)
 {

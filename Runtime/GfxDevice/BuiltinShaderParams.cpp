@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -74,4 +75,16 @@ void SetupVertexLightParams(BuiltinShaderParamValues& values, int light, const G
         values.SetVectorParam(kShaderVecLight0SpotDirection + light, Vector4f(0.0f, 0.0f, 1.0f, 0.0f));
         values.SetVectorParam(kShaderVecLight0Atten + light, Vector4f(-1.0f, 1.0f, data.quadAtten, rangeSq));
     }
+}
+
+void SetBuiltinVector(const char* name, const Vector4f& value)
+{
+    if (IsGfxDevice())
+        GetGfxDevice().GetBuiltinParamValues().SetVectorParamByName(name, value);
+}
+
+void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
+{
+    if (IsGfxDevice())
+        GetGfxDevice().GetBuiltinParamValues().SetMatrixParamByName(name, value);
 }

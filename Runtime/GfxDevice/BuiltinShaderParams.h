@@ -8,6 +8,12 @@
 
 class BuiltinShaderParamValues;
 class Matrix4x4f;
+struct Vector4f;
+
+// The current device's built-in of that name; nothing without a device or
+// for a name that is none.
+void SetBuiltinVector(const char* name, const Vector4f& value);
+void SetBuiltinMatrix(const char* name, const Matrix4x4f& value);
 
 class BuiltinShaderParamIndices
 {

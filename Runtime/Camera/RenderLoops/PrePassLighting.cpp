@@ -17,6 +17,7 @@
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/ShadowMaps.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -70,20 +71,6 @@ Tovix::Material* InternalMaterial(const char* shaderName, int& materialID)
     Tovix::Material* material = Tovix::Material::CreateMaterial(*shader, kInternalHideFlags);
     materialID = material != nullptr ? material->GetInstanceID() : 0;
     return material;
-}
-
-void SetBuiltinVector(const char* name, const Vector4f& value)
-{
-    int index = -1;
-    if (IsVectorBuiltinParam(name, &index))
-        GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
-}
-
-void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
-{
-    int index = -1;
-    if (IsMatrixBuiltinParam(name, &index))
-        GetGfxDevice().GetBuiltinParamValues().SetMatrixParam(index, value);
 }
 
 void SetGlobalVector(const char* name, const Vector4f& v)

@@ -21,6 +21,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -78,13 +79,6 @@ public:
 private:
     int32_t m_Saved;
 };
-
-void SetBuiltinVector(const char* name, const Vector4f& value)
-{
-    int index = -1;
-    if (IsVectorBuiltinParam(name, &index))
-        GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
-}
 
 int PrePassSubShaderOf(const RenderObjectData& record)
 {

@@ -26,6 +26,20 @@ public:
     Matrix4x4f& GetWritableMatrixParam(int index) { return m_MatrixParamValues[index]; }
     void SetMatrixParam(int index, const Matrix4x4f& m) { m_MatrixParamValues[index] = m; }
 
+    // By name; a name that is no built-in of that kind changes nothing.
+    void SetVectorParamByName(const char* name, const Vector4f& v)
+    {
+        const int index = FindVectorBuiltinParam(name);
+        if (index >= 0)
+            m_VectorParamValues[index] = v;
+    }
+    void SetMatrixParamByName(const char* name, const Matrix4x4f& m)
+    {
+        const int index = FindMatrixBuiltinParam(name);
+        if (index >= 0)
+            m_MatrixParamValues[index] = m;
+    }
+
     const Tessaline::TexEnv& GetTexEnvParam(int index) const { return m_TexEnvParams[index]; }
     Tessaline::TexEnv& GetWritableTexEnvParam(int index) { return m_TexEnvParams[index]; }
 

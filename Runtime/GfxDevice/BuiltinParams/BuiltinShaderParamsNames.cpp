@@ -162,6 +162,18 @@ bool IsVectorBuiltinParam(const char* name, int* index) { return Built(s_VectorL
 bool IsMatrixBuiltinParam(const char* name, int* index) { return Built(s_MatrixLookup).Find(name, index); }
 bool IsTexEnvBuiltinParam(const char* name, int* index) { return Built(s_TexEnvLookup).Find(name, index); }
 
+int FindVectorBuiltinParam(const char* name)
+{
+    int index = -1;
+    return IsVectorBuiltinParam(name, &index) ? index : -1;
+}
+
+int FindMatrixBuiltinParam(const char* name)
+{
+    int index = -1;
+    return IsMatrixBuiltinParam(name, &index) ? index : -1;
+}
+
 const char* GetBuiltinVectorParamName(int index) { return kVectorNames[index]; }
 const char* GetBuiltinMatrixParamName(int index) { return kMatrixNames[index]; }
 const char* GetBuiltinTexEnvParamName(int index) { return kTexEnvNames[index]; }

@@ -74,6 +74,9 @@ void CleanupBuiltinShaderParamNames();
 bool IsVectorBuiltinParam(const char* name, int* index);
 bool IsMatrixBuiltinParam(const char* name, int* index);
 bool IsTexEnvBuiltinParam(const char* name, int* index);
+// The index of a built-in of that kind, -1 when the name is none.
+int FindVectorBuiltinParam(const char* name);
+int FindMatrixBuiltinParam(const char* name);
 
 // The table name of an index; the index is not range-checked.
 const char* GetBuiltinVectorParamName(int index);
