@@ -44,15 +44,6 @@ Shader* FindBuiltinDepthShader(const char* name)
     return shader != nullptr && shader->IsSupported() ? shader : nullptr;
 }
 
-class GPUSectionScope
-{
-public:
-    explicit GPUSectionScope(int section) : m_Saved(g_CurrentGPUSection) { g_CurrentGPUSection = section; }
-    ~GPUSectionScope() { g_CurrentGPUSection = m_Saved; }
-
-private:
-    int32_t m_Saved;
-};
 } // namespace
 
 Shader* GetCameraDepthTextureShader()

@@ -12,6 +12,19 @@
 // 6 post-process). Rendering code sets it around its passes and restores it.
 extern int32_t g_CurrentGPUSection;
 
+// Sets the section for a scope and restores the previous one on leaving it.
+class GPUSectionScope
+{
+public:
+    explicit GPUSectionScope(int32_t section) : m_Saved(g_CurrentGPUSection) { g_CurrentGPUSection = section; }
+    ~GPUSectionScope() { g_CurrentGPUSection = m_Saved; }
+    GPUSectionScope(const GPUSectionScope&) = delete;
+    GPUSectionScope& operator=(const GPUSectionScope&) = delete;
+
+private:
+    int32_t m_Saved;
+};
+
 namespace GPUProfiler
 {
 void GPUTimeSample();

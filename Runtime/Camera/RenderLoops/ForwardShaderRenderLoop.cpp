@@ -611,15 +611,6 @@ void ForwardShaderRenderLoop::PerformRendering(RenderTexture* handedOverShadowMa
     device.SetViewMatrix(m_Context.worldToCamera.GetPtr());
 }
 
-class GPUSectionScope
-{
-public:
-    explicit GPUSectionScope(int section) : m_Saved(g_CurrentGPUSection) { g_CurrentGPUSection = section; }
-    ~GPUSectionScope() { g_CurrentGPUSection = m_Saved; }
-
-private:
-    int32_t m_Saved;
-};
 } // namespace
 
 namespace

@@ -34,15 +34,6 @@ uint64_t SortKey(const CompactShadowCollectorSortData& e)
     return (uint64_t(e.secondKey) << 32) | e.key;
 }
 
-class GPUSectionScope
-{
-public:
-    explicit GPUSectionScope(int section) : m_Saved(g_CurrentGPUSection) { g_CurrentGPUSection = section; }
-    ~GPUSectionScope() { g_CurrentGPUSection = m_Saved; }
-
-private:
-    int32_t m_Saved;
-};
 } // namespace
 
 int SortShadowCollectorsCompact(const RenderLoopContext& context, const RenderObjectDataContainer& records,

@@ -62,8 +62,7 @@ RenderTexture* RenderPrePassBasePass(RenderLoopContext& context, const RenderObj
     ProfilerScope sample(gGeometryPassProfile);
     GfxDevice& device = GetGfxDevice();
     device.BeginProfileEvent(gGeometryPassProfile.name);
-    const int32_t savedSection = g_CurrentGPUSection;
-    g_CurrentGPUSection = kGPUSectionDeferredPrePass;
+    const GPUSectionScope section(kGPUSectionDeferredPrePass);
     // The tags are the pass's stencil, not the shaders'.
     const bool savedAllowStencil = Tessaline::g_GlobalAllowShaderStencil;
     Tessaline::g_GlobalAllowShaderStencil = false;
@@ -78,7 +77,6 @@ RenderTexture* RenderPrePassBasePass(RenderLoopContext& context, const RenderObj
     if (normals == nullptr)
     {
         Tessaline::g_GlobalAllowShaderStencil = savedAllowStencil;
-        g_CurrentGPUSection = savedSection;
         device.EndProfileEvent();
         return nullptr;
     }
@@ -174,7 +172,6 @@ RenderTexture* RenderPrePassBasePass(RenderLoopContext& context, const RenderObj
     batch.Flush();
     EndRenderLoop();
     Tessaline::g_GlobalAllowShaderStencil = savedAllowStencil;
-    g_CurrentGPUSection = savedSection;
     device.EndProfileEvent();
     return normals;
 }

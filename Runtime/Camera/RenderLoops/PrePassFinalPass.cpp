@@ -71,8 +71,7 @@ void RenderPrePassFinalPass(RenderLoopContext& context, const RenderObjectDataCo
     ProfilerScope sample(gFinalPassProfile);
     GfxDevice& device = GetGfxDevice();
     device.BeginProfileEvent(gFinalPassProfile.name);
-    const int32_t savedSection = g_CurrentGPUSection;
-    g_CurrentGPUSection = kGPUSectionOpaque;
+    const GPUSectionScope section(kGPUSectionOpaque);
     device.SetNormalizationBackface(kNormalizationDisabled, false);
     RenderTexture::SetActive(cameraTarget);
     device.SetSRGBWrite(!hdr && linear && (cameraTarget == nullptr || cameraTarget->GetSRGBReadWrite()));
@@ -172,6 +171,5 @@ void RenderPrePassFinalPass(RenderLoopContext& context, const RenderObjectDataCo
     batch.Flush();
     EndRenderLoop();
     device.SetSRGBWrite(false);
-    g_CurrentGPUSection = savedSection;
     device.EndProfileEvent();
 }

@@ -504,8 +504,7 @@ RenderTexture* RenderPrePassLighting(RenderLoopContext& context, const ActiveLig
     ProfilerScope sample(gLightingProfile);
     GfxDevice& device = GetGfxDevice();
     device.BeginProfileEvent(gLightingProfile.name);
-    const int32_t savedSection = g_CurrentGPUSection;
-    g_CurrentGPUSection = kGPUSectionDeferredLighting;
+    const GPUSectionScope section(kGPUSectionDeferredLighting);
     RenderTexture* mainShadow = nullptr;
 
     const QualitySettings* quality = GetQualitySettingsPtr();
@@ -569,7 +568,6 @@ RenderTexture* RenderPrePassLighting(RenderLoopContext& context, const ActiveLig
             lightBuffer = MakePrePassEmptyLightBuffer(cameraTarget, context.camera->GetUsingHDR());
     }
     device.SetWireframe(wireframe);
-    g_CurrentGPUSection = savedSection;
     device.EndProfileEvent();
     return mainShadow;
 }

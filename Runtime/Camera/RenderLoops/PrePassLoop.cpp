@@ -68,18 +68,6 @@ private:
     ProfilerScope m_Sample;
 };
 
-class GPUSectionScope
-{
-public:
-    explicit GPUSectionScope(int section) : m_Saved(g_CurrentGPUSection) { g_CurrentGPUSection = section; }
-    ~GPUSectionScope() { g_CurrentGPUSection = m_Saved; }
-    GPUSectionScope(const GPUSectionScope&) = delete;
-    GPUSectionScope& operator=(const GPUSectionScope&) = delete;
-
-private:
-    int32_t m_Saved;
-};
-
 int PrePassSubShaderOf(const RenderObjectData& record)
 {
     const Tessaline::IntShader* parsed = record.shader != nullptr ? record.shader->GetTessalineShader() : nullptr;

@@ -295,15 +295,6 @@ void ForwardVertexRenderLoop::PerformRendering(bool sRGBWrite, bool clearFirst)
         InvokeRenderables(m_Context.renderQueueEnd - 1);
 }
 
-class GPUSectionScope
-{
-public:
-    explicit GPUSectionScope(int section) : m_Saved(g_CurrentGPUSection) { g_CurrentGPUSection = section; }
-    ~GPUSectionScope() { g_CurrentGPUSection = m_Saved; }
-
-private:
-    int32_t m_Saved;
-};
 } // namespace
 
 bool VertexLitPassOrder::operator()(const RPDataVLit& pa, const RPDataVLit& pb) const
