@@ -19,7 +19,6 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
-#include "External/tessaline/Runtime/IntShader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "External/tessaline/Library/ShaderTags.h"
 
@@ -30,17 +29,6 @@ const int kPathForward = 1;
 const int kPathPrePass = 2;
 
 ProfilerInformation gCullingProfile("Culling", kProfilerRender);
-
-// Whether the material's shader has a sub-shader for the light pre-pass path.
-bool HasPrePassSubShader(const Tovix::Material* material)
-{
-    const Shader* shader = material != nullptr ? material->GetShader() : nullptr;
-    const Tessaline::IntShader* parsed = shader != nullptr ? shader->GetTessalineShader() : nullptr;
-    if (parsed == nullptr)
-        return false;
-    const int sub = parsed->GetRenderPathSubShader(kPrePassRenderPath);
-    return sub >= 0 && sub < parsed->GetSubShaderCount();
-}
 
 // On the pre-pass path only renderers with a material the path cannot draw
 // are lit forward and need per-object lights: flags them, and answers whether
@@ -59,7 +47,7 @@ bool FlagRenderersNeedingForwardLighting(const RendererCullData* lists, int list
             {
                 const Tovix::Material* material = dynamic_cast<Tovix::Material*>(
                     PPtrToObject(renderer->GetMaterial(m).GetInstanceID()));
-                if (material != nullptr && !HasPrePassSubShader(material))
+                if (material != nullptr && PrePassSubShaderOf(material->GetShader()) < 0)
                 {
                     renderer->SetNeedsForwardLighting(true);
                     any = true;

@@ -45,14 +45,21 @@ struct BaseRunState
     }
 };
 
-int PrePassSubShader(const RenderObjectData& record)
-{
-    if (record.subShaderIndex != -1)
-        return record.subShaderIndex;
-    const Tessaline::IntShader* parsed = record.shader != nullptr ? record.shader->GetTessalineShader() : nullptr;
-    return parsed != nullptr ? parsed->GetRenderPathSubShader(kPrePassRenderPath) : -1;
-}
 } // namespace
+
+int PrePassSubShaderOf(const Shader* shader)
+{
+    const Tessaline::IntShader* parsed = shader != nullptr ? shader->GetTessalineShader() : nullptr;
+    if (parsed == nullptr)
+        return -1;
+    const int sub = parsed->GetRenderPathSubShader(kPrePassRenderPath);
+    return sub < parsed->GetSubShaderCount() ? sub : -1;
+}
+
+int PrePassSubShaderOf(const RenderObjectData& record)
+{
+    return record.subShaderIndex != -1 ? record.subShaderIndex : PrePassSubShaderOf(record.shader);
+}
 
 RenderTexture* RenderPrePassBasePass(RenderLoopContext& context, const RenderObjectDataContainer& records,
                                      const std::vector<int32_t>& drawOrder, RenderTexture* cameraTarget,
@@ -111,7 +118,7 @@ RenderTexture* RenderPrePassBasePass(RenderLoopContext& context, const RenderObj
         const bool beyond = IsBeyondShadowDistance(record.distanceAlongView, view, bounds, shadowDistance);
         const bool receives = !beyond && renderer.GetReceiveShadows();
 
-        const int subShader = PrePassSubShader(record);
+        const int subShader = PrePassSubShaderOf(record);
         const Tessaline::IntShader* parsed = record.shader->GetTessalineShader();
         if (subShader < 0 || parsed == nullptr || subShader >= parsed->GetSubShaderCount())
         {

@@ -14,8 +14,16 @@
 
 class RenderTexture;
 
+class Shader;
+
 // The sub-shader of the pre-pass path, by the render-path table.
 const int kPrePassRenderPath = 3;
+
+// The shader's sub-shader for the pre-pass path; -1 when it has none or is
+// not parsed.
+int PrePassSubShaderOf(const Shader* shader);
+// The record's own sub-shader when it has one, else its shader's pre-pass one.
+int PrePassSubShaderOf(const RenderObjectData& record);
 
 // Draws the records in draw order; returns the normals buffer (null when no
 // temporary could be made). Receiving objects grow receiverBounds.

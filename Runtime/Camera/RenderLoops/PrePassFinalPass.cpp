@@ -113,9 +113,7 @@ void RenderPrePassFinalPass(RenderLoopContext& context, const RenderObjectDataCo
         const VisibleNode& node = *record.visibleNode;
         BaseRenderer& renderer = *node.renderer;
         const Tessaline::IntShader* parsed = record.shader->GetTessalineShader();
-        const int subShader = record.subShaderIndex != -1 ? record.subShaderIndex
-                              : parsed != nullptr        ? parsed->GetRenderPathSubShader(kPrePassRenderPath)
-                                                         : -1;
+        const int subShader = PrePassSubShaderOf(record);
         if (parsed == nullptr || subShader < 0 || subShader >= parsed->GetSubShaderCount())
             continue;
 

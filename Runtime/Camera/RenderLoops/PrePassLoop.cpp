@@ -68,15 +68,6 @@ private:
     ProfilerScope m_Sample;
 };
 
-int PrePassSubShaderOf(const RenderObjectData& record)
-{
-    const Tessaline::IntShader* parsed = record.shader != nullptr ? record.shader->GetTessalineShader() : nullptr;
-    if (parsed == nullptr)
-        return -1;
-    const int sub = parsed->GetRenderPathSubShader(kPrePassRenderPath);
-    return sub < parsed->GetSubShaderCount() ? sub : -1;
-}
-
 bool HasForwardSubShader(const RenderObjectData& record)
 {
     const Tessaline::IntShader* parsed = record.shader != nullptr ? record.shader->GetTessalineShader() : nullptr;
@@ -108,7 +99,7 @@ RenderTexture* RedrawDepthTexture(RenderLoopContext& context, const RenderObject
     for (int32_t index : drawOrder)
     {
         const RenderObjectData& record = records[size_t(index)];
-        const int subShader = PrePassSubShaderOf(record);
+        const int subShader = PrePassSubShaderOf(record.shader);
         if (subShader < 0)
             continue;
         const VisibleNode& node = *record.visibleNode;
