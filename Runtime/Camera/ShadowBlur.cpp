@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Assets/InternalMaterial.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
@@ -21,31 +22,9 @@
 
 namespace
 {
-const int kInternalMaterialHideFlags = 13;
-
 // Kept by instance ID: a destroyed material is made again, never dangles.
 int s_BlurMaterialID = 0;
 int s_RotatedBlurMaterialID = 0;
-
-Tovix::Material* MaterialByID(int id) { return static_cast<Tovix::Material*>(Object::IDToPointer(id)); }
-
-// The material over the shader the mapper gives for the name now; made again
-// when that shader changed or the material is gone, null without the shader.
-Tovix::Material* BlurMaterial(const char* shaderName, int& materialID)
-{
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
-    Tovix::Material* material = MaterialByID(materialID);
-    if (shader == nullptr)
-        return nullptr;
-    if (material != nullptr && material->GetShader() == shader)
-        return material;
-    if (material != nullptr)
-        DestroySingleObject(material);
-    material = Tovix::Material::CreateMaterial(*shader, kInternalMaterialHideFlags);
-    materialID = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
-}
 } // namespace
 
 RenderTexture* BlurScreenShadowMap(RenderTexture* map, int shadowType, float farClip, float softness,
@@ -61,8 +40,8 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* map, int shadowType, float far
     map->SetFilterMode(0);
     map->ApplySettings();
 
-    Tovix::Material* material = BlurMaterial("Hidden/Shadow-ScreenBlur", s_BlurMaterialID);
-    Tovix::Material* rotated = BlurMaterial("Hidden/Shadow-ScreenBlurRotated", s_RotatedBlurMaterialID);
+    Tovix::Material* material = GetInternalMaterial("Hidden/Shadow-ScreenBlur", s_BlurMaterialID);
+    Tovix::Material* rotated = GetInternalMaterial("Hidden/Shadow-ScreenBlurRotated", s_RotatedBlurMaterialID);
     if (rotated != nullptr && rotated->GetShader() != nullptr && rotated->GetShader()->IsSupported() &&
         ShouldUseRotatedShadowBlur(GetGraphicsPixelFillrate(int(gGraphicsCaps.vendorID), int(gGraphicsCaps.deviceID))))
     {

@@ -33,6 +33,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/Assets/InternalMaterial.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
@@ -50,27 +51,16 @@ namespace
 ProfilerInformation gLightingProfile("RenderPrePass.Lighting", kProfilerRender);
 ProfilerInformation gLightProfile("RenderPrePass.Light", kProfilerRender);
 
-const int kInternalHideFlags = 13;
 const char* const kLightMeshNames[3] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"};
 int s_LightMeshIDs[3] = {0, 0, 0};
 int s_LightMaterialID = 0;
 int s_CollectorMaterialID = 0;
 
-// Made once from the built-in shader and kept for the process (made again
-// should the mapper hand out another shader); null while the shader is
-// missing or unsupported.
-Tovix::Material* InternalMaterial(const char* shaderName, int& materialID)
+// The internal material, null while its shader is missing or unsupported.
+Tovix::Material* SupportedInternalMaterial(const char* shaderName, int& materialID)
 {
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
-    if (shader == nullptr || !shader->IsSupported())
-        return nullptr;
-    Tovix::Material* kept = dynamic_cast<Tovix::Material*>(Object::IDToPointer(materialID));
-    if (kept != nullptr && kept->GetShader() == shader)
-        return kept;
-    Tovix::Material* material = Tovix::Material::CreateMaterial(*shader, kInternalHideFlags);
-    materialID = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    Tovix::Material* material = GetInternalMaterial(shaderName, materialID);
+    return material != nullptr && material->GetShader()->IsSupported() ? material : nullptr;
 }
 
 void SetGlobalVector(const char* name, const Vector4f& v)
@@ -525,8 +515,8 @@ RenderTexture* RenderPrePassLighting(RenderLoopContext& context, const ActiveLig
     frame.receiverBounds = &receiverBounds;
     frame.fade = fade;
     frame.layers = &layers;
-    frame.lightMaterial = InternalMaterial("Hidden/Internal-PrePassLighting", s_LightMaterialID);
-    frame.collectorMaterial = InternalMaterial("Hidden/Internal-PrePassCollectShadows", s_CollectorMaterialID);
+    frame.lightMaterial = SupportedInternalMaterial("Hidden/Internal-PrePassLighting", s_LightMaterialID);
+    frame.collectorMaterial = SupportedInternalMaterial("Hidden/Internal-PrePassCollectShadows", s_CollectorMaterialID);
 
     if (Tessaline::g_GlobalProperties != nullptr)
     {
