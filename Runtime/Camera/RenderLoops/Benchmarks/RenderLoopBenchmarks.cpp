@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "External/tessaline/Library/Tessaline.h"
 
+#include "Runtime/Camera/RenderLoops/Benchmarks/RenderLoopBenchSupport.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,20 +30,6 @@ namespace
 {
 const int kObjects = 2000;
 const int kTargetSize = 64;
-
-template<class T> T* Produce()
-{
-    T* object = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
-    object->Reset();
-    return object;
-}
-
-Shader* ShaderFromText(const char* text)
-{
-    Shader* shader = Produce<Shader>();
-    shader->SetScript(text);
-    return shader;
-}
 
 // One camera over 2000 quads of one material in a 50 x 40 grid.
 struct Fixture
@@ -55,16 +42,8 @@ struct Fixture
 
     Fixture()
     {
-        if (!GetMasterGraphicsContext().IsValid())
+        if (!StartBenchGLDevice())
             return;
-        StartSceneForTests();
-        GfxDeviceGL* device = CreateGLGfxDevice();
-        if (device == nullptr)
-            return;
-        SetGfxDevice(device);
-        SetRealGfxDevice(device);
-        Tessaline::InitTessaline();
-        Shader::UseAsDefault(ShaderFromText(R"(Shader "Hidden/InternalErrorShader" { SubShader { Pass { Color (1,0,1,1) } } })"));
         Tovix::Material* material = Produce<Tovix::Material>();
         material->SetShader(ShaderFromText(R"(Shader "Bench/Unlit" { SubShader { Pass { Lighting Off Cull Off Color (1,1,1,1) } } })"));
 
@@ -75,24 +54,10 @@ struct Fixture
         if (!target->Create())
             return;
 
-        Tovix::GameObject& cameraObject = NewGameObject("Camera");
-        camera = Produce<Camera>();
-        cameraObject.AddComponentInternal(camera);
-        camera->AwakeFromLoad(kDefaultAwakeFromLoad);
-        camera->SetTargetTexture(target);
+        camera = NewBenchCamera(target);
 
         for (int i = 0; i < kObjects; ++i)
-        {
-            Tovix::GameObject& go = NewGameObject("Quad");
-            TestRenderer* renderer = static_cast<TestRenderer*>(
-                Object::AllocateAndAssignInstanceID(ProduceObjectOfType<TestRenderer>(kMemBaseObject, kCreateObjectDefault)));
-            go.AddComponentInternal(renderer);
-            renderer->AwakeFromLoad(kDefaultAwakeFromLoad);
-            renderer->SetMaterialCount(1);
-            renderer->SetMaterial(PPtr<Tovix::Material>(material), 0);
-            renderer->SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(0.1f, 0.1f, 0.01f)));
-            go.GetTransform().SetPosition(Vector3f(float(i % 50) * 0.2f - 5.0f, float(i / 50) * 0.2f - 4.0f, 10.0f));
-        }
+            NewBenchQuad(material, Vector3f(float(i % 50) * 0.2f - 5.0f, float(i / 50) * 0.2f - 4.0f, 10.0f));
         Renderer::UpdateAllRenderersInternal();
         camera->Cull(results);
         if (!results.isValid || results.nodes.size() != size_t(kObjects))

@@ -30,26 +30,13 @@
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 #include "External/tessaline/Library/Tessaline.h"
 
+#include "Runtime/Camera/RenderLoops/Benchmarks/RenderLoopBenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace
 {
 const int kObjects = 1000;
-
-template<class T> T* Produce()
-{
-    T* object = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
-    object->Reset();
-    return object;
-}
-
-Shader* ShaderFromText(const char* text)
-{
-    Shader* shader = Produce<Shader>();
-    shader->SetScript(text);
-    return shader;
-}
 
 struct Fixture
 {
@@ -65,15 +52,8 @@ struct Fixture
 
     Fixture()
     {
-        if (!GetMasterGraphicsContext().IsValid())
+        if (!StartBenchGLDevice())
             return;
-        StartSceneForTests();
-        GfxDeviceGL* device = CreateGLGfxDevice();
-        if (device == nullptr)
-            return;
-        SetGfxDevice(device);
-        SetRealGfxDevice(device);
-        Tessaline::InitTessaline();
         if (GetRenderBufferManagerPtr() == nullptr)
             RenderBufferManager::InitRenderBufferManager();
         // The collector's size is the current camera's, through the pool.
@@ -83,7 +63,6 @@ struct Fixture
         quality = Produce<QualitySettings>();
         SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
         SetCascades(1);
-        Shader::UseAsDefault(ShaderFromText(R"(Shader "Hidden/InternalErrorShader" { SubShader { Pass { Color (1,0,1,1) } } })"));
         material = Produce<Tovix::Material>();
         material->SetShader(ShaderFromText(R"(Shader "Bench/Caster" { SubShader {
             Pass { Tags { "LightMode" = "ShadowCaster" } Cull Off Color (1,1,1,1) }
@@ -103,26 +82,15 @@ struct Fixture
         target->SetDepthFormat(kDepthFormat24);
         if (!target->Create())
             return;
-        Tovix::GameObject& cameraObject = NewGameObject("Camera");
-        camera = Produce<Camera>();
-        cameraObject.AddComponentInternal(camera);
-        camera->AwakeFromLoad(kDefaultAwakeFromLoad);
-        camera->SetTargetTexture(target);
+        camera = NewBenchCamera(target);
         GetRenderManager().SetCurrentCamera(camera);
 
         for (int i = 0; i < kObjects; ++i)
         {
-            Tovix::GameObject& go = NewGameObject("Quad");
-            TestRenderer* renderer = static_cast<TestRenderer*>(
-                Object::AllocateAndAssignInstanceID(ProduceObjectOfType<TestRenderer>(kMemBaseObject, kCreateObjectDefault)));
-            go.AddComponentInternal(renderer);
-            renderer->AwakeFromLoad(kDefaultAwakeFromLoad);
-            renderer->SetMaterialCount(1);
-            renderer->SetMaterial(PPtr<Tovix::Material>(material), 0);
-            renderer->SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(0.1f, 0.1f, 0.01f)));
+            TestRenderer* renderer =
+                NewBenchQuad(material, Vector3f(float(i % 40) * 0.25f - 5.0f, float(i / 40) * 0.25f - 3.0f, 10.0f));
             renderer->SetCastShadows(true);
             renderers.push_back(renderer);
-            go.GetTransform().SetPosition(Vector3f(float(i % 40) * 0.25f - 5.0f, float(i / 40) * 0.25f - 3.0f, 10.0f));
         }
         Renderer::UpdateAllRenderersInternal();
 
