@@ -200,8 +200,11 @@ void main()
 })shader";
 
 // Soft shadows: the collected screen-space shadow (red; green the receiver's
-// eye depth over the far plane) averaged over eight taps around each pixel.
-const char* const kShadowScreenBlurShaderText = R"shader(Shader "Hidden/Shadow-ScreenBlur" {
+// eye depth over the far plane) averaged over eight taps around each pixel;
+// the rotated kernel is the same turned by a per-pixel angle.
+std::string ShadowBlurText(const char* name, bool rotated)
+{
+    const char* const head = R"shader( {
     Properties { _MainTex ("", 2D) = "white" {} _BlurOffsets0 ("", Vector) = (0,0,0,0) _BlurOffsets1 ("", Vector) = (0,0,0,0) _BlurOffsets2 ("", Vector) = (0,0,0,0) _BlurOffsets3 ("", Vector) = (0,0,0,0) _BlurOffsets4 ("", Vector) = (0,0,0,0) _BlurOffsets5 ("", Vector) = (0,0,0,0) _BlurOffsets6 ("", Vector) = (0,0,0,0) _BlurOffsets7 ("", Vector) = (0,0,0,0) }
     SubShader {
         Pass {
@@ -236,67 +239,17 @@ void main()
     // Far receivers get a narrower kernel; taps across a depth step (more
     // than one step of the 8-bit depth) are left out.
     float radius = 1.0 / (1.0 + centre.g * tovix_ShadowBlurParams.y / max(5.0 * tovix_ShadowBlurParams.x, 0.000001));
-    float sum = centre.r;
-    float weight = 1.0;
-    for (int i = 0; i < 8; ++i)
-    {
-        vec4 tap = texture2D(_MainTex, uv + offsets[i].xy * radius);
-        float w = abs(tap.g - centre.g) <= max(tovix_ShadowBlurParams.x, 1.5 / 255.0) ? 1.0 : 0.0;
-        sum += tap.r * w;
-        weight += w;
-    }
-    gl_FragColor = vec4(sum / weight, centre.gba);
-}
-#endif
-" } }
-        }
-    }
-})shader";
-
-// The same kernel turned by a per-pixel angle.
-const char* const kShadowScreenBlurRotatedShaderText = R"shader(Shader "Hidden/Shadow-ScreenBlurRotated" {
-    Properties { _MainTex ("", 2D) = "white" {} _BlurOffsets0 ("", Vector) = (0,0,0,0) _BlurOffsets1 ("", Vector) = (0,0,0,0) _BlurOffsets2 ("", Vector) = (0,0,0,0) _BlurOffsets3 ("", Vector) = (0,0,0,0) _BlurOffsets4 ("", Vector) = (0,0,0,0) _BlurOffsets5 ("", Vector) = (0,0,0,0) _BlurOffsets6 ("", Vector) = (0,0,0,0) _BlurOffsets7 ("", Vector) = (0,0,0,0) }
-    SubShader {
-        Pass {
-            ZTest Always Cull Off ZWrite Off Fog { Mode Off }
-            Program "vp" { SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-varying vec2 uv;
-void main()
-{
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    uv = gl_MultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-uniform vec4 tovix_ShadowBlurParams;
-uniform vec4 _BlurOffsets0;
-uniform vec4 _BlurOffsets1;
-uniform vec4 _BlurOffsets2;
-uniform vec4 _BlurOffsets3;
-uniform vec4 _BlurOffsets4;
-uniform vec4 _BlurOffsets5;
-uniform vec4 _BlurOffsets6;
-uniform vec4 _BlurOffsets7;
-varying vec2 uv;
-void main()
-{
-    vec4 offsets[8];
-    offsets[0] = _BlurOffsets0; offsets[1] = _BlurOffsets1; offsets[2] = _BlurOffsets2; offsets[3] = _BlurOffsets3;
-    offsets[4] = _BlurOffsets4; offsets[5] = _BlurOffsets5; offsets[6] = _BlurOffsets6; offsets[7] = _BlurOffsets7;
-    vec4 centre = texture2D(_MainTex, uv);
-    // Far receivers get a narrower kernel; taps across a depth step (more
-    // than one step of the 8-bit depth) are left out.
-    float radius = 1.0 / (1.0 + centre.g * tovix_ShadowBlurParams.y / max(5.0 * tovix_ShadowBlurParams.x, 0.000001));
-    // A per-pixel turn of the kernel trades banding for fine noise.
+)shader";
+    const char* const turn = R"shader(    // A per-pixel turn of the kernel trades banding for fine noise.
     float a = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;
     mat2 turn = mat2(cos(a), sin(a), -sin(a), cos(a));
-    float sum = centre.r;
+)shader";
+    const char* const loop = R"shader(    float sum = centre.r;
     float weight = 1.0;
     for (int i = 0; i < 8; ++i)
     {
-        vec4 tap = texture2D(_MainTex, uv + turn * offsets[i].xy * radius);
+        vec4 tap = texture2D(_MainTex, uv + )shader";
+    const char* const tail = R"shader(offsets[i].xy * radius);
         float w = abs(tap.g - centre.g) <= max(tovix_ShadowBlurParams.x, 1.5 / 255.0) ? 1.0 : 0.0;
         sum += tap.r * w;
         weight += w;
@@ -308,6 +261,20 @@ void main()
         }
     }
 })shader";
+    return std::string("Shader \"") + name + "\"" + head + (rotated ? turn : "") + loop + (rotated ? "turn * " : "") + tail;
+}
+
+const std::string& ShadowScreenBlurText()
+{
+    static const std::string text = ShadowBlurText("Hidden/Shadow-ScreenBlur", false);
+    return text;
+}
+
+const std::string& ShadowScreenBlurRotatedText()
+{
+    static const std::string text = ShadowBlurText("Hidden/Shadow-ScreenBlurRotated", true);
+    return text;
+}
 
 // Lens flares: the flare texture times the vertex colour, added over the
 // image, never depth tested (the ray cast decides visibility).
@@ -542,10 +509,12 @@ void main()
     }
 })shader";
 
+// A text written out, or one built once at first use.
 struct NamedText
 {
     const char* name;
     const char* text;
+    const std::string& (*built)() = nullptr;
 };
 
 const NamedText kBuiltinShaders[] = {
@@ -560,11 +529,11 @@ const NamedText kBuiltinShaders[] = {
     {"Internal-GUITextureBlit.shader", kGUITextureBlitShaderText},
     {"Camera-DepthTexture.shader", kCameraDepthTextureShaderText},
     {"Camera-DepthNormalTexture.shader", kCameraDepthNormalTextureShaderText},
-    {"Shadow-ScreenBlur.shader", kShadowScreenBlurShaderText},
-    {"Shadow-ScreenBlurRotated.shader", kShadowScreenBlurRotatedShaderText},
+    {"Shadow-ScreenBlur.shader", nullptr, &ShadowScreenBlurText},
+    {"Shadow-ScreenBlurRotated.shader", nullptr, &ShadowScreenBlurRotatedText},
     {"Internal-Flare.shader", kFlareShaderText},
     {"Internal-Halo.shader", kHaloShaderText},
-    {"Internal-PrePassLighting.shader", nullptr}, // built by PrePassLightingText
+    {"Internal-PrePassLighting.shader", nullptr, &PrePassLightingText},
     {"Internal-PrePassCollectShadows.shader", kPrePassCollectShadowsShaderText},
     {"Internal-CombineDepthNormals.shader", kCombineDepthNormalsShaderText},
 };
@@ -767,6 +736,6 @@ const char* FindBuiltinShaderText(const char* resourceName)
 {
     for (const NamedText& entry : kBuiltinShaders)
         if (std::strcmp(entry.name, resourceName) == 0)
-            return entry.text != nullptr ? entry.text : PrePassLightingText().c_str();
+            return entry.text != nullptr ? entry.text : entry.built().c_str();
     return nullptr;
 }
