@@ -118,3 +118,19 @@ function(tovix_bench_assembly target folder assembly comment)
   add_custom_target(${target} DEPENDS ${output})
   set(${folder}_DIR ${data_dir} PARENT_SCOPE)
 endfunction()
+
+# A game's script assembly for a player test: Assembly-CSharp.dll compiled
+# from the sources against the engine assembly, both in the folder.
+function(tovix_game_scripts target folder)
+  add_custom_command(
+    OUTPUT ${folder}/Assembly-CSharp.dll ${folder}/TovixEngine.dll
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E copy ${TOVIX_ENGINE_ASSEMBLY} ${folder}
+    COMMAND ${TOVIX_MCS} -nologo -target:library -warnaserror
+            -r:${TOVIX_ENGINE_ASSEMBLY} -out:${folder}/Assembly-CSharp.dll ${ARGN}
+    DEPENDS ${ARGN} ${TOVIX_ENGINE_ASSEMBLY}
+    COMMENT "Compiling the game script of ${target}"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${folder}/Assembly-CSharp.dll)
+  add_dependencies(${target} TovixEngineAssembly)
+endfunction()

@@ -2,45 +2,21 @@
 // calls the way a game does (settings, lights, cameras, GL, meshes,
 // textures, a render texture drawn by the device, a call from another
 // thread), logs how many behaved as expected and quits.
+#include "PlatformDependent/LinuxPlayer/Tests/PlayerChildWait.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"
 #include "Tools/DataFolderWriter/GameDataFolder.h"
 #include "Tools/SampleGame/SampleScripts.h"
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <vector>
 
 extern char** environ;
-
-namespace
-{
-// The exit status, or -1 when the child did not end in time (it is killed).
-int WaitForExit(pid_t pid, int seconds)
-{
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (waitpid(pid, &status, WNOHANG) == 0)
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-} // namespace
 
 TEST(PlayerScriptRows, AGameScriptsGraphicsCallsBehaveInTheBatchPlayer)
 {
@@ -71,7 +47,7 @@ TEST(PlayerScriptRows, AGameScriptsGraphicsCallsBehaveInTheBatchPlayer)
     argv.push_back(nullptr);
     pid_t pid = -1;
     ASSERT_EQ(0, posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ));
-    const int status = WaitForExit(pid, 60);
+    const int status = WaitForPlayerExit(pid, 60);
     std::ifstream file(log);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(0, status) << text;

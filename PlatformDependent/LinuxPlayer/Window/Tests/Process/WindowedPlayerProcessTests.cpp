@@ -3,6 +3,7 @@
 // path, also while the configuration dialog is open; a script's GUI window
 // gets a real mouse click made on the display.
 
+#include "PlatformDependent/LinuxPlayer/Tests/PlayerChildWait.h"
 #include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
@@ -28,29 +29,6 @@ extern char** environ;
 
 namespace
 {
-// Waits for the child to end; -1 when it did not within the time (it is then killed).
-int WaitForExit(pid_t pid, int seconds)
-{
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (waitpid(pid, &status, WNOHANG) == 0)
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            // Say where it hangs before it goes.
-            const std::string where = "gdb -batch -p " + std::to_string(pid) +
-                                      " -ex 'thread apply all bt' >&2 2>/dev/null";
-            if (std::system(where.c_str()) != 0)
-                std::fprintf(stderr, "(no backtrace of the hung player)\n");
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool Contains(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;
@@ -155,7 +133,7 @@ TEST_F(WindowedPlayerProcess, OpensItsWindowRunsFramesAndQuitsOnATerminateReques
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_EQ(0, waitpid(pid, nullptr, WNOHANG)) << "the player ended early";
     kill(pid, SIGTERM);
-    const int status = WaitForExit(pid, 30);
+    const int status = WaitForPlayerExit(pid, 30);
     EXPECT_EQ(0, status) << Log();
     std::string stored;
     ReadStringFromFile(&stored, PrefsPath());
@@ -175,7 +153,7 @@ TEST_F(WindowedPlayerProcess, ATerminateRequestInTheConfigurationDialogQuitsWith
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_EQ(0, waitpid(pid, nullptr, WNOHANG)) << "the player ended early\n" << Log();
     kill(pid, SIGTERM);
-    const int status = WaitForExit(pid, 30);
+    const int status = WaitForPlayerExit(pid, 30);
     const std::string log = Log();
     EXPECT_EQ(0, status) << log;
     EXPECT_TRUE(Contains(log, "Initialize engine version: ")) << log;
@@ -239,6 +217,6 @@ TEST_F(WindowedPlayerProcess, ARealClickOnAScriptWindowReachesIt)
         EXPECT_TRUE(WaitForLog(pid, "window 7 pressed at 50 60", 20)) << Log();
     }
     kill(pid, SIGTERM);
-    EXPECT_EQ(0, WaitForExit(pid, 30)) << Log();
+    EXPECT_EQ(0, WaitForPlayerExit(pid, 30)) << Log();
     endPlayer.pid = -1;
 }
