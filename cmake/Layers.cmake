@@ -21,6 +21,15 @@ tovix_layer(20 "on the core"
 tovix_layer(30 "geometry and the shared graphics types"
   LIBRARIES Geometry GraphicsTypes)
 
+# The navigation mesh core; its test tooling (the neutral poly-mesh text and
+# the tile-set builder over the core).
+tovix_layer(36 "navigation core"
+  LIBRARIES Detour)
+tovix_layer(37 "navigation poly-mesh text"
+  LIBRARIES NavFixtureText)
+tovix_layer(38 "navigation test tooling"
+  LIBRARIES NavFixture)
+
 # Property names, built-in parameters and keywords refer to each other.
 tovix_layer(40 "shader properties" MUTUAL
   LIBRARIES Shaders GfxBuiltinParams Tessaline)
