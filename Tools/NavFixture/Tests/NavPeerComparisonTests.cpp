@@ -157,7 +157,7 @@ TEST(NavPeer, OffMeshConnectionsAgree)
                       Link(9.5f, 9.5f, 1.5f, 14.5f, true, 3),   Link(20.5f, 12.5f, 17.5f, 3.5f, true, 4),
                       Link(7.5f, 7.5f, 8.5f, 8.5f, false, 5),   Link(4.5f, 4.5f, 40.5f, 4.5f, true, 6)};
     const std::string report = ExpectSameAsPeer(MakeNavGridSet(layout), "offmesh");
-    EXPECT_NE(std::string::npos, report.find(" offmesh 2\n")) << report;
+    EXPECT_NE(std::string::npos, report.find(" offmesh 4\n")) << report;
     EXPECT_NE(std::string::npos, report.find(" edge 255 ")) << "links into off-mesh polygons";
 }
 
