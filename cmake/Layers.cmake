@@ -73,10 +73,13 @@ tovix_layer(70 "device back ends"
 # managed runtime's start-up (Mono) is called by the player and feeds the profiler;
 # the player loop steps the fonts' frame counter.
 # The asset classes the core registers (textures, meshes, shaders, fonts) and
-# the drawing helpers the meshes use (strips) join the cycle.
+# the drawing helpers the meshes use (strips) join the cycle. So does, until
+# the module tables stop naming each class's registration, the navigation
+# layers manager (NavMesh), which uses only BaseClasses and Serialize.
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
-            Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters)
+            Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters
+            NavMesh)
 
 tovix_layer(90 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)
