@@ -183,7 +183,13 @@ private:
     // The tile of a reference when index and salt match a loaded slot.
     const dtMeshTile* resolveTile(dtPolyRef ref) const;
     // A baked off-mesh connection polygon, by the full checks.
-    bool resolveOffMeshConnection(dtPolyRef ref, dtMeshTile** tile, dtPoly** poly, dtOffMeshConnection** con) const;
+    struct BakedConnection
+    {
+        dtMeshTile* tile;
+        dtPoly* poly;
+        dtOffMeshConnection* con;
+    };
+    bool resolveOffMeshConnection(dtPolyRef ref, BakedConnection& baked) const;
     void advanceChangeCounter();
 
     void connectIntLinks(dtMeshTile* tile);

@@ -431,8 +431,7 @@ bool dtNavMesh::IsPolyConnectedToDynamicOffMeshLink(dtPolyRef polyRef, dtPolyRef
 
 // ---- Off-mesh references ------------------------------------------------------
 
-bool dtNavMesh::resolveOffMeshConnection(dtPolyRef ref, dtMeshTile** tile, dtPoly** poly,
-                                         dtOffMeshConnection** con) const
+bool dtNavMesh::resolveOffMeshConnection(dtPolyRef ref, BakedConnection& baked) const
 {
     const dtMeshTile* found = resolveTile(ref);
     if (found == nullptr)
@@ -440,15 +439,15 @@ bool dtNavMesh::resolveOffMeshConnection(dtPolyRef ref, dtMeshTile** tile, dtPol
     const unsigned int ip = decodePolyIdPoly(ref);
     if (ip >= unsigned(found->header->polyCount))
         return false;
-    dtPoly* p = &found->polys[ip];
-    if (p->getType() != kDtPolyTypeOffMeshConnection)
+    dtPoly* poly = &found->polys[ip];
+    if (poly->getType() != kDtPolyTypeOffMeshConnection)
         return false;
     const unsigned int index = ip - unsigned(found->header->offMeshBase);
     if (ip < unsigned(found->header->offMeshBase) || index >= unsigned(found->header->offMeshConCount))
         return false;
-    *tile = const_cast<dtMeshTile*>(found);
-    *poly = p;
-    *con = &found->offMeshCons[index];
+    baked.tile = const_cast<dtMeshTile*>(found);
+    baked.poly = poly;
+    baked.con = &found->offMeshCons[index];
     return true;
 }
 
@@ -487,37 +486,33 @@ dtStatus dtNavMesh::getOffMeshConnectionPolyEndPoints(dtPolyRef prevRef, dtPolyR
     if (GetDynamicOffMeshLinkTileAndIndex(polyRef, &tileIndex, &dataIndex))
         return GetDynamicOffMeshConnectionPolyEndPoints(prevRef, &m_dynamic[tileIndex].data[dataIndex], tileIndex,
                                                         startPos, endPos);
-    dtMeshTile* tile;
-    dtPoly* poly;
-    dtOffMeshConnection* con;
-    if (!resolveOffMeshConnection(polyRef, &tile, &poly, &con))
+    BakedConnection baked;
+    if (!resolveOffMeshConnection(polyRef, baked))
         return kDtStatusFailure;
     int first = 0, second = 1;
-    for (unsigned int i = poly->firstLink; i != kDtNullLink; i = tile->links[i].next)
+    for (unsigned int i = baked.poly->firstLink; i != kDtNullLink; i = baked.tile->links[i].next)
     {
-        if (tile->links[i].edge != 0)
+        if (baked.tile->links[i].edge != 0)
             continue;
-        if (tile->links[i].ref != prevRef)
+        if (baked.tile->links[i].ref != prevRef)
         {
             first = 1;
             second = 0;
         }
         break;
     }
-    dtVcopy(startPos, &tile->verts[poly->verts[first] * 3]);
-    dtVcopy(endPos, &tile->verts[poly->verts[second] * 3]);
+    dtVcopy(startPos, &baked.tile->verts[baked.poly->verts[first] * 3]);
+    dtVcopy(endPos, &baked.tile->verts[baked.poly->verts[second] * 3]);
     return kDtStatusSuccess;
 }
 
 bool dtNavMesh::getOffMeshConnectionAndPoly(dtPolyRef ref, const dtOffMeshConnection** con, const dtPoly** poly) const
 {
-    dtMeshTile* tile;
-    dtPoly* p;
-    dtOffMeshConnection* c;
-    if (!resolveOffMeshConnection(ref, &tile, &p, &c))
+    BakedConnection baked;
+    if (!resolveOffMeshConnection(ref, baked))
         return false;
-    *con = c;
-    *poly = p;
+    *con = baked.con;
+    *poly = baked.poly;
     return true;
 }
 
@@ -537,25 +532,21 @@ bool dtNavMesh::GetOffMeshLinkData(dtPolyRef ref, int* instanceID, int* linkType
         *activated = true;
         return true;
     }
-    dtMeshTile* tile;
-    dtPoly* poly;
-    dtOffMeshConnection* con;
-    if (!resolveOffMeshConnection(ref, &tile, &poly, &con))
+    BakedConnection baked;
+    if (!resolveOffMeshConnection(ref, baked))
         return false;
-    *instanceID = int(con->userId);
-    *linkType = poly->verts[5];
-    *activated = poly->flags != 0;
+    *instanceID = int(baked.con->userId);
+    *linkType = baked.poly->verts[5];
+    *activated = baked.poly->flags != 0;
     return true;
 }
 
 int dtNavMesh::GetStaticOffMeshLinkIndexFromPolyRef(dtPolyRef ref) const
 {
-    dtMeshTile* tile;
-    dtPoly* poly;
-    dtOffMeshConnection* con;
-    if (!resolveOffMeshConnection(ref, &tile, &poly, &con))
+    BakedConnection baked;
+    if (!resolveOffMeshConnection(ref, baked))
         return -1;
-    return int(decodePolyIdPoly(ref)) - tile->header->offMeshBase;
+    return int(decodePolyIdPoly(ref)) - baked.tile->header->offMeshBase;
 }
 
 dtPolyRef dtNavMesh::GetPolyRefFromStaticOffMeshLinkIndex(int tileIndex, int index) const
@@ -570,23 +561,19 @@ dtPolyRef dtNavMesh::GetPolyRefFromStaticOffMeshLinkIndex(int tileIndex, int ind
 
 dtStatus dtNavMesh::setOffMeshPolyInstanceID(dtPolyRef ref, int instanceID)
 {
-    dtMeshTile* tile;
-    dtPoly* poly;
-    dtOffMeshConnection* con;
-    if (!resolveOffMeshConnection(ref, &tile, &poly, &con))
+    BakedConnection baked;
+    if (!resolveOffMeshConnection(ref, baked))
         return kDtStatusFailure;
-    con->userId = unsigned(instanceID);
+    baked.con->userId = unsigned(instanceID);
     return kDtStatusSuccess;
 }
 
 dtStatus dtNavMesh::setOffMeshPolyAccess(dtPolyRef ref, bool access)
 {
-    dtMeshTile* tile;
-    dtPoly* poly;
-    dtOffMeshConnection* con;
-    if (!resolveOffMeshConnection(ref, &tile, &poly, &con))
+    BakedConnection baked;
+    if (!resolveOffMeshConnection(ref, baked))
         return kDtStatusFailure;
-    poly->flags = access ? 1u << (poly->getArea() % 32) : 0u;
+    baked.poly->flags = access ? 1u << (baked.poly->getArea() % 32) : 0u;
     advanceChangeCounter();
     return kDtStatusSuccess;
 }
@@ -600,12 +587,10 @@ dtStatus dtNavMesh::setOffMeshPolyCostOverride(dtPolyRef ref, float cost)
         advanceChangeCounter();
         return kDtStatusSuccess;
     }
-    dtMeshTile* tile;
-    dtPoly* poly;
-    dtOffMeshConnection* con;
-    if (!resolveOffMeshConnection(ref, &tile, &poly, &con))
+    BakedConnection baked;
+    if (!resolveOffMeshConnection(ref, baked))
         return kDtStatusFailure;
-    con->costOverride = stored;
+    baked.con->costOverride = stored;
     advanceChangeCounter();
     return kDtStatusSuccess;
 }

@@ -2,6 +2,7 @@
 
 #include "External/Recast/Detour/DetourAlloc.h"
 #include "External/Recast/Detour/DetourNavMeshBuilder.h"
+#include "Tools/NavFixture/Text/NavMeshReportOf.h"
 
 #include <cstring>
 #include <memory>
@@ -156,35 +157,7 @@ private:
 NavMeshReport MakeNavMeshReport(const dtNavMesh& mesh, const std::vector<NavReportQuery>& queries)
 {
     NavMeshReport report;
-    for (int i = 0; i < mesh.getMaxTiles(); ++i)
-    {
-        const dtMeshTile* tile = mesh.getTile(i);
-        if (tile->header == nullptr)
-            continue;
-        const dtMeshHeader& h = *tile->header;
-        NavReportTile t;
-        t.slot = i;
-        t.ref = mesh.getTileRef(tile);
-        t.x = h.x;
-        t.y = h.y;
-        t.layer = h.layer;
-        t.polyCount = h.polyCount;
-        t.vertCount = h.vertCount;
-        t.maxLinkCount = h.maxLinkCount;
-        t.detailMeshCount = h.detailMeshCount;
-        t.detailVertCount = h.detailVertCount;
-        t.detailTriCount = h.detailTriCount;
-        t.bvNodeCount = h.bvNodeCount;
-        t.offMeshConCount = h.offMeshConCount;
-        report.tiles.push_back(t);
-        const dtPolyRef base = mesh.getPolyRefBase(tile);
-        for (int p = 0; p < h.polyCount; ++p)
-            for (unsigned int l = tile->polys[p].firstLink; l != kDtNullLink; l = tile->links[l].next)
-            {
-                const dtLink& link = tile->links[l];
-                report.links.push_back({base | dtPolyRef(p), link.ref, link.edge, link.side, link.bmin, link.bmax});
-            }
-    }
+    AppendTilesAndLinks(mesh, kDtNullLink, report);
     for (const NavReportQuery& q : queries)
     {
         report.queryResults.emplace_back();

@@ -4,6 +4,7 @@
 //   navpeer report <in.txt> [--query cx cy cz ex ey ez]...
 //   navpeer time-init <in.txt> <rounds>    nanoseconds per init + addTile of every tile
 #include "Tools/NavFixture/Text/NavMeshReport.h"
+#include "Tools/NavFixture/Text/NavMeshReportOf.h"
 #include "Tools/NavFixture/Text/NavPolyMeshText.h"
 
 #include <DetourAlloc.h>
@@ -129,36 +130,7 @@ int Report(const NavPolyMeshSet& set, const std::vector<NavReportQuery>& queries
         }
 
     NavMeshReport report;
-    const dtNavMesh& constMesh = *mesh;
-    for (int i = 0; i < constMesh.getMaxTiles(); ++i)
-    {
-        const dtMeshTile* tile = constMesh.getTile(i);
-        if (tile == nullptr || tile->header == nullptr)
-            continue;
-        const dtMeshHeader& h = *tile->header;
-        NavReportTile t;
-        t.slot = i;
-        t.ref = constMesh.getTileRef(tile);
-        t.x = h.x;
-        t.y = h.y;
-        t.layer = h.layer;
-        t.polyCount = h.polyCount;
-        t.vertCount = h.vertCount;
-        t.maxLinkCount = h.maxLinkCount;
-        t.detailMeshCount = h.detailMeshCount;
-        t.detailVertCount = h.detailVertCount;
-        t.detailTriCount = h.detailTriCount;
-        t.bvNodeCount = h.bvNodeCount;
-        t.offMeshConCount = h.offMeshConCount;
-        report.tiles.push_back(t);
-        const dtPolyRef base = constMesh.getPolyRefBase(tile);
-        for (int p = 0; p < h.polyCount; ++p)
-            for (unsigned int l = tile->polys[p].firstLink; l != DT_NULL_LINK; l = tile->links[l].next)
-            {
-                const dtLink& link = tile->links[l];
-                report.links.push_back({base | dtPolyRef(p), link.ref, link.edge, link.side, link.bmin, link.bmax});
-            }
-    }
+    AppendTilesAndLinks(*static_cast<const dtNavMesh*>(mesh), DT_NULL_LINK, report);
 
     dtNavMeshQuery* query = dtAllocNavMeshQuery();
     query->init(mesh, 16);

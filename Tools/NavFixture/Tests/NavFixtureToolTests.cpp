@@ -2,49 +2,29 @@
 // into a tile set, and the set loaded by the mesh.
 #include "External/Recast/Detour/DetourNavMesh.h"
 #include "Tools/NavFixture/Text/NavGridLayout.h"
+#include "Tools/NavFixture/Text/NavProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
 int RunTool(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Temp(const char* name)
-{
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/navfixture-" + std::to_string(getpid()) + "-" + name;
+    return RunNavProgram(args, nullptr);
 }
 } // namespace
 
 TEST(NavFixtureTool, WritesBuildsAndTheMeshLoads)
 {
-    const std::string text = Temp("grid.txt");
-    const std::string set = Temp("grid.mset");
+    const std::string text = NavTempPath("grid.txt");
+    const std::string set = NavTempPath("grid.mset");
     ASSERT_EQ(0, RunTool({NAVFIXTURE, "write", "two-tile-grid", text}));
     ASSERT_EQ(0, RunTool({NAVFIXTURE, "build", text, set}));
     EXPECT_EQ(1, RunTool({NAVFIXTURE, "write", "no-such-layout", text + ".x"}));

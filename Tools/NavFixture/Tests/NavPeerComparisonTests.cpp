@@ -5,67 +5,18 @@
 // peer's format differs.
 #include "Tools/NavFixture/Builder/NavFixtureBuilder.h"
 #include "Tools/NavFixture/Text/NavGridLayout.h"
+#include "Tools/NavFixture/Text/NavProcess.h"
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
-// Runs the program and returns its standard output; -1 exit code on a spawn failure.
-std::string Run(const std::vector<std::string>& args, int& exitCode)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-    {
-        exitCode = -1;
-        return std::string();
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0)
-        out.append(buffer, size_t(n));
-    close(fds[0]);
-    if (spawned != 0)
-    {
-        exitCode = -1;
-        return out;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
-std::string TempPath(const std::string& name)
-{
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/navpeer-" + std::to_string(getpid()) + "-" + name + ".txt";
-}
-
 // Queries with exactly representable numbers, so both sides read the same boxes.
 std::vector<NavReportQuery> Queries(const NavPolyMeshSet& set)
 {
@@ -84,7 +35,7 @@ std::vector<NavReportQuery> Queries(const NavPolyMeshSet& set)
 // Our report, after checking it against the peer's.
 std::string ExpectSameAsPeer(const NavPolyMeshSet& set, const std::string& name)
 {
-    const std::string path = TempPath(name);
+    const std::string path = NavTempPath(name + ".txt");
     if (!WriteNavPolyMeshSetFile(path, set))
     {
         ADD_FAILURE() << "cannot write " << path;
@@ -94,8 +45,8 @@ std::string ExpectSameAsPeer(const NavPolyMeshSet& set, const std::string& name)
     std::vector<std::string> args = {NAVPEER, "report", path};
     const std::vector<std::string> queryArgs = NavQueryArguments(queries);
     args.insert(args.end(), queryArgs.begin(), queryArgs.end());
-    int exitCode = 0;
-    const std::string peer = Run(args, exitCode);
+    std::string peer;
+    const int exitCode = RunNavProgram(args, &peer);
     std::remove(path.c_str());
     EXPECT_EQ(0, exitCode) << name;
 

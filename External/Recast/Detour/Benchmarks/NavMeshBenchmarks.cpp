@@ -6,6 +6,7 @@
 #include "External/Recast/Detour/DetourNavMesh.h"
 #include "Tools/NavFixture/Builder/NavFixtureBuilder.h"
 #include "Tools/NavFixture/Text/NavGridLayout.h"
+#include "Tools/NavFixture/Text/NavProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,15 +14,9 @@
 #include <memory>
 
 #include <cstdio>
-#include <cstdlib>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -92,35 +87,14 @@ NavPolyMeshSet Grid32x32()
 // The peer's nanoseconds per round of init and addTile of every tile; 0 when it did not run.
 double PeerInitNanoseconds(const NavPolyMeshSet& set, int rounds)
 {
-    const char* dir = std::getenv("TMPDIR");
-    const std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/bench-navmesh-" + std::to_string(getpid()) + ".txt";
+    const std::string path = NavTempPath("bench-navmesh.txt");
     if (!WriteNavPolyMeshSetFile(path, set))
         return 0.0;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return 0.0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const std::string roundsText = std::to_string(rounds);
-    char* argv[] = {const_cast<char*>(NAVPEER), const_cast<char*>("time-init"), const_cast<char*>(path.c_str()),
-                    const_cast<char*>(roundsText.c_str()), nullptr};
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, NAVPEER, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
     std::string out;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0)
-        out.append(buffer, size_t(n));
-    close(fds[0]);
-    if (spawned == 0)
-        waitpid(pid, nullptr, 0);
+    const int exitCode = RunNavProgram({NAVPEER, "time-init", path, std::to_string(rounds)}, &out);
     std::remove(path.c_str());
     double ns = 0.0;
-    return std::sscanf(out.c_str(), "ns-per-round %lf", &ns) == 1 ? ns : 0.0;
+    return exitCode == 0 && std::sscanf(out.c_str(), "ns-per-round %lf", &ns) == 1 ? ns : 0.0;
 }
 #endif
 

@@ -14,14 +14,8 @@ protected:
     {
         NavGridLayout layout = TwoTileGridLayout();
         layout.walkableRadius = 0.3f;
-        NavOffMeshRecord baked;
-        baked.start[0] = 1.5f; baked.start[2] = 1.5f;
-        baked.end[0] = 3.5f; baked.end[2] = 5.5f;
-        baked.radius = 0.5f;
-        baked.area = 3;
+        NavOffMeshRecord baked = OffMesh(1.5f, 1.5f, 3.5f, 5.5f, 0.5f, true, 3, 41);
         baked.linkType = 12;
-        baked.userId = 41;
-        baked.direction = 1;
         layout.offMesh = {baked};
         set = MakeNavGridSet(layout);
         mesh = LoadSet(set);

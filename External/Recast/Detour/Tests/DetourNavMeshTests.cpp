@@ -318,17 +318,8 @@ TEST(DetourNavMesh, LayersOfACellLinkThroughTheirPortals)
 TEST(DetourNavMesh, BakedOffMeshConnectionsLinkBothEnds)
 {
     NavGridLayout layout = TwoTileGridLayout();
-    NavOffMeshRecord inside;
-    inside.start[0] = 1.5f; inside.start[2] = 1.5f;
-    inside.end[0] = 4.5f; inside.end[2] = 6.5f;
-    inside.radius = 0.6f;
-    inside.direction = 1;
-    inside.userId = 5;
-    NavOffMeshRecord across = inside;
-    across.end[0] = 12.25f; // in tile 1, one way
-    across.end[2] = 1.5f;
-    across.direction = 0;
-    across.userId = 6;
+    const NavOffMeshRecord inside = OffMesh(1.5f, 1.5f, 4.5f, 6.5f, 0.6f, true, 0, 5);
+    const NavOffMeshRecord across = OffMesh(1.5f, 1.5f, 12.25f, 1.5f, 0.6f, false, 0, 6); // into tile 1, one way
     layout.offMesh = {inside, across};
     MeshPtr mesh = LoadLayout(layout);
     const dtMeshTile* tile0 = mesh->getTileAt(0, 0, 0);

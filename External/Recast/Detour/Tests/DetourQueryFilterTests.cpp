@@ -17,12 +17,7 @@ protected:
         NavGridLayout layout = TwoTileGridLayout();
         layout.area = [](int gx, int) { return std::uint8_t(gx < 3 ? 0 : 5); };
         layout.polyFlags = 1;
-        NavOffMeshRecord baked;
-        baked.start[0] = 1.5f; baked.start[2] = 1.5f;
-        baked.end[0] = 4.5f; baked.end[2] = 4.5f;
-        baked.radius = 0.5f;
-        baked.area = 2;
-        layout.offMesh = {baked};
+        layout.offMesh = {OffMesh(1.5f, 1.5f, 4.5f, 4.5f, 0.5f, false, 2)};
         mesh = LoadLayout(layout);
         const dtMeshTile* tile0 = mesh->getTileAt(0, 0, 0);
         bakedRef = mesh->getPolyRefBase(tile0) | dtPolyRef(tile0->offMeshCons[0].poly);

@@ -25,6 +25,22 @@ struct TileBlock
     int size = 0;
 };
 
+// An off-mesh record on the ground plane.
+inline NavOffMeshRecord OffMesh(float sx, float sz, float ex, float ez, float radius, bool bidirectional,
+                                std::uint8_t area = 0, std::uint32_t userId = 0)
+{
+    NavOffMeshRecord con;
+    con.start[0] = sx;
+    con.start[2] = sz;
+    con.end[0] = ex;
+    con.end[2] = ez;
+    con.radius = radius;
+    con.direction = bidirectional ? 1 : 0;
+    con.area = area;
+    con.userId = userId;
+    return con;
+}
+
 inline std::vector<unsigned char> SetBytes(const NavPolyMeshSet& set)
 {
     std::vector<unsigned char> bytes;

@@ -261,14 +261,7 @@ TEST(DetourTileSet, ByteOrderRoundTripIsExact)
 TEST(DetourTileSet, ASetOfTheOtherOrderConvertsAndLoads)
 {
     NavGridLayout layout = TwoTileGridLayout();
-    NavOffMeshRecord link;
-    link.start[0] = 2.5f;
-    link.start[2] = 2.5f;
-    link.end[0] = 10.5f;
-    link.end[2] = 2.5f;
-    link.radius = 0.5f;
-    link.direction = 1;
-    layout.offMesh = {link};
+    layout.offMesh = {OffMesh(2.5f, 2.5f, 10.5f, 2.5f, 0.5f, true)};
     const Bytes set = SetBytes(MakeNavGridSet(layout));
     Bytes other = set;
     ASSERT_TRUE(dtNavMeshSetSwapEndian(other.data(), int(other.size())));
