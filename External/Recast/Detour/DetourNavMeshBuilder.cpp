@@ -448,6 +448,7 @@ bool dtCreateNavMeshTileData(const dtNavMeshCreateParams* params, unsigned char*
         con.flags = src.direction;
         con.side = endSides[i * 2 + 1];
         con.userId = src.userId;
+        con.costOverride = -1.0f; // none: the connection costs its area's cost until one is set
         n++;
     }
 

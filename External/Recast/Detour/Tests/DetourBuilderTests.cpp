@@ -291,7 +291,7 @@ TEST(DetourBuilder, OffMeshConnectionsAreStoredInTheTileOfTheirStart)
     EXPECT_EQ(1, con.flags);
     EXPECT_EQ(77u, con.userId);
     EXPECT_FLOAT_EQ(0.25f, con.rad);
-    EXPECT_FLOAT_EQ(0.0f, con.costOverride) << "built connections start zero";
+    EXPECT_EQ(-1.0f, con.costOverride) << "built connections start without an override";
     const float* v = BlockAt<float>(block, layout.verts);
     EXPECT_FLOAT_EQ(2.0f, v[10 * 3 + 0]);
     dtFree(block.data);

@@ -61,7 +61,7 @@ TEST_F(Filter, CostsComeFromTheAreaUnlessOverridden)
 {
     EXPECT_EQ(1.0f, GetCostModifier(*mesh, filter, PolyAt(*mesh, 0.5f, 0, 0.5f)));
     EXPECT_EQ(6.0f, GetCostModifier(*mesh, filter, PolyAt(*mesh, 4.5f, 0, 0.5f))) << "area 5";
-    EXPECT_EQ(0.0f, GetCostModifier(*mesh, filter, bakedRef)) << "the builder leaves a zero override";
+    EXPECT_EQ(3.0f, GetCostModifier(*mesh, filter, bakedRef)) << "built without an override: area 2";
     mesh->setOffMeshPolyCostOverride(bakedRef, 7.0f);
     EXPECT_EQ(7.0f, GetCostModifier(*mesh, filter, bakedRef)) << "whatever its layer's cost";
     mesh->setOffMeshPolyCostOverride(bakedRef, -3.0f);
