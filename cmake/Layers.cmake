@@ -21,6 +21,10 @@ tovix_layer(20 "on the core"
 tovix_layer(30 "geometry and the shared graphics types"
   LIBRARIES Geometry GraphicsTypes)
 
+# Self-contained simulation kits: they include nothing of the engine.
+tovix_layer(32 "the 2D physics solver"
+  LIBRARIES Box2D)
+
 # Property names, built-in parameters and keywords refer to each other.
 tovix_layer(40 "shader properties" MUTUAL
   LIBRARIES Shaders GfxBuiltinParams Tessaline)
