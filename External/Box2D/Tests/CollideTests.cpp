@@ -183,9 +183,9 @@ TEST_F(Box2DCollideTest, ABoxSlidesAcrossChainSeamsWithoutCatching)
     for (int step = 0; step <= 800; ++step)
     {
         float x = -4.0f + step * 0.01f;
-        // Slightly sunk into the skin, and tilted a little either way.
+        // Sunk a little below the surface, as a resting box is, and tilted a little either way.
         float angle = 0.002f * sinf(step * 0.37f);
-        b2Transform xfBox = MakeTransform(x, 0.5f + 0.012f, angle);
+        b2Transform xfBox = MakeTransform(x, 0.5f - 0.004f, angle);
         for (int32 child = 0; child < chain.GetChildCount(); ++child)
         {
             b2EdgeShape edge;
