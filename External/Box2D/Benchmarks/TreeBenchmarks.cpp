@@ -9,13 +9,14 @@
 //   bench_box2d                         the benchmarks, with the peer's figures
 //   bench_box2d --run raycast|query [--batches N] [--scene FILE]
 //                                       one workload only, for callgrind:
-//     valgrind --tool=callgrind --toggle-collect='*OurRayBatch*' bench_box2d --run raycast
-//     valgrind --tool=callgrind --toggle-collect='*PeerRayBatch*' bench_box2d_peer --run raycast
+//     valgrind --tool=callgrind --toggle-collect='*RayBatch*' bench_box2d --run raycast
+//     valgrind --tool=callgrind --toggle-collect='*RayBatch*' bench_box2d_peer --run raycast
 
-#include "External/Box2D/Benchmarks/BenchmarkScene.h"
 #include "External/Box2D/Box2D/Collision/Shapes/b2EdgeShape.h"
 #include "External/Box2D/Box2D/Collision/Shapes/b2PolygonShape.h"
 #include "External/Box2D/Box2D/Collision/b2DynamicTree.h"
+
+#include "External/Box2D/Benchmarks/TreeWorkloads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,8 +25,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
-#include <map>
 #include <memory>
 
 extern char** environ;
@@ -34,116 +33,38 @@ using namespace Box2DBench;
 
 namespace
 {
-struct Fixture
+struct OurSolver
 {
-    const b2Shape* shape;
-    b2Transform xf;
-};
+    typedef b2Vec2 Vec2;
+    typedef b2Shape Shape;
+    typedef b2PolygonShape Polygon;
+    typedef b2EdgeShape Edge;
+    typedef b2Transform Transform;
+    typedef b2DynamicTree Tree;
+    typedef b2RayCastInput RayInput;
+    typedef b2RayCastOutput RayOutput;
+    typedef b2AABB AABB;
 
-struct OurScene
-{
-    bool Load(const std::string& path)
+    static void SetEdge(Edge& edge, const SceneEdge& e) { edge.Set(b2Vec2(e.x1, e.y1), b2Vec2(e.x2, e.y2)); }
+    static RayInput MakeRay(const Segment& ray)
     {
-        Scene scene;
-        if (!ReadScene(path.c_str(), &scene, &error))
-            return false;
-        edges.resize(scene.edges.size());
-        boxes.resize(scene.boxes.size());
-        fixtures.reserve(edges.size() + boxes.size());
-        for (size_t i = 0; i < scene.edges.size(); ++i)
-        {
-            const SceneEdge& e = scene.edges[i];
-            edges[i].Set(b2Vec2(e.x1, e.y1), b2Vec2(e.x2, e.y2));
-            b2Transform xf;
-            xf.SetIdentity();
-            fixtures.push_back({&edges[i], xf});
-        }
-        for (size_t i = 0; i < scene.boxes.size(); ++i)
-        {
-            const SceneBox& b = scene.boxes[i];
-            boxes[i].SetAsBox(b.hx, b.hy);
-            b2Transform xf;
-            xf.Set(b2Vec2(b.x, b.y), b.angle);
-            fixtures.push_back({&boxes[i], xf});
-        }
-        for (Fixture& fixture : fixtures)
-        {
-            b2AABB aabb;
-            fixture.shape->ComputeAABB(&aabb, fixture.xf, 0);
-            tree.CreateProxy(aabb, &fixture);
-        }
-        rays = MakeRays(scene);
-        queries = MakeQueryBoxes(scene);
-        return true;
-    }
-
-    std::vector<b2EdgeShape> edges;
-    std::vector<b2PolygonShape> boxes;
-    std::vector<Fixture> fixtures;
-    b2DynamicTree tree;
-    std::vector<Segment> rays;
-    std::vector<Segment> queries;
-    std::string error;
-};
-
-struct ClosestHit
-{
-    float RayCastCallback(const b2RayCastInput& input, int32 proxyId)
-    {
-        const Fixture* fixture = static_cast<const Fixture*>(tree->GetUserData(proxyId));
-        b2RayCastOutput output;
-        if (!fixture->shape->RayCast(&output, input, fixture->xf, 0))
-            return input.fractionLimit;
-        hit = true;
-        return output.fraction;
-    }
-    const b2DynamicTree* tree;
-    bool hit;
-};
-
-struct CountingQuery
-{
-    bool QueryCallback(int32)
-    {
-        ++found;
-        return true;
-    }
-    int64_t found;
-};
-
-__attribute__((noinline)) int64_t OurRayBatch(const OurScene& scene)
-{
-    int64_t hits = 0;
-    for (const Segment& ray : scene.rays)
-    {
-        b2RayCastInput input;
+        RayInput input;
         input.start.Set(ray.x1, ray.y1);
         input.end.Set(ray.x2, ray.y2);
         input.fractionLimit = 1.0f;
-        ClosestHit callback = {&scene.tree, false};
-        scene.tree.RayCast(&callback, input);
-        hits += callback.hit;
+        return input;
     }
-    return hits;
-}
-
-__attribute__((noinline)) int64_t OurQueryBatch(const OurScene& scene)
-{
-    CountingQuery callback = {0};
-    for (const Segment& box : scene.queries)
+    static float FractionLimit(const RayInput& input) { return input.fractionLimit; }
+    static AABB MakeAABB(const Segment& box)
     {
-        b2AABB aabb;
+        AABB aabb;
         aabb.lower.Set(box.x1, box.y1);
         aabb.upper.Set(box.x2, box.y2);
-        scene.tree.Query(&callback, aabb);
+        return aabb;
     }
-    return callback.found;
-}
+};
 
-int64_t RunBatch(const OurScene& scene, const std::string& workload)
-{
-    return workload == "raycast" ? OurRayBatch(scene) : OurQueryBatch(scene);
-}
+typedef TreeScene<OurSolver> OurScene;
 
 std::string DefaultScenePath()
 {
@@ -288,25 +209,18 @@ int main(int argc, char** argv)
     BareRun run;
     if (ParseBareRun(argc, argv, &run))
     {
+        if (!IsWorkload(run.workload))
+        {
+            fprintf(stderr, "bench_box2d: --run takes raycast or query\n");
+            return 2;
+        }
         OurScene scene;
         if (!scene.Load(run.scene.empty() ? DefaultScenePath() : run.scene))
         {
             fprintf(stderr, "bench_box2d: %s\n", scene.error.c_str());
             return 1;
         }
-        if (run.workload != "raycast" && run.workload != "query")
-        {
-            fprintf(stderr, "bench_box2d: --run takes raycast or query\n");
-            return 2;
-        }
-        BatchResult best = {LLONG_MAX, 0};
-        for (int i = 0; i < run.batches; ++i)
-        {
-            int64_t start = NowNanoseconds();
-            best.found = RunBatch(scene, run.workload);
-            best.nanoseconds = std::min(best.nanoseconds, NowNanoseconds() - start);
-        }
-        PrintBatchLine(run.workload.c_str(), best);
+        PrintBatchLine(run.workload.c_str(), TimeBatches(scene, run.workload, run.batches));
         return 0;
     }
 

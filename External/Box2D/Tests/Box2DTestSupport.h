@@ -3,7 +3,7 @@
 // every test (the 2D settings change them at run time, so no test may rely on
 // whatever an earlier one left), and a seeded random source.
 
-#include "External/Box2D/Box2D/Common/b2Math.h"
+#include "External/Box2D/Box2D/Common/b2Bounds.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +49,14 @@ public:
 private:
     std::mt19937 m_engine;
 };
+
+inline b2AABB MakeBox(float x, float y, float hx, float hy)
+{
+    b2AABB box;
+    box.lower.Set(x - hx, y - hy);
+    box.upper.Set(x + hx, y + hy);
+    return box;
+}
 
 inline b2Transform MakeTransform(float x, float y, float angle)
 {

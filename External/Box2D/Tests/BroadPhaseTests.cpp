@@ -14,14 +14,6 @@ namespace
 {
 typedef std::pair<int32, int32> IdPair;
 
-b2AABB MakeBox(float x, float y, float hx, float hy)
-{
-    b2AABB box;
-    box.lower.Set(x - hx, y - hy);
-    box.upper.Set(x + hx, y + hy);
-    return box;
-}
-
 // Each proxy's user data points at its id.
 struct PairRecorder
 {

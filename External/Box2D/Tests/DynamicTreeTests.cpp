@@ -11,14 +11,6 @@ using namespace Box2DTest;
 
 namespace
 {
-b2AABB MakeBox(float x, float y, float hx, float hy)
-{
-    b2AABB box;
-    box.lower.Set(x - hx, y - hy);
-    box.upper.Set(x + hx, y + hy);
-    return box;
-}
-
 struct Collector
 {
     bool QueryCallback(int32 proxyId)
