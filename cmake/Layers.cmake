@@ -22,6 +22,10 @@ tovix_layer(30 "geometry and the shared graphics types"
   LIBRARIES Geometry GraphicsTypes)
 
 # Property names, built-in parameters and keywords refer to each other.
+# The kinemar runtime: its math, allocators and records.
+tovix_layer(34 "kinemar runtime"
+  LIBRARIES Kinemar)
+
 tovix_layer(40 "shader properties" MUTUAL
   LIBRARIES Shaders GfxBuiltinParams Tessaline)
 
