@@ -73,6 +73,11 @@ tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
             Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters)
 
+# Animation clips read their muscle-clip payload through the stored-format
+# readers.
+tovix_layer(85 "animation"
+  LIBRARIES Animation)
+
 tovix_layer(90 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)
 
