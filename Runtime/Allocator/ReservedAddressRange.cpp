@@ -99,6 +99,48 @@ void ReservedAddressRange::AddFreeRun(size_t offset, size_t length)
     m_FreeRunCount++;
 }
 
+bool ReservedAddressRange::TakeWarmRun(size_t length, size_t& offset)
+{
+    for (int i = 0; i < m_WarmRunCount; i++)
+    {
+        if (m_WarmRuns[i].length != length)
+            continue;
+        offset = m_WarmRuns[i].offset;
+        m_WarmBytes -= length;
+        m_WarmRuns[i] = m_WarmRuns[--m_WarmRunCount];
+        return true;
+    }
+    return false;
+}
+
+bool ReservedAddressRange::KeepWarm(size_t offset, size_t length)
+{
+    if (length > kWarmBudget)
+        return false;
+    // The oldest warm runs make room.
+    while (m_WarmRunCount > 0 && (m_WarmRunCount == kWarmRuns || m_WarmBytes + length > kWarmBudget))
+    {
+        const Run oldest = m_WarmRuns[0];
+        std::memmove(&m_WarmRuns[0], &m_WarmRuns[1], sizeof(Run) * size_t(m_WarmRunCount - 1));
+        m_WarmRunCount--;
+        m_WarmBytes -= oldest.length;
+        Decommit(oldest.offset, oldest.length);
+    }
+    m_WarmRuns[m_WarmRunCount++] = {offset, length};
+    m_WarmBytes += length;
+    return true;
+}
+
+void ReservedAddressRange::Decommit(size_t offset, size_t length)
+{
+    // The pages go back to the system and the run becomes inaccessible again.
+    char* run = m_Base + offset;
+    madvise(run, length, MADV_DONTNEED);
+    mprotect(run, length, PROT_NONE);
+    m_Committed -= length;
+    AddFreeRun(offset, length);
+}
+
 void* ReservedAddressRange::Allocate(size_t size)
 {
     Mutex::AutoLock lock(m_Mutex);
@@ -106,6 +148,12 @@ void* ReservedAddressRange::Allocate(size_t size)
         return nullptr;
     const size_t length = RoundUp(size + kHeaderSize, m_PageSize);
     size_t offset = 0;
+    if (TakeWarmRun(length, offset))
+    {
+        size_t header[2] = {length, 0};
+        std::memcpy(m_Base + offset, header, sizeof(header));
+        return m_Base + offset + kHeaderSize;
+    }
     if (!TakeFreeRun(length, offset))
     {
         if (length > m_Size - m_Top)
@@ -140,11 +188,8 @@ void ReservedAddressRange::Free(void* p)
     char* run = static_cast<char*>(p) - kHeaderSize;
     size_t length;
     std::memcpy(&length, run, sizeof(length));
-    // The pages go back to the system and the run becomes inaccessible again.
-    madvise(run, length, MADV_DONTNEED);
-    mprotect(run, length, PROT_NONE);
-    m_Committed -= length;
-    AddFreeRun(size_t(run - m_Base), length);
+    if (!KeepWarm(size_t(run - m_Base), length))
+        Decommit(size_t(run - m_Base), length);
 }
 
 size_t ReservedAddressRange::GetCommittedSize() const

@@ -6,7 +6,10 @@
 // system would otherwise place two heap blocks.
 //
 // Runs are page-granular; freed runs are decommitted (their pages return to
-// the system and become inaccessible) and reused first-fit. Thread-safe.
+// the system and become inaccessible) and reused first-fit, except for a few
+// recently freed ones kept committed for a request of the same length (an
+// asset reloaded, an arena block of the same size made again), which would
+// otherwise fault in every page anew. Thread-safe.
 #include <cstddef>
 #include "Runtime/Threads/Mutex.h"
 
@@ -43,10 +46,14 @@ private:
     };
     // Freed runs beyond this many are not reused (address space only; it takes
     // a pathological pattern of frees to get there).
-    enum { kMaxFreeRuns = 4096 };
+    enum { kMaxFreeRuns = 4096, kWarmRuns = 8 };
+    static const size_t kWarmBudget = size_t(64) << 20;
     static const size_t kHeaderSize = 16;
 
     bool TakeFreeRun(size_t length, size_t& offset);
+    bool TakeWarmRun(size_t length, size_t& offset);
+    bool KeepWarm(size_t offset, size_t length);
+    void Decommit(size_t offset, size_t length);
     void AddFreeRun(size_t offset, size_t length);
 
     mutable Mutex m_Mutex;
@@ -57,6 +64,9 @@ private:
     size_t m_Committed = 0;
     Run m_FreeRuns[kMaxFreeRuns] = {};
     int m_FreeRunCount = 0;
+    Run m_WarmRuns[kWarmRuns] = {};
+    int m_WarmRunCount = 0;
+    size_t m_WarmBytes = 0;
     bool m_ReportedFullFreeList = false;
 };
 
