@@ -26,6 +26,10 @@ tovix_layer(32 "the 2D physics solver"
   LIBRARIES Box2D)
 
 # Property names, built-in parameters and keywords refer to each other.
+# The kinemar runtime: its math, allocators and records.
+tovix_layer(34 "kinemar runtime"
+  LIBRARIES Kinemar)
+
 tovix_layer(40 "shader properties" MUTUAL
   LIBRARIES Shaders GfxBuiltinParams Tessaline)
 
@@ -72,6 +76,11 @@ tovix_layer(70 "device back ends"
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
             Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters)
+
+# Animation clips read their muscle-clip payload through the stored-format
+# readers.
+tovix_layer(85 "animation"
+  LIBRARIES Animation)
 
 tovix_layer(90 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)
