@@ -160,6 +160,10 @@ public:
     {
         for (int i = 0; i < count; ++i)
         {
+            // Its closest point lies in the box of its triangles' vertices: a box
+            // no nearer than the best so far cannot replace it.
+            if (m_nearestRef != 0 && BoxDistanceSqr(tile, polys[i]) >= m_nearestDistanceSqr)
+                continue;
             float closest[3];
             m_mesh.closestPointOnPolyInTile(tile, polys[i], m_center, closest);
             const float d = dtVdistSqr(m_center, closest);
@@ -170,6 +174,39 @@ public:
                 m_nearestRef = refs[i];
             }
         }
+    }
+
+    float BoxDistanceSqr(const dtMeshTile* tile, const dtPoly* poly) const
+    {
+        float bmin[3], bmax[3];
+        dtVcopy(bmin, &tile->verts[poly->verts[0] * 3]);
+        dtVcopy(bmax, bmin);
+        for (int j = 1; j < poly->vertCount; ++j)
+        {
+            dtVmin(bmin, &tile->verts[poly->verts[j] * 3]);
+            dtVmax(bmax, &tile->verts[poly->verts[j] * 3]);
+        }
+        const int ip = int(poly - tile->polys);
+        if ((tile->header->flags & kDtTileFlagFan) == 0 && poly->getType() == kDtPolyTypeGround)
+        {
+            const dtPolyDetail& detail = tile->detailMeshes[ip];
+            for (unsigned int j = 0; j < detail.vertCount; ++j)
+            {
+                dtVmin(bmin, &tile->detailVerts[(detail.vertBase + j) * 3]);
+                dtVmax(bmax, &tile->detailVerts[(detail.vertBase + j) * 3]);
+            }
+        }
+        float d = 0.0f;
+        for (int k = 0; k < 3; ++k)
+        {
+            const float below = bmin[k] - m_center[k];
+            const float above = m_center[k] - bmax[k];
+            if (below > 0.0f)
+                d += below * below;
+            else if (above > 0.0f)
+                d += above * above;
+        }
+        return d;
     }
 
     const dtNavMesh& m_mesh;
