@@ -58,7 +58,10 @@ struct StreamedFixture
     std::vector<StreamedClipSegment> Cache() const
     {
         const StreamedClipMemory& m = memory->m_StreamedClipCache;
-        return std::vector<StreamedClipSegment>(m.caches, m.caches + m.cacheCount);
+        std::vector<StreamedClipSegment> segments;
+        for (std::uint32_t i = 0; i < m.cacheCount; ++i)
+            segments.push_back(GetStreamedClipSegment(m, i));
+        return segments;
     }
 
     memory::KinemarAllocator alloc{kMemAnimation};
@@ -133,7 +136,7 @@ TEST(StreamedClip, SeekCache)
     SeekClip(streamed, cache, std::numeric_limits<float>::infinity());
     EXPECT_EQ(cache.readByteOffset, EndMarkerOffset(f.words));
     for (std::uint32_t i = 0; i < 37; ++i)
-        EXPECT_EQ(cache.caches[i].time, f.cubics.curves[i].back().time);
+        EXPECT_EQ(GetStreamedClipSegment(cache, i).time, f.cubics.curves[i].back().time);
 }
 
 TEST(StreamedClip, TruncatedStreamActsAsEnded)

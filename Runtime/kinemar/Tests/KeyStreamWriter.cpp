@@ -82,6 +82,28 @@ PiecewiseCubics MakeRandomCubics(std::uint32_t curveCount, float duration, std::
     return cubics;
 }
 
+PiecewiseCubics MakeSparseRandomCubics(std::uint32_t curveCount, float duration, float step, float probability,
+                                       std::mt19937& random)
+{
+    std::uniform_real_distribution<float> coefficient(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> level(1.0f, 2.0f);
+    std::uniform_real_distribution<float> chance(0.0f, 1.0f);
+    PiecewiseCubics cubics;
+    cubics.curves.resize(curveCount);
+    const int steps = int(duration / step);
+    for (std::uint32_t i = 0; i < curveCount; ++i)
+    {
+        std::vector<CubicKey>& keys = cubics.curves[i];
+        keys.push_back({kFirstFrameTime, i, {0.0f, 0.0f, 0.0f, level(random)}});
+        for (int k = 0; k <= steps; ++k)
+            if (k == 0 || chance(random) < probability)
+                keys.push_back({step * float(k),
+                                i,
+                                {coefficient(random), coefficient(random), coefficient(random), level(random)}});
+    }
+    return cubics;
+}
+
 std::vector<std::uint32_t> WriteKeyStream(const PiecewiseCubics& cubics)
 {
     std::vector<std::uint32_t> words;

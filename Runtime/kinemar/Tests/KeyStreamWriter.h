@@ -34,6 +34,11 @@ struct PiecewiseCubics
 // on a shared time grid so that frames hold several curves.
 PiecewiseCubics MakeRandomCubics(std::uint32_t curveCount, float duration, std::mt19937& random);
 
+// Irregular keys as a player meets them: on a grid of `step` seconds over
+// [0, duration], each curve has a key at a grid point with the probability.
+PiecewiseCubics MakeSparseRandomCubics(std::uint32_t curveCount, float duration, float step, float probability,
+                                       std::mt19937& random);
+
 std::vector<std::uint32_t> WriteKeyStream(const PiecewiseCubics& cubics);
 // Byte offset of the end-marker frame in a written stream.
 std::uint32_t EndMarkerOffset(const std::vector<std::uint32_t>& words);

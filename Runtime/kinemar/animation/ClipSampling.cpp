@@ -28,20 +28,14 @@ float EvaluateSegment(const StreamedClipSegment& segment, float time)
     return ((segment.coeff[0] * d + segment.coeff[1]) * d + segment.coeff[2]) * d + segment.coeff[3];
 }
 
-// The same cubic for four consecutive segments as one vector operation each
+// The same cubic for the four curves of a block as one vector operation each
 // step (no fused multiply-add, so lanes equal the one-curve form).
-void EvaluateSegments4(const StreamedClipSegment* segments, __m128 time, float* out)
+void EvaluateBlock(const StreamedClipSegmentBlock& block, __m128 time, float* out)
 {
-    __m128 c0 = _mm_loadu_ps(segments[0].coeff);
-    __m128 c1 = _mm_loadu_ps(segments[1].coeff);
-    __m128 c2 = _mm_loadu_ps(segments[2].coeff);
-    __m128 c3 = _mm_loadu_ps(segments[3].coeff);
-    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-    const __m128 start = _mm_setr_ps(segments[0].time, segments[1].time, segments[2].time, segments[3].time);
-    const __m128 d = _mm_sub_ps(time, start);
-    __m128 v = _mm_add_ps(_mm_mul_ps(c0, d), c1);
-    v = _mm_add_ps(_mm_mul_ps(v, d), c2);
-    v = _mm_add_ps(_mm_mul_ps(v, d), c3);
+    const __m128 d = _mm_sub_ps(time, _mm_load_ps(block.time));
+    __m128 v = _mm_add_ps(_mm_mul_ps(_mm_load_ps(block.coeff[0]), d), _mm_load_ps(block.coeff[1]));
+    v = _mm_add_ps(_mm_mul_ps(v, d), _mm_load_ps(block.coeff[2]));
+    v = _mm_add_ps(_mm_mul_ps(v, d), _mm_load_ps(block.coeff[3]));
     _mm_storeu_ps(out, v);
 }
 
@@ -91,8 +85,8 @@ bool CreateStreamedClipMemory(const StreamedClip& clip, StreamedClipMemory& memo
     memory.readByteOffset = 0;
     if (clip.curveCount == 0)
         return true;
-    memory.caches = static_cast<StreamedClipSegment*>(
-        alloc.Allocate(size_t(clip.curveCount) * sizeof(StreamedClipSegment), alignof(StreamedClipSegment)));
+    const size_t blocks = (size_t(clip.curveCount) + 3) / 4;
+    memory.caches = alloc.ConstructArray<StreamedClipSegmentBlock>(blocks);
     if (memory.caches == nullptr)
         return false;
     memory.cacheCount = clip.curveCount;
@@ -191,9 +185,11 @@ void SeekClip(const StreamedClip& clip, StreamedClipMemory& memory, float time)
             const std::uint32_t curve = key[0];
             if (curve >= memory.cacheCount)
                 continue;
-            StreamedClipSegment& segment = memory.caches[curve];
-            segment.time = frameTime;
-            std::memcpy(segment.coeff, key + 1, sizeof(segment.coeff));
+            StreamedClipSegmentBlock& block = memory.caches[curve / 4];
+            const std::uint32_t lane = curve % 4;
+            block.time[lane] = frameTime;
+            for (int c = 0; c < 4; ++c)
+                block.coeff[c][lane] = WordAsFloat(key[1 + c]);
         }
         at = keysAt + std::uint32_t(keyCount) * kKeyWords;
     }
@@ -205,13 +201,12 @@ void SampleClip(const StreamedClip& clip, StreamedClipMemory& memory, float time
 {
     SeekClip(clip, memory, time);
     const std::uint32_t count = memory.cacheCount;
-    const StreamedClipSegment* segments = memory.caches;
     const __m128 t = _mm_set1_ps(time);
     std::uint32_t i = 0;
     for (; i + 4 <= count; i += 4)
-        EvaluateSegments4(segments + i, t, out + i);
+        EvaluateBlock(memory.caches[i / 4], t, out + i);
     for (; i < count; ++i)
-        out[i] = EvaluateSegment(segments[i], time);
+        out[i] = EvaluateSegment(GetStreamedClipSegment(memory, i), time);
 }
 
 float SampleClipAtIndex(const StreamedClip& clip, StreamedClipMemory& memory, int index, float time)
@@ -219,7 +214,7 @@ float SampleClipAtIndex(const StreamedClip& clip, StreamedClipMemory& memory, in
     SeekClip(clip, memory, time);
     if (index < 0 || std::uint32_t(index) >= memory.cacheCount)
         return 0.0f;
-    return EvaluateSegment(memory.caches[index], time);
+    return EvaluateSegment(GetStreamedClipSegment(memory, std::uint32_t(index)), time);
 }
 
 void SampleClip(const DenseClip& clip, float time, float* out)

@@ -21,15 +21,32 @@ struct StreamedClipSegment
     float time;
     float coeff[4];
 };
-static_assert(sizeof(StreamedClipSegment) == 20 && alignof(StreamedClipSegment) == 4, "a segment is five floats");
+
+// The segment cache holds the five fields of four curves as one block, each
+// field a four-lane vector, so that four curves evaluate with five vector
+// loads: curve i is lane i % 4 of block i / 4 (20 bytes a curve, the last
+// block padded).
+struct alignas(16) StreamedClipSegmentBlock
+{
+    float time[4];
+    float coeff[4][4]; // coeff[k][lane]: c_k of the lane's curve
+};
+static_assert(sizeof(StreamedClipSegmentBlock) == 80, "a block is five fields of four curves");
 
 struct StreamedClipMemory
 {
-    StreamedClipSegment* caches = nullptr; // undefined until the first seek
-    std::uint32_t cacheCount = 0;
-    float time = 0;                 // of the last seek; -infinity when fresh
-    std::uint32_t readByteOffset = 0; // the first frame not yet read
+    StreamedClipSegmentBlock* caches = nullptr; // undefined until the first seek
+    std::uint32_t cacheCount = 0;               // curves
+    float time = 0;                             // of the last seek; -infinity when fresh
+    std::uint32_t readByteOffset = 0;           // the first frame not yet read
 };
+
+inline StreamedClipSegment GetStreamedClipSegment(const StreamedClipMemory& memory, std::uint32_t curve)
+{
+    const StreamedClipSegmentBlock& block = memory.caches[curve / 4];
+    const std::uint32_t lane = curve % 4;
+    return {block.time[lane], {block.coeff[0][lane], block.coeff[1][lane], block.coeff[2][lane], block.coeff[3][lane]}};
+}
 
 struct ClipMemory
 {
