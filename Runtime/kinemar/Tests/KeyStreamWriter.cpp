@@ -1,4 +1,5 @@
 #include "Runtime/kinemar/Tests/KeyStreamWriter.h"
+#include "Runtime/kinemar/memory/LinkedArray.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,21 +18,6 @@ std::uint32_t FloatWord(float value)
     return word;
 }
 
-template<class T>
-bool CopyInto(OffsetPtr<T>& pointer, std::uint32_t& countField, const std::vector<T>& source,
-              kinemar::memory::Allocator& alloc)
-{
-    countField = 0;
-    pointer = nullptr;
-    if (source.empty())
-        return true;
-    T* data = static_cast<T*>(alloc.Allocate(source.size() * sizeof(T), alignof(T)));
-    if (data == nullptr || !pointer.Set(data))
-        return false;
-    std::memcpy(data, source.data(), source.size() * sizeof(T));
-    countField = std::uint32_t(source.size());
-    return true;
-}
 } // namespace
 
 double PiecewiseCubics::Evaluate(std::uint32_t curve, float t) const
@@ -137,7 +123,7 @@ bool SetStreamedClip(kinemar::animation::StreamedClip& clip, const std::vector<s
                      std::uint32_t curveCount, kinemar::memory::Allocator& alloc)
 {
     clip.curveCount = curveCount;
-    return CopyInto(clip.data, clip.dataSize, words, alloc);
+    return kinemar::memory::CopyLinkedArray(clip.data, clip.dataSize, words.data(), std::uint32_t(words.size()), alloc);
 }
 
 bool SetDenseClip(kinemar::animation::DenseClip& clip, const std::vector<float>& samples, std::int32_t frameCount,
@@ -147,6 +133,7 @@ bool SetDenseClip(kinemar::animation::DenseClip& clip, const std::vector<float>&
     clip.m_CurveCount = curveCount;
     clip.m_SampleRate = sampleRate;
     clip.m_BeginTime = beginTime;
-    return CopyInto(clip.m_SampleArray, clip.m_SampleArraySize, samples, alloc);
+    return kinemar::memory::CopyLinkedArray(clip.m_SampleArray, clip.m_SampleArraySize, samples.data(),
+                                            std::uint32_t(samples.size()), alloc);
 }
 } // namespace kinemar_test

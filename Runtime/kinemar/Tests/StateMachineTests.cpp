@@ -183,7 +183,9 @@ TEST(StateMachineConditions, ExitTimeRows)
         EvaluateTransition(*transition, input, output, TransitionMemory{m.parameters});
         EXPECT_EQ(output.m_DoTransition, row.fires) << row.exitTime << " from " << row.previous;
         if (row.fires)
+        {
             EXPECT_NEAR(output.m_Overshoot, row.overshoot, 1e-5f) << row.exitTime << " from " << row.previous;
+        }
     }
     TransitionConstant* none = m.MakeTransition(1, {}, 0.1f);
     TransitionOutput output;
@@ -245,7 +247,8 @@ TEST(StateMachine, ExitTimeTransitionAtSixtyFrames)
     EXPECT_EQ(m.memory->m_NextStateIndex, 1u);
     const float overshoot = m.output->m_SourceNode.m_CurrentTime - 0.75f;
     EXPECT_NEAR(m.output->m_TransitionWeight, overshoot / 0.25f, 1e-5f);
-    EXPECT_NEAR(m.output->m_DestinationNode.m_CurrentTime, overshoot, 1e-5f) << "the destination starts past its offset";
+    EXPECT_NEAR(m.output->m_DestinationNode.m_CurrentTime, overshoot, 1e-5f)
+        << "the destination starts past its offset";
     EXPECT_EQ(m.output->m_DestinationNode.m_BlendNodeLayer[0].m_OutputCount, 1u);
     EXPECT_FALSE(m.memory->m_ActiveGotoState) << "the internal start time was consumed";
 

@@ -213,7 +213,9 @@ TEST_F(ValueArrays, LayerRows)
         EXPECT_FLOAT_EQ(out->m_FloatValues[0], row.expectedFloat) << row.weight;
         EXPECT_FALSE(stillDefault->m_FloatValues[0]);
         if (row.weight == 1.0f && !row.additive)
+        {
             EXPECT_TRUE(BitEqual(out->m_QuaternionValues[0], q)) << "weight 1 writes the rotation as it is";
+        }
         DestroyValueArrayMask(stillDefault, alloc);
     }
 

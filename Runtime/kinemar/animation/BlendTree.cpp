@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/kinemar/animation/ClipSlot.h"
+#include "Runtime/kinemar/memory/LinkedArray.h"
 
 namespace kinemar
 {
@@ -12,28 +12,6 @@ namespace animation
 {
 namespace
 {
-template<class T>
-bool CopyArray(OffsetPtr<T>& pointer, std::uint32_t& countField, const T* source, std::uint32_t count,
-               memory::Allocator& alloc)
-{
-    countField = 0;
-    pointer = nullptr;
-    if (count == 0)
-        return true;
-    T* elements = alloc.ConstructArray<T>(count);
-    if (elements == nullptr || !pointer.Set(elements))
-    {
-        alloc.Deallocate(elements);
-        return false;
-    }
-    if constexpr (std::is_copy_assignable_v<T>)
-        if (source != nullptr)
-            for (std::uint32_t i = 0; i < count; ++i)
-                elements[i] = source[i];
-    countField = count;
-    return true;
-}
-
 template<class T>
 T* ConstructLinked(OffsetPtr<T>& pointer, memory::Allocator& alloc)
 {
@@ -133,8 +111,9 @@ BlendTreeNodeConstant* CreateBlendTreeNodeConstant(std::uint32_t parameterKey, s
     node->m_BlendType = kBlend1D;
     node->m_BlendEventID = parameterKey;
     Blend1dDataConstant* data = ConstructLinked(node->m_Blend1dData, alloc);
-    if (data == nullptr || !CopyArray(node->m_ChildIndices, node->m_ChildCount, childIndices, childCount, alloc) ||
-        !CopyArray(data->m_ChildThresholdArray, data->m_ChildCount, thresholds, childCount, alloc))
+    if (data == nullptr ||
+        !memory::CopyLinkedArray(node->m_ChildIndices, node->m_ChildCount, childIndices, childCount, alloc) ||
+        !memory::CopyLinkedArray(data->m_ChildThresholdArray, data->m_ChildCount, thresholds, childCount, alloc))
     {
         DestroyBlendTreeNodeConstant(node, alloc);
         return nullptr;
@@ -154,21 +133,22 @@ BlendTreeNodeConstant* CreateBlendTreeNodeConstant(std::uint32_t xKey, std::uint
     node->m_BlendEventYID = yKey;
     Blend2dDataConstant* data = ConstructLinked(node->m_Blend2dData, alloc);
     bool made = data != nullptr &&
-                CopyArray(node->m_ChildIndices, node->m_ChildCount, childIndices, childCount, alloc) &&
-                CopyArray(data->m_ChildPositionArray, data->m_ChildCount, positions, childCount, alloc);
+                memory::CopyLinkedArray(node->m_ChildIndices, node->m_ChildCount, childIndices, childCount, alloc) &&
+                memory::CopyLinkedArray(data->m_ChildPositionArray, data->m_ChildCount, positions, childCount, alloc);
     const bool freeform = blendType == kBlendFreeformDirectional2D || blendType == kBlendFreeformCartesian2D;
     if (made && blendType == kBlendFreeformDirectional2D)
-        made = CopyArray<float>(data->m_ChildMagnitudeArray, data->m_ChildMagnitudeCount, nullptr, childCount, alloc);
+        made = memory::AllocateLinkedArray(data->m_ChildMagnitudeArray, data->m_ChildMagnitudeCount, childCount, alloc);
     if (made && freeform)
     {
         const std::uint64_t pairs = std::uint64_t(childCount) * childCount;
+        const std::uint32_t pairCount = std::uint32_t(pairs);
         made = pairs <= 0xFFFFFFFFu &&
-               CopyArray<Vector2f>(data->m_ChildPairVectorArray, data->m_ChildPairVectorCount, nullptr,
-                                   std::uint32_t(pairs), alloc) &&
-               CopyArray<float>(data->m_ChildPairAvgMagInvArray, data->m_ChildPairAvgMagInvCount, nullptr,
-                                std::uint32_t(pairs), alloc) &&
-               CopyArray<MotionNeighborList>(data->m_ChildNeighborListArray, data->m_ChildNeighborListCount, nullptr,
-                                             childCount, alloc) &&
+               memory::AllocateLinkedArray(data->m_ChildPairVectorArray, data->m_ChildPairVectorCount, pairCount,
+                                           alloc) &&
+               memory::AllocateLinkedArray(data->m_ChildPairAvgMagInvArray, data->m_ChildPairAvgMagInvCount, pairCount,
+                                           alloc) &&
+               memory::AllocateLinkedArray(data->m_ChildNeighborListArray, data->m_ChildNeighborListCount, childCount,
+                                           alloc) &&
                PrecomputeFreeform(blendType, *data, alloc);
     }
     if (!made)
@@ -210,19 +190,11 @@ BlendTreeConstant* CreateBlendTreeConstant(BlendTreeNodeConstant* const* nodes, 
                                            memory::Allocator& alloc)
 {
     BlendTreeConstant* tree = alloc.Construct<BlendTreeConstant>();
-    if (tree == nullptr || count == 0)
-        return tree;
-    OffsetPtr<BlendTreeNodeConstant>* links = alloc.ConstructArray<OffsetPtr<BlendTreeNodeConstant>>(count);
-    bool linked = links != nullptr && tree->m_NodeArray.Set(links);
-    for (std::uint32_t i = 0; linked && i < count; ++i)
-        linked = links[i].Set(nodes[i]);
-    if (!linked)
+    if (tree != nullptr && !memory::LinkRecords(tree->m_NodeArray, tree->m_NodeCount, nodes, count, alloc))
     {
-        alloc.Deallocate(links);
         alloc.Deallocate(tree);
         return nullptr;
     }
-    tree->m_NodeCount = count;
     return tree;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/kinemar/memory/LinkedArray.h"
 
 namespace kinemar
 {
@@ -81,6 +82,33 @@ float AngularBound(const Vector2f* offsets, std::uint32_t i)
     return 1.0f - std::fabs(offsets[i].x) / kPi;
 }
 
+// For each child, the partner whose bound is the lowest below the child's
+// starting bound, or -1 when none is, or when some partner zeroes the child.
+template<class StartBound, class PairBound>
+void FindNeighbours(std::uint32_t n, std::int32_t* neighbours, StartBound&& startBound, PairBound&& pairBound)
+{
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        std::int32_t result = -1;
+        float bound = startBound(i);
+        for (std::uint32_t j = 0; j < n; ++j)
+        {
+            if (j == i)
+                continue;
+            const float o = pairBound(i, j);
+            if (o <= 0.0f)
+            {
+                result = -1;
+                break;
+            }
+            if (o < bound)
+                result = std::int32_t(j);
+            bound = std::fmin(bound, o);
+        }
+        neighbours[i] = result;
+    }
+}
+
 // Scratch that lives on the stack when small and in temporary memory else.
 class Scratch
 {
@@ -105,22 +133,6 @@ private:
     char* m_Data;
 };
 
-template<class T>
-bool AllocateArray(OffsetPtr<T>& pointer, std::uint32_t& countField, std::uint32_t count, memory::Allocator& alloc)
-{
-    countField = 0;
-    pointer = nullptr;
-    if (count == 0)
-        return true;
-    T* elements = alloc.ConstructArray<T>(count);
-    if (elements == nullptr || !pointer.Set(elements))
-    {
-        alloc.Deallocate(elements);
-        return false;
-    }
-    countField = count;
-    return true;
-}
 } // namespace
 
 float WeightForIndex(const float* thresholds, std::uint32_t count, std::uint32_t child, float x)
@@ -288,26 +300,10 @@ void GetWeightsFreeformDirectional(const Blend2dDataConstant& data, float* weigh
     FillDirectionalOffsets(data, offsets, p);
     if (findNeighbours)
     {
-        for (std::uint32_t i = 0; i < n; ++i)
-        {
-            std::int32_t result = -1;
-            float bound = AngularBound(offsets, i);
-            for (std::uint32_t j = 0; j < n; ++j)
-            {
-                if (j == i)
-                    continue;
-                const float o = GetWeightFreeformDirectional(data, offsets, i, j, p);
-                if (o <= 0.0f)
-                {
-                    result = -1;
-                    break;
-                }
-                if (o < bound)
-                    result = std::int32_t(j);
-                bound = std::fmin(bound, o);
-            }
-            neighbours[i] = result;
-        }
+        FindNeighbours(n, neighbours, [&](std::uint32_t i) { return AngularBound(offsets, i); },
+                       [&](std::uint32_t i, std::uint32_t j) {
+                           return GetWeightFreeformDirectional(data, offsets, i, j, p);
+                       });
         return;
     }
     for (std::uint32_t i = 0; i < n; ++i)
@@ -339,26 +335,8 @@ void GetWeightsFreeformCartesian(const Blend2dDataConstant& data, float* weights
     FillCartesianOffsets(data, offsets, Vector2f(x, y));
     if (findNeighbours)
     {
-        for (std::uint32_t i = 0; i < n; ++i)
-        {
-            std::int32_t result = -1;
-            float bound = 1.0f;
-            for (std::uint32_t j = 0; j < n; ++j)
-            {
-                if (j == i)
-                    continue;
-                const float o = CartesianBound(data, offsets, i, j);
-                if (o <= 0.0f)
-                {
-                    result = -1;
-                    break;
-                }
-                if (o < bound)
-                    result = std::int32_t(j);
-                bound = std::fmin(bound, o);
-            }
-            neighbours[i] = result;
-        }
+        FindNeighbours(n, neighbours, [](std::uint32_t) { return 1.0f; },
+                       [&](std::uint32_t i, std::uint32_t j) { return CartesianBound(data, offsets, i, j); });
         return;
     }
     for (std::uint32_t i = 0; i < n; ++i)
@@ -498,7 +476,7 @@ bool PrecomputeFreeform(std::uint32_t blendType, Blend2dDataConstant& data, memo
         for (std::uint32_t j = 0; j < n; ++j)
             count += marks[i * n + j] ? 1 : 0;
         MotionNeighborList& list = data.m_ChildNeighborListArray[i];
-        if (!AllocateArray(list.m_NeighborArray, list.m_Count, count, alloc))
+        if (!memory::AllocateLinkedArray(list.m_NeighborArray, list.m_Count, count, alloc))
             return false;
         std::uint32_t k = 0;
         for (std::uint32_t j = 0; j < n; ++j)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include "Runtime/kinemar/math/quaternion.h"
+#include "Runtime/kinemar/memory/LinkedArray.h"
 
 namespace kinemar
 {
@@ -45,28 +46,31 @@ void CountParts(const ValueArrayConstant* constant, std::uint32_t counts[kPartCo
         ++counts[PartOf(entries[i].m_Type)];
 }
 
-// An array of count elements, or null for 0; false when the allocator fails
-// or the link cannot be made.
+// A part of count elements set to value.
 template<class T>
-bool AllocatePart(OffsetPtr<T>& pointer, std::uint32_t& countField, std::uint32_t count, size_t align, const T& value,
+bool AllocatePart(OffsetPtr<T>& pointer, std::uint32_t& countField, std::uint32_t count, const T& value,
                   memory::Allocator& alloc)
 {
-    countField = 0;
-    pointer = nullptr;
-    if (count == 0)
-        return true;
-    T* elements = static_cast<T*>(alloc.Allocate(size_t(count) * sizeof(T), align));
-    if (elements == nullptr)
+    if (!memory::AllocateLinkedArray(pointer, countField, count, alloc))
         return false;
-    if (!pointer.Set(elements))
-    {
-        alloc.Deallocate(elements);
-        return false;
-    }
     for (std::uint32_t i = 0; i < count; ++i)
-        new (&elements[i]) T(value);
-    countField = count;
+        pointer[i] = value;
     return true;
+}
+
+// Frees the six parts of a value array or a mask, then the record.
+template<class Record>
+void DestroyParts(Record* record, memory::Allocator& alloc)
+{
+    if (record == nullptr)
+        return;
+    alloc.Deallocate(record->m_BoolValues.Get());
+    alloc.Deallocate(record->m_IntValues.Get());
+    alloc.Deallocate(record->m_FloatValues.Get());
+    alloc.Deallocate(record->m_PositionValues.Get());
+    alloc.Deallocate(record->m_QuaternionValues.Get());
+    alloc.Deallocate(record->m_ScaleValues.Get());
+    alloc.Deallocate(record);
 }
 
 template<class F>
@@ -149,16 +153,12 @@ void CopyEntry(const ValueArrayConstant* sourceConstant, const ValueArray* sourc
 ValueArrayConstant* CreateValueArrayConstant(const std::uint32_t* types, std::uint32_t count, memory::Allocator& alloc)
 {
     ValueArrayConstant* constant = alloc.Construct<ValueArrayConstant>();
-    if (constant == nullptr || count == 0)
-        return constant;
-    ValueConstant* entries = alloc.ConstructArray<ValueConstant>(count);
-    if (entries == nullptr || !constant->m_ValueArray.Set(entries))
+    if (constant == nullptr || !memory::AllocateLinkedArray(constant->m_ValueArray, constant->m_Count, count, alloc))
     {
-        alloc.Deallocate(entries);
         alloc.Deallocate(constant);
         return nullptr;
     }
-    constant->m_Count = count;
+    ValueConstant* entries = constant->m_ValueArray.Get();
     std::uint32_t next[kPartCount + 1] = {};
     for (std::uint32_t i = 0; i < count; ++i)
     {
@@ -172,17 +172,9 @@ ValueArrayConstant* CreateValueArrayConstant(const std::uint32_t* types, std::ui
 bool SetupValueArrayConstant(ValueArrayConstant* constant, std::uint32_t type, std::uint32_t count,
                              memory::Allocator& alloc)
 {
-    constant->m_Count = 0;
-    constant->m_ValueArray = nullptr;
-    if (count == 0)
-        return true;
-    ValueConstant* entries = alloc.ConstructArray<ValueConstant>(count);
-    if (entries == nullptr || !constant->m_ValueArray.Set(entries))
-    {
-        alloc.Deallocate(entries);
+    if (!memory::AllocateLinkedArray(constant->m_ValueArray, constant->m_Count, count, alloc))
         return false;
-    }
-    constant->m_Count = count;
+    ValueConstant* entries = constant->m_ValueArray.Get();
     for (std::uint32_t i = 0; i < count; ++i)
     {
         entries[i].m_Type = type;
@@ -210,17 +202,12 @@ ValueArrayConstant* CreateValueArrayConstantCopy(const ValueArrayConstant* sourc
     if (count > source->m_Count)
         count = source->m_Count;
     ValueArrayConstant* constant = alloc.Construct<ValueArrayConstant>();
-    if (constant == nullptr || count == 0)
-        return constant;
-    ValueConstant* entries = alloc.ConstructArray<ValueConstant>(count);
-    if (entries == nullptr || !constant->m_ValueArray.Set(entries))
+    if (constant == nullptr ||
+        !memory::CopyLinkedArray(constant->m_ValueArray, constant->m_Count, source->m_ValueArray.Get(), count, alloc))
     {
-        alloc.Deallocate(entries);
         alloc.Deallocate(constant);
         return nullptr;
     }
-    std::memcpy(entries, source->m_ValueArray.Get(), size_t(count) * sizeof(ValueConstant));
-    constant->m_Count = count;
     return constant;
 }
 
@@ -251,14 +238,14 @@ ValueArray* CreateValueArray(const ValueArrayConstant* constant, memory::Allocat
     if (values == nullptr)
         return nullptr;
     const bool made =
-        AllocatePart(values->m_BoolValues, values->m_BoolCount, counts[kPartBool], 1, false, alloc) &&
-        AllocatePart(values->m_IntValues, values->m_IntCount, counts[kPartInt], 4, std::int32_t(0), alloc) &&
-        AllocatePart(values->m_FloatValues, values->m_FloatCount, counts[kPartFloat], 4, 0.0f, alloc) &&
-        AllocatePart(values->m_PositionValues, values->m_PositionCount, counts[kPartPosition], 16,
-                     math::float4(0.0f), alloc) &&
-        AllocatePart(values->m_QuaternionValues, values->m_QuaternionCount, counts[kPartQuaternion], 16,
+        AllocatePart(values->m_BoolValues, values->m_BoolCount, counts[kPartBool], false, alloc) &&
+        AllocatePart(values->m_IntValues, values->m_IntCount, counts[kPartInt], std::int32_t(0), alloc) &&
+        AllocatePart(values->m_FloatValues, values->m_FloatCount, counts[kPartFloat], 0.0f, alloc) &&
+        AllocatePart(values->m_PositionValues, values->m_PositionCount, counts[kPartPosition], math::float4(0.0f),
+                     alloc) &&
+        AllocatePart(values->m_QuaternionValues, values->m_QuaternionCount, counts[kPartQuaternion],
                      math::quatIdentity(), alloc) &&
-        AllocatePart(values->m_ScaleValues, values->m_ScaleCount, counts[kPartScale], 16, math::float4(1.0f), alloc);
+        AllocatePart(values->m_ScaleValues, values->m_ScaleCount, counts[kPartScale], math::float4(1.0f), alloc);
     if (!made)
     {
         DestroyValueArray(values, alloc);
@@ -269,15 +256,7 @@ ValueArray* CreateValueArray(const ValueArrayConstant* constant, memory::Allocat
 
 void DestroyValueArray(ValueArray* values, memory::Allocator& alloc)
 {
-    if (values == nullptr)
-        return;
-    alloc.Deallocate(values->m_BoolValues.Get());
-    alloc.Deallocate(values->m_IntValues.Get());
-    alloc.Deallocate(values->m_FloatValues.Get());
-    alloc.Deallocate(values->m_PositionValues.Get());
-    alloc.Deallocate(values->m_QuaternionValues.Get());
-    alloc.Deallocate(values->m_ScaleValues.Get());
-    alloc.Deallocate(values);
+    DestroyParts(values, alloc);
 }
 
 ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, memory::Allocator& alloc)
@@ -287,13 +266,13 @@ ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, memory:
     ValueArrayMask* mask = alloc.Construct<ValueArrayMask>();
     if (mask == nullptr)
         return nullptr;
-    const bool made = AllocatePart(mask->m_IntValues, mask->m_IntCount, counts[kPartInt], 1, false, alloc) &&
-                      AllocatePart(mask->m_FloatValues, mask->m_FloatCount, counts[kPartFloat], 1, false, alloc) &&
-                      AllocatePart(mask->m_PositionValues, mask->m_PositionCount, counts[kPartPosition], 1, false,
+    const bool made = AllocatePart(mask->m_IntValues, mask->m_IntCount, counts[kPartInt], false, alloc) &&
+                      AllocatePart(mask->m_FloatValues, mask->m_FloatCount, counts[kPartFloat], false, alloc) &&
+                      AllocatePart(mask->m_PositionValues, mask->m_PositionCount, counts[kPartPosition], false,
                                    alloc) &&
-                      AllocatePart(mask->m_QuaternionValues, mask->m_QuaternionCount, counts[kPartQuaternion], 1,
+                      AllocatePart(mask->m_QuaternionValues, mask->m_QuaternionCount, counts[kPartQuaternion],
                                    false, alloc) &&
-                      AllocatePart(mask->m_ScaleValues, mask->m_ScaleCount, counts[kPartScale], 1, false, alloc);
+                      AllocatePart(mask->m_ScaleValues, mask->m_ScaleCount, counts[kPartScale], false, alloc);
     if (!made)
     {
         DestroyValueArrayMask(mask, alloc);
@@ -304,15 +283,7 @@ ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant* constant, memory:
 
 void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& alloc)
 {
-    if (mask == nullptr)
-        return;
-    alloc.Deallocate(mask->m_BoolValues.Get());
-    alloc.Deallocate(mask->m_IntValues.Get());
-    alloc.Deallocate(mask->m_FloatValues.Get());
-    alloc.Deallocate(mask->m_PositionValues.Get());
-    alloc.Deallocate(mask->m_QuaternionValues.Get());
-    alloc.Deallocate(mask->m_ScaleValues.Get());
-    alloc.Deallocate(mask);
+    DestroyParts(mask, alloc);
 }
 
 void SetValueMask(ValueArrayMask* mask, bool flag)

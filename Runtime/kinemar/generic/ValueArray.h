@@ -42,7 +42,8 @@ struct ValueArrayConstant
     std::uint32_t m_Count = 0;
     OffsetPtr<ValueConstant> m_ValueArray;
 };
-static_assert(sizeof(ValueArrayConstant) == 12 && alignof(ValueArrayConstant) == 4, "the blob layout of a value layout");
+static_assert(sizeof(ValueArrayConstant) == 12 && alignof(ValueArrayConstant) == 4,
+              "the blob layout of a value layout");
 
 struct ValueArray
 {

@@ -1,6 +1,7 @@
 // Creation and destruction of the state machine's constants and of the
 // records one instance evaluates with.
 #include "Runtime/kinemar/statemachine/StateMachine.h"
+#include "Runtime/kinemar/memory/LinkedArray.h"
 
 namespace kinemar
 {
@@ -8,42 +9,12 @@ namespace statemachine
 {
 namespace
 {
-// An array of links to the given records; null for 0. False on failure.
-template<class T>
-bool LinkArray(OffsetPtr<OffsetPtr<T>>& array, std::uint32_t& countField, T* const* records, std::uint32_t count,
-               memory::Allocator& alloc)
-{
-    countField = 0;
-    array = nullptr;
-    if (count == 0)
-        return true;
-    OffsetPtr<T>* links = alloc.ConstructArray<OffsetPtr<T>>(count);
-    bool linked = links != nullptr && array.Set(links);
-    for (std::uint32_t i = 0; linked && i < count; ++i)
-        linked = links[i].Set(records[i]);
-    if (!linked)
-    {
-        alloc.Deallocate(links);
-        array = nullptr;
-        return false;
-    }
-    countField = count;
-    return true;
-}
-
+// An array under a count kept elsewhere (the state's motion-set arrays).
 template<class T>
 bool LinkNew(OffsetPtr<T>& pointer, std::uint32_t count, memory::Allocator& alloc)
 {
-    pointer = nullptr;
-    if (count == 0)
-        return true;
-    T* elements = alloc.ConstructArray<T>(count);
-    if (elements == nullptr || !pointer.Set(elements))
-    {
-        alloc.Deallocate(elements);
-        return false;
-    }
-    return true;
+    std::uint32_t linked = 0;
+    return memory::AllocateLinkedArray(pointer, linked, count, alloc);
 }
 
 template<class T>
@@ -134,7 +105,7 @@ TransitionConstant* CreateTransitionConstant(ConditionConstant* const* condition
     TransitionConstant* transition = alloc.Construct<TransitionConstant>();
     if (transition == nullptr)
         return nullptr;
-    if (!LinkArray(transition->m_ConditionConstantArray, transition->m_ConditionConstantCount, conditions,
+    if (!memory::LinkRecords(transition->m_ConditionConstantArray, transition->m_ConditionConstantCount, conditions,
                    conditionCount, alloc))
     {
         alloc.Deallocate(transition);
@@ -183,7 +154,7 @@ StateConstant* CreateStateConstant(TransitionConstant* const* transitions, std::
     animation::BlendTreeConstant** present =
         treeCount != 0 ? alloc.ConstructArray<animation::BlendTreeConstant*>(treeCount) : trees;
     bool ok = present != nullptr &&
-              LinkArray(state->m_TransitionConstantArray, state->m_TransitionConstantCount, transitions,
+              memory::LinkRecords(state->m_TransitionConstantArray, state->m_TransitionConstantCount, transitions,
                         transitionCount, alloc) &&
               LinkNew(state->m_BlendTreeConstantIndexArray, motionSetCount, alloc) &&
               LinkNew(state->m_LeafInfoArray, motionSetCount, alloc);
@@ -202,15 +173,12 @@ StateConstant* CreateStateConstant(TransitionConstant* const* transitions, std::
             state->m_BlendTreeConstantIndexArray[m] = std::int32_t(index);
             present[index++] = blendTrees[m];
             const std::uint32_t leaves = animation::GetLeafCount(*blendTrees[m]);
-            ok = LinkNew(info.m_IDArray, leaves, alloc);
+            ok = memory::AllocateLinkedArray(info.m_IDArray, info.m_Count, leaves, alloc);
             if (ok && leaves != 0)
-            {
                 animation::FillLeafIDArray(*blendTrees[m], info.m_IDArray.Get());
-                info.m_Count = leaves;
-            }
         }
-        ok = ok && LinkArray(state->m_BlendTreeConstantArray, state->m_BlendTreeConstantCount, present, treeCount,
-                             alloc);
+        ok = ok && memory::LinkRecords(state->m_BlendTreeConstantArray, state->m_BlendTreeConstantCount, present,
+                                       treeCount, alloc);
     }
     if (present != trees)
         alloc.Deallocate(present);
@@ -247,10 +215,11 @@ StateMachineConstant* CreateStateMachineConstant(StateConstant* const* states, s
     StateMachineConstant* stateMachine = alloc.Construct<StateMachineConstant>();
     if (stateMachine == nullptr)
         return nullptr;
-    if (!LinkArray(stateMachine->m_StateConstantArray, stateMachine->m_StateConstantCount, states, stateCount,
+    if (!memory::LinkRecords(stateMachine->m_StateConstantArray, stateMachine->m_StateConstantCount, states, stateCount,
                    alloc) ||
-        !LinkArray(stateMachine->m_AnyStateTransitionConstantArray, stateMachine->m_AnyStateTransitionConstantCount,
-                   anyStateTransitions, anyStateTransitionCount, alloc))
+        !memory::LinkRecords(stateMachine->m_AnyStateTransitionConstantArray,
+                             stateMachine->m_AnyStateTransitionConstantCount, anyStateTransitions,
+                             anyStateTransitionCount, alloc))
     {
         DestroyStateMachineConstant(stateMachine, alloc);
         return nullptr;
@@ -274,12 +243,12 @@ StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& stateMa
     StateMachineMemory* memory = alloc.Construct<StateMachineMemory>();
     if (memory == nullptr)
         return nullptr;
-    if (!LinkNew(memory->m_MotionSetAutoWeightArray, stateMachine.m_MotionSetCount, alloc))
+    if (!memory::AllocateLinkedArray(memory->m_MotionSetAutoWeightArray, memory->m_MotionSetCount,
+                                     stateMachine.m_MotionSetCount, alloc))
     {
         alloc.Deallocate(memory);
         return nullptr;
     }
-    memory->m_MotionSetCount = stateMachine.m_MotionSetCount;
     memory->m_CurrentStateIndex = stateMachine.m_DefaultState;
     return memory;
 }

@@ -406,7 +406,7 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
     const float progress =
         memory.m_TransitionDuration != 0.0f ? (step + overshoot) / memory.m_TransitionDuration : 1.0f;
     memory.m_TransitionTime += progress;
-    const float blend = memory.m_TransitionTime < 0.0f ? 0.0f : (memory.m_TransitionTime > 1.0f ? 1.0f : memory.m_TransitionTime);
+    const float blend = std::fmin(1.0f, std::fmax(0.0f, memory.m_TransitionTime));
     output.m_TransitionWeight = blend;
 
     StateOutput destination{0.0f, &output.m_DestinationNode};
