@@ -271,9 +271,9 @@ void TransferManagedObjectElements(const SerializationCommandArguments& argument
             return;
         if constexpr (kRemap<T>)
             transfer.PushMetaFlag(info.metaFlags);
-        for (int i = 0; i < count; ++i)
-            RunCommands(elements, info.nestedCommandCount, ElementTarget(array, i, elementClass, elementSize, isValueType),
-                        run.transfer);
+        for (int i = 0; i < count && !StoredDataLost<T>(run.transfer); ++i)
+            RunCommands<T>(elements, info.nestedCommandCount, ElementTarget(array, i, elementClass, elementSize, isValueType),
+                           run.transfer);
         if constexpr (kRemap<T>)
             transfer.PopMetaFlag();
     }

@@ -215,7 +215,7 @@ void TransferManagedObject(const SerializationCommandArguments& arguments, Runti
         transfer.PopMetaFlag();
     }
     else
-        RunCommands(nested, info.nestedCommandCount, target, run.transfer);
+        RunCommands<T>(nested, info.nestedCommandCount, target, run.transfer);
 }
 
 // Adjacent fields whose stored bytes are their memory: one copy for all.
@@ -630,7 +630,7 @@ template<class T>
     SerializationCommandQueue temporary;
     bool reported = false;
     BuildSerializationCommandQueueFor<T>(target.klass, 0, temporary, reported, false);
-    RunCommands(temporary.data(), int(temporary.size()), target, &transfer);
+    RunCommands<T>(temporary.data(), int(temporary.size()), target, &transfer);
 }
 } // namespace
 
@@ -657,7 +657,7 @@ void TransferScriptingObject(T& transfer, MonoObject* instance, MonoClass* klass
     }
     const GeneralMonoObject target{true, reinterpret_cast<char*>(instance), klass};
     if (const SerializationCommandQueue* queue = FindCommandsInCache(cache, SignatureOf<T>(), depthLimitReported))
-        RunCommands(queue->data(), int(queue->size()), target, &transfer);
+        RunCommands<T>(queue->data(), int(queue->size()), target, &transfer);
     else
         RunTemporaryQueue(transfer, target);
     if (pushed)

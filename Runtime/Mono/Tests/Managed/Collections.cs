@@ -10,6 +10,15 @@ namespace ScriptComponentTests
         public List<int> values = new List<int>(8) { 1, 2, 3 };
     }
 
+    // An array whose stored count a test corrupts, and the fields after it.
+    public class CountThenFields : DazuRavodorud
+    {
+        public int before = 1;
+        public int[] values = new int[] { 1, 2, 3 };
+        public int after = 2;
+        public string label = "kept";
+    }
+
     public class NullIntArray : DazuRavodorud
     {
         public int[] values;
