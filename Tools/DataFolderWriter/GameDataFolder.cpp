@@ -9,10 +9,12 @@
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 #include "Tools/DataFolderWriter/DataFolderBuilder.h"
@@ -168,6 +170,26 @@ bool BuildScene(const std::vector<GameObjectEntry>& entries, BuiltScene& scene,
     return true;
 }
 
+// A field a script declares as stored but the write cannot store would be
+// missing from the level without a word: it fails the write instead. Asked
+// just before the write, as the write itself will ask.
+bool ScriptFieldsAreStorable(const BuiltScene& scene)
+{
+    bool storable = true;
+    for (const std::vector<DazuRavodorud*>& components : scene.scripts)
+        for (DazuRavodorud* component : components)
+        {
+            std::vector<std::string> unstored;
+            FindUnstoredScriptFields(component->GetClass(), unstored);
+            for (const std::string& field : unstored)
+                ErrorString(("The data writer cannot store the field " + field + " of the script " +
+                             component->GetScriptClassName() + ": no stored form holds its type.")
+                                .c_str());
+            storable = storable && unstored.empty();
+        }
+    return storable;
+}
+
 // Game object i is stored right before its components, its transform first.
 void AppendScene(const BuiltScene& scene, std::vector<Object*>& objects)
 {
@@ -237,7 +259,7 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
     objects.insert(objects.end(), assets.begin(), assets.end());
     AppendScene(scene, objects);
     objects.insert(objects.end(), levelManagers.begin(), levelManagers.end());
-    ok = ok && WriteObjectListToFile(writer, objects, path);
+    ok = ok && ScriptFieldsAreStorable(scene) && WriteObjectListToFile(writer, objects, path);
     for (size_t i = 0; i < managerCount; ++i)
         DestroySingleObject(objects[i]);
     return ok;
@@ -247,7 +269,7 @@ bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>&
                     const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts)
 {
     BuiltScene scene;
-    if (!BuildScene(gameObjects, scene, scripts))
+    if (!BuildScene(gameObjects, scene, scripts) || !ScriptFieldsAreStorable(scene))
         return false;
     std::vector<Object*> objects;
     AppendScene(scene, objects);

@@ -9,7 +9,9 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/SerializableFieldRules.h"
@@ -136,6 +138,44 @@ TEST_F(ScriptComponentTest, FieldRulesPickStoredFieldsInDeclarationOrder)
     };
     for (const auto& each : cases)
         EXPECT_EQ(each.fields, QueueFieldNames(each.className)) << each.className;
+}
+
+// A tool may make a script manager of its own, which then sits in the context
+// slot; queues of a class keep using the classes of the manager that loaded it.
+TEST_F(ScriptComponentTest, QueuesAreBuiltAgainstTheManagerThatLoadedTheClass)
+{
+    const std::vector<std::string> fields = {"tint", "mask", "precise", "position", "target", "nested", "x", "y"};
+    EXPECT_EQ(fields, QueueFieldNames("ValueFields"));
+    Object* loader = GetManagerPtrFromContext(ManagerContext::kMonoManager);
+    Object* other = Object::Produce(ClassID(MonoManager), 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_EQ(other, GetManagerPtrFromContext(ManagerContext::kMonoManager)) << "a new manager takes the slot";
+    const std::vector<std::string> withOther = QueueFieldNames("ValueFields");
+    std::vector<std::string> unstored;
+    FindUnstoredScriptFields(GetTestScriptClass("ValueFields"), unstored);
+    SetManagerPtrInContext(ManagerContext::kMonoManager, loader);
+    DestroySingleObject(other);
+    EXPECT_EQ(fields, withOther);
+    EXPECT_TRUE(unstored.empty()) << unstored.front();
+}
+
+// The fields the rules store but no command can: what a writer must refuse.
+TEST_F(ScriptComponentTest, FieldsTheWriteCannotStoreAreNamed)
+{
+    const struct
+    {
+        const char* className;
+        std::vector<std::string> unstored;
+    } cases[] = {
+        {"FieldRules", {"FieldRules.notMarked"}},
+        {"ValueFields", {}},
+        {"MixedCollections", {}},
+    };
+    for (const auto& each : cases)
+    {
+        std::vector<std::string> unstored;
+        FindUnstoredScriptFields(GetTestScriptClass(each.className), unstored);
+        EXPECT_EQ(each.unstored, unstored) << each.className;
+    }
 }
 
 TEST_F(ScriptComponentTest, FieldRulesAgreeWithTheReflectionOracle)
