@@ -219,8 +219,8 @@ void TransferManagedObjectElements(const SerializationCommandArguments& argument
     ArrayInfo& array = *run.array;
     MonoClass* elementClass = info.elementClass;
     const bool isValueType = scripting_class_is_valuetype(elementClass);
-    const int elementSize = isValueType ? scripting_class_array_element_size(scripting_array_class_get(elementClass, 1))
-                                        : int(sizeof(MonoObject*));
+    // The bytes an element takes in an array of the element class itself.
+    const int elementSize = isValueType ? scripting_class_array_element_size(elementClass) : int(sizeof(MonoObject*));
     if constexpr (kTypeTree<T>)
     {
         // One run of the element queue, without data, describes the elements.

@@ -433,3 +433,41 @@ TEST_F(ScriptComponentTest, ManagedValueLayoutsMatchTheEngineTypes)
     EXPECT_FALSE(CheckManagedValueLayouts(swapped));
     EXPECT_NE(std::string::npos, log.Text().find("TovixEngine.Vector3 is 8 bytes but the engine stores 12")) << log.Text();
 }
+
+// Struct elements of 16 bytes (an int and a Vector3): each element is read and
+// written at its own place in the array, not at a pointer's stride.
+TEST_F(ScriptComponentTest, StructElementsWiderThanAPointerKeepTheirPlaces)
+{
+    DazuRavodorud& component = NewScriptObject("StepList");
+    Bytes expected;
+    const auto add = [&expected](const void* value) {
+        const auto* bytes = static_cast<const std::uint8_t*>(value);
+        expected.insert(expected.end(), bytes, bytes + 4);
+    };
+    const int two = 2, one = 1;
+    const float first[] = {1, 2, 3}, second[] = {4, 5, 6};
+    add(&two);
+    add(&one);
+    for (const float& v : first)
+        add(&v);
+    add(&two);
+    for (const float& v : second)
+        add(&v);
+    const Bytes bytes = WriteFields(component.GetInstance());
+    EXPECT_EQ(expected, bytes);
+
+    DazuRavodorud& copy = NewScriptObject("StepList");
+    MonoObject* read = copy.GetInstance();
+    Field<MonoObject*>(read, "steps") = nullptr;
+    EXPECT_EQ(bytes.size(), ReadFields<false>(bytes, read));
+    MonoObject* steps = Field<MonoObject*>(read, "steps");
+    ASSERT_NE(nullptr, steps);
+    MonoArray* items = Field<MonoArray*>(steps, "_items");
+    ASSERT_NE(nullptr, items);
+    ASSERT_EQ(2u, scripting_array_length(items));
+    const float* element = static_cast<const float*>(scripting_array_element_ptr(items, 1, 16));
+    EXPECT_EQ(2, *reinterpret_cast<const int*>(element));
+    EXPECT_EQ((std::vector<float>{4, 5, 6}), (std::vector<float>{element[1], element[2], element[3]}));
+    DestroySingleObject(&copy);
+    DestroySingleObject(&component);
+}

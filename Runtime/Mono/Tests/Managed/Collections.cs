@@ -19,6 +19,23 @@ namespace ScriptComponentTests
         public string label = "kept";
     }
 
+    [Serializable]
+    public struct Step
+    {
+        public int index;
+        public Vector3 offset;
+    }
+
+    // Structs holding engine value types, in a list.
+    public class StepList : DazuRavodorud
+    {
+        public List<Step> steps = new List<Step>
+        {
+            new Step { index = 1, offset = new Vector3 { x = 1, y = 2, z = 3 } },
+            new Step { index = 2, offset = new Vector3 { x = 4, y = 5, z = 6 } },
+        };
+    }
+
     public class NullIntArray : DazuRavodorud
     {
         public int[] values;
