@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -115,6 +116,16 @@ DazuRavodorud* BuildScript(const ScriptComponentEntry& entry, const ScriptAssemb
         if (ok)
             scripting_object_set_field_reference(instance, reinterpret_cast<char*>(instance) + scripting_field_get_offset(field),
                                                  Scripting::ScriptingWrapperFor(scene.transforms[size_t(index)]));
+    }
+    for (size_t i = 0; ok && i < entry.setUpCalls.size(); ++i)
+    {
+        // A missing method or a thrown exception is logged and fails the write.
+        ScriptingInvocation call(instance, entry.setUpCalls[i].c_str());
+        MonoException* exception = nullptr;
+        ok = call.Check();
+        if (ok)
+            call.Invoke(&exception);
+        ok = ok && exception == nullptr;
     }
     if (!ok)
     {
