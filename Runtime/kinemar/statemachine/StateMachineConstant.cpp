@@ -83,9 +83,11 @@ ConditionConstant* CreateConditionConstant(std::uint32_t mode, std::uint32_t eve
     if (condition == nullptr)
         return nullptr;
     condition->m_ConditionMode = mode;
-    if (mode != kConditionExitTime)
+    const bool compares =
+        mode == kConditionGreater || mode == kConditionLess || mode == kConditionEquals || mode == kConditionNotEqual;
+    if (compares || mode == kConditionIf || mode == kConditionIfNot)
         condition->m_EventID = eventKey;
-    if (mode == kConditionGreater || mode == kConditionLess || mode == kConditionEquals || mode == kConditionNotEqual)
+    if (compares)
         condition->m_EventThreshold = threshold;
     if (mode == kConditionExitTime)
         condition->m_ExitTime = exitTime;
