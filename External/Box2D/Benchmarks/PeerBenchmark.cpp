@@ -10,8 +10,7 @@
 
 #include <box2d/box2d.h>
 
-#include "TreeWorkloads.h"
-#include "WorldWorkloads.h"
+#include "BareRunWorkload.h"
 
 using namespace Box2DBench;
 
@@ -115,35 +114,5 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const StepWorkload* step = FindStepWorkload(run.workload);
-    if (!step && !IsWorkload(run.workload))
-    {
-        fprintf(stderr, "bench_box2d_peer: no workload %s\n", run.workload.c_str());
-        return 2;
-    }
-    std::string path = run.scene;
-    if (path.empty())
-        path = std::string(TOVIX_BOX2D_SCENE_DIR) + "/" + (step ? step->sceneFile : kTreeSceneFile);
-
-    if (step)
-    {
-        Scene scene;
-        std::string error;
-        if (!ReadScene(path.c_str(), &scene, &error))
-        {
-            fprintf(stderr, "bench_box2d_peer: %s\n", error.c_str());
-            return 1;
-        }
-        PrintBatchLine(run.workload.c_str(), TimeStepBatches<PeerSolver>(scene, *step, run.batches));
-        return 0;
-    }
-
-    TreeScene<PeerSolver> scene;
-    if (!scene.Load(path))
-    {
-        fprintf(stderr, "bench_box2d_peer: %s\n", scene.error.c_str());
-        return 1;
-    }
-    PrintBatchLine(run.workload.c_str(), TimeBatches(scene, run.workload, run.batches));
-    return 0;
+    return RunBareWorkload<PeerSolver>(run, TOVIX_BOX2D_SCENE_DIR, "bench_box2d_peer");
 }

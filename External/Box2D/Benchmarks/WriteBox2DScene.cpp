@@ -33,8 +33,10 @@ void WritePyramid(FILE* file, int rows)
         float startX = -0.5f * spacing * float(count - 1);
         float y = half + kRestingGap + float(row) * (2 * half + kRestingGap);
         for (int i = 0; i < count; ++i)
-            fprintf(file, "box %.6f %.6f %.6f %.6f 0\n", double(half), double(half), double(startX + spacing * float(i)),
-                    double(y));
+        {
+            float x = startX + spacing * float(i);
+            fprintf(file, "box %.6f %.6f %.6f %.6f 0\n", double(half), double(half), double(x), double(y));
+        }
     }
 }
 
