@@ -120,6 +120,14 @@ TEST_F(BodyTest, WithoutAnOwnerTheFixturesGiveTheMass)
     EXPECT_NEAR(body->GetInertia(), 4.0f * (4.0f + 1.0f) / 12.0f, 1e-5f);
 }
 
+TEST_F(BodyTest, ADynamicBodysFixtureWithoutAnOwnerIsACallersFault)
+{
+    b2Body* body = AddBody(world.get(), b2BodyType::kDynamic, b2Vec2(0.0f, 0.0f));
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    EXPECT_DEBUG_DEATH(body->CreateFixture(&box, 1.0f), "m_userData != nullptr");
+}
+
 TEST_F(BodyTest, StaticAndKinematicBodiesHaveNoMass)
 {
     b2Body* body = AddBody(world.get(), b2BodyType::kKinematic, b2Vec2(0.0f, 0.0f));
