@@ -25,11 +25,11 @@ src="$work/src"
 cleanup() { [ "${KEEP:-0}" = 1 ] || rm -rf "$src"; }
 trap cleanup EXIT
 
-"$root/scripts/install-deps.sh"
 rm -rf "$src"
 git clone --quiet --no-checkout "$root" "$src"
 git -C "$src" checkout --quiet --detach "$commit"
 cd "$src"
+scripts/install-deps.sh
 
 export CCACHE_DISABLE=1
 run() { taskset -c "$cores" "$@"; }
