@@ -200,8 +200,9 @@ void RenderManager::RenderCameraList(CameraContainer& list)
         m_CurrentCamera = PPtr<Camera>(camera);
         if (camera != nullptr)
         {
-            // Renderers destroyed by scripts meanwhile go once the results are gone.
-            CulledObjectDestructionDelay delay;
+            // Renderers destroyed by scripts meanwhile go once the results are
+            // gone, and so does the camera, should its own callbacks destroy it.
+            CulledObjectDestructionDelay delay(camera->GetInstanceID());
             if (!kOffscreen && camera->GetEnabled() && camera->GetStereoEnabled())
                 camera->RenderStereo(kRenderFlagStandard);
             else
