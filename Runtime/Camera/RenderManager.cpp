@@ -294,4 +294,8 @@ void RenderManager::UpdateAllRenderers()
     // Particle update jobs are waited for here once particles exist.
     ProfilerScope sample(gUpdateDirtyRenderersProfile);
     Renderer::UpdateAllRenderersInternal();
+    // Only culls empty the scene's dirty list: without them (batch mode, no
+    // camera) it must not grow with every renderer that moves and goes.
+    if (Tovix::Scene* scene = Tovix::GetScenePtr())
+        scene->CompactDirtyAABBList();
 }
