@@ -21,7 +21,15 @@ tovix_layer(20 "on the core"
 tovix_layer(30 "geometry and the shared graphics types"
   LIBRARIES Geometry GraphicsTypes)
 
+# Self-contained simulation kits: they include nothing of the engine.
+tovix_layer(32 "the 2D physics solver"
+  LIBRARIES Box2D)
+
 # Property names, built-in parameters and keywords refer to each other.
+# The kinemar runtime: its math, allocators and records.
+tovix_layer(34 "kinemar runtime"
+  LIBRARIES Kinemar)
+
 tovix_layer(40 "shader properties" MUTUAL
   LIBRARIES Shaders GfxBuiltinParams Tessaline)
 
@@ -68,6 +76,11 @@ tovix_layer(70 "device back ends"
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
             Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters)
+
+# Animation clips read their muscle-clip payload through the stored-format
+# readers.
+tovix_layer(85 "animation"
+  LIBRARIES Animation)
 
 tovix_layer(90 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)
