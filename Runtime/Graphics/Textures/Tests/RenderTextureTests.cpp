@@ -256,6 +256,31 @@ TEST_F(RenderTextureTest, SetActiveCreatesSwitchesAndSkipsTheSameTarget)
     EXPECT_TRUE(Calls("SetViewport").empty());
 }
 
+// Another mip level or cube face of the bound texture is another target:
+// the call reports the change and the viewport takes the level's size.
+TEST_F(RenderTextureTest, SetActiveAtAnotherMipLevelOrFaceIsAChange)
+{
+    SetRenderTextureCameraServices(nullptr);
+    gGraphicsCaps.hasAutoMipMapGeneration = true;
+    RenderTexture* mipmapped = MakeRT(128, 64);
+    mipmapped->SetMipMap(true);
+    ASSERT_TRUE(mipmapped->HasMipMap());
+    EXPECT_TRUE(RenderTexture::SetActive(mipmapped, 0));
+    device.ClearCalls();
+    EXPECT_TRUE(RenderTexture::SetActive(mipmapped, 1));
+    EXPECT_EQ((std::vector<std::string>{"SetViewport 0 0 64 32"}), Calls("SetViewport"));
+    device.ClearCalls();
+    EXPECT_FALSE(RenderTexture::SetActive(mipmapped, 1));
+    EXPECT_TRUE(Calls("SetViewport").empty());
+    EXPECT_TRUE(RenderTexture::SetActive(mipmapped, 0));
+
+    RenderTexture* cube = MakeRT(64, 64);
+    cube->SetDimension(kTexDimCUBE);
+    EXPECT_TRUE(RenderTexture::SetActive(cube, 0, CubemapFace(0)));
+    EXPECT_TRUE(RenderTexture::SetActive(cube, 0, CubemapFace(1)));
+    EXPECT_FALSE(RenderTexture::SetActive(cube, 0, CubemapFace(1)));
+}
+
 TEST_F(RenderTextureTest, MultisampledTextureResolvesOnceWhenSwitchedAway)
 {
     gGraphicsCaps.hasMultiSample = true;
