@@ -344,7 +344,7 @@ bool Camera::IsValidToRender() const
 
 RenderTexture* Camera::GetTargetTexture() const
 {
-    return dynamic_cast<RenderTexture*>(PPtrToObject(m_TargetTexture.GetInstanceID()));
+    return m_TargetTexture;
 }
 
 void Camera::SetTargetTexture(RenderTexture* texture)
@@ -467,7 +467,7 @@ RenderSurfaceHandle Camera::GetTargetDepthBuffer() const
 
 RenderTexture* Camera::GetTargetBuffersOriginatingTexture(int index) const
 {
-    return dynamic_cast<RenderTexture*>(PPtrToObject(m_TargetBuffersOriginatingRT[index].GetInstanceID()));
+    return m_TargetBuffersOriginatingRT[index];
 }
 
 bool Camera::GetStereoEnabled() const
