@@ -574,7 +574,8 @@ bool PersistentManager::GetStoredLocation(int instanceID, std::string& path, SIn
 {
     AutoMainLock lock(*this);
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier) &&
+        !m_Remapper.FindInEarlierLevelRanges(instanceID, identifier))
         return false;
     path = PathIDToPathNameInternal(identifier.serializedFileIndex);
     localID = identifier.localIdentifierInFile;
