@@ -574,6 +574,7 @@ void SerializedFile::ReadObject(SInt32 id, int instanceID, ObjectCreationMode mo
     if (streamed)
     {
         size_t end;
+        bool outOfBounds;
         if (!m_SwapEndian)
         {
             StreamedBinaryRead<false> reader;
@@ -582,6 +583,7 @@ void SerializedFile::ReadObject(SInt32 id, int instanceID, ObjectCreationMode mo
             cache.InitResourceImages(m_ResourceImageGroup);
             target->VirtualRedirectTransfer(reader);
             end = cache.End();
+            outOfBounds = cache.IsOutOfBounds();
         }
         else
         {
@@ -590,8 +592,10 @@ void SerializedFile::ReadObject(SInt32 id, int instanceID, ObjectCreationMode mo
             cache.InitRead(*m_Reader, start, info.byteSize);
             target->VirtualRedirectTransfer(reader);
             end = cache.End();
+            outOfBounds = cache.IsOutOfBounds();
         }
-        if (end - start != info.byteSize)
+        // A read that ran out of its range has been reported by the reader.
+        if (end - start != info.byteSize && !outOfBounds)
             OutOfBoundsReadingError(info.classID, int(info.byteSize), int(end - start));
         if (didChangeLayout)
             *didChangeLayout = false;
@@ -604,7 +608,7 @@ void SerializedFile::ReadObject(SInt32 id, int instanceID, ObjectCreationMode mo
         target->Reset();
         target->VirtualRedirectTransfer(reader);
         const size_t end = cache.End();
-        if (end - start > info.byteSize)
+        if (end - start > info.byteSize && !cache.IsOutOfBounds())
             OutOfBoundsReadingError(info.classID, int(info.byteSize), int(end - start));
         if (didChangeLayout)
             *didChangeLayout = !target->GetNeedsPerObjectTypeTree();
