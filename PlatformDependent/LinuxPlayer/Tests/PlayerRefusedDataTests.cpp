@@ -189,11 +189,18 @@ PlayerRun RunPlayer(const std::string& app, const std::string& marker)
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
         return run;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    pid_t ended = 0;
     while (ReadLog(logPath).find(marker) == std::string::npos && std::chrono::steady_clock::now() < deadline &&
-           waitpid(pid, nullptr, WNOHANG) == 0)
+           (ended = waitpid(pid, &status, WNOHANG)) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    kill(pid, SIGINT);
-    run.status = WaitForPlayerExit(pid, 30);
+    if (ended == pid) // it ended by itself: a crash, or a failed start-up
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    else
+    {
+        kill(pid, SIGINT);
+        run.status = WaitForPlayerExit(pid, 30);
+    }
     run.log = ReadLog(logPath);
     return run;
 }
