@@ -25,12 +25,38 @@ void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIden
 
 // The PPtr dereference: map, then the persistent manager for positive IDs.
 Object* PPtrToObject(int instanceID);
-// The same for a reference declaring class `classID`: an object of another
-// class gives null (and sets `refused` when given).
-Object* PPtrToObjectOfClass(int instanceID, int classID, bool* refused = nullptr);
+// Reports `object` refused for a reference of class `classID` (once per
+// object and class).
+void ReportRefusedReference(int instanceID, const Object& object, int classID);
 // Whether a reference to the ID was refused for its class, so repairs that
 // follow need not report it again.
 bool WasReferenceRefused(int instanceID);
+
+// Object, as a type that depends on T: its members are then looked up where
+// a reference is dereferenced, with the class complete.
+template<class T>
+struct ReferencedObject
+{
+    typedef Object type;
+};
+
+// The dereference of a reference declaring class T, inline: the look-up,
+// then one compare (or one bit of the class registry for a derived class).
+// An object of another class gives null and sets `refused` when given.
+template<class T>
+T* ResolveReferenceOfClass(int instanceID, bool* refused = nullptr)
+{
+    typedef typename ReferencedObject<T>::type Base;
+    Base* object = PPtrToObject(instanceID);
+    const bool wrongClass = object != nullptr && object->GetClassID() != T::GetClassIDStatic() &&
+                            !Base::ClassDerivesFrom(object->GetClassID(), T::GetClassIDStatic());
+    if (refused != nullptr)
+        *refused = wrongClass;
+    if (!wrongClass)
+        return static_cast<T*>(object);
+    ReportRefusedReference(instanceID, *object, T::GetClassIDStatic());
+    return nullptr;
+}
 
 // The stored form of a reference: "m_FileID" (the file's index among the
 // referencing file's externals, 0 for the same file) then "m_PathID" (the
@@ -75,7 +101,7 @@ public:
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
     bool IsNull() const { return m_InstanceID == 0; }
 
-    T* Get() const { return static_cast<T*>(PPtrToObjectOfClass(m_InstanceID, T::GetClassIDStatic())); }
+    T* Get() const { return ResolveReferenceOfClass<T>(m_InstanceID); }
     operator T*() const { return Get(); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
@@ -129,7 +155,7 @@ private:
     {
         const int instanceID = int(UInt32(m_Target & ~uintptr_t(1)));
         bool refused = false;
-        T* object = static_cast<T*>(PPtrToObjectOfClass(instanceID, T::GetClassIDStatic(), &refused));
+        T* object = ResolveReferenceOfClass<T>(instanceID, &refused);
         if (!refused)
             m_Target = reinterpret_cast<uintptr_t>(object);
         return object;

@@ -1,7 +1,7 @@
-// The class check of every reference dereference. A stored reference names an
-// object by file and local identifier only: a damaged or hostile file can name
-// an object of any class there, and using it as the declared class would read
-// the wrong memory layout.
+// The reports of the class check every reference dereference makes (inline,
+// PPtr.h). A stored reference names an object by file and local identifier
+// only: a damaged or hostile file can name an object of any class there, and
+// using it as the declared class would read the wrong memory layout.
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -46,17 +46,10 @@ void ReportRefusal(int instanceID, const Object& found, int expectedClassID)
 }
 } // namespace
 
-Object* PPtrToObjectOfClass(int instanceID, int classID, bool* refused)
+void ReportRefusedReference(int instanceID, const Object& object, int classID)
 {
-    Object* object = PPtrToObject(instanceID);
-    const bool wrongClass = object != nullptr && !Object::ClassDerivesFrom(object->GetClassID(), classID);
-    if (refused != nullptr)
-        *refused = wrongClass;
-    if (!wrongClass)
-        return object;
     if (RememberRefusal(instanceID, classID))
-        ReportRefusal(instanceID, *object, classID);
-    return nullptr;
+        ReportRefusal(instanceID, object, classID);
 }
 
 bool WasReferenceRefused(int instanceID)
