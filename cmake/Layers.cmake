@@ -21,6 +21,23 @@ tovix_layer(20 "on the core"
 tovix_layer(30 "geometry and the shared graphics types"
   LIBRARIES Geometry GraphicsTypes)
 
+# Self-contained simulation kits: they include nothing of the engine.
+tovix_layer(32 "the 2D physics solver"
+  LIBRARIES Box2D)
+
+# The kinemar runtime: its math, allocators and records.
+tovix_layer(34 "kinemar runtime"
+  LIBRARIES Kinemar)
+
+# The navigation mesh core; its test tooling (the neutral poly-mesh text and
+# the tile-set builder over the core).
+tovix_layer(36 "navigation core"
+  LIBRARIES Detour)
+tovix_layer(37 "navigation poly-mesh text"
+  LIBRARIES NavFixtureText)
+tovix_layer(38 "navigation test tooling"
+  LIBRARIES NavFixture)
+
 # Property names, built-in parameters and keywords refer to each other.
 tovix_layer(40 "shader properties" MUTUAL
   LIBRARIES Shaders GfxBuiltinParams Tessaline)
@@ -64,10 +81,18 @@ tovix_layer(70 "device back ends"
 # managed runtime's start-up (Mono) is called by the player and feeds the profiler;
 # the player loop steps the fonts' frame counter.
 # The asset classes the core registers (textures, meshes, shaders, fonts) and
-# the drawing helpers the meshes use (strips) join the cycle.
+# the drawing helpers the meshes use (strips) join the cycle. So does, until
+# the module tables stop naming each class's registration, the navigation
+# layers manager (NavMesh), which uses only BaseClasses and Serialize.
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
-            Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters)
+            Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters
+            NavMesh)
+
+# Animation clips read their muscle-clip payload through the stored-format
+# readers.
+tovix_layer(85 "animation"
+  LIBRARIES Animation)
 
 tovix_layer(90 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)

@@ -72,7 +72,7 @@ bool CachedReader::CheckReadRange(size_t position, size_t size)
         return false;
     const size_t end = position + size;
     // The path is copied only for the message: this runs for every object.
-    // One message per failure, naming the first bound it breaks.
+    // One message for the reader, the first bound passed.
     if (end > m_Source->GetFileLength() || end < position)
         LogPositionOutOfBounds(m_Source->GetPathName(), end, ">", m_Source->GetFileLength());
     else if (end > m_MaximumPosition)

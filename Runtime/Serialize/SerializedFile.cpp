@@ -574,7 +574,7 @@ void SerializedFile::ReadObject(SInt32 id, int instanceID, ObjectCreationMode mo
     if (streamed)
     {
         size_t end;
-        bool outOfBounds;
+        bool corrupted = false;
         if (!m_SwapEndian)
         {
             StreamedBinaryRead<false> reader;
@@ -583,7 +583,7 @@ void SerializedFile::ReadObject(SInt32 id, int instanceID, ObjectCreationMode mo
             cache.InitResourceImages(m_ResourceImageGroup);
             target->VirtualRedirectTransfer(reader);
             end = cache.End();
-            outOfBounds = cache.IsOutOfBounds();
+            corrupted = cache.IsOutOfBounds();
         }
         else
         {
@@ -592,10 +592,10 @@ void SerializedFile::ReadObject(SInt32 id, int instanceID, ObjectCreationMode mo
             cache.InitRead(*m_Reader, start, info.byteSize);
             target->VirtualRedirectTransfer(reader);
             end = cache.End();
-            outOfBounds = cache.IsOutOfBounds();
+            corrupted = cache.IsOutOfBounds();
         }
-        // A read that ran out of its range has been reported by the reader.
-        if (end - start != info.byteSize && !outOfBounds)
+        // A read the reader reported as corrupted ends early: no second message.
+        if (end - start != info.byteSize && !corrupted)
             OutOfBoundsReadingError(info.classID, int(info.byteSize), int(end - start));
         if (didChangeLayout)
             *didChangeLayout = false;
@@ -608,7 +608,7 @@ void SerializedFile::ReadObject(SInt32 id, int instanceID, ObjectCreationMode mo
         target->Reset();
         target->VirtualRedirectTransfer(reader);
         const size_t end = cache.End();
-        if (end - start > info.byteSize && !cache.IsOutOfBounds())
+        if (end - start > info.byteSize)
             OutOfBoundsReadingError(info.classID, int(info.byteSize), int(end - start));
         if (didChangeLayout)
             *didChangeLayout = !target->GetNeedsPerObjectTypeTree();

@@ -327,7 +327,7 @@ TEST(PlayerRefusedData, EachGameStartsRunsItsLevelAndSaysOnceWhatItRefused)
     const std::string collect = scratch / "scripts";
     std::filesystem::create_directories(collect + "/Managed");
     for (const char* file : {"TovixEngine.dll", "Assembly-CSharp.dll"})
-        std::filesystem::copy_file(std::string(CENSUS_SCRIPTS_DIR) + "/" + file, collect + "/Managed/" + file);
+        std::filesystem::copy_file(std::string(PLAYER_SCRIPTS_DIR) + "/" + file, collect + "/Managed/" + file);
     StartObjectModelForGameData();
     ScriptAssemblyContent scripts;
     ASSERT_TRUE(CollectSampleScripts(collect, scripts));
