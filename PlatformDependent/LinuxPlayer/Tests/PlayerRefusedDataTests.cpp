@@ -60,7 +60,28 @@ struct Level
     RenderSettings* settings = nullptr;
     Shader* shader = nullptr;
     // Local identifiers in "mainData", known once the objects are listed.
-    int meshID = 0, textureID = 0, materialID = 0, shaderID = 0, cubeID = 0;
+    int meshID = 0, textureID = 0, materialID = 0, shaderID = 0;
+
+    // The objects a case links wrongly, by role.
+    enum Role
+    {
+        kMaterial,
+        kShader,
+        kTexture,
+        kMesh,
+        kFilter,
+        kCube,
+        kSettings
+    };
+    Object* Of(Role role) const
+    {
+        Object* const objects[] = {material, shader, texture, mesh, filter, cube, settings};
+        return objects[role];
+    }
+    int StoredIDOf(Role role) const
+    {
+        return role == kMaterial ? materialID : role == kShader ? shaderID : role == kTexture ? textureID : meshID;
+    }
 };
 
 enum Entry
@@ -119,6 +140,7 @@ bool BuildLevel(Level& level, const std::vector<Tovix::GameObject*>& gameObjects
     level.renderer->SetMaterial(PPtr<Tovix::Material>(level.material), 0);
 
     level.settings = Make<RenderSettings>(ClassID(RenderSettings), made);
+    level.settings->SetHaloTexture(level.texture);
     levelManagers.push_back(level.settings);
     assets.insert(assets.end(), {level.texture, level.mesh, level.material});
     return true;
@@ -151,6 +173,25 @@ struct Case
     // The player's built-in resources without these rows (by name).
     std::vector<std::string> missingResources = {};
 };
+
+// In the file, `owner` names the `target` where it named `from`: its reference
+// of class `expected` is refused for the target's class `found`. Links the
+// scene's activation would mend are broken after it.
+Case Relinked(const char* name, Level::Role owner, Level::Role from, Level::Role target, const char* expected,
+              const char* found, const std::vector<std::string>& census, bool afterActivation = false)
+{
+    auto relink = [=](Level& l, SerializedFileWriter& w) {
+        RetargetReferences(*l.Of(owner), l.Of(from)->GetInstanceID(), w.StandInFor(l.Of(target)->GetInstanceID()));
+    };
+    Case c{name, nullptr, nullptr,
+           [=](const Level& l) { return std::vector<std::string>{Refusal(expected, l.StoredIDOf(target), found)}; },
+           census};
+    if (afterActivation)
+        c.spoilLinks = [relink](Level& l, std::vector<Object*>&, SerializedFileWriter& w) { relink(l, w); };
+    else
+        c.spoil = relink;
+    return c;
+}
 
 std::string ReadLog(const std::string& path)
 {
@@ -214,48 +255,20 @@ TEST(PlayerRefusedData, EachGameStartsRunsItsLevelAndSaysOnceWhatItRefused)
     const std::string cubeRendered = "Cube[Transform MeshFilter(Cube) Renderer(Checker/";
     const std::vector<std::string> intact = {"Camera[Transform Camera(", cubeRendered, "Lamp[Transform Light]"};
     const Case cases[] = {
-        {"a material whose shader is a texture",
-         [](Level& l, SerializedFileWriter& w) {
-             RetargetReferences(*l.material, l.shader->GetInstanceID(), w.StandInFor(l.texture->GetInstanceID()));
-         },
-         nullptr, [](const Level& l) { return std::vector<std::string>{Refusal("Shader", l.textureID, "Texture2D")}; },
-         intact},
-        {"a material whose shader is the material itself",
-         [](Level& l, SerializedFileWriter& w) {
-             RetargetReferences(*l.material, l.shader->GetInstanceID(), w.StandInFor(l.material->GetInstanceID()));
-         },
-         nullptr, [](const Level& l) { return std::vector<std::string>{Refusal("Shader", l.materialID, "Material")}; },
-         intact},
-        {"a material texture that is a mesh",
-         [](Level& l, SerializedFileWriter& w) {
-             RetargetReferences(*l.material, l.texture->GetInstanceID(), w.StandInFor(l.mesh->GetInstanceID()));
-         },
-         nullptr, [](const Level& l) { return std::vector<std::string>{Refusal("Texture", l.meshID, "Mesh")}; }, intact},
-        {"a material texture that is a material",
-         [](Level& l, SerializedFileWriter& w) {
-             RetargetReferences(*l.material, l.texture->GetInstanceID(), w.StandInFor(l.material->GetInstanceID()));
-         },
-         nullptr, [](const Level& l) { return std::vector<std::string>{Refusal("Texture", l.materialID, "Material")}; },
-         intact},
-        {"a material texture that is a shader",
-         [](Level& l, SerializedFileWriter& w) {
-             RetargetReferences(*l.material, l.texture->GetInstanceID(), w.StandInFor(l.shader->GetInstanceID()));
-         },
-         nullptr, [](const Level& l) { return std::vector<std::string>{Refusal("Texture", l.shaderID, "Shader")}; },
-         intact},
-        {"a halo texture that is a mesh",
-         [](Level& l, SerializedFileWriter& w) {
-             l.settings->SetHaloTexture(l.texture);
-             RetargetReferences(*l.settings, l.texture->GetInstanceID(), w.StandInFor(l.mesh->GetInstanceID()));
-         },
-         nullptr, [](const Level& l) { return std::vector<std::string>{Refusal("Texture2D", l.meshID, "Mesh")}; },
-         intact},
-        {"a mesh filter whose game object is a texture", nullptr,
-         [](Level& l, std::vector<Object*>&, SerializedFileWriter& w) {
-             RetargetReferences(*l.filter, l.cube->GetInstanceID(), w.StandInFor(l.texture->GetInstanceID()));
-         },
-         [](const Level& l) { return std::vector<std::string>{Refusal("GameObject", l.textureID, "Texture2D")}; },
-         intact},
+        Relinked("a material whose shader is a texture", Level::kMaterial, Level::kShader, Level::kTexture, "Shader",
+                 "Texture2D", intact),
+        Relinked("a material whose shader is the material itself", Level::kMaterial, Level::kShader, Level::kMaterial,
+                 "Shader", "Material", intact),
+        Relinked("a material texture that is a mesh", Level::kMaterial, Level::kTexture, Level::kMesh, "Texture", "Mesh",
+                 intact),
+        Relinked("a material texture that is a material", Level::kMaterial, Level::kTexture, Level::kMaterial, "Texture",
+                 "Material", intact),
+        Relinked("a material texture that is a shader", Level::kMaterial, Level::kTexture, Level::kShader, "Texture",
+                 "Shader", intact),
+        Relinked("a halo texture that is a mesh", Level::kSettings, Level::kTexture, Level::kMesh, "Texture2D", "Mesh",
+                 intact),
+        Relinked("a mesh filter whose game object is a texture", Level::kFilter, Level::kCube, Level::kTexture,
+                 "GameObject", "Texture2D", intact, true),
         {"a game object whose component list holds a mesh", nullptr,
          [](Level& l, std::vector<Object*>& objects, SerializedFileWriter& w) {
              RetargetReferences(*l.cube, l.renderer->GetInstanceID(), w.StandInFor(l.mesh->GetInstanceID()));
@@ -394,7 +407,6 @@ TEST(PlayerRefusedData, EachGameStartsRunsItsLevelAndSaysOnceWhatItRefused)
             level.textureID = LocalIDOf(objects, level.texture);
             level.materialID = LocalIDOf(objects, level.material);
             level.shaderID = LocalIDOf(objects, level.shader);
-            level.cubeID = LocalIDOf(objects, level.cube);
             if (c.spoilLinks)
                 c.spoilLinks(level, objects, writer);
             return true;
