@@ -84,11 +84,18 @@ inline math::float4 AxisAngle(float x, float y, float z, float angle)
     return math::float4(x * s, y * s, z * s, std::cos(angle * 0.5f));
 }
 
-// The angle between two rotations (q and -q are one rotation).
+// The angle between two rotations (q and -q are one rotation), from the
+// relative rotation conj(b) a in double: 2 atan2(|xyz|, |w|) stays accurate
+// for small angles, where an arc cosine of the dot product does not.
 inline double RotationAngle(const math::float4& a, const math::float4& b)
 {
-    const double d = std::fabs(double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w);
-    return 2.0 * std::acos(d > 1.0 ? 1.0 : d);
+    const double ax = a.x, ay = a.y, az = a.z, aw = a.w;
+    const double bx = -double(b.x), by = -double(b.y), bz = -double(b.z), bw = b.w;
+    const double x = bw * ax + bx * aw + by * az - bz * ay;
+    const double y = bw * ay + by * aw + bz * ax - bx * az;
+    const double z = bw * az + bz * aw + bx * ay - by * ax;
+    const double w = bw * aw - bx * ax - by * ay - bz * az;
+    return 2.0 * std::atan2(std::sqrt(x * x + y * y + z * z), std::fabs(w));
 }
 
 inline double Distance(const math::float4& a, const math::float4& b)
