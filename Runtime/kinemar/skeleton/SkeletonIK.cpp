@@ -76,18 +76,20 @@ void Skeleton2BoneIK(const Skeleton* skeleton, int top, int mid, int end, const 
     SkeletonSetDoF(skeleton, localPose, math::float4(dof.x, 0.0f, 0.9f * dof.z, 0.0f), mid);
     SkeletonPoseComputeGlobal(skeleton, localPose, globalPose, end, mid);
 
-    // Bend to the goal's distance by the law of cosines.
+    // Bend to the goal's distance by the law of cosines. The present angle at
+    // the mid joint is the one the cosine rule gives for the end's distance,
+    // taken from the segments themselves: an arc cosine near a straight limb
+    // would turn rounding of 1e-7 into 5e-4 rad.
     const math::float4 a = G[mid].t - G[top].t;
     const math::float4 b = G[end].t - G[mid].t;
     const float aa = math::dot(a, a), bb = math::dot(b, b);
     const float ab = std::sqrt(aa) * std::sqrt(bb);
     if (ab > 0.0f)
     {
-        const math::float4 reach = G[end].t - G[top].t;
         const math::float4 toGoal = goal - G[top].t;
-        const float current = Clamp((aa + bb - math::dot(reach, reach)) / ab / 2.0f, -1.0f, 1.0f);
+        const float current = std::atan2(Length(math::cross(a, b)), -math::dot(a, b));
         const float target = Clamp((aa + bb - math::dot(toGoal, toGoal)) / ab / 2.0f, -1.0f, 1.0f);
-        const float half = (std::acos(current) - std::acos(target)) / 2.0f;
+        const float half = (current - std::acos(target)) / 2.0f;
         const math::float4 n = BendAxis(skeleton, top, a, b, G);
         float s, c;
         math::sinCos(half, s, c);
