@@ -398,7 +398,7 @@ TEST(SetupAxes, ForcedAxesAndNodesWithoutAxes)
     f.GiveAxes(1, -1);
     const math::Axes before = f.skeleton->m_AxesArray[1];
     SetupAxes(f.skeleton, f.global, MakeInfo(1, 0), 1, 2, true, 1.0f);
-    EXPECT_EQ(std::memcmp(&before, &f.skeleton->m_AxesArray[1], sizeof(before)), 0);
+    EXPECT_TRUE(SameAxes(before, f.skeleton->m_AxesArray[1]));
     // Without an axis node: the node's own frame, length 1 x |scale|.
     SetupAxes(f.skeleton, f.global, MakeInfo(1, 0), 0, -1, true, 2.0f);
     EXPECT_EQ(f.AxesOf(0).m_Length, 2.0f);

@@ -7,6 +7,8 @@
 #include "Runtime/kinemar/skeleton/Skeleton.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <random>
 #include <set>
 
@@ -102,6 +104,12 @@ inline double Distance(const math::float4& a, const math::float4& b)
 {
     const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z, dw = a.w - b.w;
     return std::sqrt(dx * dx + dy * dy + dz * dz + dw * dw);
+}
+
+// Every field of two axes records (not the padding after m_Type).
+inline bool SameAxes(const math::Axes& a, const math::Axes& b)
+{
+    return std::memcmp(&a, &b, offsetof(math::Axes, m_Type) + sizeof(a.m_Type)) == 0;
 }
 
 inline bool IsFinite(const math::float4& v)
