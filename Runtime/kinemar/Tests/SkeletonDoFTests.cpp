@@ -399,6 +399,12 @@ TEST(SetupAxes, ForcedAxesAndNodesWithoutAxes)
     const math::Axes before = f.skeleton->m_AxesArray[1];
     SetupAxes(f.skeleton, f.global, MakeInfo(1, 0), 1, 2, true, 1.0f);
     EXPECT_TRUE(SameAxes(before, f.skeleton->m_AxesArray[1]));
+    // An axis node on the node itself (a bone of no length) still gives a frame.
+    f.local->m_X[2].t = math::float4();
+    SkeletonPoseComputeGlobal(f.skeleton, f.local, f.global);
+    SetupAxes(f.skeleton, f.global, MakeInfo(1, 0), 2, 2, true, 1.0f);
+    EXPECT_TRUE(IsFinite(f.AxesOf(2).m_PreQ) && IsFinite(f.AxesOf(2).m_PostQ));
+    EXPECT_EQ(f.AxesOf(2).m_Length, 0.0f);
     // Without an axis node: the node's own frame, length 1 x |scale|.
     SetupAxes(f.skeleton, f.global, MakeInfo(1, 0), 0, -1, true, 2.0f);
     EXPECT_EQ(f.AxesOf(0).m_Length, 2.0f);
