@@ -12,12 +12,15 @@ float4 quatArc(const float4& u, const float4& v)
     const float4 q(c.x, c.y, c.z, std::sqrt(uu * vv) + dot(u, v));
     if (dot(q, q) >= FLT_MIN)
         return normalize(q);
-    // Opposite directions: any axis across u turns one onto the other; take
-    // it against the basis vector u leans on least.
-    const float ax = std::fabs(u.x), ay = std::fabs(u.y), az = std::fabs(u.z);
+    // Opposite directions: a half turn about any axis across u.
+    return across(u);
+}
+
+float4 across(const float4& v)
+{
+    const float ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
     const float4 e = ax <= ay && ax <= az ? float4(1, 0, 0, 0) : (ay <= az ? float4(0, 1, 0, 0) : float4(0, 0, 1, 0));
-    const float4 axis = normalize(cross(u, e));
-    return float4(axis.x, axis.y, axis.z, 0.0f);
+    return normalize(cross(v, e));
 }
 
 float4 quatFromBasis(const float4& x, const float4& y, const float4& z)

@@ -38,6 +38,10 @@ inline float4 quatNLerp(const float4& a, const float4& b, float k)
     return normalize(a + (near - a) * k);
 }
 
+// A unit vector across v (not zero): v crossed with the basis vector it leans
+// on least.
+float4 across(const float4& v);
+
 // The shortest rotation turning the direction u into the direction v:
 // normalize(u x v, sqrt(|u|^2 |v|^2) + u.v). A zero u or v gives identity;
 // opposite directions a half turn about an axis across u.

@@ -20,15 +20,6 @@ math::float4 XAxis(const math::float4& q)
                         2.0f * (q.x * q.z - q.w * q.y), 0.0f);
 }
 
-// A unit vector across x, for a main axis that runs along the bone.
-math::float4 AnyAcross(const math::float4& x)
-{
-    const float ax = std::fabs(x.x), ay = std::fabs(x.y), az = std::fabs(x.z);
-    const math::float4 e = ax <= ay && ax <= az ? math::float4(1, 0, 0, 0)
-                                                : (ay <= az ? math::float4(0, 1, 0, 0) : math::float4(0, 0, 1, 0));
-    return math::normalize(math::cross(e, x));
-}
-
 math::float4 ForcedAxis(std::int32_t force)
 {
     switch (force)
@@ -112,8 +103,8 @@ void SetupAxes(Skeleton* skeleton, const SkeletonPose* globalPose, const SetupAx
     float distance = 1.0f;
     auto frameAcross = [&] {
         y = math::normalizeOr(math::cross(mainAxis, x), math::float4());
-        if (y == math::float4())
-            y = AnyAcross(x);
+        if (y == math::float4()) // a main axis along the bone
+            y = math::across(x);
         z = math::cross(x, y);
     };
     if (axisNode != -1)
