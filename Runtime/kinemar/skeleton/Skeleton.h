@@ -156,10 +156,14 @@ void SkeletonPoseComputeLocalQ(const Skeleton* skeleton, const SkeletonPose* glo
                                int stop);
 
 // The axes of a node, null when it has none.
-inline math::Axes* SkeletonNodeAxes(const Skeleton* skeleton, int node)
+inline math::Axes* SkeletonNodeAxes(Skeleton* skeleton, int node)
 {
     const std::int32_t id = skeleton->m_Node[node].m_AxesId;
     return id >= 0 ? skeleton->m_AxesArray.Get() + id : nullptr;
+}
+inline const math::Axes* SkeletonNodeAxes(const Skeleton* skeleton, int node)
+{
+    return SkeletonNodeAxes(const_cast<Skeleton*>(skeleton), node);
 }
 } // namespace skeleton
 } // namespace kinemar

@@ -39,8 +39,8 @@ math::float4 BendAxis(const Skeleton* skeleton, int top, const math::float4& a, 
     if (math::dot(n, n) > 1e-10f * aa * math::dot(b, b))
         return math::normalize(n);
     const math::float4 z = ZAxisOfBoneFrame(skeleton, top, G);
-    const math::float4 across = aa >= FLT_MIN ? z - a * (math::dot(z, a) / aa) : z;
-    return math::normalizeOr(across, z);
+    const math::float4 square = aa >= FLT_MIN ? z - a * (math::dot(z, a) / aa) : z;
+    return math::normalizeOr(square, z);
 }
 } // namespace
 
