@@ -18,6 +18,14 @@ tovix_layer(10 "core" MUTUAL
 tovix_layer(20 "on the core"
   LIBRARIES Math Containers Screen PlatformLinux GameCenter prcore TestSupport Terrain)
 
+# Web-stream containers: parsing, decompression into memory or the download
+# cache (reached through an interface the caching manager fills), CRC checks;
+# and the test tooling that packs such containers.
+tovix_layer(26 "web-stream containers"
+  LIBRARIES CommonWebPlugin)
+tovix_layer(27 "web-stream container writing"
+  LIBRARIES WebStreamWriter)
+
 tovix_layer(30 "geometry and the shared graphics types"
   LIBRARIES Geometry GraphicsTypes)
 

@@ -2,6 +2,10 @@
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/UniqueIDGenerator.h"
+#include "Runtime/Utilities/Verification.h"
+
+#include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -86,4 +90,25 @@ TEST(UniqueIDGenerator, ReusesMostRecentlyRemovedFirst)
     EXPECT_EQ(1u, ids.AllocateID());
     EXPECT_EQ(2u, ids.AllocateID());
     EXPECT_EQ(4u, ids.AllocateID());
+}
+
+TEST(CRC32, CheckValuesAndPieces)
+{
+    // The published check value of the reflected CRC-32, and the empty input.
+    const char digits[] = "123456789";
+    EXPECT_EQ(0xCBF43926u, CRCDone(CRCFeed(CRCBegin(), digits, 9)));
+    EXPECT_EQ(0u, CRCDone(CRCFeed(CRCBegin(), digits, 0)));
+
+    // Any split of the input gives the same value as one feed.
+    std::vector<unsigned char> bytes(1000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 31 + 7);
+    const std::uint32_t whole = CRCDone(CRCFeed(CRCBegin(), bytes.data(), bytes.size()));
+    for (size_t split : {size_t(1), size_t(3), size_t(999)})
+    {
+        std::uint32_t crc = CRCBegin();
+        for (size_t at = 0; at < bytes.size(); at += split)
+            crc = CRCFeed(crc, bytes.data() + at, std::min(split, bytes.size() - at));
+        EXPECT_EQ(whole, CRCDone(crc)) << split;
+    }
 }
