@@ -5,6 +5,9 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -20,6 +23,10 @@ struct BufferPool
 
 Mutex gPoolCreation;
 BufferPool* gPool = nullptr;
+
+// Feeders that wait for a buffer wake when one comes back.
+std::mutex gReturnMutex;
+std::condition_variable gBufferReturned;
 
 BufferPool& Pool()
 {
@@ -40,7 +47,10 @@ std::uint8_t* CacheDownloadBuffers::AllocateBuffer(std::atomic<int>& held, const
         held.fetch_sub(1);
         if (giveUp.load(std::memory_order_acquire))
             return nullptr;
-        Thread::Sleep(kPollSeconds);
+        std::unique_lock<std::mutex> lock(gReturnMutex);
+        gBufferReturned.wait_for(lock, std::chrono::duration<double>(kPollSeconds), [&] {
+            return held.load() < kMaxBuffersPerStream || giveUp.load(std::memory_order_acquire);
+        });
     }
     BufferPool& pool = Pool();
     {
@@ -61,11 +71,20 @@ std::uint8_t* CacheDownloadBuffers::AllocateBuffer(std::atomic<int>& held, const
     return buffer;
 }
 
+void CacheDownloadBuffers::WakeWaitingFeeders()
+{
+    {
+        std::lock_guard<std::mutex> lock(gReturnMutex);
+    }
+    gBufferReturned.notify_all();
+}
+
 void CacheDownloadBuffers::DeallocateBuffer(std::atomic<int>& held, std::uint8_t* buffer)
 {
     if (buffer == nullptr)
         return;
     held.fetch_sub(1);
+    WakeWaitingFeeders();
     BufferPool& pool = Pool();
     {
         Mutex::AutoLock lock(pool.mutex);

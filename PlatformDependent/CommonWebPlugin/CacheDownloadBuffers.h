@@ -19,10 +19,13 @@ public:
         kMaxFreeBuffers = 4
     };
 
-    // Counts the buffer into held and returns it; waits, polling every
-    // 0.05 s, while held would pass the limit. Null once giveUp turns true.
+    // Counts the buffer into held and returns it; waits while held would pass
+    // the limit, looking again every 0.05 s at the latest and as soon as a
+    // buffer comes back. Null once giveUp turns true.
     static std::uint8_t* AllocateBuffer(std::atomic<int>& held, const std::atomic<bool>& giveUp);
     static void DeallocateBuffer(std::atomic<int>& held, std::uint8_t* buffer);
+    // Lets waiting feeders look at their give-up flags now.
+    static void WakeWaitingFeeders();
 
     static int GetFreeBufferCount();
 

@@ -41,7 +41,7 @@ TovixWebStream::TovixWebStream(const char* cacheURL, int cacheVersion, std::uint
       m_CacheURL(cacheURL != nullptr ? cacheURL : ""), m_CacheVersion(cacheVersion), m_LevelsLoaded(0),
       m_RefCount(0), m_PayloadBytesFed(0), m_AssetBundleInstanceID(0), m_ExpectedCRC(crc), m_Ready(false),
       m_HeaderParsed(false), m_AbortRequested(false), m_AllDataReceived(false), m_Complete(false), m_Error(false),
-      m_GiveUpFeeding(false), m_WritesToCache(!m_CacheURL.empty()), m_FileStream(nullptr)
+      m_GiveUpFeeding(false), m_WritesToCache(!m_CacheURL.empty()), m_FileStream(nullptr), m_WakeRequested(false)
 {
     m_Thread.SetName(kThreadName);
     m_Thread.Run(&TovixWebStream::RunDecompressionThread, this, 0, -1);
@@ -62,6 +62,8 @@ TovixWebStream::~TovixWebStream()
     Unlink();
     m_AbortRequested.store(true, std::memory_order_release);
     m_GiveUpFeeding.store(true, std::memory_order_release);
+    WakeDecompression();
+    CacheDownloadBuffers::WakeWaitingFeeders();
     m_Thread.WaitForExit(true);
     {
         Mutex::AutoLock lock(gTovixWebStreamsMutex);
@@ -150,11 +152,36 @@ void TovixWebStream::FeedDownloadData(const std::uint8_t* bytes, size_t count, b
         buffer.second += std::uint32_t(piece);
         bytes += piece;
         count -= piece;
-        Mutex::AutoLock lock(m_QueueMutex);
-        m_Queue.push_back(buffer);
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            m_Queue.push_back(buffer);
+        }
+        if (buffer.second == std::uint32_t(CacheDownloadBuffers::kBufferSize))
+            WakeDecompression();
     }
     if (finished)
+    {
         m_AllDataReceived.store(true, std::memory_order_release);
+        WakeDecompression();
+    }
+}
+
+void TovixWebStream::WakeDecompression()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+        m_WakeRequested = true;
+    }
+    m_Wake.notify_one();
+}
+
+void TovixWebStream::WaitForWork()
+{
+    // The 0.05 s pass, cut short when a full buffer, the end of the data or
+    // an abort arrives.
+    std::unique_lock<std::mutex> lock(m_WakeMutex);
+    m_Wake.wait_for(lock, std::chrono::duration<double>(kPollSeconds), [this] { return m_WakeRequested; });
+    m_WakeRequested = false;
 }
 
 bool TovixWebStream::IsFinished() const
@@ -177,6 +204,7 @@ void TovixWebStream::Fail(const std::string& error)
     m_ErrorText = error;
     m_Error.store(true, std::memory_order_release);
     m_GiveUpFeeding.store(true, std::memory_order_release);
+    CacheDownloadBuffers::WakeWaitingFeeders();
 }
 
 void TovixWebStream::RunDecompression()
@@ -191,7 +219,7 @@ void TovixWebStream::RunDecompression()
             FinishDecompression();
             return;
         }
-        Thread::Sleep(kPollSeconds);
+        WaitForWork();
     }
     if (m_AbortRequested.load(std::memory_order_acquire) && m_FileStream != nullptr)
         m_FileStream->Abort();
@@ -434,6 +462,8 @@ void TovixWebStream::AbortThreadDecompression()
 {
     m_AbortRequested.store(true, std::memory_order_release);
     m_GiveUpFeeding.store(true, std::memory_order_release);
+    WakeDecompression();
+    CacheDownloadBuffers::WakeWaitingFeeders();
     m_Thread.WaitForExit(false);
 }
 
@@ -460,6 +490,7 @@ void TovixWebStream::CleanupTovixWebStreams()
     {
         stream->m_AbortRequested.store(true, std::memory_order_release);
         stream->m_GiveUpFeeding.store(true, std::memory_order_release);
+        stream->WakeDecompression();
         stream->m_Thread.WaitForExit(false);
     }
 }

@@ -20,6 +20,8 @@
 #include "Runtime/Threads/Thread.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -99,6 +101,9 @@ private:
     void FinishDecompression();
     void Fail(const std::string& error);
     void Unlink();
+    // Wakes the decompression thread before its 0.05 s are up.
+    void WakeDecompression();
+    void WaitForWork();
     float GetProgressForLevel(int level);
 
     // The global list of live streams.
@@ -128,4 +133,7 @@ private:
     FileStream* m_FileStream;
     std::list<QueuedBuffer> m_Queue;
     Mutex m_QueueMutex;
+    std::mutex m_WakeMutex;
+    std::condition_variable m_Wake;
+    bool m_WakeRequested;
 };
