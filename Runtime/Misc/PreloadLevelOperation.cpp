@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/AssetBundleLoading.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -50,6 +51,23 @@ PreloadLevelOperation* PreloadLevelOperation::LoadLevel(const std::string& level
     operation->m_LoadingMode = mode;
     operation->m_MustCompleteNextFrame = mustCompleteNextFrame;
     operation->m_DebugName = "Loading " + levelPath;
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
+}
+
+PreloadLevelOperation* PreloadLevelOperation::LoadAssetBundle(AssetBundle& bundle, const std::string& name)
+{
+    PreloadLevelOperation* operation = new PreloadLevelOperation();
+    operation->m_LoadingMode = kLoadAssetBundleAsset;
+    operation->m_DebugName = "Loading asset bundle asset: " + name;
+    const AssetBundle::AssetInfo* info = FindAssetBundleEntry(bundle, name);
+    if (info != nullptr && info->preloadSize != 0 && Object::IDToPointer(info->asset.GetInstanceID()) == nullptr)
+        bundle.GetPreloadInstanceIDs(*info, operation->m_PreloadInstanceIDs);
+    if (operation->m_PreloadInstanceIDs.empty())
+    {
+        operation->Complete(1.0f);
+        return operation;
+    }
     GetPreloadManager().AddToQueue(operation);
     return operation;
 }

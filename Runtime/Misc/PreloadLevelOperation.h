@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class AssetBundle;
+
 // The level code's side of a level load's integration, set by the player's
 // level code. Main thread. Without one, the loaded objects are only
 // registered and awoken.
@@ -47,6 +49,11 @@ public:
     // with their dependencies. Done at once, never queued, when the resource
     // table has no entry for it.
     static PreloadLevelOperation* LoadResource(const std::string& path);
+
+    // Reads the preload slice of the bundle's entry under the lower-cased
+    // name (the main asset for an empty name). Done at once, never queued,
+    // when the name finds nothing, the asset is in memory or its slice is empty.
+    static PreloadLevelOperation* LoadAssetBundle(AssetBundle& bundle, const std::string& name);
 
     bool GetAllowSceneActivation() override { return m_AllowSceneActivation.load(); }
     void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation.store(allow); }

@@ -18,3 +18,11 @@ bool WriteObjectListToFile(const std::vector<Object*>& objects, const std::strin
 // The same through a writer the caller prepared (externals added, references
 // into them made with ReferenceTo).
 bool WriteObjectListToFile(SerializedFileWriter& writer, const std::vector<Object*>& objects, const std::string& path);
+
+// Adds object i of the list under local identifier i + 1, references between
+// them kept. False when a write failed.
+bool AddObjectList(SerializedFileWriter& writer, const std::vector<Object*>& objects);
+
+// The bytes of such a file; empty when a write failed.
+SerializedFileWriter::Bytes BuildObjectListFile(const std::vector<Object*>& objects,
+                                                const SerializedFileSettings& settings = SerializedFileSettings());
