@@ -185,9 +185,10 @@ AssetBundle* ExtractAssetBundle(TovixWebStream* stream, const std::string& name,
     }
     for (const FileStream::Data& file : files)
     {
-        // Disk sinks keep no blocks: their files load from the cache.
+        // Disk sinks keep no blocks: their files load from the cache. The
+        // stream reads [start, end) of the blocks.
         if (file.blocks == nullptr ||
-            !persistent.LoadMemoryBlockStream(file.name, file.blocks, file.start, file.GetSize(), name.c_str()))
+            !persistent.LoadMemoryBlockStream(file.name, file.blocks, file.start, file.end, name.c_str()))
         {
             persistent.Unlock();
             ErrorString((WrongVersionError(name)).c_str());

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PlayerLoop.h"
 
+#include "PlatformDependent/CommonWebPlugin/TovixWebStream.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -153,7 +154,7 @@ void UpdateTimeAndBackgroundLoading()
 
     {
         ProfilerScope sample(gUpdateWebStream);
-        // Arrives with downloads: the web streams' update.
+        TovixWebStream::UpdateAllTovixWebStreams();
     }
 
     if (RunningReproduction())

@@ -28,6 +28,8 @@ public:
     const std::string& GetAssemblyName() const { return m_AssemblyName; }
     bool IsEditorScript() const { return m_IsEditorScript; }
     unsigned GetPropertiesHash() const { return m_PropertiesHash; }
+    // The build tool's side (stored with the script), and tests.
+    void SetPropertiesHash(unsigned hash) { m_PropertiesHash = hash; }
     int GetExecutionOrder() const { return m_ExecutionOrder; }
     void SetExecutionOrder(int order) { m_ExecutionOrder = order; }
 

@@ -24,20 +24,33 @@ std::uint32_t WebStreamDirectorySize(const std::vector<WebStreamFile>& files)
     return size;
 }
 
+namespace
+{
+std::uint32_t AlignTo4(std::uint32_t value)
+{
+    return (value + 3) & ~3u;
+}
+} // namespace
+
 std::vector<std::uint8_t> BuildWebStreamData(const std::vector<WebStreamFile>& files)
 {
     std::vector<std::uint8_t> data;
     AppendBigEndian32(data, std::uint32_t(files.size()));
-    std::uint32_t offset = WebStreamDirectorySize(files);
+    std::vector<std::uint32_t> offsets;
+    std::uint32_t offset = AlignTo4(WebStreamDirectorySize(files));
     for (const WebStreamFile& file : files)
     {
         AppendCString(data, file.name);
         AppendBigEndian32(data, offset);
         AppendBigEndian32(data, std::uint32_t(file.bytes.size()));
-        offset += std::uint32_t(file.bytes.size());
+        offsets.push_back(offset);
+        offset = AlignTo4(offset + std::uint32_t(file.bytes.size()));
     }
-    for (const WebStreamFile& file : files)
-        data.insert(data.end(), file.bytes.begin(), file.bytes.end());
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        data.resize(offsets[i], 0);
+        data.insert(data.end(), files[i].bytes.begin(), files[i].bytes.end());
+    }
     return data;
 }
 
@@ -103,11 +116,13 @@ std::vector<std::uint8_t> PackWebStreamPayload(const std::vector<std::uint8_t>& 
         AppendBigEndian32(header, last ? std::uint32_t(payload.size()) : std::uint32_t(std::min<std::uint64_t>(scaled, payload.size())));
         AppendBigEndian32(header, levelEnds[i]);
     }
-    const size_t headerSize = header.size() + (layout.streamVersion >= 2 ? 4 : 0) + (layout.streamVersion >= 3 ? 4 : 0);
+    const size_t fieldsEnd = header.size() + (layout.streamVersion >= 2 ? 4 : 0) + (layout.streamVersion >= 3 ? 4 : 0);
+    const size_t headerSize = AlignTo4(std::uint32_t(fieldsEnd));
     if (layout.streamVersion >= 2)
         AppendBigEndian32(header, std::uint32_t(headerSize + payload.size()));
     if (layout.streamVersion >= 3)
         AppendBigEndian32(header, directorySize);
+    header.resize(headerSize, 0);
     for (int i = 0; i < 4; ++i)
         header[headerSizeAt + size_t(i)] = std::uint8_t(std::uint32_t(headerSize) >> (24 - 8 * i));
     header.insert(header.end(), payload.begin(), payload.end());

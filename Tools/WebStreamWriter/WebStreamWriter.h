@@ -33,7 +33,9 @@ struct WebStreamLayout
 };
 
 // The data the payload holds: the directory (count, then name, offset and
-// size per file, big-endian), then the files' bytes in order.
+// size per file, big-endian), then the files' bytes in order. Files start at
+// multiples of 4, and so does the payload after the header: serialized files
+// align their fields from where they start.
 std::vector<std::uint8_t> BuildWebStreamData(const std::vector<WebStreamFile>& files);
 // The directory's size in bytes at the start of that data.
 std::uint32_t WebStreamDirectorySize(const std::vector<WebStreamFile>& files);

@@ -55,8 +55,9 @@ TEST(WebStreamHeader, ReadsEveryFieldOfEachVersion)
         EXPECT_EQ(120u, header.levels[1].uncompressedEnd);
         EXPECT_EQ(container.size() - header.headerSize, header.levels[2].compressedEnd);
         EXPECT_EQ(c.hasCompleteSize ? container.size() : 0u, header.completeFileSize) << c.version;
-        // The writer's texts put the level entries at byte 43.
-        EXPECT_EQ(43u + 24u + (c.version >= 2 ? 4u : 0u) + (c.version >= 3 ? 4u : 0u), header.headerSize);
+        // The writer's texts put the level entries at byte 43; it pads the header to a multiple of 4.
+        const std::uint32_t fieldsEnd = 43u + 24u + (c.version >= 2 ? 4u : 0u) + (c.version >= 3 ? 4u : 0u);
+        EXPECT_EQ((fieldsEnd + 3u) & ~3u, header.headerSize);
     }
 }
 

@@ -1,0 +1,116 @@
+#include "Runtime/Misc/Tests/AssetBundles/AssetBundleTestSupport.h"
+
+#include "Runtime/Misc/AssetBundleUtility.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Tools/DataFolderWriter/AssetBundleFixture.h"
+#include "Tests/Support/HangGuard.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+Bytes BuildFixtureBundleFile(const BundleSpec& spec)
+{
+    AssetBundle* bundle =
+        static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle), 0, kMemBaseObject, kCreateObjectDefault));
+    std::vector<Object*> assets;
+    AssetBundle::Container container;
+    std::vector<PPtr<Object>> preload;
+    AssetBundle::AssetInfo main;
+    for (size_t i = 0; i < spec.entries.size(); ++i)
+    {
+        FixtureAsset* asset = MakeFixtureAsset(spec.entries[i].value);
+        assets.push_back(asset);
+        AssetBundle::AssetInfo info;
+        info.preloadIndex = int(i);
+        info.preloadSize = 1;
+        info.asset.SetInstanceID(asset->GetInstanceID());
+        preload.push_back(info.asset);
+        container.insert(std::make_pair(spec.entries[i].key, info));
+        if (int(i) == spec.mainAsset)
+            main = info;
+    }
+    bundle->SetTables(container, preload, main);
+    if (spec.edit)
+        spec.edit(*bundle);
+    PreloadData* preloadData =
+        spec.sceneBundle
+            ? static_cast<PreloadData*>(Object::Produce(ClassID(PreloadData), 0, kMemBaseObject, kCreateObjectDefault))
+            : nullptr;
+    const Bytes file = BuildAssetBundleFile(*bundle, assets, preloadData);
+    for (Object* asset : assets)
+        DestroySingleObject(asset);
+    DestroySingleObject(bundle);
+    if (preloadData != nullptr)
+        DestroySingleObject(preloadData);
+    return file;
+}
+
+Bytes PackFiles(const std::vector<WebStreamFile>& files, bool compressed)
+{
+    WebStreamLayout layout;
+    layout.compressed = compressed;
+    layout.preset = 1;
+    return PackWebStream(files, layout);
+}
+
+Bytes PackBundle(const BundleSpec& spec, bool compressed)
+{
+    return PackFiles({{spec.fileName, BuildFixtureBundleFile(spec)}}, compressed);
+}
+
+size_t CompleteFileSizeOffset(const Bytes& container)
+{
+    const size_t levelCountAt = 39;
+    const std::uint32_t levels = (std::uint32_t(container[levelCountAt]) << 24) |
+                                 (std::uint32_t(container[levelCountAt + 1]) << 16) |
+                                 (std::uint32_t(container[levelCountAt + 2]) << 8) | container[levelCountAt + 3];
+    return 43 + 8 * size_t(levels);
+}
+
+void PatchBigEndian32(Bytes& bytes, size_t offset, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + size_t(i)] = std::uint8_t(value >> (24 - 8 * i));
+}
+
+int FixtureValue(Object* object)
+{
+    FixtureAsset* asset = dynamic_cast<FixtureAsset*>(object);
+    return asset != nullptr ? asset->m_Value : -1;
+}
+
+void AssetBundleTest::TearDown()
+{
+    for (int instanceID : m_Kept)
+        if (AssetBundle* bundle = dynamic_cast<AssetBundle*>(Object::IDToPointer(instanceID)))
+            UnloadAssetBundle(*bundle, true);
+    ReleasePreloadManager();
+    FixtureDataFolderTest::TearDown();
+}
+
+bool AssetBundleTest::FramesUntil(const std::function<bool()>& condition)
+{
+    for (HangGuard guard; !condition();)
+    {
+        if (guard.Expired())
+            return false;
+        GetPreloadManager().UpdatePreloading();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+AssetBundle* AssetBundleTest::Keep(AssetBundle* bundle)
+{
+    if (bundle != nullptr)
+        m_Kept.push_back(bundle->GetInstanceID());
+    return bundle;
+}
+
+void AssetBundleTest::Unload(AssetBundle* bundle)
+{
+    m_Kept.erase(std::remove(m_Kept.begin(), m_Kept.end(), bundle->GetInstanceID()), m_Kept.end());
+    UnloadAssetBundle(*bundle, true);
+}
