@@ -42,9 +42,16 @@ RegisterRuntimeInitializeAndCleanup gBufferCallbacks(&CacheDownloadBuffers::Stat
 
 std::uint8_t* CacheDownloadBuffers::AllocateBuffer(std::atomic<int>& held, const std::atomic<bool>& giveUp)
 {
-    while (held.fetch_add(1) + 1 > kMaxBuffersPerStream)
+    // Takes a slot only below the ceiling, so the count never reads above it.
+    const auto takeSlot = [&] {
+        int current = held.load();
+        while (current < kMaxBuffersPerStream)
+            if (held.compare_exchange_weak(current, current + 1))
+                return true;
+        return false;
+    };
+    while (!takeSlot())
     {
-        held.fetch_sub(1);
         if (giveUp.load(std::memory_order_acquire))
             return nullptr;
         std::unique_lock<std::mutex> lock(gReturnMutex);
