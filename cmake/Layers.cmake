@@ -16,7 +16,12 @@ tovix_layer(10 "core" MUTUAL
   LIBRARIES Allocator Threads Utilities File)
 
 tovix_layer(20 "on the core"
-  LIBRARIES Math Containers Screen PlatformLinux GameCenter prcore TestSupport Terrain)
+  LIBRARIES Math Containers Screen PlatformLinux GameCenter prcore Terrain)
+
+# Samples, timers and statistics of the frame; the objects it names are read
+# through queries the object model installs (ProfilerObjectQueries.h).
+tovix_layer(24 "frame profiler: uses the core"
+  LIBRARIES Profiler)
 
 tovix_layer(30 "geometry and the shared graphics types"
   LIBRARIES Geometry GraphicsTypes)
@@ -31,6 +36,10 @@ tovix_layer(45 "compiled shader programs"
 
 tovix_layer(50 "engine interfaces and images"
   LIBRARIES Interfaces Image)
+
+# Log and console capture, hang guards and strict module mocks for tests.
+tovix_layer(52 "test support: uses the core and the module interfaces"
+  LIBRARIES TestSupport)
 
 # The layer over the managed runtime: handles, strings, arrays, invocation, exceptions.
 tovix_layer(55 "scripting backend"
@@ -66,7 +75,7 @@ tovix_layer(70 "device back ends"
 # The asset classes the core registers (textures, meshes, shaders, fonts) and
 # the drawing helpers the meshes use (strips) join the cycle.
 tovix_layer(80 "object model and player" MUTUAL
-  LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
+  LIBRARIES BaseClasses Serialize SerializeObjectUtility GameCode Transform
             Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters)
 
 tovix_layer(90 "the window, data writing"

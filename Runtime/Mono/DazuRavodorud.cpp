@@ -3,7 +3,7 @@
 #include <mono/metadata/object.h>
 #include <cmath>
 #include <limits>
-#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Interfaces/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
