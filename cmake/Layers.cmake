@@ -26,12 +26,21 @@ tovix_layer(24 "frame profiler: uses the core"
 tovix_layer(30 "geometry and the shared graphics types"
   LIBRARIES Geometry GraphicsTypes)
 
-# Property names, built-in parameters and keywords refer to each other.
-tovix_layer(40 "shader properties" MUTUAL
-  LIBRARIES Shaders GfxBuiltinParams Tessaline)
+# The names of the built-in shader parameters and the device's shared types.
+tovix_layer(40 "built-in parameter names: uses math"
+  LIBRARIES GfxBuiltinParams)
+
+# Shader keywords and vertex buffer formats.
+tovix_layer(42 "shader keywords: uses the graphics types and built-in names"
+  LIBRARIES Shaders)
+
+# The shader language: property names and sheets, texture environments, the
+# parser, and the built-in parameters' current values.
+tovix_layer(44 "shader language: uses keywords and built-in names"
+  LIBRARIES Tessaline)
 
 # Compiled sub-program records read into the shader parse tree.
-tovix_layer(45 "compiled shader programs"
+tovix_layer(46 "compiled shader programs: uses the shader language"
   LIBRARIES GpuPrograms)
 
 tovix_layer(50 "engine interfaces and images"
