@@ -26,6 +26,14 @@ tovix_layer(24 "frame profiler: uses the core"
 tovix_layer(30 "geometry and the shared graphics types"
   LIBRARIES Geometry GraphicsTypes)
 
+# Self-contained simulation kits: they include nothing of the engine.
+tovix_layer(32 "the 2D physics solver"
+  LIBRARIES Box2D)
+
+# The kinemar runtime: its math, allocators and records.
+tovix_layer(34 "kinemar runtime"
+  LIBRARIES Kinemar)
+
 # The names of the built-in shader parameters and the device's shared types.
 tovix_layer(40 "built-in parameter names: uses math"
   LIBRARIES GfxBuiltinParams)
@@ -86,6 +94,11 @@ tovix_layer(70 "device back ends"
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility GameCode Transform
             Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters)
+
+# Animation clips read their muscle-clip payload through the stored-format
+# readers.
+tovix_layer(85 "animation"
+  LIBRARIES Animation)
 
 tovix_layer(90 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)

@@ -4,6 +4,7 @@
 #include <new>
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Allocator/HeapBlockHeader.h"
+#include "Runtime/Allocator/ReservedAddressRange.h"
 #include "Runtime/Allocator/tlsf/tlsf.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -575,3 +576,4 @@ int DynamicHeapAllocator<LLAlloc>::GetLargeAllocationCount() const
 }
 
 template class DynamicHeapAllocator<LowLevelAllocator>;
+template class DynamicHeapAllocator<ReservedRangeLowLevelAllocator>;

@@ -200,4 +200,6 @@ private:
     size_t m_CachedBytes = 0;
 };
 
+struct ReservedRangeLowLevelAllocator;
 extern template class DynamicHeapAllocator<LowLevelAllocator>;
+extern template class DynamicHeapAllocator<ReservedRangeLowLevelAllocator>;

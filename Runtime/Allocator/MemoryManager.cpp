@@ -733,6 +733,20 @@ void MemoryManager::OutOfMemoryError(size_t size, int align, const MemLabelId& l
     DebugStringToFile(text.c_str(), 0, __FILE__, __LINE__, kLogModeError | kLogModeFatal | kLogModeFatalCheck);
 }
 
+void* MemoryManager::AllocateFrom(BaseAllocator* allocator, size_t size, int align, const MemLabelId& label,
+                                  int options, const char* file, int line)
+{
+    return AllocateWithAllocator(allocator, size, RoundAlignment(align), label, options, file, line);
+}
+
+void MemoryManager::DeallocateFrom(BaseAllocator* allocator, void* p, const MemLabelId& label)
+{
+    if (p == nullptr)
+        return;
+    RegisterDeallocation(p, allocator, label, "Deallocate", Thread::CurrentThreadIsMainThread());
+    allocator->Deallocate(p);
+}
+
 MemLabelId MemoryManager::AddCustomAllocator(BaseAllocator* allocator)
 {
     if (g_CustomAllocators == nullptr)

@@ -60,6 +60,14 @@ public:
     // Once a frame on the main thread (false); once at runtime clean-up (true).
     void FrameMaintenance(bool cleanup = false);
 
+    // A block of an allocator that its owner calls directly (the kinemar
+    // heap), counted under the label and charged to the label's root like any
+    // other block; the label's own allocator is not asked, also not in the
+    // system-malloc build. Out of memory is reported as everywhere else.
+    void* AllocateFrom(BaseAllocator* allocator, size_t size, int align, const MemLabelId& label,
+                       int options = kAllocateOptionNone, const char* file = nullptr, int line = 0);
+    void DeallocateFrom(BaseAllocator* allocator, void* p, const MemLabelId& label);
+
     MemLabelId AddCustomAllocator(BaseAllocator* allocator);
     void RemoveCustomAllocator(BaseAllocator* allocator);
 

@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Tests/Support/PythonScript.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,35 +18,6 @@
 
 namespace
 {
-// Runs a script with the system Python (where Debian installs SciPy) and gives
-// its standard output; empty when Python or
-// SciPy cannot run it.
-std::string RunPython(const std::string& script)
-{
-    char path[] = "/tmp/tovix_oracle_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0)
-        return std::string();
-    close(fd);
-    {
-        std::ofstream file(path);
-        file << script;
-    }
-    std::string output;
-    const std::string command = std::string("/usr/bin/python3 ") + path + " 2>/dev/null";
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, n);
-        if (pclose(pipe) != 0)
-            output.clear();
-    }
-    std::remove(path);
-    return output;
-}
-
 const char* const kSHScript = R"(
 import numpy as np
 from scipy import special
@@ -67,7 +39,7 @@ for _ in range(40):
 
 TEST_F(LightTest, SphericalHarmonicsBasisMatchesSciPy)
 {
-    const std::string output = RunPython(kSHScript);
+    const std::string output = RunPythonScript(kSHScript);
     if (output.empty())
         GTEST_SKIP() << "python3-scipy is not installed";
     Light& light = Add(kLightPoint, Vector3f(0, 0, 0), 10.0f);
@@ -122,7 +94,7 @@ for seed in (1, 2, 3):
 
 TEST(LightProbeOracle, WeightsMatchSciPyDelaunayOnRandomClouds)
 {
-    const std::string output = RunPython(kDelaunayScript);
+    const std::string output = RunPythonScript(kDelaunayScript);
     if (output.empty())
         GTEST_SKIP() << "python3-scipy is not installed";
     std::istringstream in(output);

@@ -9,9 +9,9 @@ BlobPointerLayout::BlobPointerLayout(int targetPlatform)
 {
     if (HasOffsetPtrWithDebugPtr(targetPlatform))
     {
-        offsetSize = 8;
-        size = 16;
-        alignment = 8;
+        offsetSize = 4;
+        size = 8;
+        alignment = 4;
     }
     else if (IsBuildTarget64BitBlob(targetPlatform))
     {

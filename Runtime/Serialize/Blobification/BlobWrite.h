@@ -1,16 +1,18 @@
 #pragma once
 // Lays a structure out as a relocatable blob: every record exactly as in
 // memory, every pointer a self-relative OffsetPtr, pointees depth-first after
-// the record that points at them, into one growing 16-aligned byte array.
+// the record that points at them, into one growing 16-aligned byte array. The
+// blob is used in place as the records themselves, so the C++ layout rules:
+// a record's alignment is its type's alignof (16 when it holds a math::float4
+// or math::xform, else 4), its size its fields rounded up to that.
 //
 // Pointer layout by target platform:
-//   -2 (this 64-bit player): 8-byte signed offset, then an 8-byte debug
-//       pointer word left zero in the blob; 16 bytes, 8-byte aligned.
+//   -2 (this player): 4-byte signed offset, then a 4-byte debug word left
+//       zero; 8 bytes, 4-aligned (the OffsetPtr record itself).
 //   19, 22, 24, 25 (64-bit targets): 8-byte offset; 8 bytes, 4-aligned.
 //   any other platform: 4-byte offset; 4 bytes, 4-aligned.
 // Other sizes and alignments: bool and UInt8 1/1, 16-bit 2/2, int, unsigned
-// int and float 4/4, 64-bit values 8/8, records (structs with a Transfer)
-// their size rounded up to 16, aligned 16.
+// int and float 4/4, 64-bit values 8/8.
 
 #include "Runtime/Serialize/Blobification/OffsetPtr.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
@@ -27,8 +29,6 @@ inline size_t AlignBlobSize(size_t value, size_t alignment)
 {
     return (value + alignment - 1) / alignment * alignment;
 }
-
-constexpr size_t kBlobRecordAlignment = 16;
 
 // Stored size and alignment of one pointer for a target.
 struct BlobPointerLayout
@@ -68,7 +68,7 @@ size_t BlobTraits<T>::Alignment(const BlobPointerLayout&)
     if constexpr (SerializeTraits<T>::kIsBasicType)
         return sizeof(T);
     else
-        return kBlobRecordAlignment;
+        return alignof(T);
 }
 
 template<class T>
@@ -81,6 +81,8 @@ size_t BlobTraits<OffsetPtr<T>>::Alignment(const BlobPointerLayout& layout)
 class BlobSize : public TransferBase
 {
 public:
+    static constexpr bool IsBlobTransfer() { return true; }
+
     explicit BlobSize(int targetPlatform) : m_Pointer(targetPlatform) {}
     size_t GetSize() const { return m_Size; }
 
@@ -113,13 +115,13 @@ void BlobSize::Transfer(T& data, const char*, int)
     {
         const size_t start = m_Size;
         SerializeTraits<T>::Transfer(data, *this);
-        m_Size = start + AlignBlobSize(m_Size - start, kBlobRecordAlignment);
+        m_Size = start + AlignBlobSize(m_Size - start, alignof(T));
     }
     else
         SerializeTraits<T>::Transfer(data, *this);
 }
 
-// The blob size of a record: its fields counted, rounded up to 16.
+// The blob size of a record: its fields counted, rounded up to its alignment.
 template<class T>
 size_t GetBlobSize(T& data, int targetPlatform)
 {
@@ -137,6 +139,7 @@ class BlobWrite : public TransferBase
 {
 public:
     typedef std::vector<std::uint8_t> container_type;
+    static constexpr bool IsBlobTransfer() { return true; }
 
     // Instruction flag kSwapEndianess reverses every multi-byte value.
     BlobWrite(container_type& blob, int flags, int targetPlatform);
@@ -211,7 +214,7 @@ void BlobWrite::Transfer(T& data, const char*, int)
         const size_t start = m_Context.back().visited;
         SerializeTraits<T>::Transfer(data, *this);
         TypeContext& context = m_Context.back();
-        context.visited = start + AlignBlobSize(context.visited - start, kBlobRecordAlignment);
+        context.visited = start + AlignBlobSize(context.visited - start, alignof(T));
     }
     else
         SerializeTraits<T>::Transfer(data, *this);

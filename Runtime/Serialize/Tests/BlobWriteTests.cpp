@@ -2,6 +2,7 @@
 
 #include "Runtime/Serialize/Blobification/BlobWrite.h"
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Runtime/kinemar/math/xform.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ struct Constant
     std::uint16_t m_Small[3] = {1, 2, 3};
     OffsetPtr<IntPointer> m_Child;
 };
+static_assert(sizeof(IntPointer) == 8 && sizeof(Element) == 8 && sizeof(Constant) == 28, "fixture layouts");
 template<class TransferFunction>
 void Constant::Transfer(TransferFunction& transfer)
 {
@@ -50,6 +52,23 @@ void Constant::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Child, "m_Child");
 }
 
+// A record that holds vectors is 16-aligned, in memory and in the blob.
+struct WithVector
+{
+    DECLARE_SERIALIZE_NO_PPTR(WithVector)
+    int m_A = 7;
+    math::float4 m_V;
+    OffsetPtr<math::xform> m_X;
+};
+static_assert(sizeof(WithVector) == 48 && alignof(WithVector) == 16, "fixture layout");
+template<class TransferFunction>
+void WithVector::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_A, "m_A");
+    transfer.Transfer(m_V, "m_V");
+    transfer.Transfer(m_X, "m_X");
+}
+
 template<class T>
 Bytes WriteBlob(T& root, int flags = 0, int platform = -2)
 {
@@ -59,7 +78,14 @@ Bytes WriteBlob(T& root, int flags = 0, int platform = -2)
     return blob;
 }
 
-std::int64_t ReadOffset(const Bytes& blob, size_t position)
+std::int32_t ReadOffset(const Bytes& blob, size_t position)
+{
+    std::int32_t value;
+    std::memcpy(&value, blob.data() + position, 4);
+    return value;
+}
+
+std::int64_t ReadOffset64(const Bytes& blob, size_t position)
 {
     std::int64_t value;
     std::memcpy(&value, blob.data() + position, 8);
@@ -73,11 +99,11 @@ TEST(BlobWrite, RecordWithAPointerToAnInt)
     IntPointer root;
     root.m_Value = &target;
     const Bytes blob = WriteBlob(root);
-    // Record: 8-byte offset, 8-byte zero debug word, at 0; the int at 16.
-    ASSERT_EQ(blob.size(), 20u);
-    EXPECT_EQ(ReadOffset(blob, 0), 16);
-    EXPECT_EQ(ReadOffset(blob, 8), 0);
-    EXPECT_EQ(ToHex(Bytes(blob.begin() + 16, blob.end())), "44 33 22 11");
+    // Record: 4-byte offset, 4-byte zero debug word, at 0; the int at 8.
+    ASSERT_EQ(blob.size(), 12u);
+    EXPECT_EQ(ReadOffset(blob, 0), 8);
+    EXPECT_EQ(ReadOffset(blob, 4), 0);
+    EXPECT_EQ(ToHex(Bytes(blob.begin() + 8, blob.end())), "44 33 22 11");
 
     // The blob is usable in place.
     alignas(16) std::uint8_t copy[32];
@@ -86,7 +112,7 @@ TEST(BlobWrite, RecordWithAPointerToAnInt)
 
     IntPointer empty;
     const Bytes nullBlob = WriteBlob(empty);
-    EXPECT_EQ(nullBlob.size(), 16u);
+    EXPECT_EQ(nullBlob.size(), 8u);
     EXPECT_EQ(ReadOffset(nullBlob, 0), 0);
 }
 
@@ -102,24 +128,51 @@ TEST(BlobWrite, ArraysStaticArraysAndNestedRecords)
     root.m_Child = &child;
     const Bytes blob = WriteBlob(root);
 
-    // Constant: count at 0, elements pointer at 8, m_Small at 24, child at 32;
-    // 48 bytes. Elements at 48 (16 each), the child record at 80, its int at 96.
-    ASSERT_EQ(blob.size(), 100u);
-    EXPECT_EQ(ReadOffset(blob, 8), 48 - 8);
-    EXPECT_EQ(ToHex(Bytes(blob.begin() + 24, blob.begin() + 30)), "01 00 02 00 03 00");
-    EXPECT_EQ(ReadOffset(blob, 32), 80 - 32);
-    EXPECT_EQ(ReadOffset(blob, 80), 16);
+    // Constant: count at 0, elements pointer at 4, m_Small at 12, child at 20;
+    // 28 bytes. Elements at 28 (8 each), the child record at 44, its int at 52.
+    ASSERT_EQ(blob.size(), 56u);
+    EXPECT_EQ(ReadOffset(blob, 4), 28 - 4);
+    EXPECT_EQ(ToHex(Bytes(blob.begin() + 12, blob.begin() + 18)), "01 00 02 00 03 00");
+    EXPECT_EQ(ReadOffset(blob, 20), 44 - 20);
+    EXPECT_EQ(ReadOffset(blob, 44), 8);
     float x;
-    std::memcpy(&x, blob.data() + 64, 4);
+    std::memcpy(&x, blob.data() + 36, 4);
     EXPECT_EQ(x, 2.5f);
-    EXPECT_EQ(blob[68], 9);
+    EXPECT_EQ(blob[40], 9);
+
+    // In place: the layout is the records' own.
+    alignas(16) std::uint8_t copy[64];
+    std::memcpy(copy, blob.data(), blob.size());
+    const Constant& placed = *reinterpret_cast<const Constant*>(copy);
+    EXPECT_EQ(placed.m_Elements[1].m_X, 2.5f);
+    EXPECT_EQ(*placed.m_Child->m_Value, 5);
 
     // Zero count: a null pointer and no elements, whatever the pointer held.
     root.m_Count = 0;
     root.m_Child = nullptr;
     const Bytes empty = WriteBlob(root);
-    EXPECT_EQ(empty.size(), 48u);
-    EXPECT_EQ(ReadOffset(empty, 8), 0);
+    EXPECT_EQ(empty.size(), 28u);
+    EXPECT_EQ(ReadOffset(empty, 4), 0);
+}
+
+TEST(BlobWrite, VectorRecordsAreSixteenAligned)
+{
+    math::xform target;
+    target.t = math::float4(1, 2, 3, 4);
+    WithVector root;
+    root.m_V = math::float4(5, 6, 7, 8);
+    root.m_X = &target;
+    EXPECT_EQ(GetBlobSize(root, -2), sizeof(WithVector));
+    const Bytes blob = WriteBlob(root);
+    // The int at 0, padding, the vector at 16, the pointer at 32; the xform at 48.
+    ASSERT_EQ(blob.size(), 96u);
+    EXPECT_EQ(ReadOffset(blob, 32), 16);
+    alignas(16) std::uint8_t copy[96];
+    std::memcpy(copy, blob.data(), blob.size());
+    const WithVector& placed = *reinterpret_cast<const WithVector*>(copy);
+    EXPECT_EQ(placed.m_V.z, 7.0f);
+    EXPECT_EQ(placed.m_X->t.w, 4.0f);
+    EXPECT_EQ(placed.m_X->q.w, 1.0f);
 }
 
 TEST(BlobWrite, SwapReversesValuesAndOffsets)
@@ -128,8 +181,8 @@ TEST(BlobWrite, SwapReversesValuesAndOffsets)
     IntPointer root;
     root.m_Value = &target;
     const Bytes blob = WriteBlob(root, kSwapEndianess);
-    EXPECT_EQ(ToHex(Bytes(blob.begin(), blob.begin() + 8)), "00 00 00 00 00 00 00 10");
-    EXPECT_EQ(ToHex(Bytes(blob.begin() + 16, blob.end())), "11 22 33 44");
+    EXPECT_EQ(ToHex(Bytes(blob.begin(), blob.begin() + 8)), "00 00 00 08 00 00 00 00");
+    EXPECT_EQ(ToHex(Bytes(blob.begin() + 8, blob.end())), "11 22 33 44");
 }
 
 TEST(BlobWrite, PointerSizesByTarget)
@@ -139,11 +192,11 @@ TEST(BlobWrite, PointerSizesByTarget)
     root.m_Value = &target;
     // 32-bit target: 4-byte offset; 64-bit target: 8 bytes; no debug word.
     const Bytes small = WriteBlob(root, 0, 5);
-    ASSERT_EQ(small.size(), 20u);
-    EXPECT_EQ(ToHex(Bytes(small.begin(), small.begin() + 4)), "10 00 00 00");
+    ASSERT_EQ(small.size(), 8u);
+    EXPECT_EQ(ToHex(Bytes(small.begin(), small.begin() + 4)), "04 00 00 00");
     const Bytes wide = WriteBlob(root, 0, 19);
-    ASSERT_EQ(wide.size(), 20u);
-    EXPECT_EQ(ReadOffset(wide, 0), 16);
+    ASSERT_EQ(wide.size(), 12u);
+    EXPECT_EQ(ReadOffset64(wide, 0), 8);
     EXPECT_TRUE(IsBuildTarget64BitBlob(24));
     EXPECT_FALSE(IsBuildTarget64BitBlob(-2));
 }
@@ -164,5 +217,5 @@ TEST(BlobWrite, ReduceCopySharesEqualPointees)
     // The second int is found equal to the first and shares its bytes.
     EXPECT_EQ(blob.size(), 36u);
     EXPECT_EQ(ReadOffset(blob, 0), 32);
-    EXPECT_EQ(ReadOffset(blob, 16), 16);
+    EXPECT_EQ(ReadOffset(blob, 8), 24);
 }

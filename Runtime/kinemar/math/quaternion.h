@@ -1,0 +1,40 @@
+#pragma once
+// Quaternions as float4 (x, y, z, w; w the real part).
+#include "Runtime/kinemar/math/float4.h"
+
+namespace math
+{
+inline float4 quatIdentity() { return float4(0.0f, 0.0f, 0.0f, 1.0f); }
+inline float4 quatConj(const float4& q) { return float4(-q.x, -q.y, -q.z, q.w); }
+
+// The Hamilton product a * b.
+inline float4 quatMul(const float4& a, const float4& b)
+{
+    return float4(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+                  a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+                  a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
+                  a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+}
+
+// q scaled by the refined reciprocal square root of q.q.
+inline float4 normalize(const float4& q)
+{
+    return q * rsqrt(dot(q, q));
+}
+
+// v rotated by the unit quaternion q: 2w^2 v + 2w (q x v) + 2 (q.v) q - v on
+// the vector part; w of the result 0.
+inline float4 quatMulVec(const float4& q, const float4& v)
+{
+    const float4 u(q.x, q.y, q.z, 0.0f);
+    const float4 vec(v.x, v.y, v.z, 0.0f);
+    const float4 c = cross(u, vec);
+    const float ww = 2.0f * q.w * q.w;
+    const float d = 2.0f * dot3(u, vec);
+    const float w2 = 2.0f * q.w;
+    return float4(ww * vec.x + w2 * c.x + d * u.x - vec.x,
+                  ww * vec.y + w2 * c.y + d * u.y - vec.y,
+                  ww * vec.z + w2 * c.z + d * u.z - vec.z,
+                  0.0f);
+}
+} // namespace math
