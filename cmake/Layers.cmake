@@ -51,6 +51,12 @@ tovix_layer(44 "shader language: uses keywords and built-in names"
 tovix_layer(46 "compiled shader programs: uses the shader language"
   LIBRARIES GpuPrograms)
 
+# Cached reading and writing, type trees, the transfer functions and blobs:
+# the stored form of anything, objects not included. Blobs point into
+# kinemar's relocatable blocks.
+tovix_layer(48 "stored-form core: uses the core and the kinemar runtime"
+  LIBRARIES Serialize)
+
 tovix_layer(50 "engine interfaces and images"
   LIBRARIES Interfaces Image)
 
@@ -84,24 +90,45 @@ tovix_layer(68 "threaded graphics device"
 tovix_layer(70 "device back ends"
   LIBRARIES GfxDeviceGL GfxDeviceRecorder)
 
-# The object model, its stored form and the player's managers are one cycle
-# today: objects run the consistency checks of the player code, register
-# their classes through the modules, and the profiler names objects. The
-# managed runtime's start-up (Mono) is called by the player and feeds the profiler;
-# the player loop steps the fonts' frame counter.
-# The asset classes the core registers (textures, meshes, shaders, fonts) and
-# the drawing helpers the meshes use (strips) join the cycle.
-tovix_layer(80 "object model and player" MUTUAL
-  LIBRARIES BaseClasses Serialize SerializeObjectUtility GameCode Transform
-            Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters)
-
 # Animation clips read their muscle-clip payload through the stored-format
 # readers.
 tovix_layer(85 "animation"
   LIBRARIES Animation)
 
-tovix_layer(90 "the window, data writing"
+# Objects, instance IDs and the class registry, game objects and components,
+# messages and managers. Transforms, behaviours and the scene code's repairs
+# are reached through calls they install (GameObjectHooks.h).
+tovix_layer(100 "objects: uses the stored-form core, the scripting backend and the profiler"
+  LIBRARIES BaseClasses)
+
+# Serialized files, the persistent manager with its threaded loading, the
+# remapper and the awake-after-load queue.
+tovix_layer(104 "persistent manager: uses objects"
+  LIBRARIES PersistentManager)
+
+tovix_layer(108 "transforms: uses objects"
+  LIBRARIES Transform)
+
+# Behaviours and their managers, delayed calls, cloning and instantiation; the
+# script host prepares script clones through a call it installs.
+tovix_layer(112 "behaviours and cloning: uses transforms and the persistent manager"
+  LIBRARIES GameCode)
+
+# The module registry, the modules not built yet and the placeholders of
+# classes not built yet.
+tovix_layer(116 "modules: uses behaviours"
+  LIBRARIES Modules)
+
+tovix_layer(120 "whole-object transfers: uses the persistent manager"
+  LIBRARIES SerializeObjectUtility)
+
+# Not layered yet: the player's managers, assets, the scene and rendering,
+# input and GUI, the script host, bindings and the player.
+tovix_layer(500 "the rest of the engine" MUTUAL
+  LIBRARIES Input Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters)
+
+tovix_layer(600 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)
 
-tovix_layer(100 "the player process and test fixtures of whole games"
+tovix_layer(610 "the player process and test fixtures of whole games"
   LIBRARIES LinuxPlayer PersistentTestSupport)

@@ -9,7 +9,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/GameCode/IntrusiveList.h"
+#include "Runtime/Containers/IntrusiveList.h"
 
 #include <cstdint>
 #include <vector>

@@ -51,7 +51,7 @@
 #include "Runtime/Misc/RenderBufferManagerHooks.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/SceneUnloading.h"
-#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/ProfilerGfxDevice.h"
 #include "Runtime/Profiler/TovixProfiler.h"

@@ -62,23 +62,6 @@ void RegisterAllAvailableModuleICalls()
             gModuleRegistrationInfos[i].registerIcallsCallback();
 }
 
-void RegisterAllClasses()
-{
-#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) TOVIX_CORE_ROW_##module(name)
-#define TOVIX_CORE_ROW_core(name) RegisterClass_##name();
-#define TOVIX_CORE_ROW_Navigation(name)
-#define TOVIX_CORE_ROW_Animation(name)
-#define TOVIX_CORE_ROW_Physics(name)
-#define TOVIX_CORE_ROW_Terrain(name)
-#define TOVIX_CORE_ROW_Physics2D(name)
-#define TOVIX_CORE_ROW_Audio(name)
-#define TOVIX_CORE_ROW_UI(name)
-#include "Runtime/BaseClasses/ClassIDTable.def"
-#undef TOVIX_CLASS
-    ClassRegistrationContext context;
-    RegisterAllAvailableModuleClasses(context);
-}
-
 // ---- Modules that are not built yet ----------------------------------------
 // Their class registration registers the rows of the class ID table that the
 // module owns, in table order; they have no internal calls.
@@ -101,14 +84,19 @@ void RegisterAllClasses()
 namespace
 {
 typedef void RowHook();
-// The RegisterClass_<name>() hook of each row, by class ID.
+// The RegisterClass_<name>() hook of each placeholder row, by class ID: every
+// row of a module that is not built yet is a placeholder (ClassPlaceholders.cpp).
 RowHook* RowRegisterHook(int classID)
 {
     switch (classID)
     {
-#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) case id: return &RegisterClass_##name;
+#define TOVIX_ROW_HOOK_B(id, name)
+#define TOVIX_ROW_HOOK_P(id, name) case id: return &RegisterClass_##name;
+#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) TOVIX_ROW_HOOK_##state(id, name)
 #include "Runtime/BaseClasses/ClassIDTable.def"
 #undef TOVIX_CLASS
+#undef TOVIX_ROW_HOOK_P
+#undef TOVIX_ROW_HOOK_B
     default: return nullptr;
     }
 }

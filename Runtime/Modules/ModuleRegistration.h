@@ -29,8 +29,8 @@ void RegisterAvailableModules();
 void RegisterAllAvailableModuleClasses(ClassRegistrationContext& context);
 void RegisterAllAvailableModuleICalls();
 
-// The engine core's classes in their fixed order, then the modules' classes.
-void RegisterAllClasses();
+// RegisterAllClasses (Runtime/Misc/RegisterAllClasses.h) registers the engine
+// core's classes, then these.
 
 #define TOVIX_MODULE(name, state) void RegisterModule_##name();
 #include "Runtime/Modules/ModuleTable.def"

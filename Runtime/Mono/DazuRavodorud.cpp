@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -414,6 +415,11 @@ void DazuRavodorud::RebuildMonoInstance(MonoClass* klass, MonoObject* instance, 
     if (exception != nullptr)
         Scripting::LogException(exception, GetInstanceID());
 }
+
+// Clones of script components get their managed instance here (cloning sits below).
+static const bool sPrepareScriptCloneInstalled = (SetPrepareScriptCloneCall([](Object& copy, Object& source) {
+    static_cast<DazuRavodorud&>(copy).SetScriptingDataFrom(static_cast<DazuRavodorud&>(source));
+}), true);
 
 void DazuRavodorud::SetScriptingDataFrom(const DazuRavodorud& other)
 {

@@ -2,7 +2,7 @@
 // class derivation test.
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
