@@ -34,6 +34,15 @@ tovix_layer(32 "the 2D physics solver"
 tovix_layer(34 "kinemar runtime"
   LIBRARIES Kinemar)
 
+# The navigation mesh core; its test tooling (the neutral poly-mesh text and
+# the tile-set builder over the core).
+tovix_layer(36 "navigation core"
+  LIBRARIES Detour)
+tovix_layer(37 "navigation poly-mesh text"
+  LIBRARIES NavFixtureText)
+tovix_layer(38 "navigation test tooling"
+  LIBRARIES NavFixture)
+
 # The names of the built-in shader parameters and the device's shared types.
 tovix_layer(40 "built-in parameter names: uses math"
   LIBRARIES GfxBuiltinParams)
@@ -121,6 +130,10 @@ tovix_layer(116 "modules: uses behaviours"
 
 tovix_layer(120 "whole-object transfers: uses the persistent manager"
   LIBRARIES SerializeObjectUtility)
+
+# The navigation layers manager, navigation's engine-facing side so far.
+tovix_layer(250 "navigation: uses objects"
+  LIBRARIES NavMesh)
 
 # Not layered yet: the player's managers, assets, the scene and rendering,
 # input and GUI, the script host, bindings and the player.

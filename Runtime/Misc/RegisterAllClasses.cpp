@@ -3,6 +3,25 @@
 #include "Runtime/BaseClasses/ClassIDTable.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
+// The registration of every built class by class ID, for the modules that are
+// not built yet but own some built classes.
+static ClassRowRegistration* BuiltClassRow(int classID)
+{
+    switch (classID)
+    {
+#define TOVIX_ROW_HOOK_B(id, name) case id: return &RegisterClass_##name;
+#define TOVIX_ROW_HOOK_P(id, name)
+#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) TOVIX_ROW_HOOK_##state(id, name)
+#include "Runtime/BaseClasses/ClassIDTable.def"
+#undef TOVIX_CLASS
+#undef TOVIX_ROW_HOOK_P
+#undef TOVIX_ROW_HOOK_B
+    default: return nullptr;
+    }
+}
+
+static const bool sBuiltClassRowLookupInstalled = (SetBuiltClassRowLookup(&BuiltClassRow), true);
+
 void RegisterAllClasses()
 {
 #define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) TOVIX_CORE_ROW_##module(name)

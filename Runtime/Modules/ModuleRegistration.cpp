@@ -83,14 +83,16 @@ void RegisterAllAvailableModuleICalls()
 
 namespace
 {
-typedef void RowHook();
-// The RegisterClass_<name>() hook of each placeholder row, by class ID: every
-// row of a module that is not built yet is a placeholder (ClassPlaceholders.cpp).
-RowHook* RowRegisterHook(int classID)
+BuiltClassRowLookup* gBuiltClassRowLookup = nullptr;
+
+// The RegisterClass_<name>() hook of a row, by class ID: placeholders are
+// here (ClassPlaceholders.cpp); built classes are found through the lookup
+// the player installs.
+ClassRowRegistration* RowRegisterHook(int classID)
 {
     switch (classID)
     {
-#define TOVIX_ROW_HOOK_B(id, name)
+#define TOVIX_ROW_HOOK_B(id, name) case id: return gBuiltClassRowLookup != nullptr ? gBuiltClassRowLookup(id) : nullptr;
 #define TOVIX_ROW_HOOK_P(id, name) case id: return &RegisterClass_##name;
 #define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) TOVIX_ROW_HOOK_##state(id, name)
 #include "Runtime/BaseClasses/ClassIDTable.def"
@@ -103,10 +105,15 @@ RowHook* RowRegisterHook(int classID)
 
 void CallRowRegisterHook(int classID)
 {
-    if (RowHook* hook = RowRegisterHook(classID))
+    if (ClassRowRegistration* hook = RowRegisterHook(classID))
         hook();
 }
 } // namespace
+
+void SetBuiltClassRowLookup(BuiltClassRowLookup* lookup)
+{
+    gBuiltClassRowLookup = lookup;
+}
 
 #define TOVIX_MODULE(name, state) TOVIX_MODULE_PLACEHOLDER_##state(name)
 #include "Runtime/Modules/ModuleTable.def"

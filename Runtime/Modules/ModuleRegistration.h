@@ -32,6 +32,15 @@ void RegisterAllAvailableModuleICalls();
 // RegisterAllClasses (Runtime/Misc/RegisterAllClasses.h) registers the engine
 // core's classes, then these.
 
+// A module that is not built yet registers its rows of the class ID table;
+// a row whose class is built has its registration in that class's library,
+// above this one. The player installs the lookup of those (during static
+// initialisation of RegisterAllClasses.cpp, which names every class); without
+// it such rows are left out.
+typedef void ClassRowRegistration();
+typedef ClassRowRegistration* BuiltClassRowLookup(int classID);
+void SetBuiltClassRowLookup(BuiltClassRowLookup* lookup);
+
 #define TOVIX_MODULE(name, state) void RegisterModule_##name();
 #include "Runtime/Modules/ModuleTable.def"
 #undef TOVIX_MODULE

@@ -19,11 +19,14 @@
 
 // A script component: the script asset of that class name, with its fields'
 // own defaults except the transform fields, set to the transform of the
-// scene's entry of that index.
+// scene's entry of that index; then the instance's parameterless methods of
+// `setUpCalls` run, in order, so that a test's script can give its fields the
+// values to store.
 struct ScriptComponentEntry
 {
     std::string className;
     std::vector<std::pair<std::string, int>> transformFields;
+    std::vector<std::string> setUpCalls = {};
 };
 
 // One game object with a transform; parent is the index of an earlier entry, or -1.

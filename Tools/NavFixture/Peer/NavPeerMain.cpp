@@ -1,0 +1,201 @@
+// navpeer: the independent navigation core (Debian's librecast) over the same
+// neutral poly meshes, answering in the comparison report's text. It runs as a
+// program of its own because it defines the same dt* names as our core.
+//   navpeer report <in.txt> [--query cx cy cz ex ey ez]...
+//   navpeer time-init <in.txt> <rounds>    nanoseconds per init + addTile of every tile
+#include "Tools/NavFixture/Text/NavMeshReport.h"
+#include "Tools/NavFixture/Text/NavMeshReportOf.h"
+#include "Tools/NavFixture/Text/NavPolyMeshText.h"
+
+#include <DetourAlloc.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+struct PeerTile
+{
+    unsigned char* data = nullptr;
+    int size = 0;
+};
+
+// The peer's builder takes 16-bit flags and byte-sized detail indices.
+bool BuildPeerTile(const NavPolyMeshTile& tile, PeerTile& out)
+{
+    std::vector<unsigned short> flags(tile.flags.begin(), tile.flags.end());
+    std::vector<unsigned char> detailTris(tile.detailTris.begin(), tile.detailTris.end());
+    std::vector<float> conVerts, conRad;
+    std::vector<unsigned short> conFlags;
+    std::vector<unsigned char> conAreas, conDir;
+    std::vector<unsigned int> conUserId;
+    for (const NavOffMeshRecord& con : tile.offMesh)
+    {
+        conVerts.insert(conVerts.end(), con.start, con.start + 3);
+        conVerts.insert(conVerts.end(), con.end, con.end + 3);
+        conRad.push_back(con.radius);
+        conFlags.push_back((unsigned short)(1u << (con.area % 32)));
+        conAreas.push_back(con.area);
+        conDir.push_back(con.direction);
+        conUserId.push_back(con.userId);
+    }
+    dtNavMeshCreateParams params;
+    std::memset(&params, 0, sizeof(params));
+    params.verts = tile.verts.data();
+    params.vertCount = tile.VertCount();
+    params.polys = tile.polys.data();
+    params.polyFlags = flags.data();
+    params.polyAreas = tile.areas.data();
+    params.polyCount = tile.PolyCount();
+    params.nvp = tile.nvp;
+    if (!tile.detailMeshes.empty())
+    {
+        params.detailMeshes = tile.detailMeshes.data();
+        params.detailVerts = tile.detailVerts.data();
+        params.detailVertsCount = int(tile.detailVerts.size() / 3);
+        params.detailTris = detailTris.data();
+        params.detailTriCount = int(detailTris.size() / 4);
+    }
+    params.offMeshConVerts = conVerts.data();
+    params.offMeshConRad = conRad.data();
+    params.offMeshConFlags = conFlags.data();
+    params.offMeshConAreas = conAreas.data();
+    params.offMeshConDir = conDir.data();
+    params.offMeshConUserID = conUserId.data();
+    params.offMeshConCount = int(tile.offMesh.size());
+    params.userId = tile.userId;
+    params.tileX = tile.tileX;
+    params.tileY = tile.tileY;
+    params.tileLayer = tile.layer;
+    std::memcpy(params.bmin, tile.bmin, sizeof(params.bmin));
+    std::memcpy(params.bmax, tile.bmax, sizeof(params.bmax));
+    params.walkableHeight = tile.walkableHeight;
+    params.walkableRadius = tile.walkableRadius;
+    params.walkableClimb = tile.walkableClimb;
+    params.cs = tile.cellSize;
+    params.ch = tile.cellHeight;
+    params.buildBvTree = tile.buildBvTree;
+    return dtCreateNavMeshData(&params, &out.data, &out.size);
+}
+
+dtNavMeshParams PeerParams(const NavPolyMeshSet& set)
+{
+    dtNavMeshParams params;
+    std::memcpy(params.orig, set.origin, sizeof(params.orig));
+    params.tileWidth = set.tileWidth;
+    params.tileHeight = set.tileHeight;
+    params.maxTiles = set.maxTiles;
+    params.maxPolys = set.maxPolys;
+    return params;
+}
+
+bool BuildAll(const NavPolyMeshSet& set, std::vector<PeerTile>& tiles)
+{
+    for (const NavPolyMeshTile& tile : set.tiles)
+    {
+        PeerTile built;
+        if (!BuildPeerTile(tile, built))
+            return false;
+        tiles.push_back(built);
+    }
+    return true;
+}
+
+int Report(const NavPolyMeshSet& set, const std::vector<NavReportQuery>& queries)
+{
+    std::vector<PeerTile> tiles;
+    if (!BuildAll(set, tiles))
+    {
+        std::fprintf(stderr, "navpeer: the peer's builder refuses a tile\n");
+        return 1;
+    }
+    dtNavMesh* mesh = dtAllocNavMesh();
+    const dtNavMeshParams params = PeerParams(set);
+    if (dtStatusFailed(mesh->init(&params)))
+    {
+        std::fprintf(stderr, "navpeer: init refused\n");
+        return 1;
+    }
+    for (PeerTile& tile : tiles)
+        if (dtStatusFailed(mesh->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr)))
+        {
+            std::fprintf(stderr, "navpeer: addTile refused\n");
+            return 1;
+        }
+
+    NavMeshReport report;
+    AppendTilesAndLinks(*static_cast<const dtNavMesh*>(mesh), DT_NULL_LINK, report);
+
+    dtNavMeshQuery* query = dtAllocNavMeshQuery();
+    query->init(mesh, 16);
+    dtQueryFilter filter;
+    filter.setIncludeFlags(0xffff);
+    for (const NavReportQuery& q : queries)
+    {
+        std::vector<dtPolyRef> refs(65536);
+        int count = 0;
+        query->queryPolygons(q.center, q.halfExtents, &filter, refs.data(), &count, int(refs.size()));
+        refs.resize(size_t(count));
+        report.queryResults.emplace_back(refs.begin(), refs.end());
+    }
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+    std::printf("%s", FormatNavMeshReport(report).c_str());
+    return 0;
+}
+
+int TimeInit(const NavPolyMeshSet& set, int rounds)
+{
+    std::vector<PeerTile> tiles;
+    if (!BuildAll(set, tiles) || rounds < 1)
+        return 1;
+    const dtNavMeshParams params = PeerParams(set);
+    const auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < rounds; ++r)
+    {
+        dtNavMesh* mesh = dtAllocNavMesh();
+        if (dtStatusFailed(mesh->init(&params)))
+            return 1;
+        for (PeerTile& tile : tiles)
+            mesh->addTile(tile.data, tile.size, 0, 0, nullptr);
+        dtFreeNavMesh(mesh);
+    }
+    const auto elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    std::printf("ns-per-round %.0f\n", elapsed / rounds);
+    for (PeerTile& tile : tiles)
+        dtFree(tile.data);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf(stderr, "usage: navpeer report <in.txt> [--query cx cy cz ex ey ez]... | time-init <in.txt> <rounds>\n");
+        return 2;
+    }
+    NavPolyMeshSet set;
+    std::string error;
+    if (!ReadNavPolyMeshSetFile(argv[2], set, error))
+    {
+        std::fprintf(stderr, "navpeer: %s: %s\n", argv[2], error.c_str());
+        return 1;
+    }
+    if (std::strcmp(argv[1], "report") == 0)
+    {
+        std::vector<NavReportQuery> queries;
+        if (!ParseNavQueryArguments(argc, argv, 3, queries))
+            return 2;
+        return Report(set, queries);
+    }
+    if (std::strcmp(argv[1], "time-init") == 0 && argc == 4)
+        return TimeInit(set, std::atoi(argv[3]));
+    return 2;
+}
