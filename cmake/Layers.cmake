@@ -77,6 +77,10 @@ tovix_layer(52 "test support: uses the core and the module interfaces"
 tovix_layer(55 "scripting backend"
   LIBRARIES Scripting)
 
+# UTF-8 and UTF-16 text, managed strings and property names from them.
+tovix_layer(57 "text strings: uses the scripting backend and the shader language"
+  LIBRARIES Strings)
+
 tovix_layer(60 "graphics device"
   LIBRARIES GfxDevice)
 
@@ -131,6 +135,21 @@ tovix_layer(116 "modules: uses behaviours"
 tovix_layer(120 "whole-object transfers: uses the persistent manager"
   LIBRARIES SerializeObjectUtility)
 
+# Texture assets: formats, the texture base with its registry and limits, 2D,
+# cube, volume and sparse textures, render textures and their pool.
+tovix_layer(124 "textures: uses objects, images, the device and camera utilities"
+  LIBRARIES Textures)
+
+# The build, player, quality and orientation settings, built-in and named
+# resources, preload data and background loading, screenshots, the
+# reproduction log and the hooks of the subsystems the player starts.
+tovix_layer(128 "global managers: uses objects, the persistent manager and textures"
+  LIBRARIES GlobalManagers)
+
+# The time manager, the input manager with its axes and events.
+tovix_layer(132 "time and input: uses the global managers"
+  LIBRARIES Input)
+
 # The navigation layers manager, navigation's engine-facing side so far.
 tovix_layer(250 "navigation: uses objects"
   LIBRARIES NavMesh)
@@ -138,7 +157,7 @@ tovix_layer(250 "navigation: uses objects"
 # Not layered yet: the player's managers, assets, the scene and rendering,
 # input and GUI, the script host, bindings and the player.
 tovix_layer(500 "the rest of the engine" MUTUAL
-  LIBRARIES Input Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters)
+  LIBRARIES Misc PlayerUtilities Mono Export ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters)
 
 tovix_layer(600 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)

@@ -6,7 +6,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/ReproductionLog.h"
-#include "Runtime/Misc/ResourceLookup.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Utilities/LogAssert.h"
 

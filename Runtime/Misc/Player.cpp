@@ -523,9 +523,3 @@ int GetPluginVersion()
 {
     return gPluginVersion;
 }
-
-PlayerSubsystemHooks& GetPlayerSubsystemHooks()
-{
-    static PlayerSubsystemHooks hooks;
-    return hooks;
-}

@@ -3,7 +3,6 @@
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/ReproductionPaths.h"
@@ -348,19 +347,6 @@ bool HasNormalPlaybackSpeed() { return gNormalPlaybackSpeed; }
 std::string GetReproductionDirectory() { return gReproductionPath; }
 std::istream* GetReproduceInStream() { return gReproduceInStream.get(); }
 std::ostream* GetReproduceOutStream() { return gReproduceOutStream.get(); }
-
-void ReadWriteReproductionTime()
-{
-    if (!RunningReproduction())
-        return;
-    TimeManager* time = GetTimeManagerPtr();
-    if (!time)
-        return;
-    if (gReproduceInStream)
-        time->ReadLog(*gReproduceInStream);
-    else
-        time->WriteLog(*gReproduceOutStream);
-}
 
 void ReadWriteReproductionInput()
 {
