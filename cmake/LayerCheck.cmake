@@ -7,8 +7,9 @@
 # A library's files are its sources and its headers. A header belongs to the
 # library that builds the source of the same name beside it, else to the one
 # that claims it (tovix_library HEADERS), else to the first library made from
-# its folder (the folder of the CMakeLists.txt, its SUBDIRS and the folders
-# below it that hold the library's sources). Every #include "..." of a
+# its folder (the folder of the CMakeLists.txt and its SUBDIRS), else to the
+# first library that builds sources in its folder (below the folder of its
+# CMakeLists.txt). Every #include "..." of a
 # library's files that names a file of the checkout must name a file of the
 # same library, of a lower layer, or of the same MUTUAL layer.
 #
@@ -42,14 +43,16 @@ endfunction()
 # Called by tovix_library: the folders, sources and claimed headers of a library.
 function(tovix_record_library_files lib folders sources headers)
   set(abs_sources)
+  set(source_folders)
   foreach(src IN LISTS sources)
     get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND abs_sources ${src})
-    # Folders below the library's own that hold its sources are its folders too.
+    # Folders below the library's own that hold its sources give it their
+    # headers that no library made there has.
     get_filename_component(dir ${src} DIRECTORY)
     string(FIND "${dir}/" "${CMAKE_CURRENT_SOURCE_DIR}/" at)
-    if(at EQUAL 0)
-      list(APPEND folders ${dir})
+    if(at EQUAL 0 AND NOT dir IN_LIST folders)
+      list(APPEND source_folders ${dir})
     endif()
   endforeach()
   set(abs_headers)
@@ -57,8 +60,11 @@ function(tovix_record_library_files lib folders sources headers)
     get_filename_component(header ${header} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND abs_headers ${header})
   endforeach()
-  list(REMOVE_DUPLICATES folders)
+  if(source_folders)
+    list(REMOVE_DUPLICATES source_folders)
+  endif()
   set_property(GLOBAL PROPERTY TOVIX_FOLDERS_${lib} ${folders})
+  set_property(GLOBAL PROPERTY TOVIX_SOURCE_FOLDERS_${lib} ${source_folders})
   set_property(GLOBAL PROPERTY TOVIX_SOURCES_${lib} ${abs_sources})
   set_property(GLOBAL PROPERTY TOVIX_HEADERS_${lib} ${abs_headers})
 endfunction()
@@ -148,7 +154,8 @@ function(tovix_check_includes errors_var)
   set(header_globs *.h *.hpp *.inl *.def)
 
   # Owners: sources, then the headers beside them, then claimed headers, then
-  # the remaining headers of each library's folders (the first library wins).
+  # the remaining headers of each library's own folders, then those of the
+  # folders it builds sources in (the first library wins each time).
   foreach(lib IN LISTS libraries)
     get_property(sources GLOBAL PROPERTY TOVIX_SOURCES_${lib})
     set(files_${lib})
@@ -187,8 +194,9 @@ function(tovix_check_includes errors_var)
       endif()
     endforeach()
   endforeach()
+  foreach(kind FOLDERS SOURCE_FOLDERS)
   foreach(lib IN LISTS libraries)
-    get_property(folders GLOBAL PROPERTY TOVIX_FOLDERS_${lib})
+    get_property(folders GLOBAL PROPERTY TOVIX_${kind}_${lib})
     foreach(folder IN LISTS folders)
       set(globs)
       foreach(glob IN LISTS header_globs)
@@ -203,6 +211,7 @@ function(tovix_check_includes errors_var)
         endif()
       endforeach()
     endforeach()
+  endforeach()
   endforeach()
 
   foreach(lib IN LISTS libraries)

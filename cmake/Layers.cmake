@@ -103,6 +103,11 @@ tovix_layer(68 "threaded graphics device"
 tovix_layer(70 "device back ends"
   LIBRARIES GfxDeviceGL GfxDeviceRecorder)
 
+# Triangle strips, the immediate drawing helpers and the device services that
+# meshes, sprites and shaders draw through.
+tovix_layer(72 "drawing helpers: uses the device and camera utilities"
+  LIBRARIES Graphics)
+
 # Animation clips read their muscle-clip payload through the stored-format
 # readers.
 tovix_layer(85 "animation"
@@ -140,15 +145,46 @@ tovix_layer(120 "whole-object transfers: uses the persistent manager"
 tovix_layer(124 "textures: uses objects, images, the device and camera utilities"
   LIBRARIES Textures)
 
-# The build, player, quality and orientation settings, built-in and named
-# resources, preload data and background loading, screenshots, the
-# reproduction log and the hooks of the subsystems the player starts.
-tovix_layer(128 "global managers: uses objects, the persistent manager and textures"
-  LIBRARIES GlobalManagers)
+# The player's code that the assets and the scene use: the build, player,
+# quality and orientation settings, built-in and named resources, preload data
+# and background loading, screenshots, the reproduction log, game object
+# queries, primitive services and the hooks of the subsystems the player starts.
+tovix_layer(128 "player core: uses behaviours, the persistent manager and textures"
+  LIBRARIES MiscCore)
 
 # The time manager, the input manager with its axes and events.
-tovix_layer(132 "time and input: uses the global managers"
+tovix_layer(132 "time and input: uses the player core"
   LIBRARIES Input)
+
+# Shader and material assets, the shader name registry and compute shaders.
+tovix_layer(136 "shaders and materials: uses textures, the drawing helpers and the player core"
+  LIBRARIES ShaderAssets)
+
+# The mesh asset: vertex store, compressed meshes, blend shapes and skinning.
+tovix_layer(140 "meshes: uses the player core and the drawing helpers"
+  LIBRARIES Mesh)
+
+# Font assets, glyph caches, the 3D text component and text layout.
+tovix_layer(144 "fonts and text: uses meshes and textures"
+  LIBRARIES Fonts)
+
+# The sprite asset and its outlines.
+tovix_layer(148 "sprites: uses meshes, textures and materials"
+  LIBRARIES Sprites)
+
+# The scene of renderers with the renderer component, cameras and culling,
+# lights, shadows and the render loops, the render manager and the
+# screen-space GUI elements.
+tovix_layer(160 "scene and rendering: uses the assets, time and input"
+  LIBRARIES Camera)
+
+# Mesh, skinned mesh and sprite renderers, mesh filters, bounds of game objects.
+tovix_layer(164 "renderer components: uses the scene"
+  LIBRARIES Filters)
+
+# The immediate-mode GUI and the developer console.
+tovix_layer(170 "immediate-mode GUI: uses the scene's GUI drawing, fonts and input"
+  LIBRARIES IMGUI)
 
 # The navigation layers manager, navigation's engine-facing side so far.
 tovix_layer(250 "navigation: uses objects"
@@ -157,7 +193,7 @@ tovix_layer(250 "navigation: uses objects"
 # Not layered yet: the player's managers, assets, the scene and rendering,
 # input and GUI, the script host, bindings and the player.
 tovix_layer(500 "the rest of the engine" MUTUAL
-  LIBRARIES Misc PlayerUtilities Mono Export ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters)
+  LIBRARIES Misc PlayerUtilities Mono Export)
 
 tovix_layer(600 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)

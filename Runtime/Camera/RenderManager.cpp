@@ -7,10 +7,36 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Profiler/Profiler.h"
 
 #include <algorithm>
+
+namespace
+{
+// Constant-initialised: installed from another file's static initialiser.
+CulledObjectDestructionCalls gCulledDestruction;
+
+struct CulledObjectDestructionBracket
+{
+    CulledObjectDestructionBracket()
+    {
+        if (gCulledDestruction.begin != nullptr)
+            gCulledDestruction.begin();
+    }
+    ~CulledObjectDestructionBracket()
+    {
+        if (gCulledDestruction.end != nullptr)
+            gCulledDestruction.end();
+    }
+    CulledObjectDestructionBracket(const CulledObjectDestructionBracket&) = delete;
+    CulledObjectDestructionBracket& operator=(const CulledObjectDestructionBracket&) = delete;
+};
+} // namespace
+
+void SetCulledObjectDestructionCalls(const CulledObjectDestructionCalls& calls)
+{
+    gCulledDestruction = calls;
+}
 
 namespace
 {
@@ -201,7 +227,7 @@ void RenderManager::RenderCameraList(CameraContainer& list)
         if (camera != nullptr)
         {
             // Renderers destroyed by scripts meanwhile go once the results are gone.
-            CulledObjectDestructionDelay delay;
+            CulledObjectDestructionBracket delay;
             if (!kOffscreen && camera->GetEnabled() && camera->GetStereoEnabled())
                 camera->RenderStereo(kRenderFlagStandard);
             else

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectConsistency.h"
 #include "Runtime/Misc/GameObjectQueries.h"
@@ -544,3 +545,9 @@ GameObject& CreateGameObjectWithHideFlags(const std::string& name, bool active, 
     va_end(names);
     return go;
 }
+
+// Renderers make their identity transform's game object through this (the
+// scene sits below).
+static const bool sHiddenGameObjectMakerInstalled = (Renderer::SetHiddenGameObjectMaker([](int hideFlags, const char* componentName) -> GameObject& {
+    return CreateGameObjectWithHideFlags("", true, hideFlags, componentName, nullptr);
+}), true);

@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/SceneRendererServices.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
@@ -17,6 +18,17 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+
+// The scene draws queued runs of these through this (it sits below).
+static bool RenderMeshRendererRun(const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels)
+{
+    if (!BatchRenderersAreAll<MeshRenderer>(instances, count))
+        return false;
+    MeshRenderer::RenderMultiple(instances, count, channels);
+    return true;
+}
+
+static const bool sMeshRendererBatchingInstalled = (SetBatchRenderFunction(kRendererTypeMesh, &RenderMeshRendererRun), true);
 
 namespace
 {
