@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CulledObjectDestruction.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -135,6 +136,8 @@ bool Camera::StandaloneRenderToCubemap(RenderTexture* texture, int faceMask)
     }
     if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap)
         return false;
+    // The faces' scripts may destroy renderers or this camera: they go after the faces.
+    CulledObjectDestructionBracket delay(GetInstanceID());
     CubemapRenderScope scope(*this, texture);
     if (!scope.IsValid())
         return false;
@@ -179,6 +182,7 @@ bool Camera::StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask)
     }
     bool rendered = false;
     {
+        CulledObjectDestructionBracket delay(GetInstanceID());
         CubemapRenderScope scope(*this, temporary);
         if (scope.IsValid())
         {

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CulledObjectDestruction.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/LensFlare.h"
@@ -141,6 +142,9 @@ void Camera::StandaloneRender(unsigned flags, Shader* replacementShader, const s
 {
     ProfilerScope sample(gStandaloneRenderProfile, this);
     DeviceProfileEvent event(gStandaloneRenderProfile.name);
+    // What the scripts called from here destroy (renderers the results point
+    // at, this camera) waits for the end of the render.
+    CulledObjectDestructionBracket delay(GetInstanceID());
     RenderManager::UpdateAllRenderers();
     // The UI module's canvases line up with the camera and announce their
     // rendering; empty without the module.

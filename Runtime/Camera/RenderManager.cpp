@@ -4,39 +4,13 @@
 #include "Runtime/Camera/CameraDrawHelperServices.h"
 #include "Runtime/Camera/CameraScreenshotScene.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CulledObjectDestruction.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Profiler/Profiler.h"
 
 #include <algorithm>
-
-namespace
-{
-// Constant-initialised: installed from another file's static initialiser.
-CulledObjectDestructionCalls gCulledDestruction;
-
-struct CulledObjectDestructionBracket
-{
-    CulledObjectDestructionBracket()
-    {
-        if (gCulledDestruction.begin != nullptr)
-            gCulledDestruction.begin();
-    }
-    ~CulledObjectDestructionBracket()
-    {
-        if (gCulledDestruction.end != nullptr)
-            gCulledDestruction.end();
-    }
-    CulledObjectDestructionBracket(const CulledObjectDestructionBracket&) = delete;
-    CulledObjectDestructionBracket& operator=(const CulledObjectDestructionBracket&) = delete;
-};
-} // namespace
-
-void SetCulledObjectDestructionCalls(const CulledObjectDestructionCalls& calls)
-{
-    gCulledDestruction = calls;
-}
 
 namespace
 {
@@ -226,8 +200,9 @@ void RenderManager::RenderCameraList(CameraContainer& list)
         m_CurrentCamera = PPtr<Camera>(camera);
         if (camera != nullptr)
         {
-            // Renderers destroyed by scripts meanwhile go once the results are gone.
-            CulledObjectDestructionBracket delay;
+            // Renderers destroyed by scripts meanwhile go once the results are
+            // gone, and so does the camera, should its own callbacks destroy it.
+            CulledObjectDestructionBracket delay(camera->GetInstanceID());
             if (!kOffscreen && camera->GetEnabled() && camera->GetStereoEnabled())
                 camera->RenderStereo(kRenderFlagStandard);
             else
@@ -319,4 +294,8 @@ void RenderManager::UpdateAllRenderers()
     // Particle update jobs are waited for here once particles exist.
     ProfilerScope sample(gUpdateDirtyRenderersProfile);
     Renderer::UpdateAllRenderersInternal();
+    // Only culls empty the scene's dirty list: without them (batch mode, no
+    // camera) it must not grow with every renderer that moves and goes.
+    if (Tovix::Scene* scene = Tovix::GetScenePtr())
+        scene->CompactDirtyAABBList();
 }

@@ -110,15 +110,3 @@ private:
 // Null before InitializeClass and after CleanupClass.
 RenderManager& GetRenderManager();
 RenderManager* GetRenderManagerPtr();
-
-// While a camera culls and renders, its cull results point at renderers and
-// lights, so scripts that destroy one meanwhile must wait for the results to
-// go. The object destruction code above the scene installs the bracket
-// (GameObjectDestruction.cpp, during static initialisation); unset, nothing
-// waits, as nothing here destroys objects.
-struct CulledObjectDestructionCalls
-{
-    void (*begin)() = nullptr;
-    void (*end)() = nullptr;
-};
-void SetCulledObjectDestructionCalls(const CulledObjectDestructionCalls& calls);
