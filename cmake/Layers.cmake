@@ -108,11 +108,6 @@ tovix_layer(70 "device back ends"
 tovix_layer(72 "drawing helpers: uses the device and camera utilities"
   LIBRARIES Graphics)
 
-# Animation clips read their muscle-clip payload through the stored-format
-# readers.
-tovix_layer(85 "animation"
-  LIBRARIES Animation)
-
 # Objects, instance IDs and the class registry, game objects and components,
 # messages and managers. Transforms, behaviours and the scene code's repairs
 # are reached through calls they install (GameObjectHooks.h).
@@ -186,14 +181,48 @@ tovix_layer(164 "renderer components: uses the scene"
 tovix_layer(170 "immediate-mode GUI: uses the scene's GUI drawing, fonts and input"
   LIBRARIES IMGUI)
 
+# The script host: the managed runtime's start-up, script components and
+# scripts, the script manager, coroutines and the script field commands. The
+# bindings register their internal calls through the start-up's registration
+# point (SetInternalCallRegistration).
+tovix_layer(180 "script host: uses the scene, the GUI, input and the player core"
+  LIBRARIES Mono)
+
+# The modules: each library of a module takes a layer of its own here, above
+# the script host and everything below it, below the player's services and
+# the bindings (which reach modules through their interfaces and
+# registrations). Kept in order: 3D physics 200, 2D physics 210, animation
+# 220, audio 230, particles 240, navigation 250, terrain 260, UI 270,
+# networking 280, procedural materials 290; a module's second library takes
+# the next free number above its first.
+
+# Animation clips read their muscle-clip payload through the stored-format
+# readers.
+tovix_layer(220 "animation: uses the stored-form core and the kinemar runtime"
+  LIBRARIES Animation)
+
 # The navigation layers manager, navigation's engine-facing side so far.
 tovix_layer(250 "navigation: uses objects"
   LIBRARIES NavMesh)
 
-# Not layered yet: the player's managers, assets, the scene and rendering,
-# input and GUI, the script host, bindings and the player.
-tovix_layer(500 "the rest of the engine" MUTUAL
-  LIBRARIES Misc PlayerUtilities Mono Export)
+# The player's code over the script host: adding and destroying components
+# and game objects with the scripts' requirements, primitives, level loading
+# and unloading, preloading operations, resources by path, unused-asset
+# collection, the player loop and the list of every class.
+tovix_layer(300 "player services: uses the modules and the script host"
+  LIBRARIES Misc)
+
+# The hardware report and the user authorization requests.
+tovix_layer(310 "player utilities: uses the player services"
+  LIBRARIES PlayerUtilities)
+
+# Internal-call registration, the binding frame and the bindings.
+tovix_layer(400 "bindings: uses the player utilities and everything below"
+  LIBRARIES Export)
+
+# The player's start-up and shutdown.
+tovix_layer(500 "the player: uses the player utilities and services"
+  LIBRARIES Player)
 
 tovix_layer(600 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)

@@ -2,10 +2,11 @@
 // What a game object asks of the classes built on it. The transform hierarchy
 // (Runtime/Graphics/Transform), the behaviours (Runtime/GameCode) and the
 // repairs of the scene code (Runtime/Misc/GameObjectConsistency.cpp) sit above
-// the object model's core; each installs its calls during static
-// initialisation of its own file, so they are set before any transform or
-// behaviour exists. Unset, a game object has no transform, restarts nothing
-// and repairs nothing.
+// the object model's core. The transforms and behaviours install their calls
+// during static initialisation of their own files, so they are set before any
+// transform or behaviour exists; the repairs are installed with the class
+// registration (RegisterAllClasses). Unset, a game object has no transform,
+// restarts nothing and repairs nothing.
 
 class Transform;
 namespace Tovix

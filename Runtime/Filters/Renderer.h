@@ -69,9 +69,8 @@ public:
     Matrix4x4f GetWorldToLocalMatrix() const;
     static Transform* GetIdentityTransform();
     // The identity transform's hidden game object is made by the scene code
-    // above (GameObjectUtility.cpp installs the maker during static
-    // initialisation): a new active game object with the hide flags and the
-    // named component.
+    // above (InstallGameObjectUtilityCalls, with the class registration): a
+    // new active game object with the hide flags and the named component.
     typedef Tovix::GameObject& HiddenGameObjectMaker(int hideFlags, const char* componentName);
     static void SetHiddenGameObjectMaker(HiddenGameObjectMaker* maker);
 

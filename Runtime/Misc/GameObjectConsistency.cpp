@@ -1,7 +1,6 @@
 #include "Runtime/Misc/GameObjectConsistency.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/GameObjectHooks.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -204,6 +203,3 @@ void CheckGameObjectConsistency(GameObject& go)
     BreakParentCycle(go);
     EnsureUniqueTransform(go, false, false);
 }
-
-// GameObject::CheckConsistency runs these repairs (the object model sits below).
-static const bool sConsistencyCheckInstalled = (SetGameObjectConsistencyCheck(&CheckGameObjectConsistency), true);

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectHooks.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectConsistency.h"
@@ -546,8 +547,12 @@ GameObject& CreateGameObjectWithHideFlags(const std::string& name, bool active, 
     return go;
 }
 
-// Renderers make their identity transform's game object through this (the
-// scene sits below).
-static const bool sHiddenGameObjectMakerInstalled = (Renderer::SetHiddenGameObjectMaker([](int hideFlags, const char* componentName) -> GameObject& {
-    return CreateGameObjectWithHideFlags("", true, hideFlags, componentName, nullptr);
-}), true);
+void InstallGameObjectUtilityCalls()
+{
+    // Renderers make their identity transform's game object through this.
+    Renderer::SetHiddenGameObjectMaker([](int hideFlags, const char* componentName) -> GameObject& {
+        return CreateGameObjectWithHideFlags("", true, hideFlags, componentName, nullptr);
+    });
+    // GameObject::CheckConsistency runs the repairs of GameObjectConsistency.h.
+    SetGameObjectConsistencyCheck(&CheckGameObjectConsistency);
+}

@@ -68,8 +68,6 @@
 #include <cstdlib>
 #include <vector>
 
-const char* const kMainDataFileName = "mainData";
-
 namespace
 {
 bool g_RuntimeInitialized = false;
@@ -183,29 +181,6 @@ void RuntimeCleanup()
 bool IsRuntimeInitialized()
 {
     return g_RuntimeInitialized;
-}
-
-std::string SelectDataFolderIn(const std::string& applicationFolder)
-{
-    const std::string inside = AppendPathName(applicationFolder, "Contents/Data");
-    if (IsFileCreated(AppendPathName(inside, kMainDataFileName)))
-        return inside;
-    const std::string beside = AppendPathName(applicationFolder, "Data");
-    if (IsFileCreated(AppendPathName(beside, kMainDataFileName)))
-        return beside;
-    return std::string();
-}
-
-std::string SelectDataFolder()
-{
-    static bool s_Done = false;
-    static std::string s_DataFolder;
-    if (!s_Done)
-    {
-        s_DataFolder = SelectDataFolderIn(GetApplicationPath());
-        s_Done = true;
-    }
-    return s_DataFolder;
 }
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsFolder)

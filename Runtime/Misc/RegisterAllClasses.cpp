@@ -1,6 +1,7 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 // The registration of every built class by class ID, for the modules that are
@@ -24,6 +25,7 @@ static const bool sBuiltClassRowLookupInstalled = (SetBuiltClassRowLookup(&Built
 
 void RegisterAllClasses()
 {
+    InstallGameObjectUtilityCalls();
 #define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) TOVIX_CORE_ROW_##module(name)
 #define TOVIX_CORE_ROW_core(name) RegisterClass_##name();
 #define TOVIX_CORE_ROW_Navigation(name)

@@ -29,6 +29,7 @@
 #include "Runtime/Mono/ScriptableObjectCreation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingMessages.h"
+#include "Runtime/Misc/ScriptObjectDestruction.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/ProfilerStatsCollection.h"
