@@ -1,6 +1,5 @@
 #include "Runtime/Misc/DeveloperConsole.h"
 
-#include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -9,6 +8,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 #include <atomic>
 

@@ -5,7 +5,6 @@
 #include "Runtime/Misc/Player.h"
 
 #include "External/tessaline/Library/Tessaline.h"
-#include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -62,6 +61,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/Word.h"
 

@@ -1,6 +1,5 @@
 #include "Runtime/Misc/ReproductionLog.h"
 
-#include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Interfaces/ITimeManager.h"
@@ -8,6 +7,7 @@
 #include "Runtime/Misc/ReproductionPaths.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/UserFolders.h"
 
 #include <cmath>
