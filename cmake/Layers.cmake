@@ -1,8 +1,15 @@
 # The layer of every engine library, lowest first (the check is
-# cmake/LayerCheck.cmake). A library links only libraries of lower layers;
-# members of one layer link each other only where the layer is MUTUAL. A new
-# library places itself here; the gaps between the numbers leave room for new
-# layers.
+# cmake/LayerCheck.cmake). A library links and includes only libraries of
+# lower layers; members of one layer use each other only where the layer is
+# MUTUAL, which only the core is. Each layer's title says what it uses. A new
+# library takes a layer of its own here; the gaps between the numbers leave
+# room for new layers:
+#   31-39    kits that use only the core, math and geometry
+#   100-199  the object model, the assets, the scene, the GUI, the script host
+#   200-299  the modules (listed before the player's services below)
+#   300-399  the player's services and utilities
+#   400-499  the bindings, then the modules' bindings (410-490)
+#   500-     the player's start-up, the window and the process
 
 tovix_layer(0 "self-contained kits"
   LIBRARIES MurmurHash Callbacks Tristripper Umbra)

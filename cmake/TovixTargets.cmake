@@ -48,9 +48,8 @@ function(tovix_library name)
     return()
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
-  # The core libraries (Allocator, Threads, Utilities, File) call each other,
-  # and so do the object-model libraries; repeating them on link lines lets a
-  # late member still find its callees.
+  # The core libraries (Allocator, Threads, Utilities, File) call each other;
+  # repeating them on link lines lets a late member still find its callees.
   set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 8)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})

@@ -27,3 +27,13 @@ template<class T> bool BatchRenderersAreAll(const BatchInstanceData* instances, 
             return false;
     return true;
 }
+
+// The batch drawing of renderers of class T (T::RenderMultiple), which
+// refuses a run that holds other renderers.
+template<class T> bool RenderBatchOf(const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels)
+{
+    if (!BatchRenderersAreAll<T>(instances, count))
+        return false;
+    T::RenderMultiple(instances, count, channels);
+    return true;
+}

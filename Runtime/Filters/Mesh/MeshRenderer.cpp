@@ -20,15 +20,7 @@
 #include <limits>
 
 // The scene draws queued runs of these through this (it sits below).
-static bool RenderMeshRendererRun(const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels)
-{
-    if (!BatchRenderersAreAll<MeshRenderer>(instances, count))
-        return false;
-    MeshRenderer::RenderMultiple(instances, count, channels);
-    return true;
-}
-
-static const bool sMeshRendererBatchingInstalled = (SetBatchRenderFunction(kRendererTypeMesh, &RenderMeshRendererRun), true);
+static const bool sMeshRendererBatchingInstalled = (SetBatchRenderFunction(kRendererTypeMesh, &RenderBatchOf<MeshRenderer>), true);
 
 namespace
 {

@@ -24,15 +24,7 @@
 #include "External/tessaline/Library/FastPropertyName.h"
 
 // The scene draws queued runs of these through this (it sits below).
-static bool RenderSpriteRendererRun(const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels)
-{
-    if (!BatchRenderersAreAll<SpriteRenderer>(instances, count))
-        return false;
-    SpriteRenderer::RenderMultiple(instances, count, channels);
-    return true;
-}
-
-static const bool sSpriteRendererBatchingInstalled = (SetBatchRenderFunction(kRendererTypeSprite, &RenderSpriteRendererRun), true);
+static const bool sSpriteRendererBatchingInstalled = (SetBatchRenderFunction(kRendererTypeSprite, &RenderBatchOf<SpriteRenderer>), true);
 
 namespace
 {
