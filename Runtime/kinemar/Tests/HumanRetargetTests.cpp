@@ -209,7 +209,7 @@ TEST(HumanRetarget, FromWritesGoalsRelativeToTheRoot)
     expectGoalsOnTheInput(none);
 }
 
-TEST(HumanRetarget, NoAllocationAndNoNaNForAZeroScale)
+TEST(HumanRetarget, NoAllocationAndNoNaNForAZeroScaleOrMass)
 {
     HumanFixture f;
     Retarget r(f);
@@ -225,6 +225,16 @@ TEST(HumanRetarget, NoAllocationAndNoNaNForAZeroScale)
     EXPECT_TRUE(IsFinitePose(flat));
     EXPECT_EQ(flat.m_RootX.t, math::float4());
     r.To(flat);
+    EXPECT_TRUE(IsFinitePose(r.local));
+
+    // A body of no mass has its centre at the origin.
+    f.human->m_Scale = 1.0f;
+    for (float& mass : f.human->m_HumanBoneMass)
+        mass = 0.0f;
+    EXPECT_EQ(HumanComputeMassCenter(f.human, f.setup), math::float4());
+    const HumanPose weightless = r.From(input, 3);
+    EXPECT_TRUE(IsFinitePose(weightless));
+    r.To(weightless);
     EXPECT_TRUE(IsFinitePose(r.local));
 }
 
