@@ -13,26 +13,6 @@
 
 namespace kinemar_test
 {
-// Counts every call that reaches it.
-class CountingAllocator : public kinemar::memory::Allocator
-{
-public:
-    void* Allocate(size_t size, size_t align) override
-    {
-        ++calls;
-        return inner.Allocate(size, align);
-    }
-    void Deallocate(void* p) override
-    {
-        ++calls;
-        inner.Deallocate(p);
-    }
-    int calls = 0;
-
-private:
-    kinemar::memory::KinemarAllocator inner{kMemAnimation};
-};
-
 struct HumanShape
 {
     bool chest = true;
