@@ -4,6 +4,7 @@
 #include "Runtime/kinemar/Tests/HumanTestSupport.h"
 #include "Runtime/kinemar/human/HumanIK.h"
 #include "Runtime/kinemar/human/HumanRetarget.h"
+#include "Runtime/kinemar/human/HumanTwist.h"
 
 #include <gtest/gtest.h>
 
@@ -261,5 +262,24 @@ TEST(HumanIK, NoAllocationAndNoNaNForDegenerateRequests)
 
     pose = LookAt(s.G(kSpine).t, math::float4(1, 1, 1, 1)); // on an aimed bone
     s.Run(pose);
+    EXPECT_TRUE(IsFinitePose(s.local));
+}
+
+TEST(HumanIK, AMissingRequiredBoneSkipsItsSteps)
+{
+    // A stored avatar may lack a bone it should have: the steps that need it
+    // are left out, nothing is read or written outside the poses.
+    HumanFixture f;
+    Solve s(f);
+    f.human->m_HumanBoneIndex[kLeftHand] = -1;
+    f.human->m_HumanBoneIndex[kHead] = -1;
+    HumanPose pose = LookAt(math::float4(1, 2, 3, 0), math::float4(1, 1, 1, 1));
+    for (HumanGoal& goal : pose.m_GoalArray)
+        goal.m_WeightT = goal.m_WeightR = 1.0f;
+    s.Run(pose);
+    EXPECT_TRUE(IsFinitePose(s.local));
+    EXPECT_EQ(s.local->m_X[f.Node(kSpine)], s.start->m_X[f.Node(kSpine)]) << "no look-at without a head";
+    EXPECT_EQ(s.local->m_X[f.Node(kLeftLowerArm)], s.start->m_X[f.Node(kLeftLowerArm)]);
+    TwistSolve(f.human, s.local, s.scratch);
     EXPECT_TRUE(IsFinitePose(s.local));
 }

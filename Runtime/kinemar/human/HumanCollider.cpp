@@ -11,8 +11,11 @@ struct Motion
     std::uint32_t type, x, y, z;
 };
 
+// Null for a bone outside 0 ... 23, without node or without axes.
 const math::Axes* AxesOfBone(const Human* human, int bone)
 {
+    if (bone < 0 || bone >= kLastBone)
+        return nullptr;
     const int node = human->m_HumanBoneIndex[bone];
     return node >= 0 ? skeleton::SkeletonNodeAxes(human->m_Skeleton.Get(), node) : nullptr;
 }
@@ -140,6 +143,16 @@ void ShapeCollider(math::Collider& c, int bone, float A, float L, float len)
             break;
     }
 }
+
+// The bone's collider, null when it has none (or no axes to place it by).
+const math::Collider* ColliderOfBone(const Human* human, int bone, const math::Axes*& axes)
+{
+    axes = AxesOfBone(human, bone);
+    if (axes == nullptr)
+        return nullptr;
+    const std::int32_t index = human->m_ColliderIndex[bone];
+    return index >= 0 && std::uint32_t(index) < human->m_ColliderCount ? &human->m_ColliderArray[index] : nullptr;
+}
 } // namespace
 
 void HumanSetupCollider(Human* human, const skeleton::SkeletonPose* globalPose)
@@ -167,21 +180,21 @@ void HumanSetupCollider(Human* human, const skeleton::SkeletonPose* globalPose)
 
 math::xform HumanGetColliderXform(const Human* human, const math::xform& boneX, int bone)
 {
-    const std::int32_t index = human->m_ColliderIndex[bone];
-    const math::Axes* axes = AxesOfBone(human, bone);
-    if (index < 0 || std::uint32_t(index) >= human->m_ColliderCount || axes == nullptr)
+    const math::Axes* axes = nullptr;
+    const math::Collider* collider = ColliderOfBone(human, bone, axes);
+    if (collider == nullptr)
         return math::xform();
     const math::xform frame(boneX.t, math::normalize(math::quatMul(boneX.q, axes->m_PostQ)), boneX.s);
-    return math::xformMul(frame, human->m_ColliderArray[index].m_X);
+    return math::xformMul(frame, collider->m_X);
 }
 
 math::xform HumanSubColliderXform(const Human* human, const math::xform& colliderX, int bone)
 {
-    const std::int32_t index = human->m_ColliderIndex[bone];
-    const math::Axes* axes = AxesOfBone(human, bone);
-    if (index < 0 || std::uint32_t(index) >= human->m_ColliderCount || axes == nullptr)
+    const math::Axes* axes = nullptr;
+    const math::Collider* collider = ColliderOfBone(human, bone, axes);
+    if (collider == nullptr)
         return math::xform();
-    const math::xform frame = math::xformMul(colliderX, math::xformInvert(human->m_ColliderArray[index].m_X));
+    const math::xform frame = math::xformMul(colliderX, math::xformInvert(collider->m_X));
     return math::xform(frame.t, math::normalize(math::quatMul(frame.q, math::quatConj(axes->m_PostQ))), frame.s);
 }
 
@@ -206,7 +219,7 @@ void HumanCopyAxes(const Human* source, Human* destination)
 
 void GetMuscleRange(const Human* human, int muscle, float& min, float& max)
 {
-    const math::Axes* axes = AxesOfBone(human, DoF2Bone[muscle]);
+    const math::Axes* axes = muscle >= 0 && muscle < kLastDoF ? AxesOfBone(human, DoF2Bone[muscle]) : nullptr;
     if (axes == nullptr)
     {
         min = 1.0f;

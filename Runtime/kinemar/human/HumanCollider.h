@@ -12,16 +12,17 @@ namespace human
 // Human was created with get none.
 void HumanSetupCollider(Human* human, const skeleton::SkeletonPose* globalPose);
 // A bone's global transform to its collider's and back; identity for a bone
-// without node, collider or axes.
+// without node, collider or axes (or outside 0 to 23).
 math::xform HumanGetColliderXform(const Human* human, const math::xform& boneX, int bone);
 math::xform HumanSubColliderXform(const Human* human, const math::xform& colliderX, int bone);
 
-// A copy of the bone's axes; the default axes for a bone without node or axes.
+// A copy of the bone's axes; the default axes for a bone without node or axes
+// (or outside 0 to 23).
 math::Axes GetAxes(const Human* human, int bone);
 // The axes of every bone both Humans map with axes, source to destination.
 void HumanCopyAxes(const Human* source, Human* destination);
 // The range (radians) of a muscle's axis; min 1 and max -1 for a muscle whose
-// bone has no node or axes.
+// bone has no node or axes, or outside 0 to 51.
 void GetMuscleRange(const Human* human, int muscle, float& min, float& max);
 // q with the node's bone frame added (q * post) or removed (q * conj(post));
 // the node must have axes.
