@@ -250,3 +250,20 @@ TEST(HumanRetarget, DeltaPoseQuality)
     pose.m_DoFArray[0] = 0.05f;
     EXPECT_NEAR(DeltaPoseQuality(pose, 0.1f), 0.5 * 40.5 / 428.9, 1e-6);
 }
+
+TEST(HumanRetarget, ReachGoalRotationTurnsTheEndNode)
+{
+    HumanFixture f;
+    Retarget r(f);
+    std::mt19937 random(36u);
+    for (int g = 0; g < kLastGoal; ++g)
+    {
+        skeleton::SkeletonPoseCopy(f.reference, r.local);
+        f.Global(r.local, r.global);
+        const int end = f.Node(s_HumanGoalInfo[g].m_EndIndex);
+        const math::float4 goalQ = math::quatNLerp(r.global->m_X[end].q, RandomRotation(random), 0.3f);
+        ReachGoalRotation(f.human, goalQ, g, r.local, r.global, r.scratch);
+        f.Global(r.local, r.global);
+        EXPECT_LT(RotationAngle(r.global->m_X[end].q, goalQ), 1e-5) << g;
+    }
+}
