@@ -256,6 +256,27 @@ TEST_F(ContinuousTest, TheSubStepIslandHoldsAtMostThirtyTwoContacts)
     EXPECT_EQ(std::count(posts.begin(), posts.end(), "Post plank/post"), 31);
 }
 
+TEST_F(ContinuousTest, SubSteppingTakesOneEventAStepAndHoldsTheNextSolve)
+{
+    world->SetGravity(b2Vec2(0.0f, -10.0f));
+    world->SetSubStepping(true);
+    AddWall(b2BodyType::kStatic);
+    b2Body* ball = AddBall(0.5f, true);
+    ball->SetGravityScale(0.0f);
+    b2Body* probe = AddBody(world.get(), b2BodyType::kDynamic, b2Vec2(-20.0f, 0.0f));
+    AddCircleShape(probe, 0.5f);
+
+    StepWorld(world.get(), 6); // the sixth step stops the ball at the wall
+    EXPECT_LE(ball->GetPosition().x, 9.9f);
+    // The phase ended after its event, unfinished: the next step skips the
+    // island solve, so the probe does not fall, and finishes the phase.
+    b2Vec2 probeAt = probe->GetPosition();
+    StepWorld(world.get());
+    EXPECT_EQ(probe->GetPosition(), probeAt);
+    StepWorld(world.get());
+    EXPECT_LT(probe->GetPosition().y, probeAt.y);
+}
+
 TEST_F(ContinuousTest, AnImpactAtTheVeryEndOfTheStepWaitsForTheNext)
 {
     struct Row
