@@ -15,6 +15,7 @@
 #include "Runtime/Math/BitField.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 
 namespace
@@ -65,6 +66,18 @@ TEST_F(LightTest, ConsistencyClampsStoredValues)
         EXPECT_FLOAT_EQ(c.expectedAngle, light.GetSpotAngle()) << c.spotAngle;
         EXPECT_FLOAT_EQ(c.expectedBias, light.GetShadowSettings().m_Bias) << c.bias;
         EXPECT_FLOAT_EQ(c.expectedSoftness, light.GetShadowSettings().m_Softness) << c.softness;
+    }
+}
+
+TEST_F(LightTest, ConsistencyKeepsAStoredShadowResolutionInItsRange)
+{
+    Light& light = Add(kLightDirectional, Vector3f(0, 0, 0));
+    const int cases[][2] = {{-1, -1}, {0, 0}, {3, 3}, {4, 3}, {-2, -1}, {-29, -1}, {1000, 3}};
+    for (const auto& c : cases)
+    {
+        light.GetWritableShadowSettings().m_Resolution = c[0];
+        light.CheckConsistency();
+        EXPECT_EQ(c[1], light.GetShadowSettings().m_Resolution) << c[0];
     }
 }
 
@@ -219,13 +232,20 @@ TEST_F(LightTest, StoredFieldsComeInTheirOrder)
     light.VirtualRedirectTransfer(proxy);
     EXPECT_STREQ("Light", tree.m_Type.c_str());
     std::vector<std::string> names;
+    std::map<std::string, std::string> types;
     for (const TypeTree& child : tree.m_Children)
+    {
         names.push_back(std::string(child.m_Name.c_str()));
+        types[names.back()] = child.m_Type.c_str();
+    }
     const std::vector<std::string> expected = {"m_GameObject", "m_Enabled", "m_Type", "m_Color", "m_Intensity",
                                                "m_Range", "m_SpotAngle", "m_CookieSize", "m_Shadows", "m_Cookie",
                                                "m_DrawHalo", "m_ActuallyLightmapped", "m_Flare", "m_RenderMode",
                                                "m_CullingMask", "m_Lightmapping"};
     EXPECT_EQ(expected, names);
+    // Data written with these types reads on the streamed path.
+    EXPECT_EQ("PPtr<Texture>", types["m_Cookie"]);
+    EXPECT_EQ("PPtr<Flare>", types["m_Flare"]);
     EXPECT_EQ(3, tree.m_Version);
 }
 
