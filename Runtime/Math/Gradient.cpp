@@ -9,15 +9,21 @@ namespace
 {
 const uint16_t kMaxTime = 65535;
 
+// Into 0..1; not a number reads as 0 (converting it would be undefined).
+float Clamp01(float v)
+{
+    return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f);
+}
+
 uint8_t QuantizeByte(float v)
 {
-    const float clamped = std::min(std::max(v, 0.0f), 1.0f);
+    const float clamped = Clamp01(v);
     return uint8_t(clamped * 255.0f + 0.5f);
 }
 
 uint16_t QuantizeTime(float t)
 {
-    const float clamped = std::min(std::max(t, 0.0f), 1.0f);
+    const float clamped = Clamp01(t);
     return uint16_t(clamped * 65535.0f + 0.5f);
 }
 
@@ -98,8 +104,9 @@ GradientNEW::GradientNEW() : m_NumColorKeys(2), m_NumAlphaKeys(2)
 
 ColorRGBA32 GradientNEW::Evaluate(float time) const
 {
-    const float t = std::min(std::max(time, 0.0f), 1.0f);
-    const uint32_t t16 = uint32_t(t * 65535.0f + 0.5f);
+    // A time that is not a number reads as 0 (converting it would be undefined).
+    const float scaled = time > 1.0f ? 65535.0f : (time >= 0.0f ? time * 65535.0f : 0.0f);
+    const uint32_t t16 = uint32_t(scaled + 0.5f);
 
     uint32_t color = 0xFFFFFFFFu;
     if (m_NumColorKeys >= 2)
