@@ -48,6 +48,10 @@ struct KeyframeTpl
     KeyframeTpl(float inTime, const T& inValue);
 
     static const char* GetTypeString() { return "Keyframe"; }
+    // Plain floats laid out as stored: key arrays are read and written as
+    // one block (and may borrow a resource image's memory).
+    static constexpr bool kAllowTransferOptimization = true;
+    static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(time, "time");

@@ -51,6 +51,8 @@ public:
     // The base, "m_Type", "rate", "cnt0".."cnt3", "time0".."time3",
     // "m_BurstCount", aligned to 4 bytes. A stored burst count above 4 reads
     // as 4: there are only four burst slots.
+    static const char* GetTypeString() { return "EmissionModule"; }
+    static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
