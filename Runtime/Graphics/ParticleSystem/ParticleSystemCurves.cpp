@@ -11,11 +11,6 @@ bool UsesMinCurve(int16_t mode)
     return mode == kMinMaxRandomBetweenTwoCurves || mode == kMinMaxRandomBetweenTwoScalars;
 }
 
-Vector2f Combine(const Vector2f& a, const Vector2f& b)
-{
-    return Vector2f(std::min(a.x, b.x), std::max(a.y, b.y));
-}
-
 // Widens by the cubic's value at each root x of its derivative with
 // 0 <= x < length (single precision, as the cubic is evaluated).
 void WidenByDerivativeRoots(Vector2f& range, const float* coeff, float start, float end)
@@ -47,50 +42,6 @@ void WidenByDerivativeRoots(Vector2f& range, const float* coeff, float start, fl
             CalculateMinMax(range, ((coeff[0] * x + coeff[1]) * x + coeff[2]) * x + coeff[3]);
     }
 }
-}
-
-void MinMaxOptimizedPolyCurves::Integrate()
-{
-    max.Integrate();
-    min.Integrate();
-}
-
-void MinMaxOptimizedPolyCurves::DoubleIntegrate()
-{
-    max.DoubleIntegrate();
-    min.DoubleIntegrate();
-}
-
-Vector2f MinMaxOptimizedPolyCurves::FindMinMaxIntegrated() const
-{
-    return Combine(min.FindMinMaxIntegrated(), max.FindMinMaxIntegrated());
-}
-
-Vector2f MinMaxOptimizedPolyCurves::FindMinMaxDoubleIntegrated() const
-{
-    return Combine(min.FindMinMaxDoubleIntegrated(), max.FindMinMaxDoubleIntegrated());
-}
-
-void MinMaxPolyCurves::Integrate()
-{
-    max.Integrate();
-    min.Integrate();
-}
-
-void MinMaxPolyCurves::DoubleIntegrate()
-{
-    max.DoubleIntegrate();
-    min.DoubleIntegrate();
-}
-
-Vector2f MinMaxPolyCurves::FindMinMaxIntegrated() const
-{
-    return Combine(min.FindMinMaxIntegrated(), max.FindMinMaxIntegrated());
-}
-
-Vector2f MinMaxPolyCurves::FindMinMaxDoubleIntegrated() const
-{
-    return Combine(min.FindMinMaxDoubleIntegrated(), max.FindMinMaxDoubleIntegrated());
 }
 
 bool BuildCurves(MinMaxOptimizedPolyCurves& polyCurves, const MinMaxAnimationCurves& keyedCurves, float scalar, int16_t mode)
@@ -169,32 +120,41 @@ Vector2f MinMaxCurve::FindMinMax() const
     return Vector2f(range.x * scalar, range.y * scalar);
 }
 
+namespace
+{
+// The range of the integral (twice: of the double integral) through a copy of
+// the optimized curves, else through the general form built from the keys.
+template<bool kTwice>
+Vector2f IntegratedRange(const MinMaxCurve& curve)
+{
+    auto range = [](auto curves) {
+        if constexpr (kTwice)
+        {
+            curves.DoubleIntegrate();
+            return curves.FindMinMaxDoubleIntegrated();
+        }
+        else
+        {
+            curves.Integrate();
+            return curves.FindMinMaxIntegrated();
+        }
+    };
+    if (curve.usesOptimizedCurves)
+        return range(curve.optimizedCurves);
+    MinMaxPolyCurves general;
+    BuildCurves(general, curve.keyedCurves, curve.scalar, curve.minMaxState);
+    return range(general);
+}
+}
+
 Vector2f MinMaxCurve::FindMinMaxIntegrated() const
 {
-    if (usesOptimizedCurves)
-    {
-        MinMaxOptimizedPolyCurves curves = optimizedCurves;
-        curves.Integrate();
-        return curves.FindMinMaxIntegrated();
-    }
-    MinMaxPolyCurves curves;
-    ::BuildCurves(curves, keyedCurves, scalar, minMaxState);
-    curves.Integrate();
-    return curves.FindMinMaxIntegrated();
+    return IntegratedRange<false>(*this);
 }
 
 Vector2f MinMaxCurve::FindMinMaxDoubleIntegrated() const
 {
-    if (usesOptimizedCurves)
-    {
-        MinMaxOptimizedPolyCurves curves = optimizedCurves;
-        curves.DoubleIntegrate();
-        return curves.FindMinMaxDoubleIntegrated();
-    }
-    MinMaxPolyCurves curves;
-    ::BuildCurves(curves, keyedCurves, scalar, minMaxState);
-    curves.DoubleIntegrate();
-    return curves.FindMinMaxDoubleIntegrated();
+    return IntegratedRange<true>(*this);
 }
 
 float Evaluate(const MinMaxCurve& curve, float t, float random)

@@ -5,6 +5,7 @@
 // polynomial form of the keyed curves (scalar multiplied in) when the keys
 // allow it.
 
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemTransfer.h"
 #include "Runtime/Graphics/ParticleSystem/PolynomialCurve.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Vector2.h"
@@ -35,10 +36,13 @@ struct MinMaxAnimationCurves
     AnimationCurve min;
 };
 
-struct MinMaxOptimizedPolyCurves
+// The max member's and the min member's fitted form, evaluated and
+// integrated together.
+template<class Curve>
+struct MinMaxCurvePair
 {
-    OptimizedPolynomialCurve max;
-    OptimizedPolynomialCurve min;
+    Curve max;
+    Curve min;
 
     float Evaluate(float t, float random) const { return min.Evaluate(t) * (1.0f - random) + max.Evaluate(t) * random; }
     float EvaluateIntegrated(float t, float random) const
@@ -49,31 +53,29 @@ struct MinMaxOptimizedPolyCurves
     {
         return min.EvaluateDoubleIntegrated(t) * (1.0f - random) + max.EvaluateDoubleIntegrated(t) * random;
     }
-    void Integrate();
-    void DoubleIntegrate();
-    Vector2f FindMinMaxIntegrated() const;
-    Vector2f FindMinMaxDoubleIntegrated() const;
+    void Integrate()
+    {
+        max.Integrate();
+        min.Integrate();
+    }
+    void DoubleIntegrate()
+    {
+        max.DoubleIntegrate();
+        min.DoubleIntegrate();
+    }
+    // The smaller minimum and the larger maximum of the two members.
+    Vector2f FindMinMaxIntegrated() const { return Combine(min.FindMinMaxIntegrated(), max.FindMinMaxIntegrated()); }
+    Vector2f FindMinMaxDoubleIntegrated() const { return Combine(min.FindMinMaxDoubleIntegrated(), max.FindMinMaxDoubleIntegrated()); }
+
+private:
+    static Vector2f Combine(const Vector2f& a, const Vector2f& b)
+    {
+        return Vector2f(a.x < b.x ? a.x : b.x, a.y > b.y ? a.y : b.y);
+    }
 };
 
-struct MinMaxPolyCurves
-{
-    PolynomialCurve max;
-    PolynomialCurve min;
-
-    float Evaluate(float t, float random) const { return min.Evaluate(t) * (1.0f - random) + max.Evaluate(t) * random; }
-    float EvaluateIntegrated(float t, float random) const
-    {
-        return min.EvaluateIntegrated(t) * (1.0f - random) + max.EvaluateIntegrated(t) * random;
-    }
-    float EvaluateDoubleIntegrated(float t, float random) const
-    {
-        return min.EvaluateDoubleIntegrated(t) * (1.0f - random) + max.EvaluateDoubleIntegrated(t) * random;
-    }
-    void Integrate();
-    void DoubleIntegrate();
-    Vector2f FindMinMaxIntegrated() const;
-    Vector2f FindMinMaxDoubleIntegrated() const;
-};
+struct MinMaxOptimizedPolyCurves : MinMaxCurvePair<OptimizedPolynomialCurve> {};
+struct MinMaxPolyCurves : MinMaxCurvePair<PolynomialCurve> {};
 
 // Working sets of the procedural updates: whichever form the curves allow.
 struct DualMinMaxPolyCurves
@@ -183,11 +185,8 @@ inline float EvaluateCurve(const MinMaxCurve& curve, float t, float random)
 template<class TransferFunction>
 void MinMaxCurve::Transfer(TransferFunction& transfer)
 {
-    if constexpr (requires { TransferFunction::IsRemapPPtrTransfer(); })
-    {
-        if constexpr (TransferFunction::IsRemapPPtrTransfer())
-            return; // no references inside
-    }
+    if constexpr (IsReferenceRemapTransfer<TransferFunction>())
+        return; // no references inside
     transfer.Transfer(scalar, "scalar");
     transfer.Transfer(keyedCurves.max, "maxCurve");
     transfer.Transfer(keyedCurves.min, "minCurve");

@@ -3,6 +3,7 @@
 // time, a random blend of two colours or of two gradients. The colour loops
 // evaluate the merged key tables (OptimizedGradient) of the gradients.
 
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemTransfer.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Gradient.h"
 
@@ -69,11 +70,8 @@ ColorRGBA32 Evaluate(const MinMaxGradient& gradient, float t, uint8_t randomByte
 template<class TransferFunction>
 void MinMaxGradient::Transfer(TransferFunction& transfer)
 {
-    if constexpr (requires { TransferFunction::IsRemapPPtrTransfer(); })
-    {
-        if constexpr (TransferFunction::IsRemapPPtrTransfer())
-            return; // no references inside
-    }
+    if constexpr (IsReferenceRemapTransfer<TransferFunction>())
+        return; // no references inside
     transfer.Transfer(maxGradient, "maxGradient");
     transfer.Transfer(minGradient, "minGradient");
     transfer.Transfer(minColor, "minColor");

@@ -2,6 +2,8 @@
 // The main settings of a particle system, stored at the top level of the
 // component and unchanged while its update runs.
 
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemTransfer.h"
+
 #include <cstdint>
 
 struct ParticleSystemReadOnlyState
@@ -29,11 +31,8 @@ struct ParticleSystemReadOnlyState
 template<class TransferFunction>
 void ParticleSystemReadOnlyState::Transfer(TransferFunction& transfer)
 {
-    if constexpr (requires { TransferFunction::IsRemapPPtrTransfer(); })
-    {
-        if constexpr (TransferFunction::IsRemapPPtrTransfer())
-            return;
-    }
+    if constexpr (IsReferenceRemapTransfer<TransferFunction>())
+        return;
     transfer.Transfer(lengthInSec, "lengthInSec");
     transfer.Transfer(startDelay, "startDelay");
     transfer.Transfer(speed, "speed");

@@ -3,6 +3,7 @@
 // second of playback or per unit of distance moved, plus up to four bursts at
 // fixed times of the cycle. Fractions carry over to the next step.
 
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemTransfer.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCommon.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
@@ -63,11 +64,8 @@ template<class TransferFunction>
 void EmissionModule::Transfer(TransferFunction& transfer)
 {
     ParticleSystemModule::Transfer(transfer);
-    if constexpr (requires { TransferFunction::IsRemapPPtrTransfer(); })
-    {
-        if constexpr (TransferFunction::IsRemapPPtrTransfer())
-            return;
-    }
+    if constexpr (IsReferenceRemapTransfer<TransferFunction>())
+        return;
     static const char* const kCountNames[] = {"cnt0", "cnt1", "cnt2", "cnt3"};
     static const char* const kTimeNames[] = {"time0", "time1", "time2", "time3"};
     transfer.Transfer(m_EmissionData.type, "m_Type");

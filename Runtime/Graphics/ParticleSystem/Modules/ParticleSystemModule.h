@@ -2,6 +2,8 @@
 // The base of every particle module: the enabled flag. The system calls each
 // module's own operations directly, and only while it is enabled.
 
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemTransfer.h"
+
 class ParticleSystemModule
 {
 public:
@@ -15,11 +17,8 @@ public:
     // with it. The reference remapping touches nothing.
     template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        if constexpr (requires { TransferFunction::IsRemapPPtrTransfer(); })
-        {
-            if constexpr (TransferFunction::IsRemapPPtrTransfer())
-                return;
-        }
+        if constexpr (IsReferenceRemapTransfer<TransferFunction>())
+            return;
         transfer.Transfer(enabled, "enabled");
         transfer.Align();
     }
