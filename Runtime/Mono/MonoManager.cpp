@@ -219,6 +219,15 @@ int MonoManager::BeginReloadAssembly(DomainReloadingData& data)
 
 int MonoManager::EndReloadAssembly(const DomainReloadingData& data, const dynamic_bitset& mask)
 {
+    // Without assemblies there is no managed class to look up: say so once
+    // instead of missing every one of them.
+    if (m_AssemblyNames.empty())
+    {
+        printf_console("The game lists no script assemblies.\n");
+        CleanupClassIDMaps();
+        printf_console("- Completed reload, in %6.3f seconds\n", GetTimeSinceStartup() - data.startTime);
+        return kEverythingLoaded;
+    }
     const bool failed = LoadAssemblies(mask);
     RebuildClassIDToScriptingClass();
     RebuildCommonMonoClasses();

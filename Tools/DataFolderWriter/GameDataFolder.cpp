@@ -238,6 +238,11 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
     BuiltScene scene;
     bool ok = firstLevel == nullptr || BuildScene(*firstLevel, scene, scripts, addContent);
     const ManagerContext& context = GetManagerContext();
+    // The managers made here take their context slots; the ones the caller
+    // had (its script manager) are given back after the write.
+    std::vector<Object*> previous(ManagerContext::kGlobalManagerCount);
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+        previous[size_t(slot)] = GetManagerPtrFromContext(slot);
     std::vector<Object*> objects;
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount && ok; ++slot)
     {
@@ -270,9 +275,14 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
     objects.insert(objects.end(), assets.begin(), assets.end());
     AppendScene(scene, objects);
     objects.insert(objects.end(), levelManagers.begin(), levelManagers.end());
+    if (ok && content.beforeWrite)
+        ok = content.beforeWrite(objects, writer);
     ok = ok && ScriptFieldsAreStorable(scene) && WriteObjectListToFile(writer, objects, path);
     for (size_t i = 0; i < managerCount; ++i)
         DestroySingleObject(objects[i]);
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+        if (GetManagerPtrFromContext(slot) == nullptr)
+            SetManagerPtrInContext(slot, previous[size_t(slot)]);
     return ok;
 }
 
