@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -313,7 +314,7 @@ TEST(ParticleStoredForms, CurveKeysBorrowTheResourceImage)
     const AnimationCurve source = MakeCurve({{0, 1, 2, 3}, {0.5f, 4, 5, 6}, {1, 7, 8, 9}});
     Bytes image(16, 0xEE);
     Append(image, source.GetKeys().data(), 3 * sizeof(AnimationCurve::Keyframe));
-    const std::string path = GetUniqueTempPath("particle_image") + ".res";
+    const std::string path = GetUniqueTempPath((std::filesystem::temp_directory_path() / "particle_image").string()) + ".res";
     ASSERT_TRUE(WriteBytesToFile(image.data(), int(image.size()), path));
     {
         ResourceImage resource(path, false);
