@@ -38,6 +38,11 @@ tovix_layer(37 "navigation poly-mesh text"
 tovix_layer(38 "navigation test tooling"
   LIBRARIES NavFixture)
 
+# The particle system's curves, gradients, particle storage and emission:
+# plain values over math and geometry.
+tovix_layer(39 "particle foundations"
+  LIBRARIES ParticleSystem)
+
 # Property names, built-in parameters and keywords refer to each other.
 tovix_layer(40 "shader properties" MUTUAL
   LIBRARIES Shaders GfxBuiltinParams Tessaline)
