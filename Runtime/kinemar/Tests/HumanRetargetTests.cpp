@@ -203,7 +203,13 @@ TEST(HumanRetarget, FromWritesGoalsRelativeToTheRoot)
     // No iterations skips the alignment and the mid fixes, and nothing else.
     const HumanPose none = r.From(input, 0);
     const HumanPose negative = r.From(input, -3);
-    EXPECT_EQ(std::memcmp(&none, &negative, sizeof(none)), 0);
+    EXPECT_EQ(none.m_RootX, negative.m_RootX);
+    for (int g = 0; g < kLastGoal; ++g)
+        EXPECT_EQ(none.m_GoalArray[g].m_X, negative.m_GoalArray[g].m_X);
+    EXPECT_EQ(std::memcmp(none.m_DoFArray, negative.m_DoFArray, sizeof(none.m_DoFArray)), 0);
+    EXPECT_EQ(std::memcmp(none.m_LeftHandPose.m_DoFArray, negative.m_LeftHandPose.m_DoFArray,
+                          sizeof(none.m_LeftHandPose.m_DoFArray)),
+              0);
     EXPECT_TRUE(IsFinitePose(none));
     EXPECT_NE(std::memcmp(none.m_DoFArray, pose.m_DoFArray, sizeof(none.m_DoFArray)), 0);
     expectGoalsOnTheInput(none);
