@@ -249,7 +249,8 @@ void HumanSetupAxes(Human* human, const skeleton::SkeletonPose* globalPose)
     human->m_Scale = centre.y;
 
     skeleton::Skeleton* skeleton = human->m_Skeleton.Get();
-    skeleton::SkeletonPoseComputeLocal(skeleton, globalPose, human->m_SkeletonPose.Get());
+    if (!human->m_SkeletonPose.IsNull())
+        skeleton::SkeletonPoseComputeLocal(skeleton, globalPose, human->m_SkeletonPose.Get());
     const math::xform* G = globalPose->m_X.Get();
     for (int b = 0; b < kLastBone; ++b)
     {

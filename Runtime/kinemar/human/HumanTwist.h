@@ -3,8 +3,8 @@
 // bone's twist, a share of a bone's twist) into its neighbour while the
 // chain's end keeps its orientation. L is a local pose of the Human's
 // skeleton, changed in place (rotations only); S a scratch pose of the same
-// skeleton, overwritten. The bones must be mapped with axes and the first
-// bone's node must have a parent.
+// skeleton, overwritten. The bones are required bones (mapped, with axes);
+// a chain without a node, or whose first node has no parent, is left alone.
 #include "Runtime/kinemar/human/Human.h"
 
 namespace kinemar
