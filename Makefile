@@ -5,11 +5,16 @@
 #   make test SANITIZE=address    the same with AddressSanitizer + UBSan (build-asan/)
 #   make test SANITIZE=thread     the same with ThreadSanitizer (build-tsan/)
 #   make test SYSTEM_MALLOC=ON    engine allocations straight to malloc/free
+#   make test DEBUG=full          tests and benchmarks with full debug information
+#                                 (default: line tables only)
 #   make bench                    build and run every bench_* program
 #   make run                      build the player and run it on the sample game
+#   make budget                   the cold build and the tests of a fresh clone
+#                                 on two cores, timed (scripts/build-budget.sh)
 
 SANITIZE      ?=
 SYSTEM_MALLOC ?= OFF
+DEBUG         ?=
 JOBS          ?= $(shell nproc)
 
 ifeq ($(SANITIZE),address)
@@ -32,14 +37,15 @@ export TSAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/sanitizers/tsan.supp
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build test bench run clean
+.PHONY: deps configure build test bench run budget clean
 
 deps:
 	@scripts/install-deps.sh
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -Wno-dev \
-	  -DTOVIX_SANITIZE=$(SANITIZE) -DTOVIX_SYSTEM_MALLOC=$(SYSTEM_MALLOC) >/dev/null
+	  -DTOVIX_SANITIZE=$(SANITIZE) -DTOVIX_SYSTEM_MALLOC=$(SYSTEM_MALLOC) \
+	  -DTOVIX_TEST_DEBUG_INFO=$(if $(filter full,$(DEBUG)),full,lines) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -73,6 +79,10 @@ run: build
 	echo "Running $(BUILD)/bin/player $$where on $(BUILD)/bin/Data until interrupted (Ctrl-C)."; \
 	echo "Player log: $(RUN_LOG)"; \
 	exec $(BUILD)/bin/player $$mode -logfile $(RUN_LOG)
+
+# Not part of `make test`: it builds a whole fresh clone from nothing.
+budget: deps
+	@scripts/build-budget.sh
 
 clean:
 	rm -rf build build-asan build-tsan build-sysmalloc

@@ -50,6 +50,11 @@ tovix_layer(37 "navigation poly-mesh text"
 tovix_layer(38 "navigation test tooling"
   LIBRARIES NavFixture)
 
+# The particle system's curves, gradients, particle storage and emission:
+# plain values over math and geometry.
+tovix_layer(39 "particle foundations"
+  LIBRARIES ParticleSystem)
+
 # The names of the built-in shader parameters and the device's shared types.
 tovix_layer(40 "built-in parameter names: uses math"
   LIBRARIES GfxBuiltinParams)

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GraphicsTypes/SpriteVertex.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <chrono>

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Shaders/VBO.h"
 
 #include <gtest/gtest.h>
 

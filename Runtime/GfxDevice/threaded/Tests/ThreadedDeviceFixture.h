@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Shaders/VBO.h"
 
 #include <atomic>
 #include <chrono>
