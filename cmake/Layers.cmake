@@ -8,7 +8,7 @@
 #   100-199  the object model, the assets, the scene, the GUI, the script host
 #   200-299  the modules (listed before the player's services below)
 #   300-399  the player's services and utilities
-#   400-499  the bindings, then the modules' bindings (410-490)
+#   400-499  the bindings (a module's binding files are in the bindings library)
 #   500-     the player's start-up, the window and the process
 
 tovix_layer(0 "self-contained kits"
@@ -202,11 +202,13 @@ tovix_layer(180 "script host: uses the scene, the GUI, input and the player core
 
 # The modules: each library of a module takes a layer of its own here, above
 # the script host and everything below it, below the player's services and
-# the bindings (which reach modules through their interfaces and
-# registrations). Kept in order: 3D physics 200, 2D physics 210, animation
-# 220, audio 230, particles 240, navigation 250, terrain 260, UI 270,
-# networking 280, procedural materials 290; a module's second library takes
-# the next free number above its first.
+# the bindings, which link the modules. Modules links none of them: a module's
+# classes are registered through the lookups the player's list of every class
+# installs (Runtime/Misc/RegisterAllClasses.cpp; ModuleRegistration.h). Kept
+# in order: 3D physics 200, 2D physics 210, animation 220, audio 230,
+# particles 240, navigation 250, terrain 260, UI 270, networking 280,
+# procedural materials 290; a module's second library takes the next free
+# number above its first.
 
 # Animation clips read their muscle-clip payload through the stored-format
 # readers.

@@ -4,6 +4,8 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
+#include <cstring>
+
 // The registration of every built class by class ID, for the modules that are
 // not built yet but own some built classes.
 static ClassRowRegistration* BuiltClassRow(int classID)
@@ -21,7 +23,24 @@ static ClassRowRegistration* BuiltClassRow(int classID)
     }
 }
 
-static const bool sBuiltClassRowLookupInstalled = (SetBuiltClassRowLookup(&BuiltClassRow), true);
+// The registration of every built module by name.
+static ModuleRegistrationFunction* BuiltModule(const char* name)
+{
+#define TOVIX_BUILT_MODULE_B(module) \
+    if (std::strcmp(name, #module) == 0) \
+        return &RegisterModule_##module;
+#define TOVIX_BUILT_MODULE_P(module)
+#define TOVIX_MODULE(module, state) TOVIX_BUILT_MODULE_##state(module)
+#include "Runtime/Modules/ModuleTable.def"
+#undef TOVIX_MODULE
+#undef TOVIX_BUILT_MODULE_P
+#undef TOVIX_BUILT_MODULE_B
+    (void)name;
+    return nullptr;
+}
+
+static const bool sBuiltLookupsInstalled =
+    (SetBuiltClassRowLookup(&BuiltClassRow), SetBuiltModuleLookup(&BuiltModule), true);
 
 void RegisterAllClasses()
 {

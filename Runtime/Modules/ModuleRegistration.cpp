@@ -31,12 +31,36 @@ void ResetModuleRegistrationForTesting()
     gAvailableModuleCount = 0;
 }
 
+namespace
+{
+BuiltModuleLookup* gBuiltModuleLookup = nullptr;
+
+void RegisterBuiltModule(const char* name)
+{
+    if (gBuiltModuleLookup == nullptr)
+        return;
+    if (ModuleRegistrationFunction* registration = gBuiltModuleLookup(name))
+        registration();
+}
+} // namespace
+
+void SetBuiltModuleLookup(BuiltModuleLookup* lookup)
+{
+    gBuiltModuleLookup = lookup;
+}
+
+// Placeholders are defined below; built modules are found through the lookup.
+#define TOVIX_STATIC_MODULE_P(name) RegisterModule_##name();
+#define TOVIX_STATIC_MODULE_B(name) RegisterBuiltModule(#name);
+
 void RegisterStaticallyLinkedModules()
 {
-#define TOVIX_MODULE(name, state) RegisterModule_##name();
+#define TOVIX_MODULE(name, state) TOVIX_STATIC_MODULE_##state(name)
 #include "Runtime/Modules/ModuleTable.def"
 #undef TOVIX_MODULE
 }
+#undef TOVIX_STATIC_MODULE_B
+#undef TOVIX_STATIC_MODULE_P
 
 void RegisterAvailableModules()
 {
@@ -70,9 +94,7 @@ void RegisterAllAvailableModuleICalls()
 #define TOVIX_MODULE_PLACEHOLDER_P(name)                                                   \
     static void RegisterModuleClasses_##name(ClassRegistrationContext&)                    \
     {                                                                                     \
-        for (const ClassIDTableRow& row : kClassIDTable)                                  \
-            if (std::strcmp(row.registeredBy, #name) == 0)                                 \
-                CallRowRegisterHook(row.classID);                                          \
+        RegisterModuleClassRows(#name);                                                   \
     }                                                                                     \
     void RegisterModule_##name()                                                          \
     {                                                                                     \
@@ -113,6 +135,13 @@ void CallRowRegisterHook(int classID)
 void SetBuiltClassRowLookup(BuiltClassRowLookup* lookup)
 {
     gBuiltClassRowLookup = lookup;
+}
+
+void RegisterModuleClassRows(const char* module)
+{
+    for (const ClassIDTableRow& row : kClassIDTable)
+        if (std::strcmp(row.registeredBy, module) == 0)
+            CallRowRegisterHook(row.classID);
 }
 
 #define TOVIX_MODULE(name, state) TOVIX_MODULE_PLACEHOLDER_##state(name)

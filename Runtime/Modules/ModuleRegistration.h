@@ -41,6 +41,19 @@ typedef void ClassRowRegistration();
 typedef ClassRowRegistration* BuiltClassRowLookup(int classID);
 void SetBuiltClassRowLookup(BuiltClassRowLookup* lookup);
 
+// Registers the rows of the class ID table that the module owns, in table
+// order: what a module that is not built yet registers, and what a built
+// module's class registration calls for its rows.
+void RegisterModuleClassRows(const char* module);
+
+// A built module (state B in ModuleTable.def) defines RegisterModule_<name>()
+// in its own library, above this one; the player installs the lookup of
+// those by module name (beside the class row lookup). Without it a built
+// module is left out of the static registration.
+typedef void ModuleRegistrationFunction();
+typedef ModuleRegistrationFunction* BuiltModuleLookup(const char* name);
+void SetBuiltModuleLookup(BuiltModuleLookup* lookup);
+
 #define TOVIX_MODULE(name, state) void RegisterModule_##name();
 #include "Runtime/Modules/ModuleTable.def"
 #undef TOVIX_MODULE
