@@ -1,7 +1,6 @@
 #include "Runtime/Misc/CachingManager.h"
 
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
-#include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/File/ApplicationFolders.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
@@ -12,6 +11,7 @@
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/UserFolders.h"
 #include "Runtime/Utilities/Verification.h"
 #include "Runtime/Utilities/Word.h"
