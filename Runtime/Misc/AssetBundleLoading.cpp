@@ -12,7 +12,7 @@ bool IsInMemory(int instanceID)
 
 // Appends what an entry gives for the class: the object itself, then a
 // game object's component. False once the caller should stop.
-bool ProcessAssetBundleEntry(const AssetBundle& bundle, const AssetBundle::AssetInfo& info, int classID,
+bool ProcessAssetBundleEntry(const AssetBundle& bundle, const AssetBundle::AssetInfo& info, AssetBundleTypeMatch& type,
                              std::vector<Object*>& objects, bool stopAtFirst)
 {
     if (info.asset.GetInstanceID() == 0)
@@ -20,7 +20,7 @@ bool ProcessAssetBundleEntry(const AssetBundle& bundle, const AssetBundle::Asset
     Object* object = PPtrToObject(info.asset.GetInstanceID());
     if (object == nullptr)
         return true;
-    if (object->IsDerivedFrom(classID))
+    if (type.IsOfType(*object))
     {
         ReadAssetBundlePreloadSlice(bundle, info);
         objects.push_back(object);
@@ -29,7 +29,7 @@ bool ProcessAssetBundleEntry(const AssetBundle& bundle, const AssetBundle::Asset
     }
     if (Tovix::GameObject* gameObject = dynamic_cast<Tovix::GameObject*>(object))
     {
-        if (Tovix::Component* component = gameObject->QueryComponentImplementation(classID))
+        if (Object* component = type.ComponentOfType(*gameObject))
         {
             ReadAssetBundlePreloadSlice(bundle, info);
             objects.push_back(component);
@@ -41,6 +41,16 @@ bool ProcessAssetBundleEntry(const AssetBundle& bundle, const AssetBundle::Asset
 }
 } // namespace
 
+bool AssetBundleClassMatch::IsOfType(Object& object)
+{
+    return object.IsDerivedFrom(m_ClassID);
+}
+
+Object* AssetBundleClassMatch::ComponentOfType(Tovix::GameObject& gameObject)
+{
+    return gameObject.QueryComponentImplementation(m_ClassID);
+}
+
 void ReadAssetBundlePreloadSlice(const AssetBundle& bundle, const AssetBundle::AssetInfo& info)
 {
     std::vector<int> instanceIDs;
@@ -50,21 +60,33 @@ void ReadAssetBundlePreloadSlice(const AssetBundle& bundle, const AssetBundle::A
             PPtrToObject(instanceID);
 }
 
-Object* LoadNamedObjectFromAssetBundle(AssetBundle& bundle, const std::string& name, int classID)
+Object* LoadNamedObjectFromAssetBundle(AssetBundle& bundle, const std::string& name, AssetBundleTypeMatch& type)
 {
     std::vector<Object*> objects;
     const AssetBundle::Range range = bundle.GetPathRange(name);
     for (AssetBundle::Container::const_iterator i = range.first; i != range.second; ++i)
-        if (!ProcessAssetBundleEntry(bundle, i->second, classID, objects, true))
+        if (!ProcessAssetBundleEntry(bundle, i->second, type, objects, true))
             break;
     return objects.empty() ? nullptr : objects.front();
 }
 
-void LoadAllFromAssetBundle(AssetBundle& bundle, int classID, std::vector<Object*>& objects)
+Object* LoadNamedObjectFromAssetBundle(AssetBundle& bundle, const std::string& name, int classID)
+{
+    AssetBundleClassMatch type(classID);
+    return LoadNamedObjectFromAssetBundle(bundle, name, type);
+}
+
+void LoadAllFromAssetBundle(AssetBundle& bundle, AssetBundleTypeMatch& type, std::vector<Object*>& objects)
 {
     objects.clear();
     for (const AssetBundle::Container::value_type& entry : bundle.GetAll())
-        ProcessAssetBundleEntry(bundle, entry.second, classID, objects, false);
+        ProcessAssetBundleEntry(bundle, entry.second, type, objects, false);
+}
+
+void LoadAllFromAssetBundle(AssetBundle& bundle, int classID, std::vector<Object*>& objects)
+{
+    AssetBundleClassMatch type(classID);
+    LoadAllFromAssetBundle(bundle, type, objects);
 }
 
 Object* LoadMainObjectFromAssetBundle(AssetBundle& bundle)

@@ -31,6 +31,13 @@ Bytes BuildFixtureBundleFile(const BundleSpec& spec)
         if (int(i) == spec.mainAsset)
             main = info;
     }
+    for (const std::pair<std::string, int>& entry : spec.extraEntries)
+    {
+        AssetBundle::AssetInfo info;
+        info.asset.SetInstanceID(spec.extraObjects[size_t(entry.second)]->GetInstanceID());
+        container.insert(std::make_pair(entry.first, info));
+    }
+    assets.insert(assets.end(), spec.extraObjects.begin(), spec.extraObjects.end());
     bundle->SetTables(container, preload, main);
     if (spec.edit)
         spec.edit(*bundle);
@@ -39,8 +46,8 @@ Bytes BuildFixtureBundleFile(const BundleSpec& spec)
             ? static_cast<PreloadData*>(Object::Produce(ClassID(PreloadData), 0, kMemBaseObject, kCreateObjectDefault))
             : nullptr;
     const Bytes file = BuildAssetBundleFile(*bundle, assets, preloadData);
-    for (Object* asset : assets)
-        DestroySingleObject(asset);
+    for (size_t i = 0; i < spec.entries.size(); ++i)
+        DestroySingleObject(assets[i]);
     DestroySingleObject(bundle);
     if (preloadData != nullptr)
         DestroySingleObject(preloadData);

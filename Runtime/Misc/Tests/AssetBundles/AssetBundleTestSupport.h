@@ -31,6 +31,10 @@ struct BundleSpec
     bool sceneBundle = false;
     // Edits the live bundle before it is written (compatibility records).
     std::function<void(AssetBundle&)> edit;
+    // More objects the test made (and destroys), written after the fixture
+    // assets; entries naming some of them by index.
+    std::vector<Object*> extraObjects;
+    std::vector<std::pair<std::string, int>> extraEntries;
 };
 
 // The first file of the bundle. Each entry's preload slice holds its own
