@@ -15,6 +15,7 @@
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace
 {
@@ -266,4 +267,33 @@ TEST_F(BundleCreation, AScriptMismatchEndsTheCheckBeforeTheClassRecords)
     DestroySingleObject(settings);
     DestroySingleObject(script);
     DestroySingleObject(scripting);
+}
+
+TEST_F(BundleCreation, DamagedContainersFromMemoryFailWithoutHarm)
+{
+    BundleSpec spec = TwoAssets();
+    std::mt19937 random(1085);
+    for (bool compressed : {true, false})
+    {
+        const Bytes container = PackBundle(spec, compressed);
+        for (int round = 0; round < 60; ++round)
+        {
+            Bytes damaged = container;
+            if (round % 3 == 0)
+                damaged.resize(random() % container.size());
+            else
+                for (int flips = 0; flips < 1 + round % 5; ++flips)
+                    damaged[random() % damaged.size()] = std::uint8_t(random());
+            LogMessageCapture log;
+            if (AssetBundle* bundle = ExtractAssetBundle(damaged.data(), damaged.size(), true))
+            {
+                // What survived the damage still answers lookups.
+                LoadNamedObjectFromAssetBundle(*bundle, "assets/first.asset", kFixtureAssetClassID);
+                Unload(Keep(bundle));
+            }
+            else if (!damaged.empty())
+                EXPECT_FALSE(log.Empty()) << compressed << " " << round << ": a failure is reported";
+            EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("CAB-fixture")) << compressed << " " << round;
+        }
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/Misc/AssetBundleLoading.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
+#include "Runtime/Misc/AsyncCachedTovixWebStream.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/Tests/AssetBundles/AssetBundleTestSupport.h"
 #include "PlatformDependent/CommonWebPlugin/TovixWebStream.h"
