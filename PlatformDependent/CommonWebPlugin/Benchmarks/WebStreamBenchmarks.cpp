@@ -48,8 +48,9 @@ const Payload& GetPayload()
     {
         GetMemoryManager();
         std::vector<WebStreamFile> files = {{"CAB-benchmark", MakeData()}};
-        // The directory and one file: 64 MB of data less the directory.
-        files[0].bytes.resize(kDataSize - WebStreamDirectorySize(files));
+        // The directory and one file: 64 MB of data less the directory (the
+        // file starts at a multiple of 4).
+        files[0].bytes.resize(kDataSize - ((WebStreamDirectorySize(files) + 3) & ~size_t(3)));
         WebStreamLayout layout;
         layout.preset = 1;
         payload.container = PackWebStream(files, layout);
