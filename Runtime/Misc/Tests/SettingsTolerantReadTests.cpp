@@ -21,35 +21,6 @@ namespace
 typedef std::vector<std::uint8_t> Bytes;
 typedef QualitySettings::QualitySetting Level;
 
-// Stored data and its tree, as an older player's file would hold them.
-struct StoredObject
-{
-    TypeTree tree;
-    Bytes bytes;
-};
-
-template<class Legacy>
-StoredObject Store(Legacy& legacy)
-{
-    StoredObject stored;
-    GenerateTypeTreeOf(legacy, stored.tree, 0);
-    MemoryCacheWriter sink(stored.bytes);
-    StreamedBinaryWrite<false> writer;
-    writer.Init(0).InitWrite(sink);
-    SerializeTraits<Legacy>::Transfer(legacy, writer);
-    EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
-    return stored;
-}
-
-void ReadTolerantly(Object& into, const StoredObject& stored)
-{
-    MemoryCacheReader source(stored.bytes);
-    SafeBinaryRead reader;
-    reader.Init(stored.tree, 0, stored.bytes.size(), 0).InitRead(source, 0, stored.bytes.size());
-    into.VirtualRedirectTransfer(reader);
-    reader.GetCachedReader().End();
-}
-
 // A version-1 level: vertical sync was a flag after the ray budget, and the
 // level-of-detail bias did not exist yet.
 struct LevelV1

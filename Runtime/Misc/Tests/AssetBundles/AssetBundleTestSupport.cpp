@@ -3,12 +3,10 @@
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/Tests/PreloadFrames.h"
 #include "Tools/DataFolderWriter/AssetBundleFixture.h"
-#include "Tests/Support/HangGuard.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 Bytes BuildFixtureBundleFile(const BundleSpec& spec)
 {
@@ -99,14 +97,7 @@ void AssetBundleTest::TearDown()
 
 bool AssetBundleTest::FramesUntil(const std::function<bool()>& condition)
 {
-    for (HangGuard guard; !condition();)
-    {
-        if (guard.Expired())
-            return false;
-        GetPreloadManager().UpdatePreloading();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return PreloadFramesUntil(condition);
 }
 
 AssetBundle* AssetBundleTest::Keep(AssetBundle* bundle)

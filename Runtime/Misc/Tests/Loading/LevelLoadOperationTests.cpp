@@ -6,6 +6,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/Tests/PreloadFrames.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -32,18 +33,10 @@ protected:
         FixtureDataFolderTest::TearDown();
     }
 
-    // Frames until the condition holds; false only when the loading thread hangs.
     template <typename Condition>
     bool FramesUntil(Condition condition)
     {
-        for (HangGuard guard; !condition();)
-        {
-            if (guard.Expired())
-                return false;
-            GetPreloadManager().UpdatePreloading();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return PreloadFramesUntil(condition);
     }
 
     static std::set<int> LoadedFixtureValues()

@@ -15,6 +15,10 @@
 
 namespace
 {
+// A named asset whose placeholder stores the name alone (3D physics is not
+// built over a kit here, so its material stays a placeholder).
+const int kNameOnlyClassID = ClassID(PhysicMaterial);
+
 class ObjectTransferUtilityTest : public ::testing::Test
 {
 protected:
@@ -41,8 +45,8 @@ protected:
 
 TEST_F(ObjectTransferUtilityTest, CopySerializedCopiesTheStoredState)
 {
-    NamedObject* source = MakeNamed(ClassID(AssetBundle), "original");
-    NamedObject* destination = MakeNamed(ClassID(AssetBundle), "other");
+    NamedObject* source = MakeNamed(kNameOnlyClassID, "original");
+    NamedObject* destination = MakeNamed(kNameOnlyClassID, "other");
     ASSERT_NE(source, nullptr);
     ASSERT_NE(destination, nullptr);
     CopySerialized(*source, *destination);
@@ -52,7 +56,7 @@ TEST_F(ObjectTransferUtilityTest, CopySerializedCopiesTheStoredState)
 
 TEST_F(ObjectTransferUtilityTest, CopySerializedRefusesOtherClasses)
 {
-    NamedObject* material = MakeNamed(ClassID(AssetBundle), "material");
+    NamedObject* material = MakeNamed(kNameOnlyClassID, "material");
     NamedObject* mesh = MakeNamed(ClassID(Mesh), "mesh");
     ASSERT_NE(material, nullptr);
     ASSERT_NE(mesh, nullptr);
@@ -64,8 +68,8 @@ TEST_F(ObjectTransferUtilityTest, CopySerializedRefusesOtherClasses)
 
 TEST_F(ObjectTransferUtilityTest, VectorRoundTripAndTypeTree)
 {
-    NamedObject* source = MakeNamed(ClassID(AssetBundle), "stored name");
-    NamedObject* destination = MakeNamed(ClassID(AssetBundle), "");
+    NamedObject* source = MakeNamed(kNameOnlyClassID, "stored name");
+    NamedObject* destination = MakeNamed(kNameOnlyClassID, "");
     std::vector<std::uint8_t> bytes;
     WriteObjectToVector(*source, &bytes);
     // "m_Name": int32 length, the characters, padding to 4.
@@ -89,7 +93,7 @@ TEST_F(ObjectTransferUtilityTest, VectorRoundTripAndTypeTree)
 
 TEST_F(ObjectTransferUtilityTest, CollectPPtrsHoldsTheObjectItself)
 {
-    NamedObject* object = MakeNamed(ClassID(AssetBundle), "alone");
+    NamedObject* object = MakeNamed(kNameOnlyClassID, "alone");
     std::set<int> collected;
     CollectPPtrs(*object, &collected);
     EXPECT_EQ(collected, (std::set<int>{object->GetInstanceID()}));
