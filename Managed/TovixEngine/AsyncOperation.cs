@@ -47,4 +47,28 @@ namespace TovixEngine
 
         public Object asset { get { return Resources.Load(m_Path, m_Type); } }
     }
+
+    // A background load of a bundle asset with what it needs; the asset
+    // appears once the load is done.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AssetBundleRequest : AsyncOperation
+    {
+        internal AssetBundle m_AssetBundle;
+        internal string m_Path;
+        internal Type m_Type;
+
+        public Object asset { get { return m_AssetBundle.Load(m_Path, m_Type); } }
+    }
+
+    // A bundle made from bytes in memory; null until done, and when the
+    // bytes were no bundle that fits this player.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AssetBundleCreateRequest : AsyncOperation
+    {
+        public extern AssetBundle assetBundle { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // Loads the bundle even when its scripts or classes do not match.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void DisableCompatibilityChecks();
+    }
 }

@@ -31,7 +31,4 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void ReleaseCoroutine();
     }
-
-    public sealed class AssetBundleRequest : AsyncOperation {}
-    public sealed class AssetBundleCreateRequest : AsyncOperation {}
 }
