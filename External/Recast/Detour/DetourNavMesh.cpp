@@ -960,15 +960,8 @@ void dtNavMesh::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* p
     for (int j = 0; j < detail->triCount; ++j)
     {
         const unsigned short* tri = &tile->detailTris[(detail->triBase + unsigned(j)) * 4];
-        const float* v[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            if (tri[k] < poly->vertCount)
-                v[k] = &tile->verts[poly->verts[tri[k]] * 3];
-            else
-                v[k] = &tile->detailVerts[(detail->vertBase + (tri[k] - poly->vertCount)) * 3];
-        }
-        dtClosestPtPointTriangle(point, pos, v[0], v[1], v[2]);
+        dtClosestPtPointTriangle(point, pos, dtDetailTriVertex(tile, poly, detail, tri[0]),
+                                 dtDetailTriVertex(tile, poly, detail, tri[1]), dtDetailTriVertex(tile, poly, detail, tri[2]));
         const float d = dtVdistSqr(pos, point);
         if (d < best)
         {

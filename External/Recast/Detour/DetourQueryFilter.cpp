@@ -4,15 +4,6 @@
 
 #include <cfloat>
 
-namespace
-{
-// Areas past the 32 layers have no cost of their own; they share the layers' bits.
-float AreaCost(const dtQueryFilter& filter, unsigned int area)
-{
-    return filter.areaCosts[area % kDtQueryFilterAreaCount];
-}
-} // namespace
-
 bool dtPassRef(const dtNavMesh& mesh, dtPolyRef ref, const dtQueryFilter& filter)
 {
     if (const dtDynamicOffMeshLinkData* link = mesh.GetDynamicOffMeshLinkData(ref))
@@ -40,9 +31,9 @@ float GetCostModifier(const dtNavMesh& mesh, const dtQueryFilter& filter, dtPoly
                     return cost;
             }
         }
-        return AreaCost(filter, poly->getArea());
+        return dtAreaCost(filter, poly->getArea());
     }
     if (const dtDynamicOffMeshLinkData* link = mesh.GetDynamicOffMeshLinkData(ref))
-        return link->costOverride != -1.0f ? link->costOverride : AreaCost(filter, link->area);
+        return link->costOverride != -1.0f ? link->costOverride : dtAreaCost(filter, link->area);
     return FLT_MAX;
 }

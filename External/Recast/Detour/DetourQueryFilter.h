@@ -28,6 +28,12 @@ inline bool dtPassFilter(const dtQueryFilter& filter, const dtPoly& poly)
     return (filter.includeMask & poly.flags) != 0;
 }
 
+// Areas past the 32 layers share the layers' costs.
+inline float dtAreaCost(const dtQueryFilter& filter, unsigned int area)
+{
+    return filter.areaCosts[area % kDtQueryFilterAreaCount];
+}
+
 // Any reference: a polygon by the filter, a dynamic off-mesh link by its area
 // bit while a link leaves it. References that name nothing fail.
 bool dtPassRef(const dtNavMesh& mesh, dtPolyRef ref, const dtQueryFilter& filter);
