@@ -30,13 +30,16 @@ tovix_layer(34 "kinemar runtime"
   LIBRARIES Kinemar)
 
 # The navigation mesh core; its test tooling (the neutral poly-mesh text and
-# the tile-set builder over the core).
+# the tile-set builder over the core); the crowd's supporting classes.
 tovix_layer(36 "navigation core"
   LIBRARIES Detour)
 tovix_layer(37 "navigation poly-mesh text"
   LIBRARIES NavFixtureText)
 tovix_layer(38 "navigation test tooling"
   LIBRARIES NavFixture)
+# The crowd's corridors, path queue and search-tree records, over the core.
+tovix_layer(39 "navigation crowd"
+  LIBRARIES DetourCrowd)
 
 # Property names, built-in parameters and keywords refer to each other.
 tovix_layer(40 "shader properties" MUTUAL
