@@ -188,9 +188,12 @@ dtStatus dtNavMeshQuery::closestPointOnPolyInTile(const dtMeshTile* tile, const 
             closest[k] = va[k] + (vb[k] - va[k]) * edget[nearest];
     }
 
-    const dtMeshTile* lookedUpTile = nullptr;
-    const dtPoly* lookedUpPoly = nullptr;
-    if (dtStatusSucceed(m_nav->getTileAndPolyByRef(ref, &lookedUpTile, &lookedUpPoly)))
+    // The height of the polygon the reference names; callers mostly pass its own tile and polygon.
+    const dtMeshTile* lookedUpTile = tile;
+    const dtPoly* lookedUpPoly = poly;
+    const bool named = ref != 0 && tile->header != nullptr &&
+                       ref == (m_nav->getPolyRefBase(tile) | dtPolyRef(poly - tile->polys));
+    if (named || dtStatusSucceed(m_nav->getTileAndPolyByRef(ref, &lookedUpTile, &lookedUpPoly)))
     {
         float h;
         if (getPolyHeight(lookedUpTile, lookedUpPoly, closest, &h) == kDtStatusSuccess)

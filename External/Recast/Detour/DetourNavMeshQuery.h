@@ -118,7 +118,16 @@ public:
     bool getPortalPoints(dtPolyRef ref, int edgeIndex, float* first, float* second) const;
 
 private:
-    void updateNeighbourLink(const dtLink* link, dtPolyRef parentRef, dtPolyRef bestRef, dtNode* bestNode);
+    // The expanded node: its reference, polygon (null for a dynamic link), tile and cost multiplier.
+    struct Expanded
+    {
+        dtPolyRef ref;
+        const dtPoly* poly;
+        const dtMeshTile* tile;
+        float costModifier;
+        dtNode* node;
+    };
+    void updateNeighbourLink(const dtLink* link, dtPolyRef parentRef, const Expanded& best);
     dtStatus writePathFrom(dtNode* last, dtPolyRef* path, int* pathCount, int maxPath);
     void clearQuery();
 

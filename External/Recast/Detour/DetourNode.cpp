@@ -5,18 +5,6 @@
 #include <cstring>
 #include <new>
 
-unsigned int dtHashRef(dtPolyRef ref)
-{
-    unsigned int h = ref;
-    h = ~(h * 0x7fffu);
-    h ^= h >> 10;
-    h *= 9u;
-    h ^= h >> 6;
-    h += ~(h << 11);
-    h ^= h >> 16;
-    return h;
-}
-
 // ---- Node pool ----------------------------------------------------------------
 
 dtNodePool* dtNodePool::create(int maxNodes, int hashSize)
@@ -60,37 +48,6 @@ void dtNodePool::clear()
     m_nodeCount = 0;
 }
 
-dtNode* dtNodePool::findNode(dtPolyRef id) const
-{
-    unsigned short i = m_first[dtHashRef(id) & unsigned(m_hashSize - 1)];
-    while (i != kDtNullNodeIndex)
-    {
-        if (m_nodes[i].id == id)
-            return &m_nodes[i];
-        i = m_next[i];
-    }
-    return nullptr;
-}
-
-dtNode* dtNodePool::getNode(dtPolyRef id)
-{
-    const unsigned int bucket = dtHashRef(id) & unsigned(m_hashSize - 1);
-    for (unsigned short i = m_first[bucket]; i != kDtNullNodeIndex; i = m_next[i])
-        if (m_nodes[i].id == id)
-            return &m_nodes[i];
-    if (m_nodeCount >= m_maxNodes)
-        return nullptr;
-    const unsigned short i = (unsigned short)m_nodeCount++;
-    dtNode* node = &m_nodes[i];
-    node->cost = 0.0f;
-    node->total = 0.0f;
-    node->parentAndFlags = 0;
-    node->id = id;
-    m_next[i] = m_first[bucket];
-    m_first[bucket] = i;
-    return node;
-}
-
 // ---- Open list ----------------------------------------------------------------
 
 dtNodeQueue* dtNodeQueue::create(int capacity)
@@ -118,59 +75,4 @@ void dtNodeQueue::destroy(dtNodeQueue* queue)
     dtFree(queue->m_heap);
     queue->~dtNodeQueue();
     dtFree(queue);
-}
-
-void dtNodeQueue::push(dtNode* node)
-{
-    if (m_size > m_capacity)
-        return;
-    m_size++;
-    bubbleUp(m_size - 1, node);
-}
-
-dtNode* dtNodeQueue::pop()
-{
-    dtNode* result = m_heap[0];
-    m_size--;
-    if (m_size > 0)
-        trickleDown(0, m_heap[m_size]);
-    return result;
-}
-
-void dtNodeQueue::modify(dtNode* node)
-{
-    for (int i = 0; i < m_size; ++i)
-    {
-        if (m_heap[i] == node)
-        {
-            bubbleUp(i, node);
-            return;
-        }
-    }
-}
-
-void dtNodeQueue::bubbleUp(int i, dtNode* node)
-{
-    int parent = (i - 1) / 2;
-    while (i > 0 && m_heap[parent]->total > node->total)
-    {
-        m_heap[i] = m_heap[parent];
-        i = parent;
-        parent = (i - 1) / 2;
-    }
-    m_heap[i] = node;
-}
-
-void dtNodeQueue::trickleDown(int i, dtNode* node)
-{
-    int child = i * 2 + 1;
-    while (child < m_size)
-    {
-        if (child + 1 < m_size && m_heap[child]->total > m_heap[child + 1]->total)
-            child++;
-        m_heap[i] = m_heap[child];
-        i = child;
-        child = i * 2 + 1;
-    }
-    bubbleUp(i, node);
 }

@@ -18,6 +18,9 @@ struct dtNode
     float total;  // cost plus heuristic: the open-list key
     unsigned int parentAndFlags; // low 30 bits: parent index + 1 (0 none); kOpen, kClosed
     dtPolyRef id;
+    // The path search's heuristic, kept from the node's first visit: it depends
+    // only on the reference and the search's end.
+    float heuristic;
 
     unsigned int parent() const { return parentAndFlags & kParentMask; }
     void setParent(unsigned int index) { parentAndFlags = (parentAndFlags & ~kParentMask) | (index & kParentMask); }
@@ -97,5 +100,102 @@ private:
     int m_size = 0;
 };
 
-// The bucket of a reference in a pool of the given (power of two) hash size.
-unsigned int dtHashRef(dtPolyRef ref);
+// Mixes a reference for the pool's buckets (masked by the hash size). The
+// pool and the queue are inline below: the searches use them per node.
+inline unsigned int dtHashRef(dtPolyRef ref)
+{
+    unsigned int h = ref;
+    h = ~(h * 0x7fffu);
+    h ^= h >> 10;
+    h *= 9u;
+    h ^= h >> 6;
+    h += ~(h << 11);
+    h ^= h >> 16;
+    return h;
+}
+
+inline dtNode* dtNodePool::findNode(dtPolyRef id) const
+{
+    unsigned short i = m_first[dtHashRef(id) & unsigned(m_hashSize - 1)];
+    while (i != kDtNullNodeIndex)
+    {
+        if (m_nodes[i].id == id)
+            return &m_nodes[i];
+        i = m_next[i];
+    }
+    return nullptr;
+}
+
+inline dtNode* dtNodePool::getNode(dtPolyRef id)
+{
+    const unsigned int bucket = dtHashRef(id) & unsigned(m_hashSize - 1);
+    for (unsigned short i = m_first[bucket]; i != kDtNullNodeIndex; i = m_next[i])
+        if (m_nodes[i].id == id)
+            return &m_nodes[i];
+    if (m_nodeCount >= m_maxNodes)
+        return nullptr;
+    const unsigned short i = (unsigned short)m_nodeCount++;
+    dtNode* node = &m_nodes[i];
+    node->cost = 0.0f;
+    node->total = 0.0f;
+    node->parentAndFlags = 0;
+    node->id = id;
+    m_next[i] = m_first[bucket];
+    m_first[bucket] = i;
+    return node;
+}
+
+inline void dtNodeQueue::push(dtNode* node)
+{
+    if (m_size > m_capacity)
+        return;
+    m_size++;
+    bubbleUp(m_size - 1, node);
+}
+
+inline dtNode* dtNodeQueue::pop()
+{
+    dtNode* result = m_heap[0];
+    m_size--;
+    if (m_size > 0)
+        trickleDown(0, m_heap[m_size]);
+    return result;
+}
+
+inline void dtNodeQueue::modify(dtNode* node)
+{
+    for (int i = 0; i < m_size; ++i)
+    {
+        if (m_heap[i] == node)
+        {
+            bubbleUp(i, node);
+            return;
+        }
+    }
+}
+
+inline void dtNodeQueue::bubbleUp(int i, dtNode* node)
+{
+    int parent = (i - 1) / 2;
+    while (i > 0 && m_heap[parent]->total > node->total)
+    {
+        m_heap[i] = m_heap[parent];
+        i = parent;
+        parent = (i - 1) / 2;
+    }
+    m_heap[i] = node;
+}
+
+inline void dtNodeQueue::trickleDown(int i, dtNode* node)
+{
+    int child = i * 2 + 1;
+    while (child < m_size)
+    {
+        if (child + 1 < m_size && m_heap[child]->total > m_heap[child + 1]->total)
+            child++;
+        m_heap[i] = m_heap[child];
+        i = child;
+        child = i * 2 + 1;
+    }
+    bubbleUp(i, node);
+}

@@ -58,6 +58,7 @@ dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef
     dtVcopy(start->pos, startPos);
     start->cost = 0.0f;
     start->total = heuristic;
+    start->heuristic = heuristic;
     start->parentAndFlags = dtNode::kOpen;
     m_openList->push(start);
 
@@ -95,15 +96,17 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             return m_query.status;
         }
 
-        const dtPolyRef bestRef = best->id;
-        const dtMeshTile* bestTile = nullptr;
-        const dtPoly* bestPoly = nullptr;
-        if (dtStatusFailed(m_nav->getTileAndPolyByRef(bestRef, &bestTile, &bestPoly)))
+        Expanded expanded;
+        expanded.ref = best->id;
+        expanded.node = best;
+        expanded.poly = nullptr;
+        expanded.tile = nullptr;
+        if (dtStatusFailed(m_nav->getTileAndPolyByRef(expanded.ref, &expanded.tile, &expanded.poly)))
         {
             // A dynamic off-mesh link has a tile but no polygon.
-            bestPoly = nullptr;
-            bestTile = m_nav->getTileByRef(bestRef);
-            if (bestTile == nullptr)
+            expanded.poly = nullptr;
+            expanded.tile = m_nav->getTileByRef(expanded.ref);
+            if (expanded.tile == nullptr)
             {
                 m_query.status = kDtStatusFailure;
                 if (doneIters != nullptr)
@@ -112,12 +115,12 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             }
         }
 
+        // The parent must still be a polygon or a dynamic link: the mesh may have changed.
         dtPolyRef parentRef = 0;
         if (const dtNode* parent = m_nodePool->getNodeAtIdx(best->parent()))
             parentRef = parent->id;
-        if (parentRef != 0 &&
-            (m_nav->getTileByRef(parentRef) == nullptr ||
-             (m_nav->GetDynamicOffMeshLinkData(parentRef) == nullptr && !m_nav->isValidPolyRef(parentRef))))
+        if (parentRef != 0 && !m_nav->isValidPolyRef(parentRef) &&
+            (m_nav->getTileByRef(parentRef) == nullptr || m_nav->GetDynamicOffMeshLinkData(parentRef) == nullptr))
         {
             m_query.status = kDtStatusFailure;
             if (doneIters != nullptr)
@@ -125,12 +128,16 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
             return m_query.status;
         }
 
-        for (const dtLink* link = m_nav->GetFirstDynamicLink(bestTile, bestRef); link != nullptr;
-             link = m_nav->GetNextDynamicLink(bestTile, link))
-            updateNeighbourLink(link, parentRef, bestRef, best);
-        if (bestPoly != nullptr)
-            for (unsigned int i = bestPoly->firstLink; i != kDtNullLink; i = bestTile->links[i].next)
-                updateNeighbourLink(&bestTile->links[i], parentRef, bestRef, best);
+        // Distances travelled inside the expanded polygon or link are weighed by its cost.
+        expanded.costModifier = expanded.poly != nullptr
+                                    ? GetPolyCostModifier(*expanded.tile, *expanded.poly, *m_query.filter)
+                                    : GetCostModifier(*m_nav, *m_query.filter, expanded.ref);
+        for (const dtLink* link = m_nav->GetFirstDynamicLink(expanded.tile, expanded.ref); link != nullptr;
+             link = m_nav->GetNextDynamicLink(expanded.tile, link))
+            updateNeighbourLink(link, parentRef, expanded);
+        if (expanded.poly != nullptr)
+            for (unsigned int i = expanded.poly->firstLink; i != kDtNullLink; i = expanded.tile->links[i].next)
+                updateNeighbourLink(&expanded.tile->links[i], parentRef, expanded);
     }
 
     if (m_openList->empty())
@@ -140,13 +147,26 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
     return m_query.status;
 }
 
-void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef, dtPolyRef bestRef, dtNode* bestNode)
+void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef, const Expanded& best)
 {
     const dtPolyRef neighbourRef = link->ref;
     if (neighbourRef == 0 || neighbourRef == parentRef)
         return;
-    if (!passRef(neighbourRef, m_query.filter))
-        return;
+    // One look-up serves the pass test, the portal and the heuristic.
+    const dtMeshTile* neighbourTile = nullptr;
+    const dtPoly* neighbourPoly = nullptr;
+    if (dtStatusSucceed(m_nav->getTileAndPolyByRef(neighbourRef, &neighbourTile, &neighbourPoly)))
+    {
+        if (!dtPassFilter(*m_query.filter, *neighbourPoly))
+            return;
+    }
+    else
+    {
+        neighbourPoly = nullptr;
+        if (!dtPassRef(*m_nav, neighbourRef, *m_query.filter))
+            return;
+        neighbourTile = m_nav->getTileByRef(neighbourRef);
+    }
     dtNode* neighbour = m_nodePool->getNode(neighbourRef);
     if (neighbour == nullptr)
     {
@@ -154,12 +174,13 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
         return;
     }
 
-    if (!neighbour->isOpen() && !neighbour->isClosed())
+    const bool isNew = !neighbour->isOpen() && !neighbour->isClosed();
+    if (isNew)
     {
         // Enter through the portal, at the current position projected onto it.
         float left[3], right[3];
-        unsigned char fromType, toType;
-        if (dtStatusFailed(getPortalPoints(bestRef, neighbourRef, left, right, fromType, toType)))
+        if (dtStatusFailed(getPortalPoints(best.ref, best.poly, best.tile, neighbourRef, neighbourPoly, neighbourTile,
+                                           left, right)))
             return;
         float edge[3];
         dtVsub(edge, right, left);
@@ -167,7 +188,7 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
         if (lengthSqr > 1e-4f)
         {
             float offset[3];
-            dtVsub(offset, bestNode->pos, left);
+            dtVsub(offset, best.node->pos, left);
             const float t = dtClamp(dtVdot(offset, edge) / lengthSqr, kPortalEndMargin, 1.0f - kPortalEndMargin);
             dtVmad(neighbour->pos, left, edge, t);
         }
@@ -175,19 +196,26 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
             dtVcopy(neighbour->pos, left);
     }
 
-    const dtQueryFilter& filter = *m_query.filter;
-    float cost = bestNode->cost + GetCostModifier(*m_nav, filter, bestRef) * Distance(neighbour->pos, bestNode->pos);
+    float cost = best.node->cost + best.costModifier * Distance(neighbour->pos, best.node->pos);
     float heuristic = 0.0f;
     if (neighbourRef == m_query.endRef)
-        cost += GetCostModifier(*m_nav, filter, m_query.endRef) * Distance(m_query.endPos, neighbour->pos);
+        cost += GetCostModifier(*m_nav, *m_query.filter, m_query.endRef) * Distance(m_query.endPos, neighbour->pos);
+    else if (!isNew)
+        heuristic = neighbour->heuristic;
     else
     {
         float closest[3];
-        if (dtStatusSucceed(closestPointOnPoly(neighbourRef, m_query.endPos, closest)))
+        if (neighbourPoly != nullptr && neighbourPoly->getType() == kDtPolyTypeGround)
+        {
+            closestPointOnPolyInTile(neighbourTile, neighbourPoly, neighbourRef, m_query.endPos, closest);
+            heuristic = kHeuristicScale * Distance(m_query.endPos, closest);
+        }
+        else if (dtStatusSucceed(closestPointOnPoly(neighbourRef, m_query.endPos, closest)))
             heuristic = kHeuristicScale * Distance(m_query.endPos, closest);
         else if (const dtDynamicOffMeshLinkData* data = m_nav->GetDynamicOffMeshLinkData(neighbourRef))
             heuristic = dtMin(Distance(m_query.endPos, data->snappedStart), Distance(m_query.endPos, data->snappedEnd));
     }
+    neighbour->heuristic = heuristic;
     // The node nearest the end so far, improved or not: a partial path ends there.
     if (heuristic < m_query.lastBestNodeCost)
     {
@@ -196,10 +224,10 @@ void dtNavMeshQuery::updateNeighbourLink(const dtLink* link, dtPolyRef parentRef
     }
 
     const float total = cost + heuristic;
-    if ((neighbour->isOpen() || neighbour->isClosed()) && total >= neighbour->total)
+    if (!isNew && total >= neighbour->total)
         return;
     const bool wasOpen = neighbour->isOpen();
-    neighbour->setParent(m_nodePool->getNodeIdx(bestNode));
+    neighbour->setParent(m_nodePool->getNodeIdx(best.node));
     neighbour->cost = cost;
     neighbour->total = total;
     neighbour->setClosed(false);

@@ -42,3 +42,5 @@ bool dtPassRef(const dtNavMesh& mesh, dtPolyRef ref, const dtQueryFilter& filter
 // off-mesh connection's or dynamic link's cost override when set, else its
 // area's cost; the largest float for a reference that names nothing.
 float GetCostModifier(const dtNavMesh& mesh, const dtQueryFilter& filter, dtPolyRef ref);
+// The same for a polygon already looked up.
+float GetPolyCostModifier(const dtMeshTile& tile, const dtPoly& poly, const dtQueryFilter& filter);
