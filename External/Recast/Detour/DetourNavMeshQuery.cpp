@@ -231,7 +231,7 @@ dtStatus dtNavMeshQuery::closestPointOnPolyBoundary(dtPolyRef ref, const float* 
     const dtPoly* poly = nullptr;
     if (dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
         return kDtStatusFailure | kDtStatusInvalidParam;
-    float verts[kDtVertsPerPolygon * 3];
+    float verts[kDtVertsPerPolygon * 3] = {};
     float edged[kDtVertsPerPolygon];
     float edget[kDtVertsPerPolygon];
     const int nv = poly->vertCount;

@@ -134,7 +134,9 @@ TEST_F(Asset, BadDataLeavesAnAssetWithoutAMesh)
         const std::string text = log.Stop();
         EXPECT_EQ(row.logs, text.find("Creating NavMesh failed") != std::string::npos) << row.name << ": " << text;
         if (!row.logs)
+        {
             EXPECT_EQ("", text) << row.name;
+        }
         EXPECT_EQ(nullptr, asset->GetNavMesh()) << row.name;
         EXPECT_EQ(nullptr, asset->GetNavMeshQuery()) << row.name;
 

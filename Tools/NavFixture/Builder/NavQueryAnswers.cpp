@@ -192,6 +192,5 @@ NavQueryLine AnswerNavQuery(dtNavMeshQuery& query, const NavQueryLine& request)
         answer.numbers.push_back(count);
         return answer;
     }
-    answer.kind = "?";
-    return answer;
+    return NavQueryLine{"?", {}};
 }

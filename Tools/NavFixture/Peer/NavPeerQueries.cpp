@@ -199,8 +199,7 @@ NavQueryLine Answer(dtNavMeshQuery& query, const NavQueryLine& request)
         answer.numbers.push_back(count);
         return answer;
     }
-    answer.kind = "?";
-    return answer;
+    return NavQueryLine{"?", {}};
 }
 
 // The query call of one request alone, for timing.

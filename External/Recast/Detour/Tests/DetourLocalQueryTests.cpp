@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <limits>
+#include <random>
 #include <set>
 
 using namespace DetourTest;
@@ -404,4 +405,41 @@ TEST(DetourHeights, DetailFanAndOffMeshHeights)
     EXPECT_NEAR(0.225f, h, 1e-5f);
     EXPECT_EQ(kDtStatusFailure, fanQuery->getNavMeshPolyHeight(fanTile, fanPoly, outside, &h));
     EXPECT_EQ(kDtStatusFailure | kDtStatusInvalidParam, fanQuery->getNavMeshPolyHeight(fanTile, fanPoly, pos, nullptr));
+}
+
+TEST(DetourQueryReferences, StaleAndRandomReferencesAreRefused)
+{
+    MeshPtr mesh = LoadLayout(TwoTileGridLayout());
+    QueryPtr query = MakeQuery(*mesh);
+    const dtPolyRef live = PolyAt(*mesh, 9.5f, 0, 1.5f);
+    ASSERT_EQ(kDtStatusSuccess, mesh->removeTile(mesh->getTileRef(TileAt(*mesh, 1, 0)), nullptr, nullptr));
+    std::vector<dtPolyRef> refs = {live, 0xffffffffu, 0x7fffffffu};
+    std::mt19937 random(9);
+    for (int i = 0; i < 200; ++i)
+        refs.push_back(dtPolyRef(random()));
+    dtQueryFilter filter;
+    const float a[3] = {1.5f, 0, 1.5f}, b[3] = {9.5f, 0, 1.5f};
+    for (dtPolyRef ref : refs)
+    {
+        if (mesh->isValidPolyRef(ref))
+            continue;
+        float t, normal[3], pos[3], segs[6 * 8];
+        unsigned int flags;
+        dtPolyRef out[8];
+        int count = 0;
+        const dtStatus refused = kDtStatusFailure | kDtStatusInvalidParam;
+        EXPECT_EQ(refused, query->raycast(ref, a, b, &filter, &t, pos, normal, out, &count, 8)) << ref;
+        EXPECT_EQ(refused, query->simpleRaycast(ref, a, b, &filter, &t, normal, &flags, nullptr, nullptr)) << ref;
+        EXPECT_EQ(refused, query->moveAlongSurface(ref, a, b, &filter, pos, out, &count, 8)) << ref;
+        EXPECT_EQ(refused, query->findLocalNeighbourhood(ref, a, 2.0f, &filter, out, nullptr, &count, 8)) << ref;
+        EXPECT_EQ(refused, query->getPolyWallSegments(ref, &filter, segs, out, &count, 8)) << ref;
+        EXPECT_EQ(kDtStatusFailure, query->findEdge(ref, a, &filter, &flags, normal, pos)) << ref;
+        EXPECT_TRUE(dtStatusFailed(query->closestPointOnPoly(ref, a, pos))) << ref;
+        EXPECT_TRUE(dtStatusFailed(query->getPolyHeight(ref, a, &t))) << ref;
+        EXPECT_EQ(0xffffu, query->getPolygonFlags(ref));
+        const std::vector<dtPolyRef> corridor = {PolyAt(*mesh, 1.5f, 0, 1.5f), ref};
+        const Corners corners = StraightPath(*query, a, b, corridor);
+        EXPECT_EQ(kDtStatusSuccess | kDtStatusPartialResult, corners.status) << "stops before the stale polygon";
+        EXPECT_TRUE(dtStatusFailed(query->initSlicedFindPath(corridor[0], ref, a, b, &filter)));
+    }
 }
