@@ -120,13 +120,19 @@ function(tovix_bench_assembly target folder assembly comment)
 endfunction()
 
 # A game's script assembly for a player test: Assembly-CSharp.dll compiled
-# from the sources against the engine assembly, both in the folder.
+# from the sources (all in one folder) against the engine assembly, both in
+# the folder with their debug symbols.
 function(tovix_game_scripts target folder)
+  # With debug symbols, the sources' folder read as "Assets/Scripts" in stack
+  # traces, as a game's is.
+  list(GET ARGN 0 first_source)
+  get_filename_component(source_dir ${first_source} DIRECTORY)
   add_custom_command(
-    OUTPUT ${folder}/Assembly-CSharp.dll ${folder}/TovixEngine.dll
+    OUTPUT ${folder}/Assembly-CSharp.dll ${folder}/Assembly-CSharp.dll.mdb ${folder}/TovixEngine.dll
+           ${folder}/TovixEngine.dll.mdb
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-    COMMAND ${CMAKE_COMMAND} -E copy ${TOVIX_ENGINE_ASSEMBLY} ${folder}
-    COMMAND ${TOVIX_MCS} -nologo -target:library -warnaserror
+    COMMAND ${CMAKE_COMMAND} -E copy ${TOVIX_ENGINE_ASSEMBLY} ${TOVIX_ENGINE_ASSEMBLY}.mdb ${folder}
+    COMMAND ${TOVIX_MCS} -nologo -target:library -debug -warnaserror -pathmap:${source_dir}=Assets/Scripts
             -r:${TOVIX_ENGINE_ASSEMBLY} -out:${folder}/Assembly-CSharp.dll ${ARGN}
     DEPENDS ${ARGN} ${TOVIX_ENGINE_ASSEMBLY}
     COMMENT "Compiling the game script of ${target}"

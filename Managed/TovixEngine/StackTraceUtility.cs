@@ -59,10 +59,27 @@ namespace TovixEngine
             return result.ToString();
         }
 
+        // The frames a script's call goes through inside this assembly (Debug.Log,
+        // the wrappers that raise for the engine) come first in a trace: they are
+        // left out, so that the first frame, whose location the log reports, is
+        // the script's own. A trace of this assembly's frames only is kept whole.
+        static int FirstFrameOutsideEngine(StackTrace trace)
+        {
+            Assembly engine = typeof(StackTraceUtility).Assembly;
+            for (int i = 0; i < trace.FrameCount; i++)
+            {
+                MethodBase method = trace.GetFrame(i).GetMethod();
+                // Frames without a method are never shown: they neither count nor stop the skip.
+                if (method != null && method.DeclaringType != null && method.DeclaringType.Assembly != engine)
+                    return i;
+            }
+            return 0;
+        }
+
         static string ExtractFormattedStackTrace(StackTrace trace)
         {
             StringBuilder text = new StringBuilder(255);
-            for (int i = 0; i < trace.FrameCount; i++)
+            for (int i = FirstFrameOutsideEngine(trace); i < trace.FrameCount; i++)
             {
                 StackFrame frame = trace.GetFrame(i);
                 MethodBase method = frame.GetMethod();

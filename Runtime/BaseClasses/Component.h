@@ -38,6 +38,8 @@ public:
 
     GameObject* GetGameObjectPtr() const;
     GameObject& GetGameObject() const { return *GetGameObjectPtr(); }
+    // The stored link's ID, without resolving it.
+    int GetGameObjectInstanceID() const;
     // Only the game object's list operations set the link.
     void SetGameObjectInternal(GameObject* go);
 

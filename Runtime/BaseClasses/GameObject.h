@@ -168,6 +168,7 @@ public:
 GameObjectManager& GetGameObjectManager();
 
 inline GameObject* Component::GetGameObjectPtr() const { return m_GameObject; }
+inline int Component::GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
 inline void Component::SetGameObjectInternal(GameObject* go) { m_GameObject = go; }
 } // namespace Tovix
 

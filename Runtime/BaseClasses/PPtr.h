@@ -4,11 +4,14 @@
 // PPtr<T> holds an instance ID (0 = null). Dereferencing looks the ID up in the
 // instance-ID map and, on a miss, asks the persistent manager to load a file
 // object (positive ID); a run-time object that is gone gives null. Main thread
-// only: other threads use InstanceIDToObjectThreadSafe. No class check is made.
+// only: other threads use InstanceIDToObjectThreadSafe. An object that is not
+// a T is refused: the reference reads as null, with one error per object and
+// class (ReferenceClassCheck.cpp).
 //
 // ImmediatePtr<T> is one word: the object's address (bit 0 clear), or while
 // unresolved the instance ID with bit 0 set (1 stands for null). The first
-// dereference replaces the tagged ID by the address.
+// dereference replaces the tagged ID by the address; a refused target keeps
+// the stored ID, so the link reads as null the way a PPtr's does.
 
 #include "Runtime/Interfaces/ObjectCoreServices.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
@@ -22,6 +25,38 @@ void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIden
 
 // The PPtr dereference: map, then the persistent manager for positive IDs.
 Object* PPtrToObject(int instanceID);
+// Reports `object` refused for a reference of class `classID` (once per
+// object and class).
+void ReportRefusedReference(int instanceID, const Object& object, int classID);
+// Whether a reference to the ID was refused for its class, so repairs that
+// follow need not report it again.
+bool WasReferenceRefused(int instanceID);
+
+// Object, as a type that depends on T: its members are then looked up where
+// a reference is dereferenced, with the class complete.
+template<class T>
+struct ReferencedObject
+{
+    typedef Object type;
+};
+
+// The dereference of a reference declaring class T, inline: the look-up,
+// then one compare (or one bit of the class registry for a derived class).
+// An object of another class gives null and sets `refused` when given.
+template<class T>
+T* ResolveReferenceOfClass(int instanceID, bool* refused = nullptr)
+{
+    typedef typename ReferencedObject<T>::type Base;
+    Base* object = PPtrToObject(instanceID);
+    const bool wrongClass = object != nullptr && object->GetClassID() != T::GetClassIDStatic() &&
+                            !Base::ClassDerivesFrom(object->GetClassID(), T::GetClassIDStatic());
+    if (refused != nullptr)
+        *refused = wrongClass;
+    if (!wrongClass)
+        return static_cast<T*>(object);
+    ReportRefusedReference(instanceID, *object, T::GetClassIDStatic());
+    return nullptr;
+}
 
 // The stored form of a reference: "m_FileID" (the file's index among the
 // referencing file's externals, 0 for the same file) then "m_PathID" (the
@@ -66,7 +101,7 @@ public:
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
     bool IsNull() const { return m_InstanceID == 0; }
 
-    T* Get() const { return static_cast<T*>(PPtrToObject(m_InstanceID)); }
+    T* Get() const { return ResolveReferenceOfClass<T>(m_InstanceID); }
     operator T*() const { return Get(); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
@@ -119,8 +154,10 @@ private:
     T* Resolve() const
     {
         const int instanceID = int(UInt32(m_Target & ~uintptr_t(1)));
-        T* object = static_cast<T*>(PPtrToObject(instanceID));
-        m_Target = reinterpret_cast<uintptr_t>(object);
+        bool refused = false;
+        T* object = ResolveReferenceOfClass<T>(instanceID, &refused);
+        if (!refused)
+            m_Target = reinterpret_cast<uintptr_t>(object);
         return object;
     }
 

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Camera/CameraGrabPassHost.h"
 #include "Runtime/Camera/CameraRenderTextureServices.h"
+#include "Runtime/Camera/CameraValueRepair.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
@@ -168,11 +169,7 @@ void Camera::CheckConsistency()
 {
     Super::CheckConsistency();
     m_RenderingPath = m_RenderingPath < -1 ? -1 : (m_RenderingPath > 2 ? 2 : m_RenderingPath);
-    const float kMinimumNear = 0.01f;
-    if (!m_Orthographic && m_NearClip < kMinimumNear)
-        m_NearClip = kMinimumNear;
-    if (m_FarClip < m_NearClip + kMinimumNear)
-        m_FarClip = m_NearClip + kMinimumNear;
+    RepairImpossibleCameraValues(*this);
 }
 
 void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -344,7 +341,7 @@ bool Camera::IsValidToRender() const
 
 RenderTexture* Camera::GetTargetTexture() const
 {
-    return dynamic_cast<RenderTexture*>(PPtrToObject(m_TargetTexture.GetInstanceID()));
+    return m_TargetTexture;
 }
 
 void Camera::SetTargetTexture(RenderTexture* texture)
@@ -467,7 +464,7 @@ RenderSurfaceHandle Camera::GetTargetDepthBuffer() const
 
 RenderTexture* Camera::GetTargetBuffersOriginatingTexture(int index) const
 {
-    return dynamic_cast<RenderTexture*>(PPtrToObject(m_TargetBuffersOriginatingRT[index].GetInstanceID()));
+    return m_TargetBuffersOriginatingRT[index];
 }
 
 bool Camera::GetStereoEnabled() const

@@ -137,7 +137,7 @@ void Light::Reset()
     m_Cookie = PPtr<Tovix::Texture>();
     m_DrawHalo = false;
     m_ActuallyLightmapped = false;
-    m_Flare = PPtr<Object>();
+    m_Flare = PPtr<Flare>();
     m_RenderMode = kLightRenderModeAuto;
     m_CullingMask = 0xFFFFFFFFu;
     m_Lightmapping = kLightmappingAuto;
@@ -145,7 +145,7 @@ void Light::Reset()
 
 Tovix::Texture* Light::GetCookie() const
 {
-    return dynamic_cast<Tovix::Texture*>(Object::IDToPointer(m_Cookie.GetInstanceID()));
+    return m_Cookie;
 }
 
 void Light::CheckConsistency()
@@ -523,16 +523,16 @@ void Light::SetupHalo()
     }
 }
 
-Object* Light::GetFlare() const
+Flare* Light::GetFlare() const
 {
     return m_Flare.Get();
 }
 
-void Light::SetFlare(Object* flare)
+void Light::SetFlare(Flare* flare)
 {
     if (m_Flare.GetInstanceID() == (flare != nullptr ? flare->GetInstanceID() : 0))
         return;
-    m_Flare = PPtr<Object>(flare);
+    m_Flare = PPtr<Flare>(flare);
     const Tovix::GameObject* go = GetGameObjectPtr();
     if (GetEnabled() && go != nullptr && go->IsActive())
         SetupFlare();
@@ -542,7 +542,7 @@ void Light::SetFlare(Object* flare)
 void Light::SetupFlare()
 {
     const Tovix::GameObject* go = GetGameObjectPtr();
-    Flare* flare = dynamic_cast<Flare*>(m_Flare.Get());
+    Flare* flare = m_Flare;
     if (flare != nullptr && go != nullptr && go->IsActive() && GetEnabled())
     {
         const Transform& transform = go->GetTransform();

@@ -21,6 +21,7 @@ namespace Tovix
 {
 class Texture;
 }
+class Flare;
 class GfxDevice;
 
 enum LightType
@@ -112,9 +113,9 @@ public:
     void SetCookie(Tovix::Texture* cookie);
     bool GetDrawHalo() const { return m_DrawHalo; }
     void SetDrawHalo(bool draw) { m_DrawHalo = draw; SetupHalo(); }
-    // The lens flare drawn at the light (a Flare), or null.
-    Object* GetFlare() const;
-    void SetFlare(Object* flare);
+    // The lens flare drawn at the light, or null.
+    Flare* GetFlare() const;
+    void SetFlare(Flare* flare);
     bool GetActuallyLightmapped() const { return m_ActuallyLightmapped; }
     void SetActuallyLightmapped(bool lightmapped);
     int GetRenderMode() const { return m_RenderMode; }
@@ -168,7 +169,7 @@ private:
     PPtr<Tovix::Texture> m_Cookie;
     bool m_DrawHalo;
     bool m_ActuallyLightmapped;
-    PPtr<Object> m_Flare;
+    PPtr<Flare> m_Flare;
     int m_RenderMode;
     uint32_t m_CullingMask;
     int m_Lightmapping;

@@ -423,8 +423,7 @@ void GenerateShadowCasterParts(const Light& light, const ShadowCullData& cullDat
             const BaseRenderer& renderer = *node.renderer;
             for (int m = 0; m < renderer.GetMaterialCount(); ++m)
             {
-                Tovix::Material* material =
-                    dynamic_cast<Tovix::Material*>(PPtrToObject(renderer.GetMaterial(m).GetInstanceID()));
+                Tovix::Material* material = renderer.GetMaterial(m);
                 if (material == nullptr)
                     continue;
                 Shader* own = material->GetShader();

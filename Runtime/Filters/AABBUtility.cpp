@@ -22,7 +22,7 @@ Mesh* SharedMesh(const Tovix::GameObject& go)
     MeshFilter* filter = go.QueryComponent<MeshFilter>();
     if (filter == nullptr)
         return nullptr;
-    return dynamic_cast<Mesh*>(PPtrToObject(filter->GetSharedMesh().GetInstanceID()));
+    return filter->GetSharedMesh();
 }
 } // namespace
 

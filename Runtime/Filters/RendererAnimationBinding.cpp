@@ -170,7 +170,7 @@ float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) c
     }
     for (int i = 0; i < renderer->GetMaterialCount(); ++i)
     {
-        Tovix::Material* material = dynamic_cast<Tovix::Material*>(PPtrToObject(renderer->GetMaterial(i).GetInstanceID()));
+        Tovix::Material* material = renderer->GetMaterial(i);
         if (material == nullptr || !material->HasProperty(name))
             continue;
         if (isFloat)

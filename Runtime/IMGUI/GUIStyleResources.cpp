@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/TextUtil.h"
 #include "Runtime/Graphics/Textures/GeneratedTextures.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
@@ -137,7 +138,7 @@ Font* GUIStyle::GetBuiltinFont()
     Font* font = GetBuiltinDefaultFont();
     GUIStyle_Static::s_BuiltinFont = font != nullptr ? font->GetInstanceID() : 0;
     if (font == nullptr)
-        DebugStringToFile("Couldn't load default font or font material!", 0, __FILE__, __LINE__, 4);
+        LogDefaultFontMissing();
     return font;
 }
 

@@ -28,6 +28,15 @@ TextMeshGenerator2& Measure(const UTF16String& text, int anchor, float wrapWidth
 }
 } // namespace
 
+void LogDefaultFontMissing()
+{
+    static bool reported = false;
+    if (reported)
+        return;
+    reported = true;
+    LogString("Couldn't load default font or font material!");
+}
+
 void SetTextFont(Font* font)
 {
     gTextFont = font != nullptr ? font->GetInstanceID() : 0;
@@ -54,7 +63,7 @@ Font* GetTextFont()
     const bool materialFound = font != nullptr && font->GetMaterialPtr().GetInstanceID() != 0 &&
                                Resolve<Tovix::Material>(font->GetMaterialPtr().GetInstanceID()) != nullptr;
     if (!materialFound)
-        LogString("Couldn't load default font or font material!");
+        LogDefaultFontMissing();
     return font;
 }
 

@@ -11,6 +11,10 @@ class Font;
 namespace Tovix { class Material; }
 struct UTF16String;
 
+// Says that the default font or its material cannot be loaded, once per
+// process: text is measured and drawn every frame.
+void LogDefaultFontMissing();
+
 void SetTextFont(Font* font);
 // The current text font, else the default text font (null when that is missing too).
 Font* GetTextFont();

@@ -14,7 +14,7 @@
 
 namespace
 {
-const float kDefaultFixedTimestep = 0.02f;
+const float kDefaultFixedTimestep = TimeManager::kDefaultFixedDeltaTime;
 const float kMinFixedTimestep = 0.0001f;
 const float kMaxFixedTimestep = 10.0f;
 const float kMinElapsed = 0.00001f;

@@ -75,6 +75,11 @@ public:
 
     static float CalcInvDeltaTime(float deltaTime);
 
+    // What a fresh manager holds: its fixed step, which is also its first
+    // frame delta, and its largest frame delta.
+    static constexpr float kDefaultFixedDeltaTime = 0.02f;
+    static constexpr float kDefaultMaximumDeltaTime = 1.0f / 3.0f;
+
 private:
     // The common end of every move of the frame clock.
     void FinishFrameTime(double newTime);
@@ -95,7 +100,7 @@ private:
     double m_UnscaledDeltaTime = 0.0;
     bool m_IsInsideFixedTimestep = false;
     float m_TimeScale = 1.0f;
-    float m_MaximumTimestep = 1.0f / 3.0f;
+    float m_MaximumTimestep = kDefaultMaximumDeltaTime;
     double m_LastSyncEnd = 0.0;
 };
 

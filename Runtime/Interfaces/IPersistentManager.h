@@ -39,6 +39,11 @@ public:
     virtual void InstanceIDToLocalSerializedObjectIdentifierInternal(int instanceID, LocalSerializedObjectIdentifier& out) = 0;
     virtual void LocalSerializedObjectIdentifierToInstanceIDInternal(const LocalSerializedObjectIdentifier& in, int& instanceID) = 0;
     virtual int GetInstanceIDFromPathAndFileID(const std::string& path, SInt32 localIdentifierInFile) = 0;
+    // The file path and local identifier an ID stands for, for messages; false when it stands for none.
+    virtual bool GetStoredLocation(int /*instanceID*/, std::string& /*path*/, SInt32& /*localIdentifierInFile*/)
+    {
+        return false;
+    }
     // Call with the manager locked; null when no file is open for the path.
     virtual const ISerializedFileTable* GetSerializedFileInternal(const std::string& path) = 0;
     virtual void Lock() = 0;

@@ -166,7 +166,8 @@ Object* BuiltinResourceManager::GetResource(int classID, const std::string& name
     }
     if (object != nullptr && object->IsDerivedFrom(classID))
         return object;
-    ErrorString(("The resource " + name + " could not be loaded from the resource file!").c_str());
+    if (m_ReportedMissing.insert(std::make_pair(classID, name)).second)
+        ErrorString(("The resource " + name + " could not be loaded from the resource file!").c_str());
     return nullptr;
 }
 

@@ -5,7 +5,9 @@
 //
 // Thread warnings: main thread.
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Object;
@@ -35,7 +37,8 @@ public:
     void SortResources();
 
     // The object of the entry with exactly this class and name; null when
-    // there is none (silently) or when it cannot be loaded (logged).
+    // there is none (silently) or when it cannot be loaded (logged once per
+    // entry: callers ask again every frame).
     Object* GetResource(int classID, const std::string& name);
     std::vector<Object*> GetAllResources();
     // Destroys the entries' objects that are in memory and empties the table.
@@ -46,6 +49,7 @@ public:
 
 private:
     std::vector<Resource> m_Resources;
+    std::set<std::pair<int, std::string>> m_ReportedMissing; // (class ID, name)
     std::string m_ResourcePath;
     bool m_Registered;
 };

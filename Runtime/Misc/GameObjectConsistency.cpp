@@ -165,10 +165,13 @@ void CheckGameObjectConsistency(GameObject& go)
     for (int i = 0; i < go.GetComponentCount();)
     {
         const int storedClassID = go.GetComponentClassIDAtIndex(i);
+        const int storedID = go.GetComponentContainerInternal()[size_t(i)].component.GetInstanceID();
         Component* component = go.GetComponentPtrAtIndex(i);
         if (component == nullptr)
         {
-            LogFor(go, "Component " + Object::ClassIDToString(storedClassID) + " could not be loaded when loading game object. Cleaning up!");
+            // An entry refused for its class has been reported as such.
+            if (!WasReferenceRefused(storedID))
+                LogFor(go, "Component " + Object::ClassIDToString(storedClassID) + " could not be loaded when loading game object. Cleaning up!");
             go.RemoveComponentAtIndex(i);
             continue;
         }
@@ -183,8 +186,10 @@ void CheckGameObjectConsistency(GameObject& go)
         }
         if (owner == nullptr)
         {
+            const bool reported = WasReferenceRefused(component->GetGameObjectInstanceID());
             component->SetGameObjectInternal(&go);
-            LogFor(go, "Component (" + component->GetClassName() + ") has a broken GameObject reference. Fixing!");
+            if (!reported)
+                LogFor(go, "Component (" + component->GetClassName() + ") has a broken GameObject reference. Fixing!");
         }
         // The entry's class ID answers every class query: it must be the component's own.
         if (storedClassID != component->GetClassID())

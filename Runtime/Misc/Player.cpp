@@ -384,6 +384,29 @@ bool SwitchToBatchmode()
     return true;
 }
 
+namespace
+{
+// A stored full-screen size the display cannot show (a smaller display than
+// when it was stored) would open off the screen: the largest listed mode
+// that fits is taken instead, else the display's own size.
+void FitFullscreenSizeToDisplay(ScreenManager& screen, int& width, int& height)
+{
+    const ScreenManager::Resolution display = screen.GetCurrentResolution();
+    if (width <= display.width && height <= display.height)
+        return;
+    width = display.width;
+    height = display.height;
+    int bestArea = -1;
+    for (const ScreenManager::Resolution& mode : screen.GetResolutions(0, true))
+        if (mode.width <= display.width && mode.height <= display.height && mode.width * mode.height > bestArea)
+        {
+            bestArea = mode.width * mode.height;
+            width = mode.width;
+            height = mode.height;
+        }
+}
+} // namespace
+
 bool SwitchToStandaloneDefaultSettings()
 {
     ApplyCurrentQualityLevel();
@@ -406,6 +429,7 @@ bool SwitchToStandaloneDefaultSettings()
             width = current.width;
             height = current.height;
         }
+        FitFullscreenSizeToDisplay(screen, width, height);
     }
     const bool result = screen.SetResolutionImmediate(width, height, fullscreen != 0, 0);
     screen.SetShowCursor(true);

@@ -10,6 +10,7 @@
 #include <mono/metadata/object.h>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
@@ -58,15 +59,48 @@ bool IsSafeAssemblyName(const std::string& name)
            name.find("..") == std::string::npos;
 }
 
+namespace
+{
+// Every script manager alive: a class is the business of the one that loaded
+// its image, whichever sits in the context slot (tools make others).
+std::mutex gLiveManagersLock;
+std::vector<MonoManager*>& LiveManagers()
+{
+    static std::vector<MonoManager*> managers;
+    return managers;
+}
+} // namespace
+
 MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode) : ScriptingManager(label, mode)
 {
     // The runtime has no plug-in finder hook: plug-ins come through the fallback loader.
     SetNativeLibsDir(GetApplicationNativeLibsPath());
     RegisterMonoFallbackLoader();
     CleanupClassIDMaps();
+    std::lock_guard<std::mutex> lock(gLiveManagersLock);
+    LiveManagers().push_back(this);
 }
 
-MonoManager::~MonoManager() {}
+MonoManager::~MonoManager()
+{
+    std::lock_guard<std::mutex> lock(gLiveManagersLock);
+    std::vector<MonoManager*>& managers = LiveManagers();
+    managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+}
+
+MonoManager* MonoManagerThatLoaded(MonoImage* image)
+{
+    if (image == nullptr)
+        return nullptr;
+    MonoManager* current = GetMonoManagerPtr();
+    if (current != nullptr && current->GetAssemblyIndexFromImage(image) != -1)
+        return current;
+    std::lock_guard<std::mutex> lock(gLiveManagersLock);
+    for (MonoManager* manager : LiveManagers())
+        if (manager->GetAssemblyIndexFromImage(image) != -1)
+            return manager;
+    return nullptr;
+}
 
 template<class TransferFunction>
 void MonoManager::Transfer(TransferFunction& transfer)
@@ -185,6 +219,15 @@ int MonoManager::BeginReloadAssembly(DomainReloadingData& data)
 
 int MonoManager::EndReloadAssembly(const DomainReloadingData& data, const dynamic_bitset& mask)
 {
+    // Without assemblies there is no managed class to look up: say so once
+    // instead of missing every one of them.
+    if (m_AssemblyNames.empty())
+    {
+        printf_console("The game lists no script assemblies.\n");
+        CleanupClassIDMaps();
+        printf_console("- Completed reload, in %6.3f seconds\n", GetTimeSinceStartup() - data.startTime);
+        return kEverythingLoaded;
+    }
     const bool failed = LoadAssemblies(mask);
     RebuildClassIDToScriptingClass();
     RebuildCommonMonoClasses();

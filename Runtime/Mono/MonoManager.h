@@ -85,6 +85,9 @@ private:
 
 MonoManager& GetMonoManager();
 MonoManager* GetMonoManagerPtr();
+// The live script manager that loaded the image as one of its assemblies (the
+// context's first), or null; the corlib belongs to none.
+MonoManager* MonoManagerThatLoaded(MonoImage* image);
 // Points at the class vtable list's entries; null while it is empty.
 extern MonoVTable** gClassIDToVTable;
 

@@ -219,8 +219,8 @@ void TransferManagedObjectElements(const SerializationCommandArguments& argument
     ArrayInfo& array = *run.array;
     MonoClass* elementClass = info.elementClass;
     const bool isValueType = scripting_class_is_valuetype(elementClass);
-    const int elementSize = isValueType ? scripting_class_array_element_size(scripting_array_class_get(elementClass, 1))
-                                        : int(sizeof(MonoObject*));
+    // The bytes an element takes in an array of the element class itself.
+    const int elementSize = isValueType ? scripting_class_array_element_size(elementClass) : int(sizeof(MonoObject*));
     if constexpr (kTypeTree<T>)
     {
         // One run of the element queue, without data, describes the elements.
@@ -271,9 +271,9 @@ void TransferManagedObjectElements(const SerializationCommandArguments& argument
             return;
         if constexpr (kRemap<T>)
             transfer.PushMetaFlag(info.metaFlags);
-        for (int i = 0; i < count; ++i)
-            RunCommands(elements, info.nestedCommandCount, ElementTarget(array, i, elementClass, elementSize, isValueType),
-                        run.transfer);
+        for (int i = 0; i < count && !StoredDataLost<T>(run.transfer); ++i)
+            RunCommands<T>(elements, info.nestedCommandCount, ElementTarget(array, i, elementClass, elementSize, isValueType),
+                           run.transfer);
         if constexpr (kRemap<T>)
             transfer.PopMetaFlag();
     }

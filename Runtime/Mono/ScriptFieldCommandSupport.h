@@ -109,8 +109,20 @@ bool TransferFound(T& transfer, Value& value, const char* name, const char* type
     }
 }
 
+// True once a streamed read has met data that cannot be this object's (a
+// refused count, a read past its end): nothing after it can be located.
+template<class T>
+bool StoredDataLost(void* transfer)
+{
+    if constexpr (kStreamedRead<T>)
+        return static_cast<T*>(transfer)->GetCachedReader().IsOutOfBounds();
+    else
+        return false;
+}
+
 // Runs `count` commands from `begin` against the target, each free to
-// consume the commands after it.
+// consume the commands after it. T is the visitor's kind.
+template<class T = void>
 [[gnu::always_inline]] inline void RunCommands(const SerializationCommand* begin, int count, const GeneralMonoObject& target, void* transfer,
                         ArrayInfo* array = nullptr)
 {
@@ -119,6 +131,14 @@ bool TransferFound(T& transfer, Value& value, const char* name, const char* type
     while (iterator.next != iterator.end)
     {
         const SerializationCommand& command = *iterator.next++;
+        // Once the stored data is lost, the fields left keep their values, as
+        // the type-tree guided read leaves fields it cannot locate; the hooks
+        // still run.
+        if (command.arguments.method.IsNull() && StoredDataLost<T>(transfer))
+        {
+            iterator.next += command.arguments.info.nestedCommandCount;
+            continue;
+        }
         command.function(command.arguments, run);
     }
 }

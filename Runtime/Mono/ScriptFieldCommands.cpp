@@ -14,6 +14,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptCollectionCommands.h"
@@ -41,12 +42,29 @@ template<> TransferRequestSignature SignatureOf<RemapPPtrTransfer>() { return {7
 
 namespace
 {
-const CommonScriptingClasses& Common()
+// What a queue is built against: the common classes and assemblies of the
+// script manager that loaded the class, whichever manager is current (a tool
+// may have made another one meanwhile), and where fields that get no command
+// are listed, when someone asks.
+struct QueueBuild
+{
+    const CommonScriptingClasses& common;
+    const MonoManager* loader;
+    std::vector<std::string>* unstored;
+};
+
+QueueBuild QueueBuildFor(MonoClass* klass, std::vector<std::string>* unstored)
 {
     static const CommonScriptingClasses empty{};
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    return manager != nullptr ? manager->GetCommonClasses() : empty;
+    const MonoManager* loader = klass != nullptr ? MonoManagerThatLoaded(scripting_class_get_image(klass)) : nullptr;
+    if (loader == nullptr)
+        loader = GetMonoManagerPtr();
+    return {loader != nullptr ? loader->GetCommonClasses() : empty, loader, unstored};
 }
+
+template<class T>
+void BuildQueue(MonoClass* klass, int depth, SerializationCommandQueue& queue, bool& depthLimitReported, bool isBaseClass,
+                const QueueBuild& build);
 
 using namespace ScriptFields;
 
@@ -215,7 +233,7 @@ void TransferManagedObject(const SerializationCommandArguments& arguments, Runti
         transfer.PopMetaFlag();
     }
     else
-        RunCommands(nested, info.nestedCommandCount, target, run.transfer);
+        RunCommands<T>(nested, info.nestedCommandCount, target, run.transfer);
 }
 
 // Adjacent fields whose stored bytes are their memory: one copy for all.
@@ -463,17 +481,28 @@ bool DescribeCollection(const TransferFieldInfo& field, StaticTransferFieldInfo&
     return true;
 }
 
+// A field the rules store that the kind's queue has no command for.
+void ReportUnstored(const TransferFieldInfo& field, const QueueBuild& build)
+{
+    if (build.unstored != nullptr)
+        build.unstored->push_back(std::string(scripting_class_get_name(scripting_field_get_parent(field.field))) + "." +
+                                  field.name);
+}
+
 template<class T>
 void EmitCollection(const TransferFieldInfo& field, int depth, SerializationCommand& command, SerializationCommandQueue& queue,
-                    const CommonScriptingClasses& common)
+                    const QueueBuild& build)
 {
     StaticTransferFieldInfo& info = command.arguments.info;
     if (!DescribeCollection(field, info))
+    {
+        ReportUnstored(field, build);
         return;
+    }
     command.function = &TransferLinearCollection<T>;
     bool holdsReferences = false;
     info.elementCommand = SerializationFunctionFor<T, true>(info.elementClass, info.elementTypeCode, field.name, field.field,
-                                                            info, holdsReferences, common);
+                                                            info, holdsReferences, build.common);
     if (info.elementCommand != nullptr)
     {
         if (!SignatureOf<T>().referencesOnly || holdsReferences)
@@ -481,12 +510,15 @@ void EmitCollection(const TransferFieldInfo& field, int depth, SerializationComm
         return;
     }
     if ((info.elementTypeCode != kFieldValueType && info.elementTypeCode != kFieldClass) ||
-        !CanTransferTypeAsNestedObject(info.elementClass))
+        !CanTransferTypeAsNestedObject(info.elementClass, build.loader))
+    {
+        ReportUnstored(field, build);
         return;
+    }
     // The element queue keeps a depth-limit flag of its own.
     SerializationCommandQueue elements;
     bool elementReported = false;
-    BuildSerializationCommandQueueFor<T>(info.elementClass, depth + 1, elements, elementReported, false);
+    BuildQueue<T>(info.elementClass, depth + 1, elements, elementReported, false, build);
     if (SignatureOf<T>().referencesOnly && elements.empty())
         return;
     info.elementCommand = &TransferManagedObjectElements<T>;
@@ -497,7 +529,7 @@ void EmitCollection(const TransferFieldInfo& field, int depth, SerializationComm
 
 template<class T>
 void EmitField(const TransferFieldInfo& field, int depth, SerializationCommandQueue& queue, bool& depthLimitReported,
-               const CommonScriptingClasses& common)
+               const QueueBuild& build)
 {
     SerializationCommand command;
     StaticTransferFieldInfo& info = command.arguments.info;
@@ -513,12 +545,12 @@ void EmitField(const TransferFieldInfo& field, int depth, SerializationCommandQu
         info.typeName = scripting_class_get_name(field.fieldClass);
     if (field.typeCode == kFieldArray || IsGenericListClass(field.fieldClass))
     {
-        EmitCollection<T>(field, depth, command, queue, common);
+        EmitCollection<T>(field, depth, command, queue, build);
         return;
     }
     bool holdsReferences = false;
     command.function = SerializationFunctionFor<T, false>(field.fieldClass, field.typeCode, field.name, field.field, info,
-                                                          holdsReferences, common);
+                                                          holdsReferences, build.common);
     if (command.function != nullptr)
     {
         if (!SignatureOf<T>().referencesOnly || holdsReferences)
@@ -526,10 +558,13 @@ void EmitField(const TransferFieldInfo& field, int depth, SerializationCommandQu
         return;
     }
     if ((field.typeCode != kFieldValueType && field.typeCode != kFieldClass) ||
-        !CanTransferTypeAsNestedObject(field.fieldClass))
+        !CanTransferTypeAsNestedObject(field.fieldClass, build.loader))
+    {
+        ReportUnstored(field, build);
         return;
+    }
     SerializationCommandQueue nested;
-    BuildSerializationCommandQueueFor<T>(field.fieldClass, depth + 1, nested, depthLimitReported, false);
+    BuildQueue<T>(field.fieldClass, depth + 1, nested, depthLimitReported, false, build);
     if (SignatureOf<T>().referencesOnly && nested.empty())
         return;
     info.nestedCommandCount = int(nested.size());
@@ -537,29 +572,43 @@ void EmitField(const TransferFieldInfo& field, int depth, SerializationCommandQu
     queue.push_back(command);
     queue.insert(queue.end(), nested.begin(), nested.end());
 }
-} // namespace
 
 template<class T>
-void BuildSerializationCommandQueueFor(MonoClass* klass, int depth, SerializationCommandQueue& queue,
-                                       bool& depthLimitReported, bool isBaseClass)
+void BuildQueue(MonoClass* klass, int depth, SerializationCommandQueue& queue, bool& depthLimitReported, bool isBaseClass,
+                const QueueBuild& build)
 {
-    const CommonScriptingClasses& common = Common();
+    const CommonScriptingClasses& common = build.common;
     if (!isBaseClass)
         AppendHook<T>(klass, common, common.onBeforeSerialize, true, queue);
     MonoClass* parent = scripting_class_get_parent(klass);
     if (parent != nullptr && parent != common.dazuRavodorud && parent != common.scriptableObject &&
         parent != common.systemObject)
-        BuildSerializationCommandQueueFor<T>(parent, depth, queue, depthLimitReported, true);
+        BuildQueue<T>(parent, depth, queue, depthLimitReported, true, build);
     std::vector<MonoClassField*> fields;
     scripting_class_get_fields(klass, fields);
     for (MonoClassField* handle : fields)
     {
         TransferFieldInfo field = DescribeField(handle);
         if (ShouldTransferField(depthLimitReported, klass, depth, field, common))
-            EmitField<T>(field, depth, queue, depthLimitReported, common);
+            EmitField<T>(field, depth, queue, depthLimitReported, build);
     }
     if (!isBaseClass)
         AppendHook<T>(klass, common, common.onAfterDeserialize, false, queue);
+}
+} // namespace
+
+template<class T>
+void BuildSerializationCommandQueueFor(MonoClass* klass, int depth, SerializationCommandQueue& queue,
+                                       bool& depthLimitReported, bool isBaseClass)
+{
+    BuildQueue<T>(klass, depth, queue, depthLimitReported, isBaseClass, QueueBuildFor(klass, nullptr));
+}
+
+void FindUnstoredScriptFields(MonoClass* klass, std::vector<std::string>& fieldNames)
+{
+    SerializationCommandQueue queue;
+    bool depthLimitReported = false;
+    BuildQueue<StreamedBinaryWrite<false>>(klass, 0, queue, depthLimitReported, false, QueueBuildFor(klass, &fieldNames));
 }
 
 void DeleteCachedSerializationData(CachedSerializationData* data)
@@ -630,7 +679,7 @@ template<class T>
     SerializationCommandQueue temporary;
     bool reported = false;
     BuildSerializationCommandQueueFor<T>(target.klass, 0, temporary, reported, false);
-    RunCommands(temporary.data(), int(temporary.size()), target, &transfer);
+    RunCommands<T>(temporary.data(), int(temporary.size()), target, &transfer);
 }
 } // namespace
 
@@ -657,7 +706,7 @@ void TransferScriptingObject(T& transfer, MonoObject* instance, MonoClass* klass
     }
     const GeneralMonoObject target{true, reinterpret_cast<char*>(instance), klass};
     if (const SerializationCommandQueue* queue = FindCommandsInCache(cache, SignatureOf<T>(), depthLimitReported))
-        RunCommands(queue->data(), int(queue->size()), target, &transfer);
+        RunCommands<T>(queue->data(), int(queue->size()), target, &transfer);
     else
         RunTemporaryQueue(transfer, target);
     if (pushed)

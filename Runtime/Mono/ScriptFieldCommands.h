@@ -126,9 +126,15 @@ void DeleteCachedSerializationData(CachedSerializationData* data);
 // Builds the queue of a class for transfer kind T (the streamed read in both
 // byte orders, the streamed write, SafeBinaryRead, ProxyTransfer and
 // RemapPPtrTransfer).
+// The classes it compares against are those of the script manager that loaded
+// the class, whichever is current.
 template<class T>
 void BuildSerializationCommandQueueFor(MonoClass* klass, int depth, SerializationCommandQueue& queue,
                                        bool& depthLimitReported, bool isBaseClass);
+
+// "Class.field" of every field the rules store (nested classes' included) for
+// which the write has no command: a type that cannot be stored at all.
+void FindUnstoredScriptFields(MonoClass* klass, std::vector<std::string>& fieldNames);
 
 template<class T>
 TransferRequestSignature SignatureOf();

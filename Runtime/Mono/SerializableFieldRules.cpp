@@ -104,7 +104,7 @@ bool ShouldTransferField(bool& depthLimitReported, MonoClass* declaringClass, in
     return common.serializeField != nullptr && scripting_field_has_attribute(info.field, common.serializeField);
 }
 
-bool CanTransferTypeAsNestedObject(MonoClass* klass)
+bool CanTransferTypeAsNestedObject(MonoClass* klass, const MonoManager* loader)
 {
     if (klass == nullptr)
         return false;
@@ -115,8 +115,7 @@ bool CanTransferTypeAsNestedObject(MonoClass* klass)
     MonoImage* image = scripting_class_get_image(klass);
     if (image == scripting_get_corlib())
         return false;
-    MonoManager* manager = GetMonoManagerPtr();
-    return manager != nullptr && manager->GetAssemblyIndexFromImage(image) != -1;
+    return loader != nullptr && loader->GetAssemblyIndexFromImage(image) != -1;
 }
 
 std::string CalculateMonoPPtrTypeString(MonoClass* klass)

@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 struct CommonScriptingClasses;
+class MonoManager;
 
 // Runtime element-type codes of field types.
 enum ScriptFieldTypeCode
@@ -54,7 +55,8 @@ TransferFieldInfo DescribeField(MonoClassField* field);
 bool ShouldTransferField(bool& depthLimitReported, MonoClass* declaringClass, int depth, TransferFieldInfo& info,
                          const CommonScriptingClasses& common);
 
-bool CanTransferTypeAsNestedObject(MonoClass* klass);
+// A serializable class of one of the loader's assemblies.
+bool CanTransferTypeAsNestedObject(MonoClass* klass, const MonoManager* loader);
 
 // True for System.Collections.Generic.List`1 instances of the core library.
 bool IsGenericListClass(MonoClass* klass);

@@ -110,10 +110,32 @@ void AwakeFromLoadQueue::AwakeFromLoad(AwakeFromLoadMode mode)
     }
 }
 
-void AwakeFromLoadQueue::AwakeQueue(int queueIndex, AwakeFromLoadMode mode)
+void AwakeFromLoadQueue::SortByInstanceID(int queueIndex)
 {
     std::vector<Item>& queue = m_Queues[queueIndex];
     std::stable_sort(queue.begin(), queue.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+}
+
+void AwakeFromLoadQueue::InvokeCheckConsistency(int queueIndex)
+{
+    if (queueIndex < 0 || queueIndex >= kMaxQueues)
+        return;
+    SortByInstanceID(queueIndex);
+    for (const Item& item : m_Queues[queueIndex])
+        if (Object* obj = FindOrLoad(item.instanceID))
+            obj->CheckConsistency();
+}
+
+void AwakeFromLoadQueue::InvokeCheckConsistency()
+{
+    for (int i = 0; i < kMaxQueues; ++i)
+        InvokeCheckConsistency(i);
+}
+
+void AwakeFromLoadQueue::AwakeQueue(int queueIndex, AwakeFromLoadMode mode)
+{
+    SortByInstanceID(queueIndex);
+    std::vector<Item>& queue = m_Queues[queueIndex];
     for (const Item& item : queue)
     {
         // Resolving may read the object: that time is part of its awake.
@@ -125,19 +147,23 @@ void AwakeFromLoadQueue::AwakeQueue(int queueIndex, AwakeFromLoadMode mode)
 
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(AwakeFromLoadMode mode)
 {
+    InvokeCheckConsistency();
     for (int i = 0; i < kMaxQueues; ++i)
         AwakeQueue(i, mode);
 }
 
 void AwakeFromLoadQueue::PersistentManagerAwakeFromLoad(int queueIndex, int awakeMode)
 {
-    if (queueIndex >= 0 && queueIndex < kMaxQueues)
-        AwakeQueue(queueIndex, AwakeFromLoadMode(awakeMode));
+    if (queueIndex < 0 || queueIndex >= kMaxQueues)
+        return;
+    InvokeCheckConsistency(queueIndex);
+    AwakeQueue(queueIndex, AwakeFromLoadMode(awakeMode));
 }
 
 void AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(Object& object, TypeTree*, AwakeFromLoadMode mode, bool, void*)
 {
     LoadingProfilerScope sample(gAwakeFromLoad, &object);
+    object.CheckConsistency();
     object.AwakeFromLoad(mode);
 }
 

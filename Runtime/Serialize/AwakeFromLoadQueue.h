@@ -7,6 +7,10 @@
 //
 // Filling may happen on the loading thread (RegisterObjectInstanceIDs then
 // runs under the object-creation lock); awaking runs on the main thread.
+//
+// What the persistent manager loaded gets its consistency pass first: every
+// object's CheckConsistency, before any of the batch is awoken, so repairs of
+// stored values and links are in place when the awakening uses them.
 
 #include "Runtime/BaseClasses/AwakeFromLoadMode.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
@@ -67,7 +71,12 @@ public:
     size_t GetQueueSize(int queueIndex) const { return m_Queues[queueIndex].size(); }
     const Item& GetItem(int queueIndex, size_t index) const { return m_Queues[queueIndex][index]; }
 
+    // The consistency pass of one queue (or of all, queue by queue).
+    void InvokeCheckConsistency(int queueIndex);
+    void InvokeCheckConsistency();
+
 private:
+    void SortByInstanceID(int queueIndex);
     void AwakeQueue(int queueIndex, AwakeFromLoadMode mode);
     std::vector<Item> m_Queues[kMaxQueues];
 };

@@ -72,22 +72,17 @@ bool CachedReader::CheckReadRange(size_t position, size_t size)
         return false;
     const size_t end = position + size;
     // The path is copied only for the message: this runs for every object.
+    // One message for the reader, the first bound passed.
     if (end > m_Source->GetFileLength() || end < position)
-    {
         LogPositionOutOfBounds(m_Source->GetPathName(), end, ">", m_Source->GetFileLength());
-        m_OutOfBounds = true;
-    }
-    if (end > m_MaximumPosition)
-    {
+    else if (end > m_MaximumPosition)
         LogPositionOutOfBounds(m_Source->GetPathName(), end, ">", m_MaximumPosition);
-        m_OutOfBounds = true;
-    }
-    if (position < m_MinimumPosition)
-    {
+    else if (position < m_MinimumPosition)
         LogPositionOutOfBounds(m_Source->GetPathName(), end, "<", m_MinimumPosition);
-        m_OutOfBounds = true;
-    }
-    return !m_OutOfBounds;
+    else
+        return true;
+    m_OutOfBounds = true;
+    return false;
 }
 
 size_t CachedReader::GetBytesLeft() const

@@ -570,6 +570,18 @@ SInt32 PersistentManager::GetLocalFileID(int instanceID)
     return InstanceIDToSerializedObjectIdentifier(instanceID, identifier) ? identifier.localIdentifierInFile : 0;
 }
 
+bool PersistentManager::GetStoredLocation(int instanceID, std::string& path, SInt32& localID)
+{
+    AutoMainLock lock(*this);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier) &&
+        !m_Remapper.FindInEarlierLevelRanges(instanceID, identifier))
+        return false;
+    path = PathIDToPathNameInternal(identifier.serializedFileIndex);
+    localID = identifier.localIdentifierInFile;
+    return true;
+}
+
 int PersistentManager::GetInstanceIDFromPathAndFileID(const std::string& path, SInt32 localID)
 {
     AutoMainLock lock(*this);

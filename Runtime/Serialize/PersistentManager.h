@@ -116,6 +116,7 @@ public:
     bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier);
     SInt32 GetLocalFileID(int instanceID);
     int GetInstanceIDFromPathAndFileID(const std::string& path, SInt32 localID) override;
+    bool GetStoredLocation(int instanceID, std::string& path, SInt32& localID) override;
     Remapper& GetRemapper() { return m_Remapper; }
 
     // Objects. ReadObject: main thread; loads, registers and awakes (mode 1).

@@ -127,7 +127,20 @@ void Remapper::PreallocateIDs(int largestLocalID, int pathID)
 
 void Remapper::ClearPreallocatedIDs()
 {
+    if (m_PreallocatedPathID != -1)
+        m_EarlierLevelRanges.push_back(LevelRange{m_PreallocatedBase, m_PreallocatedEnd, m_PreallocatedPathID});
     m_PreallocatedBase = 0;
     m_PreallocatedEnd = 0;
     m_PreallocatedPathID = -1;
+}
+
+bool Remapper::FindInEarlierLevelRanges(int instanceID, SerializedObjectIdentifier& identifier) const
+{
+    for (const LevelRange& range : m_EarlierLevelRanges)
+        if (instanceID >= range.base && instanceID <= range.end && (instanceID - range.base) % 2 == 0)
+        {
+            identifier = SerializedObjectIdentifier(range.pathID, (instanceID - range.base) / 2);
+            return true;
+        }
+    return false;
 }

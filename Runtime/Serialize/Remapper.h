@@ -59,6 +59,9 @@ public:
     bool CanPreallocate(SInt32 localID) const;
     void ClearPreallocatedIDs();
     bool IsInPreallocatedRange(int instanceID) const;
+    // For messages only: where an ID of a level loaded earlier was stored.
+    // Such IDs are no longer mapped, but never reused either.
+    bool FindInEarlierLevelRanges(int instanceID, SerializedObjectIdentifier& identifier) const;
     int GetPreallocatedBase() const { return m_PreallocatedBase; }
 
     // The largest ID a stored object can get.
@@ -71,4 +74,9 @@ private:
     int m_PreallocatedBase = 0;
     int m_PreallocatedEnd = 0;
     int m_PreallocatedPathID = -1;
+    struct LevelRange
+    {
+        int base, end, pathID;
+    };
+    std::vector<LevelRange> m_EarlierLevelRanges; // one per level load
 };

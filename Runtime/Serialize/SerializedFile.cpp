@@ -574,6 +574,7 @@ void SerializedFile::ReadObject(SInt32 id, int instanceID, ObjectCreationMode mo
     if (streamed)
     {
         size_t end;
+        bool corrupted = false;
         if (!m_SwapEndian)
         {
             StreamedBinaryRead<false> reader;
@@ -582,6 +583,7 @@ void SerializedFile::ReadObject(SInt32 id, int instanceID, ObjectCreationMode mo
             cache.InitResourceImages(m_ResourceImageGroup);
             target->VirtualRedirectTransfer(reader);
             end = cache.End();
+            corrupted = cache.IsOutOfBounds();
         }
         else
         {
@@ -590,8 +592,10 @@ void SerializedFile::ReadObject(SInt32 id, int instanceID, ObjectCreationMode mo
             cache.InitRead(*m_Reader, start, info.byteSize);
             target->VirtualRedirectTransfer(reader);
             end = cache.End();
+            corrupted = cache.IsOutOfBounds();
         }
-        if (end - start != info.byteSize)
+        // A read the reader reported as corrupted ends early: no second message.
+        if (end - start != info.byteSize && !corrupted)
             OutOfBoundsReadingError(info.classID, int(info.byteSize), int(end - start));
         if (didChangeLayout)
             *didChangeLayout = false;

@@ -40,12 +40,23 @@ bool gHaveStdOutPosition = false;
 FILE* gReproductionLogFile = nullptr;
 std::vector<LogEntryHandler>* gCleanLogEntryHandlers = nullptr;
 std::atomic<LogEntryHandler> gCurrentLogEntryHandler{nullptr};
-std::atomic<LogCallback> gLogCallbackFunc{nullptr};
-std::atomic<bool> gLogCallbackFuncThreadSafe{false};
-// Threads inside the log callback now: replacing the callback waits for them,
-// so its owner may free what it uses as soon as the call returns.
-std::atomic<int> gLogCallbacksRunning{0};
-thread_local bool gInsideLogCallback = false;
+// The log callback by generation. A call counts itself in its generation's
+// slot and uses that slot's callback; a replace fills the other slot, moves
+// the generation on and waits only for the calls counted in the old slot, so
+// the owner of the old callback may free what it uses once the replace
+// returns, however busy the new callback is.
+struct LogCallbackSlot
+{
+    std::atomic<LogCallback> callback{nullptr};
+    std::atomic<bool> threadSafe{false};
+    std::atomic<int> running{0};
+};
+LogCallbackSlot gLogCallbackSlots[2];
+std::atomic<unsigned> gLogCallbackGeneration{0};
+// Replaces come one at a time.
+std::mutex gLogCallbackReplaceMutex;
+// The slot whose call this thread is inside, or -1.
+thread_local int gInsideLogCallbackSlot = -1;
 std::atomic<PreprocessCallback> gPreprocessor{nullptr};
 std::atomic<LogToConsoleCallback> gLogToConsoleFunc{nullptr};
 std::atomic<IntCallback> gRemoveLog{nullptr};
@@ -54,6 +65,32 @@ std::atomic<const LogProfilerHooks*> gProfilerLogString{nullptr};
 
 // 1 while this thread is inside the formatter.
 thread_local int gRecursionLock = 0;
+
+void CallLogCallback(const char* message, const char* strippedStackTrace, LogType type)
+{
+    // Counted before the generation is checked again: a replace either sees
+    // this call in its slot or this call sees the new generation.
+    int slot;
+    for (;;)
+    {
+        const unsigned generation = gLogCallbackGeneration.load(std::memory_order_seq_cst);
+        slot = int(generation & 1u);
+        gLogCallbackSlots[slot].running.fetch_add(1, std::memory_order_seq_cst);
+        if (gLogCallbackGeneration.load(std::memory_order_seq_cst) == generation)
+            break;
+        gLogCallbackSlots[slot].running.fetch_sub(1, std::memory_order_seq_cst);
+    }
+    const LogCallbackSlot& current = gLogCallbackSlots[slot];
+    const LogCallback callback = current.callback.load(std::memory_order_relaxed);
+    if (callback && (current.threadSafe.load(std::memory_order_relaxed) || Thread::CurrentThreadIsMainThread()))
+    {
+        const int outer = gInsideLogCallbackSlot;
+        gInsideLogCallbackSlot = slot;
+        callback(message, strippedStackTrace, type);
+        gInsideLogCallbackSlot = outer;
+    }
+    gLogCallbackSlots[slot].running.fetch_sub(1, std::memory_order_seq_cst);
+}
 
 void RememberStdout()
 {
@@ -167,18 +204,7 @@ void DebugStringToFilePostprocessedStacktrace(const char* message, const char* s
 
     if (!strippedStackTrace)
         strippedStackTrace = "";
-    // Counted before the callback is read: whoever replaces it either sees
-    // this call in flight or this call sees the replacement.
-    gLogCallbacksRunning.fetch_add(1, std::memory_order_seq_cst);
-    LogCallback callback = gLogCallbackFunc.load(std::memory_order_seq_cst);
-    if (callback &&
-        (gLogCallbackFuncThreadSafe.load(std::memory_order_relaxed) || Thread::CurrentThreadIsMainThread()))
-    {
-        gInsideLogCallback = true;
-        callback(message, strippedStackTrace, type);
-        gInsideLogCallback = false;
-    }
-    gLogCallbacksRunning.fetch_sub(1, std::memory_order_seq_cst);
+    CallLogCallback(message, strippedStackTrace, type);
 
     std::string consoleText(message);
     std::string hookText(message);
@@ -390,11 +416,18 @@ void ReleaseLogHandlers()
 
 void RegisterLogCallback(LogCallback callback, bool threadSafe)
 {
-    gLogCallbackFuncThreadSafe.store(threadSafe, std::memory_order_relaxed);
-    gLogCallbackFunc.store(callback, std::memory_order_seq_cst);
+    std::lock_guard<std::mutex> lock(gLogCallbackReplaceMutex);
+    const unsigned generation = gLogCallbackGeneration.load(std::memory_order_seq_cst);
+    const int oldSlot = int(generation & 1u);
+    // Nobody reads the other slot now: its calls were waited for by the
+    // replace that left it.
+    LogCallbackSlot& next = gLogCallbackSlots[1 - oldSlot];
+    next.callback.store(callback, std::memory_order_relaxed);
+    next.threadSafe.store(threadSafe, std::memory_order_relaxed);
+    gLogCallbackGeneration.store(generation + 1, std::memory_order_seq_cst);
     // A callback replaced from inside itself would wait for itself forever.
-    const int own = gInsideLogCallback ? 1 : 0;
-    while (gLogCallbacksRunning.load(std::memory_order_seq_cst) > own)
+    const int own = gInsideLogCallbackSlot == oldSlot ? 1 : 0;
+    while (gLogCallbackSlots[oldSlot].running.load(std::memory_order_seq_cst) > own)
         std::this_thread::yield();
 }
 

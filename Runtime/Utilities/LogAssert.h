@@ -97,7 +97,9 @@ typedef void (*LogToConsoleCallback)(const std::string& message, int errorNum, c
                                      int instanceID, int identifier);
 typedef void (*IntCallback)(int value);
 // A callback that is not thread-safe only sees entries of the main thread.
-// Returns once no thread is still inside the callback it replaced.
+// Returns once no thread is still inside the callback it replaced; calls of
+// the new one are not waited for. Called from the main thread or from inside
+// the callback itself.
 void RegisterLogCallback(LogCallback callback, bool threadSafe);
 void RegisterLogPreprocessor(PreprocessCallback callback);
 void RegisterLogToConsole(LogToConsoleCallback callback);

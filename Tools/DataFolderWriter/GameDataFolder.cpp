@@ -9,10 +9,13 @@
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 #include "Tools/DataFolderWriter/DataFolderBuilder.h"
@@ -114,6 +117,16 @@ DazuRavodorud* BuildScript(const ScriptComponentEntry& entry, const ScriptAssemb
             scripting_object_set_field_reference(instance, reinterpret_cast<char*>(instance) + scripting_field_get_offset(field),
                                                  Scripting::ScriptingWrapperFor(scene.transforms[size_t(index)]));
     }
+    for (size_t i = 0; ok && i < entry.setUpCalls.size(); ++i)
+    {
+        // A missing method or a thrown exception is logged and fails the write.
+        ScriptingInvocation call(instance, entry.setUpCalls[i].c_str());
+        MonoException* exception = nullptr;
+        ok = call.Check();
+        if (ok)
+            call.Invoke(&exception);
+        ok = ok && exception == nullptr;
+    }
     if (!ok)
     {
         DestroySingleObject(component);
@@ -168,6 +181,26 @@ bool BuildScene(const std::vector<GameObjectEntry>& entries, BuiltScene& scene,
     return true;
 }
 
+// A field a script declares as stored but the write cannot store would be
+// missing from the level without a word: it fails the write instead. Asked
+// just before the write, as the write itself will ask.
+bool ScriptFieldsAreStorable(const BuiltScene& scene)
+{
+    bool storable = true;
+    for (const std::vector<DazuRavodorud*>& components : scene.scripts)
+        for (DazuRavodorud* component : components)
+        {
+            std::vector<std::string> unstored;
+            FindUnstoredScriptFields(component->GetClass(), unstored);
+            for (const std::string& field : unstored)
+                ErrorString(("The data writer cannot store the field " + field + " of the script " +
+                             component->GetScriptClassName() + ": no stored form holds its type.")
+                                .c_str());
+            storable = storable && unstored.empty();
+        }
+    return storable;
+}
+
 // Game object i is stored right before its components, its transform first.
 void AppendScene(const BuiltScene& scene, std::vector<Object*>& objects)
 {
@@ -205,6 +238,11 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
     BuiltScene scene;
     bool ok = firstLevel == nullptr || BuildScene(*firstLevel, scene, scripts, addContent);
     const ManagerContext& context = GetManagerContext();
+    // The managers made here take their context slots; the ones the caller
+    // had (its script manager) are given back after the write.
+    std::vector<Object*> previous(ManagerContext::kGlobalManagerCount);
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+        previous[size_t(slot)] = GetManagerPtrFromContext(slot);
     std::vector<Object*> objects;
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount && ok; ++slot)
     {
@@ -237,9 +275,14 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
     objects.insert(objects.end(), assets.begin(), assets.end());
     AppendScene(scene, objects);
     objects.insert(objects.end(), levelManagers.begin(), levelManagers.end());
-    ok = ok && WriteObjectListToFile(writer, objects, path);
+    if (ok && content.beforeWrite)
+        ok = content.beforeWrite(objects, writer);
+    ok = ok && ScriptFieldsAreStorable(scene) && WriteObjectListToFile(writer, objects, path);
     for (size_t i = 0; i < managerCount; ++i)
         DestroySingleObject(objects[i]);
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+        if (GetManagerPtrFromContext(slot) == nullptr)
+            SetManagerPtrInContext(slot, previous[size_t(slot)]);
     return ok;
 }
 
@@ -247,7 +290,7 @@ bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>&
                     const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts)
 {
     BuiltScene scene;
-    if (!BuildScene(gameObjects, scene, scripts))
+    if (!BuildScene(gameObjects, scene, scripts) || !ScriptFieldsAreStorable(scene))
         return false;
     std::vector<Object*> objects;
     AppendScene(scene, objects);

@@ -19,11 +19,14 @@
 
 // A script component: the script asset of that class name, with its fields'
 // own defaults except the transform fields, set to the transform of the
-// scene's entry of that index.
+// scene's entry of that index; then the instance's parameterless methods of
+// `setUpCalls` run, in order, so that a test's script can give its fields the
+// values to store.
 struct ScriptComponentEntry
 {
     std::string className;
     std::vector<std::pair<std::string, int>> transformFields;
+    std::vector<std::string> setUpCalls = {};
 };
 
 // One game object with a transform; parent is the index of an earlier entry, or -1.
@@ -54,12 +57,16 @@ class GameObject;
 // (external 1). Everything it makes goes into `made` and is destroyed after
 // the write; `assets` are stored before the scene, `levelManagers` after it.
 // `configureManager` sees each global manager before it is stored.
+// `beforeWrite` sees the file's objects in stored order once the scene is
+// activated, and may change them and the list: links the activation would
+// mend are broken there.
 struct FirstLevelContent
 {
     std::function<bool(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer,
                        std::vector<Object*>& made, std::vector<Object*>& assets, std::vector<Object*>& levelManagers)>
         build;
     std::function<void(Object& manager)> configureManager;
+    std::function<bool(std::vector<Object*>& objects, SerializedFileWriter& writer)> beforeWrite;
 };
 
 // What "mainData" says of the game's scripts: the script manager's assembly

@@ -59,8 +59,8 @@ void PutBigEndian(SerializedFileWriter::Bytes& bytes, size_t at, UInt32 value)
 class ReferenceTranslator : public IPersistentManager
 {
 public:
-    explicit ReferenceTranslator(const std::map<int, LocalSerializedObjectIdentifier>& references)
-        : m_References(references), m_Previous(GetPersistentManagerInterface())
+    ReferenceTranslator(const std::map<int, LocalSerializedObjectIdentifier>& references, const std::map<int, int>& standIns)
+        : m_References(references), m_StandIns(standIns), m_Previous(GetPersistentManagerInterface())
     {
         SetPersistentManagerInterface(this);
     }
@@ -68,6 +68,9 @@ public:
 
     void InstanceIDToLocalSerializedObjectIdentifierInternal(int instanceID, LocalSerializedObjectIdentifier& out) override
     {
+        std::map<int, int>::const_iterator standIn = m_StandIns.find(instanceID);
+        if (standIn != m_StandIns.end())
+            instanceID = standIn->second;
         std::map<int, LocalSerializedObjectIdentifier>::const_iterator it = m_References.find(instanceID);
         out = it != m_References.end() ? it->second : LocalSerializedObjectIdentifier();
     }
@@ -87,6 +90,7 @@ public:
 
 private:
     const std::map<int, LocalSerializedObjectIdentifier>& m_References;
+    const std::map<int, int>& m_StandIns;
     IPersistentManager* m_Previous;
 };
 
@@ -105,9 +109,16 @@ SerializedFileWriter::SerializedFileWriter(const Settings& settings) : m_Setting
 
 int SerializedFileWriter::ReferenceTo(int fileIndex, SInt32 localID)
 {
-    const int instanceID = kFirstReferenceID + 2 * int(m_References.size());
+    const int instanceID = kFirstReferenceID + 2 * int(m_References.size() + m_StandIns.size());
     MapInstanceID(instanceID, fileIndex, localID);
     return instanceID;
+}
+
+int SerializedFileWriter::StandInFor(int instanceID)
+{
+    const int standIn = kFirstReferenceID + 2 * int(m_References.size() + m_StandIns.size());
+    m_StandIns[standIn] = instanceID;
+    return standIn;
 }
 
 void SerializedFileWriter::MapInstanceID(int instanceID, int fileIndex, SInt32 localID)
@@ -126,12 +137,13 @@ bool SerializedFileWriter::AddObject(Object& object, std::int64_t localID)
     int flags = m_Settings.options | kReadWriteFromSerializedFile;
     bool written;
     {
-        ReferenceTranslator translator(m_References);
+        ReferenceTranslator translator(m_References, m_StandIns);
         written = m_Settings.bigEndian ? WriteObjectData<true>(object, flags | kSwapEndianess, stored.data)
                                        : WriteObjectData<false>(object, flags, stored.data);
     }
     if (!written)
         return false;
+    ApplyPatches(stored);
     if (m_Settings.storeTypeTrees && object.GetNeedsPerObjectTypeTree())
         stored.typeID = PerObjectTypeID(object);
     else if (m_Settings.storeTypeTrees && m_Trees.count(stored.typeID) == 0)
@@ -198,6 +210,25 @@ void SerializedFileWriter::OverrideStoredStart(std::int64_t localID, UInt32 star
     {
         stored->overrideStart = true;
         stored->storedStart = start;
+    }
+}
+
+void SerializedFileWriter::PatchStoredBytes(std::int64_t localID, UInt32 offset, const Bytes& bytes)
+{
+    m_Patches.emplace(localID, std::make_pair(offset, bytes));
+    if (StoredObject* stored = FindObject(localID))
+        ApplyPatches(*stored);
+}
+
+void SerializedFileWriter::ApplyPatches(StoredObject& stored) const
+{
+    const auto range = m_Patches.equal_range(stored.localID);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        const UInt32 offset = it->second.first;
+        const Bytes& bytes = it->second.second;
+        if (size_t(offset) + bytes.size() <= stored.data.size())
+            std::copy(bytes.begin(), bytes.end(), stored.data.begin() + offset);
     }
 }
 

@@ -64,6 +64,10 @@ public:
     // Stores references to a live object as (fileIndex, localID), so that a
     // scene made from code can be written with its links.
     void MapInstanceID(int instanceID, int fileIndex, SInt32 localID);
+    // An instance ID that nothing in memory resolves to and that the write
+    // stores as a reference to the live object `instanceID`: links that only
+    // the written file holds, for data that is wrong on purpose.
+    int StandInFor(int instanceID);
 
     // The object's stored form in the file's byte order under `localID`, type
     // ID = class ID; its class's tree is generated once per type ID.
@@ -77,6 +81,9 @@ public:
     // Broken-file fixtures: the table entry states another start or size.
     void OverrideStoredStart(std::int64_t localID, UInt32 start);
     void OverrideStoredSize(std::int64_t localID, UInt32 size);
+    // Broken-file fixtures: bytes of an object's stored form replaced at
+    // `offset`, now or when the object is added.
+    void PatchStoredBytes(std::int64_t localID, UInt32 offset, const Bytes& bytes);
 
     // The whole file: header, metadata and data, as the version lays them out.
     Bytes Build() const;
@@ -88,6 +95,7 @@ private:
     // The type entry of an object with a layout of its own.
     int PerObjectTypeID(Object& object);
     StoredObject* FindObject(std::int64_t localID);
+    void ApplyPatches(StoredObject& stored) const;
     Bytes BuildMetadata(UInt32 dataBase) const;
 
     Settings m_Settings;
@@ -95,6 +103,8 @@ private:
     std::map<int, TypeTree> m_Trees;
     std::vector<FileIdentifier> m_Externals;
     std::map<int, LocalSerializedObjectIdentifier> m_References;
+    std::map<int, int> m_StandIns; // stand-in ID -> the live object's ID
+    std::multimap<std::int64_t, std::pair<UInt32, Bytes>> m_Patches;
 };
 
 // Writes bytes to a file, creating the folders it lies in.

@@ -6,8 +6,10 @@
 //
 // Scene file, one item a line:
 //   tovix-box2d-scene 1
-//   edge x1 y1 x2 y2
-//   box hx hy x y angle
+//   edge x1 y1 x2 y2            static
+//   ground hx hy x y angle      static box
+//   box hx hy x y angle         dynamic
+//   circle radius x y           dynamic
 // Lines starting with # are comments.
 
 #include <cstdint>
@@ -30,11 +32,31 @@ struct SceneBox
     float hx, hy, x, y, angle;
 };
 
+struct SceneCircle
+{
+    float radius, x, y;
+};
+
 struct Scene
 {
     std::vector<SceneEdge> edges;
+    std::vector<SceneBox> grounds;
     std::vector<SceneBox> boxes;
-    float lowerX = 0, lowerY = 0, upperX = 0, upperY = 0; // the boxes' extent
+    std::vector<SceneCircle> circles;
+    float lowerX = 0, lowerY = 0, upperX = 0, upperY = 0; // the dynamic bodies' extent
+
+    void Extend(float x, float y, float reach)
+    {
+        bool first = boxes.size() + circles.size() == 1;
+        if (first || x - reach < lowerX)
+            lowerX = x - reach;
+        if (first || y - reach < lowerY)
+            lowerY = y - reach;
+        if (first || x + reach > upperX)
+            upperX = x + reach;
+        if (first || y + reach > upperY)
+            upperY = y + reach;
+    }
 };
 
 inline bool ReadScene(const char* path, Scene* scene, std::string* error)
@@ -48,7 +70,6 @@ inline bool ReadScene(const char* path, Scene* scene, std::string* error)
     char line[256];
     int lineNumber = 0;
     bool headerSeen = false;
-    bool first = true;
     while (fgets(line, sizeof(line), file))
     {
         ++lineNumber;
@@ -57,6 +78,7 @@ inline bool ReadScene(const char* path, Scene* scene, std::string* error)
         int version = 0;
         SceneEdge edge;
         SceneBox box;
+        SceneCircle circle;
         if (!headerSeen)
         {
             if (sscanf(line, "tovix-box2d-scene %d", &version) != 1 || version != 1)
@@ -67,19 +89,19 @@ inline bool ReadScene(const char* path, Scene* scene, std::string* error)
         {
             scene->edges.push_back(edge);
         }
+        else if (sscanf(line, "ground %f %f %f %f %f", &box.hx, &box.hy, &box.x, &box.y, &box.angle) == 5)
+        {
+            scene->grounds.push_back(box);
+        }
         else if (sscanf(line, "box %f %f %f %f %f", &box.hx, &box.hy, &box.x, &box.y, &box.angle) == 5)
         {
             scene->boxes.push_back(box);
-            float reach = box.hx + box.hy; // enough for any angle
-            if (first || box.x - reach < scene->lowerX)
-                scene->lowerX = box.x - reach;
-            if (first || box.y - reach < scene->lowerY)
-                scene->lowerY = box.y - reach;
-            if (first || box.x + reach > scene->upperX)
-                scene->upperX = box.x + reach;
-            if (first || box.y + reach > scene->upperY)
-                scene->upperY = box.y + reach;
-            first = false;
+            scene->Extend(box.x, box.y, box.hx + box.hy); // enough for any angle
+        }
+        else if (sscanf(line, "circle %f %f %f", &circle.radius, &circle.x, &circle.y) == 3)
+        {
+            scene->circles.push_back(circle);
+            scene->Extend(circle.x, circle.y, circle.radius);
         }
         else
         {
@@ -89,9 +111,9 @@ inline bool ReadScene(const char* path, Scene* scene, std::string* error)
         }
     }
     fclose(file);
-    if (!headerSeen || scene->boxes.empty())
+    if (!headerSeen || (scene->boxes.empty() && scene->circles.empty()))
     {
-        *error = std::string(path) + ": not a scene file, or no boxes";
+        *error = std::string(path) + ": not a scene file, or no bodies";
         return false;
     }
     return true;

@@ -17,6 +17,9 @@
 
 namespace Box2DBench
 {
+// The scene of the tree workloads, in the scene folder.
+const char kTreeSceneFile[] = "pyramid40.scene";
+
 template <class Api>
 struct TreeScene
 {
@@ -32,8 +35,11 @@ struct TreeScene
         Scene scene;
         if (!ReadScene(path.c_str(), &scene, &error))
             return false;
+        // Static and dynamic boxes alike; circles take no part.
+        std::vector<SceneBox> allBoxes = scene.grounds;
+        allBoxes.insert(allBoxes.end(), scene.boxes.begin(), scene.boxes.end());
         edges.resize(scene.edges.size());
-        boxes.resize(scene.boxes.size());
+        boxes.resize(allBoxes.size());
         fixtures.reserve(edges.size() + boxes.size());
         for (size_t i = 0; i < scene.edges.size(); ++i)
         {
@@ -42,9 +48,9 @@ struct TreeScene
             xf.SetIdentity();
             fixtures.push_back({&edges[i], xf});
         }
-        for (size_t i = 0; i < scene.boxes.size(); ++i)
+        for (size_t i = 0; i < allBoxes.size(); ++i)
         {
-            const SceneBox& b = scene.boxes[i];
+            const SceneBox& b = allBoxes[i];
             boxes[i].SetAsBox(b.hx, b.hy);
             typename Api::Transform xf;
             xf.Set(typename Api::Vec2(b.x, b.y), b.angle);

@@ -1,24 +1,83 @@
-// Writes the benchmark scene of the 2D solver: a pyramid of unit boxes at
-// rest on a ground edge, rows 40 boxes wide at the bottom up to one at the top.
-// Each row sits in the one below by the contact solver's resting overlap,
-// where a settled pile comes to rest.
+// Writes the benchmark scenes of the 2D solver.
 //
-//   box2d_scene_writer <output file> [rows]
+//   box2d_scene_writer <output file> pyramid <rows>
+//     a pyramid of unit boxes on a box ground, rows boxes wide at the bottom
+//     up to one at the top; each row sits in the one below by the contact
+//     solver's resting overlap, where a settled pile comes to rest.
+//   box2d_scene_writer <output file> falling <count>
+//     count bodies, circles of radius 0.25 and boxes of side 0.5 in turn, in
+//     a loose grid above a bin 40 m wide, to fall in and pile up.
+
+#include "External/Box2D/Benchmarks/BenchmarkScene.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+using namespace Box2DBench;
+
+namespace
+{
+// Both the skins of two resting shapes, less the resting overlap.
+const float kRestingGap = 2.0f * 0.01f - 0.005f;
+
+void WritePyramid(FILE* file, int rows)
+{
+    const float half = 0.5f;
+    const float spacing = 1.125f; // a little air between neighbours
+    fprintf(file, "# pyramid of %d rows\n", rows);
+    fprintf(file, "ground %.6f 1 0 -1 0\n", double(rows * spacing + 5.0f));
+    for (int row = 0; row < rows; ++row)
+    {
+        int count = rows - row;
+        float startX = -0.5f * spacing * float(count - 1);
+        float y = half + kRestingGap + float(row) * (2 * half + kRestingGap);
+        for (int i = 0; i < count; ++i)
+        {
+            float x = startX + spacing * float(i);
+            fprintf(file, "box %.6f %.6f %.6f %.6f 0\n", double(half), double(half), double(x), double(y));
+        }
+    }
+}
+
+void WriteFalling(FILE* file, int count)
+{
+    const int columns = 50;
+    const float spacing = 0.75f;
+    fprintf(file, "# %d circles and boxes falling into a 40 m bin\n", count);
+    fprintf(file, "ground 21 0.5 0 -0.5 0\n");
+    fprintf(file, "ground 0.5 30 -20.5 30 0\n");
+    fprintf(file, "ground 0.5 30 20.5 30 0\n");
+    Xorshift random(0xFA11);
+    for (int i = 0; i < count; ++i)
+    {
+        int column = i % columns;
+        int row = i / columns;
+        // Jitter, so that the columns do not stack exactly.
+        float x = (float(column) - 0.5f * float(columns - 1)) * spacing + random.Uniform(-0.1f, 0.1f);
+        float y = 1.0f + float(row) * spacing;
+        if (i % 2 == 0)
+            fprintf(file, "circle 0.25 %.6f %.6f\n", double(x), double(y));
+        else
+            fprintf(file, "box 0.25 0.25 %.6f %.6f %.6f\n", double(x), double(y),
+                    double(random.Uniform(-0.5f, 0.5f)));
+    }
+}
+}
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    if (argc != 4 || (strcmp(argv[2], "pyramid") != 0 && strcmp(argv[2], "falling") != 0))
     {
-        fprintf(stderr, "usage: %s <output file> [rows]\n", argv[0]);
+        fprintf(stderr, "usage: %s <output file> pyramid <rows> | falling <count>\n", argv[0]);
         return 2;
     }
-    int rows = argc > 2 ? atoi(argv[2]) : 40;
-    if (rows < 1 || rows > 1000)
+    bool pyramid = strcmp(argv[2], "pyramid") == 0;
+    int size = atoi(argv[3]);
+    int limit = pyramid ? 1000 : 100000;
+    if (size < 1 || size > limit)
     {
-        fprintf(stderr, "rows must be 1..1000\n");
+        fprintf(stderr, "the size must be 1..%d\n", limit);
         return 2;
     }
 
@@ -28,20 +87,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
-
-    const float half = 0.5f;
-    const float spacing = 1.125f; // a little air between neighbours
-    const float restingOverlap = 0.005f;
-    fprintf(file, "tovix-box2d-scene 1\n# pyramid of %d rows\n", rows);
-    fprintf(file, "edge %.6f 0 %.6f 0\n", -(rows * spacing), rows * spacing);
-    for (int row = 0; row < rows; ++row)
-    {
-        int count = rows - row;
-        float startX = -0.5f * spacing * float(count - 1);
-        float y = half - restingOverlap + float(row) * (2 * half - restingOverlap);
-        for (int i = 0; i < count; ++i)
-            fprintf(file, "box %.6f %.6f %.6f %.6f 0\n", half, half, startX + spacing * float(i), y);
-    }
+    fprintf(file, "tovix-box2d-scene 1\n");
+    if (pyramid)
+        WritePyramid(file, size);
+    else
+        WriteFalling(file, size);
     if (fclose(file) != 0)
     {
         fprintf(stderr, "cannot write %s\n", argv[1]);

@@ -42,7 +42,7 @@ ClipMuscleConstant* MakeSamplePayload(kinemar::memory::ChainedAllocator& arena, 
     kinemar::ValueArrayConstant* binding = arena.Construct<kinemar::ValueArrayConstant>();
     kinemar::ValueConstant* values = Array<kinemar::ValueConstant>(arena, 3);
     for (std::uint32_t i = 0; i < 3; ++i)
-        values[i] = {0xabc00000u + i, 0x1000u + i, kinemar::kFloatType, i};
+        values[i] = {0xabc00000u + i, 0x1000u + i, kinemar::kValueFloat, i};
     binding->m_ValueArray = values;
     binding->m_Count = 3;
     clip->m_Binding = binding;

@@ -2,6 +2,8 @@
 // class derivation test.
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 #include <algorithm>
@@ -54,6 +56,35 @@ void BM_InstanceIdLookup_1M(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InstanceIdLookup_1M);
+
+// The reference dereference: the look-up and the class check of the declared class.
+void BM_PPtrDereference_1M(benchmark::State& state)
+{
+    LoadedObjects& objects = Objects();
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        EditorExtension* object = PPtr<EditorExtension>(objects.lookupOrder[next]).Get();
+        benchmark::DoNotOptimize(object->GetHideFlags());
+        if (++next == objects.lookupOrder.size())
+            next = 0;
+    }
+}
+BENCHMARK(BM_PPtrDereference_1M);
+
+void BM_PPtrToObjectUnchecked_1M(benchmark::State& state)
+{
+    LoadedObjects& objects = Objects();
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        Object* object = PPtrToObject(objects.lookupOrder[next]);
+        benchmark::DoNotOptimize(object->GetHideFlags());
+        if (++next == objects.lookupOrder.size())
+            next = 0;
+    }
+}
+BENCHMARK(BM_PPtrToObjectUnchecked_1M);
 
 void BM_UnorderedMapLookup_1M(benchmark::State& state)
 {

@@ -86,6 +86,17 @@ public:
     void MakeObjectUnpersistent(int instanceID, int mode) override { unpersistCalls.push_back({instanceID, mode}); }
     void InstanceIDToLocalSerializedObjectIdentifierInternal(int, LocalSerializedObjectIdentifier&) override {}
     void LocalSerializedObjectIdentifierToInstanceIDInternal(const LocalSerializedObjectIdentifier&, int&) override {}
+    bool GetStoredLocation(int instanceID, std::string& path, SInt32& fileID) override
+    {
+        for (const StoredObject& stored : m_Objects)
+            if (stored.instanceID == instanceID)
+            {
+                path = m_Path;
+                fileID = stored.fileID;
+                return true;
+            }
+        return false;
+    }
     int GetInstanceIDFromPathAndFileID(const std::string& path, SInt32 fileID) override
     {
         for (const StoredObject& stored : m_Objects)

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 
@@ -87,6 +88,41 @@ TEST_F(ObjectIDs, PPtrDereference)
     EXPECT_EQ(fileID, loaded->GetInstanceID());
     EXPECT_EQ(loaded, PPtr<Object>(fileID).Get());
     EXPECT_EQ(1, files.readCount) << "the second dereference is a map hit";
+}
+
+TEST_F(ObjectIDs, AReferenceToAnObjectOfAnotherClassReadsAsNullWithOneError)
+{
+    FakePersistentManager files;
+    files.AddStoredObject("level0", ClassID(EditorExtension));
+    const int storedID = files.AddStoredObject("level0", ClassID(EditorExtension));
+    Object* runtime = Make();
+    Tovix::GameObject* go = static_cast<Tovix::GameObject*>(Make(ClassID(GameObject)));
+
+    LogCapture log;
+    EXPECT_EQ(go, PPtr<EditorExtension>(go->GetInstanceID()).Get()) << "a derived class is the declared one";
+    EXPECT_EQ(nullptr, PPtr<Tovix::GameObject>(storedID).Get());
+    EXPECT_EQ(nullptr, PPtr<Tovix::GameObject>(storedID).Get());
+    EXPECT_NE(nullptr, PPtr<Object>(storedID).Get()) << "the object itself stays loaded";
+    ImmediatePtr<Tovix::GameObject> link;
+    link.SetInstanceID(runtime->GetInstanceID());
+    EXPECT_EQ(nullptr, link.Get());
+    EXPECT_EQ(runtime->GetInstanceID(), link.GetInstanceID()) << "a refused link keeps what was stored";
+    EXPECT_FALSE(link.IsResolved());
+    EXPECT_EQ(nullptr, link.Get());
+    const std::string& text = log.Stop();
+
+    const std::string fromFile = "Reference of class GameObject to path ID 2 of \"level0\" refused: that object is of "
+                                 "class EditorExtension. The reference reads as null.";
+    const std::string runTime = "Reference of class GameObject to object " + std::to_string(runtime->GetInstanceID()) +
+                                " refused: that object is of class EditorExtension. The reference reads as null.";
+    for (const std::string& line : {fromFile, runTime})
+    {
+        const size_t first = text.find(line);
+        EXPECT_NE(std::string::npos, first) << text;
+        EXPECT_EQ(std::string::npos, text.find(line, first + 1)) << "reported once: " << text;
+    }
+    EXPECT_TRUE(WasReferenceRefused(storedID));
+    EXPECT_FALSE(WasReferenceRefused(go->GetInstanceID()));
 }
 
 TEST_F(ObjectIDs, ImmediatePtrResolvesOnce)

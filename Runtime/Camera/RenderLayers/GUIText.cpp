@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -120,17 +121,21 @@ std::pair<Font*, Tovix::Material*> GUIText::GetFontAndMaterial()
     Font* defaultFont = ResolveFont(PPtr<Font>(gDefaultFontID));
     if (defaultFont == nullptr)
     {
-        // Loaded on first need; a font that cannot be found is tried again next time.
+        // Loaded on first need; a font that cannot be found is tried again
+        // next time, and reported the first time only: text draws every frame.
+        static bool fontReported = false, materialReported = false;
         defaultFont = dynamic_cast<Font*>(GetBuiltinResourceManager().GetResource(ClassID(Font), "Arial.ttf"));
         if (defaultFont == nullptr)
         {
-            LogString("Couldn't load default font!");
+            if (!std::exchange(fontReported, true))
+                LogString("Couldn't load default font!");
             return std::pair<Font*, Tovix::Material*>(nullptr, nullptr);
         }
         gDefaultFontID = defaultFont->GetInstanceID();
         if (ResolveMaterial(defaultFont->GetMaterialPtr().GetInstanceID()) == nullptr)
         {
-            LogString("Couldn't load default font material!");
+            if (!std::exchange(materialReported, true))
+                LogString("Couldn't load default font material!");
             return std::pair<Font*, Tovix::Material*>(nullptr, nullptr);
         }
     }

@@ -48,8 +48,7 @@ private:
 
 Tovix::Material* ResolveMaterial(const BaseRenderer& renderer, int index)
 {
-    const PPtr<Tovix::Material> reference = renderer.GetMaterial(index);
-    Tovix::Material* material = dynamic_cast<Tovix::Material*>(PPtrToObject(reference.GetInstanceID()));
+    Tovix::Material* material = renderer.GetMaterial(index);
     return material != nullptr ? material : Tovix::Material::GetDefault();
 }
 

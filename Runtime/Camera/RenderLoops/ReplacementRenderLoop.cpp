@@ -19,7 +19,7 @@ typedef std::vector<RODataReplacement, stl_allocator<RODataReplacement, kMemTemp
 
 Tovix::Material* ResolveMaterial(const BaseRenderer& renderer, int index)
 {
-    Tovix::Material* material = dynamic_cast<Tovix::Material*>(PPtrToObject(renderer.GetMaterial(index).GetInstanceID()));
+    Tovix::Material* material = renderer.GetMaterial(index);
     return material != nullptr ? material : Tovix::Material::GetDefault();
 }
 

@@ -9,11 +9,14 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -281,6 +284,69 @@ TEST_F(CameraTest, CheckConsistencyRepairsLoadedValues)
         EXPECT_FLOAT_EQ(c.expectedFar, camera.GetFar());
         EXPECT_EQ(c.expectedPath, camera.GetRenderingPath());
     }
+}
+
+TEST_F(CameraTest, CheckConsistencyGivesACameraValuesItCanDrawWithAndSaysSo)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        bool orthographic;
+        float size, fov;
+        Rectf rect;
+        float expectedSize, expectedFov;
+        const char* warning; // null: none
+    } cases[] = {
+        {"drawable", false, 5, 60, Rectf(0, 0, 1, 1), 5, 60, nullptr},
+        {"zero orthographic size", true, 0, 60, Rectf(0, 0, 1, 1), 0.01f, 60, "orthographic size 0 is not positive"},
+        {"negative orthographic size", true, -3, 60, Rectf(0, 0, 1, 1), 0.01f, 60, "orthographic size -3"},
+        {"orthographic size not a number", true, nan, 60, Rectf(0, 0, 1, 1), 5, 60, "orthographic size nan"},
+        {"a perspective camera's size is not used", false, -3, 60, Rectf(0, 0, 1, 1), -3, 60, nullptr},
+        {"zero field of view", false, 5, 0, Rectf(0, 0, 1, 1), 5, 1, "field of view 0 is outside (0, 180)"},
+        {"field of view of 180", false, 5, 180, Rectf(0, 0, 1, 1), 5, 179, "field of view 180"},
+        {"field of view beyond 180", false, 5, 250, Rectf(0, 0, 1, 1), 5, 179, "field of view 250"},
+        {"an orthographic camera's field of view is not used", true, 5, 0, Rectf(0, 0, 1, 1), 5, 0, nullptr},
+        {"viewport of no width", false, 5, 60, Rectf(0.5f, 0, 0, 1), 5, 60, "viewport rectangle (0.5, 0, 0, 1)"},
+        {"viewport of negative height", false, 5, 60, Rectf(0, 0, 1, -1), 5, 60, "viewport rectangle (0, 0, 1, -1)"},
+        {"viewport not finite", false, 5, 60, Rectf(0, nan, inf, 1), 5, 60, "viewport rectangle (0, nan, inf, 1)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Camera& camera = NewCamera("Watcher");
+        camera.SetOrthographic(c.orthographic);
+        camera.SetOrthographicSize(c.size);
+        camera.SetFov(c.fov);
+        camera.SetNormalizedViewportRect(c.rect);
+        LogMessageCapture log;
+        camera.CheckConsistency();
+        EXPECT_FLOAT_EQ(c.expectedSize, camera.GetOrthographicSize());
+        EXPECT_FLOAT_EQ(c.expectedFov, camera.GetFov());
+        if (c.warning == nullptr)
+        {
+            EXPECT_TRUE(log.Empty()) << log.Last();
+            continue;
+        }
+        EXPECT_EQ(Rectf(0, 0, 1, 1), camera.GetNormalizedViewportRect());
+        ASSERT_EQ(1u, log.Count());
+        EXPECT_TRUE(log.Contains(std::string("Camera 'Watcher': ") + c.warning, kLogTypeWarning)) << log.Last();
+    }
+}
+
+TEST_F(CameraTest, AFarPlaneNotBeyondTheNearPlaneIsMovedBeyondItWithAWarning)
+{
+    Camera& camera = NewCamera("Watcher");
+    camera.SetNear(50.0f);
+    camera.SetFar(1.0f);
+    LogMessageCapture log;
+    camera.CheckConsistency();
+    EXPECT_FLOAT_EQ(50.01f, camera.GetFar());
+    EXPECT_TRUE(log.Contains("Camera 'Watcher': far clip plane 1 is not beyond the near clip plane 50; it is set to 50.01.",
+                             kLogTypeWarning))
+        << log.Last();
+    EXPECT_TRUE(camera.IsValidToRender());
 }
 
 TEST_F(CameraTest, ViewportScalesIntoTheWindowAndSetsTheAspect)

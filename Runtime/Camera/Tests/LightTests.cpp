@@ -15,6 +15,7 @@
 #include "Runtime/Math/BitField.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 
 namespace
@@ -219,13 +220,20 @@ TEST_F(LightTest, StoredFieldsComeInTheirOrder)
     light.VirtualRedirectTransfer(proxy);
     EXPECT_STREQ("Light", tree.m_Type.c_str());
     std::vector<std::string> names;
+    std::map<std::string, std::string> types;
     for (const TypeTree& child : tree.m_Children)
+    {
         names.push_back(std::string(child.m_Name.c_str()));
+        types[names.back()] = child.m_Type.c_str();
+    }
     const std::vector<std::string> expected = {"m_GameObject", "m_Enabled", "m_Type", "m_Color", "m_Intensity",
                                                "m_Range", "m_SpotAngle", "m_CookieSize", "m_Shadows", "m_Cookie",
                                                "m_DrawHalo", "m_ActuallyLightmapped", "m_Flare", "m_RenderMode",
                                                "m_CullingMask", "m_Lightmapping"};
     EXPECT_EQ(expected, names);
+    // Data written with these types reads on the streamed path.
+    EXPECT_EQ("PPtr<Texture>", types["m_Cookie"]);
+    EXPECT_EQ("PPtr<Flare>", types["m_Flare"]);
     EXPECT_EQ(3, tree.m_Version);
 }
 

@@ -1,5 +1,7 @@
 // Internal calls of TovixEngine.Time: the time manager's clocks, read as
-// floats at the moment of the call, and its settable steps and scale.
+// floats at the moment of the call, and its settable steps and scale. Before
+// a level has installed the manager, setters do nothing and getters read what
+// a fresh manager holds.
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
@@ -7,112 +9,125 @@
 
 namespace
 {
+// The value of the manager's getter, or a fresh manager's.
+template<class Value, class Getter>
+Value Read(Getter getter, Value fresh)
+{
+    const TimeManager* manager = GetTimeManagerPtr();
+    return manager != nullptr ? Value(getter(*manager)) : fresh;
+}
+
 float Time_Get_Custom_PropTime()
 {
     TOVIX_BINDING_MAIN_THREAD("get_time");
-    return float(GetTimeManager().GetCurTime());
+    return Read<float>([](const TimeManager& time) { return time.GetCurTime(); }, 0.0f);
 }
 
 float Time_Get_Custom_PropTimeSinceLevelLoad()
 {
     TOVIX_BINDING_MAIN_THREAD("get_timeSinceLevelLoad");
-    return float(GetTimeManager().GetTimeSinceLevelLoad());
+    return Read<float>([](const TimeManager& time) { return time.GetTimeSinceLevelLoad(); }, 0.0f);
 }
 
 float Time_Get_Custom_PropDeltaTime()
 {
     TOVIX_BINDING_MAIN_THREAD("get_deltaTime");
-    return GetTimeManager().GetDeltaTime();
+    return Read<float>([](const TimeManager& time) { return time.GetDeltaTime(); }, TimeManager::kDefaultFixedDeltaTime);
 }
 
 float Time_Get_Custom_PropFixedTime()
 {
     TOVIX_BINDING_MAIN_THREAD("get_fixedTime");
-    return float(GetTimeManager().GetFixedTime());
+    return Read<float>([](const TimeManager& time) { return time.GetFixedTime(); }, 0.0f);
 }
 
 float Time_Get_Custom_PropUnscaledTime()
 {
     TOVIX_BINDING_MAIN_THREAD("get_unscaledTime");
-    return float(GetTimeManager().GetRealtimeStartOfFrame());
+    return Read<float>([](const TimeManager& time) { return time.GetRealtimeStartOfFrame(); }, 0.0f);
 }
 
 float Time_Get_Custom_PropUnscaledDeltaTime()
 {
     TOVIX_BINDING_MAIN_THREAD("get_unscaledDeltaTime");
-    return float(GetTimeManager().GetUnscaledDeltaTime());
+    return Read<float>([](const TimeManager& time) { return time.GetUnscaledDeltaTime(); }, 0.0f);
 }
 
 float Time_Get_Custom_PropFixedDeltaTime()
 {
     TOVIX_BINDING_MAIN_THREAD("get_fixedDeltaTime");
-    return GetTimeManager().GetFixedDeltaTime();
+    return Read<float>([](const TimeManager& time) { return time.GetFixedDeltaTime(); }, TimeManager::kDefaultFixedDeltaTime);
 }
 
 void Time_Set_Custom_PropFixedDeltaTime(float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_fixedDeltaTime");
-    GetTimeManager().SetFixedDeltaTime(value);
+    if (TimeManager* manager = GetTimeManagerPtr())
+        manager->SetFixedDeltaTime(value);
 }
 
 float Time_Get_Custom_PropMaximumDeltaTime()
 {
     TOVIX_BINDING_MAIN_THREAD("get_maximumDeltaTime");
-    return GetTimeManager().GetMaximumDeltaTime();
+    return Read<float>([](const TimeManager& time) { return time.GetMaximumDeltaTime(); }, TimeManager::kDefaultMaximumDeltaTime);
 }
 
 void Time_Set_Custom_PropMaximumDeltaTime(float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_maximumDeltaTime");
-    GetTimeManager().SetMaximumDeltaTime(value);
+    if (TimeManager* manager = GetTimeManagerPtr())
+        manager->SetMaximumDeltaTime(value);
 }
 
 float Time_Get_Custom_PropSmoothDeltaTime()
 {
     TOVIX_BINDING_MAIN_THREAD("get_smoothDeltaTime");
-    return GetTimeManager().GetSmoothDeltaTime();
+    return Read<float>([](const TimeManager& time) { return time.GetSmoothDeltaTime(); }, TimeManager::kDefaultFixedDeltaTime);
 }
 
 float Time_Get_Custom_PropTimeScale()
 {
     TOVIX_BINDING_MAIN_THREAD("get_timeScale");
-    return GetTimeManager().GetTimeScale();
+    return Read<float>([](const TimeManager& time) { return time.GetTimeScale(); }, 1.0f);
 }
 
 void Time_Set_Custom_PropTimeScale(float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_timeScale");
-    GetTimeManager().SetTimeScale(value);
+    if (TimeManager* manager = GetTimeManagerPtr())
+        manager->SetTimeScale(value);
 }
 
 int Time_Get_Custom_PropFrameCount()
 {
     TOVIX_BINDING_MAIN_THREAD("get_frameCount");
-    return GetTimeManager().GetFrameCount();
+    return Read<int>([](const TimeManager& time) { return time.GetFrameCount(); }, 0);
 }
 
 int Time_Get_Custom_PropRenderedFrameCount()
 {
     TOVIX_BINDING_MAIN_THREAD("get_renderedFrameCount");
-    return GetTimeManager().GetRenderFrameCount();
+    return Read<int>([](const TimeManager& time) { return time.GetRenderFrameCount(); }, 0);
 }
 
 float Time_Get_Custom_PropRealtimeSinceStartup()
 {
     TOVIX_BINDING_MAIN_THREAD("get_realtimeSinceStartup");
-    return float(GetTimeManager().GetRealtime());
+    TimeManager* manager = GetTimeManagerPtr();
+    return manager != nullptr ? float(manager->GetRealtime()) : 0.0f;
 }
 
 int Time_Get_Custom_PropCaptureFramerate()
 {
     TOVIX_BINDING_MAIN_THREAD("get_captureFramerate");
-    return GetTimeManager().GetCaptureFramerate();
+    return Read<int>([](const TimeManager& time) { return time.GetCaptureFramerate(); }, 0);
 }
 
 void Time_Set_Custom_PropCaptureFramerate(int value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_captureFramerate");
-    GetTimeManager().SetCaptureFramerate(value);
+    if (TimeManager* manager = GetTimeManagerPtr())
+        manager->SetCaptureFramerate(value);
 }
 
 #define TOVIX_TIME_ICALLS(X)                                                                \

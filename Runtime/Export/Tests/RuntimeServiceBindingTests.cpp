@@ -195,6 +195,17 @@ TEST_F(TimeBindings, FixedStepIsClampedAndRaisesTheMaximumDelta)
     EXPECT_EQ(CallProbeValue<int>("FrameCount", {}), GetTimeManager().GetFrameCount());
 }
 
+// Before a level installs the time manager the calls still run: setters
+// change nothing and getters read what a fresh manager holds.
+TEST_F(TimeBindings, WithoutATimeManagerCallsReadTheDefaults)
+{
+    Object* manager = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    const std::string outcome = ProbeText("TimeWithoutManager", {});
+    SetManagerPtrInContext(ManagerContext::kTimeManager, manager);
+    EXPECT_EQ(outcome, "0,0,0.02,0,0,0,0.02,0.333333343,0.02,1,0,0,0,0");
+}
+
 namespace
 {
 void ExpectMatrixNear(const Matrix4x4f& actual, const glm::mat4& expected, float tolerance, const char* what)

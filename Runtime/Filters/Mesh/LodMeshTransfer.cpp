@@ -28,6 +28,17 @@ struct MeshVertexDataField
     bool adopted = true;
 };
 
+// A reader that ran past the object has reported it; what it delivered
+// afterwards is not the mesh's data.
+template<class TransferFunction>
+bool ReadRanOutOfBounds(TransferFunction& transfer)
+{
+    if constexpr (requires { transfer.GetCachedReader().IsOutOfBounds(); })
+        return transfer.GetCachedReader().IsOutOfBounds();
+    else
+        return false;
+}
+
 template<class TransferFunction>
 constexpr bool IsSwappingStreamedRead()
 {
@@ -162,7 +173,7 @@ void Mesh::Transfer(TransferFunction& transfer)
         if constexpr (TransferFunction::IsSafeBinaryRead())
             if (adopted && decompressed)
                 ConvertStoredLayout(transfer, storedVersion);
-        if (!ValidateAfterRead(adopted, decompressed))
+        if (ReadRanOutOfBounds(transfer) || !ValidateAfterRead(adopted, decompressed))
             EmptyAfterFailedRead();
     }
 }

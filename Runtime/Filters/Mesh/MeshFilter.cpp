@@ -86,7 +86,7 @@ void MeshFilter::AssignMeshToRenderer()
 
 Mesh* MeshFilter::GetInstantiatedMesh()
 {
-    Mesh* shared = dynamic_cast<Mesh*>(PPtrToObject(m_Mesh.GetInstanceID()));
+    Mesh* shared = m_Mesh;
     Mesh* instance = Mesh::GetInstantiatedMesh(shared, *this);
     const int id = instance != nullptr ? instance->GetInstanceID() : 0;
     if (id != m_Mesh.GetInstanceID())

@@ -96,7 +96,7 @@ void MeshRenderer::SetSharedMesh(PPtr<Mesh> mesh)
 
 void MeshRenderer::UpdateCachedMesh()
 {
-    Mesh* mesh = dynamic_cast<Mesh*>(PPtrToObject(m_Mesh.GetInstanceID()));
+    Mesh* mesh = m_Mesh;
     if (mesh == m_CachedMesh)
         return;
     // A new mesh ends any static-batch mapping of the old one.

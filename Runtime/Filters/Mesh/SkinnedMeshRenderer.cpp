@@ -210,7 +210,7 @@ void SkinnedMeshRenderer::SetMesh(Mesh* mesh)
 
 Mesh* SkinnedMeshRenderer::GetMesh() const
 {
-    return dynamic_cast<Mesh*>(PPtrToObject(m_Mesh.GetInstanceID()));
+    return m_Mesh;
 }
 
 void SkinnedMeshRenderer::Setup(Mesh* mesh, const std::vector<PPtr<Transform>>& bones)

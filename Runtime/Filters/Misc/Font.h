@@ -148,8 +148,11 @@ public:
     // FreeType faces (FontFreeType.cpp).
     void SetupDynamicFont();
     // 8-bit coverage rows, valid until the next rasterisation; null for none.
+    // With maxSide, a glyph whose bitmap would be longer than that on a side
+    // is not rendered: null, with tooLarge set.
     const uint8_t* GetCharacterBitmap(unsigned int& width, unsigned int& height, unsigned int& pitch, Rectf& vert,
-                                      float& advance, unsigned int character, int size, unsigned int style);
+                                      float& advance, unsigned int character, int size, unsigned int style,
+                                      unsigned int maxSide = 0, bool* tooLarge = nullptr);
 
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
     int GetConvertCase() const { return m_ConvertCase; }
@@ -202,6 +205,24 @@ private:
     void AddRectToCache(const CharacterInfo& info);
     void ConvertGridFont();
     bool FindFreeRect(int width, int height, IntRect& placed);
+    // A rasterised glyph that found no room, kept so that the rest of the
+    // same cache call packs it again without rasterising it again.
+    struct KeptGlyph
+    {
+        unsigned int character = 0, style = 0;
+        int size = 0;
+        unsigned int width = 0, height = 0, pitch = 0;
+        Rectf vert;
+        float advance = 0;
+        std::vector<uint8_t> rows; // a copy; empty for a glyph without texels
+    };
+    // The side no font texture passes: the device's limit, at most 4096.
+    static unsigned GlyphTextureLimit();
+    const KeptGlyph* FindKeptGlyph(unsigned int character, int size, unsigned int style) const;
+    // Rasterises: the metrics go into `glyph`, the rows (FreeType's, or null)
+    // are returned. A glyph too large for any font texture comes back empty
+    // and without advance, reported once per size.
+    const uint8_t* RasteriseGlyph(unsigned int character, int size, unsigned int style, KeptGlyph& glyph);
     template<class TransferFunction> void TransferOldGridFont(TransferFunction& transfer);
 
     int m_AsciiStartOffset;
@@ -232,6 +253,10 @@ private:
     std::vector<uint8_t> m_Texels; // the font texture's texels, row 0 first
     int m_DirtyRowsBegin = INT_MAX, m_DirtyRowsEnd = 0;
     int m_UploadBatchDepth = 0;
+    // The glyphs kept during one CacheFontForText call; null outside one.
+    std::vector<KeptGlyph>* m_KeptGlyphs = nullptr;
+    // Sizes whose glyphs were refused for not fitting any texture (reported).
+    std::vector<int> m_RefusedGlyphSizes;
     FreePositions m_FreePositions;
     FreePositions::iterator m_NextFreePosition;
     DynamicFontData m_DynamicFontData;

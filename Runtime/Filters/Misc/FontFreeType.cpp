@@ -9,8 +9,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
+#include FT_OUTLINE_H
 #include FT_MODULE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -250,9 +252,30 @@ void Font::SetupDynamicFont()
 
 // ---- rasterisation
 
-const uint8_t* Font::GetCharacterBitmap(unsigned int& width, unsigned int& height, unsigned int& pitch, Rectf& vert, float& advance,
-                                        unsigned int character, int size, unsigned int style)
+namespace
 {
+// The longer side in texels of the loaded glyph's bitmap: its outline's box
+// on the pixel grid, or the bitmap a bitmap face already holds.
+unsigned SideOfLoadedGlyph(FT_GlyphSlot slot)
+{
+    if (slot->format == FT_GLYPH_FORMAT_BITMAP)
+        return std::max(slot->bitmap.width, slot->bitmap.rows);
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
+        return 0;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    const long long width = ((static_cast<long long>(box.xMax) + 63) >> 6) - (static_cast<long long>(box.xMin) >> 6);
+    const long long height = ((static_cast<long long>(box.yMax) + 63) >> 6) - (static_cast<long long>(box.yMin) >> 6);
+    return unsigned(std::min<long long>(std::max(width, height), 0xFFFFFFFFll));
+}
+} // namespace
+
+const uint8_t* Font::GetCharacterBitmap(unsigned int& width, unsigned int& height, unsigned int& pitch, Rectf& vert, float& advance,
+                                        unsigned int character, int size, unsigned int style, unsigned int maxSide,
+                                        bool* tooLarge)
+{
+    if (tooLarge != nullptr)
+        *tooLarge = false;
     width = height = pitch = 0;
     vert = Rectf();
     advance = 0;
@@ -287,6 +310,13 @@ const uint8_t* Font::GetCharacterBitmap(unsigned int& width, unsigned int& heigh
     if (FT_Load_Glyph(face, glyph, loadFlags) != 0)
         return nullptr;
     FT_GlyphSlot slot = face->glyph;
+    // Measured before rendering: the bitmap of a huge size costs its whole area.
+    if (maxSide > 0 && SideOfLoadedGlyph(slot) > maxSide)
+    {
+        if (tooLarge != nullptr)
+            *tooLarge = true;
+        return nullptr;
+    }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_Render_Mode(loadFlags >> 16)) != 0)
         return nullptr;
 

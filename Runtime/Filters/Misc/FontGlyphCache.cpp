@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -132,17 +133,71 @@ bool Font::FindFreeRect(int width, int height, IntRect& placed)
     }
 }
 
+unsigned Font::GlyphTextureLimit()
+{
+    return std::min(unsigned(std::max(gGraphicsCaps.maxTextureSize, 1)), kMaxFontTextureSize);
+}
+
+const Font::KeptGlyph* Font::FindKeptGlyph(unsigned int character, int size, unsigned int style) const
+{
+    if (m_KeptGlyphs == nullptr)
+        return nullptr;
+    for (const KeptGlyph& glyph : *m_KeptGlyphs)
+        if (glyph.character == character && glyph.size == size && glyph.style == style)
+            return &glyph;
+    return nullptr;
+}
+
+const uint8_t* Font::RasteriseGlyph(unsigned int character, int size, unsigned int style, KeptGlyph& glyph)
+{
+    glyph.character = character;
+    glyph.size = size;
+    glyph.style = style;
+    // Its padded, spaced rectangle must fit a packing area of the largest texture.
+    const unsigned limit = GlyphTextureLimit();
+    const int room = int(limit) - m_CharacterSpacing - 2 * m_CharacterPadding;
+    bool tooLarge = false;
+    unsigned int w = 0, h = 0, pitch = 0;
+    const uint8_t* rows = GetCharacterBitmap(w, h, pitch, glyph.vert, glyph.advance, character, size, style | m_DefaultStyle,
+                                             unsigned(std::max(room, 1)), &tooLarge);
+    if (tooLarge)
+    {
+        const int reported = size == 0 ? m_FontSize : size;
+        if (std::find(m_RefusedGlyphSizes.begin(), m_RefusedGlyphSizes.end(), reported) == m_RefusedGlyphSizes.end())
+        {
+            m_RefusedGlyphSizes.push_back(reported);
+            char message[256];
+            std::snprintf(message, sizeof(message),
+                          "Glyphs of size %d do not fit into the largest font texture (%u x %u) and are drawn as missing.",
+                          reported, limit, limit);
+            ErrorStringObject(message, GetInstanceID());
+        }
+        // Entered as a character that no face has.
+        glyph.vert = Rectf();
+        glyph.advance = 0;
+    }
+    else if (rows == nullptr && w * h != 0)
+        glyph.advance = 0; // rasterising failed: an empty glyph
+    glyph.width = rows != nullptr ? w : 0;
+    glyph.height = rows != nullptr ? h : 0;
+    glyph.pitch = rows != nullptr ? pitch : 0;
+    return rows;
+}
+
 bool Font::AddCharacterToTexture(unsigned int character, int size, unsigned int style)
 {
-    unsigned int w = 0, h = 0, pitch = 0;
-    Rectf vert;
-    float advance = 0;
-    const uint8_t* rows = GetCharacterBitmap(w, h, pitch, vert, advance, character, size, style | m_DefaultStyle);
-    if (rows == nullptr && w * h != 0)
-        w = h = 0, advance = 0;
-
-    if (rows == nullptr)
-        w = h = 0;
+    KeptGlyph rasterised;
+    const KeptGlyph* kept = FindKeptGlyph(character, size, style);
+    const uint8_t* rows = nullptr;
+    if (kept != nullptr)
+        rows = kept->rows.empty() ? nullptr : kept->rows.data();
+    else
+        rows = RasteriseGlyph(character, size, style, rasterised);
+    const KeptGlyph& glyph = kept != nullptr ? *kept : rasterised;
+    unsigned int w = glyph.width, h = glyph.height;
+    const unsigned pitch = glyph.pitch;
+    Rectf vert = glyph.vert;
+    const float advance = glyph.advance;
     // Wide glyphs are stored transposed, so that packed glyphs are taller than wide.
     const bool flipped = rows != nullptr && w > h;
     const unsigned sourceWidth = w, sourceHeight = h;
@@ -158,7 +213,17 @@ bool Font::AddCharacterToTexture(unsigned int character, int size, unsigned int 
     IntRect placed;
     const int spacing = m_CharacterSpacing;
     if (!FindFreeRect(spacing + int(w) + 2 * padding, spacing + int(h) + 2 * padding, placed))
+    {
+        // The call rebuilds or grows the texture and comes back for it.
+        if (m_KeptGlyphs != nullptr && kept == nullptr)
+        {
+            // FreeType's rows last only until the next rasterisation.
+            if (rows != nullptr)
+                rasterised.rows.assign(rows, rows + size_t(sourceHeight) * pitch);
+            m_KeptGlyphs->push_back(std::move(rasterised));
+        }
         return false;
+    }
 
     const unsigned side = std::max(1u, m_PackingAreaSize);
     const unsigned areaX = (side * m_PackingAreaIndex) % m_TextureWidth;
@@ -198,7 +263,7 @@ bool Font::ResetCachedTexture()
     m_CharacterRects.clear();
     CacheRects();
 
-    const unsigned limit = std::min(unsigned(std::max(gGraphicsCaps.maxTextureSize, 1)), kMaxFontTextureSize);
+    const unsigned limit = GlyphTextureLimit();
     if (m_TextureWidth > limit || m_TextureHeight > limit)
     {
         ErrorString("Failed to generate dynamic font texture, because all the needed characters do not fit onto a single texture. "
@@ -308,6 +373,14 @@ bool Font::CacheFontForText(const uint16_t* text, int length, int size, unsigned
                 font.UploadDirtyTexels();
         }
     } batch(*this);
+    // Glyphs rasterised in this call that found no room wait here for the rebuilt texture.
+    struct KeepGlyphs
+    {
+        Font& font;
+        std::vector<KeptGlyph> glyphs;
+        explicit KeepGlyphs(Font& f) : font(f) { font.m_KeptGlyphs = &glyphs; }
+        ~KeepGlyphs() { font.m_KeptGlyphs = nullptr; }
+    } keep(*this);
 
     std::vector<uint16_t> collected;
     std::vector<int> sizes, styles;

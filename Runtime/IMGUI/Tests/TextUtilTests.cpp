@@ -16,7 +16,7 @@ protected:
     }
 };
 
-TEST_F(TextUtil, TheTextFontFallsBackToTheDefaultFontAndEachMissedLoadIsLogged)
+TEST_F(TextUtil, TheTextFontFallsBackToTheDefaultFontAndAMissingOneIsLoggedOnce)
 {
     SetTextFont(font);
     EXPECT_EQ(font, GetTextFont());
@@ -28,7 +28,7 @@ TEST_F(TextUtil, TheTextFontFallsBackToTheDefaultFontAndEachMissedLoadIsLogged)
     LogMessageCapture log;
     EXPECT_EQ(nullptr, GetTextFont());
     EXPECT_EQ(nullptr, GetTextFont());
-    EXPECT_EQ(2, log.CountContaining("Couldn't load default font or font material!")) << "once per loading attempt";
+    EXPECT_EQ(1, log.CountContaining("Couldn't load default font or font material!")) << "not at every attempt";
     EXPECT_TRUE(log.Contains("Couldn't load default font or font material!", kLogTypeLog));
 }
 

@@ -53,7 +53,7 @@ TEST_F(BuiltinResources, UnknownNamesAndBaseClassesFindNothingSilently)
     EXPECT_EQ("", log.Stop());
 }
 
-TEST_F(BuiltinResources, AnEntryThatCannotBeLoadedLogsEachTime)
+TEST_F(BuiltinResources, AnEntryThatCannotBeLoadedIsLoggedOnce)
 {
     m_Manager.RegisterResource(77, "Cube.fbx", "Mesh"); // nothing stored under 77
     m_Manager.SortResources();
@@ -64,7 +64,7 @@ TEST_F(BuiltinResources, AnEntryThatCannotBeLoadedLogsEachTime)
     const std::string message = "The resource Cube.fbx could not be loaded from the resource file!";
     const size_t first = text.find(message);
     ASSERT_NE(std::string::npos, first);
-    EXPECT_NE(std::string::npos, text.find(message, first + 1));
+    EXPECT_EQ(std::string::npos, text.find(message, first + 1)) << "callers ask every frame";
 }
 
 TEST_F(BuiltinResources, TheFullTableIsSortedByNameThenClass)

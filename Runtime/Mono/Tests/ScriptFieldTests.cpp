@@ -9,7 +9,9 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/SerializableFieldRules.h"
@@ -136,6 +138,44 @@ TEST_F(ScriptComponentTest, FieldRulesPickStoredFieldsInDeclarationOrder)
     };
     for (const auto& each : cases)
         EXPECT_EQ(each.fields, QueueFieldNames(each.className)) << each.className;
+}
+
+// A tool may make a script manager of its own, which then sits in the context
+// slot; queues of a class keep using the classes of the manager that loaded it.
+TEST_F(ScriptComponentTest, QueuesAreBuiltAgainstTheManagerThatLoadedTheClass)
+{
+    const std::vector<std::string> fields = {"tint", "mask", "precise", "position", "target", "nested", "x", "y"};
+    EXPECT_EQ(fields, QueueFieldNames("ValueFields"));
+    Object* loader = GetManagerPtrFromContext(ManagerContext::kMonoManager);
+    Object* other = Object::Produce(ClassID(MonoManager), 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_EQ(other, GetManagerPtrFromContext(ManagerContext::kMonoManager)) << "a new manager takes the slot";
+    const std::vector<std::string> withOther = QueueFieldNames("ValueFields");
+    std::vector<std::string> unstored;
+    FindUnstoredScriptFields(GetTestScriptClass("ValueFields"), unstored);
+    SetManagerPtrInContext(ManagerContext::kMonoManager, loader);
+    DestroySingleObject(other);
+    EXPECT_EQ(fields, withOther);
+    EXPECT_TRUE(unstored.empty()) << unstored.front();
+}
+
+// The fields the rules store but no command can: what a writer must refuse.
+TEST_F(ScriptComponentTest, FieldsTheWriteCannotStoreAreNamed)
+{
+    const struct
+    {
+        const char* className;
+        std::vector<std::string> unstored;
+    } cases[] = {
+        {"FieldRules", {"FieldRules.notMarked"}},
+        {"ValueFields", {}},
+        {"MixedCollections", {}},
+    };
+    for (const auto& each : cases)
+    {
+        std::vector<std::string> unstored;
+        FindUnstoredScriptFields(GetTestScriptClass(each.className), unstored);
+        EXPECT_EQ(each.unstored, unstored) << each.className;
+    }
 }
 
 TEST_F(ScriptComponentTest, FieldRulesAgreeWithTheReflectionOracle)
@@ -392,4 +432,42 @@ TEST_F(ScriptComponentTest, ManagedValueLayoutsMatchTheEngineTypes)
     LogCollector log;
     EXPECT_FALSE(CheckManagedValueLayouts(swapped));
     EXPECT_NE(std::string::npos, log.Text().find("TovixEngine.Vector3 is 8 bytes but the engine stores 12")) << log.Text();
+}
+
+// Struct elements of 16 bytes (an int and a Vector3): each element is read and
+// written at its own place in the array, not at a pointer's stride.
+TEST_F(ScriptComponentTest, StructElementsWiderThanAPointerKeepTheirPlaces)
+{
+    DazuRavodorud& component = NewScriptObject("StepList");
+    Bytes expected;
+    const auto add = [&expected](const void* value) {
+        const auto* bytes = static_cast<const std::uint8_t*>(value);
+        expected.insert(expected.end(), bytes, bytes + 4);
+    };
+    const int two = 2, one = 1;
+    const float first[] = {1, 2, 3}, second[] = {4, 5, 6};
+    add(&two);
+    add(&one);
+    for (const float& v : first)
+        add(&v);
+    add(&two);
+    for (const float& v : second)
+        add(&v);
+    const Bytes bytes = WriteFields(component.GetInstance());
+    EXPECT_EQ(expected, bytes);
+
+    DazuRavodorud& copy = NewScriptObject("StepList");
+    MonoObject* read = copy.GetInstance();
+    Field<MonoObject*>(read, "steps") = nullptr;
+    EXPECT_EQ(bytes.size(), ReadFields<false>(bytes, read));
+    MonoObject* steps = Field<MonoObject*>(read, "steps");
+    ASSERT_NE(nullptr, steps);
+    MonoArray* items = Field<MonoArray*>(steps, "_items");
+    ASSERT_NE(nullptr, items);
+    ASSERT_EQ(2u, scripting_array_length(items));
+    const float* element = static_cast<const float*>(scripting_array_element_ptr(items, 1, 16));
+    EXPECT_EQ(2, *reinterpret_cast<const int*>(element));
+    EXPECT_EQ((std::vector<float>{4, 5, 6}), (std::vector<float>{element[1], element[2], element[3]}));
+    DestroySingleObject(&copy);
+    DestroySingleObject(&component);
 }

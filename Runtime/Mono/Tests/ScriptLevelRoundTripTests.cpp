@@ -1,6 +1,7 @@
 // Script components stored in a level file without type trees: read back
 // through a persistent manager and written again, the file is the same.
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -101,6 +102,59 @@ TEST_F(ScriptComponentTest, StoredComponentWithoutItsScriptKeepsItsNameAndReport
     UnloadFileObjects();
     manager.reset();
     DeleteFileOrDirectory(folder);
+}
+
+// A count that the stored data cannot hold ends the read of the fields the
+// same way whether the file has type trees or not: the fields after it keep
+// their values, and the file is reported as corrupted once.
+TEST_F(ScriptComponentTest, ACorruptStoredCountLeavesTheLaterFieldsAloneOnBothReadPaths)
+{
+    for (const bool typeTrees : {false, true})
+    {
+        SCOPED_TRACE(typeTrees ? "with type trees" : "without type trees");
+        Tovix::GameObject& go = NewObject("Holder");
+        DazuRavodorud& component = AddScript(go, "CountThenFields");
+        MonoObject* instance = component.GetInstance();
+        Field<int>(instance, "before") = 11;
+        Field<int>(instance, "after") = 22;
+        scripting_object_set_field_reference(instance, FieldOf(instance, "label"),
+                                             reinterpret_cast<MonoObject*>(scripting_string_new("stored")));
+        const std::string folder = File::GetCurrentDirectory() + "/LevelWithCorruptCount";
+        CreateDirectory(folder);
+        const std::string path = folder + "/level";
+        SerializedFileSettings settings;
+        settings.storeTypeTrees = typeTrees;
+        ASSERT_TRUE(WriteObjectListToFile({component.GetScriptPtr(), &go, &go.GetTransform(), &component}, path, settings));
+
+        // before, the count of values and its elements, after: the count becomes one no object holds.
+        std::vector<char> bytes = FileBytes(path);
+        const char stored[] = {11, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 22, 0, 0, 0};
+        auto at = std::search(bytes.begin(), bytes.end(), std::begin(stored), std::end(stored));
+        ASSERT_NE(bytes.end(), at);
+        const char hostile[] = {char(0xFF), char(0xFF), char(0xFF), 0x7F};
+        std::copy(std::begin(hostile), std::end(hostile), at + 4);
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+
+        std::unique_ptr<PathNamePersistentManager> manager(new PathNamePersistentManager(0, 2));
+        LogMessageCapture log;
+        DazuRavodorud* read =
+            dynamic_cast<DazuRavodorud*>(manager->ReadObject(manager->GetInstanceIDFromPathAndFileID(path, 4)));
+        ASSERT_NE(nullptr, read);
+        MonoObject* fields = read->GetInstance();
+        ASSERT_NE(nullptr, fields);
+        EXPECT_EQ(11, Field<int>(fields, "before"));
+        MonoArray* values = Field<MonoArray*>(fields, "values");
+        ASSERT_NE(nullptr, values);
+        EXPECT_EQ(0u, scripting_array_length(values)) << "the refused count reads as empty";
+        EXPECT_EQ(2, Field<int>(fields, "after"));
+        EXPECT_EQ("kept", scripting_cpp_string_for(Field<MonoString*>(fields, "label")));
+        EXPECT_EQ(1, log.CountContaining("is corrupted")) << log.Last();
+        EXPECT_EQ(1u, log.Count()) << log.Last();
+
+        UnloadFileObjects();
+        manager.reset();
+        DeleteFileOrDirectory(folder);
+    }
 }
 
 // The loading thread reads the component alone: its script asset, stored in

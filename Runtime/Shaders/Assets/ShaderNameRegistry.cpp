@@ -62,15 +62,11 @@ const RenamedShader kBackwardsCompatShaderNames[] = {
     {"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Nature/Terrain/Diffuse"},
 };
 
-// The live object, else the one read from its file; null when neither exists.
+// The live object, else the one read from its file; null when neither exists
+// or the entry names something else.
 Shader* ResolveShader(PPtr<Shader> reference)
 {
-    if (reference.GetInstanceID() == 0)
-        return nullptr;
-    Object* object = Object::IDToPointer(reference.GetInstanceID());
-    if (object == nullptr)
-        object = ReadObjectFromPersistentManager(reference.GetInstanceID());
-    return dynamic_cast<Shader*>(object);
+    return reference;
 }
 
 void ParseIfNeeded(Shader& shader)

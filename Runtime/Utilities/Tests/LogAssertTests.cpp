@@ -285,3 +285,81 @@ TEST(LogCallbackRemoval, CallbackMayRemoveItselfWithoutWaitingForItself)
     SetLogEntryHandler(nullptr);
     SUCCEED() << "returned instead of waiting for its own call";
 }
+
+namespace
+{
+std::atomic<int> gCountingCalls{0};
+// Busy for a while, so that some worker is nearly always inside a callback.
+void Busy()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    while (std::chrono::steady_clock::now() < until)
+    {
+    }
+    gCountingCalls.fetch_add(1);
+}
+void CountingCallback(const std::string&, const std::string&, int) { Busy(); }
+void OtherCountingCallback(const std::string&, const std::string&, int) { Busy(); }
+} // namespace
+
+// Calls of the new callback start at once and never pause: a replace waits
+// only for the calls of the callback it replaced.
+TEST(LogCallbackRemoval, ReplacingWhileWorkersLogWithoutPauseReturns)
+{
+    SetLogEntryHandler(DropEntry);
+    RegisterLogCallback(CountingCallback, true);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 8; ++i)
+        workers.emplace_back([&stop] {
+            while (!stop.load(std::memory_order_relaxed))
+                DebugStringToFile("worker", 0, "f", 1, kLogModeError);
+        });
+    while (gCountingCalls.load() < 100)
+        std::this_thread::yield();
+    // A watchdog instead of a hang: the replaces must finish long before it fires.
+    std::atomic<bool> replaced{false};
+    std::thread watchdog([&replaced] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!replaced.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!replaced.load())
+        {
+            std::fprintf(stderr, "replacing the log callback did not return\n");
+            std::_Exit(1);
+        }
+    });
+    for (int i = 0; i < 100; ++i)
+        RegisterLogCallback(i % 2 == 0 ? OtherCountingCallback : CountingCallback, true);
+    replaced = true;
+    watchdog.join();
+    RegisterLogCallback(nullptr, false);
+    stop = true;
+    for (std::thread& worker : workers)
+        worker.join();
+    SetLogEntryHandler(nullptr);
+}
+
+namespace
+{
+std::atomic<int> gNestedReplaces{0};
+void ReplacesTwice(const std::string&, const std::string&, int);
+void Replacement(const std::string&, const std::string&, int) {}
+void ReplacesTwice(const std::string&, const std::string&, int)
+{
+    // Each replace from inside the callback skips only this call itself.
+    RegisterLogCallback(Replacement, true);
+    RegisterLogCallback(ReplacesTwice, true);
+    RegisterLogCallback(nullptr, false);
+    gNestedReplaces.fetch_add(1);
+}
+} // namespace
+
+TEST(LogCallbackRemoval, ACallbackMayReplaceItselfSeveralTimes)
+{
+    SetLogEntryHandler(DropEntry);
+    RegisterLogCallback(ReplacesTwice, true);
+    DebugStringToFile("once", 0, "f", 1, kLogModeError);
+    SetLogEntryHandler(nullptr);
+    EXPECT_EQ(1, gNestedReplaces.load());
+}

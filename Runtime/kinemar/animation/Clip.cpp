@@ -13,11 +13,29 @@ void DestroyClip(Clip* clip, memory::Allocator& alloc)
 {
     if (clip == nullptr)
         return;
-    alloc.Deallocate(clip->m_StreamedClip.data.Get());
-    alloc.Deallocate(clip->m_DenseClip.m_SampleArray.Get());
-    alloc.Deallocate(clip->m_ConstantClip.data.Get());
+    DestroyStreamedClip(clip->m_StreamedClip, alloc);
+    DestroyDenseClip(clip->m_DenseClip, alloc);
+    DestroyConstantClip(clip->m_ConstantClip, alloc);
     DestroyValueArrayConstant(clip->m_Binding.Get(), alloc);
     alloc.Deallocate(clip);
+}
+
+void DestroyStreamedClip(StreamedClip& clip, memory::Allocator& alloc)
+{
+    if (!clip.data.IsNull())
+        alloc.Deallocate(clip.data.Get());
+}
+
+void DestroyDenseClip(DenseClip& clip, memory::Allocator& alloc)
+{
+    if (!clip.m_SampleArray.IsNull())
+        alloc.Deallocate(clip.m_SampleArray.Get());
+}
+
+void DestroyConstantClip(ConstantClip& clip, memory::Allocator& alloc)
+{
+    if (!clip.data.IsNull())
+        alloc.Deallocate(clip.data.Get());
 }
 
 bool CreateConstantClip(ConstantClip& clip, std::uint32_t count, memory::Allocator& alloc)

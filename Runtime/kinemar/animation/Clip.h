@@ -6,7 +6,7 @@
 //   dense:    frame-major samples, curve k of frame f at f * curve count + k;
 //   constant: one value per curve.
 // m_Binding names the curves (ValueArray.h); sampling does not read it.
-#include "Runtime/kinemar/ValueArray.h"
+#include "Runtime/kinemar/generic/ValueArray.h"
 
 namespace kinemar
 {
@@ -101,6 +101,11 @@ void DestroyClip(Clip* clip, memory::Allocator& alloc);
 // Sets the count and allocates that many floats (not initialised); a null
 // array for 0. False when the allocator gives nothing (the count is then 0).
 bool CreateConstantClip(ConstantClip& clip, std::uint32_t count, memory::Allocator& alloc);
+
+// Each frees the record's data array when it has one (the record stays).
+void DestroyStreamedClip(StreamedClip& clip, memory::Allocator& alloc);
+void DestroyDenseClip(DenseClip& clip, memory::Allocator& alloc);
+void DestroyConstantClip(ConstantClip& clip, memory::Allocator& alloc);
 
 // Streamed + dense + constant curves.
 std::uint32_t GetClipCurveCount(const Clip& clip);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <zlib.h>
+#include "Runtime/kinemar/generic/crc32.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace kinemar
@@ -38,11 +38,6 @@ void CleanupMuscleClipTables() {}
 RegisterRuntimeInitializeAndCleanup s_MuscleClipTablesCallbacks(InitializeMuscleClipTables, CleanupMuscleClipTables);
 } // namespace
 
-std::uint32_t MuscleClipCRC32(const char* text)
-{
-    return std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(text), uInt(std::strlen(text))));
-}
-
 void InitializeMuscleClipTables()
 {
     for (int i = 0; i < 14; ++i)
@@ -68,7 +63,7 @@ void InitializeMuscleClipTables()
                         hand::FingerDoFName(d));
     }
     for (int i = 0; i < s_ClipMuscleCurveCount; ++i)
-        s_ClipMuscleIndexIDArray[i] = {i, MuscleClipCRC32(s_ClipMuscleNameArray[i])};
+        s_ClipMuscleIndexIDArray[i] = {i, processCRC32(s_ClipMuscleNameArray[i])};
     std::sort(s_ClipMuscleIndexIDArray, s_ClipMuscleIndexIDArray + s_ClipMuscleCurveCount, MuscleIndexIdSortFunction);
 }
 

@@ -31,8 +31,6 @@ struct MuscleIndexId
 void InitializeMuscleClipTables();
 // The name of curve `index` (0 to 133; no range check).
 const char* GetMuscleCurveName(int index);
-// The CRC-32 of a name's characters, as every curve ID and path key.
-std::uint32_t MuscleClipCRC32(const char* text);
 // The curve whose ID is `id`, -1 when none.
 int FindMuscleIndex(std::uint32_t id);
 // Curves 0 to 41: the component slot (0-2 T.x-T.z, 3-6 Q.x-Q.w); -1 beyond.

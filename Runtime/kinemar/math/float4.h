@@ -29,6 +29,14 @@ struct alignas(16) float4
 };
 static_assert(sizeof(float4) == 16 && alignof(float4) == 16, "a kinemar vector is one 16-byte lane group");
 
+// One float held in all four lanes: the form weights and factors take.
+struct float1 : float4
+{
+    float1() = default;
+    explicit float1(float s) : float4(s) {}
+    float tofloat() const { return x; }
+};
+
 inline float4 operator+(const float4& a, const float4& b) { return float4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
 inline float4 operator-(const float4& a, const float4& b) { return float4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
 inline float4 operator*(const float4& a, const float4& b) { return float4(a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w); }

@@ -205,7 +205,7 @@ TEST_F(GUITextFallbacks, FontAndMaterialFallBackToTheFontsThenToTheDefaultFont)
     EXPECT_EQ(std::make_pair(&own, builtinMaterial), text.GetFontAndMaterial());
 }
 
-TEST_F(GUITextFallbacks, MissingDefaultFontIsReportedAtEveryAttempt)
+TEST_F(GUITextFallbacks, MissingDefaultFontIsTriedAgainAndReportedOnce)
 {
     scene.reset(new GUIScene());
     GUIText& text = scene->NewGUIText("Hello", 0.5f, 0.5f);
@@ -215,7 +215,7 @@ TEST_F(GUITextFallbacks, MissingDefaultFontIsReportedAtEveryAttempt)
     device.ClearCalls();
     text.RenderGUIElement(Rectf(0, 0, 640, 480));
     EXPECT_EQ(0, device.CountCalls("DynamicVBO"));
-    EXPECT_EQ(3, log.CountContaining("Couldn't load default font!")) << "the load is retried each time";
+    EXPECT_EQ(1, log.CountContaining("Couldn't load default font!")) << "tried at each draw, reported once";
 }
 
 TEST_F(GUITextFallbacks, DefaultFontWithoutMaterialIsReportedOnceAndScriptsGetTheBuiltinFontMaterial)

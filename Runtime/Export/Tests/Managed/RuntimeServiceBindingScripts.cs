@@ -105,6 +105,22 @@ namespace BindingTests
         public static float DeltaTime() { return Time.deltaTime; }
         public static int FrameCount() { return Time.frameCount; }
 
+        // Every Time call, setters first, with no time manager behind them.
+        public static string TimeWithoutManager()
+        {
+            Time.fixedDeltaTime = 0.5f;
+            Time.maximumDeltaTime = 2f;
+            Time.timeScale = 3f;
+            Time.captureFramerate = 30;
+            float[] clocks = { Time.time, Time.timeSinceLevelLoad, Time.deltaTime, Time.fixedTime, Time.unscaledTime,
+                               Time.unscaledDeltaTime, Time.fixedDeltaTime, Time.maximumDeltaTime, Time.smoothDeltaTime,
+                               Time.timeScale, Time.realtimeSinceStartup };
+            string text = "";
+            foreach (float clock in clocks)
+                text += Exact(clock) + ",";
+            return text + Time.frameCount + "," + Time.renderedFrameCount + "," + Time.captureFramerate;
+        }
+
         // Math
         public static string InvertZeroMatrix()
         {

@@ -6,6 +6,7 @@
 #include "Runtime/Filters/Misc/FontServices.h"
 #include "Runtime/Filters/Misc/FontFreeType.h"
 #include "Runtime/Filters/Misc/Tests/FontGLTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 #include "Runtime/IMGUI/TextFormatting.h"
@@ -15,7 +16,9 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <sys/resource.h>
 
 namespace
 {
@@ -354,4 +357,77 @@ TEST_F(GlyphCache, ARebuiltDeviceEmptiesEveryFontsCache)
     EXPECT_TRUE(second->GetCharacterRects().empty());
     EXPECT_TRUE(first->CacheFontForText(text, 2, 16));
     EXPECT_EQ(2u, first->GetCharacterRects().size());
+}
+
+namespace
+{
+const char* const kTooLargeMessage = "Glyphs of size 30000 do not fit into the largest font texture (4096 x 4096)";
+
+long PeakResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+} // namespace
+
+TEST_F(GlyphCache, AGlyphLargerThanAnyTextureIsRefusedBeforeItIsRasterised)
+{
+    gGraphicsCaps.maxTextureSize = 8192;
+    Font* font = MakeFont(16);
+    const std::vector<uint16_t> text = Units("<size=30000>W</size>");
+    std::vector<TextFormatChange> changes;
+    GetFormatString(text.data(), int(text.size()), changes);
+    ASSERT_EQ(2u, changes.size());
+    LogMessageCapture log;
+    const long peakBefore = PeakResidentKilobytes();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, &changes));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::milliseconds(100));
+    EXPECT_LT(PeakResidentKilobytes() - peakBefore, 50 * 1024);
+    EXPECT_EQ(1, log.CountContaining(kTooLargeMessage)) << log.Last();
+    EXPECT_EQ(0, gFlushes) << "no rebuild for a glyph that can never fit";
+
+    // Laid out as a missing glyph: present, with nothing to draw and no advance.
+    const Font::CharacterInfo* entry = nullptr;
+    for (const Font::CharacterInfo& info : font->GetCharacterRects())
+        if (info.index == 'W' && info.size == 30000)
+            entry = &info;
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(0.0f, entry->width);
+    EXPECT_EQ(0.0f, entry->vert.width);
+
+    // Once per font and size, also after the texture was reset.
+    ASSERT_TRUE(font->ResetCachedTexture());
+    EXPECT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, &changes));
+    EXPECT_EQ(1, log.CountContaining(kTooLargeMessage));
+}
+
+TEST_F(GlyphCache, AGlyphThatFailsToPackIsRasterisedOncePerCall)
+{
+    gGraphicsCaps.maxTextureSize = 4096;
+    Font* font = MakeFont(16);
+    // Every rasterisation reports the unknown mode once: the count is the rasterisations.
+    font->SetFontRenderingMode(99);
+    const std::vector<uint16_t> text = Units("<size=1500>W</size>");
+    std::vector<TextFormatChange> changes;
+    GetFormatString(text.data(), int(text.size()), changes);
+    LogMessageCapture log;
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, &changes));
+    EXPECT_GE(font->GetTextureWidth(), 1024u) << "the texture grew until the glyph fitted";
+    EXPECT_EQ(1, log.CountContaining("Unknown font rendering mode."));
+    const Font::CharacterInfo* entry = nullptr;
+    for (const Font::CharacterInfo& info : font->GetCharacterRects())
+        if (info.index == 'W' && info.size == 1500)
+            entry = &info;
+    ASSERT_NE(nullptr, entry);
+    EXPECT_GT(entry->vert.width, 1000.0f);
+    const Placement at = PlacementOf(*font, *entry);
+    const std::vector<uint8_t> texels = ReadBack(*font);
+    int covered = 0;
+    for (int y = at.y; y < at.y + at.height; ++y)
+        for (int x = at.x; x < at.x + at.width; ++x)
+            covered += texels[size_t(y) * font->GetTextureWidth() + size_t(x)] != 0;
+    EXPECT_GT(covered, 100000) << "the kept bitmap is the one packed";
 }

@@ -49,6 +49,8 @@ class FakeScreen : public ScreenManager
 {
 public:
     Resolution GetCurrentResolution() const override { return Resolution{1920, 1080, 60}; }
+    std::vector<Resolution> GetResolutions(int, bool) override { return modes; }
+    std::vector<Resolution> modes;
     bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) override
     {
         asked = {width, height, fullscreen ? 1 : 0, refreshRate};
@@ -103,8 +105,13 @@ TEST_F(Startup, FirstResolutionComesFromPreferencesOrTheDisplay)
         {"a stored size wins over native", 800, 600, 1, true, true, {800, 600, 1, 0}},
         {"windowed never takes the display's size", -1, -1, 0, true, true, {1024, 768, 0, 0}},
         {"windowed at a stored size", 640, 480, -1, false, true, {640, 480, 0, 0}},
+        {"full screen larger than the display takes the largest mode that fits", 2560, 1600, 1, true, true,
+         {1600, 900, 1, 0}},
+        {"full screen wider than the display", 2560, 1080, 1, true, true, {1600, 900, 1, 0}},
+        {"a windowed size is kept", 2560, 1600, 0, true, true, {2560, 1600, 0, 0}},
     };
     FakeScreen screen;
+    screen.modes = {{800, 600, 60}, {1600, 900, 60}, {2560, 1440, 60}};
     SetScreenManager(&screen);
     PlayerSettings* settings = NewManager<PlayerSettings>(ManagerContext::kPlayerSettings);
     for (const Case& c : cases)

@@ -10,6 +10,32 @@ namespace ScriptComponentTests
         public List<int> values = new List<int>(8) { 1, 2, 3 };
     }
 
+    // An array whose stored count a test corrupts, and the fields after it.
+    public class CountThenFields : DazuRavodorud
+    {
+        public int before = 1;
+        public int[] values = new int[] { 1, 2, 3 };
+        public int after = 2;
+        public string label = "kept";
+    }
+
+    [Serializable]
+    public struct Step
+    {
+        public int index;
+        public Vector3 offset;
+    }
+
+    // Structs holding engine value types, in a list.
+    public class StepList : DazuRavodorud
+    {
+        public List<Step> steps = new List<Step>
+        {
+            new Step { index = 1, offset = new Vector3 { x = 1, y = 2, z = 3 } },
+            new Step { index = 2, offset = new Vector3 { x = 4, y = 5, z = 6 } },
+        };
+    }
+
     public class NullIntArray : DazuRavodorud
     {
         public int[] values;

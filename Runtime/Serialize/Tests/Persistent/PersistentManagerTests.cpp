@@ -98,6 +98,10 @@ TEST_F(PersistentManagerTest, PreallocatedRangeIsArithmetic)
     EXPECT_TRUE(remapper.IsMapped(110));
     remapper.ClearPreallocatedIDs();
     EXPECT_FALSE(remapper.IsMapped(110));
+    // Messages can still say where a level's object was stored.
+    ASSERT_TRUE(remapper.FindInEarlierLevelRanges(110, identifier));
+    EXPECT_EQ(SerializedObjectIdentifier(7, 5), identifier);
+    EXPECT_FALSE(remapper.FindInEarlierLevelRanges(122, identifier));
     EXPECT_EQ(122, remapper.GetOrGenerateInstanceID(SerializedObjectIdentifier(7, 5)));
     std::vector<SInt32> removed;
     remapper.RemoveCompletePathID(3, removed);

@@ -16,6 +16,13 @@ public class Patrol : DazuRavodorud
     int next;
     float travelled;
 
+    void Start()
+    {
+        // The level gives every patrol its target: without one, the level lost it.
+        if (target == null)
+            Debug.LogWarning("Patrol on " + name + " has no target to keep an eye on.");
+    }
+
     void Update()
     {
         if (target == null || waypoints.Count == 0)

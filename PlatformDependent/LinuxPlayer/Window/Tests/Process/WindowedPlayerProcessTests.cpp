@@ -4,6 +4,7 @@
 // gets a real mouse click made on the display.
 
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerChildWait.h"
+#include "PlatformDependent/LinuxPlayer/Window/DisplayModeSource.h"
 #include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -139,6 +141,42 @@ TEST_F(WindowedPlayerProcess, OpensItsWindowRunsFramesAndQuitsOnATerminateReques
     ReadStringFromFile(&stored, PrefsPath());
     EXPECT_NE(std::string::npos, stored.find("i\tScreenmanager Resolution Width\t1024\n")) << stored;
     EXPECT_NE(std::string::npos, stored.find("i\tScreenmanager Resolution Height\t768\n")) << stored;
+}
+
+TEST_F(WindowedPlayerProcess, AStoredFullScreenSizeLargerThanTheDisplayOpensAtOneThatFits)
+{
+    DisplayModeInfo display;
+    ASSERT_TRUE(GetSDLDisplayModeSource().GetCurrentMode(0, display));
+    // Stored on a larger display than this one.
+    std::ofstream(PrefsPath()) << "i\tScreenmanager Is Fullscreen mode\t1\n"
+                               << "i\tScreenmanager Resolution Width\t" << display.width + 320 << "\n"
+                               << "i\tScreenmanager Resolution Height\t" << display.height + 256 << "\n"
+                               << "i\tScreenmanager Press alt to display\t1\n";
+    const pid_t pid = Start({});
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_EQ(0, waitpid(pid, nullptr, WNOHANG)) << "the player ended early\n" << Log();
+    if (HasProgram("xdotool"))
+    {
+        const std::string xWindow = FirstLineOf("xdotool search --onlyvisible --pid " + std::to_string(pid));
+        const std::string place = FirstLineOf("xdotool getwindowgeometry --shell " + xWindow + " | grep -E '^(X|Y)=' | tr '\\n' ' '");
+        EXPECT_EQ(std::string::npos, place.find('-')) << "the window lies off the display: " << place;
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(0, WaitForPlayerExit(pid, 30)) << Log();
+    std::string stored;
+    ReadStringFromFile(&stored, PrefsPath());
+    int width = 0, height = 0;
+    std::istringstream lines(stored);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::sscanf(line.c_str(), "i\tScreenmanager Resolution Width\t%d", &width);
+        std::sscanf(line.c_str(), "i\tScreenmanager Resolution Height\t%d", &height);
+    }
+    EXPECT_GT(width, 0) << stored;
+    EXPECT_GT(height, 0) << stored;
+    EXPECT_LE(width, display.width) << stored;
+    EXPECT_LE(height, display.height) << stored;
 }
 
 TEST_F(WindowedPlayerProcess, ATerminateRequestInTheConfigurationDialogQuitsWithStatusZero)

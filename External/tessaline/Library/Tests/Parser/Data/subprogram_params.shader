@@ -17,10 +17,10 @@ Shader "Parameters" {
                     SetTexture 0 [_MainTex] 2D 1
                     SetTexture 1 [_Cube] Cube
                     SetTexture [_Volume] 3D
-                    ConstBuffer "UnityPerDraw" 336
+                    ConstBuffer "TovixPerDraw" 336
                     Vector 0 [_InBuffer]
                     Matrix 16 [_InBufferMatrix]
-                    BindCB "UnityPerDraw" 1
+                    BindCB "TovixPerDraw" 1
                     SetBuffer 2 [_Particles]
                     "!!ARBvp1.0
 END"
