@@ -7,6 +7,35 @@
 #include <cmath>
 #include <limits>
 
+namespace
+{
+// Keeps the candidate height nearest the reference height; a later one only when strictly nearer.
+class NearestHeight
+{
+public:
+    explicit NearestHeight(float reference) : m_Reference(reference) {}
+    void Offer(float h)
+    {
+        if (std::fabs(h - m_Reference) < std::fabs(m_Best - m_Reference))
+        {
+            m_Best = h;
+            m_Found = true;
+        }
+    }
+    bool Take(float* height) const
+    {
+        if (m_Found)
+            *height = m_Best;
+        return m_Found;
+    }
+
+private:
+    float m_Reference;
+    float m_Best = std::numeric_limits<float>::infinity();
+    bool m_Found = false;
+};
+} // namespace
+
 void HeightMeshQuery::Init(const std::vector<HeightmapData>* heightmaps, float heightOffset)
 {
     m_Heightmaps = heightmaps;
@@ -20,25 +49,17 @@ bool HeightMeshQuery::GetGeometryHeight(const dtMeshTile* tile, const dtPoly* po
     if (ip < 0 || ip >= tile->header->detailMeshCount)
         return false;
     const dtPolyDetail* detail = &tile->detailMeshes[ip];
-    float best = std::numeric_limits<float>::infinity();
-    bool found = false;
+    NearestHeight nearest(pos.y);
     for (int j = 0; j < detail->triCount; ++j)
     {
         const unsigned short* tri = &tile->detailTris[(detail->triBase + unsigned(j)) * 4];
         float h;
-        if (!dtClosestHeightPointTriangle(pos.GetPtr(), dtDetailTriVertex(tile, poly, detail, tri[0]),
-                                          dtDetailTriVertex(tile, poly, detail, tri[1]),
-                                          dtDetailTriVertex(tile, poly, detail, tri[2]), h))
-            continue;
-        if (std::fabs(h - pos.y) < std::fabs(best - pos.y))
-        {
-            best = h;
-            found = true;
-        }
+        if (dtClosestHeightPointTriangle(pos.GetPtr(), dtDetailTriVertex(tile, poly, detail, tri[0]),
+                                         dtDetailTriVertex(tile, poly, detail, tri[1]),
+                                         dtDetailTriVertex(tile, poly, detail, tri[2]), h))
+            nearest.Offer(h);
     }
-    if (found)
-        *height = best;
-    return found;
+    return nearest.Take(height);
 }
 
 bool HeightMeshQuery::GetTerrainHeight(const Vector3f& pos, float* height) const
@@ -46,26 +67,16 @@ bool HeightMeshQuery::GetTerrainHeight(const Vector3f& pos, float* height) const
     ITerrainManager* terrains = GetITerrainManager();
     if (m_Heightmaps == nullptr || terrains == nullptr)
         return false;
-    float best = std::numeric_limits<float>::infinity();
-    bool found = false;
+    NearestHeight nearest(pos.y);
     for (const HeightmapData& heightmap : *m_Heightmaps)
     {
         // A terrain that is not loaded counts as none: loading here could wait on the main thread.
         const Object* terrainData = InstanceIDToObjectThreadSafeNoLoad(heightmap.terrainData.GetInstanceID());
-        if (terrainData == nullptr)
-            continue;
         float h;
-        if (!terrains->GetInterpolatedHeight(terrainData, heightmap.position, pos, h))
-            continue;
-        if (std::fabs(h - pos.y) < std::fabs(best - pos.y))
-        {
-            best = h;
-            found = true;
-        }
+        if (terrainData != nullptr && terrains->GetInterpolatedHeight(terrainData, heightmap.position, pos, h))
+            nearest.Offer(h);
     }
-    if (found)
-        *height = best;
-    return found;
+    return nearest.Take(height);
 }
 
 dtStatus HeightMeshQuery::getHeight(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* height) const

@@ -52,6 +52,24 @@ void Lerp(float* out, const float* a, const float* b, float t)
         out[k] = a[k] + (b[k] - a[k]) * t;
 }
 
+// Each link of the polygon across one tile-border edge whose polygon the filter lets through.
+template<class Visit>
+void ForEachPassingBorderLink(const dtNavMesh& nav, const dtMeshTile* tile, const dtPoly* poly, int edge,
+                              const dtQueryFilter& filter, Visit visit)
+{
+    for (unsigned int k = poly->firstLink; k != kDtNullLink; k = tile->links[k].next)
+    {
+        const dtLink& link = tile->links[k];
+        if (link.edge != edge || link.ref == 0)
+            continue;
+        const dtMeshTile* neiTile = nullptr;
+        const dtPoly* neiPoly = nullptr;
+        nav.getTileAndPolyByRefUnsafe(link.ref, &neiTile, &neiPoly);
+        if (dtPassFilter(filter, *neiPoly))
+            visit(link);
+    }
+}
+
 struct WallInterval
 {
     dtPolyRef ref;
@@ -124,17 +142,10 @@ dtStatus dtNavMeshQuery::moveAlongSurface(dtPolyRef startRef, const float* start
             int nneis = 0;
             if ((poly->neis[j] & kDtExtLink) != 0)
             {
-                for (unsigned int k = poly->firstLink; k != kDtNullLink; k = tile->links[k].next)
-                {
-                    const dtLink& link = tile->links[k];
-                    if (link.edge != j || link.ref == 0)
-                        continue;
-                    const dtMeshTile* neiTile = nullptr;
-                    const dtPoly* neiPoly = nullptr;
-                    m_nav->getTileAndPolyByRefUnsafe(link.ref, &neiTile, &neiPoly);
-                    if (dtPassFilter(*filter, *neiPoly) && nneis < kMaxNeighboursPerEdge)
+                ForEachPassingBorderLink(*m_nav, tile, poly, j, *filter, [&](const dtLink& link) {
+                    if (nneis < kMaxNeighboursPerEdge)
                         neis[nneis++] = link.ref;
-                }
+                });
             }
             else if (poly->neis[j] != 0)
             {
@@ -336,17 +347,9 @@ dtStatus dtNavMeshQuery::getPolyWallSegments(dtPolyRef ref, const dtQueryFilter*
         {
             WallInterval ints[kMaxWallIntervals];
             int nints = 0;
-            for (unsigned int k = poly->firstLink; k != kDtNullLink; k = tile->links[k].next)
-            {
-                const dtLink& link = tile->links[k];
-                if (link.edge != j || link.ref == 0)
-                    continue;
-                const dtMeshTile* neiTile = nullptr;
-                const dtPoly* neiPoly = nullptr;
-                m_nav->getTileAndPolyByRefUnsafe(link.ref, &neiTile, &neiPoly);
-                if (dtPassFilter(*filter, *neiPoly))
-                    InsertInterval(ints, nints, link.bmin, link.bmax, link.ref);
-            }
+            ForEachPassingBorderLink(*m_nav, tile, poly, j, *filter, [&](const dtLink& link) {
+                InsertInterval(ints, nints, link.bmin, link.bmax, link.ref);
+            });
             InsertInterval(ints, nints, -1, 0, 0);
             InsertInterval(ints, nints, 255, 256, 0);
 

@@ -27,6 +27,31 @@ void GatherVertices(const dtMeshTile* tile, const dtPoly* poly, float* verts)
         dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
 }
 
+// The position itself when it lies inside the polygon in the plane (true),
+// else the nearest point of its nearest edge (a later edge only when strictly nearer).
+bool ClosestPointInPlane(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float* closest)
+{
+    float verts[kDtVertsPerPolygon * 3] = {};
+    float edged[kDtVertsPerPolygon];
+    float edget[kDtVertsPerPolygon];
+    const int nv = poly->vertCount;
+    GatherVertices(tile, poly, verts);
+    if (dtDistancePtPolyEdgesSqr(pos, verts, nv, edged, edget))
+    {
+        dtVcopy(closest, pos);
+        return true;
+    }
+    int nearest = 0;
+    for (int i = 1; i < nv; ++i)
+        if (edged[i] < edged[nearest])
+            nearest = i;
+    const float* va = &verts[nearest * 3];
+    const float* vb = &verts[((nearest + 1) % nv) * 3];
+    for (int k = 0; k < 3; ++k)
+        closest[k] = va[k] + (vb[k] - va[k]) * edget[nearest];
+    return false;
+}
+
 // The height of the first fan triangle (v0, vk, vk+1) holding the point in the plane.
 bool FanHeight(const dtMeshTile* tile, const dtPoly* poly, const float* pos, float& height)
 {
@@ -169,24 +194,7 @@ void dtNavMeshQuery::clearQuery()
 dtStatus dtNavMeshQuery::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref,
                                                   const float* pos, float* closest) const
 {
-    float verts[kDtVertsPerPolygon * 3];
-    float edged[kDtVertsPerPolygon];
-    float edget[kDtVertsPerPolygon];
-    const int nv = poly->vertCount;
-    GatherVertices(tile, poly, verts);
-    if (dtDistancePtPolyEdgesSqr(pos, verts, nv, edged, edget))
-        dtVcopy(closest, pos);
-    else
-    {
-        int nearest = 0;
-        for (int i = 1; i < nv; ++i)
-            if (edged[i] < edged[nearest])
-                nearest = i;
-        const float* va = &verts[nearest * 3];
-        const float* vb = &verts[((nearest + 1) % nv) * 3];
-        for (int k = 0; k < 3; ++k)
-            closest[k] = va[k] + (vb[k] - va[k]) * edget[nearest];
-    }
+    ClosestPointInPlane(tile, poly, pos, closest);
 
     // The height of the polygon the reference names; callers mostly pass its own tile and polygon.
     const dtMeshTile* lookedUpTile = tile;
@@ -231,24 +239,7 @@ dtStatus dtNavMeshQuery::closestPointOnPolyBoundary(dtPolyRef ref, const float* 
     const dtPoly* poly = nullptr;
     if (dtStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
         return kDtStatusFailure | kDtStatusInvalidParam;
-    float verts[kDtVertsPerPolygon * 3] = {};
-    float edged[kDtVertsPerPolygon];
-    float edget[kDtVertsPerPolygon];
-    const int nv = poly->vertCount;
-    GatherVertices(tile, poly, verts);
-    if (dtDistancePtPolyEdgesSqr(pos, verts, nv, edged, edget))
-    {
-        dtVcopy(closest, pos);
-        return kDtStatusSuccess;
-    }
-    int nearest = 0;
-    for (int i = 1; i < nv; ++i)
-        if (edged[i] < edged[nearest])
-            nearest = i;
-    const float* va = &verts[nearest * 3];
-    const float* vb = &verts[((nearest + 1) % nv) * 3];
-    for (int k = 0; k < 3; ++k)
-        closest[k] = va[k] + (vb[k] - va[k]) * edget[nearest];
+    ClosestPointInPlane(tile, poly, pos, closest);
     return kDtStatusSuccess;
 }
 
@@ -333,30 +324,24 @@ dtStatus dtNavMeshQuery::getNavMeshPolyHeight(const dtMeshTile* tile, const dtPo
 dtStatus dtNavMeshQuery::getPortalPoints(dtPolyRef from, dtPolyRef to, float* left, float* right,
                                          unsigned char& fromType, unsigned char& toType) const
 {
+    // A reference that names no polygon may name a dynamic off-mesh link of a tile.
+    const auto resolve = [this](dtPolyRef ref, const dtMeshTile*& tile, const dtPoly*& poly, unsigned char& type) {
+        if (dtStatusSucceed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)))
+        {
+            type = poly->getType();
+            return true;
+        }
+        poly = nullptr;
+        tile = m_nav->getTileByRef(ref);
+        type = kDtPolyTypeOffMeshConnection;
+        return tile != nullptr;
+    };
     const dtMeshTile* fromTile = nullptr;
-    const dtPoly* fromPoly = nullptr;
-    if (dtStatusSucceed(m_nav->getTileAndPolyByRef(from, &fromTile, &fromPoly)))
-        fromType = fromPoly->getType();
-    else
-    {
-        fromPoly = nullptr;
-        fromTile = m_nav->getTileByRef(from);
-        if (fromTile == nullptr)
-            return kDtStatusFailure | kDtStatusInvalidParam;
-        fromType = kDtPolyTypeOffMeshConnection;
-    }
     const dtMeshTile* toTile = nullptr;
+    const dtPoly* fromPoly = nullptr;
     const dtPoly* toPoly = nullptr;
-    if (dtStatusSucceed(m_nav->getTileAndPolyByRef(to, &toTile, &toPoly)))
-        toType = toPoly->getType();
-    else
-    {
-        toPoly = nullptr;
-        toTile = m_nav->getTileByRef(to);
-        if (toTile == nullptr)
-            return kDtStatusFailure | kDtStatusInvalidParam;
-        toType = kDtPolyTypeOffMeshConnection;
-    }
+    if (!resolve(from, fromTile, fromPoly, fromType) || !resolve(to, toTile, toPoly, toType))
+        return kDtStatusFailure | kDtStatusInvalidParam;
     return getPortalPoints(from, fromPoly, fromTile, to, toPoly, toTile, left, right);
 }
 

@@ -129,6 +129,8 @@ private:
     };
     void updateNeighbourLink(const dtLink* link, dtPolyRef parentRef, const Expanded& best);
     dtStatus writePathFrom(dtNode* last, dtPolyRef* path, int* pathCount, int maxPath);
+    // The path to the node (one polygon when start = end), and the search cleared.
+    dtStatus finishPath(dtNode* last, dtPolyRef* path, int* pathCount, int maxPath);
     void clearQuery();
 
     struct SearchState

@@ -269,6 +269,20 @@ dtStatus dtNavMeshQuery::writePathFrom(dtNode* last, dtPolyRef* path, int* pathC
     return detail;
 }
 
+dtStatus dtNavMeshQuery::finishPath(dtNode* last, dtPolyRef* path, int* pathCount, int maxPath)
+{
+    if (m_query.startRef == m_query.endRef)
+    {
+        path[0] = m_query.startRef;
+        *pathCount = 1;
+    }
+    else
+        m_query.status |= writePathFrom(last, path, pathCount, maxPath);
+    const dtStatus details = m_query.status & kDtStatusDetailMask;
+    clearQuery();
+    return kDtStatusSuccess | details;
+}
+
 dtStatus dtNavMeshQuery::finalizeSlicedFindPath(dtPolyRef* path, int* pathCount, int maxPath)
 {
     if (pathCount != nullptr)
@@ -280,20 +294,9 @@ dtStatus dtNavMeshQuery::finalizeSlicedFindPath(dtPolyRef* path, int* pathCount,
         clearQuery();
         return kDtStatusFailure;
     }
-    if (m_query.startRef == m_query.endRef)
-    {
-        path[0] = m_query.startRef;
-        *pathCount = 1;
-    }
-    else
-    {
-        if (m_query.lastBestNode->id != m_query.endRef)
-            m_query.status |= kDtStatusPartialResult;
-        m_query.status |= writePathFrom(m_query.lastBestNode, path, pathCount, maxPath);
-    }
-    const dtStatus details = m_query.status & kDtStatusDetailMask;
-    clearQuery();
-    return kDtStatusSuccess | details;
+    if (m_query.startRef != m_query.endRef && m_query.lastBestNode->id != m_query.endRef)
+        m_query.status |= kDtStatusPartialResult;
+    return finishPath(m_query.lastBestNode, path, pathCount, maxPath);
 }
 
 dtStatus dtNavMeshQuery::finalizeSlicedFindPathPartial(const dtPolyRef* existing, int existingSize, dtPolyRef* path,
@@ -310,21 +313,14 @@ dtStatus dtNavMeshQuery::finalizeSlicedFindPathPartial(const dtPolyRef* existing
         clearQuery();
         return kDtStatusFailure;
     }
-    if (m_query.startRef == m_query.endRef)
+    // The furthest polygon of the existing path that the search reached.
+    dtNode* node = nullptr;
+    if (m_query.startRef != m_query.endRef)
     {
-        path[0] = m_query.startRef;
-        *pathCount = 1;
-    }
-    else
-    {
-        dtNode* node = nullptr;
         for (int i = existingSize - 1; i >= 0 && node == nullptr; --i)
             node = m_nodePool->findNode(existing[i]);
         if (node == nullptr)
             return kDtStatusFailure;
-        m_query.status |= writePathFrom(node, path, pathCount, maxPath);
     }
-    const dtStatus details = m_query.status & kDtStatusDetailMask;
-    clearQuery();
-    return kDtStatusSuccess | details;
+    return finishPath(node, path, pathCount, maxPath);
 }

@@ -133,6 +133,19 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
             }
             const dtPolyRef nextRef = i + 1 < pathSize ? path[i + 1] : 0;
 
+            // A side that would cross the other makes the other side's point the next corner;
+            // the funnel starts again just after it.
+            const auto turnAt = [&](const float* point, int index, dtPolyRef ref, unsigned char type) {
+                dtVcopy(apex, point);
+                apexIndex = index;
+                if (!out.Append(apex, ApexFlag(ref, type), ref))
+                    return false;
+                dtVcopy(left, apex);
+                dtVcopy(right, apex);
+                leftIndex = rightIndex = apexIndex;
+                i = apexIndex;
+                return true;
+            };
             if (TriArea2D(apex, right, newRight) <= 0.0f)
             {
                 if (SamePoint(apex, right) || TriArea2D(apex, left, newRight) > 0.0f)
@@ -144,19 +157,11 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
                 }
                 else
                 {
-                    // The left side becomes the apex.
-                    dtVcopy(apex, left);
-                    apexIndex = leftIndex;
-                    if (!out.Append(apex, ApexFlag(leftRef, leftType), leftRef))
+                    if (!turnAt(left, leftIndex, leftRef, leftType))
                         return result(kDtStatusSuccess);
-                    dtVcopy(left, apex);
-                    dtVcopy(right, apex);
-                    leftIndex = rightIndex = apexIndex;
-                    i = apexIndex;
                     continue;
                 }
             }
-
             if (TriArea2D(apex, left, newLeft) >= 0.0f)
             {
                 if (SamePoint(apex, left) || TriArea2D(apex, right, newLeft) < 0.0f)
@@ -168,14 +173,8 @@ dtStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* en
                 }
                 else
                 {
-                    dtVcopy(apex, right);
-                    apexIndex = rightIndex;
-                    if (!out.Append(apex, ApexFlag(rightRef, rightType), rightRef))
+                    if (!turnAt(right, rightIndex, rightRef, rightType))
                         return result(kDtStatusSuccess);
-                    dtVcopy(left, apex);
-                    dtVcopy(right, apex);
-                    leftIndex = rightIndex = apexIndex;
-                    i = apexIndex;
                     continue;
                 }
             }

@@ -3,12 +3,7 @@
 // tile set of the other byte order converted on reading, and its type tree.
 #include "External/Recast/Detour/DetourNavMeshBuilder.h"
 #include "Runtime/NavMesh/Tests/NavMeshTestSupport.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
 #include <cstring>
 
@@ -100,40 +95,14 @@ protected:
         terrains = {{{1.0f, 2.0f, 3.0f}, 42}, {{-4.0f, 0.5f, 8.0f}, 0}};
     }
 
-    Bytes Write()
-    {
-        Bytes bytes;
-        MemoryCacheWriter sink(bytes);
-        StreamedBinaryWrite<false> writer;
-        writer.Init(0).InitWrite(sink);
-        asset->VirtualRedirectTransfer(writer);
-        EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
-        return bytes;
-    }
+    Bytes Write() { return WriteStored(*asset); }
     template<class Reader>
     void Read(const Bytes& bytes, int flags)
     {
-        MemoryCacheReader source(bytes);
-        Reader reader;
-        reader.Init(flags).InitRead(source, 0, bytes.size());
-        asset->VirtualRedirectTransfer(reader);
-        EXPECT_EQ(bytes.size(), reader.GetCachedReader().End());
+        ReadStored<Reader>(*asset, bytes, flags);
     }
-    TypeTree Tree()
-    {
-        TypeTree tree;
-        ProxyTransfer proxy(tree, 0, asset, int(sizeof(NavMesh)));
-        asset->VirtualRedirectTransfer(proxy);
-        return tree;
-    }
-    void SafeRead(const TypeTree& tree, const Bytes& bytes, int flags)
-    {
-        MemoryCacheReader source(bytes);
-        SafeBinaryRead reader;
-        reader.Init(tree, 0, bytes.size(), flags).InitRead(source, 0, bytes.size());
-        asset->VirtualRedirectTransfer(reader);
-        reader.GetCachedReader().End();
-    }
+    TypeTree Tree() { return TypeTreeOf(*asset, int(sizeof(NavMesh))); }
+    void SafeRead(const TypeTree& tree, const Bytes& bytes, int flags) { SafeReadStored(*asset, tree, bytes, flags); }
     void Clear()
     {
         asset->SetData(nullptr, 0);

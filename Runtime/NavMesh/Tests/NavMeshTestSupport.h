@@ -7,6 +7,11 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Tools/NavFixture/Builder/NavFixtureBuilder.h"
 #include "Tools/NavFixture/Text/NavGridLayout.h"
 
@@ -26,6 +31,45 @@ inline Bytes SetBytes(const NavPolyMeshSet& set)
     std::string error;
     EXPECT_TRUE(BuildNavMeshSetBytes(set, bytes, error)) << error;
     return bytes;
+}
+
+// An object's stored form in memory, through each transfer visitor.
+inline Bytes WriteStored(Object& object)
+{
+    Bytes bytes;
+    MemoryCacheWriter sink(bytes);
+    StreamedBinaryWrite<false> writer;
+    writer.Init(0).InitWrite(sink);
+    object.VirtualRedirectTransfer(writer);
+    EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
+    return bytes;
+}
+
+template<class Reader>
+void ReadStored(Object& object, const Bytes& bytes, int flags)
+{
+    MemoryCacheReader source(bytes);
+    Reader reader;
+    reader.Init(flags).InitRead(source, 0, bytes.size());
+    object.VirtualRedirectTransfer(reader);
+    EXPECT_EQ(bytes.size(), reader.GetCachedReader().End());
+}
+
+inline TypeTree TypeTreeOf(Object& object, int size)
+{
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, &object, size);
+    object.VirtualRedirectTransfer(proxy);
+    return tree;
+}
+
+inline void SafeReadStored(Object& object, const TypeTree& tree, const Bytes& bytes, int flags)
+{
+    MemoryCacheReader source(bytes);
+    SafeBinaryRead reader;
+    reader.Init(tree, 0, bytes.size(), flags).InitRead(source, 0, bytes.size());
+    object.VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
 }
 
 inline Bytes LayoutBytes(const NavGridLayout& layout)

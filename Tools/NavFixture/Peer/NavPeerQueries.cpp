@@ -1,47 +1,18 @@
 #include "Tools/NavFixture/Peer/NavPeerQueries.h"
 
+#include "Tools/NavFixture/Text/NavQueryAnswersOf.h"
 #include "Tools/NavFixture/Text/NavQueryText.h"
 
-#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <utility>
 #include <vector>
 
 namespace
 {
 const int kMaxResults = 256;
-
-void Point(const NavQueryLine& request, size_t first, float* out)
-{
-    for (int k = 0; k < 3; ++k)
-        out[k] = request.Float(first + size_t(k));
-}
-
-void Append(NavQueryLine& answer, const float* v)
-{
-    answer.numbers.insert(answer.numbers.end(), {v[0], v[1], v[2]});
-}
-
-void AppendRefs(NavQueryLine& answer, const dtPolyRef* refs, int count)
-{
-    answer.numbers.push_back(count);
-    for (int i = 0; i < count; ++i)
-        answer.numbers.push_back(refs[i]);
-}
-
-float Length(const float* corners, int count)
-{
-    float length = 0.0f;
-    for (int i = 1; i < count; ++i)
-        length += std::sqrt(dtVdistSqr(&corners[(i - 1) * 3], &corners[i * 3]));
-    return length;
-}
 
 dtQueryFilter AllFilter()
 {
@@ -51,156 +22,70 @@ dtQueryFilter AllFilter()
     return filter;
 }
 
-NavQueryLine Path(dtNavMeshQuery& query, const NavQueryLine& request)
+void Point(const NavQueryLine& request, size_t first, float* out)
 {
-    NavQueryLine answer{"path", {}};
-    float start[3], end[3], ext[3];
-    Point(request, 0, start);
-    Point(request, 3, end);
-    Point(request, 6, ext);
-    const dtQueryFilter filter = AllFilter();
-    dtPolyRef startRef = 0, endRef = 0;
-    float snappedStart[3], snappedEnd[3];
-    query.findNearestPoly(start, ext, &filter, &startRef, snappedStart);
-    query.findNearestPoly(end, ext, &filter, &endRef, snappedEnd);
-    dtPolyRef path[kMaxResults];
-    int count = 0;
-    dtStatus status = DT_FAILURE;
-    if (startRef != 0 && endRef != 0)
-        status = query.findPath(startRef, endRef, snappedStart, snappedEnd, &filter, path, &count, kMaxResults);
-    if (dtStatusFailed(status) || count == 0)
-    {
-        answer.numbers = {2, 0, 0};
-        return answer;
-    }
-    const bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || path[count - 1] != endRef;
-    if (partial)
-        query.closestPointOnPoly(path[count - 1], snappedEnd, snappedEnd, nullptr);
-    float corners[kMaxResults * 3];
-    int ncorners = 0;
-    query.findStraightPath(snappedStart, snappedEnd, path, count, corners, nullptr, nullptr, &ncorners, kMaxResults);
-    answer.numbers = {partial ? 1.0 : 0.0, double(count), Length(corners, ncorners)};
-    return answer;
+    for (int k = 0; k < 3; ++k)
+        out[k] = request.Float(first + size_t(k));
 }
 
-NavQueryLine Answer(dtNavMeshQuery& query, const NavQueryLine& request)
+// The peer's calls in the shape the shared answers take.
+class PeerCore
 {
-    const std::string& kind = request.kind;
-    NavQueryLine answer{kind, {}};
-    const dtQueryFilter filter = AllFilter();
-    const size_t n = request.numbers.size();
-    if (kind == "straight" && n >= 7)
+public:
+    explicit PeerCore(dtNavMeshQuery& query) : m_Query(query), m_Filter(AllFilter()) {}
+
+    int straight(const float* start, const float* end, const dtPolyRef* path, int size, float* corners,
+                 unsigned char* flags, dtPolyRef* refs, int max)
     {
-        float start[3], end[3];
-        Point(request, 0, start);
-        Point(request, 3, end);
-        std::vector<dtPolyRef> path;
-        for (size_t i = 7; i < n; ++i)
-            path.push_back(request.Ref(i));
-        float corners[kMaxResults * 3];
-        unsigned char flags[kMaxResults];
-        dtPolyRef refs[kMaxResults];
         int count = 0;
-        query.findStraightPath(start, end, path.data(), int(path.size()), corners, flags, refs, &count, kMaxResults);
-        answer.numbers.push_back(count);
-        for (int i = 0; i < count; ++i)
-        {
-            Append(answer, &corners[i * 3]);
-            answer.numbers.push_back(flags[i]);
-            answer.numbers.push_back(refs[i]);
-        }
-        return answer;
+        m_Query.findStraightPath(start, end, path, size, corners, flags, refs, &count, max);
+        return count;
     }
-    if ((kind == "raycast" || kind == "move") && n == 7)
+    int raycast(dtPolyRef ref, const float* start, const float* end, float* t, float* normal, dtPolyRef* visited, int max)
     {
-        float start[3], end[3];
-        Point(request, 1, start);
-        Point(request, 4, end);
-        dtPolyRef visited[kMaxResults];
         int count = 0;
-        if (kind == "raycast")
-        {
-            float t = 0.0f, normal[3] = {0, 0, 0};
-            query.raycast(request.Ref(0), start, end, &filter, &t, normal, visited, &count, kMaxResults);
-            answer.numbers.push_back(t);
-            Append(answer, normal);
-        }
-        else
-        {
-            float result[3] = {0, 0, 0};
-            query.moveAlongSurface(request.Ref(0), start, end, &filter, result, visited, &count, kMaxResults);
-            Append(answer, result);
-        }
-        AppendRefs(answer, visited, count);
-        return answer;
+        m_Query.raycast(ref, start, end, &m_Filter, t, normal, visited, &count, max);
+        return count;
     }
-    if (kind == "neighbourhood" && n == 5)
+    int move(dtPolyRef ref, const float* start, const float* end, float* result, dtPolyRef* visited, int max)
     {
-        float center[3];
-        Point(request, 1, center);
-        dtPolyRef refs[kMaxResults], parents[kMaxResults];
         int count = 0;
-        query.findLocalNeighbourhood(request.Ref(0), center, request.Float(4), &filter, refs, parents, &count, kMaxResults);
-        std::vector<std::pair<dtPolyRef, dtPolyRef>> found;
-        for (int i = 0; i < count; ++i)
-            found.push_back({refs[i], parents[i]});
-        std::sort(found.begin(), found.end());
-        answer.numbers.push_back(count);
-        for (const auto& f : found)
-            answer.numbers.insert(answer.numbers.end(), {double(f.first), double(f.second)});
-        return answer;
+        m_Query.moveAlongSurface(ref, start, end, &m_Filter, result, visited, &count, max);
+        return count;
     }
-    if ((kind == "walls" || kind == "portals") && n == 1)
+    int neighbourhood(dtPolyRef ref, const float* center, float radius, dtPolyRef* refs, dtPolyRef* parents, int max)
     {
-        float segs[64 * 6];
-        dtPolyRef refs[64] = {};
         int count = 0;
-        query.getPolyWallSegments(request.Ref(0), &filter, segs, kind == "portals" ? refs : nullptr, &count, 64);
-        answer.numbers.push_back(count);
-        for (int i = 0; i < count; ++i)
-        {
-            Append(answer, &segs[i * 6]);
-            Append(answer, &segs[i * 6 + 3]);
-            answer.numbers.push_back(refs[i]);
-        }
-        return answer;
+        m_Query.findLocalNeighbourhood(ref, center, radius, &m_Filter, refs, parents, &count, max);
+        return count;
     }
-    if (kind == "height" && n == 4)
+    int walls(dtPolyRef ref, float* segments, dtPolyRef* refs, int max)
     {
-        float pos[3], h = 0.0f;
-        Point(request, 1, pos);
-        const bool found = dtStatusSucceed(query.getPolyHeight(request.Ref(0), pos, &h));
-        answer.numbers = {found ? 1.0 : 0.0, found ? h : 0.0};
-        return answer;
+        int count = 0;
+        m_Query.getPolyWallSegments(ref, &m_Filter, segments, refs, &count, max);
+        return count;
     }
-    if (kind == "nearest" && n == 6)
+    bool height(dtPolyRef ref, const float* pos, float* h) { return dtStatusSucceed(m_Query.getPolyHeight(ref, pos, h)); }
+    dtPolyRef nearest(const float* center, const float* extents, float* point)
     {
-        float center[3], ext[3], point[3] = {0, 0, 0};
-        Point(request, 0, center);
-        Point(request, 3, ext);
         dtPolyRef ref = 0;
-        query.findNearestPoly(center, ext, &filter, &ref, point);
-        answer.numbers.push_back(ref);
-        Append(answer, point);
-        return answer;
+        m_Query.findNearestPoly(center, extents, &m_Filter, &ref, point);
+        return ref;
     }
-    if (kind == "path" && n == 9)
-        return Path(query, request);
-    if (kind == "search" && n == 8)
+    int findPath(dtPolyRef startRef, dtPolyRef endRef, const float* start, const float* end, dtPolyRef* path, int max,
+                 bool& partial)
     {
-        float start[3], end[3];
-        Point(request, 2, start);
-        Point(request, 5, end);
-        dtPolyRef path[kMaxResults];
         int count = 0;
-        query.initSlicedFindPath(request.Ref(0), request.Ref(1), start, end, &filter);
-        query.updateSlicedFindPath(65535, nullptr);
-        query.finalizeSlicedFindPath(path, &count, kMaxResults);
-        answer.numbers.push_back(count);
-        return answer;
+        const dtStatus status = m_Query.findPath(startRef, endRef, start, end, &m_Filter, path, &count, max);
+        partial = dtStatusDetail(status, DT_PARTIAL_RESULT);
+        return dtStatusFailed(status) ? -1 : count;
     }
-    return NavQueryLine{"?", {}};
-}
+    void closestOnPoly(dtPolyRef ref, const float* pos, float* out) { m_Query.closestPointOnPoly(ref, pos, out, nullptr); }
+
+private:
+    dtNavMeshQuery& m_Query;
+    dtQueryFilter m_Filter;
+};
 
 // The query call of one request alone, for timing.
 void Run(dtNavMeshQuery& query, const NavQueryLine& request, const dtQueryFilter& filter, dtPolyRef* refs,
@@ -252,52 +137,57 @@ dtNavMeshQuery* MakeQuery(const dtNavMesh* mesh)
     }
     return query;
 }
+
+// The requests, the peer's mesh of the set and a query on it; false (logged) when one fails.
+struct PeerRun
+{
+    std::vector<NavQueryLine> requests;
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+
+    ~PeerRun()
+    {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+    }
+    bool Start(const NavPolyMeshSet& set, const char* requestsPath)
+    {
+        if (!ReadNavQueryFile(requestsPath, requests))
+        {
+            std::fprintf(stderr, "navpeer: cannot read %s\n", requestsPath);
+            return false;
+        }
+        mesh = LoadPeerMesh(set);
+        query = mesh != nullptr ? MakeQuery(mesh) : nullptr;
+        return query != nullptr;
+    }
+};
 } // namespace
 
 int AnswerPeerQueries(const NavPolyMeshSet& set, const char* requestsPath)
 {
-    std::vector<NavQueryLine> requests;
-    if (!ReadNavQueryFile(requestsPath, requests))
-    {
-        std::fprintf(stderr, "navpeer: cannot read %s\n", requestsPath);
+    PeerRun run;
+    if (!run.Start(set, requestsPath))
         return 1;
-    }
-    dtNavMesh* mesh = LoadPeerMesh(set);
-    dtNavMeshQuery* query = mesh != nullptr ? MakeQuery(mesh) : nullptr;
-    if (query == nullptr)
-    {
-        dtFreeNavMesh(mesh);
-        return 1;
-    }
-    for (const NavQueryLine& request : requests)
-        std::printf("%s\n", FormatNavQueryLine(Answer(*query, request)).c_str());
-    dtFreeNavMeshQuery(query);
-    dtFreeNavMesh(mesh);
+    PeerCore core(*run.query);
+    for (const NavQueryLine& request : run.requests)
+        std::printf("%s\n", FormatNavQueryLine(AnswerNavQueryWith(core, request)).c_str());
     return 0;
 }
 
 int TimePeerQueries(const NavPolyMeshSet& set, const char* requestsPath, int rounds)
 {
-    std::vector<NavQueryLine> requests;
-    if (!ReadNavQueryFile(requestsPath, requests) || requests.empty() || rounds < 1)
+    PeerRun run;
+    if (rounds < 1 || !run.Start(set, requestsPath) || run.requests.empty())
         return 1;
-    dtNavMesh* mesh = LoadPeerMesh(set);
-    dtNavMeshQuery* query = mesh != nullptr ? MakeQuery(mesh) : nullptr;
-    if (query == nullptr)
-    {
-        dtFreeNavMesh(mesh);
-        return 1;
-    }
     const dtQueryFilter filter = AllFilter();
     std::vector<dtPolyRef> refs(kMaxResults);
     std::vector<float> points(kMaxResults * 3);
     const auto start = std::chrono::steady_clock::now();
     for (int r = 0; r < rounds; ++r)
-        for (const NavQueryLine& request : requests)
-            Run(*query, request, filter, refs.data(), points.data());
+        for (const NavQueryLine& request : run.requests)
+            Run(*run.query, request, filter, refs.data(), points.data());
     const auto elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    std::printf("ns-per-query %.1f\n", elapsed / (double(rounds) * double(requests.size())));
-    dtFreeNavMeshQuery(query);
-    dtFreeNavMesh(mesh);
+    std::printf("ns-per-query %.1f\n", elapsed / (double(rounds) * double(run.requests.size())));
     return 0;
 }

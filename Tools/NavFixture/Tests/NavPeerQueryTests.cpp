@@ -109,18 +109,6 @@ private:
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> m_Query;
 };
 
-NavOffMeshRecord OffMeshAt(float sx, float sz, float ex, float ez, bool bidirectional)
-{
-    NavOffMeshRecord con;
-    con.start[0] = sx;
-    con.start[2] = sz;
-    con.end[0] = ex;
-    con.end[2] = ez;
-    con.radius = 0.5f;
-    con.direction = bidirectional ? 1 : 0;
-    return con;
-}
-
 NavQueryLine Request(const std::string& kind, std::initializer_list<double> numbers)
 {
     return NavQueryLine{kind, std::vector<double>(numbers)};
@@ -206,7 +194,7 @@ std::vector<std::pair<NavGridLayout, std::string>> ExactLayouts()
     blocked.tilesX = 3;
     blocked.tilesZ = 2;
     blocked.blocked = [](int gx, int gz) { return (gx + 2 * gz) % 7 == 3; };
-    blocked.offMesh = {OffMeshAt(2.5f, 0.5f, 12.5f, 4.5f, true), OffMeshAt(9.5f, 9.5f, 1.5f, 14.5f, false)};
+    blocked.offMesh = {MakeNavOffMeshRecord(2.5f, 0.5f, 12.5f, 4.5f, 0.5f, true), MakeNavOffMeshRecord(9.5f, 9.5f, 1.5f, 14.5f, 0.5f, false)};
     layouts.push_back({blocked, "blocked"});
     return layouts;
 }

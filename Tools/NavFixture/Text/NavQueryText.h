@@ -13,7 +13,7 @@
 //   height ref x y z                      found h
 //   nearest cx cy cz ex ey ez             ref x y z
 //   path sx sy sz ex ey ez hx hy hz       verdict (0 complete, 1 partial, 2 none) polygons length
-//   search sref eref sx sy sz ex ey ez    polygons (the sliced search alone, for timing)
+//   search sref eref sx sy sz ex ey ez    (timed only: the one-shot sliced search)
 #include <iosfwd>
 #include <string>
 #include <vector>

@@ -25,13 +25,6 @@ NavPolyMeshSet WithFlags(const NavGridLayout& layout, std::uint32_t (*flagsOf)(i
     return set;
 }
 
-std::vector<dtPolyRef> Cells(const dtNavMesh& mesh, const std::vector<std::pair<int, int>>& cells)
-{
-    std::vector<dtPolyRef> refs;
-    for (const auto& cell : cells)
-        refs.push_back(PolyAt(mesh, cell.first + 0.5f, 0.0f, cell.second + 0.5f));
-    return refs;
-}
 } // namespace
 
 TEST(DetourRaycast, StopsAtTheWallOfTheGrid)
@@ -47,7 +40,7 @@ TEST(DetourRaycast, StopsAtTheWallOfTheGrid)
                                                normal, path, &count, 16));
     EXPECT_NEAR(4.5f / 11.0f, t, 1e-6f);
     EXPECT_EQ(std::vector<float>({-1.0f, 0.0f, 0.0f}), std::vector<float>(normal, normal + 3));
-    EXPECT_EQ(Cells(*mesh, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}), std::vector<dtPolyRef>(path, path + count));
+    EXPECT_EQ(CellRefs(*mesh, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}), std::vector<dtPolyRef>(path, path + count));
     EXPECT_NEAR(6.0f, hitPos[0], 1e-5f);
     EXPECT_FLOAT_EQ(0.0f, hitPos[1]);
     EXPECT_FLOAT_EQ(1.5f, hitPos[2]);
@@ -150,7 +143,7 @@ TEST(DetourSurfaceMove, SlidesToTheNearestEdgePointAndListsTheWay)
                                                             row.to, &filter, result, visited, &count, 16));
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(row.expected[k], result[k], 1e-5f) << row.to[0];
-        EXPECT_EQ(Cells(*mesh, row.cells), std::vector<dtPolyRef>(visited, visited + count))
+        EXPECT_EQ(CellRefs(*mesh, row.cells), std::vector<dtPolyRef>(visited, visited + count))
             << row.to[0];
     }
 
@@ -161,7 +154,7 @@ TEST(DetourSurfaceMove, SlidesToTheNearestEdgePointAndListsTheWay)
     EXPECT_EQ(kDtStatusSuccess | kDtStatusBufferTooSmall,
               query->moveAlongSurface(PolyAt(*mesh, 1.5f, 0, 1.5f), from, to, &filter, result, visited, &count, 2));
     EXPECT_EQ(2, count);
-    EXPECT_EQ(Cells(*mesh, {{1, 1}, {2, 1}}), std::vector<dtPolyRef>(visited, visited + count));
+    EXPECT_EQ(CellRefs(*mesh, {{1, 1}, {2, 1}}), std::vector<dtPolyRef>(visited, visited + count));
 
     dtQueryFilter none;
     none.includeMask = 0;

@@ -38,16 +38,7 @@ struct TileBlock
 inline NavOffMeshRecord OffMesh(float sx, float sz, float ex, float ez, float radius, bool bidirectional,
                                 std::uint8_t area = 0, std::uint32_t userId = 0)
 {
-    NavOffMeshRecord con;
-    con.start[0] = sx;
-    con.start[2] = sz;
-    con.end[0] = ex;
-    con.end[2] = ez;
-    con.radius = radius;
-    con.direction = bidirectional ? 1 : 0;
-    con.area = area;
-    con.userId = userId;
-    return con;
+    return MakeNavOffMeshRecord(sx, sz, ex, ez, radius, bidirectional, area, userId);
 }
 
 inline std::vector<unsigned char> SetBytes(const NavPolyMeshSet& set)
@@ -129,6 +120,15 @@ inline dtPolyRef PolyAt(const dtNavMesh& mesh, float x, float y, float z)
     const dtMeshTile* tile = mesh.getTileAt(tx, ty, 0);
     float nearest[3];
     return tile != nullptr ? mesh.findNearestPolyInTile(tile, pos, ext, nearest) : 0;
+}
+
+// The polygons of grid cells (x, z) of layer 0.
+inline std::vector<dtPolyRef> CellRefs(const dtNavMesh& mesh, const std::vector<std::pair<int, int>>& cells)
+{
+    std::vector<dtPolyRef> refs;
+    for (const auto& cell : cells)
+        refs.push_back(PolyAt(mesh, cell.first + 0.5f, 0.0f, cell.second + 0.5f));
+    return refs;
 }
 
 inline QueryPtr MakeQuery(const dtNavMesh& mesh, int maxNodes = 2048)

@@ -20,13 +20,6 @@ struct MergeRow
     Refs expected;
 };
 
-std::vector<dtPolyRef> Cells(const dtNavMesh& mesh, const std::vector<std::pair<int, int>>& cells)
-{
-    std::vector<dtPolyRef> refs;
-    for (const auto& cell : cells)
-        refs.push_back(PolyAt(mesh, cell.first + 0.5f, 0.0f, cell.second + 0.5f));
-    return refs;
-}
 
 class Corridor : public testing::Test
 {
@@ -109,7 +102,7 @@ TEST_F(Corridor, CornersDropWhatTheAgentStandsOnAndStopAtOffMeshLinks)
     const float from2[3] = {2.5f, 0, 3.5f}, to2[3] = {2.5f, 0, 5.5f};
     const dtPolyRef link2 = mesh->AddDynamicOffMeshLink(from2, to2, 2, false, 0);
     ASSERT_NE(0u, link2);
-    Refs round = Cells(*mesh, {{1, 1}, {1, 2}, {1, 3}, {2, 3}});
+    Refs round = CellRefs(*mesh, {{1, 1}, {1, 2}, {1, 3}, {2, 3}});
     round.push_back(link2);
     round.push_back(PolyAt(*mesh, 2.5f, 0, 5.5f));
     const float end2[3] = {2.5f, 0, 6.5f};
@@ -130,7 +123,7 @@ TEST_F(Corridor, CornersDropWhatTheAgentStandsOnAndStopAtOffMeshLinks)
 TEST_F(Corridor, APartialStraightPathIsReported)
 {
     const float pos[3] = {1.5f, 0, 1.5f}, target[3] = {3.5f, 0, 1.5f};
-    const Refs broken = Cells(*mesh, {{1, 1}, {3, 1}});
+    const Refs broken = CellRefs(*mesh, {{1, 1}, {3, 1}});
     Set(pos, target, broken);
     float verts[8 * 3];
     unsigned char flags[8];
@@ -142,8 +135,8 @@ TEST_F(Corridor, APartialStraightPathIsReported)
 TEST_F(Corridor, VisibilityShortcutsReplaceADetour)
 {
     const float pos[3] = {1.5f, 0, 1.5f}, target[3] = {4.5f, 0, 1.5f};
-    const Refs detour = Cells(*mesh, {{1, 1}, {1, 2}, {2, 2}, {3, 2}, {3, 1}, {4, 1}});
-    const Refs straight = Cells(*mesh, {{1, 1}, {2, 1}, {3, 1}, {4, 1}});
+    const Refs detour = CellRefs(*mesh, {{1, 1}, {1, 2}, {2, 2}, {3, 2}, {3, 1}, {4, 1}});
+    const Refs straight = CellRefs(*mesh, {{1, 1}, {2, 1}, {3, 1}, {4, 1}});
 
     Set(pos, target, detour);
     corridor.optimizePathVisibility(target, 3.0f, query.get(), &filter);
@@ -165,13 +158,13 @@ TEST_F(Corridor, VisibilityShortcutsReplaceADetour)
 TEST_F(Corridor, TopologyShortcutsUseAShortSearch)
 {
     const float pos[3] = {1.5f, 0, 1.5f}, target[3] = {2.5f, 0, 1.5f};
-    Set(pos, target, Cells(*mesh, {{1, 1}, {2, 1}}));
+    Set(pos, target, CellRefs(*mesh, {{1, 1}, {2, 1}}));
     EXPECT_FALSE(corridor.optimizePathTopology(query.get(), &filter)) << "two polygons: nothing to search";
 
-    const Refs detour = Cells(*mesh, {{1, 1}, {1, 2}, {2, 2}, {2, 1}});
+    const Refs detour = CellRefs(*mesh, {{1, 1}, {1, 2}, {2, 2}, {2, 1}});
     Set(pos, target, detour);
     EXPECT_TRUE(corridor.optimizePathTopology(query.get(), &filter));
-    EXPECT_EQ(Cells(*mesh, {{1, 1}, {2, 1}}), Path());
+    EXPECT_EQ(CellRefs(*mesh, {{1, 1}, {2, 1}}), Path());
 
     // Round the wall: more than 8 iterations, abandoned.
     const float far[3] = {12.5f, 0, 1.5f};
@@ -205,17 +198,17 @@ TEST_F(Corridor, CrossingAnOffMeshLinkMovesTheAgentToItsFarEnd)
 TEST_F(Corridor, MovingEndsFollowTheSurface)
 {
     const float pos[3] = {1.5f, 0, 1.5f}, target[3] = {4.5f, 0, 1.5f};
-    Set(pos, target, Cells(*mesh, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}));
+    Set(pos, target, CellRefs(*mesh, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}));
 
     const float ahead[3] = {2.5f, 3.0f, 1.25f};
     corridor.movePosition(ahead, query.get(), &filter);
-    EXPECT_EQ(Cells(*mesh, {{2, 1}, {3, 1}, {4, 1}}), Path());
+    EXPECT_EQ(CellRefs(*mesh, {{2, 1}, {3, 1}, {4, 1}}), Path());
     EXPECT_EQ(std::vector<float>({2.5f, 0.0f, 1.25f}), std::vector<float>(corridor.getPos(), corridor.getPos() + 3))
         << "at the surface height";
 
     const float further[3] = {5.75f, 0, 1.5f};
     corridor.moveTargetPosition(further, query.get(), &filter);
-    EXPECT_EQ(Cells(*mesh, {{2, 1}, {3, 1}, {4, 1}, {5, 1}}), Path());
+    EXPECT_EQ(CellRefs(*mesh, {{2, 1}, {3, 1}, {4, 1}, {5, 1}}), Path());
     EXPECT_FLOAT_EQ(5.75f, corridor.getTarget()[0]);
 
     const float intoWall[3] = {6.5f, 0, 1.5f};
@@ -235,7 +228,7 @@ TEST_F(Corridor, MovingEndsFollowTheSurface)
 TEST_F(Corridor, EndsFlagsAndStaleness)
 {
     const float pos[3] = {1.5f, 0, 1.5f}, target[3] = {4.5f, 2, 1.5f};
-    const Refs path = Cells(*mesh, {{1, 1}, {2, 1}, {3, 1}, {4, 1}});
+    const Refs path = CellRefs(*mesh, {{1, 1}, {2, 1}, {3, 1}, {4, 1}});
     corridor.reset(path[0], pos);
     EXPECT_EQ(1, corridor.getPathCount());
     corridor.setCorridor(target, query.get(), path.data(), int(path.size()), true);
