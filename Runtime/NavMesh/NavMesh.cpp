@@ -297,8 +297,8 @@ void NavMesh::Triangulate(Triangulation& triangulation) const
 {
     if (m_NavMesh == nullptr || m_NavMeshQuery == nullptr)
         return;
-    const int tileCount = dtMin(m_NavMesh->getLoadedTileCount(), m_NavMesh->getMaxTiles());
-    for (int t = 0; t < tileCount; ++t)
+    // Every slot that holds a tile: restored or rebuilt tiles need not fill the first slots.
+    for (int t = 0; t < m_NavMesh->getMaxTiles(); ++t)
     {
         const dtMeshTile* tile = m_NavMesh->getTile(t);
         if (tile->header == nullptr)

@@ -370,4 +370,12 @@ TEST_F(Asset, TriangulationEmitsEachPolygonsFan)
         EXPECT_NEAR(0.1f * v.x, v.y, 1e-4f) << "on the surface";
     // Cell (0, 0) of area 0, then cell (1, 0) of area 1: one entry per triangle.
     EXPECT_EQ(std::vector<int>({0, 0, 1, 1}), std::vector<int>(triangulation.areas.begin(), triangulation.areas.begin() + 4));
+
+    // One tile, loaded into slot 1: it is triangulated all the same.
+    NavMesh* sparse = MakeAsset(WithoutEntry(LayoutBytes(layout), 0));
+    ASSERT_EQ(1, sparse->GetNavMesh()->getLoadedTileCount());
+    NavMesh::Triangulation second;
+    sparse->Triangulate(second);
+    EXPECT_EQ(64u * 4, second.vertices.size());
+    EXPECT_EQ(64u * 2, second.areas.size());
 }
