@@ -5,11 +5,16 @@
 #   make test SANITIZE=address    the same with AddressSanitizer + UBSan (build-asan/)
 #   make test SANITIZE=thread     the same with ThreadSanitizer (build-tsan/)
 #   make test SYSTEM_MALLOC=ON    engine allocations straight to malloc/free
+#   make test DEBUG=full          tests and benchmarks with full debug information
+#                                 (default: line tables only)
 #   make bench                    build and run every bench_* program
 #   make run                      build the player and run it on the sample game
+#   make budget                   the cold build and the tests of a fresh clone
+#                                 on two cores, timed (scripts/build-budget.sh)
 
 SANITIZE      ?=
 SYSTEM_MALLOC ?= OFF
+DEBUG         ?=
 JOBS          ?= $(shell nproc)
 
 ifeq ($(SANITIZE),address)
@@ -32,14 +37,15 @@ export TSAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/sanitizers/tsan.supp
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build test bench run clean
+.PHONY: deps configure build test bench run budget clean
 
 deps:
 	@scripts/install-deps.sh
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -Wno-dev \
-	  -DTOVIX_SANITIZE=$(SANITIZE) -DTOVIX_SYSTEM_MALLOC=$(SYSTEM_MALLOC) >/dev/null
+	  -DTOVIX_SANITIZE=$(SANITIZE) -DTOVIX_SYSTEM_MALLOC=$(SYSTEM_MALLOC) \
+	  -DTOVIX_TEST_DEBUG_INFO=$(if $(filter full,$(DEBUG)),full,lines) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -52,26 +58,31 @@ bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 
 # The player on the sample game (build/bin/Data, written by the build). With a
-# display it opens a window (the player itself falls back to batch mode when
-# the display cannot be opened); with none it runs in batch mode, which draws
-# no camera: the frame the player would show is written first, headless, to
-# build/sample-frame.png. It runs until interrupted (Ctrl-C quits it through
+# display it opens a window; without one (DISPLAY unset, or a display that
+# cannot be opened) it runs in batch mode, which draws no camera: the frame the
+# player would show is written first, headless, to build/sample-frame.png
+# (sample_frame -unless-windowed decides, as the player does, and exits 3 when
+# a window can be opened). It runs until interrupted (Ctrl-C quits it through
 # the player's own quit path).
 RUN_LOG   = $(CURDIR)/$(BUILD)/player.log
-RUN_MODE  = $(if $(DISPLAY),,-batchmode)
 RUN_FRAME = $(CURDIR)/$(BUILD)/sample-frame.png
 
 run: build
-	@if [ -z "$(DISPLAY)" ]; then \
-	  if $(BUILD)/bin/sample_frame -output $(RUN_FRAME) -logfile $(CURDIR)/$(BUILD)/sample-frame.log >/dev/null; then \
-	    echo "The sample game's frame, drawn headless: $(RUN_FRAME)"; \
-	  else \
-	    echo "The headless frame could not be drawn (log: $(CURDIR)/$(BUILD)/sample-frame.log)"; \
-	  fi; \
-	fi
-	@echo "Running $(BUILD)/bin/player $(if $(DISPLAY),in a window on $(DISPLAY),in batch mode (no DISPLAY)) on $(BUILD)/bin/Data until interrupted (Ctrl-C)."
-	@echo "Player log: $(RUN_LOG)"
-	@$(BUILD)/bin/player $(RUN_MODE) -logfile $(RUN_LOG)
+	@mode=-batchmode; where="in batch mode (no display to open)"; \
+	$(BUILD)/bin/sample_frame -unless-windowed -output $(RUN_FRAME) -logfile $(CURDIR)/$(BUILD)/sample-frame.log >/dev/null; \
+	case $$? in \
+	  0) echo "The sample game's frame, drawn headless: $(RUN_FRAME)" ;; \
+	  3) mode=; where="in a window on $(DISPLAY)" ;; \
+	  *) echo "The headless frame could not be drawn (log: $(CURDIR)/$(BUILD)/sample-frame.log)"; \
+	     if [ -n "$(DISPLAY)" ]; then mode=; where="on $(DISPLAY) (in batch mode if no window opens)"; fi ;; \
+	esac; \
+	echo "Running $(BUILD)/bin/player $$where on $(BUILD)/bin/Data until interrupted (Ctrl-C)."; \
+	echo "Player log: $(RUN_LOG)"; \
+	exec $(BUILD)/bin/player $$mode -logfile $(RUN_LOG)
+
+# Not part of `make test`: it builds a whole fresh clone from nothing.
+budget: deps
+	@scripts/build-budget.sh
 
 clean:
 	rm -rf build build-asan build-tsan build-sysmalloc

@@ -41,6 +41,11 @@ tovix_layer(38 "navigation test tooling"
 tovix_layer(39 "navigation crowd"
   LIBRARIES DetourCrowd)
 
+# The particle system's curves, gradients, particle storage and emission:
+# plain values over math and geometry.
+tovix_layer(39 "particle foundations"
+  LIBRARIES ParticleSystem)
+
 # Property names, built-in parameters and keywords refer to each other.
 tovix_layer(40 "shader properties" MUTUAL
   LIBRARIES Shaders GfxBuiltinParams Tessaline)

@@ -35,10 +35,68 @@ if(TOVIX_SYSTEM_MALLOC)
   add_compile_definitions(TOVIX_USE_SYSTEM_MALLOC=1)
 endif()
 
+# Debug information. The player, the tools and the engine libraries keep full
+# debug information (-g); tests and benchmarks, built and linked many times
+# over, get line tables only (-g1: backtraces keep their lines), unless
+# TOVIX_TEST_DEBUG_INFO is "full" (`make test DEBUG=full`).
+set(TOVIX_TEST_DEBUG_INFO "lines" CACHE STRING "Debug information of tests and benchmarks: 'lines' (-g1) or 'full'")
+set_property(CACHE TOVIX_TEST_DEBUG_INFO PROPERTY STRINGS lines full)
+if(TOVIX_TEST_DEBUG_INFO STREQUAL "lines")
+  set(TOVIX_TEST_DEBUG_FLAGS -g1)
+elseif(TOVIX_TEST_DEBUG_INFO STREQUAL "full")
+  set(TOVIX_TEST_DEBUG_FLAGS "")
+else()
+  message(FATAL_ERROR "TOVIX_TEST_DEBUG_INFO must be 'lines' or 'full'")
+endif()
+
+# The debug information stays beside each object (.dwo) instead of being
+# copied into every executable that links it: links read and write a tenth
+# as much. Sanitizer builds keep it in the executables, where their
+# symbolizer reads it.
+if(TOVIX_SANITIZE STREQUAL "")
+  set(split_dwarf_default ON)
+else()
+  set(split_dwarf_default OFF)
+endif()
+option(TOVIX_SPLIT_DWARF "Keep debug information in .dwo files beside the objects" ${split_dwarf_default})
+if(TOVIX_SPLIT_DWARF)
+  add_compile_options(-gsplit-dwarf)
+endif()
+
+# The fastest linker Debian gives us: lld, else gold, else the default.
+set(TOVIX_LINKER "auto" CACHE STRING "Linker: auto, mold, lld, gold or bfd")
+if(TOVIX_LINKER STREQUAL "auto")
+  set(TOVIX_LINKER_USED "")
+  foreach(candidate lld gold)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -fuse-ld=${candidate} -Wl,--version
+                    RESULT_VARIABLE linker_missing OUTPUT_QUIET ERROR_QUIET)
+    if(linker_missing EQUAL 0)
+      set(TOVIX_LINKER_USED ${candidate})
+      break()
+    endif()
+  endforeach()
+else()
+  set(TOVIX_LINKER_USED ${TOVIX_LINKER})
+endif()
+if(TOVIX_LINKER_USED)
+  add_link_options(-fuse-ld=${TOVIX_LINKER_USED})
+endif()
+# With split debug information the compiler leaves name tables in every
+# object; lld and gold fold them into one index (half the executable's size,
+# and a quicker start of the debugger).
+if(TOVIX_SPLIT_DWARF AND TOVIX_LINKER_USED MATCHES "^(lld|gold)$")
+  add_link_options(-Wl,--gdb-index)
+endif()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # The tests' precompiled headers: ccache caches the objects that use them
+  # only with these sloppiness settings (no source here reads __DATE__ or
+  # __TIME__), and the header itself must be a cache hit for its users to
+  # hit, which the Makefile's CCACHE_BASEDIR gives across folders.
+  set(launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

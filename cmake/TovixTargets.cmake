@@ -11,7 +11,10 @@
 #       each test case becomes a CTest test carrying the label. Links the shared
 #       test main unless NO_MAIN is given. ONE_PROCESS runs the whole executable
 #       as one CTest test (for tests that share a runtime that starts once per
-#       process); ENVIRONMENT sets variables for its run.
+#       process); ENVIRONMENT sets variables for its run. Its sources start
+#       from one of the shared precompiled headers (see tovix_test_pch), the
+#       largest whose headers belong to libraries in DEPS; PCH <set> picks
+#       one, PCH none goes without.
 #   tovix_benchmark(<bench_area> SOURCES ... [DEPS ...])
 #       A Google Benchmark executable in build/bin/.
 #   tovix_tool(<name> SOURCES ... [DEPS ...])
@@ -46,20 +49,125 @@ function(tovix_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
 endfunction()
 
+# The compile settings every test and benchmark object shares: the debug
+# level of tests, and _REENTRANT, which the Mono and SDL flags define on some
+# of them (a no-op on glibc): a precompiled header is used only where it is
+# defined alike.
+function(tovix_test_compile_settings target)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${TOVIX_TEST_DEBUG_FLAGS})
+  target_compile_definitions(${target} PRIVATE _REENTRANT)
+endfunction()
+
+# The precompiled headers the test executables share, each compiled once by a
+# host object library with the tests' settings and reused by every test that
+# starts from it. Each set adds the headers most test sources of its
+# libraries include; a test uses the largest set whose libraries it links.
+#   core     GoogleTest and the standard headers
+#   device   core and the graphics device
+#   scene    core, game objects, transforms and the class registry
+#   graphics scene and the graphics device
+set(TOVIX_TEST_PCH_core <gtest/gtest.h> <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio>
+    <cstdlib> <cstring> <functional> <map> <memory> <mutex> <set> <string> <thread>
+    <unordered_map> <utility> <vector>)
+set(TOVIX_TEST_PCH_device ${TOVIX_TEST_PCH_core} [["Runtime/GfxDevice/GfxDevice.h"]])
+set(TOVIX_TEST_PCH_scene ${TOVIX_TEST_PCH_core} [["Runtime/BaseClasses/GameObject.h"]]
+    [["Runtime/BaseClasses/ManagerContext.h"]] [["Runtime/Graphics/Transform/Transform.h"]]
+    [["Runtime/Modules/ModuleRegistration.h"]])
+set(TOVIX_TEST_PCH_graphics ${TOVIX_TEST_PCH_scene} [["Runtime/GfxDevice/GfxDevice.h"]])
+
+# An object library compiled exactly as the test executables' own sources.
+function(tovix_test_object_library name source)
+  add_library(${name} OBJECT ${source})
+  # Executables compile with -fPIE: so does this, or GCC refuses a shared header.
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${name} PRIVATE -fPIE)
+  target_link_libraries(${name} PRIVATE GTest::gtest)
+  tovix_test_compile_settings(${name})
+endfunction()
+
+# The hosts of the shared headers and the shared test support objects. Made
+# once, from the top-level CMakeLists.txt, so that their build folders (and
+# with them the command lines of every test object, which ccache hashes) stay
+# where they are when test folders come and go.
+function(tovix_test_shared_targets)
+  set(launcher ${CMAKE_SOURCE_DIR}/cmake/PchLauncher.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+  foreach(set core device scene graphics)
+    set(host TovixTestPch_${set})
+    tovix_test_object_library(${host} ${CMAKE_SOURCE_DIR}/Tests/TestMain/PrecompiledHeaderHost.cpp)
+    target_precompile_headers(${host} PRIVATE ${TOVIX_TEST_PCH_${set}})
+    set_target_properties(${host} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+  endforeach()
+  foreach(path ${TOVIX_SHARED_TEST_SOURCES})
+    get_filename_component(name ${path} NAME_WE)
+    tovix_test_object_library(TovixShared${name} ${path})
+    tovix_test_pch(TovixShared${name} scene)
+  endforeach()
+endfunction()
+
+function(tovix_test_pch target set)
+  if(NOT TARGET TovixTestPch_${set})
+    message(FATAL_ERROR "${target}: no precompiled header set '${set}' (core, device, scene, graphics or none)")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM TovixTestPch_${set})
+endfunction()
+
+# Test support sources that many test executables list: each is compiled
+# once, into an object library whose object every test listing it links.
+set(TOVIX_SHARED_TEST_SOURCES
+    ${CMAKE_SOURCE_DIR}/Runtime/BaseClasses/Tests/ObjectTestSupport.cpp
+    ${CMAKE_SOURCE_DIR}/Runtime/Misc/Tests/Player/PlayerTestSupport.cpp)
+
+# Splits the list in sources_var into the sources of the target itself (left
+# in sources_var) and the shared ones, whose object libraries go to objects_var.
+function(tovix_shared_test_sources sources_var objects_var)
+  set(own)
+  set(objects)
+  foreach(source ${${sources_var}})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(path IN_LIST TOVIX_SHARED_TEST_SOURCES)
+      get_filename_component(name ${path} NAME_WE)
+      list(APPEND objects TovixShared${name})
+    else()
+      list(APPEND own ${source})
+    endif()
+  endforeach()
+  set(${sources_var} ${own} PARENT_SCOPE)
+  set(${objects_var} ${objects} PARENT_SCOPE)
+endfunction()
+
 function(tovix_test target)
-  cmake_parse_arguments(ARG "NO_MAIN;RUN_SERIAL;ONE_PROCESS" "LABEL;TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN;RUN_SERIAL;ONE_PROCESS" "LABEL;TIMEOUT;PCH" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "tovix_test(${target}) needs a LABEL")
   endif()
   if(NOT ARG_SOURCES)
     tovix_glob_sources(ARG_SOURCES ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
+  tovix_shared_test_sources(ARG_SOURCES shared_objects)
   add_executable(${target} ${ARG_SOURCES})
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${shared_objects})
+  tovix_test_compile_settings(${target})
   if(ARG_NO_MAIN)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Threads::Threads)
   else()
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} TovixTestMain GTest::gtest GTest::gmock Threads::Threads)
+  endif()
+  if(NOT ARG_PCH)
+    set(ARG_PCH core)
+    if("GfxDevice" IN_LIST ARG_DEPS)
+      set(ARG_PCH device)
+    endif()
+    if("BaseClasses" IN_LIST ARG_DEPS AND "Transform" IN_LIST ARG_DEPS AND "Modules" IN_LIST ARG_DEPS)
+      if(ARG_PCH STREQUAL "device")
+        set(ARG_PCH graphics)
+      else()
+        set(ARG_PCH scene)
+      endif()
+    endif()
+  endif()
+  if(NOT ARG_PCH STREQUAL "none")
+    tovix_test_pch(${target} ${ARG_PCH})
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT ARG_TIMEOUT)
@@ -86,8 +194,10 @@ endfunction()
 
 function(tovix_benchmark target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  tovix_shared_test_sources(ARG_SOURCES shared_objects)
   add_executable(${target} ${ARG_SOURCES})
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${shared_objects})
+  tovix_test_compile_settings(${target})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
 endfunction()
 

@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -135,6 +136,8 @@ bool Camera::StandaloneRenderToCubemap(RenderTexture* texture, int faceMask)
     }
     if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap)
         return false;
+    // The faces' scripts may destroy renderers or this camera: they go after the faces.
+    CulledObjectDestructionDelay delay(GetInstanceID());
     CubemapRenderScope scope(*this, texture);
     if (!scope.IsValid())
         return false;
@@ -179,6 +182,7 @@ bool Camera::StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask)
     }
     bool rendered = false;
     {
+        CulledObjectDestructionDelay delay(GetInstanceID());
         CubemapRenderScope scope(*this, temporary);
         if (scope.IsValid())
         {

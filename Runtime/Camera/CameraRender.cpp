@@ -17,6 +17,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -141,6 +142,9 @@ void Camera::StandaloneRender(unsigned flags, Shader* replacementShader, const s
 {
     ProfilerScope sample(gStandaloneRenderProfile, this);
     DeviceProfileEvent event(gStandaloneRenderProfile.name);
+    // What the scripts called from here destroy (renderers the results point
+    // at, this camera) waits for the end of the render.
+    CulledObjectDestructionDelay delay(GetInstanceID());
     RenderManager::UpdateAllRenderers();
     // The UI module's canvases line up with the camera and announce their
     // rendering; empty without the module.

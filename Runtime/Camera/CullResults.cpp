@@ -2,6 +2,7 @@
 
 #include "External/Umbra/UmbraQuery.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -210,10 +211,15 @@ void CullLights(const SceneCullingParameters& params, CullResults& results)
         // On the pre-pass path only the renderers lit forward get lights.
         if (params.renderPath == 2 && !renderer->GetNeedsForwardLighting())
             continue;
+        // A probe-lit renderer already has the light baked into the probes
+        // (outside the vertex-lit path, which ignores probes), as a
+        // lightmapped one has it in its lightmap.
+        const bool lightmapped = renderer->IsLightmappedForRendering();
+        const bool probesReplaceBaked = params.renderPath != 0 && !dualLightmaps && LightManager::IsProbeLit(node);
         const TransformInfo& info = node.transformInfo;
         CullPerObjectLights(results.activeLights, info.worldAABB, info.localAABB, info.worldMatrix, info.invScale,
-                            renderer->GetRendererType(), 1 << renderer->GetLayer(), renderer->IsLightmappedForRendering(),
-                            dualLightmaps, results.forwardLightIndices);
+                            renderer->GetRendererType(), 1 << renderer->GetLayer(), lightmapped || probesReplaceBaked, dualLightmaps,
+                            results.forwardLightIndices);
     }
     results.forwardLightOffsets[results.nodes.size()] = uint32_t(results.forwardLightIndices.size());
 }

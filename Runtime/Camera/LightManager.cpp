@@ -63,18 +63,6 @@ const ForwardParamIndices& Params()
     return indices;
 }
 
-bool IsProbeLit(const VisibleNode& node)
-{
-    const BaseRenderer* base = node.renderer;
-    if (base == nullptr || base->GetRendererType() == kRendererIntermediate)
-        return false;
-    const Renderer* renderer = dynamic_cast<const Renderer*>(base);
-    if (renderer == nullptr || !renderer->GetUseLightProbes())
-        return false;
-    const LightProbes* probes = GetLightProbes();
-    return probes != nullptr && probes->GetPositionsSize() > 0;
-}
-
 template<class T> T* AppendTo(LightBlockBuffer& dest, size_t bytes)
 {
     const size_t offset = dest.size();
@@ -89,6 +77,18 @@ Vector3f LightDirectionTowards(const Light& light)
 } // namespace
 
 // ---- The list
+
+bool LightManager::IsProbeLit(const VisibleNode& node)
+{
+    const BaseRenderer* base = node.renderer;
+    if (base == nullptr || base->GetRendererType() == kRendererIntermediate)
+        return false;
+    const Renderer* renderer = dynamic_cast<const Renderer*>(base);
+    if (renderer == nullptr || !renderer->GetUseLightProbes())
+        return false;
+    const LightProbes* probes = GetLightProbes();
+    return probes != nullptr && probes->GetPositionsSize() > 0;
+}
 
 void LightManager::AddLight(Light* light)
 {
@@ -219,7 +219,7 @@ void LightManager::FindForwardLightsForObject(LightBlockBuffer& dest, const uint
 {
     ProfilerScope sample(gFindForwardLightsProfile, nullptr);
     const int layerMask = node.renderer != nullptr ? 1 << node.renderer->GetLayer() : 1;
-    const bool probeLit = IsProbeLit(node);
+    const bool probeLit = LightManager::IsProbeLit(node);
     const bool probesReplaceAuto = probeLit && !dualLightmaps;
 
     uint32_t n = lightCount;

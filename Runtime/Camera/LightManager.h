@@ -78,6 +78,10 @@ public:
     // The listed lights of the type whose culling mask holds the layer (mod 32).
     std::vector<Light*> GetLights(int type, int layer) const;
 
+    // The node's renderer takes its light from the light probes: not an
+    // intermediate renderer, it uses probes, and the level has some.
+    static bool IsProbeLit(const VisibleNode& node);
+
     static void FindForwardLightsForObject(LightBlockBuffer& dest, const uint32_t* lightIndices, uint32_t lightCount,
                                            const ActiveLights& activeLights, const VisibleNode& node, bool lightmapped,
                                            bool dualLightmaps, bool vertexLitOnly, int pixelLightCount,

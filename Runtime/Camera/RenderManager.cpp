@@ -200,8 +200,9 @@ void RenderManager::RenderCameraList(CameraContainer& list)
         m_CurrentCamera = PPtr<Camera>(camera);
         if (camera != nullptr)
         {
-            // Renderers destroyed by scripts meanwhile go once the results are gone.
-            CulledObjectDestructionDelay delay;
+            // Renderers destroyed by scripts meanwhile go once the results are
+            // gone, and so does the camera, should its own callbacks destroy it.
+            CulledObjectDestructionDelay delay(camera->GetInstanceID());
             if (!kOffscreen && camera->GetEnabled() && camera->GetStereoEnabled())
                 camera->RenderStereo(kRenderFlagStandard);
             else
@@ -293,4 +294,8 @@ void RenderManager::UpdateAllRenderers()
     // Particle update jobs are waited for here once particles exist.
     ProfilerScope sample(gUpdateDirtyRenderersProfile);
     Renderer::UpdateAllRenderersInternal();
+    // Only culls empty the scene's dirty list: without them (batch mode, no
+    // camera) it must not grow with every renderer that moves and goes.
+    if (Tovix::Scene* scene = Tovix::GetScenePtr())
+        scene->CompactDirtyAABBList();
 }

@@ -169,6 +169,23 @@ void Scene::RecalculateDirtyBounds()
     m_DirtyAABBList.clear();
 }
 
+void Scene::CompactDirtyAABBList()
+{
+    // A kept node's flag is cleared meanwhile, so that a repeat of its
+    // handle is dropped; the flags are set again afterwards.
+    size_t kept = 0;
+    for (int handle : m_DirtyAABBList)
+    {
+        if (size_t(handle) >= m_Nodes.size() || !m_Nodes[size_t(handle)].dirtyAABB)
+            continue;
+        m_Nodes[size_t(handle)].dirtyAABB = false;
+        m_DirtyAABBList[kept++] = handle;
+    }
+    m_DirtyAABBList.resize(kept);
+    for (int handle : m_DirtyAABBList)
+        m_Nodes[size_t(handle)].dirtyAABB = true;
+}
+
 void Scene::SetPreventAddRemoveRenderer(bool prevent)
 {
     m_PreventAddRemoveRenderer += prevent ? 1 : -1;

@@ -58,6 +58,11 @@ public:
     void RecalculateDirtyBounds();
     // Marks the node's box stale (once) until the next RecalculateDirtyBounds.
     void SetDirtyAABB(int handle);
+    // Drops the handles of removed or refreshed nodes and repeats from the
+    // dirty list, so that it stays bounded while no camera culls; run by
+    // the frame's renderer update.
+    void CompactDirtyAABBList();
+    size_t GetDirtyAABBListSize() const { return m_DirtyAABBList.size(); }
 
     size_t GetNodeCount() const { return m_Nodes.size(); }
     SceneNode& GetRendererNode(int handle) { return m_Nodes[size_t(handle)]; }

@@ -8,14 +8,21 @@
 // first, a copy of the previous index and of the strip's first index; after a
 // strip of odd length, its last index once more, so that every strip starts on
 // an even position and keeps its winding.
+#include "Runtime/GfxDevice/BuiltinParams/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/TransformVertex.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 class Matrix4x4f;
 struct ColorRGBA32;
 struct SpriteVertex;
+
+// Whether the device's BeginDynamicBatching can take a batch of that topology
+// and size at all (the streaming buffer has no mode for line strips): the
+// client device answers so without waiting for the render thread.
+bool IsDynamicBatchTopologyAndSizeSupported(GfxPrimitiveType topology, size_t maxVertices, size_t maxIndices);
 
 // Indices a strip or list of sourceCount indices adds to a batch already
 // holding existingCount indices (degenerate and repeated ones included).

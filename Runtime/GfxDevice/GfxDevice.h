@@ -23,7 +23,6 @@
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Profiler/ProfilerGfxDevice.h"
-#include "Runtime/Shaders/VBO.h"
 #include "External/tessaline/Library/Tessaline.h"
 
 #include <atomic>
@@ -31,10 +30,13 @@
 #include <string>
 
 class ChannelAssigns;
+class DynamicVBO;
 class GpuProgram;
 class GpuProgramParameters;
 class ImageReference;
 class RenderTexture;
+class VBO;
+class VBOList;
 struct CreateGpuProgramOutput;
 struct GfxDisplayList;
 struct GPUSkinningInfo;
@@ -44,6 +46,7 @@ struct SpriteVertex;
 struct ColorRGBA32;
 struct IndexBufferData;
 struct TexEnvData;
+struct VertexBufferData;
 struct Vector4f;
 namespace Tessaline
 {

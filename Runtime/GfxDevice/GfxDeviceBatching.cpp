@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GraphicsTypes/SpriteVertex.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <chrono>
@@ -220,12 +221,18 @@ void GfxDevice::EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transf
     s_Static.open = false;
 }
 
+bool IsDynamicBatchTopologyAndSizeSupported(GfxPrimitiveType topology, size_t maxVertices, size_t maxIndices)
+{
+    DynamicVBO::RenderMode mode;
+    return DynamicModeForTopology(topology, mode) && maxVertices <= 0xFFFFFFFFu && maxIndices <= 0xFFFFFFFFu;
+}
+
 bool GfxDevice::BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t channelsInVBO, size_t maxVertices, size_t maxIndices,
                                      GfxPrimitiveType topology)
 {
     s_Dynamic.open = false;
     DynamicVBO::RenderMode mode;
-    if (!DynamicModeForTopology(topology, mode) || maxVertices > 0xFFFFFFFFu || maxIndices > 0xFFFFFFFFu)
+    if (!IsDynamicBatchTopologyAndSizeSupported(topology, maxVertices, maxIndices) || !DynamicModeForTopology(topology, mode))
         return false;
     s_Dynamic.startTime = MonotonicTicks();
     s_Dynamic.channels = shaderChannels;

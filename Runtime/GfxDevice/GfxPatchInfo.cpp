@@ -33,7 +33,8 @@ void GfxPatchInfo::AddPatch(PatchKind kind, int location, int nameIndex, const v
 {
     if (!IsPatchable(location))
         return;
-    m_Patches[kind].push_back(Patch{nameIndex, location == shaderprops::kDefaultValue ? nullptr : source, offset});
+    const bool byName = location == shaderprops::kDefaultValue || (kind == kPatchValue && location == shaderprops::kGlobalSheet);
+    m_Patches[kind].push_back(Patch{nameIndex, byName ? nullptr : source, offset});
 }
 
 void GfxPatchInfo::AddPatchableFloat(float constant, FastPropertyName name, float& destination, const void* dataStart,

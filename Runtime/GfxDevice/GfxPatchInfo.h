@@ -4,6 +4,8 @@
 // or properties not found at recording time (null source: look them up
 // again). Offsets are from the start of the recorded data, so they survive
 // copying it. Values from a material's own sheet are final and not listed.
+// Value blocks of the global sheet are kept by name too: the sheet's block
+// storage moves when it grows, and a block may change its length.
 
 #include "Runtime/GfxDevice/BuiltinParams/GfxDeviceTypes.h"
 #include "External/tessaline/Library/FastPropertyName.h"
@@ -75,6 +77,8 @@ public:
     // Appends for an entry found at location (shaderprops::PropertyLocation)
     // when that location may change.
     void AddPatch(PatchKind kind, int location, int nameIndex, const void* source, int32_t offset);
+    // Appends a copy of a recorded entry (same name and source) at offset.
+    void CopyPatch(PatchKind kind, const Patch& patch, int32_t offset) { m_Patches[kind].push_back(Patch{patch.nameIndex, patch.source, offset}); }
 
     const std::vector<Patch>& GetPatches(PatchKind kind) const { return m_Patches[kind]; }
     const std::vector<TexEnvPatch>& GetTexEnvPatches() const { return m_TexEnvPatches; }

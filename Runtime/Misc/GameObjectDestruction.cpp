@@ -7,6 +7,7 @@
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,18 +142,22 @@ struct QueuedDestruction
 
 int s_CulledDestructionDelay = 0;
 std::vector<QueuedDestruction> s_QueuedDestructions;
+std::vector<int> s_HeldObjects; // one per open bracket, 0 for none
 
-// What a camera's cull results may point at.
-bool IsCulledClass(const Object& obj)
+// What a camera's cull results may point at, and what the open brackets hold.
+bool IsCulledObject(const Object& obj)
 {
-    return obj.IsDerivedFrom(ClassID(Renderer)) || obj.IsDerivedFrom(ClassID(Light));
+    if (obj.IsDerivedFrom(ClassID(Renderer)) || obj.IsDerivedFrom(ClassID(Light)))
+        return true;
+    const int instanceID = obj.GetInstanceID();
+    return instanceID != 0 && std::find(s_HeldObjects.begin(), s_HeldObjects.end(), instanceID) != s_HeldObjects.end();
 }
 
 bool HierarchyHoldsCulledObject(GameObject& go)
 {
     for (int i = 0; i < go.GetComponentCount(); ++i)
         if (const Component* component = go.GetComponentPtrAtIndex(i))
-            if (IsCulledClass(*component))
+            if (IsCulledObject(*component))
                 return true;
     if (Transform* transform = go.QueryComponentTransform())
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
@@ -167,18 +172,22 @@ bool MustWaitForCameraRender(Object& obj)
         return false;
     if (obj.GetClassID() == ClassID(GameObject))
         return HierarchyHoldsCulledObject(static_cast<GameObject&>(obj));
-    return IsCulledClass(obj);
+    return IsCulledObject(obj);
 }
 } // namespace
 
-void BeginDelayingCulledObjectDestruction()
+void BeginDelayingCulledObjectDestruction(int heldInstanceID)
 {
     ++s_CulledDestructionDelay;
+    s_HeldObjects.push_back(heldInstanceID);
 }
 
 void EndDelayingCulledObjectDestruction()
 {
-    if (s_CulledDestructionDelay <= 0 || --s_CulledDestructionDelay > 0)
+    if (s_CulledDestructionDelay <= 0)
+        return;
+    s_HeldObjects.pop_back();
+    if (--s_CulledDestructionDelay > 0)
         return;
     // Taken in turns: a destruction's callbacks may render a camera of their
     // own, whose end performs what it queued; anything left is taken next.

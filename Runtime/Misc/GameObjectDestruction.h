@@ -21,16 +21,19 @@ void DestroyObjectHighLevel(Object* obj, bool force = false);
 // DestroyObjectHighLevel of a renderer or light, or of a game object whose
 // hierarchy holds one, is queued instead; the outermost End performs the
 // queued destructions in the order asked (objects gone meanwhile are
-// skipped). Every owner of a camera's cull results brackets them so. Calls
+// skipped). Every owner of a camera's cull results brackets them so. A
+// bracket may also hold one object of its own (the camera that culls and
+// renders, which its callbacks may destroy): until the bracket ends, that
+// object, and a game object whose hierarchy holds it, wait as well. Calls
 // nest. Main thread only.
-void BeginDelayingCulledObjectDestruction();
+void BeginDelayingCulledObjectDestruction(int heldInstanceID = 0);
 void EndDelayingCulledObjectDestruction();
 bool IsDelayingCulledObjectDestruction();
 
 class CulledObjectDestructionDelay
 {
 public:
-    CulledObjectDestructionDelay() { BeginDelayingCulledObjectDestruction(); }
+    explicit CulledObjectDestructionDelay(int heldInstanceID = 0) { BeginDelayingCulledObjectDestruction(heldInstanceID); }
     ~CulledObjectDestructionDelay() { EndDelayingCulledObjectDestruction(); }
     CulledObjectDestructionDelay(const CulledObjectDestructionDelay&) = delete;
     CulledObjectDestructionDelay& operator=(const CulledObjectDestructionDelay&) = delete;

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GraphicsTypes/VertexBufferData.h"
+#include "Runtime/Shaders/VBO.h"
 
 #include <cstdarg>
 #include <cstdio>

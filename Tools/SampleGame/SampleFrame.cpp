@@ -1,6 +1,6 @@
 // Test tooling: the player's frame of the game beside it, written to a PNG.
 //
-//   sample_frame [-frames N] [-output <png>] [-windowed] [player options...]
+//   sample_frame [-frames N] [-output <png>] [-windowed | -unless-windowed] [player options...]
 //
 // By default the engine starts as batch mode starts it (EGL surfaceless, the
 // frame buffer of the batch screen's size), but the frames run through the
@@ -10,7 +10,10 @@
 // (default 5) is captured by the engine's screenshot, read back after the
 // frame is drawn and before it is presented, and the process quits through
 // the player's quit path. The output defaults to "sample-frame.png" in the
-// current folder; its path is printed.
+// current folder; its path is printed. With -unless-windowed the headless
+// frame is written only when the player could not open a window (no display,
+// or one that cannot be opened); when it could, nothing is written and the
+// exit status is 3.
 
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 #include "PlatformDependent/LinuxPlayer/TerminateSignals.h"
@@ -86,6 +89,11 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "sample_frame: -frames needs at least 2\n");
         return 2;
+    }
+    if (HasARGV("unless-windowed") && CanRunWindowed(argc, args))
+    {
+        std::printf("sample_frame: the player can open a window on the display; no headless frame\n");
+        return 3;
     }
     // Start-up moves into the player's folder: the path is fixed first.
     s_Output = AbsoluteOutput(HasARGV("output") ? GetFirstValueForARGV("output") : std::string("sample-frame.png"));

@@ -4,7 +4,8 @@
 //   bench_box2d                         the benchmarks
 //   bench_box2d --run <workload> [--batches N] [--scene FILE]
 //                                       one workload only, for callgrind;
-//     workloads: raycast, query (tree), pyramid40, pyramid60, falling3000 (steps)
+//     workloads: raycast, query (tree), pyramid40, pyramid60, falling3000, chain40,
+//       bullets200 (steps)
 //     valgrind --tool=callgrind --toggle-collect='*RayBatch*' bench_box2d --run raycast
 //     valgrind --tool=callgrind --toggle-collect='*TimedSteps*' bench_box2d_peer --run pyramid40
 

@@ -10,6 +10,10 @@
 //   ground hx hy x y angle      static box
 //   box hx hy x y angle         dynamic
 //   circle radius x y           dynamic
+//   chain links x y             links boxes of 1 x 0.25 hanging to the right
+//                               from a static point at (x, y), each hinged to
+//                               the one before
+//   bullet radius x y vx vy     dynamic circle flagged as a bullet, moving
 // Lines starting with # are comments.
 
 #include <cstdint>
@@ -37,17 +41,45 @@ struct SceneCircle
     float radius, x, y;
 };
 
+struct SceneChain
+{
+    int links;
+    float x, y;
+};
+
+struct SceneBullet
+{
+    float radius, x, y, vx, vy;
+};
+
+// The chain's links: half-sizes, and the centre of link i is x + i + 0.5.
+const float kChainLinkHalfWidth = 0.5f;
+const float kChainLinkHalfHeight = 0.125f;
+
 struct Scene
 {
     std::vector<SceneEdge> edges;
     std::vector<SceneBox> grounds;
     std::vector<SceneBox> boxes;
     std::vector<SceneCircle> circles;
+    std::vector<SceneChain> chains;
+    std::vector<SceneBullet> bullets;
     float lowerX = 0, lowerY = 0, upperX = 0, upperY = 0; // the dynamic bodies' extent
+    bool hasExtent = false;
 
+    size_t DynamicCount() const
+    {
+        size_t count = boxes.size() + circles.size() + bullets.size();
+        for (const SceneChain& chain : chains)
+            count += size_t(chain.links);
+        return count;
+    }
+
+    // Grows the dynamic bodies' extent by the item just added.
     void Extend(float x, float y, float reach)
     {
-        bool first = boxes.size() + circles.size() == 1;
+        bool first = !hasExtent;
+        hasExtent = true;
         if (first || x - reach < lowerX)
             lowerX = x - reach;
         if (first || y - reach < lowerY)
@@ -79,6 +111,8 @@ inline bool ReadScene(const char* path, Scene* scene, std::string* error)
         SceneEdge edge;
         SceneBox box;
         SceneCircle circle;
+        SceneChain chain;
+        SceneBullet bullet;
         if (!headerSeen)
         {
             if (sscanf(line, "tovix-box2d-scene %d", &version) != 1 || version != 1)
@@ -103,6 +137,19 @@ inline bool ReadScene(const char* path, Scene* scene, std::string* error)
             scene->circles.push_back(circle);
             scene->Extend(circle.x, circle.y, circle.radius);
         }
+        else if (sscanf(line, "chain %d %f %f", &chain.links, &chain.x, &chain.y) == 3 && chain.links > 0 &&
+                 chain.links <= 10000)
+        {
+            scene->chains.push_back(chain);
+            float length = float(chain.links);
+            scene->Extend(chain.x + 0.5f * length, chain.y, length);
+        }
+        else if (sscanf(line, "bullet %f %f %f %f %f", &bullet.radius, &bullet.x, &bullet.y, &bullet.vx, &bullet.vy) ==
+                 5)
+        {
+            scene->bullets.push_back(bullet);
+            scene->Extend(bullet.x, bullet.y, bullet.radius);
+        }
         else
         {
             fclose(file);
@@ -111,7 +158,7 @@ inline bool ReadScene(const char* path, Scene* scene, std::string* error)
         }
     }
     fclose(file);
-    if (!headerSeen || (scene->boxes.empty() && scene->circles.empty()))
+    if (!headerSeen || scene->DynamicCount() == 0)
     {
         *error = std::string(path) + ": not a scene file, or no bodies";
         return false;

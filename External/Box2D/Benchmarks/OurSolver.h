@@ -7,6 +7,7 @@
 #include "External/Box2D/Box2D/Collision/Shapes/b2PolygonShape.h"
 #include "External/Box2D/Box2D/Collision/b2DynamicTree.h"
 #include "External/Box2D/Box2D/Dynamics/Contacts/b2Contact.h"
+#include "External/Box2D/Box2D/Dynamics/Joints/b2RevoluteJoint.h"
 #include "External/Box2D/Box2D/Dynamics/b2Body.h"
 #include "External/Box2D/Box2D/Dynamics/b2Fixture.h"
 #include "External/Box2D/Box2D/Dynamics/b2World.h"
@@ -84,7 +85,7 @@ struct OurSolver
         b2_maxRotationSquared = b2_maxRotation * b2_maxRotation;
     }
 
-    static void AddDynamic(World* world, const b2Shape& shape, float x, float y, float angle)
+    static b2Body* AddDynamic(World* world, const b2Shape& shape, float x, float y, float angle)
     {
         b2MassData mass;
         shape.ComputeMass(&mass, kDensity);
@@ -99,7 +100,33 @@ struct OurSolver
         fixture.density = kDensity;
         fixture.friction = kFriction;
         fixture.userData = &world->collider;
-        world->world.CreateBody(&def)->CreateFixture(&fixture);
+        b2Body* body = world->world.CreateBody(&def);
+        body->CreateFixture(&fixture);
+        return body;
+    }
+
+    static void AddChain(World* world, b2Body* ground, const SceneChain& chain)
+    {
+        b2PolygonShape link;
+        link.SetAsBox(kChainLinkHalfWidth, kChainLinkHalfHeight);
+        b2Body* previous = ground;
+        for (int i = 0; i < chain.links; ++i)
+        {
+            b2Body* body = AddDynamic(world, link, chain.x + float(i) + 0.5f, chain.y, 0.0f);
+            b2RevoluteJointDef hinge;
+            hinge.Initialize(previous, body, b2Vec2(chain.x + float(i), chain.y));
+            world->world.CreateJoint(&hinge);
+            previous = body;
+        }
+    }
+
+    static void AddBullet(World* world, const SceneBullet& bullet)
+    {
+        b2CircleShape circle;
+        circle.m_radius = bullet.radius;
+        b2Body* body = AddDynamic(world, circle, bullet.x, bullet.y, 0.0f);
+        body->SetBulletMode(true);
+        body->AssignLinearVelocity(b2Vec2(bullet.vx, bullet.vy));
     }
 
     static World* Build(const Scene& scene)
@@ -107,7 +134,8 @@ struct OurSolver
         MatchPeerLimits();
         World* world = new World;
         world->world.SetAllowSleeping(false);
-        world->world.SetContinuousPhysics(false);
+        // Only bullets need the time-of-impact phase.
+        world->world.SetContinuousPhysics(!scene.bullets.empty());
         b2BodyDef groundDef;
         b2Body* ground = world->world.CreateBody(&groundDef);
         for (const SceneEdge& e : scene.edges)
@@ -134,6 +162,10 @@ struct OurSolver
             circle.m_radius = c.radius;
             AddDynamic(world, circle, c.x, c.y, 0.0f);
         }
+        for (const SceneChain& chain : scene.chains)
+            AddChain(world, ground, chain);
+        for (const SceneBullet& bullet : scene.bullets)
+            AddBullet(world, bullet);
         return world;
     }
     static void Step(World* world) { world->world.Step(kTimeStep, kVelocityIterations, kPositionIterations); }

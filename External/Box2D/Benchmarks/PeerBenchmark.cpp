@@ -6,7 +6,8 @@
 // benchmark headers by paths relative to this file.
 //
 //   bench_box2d_peer --run <workload> [--batches N] [--scene FILE]
-//     workloads: raycast, query (tree), pyramid40, pyramid60, falling3000 (steps)
+//     workloads: raycast, query (tree), pyramid40, pyramid60, falling3000, chain40,
+//       bullets200 (steps)
 
 #include <box2d/box2d.h>
 
@@ -47,7 +48,7 @@ struct PeerSolver
         return aabb;
     }
 
-    static void AddDynamic(World* world, const b2Shape& shape, float x, float y, float angle)
+    static b2Body* AddDynamic(World* world, const b2Shape& shape, float x, float y, float angle)
     {
         b2BodyDef def;
         def.type = b2_dynamicBody;
@@ -57,14 +58,41 @@ struct PeerSolver
         fixture.shape = &shape;
         fixture.density = kDensity;
         fixture.friction = kFriction;
-        world->CreateBody(&def)->CreateFixture(&fixture);
+        b2Body* body = world->CreateBody(&def);
+        body->CreateFixture(&fixture);
+        return body;
+    }
+
+    static void AddChain(World* world, b2Body* ground, const SceneChain& chain)
+    {
+        b2PolygonShape link;
+        link.SetAsBox(kChainLinkHalfWidth, kChainLinkHalfHeight);
+        b2Body* previous = ground;
+        for (int i = 0; i < chain.links; ++i)
+        {
+            b2Body* body = AddDynamic(world, link, chain.x + float(i) + 0.5f, chain.y, 0.0f);
+            b2RevoluteJointDef hinge;
+            hinge.Initialize(previous, body, b2Vec2(chain.x + float(i), chain.y));
+            world->CreateJoint(&hinge);
+            previous = body;
+        }
+    }
+
+    static void AddBullet(World* world, const SceneBullet& bullet)
+    {
+        b2CircleShape circle;
+        circle.m_radius = bullet.radius;
+        b2Body* body = AddDynamic(world, circle, bullet.x, bullet.y, 0.0f);
+        body->SetBullet(true);
+        body->SetLinearVelocity(b2Vec2(bullet.vx, bullet.vy));
     }
 
     static World* Build(const Scene& scene)
     {
         World* world = new World(b2Vec2(0.0f, -10.0f));
         world->SetAllowSleeping(false);
-        world->SetContinuousPhysics(false);
+        // Only bullets need the time-of-impact phase.
+        world->SetContinuousPhysics(!scene.bullets.empty());
         b2BodyDef groundDef;
         b2Body* ground = world->CreateBody(&groundDef);
         for (const SceneEdge& e : scene.edges)
@@ -91,6 +119,10 @@ struct PeerSolver
             circle.m_radius = c.radius;
             AddDynamic(world, circle, c.x, c.y, 0.0f);
         }
+        for (const SceneChain& chain : scene.chains)
+            AddChain(world, ground, chain);
+        for (const SceneBullet& bullet : scene.bullets)
+            AddBullet(world, bullet);
         return world;
     }
     static void Step(World* world) { world->Step(kTimeStep, kVelocityIterations, kPositionIterations); }

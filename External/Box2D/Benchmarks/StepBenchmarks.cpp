@@ -51,7 +51,7 @@ void RunSteps(benchmark::State& state, const char* name)
             best = result;
     }
     double ourStep = double(best.nanoseconds) / workload->timedSteps;
-    state.counters["bodies"] = double(scene->boxes.size() + scene->circles.size());
+    state.counters["bodies"] = double(scene->DynamicCount());
     state.counters["touching"] = double(best.found);
     state.counters["ours_step_ms"] = ourStep * 1e-6;
 
@@ -83,6 +83,18 @@ void BM_Step_Pyramid60(benchmark::State& state)
 void BM_Step_Falling3000(benchmark::State& state)
 {
     RunSteps(state, "falling3000");
+}
+
+// A chain of 40 revolute-hinged links swinging down from the horizontal, 10 s.
+void BM_Step_Chain40(benchmark::State& state)
+{
+    RunSteps(state, "chain40");
+}
+
+// 200 bullets into a static wall and into one another, 2 s from the start.
+void BM_Step_Bullets200(benchmark::State& state)
+{
+    RunSteps(state, "bullets200");
 }
 
 // b2Alloc calls per step once a scene has warmed up: none while a step's
@@ -119,4 +131,6 @@ void BM_HeapAllocsPerStep(benchmark::State& state)
 BENCHMARK(BM_Step_Pyramid40)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Step_Pyramid60)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Step_Falling3000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Step_Chain40)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Step_Bullets200)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HeapAllocsPerStep)->Unit(benchmark::kMillisecond)->Iterations(1);

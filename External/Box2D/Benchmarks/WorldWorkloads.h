@@ -6,7 +6,8 @@
 //   typedef ... World;
 //   static World* Build(const Scene&)   every item of the scene, dynamic
 //                                       bodies of density 1 and friction 0.6;
-//                                       sleeping and continuous collision off
+//                                       sleeping off, continuous collision
+//                                       only for scenes with bullets
 //   static void Step(World*)            1/60 s, 8 velocity and 3 position
 //                                       iterations
 //   static int64_t TouchingContacts(const World*)
@@ -43,6 +44,8 @@ const StepWorkload kStepWorkloads[] = {
     {"pyramid40", "pyramid40.scene", 30, 60},
     {"pyramid60", "pyramid60.scene", 30, 60},
     {"falling3000", "falling3000.scene", 0, 300},
+    {"chain40", "chain40.scene", 0, 600},
+    {"bullets200", "bullets200.scene", 0, 120},
 };
 
 inline const StepWorkload* FindStepWorkload(const std::string& name)

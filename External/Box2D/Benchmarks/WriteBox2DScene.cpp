@@ -7,6 +7,13 @@
 //   box2d_scene_writer <output file> falling <count>
 //     count bodies, circles of radius 0.25 and boxes of side 0.5 in turn, in
 //     a loose grid above a bin 40 m wide, to fall in and pile up.
+//   box2d_scene_writer <output file> chain <links>
+//     a chain of links hinged boxes hanging from a point 30 m up, starting
+//     out horizontal, to swing down.
+//   box2d_scene_writer <output file> bullets <count>
+//     count bullets (circles of radius 0.05) in rows of 20, flying at 100 m/s
+//     into a static wall 0.1 m thick that stands on a ground, to stop at it
+//     and at one another and drop into a pile.
 
 #include "External/Box2D/Benchmarks/BenchmarkScene.h"
 
@@ -63,18 +70,50 @@ void WriteFalling(FILE* file, int count)
                     double(random.Uniform(-0.5f, 0.5f)));
     }
 }
+
+void WriteChain(FILE* file, int links)
+{
+    fprintf(file, "# a chain of %d links\n", links);
+    fprintf(file, "chain %d 0 30\n", links);
+}
+
+void WriteBullets(FILE* file, int count)
+{
+    const int columns = 20;
+    const float spacing = 0.5f;
+    fprintf(file, "# %d bullets into a wall\n", count);
+    fprintf(file, "ground 30 0.5 0 -0.5 0\n");
+    fprintf(file, "ground 0.05 5 20 5 0\n");
+    Xorshift random(0xB011);
+    for (int i = 0; i < count; ++i)
+    {
+        int column = i % columns;
+        int row = i / columns;
+        // Columns one behind the other, so that later ones meet those already
+        // stopped; a little jitter, so that rows do not stack exactly.
+        float x = float(column) * spacing + random.Uniform(-0.05f, 0.05f);
+        float y = 0.5f + float(row % 16) * spacing + random.Uniform(-0.05f, 0.05f);
+        fprintf(file, "bullet 0.05 %.6f %.6f 100 %.6f\n", double(x), double(y), double(random.Uniform(-2.0f, 2.0f)));
+    }
+}
 }
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || (strcmp(argv[2], "pyramid") != 0 && strcmp(argv[2], "falling") != 0))
+    const char* kinds[] = {"pyramid", "falling", "chain", "bullets"};
+    const int limits[] = {1000, 100000, 10000, 100000};
+    int kind = -1;
+    for (int i = 0; argc == 4 && i < 4; ++i)
+        if (strcmp(argv[2], kinds[i]) == 0)
+            kind = i;
+    if (kind < 0)
     {
-        fprintf(stderr, "usage: %s <output file> pyramid <rows> | falling <count>\n", argv[0]);
+        fprintf(stderr, "usage: %s <output file> pyramid <rows> | falling <count> | chain <links> | bullets <count>\n",
+                argv[0]);
         return 2;
     }
-    bool pyramid = strcmp(argv[2], "pyramid") == 0;
     int size = atoi(argv[3]);
-    int limit = pyramid ? 1000 : 100000;
+    int limit = limits[kind];
     if (size < 1 || size > limit)
     {
         fprintf(stderr, "the size must be 1..%d\n", limit);
@@ -88,10 +127,21 @@ int main(int argc, char** argv)
         return 1;
     }
     fprintf(file, "tovix-box2d-scene 1\n");
-    if (pyramid)
+    switch (kind)
+    {
+    case 0:
         WritePyramid(file, size);
-    else
+        break;
+    case 1:
         WriteFalling(file, size);
+        break;
+    case 2:
+        WriteChain(file, size);
+        break;
+    default:
+        WriteBullets(file, size);
+        break;
+    }
     if (fclose(file) != 0)
     {
         fprintf(stderr, "cannot write %s\n", argv[1]);

@@ -1,6 +1,4 @@
-#include "External/Box2D/Tests/Box2DWorldSupport.h"
-
-#include "External/Box2D/Box2D/Dynamics/Joints/b2RevoluteJoint.h"
+#include "External/Box2D/Tests/Box2DJointSupport.h"
 
 #include <algorithm>
 #include <limits>
@@ -59,7 +57,7 @@ TEST_F(HostileValueTest, NonFiniteInputNeverBreaksTheWorld)
     };
     auto vector = [&] { return b2Vec2(value(), value()); };
 
-    for (int scene = 0; scene < 8; ++scene)
+    for (int scene = 0; scene < 32; ++scene)
     {
         SCOPED_TRACE(scene);
         RecordingListener listener;
@@ -77,6 +75,7 @@ TEST_F(HostileValueTest, NonFiniteInputNeverBreaksTheWorld)
             body->SetBulletMode(i % 5 == 0);
             bodies.push_back(body);
         }
+        std::vector<b2Joint*> hinges;
         for (int i = 1; i < 6; ++i)
         {
             b2RevoluteJointDef def;
@@ -87,8 +86,11 @@ TEST_F(HostileValueTest, NonFiniteInputNeverBreaksTheWorld)
             def.enableMotor = i == 3;
             def.maxMotorTorque = 100.0f;
             def.motorSpeed = 2.0f;
-            world->CreateJoint(&def);
+            hinges.push_back(world->CreateJoint(&def));
         }
+        // One joint of every other kind; the gear couples two of the hinges.
+        for (size_t k = 1; k < std::size(kAllKinds); ++k)
+            MakeJoint(world.get(), kAllKinds[k], bodies[5 + k], bodies[6 + k], hinges[0], hinges[1]);
 
         for (int round = 0; round < 60; ++round)
         {

@@ -191,10 +191,16 @@ PropertySheet::TextureProperty& PropertySheet::GetOrCreateTextureProperty(const 
 PropertySheet::TextureProperty& PropertySheet::AddTextureProperty(const FastPropertyName& name, TexEnv* texEnv)
 {
     TextureProperty& property = m_TexEnvs.FindOrInsert(name.index, TextureProperty());
-    if (property.texEnv != texEnv)
-        delete property.texEnv;
-    property.texEnv = texEnv;
-    texEnv->SetOwner(this);
+    if (property.texEnv == nullptr)
+        property.texEnv = texEnv;
+    else if (property.texEnv != texEnv)
+    {
+        // Recorded passes hold the property's TexEnv by address: it stays
+        // and takes the new one's state.
+        property.texEnv->TakeStateOf(*texEnv);
+        delete texEnv;
+    }
+    property.texEnv->SetOwner(this);
     SetupTextureProperties(name, property);
     return property;
 }

@@ -11,8 +11,9 @@
 // reached through pointers; when the derived name is a built-in vector they are
 // the device's built-in value.
 //
-// Pointers to stored values stay valid while the sheet lives, except value
-// properties, whose shared buffer may move when it grows. Sheets take no lock;
+// Pointers to stored values stay valid while the sheet lives, texture
+// properties' TexEnvs included, except value properties, whose shared buffer
+// may move when it grows: keep their names, not their addresses. Sheets take no lock;
 // the reference count is atomic so a sheet may be released on any thread.
 
 #include "External/tessaline/Library/FastPropertyName.h"
@@ -99,7 +100,9 @@ public:
     const TextureProperty* GetTextureProperty(const FastPropertyName& name) const;
     TextureProperty& GetOrCreateTextureProperty(const FastPropertyName& name);
     // Enters texEnv (a declared texture property of a shader) as name's
-    // texture property; the sheet takes ownership and drops any previous one.
+    // texture property; the sheet takes ownership. A property that already
+    // has a TexEnv keeps that object, which takes texEnv's state, and texEnv
+    // is deleted: use the returned property, not texEnv, afterwards.
     TextureProperty& AddTextureProperty(const FastPropertyName& name, TexEnv* texEnv);
     // Points missing vector pointers at name + "_ST" / "_TexelSize", creating
     // them with (1, 1, 0, 0) / (1, 1, 1, 1) unless present.

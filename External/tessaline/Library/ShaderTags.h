@@ -15,6 +15,9 @@ std::string GetShaderTagName(int id);
 // Forgets every tag (library clean-up).
 void ClearShaderTags();
 
+// Render queues end up in 16-bit sort keys: a larger queue is kept at this.
+const int kMaxRenderQueue = 32767;
+
 // Render-queue text: BACKGROUND, GEOMETRY, ALPHATEST, TRANSPARENT or OVERLAY
 // (any case), optionally followed by a signed decimal offset ("Geometry+1" is
 // 2001). False, with queue unchanged, when the text names no queue.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 const char* GetTextureDimensionName(TextureDimension dimension)
 {
@@ -76,6 +77,16 @@ TexEnv::TexEnv(const TexEnv& other)
 TexEnv::~TexEnv()
 {
     Unregister();
+}
+
+void TexEnv::TakeStateOf(const TexEnv& other)
+{
+    if (&other == this)
+        return;
+    PropertySheet* const owner = m_Owner;
+    this->~TexEnv();
+    new (this) TexEnv(other);
+    m_Owner = owner;
 }
 
 void TexEnv::Reset(TextureDimension current, TextureDimension declared)

@@ -81,6 +81,9 @@ public:
     // and registers the copy with the same texture.
     TexEnv(const TexEnv& other);
     ~TexEnv();
+    // Becomes a copy of other (as the copy constructor makes it) in place,
+    // keeping its owner: whoever holds this TexEnv's address sees the new state.
+    void TakeStateOf(const TexEnv& other);
 
     void SetTextureInfo(TextureID id, TextureDimension dimension, Texture* texture, Vector4f* scaleOffset);
     // Shows id without assigning it: mip bias 0, UV scale as given, no longer

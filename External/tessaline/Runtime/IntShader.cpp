@@ -7,6 +7,8 @@
 #include "External/tessaline/Runtime/SubShader.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
+
 namespace Tessaline
 {
 extern std::string g_LastParsedShaderName;
@@ -121,7 +123,7 @@ void IntShader::PostLoad()
         const std::string text = GetShaderTagName(queue);
         int value = 2000;
         if (ParseQueueAndOffset(text.c_str(), value))
-            m_DefaultRenderQueue = value;
+            m_DefaultRenderQueue = std::min(value, kMaxRenderQueue);
         else
             ErrorString(("Undefined Queue: '" + text + "'").c_str());
     }

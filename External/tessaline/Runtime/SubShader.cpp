@@ -4,6 +4,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
+
 namespace Tessaline
 {
 extern std::string g_LastParsedShaderName;
@@ -193,7 +195,7 @@ void SubShader::PostLoad()
         const std::string text = GetShaderTagName(queue);
         int value = -1;
         if (ParseQueueAndOffset(text.c_str(), value))
-            m_RenderQueue = value;
+            m_RenderQueue = std::min(value, kMaxRenderQueue);
         else
             ErrorString(("Undefined Queue: '" + text + "'").c_str());
     }

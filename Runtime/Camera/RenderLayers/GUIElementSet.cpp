@@ -14,6 +14,16 @@ MemoryPool* CreateGUIElementNodePool(int recordSize)
     return pool;
 }
 
+void GUIElementSet::Request(Change change, PPtr<GUIElement> element)
+{
+    const std::pair<std::unordered_map<int, size_t>::iterator, bool> entry =
+        m_PendingIndex.emplace(element.GetInstanceID(), m_Pending.size());
+    if (entry.second)
+        m_Pending.push_back(std::make_pair(change, element));
+    else
+        m_Pending[entry.first->second].first = change;
+}
+
 void GUIElementSet::ApplyPendingChanges()
 {
     for (const std::pair<Change, PPtr<GUIElement>>& change : m_Pending)
@@ -24,4 +34,5 @@ void GUIElementSet::ApplyPendingChanges()
             m_Elements.erase(change.second);
     }
     m_Pending.clear();
+    m_PendingIndex.clear();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The process-wide set of GUI elements, with changes held back: elements ask
-// to enter or leave at any time, and the requests are applied, in request
-// order, only when a GUI layer draws; until then hit tests see the membership
-// of the last draw. The set is ordered by instance ID; its nodes come from a
+// to enter or leave at any time, and the requests are applied only when a GUI
+// layer draws; until then hit tests see the membership of the last draw. An
+// element keeps one pending change, its last request (what the whole run of
+// its requests would leave), so that the list stays bounded while no GUI
+// layer draws. The set is ordered by instance ID; its nodes come from a
 // pool of records sized for them (a node holds three pointers and a colour
 // word besides the reference, so its size is taken from the node type, not
 // assumed). Main thread only, no lock.
@@ -11,6 +13,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,15 +71,18 @@ public:
     enum Change { kAdd, kRemove };
     typedef std::vector<std::pair<Change, PPtr<GUIElement>>> PendingChanges;
 
-    void RequestAdd(PPtr<GUIElement> element) { m_Pending.push_back(std::make_pair(kAdd, element)); }
-    void RequestRemove(PPtr<GUIElement> element) { m_Pending.push_back(std::make_pair(kRemove, element)); }
-    // Adds insert unless present, removes erase if present, in request order.
+    void RequestAdd(PPtr<GUIElement> element) { Request(kAdd, element); }
+    void RequestRemove(PPtr<GUIElement> element) { Request(kRemove, element); }
+    // Adds insert unless present, removes erase if present.
     void ApplyPendingChanges();
 
     const Elements& GetElements() const { return m_Elements; }
     const PendingChanges& GetPendingChanges() const { return m_Pending; }
 
 private:
+    void Request(Change change, PPtr<GUIElement> element);
+
     Elements m_Elements;
     PendingChanges m_Pending;
+    std::unordered_map<int, size_t> m_PendingIndex; // instance ID -> its entry in m_Pending
 };

@@ -11,6 +11,7 @@
 #include "Runtime/Profiler/Profiler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -64,7 +65,14 @@ void GUILayer::CleanupClass()
 
 bool SortGUIByDepth(const GUIElement* a, const GUIElement* b)
 {
-    return DepthOf(*a) < DepthOf(*b);
+    // A depth that is not a number ranks below every other (drawn first):
+    // compared as it is, it would leave the sort without a strict order and
+    // the other elements out of theirs.
+    const float da = DepthOf(*a), db = DepthOf(*b);
+    const bool aIsNaN = std::isnan(da), bIsNaN = std::isnan(db);
+    if (aIsNaN || bIsNaN)
+        return aIsNaN && !bIsNaN;
+    return da < db;
 }
 
 Camera* GUILayer::GetLayerCamera() const

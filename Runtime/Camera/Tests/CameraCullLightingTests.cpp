@@ -4,6 +4,7 @@
 // of the shadow maps unless dual lightmaps are used in forward.
 
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
@@ -137,4 +138,80 @@ TEST_F(CameraCullLightingTest, TheForwardPathLeavesLightmappedCastersOutUnlessDu
         EXPECT_EQ(c.excluded, results.sceneCullParameters.excludeLightmappedShadowCasters);
     }
     SetManagerPtrInContext(ManagerContext::kLightmapSettings, saved);
+}
+
+// A directional light baked into the light probes (auto lightmapping) lights
+// a probe-lit renderer through the probes only: the cull gives it no
+// per-object light outside the vertex-lit path unless dual lightmaps are used,
+// and its forward base pass takes no main light and the probes' SH.
+TEST_F(CameraCullLightingTest, AProbeLitRendererIsNotLitAgainByALightBakedIntoTheProbes)
+{
+    ScopedWindowRect window(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+    Camera& camera = NewCamera();
+    Light& light = NewLight(kLightDirectional, Vector3f(0, 0, 0));
+    light.SetLightmappingMode(kLightmappingAuto);
+    light.SetActuallyLightmapped(true);
+    TestRenderer& renderer = RendererWith(MakeMaterial(MakeShader(kForwardShader)), Vector3f(0, 0, 10));
+    renderer.SetUseLightProbes(true);
+
+    // One cell of four probes around the renderer, all holding the same SH.
+    LightProbes* probes = Make<LightProbes>();
+    LightProbeData data;
+    data.positions = {Vector3f(-5, -5, 5), Vector3f(5, -5, 5), Vector3f(0, 5, 5), Vector3f(0, 0, 20)};
+    LightProbeCoefficients sh;
+    for (int i = 0; i < kLightProbeCoefficientCount; ++i)
+        sh.sh[i] = 0.01f * float(i + 1);
+    data.coefficients.assign(4, sh);
+    data.hullRays.assign(4, Vector3f(0, 0, 0));
+    Tetrahedron cell{{0, 1, 2, 3}, {0, 0, 0, 0}, {}};
+    const Vector3f a = data.positions[0] - data.positions[3], b = data.positions[1] - data.positions[3], c = data.positions[2] - data.positions[3];
+    const float det = Dot(a, Cross(b, c));
+    const Vector3f rows[3] = {Cross(b, c) / det, Cross(c, a) / det, Cross(a, b) / det};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            cell.matrix.m[r][k] = rows[r][k];
+    data.tetrahedra = {cell};
+    ASSERT_TRUE(probes->SetData(data));
+    LightmapSettings* settings = Make<LightmapSettings>();
+    settings->SetLightProbesInstanceID(probes->GetInstanceID());
+    Object* saved = GetManagerPtrFromContext(ManagerContext::kLightmapSettings);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, settings);
+
+    const struct
+    {
+        int path;
+        int lightmapsMode;
+        int lights;
+    } cases[] = {{1, kSingleLightmapsMode, 0}, {2, kSingleLightmapsMode, 0}, {0, kSingleLightmapsMode, 1}, {1, kDualLightmapsMode, 1}};
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "path " << k.path << ", lightmaps mode " << k.lightmapsMode);
+        camera.SetRenderingPath(k.path);
+        settings->SetLightmapsMode(k.lightmapsMode);
+        CullResults results;
+        camera.Cull(results);
+        ASSERT_TRUE(results.isValid);
+        EXPECT_EQ(k.lights, LightsOf(results, renderer));
+        if (k.path != 1 || k.lightmapsMode != kSingleLightmapsMode)
+            continue;
+
+        size_t node = 0;
+        while (node < results.nodes.size() && results.nodes[node].renderer != &renderer)
+            ++node;
+        ASSERT_LT(node, results.nodes.size());
+        LightBlockBuffer blocks;
+        const uint32_t first = results.forwardLightOffsets[node];
+        LightManager::FindForwardLightsForObject(blocks, results.forwardLightIndices.data() + first,
+                                                 results.forwardLightOffsets[node + 1] - first, results.activeLights, results.nodes[node],
+                                                 false, false, false, 4, false, ColorRGBAf(0, 0, 0, 0));
+        ASSERT_GE(blocks.size(), sizeof(ForwardLightsBlock));
+        const ForwardLightsBlock& block = *reinterpret_cast<const ForwardLightsBlock*>(blocks.data());
+        EXPECT_EQ(nullptr, block.mainLight);
+        EXPECT_EQ(0, block.addLightCount);
+        EXPECT_EQ(0, block.vertexLightCount);
+        for (int i = 0; i < kLightProbeCoefficientCount; ++i)
+            EXPECT_NEAR(sh.sh[i], block.sh[i / 3][i % 3], 1e-5f) << i;
+    }
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, saved);
+    DestroyHierarchy(light.GetGameObject());
 }

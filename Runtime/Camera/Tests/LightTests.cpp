@@ -69,6 +69,18 @@ TEST_F(LightTest, ConsistencyClampsStoredValues)
     }
 }
 
+TEST_F(LightTest, ConsistencyKeepsAStoredShadowResolutionInItsRange)
+{
+    Light& light = Add(kLightDirectional, Vector3f(0, 0, 0));
+    const int cases[][2] = {{-1, -1}, {0, 0}, {3, 3}, {4, 3}, {-2, -1}, {-29, -1}, {1000, 3}};
+    for (const auto& c : cases)
+    {
+        light.GetWritableShadowSettings().m_Resolution = c[0];
+        light.CheckConsistency();
+        EXPECT_EQ(c[1], light.GetShadowSettings().m_Resolution) << c[0];
+    }
+}
+
 TEST_F(LightTest, IntensityIsClampedToZeroToEight)
 {
     Light& light = Add(kLightPoint, Vector3f(0, 0, 0));

@@ -43,10 +43,27 @@ void OnPreCull(void* receiver, int, MessageData&)
         s_PreCullAction(go);
 }
 
+// The camera's messages around its render loop, as a script receives them.
+std::function<void(Tovix::GameObject&)> s_PreRenderAction, s_PostRenderAction;
+
+void OnPreRender(void* receiver, int, MessageData&)
+{
+    if (s_PreRenderAction)
+        s_PreRenderAction(static_cast<Tovix::Component*>(receiver)->GetGameObject());
+}
+
+void OnPostRender(void* receiver, int, MessageData&)
+{
+    if (s_PostRenderAction)
+        s_PostRenderAction(static_cast<Tovix::Component*>(receiver)->GetGameObject());
+}
+
 void RegisterPreCullRecorder()
 {
     RegisterRendererCallbackRecorders();
     Tovix::GameObject::RegisterMessageHandler(kListenerClassID, kPreCull, &OnPreCull, kNoParameter);
+    Tovix::GameObject::RegisterMessageHandler(kListenerClassID, kPreRender, &OnPreRender, kNoParameter);
+    Tovix::GameObject::RegisterMessageHandler(kListenerClassID, kPostRender, &OnPostRender, kNoParameter);
 }
 // After the renderer recorders' own registration, which it includes.
 const bool gPreCullRecorder = (SceneTestExtraHandlers() = &RegisterPreCullRecorder, true);
@@ -67,6 +84,8 @@ protected:
     void TearDown() override
     {
         s_PreCullAction = nullptr;
+        s_PreRenderAction = nullptr;
+        s_PostRenderAction = nullptr;
         s_Manager = nullptr;
         for (auto it = gameObjects.rbegin(); it != gameObjects.rend(); ++it)
             if (Object* go = Object::IDToPointer(*it))
@@ -422,4 +441,44 @@ TEST_F(RenderManagerTest, RenderersDestroyedByScriptsDuringACameraGoWhenItsRende
     EXPECT_EQ(nodesBefore, scene.GetNodeCount()) << "the scene keeps no node of either";
     EXPECT_EQ(0u, scene.GetPendingRemovalCount());
     EXPECT_FALSE(IsDelayingCulledObjectDestruction());
+}
+
+// A script that destroys its camera's game object from one of the camera's
+// own messages: the camera finishes the cull and render it is in, then goes.
+TEST_F(RenderManagerTest, ACameraDestroyedByItsOwnMessagesGoesAfterItsRender)
+{
+    ScopedWindowRect window(Rectf(0, 0, 640, 480));
+    const struct
+    {
+        const char* message;
+        std::function<void(Tovix::GameObject&)>* action;
+        bool scriptRender; // Camera.Render from a script instead of the frame's pass
+    } cases[] = {{"OnPreCull", &s_PreCullAction, false},
+                 {"OnPreRender", &s_PreRenderAction, false},
+                 {"OnPostRender", &s_PostRenderAction, false},
+                 {"OnPreCull of a script render", &s_PreCullAction, true},
+                 {"OnPostRender of a script render", &s_PostRenderAction, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        Camera& camera = NewCamera(0);
+        const int cameraID = ID(camera);
+        const int objectID = camera.GetGameObject().GetInstanceID();
+        int calls = 0;
+        *c.action = [&](Tovix::GameObject& go) {
+            if (go.GetInstanceID() != objectID || calls++ > 0)
+                return;
+            DestroyObjectHighLevel(&go);
+            EXPECT_NE(nullptr, Object::IDToPointer(cameraID)) << "the camera is still rendering";
+        };
+        if (c.scriptRender)
+            camera.StandaloneRender(0, nullptr, "");
+        else
+            manager.RenderCameras();
+        *c.action = nullptr;
+        EXPECT_EQ(1, calls);
+        EXPECT_EQ(nullptr, Object::IDToPointer(cameraID));
+        EXPECT_EQ(nullptr, Object::IDToPointer(objectID));
+        EXPECT_FALSE(IsDelayingCulledObjectDestruction());
+    }
 }

@@ -2,6 +2,7 @@
 // removals under the prevent counter, and the visibility notifications.
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Tests/RendererTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -197,4 +198,29 @@ TEST_F(SceneTest, ARendererDestroyedWithoutDeactivationLeavesTheScene)
     DestroySingleObject(r[0]);
     EXPECT_EQ(size_t(m_Base + 1), scene().GetNodeCount());
     EXPECT_EQ(m_Base, r[1]->GetSceneHandle());
+}
+
+// Without culls (batch mode, no enabled camera) only the frame's renderer
+// update looks at the dirty list: renderers made, moved and destroyed frame
+// after frame leave it no longer than the scene.
+TEST_F(SceneTest, TheDirtyListStaysBoundedWhileNothingCulls)
+{
+    TestRenderer& kept = NewRendererInScene("Kept");
+    for (int round = 0; round < 300; ++round)
+    {
+        TestRenderer& r = NewRendererInScene();
+        r.GetGameObject().GetTransform().SetPosition(Vector3f(float(round), 0, 0));
+        kept.GetGameObject().GetTransform().SetPosition(Vector3f(0, float(round), 0));
+        DestroyHierarchy(r.GetGameObject());
+        RenderManager::UpdateAllRenderers();
+    }
+    EXPECT_LE(scene().GetDirtyAABBListSize(), scene().GetNodeCount());
+    // What stays listed is still refreshed by the next cull.
+    ASSERT_TRUE(scene().GetRendererNode(kept.GetSceneHandle()).dirtyAABB);
+    scene().RecalculateDirtyBounds();
+    AABB box;
+    kept.GetWorldAABB(box);
+    EXPECT_EQ(box.GetCenter(), scene().GetRendererAABB(kept.GetSceneHandle()).GetCenter());
+    EXPECT_EQ(0u, scene().GetDirtyAABBListSize());
+    DestroyHierarchy(kept.GetGameObject());
 }

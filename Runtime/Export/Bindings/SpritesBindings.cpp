@@ -10,6 +10,8 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -44,6 +46,12 @@ MonoObject* Sprite_CUSTOM_INTERNAL_CALL_Create(Texture2DArg texture, const Rectf
     if (rect.x + rect.width > float(width) || rect.y + rect.height > float(height))
         Scripting::RaiseArgumentException("Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.", rect.x, rect.y, rect.width,
                                           rect.height, width, height);
+    // The vertices are divided by it: none would be finite.
+    if (!(pixelsPerUnit > 0.0f))
+    {
+        ErrorString(Format("Could not create sprite: pixels per unit must be larger than 0 (it is %f).", pixelsPerUnit).c_str());
+        return nullptr;
+    }
     Sprite* sprite = static_cast<Sprite*>(Object::Produce(ClassID(Sprite), 0, kMemBaseObject, kCreateObjectDefault));
     sprite->Reset();
     sprite->Initialize(&tex, rect, pivot, pixelsPerUnit, extrude, meshType == kSpriteMeshTypeTight ? kSpriteMeshTypeTight : kSpriteMeshTypeFullRect,

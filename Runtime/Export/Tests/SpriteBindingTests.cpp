@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 namespace
 {
@@ -72,6 +74,23 @@ TEST(SpriteBindings, CreateChecksTheRectangleAgainstTheTexture)
     MonoObject* gone = WrapperOf(&texture);
     DestroySingleObject(&texture);
     EXPECT_EQ(CallProbeText("CreateSprite", {gone, &edge, &border}).rfind("System.NullReferenceException", 0), 0u);
+}
+
+TEST(SpriteBindings, CreateRefusesPixelsPerUnitOfZeroOrLess)
+{
+    Texture2D& texture = NewTexture(64, 64);
+    Rectf rect(0, 0, 32, 32);
+    for (float pixelsPerUnit : {0.0f, -100.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        SCOPED_TRACE(pixelsPerUnit);
+        LogMessageCapture logged;
+        EXPECT_EQ("null", CallProbeText("CreateSpriteWithPixelsPerUnit", {WrapperOf(&texture), &rect, &pixelsPerUnit}));
+        ASSERT_EQ(1u, logged.Count());
+        EXPECT_EQ(0u, logged.Messages()[0].rfind("Could not create sprite: pixels per unit must be larger than 0", 0)) << logged.Messages()[0];
+    }
+    float ten = 10.0f;
+    EXPECT_EQ(0u, CallProbeText("CreateSpriteWithPixelsPerUnit", {WrapperOf(&texture), &rect, &ten}).rfind("id ", 0));
+    DestroySingleObject(&texture);
 }
 
 TEST(SpriteBindings, ScriptsReadTheSpritesGeometry)

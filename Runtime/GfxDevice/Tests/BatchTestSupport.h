@@ -3,6 +3,7 @@
 // batching code wrote, for tests that check the merged indices and vertices.
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 #include "External/tessaline/Library/TexEnv.h"
 #include "Runtime/Math/Vector3.h"

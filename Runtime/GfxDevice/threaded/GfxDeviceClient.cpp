@@ -45,13 +45,20 @@ GfxDevice* CreateClientGfxDevice(int renderer, unsigned flags, size_t bufferSize
         return factory ? factory(renderer, forceRef) : nullptr;
     }
     const bool threaded = (flags & kFlagThreaded) != 0;
+    // A stream read by nobody would leave every reply (the capabilities
+    // first of all) waiting for good: without a local worker, or threaded
+    // without a render thread, no client is made.
+    if ((flags & kFlagNoLocalWorker) != 0 || (threaded && (flags & kFlagNoRenderThread) != 0))
+    {
+        ErrorString("GfxDevice: a client device whose commands no thread of this process reads cannot be created");
+        return nullptr;
+    }
     printf_console("GfxDevice: creating device client; threaded=%i\n", int(threaded));
     SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded);
-    // A client whose stream is read elsewhere is not made by this program.
     const bool noLocalWorker = false;
     GfxDeviceClient* client = TOVIX_NEW_AS_ROOT(GfxDeviceClient(threaded, noLocalWorker, bufferSize ? bufferSize : size_t(kGfxClientDefaultBufferSize), memory),
                                                 kMemGfxDevice, "GfxClientDevice", "");
-    if (client->StartWorker(renderer, threaded && !(flags & kFlagNoRenderThread), forceRef))
+    if (client->StartWorker(renderer, threaded, forceRef))
         return client;
     SetGfxThreadingMode(kGfxThreadingModeDirect);
     TOVIX_DELETE(client, kMemGfxDevice);

@@ -4,6 +4,7 @@
 // pacing and CPU fences see to it).
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxResourceCommandItems.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
@@ -112,10 +113,14 @@ bool GfxDeviceClient::BeginDynamicBatching(const ChannelAssigns& shaderChannels,
 {
     if (!IsThreadedPath())
         return m_RealDevice->BeginDynamicBatching(shaderChannels, channelsInVBO, maxVertices, maxIndices, topology);
+    // The render thread's answer is not waited for, so what it would refuse
+    // is refused here: the caller then draws the run one by one, as in the
+    // other modes. (Its streaming buffer grants every chunk of a supported
+    // batch.)
+    if (!IsDynamicBatchTopologyAndSizeSupported(topology, maxVertices, maxIndices))
+        return false;
     WriteCommand(kGfxCmd_BeginDynamicBatching);
     Write(GfxCmdBeginDynamicBatching{shaderChannels, channelsInVBO, uint32_t(maxVertices), uint32_t(maxIndices), int32_t(topology)});
-    // The render thread's answer is not waited for: a refused batch draws
-    // nothing there.
     return true;
 }
 

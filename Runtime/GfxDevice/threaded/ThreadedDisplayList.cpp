@@ -39,13 +39,14 @@ FastPropertyName NameOf(int index)
     return name;
 }
 
-// A value block patch keeps the float count written before it in the data.
+// A value block patch keeps the float count written before it in the data;
+// the whole block is patched, however long.
 int ValueCountAt(const std::vector<uint8_t>& data, int32_t offset)
 {
     int32_t count = 0;
     if (offset >= 4 && size_t(offset) <= data.size())
         std::memcpy(&count, data.data() + offset - 4, sizeof(count));
-    count = std::max(0, std::min<int32_t>(count, kMatrixFloats));
+    count = std::max(0, count);
     if (size_t(offset) + size_t(count) * sizeof(float) > data.size())
         count = 0;
     return count;
@@ -67,25 +68,41 @@ Vector4f CurrentVector(const GfxPatchInfo::Patch& patch)
     return *shaderprops::GetVector(nullptr, NameOf(patch.nameIndex), location);
 }
 
-GfxPatchMatrix CurrentMatrix(const GfxPatchInfo::Patch& patch, int count)
+// Floats of a value patch's stream item: a whole matrix at least, so that
+// blocks up to 16 floats keep the 64-byte item.
+size_t ValueItemBytes(int count)
 {
-    GfxPatchMatrix value = {};
-    const float* source = static_cast<const float*>(patch.source);
-    int available = count;
-    if (source == nullptr)
+    return sizeof(float) * size_t(std::max<int>(count, kMatrixFloats));
+}
+
+// The current count floats of a value patch into out (bytes: the data need
+// not be aligned for floats). A null source is looked up by name in the
+// global sheet: a block that holds what was recorded (any block, for arrays
+// longer than a matrix) gives its floats, zeros past its end; none gives the
+// identity matrix.
+void CurrentValues(const GfxPatchInfo::Patch& patch, int count, void* out)
+{
+    uint8_t* const bytes = static_cast<uint8_t*>(out);
+    const size_t size = sizeof(float) * size_t(count);
+    if (patch.source != nullptr)
     {
-        shaderprops::PropertyLocation location;
-        source = shaderprops::GetValueProp(nullptr, NameOf(patch.nameIndex), kMatrixFloats, &available, location);
-        if (source == nullptr || available < kMatrixFloats)
-        {
-            Matrix4x4f identity;
-            identity.SetIdentity();
-            std::memcpy(value.m, identity.m_Data, sizeof(value.m));
-            return value;
-        }
+        // A built-in value: one matrix.
+        const size_t copied = std::min(size, sizeof(float) * size_t(kMatrixFloats));
+        std::memcpy(bytes, patch.source, copied);
+        std::memset(bytes + copied, 0, size - copied);
+        return;
     }
-    std::memcpy(value.m, source, sizeof(float) * size_t(std::min(count, available)));
-    return value;
+    int stored = 0;
+    const float* values = g_GlobalProperties != nullptr ? g_GlobalProperties->GetValueProp(NameOf(patch.nameIndex), &stored) : nullptr;
+    const float* from = Matrix4x4f::identity.GetPtr();
+    size_t copied = sizeof(float) * size_t(std::min<int>(count, kMatrixFloats));
+    if (values != nullptr && (stored >= count || count > kMatrixFloats))
+    {
+        from = values;
+        copied = sizeof(float) * size_t(std::min(count, stored));
+    }
+    std::memcpy(bytes, from, copied);
+    std::memset(bytes + copied, 0, size - copied);
 }
 
 ComputeBufferID CurrentBuffer(const GfxPatchInfo::Patch& patch)
@@ -165,7 +182,7 @@ int ThreadedDisplayList::CopyClientData(int offset, int size)
     for (int kind = 0; kind < GfxPatchInfo::kPatchKindCount; ++kind)
         for (const GfxPatchInfo::Patch& patch : m_CommandData.patchInfo.GetPatches(GfxPatchInfo::PatchKind(kind)))
             if (patch.patchOffset >= offset && patch.patchOffset < offset + size)
-                m_ClientData.patchInfo.AddPatch(GfxPatchInfo::PatchKind(kind), 1, patch.nameIndex, patch.source, start + patch.patchOffset - offset);
+                m_ClientData.patchInfo.CopyPatch(GfxPatchInfo::PatchKind(kind), patch, start + patch.patchOffset - offset);
     return start;
 }
 
@@ -179,7 +196,15 @@ void ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer& s
         WriteGfxItem(stream, GfxCmdVector{{v.x, v.y, v.z, v.w}});
     }
     for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchValue))
-        WriteGfxItem(stream, CurrentMatrix(patch, ValueCountAt(buffer, patch.patchOffset)));
+    {
+        const int count = ValueCountAt(buffer, patch.patchOffset);
+        const size_t bytes = ValueItemBytes(count);
+        if (void* item = stream.GetWriteDataPointer(bytes, GfxItemAlignment<GfxPatchMatrix>()))
+        {
+            std::memset(item, 0, bytes);
+            CurrentValues(patch, count, item);
+        }
+    }
     for (const GfxPatchInfo::TexEnvPatch& patch : patchInfo.GetTexEnvPatches())
     {
         if (patch.patchFlags & GfxPatchInfo::kPatchTexture)
@@ -219,8 +244,8 @@ void ThreadedDisplayList::PatchableData::PatchImmediate()
     for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchValue))
     {
         const int count = ValueCountAt(buffer, patch.patchOffset);
-        const GfxPatchMatrix value = CurrentMatrix(patch, count);
-        std::memcpy(data + patch.patchOffset, value.m, sizeof(float) * size_t(count));
+        if (count > 0)
+            CurrentValues(patch, count, data + patch.patchOffset);
     }
     for (const GfxPatchInfo::TexEnvPatch& patch : patchInfo.GetTexEnvPatches())
     {
@@ -264,9 +289,10 @@ void ThreadedDisplayList::Patch(ThreadedStreamBuffer& stream)
     }
     for (const GfxPatchInfo::Patch& patch : info.GetPatches(GfxPatchInfo::kPatchValue))
     {
-        const GfxPatchMatrix item = ReadGfxItem<GfxPatchMatrix>(stream);
         const int count = ValueCountAt(buffer, patch.patchOffset);
-        std::memcpy(data + patch.patchOffset, item.m, sizeof(float) * size_t(count));
+        const void* item = stream.GetReadDataPointer(ValueItemBytes(count), GfxItemAlignment<GfxPatchMatrix>());
+        if (item != nullptr)
+            std::memcpy(data + patch.patchOffset, item, sizeof(float) * size_t(count));
     }
     for (const GfxPatchInfo::TexEnvPatch& patch : info.GetTexEnvPatches())
     {

@@ -97,15 +97,17 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, DepthBu
 
     // What SetSRGBReadWrite keeps of the flag: sRGB only in linear space.
     const bool storedSRGB = sRGB && linearSpace;
+    const Request request{width, height, depthFormat, colorFormat, dimension, storedSRGB, antiAliasing, depthHint};
     for (auto it = m_FreeTextures.begin(); it != m_FreeTextures.end(); ++it)
     {
+        // Create changes only the size and the depth format; the rest must
+        // still be as asked.
         RenderTexture* texture = FindRenderTexture(it->instanceID);
-        if (texture == nullptr || texture->GetDepthFormat() != depthFormat || texture->GetColorFormat() != colorFormat ||
+        if (texture == nullptr || !(it->request == request) || texture->GetColorFormat() != colorFormat ||
             texture->GetDimension() != dimension || texture->GetSRGBReadWrite() != storedSRGB ||
-            texture->GetAntiAliasing() != antiAliasing || texture->GetDepthSurfaceHint() != depthHint ||
-            texture->GetWidth() != width || texture->GetHeight() != height)
+            texture->GetAntiAliasing() != antiAliasing || texture->GetDepthSurfaceHint() != depthHint)
             continue;
-        m_TakenTextures.insert(it->instanceID);
+        m_TakenTextures.emplace(it->instanceID, request);
         m_FreeTextures.erase(it);
         TextureSettings& settings = texture->GetSettings();
         settings.Reset();
@@ -135,7 +137,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, DepthBu
     texture->SetAntiAliasing(antiAliasing);
     texture->SetDepthSurfaceHint(depthHint);
     texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    m_TakenTextures.insert(texture->GetInstanceID());
+    m_TakenTextures.emplace(texture->GetInstanceID(), request);
     return texture;
 }
 
@@ -149,8 +151,8 @@ void RenderBufferManager::ReleaseTempBuffer(RenderTexture* texture)
         ErrorStringObject("Attempting to release RenderTexture that were not gotten as a temp buffer", texture->GetInstanceID());
         return;
     }
+    m_FreeTextures.push_back(FreeEntry{m_CurrentFrame, texture->GetInstanceID(), taken->second});
     m_TakenTextures.erase(taken);
-    m_FreeTextures.push_back(FreeEntry{m_CurrentFrame, texture->GetInstanceID()});
 }
 
 void RenderBufferManager::GarbageCollect(int maxAge)
@@ -173,10 +175,10 @@ void RenderBufferManager::GarbageCollect(int maxAge)
 
 void RenderBufferManager::Cleanup()
 {
-    const std::set<int> taken = std::move(m_TakenTextures);
+    const std::map<int, Request> taken = std::move(m_TakenTextures);
     m_TakenTextures.clear();
-    for (int instanceID : taken)
-        DestroyIfAlive(instanceID);
+    for (const auto& entry : taken)
+        DestroyIfAlive(entry.first);
     const std::list<FreeEntry> free = std::move(m_FreeTextures);
     m_FreeTextures.clear();
     for (const FreeEntry& entry : free)

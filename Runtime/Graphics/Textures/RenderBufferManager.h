@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <set>
+#include <map>
 
 class RenderTexture;
 
@@ -60,14 +60,29 @@ public:
     void SetCurrentFrameForTests(uint32_t frame) { m_CurrentFrame = frame; }
 
 private:
+    // A request as GetTempBuffer resolved it. A texture is matched on the
+    // request that made it, not on its description: Create may shrink it or
+    // give it a 16-bit depth buffer, and the same request must find it again.
+    struct Request
+    {
+        int width, height;
+        DepthBufferFormat depthFormat;
+        RenderTextureFormat colorFormat;
+        TextureDimension dimension;
+        bool sRGB; // as the texture stores it
+        int antiAliasing;
+        bool depthSurfaceHint;
+        bool operator==(const Request&) const = default;
+    };
     struct FreeEntry
     {
         uint32_t releasedAt;
         int instanceID;
+        Request request;
     };
 
-    std::list<FreeEntry> m_FreeTextures; // oldest first
-    std::set<int> m_TakenTextures;       // instance IDs
+    std::list<FreeEntry> m_FreeTextures;     // oldest first
+    std::map<int, Request> m_TakenTextures;  // by instance ID
     int m_TempBufferCounter = 0;
     // Counts GarbageCollect calls; ages are taken modulo 2³² so the wrap is harmless.
     uint32_t m_CurrentFrame = 0;

@@ -2,7 +2,7 @@
 // What render textures and their temporary pool need of the cameras and the
 // render manager, which live above this library: the current camera's pixel
 // rectangle (camera-relative pool requests) and the window rectangle that
-// the back buffer's viewport takes. The camera library installs one
+// the back buffer's viewport takes (and whose origin screen reads add). The camera library installs one
 // implementation; until then there is no current camera (camera-relative
 // requests give null) and binding the back buffer leaves the viewport alone.
 

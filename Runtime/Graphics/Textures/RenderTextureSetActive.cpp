@@ -16,6 +16,10 @@ namespace
 {
 const ProfilerInformation gSetActiveProfile("RenderTexture.SetActive", kProfilerRender);
 IRenderTextureCameraServices* gCameraServices = nullptr;
+// The mip level and cube face bound last: the same surfaces at another level
+// or face are another target.
+int gActiveMipLevel = 0;
+CubemapFace gActiveFace = kCubeFaceUnknown;
 
 bool IsRealSurface(RenderSurfaceHandle handle)
 {
@@ -92,11 +96,14 @@ bool RenderTexture::SetActive(int count, RenderSurfaceHandle* colors, RenderSurf
             device.ResolveColorSurface(active->m_ColorHandle, active->m_ResolvedColorHandle);
     }
 
+    const bool sameLevelAndFace = mipLevel == gActiveMipLevel && face == gActiveFace;
     {
         ProfilerScope sample(gSetActiveProfile, textures != nullptr ? textures[0] : nullptr);
         device.SetRenderTargets(count, colors, depth, mipLevel, face, ((flags & 2) << 2) | ((flags >> 2) & 3));
     }
-    if (colors[0] == previousColor && depth == previousDepth && toTexture)
+    gActiveMipLevel = mipLevel;
+    gActiveFace = face;
+    if (colors[0] == previousColor && depth == previousDepth && sameLevelAndFace && toTexture)
         return false;
 
     RenderTexture* slots[kMaxSupportedRenderTargets] = {};

@@ -110,8 +110,9 @@ public:
     // both; RGB24 and ARGB32 only. Nothing is uploaded.
     void ReadPixels(int imageIndex, int left, int bottom, int width, int height, int destX, int destY, bool flip,
                     bool rebuildMipMaps);
-    // Where the window sits in the frame buffer (0, 0 until the render
-    // manager installs its own); null restores that.
+    // Where the window sits in the frame buffer: by default the origin of
+    // the render manager's window rectangle, through the render-texture
+    // camera services ((0, 0) without them); null restores that.
     typedef void (*WindowOriginFunc)(float& x, float& y);
     static void SetReadPixelsWindowOriginFunc(WindowOriginFunc func);
     // False once a downloaded texture without permission to read it was

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Textures/RenderTextureCameraServices.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -13,20 +14,28 @@
 
 namespace
 {
-// The window's origin in the frame buffer; the render manager installs its
-// own when it lands.
-void NoWindowOrigin(float& x, float& y)
+// The window's origin in the frame buffer: that of the render manager's
+// window rectangle, which the camera library's services give; (0, 0) without
+// them.
+void RenderManagerWindowOrigin(float& x, float& y)
 {
     x = y = 0.0f;
+    Rectf window;
+    if (IRenderTextureCameraServices* services = GetRenderTextureCameraServices())
+        if (services->GetWindowRect(window))
+        {
+            x = window.x;
+            y = window.y;
+        }
 }
-Texture2D::WindowOriginFunc gWindowOrigin = &NoWindowOrigin;
+Texture2D::WindowOriginFunc gWindowOrigin = &RenderManagerWindowOrigin;
 } // namespace
 
 bool Texture2D::s_ScreenReadAllowed = true;
 
 void Texture2D::SetReadPixelsWindowOriginFunc(WindowOriginFunc func)
 {
-    gWindowOrigin = func != nullptr ? func : &NoWindowOrigin;
+    gWindowOrigin = func != nullptr ? func : &RenderManagerWindowOrigin;
 }
 
 void Texture2D::ReadPixels(int imageIndex, int left, int bottom, int width, int height, int destX, int destY, bool flip,
@@ -72,14 +81,18 @@ void Texture2D::ReadPixels(int imageIndex, int left, int bottom, int width, int 
         left = int(float(left) + x);
         bottom = int(float(bottom) + y);
     }
+    // What lies left of or below the frame buffer is not read: the rest of
+    // the rectangle lands where it would have, further into the texture.
     if (left < 0)
     {
         width += left;
+        destX -= left;
         left = 0;
     }
     if (bottom < 0)
     {
         height += bottom;
+        destY -= bottom;
         bottom = 0;
     }
     width = std::min(width, m_Width - destX);

@@ -129,9 +129,15 @@ void Material::AdoptPropertiesCopy(const Tessaline::PropertySheet& source)
     m_Properties->SetOwner(this, &m_DisplayListsDirty);
 }
 
+void Material::SetCustomRenderQueue(int queue)
+{
+    m_CustomRenderQueue = std::min(queue, Tessaline::kMaxRenderQueue);
+}
+
 void Material::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    SetCustomRenderQueue(m_CustomRenderQueue);
     BuildShaderKeywordSet();
     ReleaseProperties();
     m_DisplayListsDirty = true;

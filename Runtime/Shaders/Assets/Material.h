@@ -73,7 +73,8 @@ public:
     int GetPassCount() const;
     int GetActualRenderQueue() const;
     int GetCustomRenderQueue() const { return m_CustomRenderQueue; }
-    void SetCustomRenderQueue(int queue) { m_CustomRenderQueue = queue; }
+    // Above kMaxRenderQueue the queue is kept at it.
+    void SetCustomRenderQueue(int queue);
     std::string GetTag(const std::string& tag, bool activeSubShaderOnly, const std::string& defaultValue) const;
 
     void SetShaderKeywords(const std::vector<std::string>& names);

@@ -162,3 +162,53 @@ TEST(KinemarMath, NormaliseAndTheLayerHelpers)
     EXPECT_NEAR(blended.q.y, x.q.y, 1e-6f);
     EXPECT_EQ(blended.t, math::float4(1.5f, 3.0f, 4.5f, 0.0f));
 }
+
+TEST(KinemarMath, SinCosInEveryQuadrant)
+{
+    // Within a unit in the last place of the double-precision functions, from
+    // small angles to several turns either way.
+    for (int i = -4000; i <= 4000; ++i)
+    {
+        const float a = float(i) * 0.00731f;
+        float s, c;
+        math::sinCos(a, s, c);
+        const double ws = std::sin(double(a)), wc = std::cos(double(a));
+        EXPECT_NEAR(s, ws, 1.2e-7 * std::max(1e-3, std::fabs(ws))) << a;
+        EXPECT_NEAR(c, wc, 1.2e-7 * std::max(1e-3, std::fabs(wc))) << a;
+    }
+    float s, c;
+    math::sinCos(0.0f, s, c);
+    EXPECT_EQ(s, 0.0f);
+    EXPECT_EQ(c, 1.0f);
+    math::sinCos(std::nanf(""), s, c);
+    EXPECT_TRUE(std::isnan(s) && std::isnan(c));
+}
+
+TEST(KinemarMath, ArcAndBasisRotations)
+{
+    // The shortest arc turns u onto v; degenerate directions give no NaN.
+    const math::float4 u(1, 2, 0.5f, 0), v(-0.3f, 0.2f, 1, 0);
+    const math::float4 arc = math::quatArc(u, v);
+    const math::float4 turned = math::quatMulVec(arc, u);
+    const float scale = std::sqrt(math::dot(u, u) / math::dot(v, v));
+    EXPECT_NEAR(turned.x, v.x * scale, 1e-5f);
+    EXPECT_NEAR(turned.y, v.y * scale, 1e-5f);
+    EXPECT_NEAR(turned.z, v.z * scale, 1e-5f);
+    EXPECT_EQ(math::quatArc(math::float4(), v), math::quatIdentity());
+    const math::float4 half = math::quatArc(u, -u);
+    EXPECT_NEAR(half.w, 0.0f, 1e-7f);
+    EXPECT_NEAR(math::dot3(half, u), 0.0f, 1e-6f);
+
+    // A basis back to its rotation, through each branch of the conversion.
+    const math::float4 rotations[] = {math::normalize(math::float4(0.1f, 0.2f, 0.3f, 0.9f)),
+                                      math::normalize(math::float4(0.9f, 0.2f, 0.1f, 0.1f)),
+                                      math::normalize(math::float4(0.1f, 0.9f, 0.3f, 0.1f)),
+                                      math::normalize(math::float4(0.2f, 0.1f, 0.9f, -0.1f))};
+    for (const math::float4& q : rotations)
+    {
+        const math::float4 b = math::quatFromBasis(math::quatMulVec(q, math::float4(1, 0, 0, 0)),
+                                                   math::quatMulVec(q, math::float4(0, 1, 0, 0)),
+                                                   math::quatMulVec(q, math::float4(0, 0, 1, 0)));
+        EXPECT_NEAR(std::fabs(math::dot(b, q)), 1.0f, 1e-6f);
+    }
+}

@@ -4,7 +4,7 @@
 // four goals (left foot, right foot, left hand, right hand), 57 and 58 the
 // left and right hand's fingers.
 #include "Runtime/kinemar/bitset.h"
-#include "Runtime/kinemar/hand/HandPose.h"
+#include "Runtime/kinemar/human/HandPose.h"
 
 namespace kinemar
 {

@@ -66,8 +66,17 @@ inline float rcp(float v)
 }
 inline float4 rcp(const float4& v) { return float4(rcp(v.x), rcp(v.y), rcp(v.z), rcp(v.w)); }
 
+// The clamp limits of halfTan's half angle: -pi/2 and +pi/2, each moved by
+// 1e-6 and rounded to single precision (so they are not symmetric).
+constexpr float nM_PI_2 = -1.5707954f;
+constexpr float pM_PI_2 = 1.5707973f;
+
 // tan(a / 2) as the runtime computes it: the half angle quantised through
 // pi/2, clamped to [-1.5707954, 1.5707973], then a rational tangent.
 float halfTan(float a);
 float4 halfTan(const float4& a);
+
+// sin and cos of a, evaluated in double with plain arithmetic and rounded:
+// the same bits on every CPU (the C library's sinf and cosf pick code by CPU).
+void sinCos(float a, float& s, float& c);
 } // namespace math

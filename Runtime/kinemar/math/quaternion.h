@@ -1,5 +1,6 @@
 #pragma once
 // Quaternions as float4 (x, y, z, w; w the real part).
+#include <cfloat>
 #include "Runtime/kinemar/math/float4.h"
 
 namespace math
@@ -21,6 +22,33 @@ inline float4 normalize(const float4& q)
 {
     return q * rsqrt(dot(q, q));
 }
+
+// v normalised, or fallback when v has no usable length (a zero vector would
+// give NaN).
+inline float4 normalizeOr(const float4& v, const float4& fallback)
+{
+    const float d = dot(v, v);
+    return d >= FLT_MIN ? v * rsqrt(d) : fallback;
+}
+
+// a towards b by k, b taken in a's hemisphere (by the sign bit of a.b).
+inline float4 quatNLerp(const float4& a, const float4& b, float k)
+{
+    const float4 near = std::signbit(dot(a, b)) ? -b : b;
+    return normalize(a + (near - a) * k);
+}
+
+// A unit vector across v (not zero): v crossed with the basis vector it leans
+// on least.
+float4 across(const float4& v);
+
+// The shortest rotation turning the direction u into the direction v:
+// normalize(u x v, sqrt(|u|^2 |v|^2) + u.v). A zero u or v gives identity;
+// opposite directions a half turn about an axis across u.
+float4 quatArc(const float4& u, const float4& v);
+
+// The rotation whose matrix has the columns x, y, z (an orthonormal basis).
+float4 quatFromBasis(const float4& x, const float4& y, const float4& z);
 
 // v rotated by the unit quaternion q: 2w^2 v + 2w (q x v) + 2 (q.v) q - v on
 // the vector part; w of the result 0.

@@ -35,6 +35,15 @@ inline xform xformMul(const xform& a, const xform& b)
     return xform(a.t + quatMulVec(a.q, b.t * a.s), normalize(quatMul(a.q, b.q)), a.s * b.s);
 }
 
+// a's inverse composed with b (b given in a's space, the result in a's frame):
+// t = rot(conj(a.q), b.t - a.t) / a.s, q = normalize(conj(a.q) b.q), s = b.s / a.s.
+inline xform xformInvMul(const xform& a, const xform& b)
+{
+    const float4 q = quatConj(a.q);
+    const float4 inverseScale = rcp(a.s);
+    return xform(quatMulVec(q, b.t - a.t) * inverseScale, normalize(quatMul(q, b.q)), b.s * inverseScale);
+}
+
 // The inverse: q = conj(a.q), s = 1 / a.s, t = rot(conj(a.q), -a.t) * (1 / a.s).
 inline xform xformInvert(const xform& a)
 {

@@ -44,7 +44,9 @@ public:
     {
         if (m_Offset == 0)
             return nullptr;
-        return reinterpret_cast<T*>(const_cast<char*>(reinterpret_cast<const char*>(this)) + m_Offset);
+        // Through an integer: the target is another object, and the compiler
+        // must not take the pointer for one into this 8-byte field.
+        return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(this) + std::intptr_t(m_Offset));
     }
     bool IsNull() const { return m_Offset == 0; }
     T* operator->() const { return Get(); }

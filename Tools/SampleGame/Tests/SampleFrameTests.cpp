@@ -296,17 +296,22 @@ protected:
         std::filesystem::remove_all(m_Folder, ignored);
     }
 
-    // Runs sample_frame with the extra options; false when it failed or did not end in time.
-    bool Capture(const std::vector<std::string>& options, Picture& frame)
+    std::string OutputPath() const { return m_Folder + "/frame.png"; }
+
+    // Runs sample_frame with the extra options (and DISPLAY as given, when
+    // display is not null): its exit status, -1 when it did not end in time.
+    int Run(const std::vector<std::string>& options, const char* display = nullptr)
     {
-        const std::string output = m_Folder + "/frame.png";
-        std::vector<std::string> args{SAMPLE_FRAME, "-frames", "5", "-output", output, "-logfile", m_Folder + "/log.txt"};
+        std::vector<std::string> args{SAMPLE_FRAME, "-frames", "5", "-output", OutputPath(), "-logfile", m_Folder + "/log.txt"};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<std::string> env{"XDG_CONFIG_HOME=" + m_Folder + "/config", "XDG_STATE_HOME=" + m_Folder + "/state",
                                      "XDG_DATA_HOME=" + m_Folder + "/data", "XDG_CACHE_HOME=" + m_Folder + "/cache",
                                      "LP_NATIVE_VECTOR_WIDTH=128"};
+        if (display != nullptr)
+            env.push_back(std::string("DISPLAY=") + display);
         for (char** e = environ; *e != nullptr; ++e)
-            if (std::strncmp(*e, "XDG_", 4) != 0 && std::strncmp(*e, "LP_NATIVE_VECTOR_WIDTH=", 23) != 0)
+            if (std::strncmp(*e, "XDG_", 4) != 0 && std::strncmp(*e, "LP_NATIVE_VECTOR_WIDTH=", 23) != 0 &&
+                (display == nullptr || std::strncmp(*e, "DISPLAY=", 8) != 0))
                 env.push_back(*e);
         std::vector<char*> argv, envp;
         for (std::string& a : args)
@@ -317,7 +322,7 @@ protected:
         envp.push_back(nullptr);
         pid_t pid = 0;
         if (posix_spawn(&pid, SAMPLE_FRAME, nullptr, nullptr, argv.data(), envp.data()) != 0)
-            return false;
+            return -1;
         int status = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (waitpid(pid, &status, WNOHANG) == 0)
@@ -327,17 +332,23 @@ protected:
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
                 ADD_FAILURE() << "sample_frame did not end";
-                return false;
+                return -1;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Runs sample_frame with the extra options; false when it failed or did not end in time.
+    bool Capture(const std::vector<std::string>& options, Picture& frame, const char* display = nullptr)
+    {
+        if (Run(options, display) != 0)
         {
             std::ifstream log(m_Folder + "/log.txt");
             ADD_FAILURE() << "sample_frame failed; its log:\n" << std::string(std::istreambuf_iterator<char>(log), {});
             return false;
         }
-        return ReadPNG(output, frame);
+        return ReadPNG(OutputPath(), frame);
     }
 
     // No error, warning or assert: each carries a source location.
@@ -372,5 +383,20 @@ TEST_F(SampleFrame, WindowedFrameMatchesTheGolden)
     EXPECT_LE(DifferingShare(frame, m_Golden), 0.005);
     ExpectSceneLayout(frame);
     ExpectNoLoggedMessages();
+}
+// What `make run` asks: the headless frame whenever the player could not
+// open a window, a display that cannot be opened included; nothing (exit
+// status 3) when it could.
+TEST_F(SampleFrame, TheHeadlessFrameIsWrittenUnlessAWindowCanBeOpened)
+{
+    Picture frame;
+    ASSERT_TRUE(Capture({"-unless-windowed"}, frame, ":4711")); // no server there
+    EXPECT_EQ(kWidth, frame.width);
+    EXPECT_EQ(kHeight, frame.height);
+    if (std::getenv("DISPLAY") == nullptr)
+        return;
+    std::filesystem::remove(OutputPath());
+    EXPECT_EQ(3, Run({"-unless-windowed"}));
+    EXPECT_FALSE(std::filesystem::exists(OutputPath()));
 }
 } // namespace

@@ -154,6 +154,21 @@ TEST(GUIElementOrder, SortByDepthComparesLocalZOnly)
     EXPECT_FALSE(SortGUIByDepth(&near, &near));
 }
 
+TEST(GUIElementOrder, ADepthThatIsNotANumberRanksFirstAndTheOthersKeepTheirOrder)
+{
+    GUIScene scene;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float depths[] = {3, nan, 1, 2, 0, 5, 4};
+    std::vector<GUIElement*> elements;
+    for (float depth : depths)
+        elements.push_back(&scene.NewGUITexture(0.5f, 0.5f, 1, 1, depth));
+    std::sort(elements.begin(), elements.end(), SortGUIByDepth);
+    auto depthOf = [](const GUIElement* e) { return e->GetGameObject().GetTransform().GetLocalPosition().z; };
+    ASSERT_TRUE(std::isnan(depthOf(elements[0])));
+    for (size_t i = 1; i < elements.size(); ++i)
+        EXPECT_EQ(float(i - 1), depthOf(elements[i])) << i;
+}
+
 TEST(GUIElementSetNodes, ThousandsOfReferencesComeAndGoInOrder)
 {
     // Far more nodes than one 32 KB bubble of the node pool holds.
@@ -162,7 +177,7 @@ TEST(GUIElementSetNodes, ThousandsOfReferencesComeAndGoInOrder)
         set.RequestAdd(PPtr<GUIElement>(id * 7919 % 5003));
     for (int id = 2; id <= 5000; id += 2)
         set.RequestRemove(PPtr<GUIElement>(id * 7919 % 5003));
-    EXPECT_EQ(7500u, set.GetPendingChanges().size());
+    EXPECT_EQ(5000u, set.GetPendingChanges().size()) << "one pending change per element";
     set.ApplyPendingChanges();
     EXPECT_TRUE(set.GetPendingChanges().empty());
     ASSERT_EQ(2500u, set.GetElements().size());
@@ -171,5 +186,34 @@ TEST(GUIElementSetNodes, ThousandsOfReferencesComeAndGoInOrder)
     {
         EXPECT_LT(previous, element.GetInstanceID()) << "ordered by instance ID";
         previous = element.GetInstanceID();
+    }
+}
+
+// Nothing draws a GUI layer in batch mode: an element switched on and off
+// every frame keeps one pending change, its last, with the same outcome.
+TEST(GUIElementSetNodes, AnElementToggledManyTimesKeepsOnePendingChange)
+{
+    for (const bool endsAdded : {true, false})
+    {
+        SCOPED_TRACE(endsAdded);
+        GUIElementSet set;
+        const PPtr<GUIElement> element(4242);
+        for (int i = 0; i < 5000; ++i)
+        {
+            if (i % 2 == 0)
+                set.RequestAdd(element);
+            else
+                set.RequestRemove(element);
+        }
+        if (endsAdded)
+            set.RequestAdd(element);
+        EXPECT_EQ(1u, set.GetPendingChanges().size());
+        set.ApplyPendingChanges();
+        EXPECT_EQ(endsAdded ? 1u : 0u, set.GetElements().size());
+        // A remove followed by an add leaves the element in, member or not.
+        set.RequestRemove(element);
+        set.RequestAdd(element);
+        set.ApplyPendingChanges();
+        EXPECT_EQ(1u, set.GetElements().size());
     }
 }

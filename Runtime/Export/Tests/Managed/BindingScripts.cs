@@ -218,6 +218,15 @@ namespace BindingTests
                 return outcome;
             return sprite == null ? "null" : "id " + sprite.GetInstanceID();
         }
+        public static string CreateSpriteWithPixelsPerUnit(Texture2D texture, Rect rect, float pixelsPerUnit)
+        {
+            Sprite sprite = null;
+            Vector2 centre = new Vector2 { x = 0.5f, y = 0.5f };
+            string outcome = Outcome(() => sprite = Sprite.Create(texture, rect, centre, pixelsPerUnit, 0, SpriteMeshType.FullRect));
+            if (outcome != "ok")
+                return outcome;
+            return sprite == null ? "null" : "id " + sprite.GetInstanceID();
+        }
         public static Sprite CreateTightSprite(Texture2D texture, Rect rect)
         {
             return Sprite.Create(texture, rect, new Vector2 { x = 0.5f, y = 0.5f });

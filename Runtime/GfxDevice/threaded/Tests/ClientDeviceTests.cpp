@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/Math/Vector4.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <vector>
 
@@ -325,4 +326,41 @@ TEST_F(ClientDeviceTest, CreationPicksTheModeFromTheFlags)
     UseMode(2);
     EXPECT_TRUE(console.Contains("GfxDevice: creating device client; threaded=0"));
     EXPECT_EQ(kGfxThreadingModeNonThreaded, GetGfxThreadingMode());
+}
+
+// Nothing in the process would read the stream of a client without a local
+// worker, or of a threaded one without a render thread: every reply would
+// wait for good. Such a client is refused with an error, at once.
+TEST_F(ClientDeviceTest, AClientWhoseStreamNobodyReadsIsRefused)
+{
+    DestroyDevice();
+    for (unsigned flags : {8u, 9u, 17u})
+    {
+        SCOPED_TRACE(flags);
+        LogMessageCapture logged;
+        std::atomic<bool> done{false};
+        GfxDevice* device = nullptr;
+        std::thread creator([&] {
+            device = CreateClientGfxDevice(kGfxRendererOpenGL, flags);
+            done = true;
+        });
+        for (int i = 0; i < 500 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done)
+        {
+            creator.detach();
+            FAIL() << "the creation waits for a reply nobody gives";
+        }
+        creator.join();
+        EXPECT_EQ(nullptr, device);
+        EXPECT_EQ(kGfxThreadingModeDirect, GetGfxThreadingMode());
+        EXPECT_EQ(std::vector<std::string>{"GfxDevice: a client device whose commands no thread of this process reads cannot be created"},
+                  logged.Messages());
+    }
+    // Without the threaded bit the worker runs on this thread anyway.
+    GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGL, 16u);
+    ASSERT_NE(nullptr, device);
+    EXPECT_EQ(kGfxThreadingModeNonThreaded, GetGfxThreadingMode());
+    SetGfxDevice(device);
+    DestroyGfxDevice();
 }

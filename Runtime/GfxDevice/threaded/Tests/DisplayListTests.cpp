@@ -156,3 +156,87 @@ TEST_F(DisplayListTest, AListCalledInsideAnotherLivesAsLongAsTheOuterOne)
         sheet->Release();
     }
 }
+
+// Global value blocks are read when the list is called: also after later
+// globals moved the sheet's block storage, and past the first 16 floats.
+TEST_F(DisplayListTest, GlobalValueBlocksReplayWholeWithTheirValuesAtTheCall)
+{
+    const char* const programShader = R"(Shader "P" { SubShader { Pass { Program "vp" { SubProgram "opengl " { "!!GLSL both halves" } } } } })";
+    auto block = [](const char* name, int arraySize) {
+        GpuProgramParameters::ValueParameter p;
+        p.m_Name.Init(name);
+        p.m_Index = 1;
+        p.m_ArraySize = arraySize;
+        p.m_Type = kShaderParamFloat;
+        p.m_RowCount = 4;
+        p.m_ColCount = 4;
+        return p;
+    };
+    auto setGlobal = [](const char* name, int count, float base) {
+        std::vector<float> values(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            values[size_t(i)] = base + float(i);
+        g_GlobalProperties->SetValueProp(Name(name), count, values.data());
+    };
+    for (int mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        UseMode(mode);
+        Real().glslValueBlocks = {block("_GlobalMatrix", 1), block("_GlobalBlock", 2)};
+        ShaderPtr shader = Parse(programShader);
+        ASSERT_NE(nullptr, shader);
+        PropertySheet* sheet = shader->MakeProperties();
+        setGlobal("_GlobalMatrix", 16, 100.0f);
+        setGlobal("_GlobalBlock", 32, 200.0f);
+        GfxDisplayList* list = Record(FirstPass(*shader), sheet);
+        ASSERT_NE(nullptr, list);
+
+        for (int i = 0; i < 64; ++i)
+            setGlobal(("_LaterMatrix" + std::to_string(mode) + "_" + std::to_string(i)).c_str(), 16, float(i));
+        setGlobal("_GlobalMatrix", 16, 300.0f);
+        setGlobal("_GlobalBlock", 32, 400.0f);
+        Finish();
+        Real().ClearCalls();
+        list->Call();
+        Finish();
+        const std::vector<std::string> replayed = CallsStartingWith(Real().GetCalls(), "SetShaders");
+        Real().ClearCalls();
+        FirstPass(*shader).ApplyPass(0, sheet, nullptr);
+        Finish();
+        const std::vector<std::string> evaluated = CallsStartingWith(Real().GetCalls(), "SetShaders");
+        ASSERT_EQ(1u, evaluated.size());
+        EXPECT_EQ(evaluated, replayed) << "the replay sends the values a fresh application sends";
+        list->Release();
+        sheet->Release();
+    }
+}
+
+// A global texture property given a new TexEnv (as the GUI clip texture is)
+// keeps the object recorded passes hold: a replay shows the new binding.
+TEST_F(DisplayListTest, AGlobalTextureEnteredAnewReplaysItsNewBinding)
+{
+    const char* const textureShader = R"(Shader "T" { SubShader { Pass { SetTexture [_ListGlobalTex] { combine texture } } } })";
+    for (int mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        UseMode(mode);
+        Real().noteCombinerTextures = true;
+        ShaderPtr shader = Parse(textureShader);
+        ASSERT_NE(nullptr, shader);
+        PropertySheet* sheet = shader->MakeProperties();
+        const FastPropertyName name = Name("_ListGlobalTex");
+        g_GlobalProperties->SetRectTextureID(name, TextureID(5), 4, 4, 0.25f, 0.25f, 1, 1);
+        GfxDisplayList* list = Record(FirstPass(*shader), sheet);
+        ASSERT_NE(nullptr, list);
+
+        g_GlobalProperties->AddTextureProperty(name, new TexEnv("", kTexDim2D, kTexGenEyeLinear, ""));
+        g_GlobalProperties->SetRectTextureID(name, TextureID(7), 4, 4, 0.25f, 0.25f, 1, 1);
+        Finish();
+        Real().ClearCalls();
+        list->Call();
+        Finish();
+        EXPECT_EQ(std::vector<std::string>{"CombinerTexture 7"}, CallsStartingWith(Real().GetCalls(), "CombinerTexture"));
+        list->Release();
+        sheet->Release();
+    }
+}

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Shaders/VBO.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,9 @@ void AddQuad(std::vector<ColoredVertex>& v, float x0, float y0, float x1, float 
     v.insert(v.end(), corners, corners + 4);
 }
 
-std::vector<uint8_t> DrawScriptedFrame(GfxDevice& d)
+// Begins a frame over the whole target in clip space, unlit; the channels of
+// coloured vertices.
+ChannelAssigns BeginColoredFrame(GfxDevice& d)
 {
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
@@ -42,6 +45,12 @@ std::vector<uint8_t> DrawScriptedFrame(GfxDevice& d)
     d.SetProjectionMatrix(Matrix4x4f::identity);
     d.SetViewMatrix(Matrix4x4f::identity.GetPtr());
     d.SetFFLighting(false, false, kColorMatDisabled);
+    return channels;
+}
+
+std::vector<uint8_t> DrawScriptedFrame(GfxDevice& d)
+{
+    const ChannelAssigns channels = BeginColoredFrame(d);
     GfxDepthState noDepth;
     noDepth.depthWrite = false;
     noDepth.depthFunc = kFuncAlways;
@@ -141,14 +150,14 @@ protected:
         SetGfxThreadingMode(kGfxThreadingModeDirect);
         gGraphicsCaps = m_SavedCaps;
     }
-    std::vector<uint8_t> Frame(int mode)
+    std::vector<uint8_t> Frame(int mode, std::vector<uint8_t> (*draw)(GfxDevice&) = DrawScriptedFrame)
     {
         GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGL, mode == 0 ? 4u : mode == 1 ? 1u : 0u);
         EXPECT_NE(nullptr, device);
         if (device == nullptr)
             return {};
         SetGfxDevice(device);
-        std::vector<uint8_t> pixels = DrawScriptedFrame(*device);
+        std::vector<uint8_t> pixels = draw(*device);
         DestroyGfxDevice();
         return pixels;
     }
@@ -212,4 +221,63 @@ TEST_F(GLModesTest, TheThreeModesReadBackTheSamePixels)
     EXPECT_EQ(9u, colors.size());
     EXPECT_EQ(0u, CountDifferences(direct, Frame(1))) << "render thread";
     EXPECT_EQ(0u, CountDifferences(direct, Frame(2))) << "non-threaded client";
+}
+
+// A dynamic batch the device cannot take (a line strip: the streaming buffer
+// has no mode for it) is refused in every mode, with the render thread too,
+// so the caller draws the run one by one, as the batching renderers do.
+namespace
+{
+std::vector<uint8_t> DrawRefusedBatchFrame(GfxDevice& d)
+{
+    const ChannelAssigns channels = BeginColoredFrame(d);
+    d.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    const float black[4] = {0, 0, 0, 1};
+    d.Clear(kGfxClearColor | kGfxClearDepth, black, 1, 0);
+    // Two strips across the frame, through the centres of two pixel rows.
+    const float rows[2] = {(20.5f / kSize) * 2 - 1, (40.5f / kSize) * 2 - 1};
+    std::vector<ColoredVertex> vertices;
+    for (float y : rows)
+        for (float x : {-1.0f, 0.0f, 1.0f})
+            vertices.push_back({{x, y, 0}, {255, 255, 0, 255}});
+    VBO* vbo = d.CreateVBO();
+    vbo->UpdateVertexData(ColoredVertexData(vertices));
+    const uint16_t indices[6] = {0, 1, 2, 3, 4, 5};
+    vbo->UpdateIndexData(IndexBufferData{indices, 6});
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    const bool batched = d.BeginDynamicBatching(channels, mask, 6, 6, kPrimitiveLineStrip);
+    EXPECT_FALSE(batched);
+    if (batched)
+    {
+        const VertexBufferData data = ColoredVertexData(vertices);
+        for (uint32_t strip = 0; strip < 2; ++strip)
+            d.DynamicBatchMesh(Matrix4x4f::identity, data, strip * 3, 3, IndexBufferData{indices, 6}, strip * 6, 3);
+        d.EndDynamicBatching(kNoScaleTransform);
+    }
+    else
+        for (uint32_t strip = 0; strip < 2; ++strip)
+            vbo->DrawVBO(channels, strip * 6, 3, kPrimitiveLineStrip, strip * 3, 3);
+    std::vector<uint8_t> pixels(kSize * kSize * 4);
+    EXPECT_TRUE(d.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+    d.EndFrame();
+    d.DeleteVBO(vbo);
+    return pixels;
+}
+} // namespace
+
+TEST_F(GLModesTest, ARunTheRenderThreadWouldRefuseIsDrawnOneByOne)
+{
+    for (int mode : {0, 1, 2})
+    {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> pixels = Frame(mode, DrawRefusedBatchFrame);
+        ASSERT_EQ(size_t(kSize * kSize * 4), pixels.size());
+        for (int row : {20, 40})
+        {
+            int lit = 0;
+            for (int x = 0; x < kSize; ++x)
+                lit += pixels[(size_t(row) * kSize + size_t(x)) * 4] == 255;
+            EXPECT_GE(lit, kSize - 2) << "row " << row;
+        }
+    }
 }

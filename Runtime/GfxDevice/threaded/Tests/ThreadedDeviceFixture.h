@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Shaders/VBO.h"
 
 #include <atomic>
 #include <chrono>
@@ -107,14 +108,22 @@ class ThreadedTestDevice : public StandInProgramDevice
 public:
     ThreadedTestDevice() : StandInProgramDevice(kGfxRendererOpenGL) { SetRecordValues(true); }
 
-    // GLSL programs read the colour _Tint, so their value blocks carry it.
+    // GLSL programs read the colour _Tint, so their value blocks carry it,
+    // and the blocks of glslValueBlocks after it.
     GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output) override
     {
         GpuProgram* program = StandInProgramDevice::CreateGpuProgram(source, output);
         if (source.rfind("!!GLSL", 0) == 0)
-            output.CreateParams().AddVectorParam(0, kShaderParamFloat, 4, "_Tint", -1, nullptr);
+        {
+            GpuProgramParameters& params = output.CreateParams();
+            params.AddVectorParam(0, kShaderParamFloat, 4, "_Tint", -1, nullptr);
+            for (const GpuProgramParameters::ValueParameter& block : glslValueBlocks)
+                params.AddValueParam(block);
+        }
         return program;
     }
+    // Set before the programs are made.
+    std::vector<GpuProgramParameters::ValueParameter> glslValueBlocks;
 
     // Uploads note where their bytes were and what they held.
     void UploadTexture2D(TextureID texture, TextureDimension dimension, uint8_t* srcData, int srcSize, int width, int height, int format, int mipCount,
@@ -136,6 +145,15 @@ public:
         return StandInProgramDevice::CreateTextureCombiners(count, texEnvs, props, hasVertexColorOrLighting, usesAddSpecular);
     }
     bool refuseCombiners = false;
+    // With noteCombinerTextures set, stage lists bound from the stream also
+    // note their first texture.
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const TexEnvData* texEnvs, const Vector4f* colors) override
+    {
+        StandInProgramDevice::SetTextureCombinersThreadable(combiners, texEnvs, colors);
+        if (noteCombinerTextures && texEnvs != nullptr)
+            Record("CombinerTexture %d", texEnvs[0].textureID.m_ID);
+    }
+    bool noteCombinerTextures = false;
 
     VBO* CreateVBO() override
     {

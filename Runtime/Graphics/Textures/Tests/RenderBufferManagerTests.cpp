@@ -168,3 +168,35 @@ TEST_F(RenderBufferManagerTest, CleanupDestroysTakenAndFreeTexturesAndSkipsDestr
     EXPECT_FALSE(Alive(ids[1]));
     EXPECT_EQ(0u, pool->GetFreeCount() + pool->GetTakenCount());
 }
+
+// Create may make a texture smaller than asked or give it a 16-bit depth
+// buffer: the same request frame after frame still gets that texture back.
+TEST_F(RenderBufferManagerTest, ATextureCreateAdjustedIsReusedForTheSameRequest)
+{
+    gGraphicsCaps.maxRenderTextureSize = 1024;
+    gGraphicsCaps.hasNativeDepthTexture = true;
+    gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth] = true;
+    const struct
+    {
+        const char* what;
+        int size;
+        DepthBufferFormat depth;
+        RenderTextureFormat format;
+    } cases[] = {{"shrunk", 2048, kDepthFormat24, kRTFormatARGB32}, {"given a depth buffer", 256, kDepthFormatNone, kRTFormatDepth}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int before = pool->GetTempBufferCounter();
+        for (int frame = 0; frame < 20; ++frame)
+        {
+            RenderTexture* texture = pool->GetTempBuffer(c.size, c.size, c.depth, c.format, 0, kRTReadWriteDefault);
+            ASSERT_NE(nullptr, texture);
+            RenderTexture::SetActive(texture);
+            ASSERT_TRUE(texture->IsCreated());
+            RenderTexture::SetActive(nullptr);
+            pool->ReleaseTempBuffer(texture);
+            pool->GarbageCollect(15);
+        }
+        EXPECT_EQ(before + 1, pool->GetTempBufferCounter()) << "one texture for the twenty frames";
+    }
+}

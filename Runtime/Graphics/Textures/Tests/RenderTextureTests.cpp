@@ -2,6 +2,7 @@
 // Create, the frozen setters, the memory size, the current target switch and
 // the process-wide list.
 
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Textures/Tests/RenderTextureTestSupport.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 
@@ -256,6 +257,31 @@ TEST_F(RenderTextureTest, SetActiveCreatesSwitchesAndSkipsTheSameTarget)
     EXPECT_TRUE(Calls("SetViewport").empty());
 }
 
+// Another mip level or cube face of the bound texture is another target:
+// the call reports the change and the viewport takes the level's size.
+TEST_F(RenderTextureTest, SetActiveAtAnotherMipLevelOrFaceIsAChange)
+{
+    SetRenderTextureCameraServices(nullptr);
+    gGraphicsCaps.hasAutoMipMapGeneration = true;
+    RenderTexture* mipmapped = MakeRT(128, 64);
+    mipmapped->SetMipMap(true);
+    ASSERT_TRUE(mipmapped->HasMipMap());
+    EXPECT_TRUE(RenderTexture::SetActive(mipmapped, 0));
+    device.ClearCalls();
+    EXPECT_TRUE(RenderTexture::SetActive(mipmapped, 1));
+    EXPECT_EQ((std::vector<std::string>{"SetViewport 0 0 64 32"}), Calls("SetViewport"));
+    device.ClearCalls();
+    EXPECT_FALSE(RenderTexture::SetActive(mipmapped, 1));
+    EXPECT_TRUE(Calls("SetViewport").empty());
+    EXPECT_TRUE(RenderTexture::SetActive(mipmapped, 0));
+
+    RenderTexture* cube = MakeRT(64, 64);
+    cube->SetDimension(kTexDimCUBE);
+    EXPECT_TRUE(RenderTexture::SetActive(cube, 0, CubemapFace(0)));
+    EXPECT_TRUE(RenderTexture::SetActive(cube, 0, CubemapFace(1)));
+    EXPECT_FALSE(RenderTexture::SetActive(cube, 0, CubemapFace(1)));
+}
+
 TEST_F(RenderTextureTest, MultisampledTextureResolvesOnceWhenSwitchedAway)
 {
     gGraphicsCaps.hasMultiSample = true;
@@ -328,4 +354,36 @@ TEST_F(RenderTextureTest, DestroyingAnActiveTextureLeavesNoDanglingSlot)
     DestroySingleObject(rt);
     made.clear();
     EXPECT_EQ(nullptr, device.GetActiveRenderTexture(0));
+}
+
+// Reading the screen: the window's origin in the frame buffer is added, and
+// a rectangle that starts left of or below the frame buffer lands in the
+// texture where it would have, the part outside left unread.
+TEST_F(RenderTextureTest, ReadPixelsFromTheWindowAddsItsOriginAndKeepsClippedPixelsInPlace)
+{
+    CameraStub camera;
+    camera.windowRect = Rectf(10, 20, 300, 200);
+    SetRenderTextureCameraServices(&camera);
+    RenderTexture::SetActive(nullptr);
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(64, 64, kTexFormatARGB32, 0, 1, 0));
+    device.BeginFrame();
+    const struct
+    {
+        int left, bottom, width, height, destX, destY;
+        const char* read;
+    } cases[] = {{0, 0, 16, 8, 2, 3, "ReadbackImage 10 20 16 8 2 3"},
+                 {-15, -24, 16, 8, 0, 0, "ReadbackImage 0 0 11 4 5 4"},
+                 {-30, 0, 40, 8, 40, 0, "ReadbackImage 0 20 4 8 60 0"}};
+    for (const auto& c : cases)
+    {
+        device.ClearCalls();
+        texture->ReadPixels(0, c.left, c.bottom, c.width, c.height, c.destX, c.destY, false, false);
+        EXPECT_EQ(std::vector<std::string>{c.read}, Calls("ReadbackImage"));
+    }
+    // Nothing of the rectangle is left inside the texture: nothing is read.
+    device.ClearCalls();
+    texture->ReadPixels(0, -80, 0, 100, 8, 0, 0, false, false);
+    EXPECT_TRUE(Calls("ReadbackImage").empty());
+    device.EndFrame();
 }

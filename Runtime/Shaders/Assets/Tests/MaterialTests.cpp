@@ -7,6 +7,7 @@
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Assets/Tests/ShaderAssetTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 
 using Tovix::Material;
@@ -147,6 +148,30 @@ TEST_F(MaterialTest, RenderQueueAndTags)
     EXPECT_EQ(0, material->GetActualRenderQueue());
     EXPECT_EQ("Glass", material->GetTag("RenderType", true, "none"));
     EXPECT_EQ("none", material->GetTag("Missing", false, "none"));
+}
+
+// Render queues are 16-bit sort keys: a larger one, set or stored, is kept
+// at the largest key instead of wrapping to a negative queue.
+TEST_F(MaterialTest, ARenderQueueAboveTheSortKeyIsKeptAtItsLargest)
+{
+    Material* material = PropsMaterial();
+    material->SetCustomRenderQueue(40000);
+    EXPECT_EQ(32767, material->GetCustomRenderQueue());
+
+    material->SetCustomRenderQueue(12345);
+    Bytes stored = WriteStored(*material);
+    const uint8_t queue[4] = {0x39, 0x30, 0, 0}, large[4] = {0x40, 0x9C, 0, 0}; // 12345, 40000
+    const auto at = std::search(stored.begin(), stored.end(), queue, queue + 4);
+    ASSERT_NE(stored.end(), at);
+    std::copy(large, large + 4, at);
+    Material* read = Make<Material>();
+    ReadStored<false>(*read, stored);
+    read->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(32767, read->GetCustomRenderQueue());
+
+    Material* overlay = MakeMaterial(MakeShader(R"(Shader "Test/FarOverlay" {
+        SubShader { Tags { "Queue" = "Overlay+30000" } Pass { Color (1,1,1,1) } } })"));
+    EXPECT_EQ(32767, overlay->GetActualRenderQueue());
 }
 
 TEST_F(MaterialTest, InstantiatedCopiesBelongToTheirOwner)

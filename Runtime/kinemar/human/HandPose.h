@@ -37,8 +37,8 @@ void HandPose::Transfer(TransferFunction& transfer)
 
 // Finger and degree-of-freedom names (fingers 0 to 4, phalanges 0 to 2,
 // degrees of freedom 0 to 3); no range check.
-const char* FingerName(int finger);
-const char* PhalangeName(int phalange);
-const char* FingerDoFName(int dof);
+const char* FingerName(unsigned finger);
+const char* PhalangeName(unsigned phalange);
+const char* FingerDoFName(unsigned dof);
 } // namespace hand
 } // namespace kinemar

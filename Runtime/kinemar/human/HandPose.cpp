@@ -1,4 +1,4 @@
-#include "Runtime/kinemar/hand/HandPose.h"
+#include "Runtime/kinemar/human/HandPose.h"
 
 namespace kinemar
 {
@@ -11,8 +11,8 @@ const char* const kPhalangeNames[] = {"Proximal", "Intermediate", "Distal"};
 const char* const kFingerDoFNames[] = {"1 Stretched", "Spread", "2 Stretched", "3 Stretched"};
 } // namespace
 
-const char* FingerName(int finger) { return kFingerNames[finger]; }
-const char* PhalangeName(int phalange) { return kPhalangeNames[phalange]; }
-const char* FingerDoFName(int dof) { return kFingerDoFNames[dof]; }
+const char* FingerName(unsigned finger) { return kFingerNames[finger]; }
+const char* PhalangeName(unsigned phalange) { return kPhalangeNames[phalange]; }
+const char* FingerDoFName(unsigned dof) { return kFingerDoFNames[dof]; }
 } // namespace hand
 } // namespace kinemar
