@@ -29,17 +29,17 @@ tovix_layer(32 "the 2D physics solver"
 tovix_layer(34 "kinemar runtime"
   LIBRARIES Kinemar)
 
-# The navigation mesh core; its test tooling (the neutral poly-mesh text and
-# the tile-set builder over the core); the crowd's supporting classes.
+# The navigation mesh core, the crowd's supporting classes over it (corridors,
+# path queue, search-tree records), and the core's test tooling (the neutral
+# poly-mesh text, which names no core, and the tile-set builder over the core).
+tovix_layer(35 "navigation poly-mesh text"
+  LIBRARIES NavFixtureText)
 tovix_layer(36 "navigation core"
   LIBRARIES Detour)
-tovix_layer(37 "navigation poly-mesh text"
-  LIBRARIES NavFixtureText)
+tovix_layer(37 "navigation crowd"
+  LIBRARIES DetourCrowd)
 tovix_layer(38 "navigation test tooling"
   LIBRARIES NavFixture)
-# The crowd's corridors, path queue and search-tree records, over the core.
-tovix_layer(39 "navigation crowd"
-  LIBRARIES DetourCrowd)
 
 # The particle system's curves, gradients, particle storage and emission:
 # plain values over math and geometry.
