@@ -77,7 +77,7 @@ protected:
         DestroyAllObjectsForTests();
     }
 
-    Bytes Write() { return NavMeshTest::WriteStored(*layers); }
+    Bytes Write() { return WriteStreamedObject(*layers); }
     template<class Reader>
     void Read(const Bytes& bytes, int flags)
     {

@@ -95,7 +95,7 @@ protected:
         terrains = {{{1.0f, 2.0f, 3.0f}, 42}, {{-4.0f, 0.5f, 8.0f}, 0}};
     }
 
-    Bytes Write() { return WriteStored(*asset); }
+    Bytes Write() { return WriteStreamedObject(*asset); }
     template<class Reader>
     void Read(const Bytes& bytes, int flags)
     {

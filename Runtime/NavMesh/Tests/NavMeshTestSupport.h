@@ -5,13 +5,13 @@
 #include "External/Recast/Detour/DetourNavMeshQuery.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Tools/NavFixture/Builder/NavFixtureBuilder.h"
 #include "Tools/NavFixture/Text/NavGridLayout.h"
 
@@ -33,18 +33,7 @@ inline Bytes SetBytes(const NavPolyMeshSet& set)
     return bytes;
 }
 
-// An object's stored form in memory, through each transfer visitor.
-inline Bytes WriteStored(Object& object)
-{
-    Bytes bytes;
-    MemoryCacheWriter sink(bytes);
-    StreamedBinaryWrite<false> writer;
-    writer.Init(0).InitWrite(sink);
-    object.VirtualRedirectTransfer(writer);
-    EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
-    return bytes;
-}
-
+// An object's stored form in memory, read back through each transfer visitor.
 template<class Reader>
 void ReadStored(Object& object, const Bytes& bytes, int flags)
 {
