@@ -94,6 +94,11 @@ tovix_layer(80 "object model and player" MUTUAL
             Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters
             NavMesh)
 
+# What the particle modules read of assets, turned into the plain views the
+# particle library takes (mesh channels and triangles for the shape module).
+tovix_layer(82 "particle systems over assets"
+  LIBRARIES ParticleSystemMeshSource)
+
 # Animation clips read their muscle-clip payload through the stored-format
 # readers.
 tovix_layer(85 "animation"
