@@ -77,3 +77,8 @@ inline void ExpectNearVector(const Vector3f& a, const Vector3f& b, float toleran
     EXPECT_NEAR(a.y, b.y, tolerance);
     EXPECT_NEAR(a.z, b.z, tolerance);
 }
+
+inline float NormalizedAgeOf(const ParticleSystemParticles& particles, size_t i)
+{
+    return (particles.startLifetime[i] - particles.lifetime[i]) / particles.startLifetime[i];
+}
