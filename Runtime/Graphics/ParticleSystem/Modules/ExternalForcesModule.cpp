@@ -71,6 +71,10 @@ void ExternalForcesModule::FreeCache(ParticleSystemState& state)
 void ApplyRadialForce(ParticleSystemParticles& particles, size_t fromIndex, size_t toIndex, const Vector3f& center, float radius,
                       float strength, float dt)
 {
+    // A zone without a radius reaches nothing; the fraction below would be
+    // 0 / 0 for a particle at its centre.
+    if (!(radius > 0.0f))
+        return;
     for (size_t i = fromIndex; i < toIndex; ++i)
     {
         const Vector3f toCenter = center - particles.position[i];

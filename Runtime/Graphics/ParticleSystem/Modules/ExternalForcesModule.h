@@ -75,7 +75,7 @@ private:
 
 // velocity += unit(centre - position) * strength * (1 - q^2) * dt, with q the
 // distance over the radius clamped to [0, 1]; a particle at the centre gets
-// no push.
+// no push, and a zone whose radius is not above 0 pushes nothing.
 void ApplyRadialForce(ParticleSystemParticles& particles, size_t fromIndex, size_t toIndex, const Vector3f& center, float radius,
                       float strength, float dt);
 // velocity += direction * strength * dt.
