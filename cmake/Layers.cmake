@@ -94,10 +94,16 @@ tovix_layer(80 "object model and player" MUTUAL
             Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters
             NavMesh)
 
-# What the particle modules read of assets, turned into the plain views the
-# particle library takes (mesh channels and triangles for the shape module).
+# Wind zones and the list of the active ones (the zones use the object
+# model's intrusive list).
+tovix_layer(81 "wind zones"
+  LIBRARIES Wind)
+
+# What the particle modules read of the rest of the engine (mesh channels and
+# triangles, wind zones, gravity, time), turned into the plain values the
+# particle library takes.
 tovix_layer(82 "particle systems over assets"
-  LIBRARIES ParticleSystemMeshSource)
+  LIBRARIES ParticleSystemServices)
 
 # Animation clips read their muscle-clip payload through the stored-format
 # readers.

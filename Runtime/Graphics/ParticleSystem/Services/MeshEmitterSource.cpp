@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/ParticleSystem/MeshSource/MeshEmitterSource.h"
+#include "Runtime/Graphics/ParticleSystem/Services/MeshEmitterSource.h"
 
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/TriStripper.h"
