@@ -16,48 +16,6 @@
 #include <limits>
 #include <vector>
 
-namespace
-{
-struct ModuleRun
-{
-    ParticleSystemReadOnlyState settings;
-    ParticleSystemState state;
-    ParticleSystemParticles particles;
-};
-
-void SetConstant(MinMaxCurve& curve, float value)
-{
-    curve.SetScalar(value);
-    curve.SetMinMaxState(kMinMaxScalar);
-}
-
-void SetRandomConstants(MinMaxCurve& curve, float lo, float hi)
-{
-    curve.keyedCurves.min = MakeCurve({{0, lo, 0, 0}, {1, lo, 0, 0}});
-    curve.keyedCurves.max = MakeCurve({{0, hi, 0, 0}, {1, hi, 0, 0}});
-    curve.scalar = 1.0f;
-    curve.minMaxState = kMinMaxRandomBetweenTwoCurves;
-    curve.RebuildCurves();
-}
-
-Matrix4x4f Inverse(const Matrix4x4f& m)
-{
-    Matrix4x4f inverse;
-    InvertMatrix4x4_General3D(m.GetPtr(), inverse.GetPtr());
-    return inverse;
-}
-
-// The vector turned into the simulation space: by M for a module in local
-// space on a system in world space, by M's inverse the other way round.
-Vector3f IntoSimulationSpace(const Vector3f& v, bool systemLocal, bool moduleWorld, const Matrix4x4f& m)
-{
-    if (!systemLocal && !moduleWorld)
-        return m.MultiplyVector3(v);
-    if (systemLocal && moduleWorld)
-        return Inverse(m).MultiplyVector3(v);
-    return v;
-}
-} // namespace
 
 TEST(ForceModule, ConstantForceAddsForceTimesStepInTheSimulationSpace)
 {
@@ -92,7 +50,7 @@ TEST(ForceModule, EvaluationPaths)
     // x random (optimized) beside y over the age: the shared optimized path
     // takes x's max constant alone.
     ForceModule mixed;
-    SetRandomConstants(mixed.GetXCurve(), -4.0f, 5.0f);
+    SetRandomCurves(mixed.GetXCurve(), -4.0f, 5.0f);
     SetLinear(mixed.GetYCurve(), 0.0f, 2.0f);
     SetConstant(mixed.GetZCurve(), 0.0f);
     ModuleRun run;
@@ -103,9 +61,9 @@ TEST(ForceModule, EvaluationPaths)
 
     // All three random: each particle blends every axis by its own factors.
     ForceModule random;
-    SetRandomConstants(random.GetXCurve(), -4.0f, 5.0f);
-    SetRandomConstants(random.GetYCurve(), 0.0f, 1.0f);
-    SetRandomConstants(random.GetZCurve(), 2.0f, 4.0f);
+    SetRandomCurves(random.GetXCurve(), -4.0f, 5.0f);
+    SetRandomCurves(random.GetYCurve(), 0.0f, 1.0f);
+    SetRandomCurves(random.GetZCurve(), 2.0f, 4.0f);
     ModuleRun blended;
     MakeParticles(blended.particles, 10);
     random.Update(blended.settings, blended.state, blended.particles, 0, 10, 1.0f);
@@ -125,9 +83,9 @@ TEST(ForceModule, EvaluationPaths)
 TEST(ForceModule, RandomizePerFrameDrawsFromTheModulesOwnGenerator)
 {
     auto makeModule = [](ForceModule& module) {
-        SetRandomConstants(module.GetXCurve(), 0.0f, 1.0f);
-        SetRandomConstants(module.GetYCurve(), 0.0f, 1.0f);
-        SetRandomConstants(module.GetZCurve(), 0.0f, 1.0f);
+        SetRandomCurves(module.GetXCurve(), 0.0f, 1.0f);
+        SetRandomCurves(module.GetYCurve(), 0.0f, 1.0f);
+        SetRandomCurves(module.GetZCurve(), 0.0f, 1.0f);
         module.SetRandomizePerFrame(true);
     };
     ForceModule a, b;
@@ -183,7 +141,7 @@ TEST(ForceModule, ProceduralFormAndBounds)
     ExpectNearVector(bounds.GetMax(), Vector3f(4, 0, 0), 1e-3f);
     module.SetInWorldSpace(true);
     module.CalculateProceduralBounds(bounds, TurnedTransform(), 2.0f);
-    ExpectNearVector((bounds.GetMin() + bounds.GetMax()) * 0.5f, Inverse(TurnedTransform()).MultiplyVector3(Vector3f(2, 0, -1)), 1e-3f);
+    ExpectNearVector((bounds.GetMin() + bounds.GetMax()) * 0.5f, InverseOf(TurnedTransform()).MultiplyVector3(Vector3f(2, 0, -1)), 1e-3f);
 }
 
 TEST(ClampVelocityModule, SingleLimitDampens)
@@ -230,7 +188,7 @@ TEST(ClampVelocityModule, SingleLimitDampens)
 
     // A random limit between two constants, by the particle's own factor.
     ClampVelocityModule random;
-    SetRandomConstants(random.GetMagnitudeCurve(), 1.0f, 3.0f);
+    SetRandomCurves(random.GetMagnitudeCurve(), 1.0f, 3.0f);
     ModuleRun fast;
     MakeParticles(fast.particles, 8, 0.5f, Vector3f(0, 0, 10));
     random.Update(fast.settings, fast.state, fast.particles, 0, 8);
@@ -428,7 +386,7 @@ TEST(ExternalForcesModule, ZonesAreSeenFromTheSimulationSpace)
     module.AllocateAndCache(run.settings, run.state);
     MakeParticles(run.particles, 2);
     // Particle 1 sits 1 unit from the spherical zone's centre, seen locally.
-    const Matrix4x4f toLocal = Inverse(TurnedTransform());
+    const Matrix4x4f toLocal = InverseOf(TurnedTransform());
     const Vector3f centre = toLocal.MultiplyPoint3(Vector3f(1, 2, 3));
     run.particles.position[0] = centre;
     run.particles.position[1] = centre + Vector3f(1, 0, 0);

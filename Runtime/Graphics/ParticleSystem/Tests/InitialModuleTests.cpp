@@ -14,15 +14,6 @@
 
 namespace
 {
-void SetRandomScalars(MinMaxCurve& curve, float lo, float hi)
-{
-    curve.keyedCurves.min = MakeCurve({{0, lo, 0, 0}, {1, lo, 0, 0}});
-    curve.keyedCurves.max = MakeCurve({{0, hi, 0, 0}, {1, hi, 0, 0}});
-    curve.scalar = 1.0f;
-    curve.minMaxState = kMinMaxRandomBetweenTwoScalars;
-    curve.RebuildCurves();
-}
-
 InitialModule SeededModule(uint32_t seed)
 {
     ParticleSystemReadOnlyState settings;
@@ -47,9 +38,9 @@ void StartParticles(InitialModule& module, ParticleSystemParticles& particles, s
 TEST(InitialModule, StartTakesOneDrawForValuesAndOneForTheSeed)
 {
     InitialModule module = SeededModule(77);
-    SetRandomScalars(module.GetLifeTimeCurve(), 1.0f, 3.0f);
-    SetRandomScalars(module.GetSizeCurve(), 0.5f, 1.5f);
-    SetRandomScalars(module.GetRotationCurve(), -1.0f, 1.0f);
+    SetRandomCurves(module.GetLifeTimeCurve(), 1.0f, 3.0f, kMinMaxRandomBetweenTwoScalars);
+    SetRandomCurves(module.GetSizeCurve(), 0.5f, 1.5f, kMinMaxRandomBetweenTwoScalars);
+    SetRandomCurves(module.GetRotationCurve(), -1.0f, 1.0f, kMinMaxRandomBetweenTwoScalars);
     MinMaxGradient& color = module.GetColor();
     color.minColor = ColorRGBA32(0, 0, 0, 0);
     color.maxColor = ColorRGBA32(255, 128, 64, 255);
@@ -212,7 +203,7 @@ TEST(InitialModule, ConsistencyRows)
 TEST(InitialModule, GenerateProceduralSkipsParticlesWhoseLifeRanOut)
 {
     InitialModule module = SeededModule(99);
-    SetRandomScalars(module.GetLifeTimeCurve(), 0.2f, 3.0f);
+    SetRandomCurves(module.GetLifeTimeCurve(), 0.2f, 3.0f, kMinMaxRandomBetweenTwoScalars);
     ParticleSystemReadOnlyState settings;
     settings.useLocalSpace = false;
     ParticleSystemState state;

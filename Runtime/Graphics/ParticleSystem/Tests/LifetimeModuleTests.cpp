@@ -22,15 +22,6 @@
 
 namespace
 {
-void SetRandomCurves(MinMaxCurve& curve, float lo, float hi)
-{
-    curve.keyedCurves.min = MakeCurve({{0, lo, 0, 0}, {1, lo, 0, 0}});
-    curve.keyedCurves.max = MakeCurve({{0, hi, 0, 0}, {1, hi, 0, 0}});
-    curve.scalar = 1.0f;
-    curve.minMaxState = kMinMaxRandomBetweenTwoCurves;
-    curve.RebuildCurves();
-}
-
 // Four keys: too many for the optimized form.
 void SetKeyed(MinMaxCurve& curve)
 {
@@ -41,12 +32,6 @@ void SetKeyed(MinMaxCurve& curve)
     ASSERT_FALSE(curve.UsesOptimizedCurves());
 }
 
-void SetConstant(MinMaxCurve& curve, float value)
-{
-    curve.SetScalar(value);
-    curve.SetMinMaxState(kMinMaxScalar);
-}
-
 // Ages 0.1, 0.2, ... of particles with lives of 2 s.
 void MakeAgedParticles(ParticleSystemParticles& particles, size_t n)
 {
@@ -55,12 +40,6 @@ void MakeAgedParticles(ParticleSystemParticles& particles, size_t n)
         particles.lifetime[i] = 2.0f * (1.0f - 0.1f * float(i % 10));
 }
 
-struct ModuleRun
-{
-    ParticleSystemReadOnlyState settings;
-    ParticleSystemState state;
-    ParticleSystemParticles particles;
-};
 } // namespace
 
 TEST(VelocityModule, ConstantCurvesAddOneVectorTurnedBetweenSpaces)
@@ -83,16 +62,7 @@ TEST(VelocityModule, ConstantCurvesAddOneVectorTurnedBetweenSpaces)
         MakeAgedParticles(run.particles, 10);
         run.particles.animatedVelocity[0] = Vector3f(1, 1, 1);
         module.Update(run.settings, run.state, run.particles, 0, 10);
-        Vector3f expected(1, 2, 3);
-        const bool systemWorld = !row.systemLocal;
-        if (systemWorld && !row.moduleWorld)
-            expected = m.MultiplyVector3(expected);
-        else if (!systemWorld && row.moduleWorld)
-        {
-            Matrix4x4f inverse;
-            InvertMatrix4x4_General3D(m.GetPtr(), inverse.GetPtr());
-            expected = inverse.MultiplyVector3(expected);
-        }
+        const Vector3f expected = IntoSimulationSpace(Vector3f(1, 2, 3), row.systemLocal, row.moduleWorld, m);
         ExpectNearVector(run.particles.animatedVelocity[0], expected + Vector3f(1, 1, 1));
         for (size_t i = 1; i < 10; ++i)
         {
@@ -183,9 +153,7 @@ TEST(VelocityModule, ProceduralAndBounds)
     bounded.SetInWorldSpace(true);
     bounded.CalculateProceduralBounds(bounds, TurnedTransform(), 3.0f);
     const Vector3f centre = (bounds.GetMin() + bounds.GetMax()) * 0.5f;
-    Matrix4x4f inverse;
-    InvertMatrix4x4_General3D(TurnedTransform().GetPtr(), inverse.GetPtr());
-    ExpectNearVector(centre, inverse.MultiplyVector3(Vector3f(1.5f, -3, 0)));
+    ExpectNearVector(centre, InverseOf(TurnedTransform()).MultiplyVector3(Vector3f(1.5f, -3, 0)));
 }
 
 TEST(SizeModules, SizeOverLifetimeAndBySpeed)

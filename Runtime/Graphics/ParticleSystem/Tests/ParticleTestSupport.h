@@ -3,6 +3,8 @@
 
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -81,4 +83,49 @@ inline void ExpectNearVector(const Vector3f& a, const Vector3f& b, float toleran
 inline float NormalizedAgeOf(const ParticleSystemParticles& particles, size_t i)
 {
     return (particles.startLifetime[i] - particles.lifetime[i]) / particles.startLifetime[i];
+}
+
+// A constant, the optimized curves rebuilt.
+inline void SetConstant(MinMaxCurve& curve, float value)
+{
+    curve.SetScalar(value);
+    curve.SetMinMaxState(kMinMaxScalar);
+}
+
+// Random between lo and hi (two flat curves, or their first keys in mode 3),
+// scalar 1.
+inline void SetRandomCurves(MinMaxCurve& curve, float lo, float hi, int16_t mode = kMinMaxRandomBetweenTwoCurves)
+{
+    curve.keyedCurves.min = MakeCurve({{0, lo, 0, 0}, {1, lo, 0, 0}});
+    curve.keyedCurves.max = MakeCurve({{0, hi, 0, 0}, {1, hi, 0, 0}});
+    curve.scalar = 1.0f;
+    curve.minMaxState = mode;
+    curve.RebuildCurves();
+}
+
+// What a module's step reads and writes.
+struct ModuleRun
+{
+    ParticleSystemReadOnlyState settings;
+    ParticleSystemState state;
+    ParticleSystemParticles particles;
+};
+
+inline Matrix4x4f InverseOf(const Matrix4x4f& m)
+{
+    Matrix4x4f inverse;
+    InvertMatrix4x4_General3D(m.GetPtr(), inverse.GetPtr());
+    return inverse;
+}
+
+// A module's vector turned into the simulation space: by the local-to-world
+// matrix m for a module in local space on a system in world space, by its
+// inverse the other way round, else unchanged.
+inline Vector3f IntoSimulationSpace(const Vector3f& v, bool systemLocal, bool moduleWorld, const Matrix4x4f& m)
+{
+    if (!systemLocal && !moduleWorld)
+        return m.MultiplyVector3(v);
+    if (systemLocal && moduleWorld)
+        return InverseOf(m).MultiplyVector3(v);
+    return v;
 }
