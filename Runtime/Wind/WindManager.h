@@ -1,19 +1,23 @@
 #pragma once
 // Every active wind zone, in the order the zones became active. Main thread.
 
-#include "Runtime/GameCode/IntrusiveList.h"
+#include <vector>
 
 class WindZone;
 
 class WindManager
 {
 public:
-    typedef List<WindZone> WindZoneList;
+    typedef std::vector<WindZone*> WindZoneList;
 
     static WindManager& GetInstance();
-    WindZoneList& GetList() { return m_ActiveZones; }
+    const WindZoneList& GetList() const { return m_ActiveZones; }
 
 private:
     friend class WindZone;
+    void Add(WindZone& zone);
+    void Remove(WindZone& zone);
+    bool Contains(const WindZone& zone) const;
+
     WindZoneList m_ActiveZones;
 };

@@ -4,18 +4,26 @@
 
 WindZone::WindZone()
     : m_Mode(kDirectional), m_Radius(20.0f), m_WindMain(1.0f), m_WindTurbulence(1.0f), m_WindPulseMagnitude(0.5f),
-      m_WindPulseFrequency(0.01f), m_LocalToWorld(Matrix4x4f::identity), m_Node(this)
+      m_WindPulseFrequency(0.01f), m_LocalToWorld(Matrix4x4f::identity)
 {
 }
 
-WindZone::~WindZone() = default; // the node unlinks itself
+WindZone::~WindZone()
+{
+    RemoveFromManager();
+}
 
 void WindZone::AddToManager()
 {
-    WindManager::GetInstance().m_ActiveZones.push_back(m_Node);
+    WindManager::GetInstance().Add(*this);
 }
 
 void WindZone::RemoveFromManager()
 {
-    m_Node.RemoveFromList();
+    WindManager::GetInstance().Remove(*this);
+}
+
+bool WindZone::IsInManager() const
+{
+    return WindManager::GetInstance().Contains(*this);
 }

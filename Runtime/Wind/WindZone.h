@@ -5,7 +5,6 @@
 // here, with the world matrix of the transform it sits on; it is in the wind
 // manager's list while it is active (AddToManager / RemoveFromManager).
 
-#include "Runtime/GameCode/IntrusiveList.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -27,7 +26,7 @@ public:
     // or takes it out.
     void AddToManager();
     void RemoveFromManager();
-    bool IsInManager() const { return m_Node.IsInList(); }
+    bool IsInManager() const;
 
     int GetMode() const { return m_Mode; }
     void SetMode(int mode) { m_Mode = mode; }
@@ -49,8 +48,6 @@ public:
     Vector3f GetDirection() const { return m_LocalToWorld.GetAxisZ(); }
 
 private:
-    friend class WindManager;
-
     int m_Mode;
     float m_Radius;
     float m_WindMain;
@@ -58,5 +55,4 @@ private:
     float m_WindPulseMagnitude;
     float m_WindPulseFrequency;
     Matrix4x4f m_LocalToWorld;
-    ListNode<WindZone> m_Node;
 };

@@ -5,14 +5,11 @@
 
 size_t CollectParticleSystemWindZones(ParticleSystemWindZone* zones, size_t capacity)
 {
-    WindManager::WindZoneList& list = WindManager::GetInstance().GetList();
-    size_t count = 0;
-    for (ListNode<WindZone>* node = list.front(); node != list.end(); node = node->GetNext(), ++count)
+    const WindManager::WindZoneList& list = WindManager::GetInstance().GetList();
+    for (size_t i = 0; i < list.size() && i < capacity; ++i)
     {
-        if (count >= capacity)
-            continue;
-        const WindZone& zone = *node->GetData();
-        ParticleSystemWindZone& out = zones[count];
+        const WindZone& zone = *list[i];
+        ParticleSystemWindZone& out = zones[i];
         out.position = zone.GetPosition();
         out.direction = zone.GetDirection();
         out.mode = zone.GetMode();
@@ -21,7 +18,7 @@ size_t CollectParticleSystemWindZones(ParticleSystemWindZone* zones, size_t capa
         out.windPulseMagnitude = zone.GetWindPulseMagnitude();
         out.windPulseFrequency = zone.GetWindPulseFrequency();
     }
-    return count;
+    return list.size();
 }
 
 void InstallParticleSystemWindZoneSource()

@@ -194,11 +194,7 @@ namespace
 {
 struct ActiveZones
 {
-    ~ActiveZones()
-    {
-        WindManager::GetInstance().GetList().clear();
-        SetWindZoneSource(nullptr);
-    }
+    ~ActiveZones() { SetWindZoneSource(nullptr); }
 };
 } // namespace
 
