@@ -31,7 +31,7 @@ tovix_layer(24 "frame profiler: uses the core"
   LIBRARIES Profiler)
 
 # Wind zones as plain records and the list of the active ones.
-tovix_layer(27 "wind zones: uses math"
+tovix_layer(27 "wind zones: uses math and the containers"
   LIBRARIES Wind)
 
 tovix_layer(30 "geometry and the shared graphics types"

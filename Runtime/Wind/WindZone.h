@@ -5,6 +5,7 @@
 // here, with the world matrix of the transform it sits on; it is in the wind
 // manager's list while it is active (AddToManager / RemoveFromManager).
 
+#include "Runtime/Containers/IntrusiveList.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -26,7 +27,7 @@ public:
     // or takes it out.
     void AddToManager();
     void RemoveFromManager();
-    bool IsInManager() const;
+    bool IsInManager() const { return m_Node.IsInList(); }
 
     int GetMode() const { return m_Mode; }
     void SetMode(int mode) { m_Mode = mode; }
@@ -55,4 +56,5 @@ private:
     float m_WindPulseMagnitude;
     float m_WindPulseFrequency;
     Matrix4x4f m_LocalToWorld;
+    ListNode<WindZone> m_Node; // in the manager's list while active
 };

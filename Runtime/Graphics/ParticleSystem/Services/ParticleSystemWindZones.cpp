@@ -5,11 +5,14 @@
 
 size_t CollectParticleSystemWindZones(ParticleSystemWindZone* zones, size_t capacity)
 {
-    const WindManager::WindZoneList& list = WindManager::GetInstance().GetList();
-    for (size_t i = 0; i < list.size() && i < capacity; ++i)
+    WindManager::WindZoneList& list = WindManager::GetInstance().GetList();
+    size_t count = 0;
+    for (ListNode<WindZone>* node = list.front(); node != list.end(); node = node->GetNext(), ++count)
     {
-        const WindZone& zone = *list[i];
-        ParticleSystemWindZone& out = zones[i];
+        if (count >= capacity)
+            continue; // counted, not written
+        const WindZone& zone = *node->GetData();
+        ParticleSystemWindZone& out = zones[count];
         out.position = zone.GetPosition();
         out.direction = zone.GetDirection();
         out.mode = zone.GetMode();
@@ -18,7 +21,7 @@ size_t CollectParticleSystemWindZones(ParticleSystemWindZone* zones, size_t capa
         out.windPulseMagnitude = zone.GetWindPulseMagnitude();
         out.windPulseFrequency = zone.GetWindPulseFrequency();
     }
-    return list.size();
+    return count;
 }
 
 void InstallParticleSystemWindZoneSource()

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/ParticleSystem/Services/MeshEmitterSource.h"
 #include "Runtime/Graphics/ParticleSystem/Services/ParticleSystemFrameServices.h"
 #include "Runtime/Graphics/ParticleSystem/Services/ParticleSystemWindZones.h"
+#include "Runtime/Graphics/ParticleSystem/Services/ShapeModuleMesh.h"
 #include "Runtime/Graphics/ParticleSystem/Tests/ParticleTestSupport.h"
 #include "Runtime/Graphics/ParticleSystem/Tests/StreamTestSupport.h"
 #include "Runtime/Interfaces/ITimeManager.h"
@@ -188,6 +189,51 @@ TEST_F(ParticleMeshSource, AChangedMeshIsReadAgain)
     shape.DidModifyMeshData(&view.Get());
     ASSERT_EQ(shape.GetMeshTriangles().size(), 1u);
     EXPECT_EQ(shape.GetTotalTriangleArea(), 1.0f);
+}
+
+TEST_F(ParticleMeshSource, TheStoredReferenceNamesTheMeshAndItsUsersHearOfIt)
+{
+    Mesh& previous = NewMesh("previous");
+    Mesh& mesh = TwoTriangles();
+    ListNode<Object> link;
+    AddUser(previous, link); // the system's link, still in the mesh it emitted from before
+    ShapeModule shape;
+    shape.SetType(ShapeModule::kMesh);
+    shape.SetPlacementMode(ShapeModule::kTriangle);
+    shape.SetMesh(mesh.GetInstanceID());
+    ParticleSystemReadOnlyState settings;
+    EXPECT_EQ(AwakeShapeModuleMesh(shape, nullptr, settings, link), &mesh);
+    EXPECT_TRUE(previous.GetObjectUsers().empty());
+    EXPECT_EQ(mesh.GetObjectUsers().size_slow(), 1u);
+    ASSERT_TRUE(shape.HasMesh());
+    EXPECT_EQ(shape.GetMeshTriangles().size(), 2u);
+
+    // A change of the mesh reaches its users; the module then reads it again.
+    ReceivedMessages().clear();
+    ASSERT_TRUE(mesh.SetIndices(kTriangles + 3, 3, 0, kPrimitiveTriangles));
+    const std::vector<std::string> told = MessagesReceived();
+    EXPECT_NE(std::find(told.begin(), told.end(), std::string(kDidModifyMesh.messageName)), told.end()) << told.size();
+    RebuildShapeModuleMesh(shape, &mesh);
+    ASSERT_EQ(shape.GetMeshTriangles().size(), 1u);
+    EXPECT_EQ(shape.GetTotalTriangleArea(), 3.0f);
+
+    // Destroying the mesh tells its users and leaves them unlinked.
+    meshes.erase(std::find(meshes.begin(), meshes.end(), &mesh));
+    ReceivedMessages().clear();
+    DestroySingleObject(&mesh);
+    EXPECT_FALSE(MessagesReceived().empty());
+    EXPECT_FALSE(link.IsInList());
+    shape.DidDeleteMesh(nullptr);
+    ParticleSystemParticles particles;
+    Emit(shape, particles, 5);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(particles.position[i], Vector3f::zero);
+
+    // A reference that names nothing: no mesh, no link.
+    shape.SetMesh(0);
+    EXPECT_EQ(AwakeShapeModuleMesh(shape, nullptr, settings, link), nullptr);
+    EXPECT_FALSE(link.IsInList());
+    EXPECT_FALSE(shape.HasMesh());
 }
 
 namespace
