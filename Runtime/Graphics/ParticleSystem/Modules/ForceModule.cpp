@@ -44,9 +44,7 @@ void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& readOnlySt
 {
     Matrix4x4f matrix;
     const bool transform = GetTransformationMatrix(matrix, !readOnlyState.useLocalSpace, m_InWorldSpace, state.localToWorld);
-    const bool optimized = AllUseOptimizedCurves(m_X, m_Y, m_Z);
-    const IntegratedCurve dx(m_X, optimized, true), dy(m_Y, optimized, true), dz(m_Z, optimized, true);
-    const IntegratedCurve ix(m_X, optimized, false), iy(m_Y, optimized, false), iz(m_Z, optimized, false);
+    const IntegratedCurves3D twice(m_X, m_Y, m_Z, true), once(m_X, m_Y, m_Z, false);
     const size_t count = particles.array_size();
     for (size_t i = 0; i < count; ++i)
     {
@@ -54,8 +52,8 @@ void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& readOnlySt
         const float t = NormalizedAge(particles, i);
         float r[3];
         GenerateRandom3(r, particles.randomSeed[i], kRandomOffset);
-        Vector3f displacement = Vector3f(dx.Evaluate(t, r[0]), dy.Evaluate(t, r[1]), dz.Evaluate(t, r[2])) * (lifetime * lifetime);
-        Vector3f velocityChange = Vector3f(ix.Evaluate(t, r[0]), iy.Evaluate(t, r[1]), iz.Evaluate(t, r[2])) * lifetime;
+        Vector3f displacement = twice.Evaluate(t, r) * (lifetime * lifetime);
+        Vector3f velocityChange = once.Evaluate(t, r) * lifetime;
         if (transform)
         {
             displacement = matrix.MultiplyVector3(displacement);

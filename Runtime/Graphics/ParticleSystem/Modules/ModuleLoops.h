@@ -154,6 +154,26 @@ inline bool AllUseOptimizedCurves(const MinMaxCurve& x, const MinMaxCurve& y, co
     return x.usesOptimizedCurves && y.usesOptimizedCurves && z.usesOptimizedCurves;
 }
 
+// The integrals (twice: double integrals) of three per-axis curves, in the
+// optimized form when all three allow it, else in the general form.
+class IntegratedCurves3D
+{
+public:
+    IntegratedCurves3D(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, bool twice)
+        : m_X(x, AllUseOptimizedCurves(x, y, z), twice), m_Y(y, AllUseOptimizedCurves(x, y, z), twice),
+          m_Z(z, AllUseOptimizedCurves(x, y, z), twice)
+    {
+    }
+    // Each axis blended by its own random factor.
+    Vector3f Evaluate(float t, const float random[3]) const
+    {
+        return Vector3f(m_X.Evaluate(t, random[0]), m_Y.Evaluate(t, random[1]), m_Z.Evaluate(t, random[2]));
+    }
+
+private:
+    IntegratedCurve m_X, m_Y, m_Z;
+};
+
 // A box in min/max form turned by the upper 3 x 3 of a matrix (its
 // translation ignored), as the box around the eight turned corners.
 inline MinMaxAABB RotateBounds(const MinMaxAABB& box, Matrix4x4f matrix)

@@ -29,8 +29,7 @@ void VelocityModule::UpdateProcedural(const ParticleSystemReadOnlyState& readOnl
 {
     Matrix4x4f matrix;
     const bool transform = GetTransformationMatrix(matrix, !readOnlyState.useLocalSpace, m_InWorldSpace, state.localToWorld);
-    const bool optimized = AllUseOptimizedCurves(m_X, m_Y, m_Z);
-    const IntegratedCurve x(m_X, optimized, false), y(m_Y, optimized, false), z(m_Z, optimized, false);
+    const IntegratedCurves3D distance(m_X, m_Y, m_Z, false);
     const size_t count = particles.array_size();
     for (size_t i = 0; i < count; ++i)
     {
@@ -38,7 +37,7 @@ void VelocityModule::UpdateProcedural(const ParticleSystemReadOnlyState& readOnl
         float r[3];
         GenerateRandom3(r, particles.randomSeed[i], kRandomOffset);
         const float lifetime = particles.startLifetime[i];
-        Vector3f displacement(lifetime * x.Evaluate(t, r[0]), lifetime * y.Evaluate(t, r[1]), lifetime * z.Evaluate(t, r[2]));
+        Vector3f displacement = distance.Evaluate(t, r) * lifetime;
         Vector3f velocity(Evaluate(m_X, t, r[0]), Evaluate(m_Y, t, r[1]), Evaluate(m_Z, t, r[2]));
         if (transform)
         {
