@@ -30,6 +30,10 @@ tovix_layer(20 "on the core"
 tovix_layer(24 "frame profiler: uses the core"
   LIBRARIES Profiler)
 
+# Wind zones as plain records and the list of the active ones.
+tovix_layer(27 "wind zones: uses math and the containers"
+  LIBRARIES Wind)
+
 tovix_layer(30 "geometry and the shared graphics types"
   LIBRARIES Geometry GraphicsTypes)
 
@@ -217,6 +221,12 @@ tovix_layer(180 "script host: uses the scene, the GUI, input and the player core
 # readers.
 tovix_layer(220 "animation: uses the stored-form core and the kinemar runtime"
   LIBRARIES Animation)
+
+# What the particle modules read of the rest of the engine (mesh channels and
+# triangles, wind zones, gravity, time), turned into the plain values the
+# particle library takes.
+tovix_layer(240 "particles: uses meshes, wind zones and the module interfaces"
+  LIBRARIES ParticleSystemServices)
 
 # The navigation layers manager, navigation's engine-facing side so far.
 tovix_layer(250 "navigation: uses objects"
