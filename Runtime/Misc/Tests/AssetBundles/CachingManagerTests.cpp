@@ -315,3 +315,41 @@ TEST_F(DownloadCache, ADiskSinkMakesAnEntryThatLoadsAsABundle)
     EXPECT_EQ("Could not read __info file.", missing->GetError());
     missing->Release();
 }
+
+TEST_F(DownloadCache, TheManagerPicksItsCacheRenewsItAndCleansItOnlyWhenNothingIsInUse)
+{
+    CachingManager& caching = GetCachingManager();
+    Cache* cache = caching.GetCurrentCache();
+    ASSERT_NE(nullptr, cache);
+    EXPECT_EQ(GetDefaultApplicationIdentifierForCache(false), cache->GetName())
+        << "no company and product folder exists yet";
+    EXPECT_EQ(&caching, GetWebStreamCache()) << "the disk sinks write through the manager";
+
+    const std::string temp = caching.GetTempFolder();
+    EXPECT_EQ(AppendPathName(m_Root, kCacheTempFolderName), DeleteLastPathNameComponent(temp));
+    EXPECT_TRUE(IsDirectoryCreated(temp));
+
+    // An existing cache folder is in use again: its expiry moves on.
+    const std::string folder = GetCachingManagerPath("game", true);
+    const std::string stale = "5\n1\n0\n";
+    ASSERT_TRUE(WriteBytesToFile(stale.data(), int(stale.size()), AppendPathName(folder, kCacheInfoFileName)));
+    caching.SetCurrentCache("game", 1000);
+    cache = caching.GetCurrentCache();
+    cache->WaitForIndex();
+    CacheTime expiry = 0;
+    ASSERT_TRUE(Cache::ReadCacheInfoFile(folder, &expiry, nullptr));
+    EXPECT_GE(expiry, CachingManager::GenerateTimeStamp() + kMaxCacheExpirationDelay - 60);
+    EXPECT_EQ(1000u, caching.GetMaximumDiskSpaceAvailable());
+
+    const std::string entry = MakeEntry(*cache, "held", CachingManager::GenerateTimeStamp(), 10);
+    cache->AddToCache(entry, GetFolderSizeRecursive(entry));
+    File holder;
+    ASSERT_TRUE(holder.Open(AppendPathName(entry, "CAB-data"), File::kReadPermission));
+    ASSERT_TRUE(holder.Lock(File::kSharedLock, false));
+    EXPECT_FALSE(cache->CleanCache());
+    EXPECT_TRUE(IsDirectoryCreated(entry));
+    holder.Close();
+    EXPECT_TRUE(cache->CleanCache());
+    EXPECT_FALSE(IsDirectoryCreated(folder));
+    EXPECT_EQ(0u, cache->GetBytesUsed());
+}
