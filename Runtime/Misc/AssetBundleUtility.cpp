@@ -183,13 +183,17 @@ AssetBundle* ExtractAssetBundle(TovixWebStream* stream, const std::string& name,
             return nullptr;
         }
     }
-    for (const FileStream::Data& file : files)
+    for (size_t i = 0; i < files.size(); ++i)
     {
+        const FileStream::Data& file = files[i];
         // Disk sinks keep no blocks: their files load from the cache. The
         // stream reads [start, end) of the blocks.
         if (file.blocks == nullptr ||
             !persistent.LoadMemoryBlockStream(file.name, file.blocks, file.start, file.end, name.c_str()))
         {
+            // What this call registered goes again: a failed bundle leaves no file loaded.
+            for (size_t j = 0; j < i; ++j)
+                persistent.UnloadStream(files[j].name);
             persistent.Unlock();
             ErrorString((WrongVersionError(name)).c_str());
             return nullptr;

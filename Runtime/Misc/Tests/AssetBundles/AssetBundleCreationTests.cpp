@@ -297,3 +297,29 @@ TEST_F(BundleCreation, DamagedContainersFromMemoryFailWithoutHarm)
         }
     }
 }
+
+TEST_F(BundleCreation, AFileThatIsNoSerializedFileLeavesNothingLoaded)
+{
+    const Bytes file = BuildFixtureBundleFile(TwoAssets());
+    for (bool fromFile : {false, true})
+    {
+        const Bytes container = PackFiles({{"CAB-good", file}, {"CAB-junk", Bytes(200, 0x5a)}}, false);
+        LogMessageCapture log;
+        AssetBundle* bundle = nullptr;
+        std::string name = "<unknown>";
+        if (fromFile)
+        {
+            name = PathOf("two.tovix3d");
+            ASSERT_TRUE(WriteFixtureFile(name, container));
+            bundle = ExtractAssetBundle(name, 0);
+        }
+        else
+            bundle = ExtractAssetBundle(container.data(), container.size(), true);
+        EXPECT_EQ(nullptr, bundle) << fromFile;
+        EXPECT_TRUE(log.Contains("The asset bundle '" + name +
+                                     "' can't be loaded because it was not built with the right version or build target.",
+                                 kLogTypeError))
+            << fromFile << ": " << log.Last();
+        EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("CAB-good")) << fromFile;
+    }
+}
