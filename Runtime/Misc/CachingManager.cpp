@@ -6,6 +6,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <ctime>
@@ -23,6 +24,9 @@ bool HasValidEntryNames(const std::vector<std::string>& names)
 
 CachingManager* gCachingManager = nullptr;
 GlobalCachingManager* gGlobalCachingManager = nullptr;
+
+// The index readers stop before the process ends.
+RegisterRuntimeInitializeAndCleanup gCachingManagerCallbacks(nullptr, &CleanupCachingManager);
 } // namespace
 
 CachingManager::CachingManager() : m_Cache(nullptr), m_Enabled(true)
