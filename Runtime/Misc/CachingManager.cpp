@@ -25,6 +25,17 @@ bool HasValidEntryNames(const std::vector<std::string>& names)
 CachingManager* gCachingManager = nullptr;
 GlobalCachingManager* gGlobalCachingManager = nullptr;
 
+// A GUID as text: 32 lower-case hexadecimal digits.
+bool IsTempFolderName(const std::string& name)
+{
+    if (name.size() != size_t(kGUIDStringLength))
+        return false;
+    for (char c : name)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
 // The index readers stop before the process ends.
 RegisterRuntimeInitializeAndCleanup gCachingManagerCallbacks(nullptr, &CleanupCachingManager);
 } // namespace
@@ -148,6 +159,10 @@ void CachingManager::ClearTempFolder()
         return;
     for (const std::string& folder : folders)
     {
+        // The caches root is shared with other programs: only folders named
+        // as GetTempFolder names them are ours to clear.
+        if (!IsTempFolderName(GetLastPathNameComponent(folder)))
+            continue;
         const bool locked = IsFileCreated(AppendPathName(folder, kCacheLockFileName));
         if (!locked || !IsFileOrDirectoryInUse(folder))
             DeleteFileOrDirectory(folder);

@@ -232,10 +232,12 @@ TEST_F(DownloadCache, EvictionSkipsEntriesInUseAndFailsWhenAllAre)
 TEST_F(DownloadCache, TemporaryFoldersSurviveOnlyWhileTheirLockIsHeld)
 {
     const std::string temp = GetCachingManagerPath(kCacheTempFolderName, true);
-    const std::string held = AppendPathName(temp, "held");
-    const std::string abandoned = AppendPathName(temp, "abandoned");
-    const std::string unlocked = AppendPathName(temp, "unlocked");
-    for (const std::string& folder : {held, abandoned, unlocked})
+    const std::string held = AppendPathName(temp, "0123456789abcdef0123456789abcdef");
+    const std::string abandoned = AppendPathName(temp, "fedcba9876543210fedcba9876543210");
+    const std::string unlocked = AppendPathName(temp, "00000000000000000000000000000001");
+    // The caches root is shared: a folder not named as downloads name theirs stays.
+    const std::string foreign = AppendPathName(temp, "someone-elses");
+    for (const std::string& folder : {held, abandoned, unlocked, foreign})
         ASSERT_TRUE(CreateDirectory(folder));
     File lock;
     ASSERT_TRUE(lock.Open(AppendPathName(held, kCacheLockFileName), File::kWritePermission));
@@ -245,8 +247,9 @@ TEST_F(DownloadCache, TemporaryFoldersSurviveOnlyWhileTheirLockIsHeld)
         ASSERT_TRUE(stale.Open(AppendPathName(abandoned, kCacheLockFileName), File::kWritePermission));
     }
     CachingManager::ClearTempFolder();
-    EXPECT_EQ(std::set<std::string>{"held"}, Listing(temp));
+    EXPECT_EQ((std::set<std::string>{"0123456789abcdef0123456789abcdef", "someone-elses"}), Listing(temp));
     lock.Close();
+    EXPECT_EQ(32u, GetLastPathNameComponent(GetCachingManager().GetTempFolder()).size());
 }
 
 TEST_F(DownloadCache, CachesWhoseInfoExpiredAreRemovedAndThoseWithoutInfoKept)
