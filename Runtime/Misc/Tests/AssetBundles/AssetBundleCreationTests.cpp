@@ -19,12 +19,12 @@
 
 namespace
 {
-BundleSpec TwoAssets(const std::string& fileName = "CAB-fixture")
+BundleContents TwoAssets(const std::string& fileName = "CAB-fixture")
 {
-    BundleSpec spec;
-    spec.fileName = fileName;
-    spec.entries = {{"assets/first.asset", 11}, {"assets/second.asset", 22}};
-    return spec;
+    BundleContents contents;
+    contents.fileName = fileName;
+    contents.entries = {{"assets/first.asset", 11}, {"assets/second.asset", 22}};
+    return contents;
 }
 
 const char kSameFiles[] = "can't be loaded because another asset bundle with the same files are already loaded";
@@ -150,9 +150,9 @@ TEST_F(BundleCreation, OnlyDirectoriesThatLookLikeABundleAreAccepted)
 
 TEST_F(BundleCreation, TheBundleOfScenesSitsAfterItsPreloadData)
 {
-    BundleSpec spec = TwoAssets("BuildPlayer-Arena");
-    spec.sceneBundle = true;
-    const Bytes container = PackBundle(spec);
+    BundleContents contents = TwoAssets("BuildPlayer-Arena");
+    contents.sceneBundle = true;
+    const Bytes container = PackBundle(contents);
     AssetBundle* bundle = Keep(ExtractAssetBundle(container.data(), container.size(), true));
     ASSERT_NE(nullptr, bundle);
     EXPECT_EQ(2u, bundle->m_Container.size());
@@ -173,9 +173,9 @@ TEST_F(BundleCreation, ABundleForAnotherRuntimeLoadsOnlyWithoutTheChecks)
     };
     for (const Case& c : cases)
     {
-        BundleSpec spec = TwoAssets();
-        spec.edit = c.edit;
-        Bytes file = BuildFixtureBundleFile(spec);
+        BundleContents contents = TwoAssets();
+        contents.edit = c.edit;
+        Bytes file = BuildFixtureBundleFile(contents);
         if (c.sceneBundle)
         {
             // A file whose objects 1 and 2 are assets: no bundle object to find.
@@ -231,8 +231,8 @@ TEST_F(BundleCreation, AScriptMismatchEndsTheCheckBeforeTheClassRecords)
     };
     for (const Case& c : cases)
     {
-        BundleSpec spec = TwoAssets();
-        spec.edit = [&](AssetBundle& bundle) {
+        BundleContents contents = TwoAssets();
+        contents.edit = [&](AssetBundle& bundle) {
             AssetBundleScriptInfo info;
             info.className = "Mover";
             info.nameSpace = "Game";
@@ -243,7 +243,7 @@ TEST_F(BundleCreation, AScriptMismatchEndsTheCheckBeforeTheClassRecords)
             bundle.m_ScriptCompatibility = {unknown, info};
             bundle.m_ClassCompatibility = c.classes;
         };
-        const Bytes container = PackBundle(spec, false);
+        const Bytes container = PackBundle(contents, false);
         LogMessageCapture log;
         AssetBundle* bundle = Keep(ExtractAssetBundle(container.data(), container.size(), true));
         const std::vector<std::string> warnings = log.MessagesOfType(kLogTypeWarning);
@@ -271,11 +271,11 @@ TEST_F(BundleCreation, AScriptMismatchEndsTheCheckBeforeTheClassRecords)
 
 TEST_F(BundleCreation, DamagedContainersFromMemoryFailWithoutHarm)
 {
-    BundleSpec spec = TwoAssets();
+    BundleContents contents = TwoAssets();
     std::mt19937 random(1085);
     for (bool compressed : {true, false})
     {
-        const Bytes container = PackBundle(spec, compressed);
+        const Bytes container = PackBundle(contents, compressed);
         for (int round = 0; round < 60; ++round)
         {
             Bytes damaged = container;

@@ -26,9 +26,9 @@ protected:
     }
     static Bytes Stored()
     {
-        BundleSpec spec;
-        spec.entries = {{"assets/a.asset", 5}, {"assets/b.asset", 6}};
-        return PackBundle(spec, false);
+        BundleContents contents;
+        contents.entries = {{"assets/a.asset", 5}, {"assets/b.asset", 6}};
+        return PackBundle(contents, false);
     }
 };
 } // namespace
@@ -59,7 +59,7 @@ TEST_F(BundleFile, HeaderChecksNameTheirProblem)
     PatchBigEndian32(tooLarge, completeSizeAt, std::uint32_t(stored.size() + 1));
     Bytes otherName;
     {
-        const Bytes file = BuildFixtureBundleFile(BundleSpec());
+        const Bytes file = BuildFixtureBundleFile(BundleContents());
         otherName = PackFiles({{"sharedassets", file}, {"BuildPlayer-Level", file}}, false);
     }
     struct Case
@@ -73,7 +73,7 @@ TEST_F(BundleFile, HeaderChecksNameTheirProblem)
         {"unaligned offset", stored, 2, 2, "Error while reading asset bundle '%s'. The offset must be a multiple of '4d'"},
         {"43 bytes at the offset", Bytes(stored.begin(), stored.begin() + 43), 0, 0,
          "Error while reading asset bundle header. File '%s' is too small!"},
-        {"compressed", PackBundle(BundleSpec(), true), 0, 0,
+        {"compressed", PackBundle(BundleContents(), true), 0, 0,
          "This asset bundle '%s' was not created with UncompressedAssetBundle flag, expected id 'TovixRaw', got 'TovixWeb'"},
         {"complete size past the file", tooLarge, 0, 0, "Error while reading asset bundle file '%s'. File is too small!"},
         {"second name only", otherName, 0, 0, "The file at path '%s' is not a valid asset bundle."},

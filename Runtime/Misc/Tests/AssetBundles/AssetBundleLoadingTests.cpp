@@ -30,9 +30,9 @@ public:
 class BundleLoading : public AssetBundleTest
 {
 protected:
-    AssetBundle& Load(const BundleSpec& spec)
+    AssetBundle& Load(const BundleContents& contents)
     {
-        const Bytes container = PackBundle(spec, false);
+        const Bytes container = PackBundle(contents, false);
         AssetBundle* bundle = Keep(ExtractAssetBundle(container.data(), container.size(), true));
         EXPECT_NE(nullptr, bundle);
         return *bundle;
@@ -43,11 +43,11 @@ protected:
 TEST_F(BundleLoading, RepeatedKeysAndGameObjectsAnswerEveryMatch)
 {
     Tovix::GameObject& hero = CreateGameObject("Hero", "Transform", nullptr);
-    BundleSpec spec;
-    spec.entries = {{"assets/dup.asset", 1}, {"assets/dup.asset", 2}};
-    spec.extraObjects = {&hero, hero.QueryComponent<Transform>()};
-    spec.extraEntries = {{"assets/hero.prefab", 0}};
-    AssetBundle& bundle = Load(spec);
+    BundleContents contents;
+    contents.entries = {{"assets/dup.asset", 1}, {"assets/dup.asset", 2}};
+    contents.extraObjects = {&hero, hero.QueryComponent<Transform>()};
+    contents.extraEntries = {{"assets/hero.prefab", 0}};
+    AssetBundle& bundle = Load(contents);
     DestroyObjectHighLevel(&hero);
 
     EXPECT_EQ(1, FixtureValue(LoadNamedObjectFromAssetBundle(bundle, "Assets/DUP.asset", kFixtureAssetClassID)))
@@ -70,13 +70,13 @@ TEST_F(BundleLoading, RepeatedKeysAndGameObjectsAnswerEveryMatch)
 
 TEST_F(BundleLoading, TheMainAssetReadsItsSliceAndIsNullWithoutOne)
 {
-    BundleSpec spec;
-    spec.entries = {{"a", 3}, {"b", 4}};
-    spec.mainAsset = 1;
-    AssetBundle& bundle = Load(spec);
+    BundleContents contents;
+    contents.entries = {{"a", 3}, {"b", 4}};
+    contents.mainAsset = 1;
+    AssetBundle& bundle = Load(contents);
     EXPECT_EQ(4, FixtureValue(LoadMainObjectFromAssetBundle(bundle)));
 
-    BundleSpec none = spec;
+    BundleContents none = contents;
     none.fileName = "CAB-none";
     none.mainAsset = -1;
     AssetBundle& other = Load(none);
@@ -85,14 +85,14 @@ TEST_F(BundleLoading, TheMainAssetReadsItsSliceAndIsNullWithoutOne)
 
 TEST_F(BundleLoading, BackgroundLoadsRunOnlyWhenThereIsASliceToRead)
 {
-    BundleSpec spec;
-    spec.entries = {{"assets/a.asset", 8}, {"assets/empty.asset", 9}};
-    spec.edit = [](AssetBundle& bundle) {
+    BundleContents contents;
+    contents.entries = {{"assets/a.asset", 8}, {"assets/empty.asset", 9}};
+    contents.edit = [](AssetBundle& bundle) {
         for (AssetBundle::Container::value_type& entry : bundle.m_Container)
             if (entry.first == "assets/empty.asset")
                 entry.second.preloadSize = 0;
     };
-    AssetBundle& bundle = Load(spec);
+    AssetBundle& bundle = Load(contents);
 
     for (const char* name : {"assets/missing.asset", "assets/empty.asset"})
     {
@@ -118,13 +118,13 @@ TEST_F(BundleLoading, BackgroundLoadsRunOnlyWhenThereIsASliceToRead)
 
 TEST_F(BundleLoading, SlicesOutsideThePreloadTableReadNothing)
 {
-    BundleSpec spec;
-    spec.entries = {{"assets/a.asset", 8}};
-    spec.edit = [](AssetBundle& bundle) {
+    BundleContents contents;
+    contents.entries = {{"assets/a.asset", 8}};
+    contents.edit = [](AssetBundle& bundle) {
         for (AssetBundle::Container::value_type& entry : bundle.m_Container)
             entry.second.preloadIndex = 1000000;
     };
-    AssetBundle& bundle = Load(spec);
+    AssetBundle& bundle = Load(contents);
     LogMessageCapture log;
     PreloadLevelOperation* load = PreloadLevelOperation::LoadAssetBundle(bundle, "assets/a.asset");
     EXPECT_TRUE(load->IsDone());

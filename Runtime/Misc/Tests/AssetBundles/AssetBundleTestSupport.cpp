@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-Bytes BuildFixtureBundleFile(const BundleSpec& spec)
+Bytes BuildFixtureBundleFile(const BundleContents& contents)
 {
     AssetBundle* bundle =
         static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle), 0, kMemBaseObject, kCreateObjectDefault));
@@ -16,35 +16,35 @@ Bytes BuildFixtureBundleFile(const BundleSpec& spec)
     AssetBundle::Container container;
     std::vector<PPtr<Object>> preload;
     AssetBundle::AssetInfo main;
-    for (size_t i = 0; i < spec.entries.size(); ++i)
+    for (size_t i = 0; i < contents.entries.size(); ++i)
     {
-        FixtureAsset* asset = MakeFixtureAsset(spec.entries[i].value);
+        FixtureAsset* asset = MakeFixtureAsset(contents.entries[i].value);
         assets.push_back(asset);
         AssetBundle::AssetInfo info;
         info.preloadIndex = int(i);
         info.preloadSize = 1;
         info.asset.SetInstanceID(asset->GetInstanceID());
         preload.push_back(info.asset);
-        container.insert(std::make_pair(spec.entries[i].key, info));
-        if (int(i) == spec.mainAsset)
+        container.insert(std::make_pair(contents.entries[i].key, info));
+        if (int(i) == contents.mainAsset)
             main = info;
     }
-    for (const std::pair<std::string, int>& entry : spec.extraEntries)
+    for (const std::pair<std::string, int>& entry : contents.extraEntries)
     {
         AssetBundle::AssetInfo info;
-        info.asset.SetInstanceID(spec.extraObjects[size_t(entry.second)]->GetInstanceID());
+        info.asset.SetInstanceID(contents.extraObjects[size_t(entry.second)]->GetInstanceID());
         container.insert(std::make_pair(entry.first, info));
     }
-    assets.insert(assets.end(), spec.extraObjects.begin(), spec.extraObjects.end());
+    assets.insert(assets.end(), contents.extraObjects.begin(), contents.extraObjects.end());
     bundle->SetTables(container, preload, main);
-    if (spec.edit)
-        spec.edit(*bundle);
+    if (contents.edit)
+        contents.edit(*bundle);
     PreloadData* preloadData =
-        spec.sceneBundle
+        contents.sceneBundle
             ? static_cast<PreloadData*>(Object::Produce(ClassID(PreloadData), 0, kMemBaseObject, kCreateObjectDefault))
             : nullptr;
     const Bytes file = BuildAssetBundleFile(*bundle, assets, preloadData);
-    for (size_t i = 0; i < spec.entries.size(); ++i)
+    for (size_t i = 0; i < contents.entries.size(); ++i)
         DestroySingleObject(assets[i]);
     DestroySingleObject(bundle);
     if (preloadData != nullptr)
@@ -60,9 +60,9 @@ Bytes PackFiles(const std::vector<WebStreamFile>& files, bool compressed)
     return PackWebStream(files, layout);
 }
 
-Bytes PackBundle(const BundleSpec& spec, bool compressed)
+Bytes PackBundle(const BundleContents& contents, bool compressed)
 {
-    return PackFiles({{spec.fileName, BuildFixtureBundleFile(spec)}}, compressed);
+    return PackFiles({{contents.fileName, BuildFixtureBundleFile(contents)}}, compressed);
 }
 
 size_t CompleteFileSizeOffset(const Bytes& container)

@@ -21,7 +21,7 @@ struct BundleEntry
     int value;
 };
 
-struct BundleSpec
+struct BundleContents
 {
     std::string fileName = "CAB-fixture";
     std::vector<BundleEntry> entries;
@@ -39,10 +39,10 @@ struct BundleSpec
 
 // The first file of the bundle. Each entry's preload slice holds its own
 // asset; the live objects made for the write are destroyed again.
-Bytes BuildFixtureBundleFile(const BundleSpec& spec);
+Bytes BuildFixtureBundleFile(const BundleContents& contents);
 // The container of the named files.
 Bytes PackFiles(const std::vector<WebStreamFile>& files, bool compressed);
-Bytes PackBundle(const BundleSpec& spec, bool compressed = true);
+Bytes PackBundle(const BundleContents& contents, bool compressed = true);
 
 // Where the complete file size lies in a container of the project's writer
 // (the level entries start at byte 43).

@@ -268,9 +268,9 @@ TEST_F(DownloadCache, CachesWhoseInfoExpiredAreRemovedAndThoseWithoutInfoKept)
 
 TEST_F(DownloadCache, ADiskSinkMakesAnEntryThatLoadsAsABundle)
 {
-    BundleSpec spec;
-    spec.entries = {{"assets/cached.asset", 77}};
-    const Bytes file = BuildFixtureBundleFile(spec);
+    BundleContents contents;
+    contents.entries = {{"assets/cached.asset", 77}};
+    const Bytes file = BuildFixtureBundleFile(contents);
     const Bytes container = PackFiles({{"CAB-cached", file}}, true);
     const std::string url = "http://host/path/cached.tovix3d?session=1";
     CachingManager& caching = GetCachingManager();
