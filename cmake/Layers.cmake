@@ -21,6 +21,11 @@ tovix_layer(20 "on the core"
 tovix_layer(30 "geometry and the shared graphics types"
   LIBRARIES Geometry GraphicsTypes)
 
+# The procedural-texture kit: packages, linking and rendering of texture
+# graphs. Self-contained: it includes nothing of the engine.
+tovix_layer(28 "procedural-texture kit"
+  LIBRARIES Substance)
+
 # Self-contained simulation kits: they include nothing of the engine.
 tovix_layer(32 "the 2D physics solver"
   LIBRARIES Box2D)
