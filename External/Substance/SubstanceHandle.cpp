@@ -333,26 +333,35 @@ bool SubstanceHandle::RenderLevel0(const HandleOutput& output, const OutputSize&
         }
         slotNode[s] = found;
     }
-    float* rows = KitAllocateArray<float>(*context, size_t(used) * size_t(size.width) * 4);
+    // Channels copied in place from one node need no shuffle row.
+    bool identity = used == 1 && output.linked.useLevels == 0;
+    for (int s = 0; s < 4; ++s)
+        identity = identity && output.linked.slots[s].channel == uint32_t(s);
+    const size_t rowFloats = size_t(size.width) * 4;
+    float* rows = KitAllocateArray<float>(*context, rowFloats * size_t(used + (identity ? 0 : 1)));
     if (rows == nullptr)
         return false;
+    float* shuffled = rows + rowFloats * size_t(used);
     const bool levels = output.linked.useLevels != 0;
     for (int y = 0; y < size.height; ++y)
     {
         for (int u = 0; u < used; ++u)
-            EvaluateNodeRow(instances[u], y, size.width, size.height, rows + size_t(u) * size_t(size.width) * 4);
-        uint8_t* out = rgba + size_t(y) * size_t(size.width) * 4;
+            EvaluateNodeRow(instances[u], y, size.width, size.height, rows + size_t(u) * rowFloats);
+        uint8_t* out = rgba + size_t(y) * rowFloats;
+        if (identity)
+        {
+            UnitsToBytes(rows, rowFloats, out);
+            continue;
+        }
         for (int s = 0; s < 4; ++s)
         {
             const LinkedSlot& slot = output.linked.slots[s];
-            const float* row = rows + size_t(slotNode[s]) * size_t(size.width) * 4 + slot.channel;
-            if (levels)
-                for (int x = 0; x < size.width; ++x)
-                    out[x * 4 + s] = UnitToByte(slot.low + row[x * 4] * (slot.high - slot.low));
-            else
-                for (int x = 0; x < size.width; ++x)
-                    out[x * 4 + s] = UnitToByte(row[x * 4]);
+            const float* row = rows + size_t(slotNode[s]) * rowFloats + slot.channel;
+            const float low = levels ? slot.low : 0.0f, range = levels ? slot.high - slot.low : 1.0f;
+            for (int x = 0; x < size.width; ++x)
+                shuffled[x * 4 + s] = low + row[x * 4] * range;
         }
+        UnitsToBytes(shuffled, rowFloats, out);
     }
     KitFree(*context, rows);
     return true;

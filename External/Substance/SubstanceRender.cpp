@@ -3,6 +3,7 @@
 #include "External/Substance/SubstancePackage.h"
 
 #include <cmath>
+#include <emmintrin.h>
 
 namespace substancekit
 {
@@ -48,32 +49,35 @@ void Noise(const NodeInstance& node, int y, int width, int height, float* rgba)
     const int32_t seedOffset = offset == offset && std::fabs(offset) < 2147483520.0f ? int32_t(offset) : 0;
     const uint32_t seed = uint32_t(node.seed) + uint32_t(seedOffset);
 
-    const float fy = (float(y) + 0.5f) * float(cells) / float(height);
+    const float fy = (float(y) + 0.5f) * (float(cells) / float(height));
     const int j0 = int(fy);
     const float sy = Smooth(fy - float(j0));
     const uint32_t row0 = uint32_t(j0 % cells), row1 = uint32_t((j0 + 1) % cells);
 
-    int cached = -1;
-    float top0 = 0, top1 = 0, bottom0 = 0, bottom1 = 0;
-    for (int x = 0; x < width; ++x)
+    // Pixels of one lattice cell share its four corners.
+    const float scale = float(cells) / float(width);
+    const float lowColour[4] = {low[0], low[1], low[2], low[3]};
+    const float span[4] = {high[0] - low[0], high[1] - low[1], high[2] - low[2], high[3] - low[3]};
+    int x = 0;
+    while (x < width)
     {
-        const float fx = (float(x) + 0.5f) * float(cells) / float(width);
-        const int i0 = int(fx);
-        if (i0 != cached)
+        const int i0 = int((float(x) + 0.5f) * scale);
+        const uint32_t column0 = uint32_t(i0 % cells), column1 = uint32_t((i0 + 1) % cells);
+        const float top0 = LatticeValue(column0, row0, seed), top1 = LatticeValue(column1, row0, seed);
+        const float bottom0 = LatticeValue(column0, row1, seed), bottom1 = LatticeValue(column1, row1, seed);
+        for (; x < width; ++x)
         {
-            const uint32_t column0 = uint32_t(i0 % cells), column1 = uint32_t((i0 + 1) % cells);
-            top0 = LatticeValue(column0, row0, seed);
-            top1 = LatticeValue(column1, row0, seed);
-            bottom0 = LatticeValue(column0, row1, seed);
-            bottom1 = LatticeValue(column1, row1, seed);
-            cached = i0;
+            const float fx = (float(x) + 0.5f) * scale;
+            if (int(fx) != i0)
+                break;
+            const float sx = Smooth(fx - float(i0));
+            const float top = top0 + (top1 - top0) * sx;
+            const float bottom = bottom0 + (bottom1 - bottom0) * sx;
+            const float value = top + (bottom - top) * sy;
+            float* out = rgba + x * 4;
+            for (int c = 0; c < 4; ++c)
+                out[c] = lowColour[c] + span[c] * value;
         }
-        const float sx = Smooth(fx - float(i0));
-        const float top = top0 + (top1 - top0) * sx;
-        const float bottom = bottom0 + (bottom1 - bottom0) * sx;
-        const float value = top + (bottom - top) * sy;
-        for (int c = 0; c < 4; ++c)
-            rgba[x * 4 + c] = low[c] + (high[c] - low[c]) * value;
     }
 }
 
@@ -92,6 +96,31 @@ void Hue(const NodeInstance& node, int width, float* rgba)
     Fill(rgba, width, colour);
 }
 } // namespace
+
+void UnitsToBytes(const float* values, size_t count, uint8_t* bytes)
+{
+    // Sixteen at a time with SSE2 (max and min give their second operand for
+    // NaN, so NaN becomes 0 as below), then one by one: the same numbers.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        __m128i words[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128 v = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(values + i + size_t(k) * 4), zero), one);
+            words[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, scale), half));
+        }
+        const __m128i shorts0 = _mm_packs_epi32(words[0], words[1]), shorts1 = _mm_packs_epi32(words[2], words[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(shorts0, shorts1));
+    }
+    for (; i < count; ++i)
+    {
+        float v = values[i] > 0.0f ? values[i] : 0.0f;
+        v = v < 1.0f ? v : 1.0f;
+        bytes[i] = uint8_t(int(v * 255.0f + 0.5f));
+    }
+}
 
 void EvaluateNodeRow(const NodeInstance& node, int y, int width, int height, float* rgba)
 {

@@ -3,6 +3,7 @@
 // at a given output size. Pure arithmetic on the values given, so that an
 // output is the same on every x86-64 machine for the same values.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace substancekit
@@ -19,13 +20,6 @@ struct NodeInstance
 // rgba receives width x 4 floats for row y (0: the top row) of a width x height image.
 void EvaluateNodeRow(const NodeInstance& node, int y, int width, int height, float* rgba);
 
-// 0..1 to a byte, rounded; NaN gives 0.
-inline uint8_t UnitToByte(float value)
-{
-    if (!(value > 0.0f))
-        return 0;
-    if (value >= 1.0f)
-        return 255;
-    return uint8_t(value * 255.0f + 0.5f);
-}
+// 0..1 to bytes: clamped (NaN gives 0), times 255, rounded half up.
+void UnitsToBytes(const float* values, size_t count, uint8_t* bytes);
 } // namespace substancekit
