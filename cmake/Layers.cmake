@@ -88,11 +88,12 @@ tovix_layer(70 "device back ends"
 # The asset classes the core registers (textures, meshes, shaders, fonts) and
 # the drawing helpers the meshes use (strips) join the cycle. So does, until
 # the module tables stop naming each class's registration, the navigation
-# layers manager (NavMesh), which uses only BaseClasses and Serialize.
+# layers manager (NavMesh), which uses only BaseClasses and Serialize, and the
+# procedural material assets, which the core's class registration names.
 tovix_layer(80 "object model and player" MUTUAL
   LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
             Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters
-            NavMesh)
+            NavMesh ProceduralMaterial)
 
 # Animation clips read their muscle-clip payload through the stored-format
 # readers.
