@@ -1,0 +1,228 @@
+// The material asset: its stored form after the engine material's, what
+// loading does to its flags, sizes and prototype name, resolving its
+// dependencies, clones for renderers and the shared handle record.
+
+#include "Runtime/Graphics/ProceduralMaterial/Tests/ProceduralTestSupport.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+
+namespace
+{
+// The stored form of an older player (version 2): one "m_MaximumSize", no
+// "m_GenerateMipmaps" and no "m_LoadingBehavior".
+struct VersionTwoMaterial
+{
+    ProceduralMaterial* material; // gives the engine material's part
+    int maximumSize = 10;
+    std::vector<PPtr<ProceduralTexture>> textures;
+    uint32_t flags = 0x10005;
+    PPtr<SubstanceArchive> package;
+    std::vector<SubstanceInput> inputs;
+    std::string prototype;
+    int animationUpdateRate = 30;
+
+    static const char* GetTypeString() { return "ProceduralMaterial"; }
+    template<class T> void Transfer(T& transfer)
+    {
+        material->Tovix::Material::Transfer(transfer);
+        transfer.SetVersion(2);
+        transfer.Transfer(maximumSize, "m_MaximumSize");
+        transfer.Transfer(textures, "m_Textures");
+        transfer.Transfer(flags, "m_Flags");
+        transfer.Transfer(package, "m_SubstancePackage");
+        transfer.Transfer(inputs, "m_Inputs");
+        transfer.Transfer(prototype, "m_PrototypeName");
+        transfer.Transfer(animationUpdateRate, "m_AnimationUpdateRate");
+    }
+};
+
+class ProceduralMaterialAsset : public ProceduralTest
+{
+};
+} // namespace
+
+TEST_F(ProceduralMaterialAsset, StoredAfterTheEngineMaterialWithItsVersion)
+{
+    ProceduralMaterial* material = Make<ProceduralMaterial>();
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, material, int(sizeof(ProceduralMaterial)));
+    material->VirtualRedirectTransfer(proxy);
+    EXPECT_EQ(3, tree.m_Version);
+    const std::vector<std::string> names = FieldNames(tree);
+    EXPECT_EQ((std::vector<std::string>{"m_Width", "m_Height", "m_GenerateMipmaps", "m_Textures", "m_Flags",
+                                        "m_LoadingBehavior", "m_SubstancePackage", "m_Inputs", "m_PrototypeName",
+                                        "m_AnimationUpdateRate", "m_Hash"}),
+              std::vector<std::string>(names.end() - 11, names.end()));
+    EXPECT_EQ("m_SavedProperties", *(names.end() - 12));
+    const TypeTree& hash = ChildNamed(tree, "m_Hash");
+    EXPECT_EQ("Hash128", hash.m_Type);
+    ASSERT_EQ(16u, hash.m_Children.size());
+    EXPECT_EQ("bytes[15]", hash.m_Children.back().m_Name);
+    EXPECT_EQ("UInt8", hash.m_Children.back().m_Type);
+}
+
+TEST_F(ProceduralMaterialAsset, AReadDropsTheLegacyAndChangedBitsAndNamesAnEmptyPrototype)
+{
+    ProceduralMaterial* source = Make<ProceduralMaterial>();
+    source->SetName("Stones");
+    source->SetSubstanceFlags(0x10000 | 0x4 | 0x1);
+    source->SetLoadingBehavior(4);
+    source->SetStoredSize(8, 7);
+    source->GetSubstanceInputs().push_back(MakeInput("tint", 3, 103));
+    source->GetSubstanceInputs().back().flags = 0x14;
+    const Bytes bytes = WriteStreamed(*source);
+    EXPECT_EQ(0x5u, source->GetSubstanceFlags()); // written as it was, then cleared
+
+    ProceduralMaterial* read = Make<ProceduralMaterial>();
+    read->SetName("Stones");
+    ReadStreamed(*read, bytes);
+    EXPECT_EQ(0x4u, read->GetSubstanceFlags());
+    EXPECT_EQ(4, read->GetLoadingBehavior()); // the stored field replaces the legacy default
+    EXPECT_EQ(8, read->GetWidth());
+    EXPECT_EQ(7, read->GetHeight());
+    EXPECT_EQ("Stones", read->GetPrototypeName());
+    EXPECT_EQ(0x18u, read->GetSubstanceInputs().at(0).flags);
+}
+
+TEST_F(ProceduralMaterialAsset, VersionTwoDataGivesBothSizesAndTheLegacyLoadingBehaviour)
+{
+    ProceduralMaterial* shape = Make<ProceduralMaterial>();
+    shape->SetName("Old");
+    VersionTwoMaterial legacy{shape};
+    TypeTree tree;
+    GenerateTypeTreeOf(legacy, tree, 0);
+    ASSERT_EQ(2, tree.m_Version);
+    const Bytes bytes = WriteStreamed(legacy);
+
+    ProceduralMaterial* read = Make<ProceduralMaterial>();
+    MemoryCacheReader source(bytes);
+    SafeBinaryRead reader;
+    reader.Init(tree, 0, bytes.size(), 0).InitRead(source, 0, bytes.size());
+    read->VirtualRedirectTransfer(reader);
+    EXPECT_EQ(10, read->GetWidth());
+    EXPECT_EQ(10, read->GetHeight());
+    EXPECT_TRUE(read->GetGenerateMipmaps());
+    EXPECT_EQ(0x4u, read->GetSubstanceFlags());
+    EXPECT_EQ(1, read->GetLoadingBehavior());
+    EXPECT_EQ(30, read->GetAnimationUpdateRate());
+    EXPECT_EQ("Old", read->GetPrototypeName());
+}
+
+TEST_F(ProceduralMaterialAsset, DependenciesDecideWhetherTheMaterialIsBroken)
+{
+    using namespace SubstanceFixture;
+    SubstanceArchive* package = MakePackage();
+
+    // No textures.
+    ProceduralMaterial* empty = MakeMaterial(package, {});
+    EXPECT_TRUE(empty->IsFlag(kProceduralBroken));
+
+    // Loading behaviour 3 goes on without its package; textures are owned.
+    ProceduralTexture* kept = MakeTexture(kNoise);
+    ProceduralMaterial* baked = Make<ProceduralMaterial>();
+    baked->SetLoadingBehavior(kProceduralBakeAndDiscard);
+    baked->GetTexturePPtrs().push_back(PPtr<ProceduralTexture>(kept));
+    baked->AwakeDependencies(false);
+    EXPECT_FALSE(baked->IsFlag(kProceduralBroken));
+    EXPECT_EQ(baked, kept->GetOwner());
+    // Other behaviours do not.
+    ProceduralMaterial* missing = Make<ProceduralMaterial>();
+    missing->GetTexturePPtrs().push_back(PPtr<ProceduralTexture>(MakeTexture(kNoise)));
+    missing->AwakeDependencies(false);
+    EXPECT_TRUE(missing->IsFlag(kProceduralBroken));
+
+    // A missing texture breaks the material; it and those after it are null.
+    ProceduralTexture* first = MakeTexture(kNoise);
+    ProceduralTexture* third = MakeTexture(kGradient);
+    ProceduralMaterial* holed = MakeMaterial(package, {first});
+    holed->GetTexturePPtrs().push_back(PPtr<ProceduralTexture>(987654));
+    holed->GetTexturePPtrs().push_back(PPtr<ProceduralTexture>(third));
+    holed->AwakeDependencies(false);
+    EXPECT_TRUE(holed->IsFlag(kProceduralBroken));
+    ASSERT_EQ(3u, holed->GetTextures().size());
+    EXPECT_EQ(first, holed->GetTextures()[0]);
+    EXPECT_EQ(nullptr, holed->GetTextures()[1]);
+    EXPECT_EQ(nullptr, holed->GetTextures()[2]);
+    EXPECT_EQ(0, holed->GetTexturePPtrs()[1].GetInstanceID());
+
+    // A missing input texture clears the reference; the slot feeds nothing.
+    ProceduralMaterial* fine = MakeMaterial(package, {MakeTexture(kDetail)});
+    fine->GetSubstanceInputs()[3].value.texture.SetInstanceID(987655);
+    fine->AwakeDependencies(false);
+    EXPECT_FALSE(fine->IsFlag(kProceduralBroken));
+    ASSERT_EQ(1u, fine->GetTextureInputs().size());
+    EXPECT_EQ(nullptr, fine->GetTextureInputs()[0].texture);
+    EXPECT_EQ(0, fine->GetSubstanceInputs()[3].value.texture.GetInstanceID());
+}
+
+TEST_F(ProceduralMaterialAsset, AlphaSourcesTakeTheGraphOutputOfTheirType)
+{
+    ProceduralTexture* colour = MakeTexture(201);
+    colour->SetType(1);
+    colour->SetAlphaSource(5);
+    ProceduralTexture* opacity = MakeTexture(204);
+    opacity->SetType(5);
+    ProceduralMaterial* material = MakeMaterial(MakePackage(), {colour, opacity});
+    material->FixAlphaSourcesUIDs();
+    EXPECT_EQ(204u, colour->GetAlphaGraphUID());
+    EXPECT_EQ(0u, opacity->GetAlphaGraphUID());
+}
+
+TEST_F(ProceduralMaterialAsset, ClonesShareTexturesUntilRebuiltAndCarryTheCloneBits)
+{
+    using namespace SubstanceFixture;
+    ProceduralTexture* texture = MakeTexture(kNoise);
+    ProceduralMaterial* source = MakeMaterial(MakePackage(), {texture}, "Tiles", kProceduralConstantSizeAndSeed | kProceduralReadable);
+    source->SetLoadingBehavior(kProceduralBakeAndKeep);
+
+    ProceduralMaterial* clone = static_cast<ProceduralMaterial*>(Tovix::Material::GetInstantiatedMaterial(source, MakeTexture(kGradient)));
+    ASSERT_NE(nullptr, clone);
+    made.push_back(clone);
+    ASSERT_NE(source, clone);
+    EXPECT_EQ(ClassID(ProceduralMaterial), clone->GetClassID());
+    EXPECT_EQ(kProceduralReadable | kProceduralClone | kProceduralPackageData, clone->GetSubstanceFlags());
+    EXPECT_EQ(kProceduralBakeAndKeep, clone->GetLoadingBehavior());
+    EXPECT_EQ(source->GetSubstanceInputs().size(), clone->GetSubstanceInputs().size());
+    ASSERT_EQ(1u, clone->GetTextures().size());
+    EXPECT_EQ(texture, clone->GetTextures()[0]);
+    EXPECT_EQ(source, texture->GetOwner()); // the owner stays the first
+
+    clone->RebuildClone();
+    EXPECT_FALSE(clone->IsFlag(kProceduralClone));
+    ASSERT_EQ(1u, clone->GetTextures().size());
+    ProceduralTexture* own = clone->GetTextures()[0];
+    ASSERT_NE(nullptr, own);
+    made.push_back(own);
+    EXPECT_NE(texture, own);
+    EXPECT_EQ(clone, own->GetOwner());
+    EXPECT_EQ(texture->GetSubstanceTextureUID(), own->GetSubstanceTextureUID());
+    EXPECT_EQ(texture->GetTextureID(), own->GetCloneSourceTextureID());
+    EXPECT_TRUE(own->NeedsRebind());
+}
+
+TEST_F(ProceduralMaterialAsset, ASharedRecordIsFreedByItsLastRelease)
+{
+    ProceduralMaterial* a = Make<ProceduralMaterial>();
+    ProceduralMaterial* b = Make<ProceduralMaterial>();
+    a->GetSubstanceInputs().push_back(MakeInput("tint", 3, 103));
+    a->GetSubstanceInputs().back().flags = 0;
+    auto* record = static_cast<SubstanceLinkedHandleRecord*>(TOVIX_MALLOC_ALIGNED(kMemSubstance, sizeof(SubstanceLinkedHandleRecord), 32));
+    *record = SubstanceLinkedHandleRecord();
+    record->data = static_cast<uint8_t*>(TOVIX_MALLOC_ALIGNED(kMemSubstance, 64, 32));
+    record->refCount = 2;
+    a->SetLinkedRecord(record);
+    b->SetLinkedRecord(record);
+
+    a->Clean();
+    EXPECT_EQ(nullptr, a->GetLinkedRecord());
+    EXPECT_EQ(1u, record->refCount);
+    EXPECT_EQ(0x8u, a->GetSubstanceInputs()[0].flags);
+
+    // The data belongs to a package: the record goes, the data stays.
+    uint8_t* data = record->data;
+    b->EnableFlag(kProceduralPackageData);
+    b->Clean();
+    EXPECT_EQ(nullptr, b->GetLinkedRecord());
+    TOVIX_FREE(kMemSubstance, data);
+}
