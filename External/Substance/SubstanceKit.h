@@ -288,7 +288,8 @@ int substanceLinkerHandleCreateOutput(SubstanceLinkerHandle* linker, unsigned* o
                                       unsigned mipmaps, unsigned options, const SubstanceChannelRecord* channels);
 int substanceLinkerHandleSelectOutputs(SubstanceLinkerHandle* linker, unsigned option, unsigned outputIdentifier);
 // Links every created output whose sources are all selected graph outputs
-// (of one graph). The block stays valid until the linker links again or is
+// (of one graph); with no output created, every graph output as it is
+// (RGBA8, one level, under its own identifier). The block stays valid until the linker links again or is
 // released.
 int substanceLinkerHandleLink(SubstanceLinkerHandle* linker, const unsigned char** data, size_t* size);
 int substanceLinkerHandleRelease(SubstanceLinkerHandle* linker);

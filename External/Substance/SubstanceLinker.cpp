@@ -215,16 +215,33 @@ LinkedParameter DrivingParameter(const LinkerGraph& graph, const std::vector<uin
 
 int SubstanceLinkerHandle::Link(const unsigned char** data, size_t* size)
 {
+    // With no output created, every graph output is linked as it is (RGBA8,
+    // one level, under its own identifier): a package linked alone can be
+    // inspected.
+    std::vector<CreatedOutput> asTheyAre;
+    const bool everyOutput = created.empty();
+    if (everyOutput)
+        for (const LinkerGraph& graph : graphs)
+            for (const SubstancePackageOutput& output : graph.outputs)
+            {
+                CreatedOutput plain;
+                plain.identifier = output.identifier;
+                plain.mipmaps = 1;
+                for (uint32_t c = 0; c < 4; ++c)
+                    plain.channels.slots[c] = {output.identifier, c, 0.0f, 1.0f};
+                asTheyAre.push_back(plain);
+            }
+
     // The created outputs to link, with their graph.
     std::vector<std::pair<const CreatedOutput*, size_t>> chosen;
-    for (const CreatedOutput& output : created)
+    for (const CreatedOutput& output : everyOutput ? asTheyAre : created)
     {
         bool complete = true;
         size_t outputGraph = SIZE_MAX;
         for (const SubstanceChannelRecord::Slot& slot : output.channels.slots)
         {
             size_t graph, index;
-            if (!FindGraphOutput(slot.sourceOutput, graph, index) || selected.count(slot.sourceOutput) == 0)
+            if (!FindGraphOutput(slot.sourceOutput, graph, index) || (!everyOutput && selected.count(slot.sourceOutput) == 0))
             {
                 complete = false;
                 break;

@@ -193,6 +193,24 @@ TEST(SubstanceLinker, OnlyOutputsWhoseSourcesAreAllSelectedAreLinked)
     EXPECT_EQ(0u, OutputCount(kit)) << "the selection was cleared";
 }
 
+TEST(SubstanceLinker, APackageLinkedWithoutCreatedOutputsLinksEveryGraphOutputAsItIs)
+{
+    Kit kit;
+    ASSERT_EQ(0, kit.Push(FixturePackage()));
+    ASSERT_EQ(0, kit.Link());
+    ASSERT_EQ(6u, OutputCount(kit));
+    SubstanceOutputDescription description;
+    ASSERT_EQ(0, substanceHandleGetOutputDesc(kit.handle, 5, &description));
+    EXPECT_EQ(uint32_t(kPlain), description.outputIdentifier);
+    EXPECT_EQ(0u, description.formatCode);
+    EXPECT_EQ(1u, HandleInputs(kit).count(kPlainColour));
+    EXPECT_EQ(1u, HandleInputs(kit).count(kTilesDetail));
+    const SubstanceTextureRecord record = kit.Render(kPlain);
+    ASSERT_NE(nullptr, record.buffer);
+    EXPECT_EQ(16, record.width);
+    CountingAllocator::Free(record.buffer);
+}
+
 TEST(SubstanceLinker, ChannelsFromTwoGraphsRefuseTheLink)
 {
     Kit kit;
