@@ -19,7 +19,7 @@
 
 namespace
 {
-// The placeholder shown until anything else is: one opaque red ARGB32 texel.
+// The placeholder shown until anything else is: one ARGB32 texel, opaque blue.
 uint8_t kWaitingTexel[4] = {0xFF, 0x00, 0x00, 0xFF};
 } // namespace
 

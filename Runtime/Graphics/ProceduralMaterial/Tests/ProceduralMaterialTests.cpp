@@ -6,6 +6,9 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Shaders/Assets/Shader.h"
+#include "Tests/Support/LogMessageCapture.h"
+
+#include <cstring>
 
 namespace
 {
@@ -225,4 +228,28 @@ TEST_F(ProceduralMaterialAsset, ASharedRecordIsFreedByItsLastRelease)
     b->Clean();
     EXPECT_EQ(nullptr, b->GetLinkedRecord());
     TOVIX_FREE(kMemSubstance, data);
+}
+
+TEST_F(ProceduralMaterialAsset, APackageStoresItsBytesAndRefusesDamagedOnes)
+{
+    SubstanceArchive* package = MakePackage();
+    package->SetName("Rocks");
+    const Bytes bytes = WriteStreamed(*package);
+    SubstanceArchive* read = Make<SubstanceArchive>();
+    ReadStreamed(*read, bytes);
+    EXPECT_EQ(package->GetBufferSize(), read->GetBufferSize());
+    EXPECT_EQ(0, std::memcmp(package->GetBufferData(), read->GetBufferData(), package->GetBufferSize()));
+    EXPECT_EQ(0u, bytes.size() % 4);
+
+    // A count past the end of the data is refused before anything is allocated for it.
+    Bytes damaged = bytes;
+    const size_t countAt = bytes.size() - ((package->GetBufferSize() + 3) / 4 * 4) - 4;
+    damaged[countAt + 3] = 0x7F;
+    SubstanceArchive* refused = Make<SubstanceArchive>();
+    MemoryCacheReader source(damaged);
+    StreamedBinaryRead<false> reader;
+    reader.Init(0).InitRead(source, 0, damaged.size());
+    LogMessageCapture log;
+    refused->VirtualRedirectTransfer(reader);
+    EXPECT_LT(refused->GetBufferSize(), size_t(0x7F000000));
 }
