@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/ProceduralMaterial/Tests/ProceduralTestSupport.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "External/tessaline/Library/Tessaline.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Tests/Support/LogMessageCapture.h"
 
@@ -252,4 +253,35 @@ TEST_F(ProceduralMaterialAsset, APackageStoresItsBytesAndRefusesDamagedOnes)
     LogMessageCapture log;
     refused->VirtualRedirectTransfer(reader);
     EXPECT_LT(refused->GetBufferSize(), size_t(0x7F000000));
+}
+
+TEST_F(ProceduralMaterialAsset, ARebuiltClonesTexturesTakeTheSourcesPlacesInItsProperties)
+{
+    using namespace SubstanceFixture;
+    Tessaline::InitTessaline();
+    Shader* shader = Make<Shader>();
+    shader->SetScript(R"(Shader "Test/Procedural" { Properties { _MainTex ("Base", 2D) = "white" {} _Detail ("Detail", 2D) = "white" {} }
+        SubShader { Pass { } } })");
+    ProceduralTexture* texture = MakeTexture(kNoise);
+    ProceduralTexture* other = MakeTexture(kGradient);
+    ProceduralMaterial* source = MakeMaterial(MakePackage(), {texture}, "Tiles");
+    source->SetShader(shader);
+    Tessaline::FastPropertyName mainTex, detail;
+    mainTex.Init("_MainTex");
+    detail.Init("_Detail");
+    source->SetTexture(mainTex, texture);
+    source->SetTexture(detail, other);
+
+    ProceduralMaterial* clone = static_cast<ProceduralMaterial*>(Tovix::Material::GetInstantiatedMaterial(source, other));
+    made.push_back(clone);
+    ASSERT_EQ(texture, clone->GetTexture(mainTex));
+    clone->RebuildClone();
+    ProceduralTexture* own = clone->GetTextures().at(0);
+    ASSERT_NE(nullptr, own);
+    made.push_back(own);
+    own->AwakeClone();
+    EXPECT_EQ(own, clone->GetTexture(mainTex));
+    EXPECT_EQ(other, clone->GetTexture(detail));
+    EXPECT_EQ(texture, source->GetTexture(mainTex));
+    EXPECT_FALSE(own->NeedsRebind());
 }
