@@ -199,8 +199,30 @@ void ProceduralTexture::UploadWaitingTexture()
     ApplyUploadedSettings(false, kTexColorSpaceLinear);
 }
 
+namespace
+{
+// The kit's pixel format of an engine format; -1 for formats the kit does not make.
+int KitPixelFormat(int textureFormat)
+{
+    switch (textureFormat)
+    {
+        case kTexFormatRGBA32: return kSubstancePixelRGBA8;
+        case kTexFormatDXT1: return kSubstancePixelDXT1;
+        case kTexFormatDXT5: return kSubstancePixelDXT5;
+        default: return -1;
+    }
+}
+} // namespace
+
 void ProceduralTexture::UploadSubstanceTexture(SubstanceTextureRecord& record)
 {
+    // The bytes read below are counted in the runtime format: a record of
+    // another format (the texture's format changed after linking) is smaller.
+    if (record.buffer == nullptr || int(record.pixelFormat) != KitPixelFormat(m_RuntimeFormat))
+    {
+        ErrorStringObject("Substance output does not match the format of its texture", GetInstanceID());
+        return;
+    }
     const int width = record.width, height = record.height;
     int mips = record.mipmapCount;
     if (mips == 0)

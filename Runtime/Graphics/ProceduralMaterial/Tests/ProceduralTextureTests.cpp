@@ -99,6 +99,15 @@ TEST_F(ProceduralTextureUpload, GeneratedImagesReuseTheDeviceTextureWhileTheirSh
               Calls("UploadTexture2D"));
     // The placeholder and the chain of four levels were deleted, not the equal ones.
     EXPECT_EQ(2u, Calls("DeleteTexture").size());
+
+    // A record of another format than the texture's is refused: its bytes are fewer.
+    device.ClearCalls();
+    record = Record(8, 4, 1, pixels);
+    record.pixelFormat = kSubstancePixelDXT5;
+    LogMessageCapture log;
+    texture->UploadSubstanceTexture(record);
+    EXPECT_TRUE(log.Contains("Substance output does not match the format of its texture", kLogTypeError));
+    EXPECT_TRUE(Calls("UploadTexture2D").empty());
 }
 
 TEST_F(ProceduralTextureUpload, ReadableMaterialsKeepTheGeneratedPixelsAndReadRectanglesOfThem)
