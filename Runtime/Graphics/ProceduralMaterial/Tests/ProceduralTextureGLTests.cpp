@@ -1,7 +1,6 @@
 // Procedural textures on the OpenGL device (EGL): the placeholder's texel,
 // and an output linked and rendered by the kit, uploaded and read back.
 
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/ProceduralMaterial/Tests/ProceduralTestSupport.h"
 #include "Runtime/Graphics/Textures/Tests/TextureGLTestSupport.h"
 
@@ -25,14 +24,6 @@ protected:
         object->Reset();
         made.push_back(object);
         return object;
-    }
-    static std::vector<uint8_t> Read(TextureID id, int width, int height)
-    {
-        glBindTexture(GL_TEXTURE_2D, GLuint(TextureIdMap::QueryNativeTexture(id)));
-        std::vector<uint8_t> out(size_t(width) * size_t(height) * 4, 0xCD);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-        return out;
     }
 };
 } // namespace
