@@ -7,6 +7,8 @@
 
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <random>
+
 using namespace SubstanceFixture;
 
 namespace
@@ -215,4 +217,31 @@ TEST_F(ProceduralLinking, SingleClonesReuseThePackagesLinkedData)
     LogMessageCapture log;
     EXPECT_FALSE(package->SaveLinkedBinaryData("Tiles", reinterpret_cast<const uint8_t*>("x"), 1));
     EXPECT_TRUE(log.Contains("Trying to save linked substance data to a package that already has it", kLogTypeWarning));
+}
+
+// Damaged package bytes: every batch ends with the material linked or
+// broken, and a linked one holds a handle.
+TEST_F(ProceduralLinking, RandomlyDamagedPackagesLinkOrBreakTheirMaterial)
+{
+    const Bytes whole = FixturePackage();
+    std::mt19937 random(7116);
+    int broken = 0;
+    LogMessageCapture log;
+    for (int round = 0; round < 300; ++round)
+    {
+        Bytes bytes = whole;
+        for (int i = 0; i < 1 + int(random() % 3); ++i)
+            bytes[random() % bytes.size()] ^= uint8_t(1u << (random() % 8));
+        SubstanceArchive* package = MakePackage(bytes);
+        ProceduralMaterial* material = MakeMaterial(package, {MakeTexture(kNoise)});
+        Pack({material});
+        if (material->IsFlag(kProceduralBroken))
+        {
+            ++broken;
+            EXPECT_EQ(nullptr, material->GetLinkedRecord()) << round;
+        }
+        else
+            EXPECT_NE(nullptr, material->GetSubstanceHandle()) << round;
+    }
+    EXPECT_GT(broken, 0);
 }
