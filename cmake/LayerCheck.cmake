@@ -1,13 +1,23 @@
 # The layer check. Every library made by tovix_library has a layer, and links
-# only libraries of lower layers; libraries of one layer link each other only
-# where that layer is MUTUAL (members that call each other in a cycle). The
-# table is cmake/Layers.cmake; tovix_check_layers() runs once every folder is
-# added and stops the configure on any link that points up.
+# and includes only libraries of lower layers; libraries of one layer use each
+# other only where that layer is MUTUAL (members that call each other in a
+# cycle). The table is cmake/Layers.cmake; tovix_check_layers() runs once every
+# folder is added and stops the configure on any link or include that points up.
+#
+# A library's files are its sources and its headers. A header belongs to the
+# library that builds the source of the same name beside it, else to the one
+# that claims it (tovix_library HEADERS), else to the first library made from
+# its folder (the folder of the CMakeLists.txt and its SUBDIRS), else to the
+# first library that builds sources in its folder (below the folder of its
+# CMakeLists.txt). Every #include "..." of a
+# library's files that names a file of the checkout must name a file of the
+# same library, of a lower layer, or of the same MUTUAL layer.
 #
 #   tovix_layer(<number> <title> [MUTUAL] LIBRARIES <name>...)
 #       One layer of the table: a higher number sits higher.
 #   tovix_check_layers()
-#       Fails on a library without a layer and on every upward link.
+#       Fails on a library without a layer, on every upward link and on every
+#       upward include.
 
 function(tovix_layer number title)
   cmake_parse_arguments(ARG "MUTUAL" "" "LIBRARIES" ${ARGN})
@@ -28,6 +38,35 @@ function(tovix_layer number title)
     endif()
     set_property(GLOBAL PROPERTY TOVIX_LAYER_OF_${lib} ${number})
   endforeach()
+endfunction()
+
+# Called by tovix_library: the folders, sources and claimed headers of a library.
+function(tovix_record_library_files lib folders sources headers)
+  set(abs_sources)
+  set(source_folders)
+  foreach(src IN LISTS sources)
+    get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND abs_sources ${src})
+    # Folders below the library's own that hold its sources give it their
+    # headers that no library made there has.
+    get_filename_component(dir ${src} DIRECTORY)
+    string(FIND "${dir}/" "${CMAKE_CURRENT_SOURCE_DIR}/" at)
+    if(at EQUAL 0 AND NOT dir IN_LIST folders)
+      list(APPEND source_folders ${dir})
+    endif()
+  endforeach()
+  set(abs_headers)
+  foreach(header IN LISTS headers)
+    get_filename_component(header ${header} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND abs_headers ${header})
+  endforeach()
+  if(source_folders)
+    list(REMOVE_DUPLICATES source_folders)
+  endif()
+  set_property(GLOBAL PROPERTY TOVIX_FOLDERS_${lib} ${folders})
+  set_property(GLOBAL PROPERTY TOVIX_SOURCE_FOLDERS_${lib} ${source_folders})
+  set_property(GLOBAL PROPERTY TOVIX_SOURCES_${lib} ${abs_sources})
+  set_property(GLOBAL PROPERTY TOVIX_HEADERS_${lib} ${abs_headers})
 endfunction()
 
 # "Name (layer N, title)" for the messages.
@@ -82,9 +121,131 @@ function(tovix_check_layers)
     endforeach()
   endforeach()
 
+  if(NOT errors)
+    tovix_check_includes(errors)
+  endif()
+
   if(errors)
     list(REMOVE_DUPLICATES errors)
     list(JOIN errors "\n  " text)
     message(FATAL_ERROR "Library layers (${table}):\n  ${text}")
   endif()
+endfunction()
+
+# Whether a library of layer <from> may use one of layer <to>; <why> gets the
+# reason when it may not.
+function(tovix_layer_allows out_var why_var from to)
+  get_property(mutual GLOBAL PROPERTY TOVIX_LAYER_MUTUAL_${from})
+  set(${out_var} TRUE PARENT_SCOPE)
+  if(to GREATER from)
+    set(${out_var} FALSE PARENT_SCOPE)
+    set(${why_var} "a library uses only lower layers" PARENT_SCOPE)
+  elseif(to EQUAL from AND NOT mutual)
+    set(${out_var} FALSE PARENT_SCOPE)
+    set(${why_var} "its layer's members do not use each other" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Within tovix_check_includes: the files of no library yet become the library's.
+macro(tovix_give_unowned lib)
+  foreach(path IN ITEMS ${ARGN})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${path})
+    if(NOT DEFINED owner_${rel})
+      set(owner_${rel} ${lib})
+      list(APPEND files_${lib} ${rel})
+    endif()
+  endforeach()
+endmacro()
+
+# Appends to <errors_var> every include of a library's file that names a file
+# of a higher layer, of the same layer (unless MUTUAL) or of no library.
+function(tovix_check_includes errors_var)
+  get_property(libraries GLOBAL PROPERTY TOVIX_LIBRARIES)
+  set(errors ${${errors_var}})
+  set(header_globs *.h *.hpp *.inl *.def)
+
+  # Owners: sources, then the headers beside them, then claimed headers, then
+  # the remaining headers of each library's own folders, then those of the
+  # folders it builds sources in (the first library wins each time).
+  foreach(lib IN LISTS libraries)
+    get_property(sources GLOBAL PROPERTY TOVIX_SOURCES_${lib})
+    set(files_${lib})
+    tovix_give_unowned(${lib} ${sources})
+  endforeach()
+  foreach(lib IN LISTS libraries)
+    get_property(sources GLOBAL PROPERTY TOVIX_SOURCES_${lib})
+    foreach(src IN LISTS sources)
+      get_filename_component(dir ${src} DIRECTORY)
+      get_filename_component(stem ${src} NAME_WLE)
+      file(GLOB twins ${dir}/${stem}.h ${dir}/${stem}.hpp ${dir}/${stem}.inl)
+      tovix_give_unowned(${lib} ${twins})
+    endforeach()
+  endforeach()
+  foreach(lib IN LISTS libraries)
+    get_property(headers GLOBAL PROPERTY TOVIX_HEADERS_${lib})
+    foreach(header IN LISTS headers)
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${header})
+      if(NOT EXISTS ${header})
+        list(APPEND errors "${lib} claims ${rel}, which does not exist")
+      elseif(DEFINED owner_${rel} AND NOT owner_${rel} STREQUAL lib)
+        list(APPEND errors "${lib} claims ${rel}, which belongs to ${owner_${rel}}")
+      else()
+        tovix_give_unowned(${lib} ${header})
+      endif()
+    endforeach()
+  endforeach()
+  foreach(kind FOLDERS SOURCE_FOLDERS)
+    foreach(lib IN LISTS libraries)
+      get_property(folders GLOBAL PROPERTY TOVIX_${kind}_${lib})
+      foreach(folder IN LISTS folders)
+        set(globs)
+        foreach(glob IN LISTS header_globs)
+          list(APPEND globs ${folder}/${glob})
+        endforeach()
+        file(GLOB headers ${globs})
+        tovix_give_unowned(${lib} ${headers})
+      endforeach()
+    endforeach()
+  endforeach()
+
+  foreach(lib IN LISTS libraries)
+    get_property(layer GLOBAL PROPERTY TOVIX_LAYER_OF_${lib})
+    foreach(rel IN LISTS files_${lib})
+      get_filename_component(dir ${rel} DIRECTORY)
+      file(STRINGS ${CMAKE_SOURCE_DIR}/${rel} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      foreach(line IN LISTS lines)
+        if(NOT line MATCHES "\"([^\"]+)\"")
+          continue()
+        endif()
+        set(included ${CMAKE_MATCH_1})
+        # Rooted at the checkout, else beside the including file; anything
+        # else (generated files, system headers) is not ours.
+        if(EXISTS ${CMAKE_SOURCE_DIR}/${included})
+          get_filename_component(target ${CMAKE_SOURCE_DIR}/${included} ABSOLUTE)
+        elseif(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/${included})
+          get_filename_component(target ${CMAKE_SOURCE_DIR}/${dir}/${included} ABSOLUTE)
+        else()
+          continue()
+        endif()
+        file(RELATIVE_PATH target ${CMAKE_SOURCE_DIR} ${target})
+        if(NOT DEFINED owner_${target})
+          tovix_layer_describe(from ${lib})
+          list(APPEND errors "${rel} of ${from} includes ${target}, which belongs to no library")
+          continue()
+        endif()
+        set(owner ${owner_${target}})
+        if(owner STREQUAL lib)
+          continue()
+        endif()
+        get_property(owner_layer GLOBAL PROPERTY TOVIX_LAYER_OF_${owner})
+        tovix_layer_allows(allowed why ${layer} ${owner_layer})
+        if(NOT allowed)
+          tovix_layer_describe(from ${lib})
+          tovix_layer_describe(to ${owner})
+          list(APPEND errors "${rel} of ${from} includes ${target} of ${to}: ${why}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(${errors_var} ${errors} PARENT_SCOPE)
 endfunction()

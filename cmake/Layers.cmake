@@ -1,8 +1,15 @@
 # The layer of every engine library, lowest first (the check is
-# cmake/LayerCheck.cmake). A library links only libraries of lower layers;
-# members of one layer link each other only where the layer is MUTUAL. A new
-# library places itself here; the gaps between the numbers leave room for new
-# layers.
+# cmake/LayerCheck.cmake). A library links and includes only libraries of
+# lower layers; members of one layer use each other only where the layer is
+# MUTUAL, which only the core is. Each layer's title says what it uses. A new
+# library takes a layer of its own here; the gaps between the numbers leave
+# room for new layers:
+#   31-39    kits that use only the core, math and geometry
+#   100-199  the object model, the assets, the scene, the GUI, the script host
+#   200-299  the modules (listed before the player's services below)
+#   300-399  the player's services and utilities
+#   400-499  the bindings (a module's binding files are in the bindings library)
+#   500-     the player's start-up, the window and the process
 
 tovix_layer(0 "self-contained kits"
   LIBRARIES MurmurHash Callbacks Tristripper Umbra)
@@ -16,15 +23,20 @@ tovix_layer(10 "core" MUTUAL
   LIBRARIES Allocator Threads Utilities File)
 
 tovix_layer(20 "on the core"
-  LIBRARIES Math Containers Screen PlatformLinux GameCenter prcore TestSupport Terrain)
+  LIBRARIES Math Containers Screen PlatformLinux GameCenter prcore Terrain)
 
-tovix_layer(30 "geometry and the shared graphics types"
-  LIBRARIES Geometry GraphicsTypes)
+# Samples, timers and statistics of the frame; the objects it names are read
+# through queries the object model installs (ProfilerObjectQueries.h).
+tovix_layer(24 "frame profiler: uses the core"
+  LIBRARIES Profiler)
 
 # The procedural-texture kit: packages, linking and rendering of texture
 # graphs. Self-contained: it includes nothing of the engine.
-tovix_layer(28 "procedural-texture kit"
+tovix_layer(28 "procedural-texture kit: uses nothing of the engine"
   LIBRARIES Substance)
+
+tovix_layer(30 "geometry and the shared graphics types"
+  LIBRARIES Geometry GraphicsTypes)
 
 # Self-contained simulation kits: they include nothing of the engine.
 tovix_layer(32 "the 2D physics solver"
@@ -43,20 +55,48 @@ tovix_layer(37 "navigation poly-mesh text"
 tovix_layer(38 "navigation test tooling"
   LIBRARIES NavFixture)
 
-# Property names, built-in parameters and keywords refer to each other.
-tovix_layer(40 "shader properties" MUTUAL
-  LIBRARIES Shaders GfxBuiltinParams Tessaline)
+# The particle system's curves, gradients, particle storage and emission:
+# plain values over math and geometry.
+tovix_layer(39 "particle foundations"
+  LIBRARIES ParticleSystem)
+
+# The names of the built-in shader parameters and the device's shared types.
+tovix_layer(40 "built-in parameter names: uses math"
+  LIBRARIES GfxBuiltinParams)
+
+# Shader keywords and vertex buffer formats.
+tovix_layer(42 "shader keywords: uses the graphics types and built-in names"
+  LIBRARIES Shaders)
+
+# The shader language: property names and sheets, texture environments, the
+# parser, and the built-in parameters' current values.
+tovix_layer(44 "shader language: uses keywords and built-in names"
+  LIBRARIES Tessaline)
 
 # Compiled sub-program records read into the shader parse tree.
-tovix_layer(45 "compiled shader programs"
+tovix_layer(46 "compiled shader programs: uses the shader language"
   LIBRARIES GpuPrograms)
+
+# Cached reading and writing, type trees, the transfer functions and blobs:
+# the stored form of anything, objects not included. Blobs point into
+# kinemar's relocatable blocks.
+tovix_layer(48 "stored-form core: uses the core and the kinemar runtime"
+  LIBRARIES Serialize)
 
 tovix_layer(50 "engine interfaces and images"
   LIBRARIES Interfaces Image)
 
+# Log and console capture, hang guards and strict module mocks for tests.
+tovix_layer(52 "test support: uses the core and the module interfaces"
+  LIBRARIES TestSupport)
+
 # The layer over the managed runtime: handles, strings, arrays, invocation, exceptions.
 tovix_layer(55 "scripting backend"
   LIBRARIES Scripting)
+
+# UTF-8 and UTF-16 text, managed strings and property names from them.
+tovix_layer(57 "text strings: uses the scripting backend and the shader language"
+  LIBRARIES Strings)
 
 tovix_layer(60 "graphics device"
   LIBRARIES GfxDevice)
@@ -80,28 +120,136 @@ tovix_layer(68 "threaded graphics device"
 tovix_layer(70 "device back ends"
   LIBRARIES GfxDeviceGL GfxDeviceRecorder)
 
-# The object model, its stored form and the player's managers are one cycle
-# today: objects run the consistency checks of the player code, register
-# their classes through the modules, and the profiler names objects. The
-# managed runtime's start-up (Mono) is called by the player and feeds the profiler;
-# the player loop steps the fonts' frame counter.
-# The asset classes the core registers (textures, meshes, shaders, fonts) and
-# the drawing helpers the meshes use (strips) join the cycle. So does, until
-# the module tables stop naming each class's registration, the navigation
-# layers manager (NavMesh), which uses only BaseClasses and Serialize, and the
-# procedural material assets, which the core's class registration names.
-tovix_layer(80 "object model and player" MUTUAL
-  LIBRARIES BaseClasses Serialize SerializeObjectUtility Profiler GameCode Transform
-            Input Modules Misc PlayerUtilities Mono Export Textures ShaderAssets Mesh Sprites Graphics IMGUI Fonts Camera Filters
-            NavMesh ProceduralMaterial)
+# Triangle strips, the immediate drawing helpers and the device services that
+# meshes, sprites and shaders draw through.
+tovix_layer(72 "drawing helpers: uses the device and camera utilities"
+  LIBRARIES Graphics)
+
+# Objects, instance IDs and the class registry, game objects and components,
+# messages and managers. Transforms, behaviours and the scene code's repairs
+# are reached through calls they install (GameObjectHooks.h).
+tovix_layer(100 "objects: uses the stored-form core, the scripting backend and the profiler"
+  LIBRARIES BaseClasses)
+
+# Serialized files, the persistent manager with its threaded loading, the
+# remapper and the awake-after-load queue.
+tovix_layer(104 "persistent manager: uses objects"
+  LIBRARIES PersistentManager)
+
+tovix_layer(108 "transforms: uses objects"
+  LIBRARIES Transform)
+
+# Behaviours and their managers, delayed calls, cloning and instantiation; the
+# script host prepares script clones through a call it installs.
+tovix_layer(112 "behaviours and cloning: uses transforms and the persistent manager"
+  LIBRARIES GameCode)
+
+# The module registry, the modules not built yet and the placeholders of
+# classes not built yet.
+tovix_layer(116 "modules: uses behaviours"
+  LIBRARIES Modules)
+
+tovix_layer(120 "whole-object transfers: uses the persistent manager"
+  LIBRARIES SerializeObjectUtility)
+
+# Texture assets: formats, the texture base with its registry and limits, 2D,
+# cube, volume and sparse textures, render textures and their pool.
+tovix_layer(124 "textures: uses objects, images, the device and camera utilities"
+  LIBRARIES Textures)
+
+# The player's code that the assets and the scene use: the build, player,
+# quality and orientation settings, built-in and named resources, preload data
+# and background loading, screenshots, the reproduction log, game object
+# queries, primitive services and the hooks of the subsystems the player starts.
+tovix_layer(128 "player core: uses behaviours, the persistent manager and textures"
+  LIBRARIES MiscCore)
+
+# The time manager, the input manager with its axes and events.
+tovix_layer(132 "time and input: uses the player core"
+  LIBRARIES Input)
+
+# Shader and material assets, the shader name registry and compute shaders.
+tovix_layer(136 "shaders and materials: uses textures, the drawing helpers and the player core"
+  LIBRARIES ShaderAssets)
+
+# The mesh asset: vertex store, compressed meshes, blend shapes and skinning.
+tovix_layer(140 "meshes: uses the player core and the drawing helpers"
+  LIBRARIES Mesh)
+
+# Font assets, glyph caches, the 3D text component and text layout.
+tovix_layer(144 "fonts and text: uses meshes and textures"
+  LIBRARIES Fonts)
+
+# The sprite asset and its outlines.
+tovix_layer(148 "sprites: uses meshes, textures and materials"
+  LIBRARIES Sprites)
+
+# The scene of renderers with the renderer component, cameras and culling,
+# lights, shadows and the render loops, the render manager and the
+# screen-space GUI elements.
+tovix_layer(160 "scene and rendering: uses the assets, time and input"
+  LIBRARIES Camera)
+
+# Mesh, skinned mesh and sprite renderers, mesh filters, bounds of game objects.
+tovix_layer(164 "renderer components: uses the scene"
+  LIBRARIES Filters)
+
+# The immediate-mode GUI and the developer console.
+tovix_layer(170 "immediate-mode GUI: uses the scene's GUI drawing, fonts and input"
+  LIBRARIES IMGUI)
+
+# The script host: the managed runtime's start-up, script components and
+# scripts, the script manager, coroutines and the script field commands. The
+# bindings register their internal calls through the start-up's registration
+# point (SetInternalCallRegistration).
+tovix_layer(180 "script host: uses the scene, the GUI, input and the player core"
+  LIBRARIES Mono)
+
+# The modules: each library of a module takes a layer of its own here, above
+# the script host and everything below it, below the player's services and
+# the bindings, which link the modules. Modules links none of them: a module's
+# classes are registered through the lookups the player's list of every class
+# installs (Runtime/Misc/RegisterAllClasses.cpp; ModuleRegistration.h). Kept
+# in order: 3D physics 200, 2D physics 210, animation 220, audio 230,
+# particles 240, navigation 250, terrain 260, UI 270, networking 280,
+# procedural materials 290; a module's second library takes the next free
+# number above its first.
 
 # Animation clips read their muscle-clip payload through the stored-format
 # readers.
-tovix_layer(85 "animation"
+tovix_layer(220 "animation: uses the stored-form core and the kinemar runtime"
   LIBRARIES Animation)
 
-tovix_layer(90 "the window, data writing"
+# The navigation layers manager, navigation's engine-facing side so far.
+tovix_layer(250 "navigation: uses objects"
+  LIBRARIES NavMesh)
+
+# The package, material and texture assets of procedural materials and
+# linking their graphs through the kit.
+tovix_layer(290 "procedural materials: uses materials, textures and the kit"
+  LIBRARIES ProceduralMaterial)
+
+# The player's code over the script host: adding and destroying components
+# and game objects with the scripts' requirements, primitives, level loading
+# and unloading, preloading operations, resources by path, unused-asset
+# collection, the player loop and the list of every class.
+tovix_layer(300 "player services: uses the modules and the script host"
+  LIBRARIES Misc)
+
+# The hardware report and the user authorization requests.
+tovix_layer(310 "player utilities: uses the player services"
+  LIBRARIES PlayerUtilities)
+
+# Internal-call registration, the binding frame and the bindings.
+tovix_layer(400 "bindings: uses the player utilities and everything below"
+  LIBRARIES Export)
+
+# The player's start-up and shutdown.
+tovix_layer(500 "the player: uses the player utilities and services"
+  LIBRARIES Player)
+
+tovix_layer(600 "the window, data writing"
   LIBRARIES LinuxPlayerWindow DataFolderWriter)
 
-tovix_layer(100 "the player process and test fixtures of whole games"
+tovix_layer(610 "the player process and test fixtures of whole games"
   LIBRARIES LinuxPlayer PersistentTestSupport)

@@ -1,11 +1,14 @@
 # Helpers that every folder's CMakeLists.txt uses.
 #
-#   tovix_library(<Name> [SOURCES ...] [SUBDIRS ...] [DEPS ...] [PUBLIC_DEPS ...])
+#   tovix_library(<Name> [SOURCES ...] [SUBDIRS ...] [HEADERS ...] [DEPS ...] [PUBLIC_DEPS ...])
 #       One static library per subsystem folder. Without SOURCES it takes every
 #       .cpp and .c file of the folder and of the SUBDIRS (folders without a
-#       CMakeLists.txt of their own), so adding a file needs no edit here.
+#       CMakeLists.txt of their own), so adding a file needs no edit here; a
+#       folder without any is a header-only (INTERFACE) library.
 #       Includes are rooted at the checkout: "Runtime/Allocator/MemoryManager.h".
-#       Each has a layer in cmake/Layers.cmake (see cmake/LayerCheck.cmake).
+#       Each has a layer in cmake/Layers.cmake (see cmake/LayerCheck.cmake),
+#       which also says which library a header belongs to; HEADERS claims
+#       headers that rule would give to another library of the folder.
 #   tovix_test(<target> LABEL <SubsystemFolder> [SOURCES ...] [DEPS ...])
 #       A GoogleTest executable (sources default to the folder's .cpp files);
 #       each test case becomes a CTest test carrying the label. Links the shared
@@ -31,19 +34,25 @@ function(tovix_glob_sources out_var)
 endfunction()
 
 function(tovix_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;SUBDIRS;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;SUBDIRS;HEADERS;DEPS;PUBLIC_DEPS" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub ${ARG_SUBDIRS})
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+  endforeach()
   if(NOT ARG_SOURCES)
-    set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
-    foreach(sub ${ARG_SUBDIRS})
-      list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
-    endforeach()
     tovix_glob_sources(ARG_SOURCES ${dirs})
   endif()
-  add_library(${name} STATIC ${ARG_SOURCES})
   set_property(GLOBAL APPEND PROPERTY TOVIX_LIBRARIES ${name})
-  # The core libraries (Allocator, Threads, Utilities, File) call each other,
-  # and so do the object-model libraries; repeating them on link lines lets a
-  # late member still find its callees.
+  tovix_record_library_files(${name} "${dirs}" "${ARG_SOURCES}" "${ARG_HEADERS}")
+  if(NOT ARG_SOURCES)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  # The core libraries (Allocator, Threads, Utilities, File) call each other;
+  # repeating them on link lines lets a late member still find its callees.
   set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 8)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})

@@ -1,9 +1,5 @@
 #pragma once
-// Real seconds since the process started, from the monotonic clock: never
-// moved by changes of the wall-clock date. Any thread.
+// The monotonic start-up clock: declared with the core's platform services
+// (Runtime/Utilities/PlatformServices.h), implemented here.
 
-double GetTimeSinceStartup();
-
-// Replaces the clock (tests drive time by hand); null restores the monotonic one.
-typedef double TimeSinceStartupSource();
-void SetTimeSinceStartupSource(TimeSinceStartupSource* source);
+#include "Runtime/Utilities/PlatformServices.h"

@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 
 #include "PlatformDependent/LinuxPlayer/TerminateSignals.h"
+#include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/File/ApplicationFolders.h"
 #include "Runtime/File/File.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -138,6 +140,8 @@ void SetupTovixPlayer(bool batchMode, int argc, const char** argv)
     PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
     // The runtime's configuration always comes from inside the application folder.
     const std::vector<std::string> assemblyFolders{AppendPathName(dataFolder, "Managed")};
+    // The bindings register their internal calls as the runtime starts.
+    SetInternalCallRegistration(&RegisterAllInternalCalls);
     InitializeMonoFromMain(assemblyFolders, AppendPathName(applicationFolder, "Contents/Data/Managed/etc"), argc, argv,
                            false);
 

@@ -1,7 +1,8 @@
 #pragma once
 // How an object is being woken after it got its data. Bits 1 and 2 mark the
-// modes that come from a file; other modes are single values.
-enum AwakeFromLoadMode
+// modes that come from a file; other modes are single values. The fixed type
+// lets the module interfaces below the object model declare it.
+enum AwakeFromLoadMode : int
 {
     kDefaultAwakeFromLoad = 0,                      // created or reset from code
     kDidLoadFromDisk = 1,                           // read on the main thread

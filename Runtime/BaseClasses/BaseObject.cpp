@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Profiler/ProfilerObjectQueries.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
@@ -65,6 +66,23 @@ bool CurrentThreadIsMainThread()
 
 static RegisterRuntimeInitializeAndCleanup sBaseObjectManagerCallbacks(BaseObjectManager::StaticInitialize,
                                                                        BaseObjectManager::StaticDestroy);
+
+// The profiler sits below the object model: it learns how to read objects here,
+// before any object exists.
+static ProfilerObjectQueries MakeProfilerObjectQueries()
+{
+    ProfilerObjectQueries queries;
+    queries.instanceID = [](const Object& object) { return object.GetInstanceID(); };
+    queries.classID = [](const Object& object) { return object.GetClassID(); };
+    queries.isPersistent = [](const Object& object) { return object.IsPersistent(); };
+    queries.runtimeMemorySize = [](const Object& object) { return object.GetRuntimeMemorySize(); };
+    queries.idToPointer = [](int instanceID) { return Object::IDToPointer(instanceID); };
+    queries.classIDToString = [](int classID) { return Object::ClassIDToString(classID); };
+    queries.loadedObjectCount = []() { return Object::GetLoadedObjectCount(); };
+    return queries;
+}
+
+static const bool sProfilerObjectQueriesInstalled = (SetProfilerObjectQueries(MakeProfilerObjectQueries()), true);
 
 IPersistentManager* GetPersistentManagerInterface() { return gPersistentManager; }
 void SetPersistentManagerInterface(IPersistentManager* manager) { gPersistentManager = manager; }

@@ -2,13 +2,49 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/BaseClasses/GameObjectHooks.h"
 #include "Runtime/BaseClasses/TransferConstantString.h"
-#include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Misc/GameObjectConsistency.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <vector>
+
+namespace
+{
+// Constant-initialised: the installers run from other files' static initialisers.
+GameObjectHierarchyCalls gHierarchy;
+RestartBehaviourCall* gRestartBehaviour = nullptr;
+GameObjectConsistencyCheck* gConsistencyCheck = nullptr;
+
+Tovix::GameObject* ParentGameObject(const Transform* transform)
+{
+    return transform != nullptr ? gHierarchy.parentGameObject(*transform) : nullptr;
+}
+
+int ChildCount(const Transform& transform)
+{
+    return gHierarchy.childCount(transform);
+}
+
+Tovix::GameObject* ChildGameObject(const Transform& transform, int index)
+{
+    return gHierarchy.childGameObject(transform, index);
+}
+} // namespace
+
+void SetGameObjectHierarchyCalls(const GameObjectHierarchyCalls& calls)
+{
+    gHierarchy = calls;
+}
+
+void SetRestartBehaviourCall(RestartBehaviourCall* call)
+{
+    gRestartBehaviour = call;
+}
+
+void SetGameObjectConsistencyCheck(GameObjectConsistencyCheck* check)
+{
+    gConsistencyCheck = check;
+}
 
 // Stand-in for the loading layer's awake queue: the components an activation
 // pass wakes, woken after the pass in the order the pass queued them.
@@ -122,15 +158,8 @@ void GameObject::SwapComponents(int a, int b)
     for (int index : {a, b})
     {
         Component* component = GetComponentPtrAtIndex(index);
-        if (component && component->IsDerivedFrom(ClassID(Behaviour)))
-        {
-            Behaviour* behaviour = static_cast<Behaviour*>(component);
-            if (behaviour->GetEnabled())
-            {
-                behaviour->SetEnabled(false);
-                behaviour->SetEnabled(true);
-            }
-        }
+        if (component && component->IsDerivedFrom(ClassID(Behaviour)) && gRestartBehaviour != nullptr)
+            gRestartBehaviour(*component);
     }
 }
 
@@ -148,7 +177,10 @@ Transform* GameObject::QueryComponentTransform() const
     {
         const int classID = m_Component[i].classID;
         if (classID == ClassID(Transform) || classID == ClassID(RectTransform))
-            return static_cast<Transform*>(m_Component[i].component.Get());
+        {
+            Component* component = m_Component[i].component.Get();
+            return component != nullptr && gHierarchy.asTransform != nullptr ? gHierarchy.asTransform(*component) : nullptr;
+        }
     }
     return nullptr;
 }
@@ -199,9 +231,7 @@ bool GameObject::IsActive() const
             pending.pop_back();
             break;
         }
-        Transform* transform = go->QueryComponentTransform();
-        Transform* father = transform ? transform->GetParent() : nullptr;
-        go = father ? father->GetGameObjectPtr() : nullptr;
+        go = ParentGameObject(go->QueryComponentTransform());
         if (go != nullptr && go->m_ActiveCached != 255)
             active = go->m_ActiveCached != 0;
     }
@@ -216,9 +246,7 @@ bool GameObject::IsActiveIgnoreImplicitPrefab() const
     {
         if (!go->m_IsActive)
             return false;
-        Transform* transform = go->QueryComponentTransform();
-        Transform* father = transform ? transform->GetParent() : nullptr;
-        go = father ? father->GetGameObjectPtr() : nullptr;
+        go = ParentGameObject(go->QueryComponentTransform());
     }
     return true;
 }
@@ -249,8 +277,8 @@ void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation,
 
     if (Transform* transform = QueryComponentTransform())
     {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+        for (int i = 0; i < ChildCount(*transform); ++i)
+            if (GameObject* child = ChildGameObject(*transform, i))
                 child->ActivateAwakeRecursivelyInternal(operation, queue);
     }
 
@@ -314,8 +342,8 @@ void GameObject::SetSelfActive(bool state)
 void GameObject::MarkActiveRecursively(bool state)
 {
     if (Transform* transform = QueryComponentTransform())
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+        for (int i = 0; i < ChildCount(*transform); ++i)
+            if (GameObject* child = ChildGameObject(*transform, i))
                 child->MarkActiveRecursively(state);
     m_IsActive = state;
 }
@@ -373,7 +401,8 @@ void GameObject::SetName(const char* name)
 void GameObject::CheckConsistency()
 {
     Object::CheckConsistency();
-    CheckGameObjectConsistency(*this);
+    if (gConsistencyCheck != nullptr)
+        gConsistencyCheck(*this);
 }
 
 void GameObject::Reset()

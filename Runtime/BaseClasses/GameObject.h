@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Containers/ConstantString.h"
-#include "Runtime/GameCode/IntrusiveList.h"
+#include "Runtime/Containers/IntrusiveList.h"
 #include <vector>
 
 class Transform;

@@ -13,7 +13,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/ShaderReplaceData.h"
-#include "Runtime/Export/ScriptingRenderBuffer.h"
+#include "Runtime/Graphics/Textures/ScriptingRenderBuffer.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Geometry/Ray.h"

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CulledObjectDestruction.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -15,7 +16,6 @@
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
-#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -137,7 +137,7 @@ bool Camera::StandaloneRenderToCubemap(RenderTexture* texture, int faceMask)
     if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap)
         return false;
     // The faces' scripts may destroy renderers or this camera: they go after the faces.
-    CulledObjectDestructionDelay delay(GetInstanceID());
+    CulledObjectDestructionBracket delay(GetInstanceID());
     CubemapRenderScope scope(*this, texture);
     if (!scope.IsValid())
         return false;
@@ -182,7 +182,7 @@ bool Camera::StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask)
     }
     bool rendered = false;
     {
-        CulledObjectDestructionDelay delay(GetInstanceID());
+        CulledObjectDestructionBracket delay(GetInstanceID());
         CubemapRenderScope scope(*this, temporary);
         if (scope.IsValid())
         {

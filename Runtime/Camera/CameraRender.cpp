@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CulledObjectDestruction.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/LensFlare.h"
@@ -17,7 +18,6 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -144,7 +144,7 @@ void Camera::StandaloneRender(unsigned flags, Shader* replacementShader, const s
     DeviceProfileEvent event(gStandaloneRenderProfile.name);
     // What the scripts called from here destroy (renderers the results point
     // at, this camera) waits for the end of the render.
-    CulledObjectDestructionDelay delay(GetInstanceID());
+    CulledObjectDestructionBracket delay(GetInstanceID());
     RenderManager::UpdateAllRenderers();
     // The UI module's canvases line up with the camera and announce their
     // rendering; empty without the module.

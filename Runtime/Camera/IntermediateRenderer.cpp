@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
-#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprites/SpriteUtility.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -181,13 +181,13 @@ void SpriteIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Sprite* sp
     m_Color = ColorRGBAf(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
 
     if (static_cast<Tovix::Material*>(material) == nullptr)
-        material = PPtr<Tovix::Material>(SpriteRenderer::GetDefaultSpriteMaterial());
+        material = PPtr<Tovix::Material>(static_cast<Tovix::Material*>(DefaultSpriteMaterial()));
 
     // Filled in place: thousands are made every frame, and a copy would
     // allocate the block's storage twice.
     m_Properties.Clear();
-    SpriteRenderer::SetupMaterialPropertyBlock(m_Properties,
-                                               sprite != nullptr ? static_cast<Texture2D*>(sprite->GetRenderData().texture) : nullptr);
+    SetupSpriteMaterialPropertyBlock(m_Properties,
+                                     sprite != nullptr ? static_cast<Texture2D*>(sprite->GetRenderData().texture) : nullptr);
     m_CustomProperties = &m_Properties;
     ComputeCustomPropertiesHash();
 

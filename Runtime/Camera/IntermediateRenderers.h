@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Camera/SceneNode.h"
-#include "Runtime/GameCode/IntrusiveList.h"
+#include "Runtime/Containers/IntrusiveList.h"
 #include "Runtime/Geometry/AABB.h"
 
 #include <cstddef>

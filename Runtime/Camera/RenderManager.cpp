@@ -4,10 +4,10 @@
 #include "Runtime/Camera/CameraDrawHelperServices.h"
 #include "Runtime/Camera/CameraScreenshotScene.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CulledObjectDestruction.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Profiler/Profiler.h"
 
 #include <algorithm>
@@ -202,7 +202,7 @@ void RenderManager::RenderCameraList(CameraContainer& list)
         {
             // Renderers destroyed by scripts meanwhile go once the results are
             // gone, and so does the camera, should its own callbacks destroy it.
-            CulledObjectDestructionDelay delay(camera->GetInstanceID());
+            CulledObjectDestructionBracket delay(camera->GetInstanceID());
             if (!kOffscreen && camera->GetEnabled() && camera->GetStereoEnabled())
                 camera->RenderStereo(kRenderFlagStandard);
             else

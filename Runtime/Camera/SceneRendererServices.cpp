@@ -1,21 +1,14 @@
 #include "Runtime/Camera/SceneRendererServices.h"
 
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 
 namespace
 {
-// Other renderers may report a batched type (test renderers do).
-template<class T> bool AllOfClass(const BatchInstanceData* instances, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (dynamic_cast<T*>(instances[i].renderer) == nullptr)
-            return false;
-    return true;
-}
+// By renderer type (the kRendererType values of RendererServices.h).
+const int kBatchRenderTypeCount = 16;
+// Constant-initialised: installed from other files' static initialisers.
+BatchRenderFunction* gBatchRenderFunctions[kBatchRenderTypeCount] = {};
 
 class SceneRendererServices : public IRendererServices
 {
@@ -29,16 +22,10 @@ public:
     }
     void RenderMultiple(int rendererType, const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels) override
     {
-        if (rendererType == kRendererTypeMesh && AllOfClass<MeshRenderer>(instances, count))
-        {
-            MeshRenderer::RenderMultiple(instances, count, channels);
-            return;
-        }
-        if (rendererType == kRendererTypeSprite && AllOfClass<SpriteRenderer>(instances, count))
-        {
-            SpriteRenderer::RenderMultiple(instances, count, channels);
-            return;
-        }
+        if (rendererType >= 0 && rendererType < kBatchRenderTypeCount)
+            if (BatchRenderFunction* function = gBatchRenderFunctions[rendererType])
+                if (function(instances, count, channels))
+                    return;
         for (size_t i = 0; i < count; ++i)
         {
             SetupObjectMatrix(instances[i].xform, instances[i].xformType);
@@ -63,4 +50,10 @@ void RemoveSceneRendererServices()
 {
     if (GetRendererServices() == &s_Services)
         SetRendererServices(nullptr);
+}
+
+void SetBatchRenderFunction(int rendererType, BatchRenderFunction* function)
+{
+    if (rendererType >= 0 && rendererType < kBatchRenderTypeCount)
+        gBatchRenderFunctions[rendererType] = function;
 }

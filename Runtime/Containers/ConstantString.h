@@ -10,7 +10,7 @@
 //
 // Copies and releases may happen on any thread.
 
-#include "Runtime/Interfaces/ObjectCoreServices.h"
+#include "Runtime/Allocator/ObjectAllocation.h"
 
 class ConstantString
 {

@@ -11,7 +11,6 @@
 #include "Runtime/Filters/RendererAnimationBinding.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 
 #include <cmath>
 
@@ -33,6 +32,8 @@ Tovix::Scene* SceneOrNull()
     return Tovix::GetScenePtr();
 }
 Transform* s_IdentityTransform = nullptr;
+// Constant-initialised: installed from another file's static initialiser.
+Renderer::HiddenGameObjectMaker* s_HiddenGameObjectMaker = nullptr;
 
 // Placeholder classes below Renderer inherit these handlers without being
 // renderers: they are skipped.
@@ -367,10 +368,15 @@ Transform* Renderer::GetIdentityTransform()
     // Made on first use: only statically batched renderers without a root need it.
     if (s_IdentityTransform == nullptr)
     {
-        Tovix::GameObject& go = CreateGameObjectWithHideFlags("", true, kHideAndDontSave, "Transform", nullptr);
+        Tovix::GameObject& go = s_HiddenGameObjectMaker(kHideAndDontSave, "Transform");
         s_IdentityTransform = go.QueryComponentTransform();
     }
     return s_IdentityTransform;
+}
+
+void Renderer::SetHiddenGameObjectMaker(HiddenGameObjectMaker* maker)
+{
+    s_HiddenGameObjectMaker = maker;
 }
 
 void Renderer::UpdateTransformInfo()

@@ -9,7 +9,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/GameCode/IntrusiveList.h"
+#include "Runtime/Containers/IntrusiveList.h"
 
 #include <cstdint>
 #include <vector>
@@ -68,6 +68,11 @@ public:
     Matrix4x4f GetLocalToWorldMatrix() const;
     Matrix4x4f GetWorldToLocalMatrix() const;
     static Transform* GetIdentityTransform();
+    // The identity transform's hidden game object is made by the scene code
+    // above (InstallGameObjectUtilityCalls, with the class registration): a
+    // new active game object with the hide flags and the named component.
+    typedef Tovix::GameObject& HiddenGameObjectMaker(int hideFlags, const char* componentName);
+    static void SetHiddenGameObjectMaker(HiddenGameObjectMaker* maker);
 
     // Materials and sub-mesh mapping.
     void SetMaterialCount(int count);

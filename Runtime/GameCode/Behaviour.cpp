@@ -1,8 +1,23 @@
 #include "Runtime/GameCode/Behaviour.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectHooks.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+
+// A game object restarts its enabled behaviours through this after reordering
+// its components (the object model sits below).
+static void RestartEnabledBehaviour(Tovix::Component& component)
+{
+    Behaviour& behaviour = static_cast<Behaviour&>(component);
+    if (behaviour.GetEnabled())
+    {
+        behaviour.SetEnabled(false);
+        behaviour.SetEnabled(true);
+    }
+}
+
+static const bool sRestartBehaviourCallInstalled = (SetRestartBehaviourCall(&RestartEnabledBehaviour), true);
 
 Behaviour::Behaviour(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode), m_Enabled(1), m_IsAdded(false)

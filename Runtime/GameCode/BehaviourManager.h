@@ -4,7 +4,7 @@
 // behaviours; registering, removing and re-registering only relink them.
 // Main thread only.
 
-#include "Runtime/GameCode/IntrusiveList.h"
+#include "Runtime/Containers/IntrusiveList.h"
 #include <map>
 
 class Behaviour;

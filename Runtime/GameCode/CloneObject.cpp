@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/BlockMemoryCacheWriter.h"
-#include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -15,6 +14,12 @@
 
 #include <algorithm>
 #include <string>
+
+namespace
+{
+// Constant-initialised: installed from another file's static initialiser.
+PrepareScriptCloneCall* gPrepareScriptClone = nullptr;
+}
 
 using Tovix::Component;
 using Tovix::GameObject;
@@ -73,9 +78,14 @@ Object* ProduceClone(Object& object)
         return nullptr;
     }
     // The copy's instance is built for the source's script before its data is copied in.
-    if (copy->GetClassID() == ClassID(DazuRavodorud))
-        static_cast<DazuRavodorud*>(copy)->SetScriptingDataFrom(static_cast<DazuRavodorud&>(object));
+    if (copy->GetClassID() == ClassID(DazuRavodorud) && gPrepareScriptClone != nullptr)
+        gPrepareScriptClone(*copy, object);
     return copy;
+}
+
+void SetPrepareScriptCloneCall(PrepareScriptCloneCall* call)
+{
+    gPrepareScriptClone = call;
 }
 
 void CollectAndProduceSingleObject(Object& object, TempRemapTable& remap)

@@ -60,3 +60,10 @@ Object* ProduceClone(Object& object);
 // The object itself for a game object, a component's game object, else null.
 Tovix::GameObject* GetGameObjectPtr(Object& object);
 
+// A script component's copy builds its managed instance for the source's
+// script before the stored data is read into it. The script host sits above
+// and installs this during static initialisation (DazuRavodorud.cpp); unset,
+// a copy gets its data alone.
+typedef void PrepareScriptCloneCall(Object& copy, Object& source);
+void SetPrepareScriptCloneCall(PrepareScriptCloneCall* call);
+

@@ -7,7 +7,6 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DeveloperConsole.h"
-#include "Runtime/Misc/PlayerUtilities/UserAuthorizationManager.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Profiler/Profiler.h"
 
@@ -17,6 +16,8 @@ namespace
 {
 GUIManager* s_GUIManager = nullptr;
 GUIManager::ScriptParticipant s_ScriptParticipant;
+// Constant-initialised: installed from another file's static initialiser.
+GUIManager::AuthorizationDialogQuery* s_AuthorizationDialog = nullptr;
 
 const ProfilerInformation gGUIRepaint("GUI.Repaint", kProfilerGUI);
 const ProfilerInformation gGUIProcessEvents("GUI.ProcessEvents", kProfilerGUI);
@@ -57,6 +58,11 @@ void InClipPass(GUIState& state, Function function)
 void GUIManager::SetScriptParticipant(const ScriptParticipant& participant)
 {
     s_ScriptParticipant = participant;
+}
+
+void GUIManager::SetAuthorizationDialogQuery(AuthorizationDialogQuery* query)
+{
+    s_AuthorizationDialog = query;
 }
 
 GUIManager::GUIManager() : m_MouseUsed(false), m_DidGUIWindowsEatLastEvent(false), m_LastInputEventTime(0.0f)
@@ -129,7 +135,7 @@ void GUIManager::DoGUIEvent(InputEvent& eventIn, bool isInput)
     state.SetEvent(eventIn);
     InputEvent& event = state.GetCurrentEvent();
 
-    Tovix::Component* dialog = GetUserAuthorizationManager().GetAuthorizationDialog();
+    Tovix::Component* dialog = s_AuthorizationDialog != nullptr ? s_AuthorizationDialog() : nullptr;
     DeveloperConsole* console = GetDeveloperConsolePtr();
     if (m_GUIScripts.empty() && dialog == nullptr && (console == nullptr || !console->IsVisible()))
     {

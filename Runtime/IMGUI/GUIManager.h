@@ -14,6 +14,11 @@
 
 #include <vector>
 
+namespace Tovix
+{
+class Component;
+}
+
 class GUIManager
 {
 public:
@@ -37,6 +42,12 @@ public:
         GUIObjectWrapper (*wrap)(BehaviourListNode& node) = nullptr;
     };
     static void SetScriptParticipant(const ScriptParticipant& participant);
+    // The dialog of a pending user authorization request, which alone takes
+    // the events while it is up: the player's services above install the
+    // query during static initialisation (UserAuthorizationManager.cpp);
+    // unset, there is never a dialog.
+    typedef Tovix::Component* AuthorizationDialogQuery();
+    static void SetAuthorizationDialogQuery(AuthorizationDialogQuery* query);
 
     struct SortedScript
     {

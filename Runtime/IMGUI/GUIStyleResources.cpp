@@ -103,6 +103,10 @@ void InstallGUIStyleHooks()
         hooks.cleanupGUIManager = &CleanupGUIManager;
 }
 
+// The GUI's default font is set at graphics start-up through its hook, also
+// in programs that start the engine without the player's start-up.
+static const bool sGUIStyleHooksInstalled = (InstallGUIStyleHooks(), true);
+
 // ---------------------------------------------------------------------------
 // Fonts
 

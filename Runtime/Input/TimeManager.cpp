@@ -325,3 +325,16 @@ TimeManager* GetTimeManagerPtr()
 {
     return static_cast<TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
 }
+
+void ReadWriteReproductionTime()
+{
+    if (!RunningReproduction())
+        return;
+    TimeManager* time = GetTimeManagerPtr();
+    if (!time)
+        return;
+    if (std::istream* in = GetReproduceInStream())
+        time->ReadLog(*in);
+    else
+        time->WriteLog(*GetReproduceOutStream());
+}

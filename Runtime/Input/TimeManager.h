@@ -108,3 +108,7 @@ private:
 TimeManager& GetTimeManager();
 // The same, or null while the slot is empty.
 TimeManager* GetTimeManagerPtr();
+
+// The reproduction log's per-frame time step: while a run records, the
+// manager's time goes to the log; while it replays, it comes from the log.
+void ReadWriteReproductionTime();

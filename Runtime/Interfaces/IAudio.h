@@ -4,8 +4,6 @@
 // skip audio entirely while it is null. No virtual destructor: the module
 // owns its implementation. Main thread.
 
-#include "Runtime/BaseClasses/AwakeFromLoadMode.h"
-
 class WWW;
 class AudioCustomFilter;
 class DazuRavodorud;
@@ -15,6 +13,8 @@ struct AudioStats;
 namespace FMOD { class DSP; }
 // The audio kit's sound type; its definition must keep int as the underlying type.
 enum FMOD_SOUND_TYPE : int;
+// Runtime/BaseClasses/AwakeFromLoadMode.h, above this layer.
+enum AwakeFromLoadMode : int;
 
 class IAudio
 {

@@ -10,13 +10,12 @@
 // Thread warning: evaluation writes the caches. A curve must not be evaluated
 // from two threads at once, nor while it is edited.
 
-#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 // Wrap modes as the setters, the getters and scripts see them.
 enum
@@ -49,6 +48,10 @@ struct KeyframeTpl
     KeyframeTpl(float inTime, const T& inValue);
 
     static const char* GetTypeString() { return "Keyframe"; }
+    // Plain floats laid out as stored: key arrays are read and written as
+    // one block (and may borrow a resource image's memory).
+    static constexpr bool kAllowTransferOptimization = true;
+    static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(time, "time");
@@ -70,8 +73,9 @@ class AnimationCurveTpl
 {
 public:
     typedef KeyframeTpl<T> Keyframe;
-    // Keys live under kMemDynamicArray.
-    typedef std::vector<Keyframe, stl_allocator<Keyframe, kMemDynamicArrayId, 4>> KeyframeContainer;
+    // Keys live under kMemDynamicArray; a read from a resource image borrows
+    // the image's memory.
+    typedef dynamic_array<Keyframe, 4> KeyframeContainer;
 
     // The cubic of one segment, valid for time <= t < timeEnd as a function of
     // t - time. coeff: cubic, quadratic, linear, constant.

@@ -60,7 +60,7 @@ struct ColorRGBA32
         uint32_t rgba = GetUInt32();
         if (swapped)
             rgba = __builtin_bswap32(rgba);
-        transfer.Transfer(rgba, "rgba");
+        transfer.Transfer(rgba, "rgba", 1); // meta flag 1: hidden in the editor
         if (swapped)
             rgba = __builtin_bswap32(rgba);
         SetUInt32(rgba);
@@ -68,3 +68,10 @@ struct ColorRGBA32
 };
 
 static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is four bytes");
+
+// a scaled by b, byte by byte: (a * (b + 1)) >> 8, so b = 255 keeps a.
+inline ColorRGBA32 operator*(const ColorRGBA32& a, const ColorRGBA32& b)
+{
+    return ColorRGBA32(uint8_t((a.r * (b.r + 1)) >> 8), uint8_t((a.g * (b.g + 1)) >> 8), uint8_t((a.b * (b.b + 1)) >> 8),
+                       uint8_t((a.a * (b.a + 1)) >> 8));
+}

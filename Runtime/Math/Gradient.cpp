@@ -9,15 +9,21 @@ namespace
 {
 const uint16_t kMaxTime = 65535;
 
+// Into 0..1; not a number reads as 0 (converting it would be undefined).
+float Clamp01(float v)
+{
+    return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f);
+}
+
 uint8_t QuantizeByte(float v)
 {
-    const float clamped = std::min(std::max(v, 0.0f), 1.0f);
+    const float clamped = Clamp01(v);
     return uint8_t(clamped * 255.0f + 0.5f);
 }
 
 uint16_t QuantizeTime(float t)
 {
-    const float clamped = std::min(std::max(t, 0.0f), 1.0f);
+    const float clamped = Clamp01(t);
     return uint16_t(clamped * 65535.0f + 0.5f);
 }
 
@@ -36,18 +42,6 @@ uint32_t BlendWeight(uint32_t t16, uint32_t earlier, uint32_t later)
 {
     const uint32_t span = later != earlier ? later - earlier : 1u;
     return (((t16 - earlier) << 16) / span) >> 8;
-}
-
-// Blends all four bytes, two at a time in 32-bit words.
-uint32_t LerpColor(uint32_t a, uint32_t b, uint32_t f)
-{
-    const uint32_t x = a & 0x00FF00FFu;
-    const uint32_t y = b & 0x00FF00FFu;
-    const uint32_t low = (x + (((y - x) * f) >> 8)) & 0x00FF00FFu;
-    const uint32_t xh = (a >> 8) & 0x00FF00FFu;
-    const uint32_t yh = (b >> 8) & 0x00FF00FFu;
-    const uint32_t high = ((a & 0xFF00FF00u) + (yh - xh) * f) & 0xFF00FF00u;
-    return low | high;
 }
 
 uint32_t Clamp16(uint32_t t16, uint32_t lo, uint32_t hi)
@@ -86,6 +80,25 @@ uint8_t ClampStoredCount(uint8_t count, const char* what)
 }
 }
 
+uint32_t GradientTimeToFixed(float time)
+{
+    // A time that is not a number reads as 0 (converting it would be undefined).
+    const float scaled = time > 1.0f ? 65535.0f : (time >= 0.0f ? time * 65535.0f : 0.0f);
+    return uint32_t(scaled + 0.5f);
+}
+
+uint32_t BlendColorsPacked(uint32_t a, uint32_t b, uint32_t f)
+{
+    // Two bytes at a time in 32-bit lanes: red and blue, then green and alpha.
+    const uint32_t x = a & 0x00FF00FFu;
+    const uint32_t y = b & 0x00FF00FFu;
+    const uint32_t low = (x + (((y - x) * f) >> 8)) & 0x00FF00FFu;
+    const uint32_t xh = (a >> 8) & 0x00FF00FFu;
+    const uint32_t yh = (b >> 8) & 0x00FF00FFu;
+    const uint32_t high = ((a & 0xFF00FF00u) + (yh - xh) * f) & 0xFF00FF00u;
+    return low | high;
+}
+
 GradientNEW::GradientNEW() : m_NumColorKeys(2), m_NumAlphaKeys(2)
 {
     for (int i = 0; i < kMaxNumKeys; ++i)
@@ -98,8 +111,7 @@ GradientNEW::GradientNEW() : m_NumColorKeys(2), m_NumAlphaKeys(2)
 
 ColorRGBA32 GradientNEW::Evaluate(float time) const
 {
-    const float t = std::min(std::max(time, 0.0f), 1.0f);
-    const uint32_t t16 = uint32_t(t * 65535.0f + 0.5f);
+    const uint32_t t16 = GradientTimeToFixed(time);
 
     uint32_t color = 0xFFFFFFFFu;
     if (m_NumColorKeys >= 2)
@@ -108,7 +120,7 @@ ColorRGBA32 GradientNEW::Evaluate(float time) const
         const uint32_t tc = Clamp16(t16, m_ColorTimes[0], m_ColorTimes[n - 1]);
         const int i = FindPair(m_ColorTimes, n, tc);
         const uint32_t f = BlendWeight(tc, m_ColorTimes[i], m_ColorTimes[i + 1]);
-        color = LerpColor(m_Keys[i].GetUInt32(), m_Keys[i + 1].GetUInt32(), f);
+        color = BlendColorsPacked(m_Keys[i].GetUInt32(), m_Keys[i + 1].GetUInt32(), f);
     }
 
     ColorRGBA32 result(color);

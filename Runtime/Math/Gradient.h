@@ -17,6 +17,12 @@ struct OptimizedGradient
     uint32_t keyCount;
 };
 
+// Time 0..1 as 16-bit fixed point: 0 below 0 (and for not a number), 65535
+// above 1, else t * 65535 + 0.5 truncated.
+uint32_t GradientTimeToFixed(float time);
+// Each byte of a moved towards b by f / 256 (f 0..256), on the packed words.
+uint32_t BlendColorsPacked(uint32_t a, uint32_t b, uint32_t f);
+
 class GradientNEW
 {
 public:

@@ -201,3 +201,13 @@ void CleanupBuiltinResourceManager()
     gBuiltinResourceManager = nullptr;
     s_AreResourcesInitialized = false;
 }
+
+Object* GetBuiltinResourceOfClass(int classID, const std::string& name)
+{
+    if (name.empty())
+    {
+        ErrorString("Invalid path");
+        return nullptr;
+    }
+    return GetBuiltinResourceManager().GetResource(classID, name);
+}

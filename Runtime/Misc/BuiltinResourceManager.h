@@ -55,5 +55,9 @@ private:
 };
 
 BuiltinResourceManager& GetBuiltinResourceManager();
+
+// The built-in object of exactly this class and name, or null. An empty
+// name is refused with "Invalid path".
+Object* GetBuiltinResourceOfClass(int classID, const std::string& name);
 // Clean-up: frees the instance; resources count as not initialised again.
 void CleanupBuiltinResourceManager();

@@ -1,6 +1,5 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 
-#include "PlatformDependent/Linux/HostSystemInfo.h"
 #include "Runtime/File/File.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image/Image.h"
@@ -9,6 +8,7 @@
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 #include <algorithm>
 #include <climits>

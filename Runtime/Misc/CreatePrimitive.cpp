@@ -5,6 +5,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PrimitiveServices.h"
 
 using Tovix::Component;
 using Tovix::GameObject;
@@ -26,31 +27,7 @@ const PrimitiveDescription kPrimitives[] = {
     {"Plane", "MeshCollider", "New-Plane.fbx"},
     {"Quad", "MeshCollider", "Quad.fbx"},
 };
-
-IPrimitiveServices gDefaultServices;
-IPrimitiveServices* gServices = &gDefaultServices;
-DefaultDiffuseMaterialQuery gDefaultDiffuseMaterial = nullptr;
 } // namespace
-
-int IPrimitiveServices::GetDefaultDiffuseMaterial()
-{
-    return gDefaultDiffuseMaterial != nullptr ? gDefaultDiffuseMaterial() : 0;
-}
-
-void SetDefaultDiffuseMaterialQuery(DefaultDiffuseMaterialQuery query)
-{
-    gDefaultDiffuseMaterial = query;
-}
-
-IPrimitiveServices& GetPrimitiveServices()
-{
-    return *gServices;
-}
-
-void SetPrimitiveServices(IPrimitiveServices* services)
-{
-    gServices = services != nullptr ? services : &gDefaultServices;
-}
 
 GameObject* CreatePrimitive(int type)
 {

@@ -1,14 +1,14 @@
 #include "Runtime/Misc/DeveloperConsole.h"
 
-#include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/ReproductionLog.h"
-#include "Runtime/Misc/ResourceLookup.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 #include <atomic>
 

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/GameObjectDestruction.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CulledObjectDestruction.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
@@ -205,6 +206,17 @@ bool IsDelayingCulledObjectDestruction()
 {
     return s_CulledDestructionDelay > 0;
 }
+
+// Cameras bracket their cull and render with these (the scene sits below).
+static CulledObjectDestructionCalls MakeCulledObjectDestructionCalls()
+{
+    CulledObjectDestructionCalls calls;
+    calls.begin = &BeginDelayingCulledObjectDestruction;
+    calls.end = &EndDelayingCulledObjectDestruction;
+    return calls;
+}
+
+static const bool sCulledObjectDestructionInstalled = (SetCulledObjectDestructionCalls(MakeCulledObjectDestructionCalls()), true);
 
 void DestroyGameObjectHierarchy(GameObject& go)
 {

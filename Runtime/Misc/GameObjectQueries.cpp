@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Mono/DazuRavodorud.h"
 #include <set>
 
 using Tovix::Component;
@@ -12,6 +11,9 @@ using Tovix::GameObject;
 namespace
 {
 enum { kMainCameraTag = 5 };
+
+// Constant-initialised: installed from another file's static initialiser.
+ScriptClassNameCall* gScriptClassName = nullptr;
 
 bool Matches(int componentClassID, int classID, bool exact)
 {
@@ -117,10 +119,15 @@ void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data)
     }
 }
 
+void SetScriptClassNameCall(ScriptClassNameCall* call)
+{
+    gScriptClassName = call;
+}
+
 std::string GetComponentOrScriptName(const Component& component)
 {
-    if (component.GetClassID() == ClassID(DazuRavodorud))
-        return static_cast<const DazuRavodorud&>(component).GetScriptClassName() + " (Script)";
+    if (component.GetClassID() == ClassID(DazuRavodorud) && gScriptClassName != nullptr)
+        return gScriptClassName(component, false) + " (Script)";
     return component.GetClassName();
 }
 
@@ -128,8 +135,8 @@ std::string TovixObjectToString(const Object* obj)
 {
     if (obj == nullptr)
         return "null";
-    if (obj->GetClassID() == ClassID(DazuRavodorud))
-        return std::string(obj->GetName()) + " (" + static_cast<const DazuRavodorud*>(obj)->GetScriptFullClassName() + ")";
+    if (obj->GetClassID() == ClassID(DazuRavodorud) && gScriptClassName != nullptr)
+        return std::string(obj->GetName()) + " (" + gScriptClassName(*obj, true) + ")";
     return std::string(obj->GetName()) + " (TovixEngine." + obj->GetClassName() + ")";
 }
 

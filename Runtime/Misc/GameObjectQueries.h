@@ -35,6 +35,13 @@ Object* FindMainCamera();
 // or deactivated by earlier receivers are not reached.
 void SendMessageToEveryone(const MessageIdentifier& message, MessageData& data);
 
+// The class names of a script component's script (short, or with its
+// namespace): the script host sits above and installs the call during static
+// initialisation (DazuRavodorud.cpp). Unset, a script component is named by
+// its engine class.
+typedef std::string ScriptClassNameCall(const Object& scriptComponent, bool fullName);
+void SetScriptClassNameCall(ScriptClassNameCall* call);
+
 // A script component names its script class, with " (Script)".
 std::string GetComponentOrScriptName(const Tovix::Component& component);
 // "null", or "<name> (TovixEngine.<class>)"; a script component shows its

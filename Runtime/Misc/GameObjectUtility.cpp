@@ -1,6 +1,8 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectHooks.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectConsistency.h"
 #include "Runtime/Misc/GameObjectQueries.h"
@@ -543,4 +545,14 @@ GameObject& CreateGameObjectWithHideFlags(const std::string& name, bool active, 
     AddComponentsFromVAList(go, firstComponentName, names);
     va_end(names);
     return go;
+}
+
+void InstallGameObjectUtilityCalls()
+{
+    // Renderers make their identity transform's game object through this.
+    Renderer::SetHiddenGameObjectMaker([](int hideFlags, const char* componentName) -> GameObject& {
+        return CreateGameObjectWithHideFlags("", true, hideFlags, componentName, nullptr);
+    });
+    // GameObject::CheckConsistency runs the repairs of GameObjectConsistency.h.
+    SetGameObjectConsistencyCheck(&CheckGameObjectConsistency);
 }

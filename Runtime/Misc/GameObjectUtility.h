@@ -68,3 +68,8 @@ void SetNameAndResetGameObject(Tovix::GameObject& go, const std::string& name);
 // The first component of the game object whose class is, or derives from, a
 // class that conflicts with classID; null when none.
 Tovix::Component* FindConflictingComponentPtr(Tovix::GameObject& go, int classID);
+
+// What the object model and the scene below ask of this code: the repairs of
+// a game object's consistency check and the renderers' hidden identity
+// transform. RegisterAllClasses installs them, before any object exists.
+void InstallGameObjectUtilityCalls();

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BatchDelete.h"
-#include "Runtime/Misc/ManagedLivenessCalls.h"
+#include "Runtime/Mono/ManagedLivenessCalls.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Misc/SceneUnloading.h"
@@ -58,8 +58,6 @@ struct LiveObject
     bool persistent;
 };
 
-ManagedLivenessCalls gLivenessCalls;
-bool gHasLivenessCalls = false;
 
 class GarbageCollectorState : public ReferenceRemapFunction
 {
@@ -122,19 +120,20 @@ public:
     bool BeginManagedWalk()
     {
         MonoClass* objectClass = ClassIDToScriptingClassChecked(ClassID(Object));
-        if (!gHasLivenessCalls || objectClass == nullptr)
+        m_Liveness = GetManagedLivenessCalls();
+        if (m_Liveness == nullptr || objectClass == nullptr)
             return false;
-        m_Walk = gLivenessCalls.begin(objectClass, int(m_Objects.size() * 2), &ReachedManagedObjects, this);
+        m_Walk = m_Liveness->begin(objectClass, int(m_Objects.size() * 2), &ReachedManagedObjects, this);
         if (m_Walk == nullptr)
             return false;
-        gLivenessCalls.fromStatics(m_Walk);
+        m_Liveness->fromStatics(m_Walk);
         return true;
     }
 
     void EndManagedWalk()
     {
         if (m_Walk != nullptr)
-            gLivenessCalls.end(m_Walk);
+            m_Liveness->end(m_Walk);
         m_Walk = nullptr;
     }
 
@@ -152,7 +151,7 @@ public:
                     MarkInstanceID(behaviour.GetGameObjectPtr()->GetInstanceID());
                 MarkInstanceID(behaviour.GetScript().GetInstanceID());
                 if (MonoObject* instance = behaviour.GetInstance())
-                    gLivenessCalls.fromRoot(instance, m_Walk);
+                    m_Liveness->fromRoot(instance, m_Walk);
                 continue;
             }
             RemapPPtrTransfer transfer(kGarbageCollectionTransferFlags, false);
@@ -236,23 +235,13 @@ private:
     bool m_UseDirectIndex = false;
     std::vector<unsigned> m_MarkStack;
     void* m_Walk = nullptr;
+    const ManagedLivenessCalls* m_Liveness = nullptr; // the walk's calls, while m_Walk is set
 };
 
 float Milliseconds(uint64_t from, uint64_t to)
 {
     return float(GetProfileTime(to - from)) * 1e-6f;
 }
-}
-
-void SetManagedLivenessCalls(const ManagedLivenessCalls* calls)
-{
-    gHasLivenessCalls = calls != nullptr;
-    gLivenessCalls = calls != nullptr ? *calls : ManagedLivenessCalls();
-}
-
-const ManagedLivenessCalls* GetManagedLivenessCalls()
-{
-    return gHasLivenessCalls ? &gLivenessCalls : nullptr;
 }
 
 void GarbageCollectSharedAssets(bool useManagedReferences)

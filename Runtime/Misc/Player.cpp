@@ -5,7 +5,6 @@
 #include "Runtime/Misc/Player.h"
 
 #include "External/tessaline/Library/Tessaline.h"
-#include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -51,7 +50,7 @@
 #include "Runtime/Misc/RenderBufferManagerHooks.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/SceneUnloading.h"
-#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/ProfilerGfxDevice.h"
 #include "Runtime/Profiler/TovixProfiler.h"
@@ -62,13 +61,12 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <cstdlib>
 #include <vector>
-
-const char* const kMainDataFileName = "mainData";
 
 namespace
 {
@@ -183,29 +181,6 @@ void RuntimeCleanup()
 bool IsRuntimeInitialized()
 {
     return g_RuntimeInitialized;
-}
-
-std::string SelectDataFolderIn(const std::string& applicationFolder)
-{
-    const std::string inside = AppendPathName(applicationFolder, "Contents/Data");
-    if (IsFileCreated(AppendPathName(inside, kMainDataFileName)))
-        return inside;
-    const std::string beside = AppendPathName(applicationFolder, "Data");
-    if (IsFileCreated(AppendPathName(beside, kMainDataFileName)))
-        return beside;
-    return std::string();
-}
-
-std::string SelectDataFolder()
-{
-    static bool s_Done = false;
-    static std::string s_DataFolder;
-    if (!s_Done)
-    {
-        s_DataFolder = SelectDataFolderIn(GetApplicationPath());
-        s_Done = true;
-    }
-    return s_DataFolder;
 }
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsFolder)
@@ -546,10 +521,4 @@ void CleanupAllObjects()
 int GetPluginVersion()
 {
     return gPluginVersion;
-}
-
-PlayerSubsystemHooks& GetPlayerSubsystemHooks()
-{
-    static PlayerSubsystemHooks hooks;
-    return hooks;
 }

@@ -11,10 +11,9 @@
 // A start-up stage reports failure by its result and one console line; it
 // undoes nothing, the entry ends the process. Main thread only.
 
-#include <string>
+#include "Runtime/Misc/DataFolder.h"
 
-// The name of the main data file, the same for every caller.
-extern const char* const kMainDataFileName; // "mainData"
+#include <string>
 
 // The runtime layer: memory manager and the registered initialisation
 // callbacks. Idempotent; RuntimeCleanup is also registered with atexit so a
@@ -22,13 +21,6 @@ extern const char* const kMainDataFileName; // "mainData"
 void RuntimeInitialize();
 void RuntimeCleanup();
 bool IsRuntimeInitialized();
-
-// The data folder, computed on the first call and returned unchanged after:
-// "Contents/Data" below the application folder when it holds "mainData", else
-// "Data" beside the executable when it does; empty when neither.
-std::string SelectDataFolder();
-// The same choice below `applicationFolder`, computed afresh (no caching).
-std::string SelectDataFolderIn(const std::string& applicationFolder);
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsFolder);
 bool InitializeEngineNoGraphics(); // always true

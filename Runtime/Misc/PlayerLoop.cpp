@@ -20,7 +20,6 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IClusterRenderer.h"
-#include "PlatformDependent/Linux/GameCenter/GameCenterCallbacks.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GameObjectQueries.h"
@@ -37,6 +36,7 @@
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <cmath>

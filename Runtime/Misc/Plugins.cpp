@@ -1,8 +1,8 @@
 #include "Runtime/Misc/Plugins.h"
 
-#include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 #include <dlfcn.h>
 #include <string>

@@ -1,9 +1,9 @@
 #include "Runtime/Misc/QualitySettings.h"
 
-#include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Utilities/PlatformServices.h"
 #include <algorithm>
 
 namespace

@@ -1,14 +1,13 @@
 #include "Runtime/Misc/ReproductionLog.h"
 
-#include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/ReproductionPaths.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/UserFolders.h"
 
 #include <cmath>
@@ -348,19 +347,6 @@ bool HasNormalPlaybackSpeed() { return gNormalPlaybackSpeed; }
 std::string GetReproductionDirectory() { return gReproductionPath; }
 std::istream* GetReproduceInStream() { return gReproduceInStream.get(); }
 std::ostream* GetReproduceOutStream() { return gReproduceOutStream.get(); }
-
-void ReadWriteReproductionTime()
-{
-    if (!RunningReproduction())
-        return;
-    TimeManager* time = GetTimeManagerPtr();
-    if (!time)
-        return;
-    if (gReproduceInStream)
-        time->ReadLog(*gReproduceInStream);
-    else
-        time->WriteLog(*gReproduceOutStream);
-}
 
 void ReadWriteReproductionInput()
 {

@@ -96,8 +96,8 @@ std::string GetReproductionDirectory();
 std::istream* GetReproduceInStream();
 std::ostream* GetReproduceOutStream();
 
-// Per-frame steps the player loop calls.
-void ReadWriteReproductionTime();
+// Per-frame steps the player loop calls (the time manager's own step is
+// ReadWriteReproductionTime, TimeManager.h).
 void ReadWriteReproductionInput();
 void ReadWriteReproductionEnd();
 void RepeatReproductionScreenshot();

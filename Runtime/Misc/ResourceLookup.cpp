@@ -80,13 +80,3 @@ PreloadLevelOperation* LoadResourceAsync(const std::string& path)
 {
     return PreloadLevelOperation::LoadResource(path);
 }
-
-Object* GetBuiltinResourceOfClass(int classID, const std::string& name)
-{
-    if (name.empty())
-    {
-        ErrorString("Invalid path");
-        return nullptr;
-    }
-    return GetBuiltinResourceManager().GetResource(classID, name);
-}

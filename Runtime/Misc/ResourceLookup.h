@@ -1,8 +1,7 @@
 #pragma once
 // The Resources calls on the native side: objects shipped in the resource
-// folders found by path, and the player's built-in objects found by class
-// and name. The script binding wraps these once the script host exists
-// (a script type stands for its engine class ID there).
+// folders found by path. The script binding wraps these once the script host
+// exists (a script type stands for its engine class ID there).
 //
 // Thread warnings: main thread.
 
@@ -23,6 +22,5 @@ std::vector<Object*> LoadAllResources(const std::string& path, int classID);
 // one reference.
 PreloadLevelOperation* LoadResourceAsync(const std::string& path);
 
-// The built-in object of exactly this class and name, or null. An empty
-// name is refused with "Invalid path".
-Object* GetBuiltinResourceOfClass(int classID, const std::string& name);
+// The built-in objects by class and name: GetBuiltinResourceOfClass
+// (BuiltinResourceManager.h), which the assets below this layer ask too.

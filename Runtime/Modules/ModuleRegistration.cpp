@@ -31,12 +31,36 @@ void ResetModuleRegistrationForTesting()
     gAvailableModuleCount = 0;
 }
 
+namespace
+{
+BuiltModuleLookup* gBuiltModuleLookup = nullptr;
+
+void RegisterBuiltModule(const char* name)
+{
+    if (gBuiltModuleLookup == nullptr)
+        return;
+    if (ModuleRegistrationFunction* registration = gBuiltModuleLookup(name))
+        registration();
+}
+} // namespace
+
+void SetBuiltModuleLookup(BuiltModuleLookup* lookup)
+{
+    gBuiltModuleLookup = lookup;
+}
+
+// Placeholders are defined below; built modules are found through the lookup.
+#define TOVIX_STATIC_MODULE_P(name) RegisterModule_##name();
+#define TOVIX_STATIC_MODULE_B(name) RegisterBuiltModule(#name);
+
 void RegisterStaticallyLinkedModules()
 {
-#define TOVIX_MODULE(name, state) RegisterModule_##name();
+#define TOVIX_MODULE(name, state) TOVIX_STATIC_MODULE_##state(name)
 #include "Runtime/Modules/ModuleTable.def"
 #undef TOVIX_MODULE
 }
+#undef TOVIX_STATIC_MODULE_B
+#undef TOVIX_STATIC_MODULE_P
 
 void RegisterAvailableModules()
 {
@@ -62,23 +86,6 @@ void RegisterAllAvailableModuleICalls()
             gModuleRegistrationInfos[i].registerIcallsCallback();
 }
 
-void RegisterAllClasses()
-{
-#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) TOVIX_CORE_ROW_##module(name)
-#define TOVIX_CORE_ROW_core(name) RegisterClass_##name();
-#define TOVIX_CORE_ROW_Navigation(name)
-#define TOVIX_CORE_ROW_Animation(name)
-#define TOVIX_CORE_ROW_Physics(name)
-#define TOVIX_CORE_ROW_Terrain(name)
-#define TOVIX_CORE_ROW_Physics2D(name)
-#define TOVIX_CORE_ROW_Audio(name)
-#define TOVIX_CORE_ROW_UI(name)
-#include "Runtime/BaseClasses/ClassIDTable.def"
-#undef TOVIX_CLASS
-    ClassRegistrationContext context;
-    RegisterAllAvailableModuleClasses(context);
-}
-
 // ---- Modules that are not built yet ----------------------------------------
 // Their class registration registers the rows of the class ID table that the
 // module owns, in table order; they have no internal calls.
@@ -87,9 +94,7 @@ void RegisterAllClasses()
 #define TOVIX_MODULE_PLACEHOLDER_P(name)                                                   \
     static void RegisterModuleClasses_##name(ClassRegistrationContext&)                    \
     {                                                                                     \
-        for (const ClassIDTableRow& row : kClassIDTable)                                  \
-            if (std::strcmp(row.registeredBy, #name) == 0)                                 \
-                CallRowRegisterHook(row.classID);                                          \
+        RegisterModuleClassRows(#name);                                                   \
     }                                                                                     \
     void RegisterModule_##name()                                                          \
     {                                                                                     \
@@ -100,25 +105,44 @@ void RegisterAllClasses()
 
 namespace
 {
-typedef void RowHook();
-// The RegisterClass_<name>() hook of each row, by class ID.
-RowHook* RowRegisterHook(int classID)
+BuiltClassRowLookup* gBuiltClassRowLookup = nullptr;
+
+// The RegisterClass_<name>() hook of a row, by class ID: placeholders are
+// here (ClassPlaceholders.cpp); built classes are found through the lookup
+// the player installs.
+ClassRowRegistration* RowRegisterHook(int classID)
 {
     switch (classID)
     {
-#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) case id: return &RegisterClass_##name;
+#define TOVIX_ROW_HOOK_B(id, name) case id: return gBuiltClassRowLookup != nullptr ? gBuiltClassRowLookup(id) : nullptr;
+#define TOVIX_ROW_HOOK_P(id, name) case id: return &RegisterClass_##name;
+#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) TOVIX_ROW_HOOK_##state(id, name)
 #include "Runtime/BaseClasses/ClassIDTable.def"
 #undef TOVIX_CLASS
+#undef TOVIX_ROW_HOOK_P
+#undef TOVIX_ROW_HOOK_B
     default: return nullptr;
     }
 }
 
 void CallRowRegisterHook(int classID)
 {
-    if (RowHook* hook = RowRegisterHook(classID))
+    if (ClassRowRegistration* hook = RowRegisterHook(classID))
         hook();
 }
 } // namespace
+
+void SetBuiltClassRowLookup(BuiltClassRowLookup* lookup)
+{
+    gBuiltClassRowLookup = lookup;
+}
+
+void RegisterModuleClassRows(const char* module)
+{
+    for (const ClassIDTableRow& row : kClassIDTable)
+        if (std::strcmp(row.registeredBy, module) == 0)
+            CallRowRegisterHook(row.classID);
+}
 
 #define TOVIX_MODULE(name, state) TOVIX_MODULE_PLACEHOLDER_##state(name)
 #include "Runtime/Modules/ModuleTable.def"

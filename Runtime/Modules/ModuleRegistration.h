@@ -29,8 +29,30 @@ void RegisterAvailableModules();
 void RegisterAllAvailableModuleClasses(ClassRegistrationContext& context);
 void RegisterAllAvailableModuleICalls();
 
-// The engine core's classes in their fixed order, then the modules' classes.
-void RegisterAllClasses();
+// RegisterAllClasses (Runtime/Misc/RegisterAllClasses.h) registers the engine
+// core's classes, then these.
+
+// A module that is not built yet registers its rows of the class ID table;
+// a row whose class is built has its registration in that class's library,
+// above this one. The player installs the lookup of those (during static
+// initialisation of RegisterAllClasses.cpp, which names every class); without
+// it such rows are left out.
+typedef void ClassRowRegistration();
+typedef ClassRowRegistration* BuiltClassRowLookup(int classID);
+void SetBuiltClassRowLookup(BuiltClassRowLookup* lookup);
+
+// Registers the rows of the class ID table that the module owns, in table
+// order: what a module that is not built yet registers, and what a built
+// module's class registration calls for its rows.
+void RegisterModuleClassRows(const char* module);
+
+// A built module (state B in ModuleTable.def) defines RegisterModule_<name>()
+// in its own library, above this one; the player installs the lookup of
+// those by module name (beside the class row lookup). Without it a built
+// module is left out of the static registration.
+typedef void ModuleRegistrationFunction();
+typedef ModuleRegistrationFunction* BuiltModuleLookup(const char* name);
+void SetBuiltModuleLookup(BuiltModuleLookup* lookup);
 
 #define TOVIX_MODULE(name, state) void RegisterModule_##name();
 #include "Runtime/Modules/ModuleTable.def"

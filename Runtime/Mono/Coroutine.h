@@ -12,7 +12,7 @@
 // managed finaliser frees it, whichever comes last. Main thread only, except
 // QueueReleaseFromFinalizer, which any thread may call.
 
-#include "Runtime/GameCode/IntrusiveList.h"
+#include "Runtime/Containers/IntrusiveList.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 class AsyncOperation;

@@ -3,7 +3,7 @@
 #include <mono/metadata/object.h>
 #include <cmath>
 #include <limits>
-#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Interfaces/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
@@ -16,6 +16,8 @@
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -414,6 +416,18 @@ void DazuRavodorud::RebuildMonoInstance(MonoClass* klass, MonoObject* instance, 
     if (exception != nullptr)
         Scripting::LogException(exception, GetInstanceID());
 }
+
+// The names of script components in messages and displays (the game object
+// queries sit below).
+static const bool sScriptClassNameInstalled = (SetScriptClassNameCall([](const Object& component, bool fullName) {
+    const DazuRavodorud& script = static_cast<const DazuRavodorud&>(component);
+    return fullName ? script.GetScriptFullClassName() : script.GetScriptClassName();
+}), true);
+
+// Clones of script components get their managed instance here (cloning sits below).
+static const bool sPrepareScriptCloneInstalled = (SetPrepareScriptCloneCall([](Object& copy, Object& source) {
+    static_cast<DazuRavodorud&>(copy).SetScriptingDataFrom(static_cast<DazuRavodorud&>(source));
+}), true);
 
 void DazuRavodorud::SetScriptingDataFrom(const DazuRavodorud& other)
 {

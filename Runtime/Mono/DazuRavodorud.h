@@ -13,7 +13,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
-#include "Runtime/GameCode/IntrusiveList.h"
+#include "Runtime/Containers/IntrusiveList.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 class Coroutine;

@@ -21,10 +21,9 @@
 #include <cstring>
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/ManagedLivenessCalls.h"
+#include "Runtime/Misc/DataFolder.h"
+#include "Runtime/Mono/ManagedLivenessCalls.h"
 #include "Runtime/Mono/MonoPathContainer.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Scripting/ScriptingLiveness.h"
@@ -52,6 +51,7 @@ bool s_DebuggerAgentStarted = false;
 std::string* gNativeLibsDir = nullptr;
 void (*gUnloadDomainCallback)() = nullptr;
 PlayerConnectionInitializeFunc gPlayerConnectionInitialize = nullptr;
+InternalCallRegistration* gInternalCallRegistration = nullptr;
 
 const int kDebuggerBasePort = 56000;
 
@@ -182,6 +182,11 @@ bool InstallSignalAction(int signal, void (*handler)(int, siginfo_t*, void*))
 }
 } // namespace
 
+void SetInternalCallRegistration(InternalCallRegistration* registration)
+{
+    gInternalCallRegistration = registration;
+}
+
 void SetPlayerConnectionInitialize(PlayerConnectionInitializeFunc initialize)
 {
     gPlayerConnectionInitialize = initialize;
@@ -266,7 +271,8 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
         InstallLivenessWalk();
         s_Initialized = true;
         // Last: no script runs before every internal call is known.
-        RegisterAllInternalCalls();
+        if (gInternalCallRegistration != nullptr)
+            gInternalCallRegistration();
     }
     if (pushed)
         pop_allocation_root();

@@ -10,6 +10,13 @@
 // folder; false when the root domain could not be made. Main thread.
 bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std::string& monoConfigPath, int argc,
                             const char** argv, bool playerConnectionDebug);
+// The registration of every internal call of the scripting API, which the
+// start-up runs last (no script runs before every internal call is known).
+// The bindings sit above the script host: the player's start-up installs
+// their registration (RegisterAllInternalCalls) before it starts the runtime;
+// unset, the runtime starts without engine internal calls.
+typedef void InternalCallRegistration();
+void SetInternalCallRegistration(InternalCallRegistration* registration);
 // After the engine's objects are gone. Main thread.
 void CleanupMono();
 bool IsMonoInitialized();

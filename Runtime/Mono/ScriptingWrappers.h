@@ -44,11 +44,7 @@ enum FindMode
 MonoArray* FindObjectsOfType(MonoObject* typeObject, FindMode mode);
 MonoArray* FindObjectsOfType(MonoClass* klass, FindMode mode);
 
-// Destroy requested by a script: a delay of 0 or less first disables the
-// behaviours of a game object and of its direct children.
-void DestroyObjectFromScripting(PPtr<Object> object, float delay);
-void DestroyObjectFromScriptingImmediate(Object* object, bool allowDestroyingAssets);
-void UnloadAssetFromScripting(Object* object);
+// Destroy and unload as scripts ask them: ScriptObjectDestruction.h (Runtime/Misc).
 } // namespace Scripting
 
 // Managed class of the class ID, from the script manager's table; null when none.

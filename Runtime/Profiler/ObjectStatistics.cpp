@@ -1,7 +1,8 @@
 #include "Runtime/Profiler/ObjectStatistics.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Profiler/ProfilerObjectQueries.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -32,7 +33,7 @@ MemoryProfilerStats::ObjectList* MemoryProfilerStats::ListForClass(int classID)
 
 void MemoryProfilerStats::RegisterObject(Object* object)
 {
-    int classID = object->GetClassID();
+    int classID = ProfilerObjectClassID(*object);
     if (ObjectList* list = ListForClass(classID))
         list->push_back(object);
     if (classID >= 0)
@@ -41,7 +42,7 @@ void MemoryProfilerStats::RegisterObject(Object* object)
             m_ClassCounts.resize(size_t(classID) + 1, 0);
         m_ClassCounts[classID]++;
     }
-    if (object->IsPersistent())
+    if (ProfilerObjectIsPersistent(*object))
         m_AssetCount.fetch_add(1);
     else
         AddDynamicObjectCount(object, classID);
@@ -49,7 +50,7 @@ void MemoryProfilerStats::RegisterObject(Object* object)
 
 void MemoryProfilerStats::UnregisterObject(Object* object)
 {
-    int classID = object->GetClassID();
+    int classID = ProfilerObjectClassID(*object);
     if (ObjectList* list = ListForClass(classID))
     {
         bool found = false;
@@ -64,12 +65,12 @@ void MemoryProfilerStats::UnregisterObject(Object* object)
         }
         if (!found)
             ErrorString(Format("An object that was removed, was not found in the object list for that type (%s)",
-                               Object::ClassIDToString(classID).c_str())
+                               ProfilerClassIDToString(classID).c_str())
                             .c_str());
     }
     if (classID >= 0 && size_t(classID) < m_ClassCounts.size())
         m_ClassCounts[classID]--;
-    if (object->IsPersistent())
+    if (ProfilerObjectIsPersistent(*object))
         m_AssetCount.fetch_sub(1);
     else
         RemoveDynamicObjectCount(object, classID);
@@ -77,20 +78,20 @@ void MemoryProfilerStats::UnregisterObject(Object* object)
 
 void MemoryProfilerStats::ChangePersistancyflag(int instanceID, bool oldPersistent, bool newPersistent)
 {
-    if (oldPersistent == newPersistent || !CurrentThreadIsMainThread())
+    if (oldPersistent == newPersistent || !Thread::CurrentThreadIsMainThread())
         return;
-    Object* object = Object::IDToPointer(instanceID);
+    Object* object = ProfilerObjectFromInstanceID(instanceID);
     if (object == nullptr)
         return;
     if (!newPersistent)
     {
         m_AssetCount.fetch_sub(1);
-        AddDynamicObjectCount(object, object->GetClassID());
+        AddDynamicObjectCount(object, ProfilerObjectClassID(*object));
     }
     else
     {
         m_AssetCount.fetch_add(1);
-        RemoveDynamicObjectCount(object, object->GetClassID());
+        RemoveDynamicObjectCount(object, ProfilerObjectClassID(*object));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Profiler/ProfilerObjectQueries.h"
 #include "Runtime/Profiler/ProfilerFrameData.h"
 #include "Runtime/Profiler/ProfilerTime.h"
 #include "Runtime/Profiler/TovixProfiler.h"
@@ -168,7 +168,7 @@ ProfilerSample* TovixProfilerPerThread::BeginSample(const ProfilerInformation* i
     sample.startTimeUS = 0;
     sample.timeUS = 0;
     if (object != nullptr)
-        m_SampleObjects.push_back(ProfilerSampleObject{index, object->GetInstanceID()});
+        m_SampleObjects.push_back(ProfilerSampleObject{index, ProfilerObjectInstanceID(*object)});
     m_OpenStartTicks.push_back(GetProfilerTicks());
     // Reported once the sample is complete: the log entry is a sample too.
     if (reportOutOfSamples)

@@ -2,8 +2,8 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Profiler/ObjectStatistics.h"
+#include "Runtime/Profiler/ProfilerObjectQueries.h"
 #include "Runtime/Profiler/ProfilerGfxDevice.h"
 #include "Runtime/Profiler/ProfilerStats.h"
 #include "Runtime/Profiler/TovixProfiler.h"
@@ -15,7 +15,7 @@ int32_t SumRuntimeMemory(const MemoryProfilerStats::ObjectList& objects)
 {
     int32_t total = 0;
     for (Object* object : objects)
-        total += object->GetRuntimeMemorySize();
+        total += ProfilerObjectRuntimeMemorySize(*object);
     return total;
 }
 
@@ -56,7 +56,7 @@ void CollectMemoryAllocationStats(MemoryStats& stats)
         stats.gameObjectCount = objects->GetGameObjectCount();
         stats.classCount.assign(objects->GetClassCounts().begin(), objects->GetClassCounts().end());
     }
-    stats.totalObjectsCount = int32_t(Object::GetLoadedObjectCount());
+    stats.totalObjectsCount = int32_t(ProfilerLoadedObjectCount());
 
     // Memory values are 32 bits wide: 4 GB and more wrap.
     MemoryManager& manager = GetMemoryManager();
@@ -102,5 +102,5 @@ uint64_t GetUsedHeapSize()
 std::string GetMiniMemoryOverview()
 {
     return "Allocated: " + FormatBytes(int64_t(GetMemoryManager().GetTotalAllocatedMemory())) +
-           " Objects: " + Format("%d", int(Object::GetLoadedObjectCount()));
+           " Objects: " + Format("%d", int(ProfilerLoadedObjectCount()));
 }

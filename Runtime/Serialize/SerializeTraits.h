@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+template<class T, size_t Align> class dynamic_array;
+
 // Types without the DECLARE_SERIALIZE members (object references, objects)
 // are walked field by field and may hold references.
 template<class T>
@@ -107,6 +109,17 @@ struct SerializeTraits<std::vector<T, Allocator>>
     static constexpr bool kMightContainPPtr = SerializeTraits<T>::kMightContainPPtr;
     template<class TransferFunction>
     static void Transfer(std::vector<T, Allocator>& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data); }
+};
+
+template<class T, size_t Align>
+struct SerializeTraits<dynamic_array<T, Align>>
+{
+    static const char* GetTypeString(const void* = nullptr) { return "vector"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAllowTransferOptimization = false;
+    static constexpr bool kMightContainPPtr = SerializeTraits<T>::kMightContainPPtr;
+    template<class TransferFunction>
+    static void Transfer(dynamic_array<T, Align>& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data); }
 };
 
 // int32 byte count, the bytes, then alignment to 4.
@@ -202,5 +215,7 @@ template<class Container>
 struct IsContiguousContainer : std::false_type {};
 template<class T, class A>
 struct IsContiguousContainer<std::vector<T, A>> : std::bool_constant<!std::is_same_v<T, bool>> {};
+template<class T, size_t Align>
+struct IsContiguousContainer<dynamic_array<T, Align>> : std::true_type {};
 template<>
 struct IsContiguousContainer<std::string> : std::true_type {};

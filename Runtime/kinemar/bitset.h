@@ -1,6 +1,7 @@
 #pragma once
 // A fixed set of N bits in 32-bit words, bit k in word k / 32 at position
-// k mod 32 (the human mask is a bitset<59>).
+// k mod 32 (the human mask is a bitset<59>). Usable in constant expressions,
+// so fixed masks are data.
 #include <cstdint>
 
 namespace kinemar
@@ -11,8 +12,8 @@ struct bitset
     enum { kWords = (N + 31) / 32 };
     std::uint32_t word[kWords] = {};
 
-    bool test(unsigned bit) const { return bit < N && (word[bit / 32] >> (bit % 32) & 1u) != 0; }
-    void set(unsigned bit, bool value = true)
+    constexpr bool test(unsigned bit) const { return bit < N && (word[bit / 32] >> (bit % 32) & 1u) != 0; }
+    constexpr void set(unsigned bit, bool value = true)
     {
         if (bit >= N)
             return;
@@ -21,10 +22,17 @@ struct bitset
         else
             word[bit / 32] &= ~(1u << (bit % 32));
     }
-    void set_all()
+    constexpr void set_all()
     {
         for (unsigned bit = 0; bit < N; ++bit)
             set(bit);
+    }
+    constexpr bool operator==(const bitset& other) const
+    {
+        for (int i = 0; i < kWords; ++i)
+            if (word[i] != other.word[i])
+                return false;
+        return true;
     }
 };
 } // namespace kinemar

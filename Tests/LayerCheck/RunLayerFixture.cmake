@@ -7,12 +7,24 @@ set(expected_upward "MidA \\(layer 10, middle\\) links Top \\(layer 20, top\\): 
 set(expected_upward_interface "CoreA \\(layer 0, bottom\\) links MidB \\(layer 10, middle\\)")
 set(expected_same_layer "MidB \\(layer 10, middle\\) links MidA \\(layer 10, middle\\): its layer's members do not link each other")
 set(expected_unlisted "Stray has no layer: place it in CMakeLists.txt")
+set(expected_header_only_link "Head \\(layer 5, headers\\) links MidA \\(layer 10, middle\\): a library links only lower layers")
+set(expected_include_upward "MidA/MidA.h of MidA \\(layer 10, middle\\) includes Top/Top.h of Top \\(layer 20, top\\): a library uses only lower layers")
+set(expected_include_same_layer "MidB/MidB.c of MidB \\(layer 10, middle\\) includes MidA/MidA.h of MidA \\(layer 10, middle\\): its layer's members do not use each other")
+set(expected_include_header_only "Head/Head.h of Head \\(layer 5, headers\\) includes MidB/MidB.h of MidB \\(layer 10, middle\\): a library uses only lower layers")
+set(expected_include_unowned "Top/Top.c of Top \\(layer 20, top\\) includes Loose/Loose.h, which belongs to no library")
 
 set(source ${WORK_DIR}/${CASE}/source)
 set(binary ${WORK_DIR}/${CASE}/build)
 file(REMOVE_RECURSE ${WORK_DIR}/${CASE})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/Fixture.cmake ${source}/CMakeLists.txt COPYONLY)
-file(WRITE ${source}/Empty.c "int layer_fixture_empty;\n")
+# Each library's folder: a source that includes its own header (the header-only
+# library has the header alone).
+foreach(lib CoreA CoreB MidA MidB Top)
+  file(WRITE ${source}/${lib}/${lib}.c "#include \"${lib}/${lib}.h\"\nint layer_fixture_${lib};\n")
+  file(WRITE ${source}/${lib}/${lib}.h "#pragma once\n")
+endforeach()
+file(WRITE ${source}/Head/Head.h "#pragma once\n")
+file(WRITE ${source}/Loose/Loose.h "#pragma once\n")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${source} -B ${binary} -G ${GENERATOR}
           -DFIXTURE_CASE=${CASE} -DTOVIX_CMAKE_DIR=${TOVIX_CMAKE_DIR}

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
-#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 #define IMPLEMENT_FIXTURE_CLASS(x)                                                                           \
     void x::RegisterClass()                                                                                  \

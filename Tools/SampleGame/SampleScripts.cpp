@@ -1,3 +1,5 @@
+#include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Tools/SampleGame/SampleScripts.h"
 
 #include <cstdio>
@@ -16,6 +18,7 @@ MonoManager* gLoader = nullptr;
 
 bool CollectSampleScripts(const std::string& dataFolder, ScriptAssemblyContent& content)
 {
+    SetInternalCallRegistration(&RegisterAllInternalCalls);
     if (!InitializeMonoFromMain({AppendPathName(dataFolder, "Managed")}, "", 0, nullptr, false))
         return false;
     // The script manager loads from "Managed" below the current folder.

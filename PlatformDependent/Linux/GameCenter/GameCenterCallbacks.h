@@ -6,6 +6,7 @@
 // queues another does not block; the new one arrives in a later frame.
 
 #include "PlatformDependent/Linux/GameCenter/GameCenterScripting.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 namespace GameCenter
 {
@@ -13,8 +14,8 @@ namespace GameCenter
 void TriggerCallbackOnMainThread(const char* method, int value);
 void TriggerCallbackOnMainThread(const char* method);
 
-// Delivers at most one queued notification. Main thread.
-void ExecuteGameCenterCallbacks();
+// Delivers at most one queued notification: ExecuteGameCenterCallbacks, with
+// the core's platform services (Runtime/Utilities/PlatformServices.h).
 
 // Direct calls (now, on the calling thread).
 void TriggerCallback(const char* method);

@@ -4,6 +4,7 @@
 #include "Runtime/Serialize/Blobification/BlobWrite.h"
 #include "Runtime/kinemar/generic/ValueArray.h"
 #include "Runtime/kinemar/human/Hand.h"
+#include "Runtime/kinemar/human/Human.h"
 #include "Runtime/kinemar/memory/ChainedAllocator.h"
 #include "Runtime/kinemar/skeleton/SkeletonDoF.h"
 #include "Runtime/kinemar/statemachine/StateMachine.h"
@@ -33,6 +34,12 @@ TEST(KinemarRecordBlob, RecordsAreTheirOwnBlobLayout)
     EXPECT_EQ(GetBlobSize(skeletonMask, -2), sizeof(skeletonMask));
     EXPECT_EQ(GetBlobSize(axes, -2), sizeof(axes));
     EXPECT_EQ(GetBlobSize(hand, -2), sizeof(hand));
+    human::Human human;
+    human::Handle handle;
+    math::Collider collider;
+    EXPECT_EQ(GetBlobSize(human, -2), sizeof(human));
+    EXPECT_EQ(GetBlobSize(handle, -2), sizeof(handle));
+    EXPECT_EQ(GetBlobSize(collider, -2), sizeof(collider));
 }
 
 namespace
@@ -140,4 +147,38 @@ TEST(KinemarRecordBlob, ValueArrayCopiesInPlace)
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(copy.m_QuaternionValues.Get()) % 16, 0u);
     EXPECT_EQ(copy.m_QuaternionValues[0].w, 0.5f);
     EXPECT_TRUE(copy.m_ScaleValues.IsNull());
+}
+
+TEST(KinemarRecordBlob, AHumanCopiesWithItsRecordsBehindIt)
+{
+    // The Human at 0, then its skeleton and pose with their arrays, the hand
+    // and the collider block, each reached from the copy.
+    memory::ChainedAllocator arena;
+    skeleton::Skeleton* bones = skeleton::CreateSkeleton(2, 1, arena);
+    bones->m_Node[1].m_ParentId = 0;
+    bones->m_Node[1].m_AxesId = 0;
+    bones->m_AxesArray[0].m_Length = 0.25f;
+    skeleton::SkeletonPose* pose = skeleton::CreateSkeletonPose(bones, arena);
+    pose->m_X[1].t = math::float4(0, 1, 0, 0);
+    human::Human* human = human::CreateHuman(bones, pose, 0, 2, arena);
+    human->m_LeftHand = hand::CreateHand(arena);
+    human->m_LeftHand->m_HandBoneIndex[3] = 1;
+    human->m_HumanBoneIndex[human::kHips] = 1;
+    human->m_ColliderArray[1].m_MaxLimitZ = 45.0f;
+    human->m_HasLeftHand = true;
+
+    std::vector<std::uint8_t> blob;
+    memory::ChainedAllocator copyArena;
+    const human::Human& copy = CopyAsBlob(*human, blob, copyArena);
+    EXPECT_EQ(SlotAt(blob, 48), 432 - 48) << "the skeleton follows the Human";
+    EXPECT_EQ(copy.m_Skeleton->m_AxesArray[0].m_Length, 0.25f);
+    EXPECT_EQ(copy.m_SkeletonPose->m_X[1].t.y, 1.0f);
+    EXPECT_EQ(copy.m_LeftHand->m_HandBoneIndex[3], 1);
+    EXPECT_TRUE(copy.m_RightHand.IsNull());
+    ASSERT_EQ(copy.m_ColliderCount, 2u);
+    EXPECT_EQ(copy.m_ColliderArray[1].m_MaxLimitZ, 45.0f);
+    EXPECT_EQ(copy.m_HumanBoneIndex[human::kHips], 1);
+    EXPECT_EQ(copy.m_HumanBoneMass[human::kChest], human->m_HumanBoneMass[human::kChest]);
+    EXPECT_TRUE(copy.m_HasLeftHand);
+    EXPECT_FALSE(copy.m_HasRightHand);
 }

@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 void StartObjectModelForTests()
 {

@@ -10,6 +10,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/profiler.h>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Export/ScriptingObjectOfType.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/File.h"
@@ -170,6 +171,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     mono_profiler_enable_allocations();
+    SetInternalCallRegistration(&RegisterAllInternalCalls);
     if (!InitializeMonoFromMain({TOVIX_BENCH_DATA_DIR "/Managed"}, "", argc, const_cast<const char**>(argv), false))
         return 1;
     mono_add_internal_call("BindingBenchmarks.EmptyCalls::INTERNAL_get_position",

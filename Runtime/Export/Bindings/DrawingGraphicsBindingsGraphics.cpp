@@ -12,7 +12,7 @@
 #include "Runtime/Export/Bindings/DrawingGraphicsBindings.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/ScriptingCurrentPass.h"
-#include "Runtime/Export/ScriptingRenderBuffer.h"
+#include "Runtime/Graphics/Textures/ScriptingRenderBuffer.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/Bindings/TextureBindingsSupport.h"
 #include "Runtime/Export/InternalCallRegistration.h"
-#include "Runtime/Export/ScriptingRenderBuffer.h"
+#include "Runtime/Graphics/Textures/ScriptingRenderBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Export/Bindings/TovixEngineCameraOblique.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
-#include "Runtime/Export/ScriptingRenderBuffer.h"
+#include "Runtime/Graphics/Textures/ScriptingRenderBuffer.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"

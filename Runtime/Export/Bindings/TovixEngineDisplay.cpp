@@ -6,7 +6,7 @@
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 
-#include "Runtime/Export/ScriptingRenderBuffer.h"
+#include "Runtime/Graphics/Textures/ScriptingRenderBuffer.h"
 
 namespace
 {

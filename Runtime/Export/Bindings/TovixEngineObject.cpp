@@ -10,6 +10,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/ScriptObjectDestruction.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 

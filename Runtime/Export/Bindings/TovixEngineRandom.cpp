@@ -8,49 +8,31 @@
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rand.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 namespace
 {
-struct RandomState
-{
-    uint32_t x, y, z, w;
-};
-RandomState gScriptingRandom;
+Rand gScriptingRandom;
 
 const float kTwoPi = 6.28318530717958647692f;
 
-void Seed(uint32_t seed)
-{
-    gScriptingRandom.x = seed;
-    gScriptingRandom.y = gScriptingRandom.x * 1812433253u + 1u;
-    gScriptingRandom.z = gScriptingRandom.y * 1812433253u + 1u;
-    gScriptingRandom.w = gScriptingRandom.z * 1812433253u + 1u;
-}
-
 uint32_t Draw()
 {
-    RandomState& s = gScriptingRandom;
-    const uint32_t t = s.x ^ (s.x << 11);
-    s.x = s.y;
-    s.y = s.z;
-    s.z = s.w;
-    s.w = s.w ^ (s.w >> 19) ^ t ^ (t >> 8);
-    return s.w;
+    return gScriptingRandom.Get();
 }
 
-// 0 to exactly 1: 23 bits scaled by the float nearest 1 / (2^23 - 1).
+// 0 to exactly 1.
 float DrawFloat()
 {
-    return float(Draw() & 0x7FFFFFu) * (1.0f / 8388607.0f);
+    return gScriptingRandom.GetFloat();
 }
 
 // b is reached when the draw is 0, a when it is 1.
 float DrawRange(float a, float b)
 {
-    const float t = DrawFloat();
-    return a * t + (1.0f - t) * b;
+    return gScriptingRandom.RandomInRange(a, b);
 }
 
 Vector3f DrawUnitVector()
@@ -64,13 +46,13 @@ Vector3f DrawUnitVector()
 int Random_Get_Custom_PropSeed()
 {
     TOVIX_BINDING_MAIN_THREAD("get_seed");
-    return int(gScriptingRandom.x);
+    return int(gScriptingRandom.GetSeed());
 }
 
 void Random_Set_Custom_PropSeed(int value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_seed");
-    Seed(uint32_t(value));
+    gScriptingRandom.SetSeed(uint32_t(value));
 }
 
 float Random_CUSTOM_Range(float min, float max)
@@ -152,7 +134,7 @@ Quaternionf Random_Get_Custom_PropRotationUniform()
 
 void ExportTovixEngineRandom()
 {
-    Seed(uint32_t(std::time(nullptr)));
+    gScriptingRandom.SetSeed(uint32_t(std::time(nullptr)));
     RegisterInternalCall("TovixEngine.Random::get_seed", &Random_Get_Custom_PropSeed);
     RegisterInternalCall("TovixEngine.Random::set_seed", &Random_Set_Custom_PropSeed);
     RegisterInternalCall("TovixEngine.Random::Range", &Random_CUSTOM_Range);

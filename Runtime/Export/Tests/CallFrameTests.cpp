@@ -12,7 +12,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
-#include "Runtime/Export/ScriptingRenderBuffer.h"
+#include "Runtime/Graphics/Textures/ScriptingRenderBuffer.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"

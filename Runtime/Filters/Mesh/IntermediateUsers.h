@@ -3,7 +3,7 @@
 // intermediate renderers exist: each user links its own node and is told when
 // the asset is deleted (kind 0) or its bounds change (kind 1). A user may
 // unlink itself while it is told.
-#include "Runtime/GameCode/IntrusiveList.h"
+#include "Runtime/Containers/IntrusiveList.h"
 
 class IntermediateUser
 {

@@ -19,7 +19,7 @@
 #include "Runtime/Filters/Mesh/MeshBlendShape.h"
 #include "Runtime/Filters/Mesh/SubMesh.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
-#include "Runtime/GameCode/IntrusiveList.h"
+#include "Runtime/Containers/IntrusiveList.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GraphicsTypes/BoneInfluence.h"
 #include "Runtime/Math/Matrix4x4.h"

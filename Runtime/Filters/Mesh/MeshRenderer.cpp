@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/SceneRendererServices.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
@@ -17,6 +18,9 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+
+// The scene draws queued runs of these through this (it sits below).
+static const bool sMeshRendererBatchingInstalled = (SetBatchRenderFunction(kRendererTypeMesh, &RenderBatchOf<MeshRenderer>), true);
 
 namespace
 {

@@ -8,7 +8,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Filters/Renderer.h"
-#include "Runtime/GameCode/IntrusiveList.h"
+#include "Runtime/Containers/IntrusiveList.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <cstddef>

@@ -19,7 +19,7 @@
 // deformation jobs read copies made here, never the component.
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Filters/Renderer.h"
-#include "Runtime/GameCode/IntrusiveList.h"
+#include "Runtime/Containers/IntrusiveList.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 

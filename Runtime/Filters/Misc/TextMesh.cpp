@@ -6,7 +6,6 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/FontServices.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
@@ -51,8 +50,6 @@ void TextMesh::InitializeClass()
     Tovix::GameObject::RegisterMessageHandler(ClassID(TextMesh), kDidAddComponent, &DidAddComponent, ClassID(Component));
     // The text mesh cache answers the engine's and the fonts' flushes.
     GetPlayerSubsystemHooks().flushTextMeshes = &TextMeshGenerator2::Flush;
-    // The GUI's default font is set at graphics start-up through its hook.
-    InstallGUIStyleHooks();
     GetFontServices().flushTextMeshes = &TextMeshGenerator2::Flush;
     GetFontServices().applyToTextMeshes = &TextMesh::ApplyToAllTextMeshes;
 }

@@ -4,7 +4,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/BaseClasses/CreateObjectFromCode.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"

@@ -2,7 +2,7 @@
 
 #include "External/Substance/SubstanceKit.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/BaseClasses/CreateObjectFromCode.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"

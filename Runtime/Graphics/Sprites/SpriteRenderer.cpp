@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Camera/SceneRendererServices.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -22,21 +23,20 @@
 
 #include "External/tessaline/Library/FastPropertyName.h"
 
+// The scene draws queued runs of these through this (it sits below).
+static const bool sSpriteRendererBatchingInstalled = (SetBatchRenderFunction(kRendererTypeSprite, &RenderBatchOf<SpriteRenderer>), true);
+
 namespace
 {
 ProfilerInformation gSpriteRenderSingleProfile("SpriteRenderer.RenderSingle", kProfilerRender);
 ProfilerInformation gSpriteRenderBatchProfile("SpriteRenderer.RenderBatch", kProfilerRender);
 ProfilerInformation gSpriteRenderSubmitVBO("Mesh.SubmitVBO", kProfilerRender);
 
-Tessaline::FastPropertyName kTXPropMainTex;
-Tessaline::FastPropertyName kTXPropMainTex_TexelSize;
-PPtr<Tovix::Material> gSpriteDefaultMaterial;
-
 // Once the graphics are up the built-in resources can be read.
 void LookUpDefaultSpriteMaterial()
 {
     Object* material = GetBuiltinResourceManager().GetResource(ClassID(Material), "Sprites-Default.mat");
-    gSpriteDefaultMaterial = dynamic_cast<Tovix::Material*>(material);
+    DefaultSpriteMaterial() = dynamic_cast<Tovix::Material*>(material);
 }
 
 SpriteRenderer& RendererOf(const BatchInstanceData& instance)
@@ -51,8 +51,7 @@ SpriteRenderer::~SpriteRenderer() {}
 
 void SpriteRenderer::InitializeClass()
 {
-    kTXPropMainTex.Init("_MainTex");
-    kTXPropMainTex_TexelSize.Init("_MainTex_TexelSize");
+    InitializeSpriteMaterialProperties();
     CallbackArray& graphicsUp = GlobalCallbacks::Get().initializedEngineGraphics;
     graphicsUp.Unregister(&LookUpDefaultSpriteMaterial);
     graphicsUp.Register(&LookUpDefaultSpriteMaterial);
@@ -61,17 +60,17 @@ void SpriteRenderer::InitializeClass()
 void SpriteRenderer::CleanupClass()
 {
     GlobalCallbacks::Get().initializedEngineGraphics.Unregister(&LookUpDefaultSpriteMaterial);
-    gSpriteDefaultMaterial = PPtr<Tovix::Material>();
+    DefaultSpriteMaterial() = PPtr<Tovix::Material>();
 }
 
 Tovix::Material* SpriteRenderer::GetDefaultSpriteMaterial()
 {
-    return gSpriteDefaultMaterial;
+    return DefaultSpriteMaterial();
 }
 
 void SpriteRenderer::SetDefaultSpriteMaterial(PPtr<Tovix::Material> material)
 {
-    gSpriteDefaultMaterial = material;
+    DefaultSpriteMaterial() = material;
 }
 
 template<class TransferFunction>
@@ -96,7 +95,7 @@ void SpriteRenderer::SmartReset()
 {
     Super::SmartReset();
     SetMaterialCount(1);
-    SetMaterial(gSpriteDefaultMaterial, 0);
+    SetMaterial(DefaultSpriteMaterial(), 0);
 }
 
 void SpriteRenderer::SetSprite(PPtr<Sprite> sprite)
@@ -110,18 +109,7 @@ void SpriteRenderer::SetSprite(PPtr<Sprite> sprite)
 
 void SpriteRenderer::SetupMaterialPropertyBlock(MaterialPropertyBlock& block, Texture2D* texture)
 {
-    if (texture != nullptr)
-    {
-        block.ReplacePropertyTexture(kTXPropMainTex.index, kTexDim2D, texture->GetUnscaledTextureID());
-        block.ReplacePropertyVector(kTXPropMainTex_TexelSize.index,
-                                    Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(texture->GetDataWidth()),
-                                             float(texture->GetDataHeight())));
-    }
-    else
-    {
-        block.ReplacePropertyTexture(kTXPropMainTex.index, kTexDim2D, TextureID());
-        block.ReplacePropertyVector(kTXPropMainTex_TexelSize.index, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
-    }
+    SetupSpriteMaterialPropertyBlock(block, texture);
 }
 
 void SpriteRenderer::SetupMaterialProperties()

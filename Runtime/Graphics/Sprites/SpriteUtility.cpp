@@ -1,11 +1,14 @@
 #include "Runtime/Graphics/Sprites/SpriteUtility.h"
 
+#include "External/tessaline/Library/FastPropertyName.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Graphics/DrawHelperServices.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteMeshGenerator.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/GraphicsTypes/VertexBufferData.h"
+#include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -144,4 +147,38 @@ void GenerateSpriteOutline(PPtr<Texture2D> texture, float pixelsToUnits, const R
 
     if (meshRect != nullptr && !generator.FindBounds(*meshRect))
         *meshRect = Rectf(0.0f, 0.0f, float(w), float(h));
+}
+
+namespace
+{
+Tessaline::FastPropertyName kTXPropMainTex;
+Tessaline::FastPropertyName kTXPropMainTex_TexelSize;
+PPtr<Tovix::Material> gSpriteDefaultMaterial;
+} // namespace
+
+void InitializeSpriteMaterialProperties()
+{
+    kTXPropMainTex.Init("_MainTex");
+    kTXPropMainTex_TexelSize.Init("_MainTex_TexelSize");
+}
+
+void SetupSpriteMaterialPropertyBlock(MaterialPropertyBlock& block, Texture2D* texture)
+{
+    if (texture != nullptr)
+    {
+        block.ReplacePropertyTexture(kTXPropMainTex.index, kTexDim2D, texture->GetUnscaledTextureID());
+        block.ReplacePropertyVector(kTXPropMainTex_TexelSize.index,
+                                    Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(texture->GetDataWidth()),
+                                             float(texture->GetDataHeight())));
+    }
+    else
+    {
+        block.ReplacePropertyTexture(kTXPropMainTex.index, kTexDim2D, TextureID());
+        block.ReplacePropertyVector(kTXPropMainTex_TexelSize.index, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+    }
+}
+
+PPtr<Tovix::Material>& DefaultSpriteMaterial()
+{
+    return gSpriteDefaultMaterial;
 }

@@ -13,9 +13,14 @@
 #include <vector>
 
 class ChannelAssigns;
+class MaterialPropertyBlock;
 class Sprite;
 struct SpriteDrawData;
 class Texture2D;
+namespace Tovix
+{
+class Material;
+}
 
 // The pivot (0..1 of the rectangle) as an offset from the rectangle's centre,
 // in pixels.
@@ -49,3 +54,12 @@ void GenerateSpriteOutline(PPtr<Texture2D> texture, float pixelsToUnits, const R
                            uint8_t alphaTolerance, bool holeDetection, unsigned extrude, int mode,
                            std::vector<std::vector<Vector2f>>* outlines, std::vector<SpriteVertex>* vertices,
                            std::vector<uint16_t>* indices, Rectf* meshRect, Vector4f* uvTransform);
+
+// The material state that sprite renderers and the scene's one-frame sprite
+// renderers share. The property names are set up with the sprite renderer's
+// class (InitializeSpriteMaterialProperties); "_MainTex" and
+// "_MainTex_TexelSize" of the texture, id 0 and zeros without one.
+void InitializeSpriteMaterialProperties();
+void SetupSpriteMaterialPropertyBlock(MaterialPropertyBlock& block, Texture2D* texture);
+// The built-in sprite material; null until it is given.
+PPtr<Tovix::Material>& DefaultSpriteMaterial();

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Textures/Texture3D.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
+#include "Runtime/Math/Rand.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,20 +46,7 @@ template<class T> T* CreateFromCode(int awakeMode)
 
 // The generator of the random-rotation tile: xorshift-128 from the state that
 // seeding with 0 gives.
-struct XorShift128
-{
-    uint32_t x = 0, y = 1, z = 0x6C078966u, w = 0x714ACB3Fu;
-    uint32_t Next()
-    {
-        const uint32_t t = x ^ (x << 11);
-        x = y;
-        y = z;
-        z = w;
-        w = w ^ (w >> 19) ^ t ^ (t >> 8);
-        return w;
-    }
-};
-XorShift128 gRandom;
+Rand gRandom;
 
 uint8_t ToByte(float v)
 {
@@ -75,7 +63,7 @@ template<uint8_t r, uint8_t g, uint8_t b, uint8_t a> void FillColor(Texture2D&, 
 
 void FillRandomRotation(Texture2D&, uint8_t* p, int, int, int, int)
 {
-    const float angle = float(gRandom.Next() & 0x7FFFFF) * 1.1920929e-7f * 6.2831855f;
+    const float angle = gRandom.GetFloatBelowOne() * 6.2831855f;
     const uint8_t c = ToByte(std::cos(angle) * 0.5f + 0.5f);
     p[0] = c;
     p[1] = ToByte(-std::sin(angle) * 0.5f + 0.5f);
@@ -249,7 +237,7 @@ void GenerateBuiltinTextures()
     if (gGenerated)
         return;
     gGenerated = true;
-    gRandom = XorShift128();
+    gRandom.SetSeed(0);
     s_NormalMapTex = IDOf(BuildTexture(4, 4, kTexFormatRGBA32, &FillColor<127, 127, 255, 127>, false));
     gWhiteTex = IDOf(BuildTexture(4, 4, kTexFormatRGBA32, &FillColor<255, 255, 255, 255>, false));
     gBlackTex = IDOf(BuildTexture(4, 4, kTexFormatRGBA32, &FillColor<0, 0, 0, 0>, false));

@@ -1,12 +1,29 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectHooks.h"
 #include "Runtime/Graphics/Transform/RectTransformHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
 #include <cstring>
 #include <deque>
+
+// Game objects walk the hierarchy through these (the object model sits below).
+static GameObjectHierarchyCalls MakeGameObjectHierarchyCalls()
+{
+    GameObjectHierarchyCalls calls;
+    calls.asTransform = [](Tovix::Component& component) { return static_cast<Transform*>(&component); };
+    calls.parentGameObject = [](const Transform& transform) {
+        const Transform* father = transform.GetParent();
+        return father != nullptr ? father->GetGameObjectPtr() : nullptr;
+    };
+    calls.childCount = [](const Transform& transform) { return transform.GetChildrenCount(); };
+    calls.childGameObject = [](const Transform& transform, int index) { return transform.GetChild(index).GetGameObjectPtr(); };
+    return calls;
+}
+
+static const bool sGameObjectHierarchyCallsInstalled = (SetGameObjectHierarchyCalls(MakeGameObjectHierarchyCalls()), true);
 
 namespace
 {

@@ -1,7 +1,5 @@
 #include "Runtime/Misc/PlayerUtilities/ReportHardware.h"
 
-#include "PlatformDependent/Linux/HostSystemInfo.h"
-#include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/File/GlobalPreferences.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
@@ -13,6 +11,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PlayerUtilities/UserAuthorizationManager.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -49,6 +50,11 @@ UserAuthorizationManager& GetUserAuthorizationManager()
     static UserAuthorizationManager gUserAuthorizationManager;
     return gUserAuthorizationManager;
 }
+
+// A pending request's dialog takes the GUI's events (the GUI sits below).
+static const bool sAuthorizationDialogInstalled = (GUIManager::SetAuthorizationDialogQuery([]() {
+    return GetUserAuthorizationManager().GetAuthorizationDialog();
+}), true);
 
 AsyncOperation* UserAuthorizationManager::RequestUserAuthorization(int mode)
 {

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/Tests/TestAssemblyLoading.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Misc/ScriptObjectDestruction.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"

@@ -3,7 +3,7 @@
 // and collision conversion of the modules.
 
 #include <mono/metadata/loader.h>
-#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Interfaces/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"

@@ -5,7 +5,7 @@
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
-#include "Runtime/Misc/ManagedLivenessCalls.h"
+#include "Runtime/Mono/ManagedLivenessCalls.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingMessages.h"
+#include "Runtime/Misc/ScriptObjectDestruction.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"

@@ -6,6 +6,7 @@
 // does not load.
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -18,6 +19,7 @@
 inline bool StartTestManagedRuntime(const char* dataFolder, int argc, char** argv)
 {
     const std::vector<std::string> paths{std::string(dataFolder) + "/Managed"};
+    SetInternalCallRegistration(&RegisterAllInternalCalls);
     if (InitializeMonoFromMain(paths, "", argc, const_cast<const char**>(argv), false))
         return true;
     fprintf(stderr, "The managed runtime did not start\n");

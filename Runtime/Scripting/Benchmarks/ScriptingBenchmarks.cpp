@@ -6,7 +6,9 @@
 #include <mono/utils/mono-publib.h>
 #include <cstring>
 #include <string>
+#include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 
@@ -65,6 +67,7 @@ BENCHMARK(BM_RawRuntimeInvoke_Empty);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    SetInternalCallRegistration(&RegisterAllInternalCalls);
     if (!InitializeMonoFromMain({TOVIX_BENCH_MANAGED_DIR}, "", argc, const_cast<const char**>(argv), false))
         return 1;
     benchmark::RunSpecifiedBenchmarks();

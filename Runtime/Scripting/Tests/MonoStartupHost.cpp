@@ -11,8 +11,10 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 
@@ -91,6 +93,7 @@ int main(int argc, char** argv)
     }
     const std::vector<std::string> paths{reloadFolder != nullptr ? std::string(reloadFolder) + "/Managed"
                                                                  : std::string(TOVIX_TEST_ENGINE_MANAGED_DIR)};
+    SetInternalCallRegistration(&RegisterAllInternalCalls);
     if (!InitializeMonoFromMain(paths, "", argc, const_cast<const char**>(argv), false))
     {
         printf("start failed\n");

@@ -203,12 +203,17 @@ void SafeBinaryRead::TransferSTLStyleArray(Container& data, int)
             if constexpr (SerializeTraits<Element>::kAllowTransferOptimization && IsContiguousContainer<Container>::value)
             {
                 // One block read; the stored element has the requested type.
-                if (stride == static_cast<std::int64_t>(sizeof(Element)))
+                // Plain structs of the other byte order swap field by field
+                // through the loop below.
+                if (stride == static_cast<std::int64_t>(sizeof(Element)) && (SerializeTraits<Element>::kIsBasicType || !ConvertEndianess()))
                 {
                     ReadAt(&data[0], first, static_cast<size_t>(size) * sizeof(Element));
-                    if (ConvertEndianess())
-                        for (auto& element : data)
-                            SwapEndianBytes(element);
+                    if constexpr (SerializeTraits<Element>::kIsBasicType)
+                    {
+                        if (ConvertEndianess())
+                            for (auto& element : data)
+                                SwapEndianBytes(element);
+                    }
                     EndTransfer();
                     EndArrayTransfer();
                     return;

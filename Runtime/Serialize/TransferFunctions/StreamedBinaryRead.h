@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferBase.h"
 
+#include <cstdint>
 #include <type_traits>
 
 template<bool kSwap>
@@ -123,14 +124,30 @@ void StreamedBinaryRead<kSwap>::ReadArrayFromResourceImage(Container& data, std:
     data.clear();
     if constexpr (SerializeTraits<Element>::kAllowTransferOptimization && IsContiguousContainer<Container>::value)
     {
-        // The image's bytes are copied: std containers cannot borrow memory.
         const size_t bytes = static_cast<std::uint32_t>(byteSize);
         const std::uint8_t* source = m_Cache.FetchResourceImageData(static_cast<std::uint32_t>(offset), bytes);
         if (source != nullptr)
         {
-            data.resize(bytes / sizeof(Element));
-            if (!data.empty())
-                std::memcpy(&data[0], source, data.size() * sizeof(Element));
+            const size_t count = bytes / sizeof(Element);
+            bool borrowed = false;
+            if constexpr (requires(Element* p) { data.assign_external(p, p); })
+            {
+                // Engine arrays borrow the image's memory, which lives as long
+                // as its file; a misaligned offset is copied instead.
+                if (reinterpret_cast<std::uintptr_t>(source) % alignof(Element) == 0)
+                {
+                    Element* first = reinterpret_cast<Element*>(const_cast<std::uint8_t*>(source));
+                    data.assign_external(first, first + count);
+                    borrowed = true;
+                }
+            }
+            if (!borrowed)
+            {
+                // std containers cannot borrow: the bytes are copied.
+                data.resize(count);
+                if (!data.empty())
+                    std::memcpy(static_cast<void*>(&data[0]), source, data.size() * sizeof(Element));
+            }
         }
     }
     m_Cache.ClearActiveResourceImage();

@@ -2,6 +2,7 @@
 // dense rows, constant copies, whole-clip evaluation and the dampers.
 
 #include "Runtime/kinemar/Tests/KeyStreamWriter.h"
+#include "Runtime/kinemar/Tests/SkeletonTestSupport.h"
 #include "Runtime/kinemar/animation/ClipSampling.h"
 #include "Runtime/kinemar/animation/Damp.h"
 #include "Runtime/kinemar/memory/KinemarAllocator.h"
@@ -19,26 +20,6 @@ using namespace kinemar_test;
 
 namespace
 {
-// Counts the calls that reach the kinemar heap.
-class CountingAllocator : public memory::Allocator
-{
-public:
-    void* Allocate(size_t size, size_t align) override
-    {
-        ++calls;
-        return inner.Allocate(size, align);
-    }
-    void Deallocate(void* p) override
-    {
-        ++calls;
-        inner.Deallocate(p);
-    }
-    int calls = 0;
-
-private:
-    memory::KinemarAllocator inner{kMemAnimation};
-};
-
 struct StreamedFixture
 {
     explicit StreamedFixture(std::uint32_t curves, std::uint32_t seed = 7u)

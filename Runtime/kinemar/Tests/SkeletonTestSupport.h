@@ -1,7 +1,7 @@
 #pragma once
 // Test tooling for skeletons: an owned skeleton with a local and a global
-// pose, random trees and rotations, rotation comparisons, and an allocator
-// that gives out a fixed number of blocks.
+// pose, random trees and rotations, rotation comparisons, an allocator that
+// gives out a fixed number of blocks and one that counts its calls.
 
 #include "Runtime/kinemar/memory/KinemarAllocator.h"
 #include "Runtime/kinemar/skeleton/Skeleton.h"
@@ -36,6 +36,26 @@ public:
     }
     int budget;
     std::set<void*> live;
+
+private:
+    kinemar::memory::KinemarAllocator inner{kMemAnimation};
+};
+
+// Counts every call that reaches it.
+class CountingAllocator : public kinemar::memory::Allocator
+{
+public:
+    void* Allocate(size_t size, size_t align) override
+    {
+        ++calls;
+        return inner.Allocate(size, align);
+    }
+    void Deallocate(void* p) override
+    {
+        ++calls;
+        inner.Deallocate(p);
+    }
+    int calls = 0;
 
 private:
     kinemar::memory::KinemarAllocator inner{kMemAnimation};

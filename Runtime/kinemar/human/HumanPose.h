@@ -5,15 +5,12 @@
 // left and right hand's fingers.
 #include "Runtime/kinemar/bitset.h"
 #include "Runtime/kinemar/human/HandPose.h"
+#include "Runtime/kinemar/human/HumanTables.h"
 
 namespace kinemar
 {
 namespace human
 {
-constexpr int kLastGoal = 4;
-constexpr int kLastDoF = 52;
-constexpr int kLastBone = 24;
-
 constexpr unsigned kMaskRootIndex = 0;
 constexpr unsigned kMaskDoFStartIndex = 1;
 constexpr unsigned kMaskGoalStartIndex = kMaskDoFStartIndex + kLastDoF;
@@ -23,8 +20,22 @@ constexpr unsigned kMaskCount = kMaskRightHand + 1;
 typedef bitset<kMaskCount> HumanPoseMask;
 
 // All sixteen leg muscles (18 to 33) are in the mask.
-bool MaskHasLegs(const HumanPoseMask& mask);
-HumanPoseMask FullBodyMask();
+constexpr bool MaskHasLegs(const HumanPoseMask& mask)
+{
+    for (unsigned bit = kMaskDoFStartIndex + 18; bit <= kMaskDoFStartIndex + 33; ++bit)
+        if (!mask.test(bit))
+            return false;
+    return true;
+}
+
+// All 59 bits: words 0xFFFFFFFF and 0x07FFFFFF.
+constexpr HumanPoseMask FullBodyMask()
+{
+    HumanPoseMask mask;
+    mask.set_all();
+    return mask;
+}
+static_assert(FullBodyMask().word[0] == 0xFFFFFFFFu && FullBodyMask().word[1] == 0x07FFFFFFu, "the full mask");
 
 struct HumanGoal
 {
@@ -73,17 +84,39 @@ void HumanPose::Transfer(TransferFunction& transfer)
 }
 
 // Stored names of the body bones (0 to 23) and body muscles (0 to 51); no range check.
-const char* BoneName(int bone);
-const char* MuscleName(int muscle);
+inline const char* BoneName(unsigned bone) { return kBoneNames[bone]; }
+inline const char* MuscleName(unsigned muscle) { return kMuscleNames[muscle]; }
 
-// The IK goals: the bone each goal sits on and its chain's top, middle and end bones.
-struct HumanGoalInfo
-{
-    int m_Index;
-    int m_TopIndex;
-    int m_MidIndex;
-    int m_EndIndex;
-};
-extern const HumanGoalInfo s_HumanGoalInfo[kLastGoal];
+// The pose algebra. Only the hands' 20 finger muscles take part; look-at
+// fields and goal weights are never read or written. The output may be one of
+// the inputs, except in HumanPoseBlend.
+
+// Root and goal transforms to identity, body and finger muscles to 0.
+void HumanPoseClear(HumanPose& pose);
+// Muscles and finger muscles; with musclesOnly false also the root and the
+// goal transforms.
+void HumanPoseCopy(HumanPose& pose, const HumanPose& source, bool musclesOnly);
+// The parts the mask selects; the full mask is the plain copy, any other mask
+// also clears what it leaves out (muscles 0, root and goals identity).
+void HumanPoseCopy(HumanPose& pose, const HumanPose& source, const HumanPoseMask& mask);
+// Transforms a o b (b in a's frame), muscles a + b.
+void HumanPoseAdd(HumanPose& pose, const HumanPose& a, const HumanPose& b);
+// The inverse of the sum on unit-scale poses: transforms b seen from a with
+// unit scale, muscles a - b.
+void HumanPoseSub(HumanPose& pose, const HumanPose& a, const HumanPose& b);
+// Transforms weighted (translation times w, rotation's vector part times w,
+// unit scale), muscles times w.
+void HumanPoseWeight(HumanPose& pose, const HumanPose& source, float weight);
+// Mirrors left and right in place; callers pass the same pose twice, a second
+// pose other than the first is copied in first.
+void HumanPoseMirror(HumanPose& pose, const HumanPose& source);
+// The weighted sum of count poses (none of them the result); rotations are
+// completed towards identity when the weights sum to less than 1.
+void HumanPoseBlend(HumanPose& pose, const HumanPose* const* poses, const float* weights, unsigned count);
+// The masked parts of the base move towards the layer by the weight
+// (override) or take the weighted layer on top (additive). Nothing for a
+// weight that is not above 0.
+void HumanPoseAddOverrideLayer(HumanPose& base, const HumanPose& layer, float weight, const HumanPoseMask& mask);
+void HumanPoseAddAdditiveLayer(HumanPose& base, const HumanPose& layer, float weight, const HumanPoseMask& mask);
 } // namespace human
 } // namespace kinemar

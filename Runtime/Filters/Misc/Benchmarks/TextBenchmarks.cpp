@@ -16,7 +16,7 @@
 #include "Runtime/IMGUI/NativeTextGenerator.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Misc/UTF16String.h"
-#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 #include <hb.h>
 

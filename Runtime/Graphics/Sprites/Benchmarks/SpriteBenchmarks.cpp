@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
-#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

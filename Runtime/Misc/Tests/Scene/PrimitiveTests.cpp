@@ -1,4 +1,5 @@
 #include "Runtime/Misc/CreatePrimitive.h"
+#include "Runtime/Misc/PrimitiveServices.h"
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"

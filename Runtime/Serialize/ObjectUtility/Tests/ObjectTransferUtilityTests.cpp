@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Serialize/ObjectUtility/ObjectTransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Support/LogMessageCapture.h"

@@ -4,7 +4,7 @@
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/ShaderDrawServices.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Misc/CreatePrimitive.h"
+#include "Runtime/Misc/PrimitiveServices.h"
 #include "Runtime/Shaders/Assets/ComputeShader.h"
 #include "Runtime/Shaders/Assets/ShaderDrawServicesInstall.h"
 #include "Runtime/Shaders/Assets/Tests/ShaderAssetTestSupport.h"

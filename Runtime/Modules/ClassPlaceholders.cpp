@@ -1,7 +1,7 @@
 // RegisterClass_<name>() of every class whose row in the class ID table is
 // still a placeholder (state P). A built class defines its own hook.
 
-#include "Runtime/BaseClasses/ClassPlaceholder.h"
+#include "Runtime/Modules/ClassPlaceholder.h"
 
 void RegisterPlaceholderClass(const ClassIDTableRow& row, Object::FactoryFunction* factory, int size)
 {

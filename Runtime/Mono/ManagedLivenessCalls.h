@@ -1,8 +1,9 @@
 #pragma once
 // The managed heap's reachability walk, as the unused-asset collection uses
 // it: objects of the filter class (and derived) that the walk reaches are
-// reported to the callback in batches. The scripting layer installs its
-// walk; until then (and without a runtime) only engine references count.
+// reported to the callback in batches. The script host installs its walk
+// when the runtime starts; until then (and without a runtime) only engine
+// references count.
 
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 

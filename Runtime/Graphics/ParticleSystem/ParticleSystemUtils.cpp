@@ -1,0 +1,134 @@
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemUtils.h"
+
+#include "Runtime/Graphics/ParticleSystem/Modules/EmissionModule.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemSubEmitterData.h"
+
+#include <algorithm>
+
+namespace
+{
+const uint32_t kInitialGlobalRandomSeed = 4919; // 0x1337
+uint32_t gRandomSeed = kInitialGlobalRandomSeed;
+ImmediateSubEmitFunction gImmediateSubEmit = nullptr;
+
+Matrix4x4f Inverse(const Matrix4x4f& m)
+{
+    Matrix4x4f inverse;
+    InvertMatrix4x4_General3D(m.GetPtr(), inverse.GetPtr());
+    return inverse;
+}
+
+// Death sub-emissions: a fresh emission state, time 0 and a step of 0.0001
+// over a cycle of 1, so a burst at time 0 fires once per dead particle.
+const float kDeathEmitDeltaTime = 0.0001f;
+const float kDeathEmitLength = 1.0f;
+}
+
+uint32_t GetGlobalRandomSeed()
+{
+    return ++gRandomSeed;
+}
+
+void ResetGlobalRandomSeed()
+{
+    gRandomSeed = kInitialGlobalRandomSeed;
+}
+
+bool GetTransformationMatrix(Matrix4x4f& output, bool isSystemInWorld, bool isCurveInWorld, const Matrix4x4f& localToWorld)
+{
+    if (isSystemInWorld == isCurveInWorld)
+    {
+        output.SetIdentity();
+        return false;
+    }
+    output = isSystemInWorld ? localToWorld : Inverse(localToWorld);
+    return true;
+}
+
+bool GetTransformationMatrices(Matrix4x4f& output, Matrix4x4f& inverse, bool isSystemInWorld, bool isCurveInWorld,
+                               const Matrix4x4f& localToWorld)
+{
+    if (isSystemInWorld == isCurveInWorld)
+    {
+        output.SetIdentity();
+        inverse.SetIdentity();
+        return false;
+    }
+    const Matrix4x4f worldToLocal = Inverse(localToWorld);
+    output = isSystemInWorld ? localToWorld : worldToLocal;
+    inverse = isSystemInWorld ? worldToLocal : localToWorld;
+    return true;
+}
+
+Vector2f CalculateInverseLerpOffsetScale(const Vector2f& range)
+{
+    const float scale = 1.0f / (range.y - range.x);
+    return Vector2f(scale, -range.x * scale);
+}
+
+void CalculatePositionAndVelocity(Vector3f& position, Vector3f& velocity, const ParticleSystemReadOnlyState& readOnlyState,
+                                  const ParticleSystemState& state, const ParticleSystemParticles& particles, size_t index)
+{
+    position = particles.position[index];
+    velocity = particles.velocity[index] + particles.animatedVelocity[index];
+    if (readOnlyState.useLocalSpace)
+    {
+        position = state.localToWorld.MultiplyPoint3(position);
+        velocity = state.localToWorld.MultiplyVector3(velocity);
+    }
+}
+
+void RecordEmit(ParticleSystemEmissionState& emissionState, const ParticleSystemSubEmitterData& subEmitter,
+                const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, const ParticleSystemParticles& particles,
+                ParticleSystemSubType type, int subEmitterIndex, size_t particleIndex, float t, float dt, float length)
+{
+    Vector3f position, velocity;
+    CalculatePositionAndVelocity(position, velocity, readOnlyState, state, particles, particleIndex);
+    size_t amount = 0, numContinuous = 0;
+    EmissionModule::Emit(emissionState, amount, numContinuous, subEmitter.emissionData, velocity, t, std::min(length, t + dt), dt, length);
+    if (amount == 0)
+        return;
+
+    SubEmitterEmitCommand command;
+    command.emissionState = emissionState;
+    command.position = position;
+    command.velocity = velocity;
+    command.subEmitterType = type;
+    command.subEmitterIndex = subEmitterIndex;
+    // Emit bounds its counts well inside an int.
+    command.particlesToEmit = int(amount);
+    command.numContinuous = int(numContinuous);
+    command.deltaTime = dt;
+    command.t = t;
+    command.timeAlive = 0.0f;
+
+    if (state.recordSubEmitterCommands)
+    {
+        if (state.subEmitterCommandCount < state.maxSubEmitterCommandCount)
+            state.subEmitterCommands[state.subEmitterCommandCount++] = command;
+        return;
+    }
+    if (gImmediateSubEmit != nullptr && subEmitter.emitter != nullptr)
+        gImmediateSubEmit(*subEmitter.emitter, command, kParticleSystemEmitStaging);
+}
+
+void KillParticle(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles,
+                  size_t index, size_t& particleCount)
+{
+    for (int k = 0; k < state.numDeathSubEmitters; ++k)
+    {
+        ParticleSystemEmissionState fresh;
+        RecordEmit(fresh, state.deathSubEmitterData[k], readOnlyState, state, particles, kParticleSystemSubTypeDeath, k, index, 0.0f,
+                   kDeathEmitDeltaTime, kDeathEmitLength);
+    }
+    particles.element_assign(index, particleCount - 1);
+    --particleCount;
+}
+
+void SetImmediateSubEmitFunction(ImmediateSubEmitFunction function)
+{
+    gImmediateSubEmit = function;
+}
