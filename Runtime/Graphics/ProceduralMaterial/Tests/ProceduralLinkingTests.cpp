@@ -245,3 +245,29 @@ TEST_F(ProceduralLinking, RandomlyDamagedPackagesLinkOrBreakTheirMaterial)
     }
     EXPECT_GT(broken, 0);
 }
+
+// Normal maps: usage 3 gives (1 - G, 1 - G, 1 - G, R), usage 4 flips green.
+TEST_F(ProceduralLinking, NormalMapUsagesShuffleTheirChannels)
+{
+    struct Row
+    {
+        int usage;
+        uint8_t expected[4];
+    } rows[] = {{3, {102, 102, 102, 51}}, {4, {51, 102, 102, 204}}, {0, {51, 153, 102, 204}}};
+    for (const Row& row : rows)
+    {
+        ProceduralTexture* texture = MakeTexture(kPlain);
+        texture->SetUsageMode(TextureUsageMode(row.usage));
+        texture->SetAlphaSourceIsGrayscale(false);
+        texture->FixNormalUsageAndFormatAtRuntime();
+        ProceduralMaterial* material = MakeMaterial(MakePackage(), {texture}, "Plain");
+        Pack({material});
+        ASSERT_FALSE(material->IsFlag(kProceduralBroken));
+        SubstanceTextureRecord record = Render(*material, *texture); // the default colour (0.2, 0.6, 0.4, 0.8)
+        ASSERT_NE(nullptr, record.buffer);
+        const uint8_t* bytes = static_cast<const uint8_t*>(record.buffer);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(row.expected[c], bytes[c]) << "usage " << row.usage << ", channel " << c;
+        Free(record);
+    }
+}
