@@ -285,3 +285,94 @@ TEST_F(ProceduralMaterialAsset, ARebuiltClonesTexturesTakeTheSourcesPlacesInItsP
     EXPECT_EQ(texture, source->GetTexture(mainTex));
     EXPECT_FALSE(own->NeedsRebind());
 }
+
+namespace
+{
+void PutWord(Bytes& out, uint32_t word)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(word >> (8 * i)));
+}
+void PutFloatWord(Bytes& out, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    PutWord(out, bits);
+}
+void PutText(Bytes& out, const std::string& text)
+{
+    PutWord(out, uint32_t(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+    while (out.size() % 4 != 0)
+        out.push_back(0);
+}
+} // namespace
+
+TEST_F(ProceduralMaterialAsset, TheStoredBytesFollowTheEngineMaterialsInOrder)
+{
+    Tovix::Material* plain = Make<Tovix::Material>();
+    plain->SetName("M");
+    const Bytes prefix = WriteStreamed(*plain);
+
+    ProceduralMaterial* material = Make<ProceduralMaterial>();
+    material->SetName("M");
+    material->SetStoredSize(10, 11);
+    material->SetSubstanceFlags(0x1004);
+    material->SetLoadingBehavior(2);
+    material->SetPrototypeName("Tiles");
+    material->SetAnimationUpdateRate(42);
+    SubstanceInput input = MakeInput("s", 4, 0x99, 3);
+    input.type = 7;
+    input.internalIndex = 5;
+    input.flags = 0x12;
+    input.componentLabels = {"x"};
+    input.minimum = -1;
+    input.maximum = 1;
+    input.step = 0.5f;
+    input.alteredTexturesUID = {9, 2};
+    input.enumValues = {{3, "abc"}};
+    material->GetSubstanceInputs().push_back(input);
+    const Bytes bytes = WriteStreamed(*material);
+    ASSERT_GT(bytes.size(), prefix.size());
+    ASSERT_TRUE(std::equal(prefix.begin(), prefix.end(), bytes.begin()));
+
+    Bytes expected;
+    PutWord(expected, 10);
+    PutWord(expected, 11);
+    expected.insert(expected.end(), {1, 0, 0, 0}); // m_GenerateMipmaps, aligned
+    PutWord(expected, 0);                           // no textures
+    PutWord(expected, 0x1004);
+    PutWord(expected, 2);
+    PutWord(expected, 0); // package: file ID (the instance ID in memory) and path ID
+    PutWord(expected, 0);
+    PutWord(expected, 1); // one input
+    PutText(expected, "s");
+    PutText(expected, "");
+    PutText(expected, "");
+    PutWord(expected, 7);
+    PutFloatWord(expected, 3);
+    PutFloatWord(expected, 0);
+    PutFloatWord(expected, 0);
+    PutFloatWord(expected, 0);
+    PutWord(expected, 0);
+    PutWord(expected, 0);
+    PutWord(expected, 4);
+    PutWord(expected, 5);
+    PutWord(expected, 0x99);
+    PutWord(expected, 1);
+    PutText(expected, "x");
+    PutFloatWord(expected, -1);
+    PutFloatWord(expected, 1);
+    PutFloatWord(expected, 0.5f);
+    PutWord(expected, 0x12);
+    PutWord(expected, 2);
+    PutWord(expected, 2);
+    PutWord(expected, 9);
+    PutWord(expected, 1);
+    PutWord(expected, 3);
+    PutText(expected, "abc");
+    PutText(expected, "Tiles");
+    PutWord(expected, 42);
+    expected.insert(expected.end(), 16, 0);
+    EXPECT_EQ(expected, Bytes(bytes.begin() + std::ptrdiff_t(prefix.size()), bytes.end()));
+}
