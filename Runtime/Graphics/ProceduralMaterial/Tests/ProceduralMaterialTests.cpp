@@ -376,3 +376,44 @@ TEST_F(ProceduralMaterialAsset, TheStoredBytesFollowTheEngineMaterialsInOrder)
     expected.insert(expected.end(), 16, 0);
     EXPECT_EQ(expected, Bytes(bytes.begin() + std::ptrdiff_t(prefix.size()), bytes.end()));
 }
+
+TEST_F(ProceduralMaterialAsset, TheTexturesStoredBytes)
+{
+    ProceduralTexture* texture = Make<ProceduralTexture>();
+    texture->SetName("T");
+    texture->SetSubstanceTextureUID(0x0000000500000006ull);
+    texture->SetType(2);
+    texture->SetAlphaSource(3);
+    texture->SetAlphaSourceUID(0x0000000700000008ull);
+    texture->SetMipmapCountRequested(4);
+    texture->SetSubstanceFormat(1);
+    texture->GetBakedData() = {1, 2, 3, 4, 5};
+    texture->GetBakedParameters() = {1, 1, 1, 4};
+    const Bytes bytes = WriteStreamed(*texture);
+
+    Bytes expected;
+    PutText(expected, "T");
+    PutWord(expected, 0); // the material: file ID and path ID
+    PutWord(expected, 0);
+    PutWord(expected, 6);
+    PutWord(expected, 5);
+    PutWord(expected, 2);
+    PutWord(expected, 3);
+    PutWord(expected, 8);
+    PutWord(expected, 7);
+    expected.insert(expected.end(), {1, 0, 0, 0}); // AlphaSourceIsGrayscale, aligned
+    PutWord(expected, 4);
+    PutWord(expected, 1);
+    const TextureSettings& settings = texture->GetSettings();
+    PutWord(expected, uint32_t(settings.m_FilterMode));
+    PutWord(expected, uint32_t(settings.m_Aniso));
+    PutFloatWord(expected, settings.m_MipBias);
+    PutWord(expected, uint32_t(settings.m_WrapMode));
+    PutWord(expected, 5);
+    expected.insert(expected.end(), {1, 2, 3, 4, 5, 0, 0, 0});
+    for (uint32_t word : {1u, 1u, 1u, 4u})
+        PutWord(expected, word);
+    PutWord(expected, uint32_t(texture->GetUsageMode()));
+    PutWord(expected, uint32_t(texture->GetStoredColorSpace()));
+    EXPECT_EQ(expected, bytes);
+}
