@@ -57,7 +57,8 @@ void ProceduralMaterial::ReleaseLinkedRecord()
         return;
     if (m_LinkedRecord->refCount <= 1)
     {
-        if (m_LinkedRecord->handle != nullptr)
+        // Releasing the context (class clean-up) released its handles already.
+        if (m_LinkedRecord->handle != nullptr && SubstanceSystem::GetContext() != nullptr)
             substanceHandleRelease(m_LinkedRecord->handle);
         if (!IsFlag(kProceduralPackageData))
             TOVIX_FREE(kMemSubstance, m_LinkedRecord->data);
