@@ -30,6 +30,10 @@ tovix_layer(20 "on the core"
 tovix_layer(24 "frame profiler: uses the core"
   LIBRARIES Profiler)
 
+# Wind zones as plain records and the list of the active ones.
+tovix_layer(27 "wind zones: uses math and the containers"
+  LIBRARIES Wind)
+
 # The procedural-texture kit: packages, linking and rendering of texture
 # graphs. Self-contained: it includes nothing of the engine.
 tovix_layer(28 "procedural-texture kit: uses nothing of the engine"
@@ -46,12 +50,15 @@ tovix_layer(32 "the 2D physics solver"
 tovix_layer(34 "kinemar runtime"
   LIBRARIES Kinemar)
 
-# The navigation mesh core; its test tooling (the neutral poly-mesh text and
-# the tile-set builder over the core).
+# The navigation mesh core, the crowd's supporting classes over it (corridors,
+# path queue, search-tree records), and the core's test tooling (the neutral
+# poly-mesh text, which names no core, and the tile-set builder over the core).
+tovix_layer(35 "navigation poly-mesh text"
+  LIBRARIES NavFixtureText)
 tovix_layer(36 "navigation core"
   LIBRARIES Detour)
-tovix_layer(37 "navigation poly-mesh text"
-  LIBRARIES NavFixtureText)
+tovix_layer(37 "navigation crowd"
+  LIBRARIES DetourCrowd)
 tovix_layer(38 "navigation test tooling"
   LIBRARIES NavFixture)
 
@@ -219,6 +226,12 @@ tovix_layer(180 "script host: uses the scene, the GUI, input and the player core
 # readers.
 tovix_layer(220 "animation: uses the stored-form core and the kinemar runtime"
   LIBRARIES Animation)
+
+# What the particle modules read of the rest of the engine (mesh channels and
+# triangles, wind zones, gravity, time), turned into the plain values the
+# particle library takes.
+tovix_layer(240 "particles: uses meshes, wind zones and the module interfaces"
+  LIBRARIES ParticleSystemServices)
 
 # The navigation layers manager, navigation's engine-facing side so far.
 tovix_layer(250 "navigation: uses objects"

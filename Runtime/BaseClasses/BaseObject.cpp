@@ -467,6 +467,13 @@ Object* InstanceIDToObjectThreadSafe(int instanceID)
     return gPersistentManager != nullptr ? gPersistentManager->ReadObjectThreaded(instanceID) : nullptr;
 }
 
+Object* InstanceIDToObjectThreadSafeNoLoad(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    return CurrentThreadIsMainThread() ? Object::IDToPointer(instanceID) : Object::IDToPointerThreadSafe(instanceID);
+}
+
 bool IsObjectAvailable(int instanceID)
 {
     if (Object::IDToPointer(instanceID) != nullptr)

@@ -220,6 +220,9 @@ void CallRegisterClassCallback(int classID);
 
 // Lookup that loads on a miss through the persistent manager; safe on any thread.
 Object* InstanceIDToObjectThreadSafe(int instanceID);
+// The same lookup without loading: null for an object not in memory. For jobs
+// the main thread waits on, where a load could wait on the main thread.
+Object* InstanceIDToObjectThreadSafeNoLoad(int instanceID);
 Object* ReadObjectFromPersistentManager(int instanceID);
 bool IsObjectAvailable(int instanceID);
 void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, LocalSerializedObjectIdentifier& out);

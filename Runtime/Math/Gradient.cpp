@@ -80,25 +80,6 @@ uint8_t ClampStoredCount(uint8_t count, const char* what)
 }
 }
 
-uint32_t GradientTimeToFixed(float time)
-{
-    // A time that is not a number reads as 0 (converting it would be undefined).
-    const float scaled = time > 1.0f ? 65535.0f : (time >= 0.0f ? time * 65535.0f : 0.0f);
-    return uint32_t(scaled + 0.5f);
-}
-
-uint32_t BlendColorsPacked(uint32_t a, uint32_t b, uint32_t f)
-{
-    // Two bytes at a time in 32-bit lanes: red and blue, then green and alpha.
-    const uint32_t x = a & 0x00FF00FFu;
-    const uint32_t y = b & 0x00FF00FFu;
-    const uint32_t low = (x + (((y - x) * f) >> 8)) & 0x00FF00FFu;
-    const uint32_t xh = (a >> 8) & 0x00FF00FFu;
-    const uint32_t yh = (b >> 8) & 0x00FF00FFu;
-    const uint32_t high = ((a & 0xFF00FF00u) + (yh - xh) * f) & 0xFF00FF00u;
-    return low | high;
-}
-
 GradientNEW::GradientNEW() : m_NumColorKeys(2), m_NumAlphaKeys(2)
 {
     for (int i = 0; i < kMaxNumKeys; ++i)

@@ -19,9 +19,26 @@ struct OptimizedGradient
 
 // Time 0..1 as 16-bit fixed point: 0 below 0 (and for not a number), 65535
 // above 1, else t * 65535 + 0.5 truncated.
-uint32_t GradientTimeToFixed(float time);
+// Inline, with the blend below: the particle colour loops call both once per
+// particle.
+inline uint32_t GradientTimeToFixed(float time)
+{
+    // A time that is not a number reads as 0 (converting it would be undefined).
+    const float scaled = time > 1.0f ? 65535.0f : (time >= 0.0f ? time * 65535.0f : 0.0f);
+    return uint32_t(scaled + 0.5f);
+}
 // Each byte of a moved towards b by f / 256 (f 0..256), on the packed words.
-uint32_t BlendColorsPacked(uint32_t a, uint32_t b, uint32_t f);
+inline uint32_t BlendColorsPacked(uint32_t a, uint32_t b, uint32_t f)
+{
+    // Two bytes at a time in 32-bit lanes: red and blue, then green and alpha.
+    const uint32_t x = a & 0x00FF00FFu;
+    const uint32_t y = b & 0x00FF00FFu;
+    const uint32_t low = (x + (((y - x) * f) >> 8)) & 0x00FF00FFu;
+    const uint32_t xh = (a >> 8) & 0x00FF00FFu;
+    const uint32_t yh = (b >> 8) & 0x00FF00FFu;
+    const uint32_t high = ((a & 0xFF00FF00u) + (yh - xh) * f) & 0xFF00FF00u;
+    return low | high;
+}
 
 class GradientNEW
 {

@@ -122,27 +122,6 @@ bool dtDistancePtPolyEdgesSqr(const float* pt, const float* verts, int nverts, f
     return c;
 }
 
-float dtDistancePtSegSqr2D(const float* pt, const float* p, const float* q, float& t)
-{
-    const float pqx = q[0] - p[0];
-    const float pqz = q[2] - p[2];
-    float dx = pt[0] - p[0];
-    float dz = pt[2] - p[2];
-    const float d = pqx * pqx + pqz * pqz;
-    t = pqx * dx + pqz * dz;
-    if (d > 0.0f)
-        t /= d;
-    else
-        t = 0.0f;
-    if (t < 0.0f)
-        t = 0.0f;
-    else if (t > 1.0f)
-        t = 1.0f;
-    dx = p[0] + t * pqx - pt[0];
-    dz = p[2] + t * pqz - pt[2];
-    return dx * dx + dz * dz;
-}
-
 bool dtIntersectSegmentPoly2D(const float* p0, const float* p1, const float* verts, int nverts, float& tmin,
                               float& tmax, int& segMin, int& segMax)
 {

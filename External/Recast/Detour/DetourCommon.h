@@ -70,8 +70,28 @@ bool dtPointInPolygon(const float* pt, const float* verts, int nverts);
 // returns the even-odd crossing test of the point.
 bool dtDistancePtPolyEdgesSqr(const float* pt, const float* verts, int nverts, float* ed, float* et);
 
-// Squared plane distance to the segment; t clamped to 0-1.
-float dtDistancePtSegSqr2D(const float* pt, const float* p, const float* q, float& t);
+// Squared plane distance to the segment; t clamped to 0-1. Inline: the
+// searches call it for every edge they look at.
+inline float dtDistancePtSegSqr2D(const float* pt, const float* p, const float* q, float& t)
+{
+    const float pqx = q[0] - p[0];
+    const float pqz = q[2] - p[2];
+    float dx = pt[0] - p[0];
+    float dz = pt[2] - p[2];
+    const float d = pqx * pqx + pqz * pqz;
+    t = pqx * dx + pqz * dz;
+    if (d > 0.0f)
+        t /= d;
+    else
+        t = 0.0f;
+    if (t < 0.0f)
+        t = 0.0f;
+    else if (t > 1.0f)
+        t = 1.0f;
+    dx = p[0] + t * pqx - pt[0];
+    dz = p[2] + t * pqz - pt[2];
+    return dx * dx + dz * dz;
+}
 
 // Clips the plane segment p0-p1 against a convex polygon.
 bool dtIntersectSegmentPoly2D(const float* p0, const float* p1, const float* verts, int nverts, float& tmin,

@@ -608,33 +608,7 @@ const dtMeshTile* dtNavMesh::getTileByRef(dtTileRef ref) const
     return resolveTile(ref);
 }
 
-const dtMeshTile* dtNavMesh::resolveTile(dtPolyRef ref) const
-{
-    if (ref == 0 || m_tiles == nullptr)
-        return nullptr;
-    const unsigned int tileIndex = decodePolyIdTile(ref);
-    if (tileIndex >= unsigned(m_maxTiles))
-        return nullptr;
-    const dtMeshTile* tile = &m_tiles[tileIndex];
-    if (tile->salt != decodePolyIdSalt(ref) || tile->header == nullptr)
-        return nullptr;
-    return tile;
-}
-
 // ---- References -------------------------------------------------------------
-
-dtStatus dtNavMesh::getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
-{
-    if (ref == 0)
-        return kDtStatusFailure;
-    const dtMeshTile* found = resolveTile(ref);
-    const unsigned int ip = decodePolyIdPoly(ref);
-    if (found == nullptr || ip >= unsigned(found->header->polyCount))
-        return kDtStatusFailure | kDtStatusInvalidParam;
-    *tile = found;
-    *poly = &found->polys[ip];
-    return kDtStatusSuccess;
-}
 
 void dtNavMesh::getTileAndPolyByRefUnsafe(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
 {
@@ -960,15 +934,8 @@ void dtNavMesh::closestPointOnPolyInTile(const dtMeshTile* tile, const dtPoly* p
     for (int j = 0; j < detail->triCount; ++j)
     {
         const unsigned short* tri = &tile->detailTris[(detail->triBase + unsigned(j)) * 4];
-        const float* v[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            if (tri[k] < poly->vertCount)
-                v[k] = &tile->verts[poly->verts[tri[k]] * 3];
-            else
-                v[k] = &tile->detailVerts[(detail->vertBase + (tri[k] - poly->vertCount)) * 3];
-        }
-        dtClosestPtPointTriangle(point, pos, v[0], v[1], v[2]);
+        dtClosestPtPointTriangle(point, pos, dtDetailTriVertex(tile, poly, detail, tri[0]),
+                                 dtDetailTriVertex(tile, poly, detail, tri[1]), dtDetailTriVertex(tile, poly, detail, tri[2]));
         const float d = dtVdistSqr(pos, point);
         if (d < best)
         {

@@ -226,6 +226,33 @@ private:
     int m_minTileX, m_minTileY, m_maxTileX, m_maxTileY; // over every tile ever added
 };
 
+// Inline: every query resolves references all the time.
+inline const dtMeshTile* dtNavMesh::resolveTile(dtPolyRef ref) const
+{
+    if (ref == 0 || m_tiles == nullptr)
+        return nullptr;
+    const unsigned int tileIndex = decodePolyIdTile(ref);
+    if (tileIndex >= unsigned(m_maxTiles))
+        return nullptr;
+    const dtMeshTile* tile = &m_tiles[tileIndex];
+    if (tile->salt != decodePolyIdSalt(ref) || tile->header == nullptr)
+        return nullptr;
+    return tile;
+}
+
+inline dtStatus dtNavMesh::getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile** tile, const dtPoly** poly) const
+{
+    if (ref == 0)
+        return kDtStatusFailure;
+    const dtMeshTile* found = resolveTile(ref);
+    const unsigned int ip = decodePolyIdPoly(ref);
+    if (found == nullptr || ip >= unsigned(found->header->polyCount))
+        return kDtStatusFailure | kDtStatusInvalidParam;
+    *tile = found;
+    *poly = &found->polys[ip];
+    return kDtStatusSuccess;
+}
+
 // Null when memory runs out.
 dtNavMesh* dtAllocNavMesh();
 void dtFreeNavMesh(dtNavMesh* mesh);

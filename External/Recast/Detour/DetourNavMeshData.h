@@ -143,6 +143,16 @@ struct dtMeshTile
     dtMeshTile* next; // free list while empty, position chain while loaded
 };
 
+// Vertex k of a detail triangle: indices below the polygon's vertex count name
+// its own vertices, larger ones the sub-mesh's extra vertices.
+inline const float* dtDetailTriVertex(const dtMeshTile* tile, const dtPoly* poly, const dtPolyDetail* detail,
+                                      unsigned short index)
+{
+    if (index < poly->vertCount)
+        return &tile->verts[poly->verts[index] * 3];
+    return &tile->detailVerts[(detail->vertBase + (index - poly->vertCount)) * 3];
+}
+
 // Byte offsets of the blocks after the header, from the header's counts.
 struct dtTileLayout
 {

@@ -4,15 +4,6 @@
 
 #include <cfloat>
 
-namespace
-{
-// Areas past the 32 layers have no cost of their own; they share the layers' bits.
-float AreaCost(const dtQueryFilter& filter, unsigned int area)
-{
-    return filter.areaCosts[area % kDtQueryFilterAreaCount];
-}
-} // namespace
-
 bool dtPassRef(const dtNavMesh& mesh, dtPolyRef ref, const dtQueryFilter& filter)
 {
     if (const dtDynamicOffMeshLinkData* link = mesh.GetDynamicOffMeshLinkData(ref))
@@ -24,25 +15,28 @@ bool dtPassRef(const dtNavMesh& mesh, dtPolyRef ref, const dtQueryFilter& filter
     return dtPassFilter(filter, *poly);
 }
 
+float GetPolyCostModifier(const dtMeshTile& tile, const dtPoly& poly, const dtQueryFilter& filter)
+{
+    if (poly.getType() == kDtPolyTypeOffMeshConnection)
+    {
+        const int index = int(&poly - tile.polys) - tile.header->offMeshBase;
+        if (index >= 0 && index < tile.header->offMeshConCount)
+        {
+            const float cost = tile.offMeshCons[index].costOverride;
+            if (cost != -1.0f)
+                return cost;
+        }
+    }
+    return dtAreaCost(filter, poly.getArea());
+}
+
 float GetCostModifier(const dtNavMesh& mesh, const dtQueryFilter& filter, dtPolyRef ref)
 {
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (dtStatusSucceed(mesh.getTileAndPolyByRef(ref, &tile, &poly)))
-    {
-        if (poly->getType() == kDtPolyTypeOffMeshConnection)
-        {
-            const int index = int(poly - tile->polys) - tile->header->offMeshBase;
-            if (index >= 0 && index < tile->header->offMeshConCount)
-            {
-                const float cost = tile->offMeshCons[index].costOverride;
-                if (cost != -1.0f)
-                    return cost;
-            }
-        }
-        return AreaCost(filter, poly->getArea());
-    }
+        return GetPolyCostModifier(*tile, *poly, filter);
     if (const dtDynamicOffMeshLinkData* link = mesh.GetDynamicOffMeshLinkData(ref))
-        return link->costOverride != -1.0f ? link->costOverride : AreaCost(filter, link->area);
+        return link->costOverride != -1.0f ? link->costOverride : dtAreaCost(filter, link->area);
     return FLT_MAX;
 }

@@ -28,6 +28,12 @@ inline bool dtPassFilter(const dtQueryFilter& filter, const dtPoly& poly)
     return (filter.includeMask & poly.flags) != 0;
 }
 
+// Areas past the 32 layers share the layers' costs.
+inline float dtAreaCost(const dtQueryFilter& filter, unsigned int area)
+{
+    return filter.areaCosts[area % kDtQueryFilterAreaCount];
+}
+
 // Any reference: a polygon by the filter, a dynamic off-mesh link by its area
 // bit while a link leaves it. References that name nothing fail.
 bool dtPassRef(const dtNavMesh& mesh, dtPolyRef ref, const dtQueryFilter& filter);
@@ -36,3 +42,5 @@ bool dtPassRef(const dtNavMesh& mesh, dtPolyRef ref, const dtQueryFilter& filter
 // off-mesh connection's or dynamic link's cost override when set, else its
 // area's cost; the largest float for a reference that names nothing.
 float GetCostModifier(const dtNavMesh& mesh, const dtQueryFilter& filter, dtPolyRef ref);
+// The same for a polygon already looked up.
+float GetPolyCostModifier(const dtMeshTile& tile, const dtPoly& poly, const dtQueryFilter& filter);

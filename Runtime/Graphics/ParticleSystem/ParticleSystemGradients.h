@@ -7,6 +7,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Gradient.h"
 
+#include <algorithm>
 #include <cstdint>
 
 enum MinMaxGradientState
@@ -59,8 +60,21 @@ inline MinMaxGradientEvalMode GetGradientEvalMode(const MinMaxGradient& gradient
     return kGradientEvalKeyed;
 }
 
-// The colour of a merged key table at normalised time t.
-ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& gradient, float t);
+// The colour of a merged key table at normalised time t (inline: once per
+// particle in the colour loops).
+inline ColorRGBA32 EvaluateOptimizedGradient(const OptimizedGradient& gradient, float t)
+{
+    const uint32_t count = std::min<uint32_t>(gradient.keyCount, 16u);
+    if (count < 2)
+        return ColorRGBA32(0xFFFFFFFFu);
+    const uint32_t time = std::clamp(GradientTimeToFixed(t), gradient.times[0], gradient.times[count - 1]);
+    uint32_t j = 0;
+    while (j + 2 < count && gradient.times[j + 1] < time)
+        ++j;
+    // The segment's factor is kept with its later entry.
+    const uint32_t f = ((time - gradient.times[j]) * gradient.rcpTimes[j + 1]) >> 16;
+    return ColorRGBA32(BlendColorsPacked(gradient.colors[j].GetUInt32(), gradient.colors[j + 1].GetUInt32(), f));
+}
 // The min table's colour moved towards the max table's by randomByte / 256.
 ColorRGBA32 EvaluateRandomGradient(const OptimizedMinMaxGradient& gradient, float t, uint8_t randomByte);
 // By mode, with the keyed gradients: the max colour, the max gradient, a

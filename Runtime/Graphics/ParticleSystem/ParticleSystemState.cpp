@@ -26,7 +26,7 @@ ParticleSystemState::ParticleSystemState()
       nextParticleToTrace(0), isSubEmitter(false), recordSubEmitterCommands(false), supportsProcedural(true),
       invalidateProcedural(false), culled(false), cullTime(0.0), numLoops(0), localToWorld(Matrix4x4f::identity),
       worldToLocal(Matrix4x4f::identity), emitterVelocity(Vector3f::zero), emitterScale(Vector3f::one),
-      minMaxAABB(Vector3f::zero, Vector3f::zero), maxSize(0.0f), t(0.0f), birthSubEmitterData(nullptr),
+      minMaxAABB(Vector3f::zero, Vector3f::zero), maxSize(0.0f), t(0.0f), physicsGravity(Vector3f::zero), currentTime(0.0), birthSubEmitterData(nullptr),
       numBirthSubEmitters(0), collisionSubEmitterData(nullptr), numCollisionSubEmitters(0), deathSubEmitterData(nullptr),
       numDeathSubEmitters(0), cachedForces(nullptr), numCachedForces(0), cachedCollisionPlanes(nullptr),
       numCachedCollisionPlanes(0), subEmitterCommands(nullptr), subEmitterCommandCount(0), maxSubEmitterCommandCount(0)

@@ -37,6 +37,13 @@ struct ParticleSystemState
     float maxSize;
     float t;              // playback time within the cycle
 
+    // Read by the main-thread stage for the frame, so the jobs never call
+    // into the physics module or the time manager: the physics gravity in
+    // world space (zero without a physics module) and the time manager's
+    // current time in seconds.
+    Vector3f physicsGravity;
+    double currentTime;
+
     // Per-frame copies of the sub-emitters' emission settings, from the
     // temporary allocator.
     ParticleSystemSubEmitterData* birthSubEmitterData;

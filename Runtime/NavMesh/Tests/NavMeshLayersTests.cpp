@@ -4,12 +4,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/NavMesh/Tests/NavMeshTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
 #include <cstring>
 
@@ -81,39 +77,16 @@ protected:
         DestroyAllObjectsForTests();
     }
 
-    Bytes Write()
-    {
-        Bytes bytes;
-        MemoryCacheWriter sink(bytes);
-        StreamedBinaryWrite<false> writer;
-        writer.Init(0).InitWrite(sink);
-        layers->VirtualRedirectTransfer(writer);
-        EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
-        return bytes;
-    }
+    Bytes Write() { return WriteStreamedObject(*layers); }
     template<class Reader>
     void Read(const Bytes& bytes, int flags)
     {
-        MemoryCacheReader source(bytes);
-        Reader reader;
-        reader.Init(flags).InitRead(source, 0, bytes.size());
-        layers->VirtualRedirectTransfer(reader);
-        EXPECT_EQ(bytes.size(), reader.GetCachedReader().End());
+        NavMeshTest::ReadStored<Reader>(*layers, bytes, flags);
     }
-    TypeTree Tree()
-    {
-        TypeTree tree;
-        ProxyTransfer proxy(tree, 0, layers, int(sizeof(NavMeshLayers)));
-        layers->VirtualRedirectTransfer(proxy);
-        return tree;
-    }
+    TypeTree Tree() { return NavMeshTest::TypeTreeOf(*layers, int(sizeof(NavMeshLayers))); }
     void SafeRead(const TypeTree& tree, const Bytes& bytes, int flags)
     {
-        MemoryCacheReader source(bytes);
-        SafeBinaryRead reader;
-        reader.Init(tree, 0, bytes.size(), flags).InitRead(source, 0, bytes.size());
-        layers->VirtualRedirectTransfer(reader);
-        reader.GetCachedReader().End();
+        NavMeshTest::SafeReadStored(*layers, tree, bytes, flags);
     }
 
     NavMeshLayers* layers = nullptr;

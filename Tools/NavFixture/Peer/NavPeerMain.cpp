@@ -3,6 +3,9 @@
 // program of its own because it defines the same dt* names as our core.
 //   navpeer report <in.txt> [--query cx cy cz ex ey ez]...
 //   navpeer time-init <in.txt> <rounds>    nanoseconds per init + addTile of every tile
+//   navpeer queries <in.txt> <requests.txt>        one answer line per request (NavQueryText.h)
+//   navpeer time <in.txt> <requests.txt> <rounds>  nanoseconds per request of the query alone
+#include "Tools/NavFixture/Peer/NavPeerQueries.h"
 #include "Tools/NavFixture/Text/NavMeshReport.h"
 #include "Tools/NavFixture/Text/NavMeshReportOf.h"
 #include "Tools/NavFixture/Text/NavPolyMeshText.h"
@@ -107,27 +110,41 @@ bool BuildAll(const NavPolyMeshSet& set, std::vector<PeerTile>& tiles)
     return true;
 }
 
-int Report(const NavPolyMeshSet& set, const std::vector<NavReportQuery>& queries)
+} // namespace
+
+dtNavMesh* LoadPeerMesh(const NavPolyMeshSet& set)
 {
     std::vector<PeerTile> tiles;
     if (!BuildAll(set, tiles))
     {
         std::fprintf(stderr, "navpeer: the peer's builder refuses a tile\n");
-        return 1;
+        return nullptr;
     }
     dtNavMesh* mesh = dtAllocNavMesh();
     const dtNavMeshParams params = PeerParams(set);
     if (dtStatusFailed(mesh->init(&params)))
     {
         std::fprintf(stderr, "navpeer: init refused\n");
-        return 1;
+        dtFreeNavMesh(mesh);
+        return nullptr;
     }
     for (PeerTile& tile : tiles)
         if (dtStatusFailed(mesh->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr)))
         {
             std::fprintf(stderr, "navpeer: addTile refused\n");
-            return 1;
+            dtFreeNavMesh(mesh);
+            return nullptr;
         }
+    return mesh;
+}
+
+namespace
+{
+int Report(const NavPolyMeshSet& set, const std::vector<NavReportQuery>& queries)
+{
+    dtNavMesh* mesh = LoadPeerMesh(set);
+    if (mesh == nullptr)
+        return 1;
 
     NavMeshReport report;
     AppendTilesAndLinks(*static_cast<const dtNavMesh*>(mesh), DT_NULL_LINK, report);
@@ -178,7 +195,8 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: navpeer report <in.txt> [--query cx cy cz ex ey ez]... | time-init <in.txt> <rounds>\n");
+        std::fprintf(stderr, "usage: navpeer report <in.txt> [--query cx cy cz ex ey ez]... | time-init <in.txt> <rounds>"
+                             " | queries <in.txt> <requests.txt> | time <in.txt> <requests.txt> <rounds>\n");
         return 2;
     }
     NavPolyMeshSet set;
@@ -197,5 +215,9 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(argv[1], "time-init") == 0 && argc == 4)
         return TimeInit(set, std::atoi(argv[3]));
+    if (std::strcmp(argv[1], "queries") == 0 && argc == 4)
+        return AnswerPeerQueries(set, argv[3]);
+    if (std::strcmp(argv[1], "time") == 0 && argc == 5)
+        return TimePeerQueries(set, argv[3], std::atoi(argv[4]));
     return 2;
 }

@@ -75,16 +75,7 @@ std::string ExpectSameAsPeer(const NavPolyMeshSet& set, const std::string& name)
 
 NavOffMeshRecord Link(float sx, float sz, float ex, float ez, bool bidirectional, std::uint32_t id)
 {
-    NavOffMeshRecord con;
-    con.start[0] = sx;
-    con.start[2] = sz;
-    con.end[0] = ex;
-    con.end[2] = ez;
-    con.radius = 0.5f;
-    con.userId = id;
-    con.area = std::uint8_t(id % 8);
-    con.direction = bidirectional ? 1 : 0;
-    return con;
+    return MakeNavOffMeshRecord(sx, sz, ex, ez, 0.5f, bidirectional, std::uint8_t(id % 8), id);
 }
 } // namespace
 

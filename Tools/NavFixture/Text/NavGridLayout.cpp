@@ -155,6 +155,21 @@ NavPolyMeshSet MakeNavGridSet(const NavGridLayout& layout)
     return set;
 }
 
+NavOffMeshRecord MakeNavOffMeshRecord(float sx, float sz, float ex, float ez, float radius, bool bidirectional,
+                                      std::uint8_t area, std::uint32_t userId)
+{
+    NavOffMeshRecord con;
+    con.start[0] = sx;
+    con.start[2] = sz;
+    con.end[0] = ex;
+    con.end[2] = ez;
+    con.radius = radius;
+    con.direction = bidirectional ? 1 : 0;
+    con.area = area;
+    con.userId = userId;
+    return con;
+}
+
 NavGridLayout TwoTileGridLayout()
 {
     NavGridLayout layout;

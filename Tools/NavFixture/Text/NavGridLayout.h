@@ -37,6 +37,10 @@ struct NavGridLayout
 
 NavPolyMeshSet MakeNavGridSet(const NavGridLayout& layout);
 
+// An off-mesh record on the ground plane (y 0).
+NavOffMeshRecord MakeNavOffMeshRecord(float sx, float sz, float ex, float ez, float radius, bool bidirectional,
+                                      std::uint8_t area = 0, std::uint32_t userId = 0);
+
 // The layouts the tool writes by name; false for an unknown name.
 bool MakeNamedNavLayout(const std::string& name, NavPolyMeshSet& set);
 std::vector<std::string> NamedNavLayouts();

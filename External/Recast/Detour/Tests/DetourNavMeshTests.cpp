@@ -75,7 +75,9 @@ TEST(DetourNavMesh, ReferenceBitsLeaveAtLeastTenSaltBits)
         const dtNavMeshParams params = Params(row.maxTiles, row.maxPolys);
         EXPECT_EQ(row.status, mesh.init(&params, row.capacity)) << row.maxTiles << " x " << row.maxPolys;
         if (dtStatusSucceed(row.status))
+        {
             EXPECT_EQ(row.saltBits, mesh.getSaltBits()) << row.maxTiles << " x " << row.maxPolys;
+        }
     }
 }
 

@@ -2,12 +2,15 @@
 // Meshes for the navigation core tests, made from the procedural layouts of
 // the test tooling by our own tile builder.
 #include "External/Recast/Detour/DetourAlloc.h"
+#include "External/Recast/Detour/DetourCommon.h"
 #include "External/Recast/Detour/DetourNavMesh.h"
+#include "External/Recast/Detour/DetourNavMeshQuery.h"
 #include "Tools/NavFixture/Builder/NavFixtureBuilder.h"
 #include "Tools/NavFixture/Text/NavGridLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -19,6 +22,12 @@ struct MeshDeleter
 };
 typedef std::unique_ptr<dtNavMesh, MeshDeleter> MeshPtr;
 
+struct QueryDeleter
+{
+    void operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }
+};
+typedef std::unique_ptr<dtNavMeshQuery, QueryDeleter> QueryPtr;
+
 struct TileBlock
 {
     unsigned char* data = nullptr;
@@ -29,16 +38,7 @@ struct TileBlock
 inline NavOffMeshRecord OffMesh(float sx, float sz, float ex, float ez, float radius, bool bidirectional,
                                 std::uint8_t area = 0, std::uint32_t userId = 0)
 {
-    NavOffMeshRecord con;
-    con.start[0] = sx;
-    con.start[2] = sz;
-    con.end[0] = ex;
-    con.end[2] = ez;
-    con.radius = radius;
-    con.direction = bidirectional ? 1 : 0;
-    con.area = area;
-    con.userId = userId;
-    return con;
+    return MakeNavOffMeshRecord(sx, sz, ex, ez, radius, bidirectional, area, userId);
 }
 
 inline std::vector<unsigned char> SetBytes(const NavPolyMeshSet& set)
@@ -120,6 +120,89 @@ inline dtPolyRef PolyAt(const dtNavMesh& mesh, float x, float y, float z)
     const dtMeshTile* tile = mesh.getTileAt(tx, ty, 0);
     float nearest[3];
     return tile != nullptr ? mesh.findNearestPolyInTile(tile, pos, ext, nearest) : 0;
+}
+
+// The polygons of grid cells (x, z) of layer 0.
+inline std::vector<dtPolyRef> CellRefs(const dtNavMesh& mesh, const std::vector<std::pair<int, int>>& cells)
+{
+    std::vector<dtPolyRef> refs;
+    for (const auto& cell : cells)
+        refs.push_back(PolyAt(mesh, cell.first + 0.5f, 0.0f, cell.second + 0.5f));
+    return refs;
+}
+
+inline QueryPtr MakeQuery(const dtNavMesh& mesh, int maxNodes = 2048)
+{
+    QueryPtr query(dtAllocNavMeshQuery(&mesh, maxNodes));
+    EXPECT_NE(nullptr, query);
+    return query;
+}
+
+// The nearest polygon to a point within a small box, and the point on it.
+inline dtPolyRef NearestRef(const dtNavMeshQuery& query, const float* pos, float* snapped = nullptr)
+{
+    const float ext[3] = {0.5f, 1.0f, 0.5f};
+    dtQueryFilter filter;
+    dtPolyRef ref = 0;
+    float point[3];
+    query.findNearestPoly(pos, ext, &filter, &ref, point);
+    if (snapped != nullptr)
+        dtVcopy(snapped, point);
+    return ref;
+}
+
+struct FoundPath
+{
+    dtStatus status = 0;
+    std::vector<dtPolyRef> polys;
+};
+
+// One whole sliced search between the polygons under two points.
+inline FoundPath FindPath(dtNavMeshQuery& query, const float* start, const float* end, int maxPath = 256,
+                          const dtQueryFilter& filter = dtQueryFilter())
+{
+    FoundPath found;
+    const dtPolyRef startRef = NearestRef(query, start);
+    const dtPolyRef endRef = NearestRef(query, end);
+    query.initSlicedFindPath(startRef, endRef, start, end, &filter);
+    query.updateSlicedFindPath(65535, nullptr);
+    found.polys.resize(size_t(maxPath));
+    int count = 0;
+    found.status = query.finalizeSlicedFindPath(found.polys.data(), &count, maxPath);
+    found.polys.resize(size_t(count));
+    return found;
+}
+
+struct Corners
+{
+    dtStatus status = 0;
+    std::vector<float> points; // 3 per corner
+    std::vector<unsigned char> flags;
+    std::vector<dtPolyRef> refs;
+    int Count() const { return int(flags.size()); }
+    float Length() const
+    {
+        float length = 0.0f;
+        for (size_t i = 3; i < points.size(); i += 3)
+            length += std::sqrt(dtVdistSqr(&points[i - 3], &points[i]));
+        return length;
+    }
+};
+
+inline Corners StraightPath(const dtNavMeshQuery& query, const float* start, const float* end,
+                            const std::vector<dtPolyRef>& path, int maxCorners = 64)
+{
+    Corners corners;
+    corners.points.resize(size_t(maxCorners) * 3);
+    corners.flags.resize(size_t(maxCorners));
+    corners.refs.resize(size_t(maxCorners));
+    int count = 0;
+    corners.status = query.findStraightPath(start, end, path.data(), int(path.size()), corners.points.data(),
+                                            corners.flags.data(), corners.refs.data(), &count, maxCorners);
+    corners.points.resize(size_t(count) * 3);
+    corners.flags.resize(size_t(count));
+    corners.refs.resize(size_t(count));
+    return corners;
 }
 
 class CollectPolys : public dtQueryCallback

@@ -8,13 +8,8 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemGradients.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/Graphics/ParticleSystem/Tests/ParticleTestSupport.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Graphics/ParticleSystem/Tests/StreamTestSupport.h"
 #include "Runtime/Serialize/ResourceImage.h"
-#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TransferUtility.h"
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <filesystem>
@@ -23,55 +18,10 @@
 #include <cstring>
 #include <unistd.h>
 
+using namespace particle_test;
+
 namespace
 {
-typedef std::vector<std::uint8_t> Bytes;
-
-template<bool kSwap, class T>
-Bytes Write(T& value)
-{
-    Bytes bytes;
-    MemoryCacheWriter sink(bytes);
-    StreamedBinaryWrite<kSwap> writer;
-    writer.Init(kSwap ? kSwapEndianess : 0).InitWrite(sink);
-    SerializeTraits<T>::Transfer(value, writer);
-    EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
-    return bytes;
-}
-
-template<bool kSwap, class T>
-bool Read(const Bytes& bytes, T& value)
-{
-    MemoryCacheReader source(bytes);
-    StreamedBinaryRead<kSwap> reader;
-    CachedReader& cache = reader.Init(kSwap ? kSwapEndianess : 0);
-    cache.InitRead(source, 0, bytes.size());
-    SerializeTraits<T>::Transfer(value, reader);
-    const bool ok = !cache.IsOutOfBounds() && cache.End() == bytes.size();
-    return ok;
-}
-
-template<class T>
-void SafeRead(const Bytes& bytes, const TypeTree& stored, T& value, bool swap)
-{
-    MemoryCacheReader source(bytes);
-    SafeBinaryRead reader;
-    reader.Init(stored, 0, bytes.size(), swap ? kSwapEndianess : 0).InitRead(source, 0, bytes.size());
-    reader.Transfer(value, "Base");
-    reader.GetCachedReader().End();
-}
-
-void Append(Bytes& bytes, const void* data, size_t size)
-{
-    const std::uint8_t* p = static_cast<const std::uint8_t*>(data);
-    bytes.insert(bytes.end(), p, p + size);
-}
-template<class T>
-void Append(Bytes& bytes, T value)
-{
-    Append(bytes, &value, sizeof(value));
-}
-
 void AppendCurve(Bytes& bytes, const AnimationCurve& curve)
 {
     Append(bytes, std::int32_t(curve.GetKeyCount()));
@@ -121,12 +71,6 @@ struct StateOwner
     template<class TransferFunction> void Transfer(TransferFunction& transfer) { state.Transfer(transfer); }
 };
 
-std::string TreeText(const TypeTree& tree)
-{
-    std::string text;
-    tree.DebugPrint(text);
-    return text;
-}
 } // namespace
 
 TEST(ParticleStoredForms, MinMaxCurveLayoutAndRoundTrips)
