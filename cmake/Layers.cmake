@@ -44,6 +44,11 @@ tovix_layer(26 "web-stream containers"
 tovix_layer(27 "wind zones: uses math and the containers"
   LIBRARIES Wind)
 
+# The procedural-texture kit: packages, linking and rendering of texture
+# graphs. Self-contained: it includes nothing of the engine.
+tovix_layer(28 "procedural-texture kit: uses nothing of the engine"
+  LIBRARIES Substance)
+
 tovix_layer(30 "geometry and the shared graphics types"
   LIBRARIES Geometry GraphicsTypes)
 
@@ -241,6 +246,11 @@ tovix_layer(240 "particles: uses meshes, wind zones and the module interfaces"
 # The navigation layers manager, navigation's engine-facing side so far.
 tovix_layer(250 "navigation: uses objects"
   LIBRARIES NavMesh)
+
+# The package, material and texture assets of procedural materials and
+# linking their graphs through the kit.
+tovix_layer(290 "procedural materials: uses materials, textures and the kit"
+  LIBRARIES ProceduralMaterial)
 
 # The player's code over the script host: adding and destroying components
 # and game objects with the scripts' requirements, primitives, level loading

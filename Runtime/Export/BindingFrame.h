@@ -13,6 +13,7 @@
 #include <vector>
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/AwakeFromLoadMode.h"
+#include "Runtime/BaseClasses/CreateObjectFromCode.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Export/ScriptingObjectOfType.h"
 #include "Runtime/Threads/Thread.h"
@@ -63,18 +64,6 @@ void* ExchangeScriptingIntPtrField(MonoObject* object, void* value);
 // array's tail; never writes past the array's length. Returns the number of
 // references given.
 int FillScriptingArrayFromTovixObjects(MonoArray* array, const std::vector<PPtr<Object>>& objects, int startIndex);
-
-// A new engine object of the class made from code: allocated under the label
-// as an allocation root, given an instance ID, then reset and awoken with the
-// mode while it is the current root. No script object is made; a caller that
-// hands it to a script asks Scripting::ScriptingWrapperFor. Null when the
-// class cannot be produced.
-Object* CreateObjectFromCode(int classID, AwakeFromLoadMode mode, MemLabelId label);
-template<class T>
-T* CreateObjectFromCode(AwakeFromLoadMode mode = kInstantiateOrCreateFromCodeAwakeFromLoad, MemLabelId label = kMemBaseObject)
-{
-    return static_cast<T*>(CreateObjectFromCode(T::GetClassIDStatic(), mode, label));
-}
 
 namespace scripting_detail
 {

@@ -152,7 +152,8 @@ private:
     std::vector<CachedSubShader> m_CachedSubShaders;
 };
 
-// Stands in for the procedural materials' own copy until they exist: null.
+// The procedural materials' own copy for renderer instances; installed by
+// their class registration, null before.
 typedef Material* (*ProceduralMaterialCloneFunc)(const Material& source);
 void SetProceduralMaterialCloneFunc(ProceduralMaterialCloneFunc func);
 } // namespace Tovix

@@ -54,14 +54,6 @@ protected:
         glGetTexLevelParameteriv(GL_TEXTURE_2D, level, name, &value);
         return value;
     }
-    static std::vector<uint8_t> Read(TextureID id, int width, int height)
-    {
-        glBindTexture(GL_TEXTURE_2D, GLuint(TextureIdMap::QueryNativeTexture(id)));
-        std::vector<uint8_t> out(size_t(width) * size_t(height) * 4, 0xCD);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-        return out;
-    }
 };
 } // namespace
 

@@ -1,0 +1,213 @@
+#pragma once
+// A material whose textures the procedural-texture kit makes at run time
+// from one graph of a package. It owns its inputs, its list of textures, its
+// loading behaviour and flags, and its links to the kit: the linked handle
+// record (shared by the materials linked together), one image slot per
+// image input and its two cache sizes.
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/ProceduralMaterial/SubstanceInput.h"
+#include "Runtime/Shaders/Assets/Material.h"
+#include "Runtime/Utilities/Hash128.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Image;
+class ProceduralTexture;
+class SubstanceArchive;
+class Texture2D;
+struct SubstanceHandle;
+struct SubstanceTextureInput_;
+
+enum ProceduralMaterialFlags : uint32_t
+{
+    kProceduralLegacyGenerateAtLoad = 0x1,
+    kProceduralAnimated = 0x4,
+    kProceduralClone = 0x8,
+    kProceduralConstantSizeAndSeed = 0x20,
+    kProceduralGenerationRequested = 0x40,
+    kProceduralPackageData = 0x80,
+    kProceduralBroken = 0x800,
+    kProceduralReadable = 0x1000,
+    kProceduralMemoryTrim = 0x2000,
+    kProceduralDestructionNotified = 0x4000,
+    kProceduralCacheWritten = 0x8000,
+    kProceduralInputsChanged = 0x10000
+};
+
+enum ProceduralLoadingBehavior : int
+{
+    kProceduralDoNothing = 0,
+    kProceduralGenerate = 1,
+    kProceduralBakeAndKeep = 2,
+    kProceduralBakeAndDiscard = 3,
+    kProceduralCache = 4,
+    kProceduralDoNothingAndCache = 5
+};
+
+// Cache sizes 0 to 4; the generation system turns them into byte budgets.
+typedef int ProceduralCacheSize;
+
+// The kit handle on linked data, shared by the materials linked together.
+struct SubstanceLinkedHandleRecord
+{
+    uint8_t* data = nullptr;
+    SubstanceHandle* handle = nullptr;
+    uint32_t refCount = 0;
+};
+
+// A 128-bit hash in its stored form: sixteen bytes in index order.
+struct StoredHash128
+{
+    Hash128* hash;
+    static const char* GetTypeString() { return "Hash128"; }
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"bytes[0]", "bytes[1]", "bytes[2]", "bytes[3]", "bytes[4]", "bytes[5]",
+                                               "bytes[6]", "bytes[7]", "bytes[8]", "bytes[9]", "bytes[10]", "bytes[11]",
+                                               "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+        for (int i = 0; i < 16; ++i)
+            transfer.Transfer(hash->bytes[i], kNames[i]);
+    }
+};
+
+class ProceduralMaterial : public Tovix::Material
+{
+    REGISTER_DERIVED_CLASS(ProceduralMaterial, Tovix::Material)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    // One image input's pixels as the kit asked for them.
+    struct TextureInput
+    {
+        Texture2D* texture = nullptr; // not owned; null feeds zero bytes
+        Image* image = nullptr;       // owned
+        SubstanceTextureInput_* descriptor = nullptr; // owned, zero-filled when made
+        uint8_t* buffer16 = nullptr;  // owned; 16-bit formats only
+    };
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void AwakeFromLoadThreaded() override;
+
+    void AwakeDependencies(bool threaded);
+    void FixAlphaSourcesUIDs();
+    ProceduralMaterial* Clone();
+    void RebuildClone();
+    // Releases the linked handle record; every input is sent again.
+    void Clean();
+    void ReleaseLinkedRecord();
+
+    SubstanceHandle* GetSubstanceHandle() const { return m_LinkedRecord != nullptr ? m_LinkedRecord->handle : nullptr; }
+    SubstanceLinkedHandleRecord* GetLinkedRecord() const { return m_LinkedRecord; }
+    void SetLinkedRecord(SubstanceLinkedHandleRecord* record) { m_LinkedRecord = record; }
+    static bool IsSubstanceSupported() { return true; }
+    static int GetSubstanceTextureFormat(int substanceFormat, bool);
+
+    // Links the materials' graphs in one batch: each leaves with the shared
+    // record or broken.
+    static void PackSubstances(std::vector<ProceduralMaterial*>& materials);
+
+    SubstanceArchive* GetSubstancePackage() const { return m_Package; }
+    PPtr<SubstanceArchive> GetSubstancePackagePPtr() const { return m_SubstancePackage; }
+    void SetSubstancePackage(SubstanceArchive* package);
+    const std::string& GetPrototypeName() const { return m_PrototypeName; }
+    void SetPrototypeName(const std::string& name) { m_PrototypeName = name; }
+    uint32_t GetSubstanceFlags() const { return m_Flags; }
+    void SetSubstanceFlags(uint32_t flags) { m_Flags = flags; }
+    bool IsFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
+    void EnableFlag(uint32_t flag, bool enable = true) { m_Flags = enable ? (m_Flags | flag) : (m_Flags & ~flag); }
+    int GetLoadingBehavior() const { return m_LoadingBehavior; }
+    void SetLoadingBehavior(int behavior) { m_LoadingBehavior = behavior; }
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
+    void SetStoredSize(int width, int height) { m_Width = width; m_Height = height; }
+    bool GetGenerateMipmaps() const { return m_GenerateMipmaps; }
+    int GetAnimationUpdateRate() const { return m_AnimationUpdateRate; }
+    void SetAnimationUpdateRate(int milliseconds) { m_AnimationUpdateRate = milliseconds; }
+    const Hash128& GetHash() const { return m_Hash; }
+    ProceduralCacheSize GetWorkingCacheSize() const { return m_WorkingCacheSize; }
+    ProceduralCacheSize GetSleepingCacheSize() const { return m_SleepingCacheSize; }
+
+    std::vector<SubstanceInput>& GetSubstanceInputs() { return m_Inputs; }
+    const std::vector<SubstanceInput>& GetSubstanceInputs() const { return m_Inputs; }
+    std::vector<PPtr<ProceduralTexture>>& GetTexturePPtrs() { return m_Textures; }
+    // Resolved by AwakeDependencies; entries may be null.
+    const std::vector<ProceduralTexture*>& GetTextures() const { return m_PingedTextures; }
+    std::vector<TextureInput>& GetTextureInputs() { return m_TextureInputs; }
+    // The first texture of the list with that name; null when none.
+    ProceduralTexture* GetGeneratedTexture(const std::string& name);
+
+    // The material whose package is being pushed; the linker's rename
+    // callback updates it.
+    static ProceduralMaterial* m_PackedSubstance;
+
+private:
+    template<class T> static T* ResolveReference(int instanceID, bool threaded);
+
+    ProceduralCacheSize m_WorkingCacheSize = 0;
+    ProceduralCacheSize m_SleepingCacheSize = 4;
+    PPtr<SubstanceArchive> m_SubstancePackage;
+    SubstanceArchive* m_Package = nullptr;
+    SubstanceLinkedHandleRecord* m_LinkedRecord = nullptr;
+    std::string m_PrototypeName;
+    int m_Width = 9;
+    int m_Height = 9;
+    bool m_GenerateMipmaps = true;
+    std::vector<PPtr<ProceduralTexture>> m_Textures;
+    std::vector<ProceduralTexture*> m_PingedTextures;
+    std::vector<SubstanceInput> m_Inputs;
+    Hash128 m_Hash;
+    std::vector<TextureInput> m_TextureInputs;
+    int m_AnimationUpdateRate = 42;
+    float m_LastAnimationTime = 0.0f;
+    uint32_t m_Flags = 0;
+    int m_LoadingBehavior = kProceduralGenerate;
+};
+
+template<class TransferFunction>
+void ProceduralMaterial::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+    {
+        if (transfer.IsVersionSmallerOrEqual(2))
+        {
+            int maximumSize = m_Width;
+            transfer.Transfer(maximumSize, "m_MaximumSize");
+            m_Width = m_Height = maximumSize;
+        }
+        else
+        {
+            transfer.Transfer(m_Width, "m_Width");
+            transfer.Transfer(m_Height, "m_Height");
+        }
+        m_GenerateMipmaps = true; // kept when the data has no such field
+    }
+    else
+    {
+        transfer.Transfer(m_Width, "m_Width");
+        transfer.Transfer(m_Height, "m_Height");
+    }
+    transfer.Transfer(m_GenerateMipmaps, "m_GenerateMipmaps");
+    transfer.Align();
+    transfer.Transfer(m_Textures, "m_Textures");
+    transfer.Transfer(m_Flags, "m_Flags");
+    if constexpr (TransferFunction::IsReading())
+    {
+        m_LoadingBehavior = int(m_Flags & kProceduralLegacyGenerateAtLoad);
+        m_Flags &= ~uint32_t(kProceduralLegacyGenerateAtLoad | kProceduralInputsChanged);
+    }
+    else
+        m_Flags &= ~uint32_t(kProceduralInputsChanged); // written as it was, cleared afterwards
+    transfer.Transfer(m_LoadingBehavior, "m_LoadingBehavior");
+    transfer.Transfer(m_SubstancePackage, "m_SubstancePackage");
+    transfer.Transfer(m_Inputs, "m_Inputs");
+    transfer.Transfer(m_PrototypeName, "m_PrototypeName");
+    if (m_PrototypeName.empty())
+        m_PrototypeName = GetName();
+    transfer.Transfer(m_AnimationUpdateRate, "m_AnimationUpdateRate");
+    StoredHash128 hash{&m_Hash};
+    transfer.Transfer(hash, "m_Hash");
+}
