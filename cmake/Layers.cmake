@@ -232,6 +232,11 @@ tovix_layer(180 "script host: uses the scene, the GUI, input and the player core
 # procedural materials 290; a module's second library takes the next free
 # number above its first.
 
+# 2D physics: the settings, the manager stepping the 2D world, rigid bodies,
+# colliders and materials.
+tovix_layer(210 "2D physics: uses the 2D solver, time and behaviours"
+  LIBRARIES Physics2D)
+
 # Animation clips read their muscle-clip payload through the stored-format
 # readers.
 tovix_layer(220 "animation: uses the stored-form core and the kinemar runtime"

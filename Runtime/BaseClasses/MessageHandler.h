@@ -52,6 +52,15 @@ public:
             return false;
         return m_SupportedMessages.test(size_t(classID) + size_t(m_ClassCount) * size_t(messageID));
     }
+    // Switches delivery of a message to one class on or off (a module that
+    // writes transforms itself keeps its own writes from echoing back).
+    // Classes and messages outside the tables are ignored.
+    void SetMessageSupported(int classID, int messageID, bool supported)
+    {
+        if (unsigned(classID) >= unsigned(m_ClassCount) || unsigned(messageID) >= unsigned(m_MessageCount))
+            return;
+        m_SupportedMessages.set(size_t(classID) + size_t(m_ClassCount) * size_t(messageID), supported);
+    }
     bool WillHandleMessage(void* receiver, int classID, int messageID) const;
     void HandleMessage(void* receiver, int classID, int messageID, MessageData& data);
 

@@ -1,0 +1,39 @@
+#include "Runtime/Physics2D/Physics2DModuleRegistration.h"
+
+#include "Runtime/BaseClasses/ClassIDTable.h"
+
+void ExportPhysics2DBindings() {}
+
+void RegisterPhysics2DClasses(ClassRegistrationContext&)
+{
+    // Each only records its class's callbacks; bases register on demand.
+    RegisterClass_Physics2DSettings();
+    RegisterClass_Rigidbody2D();
+    RegisterClass_Collider2D();
+    RegisterClass_CircleCollider2D();
+    RegisterClass_PolygonCollider2D();
+    RegisterClass_PolygonColliderBase2D();
+    RegisterClass_BoxCollider2D();
+    RegisterClass_EdgeCollider2D();
+    RegisterClass_Joint2D();
+    RegisterClass_AnchoredJoint2D();
+    RegisterClass_SpringJoint2D();
+    RegisterClass_DistanceJoint2D();
+    RegisterClass_HingeJoint2D();
+    RegisterClass_SliderJoint2D();
+    RegisterClass_WheelJoint2D();
+    RegisterClass_PhysicsMaterial2D();
+}
+
+void RegisterPhysics2DICallModule()
+{
+    ExportPhysics2DBindings();
+}
+
+void RegisterModule_Physics2D()
+{
+    ModuleRegistrationInfo info;
+    info.registerClassesCallback = &RegisterPhysics2DClasses;
+    info.registerIcallsCallback = &RegisterPhysics2DICallModule;
+    RegisterModuleInfo(info);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The 2D physics module's entry: its class registration and its internal
+// calls, handed to the module registry.
+
+#include "Runtime/Modules/ModuleRegistration.h"
+
+void RegisterPhysics2DClasses(ClassRegistrationContext& context);
+void RegisterPhysics2DICallModule();
+// The module's script internal calls; none are registered yet.
+void ExportPhysics2DBindings();

@@ -1,0 +1,211 @@
+#include "Runtime/Physics2D/Physics2DSettings.h"
+
+#include "External/Box2D/Box2D/Common/b2Settings.h"
+#include "External/Box2D/Box2D/Dynamics/b2Body.h"
+#include "External/Box2D/Box2D/Dynamics/b2World.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/Physics2D/Physics2DClamp.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Serialize/TransferFunctions/NameConversion.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cmath>
+
+namespace
+{
+const float kTunableMinimum = 0.0001f;
+const UInt32 kAllLayers = 0xFFFFFFFFu;
+
+float ClampTunable(float value) { return physics2d::Clamp(value, kTunableMinimum, physics2d::kGeneralLimit); }
+int ClampIterations(int iterations) { return iterations < 1 ? 1 : iterations; }
+} // namespace
+
+Physics2DSettings::Physics2DSettings(MemLabelId label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode)
+{
+    m_RaycastsHitTriggers = true;
+    m_RaycastsStartInColliders = true;
+    m_ChangeStopsCallbacks = false;
+    InitializeDefaults();
+}
+
+Physics2DSettings::~Physics2DSettings() {}
+
+void Physics2DSettings::InitializeClass()
+{
+    RegisterAllowNameConversion("Physics2DSettings", "m_DeleteStopsCallbacks", "m_ChangeStopsCallbacks");
+    GlobalCallbacks::Get().didUnloadScene.Register(&RecreatePhysicsWorld2D);
+    InitializePhysics2DManager();
+}
+
+void Physics2DSettings::CleanupClass()
+{
+    GlobalCallbacks::Get().didUnloadScene.Unregister(&RecreatePhysicsWorld2D);
+    CleanupPhysics2DManager();
+}
+
+void Physics2DSettings::Reset()
+{
+    Super::Reset();
+    InitializeDefaults();
+}
+
+void Physics2DSettings::InitializeDefaults()
+{
+    m_Gravity = Vector2f(0.0f, -9.81f);
+    m_VelocityIterations = 8;
+    m_PositionIterations = 3;
+    m_VelocityThreshold = 1.0f;
+    m_MaxLinearCorrection = 0.2f;
+    m_MaxAngularCorrection = 8.0f;
+    m_MaxTranslationSpeed = 100.0f;
+    m_MaxRotationSpeed = 360.0f;
+    m_MinPenetrationForPenalty = 0.01f;
+    m_BaumgarteScale = 0.2f;
+    m_BaumgarteTimeOfImpactScale = 0.75f;
+    m_TimeToSleep = 0.5f;
+    m_LinearSleepTolerance = 0.01f;
+    m_AngularSleepTolerance = 2.0f;
+    m_RaycastsHitTriggers = true;
+    m_RaycastsStartInColliders = true;
+    m_ChangeStopsCallbacks = false;
+    UpdateBox2DProperties();
+    NormalizeLayerCollisionMatrix();
+}
+
+void Physics2DSettings::NormalizeLayerCollisionMatrix()
+{
+    m_LayerCollisionMatrix.resize(kLayerCount, kAllLayers);
+}
+
+void Physics2DSettings::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_VelocityIterations = ClampIterations(m_VelocityIterations);
+    m_PositionIterations = ClampIterations(m_PositionIterations);
+    m_VelocityThreshold = ClampTunable(m_VelocityThreshold);
+    m_MaxLinearCorrection = ClampTunable(m_MaxLinearCorrection);
+    m_MaxAngularCorrection = ClampTunable(m_MaxAngularCorrection);
+    m_MaxTranslationSpeed = ClampTunable(m_MaxTranslationSpeed);
+    m_MaxRotationSpeed = ClampTunable(m_MaxRotationSpeed);
+    m_MinPenetrationForPenalty = physics2d::Clamp(m_MinPenetrationForPenalty, kTunableMinimum, 1.0f);
+    m_BaumgarteScale = ClampTunable(m_BaumgarteScale);
+    m_BaumgarteTimeOfImpactScale = ClampTunable(m_BaumgarteTimeOfImpactScale);
+    m_TimeToSleep = ClampTunable(m_TimeToSleep);
+    m_LinearSleepTolerance = ClampTunable(m_LinearSleepTolerance);
+    m_AngularSleepTolerance = ClampTunable(m_AngularSleepTolerance);
+}
+
+void Physics2DSettings::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    NormalizeLayerCollisionMatrix();
+    UpdateBox2DGravity();
+    UpdateBox2DProperties();
+}
+
+void Physics2DSettings::UpdateBox2DGravity()
+{
+    b2World* world = GetPhysics2DWorld();
+    if (world == nullptr)
+        return;
+    world->SetGravity(b2Vec2(m_Gravity.x, m_Gravity.y));
+    // A NaN component counts as not zero.
+    if (m_Gravity.x == 0.0f && m_Gravity.y == 0.0f)
+        return;
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+        if (body->GetType() == b2BodyType::kDynamic && body->GetGravityScale() != 0.0f && !body->IsAwake())
+            body->SetAwakeState(true);
+}
+
+void Physics2DSettings::UpdateBox2DProperties()
+{
+    const float toRadians = physics2d::kDegreesToRadians;
+    b2_velocityThreshold = m_VelocityThreshold;
+    b2_maxLinearCorrection = m_MaxLinearCorrection;
+    b2_maxAngularCorrection = m_MaxAngularCorrection * toRadians;
+    b2_maxTranslation = m_MaxTranslationSpeed;
+    b2_maxTranslationSquared = m_MaxTranslationSpeed * m_MaxTranslationSpeed;
+    b2_maxRotation = m_MaxRotationSpeed * toRadians;
+    b2_maxRotationSquared = b2_maxRotation * b2_maxRotation;
+    b2_polygonRadius = m_MinPenetrationForPenalty;
+    b2_baumgarte = m_BaumgarteScale;
+    b2_toiBaugarte = m_BaumgarteTimeOfImpactScale;
+    b2_timeToSleep = m_TimeToSleep;
+    b2_linearSleepTolerance = m_LinearSleepTolerance;
+    b2_angularSleepTolerance = m_AngularSleepTolerance * toRadians;
+}
+
+void Physics2DSettings::SetGravity(const Vector2f& gravity)
+{
+    m_Gravity = gravity;
+    UpdateBox2DGravity();
+}
+
+void Physics2DSettings::SetVelocityIterations(int iterations) { m_VelocityIterations = ClampIterations(iterations); }
+void Physics2DSettings::SetPositionIterations(int iterations) { m_PositionIterations = ClampIterations(iterations); }
+
+#define PHYSICS2D_TUNABLE_SETTER(setter, field, clamp) \
+    void Physics2DSettings::setter(float value)        \
+    {                                                  \
+        field = clamp;                                 \
+        UpdateBox2DProperties();                       \
+    }
+PHYSICS2D_TUNABLE_SETTER(SetVelocityThreshold, m_VelocityThreshold, ClampTunable(value))
+PHYSICS2D_TUNABLE_SETTER(SetMaxLinearCorrection, m_MaxLinearCorrection, ClampTunable(value))
+PHYSICS2D_TUNABLE_SETTER(SetMaxAngularCorrection, m_MaxAngularCorrection, ClampTunable(value))
+PHYSICS2D_TUNABLE_SETTER(SetMaxTranslationSpeed, m_MaxTranslationSpeed, ClampTunable(value))
+PHYSICS2D_TUNABLE_SETTER(SetMaxRotationSpeed, m_MaxRotationSpeed, ClampTunable(value))
+PHYSICS2D_TUNABLE_SETTER(SetMinPenetrationForPenalty, m_MinPenetrationForPenalty,
+                         physics2d::Clamp(value, kTunableMinimum, 1.0f))
+PHYSICS2D_TUNABLE_SETTER(SetBaumgarteScale, m_BaumgarteScale, ClampTunable(value))
+PHYSICS2D_TUNABLE_SETTER(SetBaumgarteTOIScale, m_BaumgarteTimeOfImpactScale, ClampTunable(value))
+PHYSICS2D_TUNABLE_SETTER(SetTimeToSleep, m_TimeToSleep, ClampTunable(value))
+PHYSICS2D_TUNABLE_SETTER(SetLinearSleepTolerance, m_LinearSleepTolerance, ClampTunable(value))
+PHYSICS2D_TUNABLE_SETTER(SetAngularSleepTolerance, m_AngularSleepTolerance, ClampTunable(value))
+#undef PHYSICS2D_TUNABLE_SETTER
+
+void Physics2DSettings::IgnoreLayerCollision(int layer1, int layer2, bool ignore)
+{
+    if (layer1 < 0 || layer1 >= kLayerCount || layer2 < 0 || layer2 >= kLayerCount)
+    {
+        ErrorString(Format("Failed IgnoreLayerCollision : layer numbers must be between 0 and %d", kLayerCount - 1).c_str());
+        return;
+    }
+    if (ignore)
+    {
+        m_LayerCollisionMatrix[size_t(layer1)] &= ~(1u << layer2);
+        m_LayerCollisionMatrix[size_t(layer2)] &= ~(1u << layer1);
+    }
+    else
+    {
+        m_LayerCollisionMatrix[size_t(layer1)] |= 1u << layer2;
+        m_LayerCollisionMatrix[size_t(layer2)] |= 1u << layer1;
+    }
+}
+
+bool Physics2DSettings::GetIgnoreLayerCollision(int layer1, int layer2) const
+{
+    if (layer1 < 0 || layer1 >= kLayerCount || layer2 < 0 || layer2 >= kLayerCount)
+    {
+        ErrorString(Format("Failed GetIgnoreLayerCollision : layer numbers must be between 0 and %d", kLayerCount - 1).c_str());
+        return false;
+    }
+    return (m_LayerCollisionMatrix[size_t(layer1)] & (1u << layer2)) == 0;
+}
+
+Physics2DSettings& GetPhysics2DSettings()
+{
+    return static_cast<Physics2DSettings&>(GetManagerFromContext(ManagerContext::kPhysics2DSettings));
+}
+
+Physics2DSettings* GetPhysics2DSettingsPtr()
+{
+    return static_cast<Physics2DSettings*>(GetManagerPtrFromContext(ManagerContext::kPhysics2DSettings));
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Physics2DSettings)
+IMPLEMENT_CLASS_HAS_INIT(Physics2DSettings)

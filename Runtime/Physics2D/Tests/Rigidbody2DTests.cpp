@@ -1,0 +1,222 @@
+// Rigid bodies: load-time clamps, kinematic moves and their pending
+// velocities, pose setters' limits, the kinematic switch, sleep modes, the
+// body a collider finds, mass without colliders, root motion, and what
+// happens to colliders when a rigid body goes away.
+#include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
+
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Physics2D/RootMotionData.h"
+
+#include <cmath>
+
+using namespace physics2d_test;
+
+namespace
+{
+class Rigidbody2DTest : public Physics2DTest
+{
+protected:
+    Rigidbody2D& MakeBody(const char* name, const Vector3f& position)
+    {
+        return Add<Rigidbody2D>(Make(name, position));
+    }
+    static const b2Body& BodyOf(const Rigidbody2D& r) { return *r.GetBody(); }
+};
+} // namespace
+
+TEST_F(Rigidbody2DTest, LoadedValuesAreClampedByCheckConsistency)
+{
+    Rigidbody2D* body = Produce<Rigidbody2D>();
+    Bytes bytes = WriteStreamedObject(*body);
+    ASSERT_EQ(32u, bytes.size());
+    const float zero = 0.0f, hugeDrag = 5e7f;
+    std::memcpy(bytes.data() + 8, &zero, 4);      // m_Mass
+    std::memcpy(bytes.data() + 12, &hugeDrag, 4); // m_LinearDrag
+    bytes[26] = 7;                                // m_Interpolate
+    bytes[27] = 3;                                // m_SleepingMode
+    bytes[28] = 2;                                // m_CollisionDetection
+    ReadStreamedObject(*body, bytes);
+    EXPECT_EQ(0.0001f, body->GetMass());
+    EXPECT_EQ(1000000.0f, body->GetDrag());
+    EXPECT_EQ(kInterpolateNone, body->GetInterpolation());
+    EXPECT_EQ(kStartAwake, body->GetSleepMode());
+    EXPECT_EQ(kDiscreteCollision, body->GetCollisionDetectionMode());
+}
+
+TEST_F(Rigidbody2DTest, MovePositionReachesItsTargetInOneStepThenRestoresVelocityAndDrag)
+{
+    Rigidbody2D& body = MakeBody("Mover", Vector3f(0, 0, 0));
+    body.SetGravityScale(0);
+    body.SetDrag(0.3f);
+    body.SetVelocity(Vector2f(1, 2));
+    body.MovePosition(Vector2f(5, 5));
+    body.MovePosition(Vector2f(3, -1)); // the last target wins
+    EXPECT_EQ(Vector2f(1, 2), body.GetVelocity()) << "the first move's saved velocity is reported";
+    EXPECT_EQ(0.0f, BodyOf(body).GetLinearDamping());
+
+    body.SetVelocity(Vector2f(4, 0));
+    EXPECT_EQ(Vector2f(4, 0), body.GetVelocity()) << "a pending move reports the stored velocity at once";
+    EXPECT_NE(4.0f, BodyOf(body).GetLinearVelocity().x) << "and the body keeps the move's";
+    Step();
+    EXPECT_NEAR(3.0f, body.GetPosition().x, 1e-4f);
+    EXPECT_NEAR(-1.0f, body.GetPosition().y, 1e-4f);
+    EXPECT_EQ(4.0f, BodyOf(body).GetLinearVelocity().x) << "after the step the saved velocity is back";
+    EXPECT_EQ(0.0f, BodyOf(body).GetLinearVelocity().y);
+    EXPECT_EQ(0.3f, BodyOf(body).GetLinearDamping());
+}
+
+TEST_F(Rigidbody2DTest, AngularVelocitySetDuringARotationMoveAppliesAfterTheStep)
+{
+    Rigidbody2D& body = MakeBody("Turner", Vector3f(0, 0, 0));
+    body.SetGravityScale(0);
+    body.MoveRotation(45);
+    body.SetAngularVelocity(90);
+    EXPECT_FLOAT_EQ(90.0f, body.GetAngularVelocity());
+    Step();
+    EXPECT_NEAR(45.0f, body.GetRotation(), 0.01f);
+    EXPECT_NEAR(1.5707963f, BodyOf(body).GetAngularVelocity(), 1e-4f);
+    EXPECT_EQ(0.05f, BodyOf(body).GetAngularDamping());
+}
+
+TEST_F(Rigidbody2DTest, PoseSettersKeepTheirLimits)
+{
+    Rigidbody2D& body = MakeBody("Far", Vector3f(0, 0, 0));
+    body.SetRotation(2000000);
+    EXPECT_FLOAT_EQ(17453.293f, BodyOf(body).GetAngle());
+    body.SetRotation(-2000000);
+    EXPECT_FLOAT_EQ(-17453.293f, BodyOf(body).GetAngle());
+    body.SetRotation(90);
+    EXPECT_FLOAT_EQ(90 * 0.017453292f, BodyOf(body).GetAngle());
+    body.SetPosition(Vector2f(3e6f, -3e6f));
+    EXPECT_EQ(Vector2f(1000000, -1000000), body.GetPosition());
+}
+
+TEST_F(Rigidbody2DTest, TheKinematicSwitchChangesTheTypeAndStopsTheBody)
+{
+    Rigidbody2D& body = MakeBody("Switch", Vector3f(0, 0, 0));
+    body.SetVelocity(Vector2f(3, 0));
+    body.SetAngularVelocity(30);
+    body.SetIsKinematic(true);
+    EXPECT_EQ(b2BodyType::kKinematic, BodyOf(body).GetType());
+    EXPECT_EQ(Vector2f(0, 0), body.GetVelocity());
+    EXPECT_EQ(0.0f, body.GetAngularVelocity());
+    body.MovePosition(Vector2f(1, 0));
+    body.SetIsKinematic(true);
+    EXPECT_EQ(Vector2f(0, 0), body.GetMovementState().m_SavedLinearVelocity) << "a pending move keeps its own velocity";
+    EXPECT_NE(0.0f, BodyOf(body).GetLinearVelocity().x);
+    body.SetIsKinematic(false);
+    EXPECT_EQ(b2BodyType::kDynamic, BodyOf(body).GetType());
+}
+
+TEST_F(Rigidbody2DTest, OnlyANewBodyStartsAsleep)
+{
+    Rigidbody2D& live = MakeBody("Live", Vector3f(0, 0, 0));
+    live.SetSleepMode(kStartAsleep);
+    EXPECT_FALSE(live.IsSleeping());
+    EXPECT_TRUE(BodyOf(live).IsSleepingAllowed());
+    live.SetSleeping(true);
+    live.SetSleepMode(kNeverSleep);
+    EXPECT_FALSE(live.IsSleeping()) << "never sleeping wakes it";
+    EXPECT_FALSE(BodyOf(live).IsSleepingAllowed());
+
+    Tovix::GameObject& later = Make("Later", Vector3f(3, 0, 0));
+    later.Deactivate(kNormalDeactivate);
+    Rigidbody2D& asleep = Add<Rigidbody2D>(later);
+    EXPECT_EQ(nullptr, asleep.GetBody()) << "an inactive game object has no body";
+    asleep.SetSleepMode(kStartAsleep);
+    later.Activate();
+    ASSERT_NE(nullptr, asleep.GetBody());
+    EXPECT_TRUE(asleep.IsSleeping());
+}
+
+TEST_F(Rigidbody2DTest, CustomMassDataNeedsABodyAndABodyWithoutCollidersTakesItsOwnMass)
+{
+    Tovix::GameObject& go = Make("Mass", Vector3f(0, 0, 0));
+    go.Deactivate(kNormalDeactivate);
+    Rigidbody2D& body = Add<Rigidbody2D>(go);
+    body.SetInertia(7);
+    body.SetCenterOfMass(Vector2f(1, 1));
+    body.SetMass(2.5f);
+    go.Activate();
+    EXPECT_EQ(2.5f, BodyOf(body).GetMass());
+    EXPECT_EQ(1.0f, body.GetInertia()) << "nothing was stored without a body";
+    EXPECT_EQ(Vector2f(0, 0), body.GetCenterOfMass());
+    body.SetInertia(3);
+    body.Reset();
+    body.SetMass(2.0f);
+    EXPECT_EQ(3.0f, body.GetInertia()) << "a custom inertia survives reset and recomputation";
+    body.SetFixedAngle(true);
+    EXPECT_EQ(0.0f, BodyOf(body).GetInertia());
+}
+
+TEST_F(Rigidbody2DTest, FindRigidbodyTakesTheNearestActiveQualifyingBody)
+{
+    Tovix::GameObject& root = Make("Root", Vector3f(0, 0, 0));
+    Rigidbody2D& rootBody = Add<Rigidbody2D>(root);
+    Tovix::GameObject& middle = Make("Middle", Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1), &root.GetTransform());
+    Rigidbody2D& middleBody = Add<Rigidbody2D>(middle);
+    Tovix::GameObject& leaf = Make("Leaf", Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1), &middle.GetTransform());
+    EXPECT_EQ(&middleBody, Rigidbody2D::FindRigidbody(&leaf, nullptr));
+    EXPECT_EQ(&rootBody, Rigidbody2D::FindRigidbody(&leaf, &middleBody));
+    EXPECT_EQ(&middleBody, Rigidbody2D::FindRigidbody(&middle, nullptr));
+    EXPECT_EQ(nullptr, Rigidbody2D::FindRigidbody(&root, &rootBody));
+    EXPECT_EQ(nullptr, Rigidbody2D::FindRigidbody(nullptr, nullptr));
+}
+
+TEST_F(Rigidbody2DTest, ANewRigidBodyTakesOverTheCollidersBelowIt)
+{
+    Tovix::GameObject& go = Make("Crate", Vector3f(2, 3, 0));
+    BoxCollider2D& own = Add<BoxCollider2D>(go);
+    Tovix::GameObject& child = Make("Lid", Vector3f(2, 4, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1), &go.GetTransform());
+    CircleCollider2D& below = Add<CircleCollider2D>(child);
+    EXPECT_EQ(GetPhysicsGroundBody2D(), own.GetFixtures().front()->GetBody());
+
+    Rigidbody2D& body = Add<Rigidbody2D>(go);
+    ASSERT_EQ(1u, own.GetFixtures().size());
+    EXPECT_EQ(body.GetBody(), own.GetFixtures().front()->GetBody());
+    EXPECT_EQ(body.GetBody(), below.GetFixtures().front()->GetBody());
+    EXPECT_EQ(&body, own.GetRigidbody());
+    EXPECT_EQ(2, body.GetBody()->GetFixtureCount());
+
+    DestroyObjectHighLevel(&body);
+    ASSERT_EQ(1u, own.GetFixtures().size()) << "the game object stays: its colliders go to the ground";
+    EXPECT_EQ(GetPhysicsGroundBody2D(), own.GetFixtures().front()->GetBody());
+    EXPECT_EQ(nullptr, own.GetRigidbody());
+
+    Rigidbody2D& again = Add<Rigidbody2D>(go);
+    ASSERT_NE(nullptr, again.GetBody());
+    go.Deactivate(kNormalDeactivate);
+    EXPECT_TRUE(own.GetFixtures().empty()) << "deactivation cleans the colliders up";
+    EXPECT_EQ(nullptr, again.GetBody());
+}
+
+TEST_F(Rigidbody2DTest, BuiltinRootMotionMovesKinematicBodiesAndDrivesDynamicOnes)
+{
+    Tovix::GameObject& kinematicGo = Make("Kinematic", Vector3f(1, 1, 0));
+    Rigidbody2D& kinematic = Add<Rigidbody2D>(kinematicGo);
+    kinematic.SetIsKinematic(true);
+    RootMotionData motion{Vector3f(0.5f, -0.25f, 0), AboutZ(90), 1.0f, false};
+    MessageData data;
+    data.SetData(&motion, kAnimatorMoveParameter);
+    kinematicGo.SendMessageAny(kAnimatorMoveBuiltin, data);
+    EXPECT_TRUE(motion.didApply);
+    EXPECT_FLOAT_EQ(1.5f, kinematic.GetPosition().x);
+    EXPECT_FLOAT_EQ(0.75f, kinematic.GetPosition().y);
+    EXPECT_NEAR(90.0f, kinematic.GetRotation(), 1e-3f);
+
+    Tovix::GameObject& dynamicGo = Make("Dynamic", Vector3f(0, 0, 0));
+    Rigidbody2D& dynamic = Add<Rigidbody2D>(dynamicGo);
+    RootMotionData walk{Vector3f(0.1f, 0, 0), AboutZ(30), 1.0f, false};
+    MessageData walkData;
+    walkData.SetData(&walk, kAnimatorMoveParameter);
+    dynamicGo.SendMessageAny(kAnimatorMoveBuiltin, walkData);
+    EXPECT_TRUE(walk.didApply);
+    EXPECT_NEAR(0.1f, dynamic.GetBody()->GetLinearVelocity().x, 1e-5f) << "delta times the frame's inverse time (1)";
+    EXPECT_TRUE(dynamic.GetMovementState().m_AngularMovePending);
+
+    RootMotionData applied{Vector3f(5, 5, 0), AboutZ(0), 1.0f, true};
+    MessageData appliedData;
+    appliedData.SetData(&applied, kAnimatorMoveParameter);
+    kinematicGo.SendMessageAny(kAnimatorMoveBuiltin, appliedData);
+    EXPECT_FLOAT_EQ(1.5f, kinematic.GetPosition().x) << "an applied record is left alone";
+}
