@@ -287,10 +287,14 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
 }
 
 bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>& gameObjects,
-                    const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts)
+                    const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts,
+                    const LevelComponents& components)
 {
     BuiltScene scene;
-    if (!BuildScene(gameObjects, scene, scripts) || !ScriptFieldsAreStorable(scene))
+    ContentStep addContent = nullptr;
+    if (components)
+        addContent = [&](BuiltScene& built) { return components(built.gameObjects, built.made); };
+    if (!BuildScene(gameObjects, scene, scripts, addContent) || !ScriptFieldsAreStorable(scene))
         return false;
     std::vector<Object*> objects;
     AppendScene(scene, objects);
@@ -321,7 +325,7 @@ bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelS
     {
         if (index > 0)
             ok = WriteSceneFile(AppendPathName(folder, FixtureLevelFileName(int(index))), levels[index].gameObjects, settings,
-                                scripts) && ok;
+                                scripts, levels[index].addComponents) && ok;
         ok = WriteSharedAssetsFile(AppendPathName(folder, FixtureSharedAssetsFileName(int(index))), settings) && ok;
     }
     return ok;

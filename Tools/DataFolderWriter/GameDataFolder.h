@@ -37,18 +37,26 @@ struct GameObjectEntry
     std::vector<ScriptComponentEntry> scripts = {};
 };
 
-struct GameLevelSpec
-{
-    std::string scenePath; // as the build settings list it, e.g. "Assets/Main.scene"
-    std::vector<GameObjectEntry> gameObjects;
-};
-
 class MonoScript;
 class Shader;
 namespace Tovix
 {
 class GameObject;
 }
+
+// What a level after the first adds to its built game objects (in entry
+// order) before they are activated: components, stored after their game
+// object in component order, and transform poses. Everything it makes goes
+// into `made` and is destroyed after the write.
+typedef std::function<bool(const std::vector<Tovix::GameObject*>& gameObjects, std::vector<Object*>& made)>
+    LevelComponents;
+
+struct GameLevelSpec
+{
+    std::string scenePath; // as the build settings list it, e.g. "Assets/Main.scene"
+    std::vector<GameObjectEntry> gameObjects;
+    LevelComponents addComponents = {};
+};
 
 // What the first level holds beyond transforms and scripts. `build` adds
 // components to the level's built game objects (in entry order; each is
@@ -97,7 +105,8 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
 // components (their scripts are looked up in `scripts`).
 bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>& gameObjects,
                     const SerializedFileSettings& settings = SerializedFileSettings(),
-                    const ScriptAssemblyContent& scripts = ScriptAssemblyContent());
+                    const ScriptAssemblyContent& scripts = ScriptAssemblyContent(),
+                    const LevelComponents& components = LevelComponents());
 // A shared-assets file holding only its (empty) preload list.
 bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings& settings = SerializedFileSettings());
 

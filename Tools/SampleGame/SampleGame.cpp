@@ -6,7 +6,8 @@
 // script assets of its C# scripts (compiled before it runs into
 // <data folder>/Managed), the Diffuse and Lit shaders registered by name;
 // the first level is a lit, shadowed scene with a sprite and GUI text
-// (SampleScene.h).
+// (SampleScene.h), the second a crate falling onto a platform under 2D
+// physics (SampleSecondLevel.h).
 
 #include "Runtime/Misc/Player.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
@@ -17,6 +18,7 @@
 #include "Tools/DataFolderWriter/GameDataFolder.h"
 #include "Tools/SampleGame/SampleScene.h"
 #include "Tools/SampleGame/SampleScripts.h"
+#include "Tools/SampleGame/SampleSecondLevel.h"
 
 #include <cstdio>
 
@@ -32,7 +34,7 @@ int main(int argc, char** argv)
 
     const std::vector<GameLevelSpec> levels = {
         {"Assets/Scenes/Start.scene", SampleFirstLevelObjects()},
-        {"Assets/Scenes/Second.scene", {{"Level Root", -1}, {"Platform", 0}, {"Goal", 1}}},
+        MakeSampleSecondLevel(),
     };
     ScriptAssemblyContent scripts;
     if (!CollectSampleScripts(argv[1], scripts))

@@ -6,11 +6,18 @@
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Tools/DataFolderWriter/GameDataFolder.h"
+#include "Tools/SampleGame/SampleSecondLevel.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <filesystem>
@@ -238,4 +245,78 @@ TEST(SelectDataFolder, TheFolderBelowContentsWinsAndOnlyFoldersWithMainDataCount
         const std::string expected = *c.expected ? app / c.expected : std::string();
         EXPECT_EQ(expected, SelectDataFolderIn(app.Path())) << c.name;
     }
+}
+
+namespace
+{
+template<class T>
+T* AddTo(Tovix::GameObject& go, std::vector<Object*>& made)
+{
+    T* component = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+    made.push_back(component);
+    component->Reset();
+    Tovix::GameObject::AddComponentInternal(go, *component);
+    return component;
+}
+
+// Level 0: a static ground box whose top is at y = 0 and ten unit boxes on
+// 2D rigid bodies stacked above it; the fifth is tilted 30 degrees about x.
+std::vector<GameLevelSpec> StackLevels()
+{
+    std::vector<GameObjectEntry> objects = {{"Ground", -1}};
+    for (int i = 0; i < 10; ++i)
+        objects.push_back({i == 4 ? std::string("Tilted") : "Box" + std::to_string(i), -1});
+    return {{"Assets/Stack.scene", objects}};
+}
+
+FirstLevelContent StackContent()
+{
+    FirstLevelContent content;
+    content.build = [](const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter&,
+                       std::vector<Object*>& made, std::vector<Object*>&, std::vector<Object*>&) {
+        gameObjects[0]->GetTransform().SetLocalPosition(Vector3f(0, -0.5f, 0));
+        AddTo<BoxCollider2D>(*gameObjects[0], made)->SetSize(Vector2f(20, 1));
+        for (size_t i = 1; i < gameObjects.size(); ++i)
+        {
+            Transform& transform = gameObjects[i]->GetTransform();
+            transform.SetLocalPosition(Vector3f(0, 0.5f + 1.05f * float(i - 1), 0));
+            if (i == 5)
+                transform.SetLocalRotation(Quaternionf(std::sin(0.5f * 30 * 0.017453292f), 0, 0,
+                                                       std::cos(0.5f * 30 * 0.017453292f)));
+            AddTo<Rigidbody2D>(*gameObjects[i], made);
+            AddTo<BoxCollider2D>(*gameObjects[i], made);
+        }
+        return true;
+    };
+    return content;
+}
+} // namespace
+
+TEST_F(PlayerProcess, StackedBoxesFallSettleAndSleepUnder2DPhysics)
+{
+    ASSERT_TRUE(WriteGameDataFolder(m_Folder / "Data", StackLevels(), SerializedFileSettings(), ScriptAssemblyContent(),
+                                    {}, StackContent()));
+    const ChildResult result = Run("physics2d-stack");
+    const std::string log = Log();
+    EXPECT_EQ(0, result.exitStatus) << log;
+    EXPECT_TRUE(Contains(log, "test: physics2d steps 300 mismatches 0 tilt lost 0 asleep 10 total bodies 10\n")) << log;
+}
+
+TEST_F(PlayerProcess, TheSampleCrateLandsOnThePlatformAndSleeps)
+{
+    const std::vector<GameLevelSpec> levels = {{"Assets/Scenes/Start.scene", {{"Main", -1}}}, MakeSampleSecondLevel()};
+    ASSERT_TRUE(WriteGameDataFolder(m_Folder / "Data", levels));
+    const ChildResult result = Run("physics2d-crate");
+    const std::string log = Log();
+    EXPECT_EQ(0, result.exitStatus) << log;
+    int level = -1, steps = 0, asleep = 0;
+    float y = 0;
+    const size_t at = log.find("test: crate ");
+    ASSERT_NE(std::string::npos, at) << log;
+    ASSERT_EQ(4, std::sscanf(log.c_str() + at, "test: crate level %d steps %d y %f asleep %d", &level, &steps, &y, &asleep))
+        << log;
+    EXPECT_EQ(1, level);
+    EXPECT_EQ(200, steps);
+    EXPECT_NEAR(SampleSecondLevel::kCrateRestingY, y, 0.02f);
+    EXPECT_EQ(1, asleep);
 }

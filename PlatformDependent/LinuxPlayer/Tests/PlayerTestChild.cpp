@@ -9,8 +9,10 @@
 //     run-forever    frames until a signal arrives from outside
 //     quality        changes the quality level, anti-aliasing and sync at
 //                    frame 2; reports the screen's requests and switches
+//     physics2d-*    the 2D physics scenarios (PlayerPhysics2DScenarios.h)
 
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
+#include "PlatformDependent/LinuxPlayer/Tests/PlayerPhysics2DScenarios.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
@@ -104,6 +106,8 @@ void ChangeTheSurfaceSettings()
 
 void OnFrame(int frame)
 {
+    if (RunPhysics2DScenario(s_Scenario, frame))
+        return;
     if (s_Scenario == "load-level")
     {
         if (frame == 3)

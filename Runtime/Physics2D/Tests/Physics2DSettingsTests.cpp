@@ -123,17 +123,13 @@ TEST_F(Settings2D, GravityWakesSleepingDynamicBodiesUnlessItIsZero)
     EXPECT_EQ(-9.81f, World().GetGravity().y);
 }
 
-TEST(Material2D, ClampsAndRunTimeDefaults)
+TEST_F(Settings2D, AMaterialMadeAtRunTimeHasTheDefaultsAndClampsItsValues)
 {
-    StartObjectModelForTests();
-    PhysicsMaterial2D* material = static_cast<PhysicsMaterial2D*>(
-        Object::Produce(ClassID(PhysicsMaterial2D), 0, kMemBaseObject, kCreateObjectDefault));
-    material->Reset();
+    PhysicsMaterial2D* material = Produce<PhysicsMaterial2D>();
     EXPECT_EQ(0.4f, material->GetFriction());
     EXPECT_EQ(0.0f, material->GetBounciness());
     material->SetFriction(-1);
     material->SetBounciness(250000);
     EXPECT_EQ(0.0f, material->GetFriction());
     EXPECT_EQ(100000.0f, material->GetBounciness());
-    UnloadObject(material);
 }

@@ -27,6 +27,19 @@ struct StoredClass
     std::function<Object*(Physics2DTest&)> make;
     std::vector<Field> fields; // after the base classes' fields
     size_t byteSize;
+    int references; // the object references remapping visits
+};
+
+// Counts the references it is shown and keeps each.
+class CountingRemap : public ReferenceRemapFunction
+{
+public:
+    int GenerateInstanceID(int instanceID, int) override
+    {
+        ++count;
+        return instanceID;
+    }
+    int count = 0;
 };
 
 class StoredForms : public Physics2DTest
@@ -55,7 +68,7 @@ protected:
               {"m_AngularSleepTolerance", "float", 0}, {"m_RaycastsHitTriggers", "bool", 0},
               {"m_RaycastsStartInColliders", "bool", 0}, {"m_ChangeStopsCallbacks", "bool", 0x4000},
               {"m_LayerCollisionMatrix", "vector", 0}},
-             8 + 8 + 8 + 11 * 4 + 4 + 4 + 32 * 4},
+             8 + 8 + 8 + 11 * 4 + 4 + 4 + 32 * 4, 1},
             {"Rigidbody2D",
              [](Physics2DTest& test) -> Object* {
                  Rigidbody2D* r = test.Produce<Rigidbody2D>();
@@ -71,7 +84,7 @@ protected:
              {{"m_Mass", "float", 0}, {"m_LinearDrag", "float", 0}, {"m_AngularDrag", "float", 0},
               {"m_GravityScale", "float", 0}, {"m_FixedAngle", "bool", 0}, {"m_IsKinematic", "bool", 0},
               {"m_Interpolate", "UInt8", 0}, {"m_SleepingMode", "UInt8", 0}, {"m_CollisionDetection", "UInt8", 0x4000}},
-             8 + 16 + 8},
+             8 + 16 + 8, 1},
             {"CircleCollider2D",
              [](Physics2DTest& test) -> Object* {
                  CircleCollider2D* c = test.Produce<CircleCollider2D>();
@@ -82,7 +95,7 @@ protected:
              },
              {{"m_Material", "PPtr<PhysicsMaterial2D>", 0}, {"m_IsTrigger", "bool", 0x4000},
               {"m_Radius", "float", 0}, {"m_Center", "Vector2f", 0x200000}},
-             8 + 4 + 8 + 4 + 4 + 8},
+             8 + 4 + 8 + 4 + 4 + 8, 2},
             {"BoxCollider2D",
              [](Physics2DTest& test) -> Object* {
                  BoxCollider2D* b = test.Produce<BoxCollider2D>();
@@ -92,7 +105,7 @@ protected:
              },
              {{"m_Material", "PPtr<PhysicsMaterial2D>", 0}, {"m_IsTrigger", "bool", 0x4000},
               {"m_Size", "Vector2f", 0x200000}, {"m_Center", "Vector2f", 0x200000}},
-             8 + 4 + 8 + 4 + 8 + 8},
+             8 + 4 + 8 + 4 + 8 + 8, 2},
             {"PhysicsMaterial2D",
              [](Physics2DTest& test) -> Object* {
                  PhysicsMaterial2D* m = test.Produce<PhysicsMaterial2D>();
@@ -102,7 +115,7 @@ protected:
                  return m;
              },
              {{"friction", "float", 0x800}, {"bounciness", "float", 0x800}},
-             4 + 4 + 4 + 4},
+             4 + 4 + 4 + 4, 0},
         };
     }
 };
@@ -162,8 +175,11 @@ TEST_F(StoredForms, EveryReaderGivesBackTheSameBytes)
             EXPECT_EQ(native, WriteStreamedObject(*copy)) << read.name;
         }
 
+        CountingRemap counting;
         RemapPPtrTransfer remap(0, true);
+        remap.SetGenerateIDFunctor(&counting);
         original->VirtualRedirectTransfer(remap);
+        EXPECT_EQ(stored.references, counting.count);
         EXPECT_EQ(native, WriteStreamedObject(*original)) << "remapping changes no value";
     }
 }

@@ -104,10 +104,18 @@ inline const TypeTree* Child(const TypeTree& node, const char* name)
 
 class Physics2DTest : public testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
-        StartObjectModelForTests();
+        // Transform, layer and root-motion messages reach the components:
+        // the identifiers exist before the classes register their handlers.
+        static const bool started = [] {
+            Tovix::GameObject::InitializeMessageIdentifiers();
+            StartObjectModelForTests();
+            Tovix::GameObject::InitializeMessageHandlers();
+            return true;
+        }();
+        (void)started;
         ASSERT_NE(nullptr, GetPhysics2DManager()) << "the settings' class initialisation starts the module";
         settings = static_cast<Physics2DSettings*>(
             Object::Produce(ClassID(Physics2DSettings), 0, kMemBaseObject, kCreateObjectDefault));
@@ -141,10 +149,10 @@ protected:
     Tovix::GameObject& Make(const char* name, const Vector3f& position, const Quaternionf& rotation = Quaternionf(0, 0, 0, 1),
                             const Vector3f& scale = Vector3f(1, 1, 1), Transform* parent = nullptr)
     {
-        Tovix::GameObject& go = CreateGameObject(name, nullptr);
+        Tovix::GameObject& go = CreateGameObject(name, "Transform", nullptr);
         Transform& transform = go.GetTransform();
         if (parent != nullptr)
-            transform.SetParent(parent, Transform::kWorldPositionStays);
+            transform.SetParent(parent, kWorldPositionStays);
         transform.SetLocalScale(scale);
         transform.SetPositionAndRotation(position, rotation);
         if (parent == nullptr)

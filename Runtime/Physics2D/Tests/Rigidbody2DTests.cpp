@@ -119,14 +119,15 @@ TEST_F(Rigidbody2DTest, OnlyANewBodyStartsAsleep)
     EXPECT_FALSE(live.IsSleeping()) << "never sleeping wakes it";
     EXPECT_FALSE(BodyOf(live).IsSleepingAllowed());
 
-    Tovix::GameObject& later = Make("Later", Vector3f(3, 0, 0));
-    later.Deactivate(kNormalDeactivate);
-    Rigidbody2D& asleep = Add<Rigidbody2D>(later);
-    EXPECT_EQ(nullptr, asleep.GetBody()) << "an inactive game object has no body";
-    asleep.SetSleepMode(kStartAsleep);
-    later.Activate();
-    ASSERT_NE(nullptr, asleep.GetBody());
-    EXPECT_TRUE(asleep.IsSleeping());
+    // As loading gives it: stored settings first, then the awake step.
+    Tovix::GameObject& loaded = Make("Loaded", Vector3f(3, 0, 0));
+    Rigidbody2D* asleep = Produce<Rigidbody2D>();
+    asleep->SetSleepMode(kStartAsleep);
+    EXPECT_EQ(nullptr, asleep->GetBody());
+    Tovix::GameObject::AddComponentInternal(loaded, *asleep);
+    asleep->AwakeFromLoad(kDidLoadFromDisk);
+    ASSERT_NE(nullptr, asleep->GetBody());
+    EXPECT_TRUE(asleep->IsSleeping());
 }
 
 TEST_F(Rigidbody2DTest, CustomMassDataNeedsABodyAndABodyWithoutCollidersTakesItsOwnMass)

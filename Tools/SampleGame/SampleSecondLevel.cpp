@@ -1,0 +1,52 @@
+#include "Tools/SampleGame/SampleSecondLevel.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+
+using namespace SampleSecondLevel;
+
+namespace
+{
+enum Entry
+{
+    kLevelRoot,
+    kPlatform,
+    kGoal,
+    kCrate
+};
+
+template<class T>
+T* AddComponentTo(Tovix::GameObject& go, std::vector<Object*>& made)
+{
+    T* component = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+    if (component == nullptr)
+        return nullptr;
+    made.push_back(component);
+    component->Reset();
+    Tovix::GameObject::AddComponentInternal(go, *component);
+    return component;
+}
+
+bool AddPhysics(const std::vector<Tovix::GameObject*>& gameObjects, std::vector<Object*>& made)
+{
+    gameObjects[kPlatform]->GetTransform().SetLocalPosition(Vector3f(0.0f, kPlatformCentreY, 0.0f));
+    BoxCollider2D* platform = AddComponentTo<BoxCollider2D>(*gameObjects[kPlatform], made);
+    gameObjects[kCrate]->GetTransform().SetLocalPosition(Vector3f(0.0f, kCrateStartY, 0.0f));
+    Rigidbody2D* body = AddComponentTo<Rigidbody2D>(*gameObjects[kCrate], made);
+    BoxCollider2D* crate = AddComponentTo<BoxCollider2D>(*gameObjects[kCrate], made);
+    if (platform == nullptr || body == nullptr || crate == nullptr)
+        return false;
+    platform->SetSize(Vector2f(kPlatformWidth, kPlatformHeight));
+    crate->SetSize(Vector2f(kCrateSize, kCrateSize));
+    return true;
+}
+} // namespace
+
+GameLevelSpec MakeSampleSecondLevel()
+{
+    return {"Assets/Scenes/Second.scene",
+            {{"Level Root", -1}, {"Platform", kLevelRoot}, {"Goal", kPlatform}, {"Crate", kLevelRoot}},
+            &AddPhysics};
+}

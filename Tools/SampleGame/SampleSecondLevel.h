@@ -1,0 +1,21 @@
+#pragma once
+// The sample game's second level ("Assets/Scenes/Second.scene"): a static
+// platform and a crate on a 2D rigid body that starts above it, falls, lands
+// and goes to sleep.
+
+#include "Tools/DataFolderWriter/GameDataFolder.h"
+
+namespace SampleSecondLevel
+{
+// "Platform": a box collider on the 2D physics ground body.
+const float kPlatformCentreY = 0.0f;
+const float kPlatformWidth = 6.0f;
+const float kPlatformHeight = 1.0f;
+// "Crate": a unit box whose bottom starts 3 m above the platform's top.
+const float kCrateSize = 1.0f;
+const float kCrateStartY = kPlatformCentreY + 0.5f * kPlatformHeight + 3.0f + 0.5f * kCrateSize;
+// Where it rests: on the platform's top.
+const float kCrateRestingY = kPlatformCentreY + 0.5f * kPlatformHeight + 0.5f * kCrateSize;
+} // namespace SampleSecondLevel
+
+GameLevelSpec MakeSampleSecondLevel();
