@@ -3,27 +3,43 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace
 {
 std::vector<int> gOrder;
 void ClassesOfFirst(ClassRegistrationContext&) { gOrder.push_back(1); }
 void ClassesOfSecond(ClassRegistrationContext&) { gOrder.push_back(2); }
+
+// Built modules live in libraries above this one: the player installs their
+// lookup. This one stands in for each of them with a record of no classes.
+std::vector<std::string> gBuiltModulesAsked;
+void RegisterStandInModule() { RegisterModuleInfo(ModuleRegistrationInfo()); }
+ModuleRegistrationFunction* StandInBuiltModule(const char* name)
+{
+    gBuiltModulesAsked.push_back(name);
+    return &RegisterStandInModule;
+}
 } // namespace
 
 TEST(ModuleRegistration, StaticModulesRegisterThemselvesWhenNoneWere)
 {
     ResetModuleRegistrationForTesting();
+    SetBuiltModuleLookup(&StandInBuiltModule);
     ClassRegistrationContext context;
     RegisterAllAvailableModuleClasses(context);
     EXPECT_EQ(7, GetAvailableModuleCount());
     RegisterAvailableModules();
     EXPECT_EQ(7, GetAvailableModuleCount()) << "registered once";
+    EXPECT_EQ((std::vector<std::string>{"Physics2D"}), gBuiltModulesAsked) << "the built modules, by name";
+    SetBuiltModuleLookup(nullptr);
 
     BaseObjectManager::StaticInitialize();
     Object::InitializeAllClasses();
-    // A class of each module.
+    // A class of each module that is not built yet.
     for (int classID : {ClassID(NavMeshAgent), ClassID(Animator), ClassID(Rigidbody), ClassID(Tree),
-                        ClassID(Rigidbody2D), ClassID(AudioSource), ClassID(Canvas)})
+                        ClassID(AudioSource), ClassID(Canvas)})
         EXPECT_NE(nullptr, Object::ClassIDToRTTI(classID)) << classID;
     EXPECT_TRUE(Object::ClassDerivesFrom(ClassID(AudioSource), ClassID(AudioBehaviour)));
     EXPECT_FALSE(Object::ClassDerivesFrom(ClassID(AudioSource), ClassID(Behaviour))) << "that base was never registered";
