@@ -105,12 +105,7 @@ void BoxCollider2D::CreateInternal(const Rigidbody2D* excluded)
     shape.m_radius = b2_polygonRadius;
     shape.Set(vertices, 4);
 
-    b2FixtureDef def;
-    def.shape = &shape;
-    def.filter.categoryBits = 1;
-    def.filter.maskBits = 0xFFFF;
-    def.filter.groupIndex = 0;
-    FinalizeCreate(def, body);
+    FinalizeCreateWithShape(shape, body);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(BoxCollider2D)

@@ -88,12 +88,7 @@ void CircleCollider2D::CreateInternal(const Rigidbody2D* excluded)
     b2CircleShape shape;
     shape.m_p = b2Vec2(position.x, position.y);
     shape.m_radius = radius;
-    b2FixtureDef def;
-    def.shape = &shape;
-    def.filter.categoryBits = 1;
-    def.filter.maskBits = 0xFFFF;
-    def.filter.groupIndex = 0;
-    FinalizeCreate(def, body);
+    FinalizeCreateWithShape(shape, body);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(CircleCollider2D)

@@ -226,6 +226,16 @@ void Collider2D::FinalizeCreate(b2FixtureDef& def, b2Body* body, const std::vect
     }
 }
 
+void Collider2D::FinalizeCreateWithShape(const b2Shape& shape, b2Body* body)
+{
+    b2FixtureDef def;
+    def.shape = &shape;
+    def.filter.categoryBits = 1;
+    def.filter.maskBits = 0xFFFF;
+    def.filter.groupIndex = 0;
+    FinalizeCreate(def, body);
+}
+
 void Collider2D::RecreateCollider(bool keepContacts, const Rigidbody2D* excluded)
 {
     if (!IsGameObjectActive())

@@ -78,6 +78,9 @@ protected:
     void CalculateColliderTransformation(b2Body*& body, Matrix4x4f& matrix, const Rigidbody2D* excluded) const;
     // One fixture from the definition's shape, or one per listed shape.
     void FinalizeCreate(b2FixtureDef& def, b2Body* body, const std::vector<const b2Shape*>* shapes = nullptr);
+    // One fixture of the shape with every collider's filter: category 1,
+    // mask 0xFFFF, group 0 (layers are the contact filter's work).
+    void FinalizeCreateWithShape(const b2Shape& shape, b2Body* body);
     bool IsGameObjectActive() const;
 
     PPtr<PhysicsMaterial2D> m_Material;

@@ -128,6 +128,11 @@ void RigidbodyMovementState2D::ResetAngularMoveState()
 Rigidbody2D::Rigidbody2D(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode), m_DepthListNode(this), m_MovementState(this)
 {
+    SetDefaults();
+}
+
+void Rigidbody2D::SetDefaults()
+{
     m_Mass = 1.0f;
     m_LinearDrag = 0.0f;
     m_AngularDrag = 0.05f;
@@ -173,15 +178,7 @@ Transform& Rigidbody2D::GetTransform() const
 void Rigidbody2D::Reset()
 {
     Super::Reset();
-    m_Mass = 1.0f;
-    m_LinearDrag = 0.0f;
-    m_AngularDrag = 0.05f;
-    m_GravityScale = 1.0f;
-    m_FixedAngle = false;
-    m_IsKinematic = false;
-    m_Interpolate = kInterpolateNone;
-    m_SleepingMode = kStartAwake;
-    m_CollisionDetection = kDiscreteCollision;
+    SetDefaults();
 }
 
 void Rigidbody2D::CheckConsistency()

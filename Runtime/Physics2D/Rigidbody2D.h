@@ -141,6 +141,8 @@ public:
     ListNode<Rigidbody2D>& GetDepthListNode() { return m_DepthListNode; }
 
 private:
+    // The stored fields' defaults; the custom mass values are kept.
+    void SetDefaults();
     void WakeBody();
 
     float m_Mass;
