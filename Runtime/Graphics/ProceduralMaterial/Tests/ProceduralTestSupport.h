@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceSystem.h"
 #include "Runtime/Graphics/Textures/Tests/TextureTestSupport.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -89,7 +90,9 @@ protected:
     void SetUp() override
     {
         TextureTest::SetUp();
-        ASSERT_TRUE(SubstanceSystem::CreateContext());
+        if (GetSubstanceSystemPtr() == nullptr)
+            SubstanceArchive::PostInitializeClass();
+        ASSERT_NE(nullptr, GetSubstanceContext());
     }
 
     SubstanceArchive* MakePackage(const Bytes& data = SubstanceFixture::FixturePackage())
