@@ -55,6 +55,9 @@ bool ProceduralMaterial::ProcessTexturesThreaded(SubstanceTextureMap& textures)
             input.flags &= ~uint32_t(kSubstanceInputPushPending);
         return true;
     }
+    // Unlinked again since it was queued (a failed re-link): nothing to send.
+    if (GetSubstanceHandle() == nullptr)
+        return false;
     SubstanceSystem* system = GetSubstanceSystemPtr();
     if (system != nullptr)
         system->UpdateMemoryBudget();

@@ -230,10 +230,12 @@ void ProceduralMaterial::Callback_SetSubstanceInput(const std::string& name, Sub
     // Two packing steps never overlap: off the generation thread the thread
     // packs it at its next step.
     SubstanceSystem* system = GetSubstanceSystemPtr();
-    if (system != nullptr && !system->IsGenerationThread())
-        system->QueueRelink(this);
-    else
+    if (system == nullptr)
         RelinkNow();
+    else if (system->IsGenerationThread())
+        system->RelinkUnderPackLock(this);
+    else
+        system->QueueRelink(this);
 }
 
 void ProceduralMaterial::RelinkNow()

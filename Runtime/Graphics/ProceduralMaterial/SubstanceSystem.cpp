@@ -110,7 +110,9 @@ SubstanceSystem::SubstanceSystem()
 SubstanceSystem::~SubstanceSystem()
 {
     // Asks the thread to quit before waking it, so its wait ends the loop.
-    m_Thread.WaitForExit(false);
+    m_Quit.store(true);
+    m_WakeSemaphore.Signal();
+    m_Thread.WaitForExit(true);
     if (m_Context != nullptr)
         substanceContextRelease(m_Context);
     m_Context = nullptr;
@@ -298,18 +300,25 @@ void SubstanceSystem::QueueLoading(ProceduralMaterial* material)
 {
     if (material->IsFlag(kProceduralBroken) || material->GetSubstanceHandle() != nullptr)
         return;
+    SubstanceRequest* pending = nullptr;
     {
         Mutex::AutoLock lock(m_PendingMutex);
         const auto found = std::find_if(m_PendingInputs.begin(), m_PendingInputs.end(),
                                         [material](const SubstanceRequest* request) { return request->material == material; });
         if (found != m_PendingInputs.end())
         {
-            SubstanceRequest* request = *found;
+            pending = *found;
             m_PendingInputs.erase(found);
-            for (auto& entry : request->inputs)
-                material->Callback_SetSubstanceInput(entry.first, entry.second);
-            FreeRequest(request);
         }
+    }
+    // Applied after the pending lock is released: a set operation holds the
+    // input lock while it takes the pending lock, so the reverse order here
+    // could deadlock against it.
+    if (pending != nullptr)
+    {
+        for (auto& entry : pending->inputs)
+            material->Callback_SetSubstanceInput(entry.first, entry.second);
+        FreeRequest(pending);
     }
     Mutex::AutoLock lock(m_LoadingMutex);
     if (!Contains(m_LoadingQueue, material))
@@ -402,10 +411,10 @@ void SubstanceSystem::UpdateMemoryBudget()
 void* SubstanceSystem::ThreadMain(void* self)
 {
     SubstanceSystem& system = *static_cast<SubstanceSystem*>(self);
-    while (!system.m_Thread.IsQuitRequested())
+    while (!system.m_Quit.load())
     {
         system.m_WakeSemaphore.WaitForSignal();
-        if (system.m_Thread.IsQuitRequested())
+        if (system.m_Quit.load())
             break;
         for (int step = 0; step < s_maximumSubstancePerFrame; ++step)
             system.UpdateThreaded();
@@ -424,23 +433,26 @@ void SubstanceSystem::RelinkMarked()
         marked.swap(m_RelinkQueue);
     }
     for (ProceduralMaterial* material : marked)
-    {
-        Mutex::AutoLock pack(m_PackMutex);
-        material->RelinkNow();
-    }
+        RelinkUnderPackLock(material);
+}
+
+void SubstanceSystem::RelinkUnderPackLock(ProceduralMaterial* material)
+{
+    Mutex::AutoLock pack(m_PackMutex);
+    material->RelinkNow();
 }
 
 void SubstanceSystem::Integrate()
 {
     RelinkMarked();
-    if (m_LoadingQueue.empty())
-        return;
     Mutex::AutoLock pack(m_PackMutex);
     std::vector<ProceduralMaterial*> copy;
     {
         Mutex::AutoLock lock(m_LoadingMutex);
         copy = m_LoadingQueue;
     }
+    if (copy.empty())
+        return;
     ProceduralMaterial::PackSubstances(copy);
     for (ProceduralMaterial* material : copy)
     {
@@ -494,10 +506,31 @@ void SubstanceSystem::UpdateThreaded()
 
 // ---- Main thread -------------------------------------------------------------------
 
-bool SubstanceSystem::AreQueuesEmpty() const
+bool SubstanceSystem::AreQueuesEmpty()
 {
-    return m_LoadingQueue.empty() && m_PendingInputs.empty() && m_ProcessingQueue.empty() && m_IntegratingQueue.empty() &&
-           m_CurrentRequest == nullptr && m_RelinkQueue.empty();
+    // Each container under its own lock: cheap, and no read races a write.
+    {
+        Mutex::AutoLock lock(m_LoadingMutex);
+        if (!m_LoadingQueue.empty() || !m_RelinkQueue.empty())
+            return false;
+    }
+    {
+        Mutex::AutoLock lock(m_PendingMutex);
+        if (!m_PendingInputs.empty())
+            return false;
+    }
+    {
+        Mutex::AutoLock lock(m_ProcessingMutex);
+        if (!m_ProcessingQueue.empty())
+            return false;
+    }
+    {
+        Mutex::AutoLock lock(m_IntegratingMutex);
+        if (!m_IntegratingQueue.empty())
+            return false;
+    }
+    Mutex::AutoLock lock(m_CurrentMutex);
+    return m_CurrentRequest == nullptr;
 }
 
 void SubstanceSystem::Update(bool discard)

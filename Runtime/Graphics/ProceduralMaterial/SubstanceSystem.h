@@ -62,6 +62,8 @@ public:
     // A linked material whose linking must be made again: packed by the
     // generation thread at its next step, never beside another packing step.
     void QueueRelink(ProceduralMaterial* material);
+    // Packs the material alone under the pack lock (the generation thread).
+    void RelinkUnderPackLock(ProceduralMaterial* material);
     void ClearProcessingQueue();
     // A generated request joins the upload queue (the system owns it now).
     void QueueIntegrating(SubstanceRequest* request);
@@ -79,7 +81,7 @@ public:
     // Main thread, once a frame: wakes the thread, drops unqueued input
     // changes, animates, uploads at most 41 generated requests.
     void Update(bool discard);
-    bool AreQueuesEmpty() const;
+    bool AreQueuesEmpty();
     bool AreIntegratingQueuesEmpty();
     bool IsSubstanceProcessing(ProceduralMaterial* material);
     void WaitFinished(LoadProgress* progress);
@@ -146,6 +148,7 @@ private:
     std::atomic<bool> m_Waiting{false};
     PlatformSemaphore m_WakeSemaphore;
     std::atomic<int> m_WakeFlag{0};
+    std::atomic<bool> m_Quit{false};
     // Guarded by the loading lock.
     std::vector<ProceduralMaterial*> m_RelinkQueue;
     std::atomic<int> m_WakeSignals{0};

@@ -56,15 +56,6 @@ protected:
             unsetenv("XDG_CACHE_HOME");
         DeleteFilesAndDirsRecursive(m_Root);
     }
-    void Drain()
-    {
-        GetSubstanceSystem().WaitFinished(static_cast<LoadProgress*>(nullptr));
-        for (int i = 0; i < 2000 && !GetSubstanceSystem().AreQueuesEmpty(); ++i)
-        {
-            GetSubstanceSystem().Update(false);
-            Thread::Sleep(0.001);
-        }
-    }
     // A caching "Plain" material of hash bytes 1, 171, 0, ...: one raw output
     // of 4 x 4 pixels.
     ProceduralMaterial* Caching(ProceduralTexture** output = nullptr)
@@ -88,7 +79,7 @@ protected:
         GetSubstanceSystem().QueueLoading(material);
         GetSubstanceSystem().WaitFinished(material);
     }
-    std::string Folder() const { return GetCachingManager().GetCurrentCache()->GetFolder("11710000000000000000", false); }
+    std::string Folder() const { return GetCachingManager().GetCurrentCache()->GetFolder("1171" + std::string(14, '0'), false); }
     std::string m_Root, m_Previous;
     bool m_HadPrevious = false;
 };

@@ -35,15 +35,6 @@ protected:
         GetSubstanceSystem().SetOutputCallback(nullptr);
         ProceduralTest::TearDown();
     }
-    void Drain()
-    {
-        GetSubstanceSystem().WaitFinished(static_cast<LoadProgress*>(nullptr));
-        for (int i = 0; i < 2000 && !GetSubstanceSystem().AreQueuesEmpty(); ++i)
-        {
-            GetSubstanceSystem().Update(false);
-            Thread::Sleep(0.001);
-        }
-    }
     // A linked "Tiles" material with the given outputs, generated once.
     ProceduralMaterial* Generated(const std::vector<uint32_t>& outputs, uint32_t flags = 0)
     {

@@ -27,15 +27,6 @@ protected:
         return material;
     }
     SubstanceInput& Input(ProceduralMaterial* material, const char* name) { return *material->FindSubstanceInput(name); }
-    void Drain()
-    {
-        GetSubstanceSystem().WaitFinished(static_cast<LoadProgress*>(nullptr));
-        for (int i = 0; i < 2000 && !GetSubstanceSystem().AreQueuesEmpty(); ++i)
-        {
-            GetSubstanceSystem().Update(false);
-            Thread::Sleep(0.001);
-        }
-    }
 };
 } // namespace
 

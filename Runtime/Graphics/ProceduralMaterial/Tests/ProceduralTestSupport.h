@@ -95,6 +95,18 @@ protected:
         ASSERT_NE(nullptr, GetSubstanceContext());
     }
 
+    // Until the generation system has nothing queued, current or to upload.
+    void Drain()
+    {
+        SubstanceSystem& system = GetSubstanceSystem();
+        system.WaitFinished(static_cast<LoadProgress*>(nullptr));
+        for (int i = 0; i < 5000 && !system.AreQueuesEmpty(); ++i)
+        {
+            system.Update(false);
+            Thread::Sleep(0.001);
+        }
+        ASSERT_TRUE(system.AreQueuesEmpty());
+    }
     SubstanceArchive* MakePackage(const Bytes& data = SubstanceFixture::FixturePackage())
     {
         SubstanceArchive* package = Make<SubstanceArchive>();

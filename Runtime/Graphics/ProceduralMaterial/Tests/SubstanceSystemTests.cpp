@@ -31,16 +31,6 @@ protected:
             *output = texture;
         return material;
     }
-    void Drain()
-    {
-        System().WaitFinished(static_cast<LoadProgress*>(nullptr));
-        for (int i = 0; i < 1000 && !System().AreQueuesEmpty(); ++i)
-        {
-            System().Update(false);
-            Thread::Sleep(0.001);
-        }
-        ASSERT_TRUE(System().AreQueuesEmpty());
-    }
 };
 } // namespace
 
@@ -235,4 +225,17 @@ TEST_F(SubstanceSystemTest, DestroyingMaterialsAndPackagesWhileTheThreadGenerate
         System().Update(false);
     }
     Drain();
+}
+
+TEST_F(SubstanceSystemTest, TheSystemLivesFromThePackageClassInitialisationToItsCleanUp)
+{
+    Drain();
+    SubstanceArchive::CleanupClass(); // joins the thread
+    EXPECT_EQ(nullptr, GetSubstanceSystemPtr());
+    EXPECT_EQ(nullptr, GetSubstanceContext());
+    SubstanceArchive::PostInitializeClass();
+    ASSERT_NE(nullptr, GetSubstanceSystemPtr());
+    EXPECT_TRUE(System().GetThread().IsRunning());
+    EXPECT_EQ(1, System().GetProcessorUsage());
+    EXPECT_EQ(kLowPriority, System().GetThread().GetPriority());
 }
