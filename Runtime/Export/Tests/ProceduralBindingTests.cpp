@@ -6,6 +6,8 @@
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
+#include "Runtime/Graphics/ProceduralMaterial/SubstanceSystem.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 
 namespace
 {
@@ -76,8 +78,9 @@ TEST(ProceduralBindings, Pixels32ArraysHaveAtLeastOneElement)
     ProceduralTexture& texture = Produce<ProceduralTexture>();
     MonoObject* wrapper = WrapperOf(&texture);
     int zero = 0, three = 3, two = 2;
-    EXPECT_EQ(1, CallProbeValue<int>("Pixels32Length", {wrapper, &zero, &zero}));
-    EXPECT_EQ(6, CallProbeValue<int>("Pixels32Length", {wrapper, &three, &two}));
+    texture.SetSubstanceFormat(1); // raw: no warning, and no pixels to give either
+    EXPECT_EQ("1", CallProbeText("Pixels32Length", {wrapper, &zero, &zero}));
+    EXPECT_EQ("6", CallProbeText("Pixels32Length", {wrapper, &three, &two}));
     DestroySingleObject(&texture);
     EXPECT_EQ(0u, CallProbeText("Pixels32Length", {wrapper, &zero, &zero}).rfind("System.NullReferenceException", 0));
 }

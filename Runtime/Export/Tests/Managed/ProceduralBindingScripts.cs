@@ -47,9 +47,11 @@ namespace BindingTests
         }
         public static bool IsLoadTimeGenerated(ProceduralMaterial material) { return material.isLoadTimeGenerated; }
 
-        public static int Pixels32Length(ProceduralTexture texture, int width, int height)
+        public static string Pixels32Length(ProceduralTexture texture, int width, int height)
         {
-            return texture.GetPixels32(0, 0, width, height).Length;
+            int length = 0;
+            string outcome = ProbeOutcome.Of(() => length = texture.GetPixels32(0, 0, width, height).Length);
+            return outcome == "ok" ? length.ToString() : outcome;
         }
 
         public static string ProceduralStatics()

@@ -72,6 +72,13 @@ void BM_SubstanceUpdate_Integrate41x256(benchmark::State& state)
         system.Update(false);
     }
     GetGfxDevice().FinishRendering();
+    // A refused record would make the measured frame cheap: check it uploaded.
+    for (ProceduralTexture* texture : textures)
+        if (texture->GetUploadState() != ProceduralTexture::kUploadGenerated || texture->GetDataWidth() != kSide)
+        {
+            state.SkipWithError("a request was not uploaded");
+            return;
+        }
 }
 BENCHMARK(BM_SubstanceUpdate_Integrate41x256)->Unit(benchmark::kMillisecond);
 
