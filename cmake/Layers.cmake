@@ -232,9 +232,9 @@ tovix_layer(180 "script host: uses the scene, the GUI, input and the player core
 # procedural materials 290; a module's second library takes the next free
 # number above its first.
 
-# Animation clips read their muscle-clip payload through the stored-format
-# readers.
-tovix_layer(220 "animation: uses the stored-form core and the kinemar runtime"
+# Animation clips: their curves, stored form and muscle-clip payload, and the
+# delivery of their events to script components.
+tovix_layer(220 "animation: uses the script host, meshes' packed curves and the kinemar runtime"
   LIBRARIES Animation)
 
 # What the particle modules read of the rest of the engine (mesh channels and
