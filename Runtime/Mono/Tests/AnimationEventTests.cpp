@@ -33,7 +33,7 @@ void AddEventsICall(int count)
     for (int i = 0; i < count; ++i)
     {
         AnimationEvent event;
-        event.time = 0.001f * float(i);
+        event.time = 2.0f + 0.001f * float(i); // after the walk's window: the list grows and moves
         event.functionName = "Unheard";
         gClip->AddRuntimeEvent(event);
     }

@@ -29,7 +29,7 @@ namespace ScriptComponentTests
     public class EventDouble : DazuRavodorud { void F(double v) { Calls.Record(this, "double"); } }
     public class EventLong : DazuRavodorud { void F(long v) { Calls.Record(this, "long"); } }
     public class EventBool : DazuRavodorud { void F(bool v) { Calls.Record(this, "bool"); } }
-    public class EventOtherClass : DazuRavodorud { void F(Random v) { Calls.Record(this, "random"); } }
+    public class EventOtherClass : DazuRavodorud { void F(System.Text.StringBuilder v) { Calls.Record(this, "builder"); } }
     public class EventEnum : DazuRavodorud { void F(Gait g) { Calls.Record(this, "enum " + (int)g); } }
     public class EventString : DazuRavodorud { void F(string s) { Calls.Record(this, "string " + s); } }
     public class EventNone : DazuRavodorud { void F() { Calls.Record(this, "none"); } }
