@@ -13,8 +13,10 @@
 #include "Runtime/kinemar/generic/stringtable.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -529,6 +531,81 @@ void AnimationClip::DecompressCurves(const std::vector<CompressedAnimationCurve>
 
 // ---- Stored form -----------------------------------------------------------
 
+namespace
+{
+constexpr size_t kSwapPieceBytes = 16 * 1024; // a multiple of 4
+
+// Reverses the bytes of `count` 4-byte words in place; SSE2, which every
+// x86-64 CPU has, four words at a time.
+void ReverseWords(std::uint8_t* bytes, size_t count)
+{
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i * 4));
+        v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+        v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i * 4), v);
+    }
+    for (; i < count; ++i)
+    {
+        std::uint32_t word;
+        std::memcpy(&word, bytes + i * 4, 4);
+        word = __builtin_bswap32(word);
+        std::memcpy(bytes + i * 4, &word, 4);
+    }
+}
+
+// Keys are floats only: in the other byte order a curve's keys are still one
+// block read, each 4-byte word reversed in place. Resource-image arrays take
+// the ordinary path.
+template<class T>
+void ReadSwappedCurve(AnimationCurveTpl<T>& curve, StreamedBinaryRead<true>& transfer)
+{
+    typedef KeyframeTpl<T> Key;
+    static_assert(sizeof(Key) % 4 == 0, "keys are whole 4-byte words");
+    if (transfer.GetCachedReader().GetActiveResourceImage() != nullptr)
+    {
+        transfer.Transfer(curve, "curve");
+        return;
+    }
+    std::int32_t count = 0;
+    transfer.TransferBasicData(count);
+    typename AnimationCurveTpl<T>::KeyframeContainer& keys = curve.GetKeysForEditing();
+    if (!transfer.CheckArrayCount(count, sizeof(Key)))
+        keys.clear();
+    else
+    {
+        keys.resize_uninitialized(static_cast<size_t>(count));
+        // In cache-sized pieces, each reversed while it is still in the cache.
+        std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(keys.data());
+        const size_t total = static_cast<size_t>(count) * sizeof(Key);
+        for (size_t done = 0; done < total;)
+        {
+            const size_t piece = std::min(total - done, kSwapPieceBytes);
+            transfer.GetCachedReader().Read(bytes + done, piece);
+            ReverseWords(bytes + done, piece / 4);
+            done += piece;
+        }
+    }
+    std::int32_t pre = 0, post = 0;
+    transfer.TransferBasicData(pre);
+    transfer.TransferBasicData(post);
+    curve.SetPreInfinity(FromInternalInfinity(pre));
+    curve.SetPostInfinity(FromInternalInfinity(post));
+    curve.InvalidateCache();
+}
+
+template<class T, class TransferFunction>
+void TransferCurve(AnimationCurveTpl<T>& curve, TransferFunction& transfer)
+{
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<true>>)
+        ReadSwappedCurve(curve, transfer);
+    else
+        transfer.Transfer(curve, "curve");
+}
+} // namespace
+
 template<class TransferFunction>
 void PPtrKeyframe::Transfer(TransferFunction& transfer)
 {
@@ -539,21 +616,21 @@ void PPtrKeyframe::Transfer(TransferFunction& transfer)
 template<class TransferFunction>
 void AnimationClip::QuaternionCurve::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(curve, "curve");
+    TransferCurve(curve, transfer);
     transfer.Transfer(path, "path");
 }
 
 template<class TransferFunction>
 void AnimationClip::Vector3Curve::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(curve, "curve");
+    TransferCurve(curve, transfer);
     transfer.Transfer(path, "path");
 }
 
 template<class TransferFunction>
 void AnimationClip::FloatCurve::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(curve, "curve");
+    TransferCurve(curve, transfer);
     transfer.Transfer(attribute, "attribute");
     transfer.Transfer(path, "path");
     transfer.Transfer(classID, "classID");
