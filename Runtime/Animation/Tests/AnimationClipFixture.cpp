@@ -11,22 +11,6 @@
 
 namespace AnimationClipTest
 {
-KeyframeTpl<float> Key(float time, float value, float in, float out)
-{
-    KeyframeTpl<float> key(time, value);
-    key.inSlope = in;
-    key.outSlope = out;
-    return key;
-}
-
-AnimationCurve Curve(std::initializer_list<KeyframeTpl<float>> keys)
-{
-    AnimationCurve curve;
-    for (const KeyframeTpl<float>& key : keys)
-        curve.AddKey(key);
-    return curve;
-}
-
 AnimationCurveVec3 VectorCurve(float from, float to)
 {
     AnimationCurveVec3 curve;

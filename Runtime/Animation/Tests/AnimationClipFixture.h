@@ -2,6 +2,7 @@
 // Clips made from code over the started object model, their stored bytes in
 // either byte order from the clip's own writer, and the three readers.
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Tests/CurveTestSupport.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@ namespace AnimationClipTest
 {
 typedef std::vector<std::uint8_t> Bytes;
 
-KeyframeTpl<float> Key(float time, float value, float in = 0.0f, float out = 0.0f);
-AnimationCurve Curve(std::initializer_list<KeyframeTpl<float>> keys);
 AnimationCurveVec3 VectorCurve(float from, float to);
 AnimationCurveQuat RotationCurve(float from, float to);
 AnimationEvent Event(float time, const char* name = "F");

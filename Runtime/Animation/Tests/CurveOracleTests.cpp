@@ -5,6 +5,8 @@
 #include "Runtime/Animation/RotationCurveConversion.h"
 #include "Tests/Support/PythonScript.h"
 
+#include "Runtime/Animation/Tests/CurveTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,14 +54,6 @@ std::vector<double> Numbers(const std::string& text)
     while (in >> v)
         values.push_back(v);
     return values;
-}
-
-KeyframeTpl<float> Key(float time, float value, float in, float out)
-{
-    KeyframeTpl<float> key(time, value);
-    key.inSlope = in;
-    key.outSlope = out;
-    return key;
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // keys (also on stepped segments), spline slopes, smooth key insertion and
 // key moves onto neighbours.
 #include "Runtime/Animation/AnimationCurveUtility.h"
+#include "Runtime/Animation/Tests/CurveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +12,6 @@
 
 namespace
 {
-KeyframeTpl<float> Key(float time, float value, float in = 0.0f, float out = 0.0f)
-{
-    KeyframeTpl<float> key(time, value);
-    key.inSlope = in;
-    key.outSlope = out;
-    return key;
-}
-
-AnimationCurve Curve(std::initializer_list<KeyframeTpl<float>> keys)
-{
-    AnimationCurve curve;
-    std::vector<KeyframeTpl<float>> list(keys);
-    curve.Assign(list.data(), list.data() + list.size());
-    return curve;
-}
-
 std::vector<float> Times(const AnimationCurve& curve)
 {
     std::vector<float> times;

@@ -2,6 +2,8 @@
 // components, and Euler-angle curves.
 #include "Runtime/Animation/RotationCurveConversion.h"
 
+#include "Runtime/Animation/Tests/CurveTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,14 +11,6 @@
 
 namespace
 {
-KeyframeTpl<float> Key(float time, float value, float in = 0.0f, float out = 0.0f)
-{
-    KeyframeTpl<float> key(time, value);
-    key.inSlope = in;
-    key.outSlope = out;
-    return key;
-}
-
 KeyframeTpl<Quaternionf> QKey(float time, const Quaternionf& q)
 {
     KeyframeTpl<Quaternionf> key;
