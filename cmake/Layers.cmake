@@ -237,9 +237,9 @@ tovix_layer(180 "script host: uses the scene, the GUI, input and the player core
 tovix_layer(210 "2D physics: uses the 2D solver, time and behaviours"
   LIBRARIES Physics2D)
 
-# Animation clips read their muscle-clip payload through the stored-format
-# readers.
-tovix_layer(220 "animation: uses the stored-form core and the kinemar runtime"
+# Animation clips: their curves, stored form and muscle-clip payload, and the
+# delivery of their events to script components.
+tovix_layer(220 "animation: uses the script host, meshes' packed curves and the kinemar runtime"
   LIBRARIES Animation)
 
 # What the particle modules read of the rest of the engine (mesh channels and

@@ -58,12 +58,4 @@ namespace TovixEngine
     public sealed partial class Gradient { internal IntPtr m_Ptr; }
     public sealed partial class TextGenerator { internal IntPtr m_Ptr; }
 
-    public sealed class AnimationEvent
-    {
-        public float time;
-        public string functionName = "";
-        public string stringParameter = "";
-        public float floatParameter;
-        public int intParameter;
-    }
 }

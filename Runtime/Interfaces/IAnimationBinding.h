@@ -20,9 +20,12 @@ struct GenericBinding
 {
     uint32_t path = 0;
     uint32_t attribute = 0;
-    int classID = 0;
+    // The script of a script property as an instance ID, 0 for none; stored
+    // as a PPtr<Object> (the animation library transfers the record).
+    int32_t script = 0;
+    uint16_t classID = 0;
     uint8_t customType = 0;
-    bool isPPtrCurve = false; // reference curve, else float curve
+    uint8_t isPPtrCurve = 0; // 1 for a reference curve, else a float curve
 };
 
 // A binding resolved against one target.
