@@ -12,21 +12,25 @@
 #include <cmath>
 #include <new>
 
+void* NxEngineAllocator::malloc(size_t size)
+{
+    return malloc_internal(size, 16, kMemPhysics, 0, __FILE__, __LINE__);
+}
+
+void* NxEngineAllocator::realloc(void* memory, size_t size)
+{
+    return realloc_internal(memory, size, 16, kMemPhysics, 0, __FILE__, __LINE__);
+}
+
+void NxEngineAllocator::free(void* memory)
+{
+    free_alloc_internal(memory, kMemPhysics);
+}
+
 namespace
 {
-// The engine's physics label, for the blocks of kit users that give no allocator.
-class EngineAllocator : public NxUserAllocator
-{
-public:
-    void* malloc(size_t size) override { return malloc_internal(size, 16, kMemPhysics, 0, __FILE__, __LINE__); }
-    void* realloc(void* memory, size_t size) override
-    {
-        return realloc_internal(memory, size, 16, kMemPhysics, 0, __FILE__, __LINE__);
-    }
-    void free(void* memory) override { free_alloc_internal(memory, kMemPhysics); }
-};
-
-EngineAllocator gEngineAllocator;
+// For the blocks of kit users that give no allocator.
+NxEngineAllocator gEngineAllocator;
 NxUserAllocator* gKitAllocator = nullptr;
 
 void* BulletAlloc(size_t size) { return gKitAllocator->malloc(size); }

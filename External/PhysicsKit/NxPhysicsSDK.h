@@ -68,6 +68,15 @@ private:
 NxPhysicsSDK* NxCreatePhysicsSDK(unsigned version, NxUserAllocator* allocator, NxUserOutputStream* output,
                                  const NxPhysicsSDKDesc& desc = NxPhysicsSDKDesc());
 
+// The engine's allocator for the kit: the "Physics" label, 16-byte aligned.
+class NxEngineAllocator : public NxUserAllocator
+{
+public:
+    void* malloc(size_t size) override;
+    void* realloc(void* memory, size_t size) override;
+    void free(void* memory) override;
+};
+
 // The kit's allocation, for the kit's and Bullet's blocks.
 void* NxKitAlloc(size_t size);
 void NxKitFree(void* memory);

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Dynamics/NxConversions.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PrimitiveColliderUtility.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -191,14 +192,7 @@ bool CapsuleCollider::GetRelativeToParentPositionAndRotation(Transform&, Transfo
     Vector3f worldPosition;
     Quaternionf worldRotation;
     CalculateTransform(worldPosition, worldRotation);
-    const Quaternionf inverse = Conjugate(Normalize(body.GetRotation()));
-    position = inverse * (worldPosition - body.GetPosition());
-    rotation = inverse * worldRotation;
-    const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z) && std::isfinite(rotation.x) &&
-                        std::isfinite(rotation.y) && std::isfinite(rotation.z) && std::isfinite(rotation.w);
-    if (!finite)
-        ErrorString("Invalid parameter because it was infinity or nan.");
-    return finite;
+    return RelativePoseToBody(body, worldPosition, worldRotation, position, rotation);
 }
 
 void CapsuleCollider::TransformChanged(int mask)

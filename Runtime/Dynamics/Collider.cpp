@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsUtility.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -52,21 +53,7 @@ bool IsFinite(const Quaternionf& q)
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
-// Shapes that count for the mass: not triggers (the kit skips those) and not raycast colliders.
-bool CountsForMass(const NxShape& shape)
-{
-    const Collider* collider = static_cast<const Collider*>(shape.userData);
-    return collider == nullptr || collider->GetClassID() != ClassID(RaycastCollider);
-}
 
-int ReportGroup(int supportedMessages)
-{
-    if (supportedMessages & 1)
-        return 2;
-    if (supportedMessages & 2)
-        return 1;
-    return 0;
-}
 } // namespace
 
 Collider::Collider(MemLabelId label, ObjectCreationMode mode)
@@ -87,17 +74,6 @@ void Collider::InitializeClass()
     Tovix::GameObject::RegisterMessageHandler(ClassID(Collider), kLayerChanged, &OnLayerChanged, kNoParameter);
     Tovix::GameObject::RegisterMessageHandler(ClassID(Collider), kForceRecreateCollider, &OnForceRecreateCollider, kNoParameter);
     Tovix::GameObject::RegisterMessageHandler(ClassID(Collider), kTransformChanged, &OnTransformChanged, kIntParameter);
-}
-
-template<class TransferFunction>
-void Collider::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    if (SupportsMaterial())
-        transfer.Transfer(m_Material, "m_Material");
-    transfer.Transfer(m_IsTrigger, "m_IsTrigger");
-    transfer.Transfer(m_Enabled, "m_Enabled");
-    transfer.Align();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Collider)
@@ -142,7 +118,7 @@ void Collider::Deactivate(DeactivateOperation operation)
 void Collider::SupportedMessagesDidChange(int mask)
 {
     if (IsStatic())
-        m_Shape->getActor().setGroup(NxActorGroup(ReportGroup(mask)));
+        m_Shape->getActor().setGroup(NxActorGroup(ReportGroupForMessages(mask)));
 }
 
 // ---- Properties --------------------------------------------------------------
@@ -354,7 +330,7 @@ void Collider::FinalizeCreate(NxShapeDesc& desc, bool assignMaterial, const Rigi
         else if (desc.ccdSkeleton != nullptr && GetDynamicsSDK() != nullptr)
             GetDynamicsSDK()->releaseCCDSkeleton(*desc.ccdSkeleton);
         if (!m_IsTrigger && GetClassID() != ClassID(RaycastCollider))
-            actor->updateMassFromShapes(0.0f, body->GetMass(), &CountsForMass);
+            actor->updateMassFromShapes(0.0f, body->GetMass(), &ShapeCountsForMass);
         return;
     }
 
@@ -373,7 +349,7 @@ void Collider::FinalizeCreate(NxShapeDesc& desc, bool assignMaterial, const Rigi
 
 // ---- Poses -------------------------------------------------------------------
 
-static bool RelativePose(Transform& body, const Vector3f& worldPosition, const Quaternionf& worldRotation, Vector3f& position,
+bool Collider::RelativePoseToBody(Transform& body, const Vector3f& worldPosition, const Quaternionf& worldRotation, Vector3f& position,
                          Quaternionf& rotation)
 {
     const Quaternionf inverse = Conjugate(Normalize(body.GetRotation()));
@@ -395,13 +371,13 @@ bool Collider::GetRelativeToParentPositionAndRotation(Transform& own, Transform&
         rotation = Quaternionf();
         return true;
     }
-    return RelativePose(body, own.GetPosition(), own.GetRotation(), position, rotation);
+    return RelativePoseToBody(body, own.GetPosition(), own.GetRotation(), position, rotation);
 }
 
 bool Collider::GetRelativeToParentPositionAndRotationUtility(Transform& own, Transform& body, const Vector3f& center, Vector3f& position,
                                                              Quaternionf& rotation)
 {
-    return RelativePose(body, own.TransformPoint(center), own.GetRotation(), position, rotation);
+    return RelativePoseToBody(body, own.TransformPoint(center), own.GetRotation(), position, rotation);
 }
 
 void Collider::FetchPoseFromTransform()

@@ -84,6 +84,9 @@ protected:
     bool GetRelativeToParentPositionAndRotationUtility(Transform& own, Transform& body, const Vector3f& center, Vector3f& position,
                                                        Quaternionf& rotation);
     void FetchPoseFromTransformUtility(const Vector3f& center);
+    // A world pose relative to the body's transform; false (logged) when not finite.
+    static bool RelativePoseToBody(Transform& body, const Vector3f& worldPosition, const Quaternionf& worldRotation, Vector3f& position,
+                                   Quaternionf& rotation);
     // What box, sphere and capsule do after the base's transform change.
     void UpdateShapeAfterTransformChange(int mask);
     bool IsStatic() const;
@@ -93,3 +96,16 @@ protected:
     bool m_IsTrigger;
     bool m_Enabled;
 };
+
+// In the header: every collider class's Transfer starts with it (with
+// PhysicMaterial.h included where it is instantiated).
+template<class TransferFunction>
+void Collider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if (SupportsMaterial())
+        transfer.Transfer(m_Material, "m_Material");
+    transfer.Transfer(m_IsTrigger, "m_IsTrigger");
+    transfer.Transfer(m_Enabled, "m_Enabled");
+    transfer.Align();
+}

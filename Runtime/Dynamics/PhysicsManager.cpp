@@ -2,8 +2,6 @@
 
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -25,16 +23,7 @@
 namespace
 {
 // The kit's memory: the engine's "Physics" label, 16-byte aligned.
-class NovodexAllocator : public NxUserAllocator
-{
-public:
-    void* malloc(size_t size) override { return malloc_internal(size, 16, kMemPhysics, 0, __FILE__, __LINE__); }
-    void* realloc(void* memory, size_t size) override
-    {
-        return realloc_internal(memory, size, 16, kMemPhysics, 0, __FILE__, __LINE__);
-    }
-    void free(void* memory) override { free_alloc_internal(memory, kMemPhysics); }
-};
+typedef NxEngineAllocator NovodexAllocator;
 
 // The kit's output: errors with the kit's file and line; its debug warnings dropped.
 class ErrorStream : public NxUserOutputStream

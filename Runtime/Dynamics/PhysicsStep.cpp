@@ -17,6 +17,8 @@
 namespace
 {
 const int kVelocityChangeMessage = 32;
+// Without a time manager (tools, tests) the fixed step is the default 50 Hz.
+const float kDefaultFixedDeltaTime = 0.02f;
 
 bool IsAwake(const Rigidbody& body)
 {
@@ -82,7 +84,7 @@ void PhysicsManager::FixedUpdate()
     }
     GetInactiveDynamicsScene()->flushCaches();
     const TimeManager* time = GetTimeManagerPtr();
-    scene->simulate(time != nullptr ? time->GetFixedDeltaTime() : 0.02f);
+    scene->simulate(time != nullptr ? time->GetFixedDeltaTime() : kDefaultFixedDeltaTime);
     scene->flushStream();
     scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
 
@@ -135,13 +137,11 @@ void PhysicsManager::Update()
     if (m_InterpolatedBodies.empty())
         return;
     const TimeManager* time = GetTimeManagerPtr();
-    if (time == nullptr)
-        return;
     SetColliderTransformMessages(false, true);
     // Both clocks are doubles: narrowed each, they would step by 1/128 s
     // after a day of play and make the fraction jump.
-    const double d = time->GetCurTime() - time->GetFixedTime();
-    const float fixedDelta = time->GetFixedDeltaTime();
+    const double d = time != nullptr ? time->GetCurTime() - time->GetFixedTime() : 0.0;
+    const float fixedDelta = time != nullptr ? time->GetFixedDeltaTime() : kDefaultFixedDeltaTime;
     const float t = fixedDelta > 0.0f ? float(std::clamp(d / double(fixedDelta), 0.0, 1.0)) : 1.0f;
     const float dt = float(d);
     for (InterpolatedBody* node : m_InterpolatedBodies)

@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/RootMotionData.h"
@@ -40,20 +41,7 @@ void OnAnimatorMoveBuiltin(void* receiver, int, MessageData& data)
         body->ApplyRootMotionBuiltin(data.GetData<RootMotionData*>());
 }
 
-bool CountsForMass(const NxShape& shape)
-{
-    const Collider* collider = static_cast<const Collider*>(shape.userData);
-    return collider == nullptr || collider->GetClassID() != ClassID(RaycastCollider);
-}
 
-int ReportGroup(int supportedMessages)
-{
-    if (supportedMessages & 1)
-        return 2;
-    if (supportedMessages & 2)
-        return 1;
-    return 0;
-}
 
 } // namespace
 
@@ -290,7 +278,7 @@ void Rigidbody::Deactivate(DeactivateOperation operation)
 void Rigidbody::SupportedMessagesDidChange(int mask)
 {
     if (m_Actor != nullptr)
-        m_Actor->setGroup(NxActorGroup(ReportGroup(mask)));
+        m_Actor->setGroup(NxActorGroup(ReportGroupForMessages(mask)));
 }
 
 void Rigidbody::RecreateCollidersOfActor()
@@ -313,9 +301,9 @@ void Rigidbody::UpdateMassDistribution()
     bool hasMassShape = false;
     NxShape* const* shapes = m_Actor->getShapes();
     for (int i = 0; i < m_Actor->getNbShapes(); ++i)
-        if (!shapes[i]->getFlag(NX_TRIGGER_ENABLE) && CountsForMass(*shapes[i]))
+        if (!shapes[i]->getFlag(NX_TRIGGER_ENABLE) && ShapeCountsForMass(*shapes[i]))
             hasMassShape = true;
-    if (hasMassShape && m_Actor->updateMassFromShapes(0.0f, m_Mass, &CountsForMass))
+    if (hasMassShape && m_Actor->updateMassFromShapes(0.0f, m_Mass, &ShapeCountsForMass))
         return;
     m_Actor->setMass(std::max(m_Mass, kMinimumMass));
     m_Actor->setCMassLocalPosition(NxVec3{0.0f, 0.0f, 0.0f});
@@ -439,7 +427,7 @@ float Rigidbody::GetMass() const
 void Rigidbody::SetDensity(float density)
 {
     if (m_Actor != nullptr)
-        m_Actor->updateMassFromShapes(density, 0.0f, &CountsForMass);
+        m_Actor->updateMassFromShapes(density, 0.0f, &ShapeCountsForMass);
 }
 
 void Rigidbody::SetDrag(float drag)

@@ -66,7 +66,9 @@ TEST(Collider, ScaleIsBakedIntoTheKitShapes)
         {
             EXPECT_NEAR(c.expect.x, shape->getRadius(), 1e-6f) << c.name;
             if (c.kind == 2)
+            {
                 EXPECT_NEAR(c.expect.y, shape->getHeight(), 1e-5f) << c.name;
+            }
         }
     }
 }

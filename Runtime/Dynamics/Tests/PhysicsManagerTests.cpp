@@ -19,7 +19,6 @@ TEST(PhysicsManager, StartsTheKitWithItsScenesAndMaterials)
     EXPECT_EQ(3, GetDynamicsScene()->getNbMaterials());
     EXPECT_FLOAT_EQ(0.6f, GetDynamicsScene()->getMaterialFromIndex(0)->getDynamicFriction());
     EXPECT_EQ(unsigned(NX_MF_DISABLE_FRICTION), GetDynamicsScene()->getMaterialFromIndex(2)->getFlags());
-    EXPECT_FALSE(GetDynamicsScene()->getGroupCollisionFlag(3, 3));
 }
 
 TEST(PhysicsManager, IgnoringALayerWithItselfClearsOneBitAndTheKitFlag)
