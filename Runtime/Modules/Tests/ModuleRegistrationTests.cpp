@@ -21,8 +21,8 @@ TEST(ModuleRegistration, StaticModulesRegisterThemselvesWhenNoneWere)
 
     BaseObjectManager::StaticInitialize();
     Object::InitializeAllClasses();
-    // A class of each module.
-    for (int classID : {ClassID(NavMeshAgent), ClassID(Animator), ClassID(Rigidbody), ClassID(Tree),
+    // A placeholder class of each module (built classes need the player's lookup).
+    for (int classID : {ClassID(NavMeshAgent), ClassID(Animator), ClassID(HingeJoint), ClassID(Tree),
                         ClassID(Rigidbody2D), ClassID(AudioSource), ClassID(Canvas)})
         EXPECT_NE(nullptr, Object::ClassIDToRTTI(classID)) << classID;
     EXPECT_TRUE(Object::ClassDerivesFrom(ClassID(AudioSource), ClassID(AudioBehaviour)));
