@@ -13,6 +13,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/ProceduralMaterial/SubstanceSystem.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
@@ -348,7 +349,11 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
 
     // Arrives with the development-tool connection: PlayerConnection::Poll.
     const bool profilerFrameStarted = BeginProfilerFrame();
-    // Arrives with procedural textures: their update inside "Substance.Update".
+    if (SubstanceSystem* substances = GetSubstanceSystemPtr())
+    {
+        ProfilerScope sample(gSubstanceUpdate);
+        substances->Update(false);
+    }
     WriteScreenSizeToReproductionOnce();
     // Arrives with input: the cursor-inside-window test (not in batch mode).
 

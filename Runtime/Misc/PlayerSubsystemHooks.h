@@ -48,6 +48,11 @@ struct PlayerSubsystemHooks
     // The screen manager's batch-mode state (640 x 480, no display); false
     // when it cannot be set. Null: the base screen manager's own.
     bool (*switchScreenToBatchmode)() = nullptr;
+
+    // Procedural materials: whether textures of the current load still wait
+    // for their upload, and the upload step (all of them when forced).
+    bool (*proceduralIntegratingQueuesEmpty)() = nullptr;
+    void (*updateProcedural)(bool force) = nullptr;
 };
 
 PlayerSubsystemHooks& GetPlayerSubsystemHooks();

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Graphics/ProceduralMaterial/SubstanceSystem.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundleLoading.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -142,7 +143,8 @@ void PreloadLevelOperation::CollectLevelObjects(std::vector<SInt32>& fileIDs)
 
 void PreloadLevelOperation::Perform()
 {
-    // The procedural-material load counter arrives with that system.
+    if (SubstanceSystem* system = GetSubstanceSystemPtr())
+        system->AddLoadGeneration();
     PersistentManager& persistent = GetPersistentManager();
     if (!m_AssetPath.empty())
         ReadPreloadData();
@@ -162,6 +164,8 @@ void PreloadLevelOperation::Perform()
     if (m_LevelPath.empty())
     {
         persistent.AllowIntegrationWithTimeoutAndWait();
+        if (SubstanceSystem* system = GetSubstanceSystemPtr())
+            system->WaitFinished(&progress);
         Complete(1.0f);
         return;
     }
@@ -177,6 +181,8 @@ void PreloadLevelOperation::Perform()
                                               int(levelFileIDs.size()), true, &progress);
     persistent.PrepareAllThreadedObjectsStep1(m_AwakeQueue);
     persistent.Unlock();
+    if (SubstanceSystem* system = GetSubstanceSystemPtr())
+        system->WaitFinished(&progress);
 
     // Held here until the main thread integrates the level.
     SetProgress(kMaxLoadProgress);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptingGCSafeRegion.h"
@@ -152,7 +153,10 @@ void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegrate)
         m_Thread.Run(RunThread, this, kPreloadThreadStackSize, kPreloadThreadProcessor);
     }
 
-    // Procedural materials' integration queues arrive with that system.
+    PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
+    if (hooks.proceduralIntegratingQueuesEmpty != nullptr && hooks.updateProcedural != nullptr &&
+        !hooks.proceduralIntegratingQueuesEmpty())
+        hooks.updateProcedural(forceIntegrate);
 
     if (PersistentManager* persistent = GetPersistentManagerPtr())
         persistent->IntegrateThreadedObjects(GetPreloadIntegrationBudgetMilliseconds(m_Thread.GetPriority()) / 1000.0);

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ProceduralCacheStoreInstall.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 #include <cstring>
@@ -45,6 +46,7 @@ static const bool sBuiltLookupsInstalled =
 void RegisterAllClasses()
 {
     InstallGameObjectUtilityCalls();
+    InstallProceduralCacheStore();
 #define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) TOVIX_CORE_ROW_##module(name)
 #define TOVIX_CORE_ROW_core(name) RegisterClass_##name();
 #define TOVIX_CORE_ROW_Navigation(name)

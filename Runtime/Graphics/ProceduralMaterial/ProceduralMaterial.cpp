@@ -20,12 +20,15 @@ ProceduralMaterial* ProceduralMaterial::m_PackedSubstance = nullptr;
 ProceduralMaterial::ProceduralMaterial(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
 {
+    if (SubstanceSystem* system = GetSubstanceSystemPtr())
+        m_LoadGeneration = system->GetLoadGeneration();
 }
 
 ProceduralMaterial::~ProceduralMaterial()
 {
     UnlockObjectCreation();
-    SubstanceSystem::NotifySubstanceDestruction(this);
+    if (SubstanceSystem* system = GetSubstanceSystemPtr())
+        system->NotifySubstanceDestruction(this);
     LockObjectCreation();
     Clean();
     for (TextureInput& slot : m_TextureInputs)
@@ -58,7 +61,7 @@ void ProceduralMaterial::ReleaseLinkedRecord()
     if (m_LinkedRecord->refCount <= 1)
     {
         // Releasing the context (class clean-up) released its handles already.
-        if (m_LinkedRecord->handle != nullptr && SubstanceSystem::GetContext() != nullptr)
+        if (m_LinkedRecord->handle != nullptr && GetSubstanceContext() != nullptr)
             substanceHandleRelease(m_LinkedRecord->handle);
         if (!IsFlag(kProceduralPackageData))
             TOVIX_FREE(kMemSubstance, m_LinkedRecord->data);
@@ -88,6 +91,9 @@ T* ProceduralMaterial::ResolveReference(int instanceID, bool threaded)
         return nullptr;
     return static_cast<T*>(object);
 }
+
+template Texture2D* ProceduralMaterial::ResolveReference<Texture2D>(int, bool);
+template ProceduralTexture* ProceduralMaterial::ResolveReference<ProceduralTexture>(int, bool);
 
 void ProceduralMaterial::AwakeDependencies(bool threaded)
 {
@@ -162,7 +168,8 @@ void ProceduralMaterial::AwakeFromLoadThreaded()
     AwakeDependencies(true);
     FixAlphaSourcesUIDs();
     if (m_LoadingBehavior == kProceduralGenerate || m_LoadingBehavior == kProceduralCache)
-        SubstanceSystem::QueueLoading(this);
+        if (SubstanceSystem* system = GetSubstanceSystemPtr())
+            system->QueueLoading(this);
 }
 
 void ProceduralMaterial::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -173,9 +180,11 @@ void ProceduralMaterial::AwakeFromLoad(AwakeFromLoadMode mode)
         AwakeDependencies(false);
         FixAlphaSourcesUIDs();
         if (m_LoadingBehavior != kProceduralDoNothing && m_LoadingBehavior != kProceduralDoNothingAndCache)
-            SubstanceSystem::QueueSubstance(this);
+            if (SubstanceSystem* system = GetSubstanceSystemPtr())
+                system->QueueSubstance(this);
     }
-    SubstanceSystem::NotifySubstanceCreation(this);
+    if (SubstanceSystem* system = GetSubstanceSystemPtr())
+        system->NotifySubstanceCreation(this);
 }
 
 ProceduralMaterial* ProceduralMaterial::Clone()
@@ -213,7 +222,8 @@ void ProceduralMaterial::RebuildClone()
     AwakeDependencies(false);
     if (m_LoadingBehavior == kProceduralDoNothing || m_LoadingBehavior == kProceduralDoNothingAndCache)
         EnableFlag(kProceduralGenerationRequested);
-    SubstanceSystem::QueueLoading(this);
+    if (SubstanceSystem* system = GetSubstanceSystemPtr())
+        system->QueueLoading(this);
 }
 
 ProceduralTexture* ProceduralMaterial::GetGeneratedTexture(const std::string& name)
@@ -247,4 +257,5 @@ void RegisterClass_ProceduralMaterial()
 {
     RegisterInitializeClassCallback(ClassID(ProceduralMaterial), &ProceduralMaterial::RegisterClass, nullptr, nullptr, nullptr);
     Tovix::SetProceduralMaterialCloneFunc(&CloneProceduralMaterial);
+    Tovix::Texture::SetProceduralReloadAllFunc(&ProceduralMaterial::ReloadAll);
 }

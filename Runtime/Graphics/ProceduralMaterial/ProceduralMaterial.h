@@ -7,10 +7,15 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceInput.h"
+#include "Runtime/Graphics/ProceduralMaterial/SubstanceTextureMap.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Utilities/Hash128.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,6 +148,75 @@ public:
     // callback updates it.
     static ProceduralMaterial* m_PackedSubstance;
 
+    // ---- Inputs by name (main thread; locked ones hold m_InputMutex) ----------
+    // Guards the inputs of every procedural material.
+    static Mutex m_InputMutex;
+    bool HasSubstanceProperty(const std::string& name);
+    float GetSubstanceFloat(const std::string& name);
+    bool GetSubstanceBoolean(const std::string& name);
+    Vector4f GetSubstanceVector(const std::string& name);
+    ColorRGBAf GetSubstanceColor(const std::string& name);
+    int GetSubstanceEnum(const std::string& name);
+    Texture2D* GetSubstanceTexture(const std::string& name);
+    void SetSubstanceVector(const std::string& name, const Vector4f& value);
+    void SetSubstanceFloat(const std::string& name, float value);
+    void SetSubstanceBoolean(const std::string& name, bool value);
+    void SetSubstanceColor(const std::string& name, const ColorRGBAf& value);
+    void SetSubstanceEnum(const std::string& name, int index);
+    void SetSubstanceTexture(const std::string& name, Texture2D* texture);
+    bool IsSubstancePropertyCached(const std::string& name);
+    void CacheSubstanceProperty(const std::string& name, bool cached);
+    void ClearCache();
+    SubstanceInput* FindSubstanceInput(const std::string& name) { return ::FindSubstanceInput(m_Inputs, name); }
+    const SubstanceInput* FindSubstanceInput(const std::string& name) const { return ::FindSubstanceInput(m_Inputs, name); }
+    std::vector<std::string> GetSubstanceProperties() const;
+    void SetSize(int width, int height);
+
+    // Applies one queued value; the value is brought within range in place.
+    void Callback_SetSubstanceInput(const std::string& name, SubstanceValue& value);
+    // Packs this material alone; the generation thread, under the pack lock.
+    void RelinkNow();
+    void RebuildTextures();
+    void RebuildTexturesImmediately();
+    static void ReloadAll(bool unload, bool load);
+    void UpdateAnimation(float time);
+    float GetLastAnimationTime() const { return m_LastAnimationTime; }
+    void SetLastAnimationTime(float time) { m_LastAnimationTime = time; }
+
+    void SetProceduralMemoryBudget(ProceduralCacheSize size);
+    void SetProceduralMemoryWorkBudget(ProceduralCacheSize size) { m_WorkingCacheSize = size; }
+    void SetProceduralMemorySleepBudget(ProceduralCacheSize size) { m_SleepingCacheSize = size; }
+    ProceduralCacheSize GetProceduralMemoryBudget() const { return m_WorkingCacheSize; }
+    ProceduralCacheSize GetProceduralMemoryWorkBudget() const { return m_WorkingCacheSize; }
+    ProceduralCacheSize GetProceduralMemorySleepBudget() const { return m_SleepingCacheSize; }
+    bool IsProcessing() const;
+    static void SetProceduralProcessorUsage(int usage);
+    static int GetProceduralProcessorUsage();
+    static void StopProcessing(bool wait);
+    // The load generation of the system when this material was made.
+    int GetLoadGeneration() const { return m_LoadGeneration; }
+
+    // ---- Generation step (generation thread) ----------------------------------
+    // True when the request has results to integrate (or nothing can be done).
+    bool ProcessTexturesThreaded(SubstanceTextureMap& textures);
+    void ApplyInputs(bool& changed, bool hint, std::set<uint32_t>& altered);
+    void ApplyOutputs(bool& changed, bool hint, std::set<uint32_t>& altered, const std::set<uint32_t>& cached);
+    void ApplyTextureInput(int inputIndex, const SubstanceTextureInput_& preferred);
+    void ReleaseTextureInputs();
+
+    // ---- Disk cache and presets -----------------------------------------------
+    std::string GetCacheFolder() const;
+    std::string GetCacheFilename(const ProceduralTexture& texture) const;
+    bool ReadCachedTexture(std::string& path, SubstanceTextureMap& records, const std::string& folder,
+                           ProceduralTexture& texture, bool checkOnly);
+    bool WriteCachedTexture(std::string& path, const std::string& folder, ProceduralTexture& texture,
+                            const SubstanceTextureRecord& record);
+    bool PreProcess(std::set<uint32_t>& cached);
+    void PostProcess(const SubstanceTextureMap& records, const std::set<uint32_t>& cached);
+    bool IsCachedDataAvailable();
+    std::string GetPreset() const;
+    bool SetPreset(const std::string& text);
+
 private:
     template<class T> static T* ResolveReference(int instanceID, bool threaded);
 
@@ -164,6 +238,7 @@ private:
     float m_LastAnimationTime = 0.0f;
     uint32_t m_Flags = 0;
     int m_LoadingBehavior = kProceduralGenerate;
+    int m_LoadGeneration = 0;
 };
 
 template<class TransferFunction>

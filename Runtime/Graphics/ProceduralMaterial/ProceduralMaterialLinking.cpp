@@ -107,7 +107,7 @@ bool FindInputIdentifiers(ProceduralMaterial& material, SubstanceArchive& packag
     size_t size = 0;
     ok = ok && substanceLinkerHandleLink(pair.linker, &data, &size) == 0;
     SubstanceHandle* handle = nullptr;
-    if (ok && substanceHandleInit(&handle, SubstanceSystem::GetContext(), data, size, nullptr) == 0)
+    if (ok && substanceHandleInit(&handle, GetSubstanceContext(), data, size, nullptr) == 0)
     {
         for (SubstanceInput& input : material.GetSubstanceInputs())
         {
@@ -368,7 +368,7 @@ void ProceduralMaterial::PackSubstances(std::vector<ProceduralMaterial*>& materi
     step.ResetPackages();
     step.linker.Release();
 
-    if (substanceHandleInit(&step.record->handle, SubstanceSystem::GetContext(), step.record->data, size, nullptr) != 0)
+    if (substanceHandleInit(&step.record->handle, GetSubstanceContext(), step.record->data, size, nullptr) != 0)
     {
         step.record->handle = nullptr;
         ErrorStringObject("Failed to pack substances (substanceHandleInit)", first->GetInstanceID());

@@ -37,7 +37,8 @@ ProceduralTexture::~ProceduralTexture()
             m_Owner = static_cast<ProceduralMaterial*>(owner);
     }
     UnlockObjectCreation();
-    SubstanceSystem::NotifyTextureDestruction(this);
+    if (SubstanceSystem* system = GetSubstanceSystemPtr())
+        system->NotifyTextureDestruction(this);
     LockObjectCreation();
     DeleteDeviceTexture();
 }
@@ -214,11 +215,22 @@ int KitPixelFormat(int textureFormat)
 }
 } // namespace
 
+int ProceduralTexture::RecordByteCount(const SubstanceTextureRecord& record) const
+{
+    if (int(record.pixelFormat) != KitPixelFormat(m_RuntimeFormat) || record.width == 0 || record.height == 0)
+        return -1;
+    const int fullChain = CalculateMipMapCount3D(record.width, record.height, 1);
+    if (record.mipmapCount > fullChain)
+        return -1;
+    const int mips = record.mipmapCount == 0 ? fullChain : record.mipmapCount;
+    return CalculateMipMapOffset(record.width, record.height, uint32_t(m_RuntimeFormat), mips);
+}
+
 void ProceduralTexture::UploadSubstanceTexture(SubstanceTextureRecord& record)
 {
     // The bytes read below are counted in the runtime format: a record of
     // another format (the texture's format changed after linking) is smaller.
-    if (record.buffer == nullptr || int(record.pixelFormat) != KitPixelFormat(m_RuntimeFormat))
+    if (record.buffer == nullptr || RecordByteCount(record) < 0)
     {
         ErrorStringObject("Substance output does not match the format of its texture", GetInstanceID());
         return;

@@ -74,6 +74,10 @@ public:
     // The caller keeps and frees the record's buffer; a record without a
     // mipmap count gets the full chain's.
     void UploadSubstanceTexture(SubstanceTextureRecord& record);
+    // The pixel bytes a record of the format this texture generates holds
+    // for its size and mipmaps; -1 for a record of another format, an empty
+    // size or more mipmaps than the size has.
+    int RecordByteCount(const SubstanceTextureRecord& record) const;
     // The rectangle of the baked image (clipped to it) into colors, an array
     // of width x height; false with a warning when the material keeps no
     // readable pixels.

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceSystem.h"
+#include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
@@ -15,7 +16,8 @@ SubstanceArchive::SubstanceArchive(MemLabelId label, ObjectCreationMode mode)
 SubstanceArchive::~SubstanceArchive()
 {
     UnlockObjectCreation();
-    SubstanceSystem::NotifyPackageDestruction(this);
+    if (SubstanceSystem* system = GetSubstanceSystemPtr())
+        system->NotifyPackageDestruction(this);
     LockObjectCreation();
     for (auto& entry : m_LinkedData)
         TOVIX_FREE(kMemSubstance, entry.second);
@@ -23,12 +25,25 @@ SubstanceArchive::~SubstanceArchive()
 
 void SubstanceArchive::PostInitializeClass()
 {
-    SubstanceSystem::CreateContext();
+    if (GetSubstanceSystemPtr() == nullptr)
+        new SubstanceSystem();
+    PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
+    hooks.proceduralIntegratingQueuesEmpty = []() {
+        SubstanceSystem* system = GetSubstanceSystemPtr();
+        return system == nullptr || system->AreIntegratingQueuesEmpty();
+    };
+    hooks.updateProcedural = [](bool force) {
+        if (SubstanceSystem* system = GetSubstanceSystemPtr())
+            system->Update(force);
+    };
 }
 
 void SubstanceArchive::CleanupClass()
 {
-    SubstanceSystem::DestroyContext();
+    PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
+    hooks.proceduralIntegratingQueuesEmpty = nullptr;
+    hooks.updateProcedural = nullptr;
+    delete GetSubstanceSystemPtr();
 }
 
 bool SubstanceArchive::SaveLinkedBinaryData(const std::string& prototypeName, const uint8_t* data, size_t size)

@@ -21,9 +21,14 @@ Texture::SpriteReloadFunc gSpriteReloadAll = nullptr;
 
 const int kProceduralTextureClassID = 186;
 
-// Procedural materials own their textures' reloads; nothing to reload until
-// that subsystem lands.
-void ReloadProceduralMaterials(bool /*unload*/, bool /*load*/) {}
+Texture::ProceduralReloadFunc gProceduralReloadAll = nullptr;
+
+// Procedural materials own their textures' reloads.
+void ReloadProceduralMaterials(bool unload, bool load)
+{
+    if (gProceduralReloadAll != nullptr)
+        gProceduralReloadAll(unload, load);
+}
 
 void ReloadSprites()
 {
@@ -248,6 +253,11 @@ void Texture::SetGlobalAnisoLimits(int forcedMinimum, int globalMaximum)
     gForceAnisoMinLevel = forcedMinimum;
     gAnisoMaxLevel = globalMaximum;
     ChangeAnisoMode(gAnisoSetting, true);
+}
+
+void Texture::SetProceduralReloadAllFunc(ProceduralReloadFunc func)
+{
+    gProceduralReloadAll = func;
 }
 
 void Texture::SetSpriteReloadAllFunc(SpriteReloadFunc func)

@@ -77,6 +77,10 @@ public:
     // subsystem installs the hook.
     typedef void (*SpriteReloadFunc)();
     static void SetSpriteReloadAllFunc(SpriteReloadFunc func);
+    // Procedural materials reload their own textures (with the same unload
+    // and load flags); their subsystem installs the hook.
+    typedef void (*ProceduralReloadFunc)(bool unload, bool load);
+    static void SetProceduralReloadAllFunc(ProceduralReloadFunc func);
 
 protected:
     void RegisterTextureID(TextureID id);

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceSystem.h"
 #include "Runtime/Graphics/Textures/Tests/TextureTestSupport.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -89,9 +90,23 @@ protected:
     void SetUp() override
     {
         TextureTest::SetUp();
-        ASSERT_TRUE(SubstanceSystem::CreateContext());
+        if (GetSubstanceSystemPtr() == nullptr)
+            SubstanceArchive::PostInitializeClass();
+        ASSERT_NE(nullptr, GetSubstanceContext());
     }
 
+    // Until the generation system has nothing queued, current or to upload.
+    void Drain()
+    {
+        SubstanceSystem& system = GetSubstanceSystem();
+        system.WaitFinished(static_cast<LoadProgress*>(nullptr));
+        for (int i = 0; i < 5000 && !system.AreQueuesEmpty(); ++i)
+        {
+            system.Update(false);
+            Thread::Sleep(0.001);
+        }
+        ASSERT_TRUE(system.AreQueuesEmpty());
+    }
     SubstanceArchive* MakePackage(const Bytes& data = SubstanceFixture::FixturePackage())
     {
         SubstanceArchive* package = Make<SubstanceArchive>();

@@ -16,7 +16,9 @@ protected:
         TextureGLTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(SubstanceSystem::CreateContext());
+        if (GetSubstanceSystemPtr() == nullptr)
+            SubstanceArchive::PostInitializeClass();
+        ASSERT_NE(nullptr, GetSubstanceContext());
     }
     template<class T> T* Make()
     {

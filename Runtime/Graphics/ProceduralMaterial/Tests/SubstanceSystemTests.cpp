@@ -1,0 +1,241 @@
+// The generation system: waking its thread, the pending, processing and
+// integrating queues, the per-frame upload, processor use, and destruction
+// while the thread generates.
+
+#include "Runtime/Graphics/ProceduralMaterial/Tests/ProceduralTestSupport.h"
+
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/Support/LogMessageCapture.h"
+
+#include <cstring>
+
+using namespace SubstanceFixture;
+
+namespace
+{
+class SubstanceSystemTest : public ProceduralTest
+{
+protected:
+    SubstanceSystem& System() { return GetSubstanceSystem(); }
+    // A linked "Plain" material of one raw output.
+    ProceduralMaterial* LinkedPlain(ProceduralTexture** output = nullptr)
+    {
+        ProceduralTexture* texture = MakeTexture(kPlain);
+        texture->SetAlphaSourceIsGrayscale(false);
+        ProceduralMaterial* material = MakeMaterial(MakePackage(), {texture}, "Plain");
+        material->GetSubstanceInputs()[1].alteredTexturesUID.insert(kPlain);
+        std::vector<ProceduralMaterial*> batch = {material};
+        ProceduralMaterial::PackSubstances(batch);
+        EXPECT_NE(nullptr, material->GetSubstanceHandle());
+        if (output != nullptr)
+            *output = texture;
+        return material;
+    }
+};
+} // namespace
+
+TEST_F(SubstanceSystemTest, UpdateWithNothingQueuedDoesNotWakeTheThread)
+{
+    Drain();
+    const int before = System().GetWakeSignalCount();
+    System().Update(false);
+    System().Update(false);
+    EXPECT_EQ(before, System().GetWakeSignalCount());
+}
+
+TEST_F(SubstanceSystemTest, AQueuedMaterialIsGeneratedAndUploadedOnTheMainThread)
+{
+    ProceduralTexture* texture = nullptr;
+    ProceduralMaterial* material = LinkedPlain(&texture);
+    material->SetSubstanceColor("colour", ColorRGBAf(1, 0, 0, 1));
+    material->RebuildTextures();
+    EXPECT_TRUE(material->IsProcessing());
+    material->RebuildTexturesImmediately();
+    EXPECT_FALSE(material->IsProcessing());
+    EXPECT_EQ(ProceduralTexture::kUploadGenerated, texture->GetUploadState());
+    EXPECT_EQ(4, texture->GetDataWidth()); // "$outputsize" (2, 2)
+    EXPECT_FLOAT_EQ(1.0f, material->GetSubstanceColor("colour").r);
+    EXPECT_EQ(0u, material->GetSubstanceInputs()[1].flags & (kSubstanceInputModified | kSubstanceInputPushPending));
+}
+
+TEST_F(SubstanceSystemTest, AnInputChangeWithoutARebuildIsDroppedAtTheNextUpdate)
+{
+    ProceduralMaterial* material = LinkedPlain();
+    Drain();
+    material->SetSubstanceColor("colour", ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(1u, System().GetPendingInputCount());
+    System().Update(false);
+    EXPECT_EQ(0u, System().GetPendingInputCount());
+    material->RebuildTexturesImmediately();
+    EXPECT_FLOAT_EQ(0.0f, material->GetSubstanceColor("colour").r);
+
+    // Queued first, the change goes with the generation.
+    material->SetSubstanceColor("colour", ColorRGBAf(1, 0, 0, 1));
+    material->RebuildTexturesImmediately();
+    EXPECT_FLOAT_EQ(1.0f, material->GetSubstanceColor("colour").r);
+}
+
+TEST_F(SubstanceSystemTest, UpdateWithDiscardEmptiesTheProcessingQueueAndSkipsAnimation)
+{
+    Drain();
+    std::vector<ProceduralMaterial*> materials;
+    for (int i = 0; i < 30; ++i)
+        materials.push_back(LinkedPlain());
+    for (ProceduralMaterial* material : materials)
+        material->RebuildTextures();
+    ProceduralMaterial* animated = LinkedPlain();
+    animated->EnableFlag(kProceduralAnimated);
+    animated->SetLastAnimationTime(-100.0f); // any clock is ahead of it
+    System().NotifySubstanceCreation(animated);
+    System().Update(true);
+    EXPECT_EQ(0u, System().GetProcessingQueueSize());
+    EXPECT_FLOAT_EQ(-100.0f, animated->GetLastAnimationTime());
+    System().Update(false);
+    EXPECT_NE(-100.0f, animated->GetLastAnimationTime());
+    Drain();
+}
+
+TEST_F(SubstanceSystemTest, OneUpdateUploadsAtMost41Requests)
+{
+    Drain();
+    ProceduralTexture* texture = MakeTexture(kPlain);
+    ProceduralMaterial* material = MakeMaterial(MakePackage(), {texture}, "Plain");
+    for (int i = 0; i < 50; ++i)
+    {
+        SubstanceRequest* request = new SubstanceRequest();
+        request->material = material;
+        SubstanceTextureRecord& record = request->textures[texture];
+        record = SubstanceTextureRecord();
+        record.buffer = SubstanceSystem::OnMalloc(16 * 4, 16);
+        std::memset(record.buffer, 0, 16 * 4);
+        record.width = record.height = 4;
+        record.pixelFormat = kSubstancePixelRGBA8;
+        record.mipmapCount = 1;
+        System().QueueIntegrating(request);
+    }
+    System().Update(false);
+    EXPECT_EQ(50u - 41u, System().GetIntegratingQueueSize());
+    EXPECT_EQ(ProceduralTexture::kUploadGenerated, texture->GetUploadState());
+    System().Update(false);
+    EXPECT_EQ(0u, System().GetIntegratingQueueSize());
+}
+
+TEST_F(SubstanceSystemTest, OutputsOutsideTheOutputMapAreIgnoredSilently)
+{
+    ProceduralMaterial* material = LinkedPlain();
+    Drain();
+    LogMessageCapture log;
+    System().GetOutputMap().clear();
+    SubstanceSystem::OnOutputCompleted(material->GetSubstanceHandle(), 0, 0);
+    SubstanceSystem::OnOutputCompleted(material->GetSubstanceHandle(), 99, 0);
+    EXPECT_TRUE(log.Empty()) << log.Last();
+}
+
+TEST_F(SubstanceSystemTest, ProcessorBytesFollowTheUsage)
+{
+    struct Case
+    {
+        int usage, processors, nines;
+    };
+    const Case cases[] = {{2, 1, 1}, {2, 0, 1}, {2, 8, 4}, {2, 7, 3}, {1, 8, 1}, {0, 8, 32}, {3, 2, 32}};
+    for (const Case& c : cases)
+    {
+        uint8_t bytes[32];
+        FillSubstanceProcessorUsage(bytes, c.usage, c.processors);
+        for (int i = 0; i < 32; ++i)
+            ASSERT_EQ(i < c.nines ? 9 : 1, bytes[i]) << c.usage << " " << c.processors << " byte " << i;
+    }
+}
+
+TEST_F(SubstanceSystemTest, TheMemoryBudgetReachesTheHandle)
+{
+    ProceduralMaterial* material = LinkedPlain();
+    Drain();
+    SubstanceResourceRecord record;
+    material->SetProceduralMemoryBudget(1); // working 2, sleeping 1
+    System().ApplyMemoryBudget(material, true, false);
+    ASSERT_EQ(0, substanceHandleGetResources(material->GetSubstanceHandle(), &record));
+    EXPECT_EQ(0x20000000u, record.memoryBudget);
+    System().ApplyMemoryBudget(material, false, false);
+    ASSERT_EQ(0, substanceHandleGetResources(material->GetSubstanceHandle(), &record));
+    EXPECT_EQ(0x10000000u, record.memoryBudget);
+    // Asked for more, the working size grows by one.
+    System().ApplyMemoryBudget(material, true, true);
+    EXPECT_EQ(3, material->GetProceduralMemoryWorkBudget());
+    ASSERT_EQ(0, substanceHandleGetResources(material->GetSubstanceHandle(), &record));
+    EXPECT_EQ(0u, record.memoryBudget);
+
+    const uint32_t expected[] = {0x8000000u, 0x10000000u, 0x20000000u, 0u, 1u, 1u};
+    for (int size = 0; size < 6; ++size)
+        EXPECT_EQ(expected[size], GetProceduralMemoryBudget(size == 5 ? -1 : size)) << size;
+}
+
+TEST_F(SubstanceSystemTest, ALevelLoadWaitsForItsOwnGenerationOnly)
+{
+    Drain();
+    ProceduralMaterial* earlier = LinkedPlain();
+    earlier->RebuildTextures();
+    System().AddLoadGeneration();
+    // Made before this load: not waited for.
+    EXPECT_TRUE(System().AreIntegratingQueuesEmpty());
+    ProceduralTexture* texture = MakeTexture(kPlain);
+    ProceduralMaterial* current = MakeMaterial(MakePackage(), {texture}, "Plain");
+    EXPECT_EQ(System().GetLoadGeneration(), current->GetLoadGeneration());
+    System().QueueLoading(current);
+    EXPECT_FALSE(System().AreIntegratingQueuesEmpty());
+    float fraction = -1.0f;
+    LoadProgress progress;
+    progress.progress = &fraction;
+    System().WaitFinished(&progress);
+    EXPECT_TRUE(System().AreIntegratingQueuesEmpty());
+    EXPECT_NE(nullptr, current->GetSubstanceHandle());
+    EXPECT_EQ(ProceduralTexture::kUploadGenerated, texture->GetUploadState());
+    EXPECT_FLOAT_EQ(1.0f, progress.total);
+    EXPECT_FLOAT_EQ(1.0f, fraction);
+    Drain();
+}
+
+TEST_F(SubstanceSystemTest, DestroyingMaterialsAndPackagesWhileTheThreadGeneratesThemIsSafe)
+{
+    Drain();
+    for (int round = 0; round < 20; ++round)
+    {
+        SubstanceArchive* package = MakePackage();
+        std::vector<ProceduralMaterial*> materials;
+        for (int i = 0; i < 4; ++i)
+        {
+            ProceduralTexture* texture = MakeTexture(kPlain);
+            ProceduralMaterial* material = MakeMaterial(package, {texture}, "Plain");
+            System().QueueLoading(material);
+            materials.push_back(material);
+        }
+        System().Update(false);
+        Thread::Sleep(0.0002 * round);
+        if (round % 2 == 0)
+            for (ProceduralMaterial* material : materials)
+            {
+                made.erase(std::find(made.begin(), made.end(), material));
+                DestroySingleObject(material);
+            }
+        else
+        {
+            made.erase(std::find(made.begin(), made.end(), package));
+            DestroySingleObject(package);
+        }
+        System().Update(false);
+    }
+    Drain();
+}
+
+TEST_F(SubstanceSystemTest, TheSystemLivesFromThePackageClassInitialisationToItsCleanUp)
+{
+    Drain();
+    SubstanceArchive::CleanupClass(); // joins the thread
+    EXPECT_EQ(nullptr, GetSubstanceSystemPtr());
+    EXPECT_EQ(nullptr, GetSubstanceContext());
+    SubstanceArchive::PostInitializeClass();
+    ASSERT_NE(nullptr, GetSubstanceSystemPtr());
+    EXPECT_TRUE(System().GetThread().IsRunning());
+    EXPECT_EQ(1, System().GetProcessorUsage());
+    EXPECT_EQ(kLowPriority, System().GetThread().GetPriority());
+}
