@@ -52,6 +52,10 @@ tovix_layer(28 "procedural-texture kit: uses nothing of the engine"
 tovix_layer(30 "geometry and the shared graphics types"
   LIBRARIES Geometry GraphicsTypes)
 
+# The 3D physics kit over Bullet; its memory comes from the allocator.
+tovix_layer(31 "the 3D physics kit: uses the allocator"
+  LIBRARIES PhysicsKit)
+
 # Self-contained simulation kits: they include nothing of the engine.
 tovix_layer(32 "the 2D physics solver"
   LIBRARIES Box2D)
@@ -231,6 +235,11 @@ tovix_layer(180 "script host: uses the scene, the GUI, input and the player core
 # particles 240, navigation 250, terrain 260, UI 270, networking 280,
 # procedural materials 290; a module's second library takes the next free
 # number above its first.
+
+# 3D physics: the physics manager, physic materials, colliders and rigid
+# bodies over the kit, stepped in the fixed loop.
+tovix_layer(200 "3D physics: uses the kit, transforms, time and the module interfaces"
+  LIBRARIES Dynamics)
 
 # 2D physics: the settings, the manager stepping the 2D world, rigid bodies,
 # colliders and materials.

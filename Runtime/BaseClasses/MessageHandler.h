@@ -62,6 +62,15 @@ public:
         m_SupportedMessages.set(size_t(classID) + size_t(m_ClassCount) * size_t(messageID), supported);
     }
     bool WillHandleMessage(void* receiver, int classID, int messageID) const;
+    // Switches a class's handling of a message off and on again (a class
+    // with its bit cleared does not receive the message). Only classes that
+    // have a handler may be switched on.
+    void SetMessageHandled(int classID, int messageID, bool handled)
+    {
+        if (unsigned(classID) >= unsigned(m_ClassCount) || unsigned(messageID) >= unsigned(m_MessageCount))
+            return;
+        m_SupportedMessages.set(size_t(classID) + size_t(m_ClassCount) * size_t(messageID), handled);
+    }
     void HandleMessage(void* receiver, int classID, int messageID, MessageData& data);
 
     int MessageNameToID(const std::string& name) const;

@@ -11,7 +11,7 @@
 #include "Runtime/Physics2D/Physics2DClamp.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
-#include "Runtime/Physics2D/RootMotionData.h"
+#include "Runtime/Interfaces/RootMotionData.h"
 
 #include <cmath>
 #include <vector>

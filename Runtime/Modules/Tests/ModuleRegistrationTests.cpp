@@ -38,7 +38,7 @@ TEST(ModuleRegistration, StaticModulesRegisterThemselvesWhenNoneWere)
     BaseObjectManager::StaticInitialize();
     Object::InitializeAllClasses();
     // A class of each module that is not built yet.
-    for (int classID : {ClassID(NavMeshAgent), ClassID(Animator), ClassID(Rigidbody), ClassID(Tree),
+    for (int classID : {ClassID(NavMeshAgent), ClassID(Animator), ClassID(HingeJoint), ClassID(Tree),
                         ClassID(AudioSource), ClassID(Canvas)})
         EXPECT_NE(nullptr, Object::ClassIDToRTTI(classID)) << classID;
     EXPECT_TRUE(Object::ClassDerivesFrom(ClassID(AudioSource), ClassID(AudioBehaviour)));

@@ -5,7 +5,7 @@
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Physics2D/RootMotionData.h"
+#include "Runtime/Interfaces/RootMotionData.h"
 
 #include <cmath>
 

@@ -15,9 +15,9 @@
 
 namespace
 {
-// A named asset whose placeholder stores the name alone (3D physics is not
-// built over a kit here, so its material stays a placeholder).
-const int kNameOnlyClassID = ClassID(PhysicMaterial);
+// A named asset whose placeholder stores the name alone (terrain is not
+// built yet, so its data stays a placeholder).
+const int kNameOnlyClassID = ClassID(TerrainData);
 
 class ObjectTransferUtilityTest : public ::testing::Test
 {

@@ -1,0 +1,82 @@
+#pragma once
+// The kit's root object. Create it with NxCreatePhysicsSDK before any other
+// kit or Bullet object: the first call routes every Bullet allocation to its
+// allocator, once for the life of the process.
+
+#include "External/PhysicsKit/NxUserInterfaces.h"
+
+#include <vector>
+
+class NxScene;
+struct NxSceneDesc;
+class NxCCDSkeleton;
+struct NxSimpleTriangleMesh;
+
+// The kit version the engine asks for.
+enum { NX_PHYSICS_SDK_VERSION = 0x02080300 };
+
+enum NxParameter
+{
+    NX_SKIN_WIDTH = 1,                   // contact threshold; twice the linear slop
+    NX_DEFAULT_SLEEP_LIN_VEL_SQUARED = 2,
+    NX_DEFAULT_SLEEP_ANG_VEL_SQUARED = 3,
+    NX_BOUNCE_THRESHOLD = 4,             // negative: no restitution below -value
+    NX_MAX_ANGULAR_VELOCITY = 7,
+    NX_CONTINUOUS_CD = 8,
+    NX_CCD_EPSILON = 73,
+    NX_IMPROVED_SPRING_SOLVER = 98,
+    NX_PARAMS_NUM_VALUES = 99
+};
+
+// The descriptor's words in the kit's field order; kept, not interpreted.
+struct NxPhysicsSDKDesc
+{
+    unsigned words[7] = {65536, 256, 2048, 0, 0x80000000u, 128, 0xFFFFFFFFu};
+};
+
+class NxPhysicsSDK
+{
+public:
+    // False for an unknown parameter.
+    bool setParameter(NxParameter parameter, float value);
+    float getParameter(NxParameter parameter) const;
+
+    NxScene* createScene(const NxSceneDesc& desc);
+    void releaseScene(NxScene& scene);
+    int getNbScenes() const { return int(m_Scenes.size()); }
+
+    // Null for a mesh without points.
+    NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh);
+    void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
+
+    // Releases the scenes left, then the SDK.
+    void release();
+
+    // The kit's own.
+    NxPhysicsSDK(NxUserOutputStream* output, const NxPhysicsSDKDesc& desc);
+    ~NxPhysicsSDK();
+    void reportError(NxErrorCode code, const char* message, const char* file, int line) const;
+
+private:
+    NxUserOutputStream* m_Output;
+    NxPhysicsSDKDesc m_Desc;
+    float m_Parameters[NX_PARAMS_NUM_VALUES];
+    std::vector<NxScene*> m_Scenes;
+};
+
+// Null when the version is not the kit's (the error goes to the stream).
+NxPhysicsSDK* NxCreatePhysicsSDK(unsigned version, NxUserAllocator* allocator, NxUserOutputStream* output,
+                                 const NxPhysicsSDKDesc& desc = NxPhysicsSDKDesc());
+
+// The engine's allocator for the kit: the "Physics" label, 16-byte aligned.
+class NxEngineAllocator : public NxUserAllocator
+{
+public:
+    void* malloc(size_t size) override;
+    void* realloc(void* memory, size_t size) override;
+    void free(void* memory) override;
+};
+
+// The kit's allocation, for the kit's and Bullet's blocks.
+void* NxKitAlloc(size_t size);
+void NxKitFree(void* memory);

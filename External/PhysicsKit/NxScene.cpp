@@ -1,0 +1,384 @@
+#include "External/PhysicsKit/NxScene.h"
+
+#include "External/PhysicsKit/NxKitWorld.h"
+#include "External/PhysicsKit/NxPhysicsSDK.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const NxShape* ShapeOf(const btCollisionShape* shape)
+{
+    return static_cast<const NxShape*>(shape->getUserPointer());
+}
+
+// Compound children of two actors: the shape rules of their scene.
+bool ChildPairCollides(const btCollisionShape* a, const btCollisionShape* b)
+{
+    const NxShape* shapeA = ShapeOf(a);
+    const NxShape* shapeB = ShapeOf(b);
+    if (shapeA == nullptr || shapeB == nullptr)
+        return true;
+    return shapeA->getActor().getScene().shapesCollide(*shapeA, *shapeB);
+}
+
+// The material of a contact: frictions and restitution of the two shapes'
+// materials, combined by the higher of their combine modes; anisotropy sets
+// the first friction direction.
+bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int, const btCollisionObjectWrapper* wrap1,
+                  int, int)
+{
+    const NxShape* shape0 = ShapeOf(wrap0->getCollisionShape());
+    const NxShape* shape1 = ShapeOf(wrap1->getCollisionShape());
+    if (shape0 == nullptr || shape1 == nullptr)
+        return false;
+    const NxScene& scene = shape0->getActor().getScene();
+    const NxMaterial* m0 = scene.getMaterialFromIndex(shape0->getMaterial());
+    const NxMaterial* m1 = scene.getMaterialFromIndex(shape1->getMaterial());
+    if (m0 == nullptr)
+        m0 = scene.getMaterialFromIndex(0);
+    if (m1 == nullptr)
+        m1 = scene.getMaterialFromIndex(0);
+    const NxMaterialDesc& d0 = m0->desc();
+    const NxMaterialDesc& d1 = m1->desc();
+    const NxCombineMode frictionMode = std::max(d0.frictionCombineMode, d1.frictionCombineMode);
+    const NxCombineMode bounceMode = std::max(d0.restitutionCombineMode, d1.restitutionCombineMode);
+    point.m_combinedRestitution = NxCombine(bounceMode, d0.restitution, d1.restitution);
+    if (((d0.flags | d1.flags) & NX_MF_DISABLE_FRICTION) != 0)
+    {
+        point.m_combinedFriction = 0.0f;
+        return true;
+    }
+    point.m_combinedFriction = NxCombine(frictionMode, d0.dynamicFriction, d1.dynamicFriction);
+
+    const NxShape* anisotropic = (d0.flags & NX_MF_ANISOTROPIC) != 0 ? shape0 : ((d1.flags & NX_MF_ANISOTROPIC) != 0 ? shape1 : nullptr);
+    if (anisotropic != nullptr)
+    {
+        const NxMaterialDesc& d = anisotropic == shape0 ? d0 : d1;
+        const btCollisionObjectWrapper* wrap = anisotropic == shape0 ? wrap0 : wrap1;
+        btVector3 direction = wrap->getWorldTransform().getBasis() * ToBt(d.dirOfAnisotropy);
+        direction -= point.m_normalWorldOnB * direction.dot(point.m_normalWorldOnB);
+        if (direction.length2() > 1e-10f)
+        {
+            point.m_lateralFrictionDir1 = direction.normalized();
+            point.m_lateralFrictionDir2 = point.m_normalWorldOnB.cross(point.m_lateralFrictionDir1);
+            point.m_contactPointFlags |= BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
+        }
+    }
+    return true;
+}
+
+void PreTick(btDynamicsWorld* world, btScalar dt)
+{
+    static_cast<NxScene*>(world->getWorldUserInfo())->preStep(dt);
+}
+
+int GroupIndex(NxCollisionGroup group)
+{
+    return group & 31;
+}
+} // namespace
+
+void NxInstallKitCallbacks()
+{
+    gContactAddedCallback = &ContactAdded;
+    gCompoundChildShapePairCallback = &ChildPairCollides;
+    gCompoundCompoundChildShapePairCallback = &ChildPairCollides;
+}
+
+bool NxKitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
+{
+    const btCollisionObject* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+    const btCollisionObject* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject())
+        return false;
+    const NxActor* actorA = static_cast<const NxActor*>(a->getUserPointer());
+    const NxActor* actorB = static_cast<const NxActor*>(b->getUserPointer());
+    if (actorA == nullptr || actorB == nullptr)
+        return true;
+    if (actorA->readActorFlag(NX_AF_DISABLE_COLLISION) || actorB->readActorFlag(NX_AF_DISABLE_COLLISION))
+        return false;
+    // Plain shapes on both sides: no compound asks per child, so the shape
+    // rules apply here (pairs are made afresh when a rule changes).
+    const NxShape* shapeA = ShapeOf(a->getCollisionShape());
+    const NxShape* shapeB = ShapeOf(b->getCollisionShape());
+    if (shapeA != nullptr && shapeB != nullptr)
+        return actorA->getScene().shapesCollide(*shapeA, *shapeB);
+    return true;
+}
+
+NxKitWorld::NxKitWorld(NxScene& owner)
+    : scene(owner)
+    , dispatcher(&configuration)
+    , world(&dispatcher, &broadphase, &solver, &configuration)
+{
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.setInternalTickCallback(&PreTick, &scene, true);
+}
+
+NxKitWorld::~NxKitWorld() {}
+
+NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
+    : m_SDK(&sdk)
+    , m_World(new NxKitWorld(*this))
+{
+    std::fill(std::begin(m_GroupCollision), std::end(m_GroupCollision), 0xFFFFFFFFu);
+    m_Materials.push_back(new NxMaterial(*this, 0));
+    setGravity(desc.gravity);
+    setTiming(desc.maxTimestep, desc.maxIter, desc.timeStepMethod);
+    sdkParameterChanged();
+}
+
+NxScene::~NxScene()
+{
+    while (!m_Actors.empty())
+        releaseActor(*m_Actors.back());
+    for (NxMaterial* material : m_Materials)
+        delete material;
+    delete m_World;
+}
+
+void NxScene::setGravity(const NxVec3& gravity)
+{
+    m_Gravity = gravity;
+    m_World->world.setGravity(ToBt(gravity));
+    // Bullet gives the new gravity to awake bodies only.
+    for (NxActor* actor : m_Actors)
+        if (actor->isDynamic() && !actor->readBodyFlag(NX_BF_DISABLE_GRAVITY))
+            actor->bulletBody()->setGravity(ToBt(gravity));
+}
+
+void NxScene::setTiming(float, int, NxTimeStepMethod)
+{
+    // Every simulate call is one step of exactly its time (Bullet without substeps).
+}
+
+NxActor* NxScene::createActor(const NxActorDesc& desc)
+{
+    if (!NxIsFinite(desc.globalPose))
+    {
+        m_SDK->reportError(NXE_INVALID_PARAMETER, "Actor pose is not finite", __FILE__, __LINE__);
+        return nullptr;
+    }
+    for (const NxShapeDesc* shape : desc.shapes)
+        if (shape == nullptr || !shape->isValid())
+        {
+            m_SDK->reportError(NXE_INVALID_PARAMETER, "Actor has an invalid shape", __FILE__, __LINE__);
+            return nullptr;
+        }
+    NxActor* actor = new NxActor(*this, desc);
+    m_Actors.push_back(actor);
+    return actor;
+}
+
+void NxScene::releaseActor(NxActor& actor)
+{
+    auto it = std::find(m_Actors.begin(), m_Actors.end(), &actor);
+    if (it == m_Actors.end())
+        return;
+    m_Actors.erase(it);
+    delete &actor;
+}
+
+int NxScene::getNbStaticShapes() const
+{
+    int count = 0;
+    for (const NxActor* actor : m_Actors)
+        if (!actor->isDynamic())
+            count += actor->getNbShapes();
+    return count;
+}
+
+int NxScene::getNbDynamicShapes() const
+{
+    int count = 0;
+    for (const NxActor* actor : m_Actors)
+        if (actor->isDynamic())
+            count += actor->getNbShapes();
+    return count;
+}
+
+NxMaterial* NxScene::createMaterial(const NxMaterialDesc& desc)
+{
+    if (!desc.isValid())
+    {
+        m_SDK->reportError(NXE_INVALID_PARAMETER, "Material descriptor is invalid", __FILE__, __LINE__);
+        return nullptr;
+    }
+    size_t index = 1;
+    while (index < m_Materials.size() && m_Materials[index] != nullptr)
+        ++index;
+    if (index >= kMaxMaterials)
+        return nullptr;
+    if (index == m_Materials.size())
+        m_Materials.push_back(nullptr);
+    NxMaterial* material = new NxMaterial(*this, NxMaterialIndex(index));
+    material->loadFromDesc(desc);
+    m_Materials[index] = material;
+    return material;
+}
+
+void NxScene::releaseMaterial(NxMaterial& material)
+{
+    const NxMaterialIndex index = material.getMaterialIndex();
+    if (index == 0 || index >= m_Materials.size() || m_Materials[index] != &material)
+        return;
+    m_Materials[index] = nullptr;
+    delete &material;
+}
+
+NxMaterial* NxScene::getMaterialFromIndex(NxMaterialIndex index) const
+{
+    return index < m_Materials.size() ? m_Materials[index] : nullptr;
+}
+
+int NxScene::getNbMaterials() const
+{
+    return int(std::count_if(m_Materials.begin(), m_Materials.end(), [](const NxMaterial* m) { return m != nullptr; }));
+}
+
+void NxScene::refreshAllPairs()
+{
+    for (NxActor* actor : m_Actors)
+        actor->refreshPairs();
+}
+
+void NxScene::setGroupCollisionFlag(NxCollisionGroup a, NxCollisionGroup b, bool collide)
+{
+    const int i = GroupIndex(a), j = GroupIndex(b);
+    if (getGroupCollisionFlag(a, b) == collide)
+        return;
+    if (collide)
+    {
+        m_GroupCollision[i] |= 1u << j;
+        m_GroupCollision[j] |= 1u << i;
+    }
+    else
+    {
+        m_GroupCollision[i] &= ~(1u << j);
+        m_GroupCollision[j] &= ~(1u << i);
+    }
+    refreshAllPairs();
+}
+
+bool NxScene::getGroupCollisionFlag(NxCollisionGroup a, NxCollisionGroup b) const
+{
+    return (m_GroupCollision[GroupIndex(a)] & (1u << GroupIndex(b))) != 0;
+}
+
+static std::pair<const NxShape*, const NxShape*> PairKey(const NxShape& a, const NxShape& b)
+{
+    return &a < &b ? std::make_pair(&a, &b) : std::make_pair(&b, &a);
+}
+
+void NxScene::setShapePairFlags(NxShape& a, NxShape& b, unsigned flags)
+{
+    if (flags == 0)
+        m_ShapePairFlags.erase(PairKey(a, b));
+    else
+        m_ShapePairFlags[PairKey(a, b)] = flags;
+    a.getActor().refreshPairs();
+    b.getActor().refreshPairs();
+}
+
+unsigned NxScene::getShapePairFlags(NxShape& a, NxShape& b) const
+{
+    auto it = m_ShapePairFlags.find(PairKey(a, b));
+    return it == m_ShapePairFlags.end() ? 0 : it->second;
+}
+
+void NxScene::forgetShape(const NxShape& shape)
+{
+    for (auto it = m_ShapePairFlags.begin(); it != m_ShapePairFlags.end();)
+        it = (it->first.first == &shape || it->first.second == &shape) ? m_ShapePairFlags.erase(it) : std::next(it);
+}
+
+void NxScene::setActorGroupPairFlags(NxActorGroup a, NxActorGroup b, unsigned flags)
+{
+    m_ActorGroupPairFlags[GroupIndex(a)][GroupIndex(b)] = flags;
+}
+
+unsigned NxScene::getActorGroupPairFlags(NxActorGroup a, NxActorGroup b) const
+{
+    return m_ActorGroupPairFlags[GroupIndex(a)][GroupIndex(b)];
+}
+
+bool NxScene::shapesCollide(const NxShape& a, const NxShape& b) const
+{
+    if (((a.getFlags() | b.getFlags()) & NX_TRIGGER_ENABLE) != 0)
+        return false;
+    if (!getGroupCollisionFlag(a.getGroup(), b.getGroup()))
+        return false;
+    if (m_ShapePairFlags.empty())
+        return true;
+    auto it = m_ShapePairFlags.find(PairKey(a, b));
+    return it == m_ShapePairFlags.end() || (it->second & NX_IGNORE_PAIR) == 0;
+}
+
+void NxScene::sdkParameterChanged()
+{
+    btContactSolverInfo& info = m_World->world.getSolverInfo();
+    // Bullet lets a resting contact sink by its whole slop: half the skin
+    // width keeps resting shapes within the skin.
+    info.m_linearSlop = 0.5f * m_SDK->getParameter(NX_SKIN_WIDTH);
+    info.m_restitutionVelocityThreshold = -m_SDK->getParameter(NX_BOUNCE_THRESHOLD);
+    for (NxActor* actor : m_Actors)
+    {
+        actor->applySleepThresholds();
+        actor->applyCCD();
+    }
+}
+
+void NxScene::preStep(float dt)
+{
+    for (NxActor* actor : m_Actors)
+        actor->preStep(dt);
+}
+
+void NxScene::simulate(float dt)
+{
+    btSoftRigidDynamicsWorld& world = m_World->world;
+    if (dt == 0.0f)
+    {
+        world.updateAabbs();
+        world.performDiscreteCollisionDetection();
+        return;
+    }
+    int iterations = 1;
+    for (const NxActor* actor : m_Actors)
+        if (actor->isDynamic())
+            iterations = std::max(iterations, actor->getSolverIterationCount());
+    world.getSolverInfo().m_numIterations = iterations;
+    world.stepSimulation(dt, 0);
+}
+
+bool NxScene::fetchResults(NxSimulationStatus, bool)
+{
+    return true;
+}
+
+void NxScene::getStats(NxSceneStats& stats) const
+{
+    stats = NxSceneStats();
+    for (const NxActor* actor : m_Actors)
+    {
+        if (actor->isDynamic())
+        {
+            ++stats.numDynamicActors;
+            if (!actor->isSleeping())
+                ++stats.numDynamicActorsInAwakeGroups;
+            stats.numDynamicShapes += actor->getNbShapes();
+        }
+        else
+            stats.numStaticShapes += actor->getNbShapes();
+    }
+    btDispatcher& dispatcher = m_World->dispatcher;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
+        if (dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0)
+            ++stats.numPairs;
+}

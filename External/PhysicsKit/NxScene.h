@@ -1,0 +1,123 @@
+#pragma once
+// A scene: one btSoftRigidDynamicsWorld with the kit's actors, materials and
+// collision filters.
+//
+// A step is simulate(dt), flushStream(), fetchResults(): simulate(dt) is one
+// Bullet step of exactly dt; simulate(0) refreshes bounds and contacts without
+// moving anything (a zero Bullet step would keep stale manifolds). Filtering:
+// shape groups (0..31) collide as the group collision flags say, shape pairs
+// may be ignored, actors with NX_AF_DISABLE_COLLISION collide with nothing,
+// and trigger shapes never make contacts.
+
+#include "External/PhysicsKit/NxActor.h"
+#include "External/PhysicsKit/NxMaterial.h"
+#include "External/PhysicsKit/NxTypes.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+class NxPhysicsSDK;
+class NxKitWorld;
+
+enum NxTimeStepMethod
+{
+    NX_TIMESTEP_FIXED = 0,
+    NX_TIMESTEP_VARIABLE = 1
+};
+
+enum NxSimulationStatus
+{
+    NX_RIGID_BODY_FINISHED = 1
+};
+
+enum NxShapePairFlag
+{
+    NX_IGNORE_PAIR = 1
+};
+
+enum NxContactPairFlag
+{
+    NX_NOTIFY_ON_START_TOUCH = 2,
+    NX_NOTIFY_ON_END_TOUCH = 4,
+    NX_NOTIFY_ON_TOUCH = 8
+};
+
+struct NxSceneDesc
+{
+    NxVec3 gravity;
+    float maxTimestep = 1.0f / 60.0f;
+    int maxIter = 8;
+    NxTimeStepMethod timeStepMethod = NX_TIMESTEP_FIXED;
+};
+
+struct NxSceneStats
+{
+    int numDynamicActors = 0;
+    int numDynamicActorsInAwakeGroups = 0;
+    int numPairs = 0;
+    int numStaticShapes = 0;
+    int numDynamicShapes = 0;
+};
+
+class NxScene
+{
+public:
+    NxPhysicsSDK& getPhysicsSDK() const { return *m_SDK; }
+
+    void setGravity(const NxVec3& gravity);
+    NxVec3 getGravity() const { return m_Gravity; }
+    void setTiming(float maxTimestep, int maxIter, NxTimeStepMethod method);
+
+    NxActor* createActor(const NxActorDesc& desc); // null when a shape is invalid
+    void releaseActor(NxActor& actor);
+    int getNbActors() const { return int(m_Actors.size()); }
+    NxActor* const* getActors() const { return m_Actors.data(); }
+    int getNbStaticShapes() const;
+    int getNbDynamicShapes() const;
+    int getNbJoints() const { return 0; }
+
+    // Material 0 exists from the start; new ones take the lowest free index.
+    NxMaterial* createMaterial(const NxMaterialDesc& desc); // null when invalid or full
+    void releaseMaterial(NxMaterial& material);             // material 0 stays
+    NxMaterial* getMaterialFromIndex(NxMaterialIndex index) const;
+    int getNbMaterials() const;
+
+    void setGroupCollisionFlag(NxCollisionGroup a, NxCollisionGroup b, bool collide);
+    bool getGroupCollisionFlag(NxCollisionGroup a, NxCollisionGroup b) const;
+    void setShapePairFlags(NxShape& a, NxShape& b, unsigned flags);
+    unsigned getShapePairFlags(NxShape& a, NxShape& b) const;
+    void setActorGroupPairFlags(NxActorGroup a, NxActorGroup b, unsigned flags);
+    unsigned getActorGroupPairFlags(NxActorGroup a, NxActorGroup b) const;
+
+    void simulate(float dt);
+    void flushStream() {}
+    bool fetchResults(NxSimulationStatus status, bool block);
+    void flushCaches() {}
+
+    void getStats(NxSceneStats& stats) const;
+
+    // The kit's own.
+    NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc);
+    ~NxScene();
+    NxKitWorld& world() const { return *m_World; }
+    // Whether two shapes may make contacts.
+    bool shapesCollide(const NxShape& a, const NxShape& b) const;
+    void forgetShape(const NxShape& shape);
+    // A parameter of the SDK changed: every actor picks it up.
+    void sdkParameterChanged();
+    void preStep(float dt);
+    void refreshAllPairs();
+
+private:
+    enum { kGroupCount = 32, kMaxMaterials = 65535 };
+
+    NxPhysicsSDK* m_SDK;
+    NxKitWorld* m_World;
+    NxVec3 m_Gravity;
+    std::vector<NxActor*> m_Actors;
+    std::vector<NxMaterial*> m_Materials; // by index; null for a free index
+    uint32_t m_GroupCollision[kGroupCount];
+    unsigned m_ActorGroupPairFlags[kGroupCount][kGroupCount] = {};
+    std::map<std::pair<const NxShape*, const NxShape*>, unsigned> m_ShapePairFlags;
+};

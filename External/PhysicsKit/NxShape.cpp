@@ -1,0 +1,164 @@
+#include "External/PhysicsKit/NxShape.h"
+
+#include "External/PhysicsKit/NxActor.h"
+#include "External/PhysicsKit/NxKitWorld.h"
+#include "External/PhysicsKit/NxScene.h"
+
+#include <cmath>
+
+namespace
+{
+const float kPi = 3.14159265f;
+
+btCollisionShape* MakeBulletShape(NxShapeType type, const NxVec3& dimensions, float radius, float height)
+{
+    switch (type)
+    {
+    case NX_SHAPE_BOX: return new btBoxShape(ToBt(dimensions));
+    case NX_SHAPE_SPHERE: return new btSphereShape(radius);
+    case NX_SHAPE_CAPSULE: return new btCapsuleShape(radius, height);
+    }
+    return nullptr;
+}
+} // namespace
+
+NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc)
+    : userData(desc.userData)
+    , m_Actor(&actor)
+    , m_Type(desc.type)
+    , m_LocalPose(desc.localPose)
+    , m_Flags(desc.shapeFlags)
+    , m_Group(desc.group)
+    , m_Material(desc.materialIndex)
+    , m_CCDSkeleton(desc.ccdSkeleton)
+    , m_Dimensions(desc.dimensions)
+    , m_Radius(desc.radius)
+    , m_Height(desc.height)
+    , m_Shape(MakeBulletShape(desc.type, desc.dimensions, desc.radius, desc.height))
+{
+    m_Shape->setUserPointer(this);
+}
+
+NxShape::~NxShape()
+{
+    delete m_Shape;
+}
+
+void NxShape::setLocalPose(const NxPose& pose)
+{
+    if (!NxIsFinite(pose))
+        return;
+    m_LocalPose = pose;
+    m_Actor->shapeChanged(*this, nullptr);
+}
+
+NxPose NxShape::getGlobalPose() const
+{
+    return FromBt(ToBt(m_Actor->getGlobalPose()) * ToBt(m_LocalPose));
+}
+
+void NxShape::setGlobalPose(const NxPose& pose)
+{
+    if (!NxIsFinite(pose))
+        return;
+    m_Actor->setGlobalPose(FromBt(ToBt(pose) * ToBt(m_LocalPose).inverse()));
+}
+
+void NxShape::getWorldBounds(NxBounds3& bounds) const
+{
+    btVector3 min, max;
+    m_Shape->getAabb(ToBt(getGlobalPose()), min, max);
+    bounds.min = FromBt(min);
+    bounds.max = FromBt(max);
+}
+
+void NxShape::setFlag(unsigned flag, bool value)
+{
+    const unsigned before = m_Flags;
+    m_Flags = value ? (m_Flags | flag) : (m_Flags & ~flag);
+    if ((before ^ m_Flags) & NX_TRIGGER_ENABLE)
+        m_Actor->refreshPairs();
+}
+
+void NxShape::setGroup(NxCollisionGroup group)
+{
+    if (group == m_Group)
+        return;
+    m_Group = group;
+    m_Actor->refreshPairs();
+}
+
+void NxShape::setCCDSkeleton(NxCCDSkeleton* skeleton)
+{
+    m_CCDSkeleton = skeleton;
+    m_Actor->applyCCD();
+}
+
+NxVec3 NxShape::getDimensions() const
+{
+    if (m_Type != NX_SHAPE_BOX)
+        return NxVec3();
+    return FromBt(static_cast<btBoxShape*>(m_Shape)->getHalfExtentsWithMargin());
+}
+
+void NxShape::setDimensions(const NxVec3& halfExtents)
+{
+    if (m_Type != NX_SHAPE_BOX || !NxIsFinite(halfExtents) || halfExtents.x < 0.0f || halfExtents.y < 0.0f || halfExtents.z < 0.0f)
+        return;
+    m_Dimensions = halfExtents;
+    RebuildBulletShape();
+}
+
+float NxShape::getRadius() const
+{
+    if (m_Type == NX_SHAPE_SPHERE)
+        return static_cast<btSphereShape*>(m_Shape)->getRadius();
+    if (m_Type == NX_SHAPE_CAPSULE)
+        return static_cast<btCapsuleShape*>(m_Shape)->getRadius();
+    return 0.0f;
+}
+
+void NxShape::setRadius(float radius)
+{
+    if (m_Type == NX_SHAPE_BOX || !std::isfinite(radius) || radius <= 0.0f)
+        return;
+    m_Radius = radius;
+    RebuildBulletShape();
+}
+
+float NxShape::getHeight() const
+{
+    if (m_Type != NX_SHAPE_CAPSULE)
+        return 0.0f;
+    return 2.0f * static_cast<btCapsuleShape*>(m_Shape)->getHalfHeight();
+}
+
+void NxShape::setHeight(float height)
+{
+    if (m_Type != NX_SHAPE_CAPSULE || !std::isfinite(height) || height < 0.0f)
+        return;
+    m_Height = height;
+    RebuildBulletShape();
+}
+
+float NxShape::getVolume() const
+{
+    switch (m_Type)
+    {
+    case NX_SHAPE_BOX: return 8.0f * m_Dimensions.x * m_Dimensions.y * m_Dimensions.z;
+    case NX_SHAPE_SPHERE: return 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
+    case NX_SHAPE_CAPSULE: return kPi * m_Radius * m_Radius * m_Height + 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
+    }
+    return 0.0f;
+}
+
+// Bullet's primitive shapes have no resizing: the shape is replaced in the
+// actor's compound.
+void NxShape::RebuildBulletShape()
+{
+    btCollisionShape* old = m_Shape;
+    m_Shape = MakeBulletShape(m_Type, m_Dimensions, m_Radius, m_Height);
+    m_Shape->setUserPointer(this);
+    m_Actor->shapeChanged(*this, old);
+    delete old;
+}

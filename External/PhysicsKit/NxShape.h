@@ -1,0 +1,106 @@
+#pragma once
+// A shape of an actor: a box, a sphere or a capsule, one child of the actor's
+// Bullet compound. Its local pose is relative to the actor's frame.
+
+#include "External/PhysicsKit/NxTypes.h"
+
+class NxActor;
+class NxCCDSkeleton;
+class btCollisionShape;
+
+enum NxShapeType
+{
+    NX_SHAPE_SPHERE = 1,
+    NX_SHAPE_BOX = 2,
+    NX_SHAPE_CAPSULE = 3
+};
+
+enum NxShapeFlag
+{
+    NX_TRIGGER_ON_ENTER = 1,
+    NX_TRIGGER_ON_LEAVE = 2,
+    NX_TRIGGER_ON_STAY = 4,
+    NX_TRIGGER_ENABLE = 7,
+    NX_SF_DISABLE_RAYCASTING = 64,
+    NX_SF_DYNAMIC_DYNAMIC_CCD = 0x2000
+};
+
+struct NxShapeDesc
+{
+    explicit NxShapeDesc(NxShapeType t) : type(t) {}
+
+    NxShapeType type;
+    NxPose localPose;
+    unsigned shapeFlags = 0;
+    NxCollisionGroup group = 0;
+    NxMaterialIndex materialIndex = 0;
+    void* userData = nullptr;
+    NxCCDSkeleton* ccdSkeleton = nullptr;
+    // Box half extents; sphere and capsule radius; capsule height between the
+    // two hemisphere centres, along the shape's y axis.
+    NxVec3 dimensions{1.0f, 1.0f, 1.0f};
+    float radius = 1.0f;
+    float height = 1.0f;
+
+    // Bullet checks nothing: finite pose with a unit rotation, finite
+    // non-negative box extents and capsule height, finite positive radius.
+    bool isValid() const;
+};
+
+class NxShape
+{
+public:
+    NxShapeType getType() const { return m_Type; }
+    NxActor& getActor() const { return *m_Actor; }
+    void* userData = nullptr;
+
+    NxPose getLocalPose() const { return m_LocalPose; }
+    void setLocalPose(const NxPose& pose);
+    NxPose getGlobalPose() const;
+    // Moves the actor so that this shape lands on the pose (static actors).
+    void setGlobalPose(const NxPose& pose);
+    void getWorldBounds(NxBounds3& bounds) const;
+
+    unsigned getFlags() const { return m_Flags; }
+    void setFlag(unsigned flag, bool value);
+    bool getFlag(unsigned flag) const { return (m_Flags & flag) == flag; }
+    NxCollisionGroup getGroup() const { return m_Group; }
+    void setGroup(NxCollisionGroup group);
+    NxMaterialIndex getMaterial() const { return m_Material; }
+    void setMaterial(NxMaterialIndex index) { m_Material = index; }
+    NxCCDSkeleton* getCCDSkeleton() const { return m_CCDSkeleton; }
+    void setCCDSkeleton(NxCCDSkeleton* skeleton);
+
+    // Box.
+    NxVec3 getDimensions() const;
+    void setDimensions(const NxVec3& halfExtents);
+    // Sphere and capsule.
+    float getRadius() const;
+    void setRadius(float radius);
+    // Capsule.
+    float getHeight() const;
+    void setHeight(float height);
+
+    // Volume of the shape at its size (mass from shapes).
+    float getVolume() const;
+
+    // The kit's own.
+    NxShape(NxActor& actor, const NxShapeDesc& desc);
+    ~NxShape();
+    btCollisionShape* bulletShape() const { return m_Shape; }
+
+private:
+    void RebuildBulletShape();
+
+    NxActor* m_Actor;
+    NxShapeType m_Type;
+    NxPose m_LocalPose;
+    unsigned m_Flags;
+    NxCollisionGroup m_Group;
+    NxMaterialIndex m_Material;
+    NxCCDSkeleton* m_CCDSkeleton;
+    NxVec3 m_Dimensions;
+    float m_Radius;
+    float m_Height;
+    btCollisionShape* m_Shape;
+};

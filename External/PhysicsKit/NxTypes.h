@@ -1,0 +1,39 @@
+#pragma once
+// The physics kit's plain value types. The kit simulates in Bullet, which
+// stays private to the kit's sources: callers see only these values and the
+// kit's objects (NxPhysicsSDK, NxScene, NxActor, NxShape, NxMaterial).
+// Poses never carry scale.
+
+#include <cstdint>
+
+struct NxVec3
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+// A unit quaternion (x, y, z, w).
+struct NxQuat
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+};
+
+// Rotation, then translation.
+struct NxPose
+{
+    NxQuat q;
+    NxVec3 p;
+};
+
+struct NxBounds3
+{
+    NxVec3 min, max;
+};
+
+typedef uint16_t NxMaterialIndex;
+typedef uint16_t NxCollisionGroup;
+typedef uint16_t NxActorGroup;
+
+// Whether every component is finite (no NaN, no infinity).
+bool NxIsFinite(const NxVec3& v);
+bool NxIsFinite(const NxQuat& q);
+bool NxIsFinite(const NxPose& pose);

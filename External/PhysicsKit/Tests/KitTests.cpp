@@ -1,0 +1,290 @@
+// The kit's scenes against the same scenes built in raw Bullet, and the
+// rules the kit adds on top of Bullet: unclamped drag, the angular velocity
+// cap, the validity tests, materials per contact, group and pair filters.
+#include "External/PhysicsKit/NxPhysicsSDK.h"
+#include "External/PhysicsKit/NxScene.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+class RecordingStream : public NxUserOutputStream
+{
+public:
+    void reportError(NxErrorCode, const char* message, const char*, int) override { errors.push_back(message); }
+    NxAssertResponse reportAssertViolation(const char*, const char*, int) override { return NX_AR_CONTINUE; }
+    void print(const char*) override {}
+    std::vector<std::string> errors;
+};
+
+const float kStep = 0.02f;
+
+class Kit : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, nullptr, &stream);
+        ASSERT_NE(nullptr, sdk);
+        sdk->setParameter(NX_SKIN_WIDTH, 0.01f); // the engine's
+        NxSceneDesc desc;
+        desc.gravity = NxVec3{0.0f, -9.81f, 0.0f};
+        scene = sdk->createScene(desc);
+    }
+    void TearDown() override { sdk->release(); }
+
+    NxActor* Box(const NxVec3& position, const NxVec3& halfExtents, bool dynamic, NxBodyDesc body = NxBodyDesc())
+    {
+        NxShapeDesc shape(NX_SHAPE_BOX);
+        shape.dimensions = halfExtents;
+        NxActorDesc desc;
+        desc.globalPose.p = position;
+        desc.body = dynamic ? &body : nullptr;
+        desc.shapes.push_back(&shape);
+        return scene->createActor(desc);
+    }
+    void Step(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            scene->simulate(kStep);
+    }
+
+    RecordingStream stream;
+    NxPhysicsSDK* sdk = nullptr;
+    NxScene* scene = nullptr;
+};
+
+// The same fall in Bullet without the kit.
+std::vector<float> RawBulletFall(float y0, int steps)
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+    btVector3 inertia;
+    shape.calculateLocalInertia(1.0f, inertia);
+    btRigidBody body(1.0f, nullptr, &shape, inertia);
+    body.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, y0, 0)));
+    body.setDamping(0.0f, 0.0f);
+    world.addRigidBody(&body);
+    std::vector<float> heights;
+    for (int i = 0; i < steps; ++i)
+    {
+        world.stepSimulation(kStep, 0);
+        heights.push_back(body.getWorldTransform().getOrigin().y());
+    }
+    world.removeRigidBody(&body);
+    return heights;
+}
+} // namespace
+
+TEST_F(Kit, FreeFallFollowsTheStepFormulaAndRawBullet)
+{
+    NxBodyDesc body;
+    body.angularDamping = 0.0f;
+    NxActor* actor = Box(NxVec3{0.0f, 100.0f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true, body);
+    ASSERT_NE(nullptr, actor);
+    const std::vector<float> raw = RawBulletFall(100.0f, 50);
+    for (int n = 1; n <= 50; ++n)
+    {
+        Step(1);
+        const double expected = 100.0 - 9.81 * kStep * kStep * n * (n + 1) / 2.0;
+        const float y = actor->getGlobalPosition().y;
+        EXPECT_NEAR(expected, y, 1e-3) << "step " << n;
+        EXPECT_NEAR(raw[size_t(n - 1)], y, 1e-5) << "step " << n;
+    }
+}
+
+TEST_F(Kit, ABoxComesToRestOnTheGroundAndSleeps)
+{
+    Box(NxVec3{0.0f, -0.5f, 0.0f}, NxVec3{5.0f, 0.5f, 5.0f}, false);
+    NxActor* crate = Box(NxVec3{0.0f, 2.0f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true);
+    int sleptAt = -1;
+    for (int i = 0; i < 150 && sleptAt < 0; ++i)
+    {
+        Step(1);
+        if (crate->isSleeping())
+            sleptAt = i;
+    }
+    EXPECT_NEAR(0.5f, crate->getGlobalPosition().y, 0.01f);
+    EXPECT_GE(sleptAt, 0);
+    EXPECT_LE(sleptAt * kStep, 2.0f);
+}
+
+TEST_F(Kit, MassFromShapesMatchesBulletsPrincipalAxes)
+{
+    NxBodyDesc body;
+    NxShapeDesc a(NX_SHAPE_BOX);
+    a.dimensions = NxVec3{0.5f, 0.5f, 0.5f};
+    NxShapeDesc b(NX_SHAPE_SPHERE);
+    b.radius = 0.5f;
+    b.localPose.p = NxVec3{2.0f, 1.0f, 0.0f};
+    NxActorDesc desc;
+    desc.body = &body;
+    desc.shapes = {&a, &b};
+    NxActor* actor = scene->createActor(desc);
+    ASSERT_TRUE(actor->updateMassFromShapes(0.0f, 3.0f));
+
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    btSphereShape sphere(0.5f);
+    btCompoundShape compound;
+    compound.addChildShape(btTransform::getIdentity(), &box);
+    compound.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(2, 1, 0)), &sphere);
+    const float boxVolume = 1.0f, sphereVolume = 4.0f / 3.0f * 3.14159265f * 0.125f;
+    const btScalar masses[2] = {3.0f * boxVolume / (boxVolume + sphereVolume), 3.0f * sphereVolume / (boxVolume + sphereVolume)};
+    btTransform principal;
+    btVector3 inertia;
+    compound.calculatePrincipalAxisTransform(masses, principal, inertia);
+
+    const NxPose massPose = actor->getCMassLocalPose();
+    EXPECT_NEAR(principal.getOrigin().x(), massPose.p.x, 1e-5f);
+    EXPECT_NEAR(principal.getOrigin().y(), massPose.p.y, 1e-5f);
+    EXPECT_NEAR(3.0f, actor->getMass(), 1e-5f);
+    EXPECT_NEAR(inertia.x(), actor->getMassSpaceInertiaTensor().x, 1e-4f);
+    // The actor frame stays where it was: only the centre of mass moved.
+    EXPECT_NEAR(0.0f, actor->getGlobalPosition().x, 1e-6f);
+    EXPECT_NEAR(principal.getOrigin().x(), actor->getCMassGlobalPose().p.x, 1e-5f);
+}
+
+TEST_F(Kit, DragIsAppliedUnclampedAndAngularVelocityIsCapped)
+{
+    NxBodyDesc body;
+    body.flags |= NX_BF_DISABLE_GRAVITY;
+    body.linearDamping = 10.0f;
+    body.angularDamping = 0.0f;
+    NxActor* actor = Box(NxVec3{0.0f, 0.0f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true, body);
+    actor->setLinearVelocity(NxVec3{10.0f, 0.0f, 0.0f});
+    actor->setAngularVelocity(NxVec3{0.0f, 100.0f, 0.0f});
+    Step(1);
+    EXPECT_NEAR(10.0f * (1.0f - 10.0f * kStep), actor->getLinearVelocity().x, 1e-4f);
+    EXPECT_NEAR(7.0f, actor->getAngularVelocity().y, 1e-4f);
+    // Drag of 60 at 50 Hz would reverse the velocity: it stops instead.
+    actor->setLinearDamping(60.0f);
+    Step(1);
+    EXPECT_EQ(0.0f, actor->getLinearVelocity().x);
+}
+
+TEST_F(Kit, IllegalShapesAndPosesAreRefused)
+{
+    const float nan = std::nanf("");
+    struct Case
+    {
+        const char* name;
+        NxShapeType type;
+        NxVec3 dimensions;
+        float radius;
+        NxVec3 position;
+    };
+    const Case cases[] = {
+        {"NaN box", NX_SHAPE_BOX, {nan, 1, 1}, 1, {0, 0, 0}},
+        {"infinite box", NX_SHAPE_BOX, {INFINITY, 1, 1}, 1, {0, 0, 0}},
+        {"negative box", NX_SHAPE_BOX, {-1, 1, 1}, 1, {0, 0, 0}},
+        {"zero sphere", NX_SHAPE_SPHERE, {1, 1, 1}, 0, {0, 0, 0}},
+        {"NaN pose", NX_SHAPE_SPHERE, {1, 1, 1}, 1, {nan, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        NxShapeDesc shape(c.type);
+        shape.dimensions = c.dimensions;
+        shape.radius = c.radius;
+        shape.localPose.p = c.position;
+        EXPECT_FALSE(shape.isValid()) << c.name;
+        NxActorDesc desc;
+        desc.shapes.push_back(&shape);
+        EXPECT_EQ(nullptr, scene->createActor(desc)) << c.name;
+    }
+    EXPECT_EQ(0, scene->getNbActors());
+    EXPECT_FALSE(stream.errors.empty());
+}
+
+TEST_F(Kit, GroupsAndIgnoredPairsLetBodiesPassThrough)
+{
+    NxActor* ground = Box(NxVec3{0.0f, -0.5f, 0.0f}, NxVec3{5.0f, 0.5f, 5.0f}, false);
+    NxActor* grouped = Box(NxVec3{-2.0f, 1.0f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true);
+    NxActor* paired = Box(NxVec3{2.0f, 1.0f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true);
+    NxActor* resting = Box(NxVec3{0.0f, 1.0f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true);
+    grouped->getShapes()[0]->setGroup(5);
+    scene->setGroupCollisionFlag(5, 0, false);
+    scene->setShapePairFlags(*paired->getShapes()[0], *ground->getShapes()[0], NX_IGNORE_PAIR);
+    Step(60);
+    EXPECT_LT(grouped->getGlobalPosition().y, -1.0f);
+    EXPECT_LT(paired->getGlobalPosition().y, -1.0f);
+    EXPECT_NEAR(0.5f, resting->getGlobalPosition().y, 0.02f);
+}
+
+TEST_F(Kit, TheHigherCombineModeWinsPerContact)
+{
+    // A ball dropped on the ground bounces by the combined restitution.
+    struct Case
+    {
+        NxCombineMode groundMode, ballMode;
+        float expected;
+    };
+    const Case cases[] = {{NX_CM_AVERAGE, NX_CM_AVERAGE, 0.5f}, {NX_CM_AVERAGE, NX_CM_MAX, 1.0f}, {NX_CM_MIN, NX_CM_AVERAGE, 0.0f},
+                          {NX_CM_MULTIPLY, NX_CM_MIN, 0.0f}};
+    for (const Case& c : cases)
+    {
+        NxMaterialDesc groundDesc;
+        groundDesc.restitution = 0.0f;
+        groundDesc.restitutionCombineMode = c.groundMode;
+        NxMaterialDesc ballDesc;
+        ballDesc.restitution = 1.0f;
+        ballDesc.restitutionCombineMode = c.ballMode;
+        EXPECT_NEAR(c.expected, NxCombine(std::max(c.groundMode, c.ballMode), 0.0f, 1.0f), 1e-6f);
+        NxMaterial* groundMaterial = scene->createMaterial(groundDesc);
+        NxMaterial* ballMaterial = scene->createMaterial(ballDesc);
+        NxActor* ground = Box(NxVec3{0.0f, -0.5f, 0.0f}, NxVec3{5.0f, 0.5f, 5.0f}, false);
+        ground->getShapes()[0]->setMaterial(groundMaterial->getMaterialIndex());
+        NxActor* ball = Box(NxVec3{0.0f, 1.5f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true);
+        ball->getShapes()[0]->setMaterial(ballMaterial->getMaterialIndex());
+        ball->setLinearVelocity(NxVec3{0.0f, -5.0f, 0.0f});
+        float highestAfterBounce = 0.0f;
+        bool bounced = false;
+        for (int i = 0; i < 60; ++i)
+        {
+            Step(1);
+            if (ball->getLinearVelocity().y > 0.0f)
+                bounced = true;
+            if (bounced)
+                highestAfterBounce = std::max(highestAfterBounce, ball->getGlobalPosition().y);
+        }
+        if (c.expected > 0.9f)
+            EXPECT_GT(highestAfterBounce, 1.0f) << int(c.groundMode) << " " << int(c.ballMode);
+        else if (c.expected == 0.0f)
+            EXPECT_LT(highestAfterBounce, 0.6f) << int(c.groundMode) << " " << int(c.ballMode);
+        scene->releaseActor(*ground);
+        scene->releaseActor(*ball);
+        scene->releaseMaterial(*groundMaterial);
+        scene->releaseMaterial(*ballMaterial);
+    }
+}
+
+TEST_F(Kit, SleepingAndWakingKeepTheirCounter)
+{
+    NxActor* actor = Box(NxVec3{0.0f, 0.0f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true);
+    actor->putToSleep();
+    EXPECT_TRUE(actor->isSleeping());
+    actor->wakeUp(0.4f);
+    EXPECT_FALSE(actor->isSleeping());
+    NxBodyDesc saved;
+    actor->setLinearVelocity(NxVec3{1.0f, 2.0f, 3.0f});
+    actor->saveBodyToDesc(saved);
+    EXPECT_EQ(2.0f, saved.linearVelocity.y);
+    EXPECT_NEAR(0.4f, saved.wakeUpCounter, 1e-6f);
+}
+
+TEST(KitVersion, AnotherVersionGivesNoSDK)
+{
+    RecordingStream stream;
+    EXPECT_EQ(nullptr, NxCreatePhysicsSDK(0x02070000, nullptr, &stream));
+    EXPECT_EQ(1u, stream.errors.size());
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The global manager of 3D physics (manager-context slot 9): the project's
+// physics settings, the kit's SDK and scenes, the layer collision matrix,
+// the default material, and the fixed step that moves rigid bodies and
+// writes their poses back to transforms, parents first.
+//
+// Without an SDK ("Couldn't load physics") every operation that needs the
+// kit does nothing and answers its default. Main thread only.
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+
+#include <vector>
+
+class NxPhysicsSDK;
+class NxScene;
+class NxActor;
+class PhysicMaterial;
+class Rigidbody;
+class Collider;
+struct PhysicsStats;
+
+// A body whose transform follows its actor between fixed steps.
+struct InterpolatedBody
+{
+    Vector3f previousPosition;
+    Quaternionf previousRotation;
+    Rigidbody* body = nullptr;
+    int skip = 1; // 1 until the next fixed step: the transform was set from outside
+};
+
+class PhysicsManager : public GlobalGameManager
+{
+    REGISTER_DERIVED_CLASS(PhysicsManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    enum { kDepthListCount = 64, kLayerCount = 32, kMaxClothingScenes = 32 };
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    void SetGravity(const Vector3f& gravity);
+    void WakeUpScene();
+
+    void SetBounceThreshold(float v);
+    float GetBounceThreshold() const;
+    void SetSleepVelocity(float v);
+    float GetSleepVelocity() const;
+    void SetSleepAngularVelocity(float v);
+    float GetSleepAngularVelocity() const;
+    void SetMaxAngularVelocity(float v);
+    float GetMaxAngularVelocity() const;
+    void SetMinPenetrationForPenalty(float v);
+    float GetMinPenetrationForPenalty() const;
+    void SetSolverIterationCount(int n);
+    int GetSolverIterationCount() const { return m_SolverIterationCount; }
+    bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    void SetRaycastsHitTriggers(bool value) { m_RaycastsHitTriggers = value; }
+
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore);
+    void IgnoreCollision(int layer1, int layer2, bool ignore);
+    bool GetIgnoreCollision(int layer1, int layer2) const;
+    const std::vector<unsigned>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+
+    void SetupCollisionLayerMatrix();
+    void SetupDefaultMaterial();
+    PhysicMaterial* GetCachedDefaultMaterial() const { return m_CachedDefaultMaterial; }
+    void SetDefaultMaterial(PPtr<PhysicMaterial> material);
+
+    void GetPerformanceStats(PhysicsStats& stats);
+    NxActor* GetNULLActor();
+
+    // While false the manager writes transforms itself: colliders do not see
+    // those transform changes, and bodies only react while asleep.
+    bool IsTransformMessageEnabled() const { return m_TransformMessageEnabled; }
+    void SetTransformMessageEnabled(bool enabled);
+
+    // The fixed step and the frame's interpolation (player-loop slots).
+    void FixedUpdate();
+    void RefreshWhenPaused();
+    void Update();
+    void ResetInterpolatedTransformPosition();
+    void SkinnedClothUpdate();
+
+    // Write-back order: bodies by transform depth, parents first.
+    void AddBody(int depth, Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    InterpolatedBody* AddInterpolatedBody(Rigidbody& body);
+    void RemoveInterpolatedBody(InterpolatedBody* node);
+
+    NxScene* GetClothingScene();
+    int GetClothingSceneSlotCount() const { return m_ClothingSceneSlots; }
+
+    // After a scene unload: a main scene that holds nothing is made afresh.
+    static void RecreateScene();
+
+private:
+    void SetColliderTransformMessages(bool enabled, bool includeRigidbody);
+
+    Vector3f m_Gravity;
+    bool m_RaycastsHitTriggers;
+    bool m_TransformMessageEnabled;
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    PhysicMaterial* m_CachedDefaultMaterial;
+    int m_SolverIterationCount;
+    std::vector<int> m_ColliderClasses;
+    std::vector<InterpolatedBody*> m_InterpolatedBodies; // newest first
+    float m_SkinnedClothTimeStep;
+    std::vector<Rigidbody*> m_DepthLists[kDepthListCount];
+    std::vector<unsigned> m_LayerCollisionMatrix;
+    int m_ClothingSceneSlots;
+};
+
+PhysicsManager& GetPhysicsManager();
+PhysicsManager* GetPhysicsManagerPtr();
+NxPhysicsSDK* GetDynamicsSDK();
+NxScene* GetDynamicsScene();         // the main scene, simulated and queried
+NxScene* GetInactiveDynamicsScene(); // actors of inactive bodies
