@@ -48,12 +48,17 @@ bool ReadNavCrowdScenarioFile(const std::string& path, NavCrowdScenario& scenari
 
 NavArrivalTracker::NavArrivalTracker(const NavCrowdScenario& scenario, float within)
     : m_Scenario(scenario), m_WithinSqr(within * within), m_FirstFrame(scenario.agents.size(), -1),
+      m_LeftFrame(scenario.agents.size(), -1),
       m_Now(scenario.agents.size(), 0)
 {
 }
 
 void NavArrivalTracker::Record(int agent, const float* position, int frame)
 {
+    const float* start = m_Scenario.agents[size_t(agent)].start;
+    const float sx = position[0] - start[0], sz = position[2] - start[2];
+    if (m_LeftFrame[size_t(agent)] < 0 && sx * sx + sz * sz > 0.05f * 0.05f)
+        m_LeftFrame[size_t(agent)] = frame;
     const float* target = m_Scenario.agents[size_t(agent)].target;
     const float dx = position[0] - target[0], dz = position[2] - target[2];
     const bool within = dx * dx + dz * dz <= m_WithinSqr;
@@ -82,10 +87,11 @@ double NavArrivalTracker::MeanArrivalSeconds() const
 {
     double sum = 0;
     int n = 0;
-    for (int frame : m_FirstFrame)
-        if (frame >= 0)
+    for (size_t i = 0; i < m_FirstFrame.size(); ++i)
+        if (m_FirstFrame[i] >= 0)
         {
-            sum += double(frame + 1) * double(m_Scenario.dt);
+            const int left = m_LeftFrame[i] >= 0 ? m_LeftFrame[i] : m_FirstFrame[i];
+            sum += double(m_FirstFrame[i] - left + 1) * double(m_Scenario.dt);
             n++;
         }
     return n > 0 ? sum / n : 0.0;

@@ -23,7 +23,9 @@ bool WriteNavCrowdScenarioFile(const std::string& path, const NavCrowdScenario& 
 // False with a message naming what did not parse; at most 65535 agents.
 bool ReadNavCrowdScenarioFile(const std::string& path, NavCrowdScenario& scenario, std::string& error);
 
-// First arrival of every agent within a horizontal distance of its target.
+// First arrival of every agent within a horizontal distance of its target,
+// and its travel time: from the first frame it has left its start (so that
+// how long each crowd makes an agent wait for its path does not count).
 class NavArrivalTracker
 {
 public:
@@ -32,7 +34,8 @@ public:
     // Agents within reach at the last recorded frame.
     int ArrivedNow() const;
     int ArrivedEver() const;
-    // Mean seconds to first arrival over the agents that arrived.
+    // Mean seconds from leaving the start to the first arrival, over the
+    // agents that arrived.
     double MeanArrivalSeconds() const;
     // "arrived-now N arrived-ever N mean-arrival S"
     std::string Format() const;
@@ -41,6 +44,7 @@ private:
     const NavCrowdScenario& m_Scenario;
     float m_WithinSqr;
     std::vector<int> m_FirstFrame;
+    std::vector<int> m_LeftFrame;
     std::vector<char> m_Now;
 };
 

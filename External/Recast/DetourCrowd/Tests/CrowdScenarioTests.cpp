@@ -126,7 +126,7 @@ TEST(CrowdScenario, EightHundredAgentsArriveAlikeOnAnySplit)
     ASSERT_TRUE(ParseNavArrival(out, peerNow, peerEver, peerMean)) << out;
     EXPECT_NEAR(double(one.arrivedNow) / 800.0, double(peerNow) / 800.0, 0.2 * double(peerNow) / 800.0)
         << "arrival fraction; peer: " << out;
-    EXPECT_NEAR(one.meanArrival, peerMean, 0.2 * peerMean) << "mean arrival time; peer: " << out;
-    std::printf("ours: arrived %d mean %.3f s; peer: %s\n", one.arrivedNow, one.meanArrival, out.c_str());
+    EXPECT_NEAR(one.meanArrival, peerMean, 0.2 * peerMean) << "mean travel time; peer: " << out;
+    std::printf("ours: arrived %d, mean travel %.3f s; peer: %s\n", one.arrivedNow, one.meanArrival, out.c_str());
 #endif
 }
