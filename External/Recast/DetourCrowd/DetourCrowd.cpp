@@ -143,8 +143,7 @@ void dtCrowd::setHeightMeshQuery(const dtHeightQuery* heightQuery)
     for (dtNavMeshQuery* query : m_threadQueries)
         if (query != nullptr)
             query->setHeightQuery(heightQuery);
-    if (m_pathq.getNavQuery() != nullptr)
-        const_cast<dtNavMeshQuery*>(m_pathq.getNavQuery())->setHeightQuery(heightQuery);
+    m_pathq.setHeightQuery(heightQuery);
 }
 
 bool dtCrowd::ReserveAgents(int capacity)

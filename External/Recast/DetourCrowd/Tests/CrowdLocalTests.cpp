@@ -239,6 +239,22 @@ TEST(ProximityGrid, ItemsAcrossCellsComeBackOnce)
     EXPECT_EQ(0, grid.queryItems(outside, ids, 16, 0));
 }
 
+TEST(ProximityGrid, FarCoordinatesDoNotWrapIntoNearCells)
+{
+    dtProximityGrid grid;
+    ASSERT_TRUE(grid.init(16));
+    grid.resetCellSize(1.0f, 1.0f);
+    const float far[4] = {65536.2f, 0.2f, 65536.4f, 0.4f}; // cell 65536 is 0 in 16 bits
+    grid.addItem(3, far);
+    const float near[4] = {0.1f, 0.1f, 0.3f, 0.3f};
+    unsigned short ids[4];
+    EXPECT_EQ(0, grid.queryItems(near, ids, 4, 0));
+    EXPECT_EQ(1, grid.queryItems(far, ids, 4, 0));
+    const float huge[4] = {3e38f, 3e38f, 3e38f, 3e38f};
+    grid.addItem(4, huge);
+    EXPECT_EQ(1, grid.queryItems(huge, ids, 4, 0));
+}
+
 TEST(ProximityGrid, APoolThatRunsOutDropsTheRest)
 {
     dtProximityGrid grid;

@@ -86,6 +86,60 @@ TEST(CrowdUpdate, WithoutActiveAgentsNothingRuns)
     EXPECT_EQ(kDtCrowdAgentIdle, f.Agent(a).state);
 }
 
+namespace
+{
+class CountingContext : public dtContext
+{
+public:
+    int starts[8] = {}, stops[8] = {};
+
+protected:
+    void doStartTimer(dtTimerLabel label) override { starts[label]++; }
+    void doStopTimer(dtTimerLabel label) override { stops[label]++; }
+};
+} // namespace
+
+TEST(CrowdUpdate, TimersRunOnlyWhenEnabledAndAgentsAreActive)
+{
+    CrowdFixture f(OpenLayout());
+    CountingContext context;
+    f.crowd.update(1.0f / 60.0f, &context);
+    EXPECT_EQ(0, context.starts[kDtTimerPathFinding]) << "no agents";
+    f.Add(1.5f, 1.5f);
+    f.crowd.update(1.0f / 60.0f, &context);
+    for (const dtTimerLabel label : {kDtTimerPathFinding, kDtTimerProximityInsert})
+    {
+        EXPECT_EQ(1, context.starts[label]);
+        EXPECT_EQ(1, context.stops[label]);
+    }
+    context.enableTimer(false);
+    f.crowd.update(1.0f / 60.0f, &context);
+    EXPECT_EQ(1, context.starts[kDtTimerPathFinding]);
+    f.crowd.update(1.0f / 60.0f, nullptr);
+    EXPECT_EQ(1, f.crowd.getActiveAgentCount());
+}
+
+TEST(CrowdLinks, ALinkWithoutLengthIsCrossedInOneFrame)
+{
+    CrowdFixture f(OpenLayout());
+    const dtCrowdHandle a = f.Add(4.5f, 4.5f);
+    f.Run(1);
+    dtCrowdAgentAnimation& anim = *f.crowd.getAgentAnimation(a);
+    const float spot[3] = {4.5f, 0, 4.5f};
+    dtVcopy(anim.initialPosition, spot);
+    dtVcopy(anim.startPosition, spot);
+    dtVcopy(anim.endPosition, spot);
+    anim.linkRef = 1;
+    anim.elapsed = 0;
+    anim.duration = 0;
+    f.crowd.getAgent(a)->state = kDtCrowdAgentOffMesh;
+    UpdateCrowdInfo all = {f.crowd.getAgent(0), f.crowd.getAgentAnimation(0), f.crowd.getActiveAgents(), 1};
+    UpdateMoveOffMeshSingleThreaded(all, f.crowd, 1.0f / 60.0f);
+    EXPECT_EQ(kDtCrowdAgentWalking, f.Agent(a).state);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(spot[k], f.Agent(a).position[k]) << "no division by the zero length";
+}
+
 TEST(CrowdUpdate, ArrivalSnapsOntoTheTargetWithZeroVelocity)
 {
     CrowdFixture f(OpenLayout());
