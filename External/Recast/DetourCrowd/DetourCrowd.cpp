@@ -437,6 +437,14 @@ void dtCrowd::resumeAgent(dtCrowdHandle handle)
         m_agents[handle].stopped = false;
 }
 
+void dtCrowd::markRequestPending(int index)
+{
+    dtCrowdAgent& agent = m_agents[index];
+    if (agent.state != kDtCrowdAgentOffMesh)
+        agent.state = kDtCrowdAgentWalking;
+    agent.moveRequestPending = true;
+}
+
 bool dtCrowd::requestMoveTarget(dtCrowdHandle handle, dtPolyRef targetRef, const float* targetPos)
 {
     if (!validAgent(handle) || !Finite3(targetPos))
@@ -452,10 +460,7 @@ bool dtCrowd::requestMoveTarget(dtCrowdHandle handle, dtPolyRef targetRef, const
     request->state = kDtMoveRequestRequesting;
     request->movedTargetPath[0] = targetRef;
     request->movedTargetCount = 1;
-    dtCrowdAgent& agent = m_agents[handle];
-    if (agent.state != kDtCrowdAgentOffMesh)
-        agent.state = kDtCrowdAgentWalking;
-    agent.moveRequestPending = true;
+    markRequestPending(handle);
     return true;
 }
 
@@ -473,10 +478,7 @@ bool dtCrowd::adjustMoveTarget(dtCrowdHandle handle, dtPolyRef targetRef, const 
     }
     request->adjustedRef = targetRef;
     dtVcopy(request->adjustedPos, targetPos);
-    dtCrowdAgent& agent = m_agents[handle];
-    if (agent.state != kDtCrowdAgentOffMesh)
-        agent.state = kDtCrowdAgentWalking;
-    agent.moveRequestPending = true;
+    markRequestPending(handle);
     return true;
 }
 

@@ -123,6 +123,8 @@ private:
     bool validAgent(dtCrowdHandle handle) const { return handle >= 0 && handle < m_maxAgents; }
     bool validObstacle(dtCrowdHandle handle) const { return handle >= 0 && handle < m_maxObstacles; }
     void releaseHeldLink(int index);
+    // A move request is on its way: walking unless on a link.
+    void markRequestPending(int index);
     void removeMoveRequest(int i);
     void finishWaitingRequest(dtCrowdMoveRequest& request);
     void AllocateStaticQueries(const dtNavMesh* navmesh);

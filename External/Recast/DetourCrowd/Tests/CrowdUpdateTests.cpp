@@ -119,6 +119,20 @@ TEST(CrowdUpdate, TimersRunOnlyWhenEnabledAndAgentsAreActive)
     EXPECT_EQ(1, f.crowd.getActiveAgentCount());
 }
 
+TEST(CrowdUpdate, PointAgentsStandingStillGiveTheGridASize)
+{
+    CrowdFixture f(OpenLayout());
+    dtCrowdAgentParams params = AgentParams();
+    params.radius = 0;
+    const dtCrowdHandle a = f.Add(4.5f, 4.5f, params);
+    f.Add(4.5f, 4.5f, params);
+    f.Run(2);
+    const int* bounds = f.crowd.getGrid()->getBounds();
+    EXPECT_EQ(4, bounds[0]) << "one-unit cells, not a division by zero";
+    EXPECT_EQ(4, bounds[3]);
+    EXPECT_EQ(4.5f, f.Agent(a).position[0]);
+}
+
 TEST(CrowdLinks, ALinkWithoutLengthIsCrossedInOneFrame)
 {
     CrowdFixture f(OpenLayout());
