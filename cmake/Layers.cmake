@@ -65,13 +65,14 @@ tovix_layer(34 "kinemar runtime"
   LIBRARIES Kinemar)
 
 # The navigation mesh core, the crowd's supporting classes over it (corridors,
-# path queue, search-tree records), and the core's test tooling (the neutral
+# path queue, search-tree records, the crowd and its jobs over the profiler and
+# the job scheduler), and the core's test tooling (the neutral
 # poly-mesh text, which names no core, and the tile-set builder over the core).
 tovix_layer(35 "navigation poly-mesh text"
   LIBRARIES NavFixtureText)
 tovix_layer(36 "navigation core"
   LIBRARIES Detour)
-tovix_layer(37 "navigation crowd"
+tovix_layer(37 "navigation crowd: uses the profiler and the job scheduler"
   LIBRARIES DetourCrowd)
 tovix_layer(38 "navigation test tooling"
   LIBRARIES NavFixture)

@@ -109,6 +109,17 @@ dtPathCorridor::dtPathCorridor()
     dtVset(m_target, 0.0f, 0.0f, 0.0f);
 }
 
+dtPathCorridor::dtPathCorridor(dtPathCorridor&& other) noexcept
+    : m_navmesh(other.m_navmesh), m_path(other.m_path), m_npath(other.m_npath), m_maxPath(other.m_maxPath),
+      m_stateFlags(other.m_stateFlags), m_stamp(other.m_stamp)
+{
+    dtVcopy(m_pos, other.m_pos);
+    dtVcopy(m_target, other.m_target);
+    other.m_path = nullptr;
+    other.m_npath = 0;
+    other.m_maxPath = 0;
+}
+
 dtPathCorridor::~dtPathCorridor()
 {
     freePath();

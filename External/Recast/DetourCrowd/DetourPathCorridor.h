@@ -24,6 +24,8 @@ public:
     ~dtPathCorridor();
     dtPathCorridor(const dtPathCorridor&) = delete;
     dtPathCorridor& operator=(const dtPathCorridor&) = delete;
+    // Takes the other's path buffer (growing storage moves its corridors).
+    dtPathCorridor(dtPathCorridor&& other) noexcept;
 
     bool init(const dtNavMesh* navmesh, int maxPath);
     void freePath();
@@ -59,6 +61,8 @@ public:
     bool isPathStale() const;
     void SetPathStale(bool stale);
     unsigned int getStamp() const { return m_stamp; }
+    // The mesh state a delivered search was made against (0: stale).
+    void setStamp(unsigned int stamp) { m_stamp = stamp; }
 
     const float* getPos() const { return m_pos; }
     const float* getTarget() const { return m_target; }

@@ -36,6 +36,12 @@ public:
     void purge();
 
     const dtNavMeshQuery* getNavQuery() const { return m_navquery; }
+    // Ground heights for the queue's own query (nothing before init).
+    void setHeightQuery(const dtHeightQuery* heightQuery)
+    {
+        if (m_navquery != nullptr)
+            m_navquery->setHeightQuery(heightQuery);
+    }
 
     // For the tests: the handle the next request gets.
     void setNextHandleForTests(dtPathQueueRef handle) { m_nextHandle = handle; }

@@ -5,6 +5,9 @@
 //   navpeer time-init <in.txt> <rounds>    nanoseconds per init + addTile of every tile
 //   navpeer queries <in.txt> <requests.txt>        one answer line per request (NavQueryText.h)
 //   navpeer time <in.txt> <requests.txt> <rounds>  nanoseconds per request of the query alone
+//   navpeer crowd <in.txt> <scenario.txt> [quality]   the crowd's arrivals (NavCrowdText.h)
+//   navpeer time-crowd <in.txt> <scenario.txt> <quality> <warmup> <rounds>  nanoseconds per crowd update
+#include "Tools/NavFixture/Peer/NavPeerCrowd.h"
 #include "Tools/NavFixture/Peer/NavPeerQueries.h"
 #include "Tools/NavFixture/Text/NavMeshReport.h"
 #include "Tools/NavFixture/Text/NavMeshReportOf.h"
@@ -196,7 +199,9 @@ int main(int argc, char** argv)
     if (argc < 3)
     {
         std::fprintf(stderr, "usage: navpeer report <in.txt> [--query cx cy cz ex ey ez]... | time-init <in.txt> <rounds>"
-                             " | queries <in.txt> <requests.txt> | time <in.txt> <requests.txt> <rounds>\n");
+                             " | queries <in.txt> <requests.txt> | time <in.txt> <requests.txt> <rounds>"
+                             " | crowd <in.txt> <scenario.txt> [quality]"
+                             " | time-crowd <in.txt> <scenario.txt> <quality> <warmup> <rounds>\n");
         return 2;
     }
     NavPolyMeshSet set;
@@ -219,5 +224,21 @@ int main(int argc, char** argv)
         return AnswerPeerQueries(set, argv[3]);
     if (std::strcmp(argv[1], "time") == 0 && argc == 5)
         return TimePeerQueries(set, argv[3], std::atoi(argv[4]));
+    if ((std::strcmp(argv[1], "crowd") == 0 && (argc == 4 || argc == 5)) ||
+        (std::strcmp(argv[1], "time-crowd") == 0 && argc == 7))
+    {
+        NavCrowdScenario scenario;
+        if (!ReadNavCrowdScenarioFile(argv[3], scenario, error))
+        {
+            std::fprintf(stderr, "navpeer: %s: %s\n", argv[3], error.c_str());
+            return 1;
+        }
+        const int quality = argc >= 5 ? std::atoi(argv[4]) : 3;
+        if (quality < 0 || quality > 4)
+            return 2;
+        if (argc == 7)
+            return TimePeerCrowd(set, scenario, quality, std::atoi(argv[5]), std::atoi(argv[6]));
+        return RunPeerCrowd(set, scenario, quality);
+    }
     return 2;
 }
