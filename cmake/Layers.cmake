@@ -18,6 +18,15 @@ tovix_layer(0 "self-contained kits"
 tovix_layer(5 "kit writers"
   LIBRARIES UmbraTomeWriter)
 
+# The audio kit: our own mixer over OpenAL Soft and the decoders.
+# Self-contained: it includes nothing of the engine.
+tovix_layer(6 "the audio kit: uses nothing of the engine"
+  LIBRARIES FMOD)
+
+# Test tooling that writes audio fixtures (Vorbis, MP3, WAV, tracker modules).
+tovix_layer(7 "audio fixture writing"
+  LIBRARIES AudioFixtureWriter)
+
 # Memory, threads, the log channel and strings, files: they call each other.
 tovix_layer(10 "core" MUTUAL
   LIBRARIES Allocator Threads Utilities File)
