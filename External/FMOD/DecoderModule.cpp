@@ -62,6 +62,8 @@ public:
                                                       &openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
         if (m_Module == nullptr)
             return FMOD_ERR_FORMAT;
+        // No dither: the same module renders to the same frames every time.
+        openmpt_module_ctl_set_integer(m_Module, "dither", 0);
         m_Format.type = TypeOf(m_Module);
         m_Format.format = FMOD_SOUND_FORMAT_PCM16;
         m_Format.channels = 2;

@@ -186,6 +186,16 @@ bool SystemImpl::FillReader(Voice& voice, long long frame)
         else
         {
             StreamRing& ring = sound->ring;
+            if (m_FillOnStarve)
+            {
+                bool empty;
+                {
+                    std::lock_guard<std::mutex> guard(ring.lock);
+                    empty = ring.count == 0 && !ring.ended && !ring.failed;
+                }
+                if (empty)
+                    FillStream(sound);
+            }
             std::lock_guard<std::mutex> guard(ring.lock);
             unsigned take = std::min(ring.count, kReaderChunk);
             for (unsigned i = 0; i < take; ++i)

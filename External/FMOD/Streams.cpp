@@ -52,6 +52,7 @@ void SystemImpl::StreamThreadMain()
 
 void SystemImpl::FillStream(SoundImpl* sound)
 {
+    std::lock_guard<std::mutex> fill(sound->fillLock);
     StreamRing& ring = sound->ring;
     const int channels = sound->format.channels;
     const size_t frameBytes = size_t(channels) * BytesPerSample(sound->format.format);

@@ -110,7 +110,10 @@ FMOD_RESULT System::release()
         while (!self->m_DSPs.empty())
             self->ReleaseDSP(self->m_DSPs.back());
         for (ChannelGroupImpl* group : self->m_Groups)
+        {
+            delete group->head;
             delete group;
+        }
         self->m_Groups.clear();
         self->m_Master = nullptr;
     }
@@ -359,6 +362,7 @@ FMOD_RESULT System::init(int maxchannels, FMOD_INITFLAGS flags, void* extradrive
     for (ChannelGroupImpl* group : self->m_Groups)
         group->history.Reset(self->m_OutputChannels);
     self->m_Clock.store(0);
+    self->m_FillOnStarve = type == FMOD_OUTPUTTYPE_LOOPBACK;
     self->m_InitFlags = flags;
     self->m_ActiveOutput = type;
     self->m_Output = output;

@@ -79,6 +79,7 @@ struct SoundImpl : public Sound, public KitObject
     // kStream: the decoder (run on the stream thread only) and its ring.
     Decoder* decoder = nullptr;
     StreamRing ring;
+    std::mutex fillLock;          // one fill at a time: the stream thread's or a loopback render's
     unsigned decodedFrames = 0;   // frames the stream thread took from the decoder
     int streamVoice = -1;         // the one voice that plays the stream
     bool everPlayed = false;      // the ring still holds the start that creation decoded
@@ -208,6 +209,9 @@ public:
     unsigned m_StreamBufferSize = 16384;
     FMOD_TIMEUNIT m_StreamBufferUnit = FMOD_TIMEUNIT_RAWBYTES;
 
+    // Loopback renders fill a starving stream on the spot, so that what they
+    // render never depends on the stream thread's timing.
+    bool m_FillOnStarve = false;
     bool m_Initialized = false;
     FMOD_INITFLAGS m_InitFlags = 0;
     int m_OutputChannels = 2;
