@@ -90,6 +90,10 @@ tovix_layer(39 "particle foundations"
 tovix_layer(40 "built-in parameter names: uses math"
   LIBRARIES GfxBuiltinParams)
 
+# The download object as audio, video and bundles read it.
+tovix_layer(41 "downloads: the interface of a download"
+  LIBRARIES WWW)
+
 # Shader keywords and vertex buffer formats.
 tovix_layer(42 "shader keywords: uses the graphics types and built-in names"
   LIBRARIES Shaders)
@@ -245,6 +249,15 @@ tovix_layer(180 "script host: uses the scene, the GUI, input and the player core
 # readers.
 tovix_layer(220 "animation: uses the stored-form core and the kinemar runtime"
   LIBRARIES Animation)
+
+# The audio module: the audio manager, audio clips and the module interface,
+# over the audio kit.
+tovix_layer(230 "audio: uses the audio kit, downloads, objects and the player core"
+  LIBRARIES Audio)
+
+# Test tooling of the audio module: a download that grows in memory.
+tovix_layer(231 "audio test tooling"
+  LIBRARIES AudioTestSupport)
 
 # What the particle modules read of the rest of the engine (mesh channels and
 # triangles, wind zones, gravity, time), turned into the plain values the

@@ -77,8 +77,7 @@ public:
         if (*got > size)
             *got = size; // a callback must never make us read past the buffer
         m_Position += *got;
-        if (result == FMOD_OK && *got < size)
-            result = FMOD_ERR_FILE_EOF;
+        // A short read with FMOD_OK is data still arriving, not the end.
         return result;
     }
     FMOD_RESULT seek(unsigned position) override
