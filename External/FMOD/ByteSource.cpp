@@ -5,6 +5,22 @@
 
 namespace FMOD
 {
+long long ByteSource::seekFrom(long long offset, int whence)
+{
+    long long target = offset;
+    if (whence == SEEK_CUR)
+        target += m_Position;
+    else if (whence == SEEK_END)
+    {
+        if (m_Size == 0 || m_Size == 0xFFFFFFFFu)
+            return -1; // no known end
+        target += m_Size;
+    }
+    if (target < 0 || target > 0xFFFFFFFFll || seek(unsigned(target)) != FMOD_OK)
+        return -1;
+    return target;
+}
+
 namespace
 {
 class MemoryByteSource : public ByteSource

@@ -19,6 +19,9 @@ public:
     virtual FMOD_RESULT read(void* buffer, unsigned size, unsigned* got) = 0;
     virtual FMOD_RESULT seek(unsigned position) = 0;
     unsigned tell() const { return m_Position; }
+    // A seek the C way (SEEK_SET, SEEK_CUR, SEEK_END), as decoder libraries
+    // ask for it: the new position, or -1 when it cannot be reached.
+    long long seekFrom(long long offset, int whence);
     // 0 when not known.
     unsigned size() const { return m_Size; }
 

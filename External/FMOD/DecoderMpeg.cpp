@@ -103,19 +103,7 @@ private:
     }
     static off_t Seek(void* self, off_t offset, int whence)
     {
-        ByteSource* source = static_cast<MpegDecoder*>(self)->m_Source;
-        long long target = offset;
-        if (whence == SEEK_CUR)
-            target += source->tell();
-        else if (whence == SEEK_END)
-        {
-            if (source->size() == 0 || source->size() == 0xFFFFFFFFu)
-                return -1;
-            target += source->size();
-        }
-        if (target < 0 || target > 0xFFFFFFFFll || source->seek(unsigned(target)) != FMOD_OK)
-            return -1;
-        return off_t(target);
+        return off_t(static_cast<MpegDecoder*>(self)->m_Source->seekFrom(offset, whence));
     }
 
     ByteSource* m_Source;

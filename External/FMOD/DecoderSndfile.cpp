@@ -108,15 +108,7 @@ private:
     }
     static sf_count_t Seek(sf_count_t offset, int whence, void* self)
     {
-        ByteSource* source = static_cast<SndfileDecoder*>(self)->m_Source;
-        long long target = offset;
-        if (whence == SEEK_CUR)
-            target += source->tell();
-        else if (whence == SEEK_END)
-            target += source->size();
-        if (target < 0 || target > 0xFFFFFFFFll || source->seek(unsigned(target)) != FMOD_OK)
-            return -1;
-        return target;
+        return static_cast<SndfileDecoder*>(self)->m_Source->seekFrom(offset, whence);
     }
     static sf_count_t Read(void* ptr, sf_count_t count, void* self)
     {

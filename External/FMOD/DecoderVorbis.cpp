@@ -83,19 +83,7 @@ private:
     }
     static int Seek(void* self, ogg_int64_t offset, int whence)
     {
-        ByteSource* source = static_cast<VorbisDecoder*>(self)->m_Source;
-        long long target = offset;
-        if (whence == SEEK_CUR)
-            target += source->tell();
-        else if (whence == SEEK_END)
-        {
-            if (source->size() == 0 || source->size() == 0xFFFFFFFFu)
-                return -1;
-            target += source->size();
-        }
-        if (target < 0 || target > 0xFFFFFFFFll)
-            return -1;
-        return source->seek(unsigned(target)) == FMOD_OK ? 0 : -1;
+        return static_cast<VorbisDecoder*>(self)->m_Source->seekFrom(offset, whence) < 0 ? -1 : 0;
     }
     static long Tell(void* self) { return long(static_cast<VorbisDecoder*>(self)->m_Source->tell()); }
 
