@@ -138,10 +138,11 @@ void BM_Bare_mpg123_read(benchmark::State& state)
         mpg123_replace_reader_handle(handle, &MpgRead, &MpgSeek, nullptr);
         mpg123_open_handle(handle, &memory);
         size_t done = 0, n = 0;
-        while (mpg123_read(handle, out.data() + done, std::min<size_t>(16384, out.size() - done), &n) == MPG123_OK || n > 0)
+        for (;;)
         {
+            int status = mpg123_read(handle, out.data() + done, std::min<size_t>(16384, out.size() - done), &n);
             done += n;
-            if (n == 0)
+            if (status != MPG123_OK && status != MPG123_NEW_FORMAT)
                 break;
         }
         mpg123_close(handle);
