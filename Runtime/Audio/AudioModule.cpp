@@ -16,9 +16,22 @@ namespace
 class AudioModule : public IAudio
 {
 public:
-    void SetPause(bool pause) override { GetAudioManager().SetPause(pause); }
-    void FixedUpdate() override { GetAudioManager().FixedUpdate(); }
-    void Update() override { GetAudioManager().Update(); }
+    // The player loop calls these whether or not a game has an audio manager.
+    void SetPause(bool pause) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetPause(pause);
+    }
+    void FixedUpdate() override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->FixedUpdate();
+    }
+    void Update() override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->Update();
+    }
     // Video textures come with movie playback.
     void StopVideoTextures() override {}
     void UpdateVideoTextures() override {}
@@ -58,13 +71,21 @@ public:
     }
 
     bool IsFormatSupportedByPlatform(const char* extension) override { return AudioClip::IsFormatSupportedByPlatform(extension); }
-    // Script filters come with the script filter Parts.
+    // Script filters are not built yet.
     FMOD::DSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter*) override { return nullptr; }
     AudioCustomFilter* CreateAudioCustomFilter(DazuRavodorud*) override { return nullptr; }
     FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter*) override { return nullptr; }
     void SetBypassOnDSP(FMOD::DSP* dsp, bool bypass) override { dsp->setBypass(bypass); }
-    void GetProfilerStats(AudioStats& stats) override { GetAudioManager().GetProfilerData(stats); }
-    void AudioManagerAwakeFromLoad(AwakeFromLoadMode mode) override { GetAudioManager().AwakeFromLoad(mode); }
+    void GetProfilerStats(AudioStats& stats) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->GetProfilerData(stats);
+    }
+    void AudioManagerAwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->AwakeFromLoad(mode);
+    }
 };
 
 void RegisterAudioClasses(ClassRegistrationContext&)
