@@ -18,6 +18,15 @@ tovix_layer(0 "self-contained kits"
 tovix_layer(5 "kit writers"
   LIBRARIES UmbraTomeWriter)
 
+# The audio kit: our own mixer over OpenAL Soft and the decoders.
+# Self-contained: it includes nothing of the engine.
+tovix_layer(6 "the audio kit: uses nothing of the engine"
+  LIBRARIES FMOD)
+
+# Test tooling that writes audio fixtures (Vorbis, MP3, WAV, tracker modules).
+tovix_layer(7 "audio fixture writing"
+  LIBRARIES AudioFixtureWriter)
+
 # Memory, threads, the log channel and strings, files: they call each other.
 tovix_layer(10 "core" MUTUAL
   LIBRARIES Allocator Threads Utilities File)
@@ -85,6 +94,10 @@ tovix_layer(39 "particle foundations"
 # The names of the built-in shader parameters and the device's shared types.
 tovix_layer(40 "built-in parameter names: uses math"
   LIBRARIES GfxBuiltinParams)
+
+# The download object as audio, video and bundles read it.
+tovix_layer(41 "downloads: the interface of a download"
+  LIBRARIES WWW)
 
 # Shader keywords and vertex buffer formats.
 tovix_layer(42 "shader keywords: uses the graphics types and built-in names"
@@ -251,6 +264,15 @@ tovix_layer(210 "2D physics: uses the 2D solver, time and behaviours"
 # delivery of their events to script components.
 tovix_layer(220 "animation: uses the script host, meshes' packed curves and the kinemar runtime"
   LIBRARIES Animation)
+
+# The audio module: the audio manager, audio clips and the module interface,
+# over the audio kit.
+tovix_layer(230 "audio: uses the audio kit, downloads, objects and the player core"
+  LIBRARIES Audio)
+
+# Test tooling of the audio module: a download that grows in memory.
+tovix_layer(231 "audio test tooling"
+  LIBRARIES AudioTestSupport)
 
 # What the particle modules read of the rest of the engine (mesh channels and
 # triangles, wind zones, gravity, time), turned into the plain values the

@@ -1,0 +1,227 @@
+#pragma once
+// The audio kit: a software mixer of our own. A System owns up to
+// `maxchannels` voices, a tree of channel groups with DSP chains, the mixer
+// clock and an output (OpenAL Soft device, OpenAL loopback, no sound, WAV
+// file). Sounds are decoded samples, compressed samples (one decoder per
+// playing channel) or streams (one channel each, decoded on the stream
+// thread).
+//
+// Threads: the mixer thread runs the DSP read callbacks and mixes; the stream
+// thread runs decoders and the PCM read and file callbacks. The API is called
+// from the main thread; every call takes the system's mixer lock.
+//
+// A Channel* is a handle (system slot, voice index, generation), never an
+// address: a voice that was stolen or has finished answers
+// FMOD_ERR_INVALID_HANDLE to every call, so a kept handle never reaches freed
+// state. Sounds, groups and DSPs are objects that their owner releases.
+
+#include "External/FMOD/FMODTypes.h"
+
+namespace FMOD
+{
+class SystemImpl;
+
+class System
+{
+public:
+    FMOD_RESULT release();
+
+    // Before init.
+    FMOD_RESULT setOutput(FMOD_OUTPUTTYPE output);
+    FMOD_RESULT getOutput(FMOD_OUTPUTTYPE* output);
+    FMOD_RESULT getNumDrivers(int* numdrivers);
+    FMOD_RESULT getDriverInfo(int id, char* name, int namelen);
+    FMOD_RESULT getDriverCaps(int id, FMOD_CAPS* caps, int* controlpaneloutputrate, FMOD_SPEAKERMODE* controlpanelspeakermode);
+    FMOD_RESULT setDriver(int driver);
+    FMOD_RESULT getDriver(int* driver);
+    FMOD_RESULT setSpeakerMode(FMOD_SPEAKERMODE mode);
+    FMOD_RESULT getSpeakerMode(FMOD_SPEAKERMODE* mode);
+    FMOD_RESULT setSoftwareFormat(int samplerate, FMOD_SOUND_FORMAT format, int numoutputchannels, int maxinputchannels, FMOD_DSP_RESAMPLER resamplemethod);
+    FMOD_RESULT getSoftwareFormat(int* samplerate, FMOD_SOUND_FORMAT* format, int* numoutputchannels, int* maxinputchannels, FMOD_DSP_RESAMPLER* resamplemethod, int* bits);
+    FMOD_RESULT setDSPBufferSize(unsigned bufferlength, int numbuffers);
+    FMOD_RESULT getDSPBufferSize(unsigned* bufferlength, int* numbuffers);
+
+    // extradriverdata: the file path for the WAV writers, else unused.
+    FMOD_RESULT init(int maxchannels, FMOD_INITFLAGS flags, void* extradriverdata);
+    // Stops every voice and the output; the object stays for a later init.
+    FMOD_RESULT close();
+    // Once per frame: 3D and rolloff, device-list polling (system callback
+    // type 0), the WAV writer's block.
+    FMOD_RESULT update();
+    FMOD_RESULT stopOutput();
+    FMOD_RESULT startOutput();
+
+    FMOD_RESULT setStreamBufferSize(unsigned filebuffersize, FMOD_TIMEUNIT filebuffersizetype);
+    FMOD_RESULT getStreamBufferSize(unsigned* filebuffersize, FMOD_TIMEUNIT* filebuffersizetype);
+    FMOD_RESULT setCallback(FMOD_SYSTEM_CALLBACK callback);
+    FMOD_RESULT set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback);
+    FMOD_RESULT set3DSettings(float dopplerscale, float distancefactor, float rolloffscale);
+    FMOD_RESULT get3DSettings(float* dopplerscale, float* distancefactor, float* rolloffscale);
+    FMOD_RESULT set3DListenerAttributes(int listener, const FMOD_VECTOR* pos, const FMOD_VECTOR* vel, const FMOD_VECTOR* forward, const FMOD_VECTOR* up);
+
+    // name_or_data: a UTF-8 path, a UTF-16 path with FMOD_UNICODE, memory
+    // with FMOD_OPENMEMORY(_POINT), anything with user file callbacks (the
+    // callbacks get it as the name and never read it as text).
+    FMOD_RESULT createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
+    FMOD_RESULT createStream(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
+    FMOD_RESULT createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp);
+    FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** group);
+    FMOD_RESULT getMasterChannelGroup(ChannelGroup** group);
+
+    FMOD_RESULT playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool paused, Channel** channel);
+    FMOD_RESULT playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, Channel** channel);
+
+    // Frames mixed since init.
+    FMOD_RESULT getDSPClock(unsigned* hi, unsigned* lo);
+    FMOD_RESULT getChannelsPlaying(int* channels);
+    FMOD_RESULT getCPUUsage(float* dsp, float* stream, float* geometry, float* update, float* total);
+    FMOD_RESULT getSoundRAM(int* currentalloced, int* maxalloced, int* total);
+
+    // Loopback output only: mixes `frames` frames on the calling thread and
+    // renders them through OpenAL's loopback device into `out` (interleaved
+    // float, the output's channel count).
+    FMOD_RESULT renderLoopback(float* out, unsigned frames);
+
+    FMOD_RESULT setUserData(void* userdata);
+    FMOD_RESULT getUserData(void** userdata);
+
+private:
+    friend class SystemImpl;
+    System() = default;
+    ~System() = default;
+    SystemImpl* impl();
+};
+
+class Sound
+{
+public:
+    FMOD_RESULT release();
+    FMOD_RESULT getSystemObject(System** system);
+    // Samples only; the range must lie inside the sound's bytes.
+    FMOD_RESULT lock(unsigned offset, unsigned length, void** ptr1, void** ptr2, unsigned* len1, unsigned* len2);
+    FMOD_RESULT unlock(void* ptr1, void* ptr2, unsigned len1, unsigned len2);
+    FMOD_RESULT setDefaults(float frequency, float volume, float pan, int priority);
+    FMOD_RESULT getDefaults(float* frequency, float* volume, float* pan, int* priority);
+    FMOD_RESULT getLength(unsigned* length, FMOD_TIMEUNIT lengthtype);
+    FMOD_RESULT getFormat(FMOD_SOUND_TYPE* type, FMOD_SOUND_FORMAT* format, int* channels, int* bits);
+    FMOD_RESULT setMode(FMOD_MODE mode);
+    FMOD_RESULT getMode(FMOD_MODE* mode);
+    FMOD_RESULT getOpenState(FMOD_OPENSTATE* openstate, unsigned* percentbuffered, bool* starving);
+    FMOD_RESULT getMemoryInfo(unsigned memorybits, unsigned event_memorybits, unsigned* memoryused, FMOD_MEMORY_USAGE_DETAILS* details);
+    FMOD_RESULT setUserData(void* userdata);
+    FMOD_RESULT getUserData(void** userdata);
+
+protected:
+    Sound() = default;
+    ~Sound() = default;
+};
+
+class Channel
+{
+public:
+    FMOD_RESULT stop();
+    FMOD_RESULT setPaused(bool paused);
+    FMOD_RESULT getPaused(bool* paused);
+    FMOD_RESULT isPlaying(bool* isplaying);
+    FMOD_RESULT setVolume(float volume);
+    FMOD_RESULT getVolume(float* volume);
+    // Negative frequencies play backwards.
+    FMOD_RESULT setFrequency(float frequency);
+    FMOD_RESULT getFrequency(float* frequency);
+    FMOD_RESULT setPan(float pan);
+    FMOD_RESULT getPan(float* pan);
+    // Mixer-clock delays: the voice starts at the START clock and stops
+    // before the END clock, to the frame.
+    FMOD_RESULT setDelay(FMOD_DELAYTYPE delaytype, unsigned delayhi, unsigned delaylo);
+    FMOD_RESULT getDelay(FMOD_DELAYTYPE delaytype, unsigned* delayhi, unsigned* delaylo);
+    FMOD_RESULT setMute(bool mute);
+    FMOD_RESULT getMute(bool* mute);
+    // 0 is the most important, 256 the least.
+    FMOD_RESULT setPriority(int priority);
+    FMOD_RESULT getPriority(int* priority);
+    FMOD_RESULT setPosition(unsigned position, FMOD_TIMEUNIT postype);
+    FMOD_RESULT getPosition(unsigned* position, FMOD_TIMEUNIT postype);
+    FMOD_RESULT setChannelGroup(ChannelGroup* group);
+    FMOD_RESULT getChannelGroup(ChannelGroup** group);
+    FMOD_RESULT set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* vel);
+    FMOD_RESULT get3DAttributes(FMOD_VECTOR* pos, FMOD_VECTOR* vel);
+    FMOD_RESULT set3DMinMaxDistance(float mindistance, float maxdistance);
+    FMOD_RESULT get3DMinMaxDistance(float* mindistance, float* maxdistance);
+    FMOD_RESULT set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume);
+    FMOD_RESULT set3DConeOrientation(FMOD_VECTOR* orientation);
+    FMOD_RESULT set3DSpread(float angle);
+    FMOD_RESULT set3DPanLevel(float level);
+    FMOD_RESULT set3DDopplerLevel(float level);
+    FMOD_RESULT getCurrentSound(Sound** sound);
+    FMOD_RESULT getSpectrum(float* spectrumarray, int numvalues, int channeloffset, FMOD_DSP_FFT_WINDOW windowtype);
+    FMOD_RESULT getWaveData(float* wavearray, int numvalues, int channeloffset);
+    FMOD_RESULT addDSP(DSP* dsp);
+    FMOD_RESULT setMode(FMOD_MODE mode);
+    FMOD_RESULT getMode(FMOD_MODE* mode);
+    FMOD_RESULT setUserData(void* userdata);
+    FMOD_RESULT getUserData(void** userdata);
+    FMOD_RESULT getIndex(int* index);
+
+private:
+    Channel() = delete;
+};
+
+class ChannelGroup
+{
+public:
+    FMOD_RESULT release();
+    FMOD_RESULT setVolume(float volume);
+    FMOD_RESULT getVolume(float* volume);
+    FMOD_RESULT setPaused(bool paused);
+    FMOD_RESULT getPaused(bool* paused);
+    FMOD_RESULT setMute(bool mute);
+    FMOD_RESULT stop();
+    // Reparents the child under this group.
+    FMOD_RESULT addGroup(ChannelGroup* group);
+    FMOD_RESULT getParentGroup(ChannelGroup** group);
+    FMOD_RESULT getDSPHead(DSP** dsp);
+    // Inserts at the head of the chain: the unit added last runs last.
+    FMOD_RESULT addDSP(DSP* dsp);
+    FMOD_RESULT getSpectrum(float* spectrumarray, int numvalues, int channeloffset, FMOD_DSP_FFT_WINDOW windowtype);
+    FMOD_RESULT getWaveData(float* wavearray, int numvalues, int channeloffset);
+    FMOD_RESULT getName(char* name, int namelen);
+    FMOD_RESULT getNumChannels(int* numchannels);
+    FMOD_RESULT setUserData(void* userdata);
+    FMOD_RESULT getUserData(void** userdata);
+
+protected:
+    ChannelGroup() = default;
+    ~ChannelGroup() = default;
+};
+
+class DSP
+{
+public:
+    FMOD_RESULT release();
+    // Disconnects the unit from whatever chain holds it.
+    FMOD_RESULT remove();
+    FMOD_RESULT setActive(bool active);
+    FMOD_RESULT getActive(bool* active);
+    FMOD_RESULT setBypass(bool bypass);
+    FMOD_RESULT getBypass(bool* bypass);
+    FMOD_RESULT setParameter(int index, float value);
+    FMOD_RESULT getParameter(int index, float* value, char* valuestr, int valuestrlen);
+    FMOD_RESULT getNumParameters(int* numparams);
+    FMOD_RESULT setUserData(void* userdata);
+    FMOD_RESULT getUserData(void** userdata);
+
+protected:
+    DSP() = default;
+    ~DSP() = default;
+};
+} // namespace FMOD
+
+// Before any system: every block the kit allocates goes through these
+// (poolmem must be null: the kit has no pool of its own).
+FMOD_RESULT FMOD_Memory_Initialize(void* poolmem, int poollen, FMOD_MEMORY_ALLOCCALLBACK useralloc,
+                                   FMOD_MEMORY_REALLOCCALLBACK userrealloc, FMOD_MEMORY_FREECALLBACK userfree,
+                                   unsigned memtypeflags);
+FMOD_RESULT FMOD_Memory_GetStats(int* currentalloced, int* maxalloced, bool blocking);
+FMOD_RESULT FMOD_Debug_SetLevel(unsigned level);
+FMOD_RESULT FMOD_Debug_GetLevel(unsigned* level);
+FMOD_RESULT FMOD_System_Create(FMOD::System** system);

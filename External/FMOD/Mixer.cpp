@@ -1,0 +1,404 @@
+// The mixer: voices into their groups, groups up the tree into the master,
+// to the frame on the mixer clock.
+
+#include "External/FMOD/SystemImpl.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace FMOD
+{
+namespace
+{
+constexpr unsigned kReaderChunk = 1024;
+
+float SampleToFloat(const unsigned char* p, FMOD_SOUND_FORMAT format)
+{
+    switch (format)
+    {
+    case FMOD_SOUND_FORMAT_PCM8: return float(int8_t(p[0])) * (1.0f / 128.0f);
+    case FMOD_SOUND_FORMAT_PCM16:
+    {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        return float(v) * (1.0f / 32768.0f);
+    }
+    case FMOD_SOUND_FORMAT_PCM24:
+    {
+        int32_t v = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+        return float(v) * (1.0f / 8388608.0f);
+    }
+    case FMOD_SOUND_FORMAT_PCM32:
+    {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return float(double(v) * (1.0 / 2147483648.0));
+    }
+    case FMOD_SOUND_FORMAT_PCMFLOAT:
+    {
+        float v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    default: return 0;
+    }
+}
+} // namespace
+
+void ConvertToFloat(const void* in, FMOD_SOUND_FORMAT format, size_t samples, float* out)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(in);
+    unsigned step = BytesPerSample(format);
+    for (size_t i = 0; i < samples; ++i)
+        out[i] = SampleToFloat(p + i * step, format);
+}
+
+void History::Reset(int channelCount)
+{
+    channels = channelCount;
+    samples.assign(size_t(kFrames) * size_t(channelCount), 0.0f);
+    next = 0;
+}
+
+void History::Record(const float* frames, unsigned count)
+{
+    if (channels == 0)
+        return;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        std::memcpy(&samples[size_t(next) * size_t(channels)], frames + size_t(i) * size_t(channels), sizeof(float) * size_t(channels));
+        next = (next + 1) % kFrames;
+    }
+}
+
+void History::Read(float* out, int count, int channel) const
+{
+    for (int i = 0; i < count; ++i)
+    {
+        unsigned frame = (next + unsigned(kFrames - count + i)) % kFrames;
+        out[i] = channels > 0 ? samples[size_t(frame) * size_t(channels) + size_t(channel)] : 0.0f;
+    }
+}
+
+void DSPChain::Run(float* buffer, unsigned frames, int channels)
+{
+    // The head is at the front and runs last.
+    for (size_t i = units.size(); i-- > 0;)
+    {
+        DSPImpl* unit = units[i];
+        if (!unit->active || unit->bypass || unit->description.read == nullptr)
+            continue;
+        KitVector<float, FMOD_MEMORY_DSP_OUTPUTBUFFER> in(buffer, buffer + size_t(frames) * size_t(channels));
+        if (unit->description.read(&unit->state, in.data(), buffer, frames, channels, channels) != FMOD_OK)
+            std::memcpy(buffer, in.data(), sizeof(float) * in.size());
+    }
+}
+
+bool SystemImpl::GroupPaused(ChannelGroupImpl* group) const
+{
+    for (; group != nullptr; group = group->parent)
+        if (group->paused)
+            return true;
+    return false;
+}
+
+void SystemImpl::Mix(float* out, unsigned frames)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    const size_t channels = size_t(m_OutputChannels);
+    unsigned done = 0;
+    while (done < frames)
+    {
+        unsigned n = std::min(frames - done, m_DSPBufferLength);
+        unsigned long long clock = m_Clock.load();
+        MixGroup(m_Master, n, clock);
+        if (out != nullptr)
+            std::memcpy(out + size_t(done) * channels, m_Master->mix.data(), sizeof(float) * size_t(n) * channels);
+        m_Clock.store(clock + n);
+        done += n;
+    }
+}
+
+void SystemImpl::MixGroup(ChannelGroupImpl* group, unsigned frames, unsigned long long clock)
+{
+    const size_t samples = size_t(frames) * size_t(m_OutputChannels);
+    group->mix.assign(samples, 0.0f);
+    if (!GroupPaused(group))
+        for (size_t i = 0; i < m_Voices.size(); ++i)
+        {
+            Voice& voice = m_Voices[i];
+            if (voice.inUse && (voice.group == group || (voice.group == nullptr && group == m_Master)))
+                MixVoice(int(i), group->mix.data(), frames, clock);
+        }
+    for (ChannelGroupImpl* child : group->children)
+    {
+        MixGroup(child, frames, clock);
+        for (size_t s = 0; s < samples; ++s)
+            group->mix[s] += child->mix[s];
+    }
+    group->chain.Run(group->mix.data(), frames, m_OutputChannels);
+    float gain = group->mute ? 0.0f : group->volume;
+    if (gain != 1.0f)
+        for (float& s : group->mix)
+            s *= gain;
+    group->history.Record(group->mix.data(), frames);
+}
+
+bool SystemImpl::FillReader(Voice& voice, long long frame)
+{
+    VoiceReader& reader = voice.reader;
+    SoundImpl* sound = voice.sound;
+    const int channels = sound->format.channels;
+    while (frame >= reader.bufferStart + (long long)reader.bufferCount)
+    {
+        if (reader.ended)
+            return false;
+        if (reader.bufferCount > 0)
+        {
+            reader.previous.assign(reader.buffer.end() - channels, reader.buffer.end());
+            reader.bufferStart += reader.bufferCount;
+            reader.bufferCount = 0;
+        }
+        reader.buffer.resize(size_t(kReaderChunk) * size_t(channels));
+        if (sound->kind == SoundImpl::kCompressed)
+        {
+            KitVector<unsigned char, FMOD_MEMORY_STREAM_DECODE> bytes(size_t(kReaderChunk) * size_t(channels) * BytesPerSample(sound->format.format));
+            unsigned got = 0;
+            FMOD_RESULT result = reader.decoder->read(bytes.data(), kReaderChunk, &got);
+            if (got == 0 && result == FMOD_ERR_FILE_EOF && (voice.mode & FMOD_LOOP_NORMAL) != 0 && sound->format.lengthFrames > 0)
+            {
+                reader.decoder->seek(0);
+                result = reader.decoder->read(bytes.data(), kReaderChunk, &got);
+            }
+            ConvertToFloat(bytes.data(), sound->format.format, size_t(got) * size_t(channels), reader.buffer.data());
+            reader.bufferCount = got;
+            if (got == 0)
+            {
+                if (result == FMOD_ERR_NOTREADY)
+                    reader.starved = true;
+                else
+                    reader.ended = true;
+                return false;
+            }
+        }
+        else
+        {
+            StreamRing& ring = sound->ring;
+            if (m_FillOnStarve)
+            {
+                bool empty;
+                {
+                    std::lock_guard<std::mutex> guard(ring.lock);
+                    empty = ring.count == 0 && !ring.ended && !ring.failed;
+                }
+                if (empty)
+                    FillStream(sound);
+            }
+            std::lock_guard<std::mutex> guard(ring.lock);
+            unsigned take = std::min(ring.count, kReaderChunk);
+            for (unsigned i = 0; i < take; ++i)
+            {
+                unsigned index = (ring.readIndex + i) % ring.capacityFrames;
+                std::memcpy(&reader.buffer[size_t(i) * size_t(channels)], &ring.frames[size_t(index) * size_t(channels)],
+                            sizeof(float) * size_t(channels));
+            }
+            ring.readIndex = ring.capacityFrames > 0 ? (ring.readIndex + take) % ring.capacityFrames : 0;
+            ring.count -= take;
+            reader.bufferCount = take;
+            if (take == 0)
+            {
+                if (ring.ended || ring.failed)
+                    reader.ended = true;
+                else
+                    reader.starved = true;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool SystemImpl::ReadFrame(Voice& voice, long long frame, float* out)
+{
+    SoundImpl* sound = voice.sound;
+    const int channels = sound->format.channels;
+    if (sound->kind == SoundImpl::kSample)
+    {
+        long long frames = (long long)(sound->data.size() / (size_t(channels) * BytesPerSample(sound->format.format)));
+        if (frame < 0 || frame >= frames)
+            return false;
+        const unsigned step = BytesPerSample(sound->format.format);
+        const unsigned char* p = sound->data.data() + size_t(frame) * size_t(channels) * step;
+        for (int c = 0; c < channels; ++c)
+            out[c] = SampleToFloat(p + size_t(c) * step, sound->format.format);
+        return true;
+    }
+    VoiceReader& reader = voice.reader;
+    if (frame == reader.bufferStart - 1 && !reader.previous.empty())
+    {
+        std::memcpy(out, reader.previous.data(), sizeof(float) * size_t(channels));
+        return true;
+    }
+    if (frame < reader.bufferStart || !FillReader(voice, frame))
+        return false;
+    std::memcpy(out, &reader.buffer[size_t(frame - reader.bufferStart) * size_t(channels)], sizeof(float) * size_t(channels));
+    return true;
+}
+
+void SystemImpl::MixVoice(int index, float* into, unsigned frames, unsigned long long clock)
+{
+    Voice& voice = m_Voices[size_t(index)];
+    if (voice.paused)
+        return;
+    const int outChannels = m_OutputChannels;
+    const size_t samples = size_t(frames) * size_t(outChannels);
+    m_VoiceBuffer.assign(samples, 0.0f);
+    bool finished = false;
+
+    if (voice.dspSource != nullptr)
+    {
+        DSPImpl* unit = voice.dspSource;
+        if (unit->description.read != nullptr && !unit->bypass)
+        {
+            KitVector<float, FMOD_MEMORY_DSP_OUTPUTBUFFER> silence(samples, 0.0f);
+            unit->description.read(&unit->state, silence.data(), m_VoiceBuffer.data(), frames, outChannels, outChannels);
+        }
+    }
+    else
+    {
+        SoundImpl* sound = voice.sound;
+        const int channels = sound->format.channels;
+        m_FrameA.resize(size_t(channels));
+        m_FrameB.resize(size_t(channels));
+        float pan = (voice.mode & FMOD_3D) != 0 ? voice.pan3D * voice.panLevel + voice.pan * (1 - voice.panLevel) : voice.pan;
+        pan = std::max(-1.0f, std::min(1.0f, pan));
+        const float left = pan > 0 ? 1 - pan : 1, right = pan < 0 ? 1 + pan : 1;
+        const double ratio = double(voice.frequency) * double(voice.doppler) / double(m_SampleRate);
+        const bool sequential = sound->kind != SoundImpl::kSample;
+        long long step = (long long)std::llround((sequential ? std::fabs(ratio) : ratio) * 4294967296.0);
+        const long long length = sound->kind == SoundImpl::kSample
+                                     ? (long long)(sound->data.size() / (size_t(channels) * BytesPerSample(sound->format.format)))
+                                     : (long long)sound->format.lengthFrames;
+        const bool loop = (voice.mode & FMOD_LOOP_NORMAL) != 0;
+        long long fixed = (voice.position << 32) | (long long)voice.fraction;
+        for (unsigned f = 0; f < frames; ++f)
+        {
+            unsigned long long t = clock + f;
+            if (voice.hasStart && t < voice.startClock)
+                continue;
+            if (voice.hasEnd && t >= voice.endClock)
+            {
+                finished = true;
+                break;
+            }
+            long long frame = fixed >> 32;
+            unsigned fraction = unsigned(fixed & 0xFFFFFFFFll);
+            voice.reader.starved = false;
+            if (!ReadFrame(voice, frame, m_FrameA.data()))
+            {
+                if (voice.reader.starved)
+                    break; // silence now, the same place later
+                finished = true;
+                break;
+            }
+            if (fraction != 0)
+            {
+                long long nextFrame = frame + 1;
+                if (!sequential && loop && nextFrame >= length)
+                    nextFrame = 0;
+                if (ReadFrame(voice, nextFrame, m_FrameB.data()))
+                {
+                    const float w = float(double(fraction) / 4294967296.0);
+                    for (int c = 0; c < channels; ++c)
+                        m_FrameA[size_t(c)] += (m_FrameB[size_t(c)] - m_FrameA[size_t(c)]) * w;
+                }
+                else if (voice.reader.starved)
+                    break;
+            }
+            float* out = &m_VoiceBuffer[size_t(f) * size_t(outChannels)];
+            if (channels == 1)
+            {
+                if (outChannels == 1)
+                    out[0] += m_FrameA[0];
+                else
+                {
+                    out[0] += m_FrameA[0] * left;
+                    out[1] += m_FrameA[0] * right;
+                }
+            }
+            else if (outChannels == 1)
+            {
+                float sum = 0;
+                for (int c = 0; c < channels; ++c)
+                    sum += m_FrameA[size_t(c)];
+                out[0] += sum / float(channels);
+            }
+            else
+                for (int c = 0; c < std::min(channels, outChannels); ++c)
+                    out[c] += m_FrameA[size_t(c)] * (c == 0 ? left : c == 1 ? right : 1.0f);
+
+            fixed += step;
+            if (!sequential)
+            {
+                long long whole = length << 32;
+                if (fixed >= whole || fixed < 0)
+                {
+                    if (!loop || length == 0)
+                    {
+                        voice.position = fixed >> 32;
+                        finished = true;
+                        break;
+                    }
+                    fixed %= whole;
+                    if (fixed < 0)
+                        fixed += whole;
+                }
+            }
+        }
+        if (!finished)
+        {
+            voice.position = fixed >> 32;
+            voice.fraction = unsigned(fixed & 0xFFFFFFFFll);
+        }
+    }
+
+    voice.chain.Run(m_VoiceBuffer.data(), frames, outChannels);
+    const float gain = voice.mute ? 0.0f : voice.volume * voice.gain3D;
+    for (size_t s = 0; s < samples; ++s)
+        m_VoiceBuffer[s] *= gain;
+    voice.history.Record(m_VoiceBuffer.data(), frames);
+    for (size_t s = 0; s < samples; ++s)
+        into[s] += m_VoiceBuffer[s];
+    if (finished)
+        StopVoice(index);
+}
+
+void SystemImpl::WaitForStreams(unsigned frames)
+{
+    // Loopback renders must not depend on how fast the stream thread ran.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    for (;;)
+    {
+        bool waiting = false;
+        {
+            std::lock_guard<std::recursive_mutex> guard(m_Lock);
+            for (const Voice& voice : m_Voices)
+            {
+                if (!voice.inUse || voice.paused || voice.sound == nullptr || voice.sound->kind != SoundImpl::kStream)
+                    continue;
+                StreamRing& ring = voice.sound->ring;
+                std::lock_guard<std::mutex> ringGuard(ring.lock);
+                unsigned wanted = std::min(ring.capacityFrames, frames + 2);
+                if (!ring.ended && !ring.failed && !ring.notReady && ring.count < wanted)
+                    waiting = true;
+            }
+        }
+        if (!waiting || std::chrono::steady_clock::now() > deadline)
+            return;
+        m_StreamSignal.notify_all();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+} // namespace FMOD

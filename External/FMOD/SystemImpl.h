@@ -1,0 +1,296 @@
+#pragma once
+// The kit's inner records. Everything here is guarded by SystemImpl::m_Lock
+// (the mixer lock) except the mixer clock (atomic) and a stream's ring (its
+// own lock, shared by the stream thread and the mixer).
+
+#include "External/FMOD/Decoder.h"
+#include "External/FMOD/FMODKit.h"
+#include "External/FMOD/KitMemory.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace FMOD
+{
+class SystemImpl;
+class Output;
+struct ChannelGroupImpl;
+struct DSPImpl;
+
+// The most recent frames of a voice or group, for wave and spectrum reads.
+struct History
+{
+    static constexpr int kFrames = 16384;
+    KitVector<float, FMOD_MEMORY_DSP_OUTPUTBUFFER> samples; // kFrames x channels, a ring
+    int channels = 0;
+    unsigned next = 0;
+    void Reset(int channelCount);
+    void Record(const float* frames, unsigned count);
+    // The last `count` samples of one channel, oldest first.
+    void Read(float* out, int count, int channel) const;
+};
+
+// An ordered chain of DSP units: the front is the head (runs last).
+struct DSPChain
+{
+    KitVector<DSPImpl*> units;
+    void Run(float* buffer, unsigned frames, int channels);
+};
+
+// A decoded stream waiting for its voice: the stream thread fills it, the
+// mixer drains it. Frames are float, interleaved.
+struct StreamRing
+{
+    std::mutex lock;
+    KitVector<float, FMOD_MEMORY_STREAM_DECODE> frames;
+    unsigned capacityFrames = 0;
+    unsigned readIndex = 0;
+    unsigned count = 0;
+    bool ended = false;    // the decoder reached its end (and the sound does not loop)
+    bool notReady = false; // the source had nothing yet
+    bool failed = false;
+    unsigned seekTo = 0xFFFFFFFFu; // a position the stream thread must go to first
+    unsigned generation = 0;       // bumped by each seek: frames decoded before it are dropped
+};
+
+struct SoundImpl : public Sound, public KitObject
+{
+    enum Kind { kSample, kCompressed, kStream };
+    SystemImpl* system = nullptr;
+    Kind kind = kSample;
+    FMOD_MODE mode = 0;
+    DecoderFormat format;
+    float defaultFrequency = 48000;
+    float defaultVolume = 1;
+    float defaultPan = 0;
+    int defaultPriority = 128;
+    void* userData = nullptr;
+    bool locked = false;
+
+    // kSample: the decoded frames in format.format.
+    KitVector<unsigned char, FMOD_MEMORY_SAMPLEDATA> data;
+    // kCompressed: the encoded bytes each voice decodes on its own.
+    KitVector<unsigned char, FMOD_MEMORY_SAMPLEDATA> encoded;
+    FMOD_CREATESOUNDEXINFO exinfo = {};
+    bool hasExinfo = false;
+    // kStream: the decoder (run on the stream thread only) and its ring.
+    Decoder* decoder = nullptr;
+    StreamRing ring;
+    std::mutex fillLock;          // one fill at a time: the stream thread's or a loopback render's
+    unsigned decodedFrames = 0;   // frames the stream thread took from the decoder
+    int streamVoice = -1;         // the one voice that plays the stream
+    bool everPlayed = false;      // the ring still holds the start that creation decoded
+
+    // OPENUSER streams read through the PCM callback.
+    FMOD_SOUND_PCMREADCALLBACK pcmRead = nullptr;
+    FMOD_SOUND_PCMSETPOSCALLBACK pcmSetPos = nullptr;
+    unsigned userDecodeBytes = 16384;
+};
+
+// A voice's source of frames, read forward (compressed samples and streams)
+// or anywhere (samples).
+struct VoiceReader
+{
+    Decoder* decoder = nullptr;   // compressed samples: this voice's own
+    KitVector<float, FMOD_MEMORY_STREAM_DECODE> buffer;
+    long long bufferStart = 0;
+    unsigned bufferCount = 0;
+    KitVector<float> previous;    // the frame before bufferStart
+    bool ended = false;
+    bool starved = false;
+};
+
+struct Voice
+{
+    uint32_t generation = 1;
+    bool inUse = false;
+    SoundImpl* sound = nullptr;
+    DSPImpl* dspSource = nullptr;
+    ChannelGroupImpl* group = nullptr;
+    FMOD_MODE mode = 0;
+    bool paused = false;
+    bool mute = false;
+    float volume = 1;
+    float frequency = 48000;
+    float pan = 0;
+    int priority = 128;
+    unsigned long long order = 0; // when it started; older voices are stolen first
+    void* userData = nullptr;
+
+    bool hasStart = false, hasEnd = false;
+    unsigned long long startClock = 0, endClock = 0;
+
+    // Position in source frames, 32.32 fixed point.
+    long long position = 0;
+    unsigned fraction = 0;
+    VoiceReader reader;
+
+    // 3D, applied by update on the main thread.
+    FMOD_VECTOR position3D = {0, 0, 0};
+    FMOD_VECTOR velocity3D = {0, 0, 0};
+    float minDistance = 1, maxDistance = 10000;
+    float panLevel = 1, dopplerLevel = 1;
+    float gain3D = 1, pan3D = 0, doppler = 1;
+
+    DSPChain chain;
+    History history;
+};
+
+struct ChannelGroupImpl : public ChannelGroup, public KitObject
+{
+    SystemImpl* system = nullptr;
+    char name[64] = {};
+    float volume = 1;
+    bool paused = false;
+    bool mute = false;
+    ChannelGroupImpl* parent = nullptr;
+    KitVector<ChannelGroupImpl*> children;
+    DSPChain chain;
+    DSPImpl* head = nullptr;
+    History history;
+    KitVector<float, FMOD_MEMORY_DSP_OUTPUTBUFFER> mix;
+    void* userData = nullptr;
+};
+
+struct DSPImpl : public DSP, public KitObject
+{
+    SystemImpl* system = nullptr;
+    FMOD_DSP_DESCRIPTION description = {};
+    FMOD_DSP_STATE state = {};
+    bool active = false;
+    bool bypass = false;
+    bool isHead = false;
+    DSPChain* owner = nullptr;
+    KitVector<float> parameters;
+    void* userData = nullptr;
+};
+
+class SystemImpl : public KitObject
+{
+public:
+    SystemImpl();
+    ~SystemImpl();
+    static SystemImpl* FromSystem(System* system);
+    System* AsSystem();
+
+    // Channel handles.
+    Channel* HandleFor(int voice);
+    // Null when the handle is stale; the caller holds m_Lock.
+    Voice* Resolve(Channel* channel, int* index = nullptr);
+    static SystemImpl* SystemOfHandle(Channel* channel);
+
+    // Mixes `frames` frames (any count) into `out`, interleaved at the output
+    // channel count, and advances the clock. Takes m_Lock.
+    void Mix(float* out, unsigned frames);
+    void WaitForStreams(unsigned frames);
+
+    int OutputChannels() const { return m_OutputChannels; }
+    int SampleRate() const { return m_SampleRate; }
+    unsigned BlockFrames() const { return m_DSPBufferLength; }
+
+    std::recursive_mutex m_Lock;
+    std::atomic<unsigned long long> m_Clock{0};
+    int m_Slot = -1;
+
+    // Settings before init.
+    FMOD_OUTPUTTYPE m_OutputType = FMOD_OUTPUTTYPE_AUTODETECT;
+    int m_Driver = 0;
+    FMOD_SPEAKERMODE m_SpeakerMode = FMOD_SPEAKERMODE_STEREO;
+    int m_SampleRate = 48000;
+    FMOD_SOUND_FORMAT m_SoftwareFormat = FMOD_SOUND_FORMAT_PCMFLOAT;
+    int m_ForcedOutputChannels = 0;
+    int m_MaxInputChannels = 8;
+    FMOD_DSP_RESAMPLER m_Resampler = FMOD_DSP_RESAMPLER_LINEAR;
+    unsigned m_DSPBufferLength = 1024;
+    int m_DSPBufferCount = 4;
+    unsigned m_StreamBufferSize = 16384;
+    FMOD_TIMEUNIT m_StreamBufferUnit = FMOD_TIMEUNIT_RAWBYTES;
+
+    // Loopback renders fill a starving stream on the spot, so that what they
+    // render never depends on the stream thread's timing.
+    bool m_FillOnStarve = false;
+    bool m_Initialized = false;
+    FMOD_INITFLAGS m_InitFlags = 0;
+    int m_OutputChannels = 2;
+    FMOD_OUTPUTTYPE m_ActiveOutput = FMOD_OUTPUTTYPE_NOSOUND;
+    Output* m_Output = nullptr;
+
+    FMOD_SYSTEM_CALLBACK m_Callback = nullptr;
+    FMOD_3D_ROLLOFFCALLBACK m_Rolloff = nullptr;
+    float m_DopplerScale = 1, m_DistanceFactor = 1, m_RolloffScale = 1;
+    FMOD_VECTOR m_ListenerPos = {0, 0, 0}, m_ListenerVel = {0, 0, 0};
+    FMOD_VECTOR m_ListenerForward = {0, 0, 1}, m_ListenerUp = {0, 1, 0};
+    void* m_UserData = nullptr;
+
+    KitVector<Voice> m_Voices;
+    unsigned long long m_NextOrder = 1;
+    ChannelGroupImpl* m_Master = nullptr;
+    KitVector<ChannelGroupImpl*> m_Groups;
+    KitVector<SoundImpl*> m_Sounds;
+    KitVector<DSPImpl*> m_DSPs;
+
+    // The stream thread.
+    std::thread m_StreamThread;
+    std::mutex m_StreamWake;
+    std::condition_variable m_StreamSignal;
+    std::atomic<bool> m_StreamQuit{false};
+    void StreamThreadMain();
+    void FillStream(SoundImpl* sound);
+    void StartStreamThread();
+    void StopStreamThread();
+
+    // Voices.
+    FMOD_RESULT AllocateVoice(int priority, int* index);
+    void StopVoice(int index);
+    void StartVoice(int index, SoundImpl* sound, DSPImpl* dsp, bool paused);
+    void Update3D();
+
+    // Sounds, groups and DSPs.
+    FMOD_RESULT CreateSound(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, SoundImpl** out);
+    void ReleaseSound(SoundImpl* sound);
+    ChannelGroupImpl* NewGroup(const char* name);
+    void ReleaseGroup(ChannelGroupImpl* group);
+    void ReleaseDSP(DSPImpl* dsp);
+    void RemoveDSP(DSPImpl* dsp);
+
+private:
+    void MixGroup(ChannelGroupImpl* group, unsigned frames, unsigned long long clock);
+    void MixVoice(int index, float* into, unsigned frames, unsigned long long clock);
+    bool ReadFrame(Voice& voice, long long frame, float* out);
+    bool FillReader(Voice& voice, long long frame);
+    bool GroupPaused(ChannelGroupImpl* group) const;
+    KitVector<float, FMOD_MEMORY_DSP_OUTPUTBUFFER> m_VoiceBuffer;
+    KitVector<float> m_FrameA, m_FrameB;
+};
+
+// The output: where mixed frames go.
+class Output : public KitObject
+{
+public:
+    virtual ~Output() {}
+    virtual FMOD_RESULT Start() = 0;
+    virtual void Stop() = 0;
+    virtual FMOD_RESULT Pause() { return FMOD_OK; }
+    virtual FMOD_RESULT Resume() { return FMOD_OK; }
+    // update: device polling or the writer's block. True when the device
+    // list changed or the device was lost.
+    virtual bool Update() { return false; }
+    virtual FMOD_RESULT RenderLoopback(float*, unsigned) { return FMOD_ERR_UNSUPPORTED; }
+};
+
+Output* CreateNoSoundOutput(SystemImpl* system);
+Output* CreateWavWriterOutput(SystemImpl* system, const char* path, FMOD_RESULT* result);
+// The OpenAL device of `driver` (see the driver list), or the loopback device.
+Output* CreateOpenALOutput(SystemImpl* system, int driver, bool loopback, FMOD_RESULT* result);
+// The output devices that open, refreshed on each call.
+int EnumerateOpenALDrivers(char names[][256], int maxNames);
+int SpeakerModeChannels(FMOD_SPEAKERMODE mode);
+
+void ConvertToFloat(const void* in, FMOD_SOUND_FORMAT format, size_t samples, float* out);
+
+// Spectrum of the last 2 x count samples: `count` magnitudes.
+void ComputeSpectrum(const float* samples, int count, FMOD_DSP_FFT_WINDOW window, float* out);
+} // namespace FMOD

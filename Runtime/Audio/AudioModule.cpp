@@ -1,0 +1,134 @@
+#include "Runtime/Audio/AudioModule.h"
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/ClassIDTable.h"
+#include "Runtime/BaseClasses/CreateObjectFromCode.h"
+#include "Runtime/Interfaces/AudioCustomFilter.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include "Runtime/Export/WWW/WWW.h"
+
+namespace
+{
+class AudioModule : public IAudio
+{
+public:
+    // The player loop calls these whether or not a game has an audio manager.
+    void SetPause(bool pause) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetPause(pause);
+    }
+    void FixedUpdate() override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->FixedUpdate();
+    }
+    void Update() override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->Update();
+    }
+    // Video textures come with movie playback.
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override {}
+    MovieTexture* CreateMovieTextureFromWWW(WWW&) override { return nullptr; }
+
+    AudioClip* CreateAudioClipFromWWW(WWW& download, bool threeD, bool stream, bool compressed, FMOD_SOUND_TYPE soundType) override
+    {
+        AudioClip* clip = CreateObjectFromCode<AudioClip>(kDefaultAwakeFromLoad);
+        if (clip == nullptr)
+            return nullptr;
+        clip->Set3D(threeD);
+        if (!clip->InitStream(&download, nullptr, stream, compressed, soundType))
+        {
+            DestroySingleObject(clip);
+            return nullptr;
+        }
+        return clip;
+    }
+
+    AudioClip* CreateAudioClipOGGFromWWW(WWW& download) override
+    {
+        AudioClip* clip = CreateObjectFromCode<AudioClip>(kDefaultAwakeFromLoad);
+        if (clip == nullptr)
+            return nullptr;
+        clip->SetName(GetLastPathNameComponent(download.GetUrl()).c_str());
+        download.LockPartialData();
+        std::vector<std::uint8_t> bytes(download.GetPartialData(), download.GetPartialData() + download.GetPartialSize());
+        download.UnlockPartialData();
+        if (!clip->SetAudioData(bytes.data(), std::uint32_t(bytes.size()), false, false, 1, false, FMOD_SOUND_TYPE_OGGVORBIS,
+                                FMOD_SOUND_FORMAT_PCM16))
+        {
+            DestroySingleObject(clip);
+            return nullptr;
+        }
+        return clip;
+    }
+
+    bool IsFormatSupportedByPlatform(const char* extension) override { return AudioClip::IsFormatSupportedByPlatform(extension); }
+    // Script filters are not built yet.
+    FMOD::DSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateAudioCustomFilter(DazuRavodorud*) override { return nullptr; }
+    FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter*) override { return nullptr; }
+    void SetBypassOnDSP(FMOD::DSP* dsp, bool bypass) override { dsp->setBypass(bypass); }
+    void GetProfilerStats(AudioStats& stats) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->GetProfilerData(stats);
+    }
+    void AudioManagerAwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->AwakeFromLoad(mode);
+    }
+};
+
+void RegisterAudioClasses(ClassRegistrationContext&)
+{
+    RegisterClass_AudioManager();
+    RegisterClass_AudioListener();
+    RegisterClass_AudioSource();
+    RegisterClass_AudioClip();
+    RegisterClass_AudioBehaviour();
+    RegisterClass_AudioReverbFilter();
+    RegisterClass_AudioHighPassFilter();
+    RegisterClass_AudioChorusFilter();
+    RegisterClass_AudioReverbZone();
+    RegisterClass_AudioEchoFilter();
+    RegisterClass_AudioLowPassFilter();
+    RegisterClass_AudioDistortionFilter();
+    RegisterClass_AudioFilter();
+    RegisterClass_MovieTexture();
+    RegisterClass_WebCamTexture();
+}
+
+void RegisterAudioICallModule()
+{
+    ExportAudioBindings();
+    ExportTovixEngineWebCamTexture();
+    ExportMovieTextureBindings();
+}
+} // namespace
+
+IAudio* CreateAudioModule()
+{
+    return new AudioModule();
+}
+
+void ExportAudioBindings() {}
+void ExportTovixEngineWebCamTexture() {}
+void ExportMovieTextureBindings() {}
+
+void RegisterModule_Audio()
+{
+    ModuleRegistrationInfo info;
+    info.registerClassesCallback = &RegisterAudioClasses;
+    info.registerIcallsCallback = &RegisterAudioICallModule;
+    RegisterModuleInfo(info);
+    SetIAudio(CreateAudioModule());
+}
