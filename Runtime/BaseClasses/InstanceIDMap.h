@@ -2,15 +2,18 @@
 // The instance-ID map: open addressing, no allocation on lookup.
 
 #include "Runtime/Interfaces/ObjectCoreServices.h"
-#include "Runtime/Utilities/IntegerHash.h"
 #include <sparsehash/dense_hash_map>
 #include <sys/mman.h>
 
 class Object;
 
+// Instance IDs are even and given out in runs: half the ID times an odd
+// constant is one-to-one on the table's low bits, so a run of IDs fills
+// distinct buckets (one probe per hit) spread over the table (short probes
+// for IDs that are absent). A full mix costs more and collides more.
 struct InstanceIDHashFunctor
 {
-    size_t operator()(SInt32 key) const { return JenkinsIntegerHash(UInt32(key)); }
+    size_t operator()(SInt32 key) const { return size_t((UInt32(key) >> 1) * 0x9E3779B1u); }
 };
 
 // Bucket tables under kMemSTL. Large tables ask for transparent huge pages:
