@@ -216,3 +216,33 @@ TEST_F(BatchDrawGLTest, LargeDynamicChunksDrawThePictureOfSmallOnes)
     }
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
+
+TEST_F(BatchDrawGLTest, ManyLargeChunksInARowEachDrawTheirOwnVertices)
+{
+    // Chunks of 150 quads (9,600 vertex bytes) follow one another in the
+    // buffers, and more of them than one storage holds: each draw must read
+    // its own bytes, also those queued before the storage was replaced.
+    const std::vector<ColoredVertex> grid = QuadGrid(30, 20);
+    const size_t quads = grid.size() / 4, perChunk = 150;
+    ASSERT_GE(perChunk * 4 * sizeof(ColoredVertex), size_t(kDynamicChunkBufferObjectBytes));
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    auto picture = [&] {
+        std::vector<uint8_t> pixels(size_t(gMasterFramebufferSize) * gMasterFramebufferSize * 4);
+        glReadPixels(0, 0, gMasterFramebufferSize, gMasterFramebufferSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const float black[4] = {0, 0, 0, 1};
+        device.Clear(kGfxClearColor, black, 1, 0);
+        return pixels;
+    };
+    for (size_t first = 0; first < quads; first += 8)
+        DrawQuadChunk(vbo, channels, grid, first, std::min<size_t>(8, quads - first), DynamicVBO::kDrawIndexedTriangles);
+    const std::vector<uint8_t> whole = picture();
+    for (int round = 0; round < 2 * int(kDynamicChunksPerBuffer); ++round)
+    {
+        for (size_t first = 0; first < quads; first += perChunk)
+            DrawQuadChunk(vbo, channels, grid, first, std::min(perChunk, quads - first), DynamicVBO::kDrawIndexedTriangles);
+        if (round % 8 == 7)
+            EXPECT_TRUE(whole == picture()) << "round " << round;
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
