@@ -43,7 +43,14 @@ public:
         const uintptr_t begin = (reinterpret_cast<uintptr_t>(table) + kHugePage - 1) & ~(kHugePage - 1);
         const uintptr_t end = (reinterpret_cast<uintptr_t>(table) + bytes) & ~(kHugePage - 1);
         if (table != nullptr && end > begin)
+        {
             madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+            // The heap may hand back pages already touched, which the advice
+            // alone leaves small: have them collapsed now (Linux 6.1 on;
+            // older kernels refuse the request and nothing changes).
+            constexpr int kMadviseCollapse = 25;
+            madvise(reinterpret_cast<void*>(begin), end - begin, kMadviseCollapse);
+        }
         return table;
     }
     void deallocate(T* table, size_t) { TOVIX_FREE(kMemSTL, table); }
