@@ -91,21 +91,28 @@ void DynamicNullVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndice
 
 // Appends bytes to the bound buffer and returns where they went. Chunks follow
 // one another, so a draw still queued in the driver keeps its bytes and the
-// write need not wait for it; a chunk that does not fit gives the buffer fresh
-// storage (the old one stays with the draws that read it) and starts over.
+// write need not wait for it. Back at the start, the write is an ordinary
+// one: the driver waits for the queued draws (or gives the buffer other
+// storage), so the unsynchronised writes after it are safe again. Fresh
+// storage only when a chunk outgrows the buffer.
 static uint32_t AppendToBoundBuffer(GLenum target, uint32_t& capacity, uint32_t& used, const void* data, uint32_t bytes)
 {
-    if (bytes > capacity - used || capacity == 0)
+    bool unsynchronised = true;
+    if (bytes > capacity)
     {
         const uint32_t wanted = bytes * kDynamicChunksPerBuffer;
-        const uint32_t grown = wanted > capacity ? wanted : capacity;
-        TOVIXGL_glBufferDataARB(target, GLsizeiptrARB(grown), nullptr, GL_STREAM_DRAW_ARB);
-        capacity = grown;
+        TOVIXGL_glBufferDataARB(target, GLsizeiptrARB(wanted), nullptr, GL_STREAM_DRAW_ARB);
+        capacity = wanted;
         used = 0;
+    }
+    else if (bytes > capacity - used)
+    {
+        used = 0;
+        unsynchronised = false;
     }
     const uint32_t offset = used;
     void* mapped = nullptr;
-    if (TOVIXGL_glMapBufferRange != nullptr && TOVIXGL_glUnmapBufferARB != nullptr)
+    if (unsynchronised && TOVIXGL_glMapBufferRange != nullptr && TOVIXGL_glUnmapBufferARB != nullptr)
         mapped = TOVIXGL_glMapBufferRange(target, GLintptr(offset), GLsizeiptr(bytes),
                                           GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (mapped != nullptr)

@@ -41,6 +41,6 @@ private:
 
 // Chunks of at least this many vertex bytes draw from the buffer objects.
 const uint32_t kDynamicChunkBufferObjectBytes = 8192;
-// A buffer's storage holds at least this many chunks of the largest size
-// written so far before it is replaced.
+// A buffer holds this many chunks of the largest size written so far before
+// writing starts over at its start.
 const uint32_t kDynamicChunksPerBuffer = 16;

@@ -220,8 +220,8 @@ TEST_F(BatchDrawGLTest, LargeDynamicChunksDrawThePictureOfSmallOnes)
 TEST_F(BatchDrawGLTest, ManyLargeChunksInARowEachDrawTheirOwnVertices)
 {
     // Chunks of 150 quads (9,600 vertex bytes) follow one another in the
-    // buffers, and more of them than one storage holds: each draw must read
-    // its own bytes, also those queued before the storage was replaced.
+    // buffers, more of them than the buffers hold before writing starts over:
+    // each draw must read its own bytes, also those queued before.
     const std::vector<ColoredVertex> grid = QuadGrid(30, 20);
     const size_t quads = grid.size() / 4, perChunk = 150;
     ASSERT_GE(perChunk * 4 * sizeof(ColoredVertex), size_t(kDynamicChunkBufferObjectBytes));
