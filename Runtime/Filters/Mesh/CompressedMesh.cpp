@@ -63,11 +63,14 @@ public:
     // loop keeps it in registers.
     void Read(uint32_t* out, uint32_t count)
     {
+        uint32_t k = 0;
+        if ((m_Bits == 8 || m_Bits == 16 || m_Bits == 32) && ((m_Next - m_Held) & 7) == 0)
+            k = ReadWholeBytes(out, count);
         uint64_t window = m_Window, next = m_Next;
         unsigned held = m_Held;
         const unsigned bits = m_Bits;
         const uint64_t mask = m_Mask;
-        for (uint32_t k = 0; k < count; ++k)
+        for (; k < count; ++k)
         {
             if (__builtin_expect(held < bits, 0))
             {
@@ -102,6 +105,31 @@ public:
     }
 
 private:
+    // Items of 1, 2 or 4 whole bytes are plain little-endian numbers: loaded
+    // as such, as many as the data holds. Returns the count read; the window
+    // starts empty after them.
+    uint32_t ReadWholeBytes(uint32_t* out, uint32_t count)
+    {
+        const uint64_t first = m_Next - m_Held; // the first bit not yet read
+        const size_t byte = size_t(first >> 3), width = m_Bits / 8;
+        const size_t stored = byte < m_Size ? (m_Size - byte) / width : 0;
+        const uint32_t n = uint32_t(std::min<size_t>(count, stored));
+        const uint8_t* at = m_Data + byte;
+        if (width == 1)
+            for (uint32_t k = 0; k < n; ++k)
+                out[k] = at[k];
+        else if (width == 2)
+            for (uint32_t k = 0; k < n; ++k)
+                out[k] = uint32_t(at[2 * k]) | uint32_t(at[2 * k + 1]) << 8;
+        else
+            for (uint32_t k = 0; k < n; ++k)
+                std::memcpy(&out[k], at + 4 * size_t(k), 4);
+        m_Next = first + uint64_t(n) * m_Bits;
+        m_Held = 0;
+        m_Window = 0;
+        return n;
+    }
+
     // The bytes left, zero-padded; returns the bits of the whole items in
     // them (at least one item: the checks rule out reading past the data,
     // and were it to happen zeros are read).
