@@ -351,7 +351,7 @@ private:
     Matrix4x4f m_ProjectionMatrix;
     float m_ViewProjectionMatrix[16];
     bool m_ActiveTargetHasColor = true;
-    uint32_t m_SharedFBO = 0; // render textures without a frame buffer of their own, resolves
+    uint32_t m_SharedFBO = 0; // every render texture is drawn through it
     uint32_t m_HelperFBO = 0; // the other end of resolves and grabs
     GfxStateCache<GfxBlendState, DeviceBlendStateGL> m_BlendStates;
     GfxStateCache<GfxDepthState, DeviceDepthStateGL> m_DepthStates;

@@ -25,7 +25,6 @@ void GfxDeviceGL::CleanupRenderTargetsGL()
             TOVIXGL_glDeleteFramebuffersEXT(1, &m_HelperFBO);
     }
     m_SharedFBO = m_HelperFBO = 0;
-    ReleaseTargetFramebuffersGL();
     ResetActiveRenderTargetsGL();
     DestroyBackBufferSurfaceGL(m_BackBufferColor);
     DestroyBackBufferSurfaceGL(m_BackBufferDepth);

@@ -49,29 +49,6 @@ int s_ActiveMip = 0;
 int s_ActiveFace = kCubeFaceUnknown;
 int s_AttachedColorTargetCount = 0;
 
-// Frame buffers kept per set of targets, so that switching among a few render
-// textures binds a frame buffer instead of attaching every surface again: GL
-// checks a frame buffer anew after each change of its attachments. Entries
-// naming a destroyed surface are dropped with it.
-struct TargetFramebufferGL
-{
-    GLuint name = 0;
-    bool inUse = false;
-    int count = 0;
-    RenderColorSurfaceGL* colors[kMaxSupportedRenderTargets] = {};
-    RenderDepthSurfaceGL* depth = nullptr;
-    int mip = 0;
-    int face = kCubeFaceUnknown;
-    int attachedColors = 0;
-    uint32_t lastUse = 0;
-};
-constexpr int kTargetFramebuffers = 8;
-TargetFramebufferGL s_TargetFramebuffers[kTargetFramebuffers];
-uint32_t s_TargetFramebufferClock = 0;
-// The frame buffer the active targets are drawn through, once there are any.
-GLuint s_ActiveFramebuffer = 0;
-bool s_ActiveFramebufferKnown = false;
-
 FormatTripleGL ColorFormatGL(RenderTextureFormat format, uint32_t flags)
 {
     if (format < 0 || format >= int(sizeof(kColorFormatsGL) / sizeof(kColorFormatsGL[0])))
@@ -303,7 +280,7 @@ static bool SameTargets(int count, RenderColorSurfaceGL* const* colors, RenderDe
 
 // Attaches the colour surfaces to the bound frame buffer; true when the first
 // one has no colour.
-static bool AttachColorSurfaces(int count, RenderColorSurfaceGL* const* colors, int mipLevel, int face, int& attachedCount)
+static bool AttachColorSurfaces(int count, RenderColorSurfaceGL* const* colors, int mipLevel, int face)
 {
     GLenum drawBuffers[kMaxSupportedRenderTargets];
     bool firstHasNoColor = false;
@@ -328,9 +305,9 @@ static bool AttachColorSurfaces(int count, RenderColorSurfaceGL* const* colors, 
                 firstHasNoColor = true;
         }
     }
-    for (int i = count; i < attachedCount; ++i)
+    for (int i = count; i < s_AttachedColorTargetCount; ++i)
         TOVIXGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + i, GL_TEXTURE_2D, 0, 0);
-    attachedCount = count;
+    s_AttachedColorTargetCount = count;
 
     if (count >= 2 && gGraphicsCaps.maxMRTs > 1 && TOVIXGL_glDrawBuffersARB != nullptr)
         TOVIXGL_glDrawBuffersARB(count, drawBuffers);
@@ -363,80 +340,6 @@ static void AttachDepthSurface(RenderColorSurfaceGL* firstColor, RenderDepthSurf
                                       stencil ? depthTexture : 0, 0);
 }
 
-static TargetFramebufferGL* FindTargetFramebuffer(int count, RenderColorSurfaceGL* const* colors, RenderDepthSurfaceGL* depth,
-                                                  int mipLevel, int face)
-{
-    for (TargetFramebufferGL& kept : s_TargetFramebuffers)
-    {
-        if (!kept.inUse || kept.count != count || kept.depth != depth || kept.mip != mipLevel || kept.face != face)
-            continue;
-        bool same = true;
-        for (int i = 0; i < count; ++i)
-            same = same && kept.colors[i] == colors[i];
-        if (same)
-            return &kept;
-    }
-    return nullptr;
-}
-
-// A free entry, else the one used longest ago; null when GL gives no frame
-// buffer (the shared one is used then).
-static TargetFramebufferGL* TakeTargetFramebuffer()
-{
-    TargetFramebufferGL* taken = &s_TargetFramebuffers[0];
-    for (TargetFramebufferGL& kept : s_TargetFramebuffers)
-    {
-        if (!kept.inUse)
-        {
-            taken = &kept;
-            break;
-        }
-        if (kept.lastUse < taken->lastUse)
-            taken = &kept;
-    }
-    if (taken->name == 0 && gGraphicsCaps.hasRenderToTexture && TOVIXGL_glGenFramebuffersEXT != nullptr)
-        TOVIXGL_glGenFramebuffersEXT(1, &taken->name);
-    if (taken->name == 0)
-        return nullptr;
-    taken->inUse = false;
-    return taken;
-}
-
-// Entries naming the surface are deleted: a frame buffer would keep its
-// deleted texture or render buffer alive.
-static void ForgetTargetFramebuffers(const RenderSurfaceBase* rs)
-{
-    for (TargetFramebufferGL& kept : s_TargetFramebuffers)
-    {
-        bool names = kept.depth == rs;
-        for (int i = 0; i < kept.count; ++i)
-            names = names || kept.colors[i] == rs;
-        if (!kept.inUse || !names)
-            continue;
-        if (kept.name == s_ActiveFramebuffer)
-            s_ActiveFramebufferKnown = false;
-        if (kept.name != 0 && TOVIXGL_glDeleteFramebuffersEXT != nullptr)
-            TOVIXGL_glDeleteFramebuffersEXT(1, &kept.name);
-        kept = TargetFramebufferGL();
-    }
-}
-
-void ReleaseTargetFramebuffersGL()
-{
-    for (TargetFramebufferGL& kept : s_TargetFramebuffers)
-    {
-        if (kept.name != 0 && TOVIXGL_glDeleteFramebuffersEXT != nullptr)
-            TOVIXGL_glDeleteFramebuffersEXT(1, &kept.name);
-        kept = TargetFramebufferGL();
-    }
-    s_ActiveFramebufferKnown = false;
-}
-
-uint32_t GetActiveFramebufferGL(uint32_t sharedFBO)
-{
-    return s_ActiveFramebufferKnown ? s_ActiveFramebuffer : sharedFBO;
-}
-
 bool SetRenderTargetGL(GfxDeviceGL& device, int count, const RenderSurfaceHandle* colorHandles,
                        RenderSurfaceHandle depthHandle, int mipLevel, CubemapFace face, uint32_t framebuffer)
 {
@@ -454,40 +357,11 @@ bool SetRenderTargetGL(GfxDeviceGL& device, int count, const RenderSurfaceHandle
     CountRenderTargetChange(device);
 
     if (colors[0] && colors[0]->backBuffer)
-    {
-        s_ActiveFramebuffer = GetBackBufferFramebufferGL();
-        s_ActiveFramebufferKnown = true;
-        TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, s_ActiveFramebuffer);
-    }
-    else if (TargetFramebufferGL* kept = FindTargetFramebuffer(count, colors, depth, mipLevel, face))
-    {
-        kept->lastUse = ++s_TargetFramebufferClock;
-        s_ActiveFramebuffer = kept->name;
-        s_ActiveFramebufferKnown = true;
-        TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, kept->name);
-    }
-    else if (TargetFramebufferGL* made = TakeTargetFramebuffer())
-    {
-        made->inUse = true;
-        made->count = count;
-        for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
-            made->colors[i] = i < count ? colors[i] : nullptr;
-        made->depth = depth;
-        made->mip = mipLevel;
-        made->face = face;
-        made->lastUse = ++s_TargetFramebufferClock;
-        s_ActiveFramebuffer = made->name;
-        s_ActiveFramebufferKnown = true;
-        TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, made->name);
-        AttachColorSurfaces(count, colors, mipLevel, face, made->attachedColors);
-        AttachDepthSurface(colors[0], depth);
-    }
+        TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GetBackBufferFramebufferGL());
     else
     {
-        s_ActiveFramebuffer = framebuffer;
-        s_ActiveFramebufferKnown = true;
         TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-        AttachColorSurfaces(count, colors, mipLevel, face, s_AttachedColorTargetCount);
+        AttachColorSurfaces(count, colors, mipLevel, face);
         AttachDepthSurface(colors[0], depth);
     }
 
@@ -554,7 +428,7 @@ void ResolveColorSurfaceGL(RenderSurfaceHandle source, RenderSurfaceHandle dest,
     TOVIXGL_glBlitFramebufferEXT(0, 0, src->width, src->height, 0, 0, dst->width, dst->height, GL_COLOR_BUFFER_BIT,
                                  GL_NEAREST);
     TOVIXGL_glFramebufferTexture2DEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
-    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GetActiveFramebufferGL(sharedFBO));
+    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, sharedFBO);
 }
 
 void ResolveDepthIntoTextureGL(GfxDeviceGL& device, RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle,
@@ -589,7 +463,7 @@ void ResolveDepthIntoTextureGL(GfxDeviceGL& device, RenderSurfaceHandle colorHan
     TOVIXGL_glFramebufferTexture2DEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, 0, 0);
     if (attachColor)
         TOVIXGL_glFramebufferRenderbufferEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, 0);
-    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GetActiveFramebufferGL(sharedFBO));
+    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, sharedFBO);
 }
 
 void GrabIntoRenderTextureGL(GfxDeviceGL& device, RenderSurfaceHandle dest, int x, int y, int width, int height,
@@ -648,7 +522,6 @@ void DestroyRenderSurfaceGL(GfxDeviceGL& device, RenderSurfaceHandle& handle)
             s_ActiveColorTargets[i] = nullptr;
     if (s_ActiveDepthTarget == rs)
         s_ActiveDepthTarget = nullptr;
-    ForgetTargetFramebuffers(rs);
 
     const GLuint renderBuffer = rs->colorSurface ? static_cast<RenderColorSurfaceGL*>(rs)->renderBuffer
                                                  : static_cast<RenderDepthSurfaceGL*>(rs)->renderBuffer;
@@ -693,8 +566,4 @@ void ResetActiveRenderTargetsGL()
     s_ActiveMip = 0;
     s_ActiveFace = kCubeFaceUnknown;
     s_AttachedColorTargetCount = 0;
-    // The frame buffers belonged to the context of the device that is gone.
-    for (TargetFramebufferGL& kept : s_TargetFramebuffers)
-        kept = TargetFramebufferGL();
-    s_ActiveFramebufferKnown = false;
 }

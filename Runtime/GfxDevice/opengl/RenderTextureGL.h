@@ -4,12 +4,10 @@
 // buffers), switching the active targets, resolving multisampled colour,
 // copying depth into textures and grabbing the screen into a texture.
 //
-// The device owns two frame buffers and passes them in: the shared one
-// (render textures are drawn through it when no frame buffer of their own
-// can be had, and resolves read through it), and a secondary one at the other
-// end of blits. A few frame buffers are kept here per set of targets, so a
-// switch among them binds one without attaching again. The active targets are
-// tracked here, so a switch to the targets already active costs no GL call.
+// The device owns two frame buffers and passes them in: the shared one that
+// every render texture is drawn through, and a secondary one at the other
+// end of blits. The active targets are tracked here, so a switch to the
+// targets already active costs no GL call.
 //
 // Thread warning: runs only on the thread that owns the GL context; the
 // tracked state has no lock.
@@ -73,8 +71,3 @@ void DestroyBackBufferSurfaceGL(RenderSurfaceBase* surface);
 
 // Forgets the tracked targets (the device that owned them is gone).
 void ResetActiveRenderTargetsGL();
-// Deletes the frame buffers kept per set of targets (the device's context is
-// current).
-void ReleaseTargetFramebuffersGL();
-// The frame buffer the active targets are drawn through; sharedFBO before any.
-uint32_t GetActiveFramebufferGL(uint32_t sharedFBO);

@@ -150,46 +150,6 @@ TEST_F(RenderTextureGLTest, RedundantSwitchesCostNothingAndTheTrackedTargetsFoll
     EXPECT_TRUE(back.IsValid());
 }
 
-// Switching back and forth reuses each target's frame buffer: every switch
-// must still draw into its own texture and depth, also after a surface was
-// destroyed and another made in its place (perhaps at the same address).
-TEST_F(RenderTextureGLTest, AlternatingTargetsEachKeepTheirOwnAttachments)
-{
-    const TextureID aID(2150), bID(2151), cID(2152);
-    RenderSurfaceHandle a = Device().CreateRenderColorSurface(aID, 8, 8, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
-    RenderSurfaceHandle b = Device().CreateRenderColorSurface(bID, 8, 8, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
-    RenderSurfaceHandle depth = Device().CreateRenderDepthSurface(TextureID(), 8, 8, 1, kTexDim2D, kDepthFormat24, 0);
-    struct Step
-    {
-        RenderSurfaceHandle target;
-        float r, g, b;
-    };
-    for (const Step& step : {Step{a, 1, 0, 0}, Step{b, 0, 1, 0}, Step{a, 0, 0, 1}, Step{b, 1, 1, 0}, Step{a, 1, 0, 1}})
-    {
-        SetTarget(step.target, depth);
-        EXPECT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE_EXT), TOVIXGL_glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT));
-        Device().SetViewport(0, 0, 8, 8);
-        ClearTo(step.r, step.g, step.b, 1);
-    }
-    SetBackBuffer();
-    EXPECT_EQ((RGBA{255, 0, 255, 255}), TexelOf(aID, 0, 4, 4, 8));
-    EXPECT_EQ((RGBA{255, 255, 0, 255}), TexelOf(bID, 0, 4, 4, 8));
-
-    Device().DestroyRenderSurface(b);
-    RenderSurfaceHandle c = Device().CreateRenderColorSurface(cID, 8, 8, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
-    SetTarget(c, depth);
-    Device().SetViewport(0, 0, 8, 8);
-    ClearTo(0, 1, 1, 1);
-    SetTarget(a, depth);
-    SetBackBuffer();
-    EXPECT_EQ((RGBA{0, 255, 255, 255}), TexelOf(cID, 0, 4, 4, 8));
-    EXPECT_EQ((RGBA{255, 0, 255, 255}), TexelOf(aID, 0, 4, 4, 8));
-    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
-    Device().DestroyRenderSurface(a);
-    Device().DestroyRenderSurface(c);
-    Device().DestroyRenderSurface(depth);
-}
-
 TEST_F(RenderTextureGLTest, AutoMipSurfacesRebuildTheirChainWhenLeft)
 {
     const TextureID texID(2200);
