@@ -2,15 +2,18 @@
 // The instance-ID map: open addressing, no allocation on lookup.
 
 #include "Runtime/Interfaces/ObjectCoreServices.h"
-#include "Runtime/Utilities/IntegerHash.h"
 #include <sparsehash/dense_hash_map>
 #include <sys/mman.h>
 
 class Object;
 
+// Instance IDs are even and given out in runs: half the ID times an odd
+// constant is one-to-one on the table's low bits, so a run of IDs fills
+// distinct buckets (one probe per hit) spread over the table (short probes
+// for IDs that are absent). A full mix costs more and collides more.
 struct InstanceIDHashFunctor
 {
-    size_t operator()(SInt32 key) const { return JenkinsIntegerHash(UInt32(key)); }
+    size_t operator()(SInt32 key) const { return size_t((UInt32(key) >> 1) * 0x9E3779B1u); }
 };
 
 // Bucket tables under kMemSTL. Large tables ask for transparent huge pages:
@@ -40,7 +43,14 @@ public:
         const uintptr_t begin = (reinterpret_cast<uintptr_t>(table) + kHugePage - 1) & ~(kHugePage - 1);
         const uintptr_t end = (reinterpret_cast<uintptr_t>(table) + bytes) & ~(kHugePage - 1);
         if (table != nullptr && end > begin)
+        {
             madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+            // The heap may hand back pages already touched, which the advice
+            // alone leaves small: have them collapsed now (Linux 6.1 on;
+            // older kernels refuse the request and nothing changes).
+            constexpr int kMadviseCollapse = 25;
+            madvise(reinterpret_cast<void*>(begin), end - begin, kMadviseCollapse);
+        }
         return table;
     }
     void deallocate(T* table, size_t) { TOVIX_FREE(kMemSTL, table); }

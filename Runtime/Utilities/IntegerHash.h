@@ -1,6 +1,6 @@
 #pragma once
 // Robert Jenkins' 32-bit integer mix, for hash tables keyed by small
-// sequential integers (instance and texture IDs), whose low bits alone would
+// sequential integers (texture IDs), whose low bits alone would
 // crowd a few buckets.
 
 #include <cstdint>

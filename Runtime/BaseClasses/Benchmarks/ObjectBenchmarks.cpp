@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
+#include "Tests/Support/PinBenchmarkThread.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -47,6 +48,7 @@ LoadedObjects& Objects()
 void BM_InstanceIdLookup_1M(benchmark::State& state)
 {
     LoadedObjects& objects = Objects();
+    const PinBenchmarkThread pin;
     size_t next = 0;
     for (auto _ : state)
     {
@@ -89,6 +91,7 @@ BENCHMARK(BM_PPtrToObjectUnchecked_1M);
 void BM_UnorderedMapLookup_1M(benchmark::State& state)
 {
     LoadedObjects& objects = Objects();
+    const PinBenchmarkThread pin;
     size_t next = 0;
     for (auto _ : state)
     {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 #include <string>
 
@@ -41,6 +42,150 @@ inline __attribute__((always_inline)) uint32_t ReadBits(const uint8_t* data, siz
     uint64_t window;
     std::memcpy(&window, data + byte, 8); // 39 bits at most are needed
     return uint32_t((window >> shift) & Mask(bits));
+}
+
+// Reads consecutive items of one bit size from a 64-bit window that is
+// refilled with one unaligned load once it holds fewer bits than an item
+// (byte by byte only within eight bytes of the end). The caller has checked
+// that the items lie inside the array.
+class PackedBitReader
+{
+public:
+    PackedBitReader(const std::vector<uint8_t>& bytes, unsigned bits, uint64_t firstBit)
+        : m_Data(bytes.data()), m_Size(bytes.size()), m_Next(firstBit), m_Bits(bits), m_Mask(Mask(bits))
+    {
+        // Whole items in a full window after each possible shift.
+        for (unsigned shift = 0; shift < 8; ++shift)
+            m_FullWindowBits[shift] = bits != 0 ? (64 - shift) / bits * bits : 0;
+    }
+
+    // The next count items. The state lives in locals meanwhile, so that the
+    // loop keeps it in registers.
+    void Read(uint32_t* out, uint32_t count)
+    {
+        uint32_t k = 0;
+        if ((m_Bits == 8 || m_Bits == 16 || m_Bits == 32) && ((m_Next - m_Held) & 7) == 0)
+            k = ReadWholeBytes(out, count);
+        uint64_t window = m_Window, next = m_Next;
+        unsigned held = m_Held;
+        const unsigned bits = m_Bits;
+        const uint64_t mask = m_Mask;
+        for (; k < count; ++k)
+        {
+            if (__builtin_expect(held < bits, 0))
+            {
+                // Whole items only, so that next stays the first bit not yet
+                // in the window.
+                const size_t byte = size_t(next >> 3);
+                const unsigned shift = unsigned(next & 7);
+                if (__builtin_expect(byte + 8 <= m_Size, 1))
+                {
+                    std::memcpy(&window, m_Data + byte, 8);
+                    held = m_FullWindowBits[shift];
+                }
+                else
+                    held = WindowNearEnd(byte, shift, window);
+                window >>= shift;
+                next += held;
+            }
+            out[k] = uint32_t(window & mask);
+            window >>= bits;
+            held -= bits;
+        }
+        m_Window = window;
+        m_Next = next;
+        m_Held = held;
+    }
+
+    uint32_t Next()
+    {
+        uint32_t value;
+        Read(&value, 1);
+        return value;
+    }
+
+private:
+    // Items of 1, 2 or 4 whole bytes are plain little-endian numbers: loaded
+    // as such, as many as the data holds. Returns the count read; the window
+    // starts empty after them.
+    uint32_t ReadWholeBytes(uint32_t* out, uint32_t count)
+    {
+        const uint64_t first = m_Next - m_Held; // the first bit not yet read
+        const size_t byte = size_t(first >> 3), width = m_Bits / 8;
+        const size_t stored = byte < m_Size ? (m_Size - byte) / width : 0;
+        const uint32_t n = uint32_t(std::min<size_t>(count, stored));
+        const uint8_t* at = m_Data + byte;
+        if (width == 1)
+            for (uint32_t k = 0; k < n; ++k)
+                out[k] = at[k];
+        else if (width == 2)
+            for (uint32_t k = 0; k < n; ++k)
+                out[k] = uint32_t(at[2 * k]) | uint32_t(at[2 * k + 1]) << 8;
+        else
+            for (uint32_t k = 0; k < n; ++k)
+                std::memcpy(&out[k], at + 4 * size_t(k), 4);
+        m_Next = first + uint64_t(n) * m_Bits;
+        m_Held = 0;
+        m_Window = 0;
+        return n;
+    }
+
+    // The bytes left, zero-padded; returns the bits of the whole items in
+    // them (at least one item: the checks rule out reading past the data,
+    // and were it to happen zeros are read).
+    unsigned WindowNearEnd(size_t byte, unsigned shift, uint64_t& window) const
+    {
+        window = 0;
+        const unsigned bytes = byte < m_Size ? unsigned(m_Size - byte) : 0;
+        for (unsigned k = 0; k < bytes; ++k)
+            window |= uint64_t(m_Data[byte + k]) << (8 * k);
+        const unsigned available = bytes * 8 > shift ? bytes * 8 - shift : 0;
+        const unsigned held = m_Bits != 0 ? available / m_Bits * m_Bits : 0;
+        if (held >= m_Bits)
+            return held;
+        window = 0;
+        return m_Bits;
+    }
+
+    const uint8_t* m_Data;
+    size_t m_Size;
+    uint64_t m_Next; // the first bit not yet in the window
+    unsigned m_Bits;
+    uint64_t m_Mask;
+    uint64_t m_Window = 0;
+    unsigned m_Held = 0;
+    unsigned m_FullWindowBits[8];
+};
+
+template<int N>
+struct FixedCount
+{
+    static constexpr int value(int) { return N; }
+};
+struct RuntimeCount
+{
+    static int value(int count) { return count; }
+};
+
+// Integers read in one go.
+constexpr uint32_t kReadChunk = 256;
+
+// Items turned into floats in one go by UnpackFloats.
+constexpr int kDequantiseGroup = 96;
+
+// value = float(q) / scale + start for items below 2^31, four at a time:
+// the packed instructions round exactly as the single ones do.
+void Dequantise(const uint32_t* quantised, int count, float scale, float start, float* values)
+{
+    const __m128 scales = _mm_set1_ps(scale), starts = _mm_set1_ps(start);
+    int k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128 q = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(quantised + k)));
+        _mm_store_ps(values + k, _mm_add_ps(_mm_div_ps(q, scales), starts));
+    }
+    for (; k < count; ++k)
+        values[k] = float(int32_t(quantised[k])) / scale + start;
 }
 
 void WriteBits(uint8_t* data, uint64_t bitPos, unsigned bits, uint32_t value)
@@ -139,16 +284,55 @@ bool PackedFloatVector::UnpackFloats(float* data, int itemsPerChunk, int chunkSt
         chunkCount = int(m_NumItems / uint32_t(itemsPerChunk));
     if (chunkCount < 0 || uint64_t(firstItem) + uint64_t(chunkCount) * uint64_t(itemsPerChunk) > m_NumItems)
         return false;
-    const float scale = MaxValue(m_BitSize) * (1.0f / m_Range);
-    uint64_t bit = uint64_t(firstItem) * m_BitSize;
-    for (int c = 0; c < chunkCount; ++c)
+    const float start = m_Start;
+    if (m_BitSize == 0)
     {
-        uint8_t* chunk = reinterpret_cast<uint8_t*>(data) + size_t(c) * size_t(chunkStride);
-        for (int i = 0; i < itemsPerChunk; ++i, bit += m_BitSize)
+        for (int c = 0; c < chunkCount; ++c)
         {
-            const float value = m_BitSize == 0 ? m_Start : float(ReadBits(m_Data.data(), m_Data.size(), bit, m_BitSize)) / scale + m_Start;
-            std::memcpy(chunk + 4 * i, &value, 4);
+            uint8_t* chunk = reinterpret_cast<uint8_t*>(data) + size_t(c) * size_t(chunkStride);
+            for (int i = 0; i < itemsPerChunk; ++i)
+                std::memcpy(chunk + 4 * i, &start, 4);
         }
+        return true;
+    }
+    const float scale = MaxValue(m_BitSize) * (1.0f / m_Range);
+    PackedBitReader reader(m_Data, m_BitSize, uint64_t(firstItem) * m_BitSize);
+    // A few chunks at a time: their items are read, turned into floats four
+    // at once (the same rounding as one by one) and stored into the chunks.
+    const int groupChunks = itemsPerChunk <= kDequantiseGroup ? kDequantiseGroup / itemsPerChunk : 1;
+    const bool wide = m_BitSize > 31 || itemsPerChunk > kDequantiseGroup;
+    alignas(16) uint32_t quantised[kDequantiseGroup];
+    alignas(16) float values[kDequantiseGroup];
+    auto unpack = [&](auto items) {
+        const int perChunk = items.value(itemsPerChunk);
+        for (int c = 0; c < chunkCount; c += groupChunks)
+        {
+            const int chunks = std::min(groupChunks, chunkCount - c);
+            uint8_t* chunk = reinterpret_cast<uint8_t*>(data) + size_t(c) * size_t(chunkStride);
+            if (wide)
+            {
+                for (int k = 0; k < chunks; ++k, chunk += chunkStride)
+                    for (int i = 0; i < perChunk; ++i)
+                    {
+                        const float value = float(reader.Next()) / scale + start;
+                        std::memcpy(chunk + 4 * i, &value, 4);
+                    }
+                continue;
+            }
+            const int count = chunks * perChunk;
+            reader.Read(quantised, uint32_t(count));
+            Dequantise(quantised, count, scale, start, values);
+            const float* value = values;
+            for (int k = 0; k < chunks; ++k, chunk += chunkStride, value += perChunk)
+                std::memcpy(chunk, value, 4 * size_t(perChunk));
+        }
+    };
+    // The usual chunk sizes as constants, so that their inner loops unroll.
+    switch (itemsPerChunk)
+    {
+    case 2: unpack(FixedCount<2>()); break;
+    case 3: unpack(FixedCount<3>()); break;
+    default: unpack(RuntimeCount()); break;
     }
     return true;
 }
@@ -171,8 +355,15 @@ bool PackedIntVector::UnpackInts(T* values) const
 {
     if (!IsConsistent())
         return false;
-    for (uint32_t i = 0; i < m_NumItems; ++i)
-        values[i] = T(ReadBits(m_Data.data(), m_Data.size(), uint64_t(i) * m_BitSize, m_BitSize));
+    PackedBitReader reader(m_Data, m_BitSize, 0);
+    uint32_t chunk[kReadChunk];
+    for (uint32_t i = 0; i < m_NumItems; i += kReadChunk)
+    {
+        const uint32_t n = std::min(kReadChunk, m_NumItems - i);
+        reader.Read(chunk, n);
+        for (uint32_t k = 0; k < n; ++k)
+            values[i + k] = T(chunk[k]);
+    }
     return true;
 }
 
@@ -391,10 +582,7 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     if (problem != nullptr)
         return ReportRefused(mesh, problem), false;
 
-    // Indices and skin first: their lists are checked whole before the mesh
-    // is touched.
-    std::vector<uint16_t> indices(m_Triangles.m_NumItems);
-    m_Triangles.UnpackInts(indices.data());
+    // The skin first: its lists are checked whole before the mesh is touched.
     std::vector<BoneInfluence> skin;
     if (m_Weights.m_NumItems != 0)
     {
@@ -435,9 +623,24 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     }
 
     mesh.WaitOnRenderThreadUse();
-    mesh.m_IndexBuffer.resize(indices.size() * 2);
-    if (!indices.empty())
-        std::memcpy(mesh.m_IndexBuffer.data(), indices.data(), indices.size() * 2);
+    // Indices straight into the mesh's buffer: the vectors were checked above.
+    mesh.m_IndexBuffer.resize(size_t(m_Triangles.m_NumItems) * 2);
+    {
+        PackedBitReader reader(m_Triangles.m_Data, m_Triangles.m_BitSize, 0);
+        uint8_t* out = mesh.m_IndexBuffer.data();
+        uint32_t chunk[kReadChunk];
+        const uint32_t total = m_Triangles.m_NumItems;
+        for (uint32_t i = 0; i < total; i += kReadChunk)
+        {
+            const uint32_t n = std::min(kReadChunk, total - i);
+            reader.Read(chunk, n);
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                const uint16_t index = uint16_t(chunk[k]);
+                std::memcpy(out + size_t(i + k) * 2, &index, 2);
+            }
+        }
+    }
 
     uint32_t channels = 0;
     if (m_Vertices.m_NumItems != 0)
@@ -459,16 +662,6 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     mesh.ResizeVertices(count, channels, mesh.GetStreamsLayout(), VertexDataInfo::kVertexChannelsDefault);
     VertexData& data = mesh.m_VertexData;
 
-    if (channels & (1u << kShaderChannelVertex))
-        m_Vertices.UnpackFloats(reinterpret_cast<float*>(data.GetChannelPointer(kShaderChannelVertex)), 3,
-                                int(data.GetChannelStride(kShaderChannelVertex)), 0, int(count));
-    if (channels & (1u << kShaderChannelTexCoord0))
-        m_UV.UnpackFloats(reinterpret_cast<float*>(data.GetChannelPointer(kShaderChannelTexCoord0)), 2,
-                          int(data.GetChannelStride(kShaderChannelTexCoord0)), 0, int(count));
-    if (secondUV)
-        m_UV.UnpackFloats(reinterpret_cast<float*>(data.GetChannelPointer(kShaderChannelTexCoord1)), 2,
-                          int(data.GetChannelStride(kShaderChannelTexCoord1)), int(count * 2), int(count));
-
     if (m_BindPoses.m_NumItems != 0)
     {
         mesh.m_BindPose.resize(m_BindPoses.m_NumItems / 16);
@@ -476,17 +669,24 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
                                  int(mesh.m_BindPose.size()));
     }
 
-    auto unpackDirections = [&](const PackedFloatVector& xy, const PackedIntVector& signVector, ShaderChannel channel, bool tangent) {
-        const uint32_t n = xy.m_NumItems / 2;
-        std::vector<float> values(size_t(n) * 2);
-        std::vector<uint32_t> signs(signVector.m_NumItems);
-        xy.UnpackFloats(values.data(), 2, 8, 0, int(n));
-        signVector.UnpackInts(signs.data());
+    constexpr uint32_t kBlockVertices = 256;
+    // Vertices in blocks that stay in the cache while every channel of theirs
+    // is written: the channels interleave, so channel by channel over the
+    // whole mesh would bring each vertex in once per channel.
+    auto unpackDirections = [&](const PackedFloatVector& xy, const PackedIntVector& signVector, ShaderChannel channel, bool tangent,
+                                uint32_t first, uint32_t end) {
+        // x and y unpack into the channel first; z (and w) follow in place.
         uint8_t* base = data.GetChannelPointer(channel);
         const uint32_t stride = data.GetChannelStride(channel);
-        for (uint32_t v = 0; v < n; ++v)
+        xy.UnpackFloats(reinterpret_cast<float*>(base + size_t(first) * stride), 2, int(stride), int(first * 2), int(end - first));
+        PackedBitReader signReader(signVector.m_Data, signVector.m_BitSize, uint64_t(tangent ? first * 2 : first) * signVector.m_BitSize);
+        uint32_t signs[2 * kBlockVertices];
+        signReader.Read(signs, (end - first) * (tangent ? 2 : 1));
+        const uint32_t* sign = signs;
+        for (uint32_t v = first; v < end; ++v)
         {
-            float x = values[size_t(v) * 2], y = values[size_t(v) * 2 + 1], z;
+            const float* read = reinterpret_cast<const float*>(base + size_t(v) * stride);
+            float x = read[0], y = read[1], z;
             const float s = (1 - x * x) - y * y;
             if (s >= 0)
                 z = std::sqrt(s);
@@ -497,30 +697,53 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
                 y /= length;
                 z = 0;
             }
-            const uint32_t sign = signs[tangent ? size_t(v) * 2 : v];
-            if (sign == 0)
+            if (*sign++ == 0)
                 z = -z;
-            float out[4] = {x, y, z, 0};
+            // Float by float: a block copy of a just-built array would wait
+            // for its stores to land.
+            float* out = reinterpret_cast<float*>(base + size_t(v) * stride);
+            out[0] = x;
+            out[1] = y;
+            out[2] = z;
             if (tangent)
-                out[3] = signs[size_t(v) * 2 + 1] != 0 ? 1.0f : -1.0f;
-            std::memcpy(base + size_t(v) * stride, out, tangent ? 16 : 12);
+                out[3] = *sign++ != 0 ? 1.0f : -1.0f;
         }
     };
-    if (channels & (1u << kShaderChannelNormal))
-        unpackDirections(m_Normals, m_NormalSigns, kShaderChannelNormal, false);
-    if (channels & (1u << kShaderChannelTangent))
-        unpackDirections(m_Tangents, m_TangentSigns, kShaderChannelTangent, true);
-
-    if (channels & (1u << kShaderChannelColor))
+    const uint32_t normalEnd = (channels & (1u << kShaderChannelNormal)) ? normalCount : 0;
+    const uint32_t tangentEnd = (channels & (1u << kShaderChannelTangent)) ? tangentCount : 0;
+    const uint32_t colorEnd = (channels & (1u << kShaderChannelColor)) ? m_Colors.m_NumItems : 0;
+    for (uint32_t first = 0; first < count; first += kBlockVertices)
     {
-        std::vector<uint32_t> words(m_Colors.m_NumItems);
-        m_Colors.UnpackInts(words.data());
-        uint8_t* base = data.GetChannelPointer(kShaderChannelColor);
-        const uint32_t stride = data.GetChannelStride(kShaderChannelColor);
-        for (size_t v = 0; v < words.size(); ++v)
+        const uint32_t end = std::min(count, first + kBlockVertices);
+        const int n = int(end - first);
+        auto at = [&](ShaderChannel channel) {
+            return reinterpret_cast<float*>(data.GetChannelPointer(channel) + size_t(first) * data.GetChannelStride(channel));
+        };
+        if (channels & (1u << kShaderChannelVertex))
+            m_Vertices.UnpackFloats(at(kShaderChannelVertex), 3, int(data.GetChannelStride(kShaderChannelVertex)), int(first * 3), n);
+        if (channels & (1u << kShaderChannelTexCoord0))
+            m_UV.UnpackFloats(at(kShaderChannelTexCoord0), 2, int(data.GetChannelStride(kShaderChannelTexCoord0)), int(first * 2), n);
+        if (secondUV)
+            m_UV.UnpackFloats(at(kShaderChannelTexCoord1), 2, int(data.GetChannelStride(kShaderChannelTexCoord1)),
+                              int(count * 2 + first * 2), n);
+        if (first < normalEnd)
+            unpackDirections(m_Normals, m_NormalSigns, kShaderChannelNormal, false, first, std::min(end, normalEnd));
+        if (first < tangentEnd)
+            unpackDirections(m_Tangents, m_TangentSigns, kShaderChannelTangent, true, first, std::min(end, tangentEnd));
+        if (first < colorEnd)
         {
-            const uint8_t bytes[4] = {uint8_t(words[v]), uint8_t(words[v] >> 8), uint8_t(words[v] >> 16), uint8_t(words[v] >> 24)};
-            std::memcpy(base + v * stride, bytes, 4);
+            PackedBitReader reader(m_Colors.m_Data, m_Colors.m_BitSize, uint64_t(first) * m_Colors.m_BitSize);
+            uint32_t words[kBlockVertices];
+            const uint32_t last = std::min(end, colorEnd);
+            reader.Read(words, last - first);
+            uint8_t* base = data.GetChannelPointer(kShaderChannelColor);
+            const uint32_t stride = data.GetChannelStride(kShaderChannelColor);
+            for (uint32_t v = first; v < last; ++v)
+            {
+                const uint32_t word = words[v - first];
+                const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+                std::memcpy(base + size_t(v) * stride, bytes, 4);
+            }
         }
     }
     return true;

@@ -89,16 +89,43 @@ void DynamicNullVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndice
     }
 }
 
-// Grows the bound buffer to hold bytes (never shrinks), then writes them at its start.
-static void WriteBoundBuffer(GLenum target, uint32_t& capacity, const void* data, uint32_t bytes)
+// Appends bytes to the bound buffer and returns where they went. Chunks follow
+// one another, so a draw still queued in the driver keeps its bytes and the
+// write need not wait for it. Back at the start, the write is an ordinary
+// one: the driver waits for the queued draws (or gives the buffer other
+// storage), so the unsynchronised writes after it are safe again. Fresh
+// storage only when a chunk outgrows the buffer.
+static uint32_t AppendToBoundBuffer(GLenum target, uint32_t& capacity, uint32_t& used, const void* data, uint32_t bytes)
 {
-    if (capacity < bytes)
+    bool unsynchronised = true;
+    if (bytes > capacity)
     {
-        const uint32_t grown = bytes > capacity * 2 ? bytes : capacity * 2;
-        TOVIXGL_glBufferDataARB(target, GLsizeiptrARB(grown), nullptr, GL_STREAM_DRAW_ARB);
-        capacity = grown;
+        const uint32_t wanted = bytes * kDynamicChunksPerBuffer;
+        TOVIXGL_glBufferDataARB(target, GLsizeiptrARB(wanted), nullptr, GL_STREAM_DRAW_ARB);
+        capacity = wanted;
+        used = 0;
     }
-    TOVIXGL_glBufferSubDataARB(target, 0, GLsizeiptrARB(bytes), data);
+    else if (bytes > capacity - used)
+    {
+        used = 0;
+        unsynchronised = false;
+    }
+    const uint32_t offset = used;
+    void* mapped = nullptr;
+    if (unsynchronised && TOVIXGL_glMapBufferRange != nullptr && TOVIXGL_glUnmapBufferARB != nullptr)
+        mapped = TOVIXGL_glMapBufferRange(target, GLintptr(offset), GLsizeiptr(bytes),
+                                          GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (mapped != nullptr)
+    {
+        std::memcpy(mapped, data, bytes);
+        TOVIXGL_glUnmapBufferARB(target);
+    }
+    else
+        TOVIXGL_glBufferSubDataARB(target, GLintptrARB(offset), GLsizeiptrARB(bytes), data);
+    used = (offset + bytes + 15u) & ~15u;
+    if (used > capacity)
+        used = capacity;
+    return offset;
 }
 
 bool DynamicNullVBO::UploadChunkToBuffers(uint32_t vertexBytes, uint32_t indexBytes)
@@ -111,14 +138,15 @@ bool DynamicNullVBO::UploadChunkToBuffers(uint32_t vertexBytes, uint32_t indexBy
         TOVIXGL_glGenBuffersARB(1, &m_IndexBufferName);
     }
     BindARBVertexBuffer(m_VertexBufferName);
-    WriteBoundBuffer(GL_ARRAY_BUFFER_ARB, m_VertexBufferCapacity, m_VertexArray, vertexBytes);
+    m_VertexBufferOffset = AppendToBoundBuffer(GL_ARRAY_BUFFER_ARB, m_VertexBufferCapacity, m_VertexBufferUsed, m_VertexArray, vertexBytes);
+    m_IndexBufferOffset = 0;
     if (indexBytes == 0)
     {
         BindARBIndexBuffer(0);
         return true;
     }
     BindARBIndexBuffer(m_IndexBufferName);
-    WriteBoundBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, m_IndexBufferCapacity, m_IndexArray, indexBytes);
+    m_IndexBufferOffset = AppendToBoundBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, m_IndexBufferCapacity, m_IndexBufferUsed, m_IndexArray, indexBytes);
     return true;
 }
 
@@ -132,14 +160,15 @@ void DynamicNullVBO::DrawChunk(const ChannelAssigns& channels)
     const bool fromBuffers = vertexBytes >= kDynamicChunkBufferObjectBytes && UploadChunkToBuffers(vertexBytes, indexBytes);
     if (!fromBuffers)
         UnbindVertexBuffersGL();
-    const uint16_t* const indices = fromBuffers ? nullptr : m_IndexArray;
+    const uint16_t* const indices =
+        fromBuffers ? reinterpret_cast<const uint16_t*>(uintptr_t(m_IndexBufferOffset)) : m_IndexArray;
     ClearActiveChannelsGL();
     for (int target = kVertexCompVertex; target < kVertexCompCount; ++target)
     {
         const ShaderChannel source = channels.GetSourceForTarget(VertexComponent(target));
         if (source < 0 || source >= kShaderChannelCount || !(m_LastChunkShaderChannelMask & (1u << source)))
             continue;
-        const uintptr_t offset = uintptr_t(m_ChannelPointers[source] - m_VertexArray);
+        const uintptr_t offset = uintptr_t(m_ChannelPointers[source] - m_VertexArray) + m_VertexBufferOffset;
         SetChannelDataGL(VertexComponent(target), VBO::GetDefaultChannelFormat(source),
                          VBO::GetDefaultChannelDimension(source), int(m_LastChunkStride),
                          fromBuffers ? reinterpret_cast<const void*>(offset) : m_ChannelPointers[source]);

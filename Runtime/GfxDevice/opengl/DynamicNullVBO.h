@@ -1,6 +1,6 @@
 #pragma once
 // Per-frame geometry written by the CPU into plain client memory. Small chunks
-// draw straight from it; large ones are copied into two GL buffer objects kept
+// draw straight from it; large ones are appended to two GL buffer objects kept
 // for the device's life, because a driver that copies client arrays itself
 // allocates and frees a staging block of that size on every draw. The arrays
 // and the buffers only grow. GL thread only.
@@ -27,6 +27,12 @@ private:
     uint32_t m_VertexBufferCapacity = 0; // bytes
     uint32_t m_IndexBufferName = 0;
     uint32_t m_IndexBufferCapacity = 0; // bytes
+    // Written so far into the buffers' current storage, and where the last
+    // chunk went.
+    uint32_t m_VertexBufferUsed = 0;
+    uint32_t m_IndexBufferUsed = 0;
+    uint32_t m_VertexBufferOffset = 0;
+    uint32_t m_IndexBufferOffset = 0;
 
     // Copies the chunk into the buffer objects and binds them; false (nothing
     // bound) when the driver has no buffer objects.
@@ -35,3 +41,6 @@ private:
 
 // Chunks of at least this many vertex bytes draw from the buffer objects.
 const uint32_t kDynamicChunkBufferObjectBytes = 8192;
+// A buffer holds this many chunks of the largest size written so far before
+// writing starts over at its start.
+const uint32_t kDynamicChunksPerBuffer = 16;

@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Tests/Support/PinBenchmarkThread.h"
 
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
@@ -40,6 +41,7 @@ std::vector<uint32_t> Grid()
 
 void BM_Stripify_100kTris(benchmark::State& state)
 {
+    const PinBenchmarkThread pin;
     const std::vector<uint32_t> indices = Grid();
     std::vector<uint32_t> strip;
     for (auto _ : state)
@@ -50,6 +52,7 @@ BENCHMARK(BM_Stripify_100kTris);
 
 void BM_MeshoptStripify_100kTris(benchmark::State& state)
 {
+    const PinBenchmarkThread pin;
     const std::vector<uint32_t> indices = Grid();
     std::vector<uint32_t> strip(meshopt_stripifyBound(indices.size()));
     size_t length = 0;
@@ -78,6 +81,7 @@ BENCHMARK(BM_ResizeVertices_65k_ToHotCold);
 
 void Copy(benchmark::State& state, size_t bytes)
 {
+    const PinBenchmarkThread pin;
     std::vector<uint8_t> from(bytes, 0x3F), to(bytes);
     for (auto _ : state)
     {
@@ -175,6 +179,7 @@ void BM_CompressedMeshDecompress_65k(benchmark::State& state)
 {
     StoredMesh& stored = Stored();
     Mesh* target = StoredMesh::NewMesh();
+    const PinBenchmarkThread pin;
     for (auto _ : state)
         benchmark::DoNotOptimize(stored.compressed.Decompress(*target));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stored.decodedBytes));

@@ -17,6 +17,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
+#include "Tests/Support/PinBenchmarkThread.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,6 +126,7 @@ void DrawSmallMeshes(benchmark::State& state, bool batched)
         return;
     RendererBench& bench = Bench();
     bench.settings->enableDynamicBatching = batched;
+    const PinBenchmarkThread pin;
     for (auto _ : state)
     {
         MeshRenderer::RenderMultiple(bench.quads.data(), bench.quads.size(), bench.channels);

@@ -48,6 +48,16 @@ protected:
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     }
 
+    // The frame buffer's pixels, then cleared to black.
+    std::vector<uint8_t> Picture()
+    {
+        std::vector<uint8_t> pixels(size_t(gMasterFramebufferSize) * gMasterFramebufferSize * 4);
+        glReadPixels(0, 0, gMasterFramebufferSize, gMasterFramebufferSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const float black[4] = {0, 0, 0, 1};
+        device.Clear(kGfxClearColor, black, 1, 0);
+        return pixels;
+    }
+
     GfxDeviceGL device;
     ChannelAssigns channels;
 };
@@ -189,30 +199,46 @@ TEST_F(BatchDrawGLTest, LargeDynamicChunksDrawThePictureOfSmallOnes)
     ASSERT_GE(quads * 4 * sizeof(ColoredVertex), size_t(kDynamicChunkBufferObjectBytes));
     channels.Bind(kShaderChannelColor, kVertexCompColor);
     DynamicVBO& vbo = device.GetDynamicVBO();
-    auto picture = [&] {
-        std::vector<uint8_t> pixels(size_t(gMasterFramebufferSize) * gMasterFramebufferSize * 4);
-        glReadPixels(0, 0, gMasterFramebufferSize, gMasterFramebufferSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        const float black[4] = {0, 0, 0, 1};
-        device.Clear(kGfxClearColor, black, 1, 0);
-        return pixels;
-    };
     for (DynamicVBO::RenderMode mode : {DynamicVBO::kDrawIndexedTriangles, DynamicVBO::kDrawQuads})
     {
         for (size_t first = 0; first < quads; first += 8)
             DrawQuadChunk(vbo, channels, grid, first, std::min<size_t>(8, quads - first), mode);
-        const std::vector<uint8_t> small = picture();
+        const std::vector<uint8_t> small = Picture();
 
         DrawQuadChunk(vbo, channels, grid, 0, quads, mode);
-        EXPECT_TRUE(small == picture()) << "mode " << mode;
+        EXPECT_TRUE(small == Picture()) << "mode " << mode;
 
         // Large, then small chunks: the small ones alone show.
         DrawQuadChunk(vbo, channels, grid, 0, quads, mode);
         device.Clear(kGfxClearColor, std::array<float, 4>{0, 0, 0, 1}.data(), 1, 0);
         DrawQuadChunk(vbo, channels, grid, 0, 8, mode);
-        const std::vector<uint8_t> eight = picture();
+        const std::vector<uint8_t> eight = Picture();
         DrawQuadChunk(vbo, channels, grid, 0, 8, mode);
         EXPECT_NE(small, eight);
-        EXPECT_TRUE(eight == picture()) << "mode " << mode;
+        EXPECT_TRUE(eight == Picture()) << "mode " << mode;
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(BatchDrawGLTest, ManyLargeChunksInARowEachDrawTheirOwnVertices)
+{
+    // Chunks of 150 quads (9,600 vertex bytes) follow one another in the
+    // buffers, more of them than the buffers hold before writing starts over:
+    // each draw must read its own bytes, also those queued before.
+    const std::vector<ColoredVertex> grid = QuadGrid(30, 20);
+    const size_t quads = grid.size() / 4, perChunk = 150;
+    ASSERT_GE(perChunk * 4 * sizeof(ColoredVertex), size_t(kDynamicChunkBufferObjectBytes));
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    for (size_t first = 0; first < quads; first += 8)
+        DrawQuadChunk(vbo, channels, grid, first, std::min<size_t>(8, quads - first), DynamicVBO::kDrawIndexedTriangles);
+    const std::vector<uint8_t> whole = Picture();
+    for (int round = 0; round < 2 * int(kDynamicChunksPerBuffer); ++round)
+    {
+        for (size_t first = 0; first < quads; first += perChunk)
+            DrawQuadChunk(vbo, channels, grid, first, std::min(perChunk, quads - first), DynamicVBO::kDrawIndexedTriangles);
+        if (round % 8 == 7)
+            EXPECT_TRUE(whole == Picture()) << "round " << round;
     }
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }

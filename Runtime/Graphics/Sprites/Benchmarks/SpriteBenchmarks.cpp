@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
+#include "Tests/Support/PinBenchmarkThread.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -93,6 +94,7 @@ void BM_SpriteRenderMultiple_2000Quads(benchmark::State& state)
         state.SkipWithError("no OpenGL context on EGL surfaceless");
         return;
     }
+    const PinBenchmarkThread pin;
     for (auto _ : state)
     {
         SpriteRenderer::RenderMultiple(bench.instances.data(), bench.instances.size(), bench.channels);
@@ -110,6 +112,7 @@ void BM_SpriteRenderSingle_2000Quads(benchmark::State& state)
         state.SkipWithError("no OpenGL context on EGL surfaceless");
         return;
     }
+    const PinBenchmarkThread pin;
     for (auto _ : state)
     {
         for (const BatchInstanceData& instance : bench.instances)

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Textures/Benchmarks/TextureBenchmarkDevice.h"
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
+#include "Tests/Support/PinBenchmarkThread.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +47,7 @@ static void BM_RenderTextureSetActive_Alternate(benchmark::State& state)
     RenderTexture* b = MakeRenderTexture();
     a->Create();
     b->Create();
+    const PinBenchmarkThread pin;
     for (auto _ : state)
     {
         RenderTexture::SetActive(a);
@@ -72,6 +74,7 @@ static void BM_RawBindFramebufferAndViewport(benchmark::State& state)
         TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffers[i]);
         TOVIXGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, textures[i], 0);
     }
+    const PinBenchmarkThread pin;
     for (auto _ : state)
     {
         TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffers[0]);

@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/PinBenchmarkThread.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +78,7 @@ void MaterialSetPass(benchmark::State& state, bool allowRecording)
         material->SetColor(name, ColorRGBAf(v[0], v[1], v[2], v[3]));
     }
     material->SetPass(0, 0, allowRecording);
+    const PinBenchmarkThread pin;
     for (auto _ : state)
         benchmark::DoNotOptimize(material->SetPass(0, 0, allowRecording));
     device->FinishRendering();
