@@ -63,12 +63,12 @@ public:
         params.obstacleAvoidanceType = (unsigned char)quality;
         const dtNavMeshQuery* query = m_Crowd->getNavMeshQuery();
         const dtQueryFilter* filter = m_Crowd->getFilter(0);
-        for (const NavCrowdAgentSpec& spec : scenario.agents)
+        for (const NavCrowdAgentTrip& trip : scenario.agents)
         {
-            const int index = m_Crowd->addAgent(spec.start, &params);
+            const int index = m_Crowd->addAgent(trip.start, &params);
             dtPolyRef ref = 0;
             float nearest[3];
-            query->findNearestPoly(spec.target, m_Crowd->getQueryHalfExtents(), filter, &ref, nearest);
+            query->findNearestPoly(trip.target, m_Crowd->getQueryHalfExtents(), filter, &ref, nearest);
             if (index < 0 || ref == 0 || !m_Crowd->requestMoveTarget(index, ref, nearest))
                 return false;
             m_Agents.push_back(index);

@@ -11,7 +11,7 @@ bool WriteNavCrowdScenarioFile(const std::string& path, const NavCrowdScenario& 
         return false;
     std::fprintf(file, "crowd %.9g %.9g %.9g %.9g %.9g %d %zu\n", scenario.radius, scenario.height,
                  scenario.maxAcceleration, scenario.maxSpeed, scenario.dt, scenario.frames, scenario.agents.size());
-    for (const NavCrowdAgentSpec& agent : scenario.agents)
+    for (const NavCrowdAgentTrip& agent : scenario.agents)
         std::fprintf(file, "agent %.9g %.9g %.9g %.9g %.9g %.9g\n", agent.start[0], agent.start[1], agent.start[2],
                      agent.target[0], agent.target[1], agent.target[2]);
     return std::fclose(file) == 0;
@@ -34,8 +34,8 @@ bool ReadNavCrowdScenarioFile(const std::string& path, NavCrowdScenario& scenari
         error = "bad crowd header";
         return false;
     }
-    scenario.agents.assign(size_t(count), NavCrowdAgentSpec());
-    for (NavCrowdAgentSpec& agent : scenario.agents)
+    scenario.agents.assign(size_t(count), NavCrowdAgentTrip());
+    for (NavCrowdAgentTrip& agent : scenario.agents)
         if (!(in >> word >> agent.start[0] >> agent.start[1] >> agent.start[2] >> agent.target[0] >>
               agent.target[1] >> agent.target[2]) ||
             word != "agent")

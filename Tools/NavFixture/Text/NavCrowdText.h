@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct NavCrowdAgentSpec
+struct NavCrowdAgentTrip
 {
     float start[3] = {0, 0, 0};
     float target[3] = {0, 0, 0};
@@ -16,7 +16,7 @@ struct NavCrowdScenario
     float radius = 0.4f, height = 2.0f, maxAcceleration = 8.0f, maxSpeed = 3.5f;
     float dt = 1.0f / 60.0f;
     int frames = 1800;
-    std::vector<NavCrowdAgentSpec> agents;
+    std::vector<NavCrowdAgentTrip> agents;
 };
 
 bool WriteNavCrowdScenarioFile(const std::string& path, const NavCrowdScenario& scenario);

@@ -77,12 +77,12 @@ inline NavCrowdScenario Make(int agents, std::uint32_t seed = 12345)
                  taken[size_t(tz * cells + tx)] != 0);
         used[size_t(gz * cells + gx)] = 1;
         taken[size_t(tz * cells + tx)] = 1;
-        NavCrowdAgentSpec spec;
-        spec.start[0] = float(gx) + 0.5f;
-        spec.start[2] = float(gz) + 0.5f;
-        spec.target[0] = float(tx) + 0.5f;
-        spec.target[2] = float(tz) + 0.5f;
-        scenario.agents.push_back(spec);
+        NavCrowdAgentTrip trip;
+        trip.start[0] = float(gx) + 0.5f;
+        trip.start[2] = float(gz) + 0.5f;
+        trip.target[0] = float(tx) + 0.5f;
+        trip.target[2] = float(tz) + 0.5f;
+        scenario.agents.push_back(trip);
     }
     return scenario;
 }
@@ -118,13 +118,13 @@ inline bool Populate(dtCrowd& crowd, const dtNavMesh& mesh, const dtNavMeshQuery
 
     const dtCrowdAgentParams params = Params(scenario, quality);
     handles.clear();
-    for (const NavCrowdAgentSpec& spec : scenario.agents)
+    for (const NavCrowdAgentTrip& trip : scenario.agents)
     {
         dtCrowdHandle handle = -1;
-        if (!crowd.addAgent(handle, spec.start, &params))
+        if (!crowd.addAgent(handle, trip.start, &params))
             return false;
         float snapped[3];
-        const dtPolyRef ref = DetourTest::NearestRef(query, spec.target, snapped);
+        const dtPolyRef ref = DetourTest::NearestRef(query, trip.target, snapped);
         if (ref == 0 || !crowd.requestMoveTarget(handle, ref, snapped))
             return false;
         handles.push_back(handle);
