@@ -383,10 +383,11 @@ TEST_F(Component, AddClipUnderAnotherNameOrRangeMakesANewClipAndReplacesTheFirst
     EXPECT_STREQ("Sprint", sprint->GetName());
 
     EXPECT_EQ(2, animation.GetAnimationStateCount());
-    AnimationState* before = animation.GetState("Sprint");
     animation.AddClip(run, "Sprint", 0, 30, false);
     EXPECT_EQ(2, animation.GetClipCount()) << "the entry of that name is replaced";
-    EXPECT_NE(before, animation.GetState("Sprint"));
+    EXPECT_EQ(2, animation.GetAnimationStateCount());
+    EXPECT_NE(sprint, animation.GetState("Sprint")->GetClip()) << "a new state of the new clip";
+    EXPECT_EQ(animation.GetClips()[1].GetInstanceID(), animation.GetState("Sprint")->GetClip()->GetInstanceID());
     EXPECT_NEAR(0.5f, animation.GetState("Sprint")->GetLength(), 1e-5) << "frames 0 to 30 at 60 per second";
 
     animation.RemoveClip("Sprint");

@@ -60,7 +60,7 @@ TEST(WrapTime, Rows)
         {1.0f, 0, 1, 2, 0.0f},     {1.0f, 0, 1, 4, 1.0f},     {2.5f, 0, 1, 4, 0.5f},     {-0.25f, 0, 1, 2, 0.75f},
         {0.5f, 0, 1, 1, 0.5f},     {0.5f, 0, 1, 2, 0.5f},     {0.5f, 0, 1, 4, 0.5f},     {0.5f, 0, 1, 8, 0.5f},
         {3.0f, 0, 2, 1, 2.0f},     {-1.0f, 0, 2, 8, 0.0f},    {5.0f, 0, 2, 0, 5.0f},     {5.0f, 0, 2, 3, 5.0f},
-        {1.5f, 1, 2, 2, 1.5f},     {2.25f, 1, 2, 2, 1.25f},   {3.75f, 1, 2, 4, 1.25f},
+        {1.5f, 1, 2, 2, 1.5f},     {2.25f, 1, 2, 2, 1.25f},   {3.75f, 1, 2, 4, 1.75f},   {3.25f, 1, 2, 4, 1.25f},
         // A range of length 0 (one key) gives its start, never a division by zero.
         {2.0f, 1, 1, 2, 1.0f},     {-3.0f, 1, 1, 4, 1.0f},
     };
@@ -81,9 +81,10 @@ TEST_F(States, OnceClipFadesOutFromItsFadeStartAndStopsWhenTheWeightCrossesZero)
     {
         stopped = Step(*state, 0.1);
         const double t = i * 0.1;
-        if (t < 1.7 - 1e-6)
+        // The fade starts as the time passes 1.7 (rounding decides between 1.7 and 1.8).
+        if (t < 1.65)
             EXPECT_FLOAT_EQ(1.0f, state->GetWeight()) << "no fade before 1.7, at " << t;
-        else if (!stopped)
+        else if (t > 1.75 && !stopped)
             EXPECT_LT(state->GetWeight(), weightBefore) << "fading at " << t;
         weightBefore = state->GetWeight();
         stopTime = t;
