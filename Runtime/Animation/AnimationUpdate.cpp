@@ -58,17 +58,18 @@ Quaternionf NormalizeOrIdentity(const Quaternionf& q)
     const float length = std::sqrt(QuatDot(q, q));
     if (length < kZeroLength)
         return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
-    return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+    const float inverse = 1.0f / length;
+    return Quaternionf(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse);
 }
 
-void AddWeightedRotation(Quaternionf& sum, Quaternionf q, float weight)
+inline void AddWeightedRotation(Quaternionf& sum, const Quaternionf& q, float weight)
 {
-    if (QuatDot(q, sum) < 0.0f)
-        q = Quaternionf(-q.x, -q.y, -q.z, -q.w);
-    sum.x += weight * q.x;
-    sum.y += weight * q.y;
-    sum.z += weight * q.z;
-    sum.w += weight * q.w;
+    // The hemisphere of the running sum, so q and -q add up instead of cancelling.
+    const float signedWeight = QuatDot(q, sum) < 0.0f ? -weight : weight;
+    sum.x += signedWeight * q.x;
+    sum.y += signedWeight * q.y;
+    sum.z += signedWeight * q.z;
+    sum.w += signedWeight * q.w;
 }
 
 Quaternionf Multiply(const Quaternionf& a, const Quaternionf& b)
@@ -471,15 +472,14 @@ void Animation::BlendOptimized()
         }
         case AnimationBinder::kBindTransformRotation:
         {
-            Quaternionf& target = *static_cast<Quaternionf*>(bound.targetPtr);
-            target = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
+            Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
             for (int k = 0; k < count; ++k)
                 if (mask & (1u << k))
-                    AddWeightedRotation(target,
+                    AddWeightedRotation(sum,
                                         CurveAt<Quaternionf>(*m_ActiveAnimationStates[k], i)
                                             .EvaluateClamp(m_ActiveAnimationStates[k]->GetWrappedTime()),
                                         weights[k]);
-            target = NormalizeOrIdentity(target);
+            *static_cast<Quaternionf*>(bound.targetPtr) = NormalizeOrIdentity(sum);
             break;
         }
         default:
