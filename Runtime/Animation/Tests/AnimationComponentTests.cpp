@@ -5,6 +5,9 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tests/Support/LogMessageCapture.h"
@@ -503,4 +506,26 @@ TEST_F(Component, StoredFormRoundTripAndOlderData)
     ReadStreamedObject(copy, bytes);
     copy.SetGameObjectInternal(nullptr);
     EXPECT_EQ(Animation::kBasedOnRenderers, copy.GetCullingType()) << "stored 3 reads as 1";
+}
+
+TEST_F(Component, ACulledComponentThatBecomesVisibleIsUpdatedAtOnce)
+{
+    Tovix::GameObject& root = NewObject("Actor");
+    Tovix::GameObject& body = NewObject("Body", &root.GetTransform());
+    Renderer* renderer = static_cast<Renderer*>(AddComponent(body, ClassID(MeshRenderer)));
+    ASSERT_NE(nullptr, renderer);
+    AnimationClip& run = NewClip("Run", 10.0f);
+    Animation& animation = AddAnimation(root, {&run});
+    animation.SetCullingType(Animation::kBasedOnRenderers);
+    animation.Play("Run", 0);
+    EXPECT_EQ((std::vector<Renderer*>{renderer}), animation.GetContainedRenderers());
+    EXPECT_FALSE(Linked(animation)) << "no renderer visible";
+    gNow = 0.5;
+    renderer->RendererBecameVisible();
+    EXPECT_TRUE(Linked(animation));
+    EXPECT_FLOAT_EQ(0.5f, PositionX(root)) << "brought up to date without waiting for the manager";
+    renderer->RendererBecameInvisible();
+    EXPECT_FALSE(Linked(animation));
+    DestroyHierarchy(body);
+    EXPECT_TRUE(animation.GetContainedRenderers().empty()) << "a destroyed renderer leaves the list";
 }
