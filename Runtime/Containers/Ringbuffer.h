@@ -90,6 +90,43 @@ public:
         DropDrainedReadBlock();
     }
 
+    // Consumer: the readable bytes as up to maxParts contiguous runs, from
+    // the read block on (for vectored sends); returns the number of runs.
+    int ReadParts(const char** parts, uint32_t* sizes, int maxParts)
+    {
+        DropDrainedReadBlock();
+        int count = 0;
+        for (Block* block = m_ReadBlock; block != nullptr && count < maxParts; block = block->next.load())
+        {
+            uint32_t readPos = block->readPos.load();
+            uint32_t available = block->writePos.load() - readPos;
+            while (available > 0 && count < maxParts)
+            {
+                const uint32_t offset = readPos & (block->size - 1);
+                const uint32_t run = Min(available, block->size - offset);
+                parts[count] = block->data + offset;
+                sizes[count] = run;
+                ++count;
+                readPos += run;
+                available -= run;
+            }
+        }
+        return count;
+    }
+    // Consumer: releases n bytes that may span blocks.
+    void ReleaseBytes(uint32_t n)
+    {
+        while (n > 0)
+        {
+            uint32_t count = n;
+            const char* source = ReadPtr(&count);
+            if (count == 0)
+                return;
+            ReadPtrUpdate(source, count);
+            n -= count;
+        }
+    }
+
     uint32_t GetFill() const { return m_Fill.load(); }
     uint32_t GetCapacity() const { return m_Capacity.load(); }
     uint32_t GetMaxFill() const { return m_MaxFill; }
@@ -241,6 +278,11 @@ public:
     void ReadPtrUpdate(const char* pointer, uint32_t count)
     {
         Buffer::ReadPtrUpdate(pointer, count);
+        m_DataRead.Signal();
+    }
+    void ReleaseBytes(uint32_t count)
+    {
+        Buffer::ReleaseBytes(count);
         m_DataRead.Signal();
     }
     // Consumer: sleeps while the queue is empty and stillWait() holds (until

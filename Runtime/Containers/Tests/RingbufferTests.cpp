@@ -119,3 +119,29 @@ TEST(GrowingRingbuffer, OneProducerAndOneConsumerThreadAgreeOnEveryByte)
     EXPECT_EQ(0u, mismatches);
     EXPECT_TRUE(queue.IsEmpty());
 }
+
+TEST(GrowingRingbuffer, ReadPartsSpanBlocksAndReleaseFreesThem)
+{
+    GrowingRingbuffer queue(kMemDefault, 1 << 20);
+    EXPECT_EQ(1024u, Write(queue, 1024, 'a'));
+    EXPECT_EQ(1024u, Write(queue, 1024, 'b'));
+    EXPECT_EQ(100u, Write(queue, 100, 'c'));
+    const char* parts[4];
+    uint32_t sizes[4];
+    ASSERT_EQ(3, queue.ReadParts(parts, sizes, 4));
+    EXPECT_EQ(1024u, sizes[0]);
+    EXPECT_EQ('a', parts[0][0]);
+    EXPECT_EQ('b', parts[1][1023]);
+    EXPECT_EQ(100u, sizes[2]);
+    EXPECT_EQ('c', parts[2][99]);
+    EXPECT_EQ(1, queue.ReadParts(parts, sizes, 1)); // bounded by the caller's room
+
+    queue.ReleaseBytes(1500);
+    EXPECT_EQ(648u, queue.GetFill());
+    EXPECT_EQ(2, queue.GetBlockCount()); // the first block is gone
+    ASSERT_EQ(2, queue.ReadParts(parts, sizes, 4));
+    EXPECT_EQ(548u, sizes[0]);
+    queue.ReleaseBytes(648);
+    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_EQ(0, queue.ReadParts(parts, sizes, 4));
+}

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
+#include <sys/uio.h>
 
 BufferedSocketStream::BufferedSocketStream(int handle, uint32_t sendBufferMax, uint32_t recvBufferMax)
     : BufferedSocketStream(handle, sendBufferMax, recvBufferMax, false)
@@ -14,9 +16,13 @@ BufferedSocketStream::BufferedSocketStream(int handle, uint32_t sendBufferMax, u
     : SocketStream(handle, false), m_SendBuffer(kMemNetwork, sendBufferMax), m_RecvBuffer(kMemNetwork, recvBufferMax),
       m_SocketBlocking(blocking)
 {
+    m_Staging = static_cast<char*>(TOVIX_MALLOC(kMemNetwork, kStagingSize));
 }
 
-BufferedSocketStream::~BufferedSocketStream() {}
+BufferedSocketStream::~BufferedSocketStream()
+{
+    TOVIX_FREE(kMemNetwork, m_Staging);
+}
 
 int BufferedSocketStream::Send(const void* data, size_t length)
 {
@@ -104,10 +110,32 @@ bool BufferedSocketStream::FillRecvbuffer()
         m_RecvBuffer.WritePtrUpdate(target, 0);
         return false;
     }
-    const int received = Socket::Recv(target, room);
+    // While the consumer keeps up the write block stays small: a larger read
+    // through the staging buffer, bounded by the queue's free room, saves
+    // most of the system calls.
+    const uint32_t freeRoom = m_RecvBuffer.GetMaxFill() - m_RecvBuffer.GetFill();
+    const bool staged = freeRoom > room && room < kStagingSize;
+    char* destination = staged ? m_Staging : target;
+    const uint32_t wanted = staged ? (freeRoom < kStagingSize ? freeRoom : kStagingSize) : room;
+    const int received = Socket::Recv(destination, wanted);
     if (received > 0)
     {
-        m_RecvBuffer.WritePtrUpdate(target, uint32_t(received));
+        if (!staged)
+            m_RecvBuffer.WritePtrUpdate(target, uint32_t(received));
+        else
+        {
+            // Fits: the read was bounded by the free room, and a full write
+            // block below the maximum gets its successor on update.
+            uint32_t copied = 0;
+            while (copied < uint32_t(received))
+            {
+                uint32_t count = uint32_t(received) - copied;
+                char* part = m_RecvBuffer.WritePtr(&count);
+                memcpy(part, m_Staging + copied, count);
+                m_RecvBuffer.WritePtrUpdate(part, count);
+                copied += count;
+            }
+        }
         return true;
     }
     if (received == 0 || !Socket::WouldBlockError())
@@ -123,23 +151,34 @@ bool BufferedSocketStream::FlushSendbuffer()
             return false;
         m_SendBuffer.WaitForData([this] { return m_IsConnected.load(); });
     }
-    uint32_t count = 0;
-    const uint32_t fill = m_SendBuffer.GetFill();
-    const char* source = m_SendBuffer.ReadPtr(&count);
-    if (count > fill)
-        count = fill;
-    int sent = 0;
-    if (count > 0)
+    // Every queued run in one vectored send: a queue that keeps up holds
+    // small blocks, and one call per block would cost a call per kilobyte.
+    enum { kMaxParts = 16 };
+    const char* parts[kMaxParts];
+    uint32_t sizes[kMaxParts];
+    const int partCount = m_SendBuffer.ReadParts(parts, sizes, kMaxParts);
+    iovec vectors[kMaxParts];
+    for (int i = 0; i < partCount; ++i)
     {
-        sent = Socket::Send(source, count);
+        vectors[i].iov_base = const_cast<char*>(parts[i]);
+        vectors[i].iov_len = sizes[i];
+    }
+    ssize_t sent = 0;
+    if (partCount > 0)
+    {
+        msghdr message{};
+        message.msg_iov = vectors;
+        message.msg_iovlen = size_t(partCount);
+        sent = sendmsg(m_SocketHandle, &message, MSG_NOSIGNAL | m_SendRecvFlags);
         if (sent < 0)
         {
             if (!Socket::WouldBlockError())
                 OnSocketError();
             return false;
         }
+        Socket::SetError(0);
     }
-    m_SendBuffer.ReadPtrUpdate(source, uint32_t(sent));
+    m_SendBuffer.ReleaseBytes(uint32_t(sent));
     return true;
 }
 

@@ -48,4 +48,7 @@ protected:
     SocketRingbuffer m_RecvBuffer;
     Mutex m_PollMutex;
     bool m_SocketBlocking;
+    // Socket reads larger than the write block's room land here first.
+    enum { kStagingSize = 64 * 1024 };
+    char* m_Staging = nullptr;
 };

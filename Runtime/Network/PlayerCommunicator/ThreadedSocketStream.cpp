@@ -1,8 +1,15 @@
 #include "Runtime/Network/PlayerCommunicator/ThreadedSocketStream.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 ThreadedSocketStream::ThreadedSocketStream(int handle, uint32_t sendBufferMax, uint32_t recvBufferMax)
     : BufferedSocketStream(handle, sendBufferMax, recvBufferMax)
 {
+    // The writer hands the socket whatever a queue block holds, often less
+    // than a segment: without this, Nagle's algorithm holds each such send
+    // back until the peer's (delayed) acknowledgement.
+    SetSocketOption(IPPROTO_TCP, TCP_NODELAY, true);
     m_Reader.SetName("TovixSocketReader");
     m_Writer.SetName("TovixSocketWriter");
     m_Reader.Run(&ReaderLoop, this);
@@ -32,8 +39,11 @@ void* ThreadedSocketStream::ReaderLoop(void* self)
                 stream.m_RecvBuffer.WritePtrUpdate(target, 0);
             continue;
         }
+        // Drain what the socket holds before waiting again: one wait per burst.
         if (stream.WaitForAvailableRecvData(10))
-            stream.FillRecvbuffer();
+            while (stream.FillRecvbuffer())
+            {
+            }
     }
     return nullptr;
 }
@@ -46,7 +56,9 @@ void* ThreadedSocketStream::WriterLoop(void* self)
         if (stream.m_SendBuffer.IsEmpty())
             stream.m_SendBuffer.WaitForData([&stream] { return stream.m_IsConnected.load(); });
         if (stream.WaitForAvailableSendBuffer(10))
-            stream.FlushSendbuffer();
+            while (!stream.SendBuffer().IsEmpty() && stream.FlushSendbuffer())
+            {
+            }
     }
     return nullptr;
 }

@@ -63,6 +63,7 @@ TEST(ThreadedSocketStream, APeerThatClosesLeavesItsLastBytesThenEndOfStream)
     // The reader sees the close after the bytes: artificially connected.
     ASSERT_TRUE(WaitUntil([](void* s) { return static_cast<ThreadedSocketStream*>(s)->IsArtificiallyConnected(); },
                           &stream));
+    Thread::Sleep(0.05); // the reader thread finishes shutting the socket down
     EXPECT_TRUE(stream.IsConnected());
     char buffer[64];
     EXPECT_EQ(int(sizeof(text)), stream.Recv(buffer, sizeof(buffer)));
