@@ -345,14 +345,18 @@ static bool ForwardCleanLogEntry(LogType, const char* format, va_list args)
 void InstallPlayerConnectionLogging(bool install)
 {
     static bool s_CleanHandlerAdded = false;
+    static bool s_ConsoleHandlerSet = false;
     if (!install)
     {
-        // The clean-log handler stays: the channel has no removal, and it
-        // forwards nothing once the instance is gone.
-        SetLogEntryHandler(nullptr);
+        // Only our own handler goes. The clean-log handler stays: the channel
+        // has no removal, and it forwards nothing once the instance is gone.
+        if (s_ConsoleHandlerSet)
+            SetLogEntryHandler(nullptr);
+        s_ConsoleHandlerSet = false;
         return;
     }
     SetLogEntryHandler(&ForwardConsoleLine);
+    s_ConsoleHandlerSet = true;
     if (!s_CleanHandlerAdded)
     {
         AddCleanLogEntryHandler(&ForwardCleanLogEntry);
