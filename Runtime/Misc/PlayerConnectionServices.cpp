@@ -73,29 +73,6 @@ bool IsBuiltinResourceFile(const std::string& path)
     return path == "library/tovix editor resources" || path == "library/tovix default resources";
 }
 
-int GetLoadedObjectReason(Object& object)
-{
-    const bool hasWrapper = object.GetCachedScriptingObject() != nullptr;
-    if (object.IsPersistent())
-    {
-        if (IsBuiltinResourceFile(GetPersistentManager().GetPathName(object.GetInstanceID())))
-            return kReasonBuiltinResource;
-    }
-    if (object.GetHideFlags() & 4)
-        return kReasonHideFlagsDontSave;
-    if (object.IsPersistent())
-        return hasWrapper ? kReasonPersistentWithWrapper : kReasonPersistentNoWrapper;
-    if (object.GetClassID() == ClassID(GameObject))
-        return kReasonSceneObject;
-    if (object.IsDerivedFrom(ClassID(Component)))
-    {
-        // Resolving the link loads a game object that is not in memory yet.
-        if (static_cast<Tovix::Component&>(object).GetGameObjectPtr() != nullptr)
-            return kReasonSceneObject;
-    }
-    return hasWrapper ? kReasonNotPersistentWithWrapper : kReasonNotPersistentNoWrapper;
-}
-
 // Every live object, without references until the object-reference walk
 // exists: each object then has a reference count of 0 and there are no
 // reference roots.
@@ -137,6 +114,29 @@ uint64_t ManagedHeapSize()
     return IsMonoInitialized() ? uint64_t(scripting_gc_get_heap_size()) : 0;
 }
 } // namespace
+
+int GetLoadedObjectReason(Object& object)
+{
+    const bool hasWrapper = object.GetCachedScriptingObject() != nullptr;
+    if (object.IsPersistent())
+    {
+        if (IsBuiltinResourceFile(GetPersistentManager().GetPathName(object.GetInstanceID())))
+            return kReasonBuiltinResource;
+    }
+    if (object.GetHideFlags() & 4)
+        return kReasonHideFlagsDontSave;
+    if (object.IsPersistent())
+        return hasWrapper ? kReasonPersistentWithWrapper : kReasonPersistentNoWrapper;
+    if (object.GetClassID() == ClassID(GameObject))
+        return kReasonSceneObject;
+    if (object.IsDerivedFrom(ClassID(Component)))
+    {
+        // Resolving the link loads a game object that is not in memory yet.
+        if (static_cast<Tovix::Component&>(object).GetGameObjectPtr() != nullptr)
+            return kReasonSceneObject;
+    }
+    return hasWrapper ? kReasonNotPersistentWithWrapper : kReasonNotPersistentNoWrapper;
+}
 
 void PollPlayerConnection()
 {

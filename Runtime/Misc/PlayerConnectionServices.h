@@ -10,3 +10,8 @@ void InstallPlayerConnectionServices();
 
 // The player loop's and the background tick's poll; nothing without a link.
 void PollPlayerConnection();
+
+class Object;
+// Why an object is loaded, as the object memory snapshot lists it
+// (LoadedObjectReason codes). Resolving a component's game object may load it.
+int GetLoadedObjectReason(Object& object);
