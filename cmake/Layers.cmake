@@ -99,6 +99,12 @@ tovix_layer(40 "built-in parameter names: uses math"
 tovix_layer(41 "downloads: the interface of a download"
   LIBRARIES WWW)
 
+# The address and ping utilities and the development-tool link: sockets,
+# threaded socket streams, the message layer, the player and profiler
+# connections. The objects of a snapshot come through the profiler's source.
+tovix_layer(43 "development-tool link: uses the profiler and the containers"
+  LIBRARIES Network)
+
 # Shader keywords and vertex buffer formats.
 tovix_layer(42 "shader keywords: uses the graphics types and built-in names"
   LIBRARIES Shaders)
