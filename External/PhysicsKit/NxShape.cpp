@@ -152,6 +152,11 @@ float NxShape::getVolume() const
     return 0.0f;
 }
 
+btCollisionShape* NxShape::makeBulletCopy() const
+{
+    return MakeBulletShape(m_Type, m_Dimensions, m_Radius, m_Height);
+}
+
 // Bullet's primitive shapes have no resizing: the shape is replaced in the
 // actor's compound.
 void NxShape::RebuildBulletShape()

@@ -2,6 +2,7 @@
 // A shape of an actor: a box, a sphere or a capsule, one child of the actor's
 // Bullet compound. Its local pose is relative to the actor's frame.
 
+#include "External/PhysicsKit/NxQueries.h"
 #include "External/PhysicsKit/NxTypes.h"
 
 class NxActor;
@@ -84,10 +85,18 @@ public:
     // Volume of the shape at its size (mass from shapes).
     float getVolume() const;
 
+    // This shape alone. The ray: false without a hit within maxDist. Safe on
+    // any thread while the scene does not change.
+    bool raycast(const NxRay& ray, float maxDist, unsigned hintFlags, NxRaycastHit& hit, bool firstHit) const;
+    bool checkOverlapSphere(const NxSphere& sphere) const;
+
     // The kit's own.
     NxShape(NxActor& actor, const NxShapeDesc& desc);
     ~NxShape();
     btCollisionShape* bulletShape() const { return m_Shape; }
+    // A copy of the Bullet shape that belongs to no actor: the probe that
+    // trigger scans and queries move around.
+    btCollisionShape* makeBulletCopy() const;
 
 private:
     void RebuildBulletShape();
