@@ -1,5 +1,10 @@
 #include "Runtime/Dynamics/Collider.h"
 
+#include "Runtime/Dynamics/RaycastHit.h"
+#include "Runtime/Geometry/Ray.h"
+#include <cfloat>
+#include <limits>
+
 #include "External/PhysicsKit/NxMeshes.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
@@ -10,10 +15,13 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsUtility.h"
+#include "Runtime/Dynamics/RaycastHit.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -421,4 +429,16 @@ void Collider::UpdateShapeAfterTransformChange(int mask)
         FetchPoseFromTransform();
     if (mask & 8)
         ScaleChanged();
+}
+
+bool Collider::Raycast(const Ray& ray, float distance, RaycastHit& hit)
+{
+    if (m_Shape == nullptr)
+        return false;
+    const float maxDistance = distance >= std::numeric_limits<float>::infinity() ? FLT_MAX : distance;
+    NxRaycastHit nxHit;
+    if (!m_Shape->raycast(NxRay{ToNx(ray.GetOrigin()), ToNx(ray.GetDirection())}, maxDistance, 0xFFFFFFFFu, nxHit, false))
+        return false;
+    NxToRaycastHit(nxHit, hit);
+    return true;
 }
