@@ -76,7 +76,10 @@ void NxKitReports::afterStep(float dt)
     if (m_Scene.getUserContactReport() != nullptr)
         ScanContacts(dt);
     else
+    {
         m_Touching.clear();
+        m_TouchingSet.clear();
+    }
 }
 
 void NxKitReports::ScanTriggers()
@@ -122,10 +125,13 @@ void NxKitReports::ScanTriggers()
 
 void NxKitReports::ScanContacts(float dt)
 {
-    std::vector<NxContactPair> now;
-    std::vector<std::pair<NxActor*, NxActor*>> keys;
+    // The pairs of this step, in the order Bullet's manifolds give them.
+    m_Index.clear();
+    size_t used = 0;
     btDispatcher& dispatcher = m_Scene.world().dispatcher;
     const float inverseDt = dt > 0.0f ? 1.0f / dt : 0.0f;
+    std::vector<std::pair<NxActor*, NxActor*>> keys;
+    keys.reserve(m_Touching.size() + 16);
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
     {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
@@ -142,20 +148,31 @@ void NxKitReports::ScanContacts(float dt)
         const float sign = swapped ? -1.0f : 1.0f;
         const btCollisionObject* objects[2] = {swapped ? manifold->getBody1() : manifold->getBody0(),
                                                swapped ? manifold->getBody0() : manifold->getBody1()};
-        size_t index = std::find(keys.begin(), keys.end(), key) - keys.begin();
+        NxContactPair* pair = nullptr;
         for (int p = 0; p < manifold->getNumContacts(); ++p)
         {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             if (point.getDistance() > manifold->getContactBreakingThreshold())
                 continue;
-            if (index == keys.size())
+            if (pair == nullptr)
             {
-                keys.push_back(key);
-                now.emplace_back();
-                now.back().actors[0] = key.first;
-                now.back().actors[1] = key.second;
+                auto found = m_Index.find(key);
+                if (found == m_Index.end())
+                {
+                    // Pair records are reused from step to step.
+                    if (used == m_Pairs.size())
+                        m_Pairs.emplace_back();
+                    NxContactPair& fresh = m_Pairs[used];
+                    fresh.actors[0] = key.first;
+                    fresh.actors[1] = key.second;
+                    fresh.sumNormalForce = NxVec3();
+                    fresh.sumFrictionForce = NxVec3();
+                    fresh.points.clear();
+                    found = m_Index.emplace(key, used++).first;
+                    keys.push_back(key);
+                }
+                pair = &m_Pairs[found->second];
             }
-            NxContactPair& pair = now[index];
             NxContactPoint contact;
             const int childA = swapped ? point.m_index1 : point.m_index0;
             const int childB = swapped ? point.m_index0 : point.m_index1;
@@ -165,24 +182,22 @@ void NxKitReports::ScanContacts(float dt)
             contact.normal = FromBt(normal);
             contact.point = FromBt(swapped ? point.getPositionWorldOnA() : point.getPositionWorldOnB());
             contact.separation = point.getDistance();
-            pair.points.push_back(contact);
+            pair->points.push_back(contact);
             const btVector3 normalForce = normal * (point.m_appliedImpulse * inverseDt);
             const btVector3 friction =
                 (point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 + point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2) *
                 (sign * inverseDt);
-            pair.sumNormalForce = FromBt(ToBt(pair.sumNormalForce) + normalForce);
-            pair.sumFrictionForce = FromBt(ToBt(pair.sumFrictionForce) + friction);
+            pair->sumNormalForce = FromBt(ToBt(pair->sumNormalForce) + normalForce);
+            pair->sumFrictionForce = FromBt(ToBt(pair->sumFrictionForce) + friction);
         }
     }
 
     NxUserContactReport* report = m_Scene.getUserContactReport();
-    const std::vector<std::pair<NxActor*, NxActor*>> before = std::move(m_Touching);
-    m_Touching = keys;
-    for (size_t i = 0; i < now.size(); ++i)
+    for (size_t i = 0; i < used; ++i)
     {
-        NxContactPair& pair = now[i];
+        NxContactPair& pair = m_Pairs[i];
         const unsigned flags = m_Scene.getActorGroupPairFlags(pair.actors[0]->getGroup(), pair.actors[1]->getGroup());
-        const bool isNew = std::find(before.begin(), before.end(), keys[i]) == before.end();
+        const bool isNew = m_TouchingSet.find(keys[i]) == m_TouchingSet.end();
         unsigned events = 0;
         if (isNew)
             events |= flags & NX_NOTIFY_ON_START_TOUCH;
@@ -191,9 +206,11 @@ void NxKitReports::ScanContacts(float dt)
         if (events != 0)
             report->onContactNotify(pair, events);
     }
+    std::vector<std::pair<NxActor*, NxActor*>> before = std::move(m_Touching);
+    m_Touching = std::move(keys);
     for (const auto& key : before)
     {
-        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+        if (m_Index.find(key) != m_Index.end())
             continue;
         // Asleep, Bullet may drop the points; the pair still touches.
         if (Frozen(*key.first, *key.second))
@@ -209,6 +226,8 @@ void NxKitReports::ScanContacts(float dt)
         ended.actors[1] = key.second;
         report->onContactNotify(ended, NX_NOTIFY_ON_END_TOUCH);
     }
+    m_TouchingSet.clear();
+    m_TouchingSet.insert(m_Touching.begin(), m_Touching.end());
 }
 
 void NxKitReports::forgetActor(const NxActor& actor)
@@ -216,6 +235,8 @@ void NxKitReports::forgetActor(const NxActor& actor)
     m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(),
                                     [&](const std::pair<NxActor*, NxActor*>& p) { return p.first == &actor || p.second == &actor; }),
                      m_Touching.end());
+    m_TouchingSet.clear();
+    m_TouchingSet.insert(m_Touching.begin(), m_Touching.end());
     for (int i = 0; i < actor.getNbShapes(); ++i)
         forgetShape(*actor.getShapes()[i]);
 }

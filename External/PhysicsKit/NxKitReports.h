@@ -5,12 +5,24 @@
 
 #include "External/PhysicsKit/NxQueries.h"
 
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 class NxScene;
 class NxActor;
 class NxShape;
+
+struct NxActorPairHash
+{
+    size_t operator()(const std::pair<NxActor*, NxActor*>& p) const
+    {
+        return std::hash<uintptr_t>()(reinterpret_cast<uintptr_t>(p.first) * 31u ^ reinterpret_cast<uintptr_t>(p.second));
+    }
+};
 
 class NxKitReports
 {
@@ -27,5 +39,8 @@ private:
 
     NxScene& m_Scene;
     std::vector<std::pair<NxActor*, NxActor*>> m_Touching;  // the pairs touching after the last step
+    std::unordered_set<std::pair<NxActor*, NxActor*>, NxActorPairHash> m_TouchingSet;
+    std::unordered_map<std::pair<NxActor*, NxActor*>, size_t, NxActorPairHash> m_Index; // of this step's pairs
+    std::vector<NxContactPair> m_Pairs;
     std::vector<std::pair<NxShape*, NxShape*>> m_Overlaps;  // trigger, other
 };
