@@ -47,7 +47,7 @@ public:
             return 0.0f;
         const btCollisionObjectWrapper* other = wrap0->getCollisionObject() == &m_Probe ? wrap1 : wrap0;
         NxShape* shape = static_cast<NxShape*>(other->getCollisionShape()->getUserPointer());
-        if (shape == nullptr || !m_Scene.getGroupCollisionFlag(m_Trigger.getGroup(), shape->getGroup()))
+        if (shape == nullptr || shape->isWheel() || !m_Scene.getGroupCollisionFlag(m_Trigger.getGroup(), shape->getGroup()))
             return 0.0f;
         if ((m_Scene.getShapePairFlags(const_cast<NxShape&>(m_Trigger), *shape) & NX_IGNORE_PAIR) != 0)
             return 0.0f;

@@ -316,7 +316,7 @@ unsigned NxScene::getActorGroupPairFlags(NxActorGroup a, NxActorGroup b) const
 
 bool NxScene::shapesCollide(const NxShape& a, const NxShape& b) const
 {
-    if (((a.getFlags() | b.getFlags()) & NX_TRIGGER_ENABLE) != 0)
+    if (((a.getFlags() | b.getFlags()) & NX_TRIGGER_ENABLE) != 0 || a.isWheel() || b.isWheel())
         return false;
     if (!getGroupCollisionFlag(a.getGroup(), b.getGroup()))
         return false;

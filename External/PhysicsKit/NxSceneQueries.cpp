@@ -32,13 +32,10 @@ bool GroupSelected(const NxShape& shape, uint32_t groups)
     return (groups & (1u << (shape.getGroup() & 31))) != 0;
 }
 
-// The ray's part inside the world's bounds, as distances along the ray:
-// Bullet's ray end is from + dir x maxDist, which overflows for the largest
-// float. False when the ray misses the world.
-bool ClipToWorld(const NxKitWorld& kit, const NxRay& ray, float maxDist, float& enter, float& leave)
+// The ray's part inside a box, as distances along the ray from 0 to maxDist;
+// false when it misses the box.
+bool ClipRayToBox(const btVector3& lo, const btVector3& hi, const NxRay& ray, float maxDist, float& enter, float& leave)
 {
-    btVector3 lo, hi;
-    kit.broadphase.getBroadphaseAabb(lo, hi);
     enter = 0.0f;
     leave = maxDist;
     if (!(maxDist > 0.0f) || lo.x() > hi.x())
@@ -47,20 +44,29 @@ bool ClipToWorld(const NxKitWorld& kit, const NxRay& ray, float maxDist, float& 
     const float dir[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
     for (int axis = 0; axis < 3; ++axis)
     {
-        const float min = lo[axis] - 1.0f, max = hi[axis] + 1.0f;
         if (std::fabs(dir[axis]) < 1e-20f)
         {
-            if (origin[axis] < min || origin[axis] > max)
+            if (origin[axis] < lo[axis] || origin[axis] > hi[axis])
                 return false;
             continue;
         }
-        float t0 = (min - origin[axis]) / dir[axis], t1 = (max - origin[axis]) / dir[axis];
+        float t0 = (lo[axis] - origin[axis]) / dir[axis], t1 = (hi[axis] - origin[axis]) / dir[axis];
         if (t0 > t1)
             std::swap(t0, t1);
         enter = std::max(enter, t0);
         leave = std::min(leave, t1);
     }
     return enter <= leave;
+}
+
+// The ray's part inside the world's bounds (grown by 1): Bullet's ray end is
+// from + dir x maxDist, which overflows for the largest float.
+bool ClipToWorld(const NxKitWorld& kit, const NxRay& ray, float maxDist, float& enter, float& leave)
+{
+    btVector3 lo, hi;
+    kit.broadphase.getBroadphaseAabb(lo, hi);
+    const btVector3 grow(1.0f, 1.0f, 1.0f);
+    return ClipRayToBox(lo - grow, hi + grow, ray, maxDist, enter, leave);
 }
 
 // A ray query of the world: each hit named by its shape, filtered by the
@@ -90,7 +96,7 @@ public:
     {
         const NxShape* shape = NxShapeOfChild(result.m_collisionObject,
                                               result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1);
-        if (shape == nullptr || shape->getFlag(NX_SF_DISABLE_RAYCASTING) || !GroupSelected(*shape, m_Groups))
+        if (shape == nullptr || shape->isWheel() || shape->getFlag(NX_SF_DISABLE_RAYCASTING) || !GroupSelected(*shape, m_Groups))
             return m_closestHitFraction;
         NxRaycastHit hit;
         hit.shape = const_cast<NxShape*>(shape);
@@ -135,7 +141,7 @@ private:
 };
 
 bool RunRay(const NxKitWorld& kit, const NxRay& ray, float maxDist, RayCallback::Mode mode, NxShapesType types, uint32_t groups,
-            std::unique_ptr<RayCallback>& callback)
+            std::unique_ptr<RayCallback>& callback, NxUserRaycastReport* report = nullptr)
 {
     if (!NxIsFinite(ray.orig) || !NxIsFinite(ray.dir) || std::isnan(maxDist) || groups == 0)
         return false;
@@ -145,6 +151,7 @@ bool RunRay(const NxKitWorld& kit, const NxRay& ray, float maxDist, RayCallback:
     const btVector3 from = ToBt(ray.orig) + ToBt(ray.dir) * enter;
     const btVector3 to = ToBt(ray.orig) + ToBt(ray.dir) * leave;
     callback.reset(new RayCallback(mode, types, groups, from, to, enter, leave - enter));
+    callback->report = report;
     const_cast<btSoftRigidDynamicsWorld&>(kit.world).rayTest(from, to, *callback);
     return callback->hasHit();
 }
@@ -169,7 +176,8 @@ public:
             return 0.0f;
         const btCollisionObjectWrapper* other = wrap0->getCollisionObject() == &m_Probe ? wrap1 : wrap0;
         const NxShape* shape = static_cast<const NxShape*>(other->getCollisionShape()->getUserPointer());
-        if (shape != nullptr && GroupSelected(*shape, m_Groups) && std::find(shapes.begin(), shapes.end(), shape) == shapes.end())
+        if (shape != nullptr && !shape->isWheel() && GroupSelected(*shape, m_Groups) &&
+            std::find(shapes.begin(), shapes.end(), shape) == shapes.end())
             shapes.push_back(const_cast<NxShape*>(shape));
         return 0.0f;
     }
@@ -234,7 +242,7 @@ public:
     {
         const NxShape* shape = NxShapeOfChild(result.m_hitCollisionObject,
                                               result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1);
-        if (shape == nullptr || !GroupSelected(*shape, m_Groups))
+        if (shape == nullptr || shape->isWheel() || !GroupSelected(*shape, m_Groups))
             return m_closestHitFraction;
         NxSweepQueryHit hit;
         hit.t = result.m_hitFraction;
@@ -313,17 +321,9 @@ bool NxScene::raycastAnyShape(const NxRay& ray, NxShapesType types, uint32_t gro
 
 int NxScene::raycastAllShapes(const NxRay& ray, NxUserRaycastReport& report, NxShapesType types, uint32_t groups, float maxDist) const
 {
-    if (!NxIsFinite(ray.orig) || !NxIsFinite(ray.dir) || std::isnan(maxDist) || groups == 0)
-        return 0;
-    float enter, leave;
-    if (!ClipToWorld(*m_World, ray, maxDist, enter, leave))
-        return 0;
-    const btVector3 from = ToBt(ray.orig) + ToBt(ray.dir) * enter;
-    const btVector3 to = ToBt(ray.orig) + ToBt(ray.dir) * leave;
-    RayCallback callback(RayCallback::kAll, types, groups, from, to, enter, leave - enter);
-    callback.report = &report;
-    m_World->world.rayTest(from, to, callback);
-    return callback.count;
+    std::unique_ptr<RayCallback> callback;
+    RunRay(*m_World, ray, maxDist, RayCallback::kAll, types, groups, callback, &report);
+    return callback != nullptr ? callback->count : 0;
 }
 
 int NxScene::overlapSphereShapes(const NxSphere& sphere, NxShapesType types, int capacity, NxShape** shapes,
@@ -432,7 +432,7 @@ int NxScene::sweepActor(const NxActor& actor, const NxVec3& motion, unsigned fla
     {
         NxShape* shape = actor.getShapes()[i];
         btCollisionShape* bullet = shape->bulletShape();
-        if (!bullet->isConvex())
+        if (!bullet->isConvex() || shape->isWheel())
             continue;
         const btTransform from = ToBt(shape->getGlobalPose());
         btTransform to = from;
@@ -469,25 +469,11 @@ bool NxShape::raycast(const NxRay& ray, float maxDist, unsigned, NxRaycastHit& h
     // The shape's own bounds limit the ray, so the largest float is safe.
     NxBounds3 bounds;
     getWorldBounds(bounds);
-    btVector3 lo = ToBt(bounds.min) - btVector3(1, 1, 1), hi = ToBt(bounds.max) + btVector3(1, 1, 1);
-    float enter = 0.0f, leave = maxDist;
-    const btVector3 origin = ToBt(ray.orig), dir = ToBt(ray.dir);
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        if (std::fabs(dir[axis]) < 1e-20f)
-        {
-            if (origin[axis] < lo[axis] || origin[axis] > hi[axis])
-                return false;
-            continue;
-        }
-        float t0 = (lo[axis] - origin[axis]) / dir[axis], t1 = (hi[axis] - origin[axis]) / dir[axis];
-        if (t0 > t1)
-            std::swap(t0, t1);
-        enter = std::max(enter, t0);
-        leave = std::min(leave, t1);
-    }
-    if (enter > leave)
+    float enter, leave;
+    const btVector3 grow(1.0f, 1.0f, 1.0f);
+    if (!ClipRayToBox(ToBt(bounds.min) - grow, ToBt(bounds.max) + grow, ray, maxDist, enter, leave))
         return false;
+    const btVector3 origin = ToBt(ray.orig), dir = ToBt(ray.dir);
     const btVector3 from = origin + dir * enter, to = origin + dir * leave;
     btCollisionWorld::ClosestRayResultCallback callback(from, to);
     callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;

@@ -4,6 +4,7 @@
 
 #include "External/PhysicsKit/NxQueries.h"
 #include "External/PhysicsKit/NxTypes.h"
+#include "External/PhysicsKit/NxWheel.h"
 
 class NxActor;
 class NxCCDSkeleton;
@@ -13,7 +14,8 @@ enum NxShapeType
 {
     NX_SHAPE_SPHERE = 1,
     NX_SHAPE_BOX = 2,
-    NX_SHAPE_CAPSULE = 3
+    NX_SHAPE_CAPSULE = 3,
+    NX_SHAPE_WHEEL = 4 // a ray wheel of the radius; no collision geometry
 };
 
 enum NxShapeFlag
@@ -42,6 +44,7 @@ struct NxShapeDesc
     NxVec3 dimensions{1.0f, 1.0f, 1.0f};
     float radius = 1.0f;
     float height = 1.0f;
+    NxWheelDesc wheel; // wheel shapes
 
     // Bullet checks nothing: finite pose with a unit rotation, finite
     // non-negative box extents and capsule height, finite positive radius.
@@ -82,8 +85,28 @@ public:
     float getHeight() const;
     void setHeight(float height);
 
-    // Volume of the shape at its size (mass from shapes).
+    // Volume of the shape at its size (mass from shapes; 0 for wheels).
     float getVolume() const;
+
+    // Wheel shapes (nothing, or 0, for other shapes).
+    bool isWheel() const { return m_Wheel != nullptr; }
+    void setSuspensionTravel(float travel);
+    float getSuspensionTravel() const;
+    void setSuspension(const NxSpringDesc& spring);
+    void setLongitudalTireForceFunction(const NxTireFunctionDesc& function);
+    void setLateralTireForceFunction(const NxTireFunctionDesc& function);
+    void setInverseWheelMass(float inverseMass);
+    void setMotorTorque(float torque);
+    float getMotorTorque() const;
+    void setBrakeTorque(float torque);
+    float getBrakeTorque() const;
+    void setSteerAngle(float radians);
+    float getSteerAngle() const;
+    void setAxleSpeed(float radiansPerSecond);
+    float getAxleSpeed() const;
+    // The ground the wheel stands on after the last step (null in the air).
+    NxShape* getContact(NxWheelContactData& contact) const;
+    NxWheelState* wheelState() const { return m_Wheel; }
 
     // This shape alone. The ray: false without a hit within maxDist. Safe on
     // any thread while the scene does not change.
@@ -112,4 +135,5 @@ private:
     float m_Radius;
     float m_Height;
     btCollisionShape* m_Shape;
+    NxWheelState* m_Wheel;
 };

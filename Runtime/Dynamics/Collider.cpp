@@ -21,7 +21,6 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -435,9 +434,8 @@ bool Collider::Raycast(const Ray& ray, float distance, RaycastHit& hit)
 {
     if (m_Shape == nullptr)
         return false;
-    const float maxDistance = distance >= std::numeric_limits<float>::infinity() ? FLT_MAX : distance;
     NxRaycastHit nxHit;
-    if (!m_Shape->raycast(NxRay{ToNx(ray.GetOrigin()), ToNx(ray.GetDirection())}, maxDistance, 0xFFFFFFFFu, nxHit, false))
+    if (!m_Shape->raycast(NxRay{ToNx(ray.GetOrigin()), ToNx(ray.GetDirection())}, RayQueryDistance(distance), 0xFFFFFFFFu, nxHit, false))
         return false;
     NxToRaycastHit(nxHit, hit);
     return true;

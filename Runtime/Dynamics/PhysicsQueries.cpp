@@ -13,7 +13,6 @@
 
 namespace
 {
-const float kInfiniteSweep = 1000000.0f;
 const int kMaxSweepHits = 128;
 
 static ProfilerInformation gRaycast("Physics.Raycast", kProfilerPhysics);
@@ -23,16 +22,6 @@ static ProfilerInformation gCapsuleCastAll("Physics.CapsuleCastAll", kProfilerPh
 static ProfilerInformation gCheckCapsule("Physics.CheckCapsule", kProfilerPhysics);
 static ProfilerInformation gTestSphere("Physics.TestSphere", kProfilerPhysics);
 static ProfilerInformation gOverlapSphere("Physics.OverlapSphere", kProfilerPhysics);
-
-float RayDistance(float distance)
-{
-    return distance >= std::numeric_limits<float>::infinity() ? FLT_MAX : distance;
-}
-
-float SweepDistance(float distance)
-{
-    return distance >= std::numeric_limits<float>::infinity() ? kInfiniteSweep : distance;
-}
 
 NxRay ToNxRay(const Ray& ray)
 {
@@ -93,7 +82,7 @@ int SweepCapsule(const Vector3f& p1, const Vector3f& p2, float radius, const Vec
     NxScene* scene = GetDynamicsScene();
     if (scene == nullptr)
         return 0;
-    const float swept = SweepDistance(distance);
+    const float swept = SweepQueryDistance(distance);
     NxSweepQueryHit hits[kMaxSweepHits];
     const unsigned flags = NX_SF_STATICS | NX_SF_DYNAMICS | (allHits ? unsigned(NX_SF_ALL_HITS) : 0u);
     const int count = scene->linearCapsuleSweep(NxCapsule{ToNx(p1), ToNx(p2), radius}, ToNx(direction * swept), flags, hits,
@@ -112,7 +101,7 @@ bool PhysicsManager::Raycast(const Ray& ray, float distance, RaycastHit& hit, in
     if (scene == nullptr)
         return false;
     NxRaycastHit nxHit;
-    if (scene->raycastClosestShape(ToNxRay(ray), NX_ALL_SHAPES, nxHit, uint32_t(mask), RayDistance(distance)) == nullptr)
+    if (scene->raycastClosestShape(ToNxRay(ray), NX_ALL_SHAPES, nxHit, uint32_t(mask), RayQueryDistance(distance)) == nullptr)
         return false;
     NxToRaycastHit(nxHit, hit);
     return true;
@@ -122,7 +111,7 @@ bool PhysicsManager::RaycastTest(const Ray& ray, float distance, int mask)
 {
     ProfilerScope sample(gRaycast);
     NxScene* scene = GetDynamicsScene();
-    return scene != nullptr && scene->raycastAnyShape(ToNxRay(ray), NX_ALL_SHAPES, uint32_t(mask), RayDistance(distance));
+    return scene != nullptr && scene->raycastAnyShape(ToNxRay(ray), NX_ALL_SHAPES, uint32_t(mask), RayQueryDistance(distance));
 }
 
 const std::vector<RaycastHit>& PhysicsManager::RaycastAll(const Ray& ray, float distance, int mask)
@@ -133,7 +122,7 @@ const std::vector<RaycastHit>& PhysicsManager::RaycastAll(const Ray& ray, float 
     if (NxScene* scene = GetDynamicsScene())
     {
         RaycastCollector collector(hits);
-        scene->raycastAllShapes(ToNxRay(ray), collector, NX_ALL_SHAPES, uint32_t(mask), RayDistance(distance));
+        scene->raycastAllShapes(ToNxRay(ray), collector, NX_ALL_SHAPES, uint32_t(mask), RayQueryDistance(distance));
     }
     return hits;
 }

@@ -3,13 +3,28 @@
 #include "External/PhysicsKit/NxShape.h"
 #include "Runtime/Dynamics/NxConversions.h"
 
+#include <cfloat>
+#include <limits>
+
 namespace
 {
+const float kInfiniteSweep = 1000000.0f;
+
 Collider* ColliderOf(const NxShape* shape)
 {
     return shape != nullptr ? static_cast<Collider*>(shape->userData) : nullptr;
 }
 } // namespace
+
+float RayQueryDistance(float distance)
+{
+    return distance >= std::numeric_limits<float>::infinity() ? FLT_MAX : distance;
+}
+
+float SweepQueryDistance(float distance)
+{
+    return distance >= std::numeric_limits<float>::infinity() ? kInfiniteSweep : distance;
+}
 
 void NxToRaycastHit(const NxRaycastHit& hit, RaycastHit& out)
 {

@@ -21,6 +21,11 @@ struct RaycastHit
     Collider* collider = nullptr;
 };
 
+// Query distances: +infinity is the largest float for rays and 1,000,000
+// for sweeps.
+float RayQueryDistance(float distance);
+float SweepQueryDistance(float distance);
+
 // A kit ray hit: every field copied.
 void NxToRaycastHit(const NxRaycastHit& hit, RaycastHit& out);
 // A kit sweep hit: the distance is the fraction of the swept distance, the

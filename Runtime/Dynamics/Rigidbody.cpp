@@ -865,15 +865,9 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
 
 namespace
 {
-const float kInfiniteSweep = 1000000.0f;
 const int kMaxSweepHits = 128;
 ProfilerInformation gSweepTest("Rigidbody.SweepTest", kProfilerPhysics);
 ProfilerInformation gSweepTestAll("Rigidbody.SweepTestAll", kProfilerPhysics);
-
-float SweptDistance(float distance)
-{
-    return distance >= std::numeric_limits<float>::infinity() ? kInfiniteSweep : distance;
-}
 } // namespace
 
 bool Rigidbody::SweepTest(const Vector3f& direction, float distance, RaycastHit& hit)
@@ -881,7 +875,7 @@ bool Rigidbody::SweepTest(const Vector3f& direction, float distance, RaycastHit&
     ProfilerScope sample(gSweepTest);
     if (m_Actor == nullptr)
         return false;
-    const float swept = SweptDistance(distance);
+    const float swept = SweepQueryDistance(distance);
     NxSweepQueryHit nxHit;
     if (m_Actor->linearSweep(ToNx(direction * swept), NX_SF_STATICS | NX_SF_DYNAMICS, &nxHit, 1) == 0)
         return false;
@@ -896,7 +890,7 @@ const std::vector<RaycastHit>& Rigidbody::SweepTestAll(const Vector3f& direction
     hits.clear();
     if (m_Actor == nullptr)
         return hits;
-    const float swept = SweptDistance(distance);
+    const float swept = SweepQueryDistance(distance);
     NxSweepQueryHit nxHits[kMaxSweepHits];
     const int count = m_Actor->linearSweep(ToNx(direction * swept), NX_SF_STATICS | NX_SF_DYNAMICS | NX_SF_ALL_HITS, nxHits, kMaxSweepHits);
     hits.resize(size_t(count));

@@ -2,6 +2,7 @@
 // ray test of the same scene, and the per-shape rules they apply.
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
+#include "External/PhysicsKit/Tests/KitTestSupport.h"
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -14,14 +15,6 @@
 
 namespace
 {
-class QuietStream : public NxUserOutputStream
-{
-public:
-    void reportError(NxErrorCode, const char*, const char*, int) override {}
-    NxAssertResponse reportAssertViolation(const char*, const char*, int) override { return NX_AR_CONTINUE; }
-    void print(const char*) override {}
-};
-
 class Queries : public testing::Test
 {
 protected:

@@ -3,6 +3,7 @@
 #include "External/PhysicsKit/NxJoint.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
+#include "External/PhysicsKit/Tests/KitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@
 
 namespace
 {
-class QuietStream : public NxUserOutputStream
-{
-public:
-    void reportError(NxErrorCode, const char*, const char*, int) override {}
-    NxAssertResponse reportAssertViolation(const char*, const char*, int) override { return NX_AR_CONTINUE; }
-    void print(const char*) override {}
-};
-
 struct Contact
 {
     NxActor* a;
