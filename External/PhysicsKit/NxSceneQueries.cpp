@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <memory>
 
 namespace
 {
@@ -140,20 +139,24 @@ private:
     float m_Enter, m_Length;
 };
 
-bool RunRay(const NxKitWorld& kit, const NxRay& ray, float maxDist, RayCallback::Mode mode, NxShapesType types, uint32_t groups,
-            std::unique_ptr<RayCallback>& callback, NxUserRaycastReport* report = nullptr)
+// The ray's segment inside the world, or false when there is nothing to cast.
+struct RaySegment
+{
+    btVector3 from, to;
+    float enter = 0.0f, length = 0.0f;
+};
+bool PrepareRay(const NxKitWorld& kit, const NxRay& ray, float maxDist, uint32_t groups, RaySegment& segment)
 {
     if (!NxIsFinite(ray.orig) || !NxIsFinite(ray.dir) || std::isnan(maxDist) || groups == 0)
         return false;
     float enter, leave;
     if (!ClipToWorld(kit, ray, maxDist, enter, leave))
         return false;
-    const btVector3 from = ToBt(ray.orig) + ToBt(ray.dir) * enter;
-    const btVector3 to = ToBt(ray.orig) + ToBt(ray.dir) * leave;
-    callback.reset(new RayCallback(mode, types, groups, from, to, enter, leave - enter));
-    callback->report = report;
-    const_cast<btSoftRigidDynamicsWorld&>(kit.world).rayTest(from, to, *callback);
-    return callback->hasHit();
+    segment.from = ToBt(ray.orig) + ToBt(ray.dir) * enter;
+    segment.to = ToBt(ray.orig) + ToBt(ray.dir) * leave;
+    segment.enter = enter;
+    segment.length = leave - enter;
+    return true;
 }
 
 // Every shape of the selected kinds and groups whose exact geometry touches
@@ -306,24 +309,36 @@ const NxShape* NxShapeOfChild(const btCollisionObject* object, int childIndex)
 
 NxShape* NxScene::raycastClosestShape(const NxRay& ray, NxShapesType types, NxRaycastHit& hit, uint32_t groups, float maxDist) const
 {
-    std::unique_ptr<RayCallback> callback;
-    if (!RunRay(*m_World, ray, maxDist, RayCallback::kClosest, types, groups, callback))
+    RaySegment segment;
+    if (!PrepareRay(*m_World, ray, maxDist, groups, segment))
         return nullptr;
-    hit = callback->best;
+    RayCallback callback(RayCallback::kClosest, types, groups, segment.from, segment.to, segment.enter, segment.length);
+    m_World->world.rayTest(segment.from, segment.to, callback);
+    if (!callback.hasHit())
+        return nullptr;
+    hit = callback.best;
     return hit.shape;
 }
 
 bool NxScene::raycastAnyShape(const NxRay& ray, NxShapesType types, uint32_t groups, float maxDist) const
 {
-    std::unique_ptr<RayCallback> callback;
-    return RunRay(*m_World, ray, maxDist, RayCallback::kAny, types, groups, callback);
+    RaySegment segment;
+    if (!PrepareRay(*m_World, ray, maxDist, groups, segment))
+        return false;
+    RayCallback callback(RayCallback::kAny, types, groups, segment.from, segment.to, segment.enter, segment.length);
+    m_World->world.rayTest(segment.from, segment.to, callback);
+    return callback.hasHit();
 }
 
 int NxScene::raycastAllShapes(const NxRay& ray, NxUserRaycastReport& report, NxShapesType types, uint32_t groups, float maxDist) const
 {
-    std::unique_ptr<RayCallback> callback;
-    RunRay(*m_World, ray, maxDist, RayCallback::kAll, types, groups, callback, &report);
-    return callback != nullptr ? callback->count : 0;
+    RaySegment segment;
+    if (!PrepareRay(*m_World, ray, maxDist, groups, segment))
+        return 0;
+    RayCallback callback(RayCallback::kAll, types, groups, segment.from, segment.to, segment.enter, segment.length);
+    callback.report = &report;
+    m_World->world.rayTest(segment.from, segment.to, callback);
+    return callback.count;
 }
 
 int NxScene::overlapSphereShapes(const NxSphere& sphere, NxShapesType types, int capacity, NxShape** shapes,
