@@ -78,7 +78,7 @@ void NxKitReports::afterStep(float dt)
     else
     {
         m_Touching.clear();
-        m_TouchingSet.clear();
+        m_PreviousIndex.clear();
     }
 }
 
@@ -127,6 +127,7 @@ void NxKitReports::ScanContacts(float dt)
 {
     // The pairs of this step, in the order Bullet's manifolds give them.
     m_Index.clear();
+    m_Index.reserve(m_PreviousIndex.size() + 16);
     size_t used = 0;
     btDispatcher& dispatcher = m_Scene.world().dispatcher;
     const float inverseDt = dt > 0.0f ? 1.0f / dt : 0.0f;
@@ -197,7 +198,7 @@ void NxKitReports::ScanContacts(float dt)
     {
         NxContactPair& pair = m_Pairs[i];
         const unsigned flags = m_Scene.getActorGroupPairFlags(pair.actors[0]->getGroup(), pair.actors[1]->getGroup());
-        const bool isNew = m_TouchingSet.find(keys[i]) == m_TouchingSet.end();
+        const bool isNew = m_PreviousIndex.find(keys[i]) == m_PreviousIndex.end();
         unsigned events = 0;
         if (isNew)
             events |= flags & NX_NOTIFY_ON_START_TOUCH;
@@ -208,6 +209,7 @@ void NxKitReports::ScanContacts(float dt)
     }
     std::vector<std::pair<NxActor*, NxActor*>> before = std::move(m_Touching);
     m_Touching = std::move(keys);
+    const size_t touching = m_Touching.size();
     for (const auto& key : before)
     {
         if (m_Index.find(key) != m_Index.end())
@@ -226,17 +228,17 @@ void NxKitReports::ScanContacts(float dt)
         ended.actors[1] = key.second;
         report->onContactNotify(ended, NX_NOTIFY_ON_END_TOUCH);
     }
-    m_TouchingSet.clear();
-    m_TouchingSet.insert(m_Touching.begin(), m_Touching.end());
+    for (size_t i = touching; i < m_Touching.size(); ++i)
+        m_Index.emplace(m_Touching[i], SIZE_MAX);
+    std::swap(m_Index, m_PreviousIndex);
 }
 
 void NxKitReports::forgetActor(const NxActor& actor)
 {
-    m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(),
-                                    [&](const std::pair<NxActor*, NxActor*>& p) { return p.first == &actor || p.second == &actor; }),
-                     m_Touching.end());
-    m_TouchingSet.clear();
-    m_TouchingSet.insert(m_Touching.begin(), m_Touching.end());
+    auto involves = [&](const std::pair<NxActor*, NxActor*>& p) { return p.first == &actor || p.second == &actor; };
+    m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), involves), m_Touching.end());
+    for (auto it = m_PreviousIndex.begin(); it != m_PreviousIndex.end();)
+        it = involves(it->first) ? m_PreviousIndex.erase(it) : std::next(it);
     for (int i = 0; i < actor.getNbShapes(); ++i)
         forgetShape(*actor.getShapes()[i]);
 }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -39,8 +38,9 @@ private:
 
     NxScene& m_Scene;
     std::vector<std::pair<NxActor*, NxActor*>> m_Touching;  // the pairs touching after the last step
-    std::unordered_set<std::pair<NxActor*, NxActor*>, NxActorPairHash> m_TouchingSet;
-    std::unordered_map<std::pair<NxActor*, NxActor*>, size_t, NxActorPairHash> m_Index; // of this step's pairs
+    // This step's pairs (to their records) and the last step's, frozen ones included.
+    std::unordered_map<std::pair<NxActor*, NxActor*>, size_t, NxActorPairHash> m_Index;
+    std::unordered_map<std::pair<NxActor*, NxActor*>, size_t, NxActorPairHash> m_PreviousIndex;
     std::vector<NxContactPair> m_Pairs;
     std::vector<std::pair<NxShape*, NxShape*>> m_Overlaps;  // trigger, other
 };
