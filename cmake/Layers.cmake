@@ -258,7 +258,7 @@ tovix_layer(180 "script host: uses the scene, the GUI, input and the player core
 
 # 3D physics: the physics manager, physic materials, colliders and rigid
 # bodies over the kit, stepped in the fixed loop.
-tovix_layer(200 "3D physics: uses the kit, transforms, time and the module interfaces"
+tovix_layer(200 "3D physics: uses the kit, the script host, transforms, time and the module interfaces"
   LIBRARIES Dynamics)
 
 # 2D physics: the settings, the manager stepping the 2D world, rigid bodies,
