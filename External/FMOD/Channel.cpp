@@ -302,7 +302,7 @@ FMOD_RESULT Channel::get3DAttributes(FMOD_VECTOR* pos, FMOD_VECTOR* vel)
 FMOD_RESULT Channel::set3DMinMaxDistance(float mindistance, float maxdistance)
 {
     RESOLVE_OR_FAIL
-    if (!(mindistance > 0) || !(maxdistance >= mindistance))
+    if (!(mindistance >= 0) || !(maxdistance >= mindistance))
         return FMOD_ERR_INVALID_PARAM;
     v.minDistance = mindistance;
     v.maxDistance = maxdistance;
@@ -334,7 +334,37 @@ FMOD_RESULT Channel::set3DConeOrientation(FMOD_VECTOR*)
 FMOD_RESULT Channel::set3DSpread(float angle)
 {
     RESOLVE_OR_FAIL
-    return angle >= 0 && angle <= 360 ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
+    if (!(angle >= 0 && angle <= 360))
+        return FMOD_ERR_INVALID_PARAM;
+    v.spread = angle;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::get3DSpread(float* angle)
+{
+    RESOLVE_OR_FAIL
+    if (angle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *angle = v.spread;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::get3DPanLevel(float* level)
+{
+    RESOLVE_OR_FAIL
+    if (level == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *level = v.panLevel;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::get3DDopplerLevel(float* level)
+{
+    RESOLVE_OR_FAIL
+    if (level == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *level = v.dopplerLevel;
+    return FMOD_OK;
 }
 
 FMOD_RESULT Channel::set3DPanLevel(float level)

@@ -113,7 +113,14 @@ void SystemImpl::Mix(float* out, unsigned frames)
     {
         unsigned n = std::min(frames - done, m_DSPBufferLength);
         unsigned long long clock = m_Clock.load();
+        m_ZoneWeight = 0;
+        if (!m_Reverbs.empty())
+        {
+            PrepareZoneReverb();
+            m_ReverbBus.assign(size_t(n) * channels, 0.0f);
+        }
         MixGroup(m_Master, n, clock);
+        MixZoneReverb(m_Master->mix.data(), n);
         if (out != nullptr)
             std::memcpy(out + size_t(done) * channels, m_Master->mix.data(), sizeof(float) * size_t(n) * channels);
         m_Clock.store(clock + n);
@@ -272,7 +279,8 @@ void SystemImpl::MixVoice(int index, float* into, unsigned frames, unsigned long
         const int channels = sound->format.channels;
         m_FrameA.resize(size_t(channels));
         m_FrameB.resize(size_t(channels));
-        float pan = (voice.mode & FMOD_3D) != 0 ? voice.pan3D * voice.panLevel + voice.pan * (1 - voice.panLevel) : voice.pan;
+        const float pan3D = voice.pan3D * std::max(0.0f, 1.0f - voice.spread / 180.0f);
+        float pan = (voice.mode & FMOD_3D) != 0 ? pan3D * voice.panLevel + voice.pan * (1 - voice.panLevel) : voice.pan;
         pan = std::max(-1.0f, std::min(1.0f, pan));
         const float left = pan > 0 ? 1 - pan : 1, right = pan < 0 ? 1 + pan : 1;
         const double ratio = double(voice.frequency) * double(voice.doppler) / double(m_SampleRate);
@@ -369,6 +377,17 @@ void SystemImpl::MixVoice(int index, float* into, unsigned frames, unsigned long
     for (size_t s = 0; s < samples; ++s)
         m_VoiceBuffer[s] *= gain;
     voice.history.Record(m_VoiceBuffer.data(), frames);
+    if (m_ZoneWeight > 0)
+    {
+        const float send = MillibelsToGain(float(voice.reverb.Room));
+        if (send > 0 && m_ReverbBus.size() == samples)
+            for (size_t s = 0; s < samples; ++s)
+                m_ReverbBus[s] += m_VoiceBuffer[s] * send;
+    }
+    const float direct = MillibelsToGain(float(voice.reverb.Direct));
+    if (direct != 1.0f)
+        for (size_t s = 0; s < samples; ++s)
+            m_VoiceBuffer[s] *= direct;
     for (size_t s = 0; s < samples; ++s)
         into[s] += m_VoiceBuffer[s];
     if (finished)

@@ -109,6 +109,10 @@ FMOD_RESULT System::release()
             self->ReleaseSound(self->m_Sounds.back());
         while (!self->m_DSPs.empty())
             self->ReleaseDSP(self->m_DSPs.back());
+        while (!self->m_Reverbs.empty())
+            self->ReleaseReverb(self->m_Reverbs.back());
+        delete self->m_ZoneUnit;
+        self->m_ZoneUnit = nullptr;
         for (ChannelGroupImpl* group : self->m_Groups)
         {
             delete group->head;
@@ -392,6 +396,9 @@ FMOD_RESULT System::close()
             self->StopVoice(int(i));
     delete self->m_Output;
     self->m_Output = nullptr;
+    // The world's reverb starts silent at the next init (its rate may differ).
+    delete self->m_ZoneUnit;
+    self->m_ZoneUnit = nullptr;
     self->m_Initialized = false;
     return FMOD_OK;
 }
