@@ -402,7 +402,7 @@ FMOD_RESULT Channel::getSpectrum(float* spectrumarray, int numvalues, int channe
         return FMOD_ERR_INVALID_PARAM;
     KitVector<float> samples(size_t(numvalues) * 2);
     v.history.Read(samples.data(), numvalues * 2, channeloffset);
-    ComputeSpectrum(samples.data(), numvalues, windowtype, spectrumarray);
+    ComputeSpectrum(r.system->m_SpectrumTables, samples.data(), numvalues, windowtype, spectrumarray);
     return FMOD_OK;
 }
 

@@ -9,6 +9,7 @@
 #include "External/FMOD/KitMemory.h"
 
 #include <atomic>
+#include <complex>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -183,6 +184,16 @@ struct ReverbImpl : public Reverb, public KitObject
     bool active = true;
 };
 
+// The window, twiddles and bit reversal of the last spectrum size asked for.
+struct SpectrumTables
+{
+    int size = 0;
+    FMOD_DSP_FFT_WINDOW window = FMOD_DSP_FFT_WINDOW_RECT;
+    KitVector<float> windowTable;
+    KitVector<std::complex<double>> twiddles, split, work;
+    KitVector<int> reversed;
+};
+
 class SystemImpl : public KitObject
 {
 public:
@@ -247,6 +258,7 @@ public:
     KitVector<SoundImpl*> m_Sounds;
     KitVector<DSPImpl*> m_DSPs;
     KitVector<ReverbImpl*> m_Reverbs;
+    SpectrumTables m_SpectrumTables;
 
     // The world's reverb: the zones around the listener blended by distance
     // (MixZoneReverb), fed by every voice's reverb send.
@@ -318,5 +330,5 @@ int SpeakerModeChannels(FMOD_SPEAKERMODE mode);
 void ConvertToFloat(const void* in, FMOD_SOUND_FORMAT format, size_t samples, float* out);
 
 // Spectrum of the last 2 x count samples: `count` magnitudes.
-void ComputeSpectrum(const float* samples, int count, FMOD_DSP_FFT_WINDOW window, float* out);
+void ComputeSpectrum(SpectrumTables& tables, const float* samples, int count, FMOD_DSP_FFT_WINDOW window, float* out);
 } // namespace FMOD
