@@ -162,10 +162,18 @@ void History::Record(const float* frames, unsigned count)
 
 void History::Read(float* out, int count, int channel) const
 {
+    if (channels == 0)
+    {
+        std::fill(out, out + count, 0.0f);
+        return;
+    }
+    unsigned frame = (next + unsigned(kFrames - count)) % kFrames;
+    const float* ring = samples.data() + channel;
     for (int i = 0; i < count; ++i)
     {
-        unsigned frame = (next + unsigned(kFrames - count + i)) % kFrames;
-        out[i] = channels > 0 ? samples[size_t(frame) * size_t(channels) + size_t(channel)] : 0.0f;
+        out[i] = ring[size_t(frame) * size_t(channels)];
+        if (++frame == unsigned(kFrames))
+            frame = 0;
     }
 }
 

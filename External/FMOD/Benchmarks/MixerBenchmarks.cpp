@@ -167,10 +167,14 @@ void BM_FFTW_8192(benchmark::State& state)
     fftw_complex* out = fftw_alloc_complex(size_t(n / 2 + 1));
     fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
     std::vector<float> spectrum(8192);
+    // The window is made once, as the kit keeps its own.
+    std::vector<double> window(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        window[size_t(i)] = 0.5 - 0.5 * std::cos(2 * 3.14159265358979323846 * i / (n - 1));
     for (auto _ : state)
     {
         for (int i = 0; i < n; ++i)
-            in[i] = tone[size_t(i)] * (0.5 - 0.5 * std::cos(2 * 3.14159265358979323846 * i / (n - 1)));
+            in[i] = tone[size_t(i)] * window[size_t(i)];
         fftw_execute(plan);
         for (int i = 0; i < 8192; ++i)
             spectrum[size_t(i)] = float(std::hypot(out[i][0], out[i][1]) * 2.0 / n);
