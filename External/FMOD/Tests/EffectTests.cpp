@@ -3,6 +3,11 @@
 
 #include "External/FMOD/Tests/KitTestSupport.h"
 
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <AL/efx.h>
+
 #include <cmath>
 #include <complex>
 
@@ -160,6 +165,70 @@ double SchroederRT60(const std::vector<float>& h, size_t start)
     return 60.0 / 20.0 * double(at25 - at5) / kRate;
 }
 
+// OpenAL Soft's EAX reverb fed the same environment, wet only, on a loopback
+// device of its own: its impulse response (empty when EFX is missing).
+std::vector<float> OpenALReverbImpulse(unsigned frames)
+{
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    auto setThreadContext = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+    if (openLoopback == nullptr || render == nullptr || setThreadContext == nullptr)
+        return {};
+    ALCdevice* device = openLoopback(nullptr);
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, 48000,
+                                 ALC_HRTF_SOFT, ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 1, 0};
+    ALCcontext* context = device != nullptr ? alcCreateContext(device, attributes) : nullptr;
+    if (context == nullptr || !alcIsExtensionPresent(device, "ALC_EXT_EFX"))
+        return {};
+    setThreadContext(context); // the kit keeps its own context on this thread
+#define LOAD(type, name) auto name = reinterpret_cast<type>(alGetProcAddress(#name))
+    LOAD(LPALGENEFFECTS, alGenEffects);
+    LOAD(LPALEFFECTI, alEffecti);
+    LOAD(LPALEFFECTF, alEffectf);
+    LOAD(LPALGENAUXILIARYEFFECTSLOTS, alGenAuxiliaryEffectSlots);
+    LOAD(LPALAUXILIARYEFFECTSLOTI, alAuxiliaryEffectSloti);
+    LOAD(LPALGENFILTERS, alGenFilters);
+    LOAD(LPALFILTERI, alFilteri);
+    LOAD(LPALFILTERF, alFilterf);
+#undef LOAD
+    auto mB = [](double millibels) { return float(std::pow(10.0, millibels / 2000.0)); };
+    ALuint effect = 0, slot = 0, dryOff = 0, buffer = 0, source = 0;
+    alGenEffects(1, &effect);
+    alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
+    alEffectf(effect, AL_EAXREVERB_DENSITY, 1.0f);
+    alEffectf(effect, AL_EAXREVERB_DIFFUSION, 1.0f);
+    alEffectf(effect, AL_EAXREVERB_GAIN, mB(-1000));
+    alEffectf(effect, AL_EAXREVERB_GAINHF, mB(-100));
+    alEffectf(effect, AL_EAXREVERB_DECAY_TIME, 1.49f);
+    alEffectf(effect, AL_EAXREVERB_DECAY_HFRATIO, 0.83f);
+    alEffectf(effect, AL_EAXREVERB_REFLECTIONS_GAIN, mB(-2602));
+    alEffectf(effect, AL_EAXREVERB_REFLECTIONS_DELAY, 0.007f);
+    alEffectf(effect, AL_EAXREVERB_LATE_REVERB_GAIN, mB(200));
+    alEffectf(effect, AL_EAXREVERB_LATE_REVERB_DELAY, 0.011f);
+    alEffectf(effect, AL_EAXREVERB_HFREFERENCE, 5000.0f);
+    alEffectf(effect, AL_EAXREVERB_LFREFERENCE, 250.0f);
+    alGenAuxiliaryEffectSlots(1, &slot);
+    alAuxiliaryEffectSloti(slot, AL_EFFECTSLOT_EFFECT, ALint(effect));
+    alGenFilters(1, &dryOff);
+    alFilteri(dryOff, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+    alFilterf(dryOff, AL_LOWPASS_GAIN, 0.0f);
+    const float impulse = 1.0f;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO_FLOAT32, &impulse, sizeof(impulse), 48000);
+    alGenSources(1, &source);
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcei(source, AL_BUFFER, ALint(buffer));
+    alSourcei(source, AL_DIRECT_FILTER, ALint(dryOff));
+    alSource3i(source, AL_AUXILIARY_SEND_FILTER, ALint(slot), 0, AL_FILTER_NULL);
+    alSourcePlay(source);
+    std::vector<float> stereo(size_t(frames) * 2);
+    render(device, stereo.data(), ALCsizei(frames));
+    setThreadContext(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+    return Left(stereo);
+}
+
 TEST_F(KitEffects, SfxReverbDecaysInItsDecayTimeAndHasNoDryPathAtMinusTenThousand)
 {
     FMOD::DSP* reverb = OnMaster(FMOD_DSP_TYPE_SFXREVERB);
@@ -171,6 +240,10 @@ TEST_F(KitEffects, SfxReverbDecaysInItsDecayTimeAndHasNoDryPathAtMinusTenThousan
     EXPECT_EQ(h[0], 0.0f) << "dry level -10000: no direct sound";
     const double rt60 = SchroederRT60(h, 0);
     EXPECT_NEAR(rt60, 1.49, 0.149) << rt60;
+    const std::vector<float> reference = OpenALReverbImpulse(unsigned(kRate * 4));
+    ASSERT_FALSE(reference.empty()) << "OpenAL's EAX reverb on a loopback device";
+    const double theirs = SchroederRT60(reference, 0);
+    EXPECT_NEAR(rt60, theirs, 0.1 * theirs) << "ours " << rt60 << ", OpenAL's " << theirs;
 }
 
 TEST_F(KitEffects, ReverbZoneAroundTheListenerGivesATailThatASilentSendRemoves)
