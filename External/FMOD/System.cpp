@@ -103,10 +103,22 @@ FMOD_RESULT System::release()
 {
     close();
     SystemImpl* self = impl();
+    // Sounds are released outside the mixer lock: releasing one takes the
+    // stream thread's lock, which that thread holds while it takes the mixer
+    // lock.
+    for (;;)
+    {
+        SoundImpl* sound = nullptr;
+        {
+            Guard guard(self->m_Lock);
+            if (self->m_Sounds.empty())
+                break;
+            sound = self->m_Sounds.back();
+        }
+        self->ReleaseSound(sound);
+    }
     {
         Guard guard(self->m_Lock);
-        while (!self->m_Sounds.empty())
-            self->ReleaseSound(self->m_Sounds.back());
         while (!self->m_DSPs.empty())
             self->ReleaseDSP(self->m_DSPs.back());
         while (!self->m_Reverbs.empty())
