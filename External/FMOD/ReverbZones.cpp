@@ -192,29 +192,34 @@ FMOD_RESULT Reverb::getActive(bool* active)
     return FMOD_OK;
 }
 
-FMOD_RESULT Channel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* prop)
+namespace
 {
-    SystemImpl* system = SystemImpl::SystemOfHandle(this);
-    if (system == nullptr || prop == nullptr)
-        return prop == nullptr ? FMOD_ERR_INVALID_PARAM : FMOD_ERR_INVALID_HANDLE;
+// The voice of a channel handle under the mixer lock, for one call.
+template<class F> FMOD_RESULT WithVoice(Channel* channel, F apply)
+{
+    SystemImpl* system = SystemImpl::SystemOfHandle(channel);
+    if (system == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
     Guard guard(system->m_Lock);
-    Voice* voice = system->Resolve(this);
+    Voice* voice = system->Resolve(channel);
     if (voice == nullptr)
         return FMOD_ERR_INVALID_HANDLE;
-    voice->reverb = *prop;
+    apply(*voice);
     return FMOD_OK;
+}
+} // namespace
+
+FMOD_RESULT Channel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* prop)
+{
+    if (prop == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    return WithVoice(this, [prop](Voice& voice) { voice.reverb = *prop; });
 }
 
 FMOD_RESULT Channel::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* prop)
 {
-    SystemImpl* system = SystemImpl::SystemOfHandle(this);
-    if (system == nullptr || prop == nullptr)
-        return prop == nullptr ? FMOD_ERR_INVALID_PARAM : FMOD_ERR_INVALID_HANDLE;
-    Guard guard(system->m_Lock);
-    Voice* voice = system->Resolve(this);
-    if (voice == nullptr)
-        return FMOD_ERR_INVALID_HANDLE;
-    *prop = voice->reverb;
-    return FMOD_OK;
+    if (prop == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    return WithVoice(this, [prop](Voice& voice) { *prop = voice.reverb; });
 }
 } // namespace FMOD

@@ -4,17 +4,24 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 
-AudioFilter::AudioFilter(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+#include <algorithm>
+
+std::vector<AudioFilter*>& AudioFilter::LiveFilters()
+{
+    static std::vector<AudioFilter*> live;
+    return live;
+}
+
+AudioFilter::AudioFilter(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)
+{
+    LiveFilters().push_back(this);
+}
 
 AudioFilter::~AudioFilter()
 {
+    std::vector<AudioFilter*>& live = LiveFilters();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     Cleanup();
-}
-
-template<class TransferFunction>
-void AudioFilter::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
 }
 
 void AudioFilter::Init()

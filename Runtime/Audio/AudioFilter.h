@@ -9,11 +9,16 @@
 
 #include "External/FMOD/FMODKit.h"
 
+#include <vector>
+
 class AudioFilter : public Behaviour
 {
     REGISTER_DERIVED_ABSTRACT_CLASS(AudioFilter, Behaviour)
     DECLARE_OBJECT_SERIALIZE()
 public:
+    // Every live filter, so that the kit's shutdown releases every unit.
+    static std::vector<AudioFilter*>& LiveFilters();
+
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AddToManager() override;
     void RemoveFromManager() override;
@@ -29,6 +34,14 @@ protected:
     FMOD_DSP_TYPE m_Type = FMOD_DSP_TYPE_FORCEINT;
     FMOD::DSP* m_DSP = nullptr;
 };
+
+// In the header: every filter's Transfer starts with it. Only the
+// behaviour's fields are stored.
+template<class TransferFunction>
+void AudioFilter::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
 
 // Sets one parameter when the unit exists.
 inline void SetFilterParameter(FMOD::DSP* dsp, int index, float value)

@@ -3,6 +3,7 @@
 
 #include "Runtime/Audio/AudioManager.h"
 
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -170,6 +171,9 @@ void AudioManager::CloseFMOD()
             listener->Cleanup();
         for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(AudioReverbZone::LiveZones()))
             zone->Cleanup();
+        // Filters on no source or listener release their units too.
+        for (AudioFilter* filter : std::vector<AudioFilter*>(AudioFilter::LiveFilters()))
+            filter->Cleanup();
         for (FMOD::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
                                            &m_ChannelGroup_NoFX_UseVolume})
         {

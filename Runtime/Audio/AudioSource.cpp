@@ -353,7 +353,9 @@ void AudioSource::Play(double time)
     manager->ScheduleSource(this, time);
     m_Paused = false;
     const bool paused = ListenerPausesNewChannels(*this);
-    m_Channel->setPaused(paused);
+    // A scheduled start stays paused until the manager's next update gives
+    // it its delay: unpaused now, the mixer could start it early.
+    m_Channel->setPaused(paused || time != 0);
     manager->AddAudioSource(this, paused);
 }
 
@@ -418,14 +420,7 @@ void AudioSource::Stop(bool stopOneShots)
         m_PlayedFilterDSP = nullptr;
     }
     if (m_OneShots.empty())
-    {
-        std::vector<FMOD::DSP*> filters;
-        GetFilterComponents(filters, false);
-        for (FMOD::DSP* dsp : filters)
-            LogKitError(dsp->remove());
-        if (AudioManager* manager = GetAudioManagerPtr())
-            manager->RemoveAudioSource(this);
-    }
+        LeaveTheMix();
 }
 
 void AudioSource::Stop(FMOD::Channel* channel)
@@ -455,14 +450,18 @@ void AudioSource::Stop(FMOD::Channel* channel)
         }
     }
     if (m_Channel == nullptr && m_OneShots.empty())
-    {
-        std::vector<FMOD::DSP*> filters;
-        GetFilterComponents(filters, false);
-        for (FMOD::DSP* dsp : filters)
-            LogKitError(dsp->remove());
-        if (AudioManager* manager = GetAudioManagerPtr())
-            manager->RemoveAudioSource(this);
-    }
+        LeaveTheMix();
+}
+
+// Nothing plays any more: the filters leave the chain, the source the manager's lists.
+void AudioSource::LeaveTheMix()
+{
+    std::vector<FMOD::DSP*> filters;
+    GetFilterComponents(filters, false);
+    for (FMOD::DSP* dsp : filters)
+        LogKitError(dsp->remove());
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->RemoveAudioSource(this);
 }
 
 void AudioSource::Pause()
@@ -526,7 +525,8 @@ bool AudioSource::IsPlayingScripting()
     return playing;
 }
 
-void AudioSource::SetScheduledStartTime(double time)
+// t on the manager's clock: the ticks of the pauses plus t x the output rate.
+void AudioSource::SetScheduledDelay(FMOD_DELAYTYPE type, double time)
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (m_Channel == nullptr || manager == nullptr)
@@ -534,20 +534,18 @@ void AudioSource::SetScheduledStartTime(double time)
     int rate = 0;
     manager->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     const unsigned long long clock = manager->GetPausedDSPTicks() + (unsigned long long)(time * rate);
-    m_HasScheduledStartDelay = true;
-    m_Channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, unsigned(clock >> 32), unsigned(clock));
+    (type == FMOD_DELAYTYPE_DSPCLOCK_START ? m_HasScheduledStartDelay : m_HasScheduledEndDelay) = true;
+    m_Channel->setDelay(type, unsigned(clock >> 32), unsigned(clock));
+}
+
+void AudioSource::SetScheduledStartTime(double time)
+{
+    SetScheduledDelay(FMOD_DELAYTYPE_DSPCLOCK_START, time);
 }
 
 void AudioSource::SetScheduledEndTime(double time)
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    if (m_Channel == nullptr || manager == nullptr)
-        return;
-    int rate = 0;
-    manager->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
-    const unsigned long long clock = manager->GetPausedDSPTicks() + (unsigned long long)(time * rate);
-    m_HasScheduledEndDelay = true;
-    m_Channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_END, unsigned(clock >> 32), unsigned(clock));
+    SetScheduledDelay(FMOD_DELAYTYPE_DSPCLOCK_END, time);
 }
 
 void AudioSource::CorrectScheduledTimeAfterUnpause(unsigned long long ticks)

@@ -176,6 +176,8 @@ private:
     template<class TransferFunction> void TransferLegacy(TransferFunction& transfer);
     bool IsPlayable() const;
     void DecideUpdateMode();
+    void SetScheduledDelay(FMOD_DELAYTYPE type, double time);
+    void LeaveTheMix();
     void ApplyMinMaxDistance();
 
     PPtr<AudioClip> m_AudioClip;

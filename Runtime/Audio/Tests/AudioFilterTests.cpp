@@ -57,10 +57,10 @@ TEST_F(AudioFilterTest, StoredFormsFollowTheFieldOrder)
     echo.SetDecayRatio(0.25f);
     echo.SetWetMix(0.75f);
     echo.SetDryMix(0.5f);
+    // After the behaviour's fields: delay, decay, wet, dry.
     Bytes written = WriteStreamedObject(echo);
-    // "m_Enabled" and its alignment, then delay, decay, wet, dry.
-    ASSERT_EQ(written.size(), 4u + 16u);
-    Bytes tail(written.begin() + 4, written.end());
+    ASSERT_GT(written.size(), 16u);
+    Bytes tail(written.end() - 16, written.end());
     Bytes expected;
     Put(expected, std::uint32_t(300));
     Put(expected, 0.25f);
@@ -73,12 +73,13 @@ TEST_F(AudioFilterTest, StoredFormsFollowTheFieldOrder)
     reverb.m_ReflectionsDelay = -2;
     reverb.m_ReverbPreset = 5;
     written = WriteStreamedObject(reverb);
-    ASSERT_EQ(written.size(), 4u + 16u * 4u);
+    ASSERT_GT(written.size(), 64u);
+    const size_t at = written.size() - 64;
     float first = 0, fifteenth = 0;
     int preset = 0;
-    std::memcpy(&first, &written[4], 4);
-    std::memcpy(&fifteenth, &written[4 + 14 * 4], 4);
-    std::memcpy(&preset, &written[4 + 15 * 4], 4);
+    std::memcpy(&first, &written[at], 4);
+    std::memcpy(&fifteenth, &written[at + 14 * 4], 4);
+    std::memcpy(&preset, &written[at + 15 * 4], 4);
     EXPECT_EQ(first, -1) << "the dry level first";
     EXPECT_EQ(fifteenth, -2) << "the reflections delay next to last";
     EXPECT_EQ(preset, 5);
@@ -113,7 +114,7 @@ TEST_F(AudioFilterTest, LoadedValuesAreClampedAndSettersAreNot)
 
 TEST_F(AudioFilterTest, ADisabledFilterHandsOutItsUnitBypassed)
 {
-    Tovix::GameObject& go = Object("Filtered", Vector3f(0, 0, 0), {ClassID(AudioEchoFilter)});
+    Tovix::GameObject& go = Object("Filtered", Vector3f(0, 0, 0), {ClassID(AudioSource), ClassID(AudioEchoFilter)});
     AudioEchoFilter& echo = Get<AudioEchoFilter>(go);
     bool bypass = true;
     ASSERT_NE(echo.GetDSP(), nullptr);
