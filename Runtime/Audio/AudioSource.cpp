@@ -293,16 +293,24 @@ AudioClip* AudioSource::GetAudioClip() const
     return m_AudioClip;
 }
 
-void AudioSource::Play(double time)
+// Silent without sound or with the audio disabled; a warning when the source is off.
+bool AudioSource::MayPlay(const AudioManager* manager) const
 {
-    AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr || manager->m_DisableAudio)
-        return;
+        return false;
     if (!IsPlayable())
     {
         DebugStringToFile("Can not play a disabled audio source", 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
-        return;
+        return false;
     }
+    return true;
+}
+
+void AudioSource::Play(double time)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (!MayPlay(manager))
+        return;
     SetupGroups();
     AudioClip* clip = m_AudioClip;
     if (clip != nullptr && !clip->ReadyToPlay())
@@ -362,13 +370,8 @@ void AudioSource::Play(double time)
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 {
     AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->m_DisableAudio)
+    if (!MayPlay(manager))
         return;
-    if (!IsPlayable())
-    {
-        DebugStringToFile("Can not play a disabled audio source", 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
-        return;
-    }
     SetupGroups();
     OneShot* shot = new OneShot();
     shot->channel = clip.CreateChannel(this);

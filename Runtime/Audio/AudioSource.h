@@ -17,6 +17,7 @@
 #include <vector>
 
 class AudioClip;
+class AudioManager;
 
 enum RolloffMode
 {
@@ -175,6 +176,7 @@ public:
 private:
     template<class TransferFunction> void TransferLegacy(TransferFunction& transfer);
     bool IsPlayable() const;
+    bool MayPlay(const AudioManager* manager) const;
     void DecideUpdateMode();
     void SetScheduledDelay(FMOD_DELAYTYPE type, double time);
     void LeaveTheMix();
