@@ -1,5 +1,8 @@
 #include "Tools/SampleGame/SampleScene.h"
 
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
@@ -25,6 +28,8 @@
 #include "Tools/DataFolderWriter/BuiltinResourcesFile.h"
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 #include "Tools/SampleGame/SampleSceneLayout.h"
+
+#include "External/FMOD/Tests/Writer/AudioFixtureWriter.h"
 
 #include <vector>
 
@@ -164,6 +169,26 @@ bool AddMeshRenderer(Maker& maker, Tovix::GameObject& go, Mesh* mesh, Tovix::Mat
     return true;
 }
 
+// One second of the tone, encoded as the authoring tool stores a clip.
+AudioClip* MakeToneClip(Maker& maker)
+{
+    AudioClip* clip = maker.Make<AudioClip>(ClassID(AudioClip));
+    if (clip == nullptr)
+        return nullptr;
+    const AudioBytes ogg = WriteVorbis(MakeSine(kToneRate, 1, kToneRate, kToneHz, kToneAmplitude), 1, kToneRate);
+    if (ogg.empty())
+        return nullptr;
+    clip->SetName("Tone");
+    clip->m_Type = FMOD_SOUND_TYPE_OGGVORBIS;
+    clip->m_Format = FMOD_SOUND_FORMAT_PCM16;
+    clip->m_Channels = 1;
+    clip->m_Frequency = kToneRate;
+    clip->m_3D = true;
+    clip->m_Stream = 0; // decoded when loaded
+    clip->m_AudioData.assign(ogg.begin(), ogg.end());
+    return clip;
+}
+
 bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer, Shader* lit,
                 std::vector<Object*>& made, std::vector<Object*>& assets, std::vector<Object*>& levelManagers)
 {
@@ -223,6 +248,17 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     goal->SetIsTrigger(true);
     transform(kGoal).SetPosition(ToVector(kGoalCentre));
 
+    // The camera listens; the cube hums.
+    AudioClip* tone = MakeToneClip(maker);
+    AudioSource* hum = maker.Add<AudioSource>(*gameObjects[kPlayer], ClassID(AudioSource));
+    if (tone == nullptr || hum == nullptr || maker.Add<AudioListener>(*gameObjects[kMain], ClassID(AudioListener)) == nullptr)
+        return false;
+    hum->SetAudioClip(tone);
+    hum->SetLoop(true);
+    hum->SetPlayOnAwake(true);
+    hum->SetRolloffMode(kRolloffLogarithmic);
+    hum->SetMinDistance(kToneMinDistance);
+
     Sprite* sprite = maker.Make<Sprite>(ClassID(Sprite));
     SpriteRenderer* badge = maker.Add<SpriteRenderer>(*gameObjects[kBadge], ClassID(SpriteRenderer));
     if (sprite == nullptr || badge == nullptr)
@@ -254,7 +290,7 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     settings->SetAmbientLight(ToColor(kAmbient));
     levelManagers.push_back(settings);
 
-    assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite});
+    assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone});
     return true;
 }
 

@@ -75,6 +75,13 @@ const float kTitleY = 0.9f;
 const int kTitleFontSize = 28;
 const Rgb kTitleColor = {1.0f, 0.85f, 0.25f};
 
+// "Player" plays a looping tone from its cube (logarithmic rolloff from a
+// minimum distance of 1); "Main" listens. The clip is Ogg Vorbis.
+const float kToneHz = 440.0f;
+const int kToneRate = 44100;
+const float kToneAmplitude = 0.5f;
+const float kToneMinDistance = 1.0f;
+
 // The starting quality level's shadows: one cascade over this distance.
 const float kShadowDistance = 20.0f;
 } // namespace SampleScene
