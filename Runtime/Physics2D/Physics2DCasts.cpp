@@ -262,13 +262,6 @@ int RunBoxCast(const Vector2f& origin, const Vector2f& size, float angle, const 
     box.SetAsBox(size.x * 0.5f, size.y * 0.5f);
     return RunCast(box, origin, angle * 0.017453292f, direction, distance, layerMask, minDepth, maxDepth, hits);
 }
-
-int CopyOut(const HitArray& hits, RaycastHit2D* results, int maxCount)
-{
-    const int count = std::min(int(hits.size()), maxCount);
-    std::copy(hits.begin(), hits.begin() + count, results);
-    return count;
-}
 } // namespace
 
 int Physics2DManager::CircleCast(const Vector2f& origin, float radius, const Vector2f& direction, float distance,
@@ -279,7 +272,7 @@ int Physics2DManager::CircleCast(const Vector2f& origin, float radius, const Vec
         return 0;
     HitArray hits(kMemTempAlloc);
     RunCircleCast(origin, radius, direction, distance, layerMask, minDepth, maxDepth, hits);
-    return CopyOut(hits, results, maxCount);
+    return physics2d::CopyHits(hits, results, maxCount);
 }
 
 int Physics2DManager::CircleCastAll(const Vector2f& origin, float radius, const Vector2f& direction, float distance,
@@ -300,7 +293,7 @@ int Physics2DManager::BoxCast(const Vector2f& origin, const Vector2f& size, floa
         return 0;
     HitArray hits(kMemTempAlloc);
     RunBoxCast(origin, size, angle, direction, distance, layerMask, minDepth, maxDepth, hits);
-    return CopyOut(hits, results, maxCount);
+    return physics2d::CopyHits(hits, results, maxCount);
 }
 
 int Physics2DManager::BoxCastAll(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction,

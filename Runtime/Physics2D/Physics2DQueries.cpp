@@ -98,6 +98,13 @@ bool TestShapeOverlap(const b2Shape& a, const b2Shape& b, const b2Transform& xfA
     return false;
 }
 
+int CopyHits(const dynamic_array<RaycastHit2D>& hits, RaycastHit2D* results, int maxCount)
+{
+    const int count = std::min(int(hits.size()), maxCount);
+    std::copy(hits.begin(), hits.begin() + count, results);
+    return count;
+}
+
 Vector2f RayEnd(const Vector2f& origin, Vector2f& direction, float distance)
 {
     const float length = Magnitude(direction);
@@ -242,13 +249,6 @@ private:
     size_t m_First;
 };
 
-int CopyHits(const HitArray& hits, RaycastHit2D* results, int maxCount)
-{
-    const int count = std::min(int(hits.size()), maxCount);
-    std::copy(hits.begin(), hits.begin() + count, results);
-    return count;
-}
-
 void ScaleInfiniteFractions(HitArray& hits, size_t first, float distance)
 {
     if (distance == std::numeric_limits<float>::infinity())
@@ -282,7 +282,7 @@ int Physics2DManager::Linecast(const Vector2f& start, const Vector2f& end, int l
     HitArray hits(kMemTempAlloc);
     FixtureFilter2D filter(layerMask, minDepth, maxDepth);
     Raycast2DQuery(filter, start, end, hits).RunQuery(*world);
-    return CopyHits(hits, results, maxCount);
+    return physics2d::CopyHits(hits, results, maxCount);
 }
 
 int Physics2DManager::RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask,
@@ -316,7 +316,7 @@ int Physics2DManager::Raycast(const Vector2f& origin, const Vector2f& direction,
     FixtureFilter2D filter(layerMask, minDepth, maxDepth);
     Raycast2DQuery(filter, origin, end, hits).RunQuery(*world);
     ScaleInfiniteFractions(hits, 0, distance);
-    return CopyHits(hits, results, maxCount);
+    return physics2d::CopyHits(hits, results, maxCount);
 }
 
 int Physics2DManager::GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, float distance,
@@ -376,7 +376,7 @@ int Physics2DManager::GetRayIntersection(const Vector3f& origin, const Vector3f&
         return 0;
     HitArray hits(kMemTempAlloc);
     GetRayIntersectionAll(origin, direction, distance, layerMask, hits);
-    return CopyHits(hits, results, maxCount);
+    return physics2d::CopyHits(hits, results, maxCount);
 }
 
 int Physics2DManager::OverlapPointAll(const Vector2f& point, int layerMask, float minDepth, float maxDepth,

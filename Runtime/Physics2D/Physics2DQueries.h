@@ -3,6 +3,8 @@
 // the fixture filter and the exact shape overlap test.
 
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Physics2D/RaycastHit2D.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class b2Fixture;
 class b2Shape;
@@ -36,4 +38,7 @@ bool TestShapeOverlap(const b2Shape& a, const b2Shape& b, const b2Transform& xfA
 // infinite distance.
 Vector2f RayEnd(const Vector2f& origin, Vector2f& direction, float distance);
 constexpr float kInfiniteCastDistance = 100000.0f;
+
+// The first hits that fit the caller's buffer; how many were copied.
+int CopyHits(const dynamic_array<RaycastHit2D>& hits, RaycastHit2D* results, int maxCount);
 } // namespace physics2d
