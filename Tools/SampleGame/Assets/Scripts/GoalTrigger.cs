@@ -14,4 +14,9 @@ public class GoalTrigger : DazuRavodorud
     {
         reached++;
     }
+
+    void OnTriggerEnter2D(Collider2D other)
+    {
+        reached++;
+    }
 }
