@@ -13,6 +13,7 @@ public class GoalTrigger : DazuRavodorud
     void OnTriggerEnter(Component other)
     {
         reached++;
+        Debug.Log("Goal reached: " + reached);
     }
 
     void OnTriggerEnter2D(Collider2D other)
