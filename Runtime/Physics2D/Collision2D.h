@@ -1,7 +1,10 @@
 #pragma once
 // The record of one pair of touching 2D colliders while the world steps, and
 // the states it passes through between the solver's contact reports and the
-// messages scripts receive.
+// messages scripts receive. Copied by value into the report list.
+
+#include "External/Box2D/Box2D/Collision/b2Collision.h"
+#include "Runtime/Math/Vector2.h"
 
 class Collider2D;
 class Rigidbody2D;
@@ -23,6 +26,12 @@ public:
     Rigidbody2D* m_RigidbodyB = nullptr;
     Collider2D* m_ColliderA = nullptr;
     Collider2D* m_ColliderB = nullptr;
-    int m_ContactCount = 0;
+    int m_PointCount = 0;   // points of the last manifold seen before a solve
+    int m_ContactCount = 0; // touching solver contacts making up the pair
+    b2WorldManifold m_WorldManifold = {};
+    Vector2f m_RelativeVelocity = Vector2f(0.0f, 0.0f); // B minus A at the first point
     ContactMode m_ContactMode = kContactRemoved;
+    bool m_Flipped = false; // while reporting: the A side receives
+    bool m_IsTriggerContact = false;
+    bool m_Reported = false; // reported as entered or staying at least once
 };

@@ -1,9 +1,14 @@
 #include "Runtime/Physics2D/CollisionListener2D.h"
 
+#include "External/Box2D/Box2D/Dynamics/b2Body.h"
+#include "External/Box2D/Box2D/Dynamics/b2Fixture.h"
+#include "External/Box2D/Box2D/Dynamics/Contacts/b2Contact.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
-
-#include <vector>
 
 ColliderPair2D MakeOrderedColliderPair(const Collider2D* a, const Collider2D* b)
 {
@@ -28,11 +33,150 @@ size_t ColliderPairHashFunctor::operator()(const ColliderPair2D& pair) const
     return h;
 }
 
+namespace
+{
+Collider2D* ColliderOf(const b2Fixture* fixture) { return static_cast<Collider2D*>(fixture->GetUserData()); }
+
+ColliderPair2D KeyOf(const b2Contact* contact)
+{
+    return MakeOrderedColliderPair(ColliderOf(contact->GetFixtureA()), ColliderOf(contact->GetFixtureB()));
+}
+
+bool IsLiveAndEnabled(const Collider2D* collider)
+{
+    if (collider == nullptr || !collider->GetEnabled())
+        return false;
+    const Tovix::GameObject* go = collider->GetGameObjectPtr();
+    return go != nullptr && go->IsActive();
+}
+
+// The velocity of a body's material point p.
+b2Vec2 PointVelocity(const b2Body& body, const b2Vec2& p)
+{
+    const b2Vec2 v = body.GetLinearVelocity();
+    const float w = body.GetAngularVelocity();
+    const b2Vec2 c = body.GetWorldCenter();
+    return b2Vec2(v.x - w * (p.y - c.y), v.y + w * (p.x - c.x));
+}
+
+void SendTo(Tovix::Component* target, const MessageIdentifier& message, intptr_t argument, int parameterClass)
+{
+    if (target == nullptr)
+        return;
+    MessageData data;
+    data.type = parameterClass;
+    data.data = argument;
+    target->SendMessageAny(message, data);
+}
+
+bool SameGameObject(const Tovix::Component* a, const Tovix::Component* b)
+{
+    return a->GetGameObjectPtr() != nullptr && a->GetGameObjectPtr() == b->GetGameObjectPtr();
+}
+} // namespace
+
 CollisionListener2D::CollisionListener2D()
 {
     m_Collisions.set_empty_key(ColliderPair2D(nullptr, nullptr));
     m_Collisions.set_deleted_key(ColliderPair2D(reinterpret_cast<const Collider2D*>(~uintptr_t(0)),
                                                 reinterpret_cast<const Collider2D*>(~uintptr_t(0))));
+}
+
+void CollisionListener2D::BeginContact(b2Contact* contact)
+{
+    Collider2D* ca = ColliderOf(contact->GetFixtureA());
+    Collider2D* cb = ColliderOf(contact->GetFixtureB());
+    // Query fixtures and other ownerless fixtures have no pair to report.
+    if (ca == nullptr || cb == nullptr)
+        return;
+    const ColliderPair2D key = MakeOrderedColliderPair(ca, cb);
+    CollisionMap::iterator it = m_Collisions.find(key);
+    bool continuation = false;
+    if (it != m_Collisions.end())
+    {
+        Collision2D& found = it->second;
+        if (found.m_ContactMode == Collision2D::kContactEnter || found.m_ContactMode == Collision2D::kContactStay)
+        {
+            ++found.m_ContactCount;
+            return;
+        }
+        // A rebuilt collider touching again continues its pair; a pending
+        // exit is replaced by a new enter and never reported.
+        continuation = found.m_ContactMode == Collision2D::kContactChanged;
+    }
+    else
+    {
+        it = m_Collisions.insert(CollisionMap::value_type(key, Collision2D())).first;
+    }
+
+    Collision2D& record = it->second;
+    const bool reported = record.m_Reported;
+    record = Collision2D();
+    record.m_RigidbodyA = ca->GetRigidbody();
+    record.m_RigidbodyB = cb->GetRigidbody();
+    record.m_ColliderA = ca;
+    record.m_ColliderB = cb;
+    record.m_ContactCount = 1;
+    record.m_IsTriggerContact = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+    record.m_Reported = continuation && reported;
+    record.m_ContactMode = continuation ? Collision2D::kContactStay : Collision2D::kContactEnter;
+}
+
+void CollisionListener2D::EndContact(b2Contact* contact)
+{
+    CollisionMap::iterator it = m_Collisions.find(KeyOf(contact));
+    if (it == m_Collisions.end())
+        return;
+    Collision2D& record = it->second;
+    if (--record.m_ContactCount > 0)
+        return;
+    if (!IsLiveAndEnabled(record.m_ColliderA) || !IsLiveAndEnabled(record.m_ColliderB))
+        record.m_ContactMode = Collision2D::kContactRemoved;
+    else if (record.m_ContactMode == Collision2D::kContactRemoved || record.m_ContactMode == Collision2D::kContactChanged)
+        return;
+    else if (record.m_Reported)
+        record.m_ContactMode = Collision2D::kContactExit;
+    else
+        // Began and ended between two reports: no message at all.
+        m_Collisions.erase(it);
+}
+
+void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
+{
+    CollisionMap::iterator it = m_Collisions.find(KeyOf(contact));
+    if (it == m_Collisions.end())
+        return;
+    Collision2D& record = it->second;
+    if (record.m_ContactMode != Collision2D::kContactEnter && record.m_ContactMode != Collision2D::kContactStay &&
+        record.m_ContactMode != Collision2D::kContactChanged)
+        return;
+
+    const b2Fixture* fixtureA = contact->GetFixtureA();
+    const b2Fixture* fixtureB = contact->GetFixtureB();
+    const b2Body& bodyA = *fixtureA->GetBody();
+    const b2Body& bodyB = *fixtureB->GetBody();
+    const b2Manifold* manifold = contact->GetManifold();
+    record.m_PointCount = manifold->entryCount;
+    record.m_WorldManifold.Initialize(manifold, bodyA.GetTransform(), fixtureA->GetShape()->m_radius, bodyB.GetTransform(),
+                                      fixtureB->GetShape()->m_radius);
+    const b2Vec2 p = record.m_WorldManifold.worldPoints[0];
+    b2Vec2 relative = PointVelocity(bodyB, p) - PointVelocity(bodyA, p);
+    // Pieces of one pair may reach the solver in either fixture order; the
+    // record keeps the side order of the contact that began the pair.
+    if (ColliderOf(fixtureA) != record.m_ColliderA)
+    {
+        record.m_WorldManifold.worldNormal = -record.m_WorldManifold.worldNormal;
+        relative = -relative;
+    }
+    record.m_RelativeVelocity = Vector2f(relative.x, relative.y);
+}
+
+template<class Match>
+void CollisionListener2D::RemovePendingReports(Match match)
+{
+    for (Collision2D& entry : m_CollisionsToReport)
+        if (match(entry))
+            entry.m_ContactMode = Collision2D::kContactRemoved;
 }
 
 void CollisionListener2D::SetColliderCollisions(Collider2D* collider, Collision2D::ContactMode mode)
@@ -41,6 +185,7 @@ void CollisionListener2D::SetColliderCollisions(Collider2D* collider, Collision2
         if ((it->first.first == collider || it->first.second == collider) &&
             it->second.m_ContactMode != Collision2D::kContactRemoved)
             it->second.m_ContactMode = mode;
+    RemovePendingReports([collider](const Collision2D& e) { return e.m_ColliderA == collider || e.m_ColliderB == collider; });
 }
 
 void CollisionListener2D::DestroyColliderCollisions(Collider2D* collider)
@@ -48,6 +193,7 @@ void CollisionListener2D::DestroyColliderCollisions(Collider2D* collider)
     for (CollisionMap::iterator it = m_Collisions.begin(); it != m_Collisions.end(); ++it)
         if (it->first.first == collider || it->first.second == collider)
             m_Collisions.erase(it);
+    RemovePendingReports([collider](const Collision2D& e) { return e.m_ColliderA == collider || e.m_ColliderB == collider; });
 }
 
 void CollisionListener2D::DestroyRigidbodyCollisions(Rigidbody2D* body)
@@ -55,13 +201,79 @@ void CollisionListener2D::DestroyRigidbodyCollisions(Rigidbody2D* body)
     for (CollisionMap::iterator it = m_Collisions.begin(); it != m_Collisions.end(); ++it)
         if (it->second.m_RigidbodyA == body || it->second.m_RigidbodyB == body)
             m_Collisions.erase(it);
+    RemovePendingReports([body](const Collision2D& e) { return e.m_RigidbodyA == body || e.m_RigidbodyB == body; });
 }
 
 void CollisionListener2D::ReportCollisions()
 {
-    // Records whose pair ended are retired; messages come with the contact
-    // messages' own code.
+    // Gathering: the map is not touched by scripts while it is iterated.
     for (CollisionMap::iterator it = m_Collisions.begin(); it != m_Collisions.end(); ++it)
-        if (it->second.m_ContactMode == Collision2D::kContactRemoved || it->second.m_ContactMode == Collision2D::kContactExit)
-            m_Collisions.erase(it);
+    {
+        Collision2D& record = it->second;
+        switch (record.m_ContactMode)
+        {
+            case Collision2D::kContactRemoved:
+                m_Collisions.erase(it);
+                break;
+            case Collision2D::kContactChanged:
+                record.m_ContactMode = Collision2D::kContactExit;
+                [[fallthrough]];
+            case Collision2D::kContactExit:
+                m_CollisionsToReport.push_back(record);
+                m_Collisions.erase(it);
+                break;
+            default:
+            {
+                record.m_Reported = true;
+                const bool bothAsleep = record.m_RigidbodyA != nullptr && record.m_RigidbodyB != nullptr &&
+                                        record.m_RigidbodyA->IsSleeping() && record.m_RigidbodyB->IsSleeping();
+                if (record.m_ContactMode != Collision2D::kContactStay || !bothAsleep)
+                    m_CollisionsToReport.push_back(record);
+                record.m_ContactMode = Collision2D::kContactStay;
+                break;
+            }
+        }
+    }
+
+    const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
+    const bool changeStops = settings != nullptr && settings->GetChangeStopsCallbacks();
+    // Scripts may re-mode entries but never add any: the storage stays put.
+    for (size_t i = 0; i < m_CollisionsToReport.size(); ++i)
+        SendReport(m_CollisionsToReport[i], changeStops);
+    dynamic_array<Collision2D>().swap(m_CollisionsToReport);
+}
+
+void CollisionListener2D::SendReport(Collision2D& entry, bool changeStops)
+{
+    Tovix::Component* targets[4] = {entry.m_RigidbodyA, entry.m_ColliderA, entry.m_RigidbodyB, entry.m_ColliderB};
+    // A rigid body and its collider on one game object get one message.
+    if (targets[0] != nullptr && targets[1] != nullptr && SameGameObject(targets[0], targets[1]))
+        targets[1] = nullptr;
+    if (targets[2] != nullptr && targets[3] != nullptr && SameGameObject(targets[2], targets[3]))
+        targets[3] = nullptr;
+
+    const MessageIdentifier* message;
+    if (entry.m_IsTriggerContact)
+        message = entry.m_ContactMode == Collision2D::kContactEnter ? &kTriggerEnter2D
+                  : entry.m_ContactMode == Collision2D::kContactExit ? &kTriggerExit2D
+                                                                      : &kTriggerStay2D;
+    else
+        message = entry.m_ContactMode == Collision2D::kContactEnter ? &kCollisionEnter2D
+                  : entry.m_ContactMode == Collision2D::kContactExit ? &kCollisionExit2D
+                                                                      : &kCollisionStay2D;
+
+    for (int t = 0; t < 4; ++t)
+    {
+        const bool sideA = t < 2;
+        if (entry.m_IsTriggerContact)
+            SendTo(targets[t], *message, reinterpret_cast<intptr_t>(sideA ? entry.m_ColliderB : entry.m_ColliderA),
+                   ClassID(Collider2D));
+        else
+        {
+            entry.m_Flipped = sideA;
+            SendTo(targets[t], *message, reinterpret_cast<intptr_t>(&entry), kCollision2DParameter);
+        }
+        if (t < 3 && changeStops && entry.m_ContactMode == Collision2D::kContactRemoved)
+            break;
+    }
 }

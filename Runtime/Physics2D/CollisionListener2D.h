@@ -3,14 +3,14 @@
 // colliders that touch, keyed by the ordered pair, so that colliders and rigid
 // bodies can drop or keep their records when they are rebuilt or go away.
 //
-// This listener keeps the records' table and the entry points the manager
-// forwards to; turning the records into the enter, stay and exit messages of
-// scripts (ReportCollisions) comes with the contact messages, which are not
-// built yet: until then no message is sent.
+// After each fixed step ReportCollisions turns the records into the enter,
+// stay and exit messages of triggers and collisions, sent to the game objects
+// of both rigid bodies and both colliders. Main thread only.
 
 #include "External/Box2D/Box2D/Dynamics/b2WorldCallbacks.h"
 #include "Runtime/Physics2D/Physics2DHashAllocator.h"
 #include "Runtime/Physics2D/Collision2D.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <sparsehash/dense_hash_map>
 
@@ -42,16 +42,26 @@ public:
     // its first buckets then, and gives them back at exit.
     CollisionListener2D();
 
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+
     // A collider was rebuilt (kContactChanged keeps its records alive) or
     // withdrawn (kContactRemoved drops them without a message).
     void SetColliderCollisions(Collider2D* collider, Collision2D::ContactMode mode);
     void DestroyColliderCollisions(Collider2D* collider);
     void DestroyRigidbodyCollisions(Rigidbody2D* body);
-    // After each fixed step: sends the recorded contacts' messages.
+    // After each fixed step, with immediate destruction disabled: sends the
+    // recorded contacts' messages and retires finished records.
     void ReportCollisions();
 
     const CollisionMap& GetCollisions() const { return m_Collisions; }
 
 private:
+    // Pending report entries naming the object stop being served.
+    template<class Match> void RemovePendingReports(Match match);
+    void SendReport(Collision2D& entry, bool changeStops);
+
     CollisionMap m_Collisions;
+    dynamic_array<Collision2D> m_CollisionsToReport;
 };

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Collision2DScripting.h"
 #include "Runtime/Physics2D/Physics2DClamp.h"
 #include "Runtime/Physics2D/Physics2DProfilerSites.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -145,9 +146,9 @@ Physics2DManager::~Physics2DManager()
         list.clear();
 }
 
-ScriptingObjectPtr Physics2DManager::ConvertCollision2DToScripting(Collision2D*)
+ScriptingObjectPtr Physics2DManager::ConvertCollision2DToScripting(Collision2D* collision)
 {
-    return nullptr;
+    return collision != nullptr ? ::ConvertCollision2DToScripting(*collision) : nullptr;
 }
 
 void Physics2DManager::SetTransformMessageEnabled(bool enabled)

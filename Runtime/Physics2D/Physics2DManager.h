@@ -19,6 +19,9 @@
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Physics2D/Collision2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/RaycastHit2D.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "External/Box2D/Box2D/Dynamics/b2WorldCallbacks.h"
 
 #include <sparsehash/dense_hash_map>
@@ -54,7 +57,8 @@ public:
     void DynamicUpdate() override;
     // Untouched when no world exists.
     void GetProfilerStats(Physics2DStats& stats) override;
-    // Null until the contact messages are built.
+    // The managed collision object a script handler receives; null without a
+    // script runtime.
     ScriptingObjectPtr ConvertCollision2DToScripting(Collision2D* collision) override;
 
     // Sets or clears kTransformChanged delivery for every collider class.
@@ -73,6 +77,47 @@ public:
     void SetColliderCollisions(Collider2D* collider, Collision2D::ContactMode mode);
     void DestroyColliderCollisions(Collider2D* collider);
     void DestroyRigidbodyCollisions(Rigidbody2D* body);
+
+    // ---- Queries against the world. A collider is reported once. Hits come
+    // back by ascending fraction, colliders by ascending depth (the z of the
+    // game object); depth ranges are inclusive and may come in either order.
+    // The single-result forms copy at most maxCount hits; the All forms of
+    // the line and ray casts append, the others empty their array first. An
+    // infinite ray or cast distance gives fractions that are distances.
+    int Linecast(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
+                 RaycastHit2D* results, int maxCount);
+    int LinecastAll(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
+                    dynamic_array<RaycastHit2D>& hits);
+    int Raycast(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                float maxDepth, RaycastHit2D* results, int maxCount);
+    int RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                   float maxDepth, dynamic_array<RaycastHit2D>& hits);
+    // A 3D ray (from a camera) meeting each collider on its own depth plane,
+    // nearer planes first.
+    int GetRayIntersection(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                           RaycastHit2D* results, int maxCount);
+    int GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                              dynamic_array<RaycastHit2D>& hits);
+    Collider2D* OverlapPoint(const Vector2f& point, int layerMask, float minDepth, float maxDepth);
+    int OverlapPointAll(const Vector2f& point, int layerMask, float minDepth, float maxDepth,
+                        dynamic_array<Collider2D*>& colliders);
+    Collider2D* OverlapCircle(const Vector2f& centre, float radius, int layerMask, float minDepth, float maxDepth);
+    int OverlapCircleAll(const Vector2f& centre, float radius, int layerMask, float minDepth, float maxDepth,
+                         dynamic_array<Collider2D*>& colliders);
+    // Corners in any order; a non-finite corner finds nothing.
+    Collider2D* OverlapArea(const Vector2f& a, const Vector2f& b, int layerMask, float minDepth, float maxDepth);
+    int OverlapAreaAll(const Vector2f& a, const Vector2f& b, int layerMask, float minDepth, float maxDepth,
+                       dynamic_array<Collider2D*>& colliders);
+    // Shape casts: the normal points from the hit collider toward the shape;
+    // a radius or size of 0.0001 or less finds nothing. Angles in degrees.
+    int CircleCast(const Vector2f& origin, float radius, const Vector2f& direction, float distance, int layerMask,
+                   float minDepth, float maxDepth, RaycastHit2D* results, int maxCount);
+    int CircleCastAll(const Vector2f& origin, float radius, const Vector2f& direction, float distance, int layerMask,
+                      float minDepth, float maxDepth, dynamic_array<RaycastHit2D>& hits);
+    int BoxCast(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction, float distance,
+                int layerMask, float minDepth, float maxDepth, RaycastHit2D* results, int maxCount);
+    int BoxCastAll(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction, float distance,
+                   int layerMask, float minDepth, float maxDepth, dynamic_array<RaycastHit2D>& hits);
 
     // The collider class list, as the class registry gave it.
     const std::vector<int>& GetColliderClassIDs() const { return m_ColliderClassIDs; }

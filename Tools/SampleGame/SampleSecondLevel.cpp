@@ -36,17 +36,24 @@ bool AddPhysics(const std::vector<Tovix::GameObject*>& gameObjects, std::vector<
     gameObjects[kCrate]->GetTransform().SetLocalPosition(Vector3f(0.0f, kCrateStartY, 0.0f));
     Rigidbody2D* body = AddComponentTo<Rigidbody2D>(*gameObjects[kCrate], made);
     BoxCollider2D* crate = AddComponentTo<BoxCollider2D>(*gameObjects[kCrate], made);
-    if (platform == nullptr || body == nullptr || crate == nullptr)
+    // The goal is a child of the platform, which sits at the origin.
+    gameObjects[kGoal]->GetTransform().SetPosition(Vector3f(0.0f, kGoalCentreY, 0.0f));
+    BoxCollider2D* goal = AddComponentTo<BoxCollider2D>(*gameObjects[kGoal], made);
+    if (platform == nullptr || body == nullptr || crate == nullptr || goal == nullptr)
         return false;
     platform->SetSize(Vector2f(kPlatformWidth, kPlatformHeight));
     crate->SetSize(Vector2f(kCrateSize, kCrateSize));
+    goal->SetSize(Vector2f(kGoalWidth, kGoalHeight));
+    goal->SetIsTrigger(true);
     return true;
 }
 } // namespace
 
-GameLevelSpec MakeSampleSecondLevel()
+GameLevelSpec MakeSampleSecondLevel(bool goalScript)
 {
-    return {"Assets/Scenes/Second.scene",
-            {{"Level Root", -1}, {"Platform", kLevelRoot}, {"Goal", kPlatform}, {"Crate", kLevelRoot}},
+    GameObjectEntry goal{"Goal", kPlatform};
+    if (goalScript)
+        goal.scripts.push_back({"GoalTrigger", {}});
+    return {"Assets/Scenes/Second.scene", {{"Level Root", -1}, {"Platform", kLevelRoot}, goal, {"Crate", kLevelRoot}},
             &AddPhysics};
 }

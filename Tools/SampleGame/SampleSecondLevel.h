@@ -1,7 +1,7 @@
 #pragma once
 // The sample game's second level ("Assets/Scenes/Second.scene"): a static
-// platform and a crate on a 2D rigid body that starts above it, falls, lands
-// and goes to sleep.
+// platform and a crate on a 2D rigid body that starts above it, falls through
+// the goal's trigger, lands and goes to sleep.
 
 #include "Tools/DataFolderWriter/GameDataFolder.h"
 
@@ -16,6 +16,12 @@ const float kCrateSize = 1.0f;
 const float kCrateStartY = kPlatformCentreY + 0.5f * kPlatformHeight + 3.0f + 0.5f * kCrateSize;
 // Where it rests: on the platform's top.
 const float kCrateRestingY = kPlatformCentreY + 0.5f * kPlatformHeight + 0.5f * kCrateSize;
+// "Goal": a trigger box across the crate's fall, wholly above where it rests.
+const float kGoalCentreY = kPlatformCentreY + 0.5f * kPlatformHeight + 2.0f;
+const float kGoalWidth = 2.0f;
+const float kGoalHeight = 0.5f;
 } // namespace SampleSecondLevel
 
-GameLevelSpec MakeSampleSecondLevel();
+// With `goalScript` the goal carries the GoalTrigger script (the game's
+// scripts must then be given to the writer).
+GameLevelSpec MakeSampleSecondLevel(bool goalScript = true);

@@ -304,7 +304,7 @@ TEST_F(PlayerProcess, StackedBoxesFallSettleAndSleepUnder2DPhysics)
 
 TEST_F(PlayerProcess, TheSampleCrateLandsOnThePlatformAndSleeps)
 {
-    const std::vector<GameLevelSpec> levels = {{"Assets/Scenes/Start.scene", {{"Main", -1}}}, MakeSampleSecondLevel()};
+    const std::vector<GameLevelSpec> levels = {{"Assets/Scenes/Start.scene", {{"Main", -1}}}, MakeSampleSecondLevel(false)};
     ASSERT_TRUE(WriteGameDataFolder(m_Folder / "Data", levels));
     const ChildResult result = Run("physics2d-crate");
     const std::string log = Log();

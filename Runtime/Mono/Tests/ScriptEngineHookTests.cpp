@@ -289,6 +289,12 @@ TEST_F(ScriptEngineHookTest, CollisionHandlersReceiveWhatThePhysicsModulesMakeOf
 {
     Tovix::GameObject& go = NewObject("Touched");
     DazuRavodorud& listener = AddScript(go, "ContactListener");
+    // The modules linked into this process are set aside: the contacts sent
+    // here are stand-in numbers, not records of theirs.
+    IPhysics* installed = GetIPhysics();
+    IPhysics2D* installed2D = GetIPhysics2D();
+    SetIPhysics(nullptr);
+    SetIPhysics2D(nullptr);
     SendContact(go, kEnterContact, kCollisionParameter, 7);
     SendContact(go, kCollisionEnter2D, kCollision2DParameter, 8);
     {
@@ -298,8 +304,8 @@ TEST_F(ScriptEngineHookTest, CollisionHandlersReceiveWhatThePhysicsModulesMakeOf
         SetIPhysics2D(&physics2D);
         SendContact(go, kEnterContact, kCollisionParameter, 7);
         SendContact(go, kCollisionEnter2D, kCollision2DParameter, 8);
-        SetIPhysics(nullptr);
-        SetIPhysics2D(nullptr);
+        SetIPhysics(installed);
+        SetIPhysics2D(installed2D);
     }
     EXPECT_EQ((Calls{"OnCollisionEnter null", "OnCollisionEnter2D null", "OnCollisionEnter contact 7",
                      "OnCollisionEnter2D contact2D 8"}),

@@ -102,6 +102,14 @@ inline const TypeTree* Child(const TypeTree& node, const char* name)
     return nullptr;
 }
 
+// Set by a static initialiser of a test file: more message handlers to
+// register before the handler table is built.
+inline void (*&Physics2DTestExtraHandlers())()
+{
+    static void (*extra)() = nullptr;
+    return extra;
+}
+
 class Physics2DTest : public testing::Test
 {
 public:
@@ -112,6 +120,8 @@ public:
         static const bool started = [] {
             Tovix::GameObject::InitializeMessageIdentifiers();
             StartObjectModelForTests();
+            if (Physics2DTestExtraHandlers())
+                Physics2DTestExtraHandlers()();
             Tovix::GameObject::InitializeMessageHandlers();
             return true;
         }();

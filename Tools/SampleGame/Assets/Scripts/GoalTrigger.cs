@@ -15,4 +15,9 @@ public class GoalTrigger : DazuRavodorud
         reached++;
         Debug.Log("Goal reached: " + reached);
     }
+
+    void OnTriggerEnter2D(Collider2D other)
+    {
+        reached++;
+    }
 }
