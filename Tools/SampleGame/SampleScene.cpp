@@ -255,8 +255,9 @@ void ConfigureManager(Object& manager)
 
 std::vector<GameObjectEntry> SampleFirstLevelObjects()
 {
-    // The player patrols, watching the ground.
-    return {{"Main", -1},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
+    // The player patrols, watching the ground; the camera's object loads the
+    // bundle shipped beside the game.
+    return {{"Main", -1, {{"BundleLoader", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
             {"Light", -1}, {"Badge", -1},  {"Title", -1}};
 }
 
