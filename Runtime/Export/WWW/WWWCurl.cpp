@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <sys/mman.h>
 
 namespace
 {
@@ -214,6 +215,13 @@ bool WWWCurl::Reserve(size_t capacity)
         return false;
     m_Buffer = static_cast<unsigned char*>(grown);
     m_Capacity = capacity;
+    // Large bodies fill fresh memory as fast as the network delivers: huge
+    // pages take most of the page faults off that path (a hint only).
+    const uintptr_t kHugePage = 2u << 20;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(m_Buffer) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(m_Buffer) + capacity) & ~(kHugePage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     return true;
 }
 
