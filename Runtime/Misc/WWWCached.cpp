@@ -7,7 +7,6 @@
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/Word.h"
 
 const char kWWWCachedAccessError[] = "WWWCached data can only be accessed using the assetBundle property!";
 const char kWWWCachedHeldBackError[] =
@@ -166,15 +165,8 @@ std::string WWWCached::GetError()
 
 bool WWWCached::HasDownloadedOrMayBlock()
 {
-    const std::string error = GetError();
-    if (!error.empty())
-    {
-        ErrorString(Format("You are trying to load data from a www stream which had the following error when "
-                           "downloading.\n%s",
-                           error.c_str())
-                        .c_str());
+    if (LogDownloadError())
         return false;
-    }
     if (m_Inner != nullptr)
         return m_Inner->HasDownloadedOrMayBlock();
     return true;

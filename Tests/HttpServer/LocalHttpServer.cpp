@@ -34,12 +34,19 @@ int ReadPort(int descriptor, int timeoutMs)
     return std::sscanf(text.c_str(), "PORT %d", &port) == 1 ? port : 0;
 }
 
-bool RunQuietly(const std::vector<std::string>& arguments)
+// The null-terminated argument vector of a spawn; valid while arguments live.
+std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+bool RunQuietly(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv = ArgumentVector(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -68,10 +75,7 @@ LocalHttpServer::LocalHttpServer(const Options& options) : m_Options(options)
         arguments.insert(arguments.end(), {"--log", options.accessLog});
     if (!options.certificate.empty())
         arguments.insert(arguments.end(), {"--cert", options.certificate, "--key", options.key});
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(arguments);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

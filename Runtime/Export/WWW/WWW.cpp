@@ -89,10 +89,16 @@ std::string WWW::GetResponseHeaders()
     return m_ResponseHeaders;
 }
 
-void WWW::ResetWebStreamFeed()
+bool WWW::LogDownloadError()
 {
-    m_HeaderHandled = false;
-    m_TovixWebStreamFedCount = 0;
+    const std::string error = GetError();
+    if (error.empty())
+        return false;
+    ErrorString(Format("You are trying to load data from a www stream which had the following error when "
+                       "downloading.\n%s",
+                       error.c_str())
+                    .c_str());
+    return true;
 }
 
 bool WWW::SetErrorFromResponseHeaders()

@@ -110,8 +110,9 @@ protected:
     // The received bytes at this moment and their count; called with the
     // partial-data lock held by FeedTovixWebStream.
     virtual const unsigned char* GetReceivedBytes(size_t& count) = 0;
-    // Clears the header-handled flag; a new transfer starts.
-    void ResetWebStreamFeed();
+    // True, with the error logged, when the download failed: its data
+    // must not be read.
+    bool LogDownloadError();
 
     // Set once by the download thread, read by the main thread.
     std::atomic<TovixWebStream*> m_TovixWebStream;

@@ -4,7 +4,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-#include "Runtime/Utilities/Word.h"
 
 #include <curl/curl.h>
 
@@ -386,15 +385,8 @@ std::string WWWCurl::GetResponseHeaders()
 
 bool WWWCurl::HasDownloadedOrMayBlock()
 {
-    const std::string error = GetError();
-    if (!error.empty())
-    {
-        ErrorString(Format("You are trying to load data from a www stream which had the following error when "
-                           "downloading.\n%s",
-                           error.c_str())
-                        .c_str());
+    if (LogDownloadError())
         return false;
-    }
     if (IsDone())
         return true;
     if (IsFileURL(GetUrl()))
