@@ -7,6 +7,8 @@
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -37,7 +39,10 @@ enum Entry
     kPlayer,
     kLight,
     kBadge,
-    kTitle
+    kTitle,
+    kCrate,
+    kGoal,
+    kLastEntry = kGoal
 };
 
 const float kDegrees = 3.14159265f / 180.0f;
@@ -162,7 +167,7 @@ bool AddMeshRenderer(Maker& maker, Tovix::GameObject& go, Mesh* mesh, Tovix::Mat
 bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer, Shader* lit,
                 std::vector<Object*>& made, std::vector<Object*>& assets, std::vector<Object*>& levelManagers)
 {
-    if (gameObjects.size() != size_t(kTitle) + 1)
+    if (gameObjects.size() != size_t(kLastEntry) + 1)
         return false;
     Maker maker(made);
     auto transform = [&](Entry entry) -> Transform& { return gameObjects[entry]->GetTransform(); };
@@ -195,13 +200,28 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     Mesh* cube = MakePrimitive(maker, "Cube.fbx", "Cube");
     Tovix::Material* groundMaterial = MakeLitMaterial(maker, lit, "Ground", ToColor(kGroundColor), nullptr);
     Tovix::Material* cubeMaterial = MakeLitMaterial(maker, lit, "Checker", ColorRGBAf(1, 1, 1, 1), checker);
+    Tovix::Material* crateMaterial = MakeLitMaterial(maker, lit, "Crate", ToColor(kCrateColor), nullptr);
     if (checker == nullptr || badgeTexture == nullptr)
         return false;
-    // The ground casts nothing: only the cube's shadow falls on it.
+    // The ground casts nothing: only the cubes' shadows fall on it.
     if (!AddMeshRenderer(maker, *gameObjects[kGround], plane, groundMaterial, false) ||
-        !AddMeshRenderer(maker, *gameObjects[kPlayer], cube, cubeMaterial, true))
+        !AddMeshRenderer(maker, *gameObjects[kPlayer], cube, cubeMaterial, true) ||
+        !AddMeshRenderer(maker, *gameObjects[kCrate], cube, crateMaterial, true))
         return false;
     transform(kPlayer).SetPosition(ToVector(kCubeCentre));
+
+    BoxCollider* groundCollider = maker.Add<BoxCollider>(*gameObjects[kGround], ClassID(BoxCollider));
+    BoxCollider* crateCollider = maker.Add<BoxCollider>(*gameObjects[kCrate], ClassID(BoxCollider));
+    Rigidbody* crateBody = maker.Add<Rigidbody>(*gameObjects[kCrate], ClassID(Rigidbody));
+    BoxCollider* goal = maker.Add<BoxCollider>(*gameObjects[kGoal], ClassID(BoxCollider));
+    if (groundCollider == nullptr || crateCollider == nullptr || crateBody == nullptr || goal == nullptr)
+        return false;
+    groundCollider->SetSize(ToVector(kGroundColliderSize));
+    groundCollider->SetCenter(Vector3f(0.0f, -0.5f * kGroundColliderSize.y, 0.0f));
+    transform(kCrate).SetPosition(ToVector(kCrateStart));
+    goal->SetSize(ToVector(kGoalSize));
+    goal->SetIsTrigger(true);
+    transform(kGoal).SetPosition(ToVector(kGoalCentre));
 
     Sprite* sprite = maker.Make<Sprite>(ClassID(Sprite));
     SpriteRenderer* badge = maker.Add<SpriteRenderer>(*gameObjects[kBadge], ClassID(SpriteRenderer));
@@ -234,7 +254,7 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     settings->SetAmbientLight(ToColor(kAmbient));
     levelManagers.push_back(settings);
 
-    assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, sprite});
+    assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite});
     return true;
 }
 
@@ -255,10 +275,11 @@ void ConfigureManager(Object& manager)
 
 std::vector<GameObjectEntry> SampleFirstLevelObjects()
 {
-    // The player patrols, watching the ground; the camera's object loads the
-    // bundle shipped beside the game.
+    // The player patrols, watching the ground; the goal counts what lands in
+    // it; the camera's object loads the bundle shipped beside the game.
     return {{"Main", -1, {{"BundleLoader", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
-            {"Light", -1}, {"Badge", -1},  {"Title", -1}};
+            {"Light", -1}, {"Badge", -1},  {"Title", -1},
+            {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}}};
 }
 
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit)
