@@ -14,6 +14,10 @@
 tovix_layer(0 "self-contained kits"
   LIBRARIES MurmurHash Callbacks Tristripper Umbra)
 
+# Test tooling: a local web server the download tests fetch from.
+tovix_layer(4 "local web server for tests: uses nothing of the engine"
+  LIBRARIES HttpTestServer)
+
 # Test tooling over a kit.
 tovix_layer(5 "kit writers"
   LIBRARIES UmbraTomeWriter)
@@ -95,8 +99,8 @@ tovix_layer(39 "particle foundations"
 tovix_layer(40 "built-in parameter names: uses math"
   LIBRARIES GfxBuiltinParams)
 
-# The download object as audio, video and bundles read it.
-tovix_layer(41 "downloads: the interface of a download"
+# Downloads over HTTP and HTTPS, feeding web streams as bytes arrive.
+tovix_layer(41 "downloads: uses the web streams and the core"
   LIBRARIES WWW)
 
 # The address and ping utilities and the development-tool link: sockets,

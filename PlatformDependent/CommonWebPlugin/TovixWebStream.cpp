@@ -467,6 +467,14 @@ void TovixWebStream::AbortThreadDecompression()
     m_Thread.WaitForExit(false);
 }
 
+void TovixWebStream::AbortWithError(const std::string& error)
+{
+    AbortThreadDecompression();
+    // The thread has ended: nothing else writes the error text now.
+    if (!HasError())
+        Fail(error);
+}
+
 void TovixWebStream::InitializeTovixWebStreams()
 {
 }

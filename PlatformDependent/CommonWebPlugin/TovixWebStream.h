@@ -54,6 +54,10 @@ public:
 
     void WaitForThreadDecompression();
     void AbortThreadDecompression();
+    // Ends a stream whose feeder failed before the last feed: the thread
+    // stops and the stream reports the error (unless it had failed on its
+    // own), so that it counts as finished.
+    void AbortWithError(const std::string& error);
     // The decompression thread's priority (applied while it runs).
     void SetDecompressionPriority(ThreadPriority priority) { m_Thread.SetPriority(priority); }
 

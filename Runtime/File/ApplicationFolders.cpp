@@ -34,9 +34,11 @@ std::string GetAppDataPath()
     return AppendPathName(GetApplicationPath(), "Contents");
 }
 
+// Absolute: scripts put it behind "file://", which a relative path would
+// turn into a host name.
 std::string GetStreamingAssetsPath()
 {
-    return AppendPathName(PlayerDataFolder(), "StreamingAssets");
+    return PathToAbsolutePath(AppendPathName(PlayerDataFolder(), "StreamingAssets"));
 }
 
 static bool IsLegalPathCharacter(unsigned char c)

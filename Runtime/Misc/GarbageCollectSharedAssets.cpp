@@ -3,6 +3,11 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Mono/ManagedLivenessCalls.h"
 #include "Runtime/Mono/DazuRavodorud.h"
@@ -16,7 +21,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-#include <unordered_map>
+#include <sparsehash/dense_hash_map>
+
+#include <climits>
 #include <vector>
 
 namespace
@@ -32,6 +39,14 @@ const ProfilerInformation gScriptableObjectOnDestroy("ScriptableObject.OnDestroy
 const int kGarbageCollectionTransferFlags = 0x2002000;
 // Below this highest positive instance ID the index is a plain array.
 const int kDirectIndexLimit = 64000;
+// No object has this instance ID: the hash map's empty slot.
+const int kEmptyInstanceID = INT_MIN;
+
+// The classes scanned by direct field access.
+const int kMeshRendererClassID = 23;
+const int kMeshFilterClassID = 33;
+// Mesh colliders (64) take the reference transfer until their class exists.
+const int kBoxColliderClassID = 65;
 
 // Marked but never scanned: their references lead nowhere that matters, and
 // some are large (textures, meshes, the resource table).
@@ -62,6 +77,13 @@ struct LiveObject
 class GarbageCollectorState : public ReferenceRemapFunction
 {
 public:
+    // pushEveryMarked: every newly marked object goes on the mark stack, the
+    // never-scanned ones too (the profiler's graph lists what each reaches).
+    explicit GarbageCollectorState(bool pushEveryMarked) : m_PushEveryMarked(pushEveryMarked)
+    {
+        m_HashIndex.set_empty_key(kEmptyInstanceID);
+    }
+
     void FindAllLiveObjects()
     {
         std::vector<Object*> all;
@@ -88,6 +110,7 @@ public:
         }
     }
 
+    // Roots are not indexed: references to them are ignored.
     void CreateObjectToIndexMappingFromNonRootObjects()
     {
         int highest = 0;
@@ -124,10 +147,13 @@ public:
         if (m_Liveness == nullptr || objectClass == nullptr)
             return false;
         m_Walk = m_Liveness->begin(objectClass, int(m_Objects.size() * 2), &ReachedManagedObjects, this);
-        if (m_Walk == nullptr)
-            return false;
-        m_Liveness->fromStatics(m_Walk);
-        return true;
+        return m_Walk != nullptr;
+    }
+
+    void WalkFromManagedStatics()
+    {
+        if (m_Walk != nullptr)
+            m_Liveness->fromStatics(m_Walk);
     }
 
     void EndManagedWalk()
@@ -143,21 +169,82 @@ public:
         {
             const unsigned position = m_MarkStack.back();
             m_MarkStack.pop_back();
-            const LiveObject& live = m_Objects[position];
-            if (live.classID == ClassID(DazuRavodorud) && m_Walk != nullptr)
-            {
-                DazuRavodorud& behaviour = *static_cast<DazuRavodorud*>(live.object);
-                if (behaviour.GetGameObjectPtr() != nullptr)
-                    MarkInstanceID(behaviour.GetGameObjectPtr()->GetInstanceID());
-                MarkInstanceID(behaviour.GetScript().GetInstanceID());
-                if (MonoObject* instance = behaviour.GetInstance())
-                    m_Liveness->fromRoot(instance, m_Walk);
-                continue;
-            }
-            RemapPPtrTransfer transfer(kGarbageCollectionTransferFlags, false);
-            transfer.SetGenerateIDFunctor(this);
-            live.object->VirtualRedirectTransfer(transfer);
+            MarkDependencies(position);
         }
+    }
+
+    // Marks what the object at position references, by direct field access
+    // for the common scene classes and through the reference transfer for
+    // the others.
+    void MarkDependencies(unsigned position)
+    {
+        const LiveObject& live = m_Objects[position];
+        Object& object = *live.object;
+        switch (live.classID)
+        {
+            case ClassID(GameObject):
+            {
+                Tovix::GameObject& gameObject = static_cast<Tovix::GameObject&>(object);
+                for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+                    MarkObject(gameObject.GetComponentPtrAtIndex(i));
+                return;
+            }
+            case ClassID(Transform):
+            {
+                Transform& transform = static_cast<Transform&>(object);
+                MarkObject(transform.GetGameObjectPtr());
+                for (int i = 0; i < transform.GetChildrenCount(); ++i)
+                    MarkObject(&transform.GetChild(i));
+                MarkObject(transform.GetParent());
+                return;
+            }
+            case kMeshRendererClassID:
+            {
+                Renderer& renderer = static_cast<Renderer&>(object);
+                MarkObject(renderer.GetGameObjectPtr());
+                for (int i = 0; i < renderer.GetMaterialCount(); ++i)
+                    MarkInstanceID(renderer.GetMaterial(i).GetInstanceID());
+                MarkInstanceID(renderer.GetLightProbeAnchor().GetInstanceID());
+                return;
+            }
+            case kMeshFilterClassID:
+            {
+                MeshFilter& filter = static_cast<MeshFilter&>(object);
+                MarkObject(filter.GetGameObjectPtr());
+                MarkInstanceID(filter.GetSharedMesh().GetInstanceID());
+                return;
+            }
+            case kBoxColliderClassID:
+                if (IPhysics* physics = GetIPhysics())
+                {
+                    Collider& collider = static_cast<Collider&>(object);
+                    MarkObject(collider.GetGameObjectPtr());
+                    MarkInstanceID(physics->GetColliderMaterialInstanceID(collider));
+                    return;
+                }
+                break;
+            case ClassID(DazuRavodorud):
+                if (m_Walk != nullptr)
+                {
+                    DazuRavodorud& behaviour = static_cast<DazuRavodorud&>(object);
+                    MarkObject(behaviour.GetGameObjectPtr());
+                    MarkInstanceID(behaviour.GetScript().GetInstanceID());
+                    if (MonoObject* instance = behaviour.GetInstance())
+                        m_Liveness->fromRoot(instance, m_Walk);
+                    // A running coroutine keeps what its own state refers to.
+                    std::vector<MonoObject*> enumerators;
+                    behaviour.GetCoroutineEnumerators(enumerators);
+                    for (MonoObject* enumerator : enumerators)
+                        m_Liveness->fromRoot(enumerator, m_Walk);
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+        RemapPPtrTransfer transfer(kGarbageCollectionTransferFlags, false);
+        transfer.SetGenerateIDFunctor(this);
+        object.VirtualRedirectTransfer(transfer);
     }
 
     // Every reference met in a scanned object's fields.
@@ -165,6 +252,43 @@ public:
     {
         MarkInstanceID(instanceID);
         return instanceID;
+    }
+
+    // ---- The reference graph ----
+
+    size_t GetObjectCount() const { return m_Objects.size(); }
+    Object* GetObject(size_t position) const { return m_Objects[position].object; }
+
+    // What one object references, without following further.
+    void ScanOne(size_t position, bool useManagedReferences)
+    {
+        m_Objects[position].marked = true;
+        const bool walk = useManagedReferences && m_Objects[position].classID == ClassID(DazuRavodorud) &&
+                          BeginManagedWalk();
+        MarkDependencies(unsigned(position));
+        if (walk)
+            EndManagedWalk();
+        m_Objects[position].marked = false;
+    }
+
+    // The positions marked since the last take go to the outputs, unmarked again.
+    void TakeReached(std::vector<int>& counts, std::vector<int>& references)
+    {
+        counts.push_back(int(m_MarkStack.size()));
+        for (unsigned position : m_MarkStack)
+        {
+            references.push_back(int(position));
+            m_Objects[position].marked = false;
+        }
+        m_MarkStack.clear();
+    }
+
+    // The roots of the scene, or the other roots of a collection.
+    void MarkRootGroup(bool sceneObjects)
+    {
+        for (size_t i = 0; i < m_Objects.size(); ++i)
+            if (IsRoot(m_Objects[i]) && IsSceneObject(m_Objects[i]) == sceneObjects)
+                Mark(i);
     }
 
     void CollectUnmarked(std::vector<int>& unused, std::vector<int>& scripts) const
@@ -187,8 +311,21 @@ private:
             state.MarkInstanceID(Scripting::GetInstanceIDFromScriptingWrapper(objects[i]));
     }
 
+    static bool IsSceneObject(const LiveObject& live)
+    {
+        if (live.persistent)
+            return false;
+        if (live.classID == ClassID(GameObject))
+            return true;
+        if (live.classID == ClassID(DazuRavodorud))
+            return static_cast<Tovix::Component*>(live.object)->GetGameObjectPtr() != nullptr;
+        return Object::ClassDerivesFrom(live.classID, ClassID(Component));
+    }
+
     static bool IsRoot(const LiveObject& live)
     {
+        if (!live.persistent && live.classID == ClassID(GameObject))
+            return true;
         const bool dontSave = (live.object->GetHideFlags() & kDontSaveHideFlag) != 0;
         if (live.persistent)
             return live.classID == ClassID(AssetBundle) || dontSave;
@@ -204,8 +341,14 @@ private:
         if (live.marked)
             return;
         live.marked = true;
-        if (!IsNeverScanned(live.classID))
+        if (m_PushEveryMarked || !IsNeverScanned(live.classID))
             m_MarkStack.push_back(unsigned(position));
+    }
+
+    void MarkObject(const Object* object)
+    {
+        if (object != nullptr)
+            MarkInstanceID(object->GetInstanceID());
     }
 
     // IDs that are not indexed (roots, objects not in the table) are ignored.
@@ -221,7 +364,7 @@ private:
         }
         else
         {
-            std::unordered_map<int, int>::const_iterator found = m_HashIndex.find(instanceID);
+            google::dense_hash_map<int, int>::const_iterator found = m_HashIndex.find(instanceID);
             if (found != m_HashIndex.end())
                 position = found->second;
         }
@@ -231,8 +374,9 @@ private:
 
     std::vector<LiveObject> m_Objects;
     std::vector<int> m_DirectIndex;
-    std::unordered_map<int, int> m_HashIndex;
+    google::dense_hash_map<int, int> m_HashIndex;
     bool m_UseDirectIndex = false;
+    bool m_PushEveryMarked;
     std::vector<unsigned> m_MarkStack;
     void* m_Walk = nullptr;
     const ManagedLivenessCalls* m_Liveness = nullptr; // the walk's calls, while m_Walk is set
@@ -251,7 +395,7 @@ void GarbageCollectSharedAssets(bool useManagedReferences)
     const size_t loadedBefore = Object::GetLoadedObjectCount();
     printf_console("System memory in use before: %s.\n", FormatBytes(int64_t(GetUsedHeapSize())).c_str());
 
-    GarbageCollectorState state;
+    GarbageCollectorState state(false);
     {
         ProfilerScope find(gFindLiveObjects);
         state.FindAllLiveObjects();
@@ -267,6 +411,7 @@ void GarbageCollectSharedAssets(bool useManagedReferences)
         ProfilerScope mark(gMarkDependencies);
         state.MarkManagers();
         const bool managedWalk = useManagedReferences && state.BeginManagedWalk();
+        state.WalkFromManagedStatics();
         state.MarkAllDependencies();
         if (managedWalk)
             state.EndManagedWalk();
@@ -301,4 +446,48 @@ void GarbageCollectSharedAssets(bool useManagedReferences)
     printf_console("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: %f ms)\n\n",
                    Milliseconds(start, afterDelete), Milliseconds(start, afterFind), Milliseconds(afterFind, afterMapping),
                    Milliseconds(afterMapping, afterMark), Milliseconds(afterMark, afterDelete));
+}
+
+void CalculateAllObjectReferences(std::vector<Object*>& objects, std::vector<std::string>& rootNames,
+                                  std::vector<int>& counts, std::vector<int>& references)
+{
+    objects.clear();
+    rootNames.clear();
+    counts.clear();
+    references.clear();
+    GarbageCollectorState state(true);
+    state.FindAllLiveObjects();
+    state.CreateObjectToIndexMappingFromNonRootObjects();
+    for (size_t i = 0; i < state.GetObjectCount(); ++i)
+    {
+        objects.push_back(state.GetObject(i));
+        state.ScanOne(i, true);
+        state.TakeReached(counts, references);
+    }
+
+    rootNames.push_back("ManagedStaticReferences");
+    if (state.BeginManagedWalk())
+    {
+        state.WalkFromManagedStatics();
+        state.EndManagedWalk();
+    }
+    state.TakeReached(counts, references);
+
+    rootNames.push_back("Managers");
+    state.MarkManagers();
+    state.TakeReached(counts, references);
+
+    rootNames.push_back("Selection");
+    state.TakeReached(counts, references);
+
+    rootNames.push_back("Scene Object");
+    state.MarkRootGroup(true);
+    state.TakeReached(counts, references);
+
+    rootNames.push_back("HideAndDontSave, Manager or AssetBundle");
+    state.MarkRootGroup(false);
+    state.TakeReached(counts, references);
+
+    rootNames.push_back("Asset has been edited and not yet saved to disk");
+    state.TakeReached(counts, references);
 }

@@ -212,6 +212,12 @@ void PreloadManager::UpdatePreloading()
     UpdatePreloadingSingleStep(false);
 }
 
+bool PreloadManager::IsHeldBackBySceneActivation()
+{
+    PreloadManagerOperation* integrating = m_IntegratingOperation.load(std::memory_order_seq_cst);
+    return integrating != nullptr && !integrating->GetAllowSceneActivation();
+}
+
 bool PreloadManager::HasWorkLocked()
 {
     return m_CurrentOperation != nullptr || !m_Queue.empty();

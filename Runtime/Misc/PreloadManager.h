@@ -48,6 +48,9 @@ public:
 
     bool IsLoading();
     bool IsLoadingOrQueued();
+    // An operation waits for its scene-activation permission and, until a
+    // script gives it, holds back everything queued after it.
+    bool IsHeldBackBySceneActivation();
 
     void SetThreadPriority(ThreadPriority priority) { m_Thread.SetPriority(priority); }
     ThreadPriority GetThreadPriority() const { return m_Thread.GetPriority(); }

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/ReproductionLog.h"
 
+#include "Runtime/Export/WWW/WWW.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Interfaces/ITimeManager.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformServices.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/UserFolders.h"
 
 #include <cmath>
@@ -624,6 +626,16 @@ void CleanupWWW(WWW* download)
     std::lock_guard<std::mutex> lock(WaitForCompletionDownloadsMutex());
     WaitForCompletionDownloads().erase(download);
 }
+
+namespace
+{
+// A destroyed download leaves the wait set.
+void InstallWWWDestroyedHook()
+{
+    SetWWWDestroyedHook(&CleanupWWW);
+}
+RegisterRuntimeInitializeAndCleanup gWWWDestroyedHookInstallation(&InstallWWWDestroyedHook, nullptr);
+} // namespace
 
 void ResetReproductionLogForTests()
 {

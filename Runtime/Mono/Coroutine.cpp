@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Export/WWW/WWW.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -250,7 +251,16 @@ bool Coroutine::HandleIEnumerableCurrentReturnValue(MonoObject* value)
             return false;
         }
     }
-    // Downloads resume next frame until the download class arrives.
+    // A download resumes in the first after-update pass that finds it done.
+    if (common->www != nullptr && IsOfClass(klass, common->www))
+    {
+        if (WWW* download = ReadFirstField<WWW*>(value))
+        {
+            ++m_RefCount;
+            download->CallWhenDone(&Coroutine::ContinueCoroutine, m_Owner, this, &Coroutine::CleanupCoroutine);
+        }
+        return false;
+    }
     if (IsOfClass(klass, common->asyncOperation))
     {
         if (AsyncOperation* operation = ReadFirstField<AsyncOperation*>(value))

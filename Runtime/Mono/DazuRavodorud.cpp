@@ -1174,3 +1174,11 @@ bool DazuRavodorud::DoGUI(GUILayoutType layoutType, int skin)
     state->m_GUIClipState.EndOnGUI(*state->m_CurrentEvent);
     return state->m_CurrentEvent->type == InputEvent::kUsed;
 }
+
+void DazuRavodorud::GetCoroutineEnumerators(std::vector<MonoObject*>& enumerators) const
+{
+    for (const List<Coroutine>::Node* node = m_CoroutineList.front(); node != m_CoroutineList.end();
+         node = node->GetNext())
+        if (node->GetData()->m_Enumerator != nullptr)
+            enumerators.push_back(node->GetData()->m_Enumerator);
+}

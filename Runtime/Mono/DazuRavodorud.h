@@ -10,6 +10,7 @@
 // destroys its own object ends the sequence it was called from.
 
 #include <string>
+#include <vector>
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -44,6 +45,8 @@ public:
     void SetScriptingDataFrom(const DazuRavodorud& other);
 
     MonoObject* GetInstance() const { return GetCachedScriptingObject(); }
+    // The managed enumerator of each running coroutine, in start order.
+    void GetCoroutineEnumerators(std::vector<MonoObject*>& enumerators) const;
     // The instance exists and still names this object (destroying clears it).
     bool IsInstanceAlive() const;
     PPtr<MonoScript> GetScript() const { return m_Script; }

@@ -16,6 +16,7 @@
 #include "Tools/DataFolderWriter/BuiltinResourcesFile.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 #include "Tools/DataFolderWriter/GameDataFolder.h"
+#include "Tools/SampleGame/SampleBundle.h"
 #include "Tools/SampleGame/SampleScene.h"
 #include "Tools/SampleGame/SampleScripts.h"
 #include "Tools/SampleGame/SampleSecondLevel.h"
@@ -74,6 +75,11 @@ int main(int argc, char** argv)
     if (!written)
     {
         std::fprintf(stderr, "sample_game: could not write the data folder %s\n", argv[1]);
+        return 1;
+    }
+    if (!WriteSampleBundle(argv[1]))
+    {
+        std::fprintf(stderr, "sample_game: could not write the sample bundle in %s\n", argv[1]);
         return 1;
     }
     std::printf("sample_game: wrote %s\n", argv[1]);

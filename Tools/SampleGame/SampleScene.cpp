@@ -311,8 +311,9 @@ void ConfigureManager(Object& manager)
 
 std::vector<GameObjectEntry> SampleFirstLevelObjects()
 {
-    // The player patrols, watching the ground; the goal counts what lands in it.
-    return {{"Main", -1},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
+    // The player patrols, watching the ground; the goal counts what lands in
+    // it; the camera's object loads the bundle shipped beside the game.
+    return {{"Main", -1, {{"BundleLoader", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
             {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}}};
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/PlayerUtilities/ReportHardware.h"
+#include "Runtime/Misc/PlayerUtilities/WWWHardwareReportTransport.h"
 
 #include "Runtime/File/GlobalPreferences.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -24,7 +25,7 @@ namespace
 const char* const kStatsDoneKey = "StandaloneStatsDone";
 const char* const kFormContentType = "application/x-www-form-urlencoded";
 
-HardwareReportTransport* gTransport = nullptr;
+HardwareReportTransport* gTransport = &GetWWWHardwareReportTransport();
 
 HardwareReportSettings& Settings()
 {

@@ -7,8 +7,8 @@
 //
 // The endpoint's host and the text that opens the hash input are settings.
 // With no host (the default) nothing is sent and nothing is remembered.
-// Downloads reach the network through HardwareReportTransport; until the
-// download system installs one, nothing is sent or remembered either. Main
+// Posts go through HardwareReportTransport: plain downloads unless a test
+// installs another (WWWHardwareReportTransport.h). Main
 // thread.
 
 #include <string>

@@ -204,6 +204,23 @@ TEST_F(ScriptComponentTest, TheRuntimesWalkKeepsScriptObjectsThatAManagedStaticH
     DestroyObjectHighLevel(&held);
 }
 
+TEST_F(ScriptComponentTest, WithoutManagedReferencesAStaticHoldsNothing)
+{
+    DazuRavodorud& held = NewScriptObject("Settings");
+    const int heldID = held.GetInstanceID();
+    ScriptingInvocation hold(GetTestScriptClass("Keep"), "Hold");
+    hold.arguments.AddObject(held.GetInstance());
+    hold.Invoke();
+    {
+        LogCapture quiet;
+        GarbageCollectSharedAssets(false);
+    }
+    EXPECT_EQ(nullptr, Object::IDToPointer(heldID));
+    ScriptingInvocation release(GetTestScriptClass("Keep"), "Hold");
+    release.arguments.AddObject(nullptr);
+    release.Invoke();
+}
+
 TEST_F(ScriptComponentTest, AClonedScriptGetsItsOwnInstanceOfTheSameClass)
 {
     Tovix::GameObject& go = NewObject("Original");

@@ -10,6 +10,12 @@ rm -f "$log"
 "$player" -batchmode -logfile "$log" &
 pid=$!
 sleep 4
+# A loaded machine may need longer for the bundle the first level loads.
+tries=0
+while [ "$tries" -lt 40 ] && ! grep -q "Bundle loaded: " "$log" 2>/dev/null; do
+    sleep 0.5
+    tries=$((tries + 1))
+done
 kill -TERM "$pid"
 wait "$pid"
 status=$?
@@ -20,6 +26,11 @@ if [ "$status" -ne 0 ]; then
 fi
 if ! grep -q "Completed reload" "$log"; then
     echo "the game's scripts were not loaded"
+    cat "$log"
+    exit 1
+fi
+if ! grep -q "Bundle loaded: SampleTexture" "$log"; then
+    echo "the game's bundle was not loaded"
     cat "$log"
     exit 1
 fi

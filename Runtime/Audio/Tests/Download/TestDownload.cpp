@@ -16,7 +16,7 @@ void TestDownload::Finish()
     m_Done = true;
 }
 
-bool TestDownload::IsDone() const
+bool TestDownload::IsDownloadingDone() const
 {
     std::lock_guard<std::mutex> guard(m_StateLock);
     return m_Done;

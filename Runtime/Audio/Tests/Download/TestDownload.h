@@ -12,18 +12,32 @@
 class TestDownload : public WWW
 {
 public:
-    explicit TestDownload(std::string url) : m_Url(std::move(url)) {}
+    explicit TestDownload(std::string url) : WWW(false, 0, 0), m_Url(std::move(url)) {}
     void Append(const std::vector<unsigned char>& bytes, float progress);
     void Finish();
 
     const char* GetUrl() const override { return m_Url.c_str(); }
-    bool IsDone() const override;
     void LockPartialData() override { m_Lock.lock(); }
     void UnlockPartialData() override { m_Lock.unlock(); }
     const unsigned char* GetPartialData() const override { return m_Data.data(); }
     size_t GetPartialSize() const override { return m_Data.size(); }
     float GetProgress() const override;
     double GetETA() const override { return IsDone() ? 0.0 : 1.0; }
+    const unsigned char* GetData() override { return m_Data.data(); }
+    size_t GetSize() override { return m_Data.size(); }
+    void Cancel() override {}
+    float GetUploadProgress() const override { return 1; }
+    bool HasDownloadedOrMayBlock() override { return IsDone(); }
+    void BlockUntilDone() override {}
+    Type GetType() const override { return kWWWTypeCurl; }
+
+protected:
+    bool IsDownloadingDone() const override;
+    const unsigned char* GetReceivedBytes(size_t& count) override
+    {
+        count = m_Data.size();
+        return m_Data.data();
+    }
 
 private:
     std::string m_Url;

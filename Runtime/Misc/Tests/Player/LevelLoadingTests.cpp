@@ -13,7 +13,11 @@
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -26,10 +30,13 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/DataFolderWriter/ObjectListWriter.h"
+#include "Tests/Support/ConsoleLineCapture.h"
 #include "Tests/Support/HangGuard.h"
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using Tovix::GameObject;
 
@@ -480,4 +487,133 @@ TEST_F(LevelLoadingTest, TemporaryRenderTexturesAreCollectedByFramesAndLevelLoad
     EXPECT_FALSE(alive(takenID));
     RenderBufferManager::CleanupRenderBufferManager();
     gGraphicsCaps = savedCaps;
+}
+
+namespace
+{
+Object* Produce(int classID)
+{
+    Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    object->Reset();
+    return object;
+}
+
+// A material whose main texture is the given one.
+Tovix::Material& MaterialWithTexture(Object& texture)
+{
+    Tovix::Material& material = *static_cast<Tovix::Material*>(Produce(ClassID(Material)));
+    material.GetSavedProperties().m_TexEnvs[Tessaline::MakeFastPropertyName("_MainTex")].m_Texture =
+        PPtr<Tovix::Texture>(texture.GetInstanceID());
+    return material;
+}
+
+MeshRenderer& AddRenderer(GameObject& go, Tovix::Material& material)
+{
+    MeshRenderer& renderer = *static_cast<MeshRenderer*>(Produce(ClassID(MeshRenderer)));
+    go.AddComponentInternal(&renderer);
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(PPtr<Tovix::Material>(material.GetInstanceID()), 0);
+    return renderer;
+}
+
+bool Alive(int instanceID)
+{
+    return Object::IDToPointer(instanceID) != nullptr;
+}
+} // namespace
+
+TEST_F(LevelLoadingTest, WhatOnlyARemovedRendererReachedGoesWithItAndASecondRunUnloadsNothing)
+{
+    Object& texture = *Produce(ClassID(Texture2D));
+    Tovix::Material& material = MaterialWithTexture(texture);
+    const int textureID = texture.GetInstanceID();
+    const int materialID = material.GetInstanceID();
+    GameObject& holder = NewGameObject("Holder");
+    MeshRenderer& renderer = AddRenderer(holder, material);
+
+    GarbageCollectSharedAssets(false);
+    EXPECT_TRUE(Alive(materialID)) << "a scene renderer's material";
+    EXPECT_TRUE(Alive(textureID)) << "reached through the material";
+
+    DestroySingleObject(&renderer);
+    GarbageCollectSharedAssets(false);
+    EXPECT_FALSE(Alive(materialID));
+    EXPECT_FALSE(Alive(textureID));
+
+    ConsoleLineCapture console;
+    GarbageCollectSharedAssets(false);
+    EXPECT_TRUE(console.Contains("Unloading 0 unused Assets to reduce memory usage.")) << "nothing left to unload";
+}
+
+TEST_F(LevelLoadingTest, BundlesSurviveAndKeepNothingAlive)
+{
+    Object& listed = *Produce(ClassID(Material));
+    const int listedID = listed.GetInstanceID();
+    AssetBundle& bundle = *static_cast<AssetBundle*>(Produce(ClassID(AssetBundle)));
+    AssetBundle::Container container;
+    AssetBundle::AssetInfo info;
+    info.asset.SetInstanceID(listedID);
+    container.insert(std::make_pair("assets/listed.mat", info));
+    bundle.SetTables(container, {info.asset}, info);
+    const int bundleID = bundle.GetInstanceID();
+
+    GarbageCollectSharedAssets(false);
+    EXPECT_TRUE(Alive(bundleID));
+    EXPECT_FALSE(Alive(listedID)) << "a bundle's table is not followed";
+    DestroySingleObject(&bundle);
+}
+
+// The profiler's graph: what each object references directly, by table
+// position, and the groups of roots.
+TEST_F(LevelLoadingTest, TheReferenceGraphOfASmallSceneIsWhatItsFieldsSay)
+{
+    Object& texture = *Produce(ClassID(Texture2D));
+    Tovix::Material& material = MaterialWithTexture(texture);
+    GameObject& holder = NewGameObject("Graph");
+    MeshRenderer& renderer = AddRenderer(holder, material);
+    Transform& transform = holder.GetTransform();
+
+    std::vector<Object*> objects;
+    std::vector<std::string> roots;
+    std::vector<int> counts, references;
+    CalculateAllObjectReferences(objects, roots, counts, references);
+    ASSERT_EQ(objects.size() + roots.size(), counts.size());
+    std::vector<std::set<int>> reached;
+    size_t next = 0;
+    for (int count : counts)
+    {
+        std::set<int> ids;
+        for (int i = 0; i < count; ++i)
+            ids.insert(objects[size_t(references[next++])]->GetInstanceID());
+        reached.push_back(ids);
+    }
+    ASSERT_EQ(references.size(), next);
+    auto reachedBy = [&](Object& object) {
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (objects[i] == &object)
+                return reached[i];
+        ADD_FAILURE() << "not in the table";
+        return std::set<int>();
+    };
+    auto ids = [](std::initializer_list<Object*> list) {
+        std::set<int> result;
+        for (Object* object : list)
+            result.insert(object->GetInstanceID());
+        return result;
+    };
+    EXPECT_EQ(ids({&transform, &renderer}), reachedBy(holder));
+    EXPECT_EQ(ids({&holder}), reachedBy(transform));
+    EXPECT_EQ(ids({&holder, &material}), reachedBy(renderer));
+    EXPECT_EQ(ids({&texture}), reachedBy(material));
+    EXPECT_EQ(ids({}), reachedBy(texture));
+
+    const std::vector<std::string> expectedRoots = {"ManagedStaticReferences", "Managers", "Selection", "Scene Object",
+                                                    "HideAndDontSave, Manager or AssetBundle",
+                                                    "Asset has been edited and not yet saved to disk"};
+    EXPECT_EQ(expectedRoots, roots);
+    const std::set<int>& scene = reached[objects.size() + 3];
+    for (Object* object : {static_cast<Object*>(&holder), static_cast<Object*>(&transform), static_cast<Object*>(&renderer)})
+        EXPECT_EQ(1u, scene.count(object->GetInstanceID()));
+    EXPECT_EQ(0u, scene.count(material.GetInstanceID()));
+    EXPECT_TRUE(reached[objects.size() + 2].empty()) << "no selection in the player";
 }

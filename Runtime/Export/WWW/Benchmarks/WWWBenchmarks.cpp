@@ -1,0 +1,106 @@
+// A 256 MB download from lighttpd on 127.0.0.1: through the engine's
+// download (its thread, buffer growth and callbacks) against a bare libcurl
+// easy transfer that discards the bytes, from the same server in the same run.
+
+#include "Runtime/Export/WWW/WWW.h"
+#include "Tests/HttpServer/LocalLighttpd.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+const long kFileSize = 256L << 20;
+
+struct Served
+{
+    std::string folder;
+    std::unique_ptr<LocalLighttpd> server;
+
+    Served()
+    {
+        char pattern[] = "/tmp/tovix-bench-www-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return;
+        folder = pattern;
+        // A file of zeros: the page cache serves it, so the disk never paces the transfer.
+        FILE* file = std::fopen((folder + "/big.bin").c_str(), "wb");
+        if (file == nullptr || ftruncate(fileno(file), kFileSize) != 0)
+            return;
+        std::fclose(file);
+        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "TOVIX_PROXYSERVER"})
+            unsetenv(name);
+        server.reset(new LocalLighttpd(folder, folder));
+    }
+    ~Served()
+    {
+        server.reset();
+        if (!folder.empty())
+            std::system(("rm -rf '" + folder + "'").c_str());
+    }
+    bool Ready() const { return server && server->IsRunning(); }
+};
+
+Served& GetServed()
+{
+    static Served served;
+    return served;
+}
+
+size_t Discard(void*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+void BM_Curl_Download256MB(benchmark::State& state)
+{
+    Served& served = GetServed();
+    if (!served.Ready())
+    {
+        state.SkipWithError("lighttpd did not start");
+        return;
+    }
+    const std::string url = served.server->Url("/big.bin");
+    for (auto _ : state)
+    {
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        const CURLcode result = curl_easy_perform(curl);
+        curl_easy_cleanup(curl);
+        if (result != CURLE_OK)
+            state.SkipWithError(curl_easy_strerror(result));
+    }
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+BENCHMARK(BM_Curl_Download256MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_WWW_Download256MB(benchmark::State& state)
+{
+    Served& served = GetServed();
+    if (!served.Ready())
+    {
+        state.SkipWithError("lighttpd did not start");
+        return;
+    }
+    const std::string url = served.server->Url("/big.bin");
+    for (auto _ : state)
+    {
+        WWW* download = WWW::Create(url.c_str(), nullptr, -1, WWW::WWWHeaders());
+        const size_t size = download->GetSize();
+        const std::string error = download->GetError();
+        download->Release();
+        if (size != size_t(kFileSize) || !error.empty())
+            state.SkipWithError(("incomplete download: " + error).c_str());
+    }
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+BENCHMARK(BM_WWW_Download256MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+} // namespace
