@@ -32,13 +32,13 @@ TEST(ModuleRegistration, StaticModulesRegisterThemselvesWhenNoneWere)
     EXPECT_EQ(7, GetAvailableModuleCount());
     RegisterAvailableModules();
     EXPECT_EQ(7, GetAvailableModuleCount()) << "registered once";
-    EXPECT_EQ((std::vector<std::string>{"Physics2D", "Audio"}), gBuiltModulesAsked) << "the built modules, by name";
+    EXPECT_EQ((std::vector<std::string>{"Navigation", "Physics2D", "Audio"}), gBuiltModulesAsked) << "the built modules, by name";
     SetBuiltModuleLookup(nullptr);
 
     BaseObjectManager::StaticInitialize();
     Object::InitializeAllClasses();
     // A class of each module that is not built yet.
-    for (int classID : {ClassID(NavMeshAgent), ClassID(Animator), ClassID(HingeJoint), ClassID(Tree),
+    for (int classID : {ClassID(Animator), ClassID(HingeJoint), ClassID(Tree),
                         ClassID(Canvas)})
         EXPECT_NE(nullptr, Object::ClassIDToRTTI(classID)) << classID;
     EXPECT_TRUE(Object::ClassDerivesFrom(ClassID(HingeJoint), ClassID(Joint)));
