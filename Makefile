@@ -66,6 +66,8 @@ bench: build
 # the player's own quit path).
 RUN_LOG   = $(CURDIR)/$(BUILD)/player.log
 RUN_FRAME = $(CURDIR)/$(BUILD)/sample-frame.png
+# Without a display the game's first 2 s of sound are written too (sample_audio).
+RUN_AUDIO = $(CURDIR)/$(BUILD)/sample-audio.wav
 
 run: build
 	@mode=-batchmode; where="in batch mode (no display to open)"; \
@@ -76,6 +78,11 @@ run: build
 	  *) echo "The headless frame could not be drawn (log: $(CURDIR)/$(BUILD)/sample-frame.log)"; \
 	     if [ -n "$(DISPLAY)" ]; then mode=; where="on $(DISPLAY) (in batch mode if no window opens)"; fi ;; \
 	esac; \
+	if [ -n "$$mode" ]; then \
+	  if $(BUILD)/bin/sample_audio -output $(RUN_AUDIO) -logfile $(CURDIR)/$(BUILD)/sample-audio.log >/dev/null; then \
+	    echo "The sample game's sound, rendered headless: $(RUN_AUDIO)"; \
+	  else echo "The sample game's sound could not be rendered (log: $(CURDIR)/$(BUILD)/sample-audio.log)"; fi; \
+	fi; \
 	echo "Running $(BUILD)/bin/player $$where on $(BUILD)/bin/Data until interrupted (Ctrl-C)."; \
 	echo "Player log: $(RUN_LOG)"; \
 	exec $(BUILD)/bin/player $$mode -logfile $(RUN_LOG)

@@ -99,6 +99,12 @@ tovix_layer(40 "built-in parameter names: uses math"
 tovix_layer(41 "downloads: the interface of a download"
   LIBRARIES WWW)
 
+# The address and ping utilities and the development-tool link: sockets,
+# threaded socket streams, the message layer, the player and profiler
+# connections. The objects of a snapshot come through the profiler's source.
+tovix_layer(43 "development-tool link: uses the profiler and the containers"
+  LIBRARIES Network)
+
 # Shader keywords and vertex buffer formats.
 tovix_layer(42 "shader keywords: uses the graphics types and built-in names"
   LIBRARIES Shaders)
@@ -252,7 +258,7 @@ tovix_layer(180 "script host: uses the scene, the GUI, input and the player core
 
 # 3D physics: the physics manager, physic materials, colliders and rigid
 # bodies over the kit, stepped in the fixed loop.
-tovix_layer(200 "3D physics: uses the kit, transforms, time and the module interfaces"
+tovix_layer(200 "3D physics: uses the kit, the script host, transforms, time and the module interfaces"
   LIBRARIES Dynamics)
 
 # 2D physics: the settings, the manager stepping the 2D world, rigid bodies,

@@ -302,7 +302,7 @@ FMOD_RESULT Channel::get3DAttributes(FMOD_VECTOR* pos, FMOD_VECTOR* vel)
 FMOD_RESULT Channel::set3DMinMaxDistance(float mindistance, float maxdistance)
 {
     RESOLVE_OR_FAIL
-    if (!(mindistance > 0) || !(maxdistance >= mindistance))
+    if (!(mindistance >= 0) || !(maxdistance >= mindistance))
         return FMOD_ERR_INVALID_PARAM;
     v.minDistance = mindistance;
     v.maxDistance = maxdistance;
@@ -334,7 +334,37 @@ FMOD_RESULT Channel::set3DConeOrientation(FMOD_VECTOR*)
 FMOD_RESULT Channel::set3DSpread(float angle)
 {
     RESOLVE_OR_FAIL
-    return angle >= 0 && angle <= 360 ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
+    if (!(angle >= 0 && angle <= 360))
+        return FMOD_ERR_INVALID_PARAM;
+    v.spread = angle;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::get3DSpread(float* angle)
+{
+    RESOLVE_OR_FAIL
+    if (angle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *angle = v.spread;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::get3DPanLevel(float* level)
+{
+    RESOLVE_OR_FAIL
+    if (level == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *level = v.panLevel;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::get3DDopplerLevel(float* level)
+{
+    RESOLVE_OR_FAIL
+    if (level == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *level = v.dopplerLevel;
+    return FMOD_OK;
 }
 
 FMOD_RESULT Channel::set3DPanLevel(float level)
@@ -372,7 +402,7 @@ FMOD_RESULT Channel::getSpectrum(float* spectrumarray, int numvalues, int channe
         return FMOD_ERR_INVALID_PARAM;
     KitVector<float> samples(size_t(numvalues) * 2);
     v.history.Read(samples.data(), numvalues * 2, channeloffset);
-    ComputeSpectrum(samples.data(), numvalues, windowtype, spectrumarray);
+    ComputeSpectrum(r.system->m_SpectrumTables, samples.data(), numvalues, windowtype, spectrumarray);
     return FMOD_OK;
 }
 

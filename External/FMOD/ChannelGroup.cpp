@@ -185,7 +185,7 @@ FMOD_RESULT ChannelGroup::getSpectrum(float* spectrumarray, int numvalues, int c
         return FMOD_ERR_INVALID_PARAM;
     KitVector<float> samples(size_t(numvalues) * 2);
     self->history.Read(samples.data(), numvalues * 2, channeloffset);
-    ComputeSpectrum(samples.data(), numvalues, windowtype, spectrumarray);
+    ComputeSpectrum(self->system->m_SpectrumTables, samples.data(), numvalues, windowtype, spectrumarray);
     return FMOD_OK;
 }
 

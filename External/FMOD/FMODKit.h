@@ -65,6 +65,12 @@ public:
     FMOD_RESULT createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
     FMOD_RESULT createStream(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
     FMOD_RESULT createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp);
+    // The kit's own units: low-pass, high-pass, echo, distortion, chorus and
+    // SFX reverb; any other type is FMOD_ERR_PLUGIN_MISSING.
+    FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, DSP** dsp);
+    // A reverb placed in the world; the listener hears the zones around it
+    // blended by distance through the reverb the channels send to.
+    FMOD_RESULT createReverb(Reverb** reverb);
     FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** group);
     FMOD_RESULT getMasterChannelGroup(ChannelGroup** group);
 
@@ -149,9 +155,13 @@ public:
     FMOD_RESULT get3DMinMaxDistance(float* mindistance, float* maxdistance);
     FMOD_RESULT set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume);
     FMOD_RESULT set3DConeOrientation(FMOD_VECTOR* orientation);
+    // Spread (degrees) narrows the 3D pan towards the centre.
     FMOD_RESULT set3DSpread(float angle);
+    FMOD_RESULT get3DSpread(float* angle);
     FMOD_RESULT set3DPanLevel(float level);
+    FMOD_RESULT get3DPanLevel(float* level);
     FMOD_RESULT set3DDopplerLevel(float level);
+    FMOD_RESULT get3DDopplerLevel(float* level);
     FMOD_RESULT getCurrentSound(Sound** sound);
     FMOD_RESULT getSpectrum(float* spectrumarray, int numvalues, int channeloffset, FMOD_DSP_FFT_WINDOW windowtype);
     FMOD_RESULT getWaveData(float* wavearray, int numvalues, int channeloffset);
@@ -161,6 +171,9 @@ public:
     FMOD_RESULT setUserData(void* userdata);
     FMOD_RESULT getUserData(void** userdata);
     FMOD_RESULT getIndex(int* index);
+    // The send into the world's reverb (Room in millibels; -10000: none).
+    FMOD_RESULT setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* prop);
+    FMOD_RESULT getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* prop);
 
 private:
     Channel() = delete;
@@ -207,12 +220,31 @@ public:
     FMOD_RESULT setParameter(int index, float value);
     FMOD_RESULT getParameter(int index, float* value, char* valuestr, int valuestrlen);
     FMOD_RESULT getNumParameters(int* numparams);
+    FMOD_RESULT getType(FMOD_DSP_TYPE* type);
     FMOD_RESULT setUserData(void* userdata);
     FMOD_RESULT getUserData(void** userdata);
 
 protected:
     DSP() = default;
     ~DSP() = default;
+};
+
+// A reverb zone: full strength within `mindistance` of its position, fading
+// to nothing at `maxdistance`.
+class Reverb
+{
+public:
+    FMOD_RESULT release();
+    FMOD_RESULT set3DAttributes(const FMOD_VECTOR* position, float mindistance, float maxdistance);
+    FMOD_RESULT get3DAttributes(FMOD_VECTOR* position, float* mindistance, float* maxdistance);
+    FMOD_RESULT setProperties(const FMOD_REVERB_PROPERTIES* properties);
+    FMOD_RESULT getProperties(FMOD_REVERB_PROPERTIES* properties);
+    FMOD_RESULT setActive(bool active);
+    FMOD_RESULT getActive(bool* active);
+
+protected:
+    Reverb() = default;
+    ~Reverb() = default;
 };
 } // namespace FMOD
 

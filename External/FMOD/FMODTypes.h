@@ -221,3 +221,74 @@ struct FMOD_DSP_STATE
     void* plugindata;
     unsigned short speakermask;
 };
+
+namespace FMOD { class Reverb; }
+
+// The built-in units createDSPByType makes.
+enum FMOD_DSP_TYPE : int
+{
+    FMOD_DSP_TYPE_UNKNOWN = 0, FMOD_DSP_TYPE_MIXER = 1, FMOD_DSP_TYPE_OSCILLATOR = 2, FMOD_DSP_TYPE_LOWPASS = 3,
+    FMOD_DSP_TYPE_ITLOWPASS = 4, FMOD_DSP_TYPE_HIGHPASS = 5, FMOD_DSP_TYPE_ECHO = 6, FMOD_DSP_TYPE_FLANGE = 7,
+    FMOD_DSP_TYPE_DISTORTION = 8, FMOD_DSP_TYPE_NORMALIZE = 9, FMOD_DSP_TYPE_PARAMEQ = 10, FMOD_DSP_TYPE_PITCHSHIFT = 11,
+    FMOD_DSP_TYPE_CHORUS = 12, FMOD_DSP_TYPE_VSTPLUGIN = 13, FMOD_DSP_TYPE_WINAMPPLUGIN = 14, FMOD_DSP_TYPE_ITECHO = 15,
+    FMOD_DSP_TYPE_COMPRESSOR = 16, FMOD_DSP_TYPE_SFXREVERB = 17,
+    FMOD_DSP_TYPE_FORCEINT = 65536,
+};
+
+enum { FMOD_DSP_LOWPASS_CUTOFF = 0, FMOD_DSP_LOWPASS_RESONANCE = 1 };
+enum { FMOD_DSP_HIGHPASS_CUTOFF = 0, FMOD_DSP_HIGHPASS_RESONANCE = 1 };
+enum
+{
+    FMOD_DSP_ECHO_DELAY = 0, FMOD_DSP_ECHO_DECAYRATIO = 1, FMOD_DSP_ECHO_MAXCHANNELS = 2, FMOD_DSP_ECHO_DRYMIX = 3,
+    FMOD_DSP_ECHO_WETMIX = 4,
+};
+enum { FMOD_DSP_DISTORTION_LEVEL = 0 };
+enum
+{
+    FMOD_DSP_CHORUS_DRYMIX = 0, FMOD_DSP_CHORUS_WETMIX1 = 1, FMOD_DSP_CHORUS_WETMIX2 = 2, FMOD_DSP_CHORUS_WETMIX3 = 3,
+    FMOD_DSP_CHORUS_DELAY = 4, FMOD_DSP_CHORUS_RATE = 5, FMOD_DSP_CHORUS_DEPTH = 6, FMOD_DSP_CHORUS_FEEDBACK = 7,
+};
+enum
+{
+    FMOD_DSP_SFXREVERB_DRYLEVEL = 0, FMOD_DSP_SFXREVERB_ROOM = 1, FMOD_DSP_SFXREVERB_ROOMHF = 2,
+    FMOD_DSP_SFXREVERB_DECAYTIME = 3, FMOD_DSP_SFXREVERB_DECAYHFRATIO = 4, FMOD_DSP_SFXREVERB_REFLECTIONSLEVEL = 5,
+    FMOD_DSP_SFXREVERB_REFLECTIONSDELAY = 6, FMOD_DSP_SFXREVERB_REVERBLEVEL = 7, FMOD_DSP_SFXREVERB_REVERBDELAY = 8,
+    FMOD_DSP_SFXREVERB_DIFFUSION = 9, FMOD_DSP_SFXREVERB_DENSITY = 10, FMOD_DSP_SFXREVERB_HFREFERENCE = 11,
+    FMOD_DSP_SFXREVERB_ROOMLF = 12, FMOD_DSP_SFXREVERB_LFREFERENCE = 13,
+};
+
+// A reverb environment: 20 fields, 80 bytes; levels in millibels, times in
+// seconds, references in Hz, diffusion and density in percent.
+struct FMOD_REVERB_PROPERTIES
+{
+    int Instance;
+    int Environment;
+    float EnvDiffusion;
+    int Room;
+    int RoomHF;
+    int RoomLF;
+    float DecayTime;
+    float DecayHFRatio;
+    float DecayLFRatio;
+    int Reflections;
+    float ReflectionsDelay;
+    int Reverb;
+    float ReverbDelay;
+    float ModulationTime;
+    float ModulationDepth;
+    float HFReference;
+    float LFReference;
+    float Diffusion;
+    float Density;
+    unsigned int Flags;
+};
+static_assert(sizeof(FMOD_REVERB_PROPERTIES) == 80, "the reverb record is 80 bytes");
+
+// A channel's send into the reverb: Room -10000 (millibels) sends nothing.
+struct FMOD_REVERB_CHANNELPROPERTIES
+{
+    int Direct;
+    int Room;
+    unsigned int Flags;
+    FMOD::DSP* ConnectionPoint;
+};

@@ -45,6 +45,89 @@ float SampleToFloat(const unsigned char* p, FMOD_SOUND_FORMAT format)
     default: return 0;
     }
 }
+template<FMOD_SOUND_FORMAT F> inline float Load(const unsigned char* p)
+{
+    return SampleToFloat(p, F);
+}
+
+// The frames of a decoded sample voice, as the general loop below plays
+// them, with the format fixed: what the mixer spends nearly all its time on.
+template<FMOD_SOUND_FORMAT F>
+bool MixSampleFrames(const unsigned char* data, int channels, long long length, bool loop, long long step, long long& fixed,
+                     unsigned begin, unsigned end, float left, float right, float other, int outChannels, float* out)
+{
+    const unsigned bytes = BytesPerSample(F);
+    const size_t frameBytes = size_t(bytes) * size_t(channels);
+    const long long whole = length << 32;
+    for (unsigned f = begin; f < end; ++f)
+    {
+        const long long frame = fixed >> 32;
+        if (frame < 0 || frame >= length)
+            return true;
+        const unsigned fraction = unsigned(fixed & 0xFFFFFFFFll);
+        const unsigned char* a = data + size_t(frame) * frameBytes;
+        const unsigned char* b = nullptr;
+        if (fraction != 0)
+        {
+            long long next = frame + 1;
+            if (loop && next >= length)
+                next = 0;
+            if (next < length)
+                b = data + size_t(next) * frameBytes;
+        }
+        const float w = float(fraction) * (1.0f / 4294967296.0f);
+        float* o = out + size_t(f) * size_t(outChannels);
+        auto sample = [&](int c) {
+            const float x = Load<F>(a + size_t(c) * bytes);
+            return b != nullptr ? x + (Load<F>(b + size_t(c) * bytes) - x) * w : x;
+        };
+        if (channels == 1)
+        {
+            const float x = sample(0);
+            if (outChannels == 1)
+                o[0] += x * other;
+            else
+            {
+                o[0] += x * left;
+                o[1] += x * right;
+            }
+        }
+        else if (outChannels == 1)
+        {
+            float sum = 0;
+            for (int c = 0; c < channels; ++c)
+                sum += sample(c);
+            o[0] += sum / float(channels) * other;
+        }
+        else
+            for (int c = 0; c < std::min(channels, outChannels); ++c)
+                o[c] += sample(c) * (c == 0 ? left : c == 1 ? right : other);
+        fixed += step;
+        if (fixed >= whole || fixed < 0)
+        {
+            if (!loop || length == 0)
+                return true;
+            fixed %= whole;
+            if (fixed < 0)
+                fixed += whole;
+        }
+    }
+    return false;
+}
+
+bool MixSample(FMOD_SOUND_FORMAT format, const unsigned char* data, int channels, long long length, bool loop, long long step,
+               long long& fixed, unsigned begin, unsigned end, float left, float right, float other, int outChannels, float* out)
+{
+    switch (format)
+    {
+    case FMOD_SOUND_FORMAT_PCM8: return MixSampleFrames<FMOD_SOUND_FORMAT_PCM8>(data, channels, length, loop, step, fixed, begin, end, left, right, other, outChannels, out);
+    case FMOD_SOUND_FORMAT_PCM16: return MixSampleFrames<FMOD_SOUND_FORMAT_PCM16>(data, channels, length, loop, step, fixed, begin, end, left, right, other, outChannels, out);
+    case FMOD_SOUND_FORMAT_PCM24: return MixSampleFrames<FMOD_SOUND_FORMAT_PCM24>(data, channels, length, loop, step, fixed, begin, end, left, right, other, outChannels, out);
+    case FMOD_SOUND_FORMAT_PCM32: return MixSampleFrames<FMOD_SOUND_FORMAT_PCM32>(data, channels, length, loop, step, fixed, begin, end, left, right, other, outChannels, out);
+    case FMOD_SOUND_FORMAT_PCMFLOAT: return MixSampleFrames<FMOD_SOUND_FORMAT_PCMFLOAT>(data, channels, length, loop, step, fixed, begin, end, left, right, other, outChannels, out);
+    default: return true;
+    }
+}
 } // namespace
 
 void ConvertToFloat(const void* in, FMOD_SOUND_FORMAT format, size_t samples, float* out)
@@ -66,19 +149,31 @@ void History::Record(const float* frames, unsigned count)
 {
     if (channels == 0)
         return;
-    for (unsigned i = 0; i < count; ++i)
+    // At most two contiguous copies into the ring.
+    while (count > 0)
     {
-        std::memcpy(&samples[size_t(next) * size_t(channels)], frames + size_t(i) * size_t(channels), sizeof(float) * size_t(channels));
-        next = (next + 1) % kFrames;
+        const unsigned run = std::min(count, unsigned(kFrames) - next);
+        std::memcpy(&samples[size_t(next) * size_t(channels)], frames, sizeof(float) * size_t(run) * size_t(channels));
+        frames += size_t(run) * size_t(channels);
+        count -= run;
+        next = (next + run) % kFrames;
     }
 }
 
 void History::Read(float* out, int count, int channel) const
 {
+    if (channels == 0)
+    {
+        std::fill(out, out + count, 0.0f);
+        return;
+    }
+    unsigned frame = (next + unsigned(kFrames - count)) % kFrames;
+    const float* ring = samples.data() + channel;
     for (int i = 0; i < count; ++i)
     {
-        unsigned frame = (next + unsigned(kFrames - count + i)) % kFrames;
-        out[i] = channels > 0 ? samples[size_t(frame) * size_t(channels) + size_t(channel)] : 0.0f;
+        out[i] = ring[size_t(frame) * size_t(channels)];
+        if (++frame == unsigned(kFrames))
+            frame = 0;
     }
 }
 
@@ -113,7 +208,14 @@ void SystemImpl::Mix(float* out, unsigned frames)
     {
         unsigned n = std::min(frames - done, m_DSPBufferLength);
         unsigned long long clock = m_Clock.load();
+        m_ZoneWeight = 0;
+        if (!m_Reverbs.empty())
+        {
+            PrepareZoneReverb();
+            m_ReverbBus.assign(size_t(n) * channels, 0.0f);
+        }
         MixGroup(m_Master, n, clock);
+        MixZoneReverb(m_Master->mix.data(), n);
         if (out != nullptr)
             std::memcpy(out + size_t(done) * channels, m_Master->mix.data(), sizeof(float) * size_t(n) * channels);
         m_Clock.store(clock + n);
@@ -256,6 +358,7 @@ void SystemImpl::MixVoice(int index, float* into, unsigned frames, unsigned long
     const size_t samples = size_t(frames) * size_t(outChannels);
     m_VoiceBuffer.assign(samples, 0.0f);
     bool finished = false;
+    bool gainApplied = false;
 
     if (voice.dspSource != nullptr)
     {
@@ -272,7 +375,8 @@ void SystemImpl::MixVoice(int index, float* into, unsigned frames, unsigned long
         const int channels = sound->format.channels;
         m_FrameA.resize(size_t(channels));
         m_FrameB.resize(size_t(channels));
-        float pan = (voice.mode & FMOD_3D) != 0 ? voice.pan3D * voice.panLevel + voice.pan * (1 - voice.panLevel) : voice.pan;
+        const float pan3D = voice.pan3D * std::max(0.0f, 1.0f - voice.spread / 180.0f);
+        float pan = (voice.mode & FMOD_3D) != 0 ? pan3D * voice.panLevel + voice.pan * (1 - voice.panLevel) : voice.pan;
         pan = std::max(-1.0f, std::min(1.0f, pan));
         const float left = pan > 0 ? 1 - pan : 1, right = pan < 0 ? 1 + pan : 1;
         const double ratio = double(voice.frequency) * double(voice.doppler) / double(m_SampleRate);
@@ -283,7 +387,27 @@ void SystemImpl::MixVoice(int index, float* into, unsigned frames, unsigned long
                                      : (long long)sound->format.lengthFrames;
         const bool loop = (voice.mode & FMOD_LOOP_NORMAL) != 0;
         long long fixed = (voice.position << 32) | (long long)voice.fraction;
-        for (unsigned f = 0; f < frames; ++f)
+        // Decoded samples: the frames between the start and end clocks in one run.
+        unsigned runBegin = 0, runEnd = frames;
+        if (voice.hasStart && voice.startClock > clock)
+            runBegin = unsigned(std::min<unsigned long long>(frames, voice.startClock - clock));
+        bool endsHere = false;
+        if (voice.hasEnd && voice.endClock < clock + frames)
+        {
+            runEnd = voice.endClock > clock ? unsigned(voice.endClock - clock) : 0;
+            endsHere = true;
+        }
+        if (sound->kind == SoundImpl::kSample)
+        {
+            // Without units on the voice its gain goes in with the pan.
+            const float folded = voice.chain.units.empty() ? (voice.mute ? 0.0f : voice.volume * voice.gain3D) : 1.0f;
+            gainApplied = voice.chain.units.empty();
+            if (runBegin <= runEnd)
+                finished = MixSample(sound->format.format, sound->data.data(), channels, length, loop, step, fixed, runBegin, runEnd,
+                                     left * folded, right * folded, folded, outChannels, m_VoiceBuffer.data());
+            finished = finished || endsHere;
+        }
+        for (unsigned f = 0; f < frames && sound->kind != SoundImpl::kSample; ++f)
         {
             unsigned long long t = clock + f;
             if (voice.hasStart && t < voice.startClock)
@@ -310,7 +434,7 @@ void SystemImpl::MixVoice(int index, float* into, unsigned frames, unsigned long
                     nextFrame = 0;
                 if (ReadFrame(voice, nextFrame, m_FrameB.data()))
                 {
-                    const float w = float(double(fraction) / 4294967296.0);
+                    const float w = float(fraction) * (1.0f / 4294967296.0f);
                     for (int c = 0; c < channels; ++c)
                         m_FrameA[size_t(c)] += (m_FrameB[size_t(c)] - m_FrameA[size_t(c)]) * w;
                 }
@@ -366,9 +490,21 @@ void SystemImpl::MixVoice(int index, float* into, unsigned frames, unsigned long
 
     voice.chain.Run(m_VoiceBuffer.data(), frames, outChannels);
     const float gain = voice.mute ? 0.0f : voice.volume * voice.gain3D;
-    for (size_t s = 0; s < samples; ++s)
-        m_VoiceBuffer[s] *= gain;
+    if (!gainApplied && gain != 1.0f)
+        for (size_t s = 0; s < samples; ++s)
+            m_VoiceBuffer[s] *= gain;
     voice.history.Record(m_VoiceBuffer.data(), frames);
+    if (m_ZoneWeight > 0)
+    {
+        const float send = MillibelsToGain(float(voice.reverb.Room));
+        if (send > 0 && m_ReverbBus.size() == samples)
+            for (size_t s = 0; s < samples; ++s)
+                m_ReverbBus[s] += m_VoiceBuffer[s] * send;
+    }
+    const float direct = MillibelsToGain(float(voice.reverb.Direct));
+    if (direct != 1.0f)
+        for (size_t s = 0; s < samples; ++s)
+            m_VoiceBuffer[s] *= direct;
     for (size_t s = 0; s < samples; ++s)
         into[s] += m_VoiceBuffer[s];
     if (finished)

@@ -215,11 +215,27 @@ FMOD_RESULT SystemImpl::CreateSound(const char* nameOrData, FMOD_MODE mode, FMOD
     {
         // Decode it all now.
         KitVector<unsigned char, FMOD_MEMORY_SAMPLEDATA>& data = sound->data;
-        if (sound->format.lengthFrames != 0xFFFFFFFFu && size_t(sound->format.lengthFrames) * frameBytes < kMaxSampleBytes)
-            data.reserve(size_t(sound->format.lengthFrames) * frameBytes);
+        const bool known = sound->format.lengthFrames != 0xFFFFFFFFu && sound->format.lengthFrames > 0 &&
+                           size_t(sound->format.lengthFrames) * frameBytes < kMaxSampleBytes;
+        if (known)
+        {
+            // The length is known: decode straight into the sample, then
+            // go on in chunks should the decoder have more than it said.
+            data.resize(size_t(sound->format.lengthFrames) * frameBytes);
+            size_t done = 0;
+            while (done < sound->format.lengthFrames)
+            {
+                unsigned got = 0;
+                result = decoder->read(data.data() + done * frameBytes, unsigned(sound->format.lengthFrames - done), &got);
+                done += got;
+                if (result != FMOD_OK || got == 0)
+                    break;
+            }
+            data.resize(done * frameBytes);
+        }
         const unsigned chunk = 4096;
         KitVector<unsigned char, FMOD_MEMORY_STREAM_DECODE> block(chunk * frameBytes);
-        for (;;)
+        for (bool more = !known || result == FMOD_OK; more;)
         {
             unsigned got = 0;
             result = decoder->read(block.data(), chunk, &got);

@@ -27,40 +27,63 @@ float Window(FMOD_DSP_FFT_WINDOW type, int i, int n)
 }
 } // namespace
 
-void ComputeSpectrum(const float* samples, int count, FMOD_DSP_FFT_WINDOW window, float* out)
+void ComputeSpectrum(SpectrumTables& tables, const float* samples, int count, FMOD_DSP_FFT_WINDOW window, float* out)
 {
-    const int n = count * 2;
-    KitVector<std::complex<double>> data(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        data[size_t(i)] = double(samples[i] * Window(window, i, n));
-    // Bit reversal, then butterflies.
-    for (int i = 1, j = 0; i < n; ++i)
+    // 2 x count real samples as count complex ones: one complex FFT of half
+    // the size, then the split into the real spectrum.
+    const int n = count * 2, m = count;
+    const double pi = 3.14159265358979323846;
+    if (tables.size != n || tables.window != window)
     {
-        int bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(data[size_t(i)], data[size_t(j)]);
-    }
-    for (int length = 2; length <= n; length <<= 1)
-    {
-        const double angle = -2 * 3.14159265358979323846 / length;
-        const std::complex<double> step(std::cos(angle), std::sin(angle));
-        for (int start = 0; start < n; start += length)
+        tables.size = n;
+        tables.window = window;
+        tables.windowTable.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            tables.windowTable[size_t(i)] = Window(window, i, n);
+        tables.twiddles.resize(size_t(m));
+        for (int j = 0; j < m; ++j)
+            tables.twiddles[size_t(j)] = std::polar(1.0, -2 * pi * j / m);
+        tables.split.resize(size_t(m));
+        for (int k = 0; k < m; ++k)
+            tables.split[size_t(k)] = std::polar(1.0, -2 * pi * k / n);
+        tables.reversed.resize(size_t(m));
+        int bits = 0;
+        while ((1 << bits) < m)
+            ++bits;
+        for (int i = 0; i < m; ++i)
         {
-            std::complex<double> w(1, 0);
-            for (int k = 0; k < length / 2; ++k)
-            {
-                std::complex<double> a = data[size_t(start + k)], b = data[size_t(start + k + length / 2)] * w;
-                data[size_t(start + k)] = a + b;
-                data[size_t(start + k + length / 2)] = a - b;
-                w *= step;
-            }
+            int r = 0;
+            for (int b = 0; b < bits; ++b)
+                r |= ((i >> b) & 1) << (bits - 1 - b);
+            tables.reversed[size_t(i)] = r;
         }
+        tables.work.resize(size_t(m));
+    }
+    std::complex<double>* z = tables.work.data();
+    const float* w = tables.windowTable.data();
+    for (int i = 0; i < m; ++i)
+    {
+        const int r = tables.reversed[size_t(i)];
+        z[r] = std::complex<double>(double(samples[2 * i] * w[2 * i]), double(samples[2 * i + 1] * w[2 * i + 1]));
+    }
+    for (int length = 2; length <= m; length <<= 1)
+    {
+        const int half = length / 2, stride = m / length;
+        for (int start = 0; start < m; start += length)
+            for (int k = 0; k < half; ++k)
+            {
+                const std::complex<double> a = z[start + k], b = z[start + k + half] * tables.twiddles[size_t(k * stride)];
+                z[start + k] = a + b;
+                z[start + k + half] = a - b;
+            }
     }
     // A full-scale sine gives about 1 in its bin.
-    for (int i = 0; i < count; ++i)
-        out[i] = float(std::abs(data[size_t(i)]) * 2.0 / n);
+    const double scale = 2.0 / n;
+    for (int k = 0; k < m; ++k)
+    {
+        const std::complex<double> a = z[k], b = std::conj(z[(m - k) % m]);
+        const std::complex<double> even = (a + b) * 0.5, odd = (a - b) * std::complex<double>(0, -0.5);
+        out[k] = float(std::abs(even + tables.split[size_t(k)] * odd) * scale);
+    }
 }
 } // namespace FMOD

@@ -103,12 +103,28 @@ FMOD_RESULT System::release()
 {
     close();
     SystemImpl* self = impl();
+    // Sounds are released outside the mixer lock: releasing one takes the
+    // stream thread's lock, which that thread holds while it takes the mixer
+    // lock.
+    for (;;)
+    {
+        SoundImpl* sound = nullptr;
+        {
+            Guard guard(self->m_Lock);
+            if (self->m_Sounds.empty())
+                break;
+            sound = self->m_Sounds.back();
+        }
+        self->ReleaseSound(sound);
+    }
     {
         Guard guard(self->m_Lock);
-        while (!self->m_Sounds.empty())
-            self->ReleaseSound(self->m_Sounds.back());
         while (!self->m_DSPs.empty())
             self->ReleaseDSP(self->m_DSPs.back());
+        while (!self->m_Reverbs.empty())
+            self->ReleaseReverb(self->m_Reverbs.back());
+        delete self->m_ZoneUnit;
+        self->m_ZoneUnit = nullptr;
         for (ChannelGroupImpl* group : self->m_Groups)
         {
             delete group->head;
@@ -392,6 +408,9 @@ FMOD_RESULT System::close()
             self->StopVoice(int(i));
     delete self->m_Output;
     self->m_Output = nullptr;
+    // The world's reverb starts silent at the next init (its rate may differ).
+    delete self->m_ZoneUnit;
+    self->m_ZoneUnit = nullptr;
     self->m_Initialized = false;
     return FMOD_OK;
 }

@@ -3,11 +3,13 @@
 // (the mixer lock) except the mixer clock (atomic) and a stream's ring (its
 // own lock, shared by the stream thread and the mixer).
 
+#include "External/FMOD/BuiltinDSP.h"
 #include "External/FMOD/Decoder.h"
 #include "External/FMOD/FMODKit.h"
 #include "External/FMOD/KitMemory.h"
 
 #include <atomic>
+#include <complex>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -134,6 +136,10 @@ struct Voice
     float minDistance = 1, maxDistance = 10000;
     float panLevel = 1, dopplerLevel = 1;
     float gain3D = 1, pan3D = 0, doppler = 1;
+    float spread = 0;
+
+    // The send into the world's reverb and the direct level, in millibels.
+    FMOD_REVERB_CHANNELPROPERTIES reverb = {0, 0, 0, nullptr};
 
     DSPChain chain;
     History history;
@@ -166,6 +172,26 @@ struct DSPImpl : public DSP, public KitObject
     DSPChain* owner = nullptr;
     KitVector<float> parameters;
     void* userData = nullptr;
+    FMOD_DSP_TYPE type = FMOD_DSP_TYPE_UNKNOWN;
+};
+
+struct ReverbImpl : public Reverb, public KitObject
+{
+    SystemImpl* system = nullptr;
+    FMOD_REVERB_PROPERTIES properties = {};
+    FMOD_VECTOR position = {0, 0, 0};
+    float minDistance = 0, maxDistance = 0;
+    bool active = true;
+};
+
+// The window, twiddles and bit reversal of the last spectrum size asked for.
+struct SpectrumTables
+{
+    int size = 0;
+    FMOD_DSP_FFT_WINDOW window = FMOD_DSP_FFT_WINDOW_RECT;
+    KitVector<float> windowTable;
+    KitVector<std::complex<double>> twiddles, split, work;
+    KitVector<int> reversed;
 };
 
 class SystemImpl : public KitObject
@@ -231,6 +257,18 @@ public:
     KitVector<ChannelGroupImpl*> m_Groups;
     KitVector<SoundImpl*> m_Sounds;
     KitVector<DSPImpl*> m_DSPs;
+    KitVector<ReverbImpl*> m_Reverbs;
+    SpectrumTables m_SpectrumTables;
+
+    // The world's reverb: the zones around the listener blended by distance
+    // (MixZoneReverb), fed by every voice's reverb send.
+    BuiltinUnit* m_ZoneUnit = nullptr;
+    float m_ZoneWeight = 0;
+    float m_ZoneApplied[14] = {};
+    KitVector<float, FMOD_MEMORY_DSP_OUTPUTBUFFER> m_ReverbBus;
+    void PrepareZoneReverb();
+    void MixZoneReverb(float* mix, unsigned frames);
+    void ReleaseReverb(ReverbImpl* reverb);
 
     // The stream thread.
     std::thread m_StreamThread;
@@ -292,5 +330,5 @@ int SpeakerModeChannels(FMOD_SPEAKERMODE mode);
 void ConvertToFloat(const void* in, FMOD_SOUND_FORMAT format, size_t samples, float* out);
 
 // Spectrum of the last 2 x count samples: `count` magnitudes.
-void ComputeSpectrum(const float* samples, int count, FMOD_DSP_FFT_WINDOW window, float* out);
+void ComputeSpectrum(SpectrumTables& tables, const float* samples, int count, FMOD_DSP_FFT_WINDOW window, float* out);
 } // namespace FMOD

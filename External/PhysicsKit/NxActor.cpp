@@ -308,7 +308,8 @@ bool NxActor::updateMassFromShapes(float density, float totalMass, bool (*includ
     for (int i = 0; i < count; ++i)
     {
         const NxShape* shape = static_cast<const NxShape*>(m_Compound->getChildShape(i)->getUserPointer());
-        if (shape == nullptr || (shape->getFlags() & NX_TRIGGER_ENABLE) != 0 || (includeShape != nullptr && !includeShape(*shape)))
+        if (shape == nullptr || (shape->getFlags() & NX_TRIGGER_ENABLE) != 0 || shape->isWheel() ||
+            (includeShape != nullptr && !includeShape(*shape)))
             continue;
         masses[i] = shape->getVolume();
         volume += masses[i];
@@ -587,6 +588,9 @@ void NxActor::preStep(float dt)
         w *= maxW / std::sqrt(length2);
     m_Body->setLinearVelocity(v);
     m_Body->setAngularVelocity(w);
+    for (NxShape* shape : m_Shapes)
+        if (NxWheelState* wheel = shape->wheelState())
+            wheel->update(*shape, dt);
 }
 
 void NxActor::saveBodyToDesc(NxBodyDesc& desc) const

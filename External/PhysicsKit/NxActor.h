@@ -162,6 +162,10 @@ public:
     void setGroup(NxActorGroup group) { m_Group = group; }
     NxActorGroup getGroup() const { return m_Group; }
 
+    // Every shape of the actor moved by `motion` (the actor stays): hits of
+    // other actors' shapes, as NxScene::linearCapsuleSweep gives them.
+    int linearSweep(const NxVec3& motion, unsigned flags, NxSweepQueryHit* hits, int maxHits, uint32_t groups = 0xFFFFFFFFu) const;
+
     // The body's state, to re-create the actor elsewhere.
     void saveBodyToDesc(NxBodyDesc& desc) const;
 

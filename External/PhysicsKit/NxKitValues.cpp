@@ -38,6 +38,8 @@ bool NxShapeDesc::isValid() const
         return std::isfinite(radius) && radius > 0.0f;
     case NX_SHAPE_CAPSULE:
         return std::isfinite(radius) && radius > 0.0f && std::isfinite(height) && height >= 0.0f;
+    case NX_SHAPE_WHEEL:
+        return std::isfinite(radius) && radius > 0.0f && wheel.isValid();
     }
     return false;
 }

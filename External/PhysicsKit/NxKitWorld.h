@@ -9,6 +9,7 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 
 class NxScene;
+class NxShape;
 
 inline btVector3 ToBt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
 inline btQuaternion ToBt(const NxQuat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
@@ -54,3 +55,7 @@ public:
 // Installed once with the first SDK: materials per contact and the shape
 // filter per compound child pair.
 void NxInstallKitCallbacks();
+
+// The kit shape of a hit: the object's own shape, or its compound's child
+// of that index (what Bullet's compound queries give as the index).
+const NxShape* NxShapeOfChild(const btCollisionObject* object, int childIndex);

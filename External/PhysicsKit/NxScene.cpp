@@ -1,5 +1,7 @@
 #include "External/PhysicsKit/NxScene.h"
 
+#include "External/PhysicsKit/NxJoint.h"
+#include "External/PhysicsKit/NxKitReports.h"
 #include "External/PhysicsKit/NxKitWorld.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 
@@ -126,6 +128,7 @@ NxKitWorld::~NxKitWorld() {}
 NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     : m_SDK(&sdk)
     , m_World(new NxKitWorld(*this))
+    , m_Reports(new NxKitReports(*this))
 {
     std::fill(std::begin(m_GroupCollision), std::end(m_GroupCollision), 0xFFFFFFFFu);
     m_Materials.push_back(new NxMaterial(*this, 0));
@@ -140,6 +143,7 @@ NxScene::~NxScene()
         releaseActor(*m_Actors.back());
     for (NxMaterial* material : m_Materials)
         delete material;
+    delete m_Reports;
     delete m_World;
 }
 
@@ -182,6 +186,7 @@ void NxScene::releaseActor(NxActor& actor)
     if (it == m_Actors.end())
         return;
     m_Actors.erase(it);
+    m_Reports->forgetActor(actor);
     delete &actor;
 }
 
@@ -294,6 +299,7 @@ unsigned NxScene::getShapePairFlags(NxShape& a, NxShape& b) const
 
 void NxScene::forgetShape(const NxShape& shape)
 {
+    m_Reports->forgetShape(shape);
     for (auto it = m_ShapePairFlags.begin(); it != m_ShapePairFlags.end();)
         it = (it->first.first == &shape || it->first.second == &shape) ? m_ShapePairFlags.erase(it) : std::next(it);
 }
@@ -310,7 +316,7 @@ unsigned NxScene::getActorGroupPairFlags(NxActorGroup a, NxActorGroup b) const
 
 bool NxScene::shapesCollide(const NxShape& a, const NxShape& b) const
 {
-    if (((a.getFlags() | b.getFlags()) & NX_TRIGGER_ENABLE) != 0)
+    if (((a.getFlags() | b.getFlags()) & NX_TRIGGER_ENABLE) != 0 || a.isWheel() || b.isWheel())
         return false;
     if (!getGroupCollisionFlag(a.getGroup(), b.getGroup()))
         return false;
@@ -347,6 +353,7 @@ void NxScene::simulate(float dt)
     {
         world.updateAabbs();
         world.performDiscreteCollisionDetection();
+        m_Reports->afterStep(0.0f);
         return;
     }
     int iterations = 1;
@@ -355,6 +362,15 @@ void NxScene::simulate(float dt)
             iterations = std::max(iterations, actor->getSolverIterationCount());
     world.getSolverInfo().m_numIterations = iterations;
     world.stepSimulation(dt, 0);
+    m_Reports->afterStep(dt);
+}
+
+void NxScene::reportJointBreak(NxJoint& joint, float impulse)
+{
+    if (&joint.getScene() != this)
+        return;
+    if (m_Notify == nullptr || m_Notify->onJointBreak(impulse, joint))
+        delete &joint;
 }
 
 bool NxScene::fetchResults(NxSimulationStatus, bool)

@@ -11,6 +11,7 @@
 
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxMaterial.h"
+#include "External/PhysicsKit/NxQueries.h"
 #include "External/PhysicsKit/NxTypes.h"
 
 #include <map>
@@ -19,6 +20,8 @@
 
 class NxPhysicsSDK;
 class NxKitWorld;
+class NxKitReports;
+class NxJoint;
 
 enum NxTimeStepMethod
 {
@@ -97,6 +100,35 @@ public:
 
     void getStats(NxSceneStats& stats) const;
 
+    // Reports, called after each simulate (also simulate(0)); not owned.
+    void setUserTriggerReport(NxUserTriggerReport* report) { m_TriggerReport = report; }
+    NxUserTriggerReport* getUserTriggerReport() const { return m_TriggerReport; }
+    void setUserContactReport(NxUserContactReport* report) { m_ContactReport = report; }
+    NxUserContactReport* getUserContactReport() const { return m_ContactReport; }
+    void setUserNotify(NxUserNotify* notify) { m_Notify = notify; }
+    NxUserNotify* getUserNotify() const { return m_Notify; }
+    // A joint of this scene broke: the notify hears it, and the joint is
+    // released when it answers true (or when there is no notify).
+    void reportJointBreak(NxJoint& joint, float impulse);
+
+    // Queries (main thread: Bullet's world queries share per-thread stacks).
+    // maxDist may be the largest float: the ray is clipped to the world's bounds.
+    NxShape* raycastClosestShape(const NxRay& ray, NxShapesType types, NxRaycastHit& hit, uint32_t groups, float maxDist) const;
+    bool raycastAnyShape(const NxRay& ray, NxShapesType types, uint32_t groups, float maxDist) const;
+    int raycastAllShapes(const NxRay& ray, NxUserRaycastReport& report, NxShapesType types, uint32_t groups, float maxDist) const;
+    // Shapes whose exact geometry meets the sphere, given to the report in
+    // batches (or written to `shapes`, at most `capacity`); the count.
+    int overlapSphereShapes(const NxSphere& sphere, NxShapesType types, int capacity, NxShape** shapes,
+                            NxUserEntityReport<NxShape*>* report, uint32_t groups) const;
+    // Shapes whose world bounds meet the box (bounds only; re-entrant).
+    int overlapAABBShapes(const NxBounds3& box, NxShapesType types, int capacity, NxShape** shapes, uint32_t groups) const;
+    bool checkOverlapSphere(const NxSphere& sphere, NxShapesType types, uint32_t groups) const;
+    bool checkOverlapCapsule(const NxCapsule& capsule, NxShapesType types, uint32_t groups) const;
+    // The capsule moved by `motion`: the first hit, or with NX_SF_ALL_HITS
+    // the first hit of each shape, at most maxHits; the count.
+    int linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& motion, unsigned flags, NxSweepQueryHit* hits, int maxHits,
+                           uint32_t groups) const;
+
     // The kit's own.
     NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc);
     ~NxScene();
@@ -108,6 +140,11 @@ public:
     void sdkParameterChanged();
     void preStep(float dt);
     void refreshAllPairs();
+    // A shape or actor goes: its report pairs go without an end report.
+    void forgetReportsOf(const NxActor& actor);
+    // Sweeps of an actor's shapes (NxActor::linearSweep).
+    int sweepActor(const NxActor& actor, const NxVec3& motion, unsigned flags, NxSweepQueryHit* hits, int maxHits,
+                   uint32_t groups) const;
 
 private:
     enum { kGroupCount = 32, kMaxMaterials = 65535 };
@@ -120,4 +157,8 @@ private:
     uint32_t m_GroupCollision[kGroupCount];
     unsigned m_ActorGroupPairFlags[kGroupCount][kGroupCount] = {};
     std::map<std::pair<const NxShape*, const NxShape*>, unsigned> m_ShapePairFlags;
+    NxUserTriggerReport* m_TriggerReport = nullptr;
+    NxUserContactReport* m_ContactReport = nullptr;
+    NxUserNotify* m_Notify = nullptr;
+    NxKitReports* m_Reports;
 };

@@ -17,6 +17,7 @@ btCollisionShape* MakeBulletShape(NxShapeType type, const NxVec3& dimensions, fl
     case NX_SHAPE_BOX: return new btBoxShape(ToBt(dimensions));
     case NX_SHAPE_SPHERE: return new btSphereShape(radius);
     case NX_SHAPE_CAPSULE: return new btCapsuleShape(radius, height);
+    case NX_SHAPE_WHEEL: return new btSphereShape(radius);
     }
     return nullptr;
 }
@@ -35,12 +36,14 @@ NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc)
     , m_Radius(desc.radius)
     , m_Height(desc.height)
     , m_Shape(MakeBulletShape(desc.type, desc.dimensions, desc.radius, desc.height))
+    , m_Wheel(desc.type == NX_SHAPE_WHEEL ? new NxWheelState(desc.wheel) : nullptr)
 {
     m_Shape->setUserPointer(this);
 }
 
 NxShape::~NxShape()
 {
+    delete m_Wheel;
     delete m_Shape;
 }
 
@@ -111,7 +114,7 @@ void NxShape::setDimensions(const NxVec3& halfExtents)
 
 float NxShape::getRadius() const
 {
-    if (m_Type == NX_SHAPE_SPHERE)
+    if (m_Type == NX_SHAPE_SPHERE || m_Type == NX_SHAPE_WHEEL)
         return static_cast<btSphereShape*>(m_Shape)->getRadius();
     if (m_Type == NX_SHAPE_CAPSULE)
         return static_cast<btCapsuleShape*>(m_Shape)->getRadius();
@@ -148,8 +151,14 @@ float NxShape::getVolume() const
     case NX_SHAPE_BOX: return 8.0f * m_Dimensions.x * m_Dimensions.y * m_Dimensions.z;
     case NX_SHAPE_SPHERE: return 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
     case NX_SHAPE_CAPSULE: return kPi * m_Radius * m_Radius * m_Height + 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
+    case NX_SHAPE_WHEEL: return 0.0f;
     }
     return 0.0f;
+}
+
+btCollisionShape* NxShape::makeBulletCopy() const
+{
+    return MakeBulletShape(m_Type, m_Dimensions, m_Radius, m_Height);
 }
 
 // Bullet's primitive shapes have no resizing: the shape is replaced in the
@@ -161,4 +170,93 @@ void NxShape::RebuildBulletShape()
     m_Shape->setUserPointer(this);
     m_Actor->shapeChanged(*this, old);
     delete old;
+}
+
+// ---- Wheels ------------------------------------------------------------------
+
+void NxShape::setSuspensionTravel(float travel)
+{
+    if (m_Wheel != nullptr && std::isfinite(travel) && travel >= 0.0f)
+        m_Wheel->desc.suspensionTravel = travel;
+}
+
+float NxShape::getSuspensionTravel() const
+{
+    return m_Wheel != nullptr ? m_Wheel->desc.suspensionTravel : 0.0f;
+}
+
+void NxShape::setSuspension(const NxSpringDesc& spring)
+{
+    if (m_Wheel != nullptr && spring.spring >= 0.0f && spring.damper >= 0.0f && std::isfinite(spring.targetValue))
+        m_Wheel->desc.suspension = spring;
+}
+
+void NxShape::setLongitudalTireForceFunction(const NxTireFunctionDesc& function)
+{
+    if (m_Wheel != nullptr && function.isValid())
+        m_Wheel->desc.longitudalTireForceFunction = function;
+}
+
+void NxShape::setLateralTireForceFunction(const NxTireFunctionDesc& function)
+{
+    if (m_Wheel != nullptr && function.isValid())
+        m_Wheel->desc.lateralTireForceFunction = function;
+}
+
+void NxShape::setInverseWheelMass(float inverseMass)
+{
+    if (m_Wheel != nullptr && std::isfinite(inverseMass) && inverseMass > 0.0f)
+        m_Wheel->desc.inverseWheelMass = inverseMass;
+}
+
+void NxShape::setMotorTorque(float torque)
+{
+    if (m_Wheel != nullptr && std::isfinite(torque))
+        m_Wheel->desc.motorTorque = torque;
+}
+
+float NxShape::getMotorTorque() const
+{
+    return m_Wheel != nullptr ? m_Wheel->desc.motorTorque : 0.0f;
+}
+
+void NxShape::setBrakeTorque(float torque)
+{
+    if (m_Wheel != nullptr && std::isfinite(torque))
+        m_Wheel->desc.brakeTorque = torque;
+}
+
+float NxShape::getBrakeTorque() const
+{
+    return m_Wheel != nullptr ? m_Wheel->desc.brakeTorque : 0.0f;
+}
+
+void NxShape::setSteerAngle(float radians)
+{
+    if (m_Wheel != nullptr && std::isfinite(radians))
+        m_Wheel->desc.steerAngle = radians;
+}
+
+float NxShape::getSteerAngle() const
+{
+    return m_Wheel != nullptr ? m_Wheel->desc.steerAngle : 0.0f;
+}
+
+void NxShape::setAxleSpeed(float radiansPerSecond)
+{
+    if (m_Wheel != nullptr && std::isfinite(radiansPerSecond))
+        m_Wheel->axleSpeed = radiansPerSecond;
+}
+
+float NxShape::getAxleSpeed() const
+{
+    return m_Wheel != nullptr ? m_Wheel->axleSpeed : 0.0f;
+}
+
+NxShape* NxShape::getContact(NxWheelContactData& contact) const
+{
+    if (m_Wheel == nullptr || m_Wheel->contactShape == nullptr)
+        return nullptr;
+    contact = m_Wheel->contact;
+    return m_Wheel->contactShape;
 }

@@ -2,7 +2,9 @@
 // A shape of an actor: a box, a sphere or a capsule, one child of the actor's
 // Bullet compound. Its local pose is relative to the actor's frame.
 
+#include "External/PhysicsKit/NxQueries.h"
 #include "External/PhysicsKit/NxTypes.h"
+#include "External/PhysicsKit/NxWheel.h"
 
 class NxActor;
 class NxCCDSkeleton;
@@ -12,7 +14,8 @@ enum NxShapeType
 {
     NX_SHAPE_SPHERE = 1,
     NX_SHAPE_BOX = 2,
-    NX_SHAPE_CAPSULE = 3
+    NX_SHAPE_CAPSULE = 3,
+    NX_SHAPE_WHEEL = 4 // a ray wheel of the radius; no collision geometry
 };
 
 enum NxShapeFlag
@@ -41,6 +44,7 @@ struct NxShapeDesc
     NxVec3 dimensions{1.0f, 1.0f, 1.0f};
     float radius = 1.0f;
     float height = 1.0f;
+    NxWheelDesc wheel; // wheel shapes
 
     // Bullet checks nothing: finite pose with a unit rotation, finite
     // non-negative box extents and capsule height, finite positive radius.
@@ -81,13 +85,41 @@ public:
     float getHeight() const;
     void setHeight(float height);
 
-    // Volume of the shape at its size (mass from shapes).
+    // Volume of the shape at its size (mass from shapes; 0 for wheels).
     float getVolume() const;
+
+    // Wheel shapes (nothing, or 0, for other shapes).
+    bool isWheel() const { return m_Wheel != nullptr; }
+    void setSuspensionTravel(float travel);
+    float getSuspensionTravel() const;
+    void setSuspension(const NxSpringDesc& spring);
+    void setLongitudalTireForceFunction(const NxTireFunctionDesc& function);
+    void setLateralTireForceFunction(const NxTireFunctionDesc& function);
+    void setInverseWheelMass(float inverseMass);
+    void setMotorTorque(float torque);
+    float getMotorTorque() const;
+    void setBrakeTorque(float torque);
+    float getBrakeTorque() const;
+    void setSteerAngle(float radians);
+    float getSteerAngle() const;
+    void setAxleSpeed(float radiansPerSecond);
+    float getAxleSpeed() const;
+    // The ground the wheel stands on after the last step (null in the air).
+    NxShape* getContact(NxWheelContactData& contact) const;
+    NxWheelState* wheelState() const { return m_Wheel; }
+
+    // This shape alone. The ray: false without a hit within maxDist. Safe on
+    // any thread while the scene does not change.
+    bool raycast(const NxRay& ray, float maxDist, unsigned hintFlags, NxRaycastHit& hit, bool firstHit) const;
+    bool checkOverlapSphere(const NxSphere& sphere) const;
 
     // The kit's own.
     NxShape(NxActor& actor, const NxShapeDesc& desc);
     ~NxShape();
     btCollisionShape* bulletShape() const { return m_Shape; }
+    // A copy of the Bullet shape that belongs to no actor: the probe that
+    // trigger scans and queries move around.
+    btCollisionShape* makeBulletCopy() const;
 
 private:
     void RebuildBulletShape();
@@ -103,4 +135,5 @@ private:
     float m_Radius;
     float m_Height;
     btCollisionShape* m_Shape;
+    NxWheelState* m_Wheel;
 };

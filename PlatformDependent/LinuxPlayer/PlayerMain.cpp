@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerConnectionServices.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/ReproductionLog.h"
@@ -142,6 +143,8 @@ void SetupTovixPlayer(bool batchMode, int argc, const char** argv)
     const std::vector<std::string> assemblyFolders{AppendPathName(dataFolder, "Managed")};
     // The bindings register their internal calls as the runtime starts.
     SetInternalCallRegistration(&RegisterAllInternalCalls);
+    // The development-tool link starts with the runtime (for a development build).
+    InstallPlayerConnectionServices();
     InitializeMonoFromMain(assemblyFolders, AppendPathName(applicationFolder, "Contents/Data/Managed/etc"), argc, argv,
                            false);
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioStats.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -138,19 +139,6 @@ unsigned long long AudioManager::ScheduledStartClock(double time, unsigned long 
     return now + (unsigned long long)(-time * rate);
 }
 
-void AudioManager::SetPause(bool pause)
-{
-    if (pause == m_IsPaused)
-        return;
-    m_IsPaused = pause;
-    unsigned long long now = GetDSPClock();
-    if (pause)
-        m_PauseStartDSPClock = now;
-    else
-        m_PausedDSPTicks += now - m_PauseStartDSPClock;
-    // The sources' own pause and resume come with the audio sources.
-}
-
 void AudioManager::SetVolume(float volume)
 {
     if (m_FMODSystem == nullptr)
@@ -169,27 +157,13 @@ void AudioManager::SetSpeakerMode(FMOD_SPEAKERMODE mode)
         ReloadFMODSounds();
 }
 
-void AudioManager::Update()
-{
-    if (m_FMODSystem == nullptr)
-        return;
-    // Scheduled starts, listeners, sources and zones come with their components.
-    m_FMODSystem->update();
-}
-
-void AudioManager::FixedUpdate()
-{
-    if (m_FMODSystem == nullptr)
-        return;
-}
-
 void AudioManager::GetProfilerData(AudioStats& stats)
 {
     if (m_FMODSystem == nullptr)
         return;
-    stats.totalSources = 0;
-    stats.playingSources = 0;
-    stats.pausedSources = 0;
+    stats.totalSources = AudioSource::s_AudioSourceCount;
+    stats.playingSources = int(m_Sources.size_slow());
+    stats.pausedSources = stats.totalSources - stats.playingSources;
     stats.audioClipCount = AudioClip::s_AudioClipCount;
     m_FMODSystem->getChannelsPlaying(&stats.playingVoices);
     float dsp = 0, stream = 0, total = 0;

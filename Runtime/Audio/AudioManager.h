@@ -8,6 +8,8 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Containers/IntrusiveList.h"
+#include "Runtime/Math/Vector3.h"
 
 #include "External/FMOD/FMODKit.h"
 
@@ -15,6 +17,10 @@
 
 class WWW;
 class AudioClip;
+class AudioSource;
+class AudioListener;
+class AudioReverbZone;
+namespace Tovix { class GameObject; }
 class AudioScriptBufferManager;
 struct AudioStats;
 
@@ -60,6 +66,26 @@ public:
     // Per frame and per fixed step (through the audio module).
     void Update();
     void FixedUpdate();
+
+    // The registries of sources, listeners and zones, each in insertion order.
+    void AddAudioSource(AudioSource* source, bool paused);
+    void RemoveAudioSource(AudioSource* source);
+    void UnScheduleSource(AudioSource* source);
+    void ScheduleSource(AudioSource* source, double time);
+    void ProcessScheduledSources();
+    void StopSources();
+    void AddAudioListener(AudioListener* listener);
+    void RemoveAudioListener(AudioListener* listener);
+    void AddAudioReverbZone(AudioReverbZone* zone);
+    void RemoveAudioReverbZone(AudioReverbZone* zone);
+    // The listener registered last, or null.
+    AudioListener* GetAudioListener() const;
+    void UpdateListener(const Vector3f& position, const Vector3f& velocity, const Vector3f& up, const Vector3f& forward);
+    // 1 (fixed steps) when the object or an ancestor carries a rigid body, else 2.
+    int GetAutomaticUpdateMode(Tovix::GameObject* go) const;
+    size_t GetPlayingSourceCount() const { return m_Sources.size_slow(); }
+    size_t GetPausedSourceCount() const { return m_PausedSources.size_slow(); }
+    bool IsSourcePlayingListed(AudioSource& source) const;
 
     // Sounds and channels for clips; failures are kept as the last error.
     FMOD::Sound* CreateFMODSound(const void* nameOrData, FMOD_CREATESOUNDEXINFO exInfo, FMOD_MODE mode, bool useHardware, void* root);
@@ -122,6 +148,12 @@ private:
     unsigned long long m_PausedDSPTicks = 0;
     unsigned long long m_PauseStartDSPClock = 0;
     AudioScriptBufferManager* m_ScriptBufferManager = nullptr;
+
+    List<AudioSource> m_Sources;
+    List<AudioSource> m_PausedSources;
+    List<AudioSource> m_ScheduledSources;
+    List<AudioListener> m_Listeners;
+    List<AudioReverbZone> m_ReverbZones;
 };
 
 // The manager of the current context; null before the global managers exist.

@@ -3,6 +3,11 @@
 
 #include "Runtime/Audio/AudioManager.h"
 
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
+
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -87,8 +92,7 @@ bool AudioManager::InitFMOD()
         return false;
     if (!ValidateFMODResult(m_FMODSystem->setCallback(&AudioManager::systemCallback), "FMOD failed to setup system callbacks ... "))
         return false;
-    // The sources' rolloff callback comes with the audio sources.
-    if (!ValidateFMODResult(m_FMODSystem->set3DRolloffCallback(nullptr), "FMOD failed to setup channel callbacks ... "))
+    if (!ValidateFMODResult(m_FMODSystem->set3DRolloffCallback(&AudioSource::rolloffCallback), "FMOD failed to setup channel callbacks ... "))
         return false;
 
     const char* groups = "FMOD failed to setup channel groups ... ";
@@ -161,7 +165,15 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem != nullptr)
     {
-        // Sources, listeners and reverb zones clean up here once they exist.
+        for (AudioSource* source : std::vector<AudioSource*>(AudioSource::LiveSources()))
+            source->Cleanup();
+        for (AudioListener* listener : std::vector<AudioListener*>(AudioListener::LiveListeners()))
+            listener->Cleanup();
+        for (AudioReverbZone* zone : std::vector<AudioReverbZone*>(AudioReverbZone::LiveZones()))
+            zone->Cleanup();
+        // Filters on no source or listener release their units too.
+        for (AudioFilter* filter : std::vector<AudioFilter*>(AudioFilter::LiveFilters()))
+            filter->Cleanup();
         for (FMOD::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
                                            &m_ChannelGroup_NoFX_UseVolume})
         {
@@ -182,7 +194,13 @@ void AudioManager::ReloadFMODSounds()
     CloseFMOD();
     InitFMOD();
     AudioClip::ForEachLiveClip([](AudioClip& clip) { clip.Reload(); });
-    // Script filters, sources, listeners and zones rebuild here once they exist.
+    // Script filters rebuild with the script host's audio callbacks.
+    for (AudioSource* source : std::vector<AudioSource*>(AudioSource::LiveSources()))
+        source->AwakeFromLoad(kDefaultAwakeFromLoad);
+    for (ListNode<AudioListener>* i = m_Listeners.front(); i != m_Listeners.end(); i = i->GetNext())
+        i->GetData()->ApplyFilters();
+    for (ListNode<AudioReverbZone>* i = m_ReverbZones.front(); i != m_ReverbZones.end(); i = i->GetNext())
+        i->GetData()->Init();
 }
 
 void AudioManager::SetSampleRate(int rate)

@@ -1,5 +1,10 @@
 #include "Runtime/Dynamics/Collider.h"
 
+#include "Runtime/Dynamics/RaycastHit.h"
+#include "Runtime/Geometry/Ray.h"
+#include <cfloat>
+#include <limits>
+
 #include "External/PhysicsKit/NxMeshes.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
@@ -10,6 +15,8 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsUtility.h"
+#include "Runtime/Dynamics/RaycastHit.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -421,4 +428,15 @@ void Collider::UpdateShapeAfterTransformChange(int mask)
         FetchPoseFromTransform();
     if (mask & 8)
         ScaleChanged();
+}
+
+bool Collider::Raycast(const Ray& ray, float distance, RaycastHit& hit)
+{
+    if (m_Shape == nullptr)
+        return false;
+    NxRaycastHit nxHit;
+    if (!m_Shape->raycast(NxRay{ToNx(ray.GetOrigin()), ToNx(ray.GetDirection())}, RayQueryDistance(distance), 0xFFFFFFFFu, nxHit, false))
+        return false;
+    NxToRaycastHit(nxHit, hit);
+    return true;
 }

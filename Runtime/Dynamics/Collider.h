@@ -24,6 +24,8 @@ struct NxShapeDesc;
 class PhysicMaterial;
 class Rigidbody;
 class Transform;
+class Ray;
+struct RaycastHit;
 
 // The transform-changed bit of a collider's own centre, size or direction.
 enum { kColliderOwnChange = int(0x80000000u) };
@@ -64,6 +66,8 @@ public:
     Rigidbody* GetRigidbody() const;
     bool HasActorRigidbody() const { return GetRigidbody() != nullptr; }
     void ClosestPointOnBounds(const Vector3f& position, Vector3f& closest, float& sqrDistance);
+    // This collider's shape alone; false without a shape.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit);
 
     void CreateShapeIfNeeded();
     void RecreateCollider(const Rigidbody* ignore);

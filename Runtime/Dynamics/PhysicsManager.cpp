@@ -9,6 +9,7 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Profiler/ProfilerStats.h"
 #include "Runtime/Utilities/Word.h"
@@ -83,6 +84,7 @@ void CreateDynamicsScene()
         gPhysicsScene->setActorGroupPairFlags(NxActorGroup(other), 2, startEnd | NX_NOTIFY_ON_TOUCH);
     }
     gPhysicsScene->setGroupCollisionFlag(3, 3, false);
+    CreateReports(*gPhysicsScene);
 
     // Material 1 is the hole material of height fields, material 2 that of wheels.
     NxMaterialDesc material;
@@ -135,6 +137,7 @@ PhysicsManager* GetPhysicsManagerPtr()
 void PhysicsManager::InitializeClass()
 {
     RegisterAllowNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    PhysXRaycast::InitializeClass();
     gPhysicsSDK = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &gAllocator, &gErrorStream);
     if (gPhysicsSDK == nullptr)
     {
@@ -157,6 +160,7 @@ void PhysicsManager::InitializeClass()
 
 void PhysicsManager::CleanupClass()
 {
+    PhysXRaycast::CleanupClass();
     gPlayerLoopCallbacks.PhysicsFixedUpdate = nullptr;
     gPlayerLoopCallbacks.PhysicsUpdate = nullptr;
     gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = nullptr;
@@ -171,6 +175,7 @@ void PhysicsManager::CleanupClass()
             gPhysicsSDK->releaseScene(*scene);
             scene = nullptr;
         }
+    CleanupReports(*gPhysicsScene);
     gPhysicsSDK->releaseScene(*gPhysicsScene);
     gPhysicsSDK->releaseScene(*gInactivePhysicsScene);
     gPhysicsScene = gInactivePhysicsScene = nullptr;

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -22,6 +23,9 @@ class NxActor;
 class PhysicMaterial;
 class Rigidbody;
 class Collider;
+class Collision;
+class Ray;
+struct RaycastHit;
 struct PhysicsStats;
 
 // A body whose transform follows its actor between fixed steps.
@@ -102,6 +106,39 @@ public:
     // After a scene unload: a main scene that holds nothing is made afresh.
     static void RecreateScene();
 
+    // Queries of the main scene. A layer mask selects the layers of the
+    // colliders; a distance of +infinity is the largest float for rays and
+    // 1,000,000 for sweeps. The lists are shared: the next call refills them.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit, int mask);
+    bool RaycastTest(const Ray& ray, float distance, int mask);
+    const std::vector<RaycastHit>& RaycastAll(const Ray& ray, float distance, int mask);
+    bool CapsuleCast(const Vector3f& p1, const Vector3f& p2, float radius, const Vector3f& direction, float distance, RaycastHit& hit,
+                     int mask);
+    const std::vector<RaycastHit>& CapsuleCastAll(const Vector3f& p1, const Vector3f& p2, float radius, const Vector3f& direction,
+                                                  float distance, int mask);
+    bool CapsuleTest(const Vector3f& p1, const Vector3f& p2, float radius, int mask);
+    bool SphereTest(const Vector3f& centre, float radius, int mask);
+    const std::vector<Collider*>& OverlapSphere(const Vector3f& centre, float radius, int mask);
+
+    // The reports of a step: the kit's records, turned into messages to
+    // game objects after the step (triggers, then collisions, then joint
+    // breaks, each in recording order).
+    struct RecordedTrigger
+    {
+        int status; // 1 enter, 2 exit, else stay
+        Collider* trigger;
+        Collider* other;
+    };
+    struct RecordedJointBreak
+    {
+        float impulse;
+        int jointInstanceID;
+    };
+    std::vector<RecordedTrigger>& GetRecordedTriggers() { return m_RecordedTriggers; }
+    std::vector<Collision>& GetRecordedCollisions() { return m_RecordedCollisions; }
+    std::vector<RecordedJointBreak>& GetRecordedJointBreaks() { return m_RecordedJointBreaks; }
+    void ProcessRecordedReports();
+
 private:
     void SetColliderTransformMessages(bool enabled, bool includeRigidbody);
 
@@ -117,7 +154,15 @@ private:
     std::vector<Rigidbody*> m_DepthLists[kDepthListCount];
     std::vector<unsigned> m_LayerCollisionMatrix;
     int m_ClothingSceneSlots;
+    std::vector<Collider*> m_OverlapResults;
+    std::vector<RecordedTrigger> m_RecordedTriggers;
+    std::vector<Collision> m_RecordedCollisions;
+    std::vector<RecordedJointBreak> m_RecordedJointBreaks;
 };
+
+// The report objects of a main scene: they record into the loaded manager.
+void CreateReports(NxScene& scene);
+void CleanupReports(NxScene& scene);
 
 PhysicsManager& GetPhysicsManager();
 PhysicsManager* GetPhysicsManagerPtr();

@@ -107,6 +107,7 @@ void PhysicsManager::FixedUpdate()
             }
         }
     SetColliderTransformMessages(true, false);
+    ProcessRecordedReports();
 }
 
 void PhysicsManager::RefreshWhenPaused()
@@ -118,6 +119,7 @@ void PhysicsManager::RefreshWhenPaused()
     scene->flushCaches();
     scene->flushStream();
     scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+    ProcessRecordedReports();
 }
 
 void PhysicsManager::ResetInterpolatedTransformPosition()

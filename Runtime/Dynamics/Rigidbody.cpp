@@ -9,6 +9,8 @@
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsUtility.h"
+#include "Runtime/Dynamics/RaycastHit.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/RootMotionData.h"
@@ -859,4 +861,40 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
     }
     else
         m_Actor->setGlobalOrientation(ToNx(rotation));
+}
+
+namespace
+{
+const int kMaxSweepHits = 128;
+ProfilerInformation gSweepTest("Rigidbody.SweepTest", kProfilerPhysics);
+ProfilerInformation gSweepTestAll("Rigidbody.SweepTestAll", kProfilerPhysics);
+} // namespace
+
+bool Rigidbody::SweepTest(const Vector3f& direction, float distance, RaycastHit& hit)
+{
+    ProfilerScope sample(gSweepTest);
+    if (m_Actor == nullptr)
+        return false;
+    const float swept = SweepQueryDistance(distance);
+    NxSweepQueryHit nxHit;
+    if (m_Actor->linearSweep(ToNx(direction * swept), NX_SF_STATICS | NX_SF_DYNAMICS, &nxHit, 1) == 0)
+        return false;
+    NxToRaycastHit(nxHit, swept, hit);
+    return true;
+}
+
+const std::vector<RaycastHit>& Rigidbody::SweepTestAll(const Vector3f& direction, float distance)
+{
+    ProfilerScope sample(gSweepTestAll);
+    static std::vector<RaycastHit> hits;
+    hits.clear();
+    if (m_Actor == nullptr)
+        return hits;
+    const float swept = SweepQueryDistance(distance);
+    NxSweepQueryHit nxHits[kMaxSweepHits];
+    const int count = m_Actor->linearSweep(ToNx(direction * swept), NX_SF_STATICS | NX_SF_DYNAMICS | NX_SF_ALL_HITS, nxHits, kMaxSweepHits);
+    hits.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        NxToRaycastHit(nxHits[i], swept, hits[size_t(i)]);
+    return hits;
 }

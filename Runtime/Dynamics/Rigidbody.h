@@ -13,7 +13,10 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+#include <vector>
+
 class NxActor;
+struct RaycastHit;
 struct InterpolatedBody;
 struct RootMotionData;
 
@@ -120,6 +123,11 @@ public:
     void AddTorque(const Vector3f& torque, int mode);
     void AddRelativeTorque(const Vector3f& torque, int mode);
     void AddForceAtPosition(const Vector3f& force, const Vector3f& position, int mode);
+    // The body's shapes swept by direction x distance (+infinity: 1,000,000)
+    // through every other shape: the first hit, or all hits (at most 128) in
+    // a shared list that the next call refills. Nothing without an actor.
+    bool SweepTest(const Vector3f& direction, float distance, RaycastHit& hit);
+    const std::vector<RaycastHit>& SweepTestAll(const Vector3f& direction, float distance);
     void AddExplosionForce(float force, const Vector3f& position, float radius, float upwardsModifier, int mode);
     void ClosestPointOnBounds(const Vector3f& position, Vector3f& closest, float& sqrDistance);
 

@@ -26,7 +26,13 @@ struct BatchedRaycast
     Vector3f to;
 };
 
-struct BatchedRaycastResult;
+// A ray of a batch that hit: its position in the batch and the hit.
+struct BatchedRaycastResult
+{
+    BatchedRaycastResult(int i, const HitInfo& hit) : index(i), hitInfo(hit) {}
+    int index;
+    HitInfo hitInfo;
+};
 
 class IRaycast
 {

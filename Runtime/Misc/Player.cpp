@@ -220,6 +220,7 @@ bool InitializeEngineNoGraphics()
     if (Hooks().installPlayerConnectionLogging != nullptr)
         Hooks().installPlayerConnectionLogging(true);
     TovixProfiler::Initialize();
+    CallPlayerHook(Hooks().initializeProfilerConnection);
     // The render thread records its own samples under the profiler's name.
     GfxWorkerThreadHooks renderThread;
     renderThread.started = [] { TovixProfilerPerThread::Initialize("Render Thread", true); };

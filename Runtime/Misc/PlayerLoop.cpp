@@ -25,6 +25,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/GameObjectQueries.h"
+#include "Runtime/Misc/PlayerConnectionServices.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -347,7 +348,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
         return false;
     }
 
-    // Arrives with the development-tool connection: PlayerConnection::Poll.
+    PollPlayerConnection();
     const bool profilerFrameStarted = BeginProfilerFrame();
     if (SubstanceSystem* substances = GetSubstanceSystemPtr())
     {

@@ -18,6 +18,8 @@ struct PlayerSubsystemHooks
     // routed through it; at shutdown a quit message to the tools, then closed.
     void (*initializePlayerConnection)(const std::string& dataFolder) = nullptr;
     void (*installPlayerConnectionLogging)(bool install) = nullptr;
+    // The profiler's side of the connection, once the profiler exists.
+    Function* initializeProfilerConnection = nullptr;
     Function* cleanupPlayerConnection = nullptr;
 
     // Render buffers, shaders and the passes' temporary render textures. The

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Interfaces/AudioCustomFilter.h"
+#include "Runtime/BaseClasses/ComponentWithScript.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
@@ -257,8 +258,18 @@ GUIManager::GUIObjectWrapper WrapGUIScript(BehaviourListNode& node)
 }
 } // namespace
 
+namespace
+{
+bool ScriptComponentRunsScript(const Tovix::Component& component, const Object* script)
+{
+    return component.IsDerivedFrom(ClassID(DazuRavodorud)) &&
+           static_cast<const DazuRavodorud&>(component).GetScript().GetInstanceID() == script->GetInstanceID();
+}
+} // namespace
+
 void DazuRavodorud::InitializeClass()
 {
+    SetComponentRunsScriptCall(&ScriptComponentRunsScript);
     Tovix::GameObject::RegisterAllMessagesHandler(ClassID(DazuRavodorud), &DazuRavodorud::HandleNotifications,
                                                   &DazuRavodorud::CanHandleNotifications);
     InitializeDazuRavodorudAnimationBindingInterface();
@@ -271,6 +282,7 @@ void DazuRavodorud::InitializeClass()
 
 void DazuRavodorud::CleanupClass()
 {
+    SetComponentRunsScriptCall(nullptr);
     CleanupDazuRavodorudAnimationBindingInterface();
     RenderManager::SetInvokeOnRenderObject(nullptr);
     GUIManager::SetScriptParticipant(GUIManager::ScriptParticipant());

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 
 #include <mono/metadata/appdomain.h>
@@ -201,6 +202,7 @@ int MonoManager::BeginReloadAssembly(DomainReloadingData& data)
     ClearCommonScriptingClasses(m_CommonScriptingClasses);
     // The profiler's per-method records name the methods of the old assemblies.
     CleanupMonoMethodSampleCache();
+    SetupProfilerEvents();
     std::fill(m_ScriptImages.begin(), m_ScriptImages.end(), nullptr);
     SetSecurityMode();
 

@@ -25,7 +25,12 @@
 #include "Runtime/Misc/DataFolder.h"
 #include "Runtime/Mono/ManagedLivenessCalls.h"
 #include "Runtime/Mono/MonoPathContainer.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
+#include "Runtime/Profiler/ProfilerTime.h"
+#include "Runtime/Profiler/TovixProfiler.h"
+#include "Runtime/Scripting/ScriptingWrapperFields.h"
 #include "Runtime/Scripting/ScriptingLiveness.h"
 #include "Runtime/Scripting/ScriptingProfilerSamples.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
@@ -92,15 +97,62 @@ const void* ScriptSampleRecord(const char* name)
     return recorder != nullptr ? recorder->GetProfilerInformation(name, kProfilerScripts, 0, false) : nullptr;
 }
 
-void BeginScriptSample(const void* record, MonoObject*)
+bool DeepScriptProfiling()
 {
-    // The target's engine object is not known at this layer yet: no object context.
-    profiler_begin(static_cast<const ProfilerInformation*>(record), nullptr);
+    TovixProfiler* profiler = TovixProfiler::GetPtr();
+    return profiler != nullptr && (profiler->GetMode() & kProfilerDeepScripts) != 0;
 }
 
-void EndScriptSample()
+// The engine object behind a managed one: the wrapper's cached object, else
+// its instance ID looked up (and loaded when it is not in memory).
+const Object* EngineObjectOf(MonoObject* target)
 {
-    profiler_end();
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoClass* engineObject = manager != nullptr ? manager->GetCommonClasses().engineObject : nullptr;
+    if (target == nullptr || engineObject == nullptr || mono_object_isinst(target, engineObject) == nullptr)
+        return nullptr;
+    if (void* cached = Scripting::GetCachedPtrFromScriptingWrapper(target))
+        return static_cast<const Object*>(cached);
+    const int instanceID = Scripting::GetInstanceIDFromScriptingWrapper(target);
+    if (instanceID == 0)
+        return nullptr;
+    if (Object* object = Object::IDToPointer(instanceID))
+        return object;
+    return ReadObjectFromPersistentManager(instanceID);
+}
+
+const void* BeginScriptSample(const void* record, MonoObject* target)
+{
+    TovixProfilerPerThread* recorder = TovixProfilerPerThread::GetCurrent();
+    if (recorder == nullptr || !recorder->IsRecording())
+        return nullptr;
+    if (DeepScriptProfiling())
+        return recorder->GetActiveSample(0);
+    const Object* object = EngineObjectOf(target);
+    // Nothing allocated while the sample opens is charged to the current root.
+    const bool pushed = push_allocation_root(nullptr, false);
+    const ProfilerSample* sample = recorder->BeginSample(static_cast<const ProfilerInformation*>(record), object);
+    if (pushed)
+        pop_allocation_root();
+    return sample;
+}
+
+// Closes what the script began and did not end, then the call's own sample.
+void EndScriptSample(const void* sample)
+{
+    TovixProfilerPerThread* recorder = TovixProfilerPerThread::GetCurrent();
+    if (recorder == nullptr || !recorder->IsRecording())
+        return;
+    const int open = int(recorder->GetOpenSampleCount());
+    int depth = 0;
+    while (depth < open && recorder->GetActiveSample(depth) != sample)
+        ++depth;
+    if (depth >= open)
+        return;
+    for (int i = 0; i < depth; ++i)
+        recorder->EndSample(GetProfilerTicks());
+    if (!DeepScriptProfiling())
+        recorder->EndSample(GetProfilerTicks());
 }
 
 // The unused-asset collection reaches the managed walk through the object
@@ -132,6 +184,18 @@ void InstallLivenessWalk()
     SetManagedLivenessCalls(&calls);
 }
 
+} // namespace
+
+void SetupProfilerEvents()
+{
+    TovixProfiler* profiler = TovixProfiler::GetPtr();
+    const bool deep = profiler != nullptr && (profiler->GetRequestedMode() & kProfilerDeepScripts) != 0;
+    scripting_profiler_set_events(kScriptingProfileGC | kScriptingProfileAllocations |
+                                  (deep ? kScriptingProfileEnterLeave : 0));
+}
+
+namespace
+{
 void InitializeMemoryProfiler()
 {
     const ScriptingSampleHooks samples{MainThreadRecording, ScriptSampleRecord, BeginScriptSample, EndScriptSample};

@@ -19,6 +19,9 @@ typedef void InternalCallRegistration();
 void SetInternalCallRegistration(InternalCallRegistration* registration);
 // After the engine's objects are gone. Main thread.
 void CleanupMono();
+// The managed runtime's profiler events: method enter and leave as well while
+// deep-script profiling is asked for (384 or 4480). Set as the assemblies reload.
+void SetupProfilerEvents();
 bool IsMonoInitialized();
 // The block that memory allocated for the managed domain is attributed to.
 const void* GetMonoDomainAllocationRoot();

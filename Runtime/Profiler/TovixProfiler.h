@@ -38,6 +38,8 @@ public:
     void EndFrame();
     void SetEnabled(bool enabled);
     bool GetEnabled() const { return (m_RequestedMode & kProfilerEnabled) != 0; }
+    // The mode asked for (the latched one, GetMode, follows at the next frame).
+    ProfilerMode GetRequestedMode() const { return m_RequestedMode; }
     void SetIsActive(bool active);
     bool GetIsActive() const { return m_IsActive; }
     void StartProfilingMode(ProfilerMode mode);

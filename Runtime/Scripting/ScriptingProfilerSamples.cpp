@@ -35,8 +35,9 @@ const void* RecordFor(MonoMethod* method, MonoClass* classContext)
     MethodRecords::iterator found = Records().find(key);
     if (found != Records().end())
         return found->second;
-    MonoClass* named = classContext != nullptr ? classContext : mono_method_get_class(method);
-    const std::string name = std::string(mono_class_get_name(named)) + "." + mono_method_get_name(method) + "()";
+    const std::string name = MakeScriptSampleName(mono_class_get_name(mono_method_get_class(method)),
+                                                   mono_method_get_name(method),
+                                                   classContext != nullptr ? mono_class_get_name(classContext) : nullptr);
     const void* record = gHooks.recordForName(name.c_str());
     Records().emplace(key, record);
     return record;
@@ -54,13 +55,13 @@ const void* BeginSlow(MonoMethod* method, MonoClass* classContext, MonoObject* o
     const void* record = RecordFor(method, classContext);
     if (record == nullptr)
         return nullptr;
-    gHooks.begin(record, object);
-    return record;
+    return gHooks.begin(record, object);
 }
 
-void EndSlow()
+void EndSlow(const void* sample)
 {
-    gHooks.end();
+    if (Thread::CurrentThreadIsMainThread() && g_IsRecording != nullptr && g_IsRecording())
+        gHooks.end(sample);
 }
 } // namespace scripting_samples_detail
 
@@ -77,4 +78,21 @@ void SetScriptingSampleHooks(const ScriptingSampleHooks* hooks)
 void CleanupMonoMethodSampleCache()
 {
     Records().clear();
+}
+
+std::string MakeScriptSampleName(const char* declaringName, const char* methodName, const char* classContextName)
+{
+    const size_t kMaxName = 255;
+    const std::string declaring = declaringName != nullptr ? declaringName : "";
+    const std::string method = methodName != nullptr ? methodName : "";
+    if (classContextName == nullptr)
+        return declaring + "." + method + "()";
+    // "<Patrol>d__3", the class a compiler makes for an iterator, names Patrol.
+    std::string inner = declaring;
+    const size_t close = declaring.find('>');
+    if (!declaring.empty() && declaring[0] == '<' && close != std::string::npos)
+        inner = declaring.substr(1, close - 1);
+    inner = inner.substr(0, kMaxName);
+    std::string name = std::string(classContextName) + "." + inner + "() [Coroutine: " + method + "]";
+    return name.substr(0, kMaxName);
 }

@@ -1,6 +1,7 @@
 // Test tooling: the player's frame of the game beside it, written to a PNG.
 //
-//   sample_frame [-frames N] [-output <png>] [-windowed | -unless-windowed] [player options...]
+//   sample_frame [-frames N] [-output <png>] [-windowed | -unless-windowed] [-report-body <name>]
+//                [player options...]
 //
 // By default the engine starts as batch mode starts it (EGL surfaceless, the
 // frame buffer of the batch screen's size), but the frames run through the
@@ -14,11 +15,20 @@
 // frame is written only when the player could not open a window (no display,
 // or one that cannot be opened); when it could, nothing is written and the
 // exit status is 3.
+//
+// Frames advance time by exactly 1/50 s (the capture frame rate), one fixed
+// step each, so the frames and the physics in them are the same on every run.
+// With -report-body the game object of that name prints its position and,
+// when it has a rigid body, whether it sleeps, after the last frame.
 
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 #include "PlatformDependent/LinuxPlayer/TerminateSignals.h"
 #include "PlatformDependent/LinuxPlayer/Window/WindowedPlayer.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -36,8 +46,29 @@
 
 namespace
 {
+const int kCaptureFramerate = 50;
 int s_Frames = 5;
 std::string s_Output;
+std::string s_ReportBody;
+
+void ReportBody()
+{
+    std::vector<Tovix::GameObject*> all;
+    Object::FindObjectsOfType(all);
+    for (Tovix::GameObject* go : all)
+    {
+        if (s_ReportBody != go->GetName())
+            continue;
+        const Vector3f p = go->GetTransform().GetPosition();
+        const Rigidbody* body = go->QueryComponent<Rigidbody>();
+        std::printf("sample_frame: %s at (%.4f, %.4f, %.4f)%s\n", go->GetName(), p.x, p.y, p.z,
+                    body == nullptr ? "" : (body->IsSleeping() ? ", sleeping" : ", awake"));
+        std::fflush(stdout);
+        return;
+    }
+    std::printf("sample_frame: no game object %s\n", s_ReportBody.c_str());
+    std::fflush(stdout);
+}
 
 // Queues the capture before the last frame and asks to quit after it.
 void AfterFrame(int frame)
@@ -45,7 +76,17 @@ void AfterFrame(int frame)
     if (frame == s_Frames - 1)
         QueueScreenshot(s_Output, 1);
     if (frame >= s_Frames)
+    {
+        if (!s_ReportBody.empty())
+            ReportBody();
         SetInputQuitRequested(true);
+    }
+}
+
+void SetupAtCaptureFramerate(bool batchMode, int argc, const char** argv)
+{
+    SetupTovixPlayer(batchMode, argc, argv);
+    GetTimeManager().SetCaptureFramerate(kCaptureFramerate);
 }
 
 std::string AbsoluteOutput(const std::string& path)
@@ -68,7 +109,7 @@ std::string AbsoluteOutput(const std::string& path)
     if (HasARGV("logfile"))
         LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
     InstallTerminateSignalHandlers();
-    SetupTovixPlayer(true, argc, argv);
+    SetupAtCaptureFramerate(true, argc, argv);
     for (int frame = 1;; ++frame)
     {
         PlayerLoop(false, true, nullptr);
@@ -85,6 +126,8 @@ int main(int argc, char** argv)
     SetupArgv(argc, args);
     if (HasARGV("frames"))
         s_Frames = std::atoi(GetFirstValueForARGV("frames").c_str());
+    if (HasARGV("report-body"))
+        s_ReportBody = GetFirstValueForARGV("report-body");
     if (s_Frames < 2)
     {
         std::fprintf(stderr, "sample_frame: -frames needs at least 2\n");
@@ -106,7 +149,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sample_frame: -windowed needs a display\n");
         return 2;
     }
-    SetWindowedPlayerStartAndQuit(SetupTovixPlayer, DoQuit);
+    SetWindowedPlayerStartAndQuit(SetupAtCaptureFramerate, DoQuit);
     SetApplicationMain(WindowedPlayerMain);
     SetWindowedFrameHook(AfterFrame);
     return PlayerMain(argc, args);

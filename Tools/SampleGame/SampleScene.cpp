@@ -1,5 +1,8 @@
 #include "Tools/SampleGame/SampleScene.h"
 
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
@@ -7,6 +10,8 @@
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -28,6 +33,8 @@
 #include "Tools/NavFixture/Text/NavGridLayout.h"
 #include "Tools/SampleGame/SampleSceneLayout.h"
 
+#include "External/FMOD/Tests/Writer/AudioFixtureWriter.h"
+
 #include <vector>
 
 using namespace SampleScene;
@@ -41,7 +48,10 @@ enum Entry
     kPlayer,
     kLight,
     kBadge,
-    kTitle
+    kTitle,
+    kCrate,
+    kGoal,
+    kLastEntry = kGoal
 };
 
 const float kDegrees = 3.14159265f / 180.0f;
@@ -184,10 +194,30 @@ NavMesh* MakeGroundNavMesh(Maker& maker)
     return navmesh;
 }
 
+// One second of the tone, encoded as the authoring tool stores a clip.
+AudioClip* MakeToneClip(Maker& maker)
+{
+    AudioClip* clip = maker.Make<AudioClip>(ClassID(AudioClip));
+    if (clip == nullptr)
+        return nullptr;
+    const AudioBytes ogg = WriteVorbis(MakeSine(kToneRate, 1, kToneRate, kToneHz, kToneAmplitude), 1, kToneRate);
+    if (ogg.empty())
+        return nullptr;
+    clip->SetName("Tone");
+    clip->m_Type = FMOD_SOUND_TYPE_OGGVORBIS;
+    clip->m_Format = FMOD_SOUND_FORMAT_PCM16;
+    clip->m_Channels = 1;
+    clip->m_Frequency = kToneRate;
+    clip->m_3D = true;
+    clip->m_Stream = 0; // decoded when loaded
+    clip->m_AudioData.assign(ogg.begin(), ogg.end());
+    return clip;
+}
+
 bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer, Shader* lit,
                 std::vector<Object*>& made, std::vector<Object*>& assets, std::vector<Object*>& levelManagers)
 {
-    if (gameObjects.size() != size_t(kTitle) + 1)
+    if (gameObjects.size() != size_t(kLastEntry) + 1)
         return false;
     Maker maker(made);
     auto transform = [&](Entry entry) -> Transform& { return gameObjects[entry]->GetTransform(); };
@@ -220,13 +250,39 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     Mesh* cube = MakePrimitive(maker, "Cube.fbx", "Cube");
     Tovix::Material* groundMaterial = MakeLitMaterial(maker, lit, "Ground", ToColor(kGroundColor), nullptr);
     Tovix::Material* cubeMaterial = MakeLitMaterial(maker, lit, "Checker", ColorRGBAf(1, 1, 1, 1), checker);
+    Tovix::Material* crateMaterial = MakeLitMaterial(maker, lit, "Crate", ToColor(kCrateColor), nullptr);
     if (checker == nullptr || badgeTexture == nullptr)
         return false;
-    // The ground casts nothing: only the cube's shadow falls on it.
+    // The ground casts nothing: only the cubes' shadows fall on it.
     if (!AddMeshRenderer(maker, *gameObjects[kGround], plane, groundMaterial, false) ||
-        !AddMeshRenderer(maker, *gameObjects[kPlayer], cube, cubeMaterial, true))
+        !AddMeshRenderer(maker, *gameObjects[kPlayer], cube, cubeMaterial, true) ||
+        !AddMeshRenderer(maker, *gameObjects[kCrate], cube, crateMaterial, true))
         return false;
     transform(kPlayer).SetPosition(ToVector(kCubeCentre));
+
+    BoxCollider* groundCollider = maker.Add<BoxCollider>(*gameObjects[kGround], ClassID(BoxCollider));
+    BoxCollider* crateCollider = maker.Add<BoxCollider>(*gameObjects[kCrate], ClassID(BoxCollider));
+    Rigidbody* crateBody = maker.Add<Rigidbody>(*gameObjects[kCrate], ClassID(Rigidbody));
+    BoxCollider* goal = maker.Add<BoxCollider>(*gameObjects[kGoal], ClassID(BoxCollider));
+    if (groundCollider == nullptr || crateCollider == nullptr || crateBody == nullptr || goal == nullptr)
+        return false;
+    groundCollider->SetSize(ToVector(kGroundColliderSize));
+    groundCollider->SetCenter(Vector3f(0.0f, -0.5f * kGroundColliderSize.y, 0.0f));
+    transform(kCrate).SetPosition(ToVector(kCrateStart));
+    goal->SetSize(ToVector(kGoalSize));
+    goal->SetIsTrigger(true);
+    transform(kGoal).SetPosition(ToVector(kGoalCentre));
+
+    // The camera listens; the cube hums.
+    AudioClip* tone = MakeToneClip(maker);
+    AudioSource* hum = maker.Add<AudioSource>(*gameObjects[kPlayer], ClassID(AudioSource));
+    if (tone == nullptr || hum == nullptr || maker.Add<AudioListener>(*gameObjects[kMain], ClassID(AudioListener)) == nullptr)
+        return false;
+    hum->SetAudioClip(tone);
+    hum->SetLoop(true);
+    hum->SetPlayOnAwake(true);
+    hum->SetRolloffMode(kRolloffLogarithmic);
+    hum->SetMinDistance(kToneMinDistance);
 
     Sprite* sprite = maker.Make<Sprite>(ClassID(Sprite));
     SpriteRenderer* badge = maker.Add<SpriteRenderer>(*gameObjects[kBadge], ClassID(SpriteRenderer));
@@ -267,7 +323,7 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     levelManagers.push_back(navigation);
     assets.push_back(navmesh);
 
-    assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, sprite});
+    assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone});
     return true;
 }
 
@@ -288,9 +344,10 @@ void ConfigureManager(Object& manager)
 
 std::vector<GameObjectEntry> SampleFirstLevelObjects()
 {
-    // The player patrols, watching the ground.
+    // The player patrols, watching the ground; the goal counts what lands in it.
     return {{"Main", -1},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
-            {"Light", -1}, {"Badge", -1},  {"Title", -1}};
+            {"Light", -1}, {"Badge", -1},  {"Title", -1},
+            {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}}};
 }
 
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit)

@@ -47,6 +47,19 @@ const int kCheckerCells = 4;
 const Rgb8 kCheckerA = {230, 120, 40};
 const Rgb8 kCheckerB = {245, 235, 220};
 
+// "Ground" also has a box collider whose top is the plane.
+const Vec3 kGroundColliderSize = {10.0f, 1.0f, 10.0f};
+
+// "Crate": a unit cube with a box collider and a rigid body, dropped with its
+// bottom 2 m above the ground beside the cube; it rests with its centre at
+// y = 0.5.
+const Vec3 kCrateStart = {2.0f, 2.5f, 1.0f};
+const Rgb kCrateColor = {0.62f, 0.42f, 0.24f};
+
+// "Goal": a trigger box around the crate's landing place.
+const Vec3 kGoalCentre = {2.0f, 0.5f, 1.0f};
+const Vec3 kGoalSize = {1.6f, 1.2f, 1.6f};
+
 // "Badge": a square sprite facing -z, its texture one colour inside a white
 // border.
 const Vec3 kBadgeCentre = {-2.4f, 1.6f, 0.5f};
@@ -61,6 +74,13 @@ const float kTitleX = 0.5f;
 const float kTitleY = 0.9f;
 const int kTitleFontSize = 28;
 const Rgb kTitleColor = {1.0f, 0.85f, 0.25f};
+
+// "Player" plays a looping tone from its cube (logarithmic rolloff from a
+// minimum distance of 1); "Main" listens. The clip is Ogg Vorbis.
+const float kToneHz = 440.0f;
+const int kToneRate = 44100;
+const float kToneAmplitude = 0.5f;
+const float kToneMinDistance = 1.0f;
 
 // The starting quality level's shadows: one cascade over this distance.
 const float kShadowDistance = 20.0f;

@@ -1,6 +1,7 @@
 // 1,000 unit boxes dropped on a ground box, 300 steps at 50 Hz: through the
-// kit's scene and built in Bullet directly. Items are steps.
-#include "External/PhysicsKit/NxPhysicsSDK.h"
+// kit's scene (without reports, and with every box wanting stay reports) and
+// built in Bullet directly. Items are steps.
+#include "External/PhysicsKit/Benchmarks/KitBenchmarkSupport.h"
 #include "External/PhysicsKit/NxScene.h"
 
 #include <benchmark/benchmark.h>
@@ -23,23 +24,23 @@ btVector3 BoxPosition(int i)
     return btVector3((column - kSide / 2) * 1.2f, 0.6f + layer * 1.2f, (row - kSide / 2) * 1.2f);
 }
 
-class QuietStream : public NxUserOutputStream
+// Counts what a script would receive: every box wants stay messages.
+class CountingReports : public NxUserContactReport, public NxUserTriggerReport
 {
 public:
-    void reportError(NxErrorCode, const char*, const char*, int) override {}
-    NxAssertResponse reportAssertViolation(const char*, const char*, int) override { return NX_AR_CONTINUE; }
-    void print(const char*) override {}
+    void onContactNotify(NxContactPair& pair, unsigned events) override
+    {
+        ++pairs;
+        points += pair.points.size();
+        benchmark::DoNotOptimize(events);
+    }
+    void onTrigger(NxShape&, NxShape&, NxTriggerFlag) override { ++triggers; }
+    size_t pairs = 0, points = 0, triggers = 0;
 };
 
-NxPhysicsSDK& SDK()
+void BoxPileThroughTheKit(benchmark::State& state, bool reports)
 {
-    static QuietStream stream;
-    static NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, nullptr, &stream);
-    return *sdk;
-}
-
-void BM_BoxPile1000_Layer(benchmark::State& state)
-{
+    CountingReports counter;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -50,6 +51,18 @@ void BM_BoxPile1000_Layer(benchmark::State& state)
         NxMaterialDesc surface;
         surface.dynamicFriction = surface.staticFriction = 0.5f;
         scene->getMaterialFromIndex(0)->loadFromDesc(surface);
+        if (reports)
+        {
+            // The engine's report groups: group 2 asks for start, touch and end.
+            const unsigned all = NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH;
+            for (int other = 0; other < 3; ++other)
+            {
+                scene->setActorGroupPairFlags(2, NxActorGroup(other), all);
+                scene->setActorGroupPairFlags(NxActorGroup(other), 2, all);
+            }
+            scene->setUserContactReport(&counter);
+            scene->setUserTriggerReport(&counter);
+        }
         NxShapeDesc ground(NX_SHAPE_BOX);
         ground.dimensions = NxVec3{50.0f, 0.5f, 50.0f};
         NxActorDesc groundDesc;
@@ -66,6 +79,7 @@ void BM_BoxPile1000_Layer(benchmark::State& state)
             NxActorDesc desc;
             desc.globalPose.p = NxVec3{p.x(), p.y(), p.z()};
             desc.body = &body;
+            desc.group = reports ? 2 : 0;
             desc.shapes.push_back(&box);
             scene->createActor(desc)->updateMassFromShapes(0.0f, 1.0f);
         }
@@ -77,6 +91,18 @@ void BM_BoxPile1000_Layer(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
+    if (reports)
+        state.counters["contact_reports"] = double(counter.pairs) / double(state.iterations());
+}
+
+void BM_BoxPile1000_Layer(benchmark::State& state)
+{
+    BoxPileThroughTheKit(state, false);
+}
+
+void BM_BoxPile1000_Reports(benchmark::State& state)
+{
+    BoxPileThroughTheKit(state, true);
 }
 
 void BM_BoxPile1000_RawBullet(benchmark::State& state)
@@ -126,5 +152,5 @@ void BM_BoxPile1000_RawBullet(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BoxPile1000_Layer)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BoxPile1000_Reports)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BoxPile1000_RawBullet)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/LinuxPlayer/Window/ScreenSelector.h"
 #include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
+#include "Runtime/Misc/PlayerConnectionServices.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Utilities/Argv.h"
@@ -80,6 +81,7 @@ int WindowedPlayerMain(int argc, const char** argv)
     PlayerApplicationHooks application;
     application.setupPlayer = SetupWindowedPlayer;
     application.doQuit = QuitWindowedPlayer;
+    application.profilerPoll = PollPlayerConnection;
     if (gFrameHook != nullptr)
         application.playerLoop = PlayerLoopWithFrameHook;
     return RunPlayerApplication(application);

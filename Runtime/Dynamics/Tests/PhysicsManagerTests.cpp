@@ -73,6 +73,9 @@ TEST(PhysicsManager, ChangingGravityWakesSleepingBodiesTheSameValueDoesNot)
     manager.SetGravity(Vector3f(0.0f, -1.0f, 0.0f));
     EXPECT_FALSE(body.IsSleeping());
     EXPECT_EQ(-1.0f, GetDynamicsScene()->getGravity().y);
+    // The later tests fall under the default gravity.
+    manager.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+    DestroyHierarchy(body.GetGameObject());
 }
 
 TEST(PhysicsManager, RecreateSceneKeepsASceneThatHoldsAnActor)
@@ -83,6 +86,7 @@ TEST(PhysicsManager, RecreateSceneKeepsASceneThatHoldsAnActor)
     PhysicsManager::RecreateScene();
     EXPECT_EQ(before, GetDynamicsScene());
     EXPECT_EQ(before, &body.GetActor()->getScene());
+    DestroyHierarchy(body.GetGameObject());
 }
 
 TEST(PhysicsManager, RecreateSceneRenewsAnEmptySceneWithItsMaterials)

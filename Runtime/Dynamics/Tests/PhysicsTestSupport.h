@@ -66,6 +66,29 @@ inline Rigidbody& Crate(const Vector3f& position, Transform* parent = nullptr)
     return Add<Rigidbody>(go);
 }
 
+// The tests of a program share one scene: each starts without the game
+// objects of the tests before it, under the default gravity.
+class EmptySceneAfterEachTest : public testing::EmptyTestEventListener
+{
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        if (GetPhysicsManagerPtr() == nullptr)
+            return;
+        std::vector<Tovix::GameObject*> all;
+        Object::FindObjectsOfType(all);
+        std::vector<int> roots;
+        for (Tovix::GameObject* go : all)
+            if (go->QueryComponent<Transform>() != nullptr && go->GetTransform().GetParent() == nullptr)
+                roots.push_back(go->GetInstanceID());
+        for (int id : roots)
+            if (Tovix::GameObject* go = dynamic_cast<Tovix::GameObject*>(Object::IDToPointer(id)))
+                DestroyHierarchy(*go);
+        GetPhysicsManager().SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+    }
+};
+inline const bool gEmptySceneAfterEachTest =
+    (testing::UnitTest::GetInstance()->listeners().Append(new EmptySceneAfterEachTest), true);
+
 inline void Step(int count)
 {
     for (int i = 0; i < count; ++i)

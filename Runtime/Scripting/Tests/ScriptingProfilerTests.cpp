@@ -133,11 +133,15 @@ const void* RecordForName(const char* name)
     gSamples->recordsMade.push_back(name);
     return new std::string(name); // leaked with the test: records live for the process
 }
-void Begin(const void* record, MonoObject* target)
+const void* Begin(const void* record, MonoObject* target)
 {
     gSamples->events.push_back("begin " + *static_cast<const std::string*>(record) + (target ? " with target" : ""));
+    return record; // the open sample, as the profiler hands it back
 }
-void End() { gSamples->events.push_back("end"); }
+void End(const void* sample)
+{
+    gSamples->events.push_back(sample != nullptr ? "end" : "end of nothing");
+}
 
 class ScriptSamples : public testing::Test
 {
@@ -176,10 +180,12 @@ TEST_F(ScriptSamples, EachCallIsOneSampleWithOneRecordPerMethodAndClass)
     virtualCall.classContextForProfiler = GetTestClass("Derived");
     virtualCall.Invoke();
 
-    EXPECT_EQ((std::vector<std::string>{"Player.Nothing()", "Player.Fails()", "Derived.Virtual()"}),
+    // A class context marks a coroutine step: the method's class is the inner name.
+    EXPECT_EQ((std::vector<std::string>{"Player.Nothing()", "Player.Fails()", "Derived.Base() [Coroutine: Virtual]"}),
               m_Log.recordsMade);
     EXPECT_EQ((std::vector<std::string>{"begin Player.Nothing()", "end", "begin Player.Nothing()", "end",
-                                        "begin Player.Fails()", "end", "begin Derived.Virtual() with target", "end"}),
+                                        "begin Player.Fails()", "end",
+                                        "begin Derived.Base() [Coroutine: Virtual] with target", "end"}),
               m_Log.events);
 
     // After the cache is dropped the record is asked for again.
@@ -203,3 +209,21 @@ TEST_F(ScriptSamples, NoSampleWhileNotRecordingOrOffTheMainThread)
     EXPECT_TRUE(m_Log.recordsMade.empty());
 }
 } // namespace
+
+TEST(ScriptSampleNames, PlainCallsAndCoroutineSteps)
+{
+    struct Case { const char* declaring; const char* method; const char* context; const char* name; };
+    const Case cases[] = {
+        {"Player", "Update", nullptr, "Player.Update()"},
+        {"<Patrol>Steps", "MoveNext", "Enemy", "Enemy.Patrol() [Coroutine: MoveNext]"},
+        {"<Patrol>d__3", "MoveNext", "Enemy", "Enemy.Patrol() [Coroutine: MoveNext]"},
+        {"Patrol", "MoveNext", "Enemy", "Enemy.Patrol() [Coroutine: MoveNext]"},
+        {"<Unclosed", "MoveNext", "Enemy", "Enemy.<Unclosed() [Coroutine: MoveNext]"},
+        {"<>c", "MoveNext", "Enemy", "Enemy.() [Coroutine: MoveNext]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.name, MakeScriptSampleName(c.declaring, c.method, c.context)) << c.declaring;
+    // Names are cut to 255 characters.
+    const std::string longName(400, 'x');
+    EXPECT_EQ(255u, MakeScriptSampleName(longName.c_str(), "MoveNext", "Enemy").size());
+}

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <png.h>
@@ -300,9 +301,10 @@ protected:
 
     // Runs sample_frame with the extra options (and DISPLAY as given, when
     // display is not null): its exit status, -1 when it did not end in time.
-    int Run(const std::vector<std::string>& options, const char* display = nullptr)
+    int Run(const std::vector<std::string>& options, const char* display = nullptr, int frames = 5)
     {
-        std::vector<std::string> args{SAMPLE_FRAME, "-frames", "5", "-output", OutputPath(), "-logfile", m_Folder + "/log.txt"};
+        std::vector<std::string> args{SAMPLE_FRAME, "-frames", std::to_string(frames), "-output", OutputPath(), "-logfile",
+                                      m_Folder + "/log.txt"};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<std::string> env{"XDG_CONFIG_HOME=" + m_Folder + "/config", "XDG_STATE_HOME=" + m_Folder + "/state",
                                      "XDG_DATA_HOME=" + m_Folder + "/data", "XDG_CACHE_HOME=" + m_Folder + "/cache",
@@ -351,11 +353,16 @@ protected:
         return ReadPNG(OutputPath(), frame);
     }
 
+    std::string ReadFile(const std::string& name) const
+    {
+        std::ifstream in(m_Folder + "/" + name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     // No error, warning or assert: each carries a source location.
     void ExpectNoLoggedMessages()
     {
-        std::ifstream log(m_Folder + "/log.txt");
-        const std::string text(std::istreambuf_iterator<char>(log), {});
+        const std::string text = ReadFile("log.txt");
         EXPECT_EQ(std::string::npos, text.find("(Filename: ")) << text;
     }
 
@@ -384,6 +391,36 @@ TEST_F(SampleFrame, WindowedFrameMatchesTheGolden)
     ExpectSceneLayout(frame);
     ExpectNoLoggedMessages();
 }
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// 150 frames at the capture frame rate: 3 s of fixed steps. The crate falls
+// into the goal (whose script logs it once) and comes to rest on the ground.
+TEST_F(SampleFrame, TheCrateFallsIntoTheGoalAndRestsAsleepWithin150Frames)
+{
+    ASSERT_EQ(0, Run({"-report-body", "Crate"}, nullptr, 150)) << ReadFile("log.txt");
+    // The player sends its standard output to the log.
+    const std::string report = ReadFile("log.txt");
+    const size_t at = report.find("Crate at (");
+    ASSERT_NE(std::string::npos, at) << report;
+    float x = 0, y = 0, z = 0;
+    char state[16] = {};
+    ASSERT_EQ(4, std::sscanf(report.c_str() + at, "Crate at (%f, %f, %f), %15s", &x, &y, &z, state)) << report;
+    EXPECT_NEAR(0.5f, y, 0.01f);
+    EXPECT_NEAR(kCrateStart.x, x, 0.01f);
+    EXPECT_NEAR(kCrateStart.z, z, 0.01f);
+    EXPECT_STREQ("sleeping", state);
+    EXPECT_EQ(1u, Occurrences(report, "Goal reached: 1")) << report;
+    EXPECT_EQ(0u, Occurrences(report, "Goal reached: 2")) << report;
+    // The goal's line is the only one with a source location.
+    EXPECT_EQ(1u, Occurrences(report, "(Filename: ")) << report;
+}
+
 // What `make run` asks: the headless frame whenever the player could not
 // open a window, a display that cannot be opened included; nothing (exit
 // status 3) when it could.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the player on the sample game in batch mode for a few seconds, quits it
-# through its quit path and checks the log: the game loaded, and nothing was
-# logged with a source location (every error, warning and assert carries one).
+# through its quit path and checks the log: the game loaded, and nothing but
+# the goal's one line was logged with a source location (every error, warning
+# and assert carries one).
 set -u
 player="$1"
 log="$2"
@@ -22,7 +23,14 @@ if ! grep -q "Completed reload" "$log"; then
     cat "$log"
     exit 1
 fi
-if grep -q "(Filename: " "$log"; then
+# The goal's script logs once when the crate lands in it; nothing else may
+# carry a source location.
+if [ "$(grep -c "Goal reached: " "$log")" -gt 1 ]; then
+    echo "the goal was reached more than once:"
+    grep "Goal reached: " "$log"
+    exit 1
+fi
+if grep "(Filename: " "$log" | grep -qv "(Filename: Assets/Scripts/GoalTrigger.cs "; then
     echo "the player logged messages:"
     grep -B3 "(Filename: " "$log"
     exit 1

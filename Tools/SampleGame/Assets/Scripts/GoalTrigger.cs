@@ -13,5 +13,6 @@ public class GoalTrigger : DazuRavodorud
     void OnTriggerEnter(Component other)
     {
         reached++;
+        Debug.Log("Goal reached: " + reached);
     }
 }

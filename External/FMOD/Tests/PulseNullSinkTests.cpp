@@ -1,0 +1,158 @@
+// A real device: a PulseAudio server of the test's own with a null sink
+// ("Null Output"), started and stopped here, reached through OpenAL Soft's
+// PulseAudio backend. A 1 kHz tone played on a kit channel comes back from
+// the sink's monitor. Skipped where the PulseAudio programs are missing.
+
+#include "External/FMOD/FMODKit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+const double kPi = 3.14159265358979;
+const int kRate = 48000;
+
+bool HasProgram(const char* name)
+{
+    const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+class PulseNullSink : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!HasProgram("pulseaudio") || !HasProgram("parec"))
+            GTEST_SKIP() << "pulseaudio or parec is not installed";
+        char folder[] = "/tmp/kit-pulse-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_Folder = folder;
+        std::filesystem::create_directories(m_Folder + "/pulse");
+        const std::string socket = m_Folder + "/pulse/native";
+        const std::string sink = "module-null-sink rate=" + std::to_string(kRate);
+        const std::string protocol = "module-native-protocol-unix socket=" + socket + " auth-anonymous=1";
+        setenv("HOME", m_Folder.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", m_Folder.c_str(), 1);
+        setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+        setenv("ALSOFT_CONF", "/dev/null", 1);
+        setenv("ALSOFT_LOGLEVEL", "0", 1);
+        setenv("ALSOFT_DRIVERS", "pulse", 1);
+        const char* argv[] = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                              "--use-pid-file=no", "--log-target=stderr", "--log-level=0", "-L", sink.c_str(), "-L",
+                              protocol.c_str(), nullptr};
+        ASSERT_EQ(posix_spawnp(&m_Server, "pulseaudio", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(std::filesystem::exists(socket)) << "the server did not start";
+    }
+    void TearDown() override
+    {
+        if (m_Server > 0)
+        {
+            kill(m_Server, SIGTERM);
+            int status = 0;
+            waitpid(m_Server, &status, 0);
+        }
+        if (!m_Folder.empty())
+            std::filesystem::remove_all(m_Folder);
+    }
+    pid_t m_Server = 0;
+    std::string m_Folder;
+};
+
+double PowerAt(const std::vector<float>& x, double hz)
+{
+    double re = 0, im = 0;
+    for (size_t n = 0; n < x.size(); ++n)
+    {
+        re += x[n] * std::cos(2 * kPi * hz * double(n) / kRate);
+        im -= x[n] * std::sin(2 * kPi * hz * double(n) / kRate);
+    }
+    return (re * re + im * im) / double(x.size() * x.size());
+}
+
+TEST_F(PulseNullSink, AToneReachesTheNullOutputAndComesBackFromItsMonitor)
+{
+    FMOD::System* system = nullptr;
+    ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+    ASSERT_EQ(system->setOutput(FMOD_OUTPUTTYPE_OPENAL), FMOD_OK);
+    int drivers = 0;
+    ASSERT_EQ(system->getNumDrivers(&drivers), FMOD_OK);
+    int nullOutput = -1;
+    std::string names;
+    for (int i = 0; i < drivers; ++i)
+    {
+        char name[256] = {};
+        system->getDriverInfo(i, name, sizeof(name));
+        names += std::string(" \"") + name + "\"";
+        if (std::strstr(name, "Null Output") != nullptr)
+            nullOutput = i;
+    }
+    // OpenAL picks its backends once per process: this test needs a process
+    // of its own (as ctest runs each test).
+    ASSERT_GE(nullOutput, 0) << "the sink is one of the kit's drivers; they are:" << names;
+    ASSERT_EQ(system->setDriver(nullOutput), FMOD_OK);
+    ASSERT_EQ(system->init(8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
+
+    std::vector<float> tone(kRate);
+    for (int i = 0; i < kRate; ++i)
+        tone[size_t(i)] = float(0.5 * std::sin(2 * kPi * 1000.0 * i / kRate));
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.length = unsigned(tone.size() * sizeof(float));
+    info.numchannels = 1;
+    info.defaultfrequency = kRate;
+    info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(tone.data()),
+                                  FMOD_OPENMEMORY | FMOD_OPENRAW | FMOD_2D | FMOD_LOOP_NORMAL | FMOD_CREATESAMPLE, &info, &sound),
+              FMOD_OK);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+
+    // Half a second from the monitor, once the stream has settled.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string command = "timeout 10 parec -d null.monitor --raw --format=float32le --rate=" + std::to_string(kRate) +
+                                " --channels=1 --latency-msec=20 2>/dev/null";
+    FILE* capture = popen(command.c_str(), "r");
+    ASSERT_NE(capture, nullptr);
+    std::vector<float> heard(size_t(kRate) / 2);
+    size_t got = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (got < heard.size() && std::chrono::steady_clock::now() < deadline)
+    {
+        const size_t n = fread(heard.data() + got, sizeof(float), heard.size() - got, capture);
+        if (n == 0)
+            break;
+        got += n;
+        system->update();
+    }
+    pclose(capture);
+    system->release();
+    ASSERT_EQ(got, heard.size()) << "the monitor gave too little";
+
+    // Drop the first 50 ms (the capture's start), then compare bins.
+    std::vector<float> steady(heard.begin() + kRate / 20, heard.end());
+    const double at = PowerAt(steady, 1000), below = PowerAt(steady, 700), above = PowerAt(steady, 1400);
+    EXPECT_GT(10 * std::log10(at / (below + 1e-20)), 30.0);
+    EXPECT_GT(10 * std::log10(at / (above + 1e-20)), 30.0);
+    EXPECT_GT(at, 0.01) << "the tone is at its level (amplitude about 0.5)";
+}
+} // namespace

@@ -1,0 +1,43 @@
+#include "Runtime/Animation/AnimationModule.h"
+
+#include "Runtime/BaseClasses/ClassIDTable.h"
+
+void ExportRuntimeAnimatorControllerBindings() {}
+void ExportAnimatorBindings() {}
+void ExportAnimatorUtilityBindings() {}
+void ExportAvatarBuilderBindings() {}
+void ExportAvatar() {}
+void ExportAnimatorOverrideControllerBindings() {}
+
+void RegisterAnimationClasses(ClassRegistrationContext&)
+{
+    // Each only records its class's callbacks; bases register on demand. The
+    // animator's classes are still placeholders behind the same hooks.
+    RegisterClass_Animation();
+    RegisterClass_AnimationClip();
+    RegisterClass_RuntimeAnimatorController();
+    RegisterClass_AnimatorController();
+    RegisterClass_Animator();
+    RegisterClass_Avatar();
+    RegisterClass_Motion();
+    RegisterClass_AnimatorOverrideController();
+}
+
+void RegisterAnimationICallModule()
+{
+    ExportRuntimeAnimatorControllerBindings();
+    ExportAnimatorBindings();
+    ExportAnimatorUtilityBindings();
+    ExportAnimations();
+    ExportAvatarBuilderBindings();
+    ExportAvatar();
+    ExportAnimatorOverrideControllerBindings();
+}
+
+void RegisterModule_Animation()
+{
+    ModuleRegistrationInfo info;
+    info.registerClassesCallback = &RegisterAnimationClasses;
+    info.registerIcallsCallback = &RegisterAnimationICallModule;
+    RegisterModuleInfo(info);
+}

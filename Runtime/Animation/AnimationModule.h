@@ -1,0 +1,18 @@
+#pragma once
+// The animation module's entry: its class registration and its internal
+// calls, handed to the module registry.
+#include "Runtime/Modules/ModuleRegistration.h"
+
+void RegisterAnimationClasses(ClassRegistrationContext& context);
+void RegisterAnimationICallModule();
+
+// The groups of internal calls, in registration order. The legacy
+// animation's group is ExportAnimations; the animator's and the avatar's
+// groups register nothing until those subsystems are built.
+void ExportRuntimeAnimatorControllerBindings();
+void ExportAnimatorBindings();
+void ExportAnimatorUtilityBindings();
+void ExportAnimations();
+void ExportAvatarBuilderBindings();
+void ExportAvatar();
+void ExportAnimatorOverrideControllerBindings();

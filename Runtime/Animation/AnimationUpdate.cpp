@@ -1,0 +1,629 @@
+// The per-update work of the legacy Animation component: advancing the states,
+// starting queued plays, weighting the layers and writing the blended values
+// through the bound curves.
+#include "Runtime/Animation/Animation.h"
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationLayerWeights.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/AnimationTempArray.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Profiler/Profiler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+ProfilerInformation gUpdate("Animation.Update", kProfilerAnimation);
+ProfilerInformation gSample("Animation.Sample", kProfilerAnimation);
+ProfilerInformation gValidate("ValidateBoundCurves", kProfilerAnimation);
+ProfilerInformation gRebuild("Animation.RebuildInternalState", kProfilerAnimation);
+ProfilerInformation gDestroyedTarget("Animation.DestroyAnimationClip [Triggers RebuildInternalState]",
+                                     kProfilerAnimation, true);
+
+constexpr float kContributionThreshold = 0.0001f;
+constexpr float kZeroLength = 0.00001f;
+
+bool IsContributing(const AnimationState& state)
+{
+    return state.GetClip() != nullptr && state.GetEnabled() && state.GetWeight() > kContributionThreshold;
+}
+
+template<class T>
+const AnimationCurveTpl<T>& CurveAt(const AnimationState& state, size_t index)
+{
+    return *static_cast<const AnimationCurveTpl<T>*>(state.GetCurves()[index]);
+}
+
+bool HasCurve(const AnimationState& state, size_t index)
+{
+    return state.GetCurves() != nullptr && state.GetCurves()[index] != nullptr;
+}
+
+float QuatDot(const Quaternionf& a, const Quaternionf& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+
+// Normalised over all four components; the identity when too short.
+Quaternionf NormalizeOrIdentity(const Quaternionf& q)
+{
+    const float length = std::sqrt(QuatDot(q, q));
+    if (length < kZeroLength)
+        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    const float inverse = 1.0f / length;
+    return Quaternionf(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse);
+}
+
+inline void AddWeightedRotation(Quaternionf& sum, const Quaternionf& q, float weight)
+{
+    // The hemisphere of the running sum, so q and -q add up instead of cancelling.
+    const float signedWeight = QuatDot(q, sum) < 0.0f ? -weight : weight;
+    sum.x += signedWeight * q.x;
+    sum.y += signedWeight * q.y;
+    sum.z += signedWeight * q.z;
+    sum.w += signedWeight * q.w;
+}
+
+Quaternionf Multiply(const Quaternionf& a, const Quaternionf& b)
+{
+    return Quaternionf(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+                       a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+}
+
+bool IsMemberKind(int kind)
+{
+    return kind == AnimationBinder::kBindFloat || kind == AnimationBinder::kBindFloatToBool;
+}
+
+// Awakes a run of member writes to one object once, when the target changes and after the last.
+class MemberAwakeRun
+{
+public:
+    void Wrote(const BoundCurveDeprecated& bound)
+    {
+        if (!IsMemberKind(bound.GetKind()))
+            return;
+        if (m_Last != nullptr && m_Last != bound.targetObject)
+            m_Last->AwakeFromLoad(kDefaultAwakeFromLoad);
+        m_Last = bound.targetObject;
+    }
+    void Finish()
+    {
+        if (m_Last != nullptr)
+            m_Last->AwakeFromLoad(kDefaultAwakeFromLoad);
+        m_Last = nullptr;
+    }
+
+private:
+    Object* m_Last = nullptr;
+};
+
+void InsertCurveIDs(AnimationClip& clip, CurveIDLookup& table);
+
+template<class Record>
+CurveID MakeID(Record& record, int classID, const char* attribute, MonoScript* script)
+{
+    CurveID id(record.path.c_str(), classID, attribute, script, std::uint32_t(record.hash));
+    if (id.hash == 0)
+    {
+        id.CalculateHash();
+        record.hash = int(id.hash);
+    }
+    return id;
+}
+
+CurveID MakeFloatID(AnimationClip::FloatCurve& record)
+{
+    MonoScript* script = record.script;
+    return MakeID(record, record.classID, record.attribute.c_str(), script);
+}
+
+void InsertCurveIDs(AnimationClip& clip, CurveIDLookup& table)
+{
+    for (AnimationClip::QuaternionCurve& record : clip.GetRotationCurves())
+        AnimationBinder::InsertCurveIDIntoLookup(table, MakeID(record, 4, "m_LocalRotation", nullptr));
+    for (AnimationClip::Vector3Curve& record : clip.GetPositionCurves())
+        AnimationBinder::InsertCurveIDIntoLookup(table, MakeID(record, 4, "m_LocalPosition", nullptr));
+    for (AnimationClip::Vector3Curve& record : clip.GetScaleCurves())
+        AnimationBinder::InsertCurveIDIntoLookup(table, MakeID(record, 4, "m_LocalScale", nullptr));
+    for (AnimationClip::FloatCurve& record : clip.GetFloatCurves())
+        AnimationBinder::InsertCurveIDIntoLookup(table, MakeFloatID(record));
+}
+} // namespace
+
+// ---- The update --------------------------------------------------------------------
+
+void Animation::UpdateAnimationInternal(double time)
+{
+    ProfilerScope sample(gUpdate, this);
+    for (int layer : m_SyncedLayers)
+        SyncLayerTime(layer);
+
+    AnimationTempArray<AnimationState*> stopped(m_AnimationStates.size());
+    size_t stoppedCount = 0;
+    bool needsSample = false;
+    for (size_t i = 0; i < m_AnimationStates.size();)
+    {
+        AnimationState* state = m_AnimationStates[i];
+        if (state->GetEnabled() && state->UpdateAnimationState(time, *this) && !state->IsCleanupPending() &&
+            stoppedCount < stopped.size())
+            stopped[stoppedCount++] = state;
+        // A receiver may have changed the list.
+        if (i >= m_AnimationStates.size() || m_AnimationStates[i] != state)
+            continue;
+        if (IsContributing(*state))
+            needsSample = true;
+        m_DirtyMask |= state->GetDirtyMask();
+        state->ClearDirtyMask();
+        if (state->IsCleanupPending())
+        {
+            DeleteState(state);
+            m_AnimationStates.erase(m_AnimationStates.begin() + std::ptrdiff_t(i));
+            m_DirtyMask |= kResort;
+            m_ActiveAnimationStatesSize = 0;
+            continue;
+        }
+        ++i;
+    }
+
+    UpdateQueuedAnimations(needsSample);
+
+    if (stoppedCount > 0)
+    {
+        for (size_t i = 0; i < stoppedCount; ++i)
+            if (IsOwnState(stopped[i]))
+                stopped[i]->SetupUnstoppedState();
+            else
+                stopped[i] = nullptr;
+        SampleInternal();
+        for (size_t i = 0; i < stoppedCount; ++i)
+            if (stopped[i] != nullptr && IsOwnState(stopped[i]))
+                stopped[i]->CleanupUnstoppedState();
+    }
+    else if (needsSample)
+    {
+        SampleInternal();
+    }
+}
+
+void Animation::SyncLayerTime(int layer)
+{
+    double totalWeight = 0.0, normalizedTime = 0.0, normalizedSpeed = 0.0;
+    for (AnimationState* state : m_AnimationStates)
+    {
+        if (!state->GetEnabled() || state->GetLayer() != layer)
+            continue;
+        const float weight = std::max(state->GetWeight(), 0.0f);
+        const float length = state->GetLength();
+        totalWeight += weight;
+        // A clip of length 0 adds nothing rather than a division by zero.
+        if (length != 0.0f)
+        {
+            normalizedTime += state->GetTime() / length * weight;
+            normalizedSpeed += state->GetSpeed() / length * weight;
+        }
+    }
+    if (totalWeight <= kContributionThreshold)
+        return;
+    normalizedTime /= totalWeight;
+    normalizedSpeed /= totalWeight;
+    for (AnimationState* state : m_AnimationStates)
+    {
+        if (!state->GetEnabled() || state->GetLayer() != layer)
+            continue;
+        state->SetEffectiveSpeed(float(normalizedSpeed * state->GetLength()));
+        state->SetTime(float(normalizedTime * state->GetLength()));
+    }
+}
+
+void Animation::UpdateQueuedAnimations(bool& needsSample)
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    auto remaining = [](const AnimationState& state) {
+        const int mode = state.GetWrapMode();
+        if (mode == AnimationState::kDefault || mode == AnimationState::kOnce)
+            return float(state.GetRange().second - state.GetTime());
+        return kInfinity;
+    };
+    bool haveAll = false, haveLayer = false;
+    float allWait = 0.0f, layerWait = 0.0f;
+    int cachedLayer = 0;
+    for (size_t i = 0; i < m_Queued.size();)
+    {
+        QueuedAnimation& queued = m_Queued[i];
+        const int layer = queued.state->GetLayer();
+        float wait;
+        if (queued.mode == kStopAll)
+        {
+            if (!haveAll)
+            {
+                allWait = 0.0f;
+                for (AnimationState* state : m_AnimationStates)
+                    if (state->GetEnabled())
+                        allWait = std::max(allWait, remaining(*state));
+                haveAll = true;
+            }
+            wait = allWait;
+        }
+        else
+        {
+            if (!haveLayer || cachedLayer != layer)
+            {
+                layerWait = 0.0f;
+                for (AnimationState* state : m_AnimationStates)
+                    if (state->GetEnabled() && state->GetLayer() == layer)
+                        layerWait = std::max(layerWait, remaining(*state));
+                haveLayer = true;
+                cachedLayer = layer;
+            }
+            wait = layerWait;
+        }
+        if (queued.fadeTime < wait)
+        {
+            ++i;
+            continue;
+        }
+        const QueuedAnimation start = queued;
+        m_Queued.erase(m_Queued.begin() + std::ptrdiff_t(i));
+        CrossFade(*start.state, start.fadeTime, start.mode, false);
+        needsSample = true;
+        haveAll = haveLayer = false;
+    }
+}
+
+void Animation::Sample()
+{
+    bool contributes = false;
+    for (AnimationState* state : m_AnimationStates)
+    {
+        if (IsContributing(*state))
+            contributes = true;
+        m_DirtyMask |= state->GetDirtyMask();
+        state->ClearDirtyMask();
+    }
+    if (contributes)
+        SampleInternal();
+}
+
+// ---- Sampling ----------------------------------------------------------------------------
+
+void Animation::SampleInternal()
+{
+    ProfilerScope sample(gSample, this);
+    ValidateBoundCurves();
+    if (m_DirtyMask & kRebuild)
+        RebuildStateForEverything();
+    if (m_DirtyMask & kResort)
+    {
+        SortAnimationStates();
+        m_DirtyMask &= ~kResort;
+        m_ActiveAnimationStatesSize = 0;
+    }
+    m_LastBlendKind = 0;
+    if (!m_BoundCurves.empty())
+    {
+        if (!RebuildBoundStateMask())
+            BlendGeneric();
+        else if (m_ActiveAnimationStatesSize != 0)
+            BlendOptimized();
+        BlendAdditive();
+    }
+    const int mask = m_TransformChangeMask | (m_AnimatePhysics ? 16 : 0);
+    for (Transform* root : m_AffectedRootTransforms)
+        root->SendTransformChanged(mask);
+}
+
+bool Animation::ValidateBoundCurves()
+{
+    ProfilerScope sample(gValidate, this);
+    for (const BoundCurveDeprecated& bound : m_BoundCurves)
+    {
+        Object* found = bound.targetInstanceID != 0 ? Object::IDToPointer(bound.targetInstanceID) : nullptr;
+        if (found == bound.targetObject)
+            continue;
+        profiler_begin(&gDestroyedTarget, this);
+        m_BoundCurves.clear();
+        m_AffectedRootTransforms.clear();
+        m_DirtyMask |= kRebuild;
+        profiler_end();
+        return false;
+    }
+    return true;
+}
+
+void Animation::RebuildStateForEverything()
+{
+    ProfilerScope sample(gRebuild, this);
+    CurveIDLookup table;
+    AnimationBinder::InitCurveIDLookup(table);
+    Tovix::GameObject* go = GetGameObjectPtr();
+    Transform* root = go != nullptr ? go->QueryComponentTransform() : nullptr;
+    if (root != nullptr)
+    {
+        for (AnimationState* state : m_AnimationStates)
+            if (state->GetClip() != nullptr)
+                InsertCurveIDs(*state->GetClip(), table);
+        AnimationBinder& binder = GetAnimationBinder();
+        binder.BindCurves(table, *root, m_BoundCurves, m_AffectedRootTransforms, m_TransformChangeMask);
+        AnimationBinder::RemoveUnboundCurves(table, m_BoundCurves);
+
+        for (AnimationState* state : m_AnimationStates)
+        {
+            state->AllocateCurves(int(m_BoundCurves.size()));
+            AnimationClip* clip = state->GetClip();
+            if (clip == nullptr)
+                continue;
+            AnimationState::Curve* curves = state->GetCurves();
+            auto assign = [&](const CurveID& id, const void* curve, int keyCount) {
+                if (keyCount < 2)
+                    return;
+                auto found = table.find(id);
+                if (found == table.end() || found->second >= m_BoundCurves.size())
+                    return;
+                const BoundCurveDeprecated& bound = m_BoundCurves[found->second];
+                const int kind = bound.GetKind();
+                if (kind >= AnimationBinder::kBindTransformPosition && kind <= AnimationBinder::kBindTransformScale &&
+                    !state->ShouldMixTransform(*static_cast<Transform*>(bound.targetObject)))
+                    return;
+                curves[found->second] = curve;
+            };
+            for (AnimationClip::QuaternionCurve& record : clip->GetRotationCurves())
+                assign(MakeID(record, 4, "m_LocalRotation", nullptr), &record.curve, record.curve.GetKeyCount());
+            for (AnimationClip::Vector3Curve& record : clip->GetPositionCurves())
+                assign(MakeID(record, 4, "m_LocalPosition", nullptr), &record.curve, record.curve.GetKeyCount());
+            for (AnimationClip::Vector3Curve& record : clip->GetScaleCurves())
+                assign(MakeID(record, 4, "m_LocalScale", nullptr), &record.curve, record.curve.GetKeyCount());
+            for (AnimationClip::FloatCurve& record : clip->GetFloatCurves())
+                assign(MakeFloatID(record), &record.curve, record.curve.GetKeyCount());
+        }
+    }
+    m_ActiveAnimationStatesSize = 0;
+    m_DirtyMask &= ~kRebuild;
+}
+
+void Animation::SortAnimationStates()
+{
+    // Stable, so equal keys keep their list order and "the first state with
+    // the name" does not depend on the sort.
+    std::stable_sort(m_AnimationStates.begin(), m_AnimationStates.end(),
+                     [](const AnimationState* a, const AnimationState* b) {
+                         if (a->GetLayer() != b->GetLayer())
+                             return a->GetLayer() > b->GetLayer();
+                         return a->GetName().compare(b->GetName()) > 0;
+                     });
+}
+
+bool Animation::RebuildBoundStateMask()
+{
+    bool changed = false;
+    int count = 0;
+    size_t i = 0;
+    for (; i < m_AnimationStates.size() && count < kActiveStateCapacity; ++i)
+    {
+        AnimationState* state = m_AnimationStates[i];
+        if (!IsContributing(*state) || state->GetBlendMode() != AnimationState::kBlend)
+            continue;
+        if (m_ActiveAnimationStates[count] != state)
+            changed = true;
+        m_ActiveAnimationStates[count++] = state;
+    }
+    if (count == kActiveStateCapacity && i < m_AnimationStates.size())
+        return false;
+    if (changed || count != m_ActiveAnimationStatesSize)
+    {
+        m_ActiveAnimationStatesSize = count;
+        for (size_t curve = 0; curve < m_BoundCurves.size(); ++curve)
+        {
+            std::uint32_t mask = 0;
+            for (int k = 0; k < count; ++k)
+                if (HasCurve(*m_ActiveAnimationStates[k], curve))
+                    mask |= 1u << k;
+            m_BoundCurves[curve].stateMask = mask;
+        }
+    }
+    return true;
+}
+
+// ---- Blending ----------------------------------------------------------------------------------
+
+void Animation::BlendOptimized()
+{
+    m_LastBlendKind = 1;
+    const int count = m_ActiveAnimationStatesSize;
+    float weights[kActiveStateCapacity];
+    std::uint32_t weightsMask = 0;
+    bool haveWeights = false;
+    MemberAwakeRun awake;
+    for (size_t i = 0; i < m_BoundCurves.size(); ++i)
+    {
+        BoundCurveDeprecated& bound = m_BoundCurves[i];
+        const std::uint32_t mask = bound.stateMask;
+        if (mask == 0 || bound.GetKind() == AnimationBinder::kUnbound)
+            continue;
+        if (!haveWeights || mask != weightsMask)
+        {
+            CalculateMaskedLayerWeights(m_ActiveAnimationStates, count, mask, weights);
+            weightsMask = mask;
+            haveWeights = true;
+        }
+        switch (bound.GetKind())
+        {
+        case AnimationBinder::kBindTransformPosition:
+        case AnimationBinder::kBindTransformScale:
+        {
+            Vector3f sum(0.0f, 0.0f, 0.0f);
+            for (int k = 0; k < count; ++k)
+                if (mask & (1u << k))
+                    sum += CurveAt<Vector3f>(*m_ActiveAnimationStates[k], i).EvaluateClamp(
+                               m_ActiveAnimationStates[k]->GetWrappedTime()) *
+                           weights[k];
+            *static_cast<Vector3f*>(bound.targetPtr) = sum;
+            if (bound.GetKind() == AnimationBinder::kBindTransformScale)
+                static_cast<Transform*>(bound.targetObject)->RecalculateTransformType();
+            break;
+        }
+        case AnimationBinder::kBindTransformRotation:
+        {
+            Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
+            for (int k = 0; k < count; ++k)
+                if (mask & (1u << k))
+                    AddWeightedRotation(sum,
+                                        CurveAt<Quaternionf>(*m_ActiveAnimationStates[k], i)
+                                            .EvaluateClamp(m_ActiveAnimationStates[k]->GetWrappedTime()),
+                                        weights[k]);
+            *static_cast<Quaternionf*>(bound.targetPtr) = NormalizeOrIdentity(sum);
+            break;
+        }
+        default:
+        {
+            float value = 0.0f;
+            for (int k = 0; k < count; ++k)
+                if (mask & (1u << k))
+                    value += CurveAt<float>(*m_ActiveAnimationStates[k], i)
+                                 .EvaluateClamp(m_ActiveAnimationStates[k]->GetWrappedTime()) *
+                             weights[k];
+            AnimationBinder::SetFloatValue(bound, value);
+            awake.Wrote(bound);
+            break;
+        }
+        }
+    }
+    awake.Finish();
+}
+
+void Animation::BlendGeneric()
+{
+    m_LastBlendKind = 2;
+    const size_t count = m_AnimationStates.size();
+    AnimationTempArray<float> weights(count);
+    MemberAwakeRun awake;
+    for (size_t i = 0; i < m_BoundCurves.size(); ++i)
+    {
+        BoundCurveDeprecated& bound = m_BoundCurves[i];
+        if (bound.GetKind() == AnimationBinder::kUnbound)
+            continue;
+        CalculateGenericLayerWeights(m_AnimationStates.data(), int(count), i, weights.data());
+        auto takesPart = [&](size_t s) { return HasCurve(*m_AnimationStates[s], i) && weights[s] > kContributionThreshold; };
+        bool contributed = false;
+        switch (bound.GetKind())
+        {
+        case AnimationBinder::kBindTransformPosition:
+        case AnimationBinder::kBindTransformScale:
+        {
+            Vector3f sum(0.0f, 0.0f, 0.0f);
+            for (size_t s = 0; s < count; ++s)
+            {
+                if (!takesPart(s))
+                    continue;
+                contributed = true;
+                sum += CurveAt<Vector3f>(*m_AnimationStates[s], i).EvaluateClamp(m_AnimationStates[s]->GetWrappedTime()) *
+                       weights[s];
+            }
+            if (!contributed)
+                break;
+            *static_cast<Vector3f*>(bound.targetPtr) = sum;
+            if (bound.GetKind() == AnimationBinder::kBindTransformScale)
+                static_cast<Transform*>(bound.targetObject)->RecalculateTransformType();
+            break;
+        }
+        case AnimationBinder::kBindTransformRotation:
+        {
+            Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
+            for (size_t s = 0; s < count; ++s)
+            {
+                if (!takesPart(s))
+                    continue;
+                contributed = true;
+                AddWeightedRotation(
+                    sum, CurveAt<Quaternionf>(*m_AnimationStates[s], i).EvaluateClamp(m_AnimationStates[s]->GetWrappedTime()),
+                    weights[s]);
+            }
+            if (contributed)
+                *static_cast<Quaternionf*>(bound.targetPtr) = NormalizeOrIdentity(sum);
+            break;
+        }
+        default:
+        {
+            float value = 0.0f;
+            for (size_t s = 0; s < count; ++s)
+            {
+                if (!takesPart(s))
+                    continue;
+                contributed = true;
+                value += CurveAt<float>(*m_AnimationStates[s], i).EvaluateClamp(m_AnimationStates[s]->GetWrappedTime()) *
+                         weights[s];
+            }
+            if (!contributed)
+                break;
+            AnimationBinder::SetFloatValue(bound, value);
+            awake.Wrote(bound);
+            break;
+        }
+        }
+    }
+    awake.Finish();
+}
+
+void Animation::BlendAdditive()
+{
+    AnimationTempArray<AnimationState*> additive(m_AnimationStates.size());
+    size_t count = 0;
+    for (AnimationState* state : m_AnimationStates)
+        if (state->GetBlendMode() == AnimationState::kAdditive && IsContributing(*state))
+            additive[count++] = state;
+    if (count == 0)
+        return;
+    for (size_t i = 0; i < m_BoundCurves.size(); ++i)
+    {
+        BoundCurveDeprecated& bound = m_BoundCurves[i];
+        const int kind = bound.GetKind();
+        if (kind < AnimationBinder::kBindTransformPosition || kind > AnimationBinder::kBindTransformScale)
+            continue;
+        bool contributed = false;
+        if (kind == AnimationBinder::kBindTransformRotation)
+        {
+            Quaternionf value = *static_cast<Quaternionf*>(bound.targetPtr);
+            for (size_t s = 0; s < count; ++s)
+            {
+                if (!HasCurve(*additive[s], i))
+                    continue;
+                contributed = true;
+                const AnimationCurveTpl<Quaternionf>& curve = CurveAt<Quaternionf>(*additive[s], i);
+                const float w = std::min(std::max(additive[s]->GetWeight(), 0.0f), 1.0f);
+                const Quaternionf first = curve.GetKey(0).value;
+                Quaternionf d = Multiply(Quaternionf(-first.x, -first.y, -first.z, first.w),
+                                         curve.EvaluateClamp(additive[s]->GetWrappedTime()));
+                if (d.w < 0.0f)
+                    d = Quaternionf(-d.x, -d.y, -d.z, -d.w);
+                d = NormalizeOrIdentity(Quaternionf(d.x * w, d.y * w, d.z * w, (d.w - 1.0f) * w + 1.0f));
+                value = Multiply(value, d);
+            }
+            if (contributed)
+                *static_cast<Quaternionf*>(bound.targetPtr) = NormalizeOrIdentity(value);
+            continue;
+        }
+        Vector3f value = *static_cast<Vector3f*>(bound.targetPtr);
+        for (size_t s = 0; s < count; ++s)
+        {
+            if (!HasCurve(*additive[s], i))
+                continue;
+            contributed = true;
+            const AnimationCurveTpl<Vector3f>& curve = CurveAt<Vector3f>(*additive[s], i);
+            const float w = std::min(std::max(additive[s]->GetWeight(), 0.0f), 1.0f);
+            value += (curve.EvaluateClamp(additive[s]->GetWrappedTime()) - curve.GetKey(0).value) * w;
+        }
+        if (!contributed)
+            continue;
+        *static_cast<Vector3f*>(bound.targetPtr) = value;
+        if (kind == AnimationBinder::kBindTransformScale)
+            static_cast<Transform*>(bound.targetObject)->RecalculateTransformType();
+    }
+}

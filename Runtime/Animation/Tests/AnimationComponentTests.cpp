@@ -1,0 +1,531 @@
+// The legacy Animation component: its commands with their messages, layer
+// weighting, the blends, queued plays, the change of blend past 32 states,
+// the awake modes that play the default clip, culling and deactivation.
+#include "Runtime/Animation/Tests/LegacyAnimationFixture.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Tests/StreamedObjectBytes.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Tests/Support/LogMessageCapture.h"
+
+#include <cmath>
+
+using namespace LegacyAnimationTest;
+
+namespace
+{
+class Component : public LegacyTest
+{
+};
+
+const char* const kNotFoundWalk =
+    "The animation state Walk could not be played because it couldn't be found!\nPlease attach an animation clip "
+    "with the name 'Walk' or call this function only for existing animations.";
+
+bool Linked(Animation& animation)
+{
+    return animation.GetManagerNode().IsInList();
+}
+} // namespace
+
+TEST_F(Component, CommandMessages)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& run = NewClip("Run");
+    Animation& animation = AddAnimation(go, {&run});
+    {
+        LogMessageCapture log;
+        EXPECT_FALSE(animation.Play(Animation::kStopSameLayer)) << "no default clip";
+        EXPECT_TRUE(log.Empty());
+    }
+    {
+        LogMessageCapture log;
+        EXPECT_TRUE(animation.Play("Walk", Animation::kStopSameLayer)) << "true even when nothing plays";
+        EXPECT_TRUE(log.Contains(kNotFoundWalk, kLogTypeError));
+        EXPECT_FALSE(animation.IsPlaying());
+    }
+    {
+        LogMessageCapture log;
+        EXPECT_EQ(nullptr, animation.QueueCrossFade("Walk", 0.0f, 0, 0));
+        animation.Blend("Walk", 1.0f, 0.3f);
+        animation.CrossFade("Walk", 0.3f, 0);
+        EXPECT_EQ(3, log.CountContaining(kNotFoundWalk));
+    }
+    {
+        AnimationClip& other = NewClip("Other");
+        Tovix::GameObject& go2 = NewObject("Other");
+        Animation& foreign = AddAnimation(go2, {&other});
+        LogMessageCapture log;
+        animation.CrossFade(*foreign.GetState("Other"), 0.0f, 0, true);
+        animation.Blend(*foreign.GetState("Other"), 1.0f, 0.0f);
+        EXPECT_EQ(2, log.CountContaining("The animation state Other could not be played because it is not attached to "
+                                         "the animation component!\nYou have to provide an animation state that is "
+                                         "attached to the same animation component."));
+        EXPECT_FALSE(foreign.GetState("Other")->GetEnabled());
+    }
+    {
+        AnimationClip& elsewhere = NewClip("Elsewhere");
+        animation.SetClip(&elsewhere);
+        LogMessageCapture log;
+        EXPECT_FALSE(animation.Play(Animation::kStopSameLayer));
+        EXPECT_TRUE(log.Contains("Default clip could not be found in attached animations list.", kLogTypeLog));
+    }
+    {
+        AnimationClip& generic = NewClip("Generic");
+        generic.SetAnimationType(AnimationClip::kGeneric);
+        LogMessageCapture log;
+        animation.AddClip(generic);
+        EXPECT_TRUE(log.Contains("The AnimationClip 'Generic' used by the Animation component 'Actor' must be marked "
+                                 "as Legacy.",
+                                 kLogTypeWarning));
+        EXPECT_EQ(1, animation.GetClipCount()) << "AddClip changes nothing";
+    }
+}
+
+TEST_F(Component, AnEmptyClipListHasNoStatesAndNeverLinks)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    Animation& animation = AddAnimation(go, {});
+    EXPECT_EQ(0, animation.GetAnimationStateCount());
+    EXPECT_FALSE(Linked(animation));
+    EXPECT_FALSE(animation.Play(Animation::kStopSameLayer));
+}
+
+TEST_F(Component, PlayStopRewindAndLookups)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& run = NewClip("Run", 2.0f);
+    AnimationClip& jump = NewClip("Jump", 1.0f);
+    Animation& animation = AddAnimation(go, {&run, &jump});
+    animation.Rewind("Run");
+    EXPECT_TRUE(animation.GetAnimationStatesNoBuild().empty()) << "Rewind by name builds nothing";
+
+    animation.SetClip(&run);
+    EXPECT_TRUE(animation.Play(Animation::kStopSameLayer));
+    EXPECT_TRUE(Linked(animation));
+    EXPECT_TRUE(animation.IsPlaying("Run"));
+    EXPECT_FALSE(animation.IsPlaying("Jump"));
+    EXPECT_EQ(animation.GetState("Run"), animation.GetState(&run));
+    EXPECT_TRUE(animation.Play("Jump", Animation::kStopSameLayer));
+    EXPECT_FALSE(animation.IsPlaying("Run")) << "play mode 0 stops the same layer";
+    EXPECT_TRUE(animation.IsPlayingLayer(0));
+    EXPECT_FALSE(animation.IsPlayingLayer(1));
+
+    Advance(animation, 0.5);
+    EXPECT_FLOAT_EQ(0.5f, PositionX(go));
+    animation.Rewind();
+    EXPECT_EQ(0.0, animation.GetState("Jump")->GetTime());
+    animation.Stop("Jump");
+    EXPECT_FALSE(animation.IsPlaying());
+
+    animation.SyncLayer(2);
+    animation.SyncLayer(1);
+    animation.SyncLayer(2);
+    EXPECT_EQ((std::vector<int>{1, 2}), animation.GetSyncedLayers());
+}
+
+TEST_F(Component, TwoHalfWeightsOnOneLayerShareTheValueAndALayerAboveTakesItsShareFirst)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& a = NewPositionClip("A", {{0, 2}, {1, 2}});
+    AnimationClip& b = NewPositionClip("B", {{0, 4}, {1, 4}});
+    Animation& animation = AddAnimation(go, {&a, &b});
+    animation.Blend("A", 0.3f, 0.0f);
+    animation.Blend("B", 0.3f, 0.0f);
+    Advance(animation, 0.1);
+    EXPECT_FLOAT_EQ(3.0f, PositionX(go)) << "0.3 and 0.3 normalise to 0.5 and 0.5";
+
+    animation.GetState("B")->SetLayer(1);
+    animation.GetState("B")->SetWeight(0.5f);
+    animation.GetState("A")->SetWeight(1.0f);
+    Advance(animation, 0.1);
+    EXPECT_FLOAT_EQ(3.0f, PositionX(go)) << "layer 1 at 0.5 over layer 0: 0.5 each";
+    animation.GetState("B")->SetWeight(1.0f);
+    Advance(animation, 0.1);
+    EXPECT_FLOAT_EQ(4.0f, PositionX(go)) << "layer 1 at 1 leaves nothing below";
+
+    animation.GetState("B")->SetWeight(0.0001f);
+    animation.GetState("A")->SetWeight(1.0f);
+    Advance(animation, 0.1);
+    EXPECT_FLOAT_EQ(2.0f, PositionX(go)) << "a weight of exactly 0.0001 does not contribute";
+}
+
+TEST_F(Component, RotationBlends)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    const Quaternionf q(0.0f, 0.6f, 0.0f, 0.8f);
+    AnimationClip& plus = NewRotationClip("Plus", q);
+    AnimationClip& minus = NewRotationClip("Minus", Quaternionf(-q.x, -q.y, -q.z, -q.w));
+    Animation& animation = AddAnimation(go, {&plus, &minus});
+    animation.Blend("Plus", 1.0f, 0.0f);
+    animation.Blend("Minus", 1.0f, 0.0f);
+    Advance(animation, 0.1);
+    const Quaternionf r = go.GetTransform().GetLocalRotation();
+    EXPECT_NEAR(0.6f, r.y, 1e-6f) << "q and -q give q";
+    EXPECT_NEAR(0.8f, r.w, 1e-6f);
+
+    AnimationClip& zero = NewRotationClip("Zero", Quaternionf(0, 0, 0, 0));
+    Tovix::GameObject& go2 = NewObject("Zero");
+    go2.GetTransform().SetLocalRotation(q);
+    Animation& degenerate = AddAnimation(go2, {&zero});
+    degenerate.Play("Zero", 0);
+    Advance(degenerate, 0.1);
+    const Quaternionf identity = go2.GetTransform().GetLocalRotation();
+    EXPECT_EQ(1.0f, identity.w) << "a sum below 1e-5 writes the identity";
+    EXPECT_EQ(0.0f, identity.x);
+}
+
+TEST_F(Component, AnAdditiveStateAddsItsOffsetFromTheFirstKeyScaledByItsWeight)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& base = NewPositionClip("Base", {{0, 5}, {1, 5}});
+    AnimationClip& offset = NewPositionClip("Offset", {{0, 1}, {0.5f, 3}, {1, 3}});
+    Animation& animation = AddAnimation(go, {&base, &offset});
+    animation.Play("Base", 0);
+    animation.GetState("Offset")->SetBlendMode(AnimationState::kAdditive);
+    animation.GetState("Offset")->SetLayer(1);
+    animation.Blend("Offset", 0.5f, 0.0f);
+    Advance(animation, 0.01);
+    animation.GetState("Offset")->SetTime(0.75f);
+    animation.Sample();
+    EXPECT_FLOAT_EQ(6.0f, PositionX(go)) << "offset (2, 0, 0) at 0.5 adds (1, 0, 0)";
+
+    animation.GetState("Offset")->SetBlendMode(2);
+    animation.Sample();
+    EXPECT_FLOAT_EQ(5.0f, PositionX(go)) << "another blend mode takes part in neither blend";
+}
+
+TEST_F(Component, AOnceClipThatStopsAloneWritesItsLastFrame)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& once = NewPositionClip("Once", {{0, 0}, {1, 7}});
+    once.SetWrapMode(AnimationState::kOnce);
+    Animation& animation = AddAnimation(go, {&once});
+    animation.Play("Once", 0);
+    Advance(animation, 0.5);
+    Advance(animation, 0.75);
+    EXPECT_FALSE(animation.IsPlaying());
+    EXPECT_FLOAT_EQ(7.0f, PositionX(go));
+}
+
+TEST_F(Component, AQueuedPlayStartsWhenTheLongestRemainingTimeOnItsLayerIsWithinItsFade)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& first = NewClip("First", 1.0f);
+    first.SetWrapMode(AnimationState::kOnce);
+    AnimationClip& second = NewClip("Second", 1.0f);
+    Animation& animation = AddAnimation(go, {&first, &second});
+    animation.Play("First", 0);
+    AnimationState* clone = animation.QueueCrossFade("Second", 0.3f, Animation::kCompleteOthers, 0);
+    ASSERT_NE(nullptr, clone);
+    EXPECT_EQ("Second - Queued Clone", clone->GetName());
+    EXPECT_EQ("Second", clone->GetParentName());
+    Advance(animation, 0.6);
+    EXPECT_FALSE(clone->GetEnabled()) << "0.4 s remain";
+    Advance(animation, 0.1);
+    EXPECT_TRUE(clone->GetEnabled()) << "0.3 s remain";
+    EXPECT_TRUE(animation.IsPlaying("Second")) << "an enabled clone counts for its parent name";
+}
+
+TEST_F(Component, AQueuedPlayBehindALoopNeverStartsAndACrossFadeDropsIt)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& loop = NewClip("Loop", 1.0f);
+    loop.SetWrapMode(AnimationState::kLoop);
+    AnimationClip& next = NewClip("Next", 1.0f);
+    Animation& animation = AddAnimation(go, {&loop, &next});
+    animation.Play("Loop", 0);
+    animation.QueueCrossFade("Next", 0.0f, Animation::kCompleteOthers, 0);
+    for (int i = 0; i < 10; ++i)
+        Advance(animation, 0.5);
+    EXPECT_EQ(1u, animation.GetQueuedAnimations().size());
+    animation.CrossFade("Next", 0.0f, 0);
+    EXPECT_TRUE(animation.GetQueuedAnimations().empty());
+    Advance(animation, 0.1);
+    EXPECT_EQ(2, animation.GetAnimationStateCount()) << "the dropped clone is deleted at the next update";
+}
+
+TEST_F(Component, StopLeavesWaitingClonesInTheStateList)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& loop = NewClip("Loop", 1.0f);
+    loop.SetWrapMode(AnimationState::kLoop);
+    Animation& animation = AddAnimation(go, {&loop});
+    animation.Play("Loop", 0);
+    animation.QueueCrossFade("Loop", 0.0f, Animation::kCompleteOthers, 0);
+    animation.Stop();
+    Advance(animation, 0.1);
+    EXPECT_EQ(2, animation.GetAnimationStateCount()) << "kept for compatibility";
+}
+
+TEST_F(Component, BelowThirtyTwoStatesTheOptimizedBlendRunsAndPastItTheGenericOneWithTheSameResult)
+{
+    for (int n = 1; n <= 40; ++n)
+    {
+        Tovix::GameObject& go = NewObject("Actor");
+        std::vector<AnimationClip*> clips;
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = float(i + 1) * 0.37f;
+            clips.push_back(&NewPositionClip(("S" + std::to_string(100 + i)).c_str(), {{0, x}, {1, x}}));
+        }
+        clips.push_back(&NewClip("Idle"));
+        Animation& animation = AddAnimation(go, clips);
+        double sum = 0.0, weighted = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const float w = 0.01f + 0.02f * float(i % 7);
+            animation.Blend("S" + std::to_string(100 + i), w, 0.0f);
+            sum += w;
+            weighted += w * double(i + 1) * 0.37;
+        }
+        Advance(animation, 0.01);
+        EXPECT_EQ(n < 32 ? 1 : 2, animation.GetLastBlendKind()) << n << " states";
+        EXPECT_NEAR(weighted / sum, PositionX(go), 1e-6 * std::max(1.0, weighted / sum)) << n << " states";
+    }
+}
+
+TEST_F(Component, ThirtyTwoContributingStatesWithMoreLeftUseTheGenericBlend)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    std::vector<AnimationClip*> clips;
+    for (int i = 0; i < 33; ++i)
+        clips.push_back(&NewPositionClip(("S" + std::to_string(100 + i)).c_str(), {{0, 1}, {1, 1}}));
+    Animation& animation = AddAnimation(go, clips);
+    // Names sort descending: S100 comes last and stays out.
+    for (int i = 1; i <= 32; ++i)
+        animation.Blend("S" + std::to_string(100 + i), 1.0f, 0.0f);
+    Advance(animation, 0.01);
+    EXPECT_EQ(2, animation.GetLastBlendKind()) << "the 32nd is not the last state";
+}
+
+TEST_F(Component, AwakeModesThatPlayTheDefaultClip)
+{
+    struct Row
+    {
+        AwakeFromLoadMode mode;
+        bool plays;
+    };
+    const Row rows[] = {{kDidLoadFromDisk, true},
+                        {kDidLoadThreadedAndIntegrated, true},
+                        {kInstantiateOrCreateFromCodeAwakeFromLoad, true},
+                        {kActivateAwakeFromLoad, true},
+                        {kDefaultAwakeFromLoad, false}};
+    for (const Row& row : rows)
+    {
+        Tovix::GameObject& go = NewObject("Actor");
+        AnimationClip& run = NewClip("Run");
+        Animation& animation = AddAnimation(go, {&run});
+        animation.Stop();
+        animation.SetClip(&run);
+        animation.AwakeFromLoad(row.mode);
+        EXPECT_EQ(row.plays, animation.IsPlaying()) << "mode " << int(row.mode);
+    }
+}
+
+TEST_F(Component, CullingWithoutARendererNeverAnimates)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& run = NewClip("Run");
+    Animation& animation = AddAnimation(go, {&run});
+    animation.SetCullingType(Animation::kBasedOnRenderers);
+    animation.Play("Run", 0);
+    EXPECT_FALSE(Linked(animation));
+    animation.SetCullingType(3);
+    EXPECT_EQ(Animation::kBasedOnRenderers, animation.GetCullingType());
+    animation.SetCullingType(Animation::kAlwaysAnimate);
+    EXPECT_TRUE(Linked(animation));
+}
+
+TEST_F(Component, AnimatePhysicsMovesALinkedComponentBetweenTheLists)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& run = NewClip("Run");
+    Animation& animation = AddAnimation(go, {&run});
+    animation.SetAnimatePhysics(true);
+    EXPECT_FALSE(Linked(animation)) << "an unlinked component stays unlinked";
+    animation.Play("Run", 0);
+    EXPECT_EQ(&animation.GetManagerNode(), GetAnimationManager().GetFixedAnimations().front());
+    animation.SetAnimatePhysics(false);
+    EXPECT_EQ(&animation.GetManagerNode(), GetAnimationManager().GetAnimations().front());
+}
+
+TEST_F(Component, DeactivationStopsAndUnbindsButKeepsStatesAndTheLink)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& run = NewClip("Run");
+    Animation& animation = AddAnimation(go, {&run});
+    animation.Play("Run", 0);
+    Advance(animation, 0.2);
+    ASSERT_FALSE(animation.GetBoundCurves().empty());
+    animation.Deactivate(DeactivateOperation(1));
+    EXPECT_TRUE(animation.IsPlaying()) << "operation 1 keeps everything playing";
+    animation.Deactivate(kNormalDeactivate);
+    EXPECT_FALSE(animation.IsPlaying());
+    EXPECT_TRUE(animation.GetBoundCurves().empty());
+    EXPECT_EQ(1, animation.GetAnimationStateCount());
+    EXPECT_TRUE(Linked(animation));
+    EXPECT_NE(0, animation.GetDirtyMask() & Animation::kRebuild);
+}
+
+TEST_F(Component, AddClipUnderAnotherNameOrRangeMakesANewClipAndReplacesTheFirstStateOfThatName)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& run = NewClip("Run", 2.0f);
+    Animation& animation = AddAnimation(go, {});
+    animation.AddClip(run);
+    EXPECT_EQ(&run, static_cast<AnimationClip*>(animation.GetClips()[0])) << "whole, own name: the same clip";
+    animation.AddClip(run, "Sprint", INT_MIN, INT_MAX, false);
+    AnimationClip* sprint = animation.GetClips()[1];
+    ASSERT_NE(nullptr, sprint);
+    EXPECT_NE(&run, sprint);
+    EXPECT_STREQ("Sprint", sprint->GetName());
+
+    EXPECT_EQ(2, animation.GetAnimationStateCount());
+    animation.AddClip(run, "Sprint", 0, 30, false);
+    EXPECT_EQ(2, animation.GetClipCount()) << "the entry of that name is replaced";
+    EXPECT_EQ(2, animation.GetAnimationStateCount());
+    EXPECT_NE(sprint, animation.GetState("Sprint")->GetClip()) << "a new state of the new clip";
+    EXPECT_EQ(animation.GetClips()[1].GetInstanceID(), animation.GetState("Sprint")->GetClip()->GetInstanceID());
+    EXPECT_NEAR(0.5f, animation.GetState("Sprint")->GetLength(), 1e-5) << "frames 0 to 30 at 60 per second";
+
+    animation.RemoveClip("Sprint");
+    EXPECT_EQ(1, animation.GetClipCount());
+    EXPECT_EQ(nullptr, animation.GetState("Sprint"));
+}
+
+TEST_F(Component, SteadyUpdatesTakeNothingFromTheGeneralHeap)
+{
+    Tovix::GameObject& root = NewObject("Root");
+    for (const char* name : {"A", "B", "C"})
+        NewObject(name, &root.GetTransform());
+    AnimationClip& walk = NewClip("Walk", 2.0f, "A");
+    AnimationClip& run = NewClip("Run", 2.0f, "B");
+    walk.SetWrapMode(AnimationState::kLoop);
+    run.SetWrapMode(AnimationState::kLoop);
+    Animation& animation = AddAnimation(root, {&walk, &run});
+    animation.Play("Walk", 0);
+    animation.CrossFade("Run", 50.0f, 0);
+    for (int i = 0; i < 5; ++i)
+        Advance(animation, 0.02); // the first sample binds
+    testing::internal::CaptureStdout();
+    GetMemoryManager().StartLoggingAllocations(0);
+    for (int i = 0; i < 100; ++i)
+        Advance(animation, 0.02);
+    GetMemoryManager().StopLoggingAllocations();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string::npos, printed.find("Allocate (")) << printed.substr(0, 2000);
+    EXPECT_TRUE(animation.IsPlaying("Walk") && animation.IsPlaying("Run")) << "still cross-fading";
+}
+
+namespace
+{
+// The stored layout before culling types: a flag after the wrap mode.
+struct AnimationVersion2
+{
+    static const char* GetTypeString() { return "Animation"; }
+    bool animateOnlyIfVisible = true;
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        std::uint8_t enabled = 1;
+        PPtr<AnimationClip> clip;
+        std::vector<PPtr<AnimationClip>> clips;
+        int wrapMode = 2;
+        bool playAutomatically = false, animatePhysics = true;
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        transfer.Transfer(clip, "m_Animation");
+        transfer.Transfer(clips, "m_Animations");
+        transfer.Transfer(wrapMode, "m_WrapMode");
+        transfer.Transfer(animateOnlyIfVisible, "m_AnimateOnlyIfVisible");
+        transfer.Transfer(playAutomatically, "m_PlayAutomatically");
+        transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+        transfer.Align();
+    }
+};
+// A component on no game object, for reading stored data into.
+Animation& Loose()
+{
+    Animation* animation =
+        static_cast<Animation*>(Object::Produce(ClassID(Animation), 0, kMemBaseObject, kCreateObjectDefault));
+    animation->Reset();
+    return *animation;
+}
+} // namespace
+
+TEST_F(Component, StoredFormRoundTripAndOlderData)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& run = NewClip("Run");
+    Animation& source = AddAnimation(go, {&run, nullptr});
+    source.SetClip(&run);
+    source.SetWrapMode(4);
+    source.SetPlayAutomatically(false);
+    source.SetAnimatePhysics(true);
+    source.SetCullingType(Animation::kBasedOnRenderers);
+    Animation& copy = Loose();
+    ReadStreamedObject(copy, WriteStreamedObject(source));
+    copy.SetGameObjectInternal(nullptr); // the stored link names the source's game object
+    EXPECT_EQ(run.GetInstanceID(), copy.GetClip().GetInstanceID());
+    EXPECT_EQ(2, copy.GetClipCount());
+    EXPECT_EQ(4, copy.GetWrapMode());
+    EXPECT_FALSE(copy.GetPlayAutomatically());
+    EXPECT_TRUE(copy.GetAnimatePhysics());
+    EXPECT_EQ(Animation::kBasedOnRenderers, copy.GetCullingType());
+
+    TypeTree tree;
+    GenerateTypeTree(source, tree, 0);
+    EXPECT_EQ(3, tree.m_Version);
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.m_Children)
+        names.push_back(child.m_Name);
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject", "m_Enabled", "m_Animation", "m_Animations", "m_WrapMode",
+                                        "m_PlayAutomatically", "m_AnimatePhysics", "m_CullingType"}),
+              names);
+
+    for (bool flag : {true, false})
+    {
+        AnimationVersion2 old;
+        old.animateOnlyIfVisible = flag;
+        Animation& loaded = Loose();
+        ReadTolerantly(loaded, Store(old));
+        EXPECT_EQ(flag ? 1 : 0, loaded.GetCullingType());
+        EXPECT_EQ(2, loaded.GetWrapMode());
+        EXPECT_TRUE(loaded.GetAnimatePhysics());
+    }
+
+    source.SetCullingType(Animation::kAlwaysAnimate);
+    std::vector<std::uint8_t> bytes = WriteStreamedObject(source);
+    const int three = 3;
+    std::memcpy(bytes.data() + bytes.size() - 4, &three, 4);
+    ReadStreamedObject(copy, bytes);
+    copy.SetGameObjectInternal(nullptr);
+    EXPECT_EQ(Animation::kBasedOnRenderers, copy.GetCullingType()) << "stored 3 reads as 1";
+}
+
+TEST_F(Component, ACulledComponentThatBecomesVisibleIsUpdatedAtOnce)
+{
+    Tovix::GameObject& root = NewObject("Actor");
+    Tovix::GameObject& body = NewObject("Body", &root.GetTransform());
+    Renderer* renderer = static_cast<Renderer*>(AddComponent(body, ClassID(MeshRenderer)));
+    ASSERT_NE(nullptr, renderer);
+    AnimationClip& run = NewClip("Run", 10.0f);
+    Animation& animation = AddAnimation(root, {&run});
+    animation.SetCullingType(Animation::kBasedOnRenderers);
+    animation.Play("Run", 0);
+    EXPECT_EQ((std::vector<Renderer*>{renderer}), animation.GetContainedRenderers());
+    EXPECT_FALSE(Linked(animation)) << "no renderer visible";
+    gNow = 0.5;
+    renderer->RendererBecameVisible();
+    EXPECT_TRUE(Linked(animation));
+    EXPECT_FLOAT_EQ(0.5f, PositionX(root)) << "brought up to date without waiting for the manager";
+    renderer->RendererBecameInvisible();
+    EXPECT_FALSE(Linked(animation));
+    DestroyHierarchy(body);
+    EXPECT_TRUE(animation.GetContainedRenderers().empty()) << "a destroyed renderer leaves the list";
+}

@@ -1,0 +1,210 @@
+// Trigger, collision and joint-break messages after the fixed step, as the
+// game objects of a scene receive them.
+#include "External/PhysicsKit/NxJoint.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace PhysicsTest;
+
+namespace
+{
+struct Received
+{
+    std::string receiver;
+    std::string message;
+    std::string argument; // the other collider's game object, or the impulse
+    Collision collision;  // as it was when the message arrived
+};
+
+std::vector<Received>& Log()
+{
+    static std::vector<Received> log;
+    return log;
+}
+
+void RecordPhysicsMessage(void* receiver, int messageID, MessageData& data)
+{
+    Tovix::Component* component = static_cast<Tovix::Component*>(receiver);
+    Received entry;
+    entry.receiver = component->GetGameObject().GetName();
+    entry.message = Tovix::GameObject::GetMessageHandler().MessageIDToName(messageID);
+    if (data.type == ClassID(Collider))
+        entry.argument = data.GetData<Collider*>()->GetGameObject().GetName();
+    else if (data.type == kCollisionParameter)
+        entry.collision = *data.GetData<Collision*>();
+    else if (data.type == kFloatParameter)
+        entry.argument = std::to_string(int(data.GetData<float>()));
+    Log().push_back(entry);
+}
+
+void RegisterPhysicsRecorders()
+{
+    for (const MessageIdentifier* message : {&kEnterTrigger, &kStayTrigger, &kExitTrigger})
+        Tovix::GameObject::RegisterMessageHandler(kListenerClassID, *message, &RecordPhysicsMessage, ClassID(Collider));
+    for (const MessageIdentifier* message : {&kEnterContact, &kStayContact, &kExitContact})
+        Tovix::GameObject::RegisterMessageHandler(kListenerClassID, *message, &RecordPhysicsMessage, kCollisionParameter);
+    Tovix::GameObject::RegisterMessageHandler(kListenerClassID, kJointBreak, &RecordPhysicsMessage, kFloatParameter);
+}
+const bool gPhysicsRecorders = (SceneTestExtraHandlers() = &RegisterPhysicsRecorders, true);
+
+Tovix::GameObject& Listening(const char* name, const Vector3f& position, Transform* parent = nullptr)
+{
+    StartPhysics();
+    Tovix::GameObject& go = NewGameObject(name, parent, true);
+    go.GetTransform().SetPosition(position);
+    return go;
+}
+
+std::vector<std::string> Messages(const char* message)
+{
+    std::vector<std::string> found;
+    for (const Received& r : Log())
+        if (r.message == message)
+            found.push_back(r.receiver + "(" + r.argument + ")");
+    return found;
+}
+
+class Reports : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartPhysics();
+        Log().clear();
+    }
+    void TearDown() override
+    {
+        for (Tovix::GameObject* go : made)
+            DestroyHierarchy(*go);
+        Log().clear();
+    }
+    Tovix::GameObject& Keep(Tovix::GameObject& go)
+    {
+        made.push_back(&go);
+        return go;
+    }
+    std::vector<Tovix::GameObject*> made;
+};
+} // namespace
+
+TEST_F(Reports, AChildTriggerOfABodyEnteringAStaticColliderReachesTriggerOtherAndBody)
+{
+    Tovix::GameObject& wall = Keep(Listening("O", Vector3f(0, 0, 0)));
+    Add<BoxCollider>(wall);
+    Tovix::GameObject& body = Keep(Listening("TR", Vector3f(0, 5, 0)));
+    Rigidbody& rigidbody = Add<Rigidbody>(body);
+    rigidbody.SetUseGravity(false);
+    Tovix::GameObject& child = Listening("T", Vector3f(0, 5, 0), &body.GetTransform());
+    Add<BoxCollider>(child).SetIsTrigger(true);
+    Step(1);
+    EXPECT_TRUE(Log().empty());
+    rigidbody.SetPosition(Vector3f(0, 0.5f, 0));
+    Step(1);
+    EXPECT_EQ((std::vector<std::string>{"T(O)", "O(T)", "TR(O)"}), Messages("OnTriggerEnter"));
+    Log().clear();
+    Step(1);
+    EXPECT_EQ((std::vector<std::string>{"T(O)", "O(T)", "TR(O)"}), Messages("OnTriggerStay"));
+    rigidbody.SetPosition(Vector3f(0, 5, 0));
+    Step(1);
+    EXPECT_EQ((std::vector<std::string>{"T(O)", "O(T)", "TR(O)"}), Messages("OnTriggerExit"));
+}
+
+TEST_F(Reports, TwoTriggersOnChildrenOfTwoBodiesReachAllFour)
+{
+    Tovix::GameObject* children[2];
+    Rigidbody* bodies[2];
+    const char* names[2][2] = {{"B1", "T1"}, {"B2", "T2"}};
+    for (int i = 0; i < 2; ++i)
+    {
+        Tovix::GameObject& body = Keep(Listening(names[i][0], Vector3f(float(i) * 0.5f, 0, 0)));
+        bodies[i] = &Add<Rigidbody>(body);
+        bodies[i]->SetUseGravity(false);
+        children[i] = &Listening(names[i][1], Vector3f(float(i) * 0.5f, 0, 0), &body.GetTransform());
+        Add<SphereCollider>(*children[i]).SetIsTrigger(true);
+    }
+    Step(1);
+    std::vector<std::string> entered = Messages("OnTriggerEnter");
+    std::sort(entered.begin(), entered.end());
+    EXPECT_EQ((std::vector<std::string>{"B1(T2)", "B2(T1)", "T1(T2)", "T2(T1)"}), entered);
+}
+
+TEST_F(Reports, ABallOnTheGroundGetsEnterThenStayWhileAwakeAndOppositeViews)
+{
+    Tovix::GameObject& ground = Keep(Listening("Ground", Vector3f(0, -0.5f, 0)));
+    Add<BoxCollider>(ground).SetSize(Vector3f(20, 1, 20));
+    Tovix::GameObject& ball = Keep(Listening("Ball", Vector3f(0, 0.52f, 0)));
+    Add<SphereCollider>(ball);
+    Rigidbody& body = Add<Rigidbody>(ball);
+    // A script with OnCollisionStay on the ball: report group 2.
+    body.SupportedMessagesDidChange(1);
+    Step(5);
+    const std::vector<std::string> entered = Messages("OnCollisionEnter");
+    ASSERT_EQ(2u, entered.size());
+    // Enter goes to both parties before stay goes to both.
+    ASSERT_GE(Log().size(), 4u);
+    EXPECT_EQ("OnCollisionEnter", Log()[0].message);
+    EXPECT_EQ("OnCollisionEnter", Log()[1].message);
+    EXPECT_EQ("OnCollisionStay", Log()[2].message);
+    EXPECT_EQ("OnCollisionStay", Log()[3].message);
+    // The same record, seen from the two sides: opposite normals and velocities.
+    const Collision& a = Log()[0].collision;
+    const Collision& b = Log()[1].collision;
+    ASSERT_FALSE(a.contacts.empty());
+    EXPECT_NE(a.receiver, b.receiver);
+    const int ballSide = a.rigidbody[0] == &body ? 0 : 1;
+    EXPECT_EQ(nullptr, a.rigidbody[1 - ballSide]) << "the ground is static";
+    EXPECT_NEAR(1.0f, a.contacts[0].normal.y * (ballSide == 0 ? 1.0f : -1.0f), 1e-3f) << "from the ground to the ball";
+    EXPECT_EQ(a.receiver == ballSide ? "Ball" : "Ground", Log()[0].receiver);
+
+    // Asleep: no stay and no exit; lifted away: exit.
+    body.Sleep();
+    Log().clear();
+    Step(3);
+    EXPECT_TRUE(Messages("OnCollisionStay").empty());
+    EXPECT_TRUE(Messages("OnCollisionExit").empty());
+    body.WakeUp();
+    body.SetPosition(Vector3f(0, 5, 0));
+    Step(1);
+    EXPECT_EQ(2u, Messages("OnCollisionExit").size());
+}
+
+TEST_F(Reports, WithoutCollisionScriptsNothingIsSent)
+{
+    Tovix::GameObject& ground = Keep(Listening("Ground", Vector3f(0, -0.5f, 0)));
+    Add<BoxCollider>(ground).SetSize(Vector3f(20, 1, 20));
+    Tovix::GameObject& crate = Keep(Listening("Crate", Vector3f(0, 0.52f, 0)));
+    Add<BoxCollider>(crate);
+    Add<Rigidbody>(crate);
+    Step(5);
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(Reports, AJointBreakIsSentToAnActiveGameObjectAndTheJointGoes)
+{
+    // The kit joint's owner stands in for a joint component.
+    Tovix::GameObject& go = Keep(Listening("Jointed", Vector3f(0, 0, 0)));
+    SphereCollider& owner = Add<SphereCollider>(go);
+    const int ownerID = owner.GetInstanceID();
+    NxJoint* joint = new NxJoint(*GetDynamicsScene());
+    joint->userData = &owner;
+    GetDynamicsScene()->reportJointBreak(*joint, 250.0f);
+    GetPhysicsManager().ProcessRecordedReports();
+    EXPECT_EQ((std::vector<std::string>{"Jointed(250)"}), Messages("OnJointBreak"));
+    EXPECT_EQ(nullptr, Object::IDToPointer(ownerID));
+    EXPECT_EQ(nullptr, go.QueryComponent<SphereCollider>());
+
+    // Inactive: no message, but the joint goes all the same.
+    SphereCollider& second = Add<SphereCollider>(go);
+    const int secondID = second.GetInstanceID();
+    go.Deactivate(kNormalDeactivate);
+    joint = new NxJoint(*GetDynamicsScene());
+    joint->userData = &second;
+    Log().clear();
+    GetDynamicsScene()->reportJointBreak(*joint, 1.0f);
+    GetPhysicsManager().ProcessRecordedReports();
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(nullptr, Object::IDToPointer(secondID));
+}
