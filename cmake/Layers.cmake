@@ -290,8 +290,9 @@ tovix_layer(231 "audio test tooling"
 tovix_layer(240 "particles: uses meshes, wind zones and the module interfaces"
   LIBRARIES ParticleSystemServices)
 
-# The navigation layers manager, navigation's engine-facing side so far.
-tovix_layer(250 "navigation: uses objects"
+# Navigation in scenes: the layers, the NavMesh asset, the manager with the
+# crowd, the agent, obstacle and off-mesh link components.
+tovix_layer(250 "navigation: uses the crowd, behaviours, bounds of game objects and time"
   LIBRARIES NavMesh)
 
 # The package, material and texture assets of procedural materials and

@@ -3,6 +3,7 @@
 // and verdict, and a hit on the mesh.
 #include "Runtime/Math/Vector3.h"
 
+#include <cmath>
 #include <cstdint>
 
 enum NavMeshPathStatus
@@ -35,3 +36,15 @@ struct NavMeshHit
 
 // Position at infinity, no normal, infinite distance, no mask, no hit.
 void InvalidateNavMeshHit(NavMeshHit& hit);
+
+// Points from outside (scripts, rigid bodies) are checked with this before
+// they reach the crowd, whose arithmetic assumes finite input.
+inline bool IsFiniteVector(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+inline Vector3f ToVector3(const float* v)
+{
+    return Vector3f(v[0], v[1], v[2]);
+}

@@ -23,10 +23,14 @@
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Tools/DataFolderWriter/BuiltinResourcesFile.h"
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
+#include "Tools/NavFixture/Builder/NavFixtureBuilder.h"
+#include "Tools/NavFixture/Text/NavGridLayout.h"
 #include "Tools/SampleGame/SampleSceneLayout.h"
 
 #include "External/FMOD/Tests/Writer/AudioFixtureWriter.h"
@@ -169,6 +173,27 @@ bool AddMeshRenderer(Maker& maker, Tovix::GameObject& go, Mesh* mesh, Tovix::Mat
     return true;
 }
 
+// The mesh baked over "Ground": one tile of 10 x 10 one-metre cells on the
+// plane, handed to the level's navigation settings.
+NavMesh* MakeGroundNavMesh(Maker& maker)
+{
+    NavGridLayout layout;
+    layout.cellsPerTile = 10;
+    layout.maxPolys = 128;
+    layout.origin[0] = -5.0f;
+    layout.origin[2] = -5.0f;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!BuildNavMeshSetBytes(MakeNavGridSet(layout), bytes, error))
+        return nullptr;
+    NavMesh* navmesh = maker.Make<NavMesh>(ClassID(NavMesh));
+    if (navmesh == nullptr)
+        return nullptr;
+    navmesh->SetName("NavMesh");
+    navmesh->SetData(bytes.data(), bytes.size());
+    return navmesh;
+}
+
 // One second of the tone, encoded as the authoring tool stores a clip.
 AudioClip* MakeToneClip(Maker& maker)
 {
@@ -289,6 +314,14 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
         return false;
     settings->SetAmbientLight(ToColor(kAmbient));
     levelManagers.push_back(settings);
+
+    NavMesh* navmesh = MakeGroundNavMesh(maker);
+    NavMeshSettings* navigation = maker.Make<NavMeshSettings>(ClassID(NavMeshSettings));
+    if (navmesh == nullptr || navigation == nullptr)
+        return false;
+    navigation->SetNavMesh(PPtr<NavMesh>(navmesh));
+    levelManagers.push_back(navigation);
+    assets.push_back(navmesh);
 
     assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone});
     return true;
