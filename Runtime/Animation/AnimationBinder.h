@@ -6,6 +6,7 @@
 // single curves. Binding never reports errors: what cannot be found stays
 // unbound (kind 0) and is simply not animated. Main thread only; the cache of
 // type descriptions is shared without a lock.
+#include "Runtime/Allocator/HashTableAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -68,33 +69,8 @@ struct BoundCurveDeprecated
 };
 static_assert(sizeof(void*) != 8 || sizeof(BoundCurveDeprecated) == 32, "the 64-bit layout of a bound curve");
 
-// Bucket storage of the curve-ID table: temporary memory, in the form the
-// sparsehash tables ask of an allocator.
-template<class T>
-class CurveIDTableAllocator
-{
-public:
-    typedef T value_type;
-    typedef size_t size_type;
-    typedef ptrdiff_t difference_type;
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-    template<class U> struct rebind { typedef CurveIDTableAllocator<U> other; };
-
-    CurveIDTableAllocator() {}
-    template<class U> CurveIDTableAllocator(const CurveIDTableAllocator<U>&) {}
-
-    T* allocate(size_t count) { return static_cast<T*>(TOVIX_MALLOC(kMemTempAlloc, count * sizeof(T))); }
-    void deallocate(T* table, size_t) { TOVIX_FREE(kMemTempAlloc, table); }
-    size_t max_size() const { return size_t(-1) / sizeof(T); }
-    bool operator==(const CurveIDTableAllocator&) const { return true; }
-    bool operator!=(const CurveIDTableAllocator&) const { return false; }
-};
-
 typedef google::dense_hash_map<CurveID, unsigned, CurveIDHasher, std::equal_to<CurveID>,
-                               CurveIDTableAllocator<std::pair<const CurveID, unsigned>>>
+                               hash_table_allocator<std::pair<const CurveID, unsigned>, kMemTempAllocId>>
     CurveIDLookup;
 typedef dynamic_array<BoundCurveDeprecated> BoundCurves;
 

@@ -8,7 +8,7 @@
 // of both rigid bodies and both colliders. Main thread only.
 
 #include "External/Box2D/Box2D/Dynamics/b2WorldCallbacks.h"
-#include "Runtime/Physics2D/Physics2DHashAllocator.h"
+#include "Runtime/Allocator/HashTableAllocator.h"
 #include "Runtime/Physics2D/Collision2D.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -35,7 +35,7 @@ class CollisionListener2D : public b2ContactListener
 {
 public:
     typedef google::dense_hash_map<ColliderPair2D, Collision2D, ColliderPairHashFunctor, std::equal_to<ColliderPair2D>,
-                                   Physics2DHashAllocator<std::pair<const ColliderPair2D, Collision2D>>>
+                                   hash_table_allocator<std::pair<const ColliderPair2D, Collision2D>>>
         CollisionMap;
 
     // Constructed with the module state at program start: the table takes

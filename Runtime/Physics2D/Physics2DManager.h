@@ -131,7 +131,7 @@ public:
 
 private:
     typedef google::dense_hash_map<ColliderPair2D, uint32_t, ColliderPairHashFunctor, std::equal_to<ColliderPair2D>,
-                                   Physics2DHashAllocator<std::pair<const ColliderPair2D, uint32_t>>>
+                                   hash_table_allocator<std::pair<const ColliderPair2D, uint32_t>>>
         IgnoredPairs;
 
     void WriteBodyPose(Rigidbody2D& body);
