@@ -176,7 +176,13 @@ TEST_F(GeneralConnectionTest, AHostileHeaderDropsOnlyItsConnection)
         ASSERT_TRUE(PollUntil(m_Connection, 1)) << c.what;
         // The main thread never waited for the announced payload.
         EXPECT_LT(NowNS() - start, 2000000000ull) << c.what;
-        m_Connection.Poll();
+        // The hostile bytes reach the main thread on their own stream's
+        // schedule; the drop follows within a few polls of their arrival.
+        for (int i = 0; i < 2500 && m_Connection.GetConnection(guid) != nullptr; ++i)
+        {
+            m_Connection.Poll();
+            Thread::Sleep(0.002);
+        }
         EXPECT_EQ(nullptr, m_Connection.GetConnection(guid)) << c.what;
         EXPECT_NE(nullptr, m_Connection.GetConnection(guid + 1)) << c.what;
         EXPECT_EQ("ok", s_Received[0].payload) << c.what;
