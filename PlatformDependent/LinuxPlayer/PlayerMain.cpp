@@ -129,6 +129,18 @@ int PlayerMain(int argc, const char** argv)
     return result;
 }
 
+void StartBatchRuntime()
+{
+    SetupFileLimits();
+    RuntimeInitialize();
+    RegisterAvailableModules();
+    ParseGfxDeviceArgs();
+    SetIsBatchmode(true);
+    if (HasARGV("logfile"))
+        LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
+    InstallTerminateSignalHandlers();
+}
+
 void SetupTovixPlayer(bool batchMode, int argc, const char** argv)
 {
     const std::string applicationFolder = GetApplicationPath();

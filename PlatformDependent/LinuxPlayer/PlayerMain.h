@@ -16,6 +16,11 @@ extern bool gIsConfiguring;  // only while the configuration dialog may show
 int PlayerMain(int argc, const char** argv);
 // Starts the engine; returns only on success.
 void SetupTovixPlayer(bool batchMode, int argc, const char** argv);
+
+// The batch start of a program that runs the player's loop itself: the
+// run-time, the modules, the device arguments, batch mode, the log file and
+// the terminate signals, as PlayerMain's batch path sets them up.
+void StartBatchRuntime();
 // Ends the process when the engine agrees to quit; false (and nothing else)
 // when a script cancelled the quit.
 bool DoQuit();

@@ -73,14 +73,7 @@ int main(int argc, char** argv)
     setenv("ALSOFT_LOGLEVEL", "0", 1);
     AudioManager::SetOutputForTests(FMOD_OUTPUTTYPE_LOOPBACK);
 
-    SetupFileLimits();
-    RuntimeInitialize();
-    RegisterAvailableModules();
-    ParseGfxDeviceArgs();
-    SetIsBatchmode(true);
-    if (HasARGV("logfile"))
-        LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
-    InstallTerminateSignalHandlers();
+    StartBatchRuntime();
     SetupTovixPlayer(true, argc, args);
 
     AudioManager* audio = GetAudioManagerPtr();

@@ -101,14 +101,7 @@ std::string AbsoluteOutput(const std::string& path)
 // loop would skip rendering.
 [[noreturn]] void RunHeadless(int argc, const char** argv)
 {
-    SetupFileLimits();
-    RuntimeInitialize();
-    RegisterAvailableModules();
-    ParseGfxDeviceArgs();
-    SetIsBatchmode(true);
-    if (HasARGV("logfile"))
-        LogOutputToSpecificFile(GetFirstValueForARGV("logfile").c_str());
-    InstallTerminateSignalHandlers();
+    StartBatchRuntime();
     SetupAtCaptureFramerate(true, argc, argv);
     for (int frame = 1;; ++frame)
     {
