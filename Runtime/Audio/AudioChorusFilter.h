@@ -12,7 +12,6 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void Update() override;
-    void AddToManager() override { AudioFilter::AddToManager(); }
 
     float GetDryMix() const { return m_DryMix; }
     void SetDryMix(float value)

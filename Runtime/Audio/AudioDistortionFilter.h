@@ -11,7 +11,6 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void Update() override;
-    void AddToManager() override { AudioFilter::AddToManager(); }
 
     float GetDistortionLevel() const { return m_DistortionLevel; }
     void SetDistortionLevel(float value)

@@ -14,7 +14,6 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void Update() override;
-    void AddToManager() override { AudioFilter::AddToManager(); }
 
     std::uint32_t GetDelay() const { return m_Delay; }
     void SetDelay(std::uint32_t value)

@@ -11,7 +11,6 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void Update() override;
-    void AddToManager() override { AudioFilter::AddToManager(); }
 
     float GetCutoffFrequency() const { return m_CutoffFrequency; }
     void SetCutoffFrequency(float value)

@@ -15,7 +15,6 @@ public:
     void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Update() override;
-    void AddToManager() override { AudioFilter::AddToManager(); }
 
     float GetCutoffFrequency() const { return m_CutoffFrequency; }
     void SetCutoffFrequency(float value)

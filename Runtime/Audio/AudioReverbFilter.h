@@ -14,7 +14,6 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void Update() override;
-    void AddToManager() override { AudioFilter::AddToManager(); }
 
     void ChangeProperties();
     int GetReverbPreset() const { return m_ReverbPreset; }
