@@ -250,6 +250,11 @@ tovix_layer(170 "immediate-mode GUI: uses the scene's GUI drawing, fonts and inp
 tovix_layer(180 "script host: uses the scene, the GUI, input and the player core"
   LIBRARIES Mono)
 
+# Internal-call registration and the binding frame: a module's bindings use
+# them from the module's own library.
+tovix_layer(190 "binding support: uses the script host"
+  LIBRARIES BindingSupport)
+
 # The modules: each library of a module takes a layer of its own here, above
 # the script host and everything below it, below the player's services and
 # the bindings, which link the modules. Modules links none of them: a module's
