@@ -54,7 +54,6 @@ namespace TovixEngine
     [StructLayout(LayoutKind.Sequential)]
     public struct CacheIndex { public string name; public int bytesUsed, expires; }
 
-    public sealed class AnimationCurve { internal IntPtr m_Ptr; }
     public sealed partial class Gradient { internal IntPtr m_Ptr; }
     public sealed partial class TextGenerator { internal IntPtr m_Ptr; }
 

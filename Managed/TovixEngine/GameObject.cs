@@ -148,6 +148,10 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SendMessage(string methodName, object value, SendMessageOptions options);
 
+        // Poses the object and its children as the clip is at the time (wrapped by the clip's wrap mode).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SampleAnimation(AnimationClip animation, float time);
+
         public void SendMessage(string methodName)
         {
             SendMessage(methodName, null, SendMessageOptions.RequireReceiver);

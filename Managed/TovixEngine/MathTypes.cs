@@ -44,9 +44,6 @@ namespace TovixEngine
     public partial struct Resolution { public int m_Width, m_Height, m_RefreshRate; }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct Keyframe { public float m_Time, m_Value, m_InTangent, m_OutTangent; }
-
-    [StructLayout(LayoutKind.Sequential)]
     public struct BoneWeight
     {
         public float m_Weight0, m_Weight1, m_Weight2, m_Weight3;

@@ -103,8 +103,6 @@ AnimationState::~AnimationState()
     m_Name.clear();
     m_ParentName.clear();
     CleanupCurves();
-    if (m_ScriptHandle != 0 && m_ReleaseScriptHandle != nullptr)
-        m_ReleaseScriptHandle(*this);
 }
 
 void AnimationState::Init(const std::string& name, AnimationClip* clip, double globalTime, int wrapMode, bool isClone)
@@ -570,7 +568,7 @@ bool AnimationState::ShouldMixTransform(Transform& transform) const
 
 float AnimationState::GetNormalizedTime() const
 {
-    return float(m_Time) / m_Range.second;
+    return float(m_Time / double(m_Range.second));
 }
 
 void AnimationState::SetNormalizedTime(float value)

@@ -9,6 +9,7 @@
 // the component merges and acts on at its next sample. Main thread only.
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/IntrusiveList.h"
+#include "Runtime/Mono/TrackedReference.h"
 
 #include <map>
 #include <string>
@@ -32,7 +33,8 @@ struct AnimationEvent;
 typedef bool AnimationEventDelivery(AnimationEvent& event, class AnimationState* state, Tovix::Component& component);
 void SetAnimationEventDeliveryForTests(AnimationEventDelivery* delivery);
 
-class AnimationState
+// Scripts see a state through one managed AnimationState (a tracked reference).
+class AnimationState : public TrackedReferenceBase
 {
 public:
     enum WrapMode { kDefault = 0, kOnce = 1, kLoop = 2, kPingPong = 4, kClampForever = 8 };
@@ -152,10 +154,6 @@ public:
     void SetNormalizedTime(float value);
     float GetNormalizedSpeed() const;
     void SetNormalizedSpeed(float value);
-    // The managed wrapper's handle, released at destruction (0 none).
-    unsigned GetScriptHandle() const { return m_ScriptHandle; }
-    void SetScriptHandle(unsigned handle) { m_ScriptHandle = handle; }
-    void SetScriptHandleRelease(void (*release)(AnimationState&)) { m_ReleaseScriptHandle = release; }
 
 private:
     void StopAfterFade();
@@ -163,8 +161,6 @@ private:
     bool FireWindow(float time, bool forward, Tovix::Component& component, float offset, double base, bool reverse);
     void AdvancePingPong(double previousTime, double time, bool forward, Tovix::Component& component, float& w);
 
-    unsigned m_ScriptHandle = 0;
-    void (*m_ReleaseScriptHandle)(AnimationState&) = nullptr;
     Curve* m_Curves = nullptr;
     float m_Weight = 0.0f;
     float m_WrappedTime = 0.0f;

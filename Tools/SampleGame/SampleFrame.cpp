@@ -33,12 +33,15 @@
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -63,6 +66,15 @@ void ReportBody()
         const Rigidbody* body = go->QueryComponent<Rigidbody>();
         std::printf("sample_frame: %s at (%.4f, %.4f, %.4f)%s\n", go->GetName(), p.x, p.y, p.z,
                     body == nullptr ? "" : (body->IsSleeping() ? ", sleeping" : ", awake"));
+        // An animated object also tells its turn about z and its first state's time.
+        Animation* animation = go->QueryComponent<Animation>();
+        AnimationState* state = animation != nullptr ? animation->GetAnimationStateAtIndex(0) : nullptr;
+        if (state != nullptr)
+        {
+            const Quaternionf q = go->GetTransform().GetLocalRotation();
+            std::printf("sample_frame: %s turned %.7f about z at %.7f\n", go->GetName(), 2.0 * std::atan2(q.z, q.w),
+                        state->GetTime());
+        }
         std::fflush(stdout);
         return;
     }

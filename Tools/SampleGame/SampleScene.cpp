@@ -1,5 +1,8 @@
 #include "Tools/SampleGame/SampleScene.h"
 
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -51,7 +54,8 @@ enum Entry
     kTitle,
     kCrate,
     kGoal,
-    kLastEntry = kGoal
+    kPendulum,
+    kLastEntry = kPendulum
 };
 
 const float kDegrees = 3.14159265f / 180.0f;
@@ -214,6 +218,35 @@ AudioClip* MakeToneClip(Maker& maker)
     return clip;
 }
 
+// The pendulum's looping swing with its event, as the authoring tool stores a
+// legacy clip.
+AnimationClip* MakeSwingClip(Maker& maker)
+{
+    AnimationClip* clip = maker.Make<AnimationClip>(ClassID(AnimationClip));
+    if (clip == nullptr)
+        return nullptr;
+    clip->SetName("Swing");
+    clip->SetAnimationType(AnimationClip::kLegacy);
+    clip->SetWrapMode(2); // loop
+    AnimationCurveQuat rotation;
+    for (int i = 0; i < kPendulumKeyCount; ++i)
+    {
+        const SwingKey key = PendulumKey(i);
+        KeyframeTpl<Quaternionf> frame;
+        frame.time = key.time;
+        frame.value = Quaternionf(0.0f, 0.0f, key.z, key.w);
+        frame.inSlope = frame.outSlope = Quaternionf(0.0f, 0.0f, key.zSlope, key.wSlope);
+        rotation.AddKey(frame);
+    }
+    clip->AddRotationCurve(rotation, "");
+    AnimationEvent swing;
+    swing.time = kPendulumEventTime;
+    swing.functionName = "Swing";
+    swing.intParameter = 1;
+    clip->AddRuntimeEvent(swing);
+    return clip;
+}
+
 bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer, Shader* lit,
                 std::vector<Object*>& made, std::vector<Object*>& assets, std::vector<Object*>& levelManagers)
 {
@@ -309,6 +342,19 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     title->SetColor(ToColor(kTitleColor));
     transform(kTitle).SetPosition(Vector3f(kTitleX, kTitleY, 0.0f));
 
+    // The pendulum swings from its clip, played automatically and looping.
+    Tovix::Material* pendulumMaterial = MakeLitMaterial(maker, lit, "Pendulum", ToColor(kPendulumColor), nullptr);
+    AnimationClip* swing = MakeSwingClip(maker);
+    Animation* animation = maker.Add<Animation>(*gameObjects[kPendulum], ClassID(Animation));
+    if (swing == nullptr || animation == nullptr ||
+        !AddMeshRenderer(maker, *gameObjects[kPendulum], cube, pendulumMaterial, false))
+        return false;
+    animation->SetClip(PPtr<AnimationClip>(swing));
+    animation->SetClips({PPtr<AnimationClip>(swing)});
+    animation->SetPlayAutomatically(true);
+    transform(kPendulum).SetPosition(ToVector(kPendulumCentre));
+    transform(kPendulum).SetLocalScale(Vector3f(kPendulumSize, kPendulumSize, kPendulumSize));
+
     RenderSettings* settings = maker.Make<RenderSettings>(ClassID(RenderSettings));
     if (settings == nullptr)
         return false;
@@ -323,7 +369,7 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     levelManagers.push_back(navigation);
     assets.push_back(navmesh);
 
-    assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone});
+    assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone, pendulumMaterial, swing});
     return true;
 }
 
@@ -348,7 +394,8 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
     // it; the camera's object loads the bundle shipped beside the game.
     return {{"Main", -1, {{"BundleLoader", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
-            {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}}};
+            {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}},
+            {"Pendulum", -1, {{"PendulumSwing", {}}}}};
 }
 
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit)

@@ -3,6 +3,8 @@
 // like. The data folder's writer builds the level from these values; the
 // frame tests derive the expected pixels from them on their own.
 
+#include <cmath>
+
 namespace SampleScene
 {
 struct Vec3
@@ -81,6 +83,36 @@ const float kToneHz = 440.0f;
 const int kToneRate = 44100;
 const float kToneAmplitude = 0.5f;
 const float kToneMinDistance = 1.0f;
+
+// "Pendulum": a small cube up on the left, clear of every pixel the frame
+// tests check, that swings about z as angle = A sin(pi t / (P / 2)) through a
+// looping legacy clip with a key every quarter second; the clip's event at
+// kPendulumEventTime calls its script's "Swing" with 1.
+const Vec3 kPendulumCentre = {-3.2f, 2.4f, 3.0f};
+const float kPendulumSize = 0.3f;
+const Rgb kPendulumColor = {0.35f, 0.75f, 0.55f};
+const float kPendulumAmplitude = 30.0f; // degrees
+const float kPendulumPeriod = 2.0f;     // seconds
+const int kPendulumKeyCount = 9;
+const float kPendulumEventTime = 1.0f;
+
+// Key i of the swing's rotation: its time, the z and w of the quaternion and
+// their slopes per second (x and y stay 0).
+struct SwingKey
+{
+    float time, z, w, zSlope, wSlope;
+};
+inline SwingKey PendulumKey(int i)
+{
+    const double pi = 3.14159265358979323846;
+    const double t = kPendulumPeriod * i / (kPendulumKeyCount - 1);
+    const double omega = 2.0 * pi / kPendulumPeriod;
+    const double amplitude = kPendulumAmplitude * pi / 180.0;
+    const double half = 0.5 * amplitude * std::sin(omega * t);
+    const double halfRate = 0.5 * amplitude * omega * std::cos(omega * t);
+    return {float(t), float(std::sin(half)), float(std::cos(half)), float(std::cos(half) * halfRate),
+            float(-std::sin(half) * halfRate)};
+}
 
 // The starting quality level's shadows: one cascade over this distance.
 const float kShadowDistance = 20.0f;

@@ -39,6 +39,9 @@ std::vector<std::string> RegisteredClassesInOrder()
     for (const RegisteredInternalCall& call : GetRegisteredInternalCalls())
     {
         const std::string name(call.name);
+        // The animation module's bindings add this one to a core class.
+        if (name == "TovixEngine.GameObject::SampleAnimation")
+            continue;
         const std::string klass = name.substr(0, name.find("::"));
         if (classes.empty() || classes.back() != klass)
             classes.push_back(klass);

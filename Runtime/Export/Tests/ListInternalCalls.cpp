@@ -4,6 +4,11 @@
 #include <cstdio>
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
+
+// The player's class registration installs the lookup through which the
+// built modules register their calls; referring to it links that in.
+void (*volatile gLinkBuiltModuleLookup)() = &RegisterAllClasses;
 
 int main()
 {

@@ -417,8 +417,41 @@ TEST_F(SampleFrame, TheCrateFallsIntoTheGoalAndRestsAsleepWithin150Frames)
     EXPECT_STREQ("sleeping", state);
     EXPECT_EQ(1u, Occurrences(report, "Goal reached: 1")) << report;
     EXPECT_EQ(0u, Occurrences(report, "Goal reached: 2")) << report;
-    // The goal's line is the only one with a source location.
-    EXPECT_EQ(1u, Occurrences(report, "(Filename: ")) << report;
+    // The goal's and the pendulum's lines are the only ones with a source location.
+    EXPECT_EQ(1u + Occurrences(report, "Pendulum swing 1"), Occurrences(report, "(Filename: ")) << report;
+}
+
+// The clip's rotation at time t: the Hermite segment of the stored keys
+// around t (looping), normalised as the blend does.
+double SwingAngleAt(double t)
+{
+    t = std::fmod(t, double(kPendulumPeriod));
+    int k = 0;
+    while (k + 2 < kPendulumKeyCount && PendulumKey(k + 1).time <= t)
+        ++k;
+    const SwingKey a = PendulumKey(k), b = PendulumKey(k + 1);
+    const double dt = b.time - a.time, u = (t - a.time) / dt;
+    const double h00 = 2 * u * u * u - 3 * u * u + 1, h10 = u * u * u - 2 * u * u + u;
+    const double h01 = -2 * u * u * u + 3 * u * u, h11 = u * u * u - u * u;
+    const double z = h00 * a.z + h10 * dt * a.zSlope + h01 * b.z + h11 * dt * b.zSlope;
+    const double w = h00 * a.w + h10 * dt * a.wSlope + h01 * b.w + h11 * dt * b.wSlope;
+    return 2.0 * std::atan2(z, w);
+}
+
+// 60 frames at the capture frame rate: the pendulum is turned as its clip
+// says at the played time, and the clip's event at 1 s reached its script.
+TEST_F(SampleFrame, ThePendulumSwingsAsItsClipAndItsEventReachesItsScript)
+{
+    ASSERT_EQ(0, Run({"-report-body", "Pendulum"}, nullptr, 60)) << ReadFile("log.txt");
+    const std::string report = ReadFile("log.txt");
+    const size_t at = report.find("Pendulum turned ");
+    ASSERT_NE(std::string::npos, at) << report;
+    double angle = 0, time = 0;
+    ASSERT_EQ(2, std::sscanf(report.c_str() + at, "Pendulum turned %lf about z at %lf", &angle, &time)) << report;
+    EXPECT_GT(time, 1.0);
+    EXPECT_NEAR(SwingAngleAt(time), angle, 1e-4);
+    EXPECT_GT(std::fabs(angle), 0.05) << "the pendulum swings";
+    EXPECT_EQ(1u, Occurrences(report, "Pendulum swing 1")) << report;
 }
 
 // What `make run` asks: the headless frame whenever the player could not

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the player on the sample game in batch mode for a few seconds, quits it
 # through its quit path and checks the log: the game loaded, and nothing but
-# the goal's one line was logged with a source location (every error, warning
+# the goal's and the pendulum's lines were logged with a source location (every error, warning
 # and assert carries one).
 set -u
 player="$1"
@@ -41,7 +41,14 @@ if [ "$(grep -c "Goal reached: " "$log")" -gt 1 ]; then
     grep "Goal reached: " "$log"
     exit 1
 fi
-if grep "(Filename: " "$log" | grep -qv "(Filename: Assets/Scripts/GoalTrigger.cs "; then
+# The pendulum's clip event reaches its script.
+if ! grep -q "Pendulum swing 1" "$log"; then
+    echo "the pendulum's event was not heard"
+    cat "$log"
+    exit 1
+fi
+if grep "(Filename: " "$log" | grep -v "(Filename: Assets/Scripts/GoalTrigger.cs " |
+        grep -qv "(Filename: Assets/Scripts/PendulumSwing.cs "; then
     echo "the player logged messages:"
     grep -B3 "(Filename: " "$log"
     exit 1

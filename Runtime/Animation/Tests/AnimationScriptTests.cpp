@@ -1,0 +1,251 @@
+// The animation classes driven by C# scripts on the managed runtime: event
+// records and their read-only views, clips, curves, the legacy component and
+// its states, the main-thread rule, finalisers, and sampling a clip.
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/Tests/BindingTestSupport.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
+#include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingWrapperFields.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+double gNow = 0.0;
+double FakeNow() { return gNow; }
+
+const std::string kMainThreadTail =
+    " can only be called from the main thread.\nConstructors and field initializers will be executed from the loading "
+    "thread when loading a scene.\nDon't use this function in the constructor or field initializers, instead move "
+    "initialization code to the Awake or Start function.";
+const std::string kReadOnly =
+    "TovixEngine.TovixException: AnimationEvents sent by an Animation Event callback may not modify the AnimationEvent data";
+
+template<class T>
+T* NativeOf(MonoObject* wrapper)
+{
+    return wrapper != nullptr ? static_cast<T*>(static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(wrapper)))
+                              : nullptr;
+}
+
+class AnimationScripts : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gNow = 0.0;
+        SetAnimationGlobalTimeSourceForTests(&FakeNow);
+    }
+    void TearDown() override
+    {
+        for (int id : m_Made)
+            if (Object* go = Object::IDToPointer(id))
+                DestroyObjectHighLevel(go);
+        m_Made.clear();
+    }
+
+    Tovix::GameObject& Make(const char* name)
+    {
+        Tovix::GameObject& go = NewGameObject(name);
+        m_Made.push_back(go.GetInstanceID());
+        return go;
+    }
+
+    void AddReceiver(Tovix::GameObject& go)
+    {
+        static MonoScript* script = nullptr;
+        if (script == nullptr)
+            script = CreateMonoScriptFromScriptingType(GetBindingTestClass("BindingTests.EventReceiver"));
+        DazuRavodorud* behaviour =
+            static_cast<DazuRavodorud*>(Object::Produce(ClassID(DazuRavodorud), 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->Reset();
+        behaviour->SetEnabled(true);
+        behaviour->SetScript(PPtr<MonoScript>(script));
+        Tovix::GameObject::AddComponentInternal(go, *behaviour);
+        behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    }
+
+    // The swinging object: a receiver and an Animation playing "swing".
+    MonoObject* PlaySwing(Tovix::GameObject& go)
+    {
+        AddReceiver(go);
+        return CallProbe("PlaySwing", {WrapperOf(&go)});
+    }
+
+    static void Frames(int count, double step)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            gNow += step;
+            GetAnimationManagerPtr()->Update();
+        }
+    }
+
+    std::vector<int> m_Made;
+};
+} // namespace
+
+TEST_F(AnimationScripts, EveryCallOfTheAnimationClassesIsRegisteredAndDeclared)
+{
+    int registered = 0;
+    for (const RegisteredInternalCall& call : GetRegisteredInternalCalls())
+    {
+        const std::string name = call.name;
+        for (const char* owner : {"TovixEngine.AnimationEvent::", "TovixEngine.AnimationClip::", "TovixEngine.AnimationCurve::",
+                                  "TovixEngine.Animation::", "TovixEngine.AnimationState::", "TovixEngine.GameObject::SampleAnimation"})
+            if (name.rfind(owner, 0) == 0)
+                ++registered;
+    }
+    EXPECT_EQ(109, registered);
+    EXPECT_EQ("19 14 16 35 24 1", CallProbeText("DeclaredInternalCalls", {}));
+}
+
+TEST_F(AnimationScripts, AddEventCopiesTheRecordSoLaterChangesStayOutOfTheClip)
+{
+    AnimationClip* clip = NativeOf<AnimationClip>(CallProbe("EventAddedThenChanged", {}));
+    ASSERT_NE(nullptr, clip);
+    ASSERT_EQ(1u, clip->GetEvents().size());
+    const AnimationEvent& event = clip->GetEvents()[0];
+    EXPECT_EQ("Hit", event.functionName);
+    EXPECT_EQ("first", event.data);
+    EXPECT_EQ(3, event.intParameter);
+    EXPECT_EQ(1.5f, event.floatParameter);
+    EXPECT_EQ(0.5f, event.time);
+    EXPECT_EQ(1, event.messageOptions);
+    EXPECT_EQ(clip->GetInstanceID(), event.objectReferenceParameter.GetInstanceID());
+    EXPECT_EQ(nullptr, event.animationState);
+
+    EXPECT_EQ("source=script sp=one data=two time=0.25 float=-2 int=7 options=DontRequireReceiver object=clip null=null state=null",
+              CallProbeText("EventFields", {}));
+    EXPECT_EQ("System.NullReferenceException: (null)", CallProbeText("AddEventNull", {}));
+}
+
+TEST_F(AnimationScripts, APlayedClipMovesTheObjectAndItsEventReachesAReadOnlyView)
+{
+    Tovix::GameObject& go = Make("Swinging");
+    Animation* animation = NativeOf<Animation>(PlaySwing(go));
+    ASSERT_NE(nullptr, animation);
+    Frames(30, 0.02);
+
+    AnimationState* state = animation->GetState("swing");
+    ASSERT_NE(nullptr, state);
+    EXPECT_NEAR(0.6, state->GetTime(), 1e-6);
+    // The curve on "localPosition.x" went into the clip's position curve.
+    AnimationClip* clip = state->GetClip();
+    ASSERT_EQ(1u, clip->GetPositionCurves().size());
+    EXPECT_NEAR(clip->GetPositionCurves()[0].curve.Evaluate(float(state->GetTime())).x,
+                go.GetTransform().GetLocalPosition().x, 1e-5);
+    EXPECT_GT(go.GetTransform().GetLocalPosition().x, 0.1f);
+
+    EXPECT_EQ("fn=Hit int=4 state=swing; set: " + kReadOnly + "; ", CallProbeText("ReceiverLog", {}));
+    // After the call: reads raise, and writes still raise the read-only text first.
+    EXPECT_EQ("read: System.NullReferenceException: Animation Event is out of scope; set: " + kReadOnly,
+              CallProbeText("KeptEventAfterTheCall", {}));
+}
+
+TEST_F(AnimationScripts, TheComponentAndItsStatesAnswerScripts)
+{
+    Tovix::GameObject& go = Make("Component");
+    MonoObject* wrapper = PlaySwing(go);
+    Animation* animation = NativeOf<Animation>(wrapper);
+    ASSERT_NE(nullptr, animation);
+    EXPECT_EQ("count=1 clips=1 playing=True/True/False outOfBounds=TovixEngine.TovixException: Animation State out of "
+              "bounds!|TovixEngine.TovixException: Animation State out of bounds! same=True missing=null bounds=0/0 "
+              "visible=1/0 clipBounds=True/1 wrap=Loop auto=True physics=True clip=null each=swing",
+              CallProbeText("ComponentValues", {wrapper}));
+    EXPECT_EQ(std::vector<int>{2}, animation->GetSyncedLayers());
+
+    EXPECT_EQ("time=1 normalized=0.5 length=2 speed=2 nspeed=1 weight=0.25 layer=3 blend=Additive wrap=ClampForever "
+              "clip=set enabled=True mixNull=System.NullReferenceException:  name=renamed byName=True",
+              CallProbeText("StateValues", {wrapper}));
+
+    EXPECT_EQ("queued=swing - Queued Clone faded=swing - Queued Clone stopped=False crossfade=True default=False", CallProbeText("QueueAndStop", {wrapper}));
+}
+
+TEST_F(AnimationScripts, NormalizedSpeedWritesTheSpeedsWithoutSetSpeedsWork)
+{
+    Tovix::GameObject& go = Make("Speeds");
+    MonoObject* wrapper = PlaySwing(go);
+    AnimationState* state = NativeOf<Animation>(wrapper)->GetState("swing");
+    ASSERT_NE(nullptr, state);
+    const float stopTime = state->GetStopTime();
+    CallProbeText("StateValues", {wrapper});
+    // The probe ends by resetting the speed through SetSpeed; check the direct write alone.
+    state->SetNormalizedSpeed(1.0f);
+    EXPECT_EQ(2.0f, state->GetSpeed());
+    EXPECT_EQ(2.0f, state->GetEffectiveSpeed());
+    EXPECT_EQ(stopTime, state->GetStopTime());
+}
+
+TEST_F(AnimationScripts, AStateKeptByAScriptRaisesOnceTheComponentDropsIt)
+{
+    Tovix::GameObject& go = Make("Dropping");
+    MonoObject* wrapper = PlaySwing(go);
+    MonoObject* kept = CallProbe("KeepState", {wrapper, ManagedString("swing")});
+    ASSERT_NE(nullptr, kept);
+    EXPECT_EQ(kept, CallProbe("KeepState", {wrapper, ManagedString("swing")})) << "one managed object per state";
+    NativeOf<Animation>(wrapper)->RemoveClip("swing");
+    EXPECT_EQ("System.NullReferenceException: GetRef|System.NullReferenceException: GetRef",
+              CallProbeText("UseDroppedState", {kept}));
+}
+
+TEST_F(AnimationScripts, CurvesEditTheirKeysAndRefuseBadIndices)
+{
+    // Adding at an existing time refuses; bad indices raise with the call's name.
+    EXPECT_EQ("empty=0 pre=ClampForever eval=0 add=0,0,-1 smooth=1 keys=0:2,0.5:4,1:5 "
+              "removeNeg=System.IndexOutOfRangeException: RemoveKey getCount=System.IndexOutOfRangeException: GetKey "
+              "move=System.IndexOutOfRangeException: MoveKey smoothOut=System.IndexOutOfRangeException: SmoothTangents "
+              "removed=0:2,1:5 moved=1:1:5,2:8",
+              CallProbeText("CurveEdits", {}));
+    // Keys come back ascending; keys at one time keep the order they were given in.
+    EXPECT_EQ("descending=1:2,2:1,3:0 equal=0:20,1:10,1:30,1:40 null=0", CallProbeText("CurveKeyOrder", {}));
+    EXPECT_EQ("0->8/8 1->8/8 2->2/2 4->4/4 8->8/8 3->8/8 loop(1.25)=0.15625", CallProbeText("CurveWrapModes", {}));
+}
+
+TEST_F(AnimationScripts, ClipsAnswerScriptsAndRefuseAnUnknownScriptClass)
+{
+    EXPECT_EQ("length=2 start=0.5 stop=2 rate=30 wrap=PingPong bounds=2/2 cleared=1 nullType=System.NullReferenceException: (null)",
+              CallProbeText("ClipValues", {}));
+    LogCollector log;
+    AnimationClip* clip = NativeOf<AnimationClip>(CallProbe("CurveOfUnknownScript", {}));
+    ASSERT_NE(nullptr, clip);
+    EXPECT_NE(std::string::npos, log.Text().find("The script class couldn't be found")) << log.Text();
+    EXPECT_TRUE(clip->GetFloatCurves().empty());
+}
+
+TEST_F(AnimationScripts, OffTheMainThreadOnlyCurvesAndEventRecordsWork)
+{
+    AnimationClip* clip = NativeOf<AnimationClip>(CallProbe("EventAddedThenChanged", {}));
+    ASSERT_NE(nullptr, clip);
+    LogCollector log;
+    EXPECT_EQ("frameRate: System.ArgumentException: set_frameRate" + kMainThreadTail +
+                  "|curve: 1|event: made; set: System.ArgumentException: set_time" + kMainThreadTail,
+              CallProbeText("FromWorker", {WrapperOf(clip)}));
+    EXPECT_NE(std::string::npos, log.Text().find("set_frameRate" + kMainThreadTail)) << log.Text();
+    EXPECT_EQ(60.0f, clip->GetSampleRate());
+}
+
+TEST_F(AnimationScripts, FreedRecordsAreFreedOnceAndDroppedOnesByTheFinaliser)
+{
+    EXPECT_EQ("event: System.NullReferenceException: Animation Event is out of scope; curve: System.NullReferenceException: GetRef",
+              CallProbeText("FreeTwice", {}));
+    int count = 10000;
+    EXPECT_EQ(count, CallProbeValue<int>("DropAndFinalise", {&count}));
+}
+
+TEST_F(AnimationScripts, SampleAnimationPosesTheObjectAtTheWrappedTime)
+{
+    Tovix::GameObject& go = Make("Sampled");
+    EXPECT_EQ("loop=0.25 clamp=1 nullClip=System.NullReferenceException: ", CallProbeText("SampleOnto", {WrapperOf(&go)}));
+}
