@@ -10,9 +10,10 @@ rm -f "$log"
 "$player" -batchmode -logfile "$log" &
 pid=$!
 sleep 4
-# A loaded machine may need longer for the bundle the first level loads.
+# A loaded machine may need longer for the bundle the first level loads and
+# for the pendulum's first second of play.
 tries=0
-while [ "$tries" -lt 40 ] && ! grep -q "Bundle loaded: " "$log" 2>/dev/null; do
+while [ "$tries" -lt 40 ] && ! { grep -q "Bundle loaded: " "$log" && grep -q "Pendulum swing 1" "$log"; } 2>/dev/null; do
     sleep 0.5
     tries=$((tries + 1))
 done
