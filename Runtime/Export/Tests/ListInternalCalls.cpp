@@ -4,9 +4,14 @@
 #include <cstdio>
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 int main()
 {
+    // Linking the player's class list installs the lookup of the built
+    // modules, whose registrations add the modules' own calls.
+    volatile auto linkClassList = &RegisterAllClasses;
+    (void)linkClassList;
     SetInternalCallsRecordOnly(true);
     RegisterAllInternalCalls();
     for (const RegisteredInternalCall& call : GetRegisteredInternalCalls())
