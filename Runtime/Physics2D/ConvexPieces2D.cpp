@@ -108,7 +108,11 @@ void MergeNeighbours(std::vector<Ring>& rings, const std::vector<Vector2f>& vert
     size_t kept = 0;
     for (size_t r = 0; r < rings.size(); ++r)
         if (alive[r])
-            rings[kept++] = std::move(rings[r]);
+        {
+            if (kept != r)
+                rings[kept] = std::move(rings[r]);
+            ++kept;
+        }
     rings.resize(kept);
 }
 } // namespace
