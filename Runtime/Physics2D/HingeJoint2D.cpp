@@ -44,13 +44,8 @@ void HingeJoint2D::CheckConsistency()
 
 void HingeJoint2D::Cleanup(bool forget)
 {
-    if (forget)
-        m_HasSavedReferenceAngle = false;
-    else if (m_Joint != nullptr)
-    {
-        m_SavedReferenceAngle = Revolute(m_Joint)->GetReferenceAngle();
-        m_HasSavedReferenceAngle = true;
-    }
+    const float current = m_Joint != nullptr ? Revolute(m_Joint)->GetReferenceAngle() : 0.0f;
+    m_ReferenceAngle.Cleanup(forget, m_Joint != nullptr, current);
     Super::Cleanup(forget);
 }
 
@@ -139,14 +134,9 @@ void HingeJoint2D::Create()
     b2RevoluteJointDef def;
     def.localAnchorA = ScaledAnchor();
     def.localAnchorB = ScaledConnectedAnchor();
-    if (m_HasSavedReferenceAngle)
-        def.referenceAngle = m_SavedReferenceAngle;
-    else
-    {
-        b2Body* bodyB = FetchBodyB();
-        b2Body* bodyA = FetchBodyA();
-        def.referenceAngle = bodyB != nullptr && bodyA != nullptr ? bodyB->GetAngle() - bodyA->GetAngle() : 0.0f;
-    }
+    const b2Body* bodyB = FetchBodyB();
+    const b2Body* bodyA = FetchBodyA();
+    def.referenceAngle = m_ReferenceAngle.For(bodyA, bodyB);
     def.enableLimit = m_UseLimits;
     const float lower = m_AngleLimits.m_LowerAngle * kDegreesToRadians;
     const float upper = m_AngleLimits.m_UpperAngle * kDegreesToRadians;

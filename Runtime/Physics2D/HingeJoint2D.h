@@ -5,6 +5,7 @@
 // kept across re-creations so a rebuild does not shift the limits.
 
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
+#include "Runtime/Physics2D/KeptReferenceAngle2D.h"
 
 // Stored as "JointAngleLimit2D".
 struct JointAngleLimits2D
@@ -50,8 +51,7 @@ private:
     JointMotor2D m_Motor;
     bool m_UseLimits = false;
     JointAngleLimits2D m_AngleLimits;
-    bool m_HasSavedReferenceAngle = false;
-    float m_SavedReferenceAngle = 0.0f; // radians
+    physics2d::KeptReferenceAngle m_ReferenceAngle;
 };
 
 template<class TransferFunction>

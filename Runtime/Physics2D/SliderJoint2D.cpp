@@ -54,13 +54,8 @@ void SliderJoint2D::CheckConsistency()
 
 void SliderJoint2D::Cleanup(bool forget)
 {
-    if (forget)
-        m_HasSavedReferenceAngle = false;
-    else if (m_Joint != nullptr)
-    {
-        m_SavedReferenceAngle = Prismatic(m_Joint)->GetReferenceAngle();
-        m_HasSavedReferenceAngle = true;
-    }
+    const float current = m_Joint != nullptr ? Prismatic(m_Joint)->GetReferenceAngle() : 0.0f;
+    m_ReferenceAngle.Cleanup(forget, m_Joint != nullptr, current);
     Super::Cleanup(forget);
 }
 
@@ -148,14 +143,9 @@ void SliderJoint2D::Create()
     def.localAnchorB = ScaledConnectedAnchor();
     const float a = m_Angle * kDegreesToRadians;
     def.localAxisA = b2Vec2(std::cos(a), std::sin(a));
-    if (m_HasSavedReferenceAngle)
-        def.referenceAngle = m_SavedReferenceAngle;
-    else
-    {
-        b2Body* bodyB = FetchBodyB();
-        b2Body* bodyA = FetchBodyA();
-        def.referenceAngle = bodyB != nullptr && bodyA != nullptr ? bodyB->GetAngle() - bodyA->GetAngle() : 0.0f;
-    }
+    const b2Body* bodyB = FetchBodyB();
+    const b2Body* bodyA = FetchBodyA();
+    def.referenceAngle = m_ReferenceAngle.For(bodyA, bodyB);
     def.enableLimit = m_UseLimits;
     def.lowerTranslation = std::min(m_TranslationLimits.m_LowerTranslation, m_TranslationLimits.m_UpperTranslation);
     def.upperTranslation = std::max(m_TranslationLimits.m_LowerTranslation, m_TranslationLimits.m_UpperTranslation);

@@ -4,6 +4,7 @@
 // angle across re-creations as the hinge does.
 
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
+#include "Runtime/Physics2D/KeptReferenceAngle2D.h"
 
 struct JointTranslationLimits2D
 {
@@ -60,8 +61,7 @@ private:
     JointMotor2D m_Motor;
     bool m_UseLimits = false;
     JointTranslationLimits2D m_TranslationLimits;
-    bool m_HasSavedReferenceAngle = false;
-    float m_SavedReferenceAngle = 0.0f; // radians
+    physics2d::KeptReferenceAngle m_ReferenceAngle;
 };
 
 template<class TransferFunction>
