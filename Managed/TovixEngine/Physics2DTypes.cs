@@ -2,12 +2,6 @@ using System.Runtime.InteropServices;
 
 namespace TovixEngine
 {
-    // 2D physics components; their calls arrive with their bindings.
-    public sealed class Rigidbody2D : Component { }
-    public class Collider2D : Behaviour { }
-    public sealed class BoxCollider2D : Collider2D { }
-    public sealed class CircleCollider2D : Collider2D { }
-
 #pragma warning disable 649 // filled by the engine
     // One point of a 2D contact, seen from the collider that receives it.
     [StructLayout(LayoutKind.Sequential)]

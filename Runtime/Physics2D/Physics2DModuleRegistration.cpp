@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
 
-void ExportPhysics2DBindings() {}
 
 void RegisterPhysics2DClasses(ClassRegistrationContext&)
 {

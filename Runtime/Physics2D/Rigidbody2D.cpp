@@ -8,6 +8,8 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Physics2D/Physics2DClamp.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -317,7 +319,11 @@ void Rigidbody2D::Cleanup(DeactivateOperation operation)
     Physics2DManager* manager = GetPhysics2DManager();
     if (manager != nullptr)
         manager->DestroyRigidbodyCollisions(this);
-    // Joints arrive with their own components: none is attached yet.
+    std::vector<Joint2D*> joints;
+    CollectJoints(m_Body, joints);
+    const bool destroying = operation == kDestroyingComponentDeactivate || operation == kDestroyingGameObjectDeactivate;
+    for (Joint2D* joint : joints)
+        joint->Cleanup(destroying);
     if (b2World* world = m_Body->GetWorld())
         world->DestroyBody(m_Body);
     m_Body = nullptr;
@@ -424,7 +430,15 @@ void Rigidbody2D::InformCollidersOfNewBody()
             collider->RecreateCollider(false, nullptr);
 }
 
-void Rigidbody2D::RecreateJoints() {}
+void Rigidbody2D::RecreateJoints()
+{
+    if (m_Body == nullptr)
+        return;
+    std::vector<Joint2D*> joints;
+    CollectJoints(m_Body, joints);
+    for (Joint2D* joint : joints)
+        joint->ReCreate(!IsWorldPlaying());
+}
 
 void Rigidbody2D::CorrectBodyState()
 {

@@ -93,7 +93,7 @@ public:
     RigidbodySleepMode2D GetSleepMode() const { return RigidbodySleepMode2D(m_SleepingMode); }
 
     void InformCollidersOfNewBody();
-    // Joints arrive with their own components; nothing is attached until then.
+    // Every joint attached to the body makes its solver joint anew.
     void RecreateJoints();
     void CorrectBodyState();
     // The rigid body a collider on go attaches to (active, exact class, not

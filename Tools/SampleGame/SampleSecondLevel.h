@@ -1,7 +1,8 @@
 #pragma once
 // The sample game's second level ("Assets/Scenes/Second.scene"): a static
 // platform and a crate on a 2D rigid body that starts above it, falls through
-// the goal's trigger, lands and goes to sleep.
+// the goal's trigger, lands and goes to sleep; beside them a sign hangs from a
+// hinge on a world point and swings once pushed.
 
 #include "Tools/DataFolderWriter/GameDataFolder.h"
 
@@ -20,8 +21,15 @@ const float kCrateRestingY = kPlatformCentreY + 0.5f * kPlatformHeight + 0.5f * 
 const float kGoalCentreY = kPlatformCentreY + 0.5f * kPlatformHeight + 2.0f;
 const float kGoalWidth = 2.0f;
 const float kGoalHeight = 0.5f;
+// "Sign": a box on a 2D rigid body hanging a metre below a hinge on a world
+// point beside the crate's fall.
+const float kSignHingeX = 2.5f;
+const float kSignHingeY = kPlatformCentreY + 0.5f * kPlatformHeight + 3.5f;
+const float kSignWidth = 0.8f;
+const float kSignHeight = 0.4f;
+const float kSignDrop = 1.0f; // from the hinge down to the sign's centre
 } // namespace SampleSecondLevel
 
-// With `goalScript` the goal carries the GoalTrigger script (the game's
-// scripts must then be given to the writer).
+// With `goalScript` the goal carries the GoalTrigger script and the sign the
+// SignPush script (the game's scripts must then be given to the writer).
 GameLevelSpec MakeSampleSecondLevel(bool goalScript = true);

@@ -1,5 +1,6 @@
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerPhysics2DScenarios.h"
 
+#include "External/Box2D/Box2D/Dynamics/Joints/b2Joint.h"
 #include "External/Box2D/Box2D/Dynamics/b2Body.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -7,10 +8,12 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Profiler/ProfilerStats.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -20,6 +23,35 @@ namespace
 int s_StartStep = -1;
 int s_Mismatches = 0;
 int s_TiltLost = 0;
+// The sign on its hinge: the largest gap between the joint's two anchors and
+// whether it has swung to either side of the hinge.
+float s_SignGap = 0.0f;
+bool s_SignPushed = false, s_SignLeft = false, s_SignRight = false;
+
+void FollowSign()
+{
+    std::vector<Object*> hinges;
+    Object::FindObjectsOfType(ClassID(HingeJoint2D), &hinges, false);
+    for (Object* object : hinges)
+    {
+        HingeJoint2D* hinge = static_cast<HingeJoint2D*>(object);
+        Rigidbody2D* body = hinge->GetGameObject().QueryComponent<Rigidbody2D>();
+        const b2Joint* joint = hinge->GetJoint();
+        if (body == nullptr || joint == nullptr)
+            continue;
+        // The game's script pushes the sign; without the game's scripts the
+        // scenario gives it the same push.
+        if (!s_SignPushed)
+        {
+            body->AddForce(Vector2f(1.5f, 0.0f), kForceMode2DImpulse);
+            s_SignPushed = true;
+        }
+        s_SignGap = std::max(s_SignGap, (joint->GetAnchorA() - joint->GetAnchorB()).Length());
+        const float side = body->GetPosition().x - hinge->GetConnectedAnchor().x;
+        s_SignLeft = s_SignLeft || side < -0.1f;
+        s_SignRight = s_SignRight || side > 0.1f;
+    }
+}
 
 int FixedStepCount()
 {
@@ -89,8 +121,10 @@ bool RunPhysics2DScenario(const std::string& scenario, int frame)
     }
     else
     {
+        FollowSign();
         if (steps < 200)
             return true;
+        printf_console("test: sign gap %.4f left %d right %d\n", s_SignGap, s_SignLeft ? 1 : 0, s_SignRight ? 1 : 0);
         for (Rigidbody2D* body : Bodies())
             if (std::strcmp(body->GetGameObject().GetName(), "Crate") == 0)
                 printf_console("test: crate level %d steps %d y %.4f asleep %d\n", PlayerGetLoadedLevel(), steps,

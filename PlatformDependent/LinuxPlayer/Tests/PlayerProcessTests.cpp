@@ -319,4 +319,13 @@ TEST_F(PlayerProcess, TheSampleCrateLandsOnThePlatformAndSleeps)
     EXPECT_EQ(200, steps);
     EXPECT_NEAR(SampleSecondLevel::kCrateRestingY, y, 0.02f);
     EXPECT_EQ(1, asleep);
+
+    float gap = 1;
+    int left = 0, right = 0;
+    const size_t sign = log.find("test: sign ");
+    ASSERT_NE(std::string::npos, sign) << log;
+    ASSERT_EQ(3, std::sscanf(log.c_str() + sign, "test: sign gap %f left %d right %d", &gap, &left, &right)) << log;
+    EXPECT_LT(gap, 0.01f) << "the hinge holds the sign";
+    EXPECT_EQ(1, left) << "it swings to both sides";
+    EXPECT_EQ(1, right);
 }

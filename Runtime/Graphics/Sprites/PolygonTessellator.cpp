@@ -55,7 +55,8 @@ void GLAPIENTRY OnError(GLenum, void* userData)
 typedef void(GLAPIENTRY* TessCallback)();
 } // namespace
 
-bool TessellateContours(const std::vector<std::vector<Vector2f>>& contours, TessellatedPolygon& out)
+bool TessellateContours(const std::vector<std::vector<Vector2f>>& contours, TessellatedPolygon& out,
+                        TessWinding winding)
 {
     out.vertices.clear();
     out.elements.clear();
@@ -70,7 +71,8 @@ bool TessellateContours(const std::vector<std::vector<Vector2f>>& contours, Tess
     gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<TessCallback>(&OnEnd));
     gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<TessCallback>(&OnCombine));
     gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<TessCallback>(&OnError));
-    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE,
+                    winding == TessWinding::kOdd ? GLU_TESS_WINDING_ODD : GLU_TESS_WINDING_NONZERO);
     gluTessNormal(tess, 0.0, 0.0, 1.0);
 
     gluTessBeginPolygon(tess, &state);

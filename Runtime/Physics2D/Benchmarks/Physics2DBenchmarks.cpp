@@ -13,11 +13,15 @@
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Tests/Support/PinBenchmarkThread.h"
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <cmath>
 
 #include <limits>
 #include <random>
@@ -189,6 +193,91 @@ void BM_ReportCollisions_2000(benchmark::State& state)
     state.counters["records"] = double(ContactScene::Listener().GetCollisions().size());
 }
 BENCHMARK(BM_ReportCollisions_2000)->Unit(benchmark::kMicrosecond);
+
+// A star of 100 tips (200 vertices) rebuilt by the polygon collider, against
+// the same outline split into convex polygons of at most 8 vertices by the
+// tessellation library the collider's decomposition stands in for (loaded
+// here only, for the comparison).
+std::vector<Vector2f> Star200()
+{
+    std::vector<Vector2f> star;
+    for (int i = 0; i < 200; ++i)
+    {
+        const float a = float(i) * 3.1415927f / 100.0f;
+        const float r = i % 2 == 0 ? 5.0f : 2.0f;
+        star.push_back(Vector2f(r * std::cos(a), r * std::sin(a)));
+    }
+    return star;
+}
+
+void BM_PolygonRebuild_Star200(benchmark::State& state)
+{
+    const PinBenchmarkThread pin;
+    StartModule();
+    static PolygonCollider2D& collider = [] () -> PolygonCollider2D& {
+        PolygonCollider2D& c = Add<PolygonCollider2D>(Make(Vector3f(0, 0, 0)));
+        const std::vector<Vector2f> star = Star200();
+        c.GetPolyForEditing().SetPoints(star.data(), star.size());
+        return c;
+    }();
+    for (auto _ : state)
+    {
+        collider.RefreshPoly();
+        // A step between rebuilds, as in a game: it empties the broad
+        // phase's buffer of moved proxies, which otherwise only grows.
+        state.PauseTiming();
+        GetPhysics2DWorld()->Step(0.02f, 8, 3);
+        state.ResumeTiming();
+    }
+    state.counters["pieces"] = double(collider.GetFixtures().size());
+}
+BENCHMARK(BM_PolygonRebuild_Star200)->Unit(benchmark::kMicrosecond);
+
+struct Tess2
+{
+    void* (*newTess)(void*) = nullptr;
+    void (*deleteTess)(void*) = nullptr;
+    void (*addContour)(void*, int, const void*, int, int) = nullptr;
+    int (*tesselate)(void*, int, int, int, int, const float*) = nullptr;
+    int (*elementCount)(void*) = nullptr;
+
+    Tess2()
+    {
+        void* library = dlopen("libtess2-tulip-5.4.so", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+        newTess = reinterpret_cast<decltype(newTess)>(dlsym(library, "tessNewTess"));
+        deleteTess = reinterpret_cast<decltype(deleteTess)>(dlsym(library, "tessDeleteTess"));
+        addContour = reinterpret_cast<decltype(addContour)>(dlsym(library, "tessAddContour"));
+        tesselate = reinterpret_cast<decltype(tesselate)>(dlsym(library, "tessTesselate"));
+        elementCount = reinterpret_cast<decltype(elementCount)>(dlsym(library, "tessGetElementCount"));
+    }
+    bool Loaded() const { return newTess && deleteTess && addContour && tesselate && elementCount; }
+};
+
+void BM_Tess2_Star200(benchmark::State& state)
+{
+    const PinBenchmarkThread pin;
+    static const Tess2 tess2;
+    if (!tess2.Loaded())
+    {
+        state.SkipWithError("libtess2-tulip-5.4 is not installed");
+        return;
+    }
+    const std::vector<Vector2f> star = Star200();
+    int elements = 0;
+    for (auto _ : state)
+    {
+        void* tess = tess2.newTess(nullptr);
+        tess2.addContour(tess, 2, star.data(), int(sizeof(Vector2f)), int(star.size()));
+        // Odd winding, polygons of at most 8 vertices, 2 coordinates.
+        if (tess2.tesselate(tess, 0, 0, 8, 2, nullptr))
+            elements = tess2.elementCount(tess);
+        tess2.deleteTess(tess);
+    }
+    state.counters["pieces"] = double(elements);
+}
+BENCHMARK(BM_Tess2_Star200)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -4,6 +4,8 @@
 // side and the rule that a changed pair stops its remaining messages.
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+
 #include "Runtime/Physics2D/Collision2D.h"
 
 #include <functional>
@@ -174,6 +176,30 @@ TEST_F(ContactMessages, ABoxLandingIsEnteredOnceThenStaysThenExitsWhenLifted)
     EXPECT_EQ(2u, exit.size());
     Step();
     EXPECT_TRUE(Take().empty()) << "the exit retired the pair";
+}
+
+TEST_F(ContactMessages, AnOutlineOfSeveralPiecesIsOnePairWithOneEnter)
+{
+    Ground();
+    // A comb: several convex pieces, most of them touching the ground at once.
+    Tovix::GameObject& go = Listening("Comb", Vector3f(0, 0.6f, 0));
+    Add<Rigidbody2D>(go);
+    PolygonCollider2D& comb = Add<PolygonCollider2D>(go);
+    const std::vector<Vector2f> outline = {{-3, -0.5f}, {-2, -0.5f}, {-2, 0}, {-1, 0},  {-1, -0.5f}, {0, -0.5f},
+                                           {0, 0},      {1, 0},      {1, -0.5f}, {2, -0.5f}, {2, 0.5f}, {-3, 0.5f}};
+    comb.GetPolyForEditing().SetPoints(outline.data(), outline.size());
+    comb.RefreshPoly();
+    ASSERT_GT(comb.GetFixtures().size(), 2u);
+    ASSERT_GT(StepUntilHeard(100), 0);
+    const std::vector<Heard> enter = Take();
+    EXPECT_EQ(1, Count(enter, "Comb", "OnCollisionEnter2D"));
+    EXPECT_EQ(1, Count(enter, "Ground", "OnCollisionEnter2D"));
+    EXPECT_EQ(2u, enter.size());
+    for (int i = 0; i < 5; ++i)
+        Step();
+    Take();
+    Step();
+    EXPECT_EQ(1, Count(Take(), "Comb", "OnCollisionStay2D")) << "one record for the pair";
 }
 
 TEST_F(ContactMessages, TwoSleepingBodiesHearNoStayFromEachOther)

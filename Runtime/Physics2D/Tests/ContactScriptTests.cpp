@@ -17,7 +17,9 @@
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 
 #include <gtest/gtest.h>
+#include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
 
 #include <algorithm>
 #include <string>
@@ -129,6 +131,35 @@ TEST_F(ContactScripts, TriggerHandlersReceiveTheOtherCollider)
         GetPhysics2DManager()->FixedUpdate();
     EXPECT_TRUE(Heard("Goal trigger Crate"));
     EXPECT_TRUE(Heard("Crate trigger Goal"));
+}
+
+namespace
+{
+// Runs a static method of the script driver and returns its report.
+std::string RunDriver(const char* method)
+{
+    MonoClass* driver = scripting_class_from_name(gScripts, "Physics2DScriptTests", "BindingDriver");
+    if (driver == nullptr)
+        return "no driver class";
+    MonoMethod* run = mono_class_get_method_from_name(driver, method, 0);
+    if (run == nullptr)
+        return std::string("no method ") + method;
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(run, nullptr, nullptr, &exception);
+    if (exception != nullptr)
+        return "raised " + std::string(mono_class_get_name(mono_object_get_class(exception)));
+    return result != nullptr ? scripting_cpp_string_for(reinterpret_cast<MonoString*>(result)) : "null report";
+}
+} // namespace
+
+// Every 2D physics script class through its public wrappers, then a sample
+// of the calls from a worker thread.
+TEST(Physics2DBindings, ScriptsDriveEveryClass)
+{
+    EXPECT_EQ("", RunDriver("Run"));
+    for (int i = 0; i < 5; ++i)
+        GetPhysics2DManager()->FixedUpdate();
+    EXPECT_EQ("", RunDriver("RunOffMainThread"));
 }
 
 int main(int argc, char** argv)

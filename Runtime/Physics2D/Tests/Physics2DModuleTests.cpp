@@ -19,7 +19,7 @@ class Module2D : public Physics2DTest
 };
 } // namespace
 
-TEST_F(Module2D, EveryClassIsRegisteredAndOnlyTheBuiltOnesAreBuilt)
+TEST_F(Module2D, EveryClassIsRegisteredAndBuilt)
 {
     struct Row
     {
@@ -31,12 +31,12 @@ TEST_F(Module2D, EveryClassIsRegisteredAndOnlyTheBuiltOnesAreBuilt)
     const Row rows[] = {
         {19, "Physics2DSettings", 6, true},    {50, "Rigidbody2D", 2, true},
         {53, "Collider2D", 8, true},           {58, "CircleCollider2D", 53, true},
-        {60, "PolygonCollider2D", 69, false},  {69, "PolygonColliderBase2D", 53, false},
-        {61, "BoxCollider2D", 53, true},       {68, "EdgeCollider2D", 53, false},
-        {230, "Joint2D", 8, false},            {229, "AnchoredJoint2D", 230, false},
-        {231, "SpringJoint2D", 229, false},    {232, "DistanceJoint2D", 229, false},
-        {233, "HingeJoint2D", 229, false},     {234, "SliderJoint2D", 229, false},
-        {235, "WheelJoint2D", 229, false},     {62, "PhysicsMaterial2D", 130, true},
+        {60, "PolygonCollider2D", 69, true},   {69, "PolygonColliderBase2D", 53, true},
+        {61, "BoxCollider2D", 53, true},       {68, "EdgeCollider2D", 53, true},
+        {230, "Joint2D", 8, true},             {229, "AnchoredJoint2D", 230, true},
+        {231, "SpringJoint2D", 229, true},     {232, "DistanceJoint2D", 229, true},
+        {233, "HingeJoint2D", 229, true},      {234, "SliderJoint2D", 229, true},
+        {235, "WheelJoint2D", 229, true},      {62, "PhysicsMaterial2D", 130, true},
     };
     for (const Row& row : rows)
     {
@@ -46,7 +46,8 @@ TEST_F(Module2D, EveryClassIsRegisteredAndOnlyTheBuiltOnesAreBuilt)
         EXPECT_EQ(row.baseID, rtti->base->classID) << row.name;
         EXPECT_EQ(row.built, kClassIDTable[FindClassIDTableIndex(row.classID)].isBuilt) << row.name;
     }
-    EXPECT_TRUE(Object::ClassIDToRTTI(53)->isAbstract);
+    for (int abstractID : {53, 69, 229, 230})
+        EXPECT_TRUE(Object::ClassIDToRTTI(abstractID)->isAbstract) << abstractID;
     EXPECT_EQ((std::vector<int>{58, 60, 61, 68}), [] {
         std::vector<int> ids = GetPhysics2DManager()->GetColliderClassIDs();
         std::sort(ids.begin(), ids.end());

@@ -4,7 +4,14 @@
 // length.
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 
+#include "Runtime/Physics2D/DistanceJoint2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Physics2DMaterial.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/SliderJoint2D.h"
+#include "Runtime/Physics2D/SpringJoint2D.h"
+#include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 
 #include <functional>
@@ -28,6 +35,7 @@ struct StoredClass
     std::vector<Field> fields; // after the base classes' fields
     size_t byteSize;
     int references; // the object references remapping visits
+    int version = 1;
 };
 
 // Counts the references it is shown and keeps each.
@@ -106,6 +114,89 @@ protected:
              {{"m_Material", "PPtr<PhysicsMaterial2D>", 0}, {"m_IsTrigger", "bool", 0x4000},
               {"m_Size", "Vector2f", 0x200000}, {"m_Center", "Vector2f", 0x200000}},
              8 + 4 + 8 + 4 + 8 + 8, 2},
+            {"PolygonCollider2D",
+             [](Physics2DTest& test) -> Object* {
+                 PolygonCollider2D* p = test.Produce<PolygonCollider2D>();
+                 p->GetPolyForEditing().SetPathCount(2);
+                 const std::vector<Vector2f> second = {{0, 0}, {1, 0}, {0.5f, 2}};
+                 p->GetPolyForEditing().SetPath(1, second);
+                 return p;
+             },
+             {{"m_Material", "PPtr<PhysicsMaterial2D>", 0}, {"m_IsTrigger", "bool", 0x4000}, {"m_Poly", "Polygon2D", 0}},
+             8 + 4 + 8 + 4 + 4 + (4 + 5 * 8) + (4 + 3 * 8), 2},
+            {"EdgeCollider2D",
+             [](Physics2DTest& test) -> Object* {
+                 EdgeCollider2D* e = test.Produce<EdgeCollider2D>();
+                 const Vector2f points[] = {{0, 0}, {1, 2}, {3, -1}};
+                 e->SetPoints(points, 3);
+                 return e;
+             },
+             {{"m_Material", "PPtr<PhysicsMaterial2D>", 0}, {"m_IsTrigger", "bool", 0x4000}, {"m_Points", "vector", 0}},
+             8 + 4 + 8 + 4 + 4 + 3 * 8, 2},
+            {"SpringJoint2D",
+             [](Physics2DTest& test) -> Object* {
+                 SpringJoint2D* j = test.Produce<SpringJoint2D>();
+                 j->SetCollideConnected(true);
+                 j->SetAnchor(Vector2f(1, 2));
+                 j->SetConnectedAnchor(Vector2f(-3, 4));
+                 j->SetDistance(2.5f);
+                 j->SetDampingRatio(0.5f);
+                 j->SetFrequency(3);
+                 return j;
+             },
+             {{"m_CollideConnected", "bool", 0x4000}, {"m_ConnectedRigidBody", "PPtr<Rigidbody2D>", 0},
+              {"m_Anchor", "Vector2f", 0x200000}, {"m_ConnectedAnchor", "Vector2f", 0x200000},
+              {"m_Distance", "float", 0}, {"m_DampingRatio", "float", 0}, {"m_Frequency", "float", 0}},
+             8 + 4 + 4 + 8 + 16 + 12, 2},
+            {"DistanceJoint2D",
+             [](Physics2DTest& test) -> Object* {
+                 DistanceJoint2D* j = test.Produce<DistanceJoint2D>();
+                 j->SetDistance(4);
+                 j->SetMaxDistanceOnly(true);
+                 return j;
+             },
+             {{"m_Distance", "float", 0}, {"m_MaxDistanceOnly", "bool", 0x4000}}, 8 + 4 + 4 + 8 + 16 + 8, 2},
+            {"HingeJoint2D",
+             [](Physics2DTest& test) -> Object* {
+                 HingeJoint2D* j = test.Produce<HingeJoint2D>();
+                 JointMotor2D motor;
+                 motor.m_MotorSpeed = 45;
+                 motor.m_MaximumMotorForce = 20;
+                 j->SetMotor(motor);
+                 JointAngleLimits2D limits;
+                 limits.m_LowerAngle = -30;
+                 limits.m_UpperAngle = 60;
+                 j->SetLimits(limits);
+                 return j;
+             },
+             {{"m_UseMotor", "bool", 0x4000}, {"m_Motor", "JointMotor2D", 0}, {"m_UseLimits", "bool", 0x4000},
+              {"m_AngleLimits", "JointAngleLimit2D", 0}},
+             8 + 4 + 4 + 8 + 16 + 4 + 8 + 4 + 8, 2},
+            {"SliderJoint2D",
+             [](Physics2DTest& test) -> Object* {
+                 SliderJoint2D* j = test.Produce<SliderJoint2D>();
+                 j->SetAngle(30);
+                 j->SetMotor(JointMotor2D());
+                 JointTranslationLimits2D limits;
+                 limits.m_LowerTranslation = -1;
+                 limits.m_UpperTranslation = 2;
+                 j->SetLimits(limits);
+                 return j;
+             },
+             {{"m_Angle", "float", 0}, {"m_UseMotor", "bool", 0x4000}, {"m_Motor", "JointMotor2D", 0},
+              {"m_UseLimits", "bool", 0x4000}, {"m_TranslationLimits", "JointTranslationLimits2D", 0}},
+             8 + 4 + 4 + 8 + 16 + 4 + 4 + 8 + 4 + 8, 2, 2},
+            {"WheelJoint2D",
+             [](Physics2DTest& test) -> Object* {
+                 WheelJoint2D* j = test.Produce<WheelJoint2D>();
+                 JointSuspension2D suspension;
+                 suspension.m_Angle = 45;
+                 j->SetSuspension(suspension);
+                 j->SetUseMotor(true);
+                 return j;
+             },
+             {{"m_Suspension", "JointSuspension2D", 0}, {"m_UseMotor", "bool", 0x4000}, {"m_Motor", "JointMotor2D", 0}},
+             8 + 4 + 4 + 8 + 16 + 12 + 4 + 8, 2},
             {"PhysicsMaterial2D",
              [](Physics2DTest& test) -> Object* {
                  PhysicsMaterial2D* m = test.Produce<PhysicsMaterial2D>();
@@ -130,7 +221,7 @@ TEST_F(StoredForms, TypeTreesNameTheFieldsInOrderWithTheirFlags)
         const TypeTree tree = TypeTreeOf(*object);
         EXPECT_EQ("Base", tree.m_Name);
         EXPECT_EQ(stored.className, tree.m_Type);
-        EXPECT_EQ(1, tree.m_Version);
+        EXPECT_EQ(stored.version, tree.m_Version);
         std::vector<const TypeTree*> own;
         for (const TypeTree& child : tree.m_Children)
             own.push_back(&child);
@@ -231,4 +322,106 @@ TEST_F(StoredForms, TheLayerMatrixAlwaysHoldsThirtyTwoMasks)
         for (size_t i = 0; i < 32; ++i)
             EXPECT_EQ(i < row.storedCount ? 0x1000u + i : 0xFFFFFFFFu, matrix[i]) << row.what << " entry " << i;
     }
+}
+
+namespace
+{
+TypeTree* MutableChild(TypeTree& node, const char* name)
+{
+    for (TypeTree& child : node.m_Children)
+        if (child.m_Name == name)
+            return &child;
+    return nullptr;
+}
+
+void AppendFloat(Bytes& bytes, float value)
+{
+    const std::uint8_t* at = reinterpret_cast<const std::uint8_t*>(&value);
+    bytes.insert(bytes.end(), at, at + 4);
+}
+} // namespace
+
+TEST_F(StoredForms, OlderSliderAnglesWereMeasuredFromTheYAxis)
+{
+    SliderJoint2D* slider = Produce<SliderJoint2D>();
+    const Bytes bytes = WriteStreamedObject(*slider);
+    TypeTree older = TypeTreeOf(*slider);
+    older.m_Version = 1;
+    SliderJoint2D* loaded = Produce<SliderJoint2D>();
+    SafeReadWith(*loaded, older, bytes, 0);
+    EXPECT_EQ(90.0f, loaded->GetAngle());
+    SliderJoint2D* current = Produce<SliderJoint2D>();
+    SafeReadWith(*current, TypeTreeOf(*slider), bytes, 0);
+    EXPECT_EQ(0.0f, current->GetAngle()) << "a current file is read unchanged";
+}
+
+TEST_F(StoredForms, OlderSuspensionsStoredTheirAxisAsAVector)
+{
+    WheelJoint2D* wheel = Produce<WheelJoint2D>();
+    const Bytes current = WriteStreamedObject(*wheel);
+    const TypeTree tree = TypeTreeOf(*wheel);
+    // The suspension's angle is its last float, right after the anchors.
+    const size_t angleAt = 8 + 4 + 4 + 8 + 16 + 8;
+    struct Row
+    {
+        const char* what;
+        bool withAxis;
+        Vector2f axis;
+        float angle;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Row& row : {Row{"axis (0, 1)", true, Vector2f(0, 1), 90.0f}, Row{"axis (-1, 0)", true, Vector2f(-1, 0), 180.0f},
+                           Row{"non-finite axis", true, Vector2f(inf, 0), 90.0f}, Row{"no axis", false, Vector2f(0, 0), 0.0f}})
+    {
+        SCOPED_TRACE(row.what);
+        TypeTree older = tree;
+        TypeTree* suspension = MutableChild(older, "m_Suspension");
+        ASSERT_NE(nullptr, suspension);
+        suspension->m_Version = 1;
+        Bytes bytes(current.begin(), current.begin() + long(angleAt));
+        auto angle = std::find_if(suspension->m_Children.begin(), suspension->m_Children.end(),
+                                  [](const TypeTree& child) { return child.m_Name == "m_Angle"; });
+        ASSERT_NE(suspension->m_Children.end(), angle);
+        if (row.withAxis)
+        {
+            TypeTree axis = *Child(older, "m_Anchor");
+            axis.m_Name = "m_LocalAxis";
+            *angle = axis;
+            suspension->m_ByteSize = 16;
+            AppendFloat(bytes, row.axis.x);
+            AppendFloat(bytes, row.axis.y);
+        }
+        else
+        {
+            suspension->m_Children.erase(angle);
+            suspension->m_ByteSize = 8;
+        }
+        bytes.insert(bytes.end(), current.begin() + long(angleAt) + 4, current.end());
+
+        WheelJoint2D* loaded = Produce<WheelJoint2D>();
+        SafeReadWith(*loaded, older, bytes, 0);
+        EXPECT_NEAR(row.angle, loaded->GetSuspension().m_Angle, 1e-4f);
+        EXPECT_EQ(2.0f, loaded->GetSuspension().m_Frequency) << "the fields around it still read";
+        EXPECT_EQ(10000.0f, loaded->GetMotor().m_MaximumMotorForce);
+    }
+}
+
+TEST_F(StoredForms, LoadedJointValuesAreMadeConsistent)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    HingeJoint2D* hinge = Produce<HingeJoint2D>();
+    hinge->SetAnchor(Vector2f(nan, 1));
+    hinge->SetConnectedAnchor(Vector2f(2, std::numeric_limits<float>::infinity()));
+    hinge->CheckConsistency();
+    EXPECT_EQ(Vector2f(0, 0), hinge->GetAnchor());
+    EXPECT_EQ(Vector2f(0, 0), hinge->GetConnectedAnchor());
+
+    DistanceJoint2D* distance = Produce<DistanceJoint2D>();
+    Bytes bytes = WriteStreamedObject(*distance);
+    const float zero = 0.0f;
+    std::memcpy(bytes.data() + 40, &zero, 4); // m_Distance
+    ReadWith<StreamedBinaryRead<false>>(*distance, bytes, 0);
+    EXPECT_EQ(0.0f, distance->GetDistance());
+    distance->CheckConsistency();
+    EXPECT_EQ(0.005f, distance->GetDistance());
 }
