@@ -108,7 +108,11 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
     for (int i = 0; i < kColorKeys; ++i)
         keys[i] = m_ColorAnimation[kColorKeys - 1 - i];
 
-    Rand& rand = gParticleAnimRand;
+    // Locals, so the loop keeps them in registers: the particles are floats
+    // and could alias anything stored through a reference.
+    Rand rand = gParticleAnimRand;
+    MinMaxAABB bounds = info.aabb;
+    const bool animateColor = m_DoesAnimateColor;
     size_t count = particles.size();
     Particle* data = particles.data();
     for (size_t i = 0; i < count;)
@@ -122,7 +126,7 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
             --count;
             continue;
         }
-        if (m_DoesAnimateColor)
+        if (animateColor)
         {
             const float q = ColorKeyPosition(p.energy, p.startEnergy);
             const int k = int(q);
@@ -139,11 +143,13 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
         p.velocity = p.velocity + Cross(axisStep, p.velocity);
         p.position += p.velocity * dt;
         p.size *= growth;
-        info.aabb.Encapsulate(p.position);
+        bounds.Encapsulate(p.position);
         p.rotation += p.angularVelocity * dt;
         ++i;
     }
     particles.resize_uninitialized(count);
+    info.aabb = bounds;
+    gParticleAnimRand = rand;
 }
 
 void ParticleAnimator::GetColorAnimation(ColorRGBAf* colors) const

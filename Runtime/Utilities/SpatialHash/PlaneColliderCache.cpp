@@ -57,14 +57,17 @@ int PlaneColliderCache_dense_hashmap::DirectionClass(const Vector3f& d)
     return d.z > 0.0f ? 4 : 5;
 }
 
+// Computed once (thread-safe static initialisation) and never changed.
 uint64_t PlaneColliderCache_dense_hashmap::EmptyKey()
 {
-    return WithDirectionClass(HashCell(INT32_MIN, INT32_MIN, INT32_MIN), 0);
+    static const uint64_t key = WithDirectionClass(HashCell(INT32_MIN, INT32_MIN, INT32_MIN), 0);
+    return key;
 }
 
 uint64_t PlaneColliderCache_dense_hashmap::DeletedKey()
 {
-    return WithDirectionClass(HashCell(0, 0, 0), 0);
+    static const uint64_t key = WithDirectionClass(HashCell(0, 0, 0), 0);
+    return key;
 }
 
 bool PlaneColliderCache_dense_hashmap::CalculateKey(const Vector3f& p, const Vector3f& direction, float cellSize,
