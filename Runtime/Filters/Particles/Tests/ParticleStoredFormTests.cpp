@@ -163,6 +163,19 @@ protected:
               {"sizeGrow", "float", 0x800}, {"rndForce", "Vector3f", 0x200800}, {"force", "Vector3f", 0x200800},
               {"damping", "float", 0x800}, {"stopSimulation", "bool", 0x1}, {"autodestruct", "bool", 0}},
              false, 8 + 4 + 20 + 24 + 4 + 24 + 4 + 2, 1},
+            {"WorldParticleCollider",
+             [](ParticleTest& test) -> Object* {
+                 WorldParticleCollider& c = test.Add<WorldParticleCollider>(test.Make("Stored"));
+                 c.SetBounceFactor(0.75f);
+                 c.SetCollisionEnergyLoss(0.5f);
+                 c.SetCollidesWith(0x00FF00F0u);
+                 c.SetSendCollisionMessage(true);
+                 c.SetMinKillVelocity(2.0f);
+                 return &c;
+             },
+             {{"m_BounceFactor", "float", 0}, {"m_CollisionEnergyLoss", "float", 0}, {"m_CollidesWith", "BitField", 0},
+              {"m_SendCollisionMessage", "bool", 0x4000}, {"m_MinKillVelocity", "float", 0}},
+             false, 8 + 4 + 4 + 4 + 4 + 4, 1},
         };
     }
 };
@@ -195,7 +208,7 @@ TEST_F(StoredForms, TypeTreesNameTheFieldsInOrderWithTheirFlags)
             ++i;
         }
         EXPECT_EQ(stored.byteSize, WriteStreamedObject(*object).size());
-        if (!stored.emitter)
+        if (std::string(stored.className) == "ParticleAnimator")
         {
             const TypeTree& color = *Child(tree, "colorAnimation[2]");
             EXPECT_EQ(2, color.m_Version);
@@ -296,4 +309,22 @@ TEST_F(StoredForms, AnimatorReadsClampDampingAndKeepAPlayedAutodestruct)
     stored.SetAutodestruct(true);
     ReadWith<StreamedBinaryRead<false>>(target, WriteStreamedObject(stored), 0);
     EXPECT_EQ(ParticleAnimator::kAutodestructArmed, target.GetAutodestructState());
+}
+
+TEST_F(StoredForms, AVersionOneLayerMaskGainsTheUpperLayers)
+{
+    WorldParticleCollider& collider = Add<WorldParticleCollider>(Make("Old"));
+    struct Row { uint32_t stored, expected; };
+    for (const Row& row : {Row{0x21u, 0xFFFF0021u}, Row{0x01u, 0x01u}})
+    {
+        collider.SetCollidesWith(row.stored);
+        const Bytes bytes = WriteStreamedObject(collider);
+        TypeTree older = TypeTreeOf(collider);
+        for (TypeTree& child : older.m_Children)
+            if (child.m_Name == "m_CollidesWith")
+                child.m_Version = 1;
+        WorldParticleCollider& loaded = Add<WorldParticleCollider>(Make("Loaded"));
+        SafeReadWith(loaded, older, bytes, 0);
+        EXPECT_EQ(row.expected, loaded.GetCollidesWith()) << row.stored;
+    }
 }

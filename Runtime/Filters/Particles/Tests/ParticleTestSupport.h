@@ -25,6 +25,14 @@
 
 namespace particle_test
 {
+// Set by a static initialiser of a test file: more message handlers to
+// register before the handler table is built.
+inline void (*&ParticleTestExtraHandlers())()
+{
+    static void (*extra)() = nullptr;
+    return extra;
+}
+
 class ParticleTest : public testing::Test
 {
 public:
@@ -33,6 +41,8 @@ public:
         static const bool started = [] {
             Tovix::GameObject::InitializeMessageIdentifiers();
             StartObjectModelForTests();
+            if (ParticleTestExtraHandlers())
+                ParticleTestExtraHandlers()();
             Tovix::GameObject::InitializeMessageHandlers();
             return true;
         }();
