@@ -40,9 +40,9 @@ void SetCorner(ParticleVertex& v, const Vector3f& position, ColorRGBA32 color, f
     v.v = w;
 }
 
-// Depth-sorts the particles themselves, farthest first, by a gnome sort that
-// stays cheap while the view changes slowly.
-void SortBackToFront(ParticleArray& particles, const Matrix4x4f& toView)
+} // namespace
+
+void SortParticlesBackToFront(ParticleArray& particles, const Matrix4x4f& toView)
 {
     const size_t count = particles.size();
     gSortDepths.resize(count);
@@ -64,7 +64,6 @@ void SortBackToFront(ParticleArray& particles, const Matrix4x4f& toView)
             ++i;
     }
 }
-} // namespace
 
 int ParticleFrameIndex(float energy, float startEnergy, int framesPerLife, int frameCount)
 {
@@ -392,7 +391,7 @@ void ParticleRenderer::Render(int, const ChannelAssigns& channels)
             setup.offset = 0.0f;
         }
         if (m_StretchParticles == kParticleSortedBillboard && particles.size() >= 2)
-            SortBackToFront(particles, setup.toView);
+            SortParticlesBackToFront(particles, setup.toView);
         setup.frames = m_UVFrames.data();
         setup.frameCount = int(m_UVFrames.size());
         const float perLife = float(setup.frameCount) * m_UVAnimation.cycles;

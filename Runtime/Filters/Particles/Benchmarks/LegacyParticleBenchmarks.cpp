@@ -1,12 +1,15 @@
 // The animator's per-particle step over ten full emitters against a plain
-// read-modify-write of the same records, and the plane-collider cache's
-// look-ups against raw look-ups of the same keys in the same table type.
+// read-modify-write of the same records; the plane-collider cache's look-ups
+// against raw look-ups of the same keys in the same table type; the
+// renderer's quads against a copy of as many bytes; the depth sort after a
+// turn beside a standard sort.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleRand.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/SpatialHash/PlaneColliderCache.h"
@@ -14,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -162,6 +167,78 @@ void BM_DenseHashMap_Find(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(queries.size()));
 }
 BENCHMARK(BM_DenseHashMap_Find)->Unit(benchmark::kMicrosecond);
+// Writing the quads of ten full emitters (144 bytes a particle) against
+// copying the same number of bytes.
+void BM_RendererFill_10x16250(benchmark::State& state)
+{
+    PinBenchmarkThread pin;
+    std::vector<ParticleArray> arrays = MakeParticles();
+    std::vector<ParticleVertex> vertices(size_t(kMaxParticleCount) * 4);
+    ParticleQuadSetup setup;
+    setup.toView = Matrix4x4f::identity;
+    setup.offset = 1.0f;
+    for (auto _ : state)
+        for (const ParticleArray& particles : arrays)
+        {
+            FillParticleQuads(particles.data(), particles.size(), setup, vertices.data());
+            benchmark::DoNotOptimize(vertices.data());
+        }
+    state.SetBytesProcessed(state.iterations() * kEmitters * kMaxParticleCount * int64_t(4 * sizeof(ParticleVertex)));
+}
+BENCHMARK(BM_RendererFill_10x16250)->Unit(benchmark::kMicrosecond);
+
+void BM_Memcpy_10x16250(benchmark::State& state)
+{
+    PinBenchmarkThread pin;
+    const size_t bytes = size_t(kMaxParticleCount) * 4 * sizeof(ParticleVertex);
+    std::vector<uint8_t> from(bytes, 1), to(bytes);
+    for (auto _ : state)
+        for (int e = 0; e < kEmitters; ++e)
+        {
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+        }
+    state.SetBytesProcessed(state.iterations() * kEmitters * int64_t(bytes));
+}
+BENCHMARK(BM_Memcpy_10x16250)->Unit(benchmark::kMicrosecond);
+
+// A full emitter sorted for one view, then drawn after a 180 degree turn:
+// the gnome sort reverses the whole array (about 1.3e8 swaps) in that frame.
+void BM_GnomeSort_Turn180(benchmark::State& state)
+{
+    PinBenchmarkThread pin;
+    ParticleArray particles = MakeParticles()[0];
+    Matrix4x4f view = Matrix4x4f::identity;
+    Matrix4x4f turned = Matrix4x4f::identity;
+    turned.Get(2, 2) = -1.0f;
+    turned.Get(0, 0) = -1.0f;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        SortParticlesBackToFront(particles, view);
+        state.ResumeTiming();
+        SortParticlesBackToFront(particles, turned);
+        benchmark::DoNotOptimize(particles.data());
+    }
+}
+BENCHMARK(BM_GnomeSort_Turn180)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StdSort_16250(benchmark::State& state)
+{
+    PinBenchmarkThread pin;
+    ParticleArray particles = MakeParticles()[0];
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::sort(particles.begin(), particles.end(),
+                  [](const Particle& a, const Particle& b) { return a.position.z < b.position.z; });
+        state.ResumeTiming();
+        std::sort(particles.begin(), particles.end(),
+                  [](const Particle& a, const Particle& b) { return a.position.z > b.position.z; });
+        benchmark::DoNotOptimize(particles.data());
+    }
+}
+BENCHMARK(BM_StdSort_16250)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
