@@ -24,11 +24,6 @@ Vector3f ReadFloat3(const uint8_t* base, uint32_t stride, uint32_t vertex)
     return v;
 }
 
-bool IsDegenerate(const uint16_t* indices, uint32_t i)
-{
-    const uint16_t a = indices[i - 2], b = indices[i - 1], c = indices[i];
-    return a == b || b == c || a == c;
-}
 } // namespace
 
 MeshEmissionView::MeshEmissionView()
@@ -88,7 +83,7 @@ MeshEmissionView::MeshEmissionView(const Mesh* mesh) : MeshEmissionView()
         return;
     }
     for (uint32_t i = indexCount - 1; i >= 2; --i)
-        if (!IsDegenerate(indices, i))
+        if (!IsDegenerateStripTriangle(indices, i))
         {
             lastGoodStripIndex = i;
             topology = kStrip;

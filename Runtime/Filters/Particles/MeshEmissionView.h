@@ -12,6 +12,13 @@
 class Mesh;
 class VertexData;
 
+// The strip's triangle ending at index i names a vertex twice.
+inline bool IsDegenerateStripTriangle(const uint16_t* indices, uint32_t i)
+{
+    const uint16_t a = indices[i - 2], b = indices[i - 1], c = indices[i];
+    return a == b || b == c || a == c;
+}
+
 struct MeshEmissionView
 {
     enum Topology

@@ -28,12 +28,6 @@ void GiveMeshToEmitter(const Tovix::GameObject& go, PPtr<Mesh> mesh)
         emitter->SetMesh(mesh);
 }
 
-bool IsDegenerate(const uint16_t* indices, uint32_t i)
-{
-    const uint16_t a = indices[i - 2], b = indices[i - 1], c = indices[i];
-    return a == b || b == c || a == c;
-}
-
 struct Barycentric
 {
     float u, v, w;
@@ -160,14 +154,7 @@ void MeshParticleEmitter::SetupParticleTri(Particle& p, const Frame& frame, cons
     InitParticleEnergy(rand, p, frame.deltaTime);
     const uint32_t triangleCount = view.indexCount / 3;
     const uint32_t k = triangleCount > 0 ? rand.Get() % triangleCount : 0;
-    const Barycentric w = DrawBarycentric(rand);
-    const uint16_t a = view.indices[3 * k], b = view.indices[3 * k + 1], c = view.indices[3 * k + 2];
-    const Vector3f point = view.GetPosition(a) * w.u + view.GetPosition(b) * w.v + view.GetPosition(c) * w.w;
-    Vector3f normal = Vector3f::zero;
-    if (view.HasNormals())
-        normal = UnitOrZero(frame.normalMatrix.MultiplyVector3(view.GetNormal(a) * w.u + view.GetNormal(b) * w.v +
-                                                               view.GetNormal(c) * w.w));
-    FinishParticle(p, point, normal, frame);
+    FinishParticleInTriangle(p, view.indices[3 * k], view.indices[3 * k + 1], view.indices[3 * k + 2], frame, view);
 }
 
 void MeshParticleEmitter::SetupParticleStrip(Particle& p, const Frame& frame, const MeshEmissionView& view)
@@ -176,7 +163,7 @@ void MeshParticleEmitter::SetupParticleStrip(Particle& p, const Frame& frame, co
     InitParticleEnergy(rand, p, frame.deltaTime);
     const uint32_t span = view.indexCount - 2;
     uint32_t i = rand.Get() % span + 2;
-    if (IsDegenerate(view.indices, i))
+    if (IsDegenerateStripTriangle(view.indices, i))
     {
         // Draw a start until a forward scan from it can find a whole triangle
         // (known without scanning: the view holds the last one), then scan
@@ -186,11 +173,16 @@ void MeshParticleEmitter::SetupParticleStrip(Particle& p, const Frame& frame, co
             j = rand.Get() % span;
         while (j + 2 > view.lastGoodStripIndex);
         i = j + 2;
-        while (IsDegenerate(view.indices, i))
+        while (IsDegenerateStripTriangle(view.indices, i))
             ++i;
     }
-    const Barycentric w = DrawBarycentric(rand);
-    const uint16_t a = view.indices[i - 2], b = view.indices[i - 1], c = view.indices[i];
+    FinishParticleInTriangle(p, view.indices[i - 2], view.indices[i - 1], view.indices[i], frame, view);
+}
+
+void MeshParticleEmitter::FinishParticleInTriangle(Particle& p, uint16_t a, uint16_t b, uint16_t c, const Frame& frame,
+                                                   const MeshEmissionView& view)
+{
+    const Barycentric w = DrawBarycentric(gMeshEmitterRand);
     const Vector3f point = view.GetPosition(a) * w.u + view.GetPosition(b) * w.v + view.GetPosition(c) * w.w;
     Vector3f normal = Vector3f::zero;
     if (view.HasNormals())

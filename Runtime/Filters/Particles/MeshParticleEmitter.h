@@ -58,6 +58,9 @@ private:
     // Steps after the energy and the point are known: path spread, position,
     // normal speed, random velocity, rotation, colour and size.
     void FinishParticle(Particle& particle, const Vector3f& point, const Vector3f& normal, const Frame& frame);
+    // A random point of the triangle (two draws), then FinishParticle.
+    void FinishParticleInTriangle(Particle& particle, uint16_t a, uint16_t b, uint16_t c, const Frame& frame,
+                                  const MeshEmissionView& view);
 
     bool m_InterpolateTriangles = false;
     bool m_Systematic = false;
