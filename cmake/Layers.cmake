@@ -295,6 +295,16 @@ tovix_layer(231 "audio test tooling"
 tovix_layer(240 "particles: uses meshes, wind zones and the module interfaces"
   LIBRARIES ParticleSystemServices)
 
+# The plane-collider cache of the particle collision module: collision planes
+# by cell and direction class.
+tovix_layer(241 "plane-collider cache: uses the core, math, geometry and the hash"
+  LIBRARIES SpatialHash)
+
+# The legacy particle components: emitters, animator, world collider and
+# renderer, over renderers, meshes and time.
+tovix_layer(242 "legacy particles: uses renderers, meshes, time and transforms"
+  LIBRARIES LegacyParticles)
+
 # Navigation in scenes: the layers, the NavMesh asset, the manager with the
 # crowd, the agent, obstacle and off-mesh link components.
 tovix_layer(250 "navigation: uses the crowd, behaviours, bounds of game objects and time"

@@ -2,7 +2,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectHooks.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectConsistency.h"
 #include "Runtime/Misc/GameObjectQueries.h"
@@ -555,4 +557,6 @@ void InstallGameObjectUtilityCalls()
     });
     // GameObject::CheckConsistency runs the repairs of GameObjectConsistency.h.
     SetGameObjectConsistencyCheck(&CheckGameObjectConsistency);
+    // A finished legacy particle effect destroys its game object through this.
+    ParticleAnimator::SetDestroyObjectFunction(&DestroyObjectDelayed);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceSystem.h"
@@ -244,7 +245,7 @@ void UpdateScriptsAndAnimation()
     RunDelayedCalls(kRunDynamicFrameRate);
     if (IAudio* audio = GetIAudio())
         audio->Update();
-    // Arrives with particles: ParticleEmitter::UpdateAllParticleSystems.
+    ParticleEmitter::UpdateAllParticleSystems();
 }
 
 void UpdateBeforeRendering(bool performRendering, IHookEvent* hook)

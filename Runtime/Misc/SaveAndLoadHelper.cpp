@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -114,6 +115,7 @@ void CleanupAfterLoad()
     if (IsMonoInitialized())
         scripting_gc_collect(scripting_gc_maxgeneration());
     // Arrives with particles: one particle begin and end update.
+    ParticleEmitter::UpdateAllParticleSystems();
     RenderManager::UpdateAllRenderers();
     AwakePhysicsAndApplyQuality();
 }

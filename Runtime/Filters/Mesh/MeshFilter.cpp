@@ -39,7 +39,14 @@ public:
     }
 };
 FilterPrimitiveServices s_PrimitiveServices;
+
+MeshFilter::ParticleEmitterMeshReceiver* gParticleEmitterMeshReceiver = nullptr;
 } // namespace
+
+void MeshFilter::SetParticleEmitterMeshReceiver(ParticleEmitterMeshReceiver* receiver)
+{
+    gParticleEmitterMeshReceiver = receiver;
+}
 
 MeshFilter::MeshFilter(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)
 {
@@ -71,7 +78,8 @@ void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
         return;
     if (MeshRenderer* renderer = FindMeshRenderer(*go))
         renderer->SetSharedMesh(m_Mesh);
-    // Mesh particle emitters arrive with the legacy particles.
+    if (gParticleEmitterMeshReceiver != nullptr)
+        gParticleEmitterMeshReceiver(*go, m_Mesh);
 }
 
 void MeshFilter::AssignMeshToRenderer()
@@ -82,6 +90,8 @@ void MeshFilter::AssignMeshToRenderer()
     MeshRenderer* renderer = FindMeshRenderer(*go);
     if (renderer != nullptr && renderer->GetSharedMesh().GetInstanceID() != m_Mesh.GetInstanceID())
         renderer->SetSharedMesh(m_Mesh);
+    if (gParticleEmitterMeshReceiver != nullptr)
+        gParticleEmitterMeshReceiver(*go, m_Mesh);
 }
 
 Mesh* MeshFilter::GetInstantiatedMesh()

@@ -26,8 +26,14 @@ public:
     // A copy owned by this filter, made once; the filter then names it.
     Mesh* GetInstantiatedMesh();
     void SetInstantiatedMesh(Mesh* mesh);
-    // Gives the mesh to the renderer only when it names another one.
+    // Gives the mesh to the renderer only when it names another one, and to
+    // the game object's mesh particle emitter through the receiver.
     void AssignMeshToRenderer();
+
+    // Set by the mesh particle emitter's class: gives the mesh to the game
+    // object's emitter when it names another one.
+    typedef void ParticleEmitterMeshReceiver(const Tovix::GameObject& go, PPtr<Mesh> mesh);
+    static void SetParticleEmitterMeshReceiver(ParticleEmitterMeshReceiver* receiver);
 
 private:
     PPtr<Mesh> m_Mesh;

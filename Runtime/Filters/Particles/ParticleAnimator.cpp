@@ -1,0 +1,200 @@
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/Filters/Particles/ParticleRand.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+
+#include <cmath>
+
+namespace
+{
+ParticleAnimator::DestroyObjectFunction* gDestroyObject = nullptr;
+
+// Due at the next pass of the delayed calls.
+const float kDestroyAtOnce = -100.0f;
+
+const float kLastColorKeyPosition = 3.99999f; // 4 - 0.00001: key [k + 1] always exists
+
+uint8_t BlendChannel(uint8_t from, uint8_t to, int weight)
+{
+    // Rounds toward negative infinity, as a packed two-channel blend does.
+    return uint8_t(int(from) + ((int(to) - int(from)) * weight >> 8));
+}
+} // namespace
+
+void ResetRandSeed()
+{
+    gParticleAnimRand.SetSeed(2);
+}
+
+ParticleAnimator::ParticleAnimator(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)
+{
+    const uint8_t alphas[kColorKeys] = {10, 180, 255, 180, 10};
+    for (int i = 0; i < kColorKeys; ++i)
+        m_ColorAnimation[i] = ColorRGBA32(255, 255, 255, alphas[i]);
+}
+
+ParticleAnimator::~ParticleAnimator()
+{
+}
+
+void ParticleAnimator::InitializeClass()
+{
+    GlobalCallbacks::Get().levelLoadFinished.Register(&ResetRandSeed);
+}
+
+void ParticleAnimator::CleanupClass()
+{
+    GlobalCallbacks::Get().levelLoadFinished.Unregister(&ResetRandSeed);
+}
+
+void ParticleAnimator::SetDestroyObjectFunction(DestroyObjectFunction* function)
+{
+    gDestroyObject = function;
+}
+
+bool ParticleAnimator::WillAutoDestructIfNoParticles(const PrivateParticleInfo& info) const
+{
+    return m_Autodestruct != kAutodestructOff && IsWorldPlaying() &&
+           (m_Autodestruct == kAutodestructParticlesExisted || (info.hadEverEmitted && !info.isEmitting));
+}
+
+void ParticleAnimator::UpdateAnimator(ParticleArray& particles, PrivateParticleInfo& info, float deltaTime)
+{
+    if (particles.empty())
+    {
+        if (WillAutoDestructIfNoParticles(info) && gDestroyObject != nullptr)
+            if (Tovix::GameObject* go = GetGameObjectPtr())
+                gDestroyObject(go, kDestroyAtOnce);
+        return;
+    }
+    if (m_Autodestruct == kAutodestructArmed)
+        m_Autodestruct = kAutodestructParticlesExisted;
+    if (m_StopSimulation)
+        return;
+
+    info.aabb.Init();
+    UpdateParticles(particles, info, deltaTime);
+    info.maxParticleSize = m_SizeGrow >= 0.0f
+                               ? info.maxEmitterParticleSize * std::pow(1.0f + m_SizeGrow, info.maxEnergy)
+                               : info.maxEmitterParticleSize;
+}
+
+float ParticleAnimator::ColorKeyPosition(float energy, float startEnergy)
+{
+    // An infinite energy (a script's single Emit) or a zero start energy must
+    // not index outside the keys.
+    const float q = (energy * 4.0f) / startEnergy;
+    if (!(q > 0.0f))
+        return 0.0f;
+    return q < kLastColorKeyPosition ? q : kLastColorKeyPosition;
+}
+
+void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticleInfo& info, float dt) const
+{
+    const Vector3f forceStep = m_Force * dt;
+    const Vector3f randomStep = m_RndForce * dt;
+    const float damping = std::pow(m_Damping, dt);
+    const float growth = std::pow(1.0f + m_SizeGrow, dt);
+    const Transform& transform = GetGameObject().GetTransform();
+    const Vector3f axis = info.useWorldSpace ? m_WorldRotationAxis + transform.TransformDirection(m_LocalRotationAxis)
+                                             : transform.InverseTransformDirection(m_WorldRotationAxis) + m_LocalRotationAxis;
+    const Vector3f axisStep = axis * dt;
+    // Key 0 is the colour at death.
+    ColorRGBA32 keys[kColorKeys];
+    for (int i = 0; i < kColorKeys; ++i)
+        keys[i] = m_ColorAnimation[kColorKeys - 1 - i];
+
+    // Locals, so the loop keeps them in registers: the particles are floats
+    // and could alias anything stored through a reference.
+    Rand rand = gParticleAnimRand;
+    MinMaxAABB bounds = info.aabb;
+    const bool animateColor = m_DoesAnimateColor;
+    size_t count = particles.size();
+    Particle* data = particles.data();
+    for (size_t i = 0; i < count;)
+    {
+        Particle& p = data[i];
+        p.energy -= dt;
+        if (p.energy <= 0.0f)
+        {
+            // The last particle takes the slot and is updated in this pass.
+            data[i] = data[count - 1];
+            --count;
+            continue;
+        }
+        if (animateColor)
+        {
+            const float q = ColorKeyPosition(p.energy, p.startEnergy);
+            const int k = int(q);
+            const int m = int((q - float(k)) * 255.0f + 0.5f);
+            const ColorRGBA32& from = keys[k];
+            const ColorRGBA32& to = keys[k + 1];
+            p.color = ColorRGBA32(BlendChannel(from.r, to.r, m), BlendChannel(from.g, to.g, m),
+                                  BlendChannel(from.b, to.b, m), BlendChannel(from.a, to.a, m));
+        }
+        p.velocity *= damping;
+        p.velocity.x += forceStep.x + RangedRandom(rand, -randomStep.x, randomStep.x);
+        p.velocity.y += forceStep.y + RangedRandom(rand, -randomStep.y, randomStep.y);
+        p.velocity.z += forceStep.z + RangedRandom(rand, -randomStep.z, randomStep.z);
+        p.velocity = p.velocity + Cross(axisStep, p.velocity);
+        p.position += p.velocity * dt;
+        p.size *= growth;
+        bounds.Encapsulate(p.position);
+        p.rotation += p.angularVelocity * dt;
+        ++i;
+    }
+    particles.resize_uninitialized(count);
+    info.aabb = bounds;
+    gParticleAnimRand = rand;
+}
+
+void ParticleAnimator::GetColorAnimation(ColorRGBAf* colors) const
+{
+    for (int i = 0; i < kColorKeys; ++i)
+        colors[i] = ParticleColorToFloats(m_ColorAnimation[i]);
+}
+
+void ParticleAnimator::SetColorAnimation(const ColorRGBAf* colors)
+{
+    for (int i = 0; i < kColorKeys; ++i)
+        m_ColorAnimation[i] = ParticleColorToBytes(colors[i]);
+}
+
+template<class TransferFunction>
+void ParticleAnimator::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_DoesAnimateColor, "Does Animate Color?");
+    transfer.Align();
+    static const char* const kColorNames[kColorKeys] = {"colorAnimation[0]", "colorAnimation[1]", "colorAnimation[2]",
+                                                        "colorAnimation[3]", "colorAnimation[4]"};
+    for (int i = 0; i < kColorKeys; ++i)
+        transfer.Transfer(m_ColorAnimation[i], kColorNames[i], 0x800);
+    transfer.Transfer(m_WorldRotationAxis, "worldRotationAxis", 0x200000);
+    transfer.Transfer(m_LocalRotationAxis, "localRotationAxis", 0x200000);
+    transfer.Transfer(m_SizeGrow, "sizeGrow", 0x800);
+    transfer.Transfer(m_RndForce, "rndForce", 0x800 | 0x200000);
+    transfer.Transfer(m_Force, "force", 0x800 | 0x200000);
+    transfer.Transfer(m_Damping, "damping", 0x800);
+    if (transfer.IsReading())
+        m_Damping = m_Damping > 0.0f ? (m_Damping < 1.0f ? m_Damping : 1.0f) : 0.0f;
+    transfer.Transfer(m_StopSimulation, "stopSimulation", 0x1);
+    // Stored as a flag: reading "on" arms an effect that is not armed yet and
+    // keeps one that has already seen its particles.
+    bool autodestruct = m_Autodestruct != kAutodestructOff;
+    transfer.Transfer(autodestruct, "autodestruct");
+    if (transfer.IsReading())
+    {
+        if (!autodestruct)
+            m_Autodestruct = kAutodestructOff;
+        else if (m_Autodestruct == kAutodestructOff)
+            m_Autodestruct = kAutodestructArmed;
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(ParticleAnimator)
+IMPLEMENT_CLASS_HAS_INIT(ParticleAnimator)

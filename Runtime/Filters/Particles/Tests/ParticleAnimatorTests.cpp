@@ -1,0 +1,207 @@
+// The animator: colour keys, damping and forces, growth and the padded size,
+// freezing, removal of the dead, and autodestruct.
+
+#include "Runtime/Filters/Particles/Tests/ParticleTestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using namespace particle_test;
+
+namespace
+{
+class Animator : public ParticleTest
+{
+public:
+    void SetUp() override
+    {
+        ParticleTest::SetUp();
+        ParticleAnimator::SetDestroyObjectFunction([](Object* object, float delay) {
+            s_Destroyed.push_back(object->GetInstanceID());
+            s_Delay = delay;
+        });
+        s_Destroyed.clear();
+    }
+    void TearDown() override
+    {
+        ParticleAnimator::SetDestroyObjectFunction(&DestroyObjectDelayed);
+        ParticleTest::TearDown();
+    }
+
+    // An emitter that emits nothing by itself, with an animator.
+    ParticleAnimator& Quiet(EllipsoidParticleEmitter*& emitter)
+    {
+        emitter = &MakeEmitter("Animated", 0.0f);
+        emitter->SetEmit(false);
+        return Add<ParticleAnimator>(emitter->GetGameObject());
+    }
+
+    static std::vector<int> s_Destroyed;
+    static float s_Delay;
+};
+std::vector<int> Animator::s_Destroyed;
+float Animator::s_Delay = 0.0f;
+
+Particle MakeParticle(float energy, float startEnergy)
+{
+    Particle p{};
+    p.energy = energy;
+    p.startEnergy = startEnergy;
+    p.size = 1.0f;
+    p.velocity = Vector3f(1, 0, 0);
+    return p;
+}
+} // namespace
+
+TEST_F(Animator, ColourFollowsTheKeysOverTheLife)
+{
+    EllipsoidParticleEmitter* emitter = nullptr;
+    ParticleAnimator& animator = Quiet(emitter);
+    const ColorRGBAf keys[5] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 0}, {0, 0, 0, 0}};
+    animator.SetColorAnimation(keys);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row { float energy, startEnergy; ColorRGBA32 expected; const char* what; };
+    const Row rows[] = {
+        {1.5f + 0.125f, 3.0f, ColorRGBA32(0, 0, 255, 255), "half-way: exactly key [2]"},
+        {3.0f + 0.125f, 3.0f, ColorRGBA32(254, 0, 0, 255), "born: key [0], blended toward [1] by almost nothing"},
+        {0.125f + 0.00001f, 3.0f, ColorRGBA32(0, 0, 0, 0), "about to die: key [4]"},
+        {2.0f, 3.0f, ColorRGBA32(0, 127, 127, 255), "between [1] and [2]: rounded toward minus infinity"},
+        {inf, 1.0f, ColorRGBA32(254, 0, 0, 255), "an infinite energy stays on key [0]"},
+        {nan, 1.0f, ColorRGBA32(0, 0, 0, 0), "not a number reads as death"},
+        {1.0f, 0.0f, ColorRGBA32(254, 0, 0, 255), "a zero start energy"},
+    };
+    for (const Row& row : rows)
+    {
+        emitter->GetParticles().clear();
+        emitter->GetParticles().push_back(MakeParticle(row.energy, row.startEnergy));
+        animator.UpdateAnimator(emitter->GetParticles(), emitter->GetPrivateInfo(), 0.125f);
+        ASSERT_EQ(1, emitter->GetParticleCount()) << row.what;
+        const ColorRGBA32 c = emitter->GetParticles()[0].color;
+        EXPECT_EQ(row.expected.GetUInt32(), c.GetUInt32())
+            << row.what << ": " << int(c.r) << " " << int(c.g) << " " << int(c.b) << " " << int(c.a);
+    }
+}
+
+TEST_F(Animator, DampingForcesAndTheRotationAxis)
+{
+    EllipsoidParticleEmitter* emitter = nullptr;
+    ParticleAnimator& animator = Quiet(emitter);
+    animator.SetDoesAnimateColor(false);
+    animator.SetDamping(0.0f);
+    animator.SetForce(Vector3f(0, -10, 0));
+    emitter->GetParticles().push_back(MakeParticle(5.0f, 5.0f));
+    animator.UpdateAnimator(emitter->GetParticles(), emitter->GetPrivateInfo(), 0.5f);
+    EXPECT_EQ(Vector3f(0, -5, 0), emitter->GetParticles()[0].velocity) << "damping 0 keeps only the frame's force";
+    EXPECT_EQ(Vector3f(0, -2.5f, 0), emitter->GetParticles()[0].position);
+
+    // A turn about z: velocity += (axis * dt) x velocity.
+    animator.SetDamping(1.0f);
+    animator.SetForce(Vector3f::zero);
+    animator.SetWorldRotationAxis(Vector3f(0, 0, 2));
+    Particle& p = emitter->GetParticles()[0];
+    p.velocity = Vector3f(1, 0, 0);
+    p.position = Vector3f::zero;
+    p.angularVelocity = 2.0f;
+    p.rotation = 0.0f;
+    animator.UpdateAnimator(emitter->GetParticles(), emitter->GetPrivateInfo(), 0.25f);
+    EXPECT_EQ(Vector3f(1, 0.5f, 0), p.velocity);
+    EXPECT_EQ(0.5f, p.rotation);
+    EXPECT_EQ(Vector3f(0.25f, 0.125f, 0), emitter->GetPrivateInfo().aabb.GetMin()) << "bounds rebuilt from the particles";
+}
+
+TEST_F(Animator, GrowthPadsTheLargestSize)
+{
+    EllipsoidParticleEmitter* emitter = nullptr;
+    ParticleAnimator& animator = Quiet(emitter);
+    emitter->SetMaxSize(0.5f);
+    emitter->SetMaxEnergy(3.0f);
+    emitter->Emit(Vector3f::zero, Vector3f::zero, 0.5f, 3.0f, ColorRGBA32(), 0.0f, 0.0f);
+    struct Row { float grow; float expected; };
+    for (const Row& row : {Row{1.0f, 8.0f * 0.5f}, Row{0.0f, 0.5f}, Row{-0.5f, 0.5f}})
+    {
+        animator.SetSizeGrow(row.grow);
+        emitter->UpdateParticleSystem(0.01f);
+        EXPECT_FLOAT_EQ(row.expected, emitter->GetPrivateInfo().maxParticleSize) << row.grow;
+    }
+    EXPECT_NEAR(0.5f * std::pow(2.0f, 0.01f) * std::pow(1.0f, 0.01f) * std::pow(0.5f, 0.01f),
+                emitter->GetParticles()[0].size, 1e-6f);
+}
+
+TEST_F(Animator, StopSimulationFreezesEverything)
+{
+    EllipsoidParticleEmitter* emitter = nullptr;
+    ParticleAnimator& animator = Quiet(emitter);
+    emitter->GetParticles().push_back(MakeParticle(0.05f, 1.0f));
+    emitter->GetPrivateInfo().aabb = MinMaxAABB(Vector3f(-1, -1, -1), Vector3f(1, 1, 1));
+    animator.SetStopSimulation(true);
+    const Particle before = emitter->GetParticles()[0];
+    for (int i = 0; i < 5; ++i)
+        animator.UpdateAnimator(emitter->GetParticles(), emitter->GetPrivateInfo(), 0.1f);
+    ASSERT_EQ(1, emitter->GetParticleCount());
+    EXPECT_EQ(0, std::memcmp(&before, &emitter->GetParticles()[0], sizeof(Particle)));
+    EXPECT_EQ(Vector3f(1, 1, 1), emitter->GetPrivateInfo().aabb.GetMax());
+}
+
+TEST_F(Animator, SeveralDeathsInOnePassUpdateEverySurvivorOnce)
+{
+    EllipsoidParticleEmitter* emitter = nullptr;
+    ParticleAnimator& animator = Quiet(emitter);
+    animator.SetDoesAnimateColor(false);
+    // Dead ones at the front, in the middle and at the end: the swapped-in
+    // particles are updated in the same pass, exactly once.
+    const float energies[] = {0.05f, 2.0f, 0.05f, 0.05f, 3.0f, 4.0f, 0.05f};
+    for (float e : energies)
+    {
+        Particle p = MakeParticle(e, 5.0f);
+        p.position = Vector3f(e, 0, 0);
+        emitter->GetParticles().push_back(p);
+    }
+    animator.UpdateAnimator(emitter->GetParticles(), emitter->GetPrivateInfo(), 0.1f);
+    ASSERT_EQ(3, emitter->GetParticleCount());
+    float sum = 0.0f;
+    for (const Particle& p : emitter->GetParticles())
+    {
+        EXPECT_NEAR(p.energy + 0.2f, p.position.x, 1e-5f) << "moved once, aged once";
+        sum += p.energy;
+    }
+    EXPECT_NEAR(2.0f + 3.0f + 4.0f - 0.3f, sum, 1e-5f);
+}
+
+TEST_F(Animator, OneShotWithAutodestructDestroysAfterTheBurst)
+{
+    EllipsoidParticleEmitter& emitter = MakeEmitter("Puff", 10.0f, 0.05f);
+    emitter.SetOneShot(true);
+    ParticleAnimator& animator = Add<ParticleAnimator>(emitter.GetGameObject());
+    animator.SetAutodestruct(true);
+    SetDeltaTime(0.02f);
+    std::vector<int> counts;
+    for (int frame = 0; frame < 6 && s_Destroyed.empty(); ++frame)
+    {
+        ParticleEmitter::UpdateAllParticleSystems();
+        counts.push_back(emitter.GetParticleCount());
+    }
+    EXPECT_EQ((std::vector<int>{10, 10, 10, 0, 0}), counts) << "no second burst: the next update destroys";
+    EXPECT_EQ(std::vector<int>{emitter.GetGameObject().GetInstanceID()}, s_Destroyed);
+    EXPECT_EQ(-100.0f, s_Delay);
+    EXPECT_EQ(ParticleAnimator::kAutodestructParticlesExisted, animator.GetAutodestructState());
+}
+
+TEST_F(Animator, ArmedAutodestructThatNeverEmittedDestroysNothing)
+{
+    EllipsoidParticleEmitter* emitter = nullptr;
+    ParticleAnimator& animator = Quiet(emitter);
+    animator.SetAutodestruct(true);
+    for (int frame = 0; frame < 5; ++frame)
+        ParticleEmitter::UpdateAllParticleSystems();
+    EXPECT_TRUE(s_Destroyed.empty());
+    EXPECT_EQ(ParticleAnimator::kAutodestructArmed, animator.GetAutodestructState());
+
+    // Emitting once and then stopping is the end of the effect.
+    emitter->SetEmit(true);
+    ParticleEmitter::UpdateAllParticleSystems();
+    emitter->SetEmit(false);
+    ParticleEmitter::UpdateAllParticleSystems();
+    EXPECT_EQ(1u, s_Destroyed.size());
+}
