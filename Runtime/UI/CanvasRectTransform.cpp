@@ -13,6 +13,7 @@
 #include "Runtime/UI/UIFloat.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace UI
 {
@@ -107,12 +108,16 @@ void Canvas::UpdateCanvasRectTransform(bool alignWithCamera)
             rt->SetSizeDeltaRaw(size);
             rt->DirtyRect();
         }
-        const Vector3f& localScale = rt->GetLocalScale();
+        const Vector3f localScale = rt->GetLocalScale();
         if (localScale.x != scale || localScale.y != scale || localScale.z != scale)
         {
-            rt->SetLocalScaleWithoutNotification(Vector3f(scale, scale, scale));
-            rt->RecalculateTransformType();
-            mask |= kScaleChanged;
+            // Below the transform's own threshold (1e-5) nothing is stored or sent.
+            rt->SetLocalScaleOnCompareWithoutNotification(Vector3f(scale, scale, scale));
+            if (std::memcmp(&localScale, &rt->GetLocalScale(), sizeof(Vector3f)) != 0)
+            {
+                rt->RecalculateTransformType();
+                mask |= kScaleChanged;
+            }
         }
         if (mode == kScreenSpaceOverlay)
         {
@@ -122,10 +127,12 @@ void Canvas::UpdateCanvasRectTransform(bool alignWithCamera)
                 rt->SetAnchoredPositionRaw(centre);
                 rt->DirtyRect();
             }
-            if (Differs(rt->GetLocalRotation(), Quaternionf::identity()))
+            const Quaternionf rotation = rt->GetLocalRotation();
+            if (Differs(rotation, Quaternionf::identity()))
             {
-                rt->SetLocalRotationWithoutNotification(Quaternionf::identity());
-                mask |= kRotationChanged;
+                rt->SetLocalRotationOnCompareWithoutNotification(Quaternionf::identity());
+                if (Differs(rotation, rt->GetLocalRotation()))
+                    mask |= kRotationChanged;
             }
         }
         else if (alignWithCamera)

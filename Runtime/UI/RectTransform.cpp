@@ -11,6 +11,8 @@
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Runtime/UI/UIFloat.h"
 
+#include <cstring>
+
 namespace UI
 {
 namespace
@@ -179,9 +181,15 @@ int RectTransform::UpdateCachedRect()
     const Vector3f p(r.width * m_Pivot.x + r.x, r.height * m_Pivot.y + r.y, GetLocalPosition().z);
     if (Differs(p, GetLocalPosition()))
     {
-        SetLocalPositionWithoutNotification(p);
-        SendTransformChanged(kPositionChanged | kLayoutPositionChange);
-        result |= kLocalPositionChanged;
+        // The transform leaves moves below its own threshold (1e-5) unstored:
+        // only a stored move is announced.
+        const Vector3f before = GetLocalPosition();
+        SetLocalPositionOnCompareWithoutNotification(p);
+        if (std::memcmp(&before, &GetLocalPosition(), sizeof(Vector3f)) != 0)
+        {
+            SendTransformChanged(kPositionChanged | kLayoutPositionChange);
+            result |= kLocalPositionChanged;
+        }
     }
     const Rectf local(r.x - p.x, r.y - p.y, r.width, r.height);
     if (Differs(local, m_Rect))

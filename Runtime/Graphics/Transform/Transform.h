@@ -84,11 +84,6 @@ public:
     void SetLocalPositionAndRotation(const Vector3f& p, const Quaternionf& q);
     void SetLocalScale(const Vector3f& s);
     void SetLocalTRS(const Vector3f& p, const Quaternionf& q, const Vector3f& s);
-    // Exact: layouts that derive these keep them bit for bit. A new scale
-    // needs RecalculateTransformType.
-    void SetLocalPositionWithoutNotification(const Vector3f& p) { m_LocalPosition = p; }
-    void SetLocalRotationWithoutNotification(const Quaternionf& q) { m_LocalRotation = q; }
-    void SetLocalScaleWithoutNotification(const Vector3f& s) { m_LocalScale = s; }
     void SetLocalPositionOnCompareWithoutNotification(const Vector3f& p);
     void SetLocalRotationOnCompareWithoutNotification(const Quaternionf& q);
     void SetLocalScaleOnCompareWithoutNotification(const Vector3f& s);

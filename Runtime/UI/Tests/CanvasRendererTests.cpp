@@ -4,7 +4,10 @@
 // while an instruction still points at them.
 #include "Runtime/UI/Tests/UITestSupport.h"
 
+#include "External/tessaline/Library/Tessaline.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/Assets/Material.h"
+#include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/UIVertex.h"
 
@@ -36,7 +39,12 @@ protected:
         renderer = &Add<UI::CanvasRenderer>(*element);
     }
 
-    void Sync() { UI::GetCanvasManager()->UpdateDirtyRenderers(canvas); }
+    // The list rebuild's end: the slots are in order.
+    void Sync()
+    {
+        UI::GetCanvasManager()->UpdateDirtyRenderers(canvas);
+        canvas->GetCanvasData().orderDirty = false;
+    }
     bool Queued() const
     {
         const auto& dirty = UI::GetCanvasManager()->GetDirtyRenderers();
@@ -158,6 +166,27 @@ TEST_F(CanvasRendererTest, ReplacedVerticesLiveUntilTheNextPointerSync)
 
 TEST_F(CanvasRendererTest, MasksDeriveStencilMaterials)
 {
+    // Shaders are parsed (and list their properties) only with a device.
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    Tessaline::InitTessaline();
+    struct Restore
+    {
+        ~Restore()
+        {
+            // Shaders let go of their passes through the device: before it goes.
+            for (int classID : {int(ClassID(Material)), int(ClassID(Shader))})
+            {
+                std::vector<Object*> objects;
+                Object::FindObjectsOfType(classID, &objects, false);
+                for (Object* object : objects)
+                    DestroySingleObject(object);
+            }
+            SetGfxDevice(nullptr);
+            SetRealGfxDevice(nullptr);
+        }
+    } restore;
     const char* shader = R"(Shader "Test/Stencil" {
         Properties { _Stencil ("S", Float) = 0 _StencilOp ("O", Float) = 0 _StencilReadMask ("R", Float) = 255
                      _StencilWriteMask ("W", Float) = 255 _ColorMask ("C", Float) = 15 }
