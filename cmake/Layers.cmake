@@ -310,6 +310,11 @@ tovix_layer(242 "legacy particles: uses renderers, meshes, time and transforms"
 tovix_layer(250 "navigation: uses the crowd, behaviours, bounds of game objects and time"
   LIBRARIES NavMesh)
 
+# The UI canvas: rect transforms, canvas groups, canvases with their
+# instruction stores and batch sorting, the canvas manager.
+tovix_layer(270 "UI canvas: uses the scene, sprites, materials and the script host"
+  LIBRARIES UI)
+
 # The package, material and texture assets of procedural materials and
 # linking their graphs through the kit.
 tovix_layer(290 "procedural materials: uses materials, textures and the kit"

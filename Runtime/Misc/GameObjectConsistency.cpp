@@ -1,6 +1,7 @@
 #include "Runtime/Misc/GameObjectConsistency.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform/RectTransformHooks.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -103,6 +104,10 @@ void Tovix::MergeTransformComponents(Transform& target, Transform& source, bool 
         target.SetLocalScaleOnCompareWithoutNotification(source.GetLocalScale());
         target.RecalculateTransformType();
     }
+    // A rect transform lays itself out again over what it took in.
+    RectTransformHooks& hooks = GetRectTransformHooks();
+    if (target.GetClassID() == ClassID(RectTransform) && hooks.dirtyRect != nullptr)
+        hooks.dirtyRect(target);
 }
 
 void EnsureUniqueTransform(GameObject& go, bool addedPlainTransform, bool repairPersistent)

@@ -1,7 +1,8 @@
 #pragma once
 // What re-parenting asks of a rect transform (class 224): its world-space
-// position and rectangle before the move, restored after it. The UI canvas
-// installs the two hooks; until it exists they are null and skipped.
+// position and rectangle before the move, restored after it; and a new
+// layout after a transform was merged into it. The UI canvas installs the
+// hooks; until it exists they are null and skipped.
 
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
@@ -12,6 +13,7 @@ struct RectTransformHooks
 {
     void (*getWorldSpace)(Transform& rectTransform, Vector3f& position, Rectf& rect) = nullptr;
     void (*setWorldSpace)(Transform& rectTransform, Vector3f& position, Rectf& rect) = nullptr;
+    void (*dirtyRect)(Transform& rectTransform) = nullptr;
 };
 
 RectTransformHooks& GetRectTransformHooks();

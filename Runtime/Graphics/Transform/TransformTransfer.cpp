@@ -112,3 +112,11 @@ void Transform::ReadChildrenFromResourceImage(Reader& reader)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Transform)
+
+// Derived transforms store their own fields after these.
+template void Transform::Transfer(StreamedBinaryWrite<false>&);
+template void Transform::Transfer(StreamedBinaryRead<false>&);
+template void Transform::Transfer(StreamedBinaryRead<true>&);
+template void Transform::Transfer(RemapPPtrTransfer&);
+template void Transform::Transfer(ProxyTransfer&);
+template void Transform::Transfer(SafeBinaryRead&);

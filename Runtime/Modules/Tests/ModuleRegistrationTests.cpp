@@ -32,13 +32,13 @@ TEST(ModuleRegistration, StaticModulesRegisterThemselvesWhenNoneWere)
     EXPECT_EQ(7, GetAvailableModuleCount());
     RegisterAvailableModules();
     EXPECT_EQ(7, GetAvailableModuleCount()) << "registered once";
-    EXPECT_EQ((std::vector<std::string>{"Navigation", "Animation", "Physics2D", "Audio"}), gBuiltModulesAsked) << "the built modules, by name";
+    EXPECT_EQ((std::vector<std::string>{"Navigation", "Animation", "Physics2D", "Audio", "UI"}), gBuiltModulesAsked) << "the built modules, by name";
     SetBuiltModuleLookup(nullptr);
 
     BaseObjectManager::StaticInitialize();
     Object::InitializeAllClasses();
     // A class of each module that is not built yet.
-    for (int classID : {ClassID(HingeJoint), ClassID(Tree), ClassID(Canvas)})
+    for (int classID : {ClassID(HingeJoint), ClassID(Tree)})
         EXPECT_NE(nullptr, Object::ClassIDToRTTI(classID)) << classID;
     EXPECT_TRUE(Object::ClassDerivesFrom(ClassID(HingeJoint), ClassID(Joint)));
     EXPECT_FALSE(Object::ClassDerivesFrom(ClassID(HingeJoint), ClassID(Component))) << "that base was never registered";

@@ -1,0 +1,184 @@
+#pragma once
+// The component that turns a game-object hierarchy into one drawable
+// surface: screen-space overlay (drawn after all cameras), screen-space
+// camera (drawn through one camera at a plane distance) or world space.
+//
+// A canvas below another enabled canvas is nested: it forwards its render
+// mode, camera and scales to its root and, unless it overrides sorting, is
+// drawn inline by its parent and listed in the parent's m_NestedCanvases.
+// Root canvases and nested ones that override sorting are in the canvas
+// manager's list instead; an added canvas is in exactly one of the two.
+// Main thread only.
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/UI/BatchOutput.h"
+#include "Runtime/UI/CanvasData.h"
+#include "Runtime/UI/UIMetaFlags.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class Camera;
+class Transform;
+struct MessageIdentifier;
+namespace Tovix
+{
+class Material;
+}
+
+namespace UI
+{
+class RectTransform;
+
+class Canvas : public Behaviour
+{
+    REGISTER_DERIVED_CLASS(Canvas, Behaviour)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    enum RenderMode
+    {
+        kScreenSpaceOverlay = 0,
+        kScreenSpaceCamera = 1,
+        kWorldSpace = 2
+    };
+    typedef std::map<unsigned, BatchOutput> BatchOutputs;
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // ---- Settings (a nested canvas forwards the first four to its root)
+    // The effective mode: the root's; camera mode without a camera is overlay.
+    int GetRenderMode() const;
+    int GetStoredRenderMode() const { return m_RenderMode; }
+    void SetRenderMode(int mode);
+    Camera* GetCamera() const;
+    void SetCamera(Camera* camera);
+    float GetScaleFactor() const { return m_ScaleFactor; }
+    void SetScaleFactor(float factor);
+    float GetReferencePixelsPerUnit() const { return m_ReferencePixelsPerUnit; }
+    void SetReferencePixelsPerUnit(float pixelsPerUnit);
+    bool GetPixelPerfect() const;
+    void SetPixelPerfect(bool pixelPerfect);
+    bool GetOverridePixelPerfect() const { return m_OverridePixelPerfect; }
+    void SetOverridePixelPerfect(bool value) { m_OverridePixelPerfect = value; }
+    bool GetReceivesEvents() const { return m_ReceivesEvents; }
+    void SetReceivesEvents(bool value) { m_ReceivesEvents = value; }
+    float GetPlaneDistance() const { return m_PlaneDistance; }
+    void SetPlaneDistance(float distance);
+    std::uint32_t GetSortingLayerID() const { return m_SortingLayerID; }
+    void SetSortingLayerID(std::uint32_t id);
+    void SetSortingLayerName(const std::string& name);
+    std::string GetSortingLayerName() const;
+    std::int16_t GetSortingOrder() const { return m_SortingOrder; }
+    void SetSortingOrder(int order);
+    bool GetOverrideSorting() const { return m_OverrideSorting; }
+    void SetOverrideSorting(bool value);
+    std::int16_t GetCachedSortingLayerValue() const { return m_CachedSortingLayerValue; }
+    void UpdateCachedSortingLayerValue();
+
+    // ---- Nesting
+    Canvas* GetParentCanvas() const { return m_ParentCanvas; }
+    bool IsRootCanvas() const { return m_ParentCanvas == nullptr; }
+    Canvas& GetRootCanvas();
+    const std::vector<Canvas*>& GetNestedCanvases() const { return m_NestedCanvases; }
+    void AddNestedCanvas(Canvas* canvas);
+    void RemoveNestedCanvas(Canvas* canvas);
+    bool NestedCanvasListContains(const Canvas* canvas) const;
+    // Re-derives the nearest enabled ancestor canvas and moves between lists.
+    void SyncTransformParent();
+    float GetNestedOrder() const { return m_NestedOrder; }
+    void SetNestedOrder(float order) { m_NestedOrder = order; }
+
+    // ---- Contents
+    CanvasData& GetCanvasData() { return m_CanvasData; }
+    BatchOutputs& GetBatchOutputs() { return m_BatchOutputs; }
+    void UpdateCanvasInvMatrix();
+    // Tells the canvas renderers below that the canvas itself moved.
+    void SendIgnoreNextTransformChanged();
+    float CalculateCanvasAlpha() const;
+    Rectf GetPixelRect() const;
+    bool GetCachedMeshBoundsDirty() const { return m_CachedMeshBoundsDirty; }
+    void SetCachedMeshBoundsDirty(bool dirty) { m_CachedMeshBoundsDirty = dirty; }
+    MinMaxAABB& GetCachedMeshBounds() { return m_CachedMeshBounds; }
+
+    // ---- Own rect transform and projection (screen-space root canvases)
+    void UpdateCanvasRectTransform(bool alignWithCamera);
+    void AlignCanvasRectTransformWithCamera(int& changeMask);
+    void AlignCanvasRectTransformWithCamera();
+    const Matrix4x4f& GetProjectionMatrix();
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void SetupOverlayMatrices();
+
+    void OnTransformChanged(int mask);
+
+private:
+    void BroadcastToHierarchy(const MessageIdentifier& message);
+    RectTransform* GetOwnRectTransform() const;
+    void SetOrderDirty() { m_CanvasData.orderDirty = true; }
+    void SetDirtyAndOrderDirty();
+    void JoinManagerList();
+    void LeaveManagerList();
+
+    int m_RenderMode;
+    PPtr<Camera> m_Camera;
+    bool m_UseDefaultProjection;
+    Matrix4x4f m_ProjectionMatrix;
+    CanvasData m_CanvasData;
+    BatchOutputs m_BatchOutputs;
+    Canvas* m_ParentCanvas;
+    float m_NestedOrder;
+    float m_ScaleFactor;
+    float m_ReferencePixelsPerUnit;
+    bool m_PixelPerfect;
+    bool m_OverridePixelPerfect;
+    bool m_ReceivesEvents;
+    float m_PlaneDistance;
+    std::uint32_t m_SortingLayerID;
+    std::int16_t m_SortingOrder;
+    bool m_OverrideSorting;
+    MinMaxAABB m_CachedMeshBounds;
+    bool m_CachedMeshBoundsDirty;
+    std::int16_t m_CachedSortingLayerValue;
+    std::vector<Canvas*> m_NestedCanvases;
+};
+
+template<class TransferFunction>
+void Canvas::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    Super::Transfer(transfer);
+    transfer.Transfer(m_RenderMode, "m_RenderMode");
+    transfer.Transfer(m_Camera, "m_Camera", kUINotEditableMask);
+    transfer.Transfer(m_PlaneDistance, "m_PlaneDistance");
+    transfer.Transfer(m_PixelPerfect, "m_PixelPerfect");
+    transfer.Transfer(m_ReceivesEvents, "m_ReceivesEvents");
+    transfer.Transfer(m_OverrideSorting, "m_OverrideSorting");
+    transfer.Transfer(m_OverridePixelPerfect, "m_OverridePixelPerfect");
+    transfer.Align();
+    transfer.Transfer(m_SortingLayerID, "m_SortingLayerID", kHideInEditorMask);
+    transfer.Transfer(m_SortingOrder, "m_SortingOrder", kHideInEditorMask);
+}
+
+// The nearest canvas on the transform's game object or above it, enabled or not.
+Canvas* FindCanvasInParents(const Transform* from);
+
+// The product of the enabled canvas groups' alphas from `from` up to (not
+// including) `stop`, times base; a group that ignores its parents ends the
+// product there, without base.
+float CalculateNestedAlpha(const Transform* from, const Transform* stop, float base);
+
+// Made on first use from "UI/Default" and "UI/Default Font".
+Tovix::Material* GetDefaultUIMaterial();
+Tovix::Material* GetDefaultUITextMaterial();
+} // namespace UI

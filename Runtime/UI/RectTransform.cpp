@@ -1,0 +1,322 @@
+#include "Runtime/UI/RectTransform.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
+#include "Runtime/Graphics/Transform/RectTransformHooks.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+#include "Runtime/Serialize/TransferFunctions/NameConversion.h"
+#include "Runtime/UI/UIFloat.h"
+
+#include <cstring>
+
+namespace UI
+{
+namespace
+{
+void TransformChangedMessage(void* receiver, int, MessageData& data)
+{
+    static_cast<RectTransform*>(receiver)->OnTransformChanged(data.GetData<int>());
+}
+
+RectTransform* AsRectTransform(Transform* transform)
+{
+    return transform != nullptr && transform->IsDerivedFrom<RectTransform>() ? static_cast<RectTransform*>(transform)
+                                                                              : nullptr;
+}
+
+void SendDimensionsChange(Transform& transform)
+{
+    if (Tovix::GameObject* go = transform.GetGameObjectPtr())
+    {
+        MessageData data;
+        go->SendMessageAny(kOnRectTransformDimensionsChange, data);
+    }
+}
+
+bool Differs(const Vector3f& a, const Vector3f& b)
+{
+    // Exact, with NaN always different.
+    return !(a.x == b.x && a.y == b.y && a.z == b.z);
+}
+
+bool Differs(const Rectf& a, const Rectf& b)
+{
+    return !(a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height);
+}
+
+// What the transform hierarchy asks of a rect transform it re-parents or merges.
+void GetWorldSpaceHook(Transform& transform, Vector3f& position, Rectf& rect)
+{
+    static_cast<RectTransform&>(transform).GetWorldSpace(position, rect);
+}
+void SetWorldSpaceHook(Transform& transform, Vector3f& position, Rectf& rect)
+{
+    static_cast<RectTransform&>(transform).SetWorldSpace(position, rect);
+}
+void DirtyRectHook(Transform& transform)
+{
+    if (RectTransform* rect = AsRectTransform(&transform))
+        rect->DirtyRect();
+}
+} // namespace
+
+RectTransform::RectTransform(MemLabelId label, ObjectCreationMode mode)
+    : Transform(label, mode), m_Rect(0.0f, 0.0f, 0.0f, 0.0f), m_AnchorMin(0.5f, 0.5f), m_AnchorMax(0.5f, 0.5f),
+      m_AnchoredPosition(0.0f, 0.0f), m_SizeDelta(100.0f, 100.0f), m_Pivot(0.5f, 0.5f)
+{
+    // Every move must reach OnTransformChanged, whoever else listens.
+    Transform::SupportedMessagesDidChange(kSupportsTransformChanged);
+}
+
+RectTransform::~RectTransform() {}
+
+void RectTransform::InitializeClass()
+{
+    RegisterAllowNameConversion("RectTransform", "m_Position", "m_AnchoredPosition");
+    Tovix::GameObject::RegisterMessageHandler(ClassID(RectTransform), kTransformChanged, &TransformChangedMessage,
+                                              kIntParameter);
+    RectTransformHooks& hooks = GetRectTransformHooks();
+    hooks.getWorldSpace = &GetWorldSpaceHook;
+    hooks.setWorldSpace = &SetWorldSpaceHook;
+    hooks.dirtyRect = &DirtyRectHook;
+}
+
+void RectTransform::SupportedMessagesDidChange(int)
+{
+    Transform::SupportedMessagesDidChange(kSupportsTransformChanged);
+}
+
+void RectTransform::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    DirtyRect();
+    SendReapplyDrivenProperties();
+}
+
+void RectTransform::Deactivate(DeactivateOperation operation)
+{
+    if (operation == kDestroyingComponentDeactivate)
+    {
+        MessageData data;
+        BroadcastMessageAny(kOnRectTransformRemoved, data);
+    }
+    SendReapplyDrivenProperties();
+}
+
+void RectTransform::Reset()
+{
+    Super::Reset();
+    m_AnchorMin = Vector2f(0.5f, 0.5f);
+    m_AnchorMax = Vector2f(0.5f, 0.5f);
+    m_Pivot = Vector2f(0.5f, 0.5f);
+    m_AnchoredPosition = Vector2f(0.0f, 0.0f);
+    m_SizeDelta = Vector2f(100.0f, 100.0f);
+}
+
+void RectTransform::SmartReset()
+{
+    Tovix::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    SpriteRenderer* renderer = static_cast<SpriteRenderer*>(go->QueryComponentExactTypeImplementation(ClassID(SpriteRenderer)));
+    if (renderer == nullptr)
+        return;
+    Sprite* sprite = renderer->GetSprite();
+    if (sprite == nullptr)
+    {
+        SetSizeDelta(Vector2f(1.0f, 1.0f));
+        return;
+    }
+    const Rectf& pixels = sprite->GetRect();
+    const float pixelsToUnits = sprite->GetPixelsToUnits();
+    const Vector2f size(pixels.width / pixelsToUnits, pixels.height / pixelsToUnits);
+    SetSizeDelta(size);
+    if (size.x != 0.0f && size.y != 0.0f)
+    {
+        const AABB bounds = sprite->GetBounds(Vector2f(0.0f, 0.0f));
+        const Vector3f& c = bounds.GetCenter();
+        const Vector3f& e = bounds.GetExtent();
+        SetPivot(Vector2f((e.x - c.x) / size.x, (e.y - c.y) / size.y));
+    }
+}
+
+const Rectf& RectTransform::GetRect()
+{
+    if (m_Rect.x == 0.0f && m_Rect.y == 0.0f && m_Rect.width == 0.0f && m_Rect.height == 0.0f)
+        UpdateCachedRect();
+    return m_Rect;
+}
+
+Rectf RectTransform::CalculateRectInParentSpace() const
+{
+    Rectf parent(0.0f, 0.0f, 0.0f, 0.0f);
+    if (RectTransform* rectParent = AsRectTransform(GetParent()))
+        parent = rectParent->GetRect();
+    const float minX = m_AnchorMin.x * parent.width + parent.x;
+    const float minY = m_AnchorMin.y * parent.height + parent.y;
+    const float maxX = m_AnchorMax.x * parent.width + parent.x;
+    const float maxY = m_AnchorMax.y * parent.height + parent.y;
+    Rectf r;
+    r.x = (m_AnchoredPosition.x + minX) - m_Pivot.x * m_SizeDelta.x;
+    r.y = (m_AnchoredPosition.y + minY) - m_Pivot.y * m_SizeDelta.y;
+    r.width = (maxX - minX) + m_SizeDelta.x;
+    r.height = (maxY - minY) + m_SizeDelta.y;
+    return r;
+}
+
+Vector3f RectTransform::CalculateLocalPosition() const
+{
+    const Rectf r = CalculateRectInParentSpace();
+    return Vector3f(r.width * m_Pivot.x + r.x, r.height * m_Pivot.y + r.y, GetLocalPosition().z);
+}
+
+int RectTransform::UpdateCachedRect()
+{
+    int result = 0;
+    const Rectf r = CalculateRectInParentSpace();
+    const Vector3f p(r.width * m_Pivot.x + r.x, r.height * m_Pivot.y + r.y, GetLocalPosition().z);
+    if (Differs(p, GetLocalPosition()))
+    {
+        // The transform leaves moves below its own threshold (1e-5) unstored:
+        // only a stored move is announced.
+        const Vector3f before = GetLocalPosition();
+        SetLocalPositionOnCompareWithoutNotification(p);
+        if (std::memcmp(&before, &GetLocalPosition(), sizeof(Vector3f)) != 0)
+        {
+            SendTransformChanged(kPositionChanged | kLayoutPositionChange);
+            result |= kLocalPositionChanged;
+        }
+    }
+    const Rectf local(r.x - p.x, r.y - p.y, r.width, r.height);
+    if (Differs(local, m_Rect))
+    {
+        m_Rect = local;
+        result |= kRectChanged;
+    }
+    return result;
+}
+
+void RectTransform::DirtyRect()
+{
+    if (UpdateCachedRect() & kRectChanged)
+    {
+        DirtyRectRecurse(*this);
+        SendDimensionsChange(*this);
+    }
+}
+
+void RectTransform::DirtyRectRecurse(Transform& transform)
+{
+    const int count = transform.GetChildrenCount();
+    for (int i = 0; i < count; ++i)
+    {
+        // A listener may have changed the hierarchy meanwhile.
+        if (i >= transform.GetChildrenCount())
+            break;
+        RectTransform* child = AsRectTransform(transform.GetChildrenInternal()[size_t(i)]);
+        if (child == nullptr)
+            continue;
+        if (child->UpdateCachedRect() & kRectChanged)
+        {
+            DirtyRectRecurse(*child);
+            SendDimensionsChange(*child);
+        }
+    }
+}
+
+void RectTransform::SetAnchoredPosition(const Vector2f& value)
+{
+    if (CompareApproximately(value, m_AnchoredPosition))
+        return;
+    m_AnchoredPosition = value;
+    DirtyRect();
+}
+
+void RectTransform::SetSizeDelta(const Vector2f& value)
+{
+    if (CompareApproximately(value, m_SizeDelta))
+        return;
+    m_SizeDelta = value;
+    DirtyRect();
+}
+
+void RectTransform::SetPivot(const Vector2f& value)
+{
+    if (CompareApproximately(value, m_Pivot))
+        return;
+    m_Pivot = value;
+    DirtyRect();
+}
+
+void RectTransform::GetLocalCorners(Vector3f (&corners)[4])
+{
+    const Rectf& r = GetRect();
+    corners[0] = Vector3f(r.x, r.y, 0.0f);
+    corners[1] = Vector3f(r.x, r.y + r.height, 0.0f);
+    corners[2] = Vector3f(r.x + r.width, r.y + r.height, 0.0f);
+    corners[3] = Vector3f(r.x + r.width, r.y, 0.0f);
+}
+
+void RectTransform::GetWorldCorners(Vector3f (&corners)[4])
+{
+    GetLocalCorners(corners);
+    for (Vector3f& corner : corners)
+        corner = TransformPoint(corner);
+}
+
+void RectTransform::GetWorldSpace(Vector3f& position, Rectf& rect)
+{
+    rect = GetRect();
+    position = GetPosition();
+}
+
+void RectTransform::SetWorldSpace(Vector3f& position, Rectf& rect)
+{
+    UpdateCachedRect();
+    m_SizeDelta.x = rect.width - m_Rect.width + m_SizeDelta.x;
+    m_SizeDelta.y = rect.height - m_Rect.height + m_SizeDelta.y;
+    UpdateCachedRect();
+    const Vector3f d = position - GetPosition();
+    const Transform* parent = GetParent();
+    const Matrix4x4f m = parent != nullptr ? parent->GetWorldToLocalMatrix() : GetWorldToLocalMatrix();
+    m_AnchoredPosition.x += m.Get(0, 0) * d.x + m.Get(0, 1) * d.y + m.Get(0, 2) * d.z;
+    m_AnchoredPosition.y += m.Get(1, 0) * d.x + m.Get(1, 1) * d.y + m.Get(1, 2) * d.z;
+    DirtyRect();
+}
+
+void RectTransform::SendReapplyDrivenProperties()
+{
+    if (!IsManagerContextAvailable(ManagerContext::kMonoManager))
+        return;
+    ScriptingInvocation invocation("TovixEngine.dll", "TovixEngine", "RectTransform", "SendReapplyDrivenProperties");
+    if (invocation.method.IsNull())
+        return;
+    invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(this));
+    invocation.Invoke();
+}
+
+void RectTransform::OnTransformChanged(int mask)
+{
+    if (mask & kParentingChanged)
+    {
+        DirtyRect();
+        return;
+    }
+    if ((mask & (kLayoutPositionChange | kSiblingOrderChanged | kPositionChanged)) != kPositionChanged)
+        return;
+    // Moved directly: the anchored position follows the new local position.
+    const Rectf r = CalculateRectInParentSpace();
+    const Vector3f& local = GetLocalPosition();
+    SetAnchoredPosition(Vector2f(local.x + m_AnchoredPosition.x - (r.width * m_Pivot.x + r.x),
+                                 local.y + m_AnchoredPosition.y - (r.height * m_Pivot.y + r.y)));
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(RectTransform)
+} // namespace UI
+
+using UI::RectTransform;
+IMPLEMENT_CLASS_HAS_INIT(RectTransform)

@@ -1,0 +1,22 @@
+#include "Runtime/UI/UIModule.h"
+
+#include "Runtime/BaseClasses/ClassIDTable.h"
+
+void RegisterUIClasses(ClassRegistrationContext&)
+{
+    // Each only records its class's callbacks; bases register on demand.
+    RegisterClass_CanvasRenderer();
+    RegisterClass_CanvasGroup();
+    RegisterClass_RectTransform();
+    RegisterClass_Canvas();
+}
+
+void RegisterUIICallModule() {}
+
+void RegisterModule_UI()
+{
+    ModuleRegistrationInfo info;
+    info.registerClassesCallback = &RegisterUIClasses;
+    info.registerIcallsCallback = &RegisterUIICallModule;
+    RegisterModuleInfo(info);
+}
