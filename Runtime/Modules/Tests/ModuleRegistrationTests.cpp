@@ -37,8 +37,8 @@ TEST(ModuleRegistration, StaticModulesRegisterThemselvesWhenNoneWere)
 
     BaseObjectManager::StaticInitialize();
     Object::InitializeAllClasses();
-    // A class of each module that is not built yet.
-    for (int classID : {ClassID(HingeJoint), ClassID(Tree), ClassID(Canvas)})
+    // A class of each module that is not built yet (the terrain module has none left).
+    for (int classID : {ClassID(HingeJoint), ClassID(Canvas)})
         EXPECT_NE(nullptr, Object::ClassIDToRTTI(classID)) << classID;
     EXPECT_TRUE(Object::ClassDerivesFrom(ClassID(HingeJoint), ClassID(Joint)));
     EXPECT_FALSE(Object::ClassDerivesFrom(ClassID(HingeJoint), ClassID(Component))) << "that base was never registered";
