@@ -268,6 +268,8 @@ TEST(ParticleWindZones, TheManagersZonesReachTheModuleInListOrder)
     EXPECT_EQ(defaults.GetWindTurbulence(), 1.0f);
     EXPECT_EQ(defaults.GetWindPulseMagnitude(), 0.5f);
     EXPECT_EQ(defaults.GetWindPulseFrequency(), 0.01f);
+    EXPECT_TRUE(defaults.IsInManager()) << "enabled on an active game object";
+    defaults.SetEnabled(false);
 
     WindZone& a = zone(TurnedTransform());
     WindZone& b = zone(Matrix4x4f::identity);
