@@ -36,7 +36,7 @@ tovix_layer(10 "core" MUTUAL
   LIBRARIES Allocator Threads Utilities File)
 
 tovix_layer(20 "on the core"
-  LIBRARIES Math Containers Screen PlatformLinux GameCenter prcore Terrain)
+  LIBRARIES Math Containers Screen PlatformLinux GameCenter prcore TerrainNoise)
 
 # Samples, timers and statistics of the frame; the objects it names are read
 # through queries the object model installs (ProfilerObjectQueries.h).
@@ -52,10 +52,6 @@ tovix_layer(25 "web-stream container writing"
 # cache (reached through an interface the caching manager fills), CRC checks.
 tovix_layer(26 "web-stream containers"
   LIBRARIES CommonWebPlugin)
-
-# Wind zones as plain records and the list of the active ones.
-tovix_layer(27 "wind zones: uses math and the containers"
-  LIBRARIES Wind)
 
 # The procedural-texture kit: packages, linking and rendering of texture
 # graphs. Self-contained: it includes nothing of the engine.
@@ -213,6 +209,10 @@ tovix_layer(128 "player core: uses behaviours, the persistent manager and textur
 tovix_layer(132 "time and input: uses the player core"
   LIBRARIES Input)
 
+# Wind zones, the list of the active ones and their summed force.
+tovix_layer(134 "wind zones: uses behaviours, transforms and time"
+  LIBRARIES Wind)
+
 # Shader and material assets, the shader name registry and compute shaders.
 tovix_layer(136 "shaders and materials: uses textures, the drawing helpers and the player core"
   LIBRARIES ShaderAssets)
@@ -309,6 +309,11 @@ tovix_layer(242 "legacy particles: uses renderers, meshes, time and transforms"
 # crowd, the agent, obstacle and off-mesh link components.
 tovix_layer(250 "navigation: uses the crowd, behaviours, bounds of game objects and time"
   LIBRARIES NavMesh)
+
+# Terrain: the heightmap with its patches and physics height field, the
+# patch index strips, the terrain asset with its databases, the Tree component.
+tovix_layer(260 "terrain: uses the renderer components, materials, meshes and wind zones"
+  LIBRARIES Terrain)
 
 # The UI canvas: rect transforms, canvas groups, canvases with their
 # instruction stores and batch sorting, the canvas manager.

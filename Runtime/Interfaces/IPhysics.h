@@ -20,7 +20,7 @@ class NxStream;
 class NxTriangleMesh;
 class NxConvexMesh;
 class NxHeightField;
-class NxHeightFieldDesc;
+struct NxHeightFieldDesc;
 struct PhysicsStats;
 namespace Tovix { class SkinnedCloth; }
 struct _MonoObject;
@@ -59,6 +59,15 @@ public:
     virtual NxHeightField* CreateNxHeightField(NxHeightFieldDesc& desc) = 0;
     virtual void SetUpSkinnedBuffersOnSkinnedCloth(Tovix::SkinnedCloth& cloth, void* vertices, void* normals, void* tangents, unsigned long stride) = 0;
     virtual void GetProfilerStats(PhysicsStats& stats) = 0;
+    // The terrain's height field rebuilt from a new description, and a block
+    // of its samples replaced (row = x, column = z; the module clips the
+    // block to the field). False where the module has no height fields.
+    virtual bool LoadHeightFieldFromDesc(NxHeightField& /*heightField*/, const NxHeightFieldDesc& /*desc*/) { return false; }
+    virtual bool UpdateHeightFieldBlock(NxHeightField& /*heightField*/, int /*row*/, int /*column*/, int /*rows*/,
+                                        int /*columns*/, int /*rowStride*/, const void* /*samples*/)
+    {
+        return false;
+    }
 
 protected:
     ~IPhysics() {}

@@ -1,33 +1,35 @@
 #pragma once
 // A wind zone: directional wind over the whole scene, or spherical wind
 // blowing outward from the zone's position and fading to nothing at its
-// radius, with a strength that pulses over time. The zone is a plain record
-// here, with the world matrix of the transform it sits on; it is in the wind
-// manager's list while it is active (AddToManager / RemoveFromManager).
+// radius, with a strength that pulses over time and with position. It is in
+// the wind manager's list exactly while it is enabled on an active game
+// object. No setting is validated or clamped. Main thread.
 
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/IntrusiveList.h"
-#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 
-class WindZone
+class WindZone : public Behaviour
 {
+    REGISTER_DERIVED_CLASS(WindZone, Behaviour)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     enum WindZoneMode
     {
         kDirectional = 0,
-        kSpherical = 1
+        kSpherical = 1 // any value but 0 blows spherically
     };
 
-    WindZone();
-    ~WindZone();
-    WindZone(const WindZone&) = delete;
-    WindZone& operator=(const WindZone&) = delete;
-
-    // Appends the zone to the end of the manager's list (unlinking it first),
-    // or takes it out.
-    void AddToManager();
-    void RemoveFromManager();
+    void AddToManager() override;
+    void RemoveFromManager() override;
     bool IsInManager() const { return m_Node.IsInList(); }
+
+    // The force of this zone on the bounds at a time (seconds): xyz along the
+    // wind, w the turbulence.
+    Vector4f ComputeWindForce(const AABB& bounds, float time) const;
 
     int GetMode() const { return m_Mode; }
     void SetMode(int mode) { m_Mode = mode; }
@@ -42,11 +44,9 @@ public:
     float GetWindPulseFrequency() const { return m_WindPulseFrequency; }
     void SetWindPulseFrequency(float value) { m_WindPulseFrequency = value; }
 
-    // The zone's transform: its world position and its z axis.
-    void SetLocalToWorld(const Matrix4x4f& matrix) { m_LocalToWorld = matrix; }
-    const Matrix4x4f& GetLocalToWorld() const { return m_LocalToWorld; }
-    Vector3f GetPosition() const { return m_LocalToWorld.GetPosition(); }
-    Vector3f GetDirection() const { return m_LocalToWorld.GetAxisZ(); }
+    // The transform's world position and its normalised +z direction.
+    Vector3f GetPosition() const;
+    Vector3f GetDirection() const;
 
 private:
     int m_Mode;
@@ -55,6 +55,17 @@ private:
     float m_WindTurbulence;
     float m_WindPulseMagnitude;
     float m_WindPulseFrequency;
-    Matrix4x4f m_LocalToWorld;
     ListNode<WindZone> m_Node; // in the manager's list while active
 };
+
+template<class TransferFunction>
+void WindZone::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Mode, "m_Mode");
+    transfer.Transfer(m_Radius, "m_Radius");
+    transfer.Transfer(m_WindMain, "m_WindMain");
+    transfer.Transfer(m_WindTurbulence, "m_WindTurbulence");
+    transfer.Transfer(m_WindPulseMagnitude, "m_WindPulseMagnitude");
+    transfer.Transfer(m_WindPulseFrequency, "m_WindPulseFrequency");
+}

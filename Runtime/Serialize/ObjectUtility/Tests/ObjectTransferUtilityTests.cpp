@@ -15,9 +15,9 @@
 
 namespace
 {
-// A named asset whose placeholder stores the name alone (terrain is not
-// built yet, so its data stays a placeholder).
-const int kNameOnlyClassID = ClassID(TerrainData);
+// A named asset whose placeholder stores the name alone (avatars are not
+// built yet, so theirs stays a placeholder).
+const int kNameOnlyClassID = ClassID(Avatar);
 
 class ObjectTransferUtilityTest : public ::testing::Test
 {

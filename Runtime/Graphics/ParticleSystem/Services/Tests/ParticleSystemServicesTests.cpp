@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/ParticleSystem/Services/ShapeModuleMesh.h"
 #include "Runtime/Graphics/ParticleSystem/Tests/ParticleTestSupport.h"
 #include "Runtime/Graphics/ParticleSystem/Tests/StreamTestSupport.h"
+#include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Interfaces/ITimeManager.h"
 #include "Runtime/Wind/WindManager.h"
 #include "Runtime/Wind/WindZone.h"
@@ -247,18 +248,34 @@ struct ActiveZones
 TEST(ParticleWindZones, TheManagersZonesReachTheModuleInListOrder)
 {
     ActiveZones cleanup;
-    WindZone defaults;
+    StartSceneForTests();
+    std::vector<Tovix::GameObject*> made;
+    auto zone = [&made](const Matrix4x4f& place) -> WindZone& {
+        Tovix::GameObject& go = NewGameObject("Wind");
+        made.push_back(&go);
+        Quaternionf rotation;
+        MatrixToQuaternion(place, rotation);
+        go.GetTransform().SetPositionAndRotation(place.GetPosition(), rotation);
+        WindZone* z = static_cast<WindZone*>(Object::Produce(ClassID(WindZone), 0, kMemBaseObject, kCreateObjectDefault));
+        z->Reset();
+        go.AddComponentInternal(z);
+        return *z;
+    };
+    WindZone& defaults = zone(Matrix4x4f::identity);
     EXPECT_EQ(defaults.GetMode(), WindZone::kDirectional);
     EXPECT_EQ(defaults.GetRadius(), 20.0f);
     EXPECT_EQ(defaults.GetWindMain(), 1.0f);
     EXPECT_EQ(defaults.GetWindTurbulence(), 1.0f);
     EXPECT_EQ(defaults.GetWindPulseMagnitude(), 0.5f);
     EXPECT_EQ(defaults.GetWindPulseFrequency(), 0.01f);
+    EXPECT_TRUE(defaults.IsInManager()) << "enabled on an active game object";
+    defaults.SetEnabled(false);
 
-    WindZone a, b, c;
+    WindZone& a = zone(TurnedTransform());
+    WindZone& b = zone(Matrix4x4f::identity);
+    WindZone& c = zone(Matrix4x4f::identity);
     a.SetMode(WindZone::kSpherical);
     a.SetRadius(4.0f);
-    a.SetLocalToWorld(TurnedTransform());
     b.SetWindMain(3.0f);
     b.SetWindPulseMagnitude(0.0f);
     c.AddToManager();
@@ -282,17 +299,20 @@ TEST(ParticleWindZones, TheManagersZonesReachTheModuleInListOrder)
     EXPECT_FLOAT_EQ(state.cachedForces[0].forceMain, 3.0f);
     EXPECT_EQ(state.cachedForces[1].forceType, WindZone::kSpherical);
     EXPECT_EQ(state.cachedForces[1].radius, 4.0f);
-    EXPECT_EQ(state.cachedForces[1].position, TurnedTransform().GetPosition());
-    EXPECT_EQ(state.cachedForces[1].direction, TurnedTransform().GetAxisZ());
+    ExpectNearVector(state.cachedForces[1].position, TurnedTransform().GetPosition());
+    ExpectNearVector(state.cachedForces[1].direction, TurnedTransform().GetAxisZ());
     ExternalForcesModule::FreeCache(state);
 
     // A destroyed zone leaves the list.
-    {
-        WindZone brief;
-        brief.AddToManager();
-        EXPECT_EQ(CollectParticleSystemWindZones(zones, 0), 3u);
-    }
+    WindZone& brief = zone(Matrix4x4f::identity);
+    brief.AddToManager();
+    EXPECT_EQ(CollectParticleSystemWindZones(zones, 0), 3u);
+    DestroyHierarchy(*made.back());
+    made.pop_back();
     EXPECT_EQ(CollectParticleSystemWindZones(zones, 0), 2u);
+    for (Tovix::GameObject* go : made)
+        DestroyHierarchy(*go);
+    EXPECT_EQ(CollectParticleSystemWindZones(zones, 0), 0u);
 }
 
 namespace

@@ -1,0 +1,58 @@
+// Internal calls of TovixEngine.WindZone: its six settings, read and written
+// as given (nothing is clamped).
+#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Terrain/TerrainBindings.h"
+#include "Runtime/Wind/WindZone.h"
+
+namespace
+{
+typedef ReadOnlyScriptingObjectOfType<WindZone> WindZoneArg;
+
+int WindZone_Get_Custom_PropMode(WindZoneArg self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_mode");
+    return GetRefOrRaise(self).GetMode();
+}
+
+void WindZone_Set_Custom_PropMode(WindZoneArg self, int value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_mode");
+    GetRefOrRaise(self).SetMode(value);
+}
+
+#define TOVIX_WIND_FLOAT(Prop, name, Getter, Setter)                    \
+    float WindZone_Get_Custom_Prop##Prop(WindZoneArg self)              \
+    {                                                                   \
+        TOVIX_BINDING_MAIN_THREAD("get_" name);                         \
+        return GetRefOrRaise(self).Getter();                            \
+    }                                                                   \
+    void WindZone_Set_Custom_Prop##Prop(WindZoneArg self, float value)  \
+    {                                                                   \
+        TOVIX_BINDING_MAIN_THREAD("set_" name);                         \
+        GetRefOrRaise(self).Setter(value);                              \
+    }
+
+TOVIX_WIND_FLOAT(Radius, "radius", GetRadius, SetRadius)
+TOVIX_WIND_FLOAT(WindMain, "windMain", GetWindMain, SetWindMain)
+TOVIX_WIND_FLOAT(WindTurbulence, "windTurbulence", GetWindTurbulence, SetWindTurbulence)
+TOVIX_WIND_FLOAT(WindPulseMagnitude, "windPulseMagnitude", GetWindPulseMagnitude, SetWindPulseMagnitude)
+TOVIX_WIND_FLOAT(WindPulseFrequency, "windPulseFrequency", GetWindPulseFrequency, SetWindPulseFrequency)
+#undef TOVIX_WIND_FLOAT
+} // namespace
+
+void ExportWindZoneBindings()
+{
+    RegisterInternalCall("TovixEngine.WindZone::get_mode", WindZone_Get_Custom_PropMode);
+    RegisterInternalCall("TovixEngine.WindZone::set_mode", WindZone_Set_Custom_PropMode);
+    RegisterInternalCall("TovixEngine.WindZone::get_radius", WindZone_Get_Custom_PropRadius);
+    RegisterInternalCall("TovixEngine.WindZone::set_radius", WindZone_Set_Custom_PropRadius);
+    RegisterInternalCall("TovixEngine.WindZone::get_windMain", WindZone_Get_Custom_PropWindMain);
+    RegisterInternalCall("TovixEngine.WindZone::set_windMain", WindZone_Set_Custom_PropWindMain);
+    RegisterInternalCall("TovixEngine.WindZone::get_windTurbulence", WindZone_Get_Custom_PropWindTurbulence);
+    RegisterInternalCall("TovixEngine.WindZone::set_windTurbulence", WindZone_Set_Custom_PropWindTurbulence);
+    RegisterInternalCall("TovixEngine.WindZone::get_windPulseMagnitude", WindZone_Get_Custom_PropWindPulseMagnitude);
+    RegisterInternalCall("TovixEngine.WindZone::set_windPulseMagnitude", WindZone_Set_Custom_PropWindPulseMagnitude);
+    RegisterInternalCall("TovixEngine.WindZone::get_windPulseFrequency", WindZone_Get_Custom_PropWindPulseFrequency);
+    RegisterInternalCall("TovixEngine.WindZone::set_windPulseFrequency", WindZone_Set_Custom_PropWindPulseFrequency);
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The elevation grid of one terrain asset: m_Width x m_Height 16-bit samples
+// (0 .. 32766, sample (x, z) at x * m_Height + z), the quadtree of
+// level-of-detail patches with their geometric error and height range, patch
+// meshes for drawing, and the physics height field. World height of a sample
+// is sample * m_Scale.y / 32766. Main thread, except that loading fills the
+// stored members and navigation jobs read heights while the main thread waits.
+
+#include "Runtime/Containers/IntrusiveList.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Terrain/PhysicMaterialReference.h"
+
+#include <cstdint>
+#include <vector>
+
+class TerrainData;
+class TerrainNeighborLinks;
+class TerrainCollider;
+class NxHeightField;
+class Mesh;
+struct NxHeightFieldDesc;
+
+class Heightmap
+{
+public:
+    enum { kPatchSize = 16, kPatchVertices = 17, kMaxHeight = 32766 };
+
+    explicit Heightmap(TerrainData* owner);
+    virtual ~Heightmap();
+    Heightmap(const Heightmap&) = delete;
+    Heightmap& operator=(const Heightmap&) = delete;
+
+    float GetHeight(int x, int z) const;
+    int16_t GetRawHeight(int x, int z) const;
+    float GetInterpolatedHeight(float u, float v) const;
+    Vector3f GetInterpolatedNormal(float u, float v) const;
+    float GetSteepness(float u, float v) const;
+    Vector3f CalculateNormalSobel(int x, int z) const;
+    Vector3f CalculateNormalSobelRespectingNeighbors(int x, int z, const TerrainNeighborLinks* renderer) const;
+    float GetHeightRespectingNeighbors(int x, int z, const TerrainNeighborLinks* renderer) const;
+    static float Bilerp(const float corners[4], float u, float v);
+    static float InterpolatePatchHeight(const float* grid, float u, float v);
+    void GetPatchData(int x, int z, int level, float* heights) const;
+
+    int GetPatchIndex(int x, int z, int level) const;
+    int GetPatchCount() const;
+    float ComputeMaximumHeightError(int x, int z, int level) const;
+    float GetMaximumHeightError(int x, int z, int level) const;
+    void PrecomputeError(int xBase, int zBase, int width, int height, bool delay);
+    void RecalculateMinMaxHeight(int x, int z, int level);
+    void RecomputeInvalidPatches(std::vector<int>& recomputed);
+
+    void GetHeights(int xBase, int zBase, int width, int height, float* heights) const;
+    // The rectangle is clipped to the grid (the input keeps its full layout).
+    void SetHeights(int xBase, int zBase, int width, int height, const float* heights, bool delay);
+
+    Vector3f GetSize() const;
+    void SetSize(const Vector3f& size);
+    void SetResolution(int resolution);
+    static int GetAdjustedSize(int resolution);
+    int GetResolution() const { return m_Width; }
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
+    int GetLevels() const { return m_Levels; }
+    const Vector3f& GetScale() const { return m_Scale; }
+    AABB GetBounds(int x, int z, int level) const;
+    AABB GetBounds() const;
+
+    // The 17 x 17 vertices of a patch, written through strided destinations.
+    void FillPatchVertices(int x, int z, int level, const TerrainNeighborLinks* renderer, Vector3f* positions,
+                           size_t positionStride, Vector3f* normals, size_t normalStride, float* uvs,
+                           size_t uvStride) const;
+
+    // A mesh holding one patch: 289 vertices (position, normal, first
+    // texture coordinate added to its channels) and the patch's bounds; and
+    // the strip of an edge mask as sub-mesh 0. False (logged) for a mesh
+    // whose channels are not plain floats.
+    bool UpdatePatchMesh(Mesh& mesh, int x, int z, int level, int edgeMask, const TerrainNeighborLinks* renderer) const;
+    void UpdatePatchIndices(Mesh& mesh, int x, int z, int level, int edgeMask) const;
+
+    // Physics height field.
+    void BuildDesc(NxHeightFieldDesc& desc) const;
+    static void FreeDescSamples(NxHeightFieldDesc& desc);
+    void CreateNx();
+    void UpdateNx();
+    void CleanupNx();
+    NxHeightField* GetNxHeightField();
+    NxHeightField* GetExistingNxHeightField() const { return m_HeightField; }
+    void RecreateShapes();
+    void AwakeFromLoad();
+    void SetPhysicMaterial(const PhysicMaterialReference& material);
+    const PhysicMaterialReference& GetPhysicMaterial() const { return m_DefaultPhysicMaterial; }
+    int GetMaterialIndex() const;
+    List<TerrainCollider>& GetColliders() { return m_Colliders; }
+
+    const std::vector<int16_t>& GetHeightsRaw() const { return m_Heights; }
+    const std::vector<float>& GetPrecomputedErrors() const { return m_PrecomputedError; }
+    const std::vector<float>& GetMinMaxPatchHeights() const { return m_MinMaxPatchHeights; }
+
+    // After loading: false (with an error, and the flat 33 x 33 grid of
+    // SetResolution(0) in place) when the stored members disagree.
+    bool ValidateLoadedData();
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    static const char* GetTypeString() { return "Heightmap"; }
+    static constexpr bool kMightContainPPtr = true;
+
+private:
+    float SampleWorldHeight(int x, int z) const { return GetHeight(x, z); }
+    int ClampedIndex(int x, int z) const;
+    // The flat grid of a resolution, without physics or notices.
+    void ResizeFlat(int resolution);
+    void RebuildHeightFieldIfPresent();
+    void NotifyUsers(int flags);
+    uint8_t MaterialByte() const;
+
+    TerrainData* m_Owner;
+    std::vector<int16_t> m_Heights;
+    std::vector<float> m_PrecomputedError;
+    std::vector<float> m_MinMaxPatchHeights;
+    List<TerrainCollider> m_Colliders;
+    int m_Width;
+    int m_Height;
+    int m_Levels;
+    Vector3f m_Scale;
+    PhysicMaterialReference m_DefaultPhysicMaterial;
+    NxHeightField* m_HeightField;
+};
+
+template<class TransferFunction>
+void Heightmap::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Heights, "m_Heights");
+    transfer.Align();
+    transfer.Transfer(m_PrecomputedError, "m_PrecomputedError");
+    transfer.Transfer(m_MinMaxPatchHeights, "m_MinMaxPatchHeights");
+    transfer.Transfer(m_DefaultPhysicMaterial, "m_DefaultPhysicMaterial");
+    transfer.Transfer(m_Width, "m_Width");
+    transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_Levels, "m_Levels");
+    transfer.Transfer(m_Scale, "m_Scale");
+}
+
+// The colliders' shape re-creation (TerrainCollider::Create without a rigid
+// body), installed by the physics module; without it nothing is re-created.
+typedef void RecreateTerrainColliderFunction(TerrainCollider& collider);
+void SetRecreateTerrainColliderHook(RecreateTerrainColliderFunction* hook);
