@@ -1,6 +1,8 @@
 // Trigger, collision and joint-break messages after the fixed step, as the
 // game objects of a scene receive them.
+#include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxJoint.h"
+#include "External/PhysicsKit/NxScene.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 
 #include <algorithm>
@@ -188,7 +190,14 @@ TEST_F(Reports, AJointBreakIsSentToAnActiveGameObjectAndTheJointGoes)
     Tovix::GameObject& go = Keep(Listening("Jointed", Vector3f(0, 0, 0)));
     SphereCollider& owner = Add<SphereCollider>(go);
     const int ownerID = owner.GetInstanceID();
-    NxJoint* joint = new NxJoint(*GetDynamicsScene());
+    NxBodyDesc body;
+    NxActorDesc actorDesc;
+    actorDesc.body = &body;
+    NxActor* actor = GetDynamicsScene()->createActor(actorDesc);
+    NxD6JointDesc desc;
+    desc.actor[0] = actor;
+    NxJoint* joint = GetDynamicsScene()->createJoint(desc);
+    ASSERT_NE(nullptr, joint);
     joint->userData = &owner;
     GetDynamicsScene()->reportJointBreak(*joint, 250.0f);
     GetPhysicsManager().ProcessRecordedReports();
@@ -200,11 +209,13 @@ TEST_F(Reports, AJointBreakIsSentToAnActiveGameObjectAndTheJointGoes)
     SphereCollider& second = Add<SphereCollider>(go);
     const int secondID = second.GetInstanceID();
     go.Deactivate(kNormalDeactivate);
-    joint = new NxJoint(*GetDynamicsScene());
+    joint = GetDynamicsScene()->createJoint(desc);
     joint->userData = &second;
     Log().clear();
     GetDynamicsScene()->reportJointBreak(*joint, 1.0f);
     GetPhysicsManager().ProcessRecordedReports();
     EXPECT_TRUE(Log().empty());
     EXPECT_EQ(nullptr, Object::IDToPointer(secondID));
+    EXPECT_EQ(0, GetDynamicsScene()->getNbJoints());
+    GetDynamicsScene()->releaseActor(*actor);
 }

@@ -38,10 +38,10 @@ TEST(ModuleRegistration, StaticModulesRegisterThemselvesWhenNoneWere)
     BaseObjectManager::StaticInitialize();
     Object::InitializeAllClasses();
     // A class of each module that is not built yet.
-    for (int classID : {ClassID(HingeJoint), ClassID(Tree), ClassID(Canvas)})
+    for (int classID : {ClassID(InteractiveCloth), ClassID(Tree), ClassID(Canvas)})
         EXPECT_NE(nullptr, Object::ClassIDToRTTI(classID)) << classID;
-    EXPECT_TRUE(Object::ClassDerivesFrom(ClassID(HingeJoint), ClassID(Joint)));
-    EXPECT_FALSE(Object::ClassDerivesFrom(ClassID(HingeJoint), ClassID(Component))) << "that base was never registered";
+    EXPECT_TRUE(Object::ClassDerivesFrom(ClassID(InteractiveCloth), ClassID(Cloth)));
+    EXPECT_FALSE(Object::ClassDerivesFrom(ClassID(InteractiveCloth), ClassID(Behaviour))) << "that base was never registered";
     EXPECT_EQ(nullptr, Object::ClassIDToRTTI(ClassID(Camera))) << "core classes come from RegisterAllClasses";
 }
 
