@@ -137,6 +137,8 @@ void CharacterJoint::WriteDrives(NxD6JointDesc& desc) const
 
 void CharacterJoint::Create()
 {
+    if (GetGameObjectPtr() == nullptr)
+        return;
     CreateWithDesc<NxD6JointDesc>([this](NxD6JointDesc& desc) {
         desc.xMotion = desc.yMotion = desc.zMotion = NX_D6JOINT_MOTION_LOCKED;
         WriteTwist(desc);

@@ -151,6 +151,8 @@ void ConfigurableJoint::ApplyKeepConfigurationSpace()
 
 void ConfigurableJoint::Create()
 {
+    if (GetGameObjectPtr() == nullptr)
+        return;
     NxD6JointDesc desc;
     if (NxJoint* joint = LiveJoint(); joint != nullptr && joint->getState() == NX_JS_SIMULATING)
         joint->saveToDesc(desc);

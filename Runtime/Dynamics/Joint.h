@@ -91,6 +91,8 @@ protected:
     template<class Desc, class Fill>
     void CreateWithDesc(Fill fill)
     {
+        if (GetGameObjectPtr() == nullptr)
+            return;
         Desc desc;
         if (NxJoint* joint = LiveJoint(); joint != nullptr && joint->getState() == NX_JS_SIMULATING)
             joint->saveToDesc(desc);

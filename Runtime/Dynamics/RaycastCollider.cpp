@@ -122,7 +122,11 @@ void RaycastCollider::SetLength(float length)
     if (Differs(length, m_Length))
         m_Length = length;
     if (m_Shape != nullptr)
+    {
         m_Shape->setHeight(GetGlobalLength());
+        // The midpoint moves with the length: the segment keeps hanging from its centre.
+        TransformChanged(3);
+    }
 }
 
 void RaycastCollider::Create(const Rigidbody* ignore)

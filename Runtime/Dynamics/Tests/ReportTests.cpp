@@ -3,6 +3,7 @@
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxJoint.h"
 #include "External/PhysicsKit/NxScene.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 
 #include <algorithm>
@@ -218,4 +219,40 @@ TEST_F(Reports, AJointBreakIsSentToAnActiveGameObjectAndTheJointGoes)
     EXPECT_EQ(nullptr, Object::IDToPointer(secondID));
     EXPECT_EQ(0, GetDynamicsScene()->getNbJoints());
     GetDynamicsScene()->releaseActor(*actor);
+}
+
+TEST_F(Reports, AHingeBreaksUnderAHeavyBodyAndIsGoneAfterItsMessage)
+{
+    // A body hanging 1 m below a hinge to the world whose break force is
+    // 100 N: 20 kg pulls 196 N, 5 kg 49 N.
+    struct Case
+    {
+        float mass;
+        bool breaks;
+    } cases[] = {{20.0f, true}, {5.0f, false}};
+    for (const Case& c : cases)
+    {
+        Log().clear();
+        Tovix::GameObject& go = Keep(Listening("Lamp", Vector3f(0, 0, 0)));
+        Add<SphereCollider>(go).SetRadius(0.1f);
+        Rigidbody& body = Add<Rigidbody>(go);
+        body.SetMass(c.mass);
+        Tovix::HingeJoint& hinge = Add<Tovix::HingeJoint>(go);
+        hinge.SetAnchor(Vector3f(0, 1, 0));
+        hinge.SetBreakForce(100.0f);
+        const int id = hinge.GetInstanceID();
+        Step(5);
+        if (c.breaks)
+        {
+            EXPECT_EQ(1u, Messages("OnJointBreak").size());
+            EXPECT_EQ(nullptr, Object::IDToPointer(id));
+            EXPECT_EQ(nullptr, go.QueryComponent<Tovix::HingeJoint>());
+        }
+        else
+        {
+            EXPECT_TRUE(Messages("OnJointBreak").empty());
+            ASSERT_NE(nullptr, Object::IDToPointer(id));
+            EXPECT_EQ(NX_JS_SIMULATING, hinge.GetNxJoint()->getState());
+        }
+    }
 }
