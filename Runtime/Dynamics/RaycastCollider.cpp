@@ -18,7 +18,6 @@
 namespace
 {
 const float kTriggerRadius = 0.05f;
-ProfilerInformation gStaticColliderMove("Static Collider.Move (Expensive delayed cost)", kProfilerPhysics, true);
 ProfilerInformation gStaticColliderModify("Static Collider.Modify (Expensive delayed cost)", kProfilerPhysics, true);
 
 void OnTransformChanged(void* receiver, int, MessageData& data)
@@ -161,22 +160,7 @@ bool RaycastCollider::GetRelativeToParentPositionAndRotation(Transform&, Transfo
 // it never changes the body's mass.
 void RaycastCollider::TransformChanged(int mask)
 {
-    if (m_Shape == nullptr)
-        return;
-    if (Rigidbody* body = GetRigidbody())
-    {
-        Vector3f position;
-        Quaternionf rotation;
-        if (GetRelativeToParentPositionAndRotation(GetGameObject().GetTransform(), body->GetGameObject().GetTransform(), position, rotation))
-            m_Shape->setLocalPose(ToNx(position, rotation));
-    }
-    else
-    {
-        ProfilerScope sample(gStaticColliderMove);
-        FetchPoseFromTransform();
-    }
-    if (mask & 8)
-        ScaleChanged();
+    PoseShapeOnItsBody(mask);
 }
 
 void RaycastCollider::FetchPoseFromTransform()

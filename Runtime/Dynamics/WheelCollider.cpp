@@ -22,7 +22,6 @@ const float kPi = 3.14159274f;
 const float kWakeCounter = 0.4f;
 const NxMaterialIndex kWheelMaterial = 2; // no contact friction: grip is the tyre curves'
 const unsigned kWheelFlags = NX_WF_INPUT_LAT_SLIPVELOCITY | NX_WF_INPUT_LNG_SLIPVELOCITY;
-ProfilerInformation gStaticColliderMove("Static Collider.Move (Expensive delayed cost)", kProfilerPhysics, true);
 
 void OnTransformChanged(void* receiver, int, MessageData& data)
 {
@@ -383,20 +382,7 @@ void WheelCollider::TransformChanged(int mask)
 {
     if (m_Shape == nullptr)
         return;
-    if (Rigidbody* body = GetRigidbody())
-    {
-        Vector3f position;
-        Quaternionf rotation;
-        if (GetRelativeToParentPositionAndRotation(GetGameObject().GetTransform(), body->GetGameObject().GetTransform(), position, rotation))
-            m_Shape->setLocalPose(ToNx(position, rotation));
-    }
-    else
-    {
-        ProfilerScope sample(gStaticColliderMove);
-        FetchPoseFromTransform();
-    }
-    if (mask & 8)
-        ScaleChanged();
+    PoseShapeOnItsBody(mask);
     WakeBody();
 }
 
