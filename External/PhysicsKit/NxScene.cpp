@@ -1,7 +1,9 @@
 #include "External/PhysicsKit/NxScene.h"
 
 #include "External/PhysicsKit/NxJoint.h"
+#include "External/PhysicsKit/NxJointConstraints.h"
 #include "External/PhysicsKit/NxKitReports.h"
+#include "External/PhysicsKit/NxKitSegment.h"
 #include "External/PhysicsKit/NxKitWorld.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 
@@ -120,6 +122,7 @@ NxKitWorld::NxKitWorld(NxScene& owner)
     , world(&dispatcher, &broadphase, &solver, &configuration)
 {
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    NxKitRegisterSegmentAlgorithms(dispatcher);
     world.setInternalTickCallback(&PreTick, &scene, true);
 }
 
@@ -139,6 +142,8 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
 
 NxScene::~NxScene()
 {
+    while (!m_Joints.empty())
+        releaseJoint(*m_Joints.back());
     while (!m_Actors.empty())
         releaseActor(*m_Actors.back());
     for (NxMaterial* material : m_Materials)
@@ -186,6 +191,9 @@ void NxScene::releaseActor(NxActor& actor)
     if (it == m_Actors.end())
         return;
     m_Actors.erase(it);
+    // No constraint ever points at a released body.
+    for (NxJoint* joint : m_Joints)
+        joint->actorReleased(actor);
     m_Reports->forgetActor(actor);
     delete &actor;
 }
@@ -342,6 +350,12 @@ void NxScene::sdkParameterChanged()
 
 void NxScene::preStep(float dt)
 {
+    for (NxJoint* joint : m_Joints)
+    {
+        joint->zeroFeedback();
+        if (NxKitJointConstraint* constraint = joint->constraint())
+            constraint->applyForces(dt);
+    }
     for (NxActor* actor : m_Actors)
         actor->preStep(dt);
 }
@@ -362,6 +376,7 @@ void NxScene::simulate(float dt)
             iterations = std::max(iterations, actor->getSolverIterationCount());
     world.getSolverInfo().m_numIterations = iterations;
     world.stepSimulation(dt, 0);
+    afterJointStep(dt);
     m_Reports->afterStep(dt);
 }
 
@@ -370,7 +385,54 @@ void NxScene::reportJointBreak(NxJoint& joint, float impulse)
     if (&joint.getScene() != this)
         return;
     if (m_Notify == nullptr || m_Notify->onJointBreak(impulse, joint))
-        delete &joint;
+        releaseJoint(joint);
+}
+
+NxJoint* NxScene::createJoint(const NxJointDesc& desc)
+{
+    if (!desc.isValid())
+        return nullptr;
+    for (NxActor* actor : desc.actor)
+        if (actor != nullptr && &actor->getScene() != this)
+            return nullptr;
+    NxJoint* joint = nullptr;
+    switch (desc.type)
+    {
+    case NX_JOINT_REVOLUTE: joint = new NxRevoluteJoint(*this, desc); break;
+    case NX_JOINT_DISTANCE: joint = new NxDistanceJoint(*this, desc); break;
+    case NX_JOINT_D6: joint = new NxD6Joint(*this, desc); break;
+    }
+    if (joint != nullptr)
+        m_Joints.push_back(joint);
+    return joint;
+}
+
+bool NxScene::hasJoint(const NxJoint* joint) const
+{
+    return std::find(m_Joints.begin(), m_Joints.end(), joint) != m_Joints.end();
+}
+
+void NxScene::releaseJoint(NxJoint& joint)
+{
+    auto it = std::find(m_Joints.begin(), m_Joints.end(), &joint);
+    if (it == m_Joints.end())
+        return;
+    m_Joints.erase(it);
+    delete &joint;
+}
+
+void NxScene::afterJointStep(float dt)
+{
+    std::vector<std::pair<NxJoint*, float>> broken;
+    for (NxJoint* joint : m_Joints)
+    {
+        joint->project();
+        float magnitude = 0.0f;
+        if (joint->checkBreak(dt, magnitude))
+            broken.push_back({joint, magnitude});
+    }
+    for (const auto& b : broken)
+        reportJointBreak(*b.first, b.second);
 }
 
 bool NxScene::fetchResults(NxSimulationStatus, bool)

@@ -22,6 +22,7 @@ class NxPhysicsSDK;
 class NxKitWorld;
 class NxKitReports;
 class NxJoint;
+struct NxJointDesc;
 
 enum NxTimeStepMethod
 {
@@ -78,7 +79,13 @@ public:
     NxActor* const* getActors() const { return m_Actors.data(); }
     int getNbStaticShapes() const;
     int getNbDynamicShapes() const;
-    int getNbJoints() const { return 0; }
+    // A joint of the descriptor's kind; null when the descriptor is invalid.
+    NxJoint* createJoint(const NxJointDesc& desc);
+    void releaseJoint(NxJoint& joint);
+    int getNbJoints() const { return int(m_Joints.size()); }
+    NxJoint* const* getJoints() const { return m_Joints.data(); }
+    // Whether the joint is still one of this scene's (never dereferenced).
+    bool hasJoint(const NxJoint* joint) const;
 
     // Material 0 exists from the start; new ones take the lowest free index.
     NxMaterial* createMaterial(const NxMaterialDesc& desc); // null when invalid or full
@@ -139,6 +146,8 @@ public:
     // A parameter of the SDK changed: every actor picks it up.
     void sdkParameterChanged();
     void preStep(float dt);
+    // After a step: projection, then the joints that broke are reported.
+    void afterJointStep(float dt);
     void refreshAllPairs();
     // A shape or actor goes: its report pairs go without an end report.
     void forgetReportsOf(const NxActor& actor);
@@ -153,6 +162,7 @@ private:
     NxKitWorld* m_World;
     NxVec3 m_Gravity;
     std::vector<NxActor*> m_Actors;
+    std::vector<NxJoint*> m_Joints;
     std::vector<NxMaterial*> m_Materials; // by index; null for a free index
     uint32_t m_GroupCollision[kGroupCount];
     unsigned m_ActorGroupPairFlags[kGroupCount][kGroupCount] = {};

@@ -1,6 +1,7 @@
 #include "External/PhysicsKit/NxShape.h"
 
 #include "External/PhysicsKit/NxActor.h"
+#include "External/PhysicsKit/NxKitSegment.h"
 #include "External/PhysicsKit/NxKitWorld.h"
 #include "External/PhysicsKit/NxScene.h"
 
@@ -10,8 +11,10 @@ namespace
 {
 const float kPi = 3.14159265f;
 
-btCollisionShape* MakeBulletShape(NxShapeType type, const NxVec3& dimensions, float radius, float height)
+btCollisionShape* MakeBulletShape(NxShapeType type, const NxVec3& dimensions, float radius, float height, unsigned capsuleFlags)
 {
+    if (type == NX_SHAPE_CAPSULE && (capsuleFlags & NX_SWEPT_SHAPE) != 0)
+        return new NxKitSegmentShape(radius, height);
     switch (type)
     {
     case NX_SHAPE_BOX: return new btBoxShape(ToBt(dimensions));
@@ -35,7 +38,8 @@ NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc)
     , m_Dimensions(desc.dimensions)
     , m_Radius(desc.radius)
     , m_Height(desc.height)
-    , m_Shape(MakeBulletShape(desc.type, desc.dimensions, desc.radius, desc.height))
+    , m_CapsuleFlags(desc.capsuleFlags)
+    , m_Shape(MakeBulletShape(desc.type, desc.dimensions, desc.radius, desc.height, desc.capsuleFlags))
     , m_Wheel(desc.type == NX_SHAPE_WHEEL ? new NxWheelState(desc.wheel) : nullptr)
 {
     m_Shape->setUserPointer(this);
@@ -158,7 +162,7 @@ float NxShape::getVolume() const
 
 btCollisionShape* NxShape::makeBulletCopy() const
 {
-    return MakeBulletShape(m_Type, m_Dimensions, m_Radius, m_Height);
+    return MakeBulletShape(m_Type, m_Dimensions, m_Radius, m_Height, m_CapsuleFlags);
 }
 
 // Bullet's primitive shapes have no resizing: the shape is replaced in the
@@ -166,7 +170,7 @@ btCollisionShape* NxShape::makeBulletCopy() const
 void NxShape::RebuildBulletShape()
 {
     btCollisionShape* old = m_Shape;
-    m_Shape = MakeBulletShape(m_Type, m_Dimensions, m_Radius, m_Height);
+    m_Shape = MakeBulletShape(m_Type, m_Dimensions, m_Radius, m_Height, m_CapsuleFlags);
     m_Shape->setUserPointer(this);
     m_Actor->shapeChanged(*this, old);
     delete old;

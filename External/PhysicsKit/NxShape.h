@@ -28,6 +28,11 @@ enum NxShapeFlag
     NX_SF_DYNAMIC_DYNAMIC_CCD = 0x2000
 };
 
+enum NxCapsuleShapeFlag
+{
+    NX_SWEPT_SHAPE = 1 // a segment: collides by a ray along its axis
+};
+
 struct NxShapeDesc
 {
     explicit NxShapeDesc(NxShapeType t) : type(t) {}
@@ -44,6 +49,7 @@ struct NxShapeDesc
     NxVec3 dimensions{1.0f, 1.0f, 1.0f};
     float radius = 1.0f;
     float height = 1.0f;
+    unsigned capsuleFlags = 0;
     NxWheelDesc wheel; // wheel shapes
 
     // Bullet checks nothing: finite pose with a unit rotation, finite
@@ -82,6 +88,7 @@ public:
     float getRadius() const;
     void setRadius(float radius);
     // Capsule.
+    unsigned getCapsuleFlags() const { return m_CapsuleFlags; }
     float getHeight() const;
     void setHeight(float height);
 
@@ -134,6 +141,7 @@ private:
     NxVec3 m_Dimensions;
     float m_Radius;
     float m_Height;
+    unsigned m_CapsuleFlags;
     btCollisionShape* m_Shape;
     NxWheelState* m_Wheel;
 };

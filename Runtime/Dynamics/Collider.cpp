@@ -19,6 +19,7 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -61,6 +62,7 @@ bool IsFinite(const Quaternionf& q)
 }
 
 
+ProfilerInformation gStaticColliderMove("Static Collider.Move (Expensive delayed cost)", kProfilerPhysics, true);
 } // namespace
 
 Collider::Collider(MemLabelId label, ObjectCreationMode mode)
@@ -426,6 +428,26 @@ void Collider::UpdateShapeAfterTransformChange(int mask)
     }
     else
         FetchPoseFromTransform();
+    if (mask & 8)
+        ScaleChanged();
+}
+
+void Collider::PoseShapeOnItsBody(int mask)
+{
+    if (m_Shape == nullptr)
+        return;
+    if (Rigidbody* body = GetRigidbody())
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        if (GetRelativeToParentPositionAndRotation(GetGameObject().GetTransform(), body->GetGameObject().GetTransform(), position, rotation))
+            m_Shape->setLocalPose(ToNx(position, rotation));
+    }
+    else
+    {
+        ProfilerScope sample(gStaticColliderMove);
+        FetchPoseFromTransform();
+    }
     if (mask & 8)
         ScaleChanged();
 }

@@ -93,6 +93,9 @@ protected:
                                    Quaternionf& rotation);
     // What box, sphere and capsule do after the base's transform change.
     void UpdateShapeAfterTransformChange(int mask);
+    // The shape follows its transform on the body it was created on (no
+    // parent-change check, no mass update): the raycast and wheel colliders.
+    void PoseShapeOnItsBody(int mask);
     bool IsStatic() const;
 
     PPtr<PhysicMaterial> m_Material;

@@ -4,6 +4,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 
 #include "External/PhysicsKit/NxJoint.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -80,6 +81,8 @@ public:
     bool onJointBreak(float impulse, NxJoint& joint) override
     {
         Object* owner = static_cast<Object*>(joint.userData);
+        if (Tovix::Joint* component = dynamic_cast<Tovix::Joint*>(owner))
+            component->ClearNxJoint();
         PhysicsManager* manager = GetPhysicsManagerPtr();
         if (owner != nullptr && manager != nullptr)
             manager->GetRecordedJointBreaks().push_back({impulse, owner->GetInstanceID()});

@@ -1,4 +1,5 @@
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/Joint.h"
 
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
@@ -159,11 +160,15 @@ void Rigidbody::Create(bool active)
     NxActorDesc desc;
     desc.body = &body;
     desc.userData = this;
+    const bool replaced = m_Actor != nullptr;
     m_Actor = target->createActor(desc);
     m_InMainScene = active && m_Actor != nullptr;
     if (m_Actor != nullptr && active && GetGameObjectPtr() != nullptr)
         SupportedMessagesDidChange(GetGameObject().GetSupportedMessages());
     UpdateInterpolationNode();
+    // The joints that held the former actor take the new one (or the world).
+    if (replaced || active)
+        Tovix::Joint::BodyActorChanged(*this);
 }
 
 void Rigidbody::CleanupInternal(bool recreateColliders)

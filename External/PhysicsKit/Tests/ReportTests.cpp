@@ -249,7 +249,11 @@ TEST_F(Reports, APausedRefreshReportsWithoutMoving)
 
 TEST_F(Reports, ABrokenJointIsReportedAndReleased)
 {
-    NxJoint* joint = new NxJoint(*scene);
+    NxD6JointDesc desc;
+    desc.actor[0] = Make(NX_SHAPE_SPHERE, NxVec3{0, 2, 0}, "held", true);
+    NxJoint* joint = scene->createJoint(desc);
+    ASSERT_NE(nullptr, joint);
     scene->reportJointBreak(*joint, 12.5f);
     EXPECT_EQ((std::vector<float>{12.5f}), recorder.breaks);
+    EXPECT_EQ(0, scene->getNbJoints());
 }

@@ -98,10 +98,13 @@ TEST(PhysicsManager, RecreateSceneRenewsAnEmptySceneWithItsMaterials)
     material->SetBounciness(0.75f);
     ASSERT_NE(nullptr, material->GetKitMaterial());
     GetPhysicsManager().IgnoreCollision(4, 6, true);
-    NxScene* before = GetDynamicsScene();
+    // A mark only the old scene has (a new one may reuse its address).
+    NxMaterialDesc marker;
+    ASSERT_NE(nullptr, GetDynamicsScene()->createMaterial(marker));
+    const int materialsBefore = GetDynamicsScene()->getNbMaterials();
     PhysicsManager::RecreateScene();
     ASSERT_NE(nullptr, GetDynamicsScene());
-    EXPECT_NE(before, GetDynamicsScene());
+    EXPECT_EQ(materialsBefore - 1, GetDynamicsScene()->getNbMaterials());
     ASSERT_NE(nullptr, material->GetKitMaterial());
     EXPECT_EQ(GetDynamicsScene(), &material->GetKitMaterial()->getScene());
     EXPECT_FLOAT_EQ(0.75f, material->GetKitMaterial()->getRestitution());

@@ -2,6 +2,8 @@
 // A started object model with the physics manager in its slot, game objects
 // with physics components added as the player adds them, and fixed steps of
 // 1/50 s (the manager's step without a time manager).
+#include "External/PhysicsKit/NxMaterial.h"
+#include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
@@ -66,14 +68,50 @@ inline Rigidbody& Crate(const Vector3f& position, Transform* parent = nullptr)
     return Add<Rigidbody>(go);
 }
 
-// The tests of a program share one scene: each starts without the game
-// objects of the tests before it, under the default gravity.
+// The tests of a program share one scene and one kit: each starts without
+// the game objects, loose physics objects and materials of the tests before
+// it, under the default gravity, layer matrix and kit parameters.
 class EmptySceneAfterEachTest : public testing::EmptyTestEventListener
 {
-    void OnTestEnd(const testing::TestInfo&) override
+    static constexpr int kParameters[] = {NX_SKIN_WIDTH, NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, NX_DEFAULT_SLEEP_ANG_VEL_SQUARED,
+                                          NX_BOUNCE_THRESHOLD, NX_MAX_ANGULAR_VELOCITY, NX_CONTINUOUS_CD, NX_CCD_EPSILON,
+                                          NX_IMPROVED_SPRING_SOLVER};
+    float m_Defaults[sizeof(kParameters) / sizeof(kParameters[0])] = {};
+    NxMaterialDesc m_DefaultMaterial;
+    bool m_HaveDefaults = false;
+
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        if (m_HaveDefaults || GetDynamicsSDK() == nullptr)
+            return;
+        for (size_t i = 0; i < sizeof(kParameters) / sizeof(kParameters[0]); ++i)
+            m_Defaults[i] = GetDynamicsSDK()->getParameter(NxParameter(kParameters[i]));
+        GetDynamicsScene()->getMaterialFromIndex(0)->saveToDesc(m_DefaultMaterial);
+        m_HaveDefaults = true;
+    }
+
+    template<class T>
+    static void DestroyLoose(bool (*loose)(T&))
+    {
+        std::vector<T*> all;
+        Object::FindObjectsOfType(all);
+        for (T* object : all)
+            if (loose(*object))
+                DestroySingleObject(object);
+    }
+
+    void OnTestEnd(const testing::TestInfo& info) override
     {
         if (GetPhysicsManagerPtr() == nullptr)
             return;
+        OnTestStart(info); // the first test started the kit itself
+        DestroyLoose<Tovix::Component>([](Tovix::Component& c) {
+            return c.GetGameObjectPtr() == nullptr && (dynamic_cast<Rigidbody*>(&c) != nullptr || dynamic_cast<Collider*>(&c) != nullptr ||
+                                                       c.IsDerivedFrom(ClassID(Joint)));
+        });
+        GetPhysicsManager().SetDefaultMaterial(PPtr<PhysicMaterial>());
+        DestroyLoose<PhysicMaterial>([](PhysicMaterial&) { return true; });
+        DestroyLoose<PhysicsManager>([](PhysicsManager& m) { return &m != GetPhysicsManagerPtr(); });
         std::vector<Tovix::GameObject*> all;
         Object::FindObjectsOfType(all);
         std::vector<int> roots;
@@ -83,7 +121,19 @@ class EmptySceneAfterEachTest : public testing::EmptyTestEventListener
         for (int id : roots)
             if (Tovix::GameObject* go = dynamic_cast<Tovix::GameObject*>(Object::IDToPointer(id)))
                 DestroyHierarchy(*go);
-        GetPhysicsManager().SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+        PhysicsManager& manager = GetPhysicsManager();
+        manager.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+        for (int a = 0; a < 32; ++a)
+            for (int b = a; b < 32; ++b)
+                if (manager.GetIgnoreCollision(a, b))
+                    manager.IgnoreCollision(a, b, false);
+        manager.SetRaycastsHitTriggers(true);
+        if (m_HaveDefaults)
+            GetDynamicsScene()->getMaterialFromIndex(0)->loadFromDesc(m_DefaultMaterial);
+        if (m_HaveDefaults && GetDynamicsSDK() != nullptr)
+            for (size_t i = 0; i < sizeof(kParameters) / sizeof(kParameters[0]); ++i)
+                if (GetDynamicsSDK()->getParameter(NxParameter(kParameters[i])) != m_Defaults[i])
+                    GetDynamicsSDK()->setParameter(NxParameter(kParameters[i]), m_Defaults[i]);
     }
 };
 inline const bool gEmptySceneAfterEachTest =

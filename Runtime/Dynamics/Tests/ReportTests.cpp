@@ -1,6 +1,9 @@
 // Trigger, collision and joint-break messages after the fixed step, as the
 // game objects of a scene receive them.
+#include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxJoint.h"
+#include "External/PhysicsKit/NxScene.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 
 #include <algorithm>
@@ -188,7 +191,14 @@ TEST_F(Reports, AJointBreakIsSentToAnActiveGameObjectAndTheJointGoes)
     Tovix::GameObject& go = Keep(Listening("Jointed", Vector3f(0, 0, 0)));
     SphereCollider& owner = Add<SphereCollider>(go);
     const int ownerID = owner.GetInstanceID();
-    NxJoint* joint = new NxJoint(*GetDynamicsScene());
+    NxBodyDesc body;
+    NxActorDesc actorDesc;
+    actorDesc.body = &body;
+    NxActor* actor = GetDynamicsScene()->createActor(actorDesc);
+    NxD6JointDesc desc;
+    desc.actor[0] = actor;
+    NxJoint* joint = GetDynamicsScene()->createJoint(desc);
+    ASSERT_NE(nullptr, joint);
     joint->userData = &owner;
     GetDynamicsScene()->reportJointBreak(*joint, 250.0f);
     GetPhysicsManager().ProcessRecordedReports();
@@ -200,11 +210,49 @@ TEST_F(Reports, AJointBreakIsSentToAnActiveGameObjectAndTheJointGoes)
     SphereCollider& second = Add<SphereCollider>(go);
     const int secondID = second.GetInstanceID();
     go.Deactivate(kNormalDeactivate);
-    joint = new NxJoint(*GetDynamicsScene());
+    joint = GetDynamicsScene()->createJoint(desc);
     joint->userData = &second;
     Log().clear();
     GetDynamicsScene()->reportJointBreak(*joint, 1.0f);
     GetPhysicsManager().ProcessRecordedReports();
     EXPECT_TRUE(Log().empty());
     EXPECT_EQ(nullptr, Object::IDToPointer(secondID));
+    EXPECT_EQ(0, GetDynamicsScene()->getNbJoints());
+    GetDynamicsScene()->releaseActor(*actor);
+}
+
+TEST_F(Reports, AHingeBreaksUnderAHeavyBodyAndIsGoneAfterItsMessage)
+{
+    // A body hanging 1 m below a hinge to the world whose break force is
+    // 100 N: 20 kg pulls 196 N, 5 kg 49 N.
+    struct Case
+    {
+        float mass;
+        bool breaks;
+    } cases[] = {{20.0f, true}, {5.0f, false}};
+    for (const Case& c : cases)
+    {
+        Log().clear();
+        Tovix::GameObject& go = Keep(Listening("Lamp", Vector3f(0, 0, 0)));
+        Add<SphereCollider>(go).SetRadius(0.1f);
+        Rigidbody& body = Add<Rigidbody>(go);
+        body.SetMass(c.mass);
+        Tovix::HingeJoint& hinge = Add<Tovix::HingeJoint>(go);
+        hinge.SetAnchor(Vector3f(0, 1, 0));
+        hinge.SetBreakForce(100.0f);
+        const int id = hinge.GetInstanceID();
+        Step(5);
+        if (c.breaks)
+        {
+            EXPECT_EQ(1u, Messages("OnJointBreak").size());
+            EXPECT_EQ(nullptr, Object::IDToPointer(id));
+            EXPECT_EQ(nullptr, go.QueryComponent<Tovix::HingeJoint>());
+        }
+        else
+        {
+            EXPECT_TRUE(Messages("OnJointBreak").empty());
+            ASSERT_NE(nullptr, Object::IDToPointer(id));
+            EXPECT_EQ(NX_JS_SIMULATING, hinge.GetNxJoint()->getState());
+        }
+    }
 }
