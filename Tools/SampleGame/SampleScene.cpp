@@ -24,6 +24,8 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
+#include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
@@ -51,7 +53,9 @@ enum Entry
     kTitle,
     kCrate,
     kGoal,
-    kLastEntry = kGoal
+    kNavWalker,
+    kPillar,
+    kLastEntry = kPillar
 };
 
 const float kDegrees = 3.14159265f / 180.0f;
@@ -323,6 +327,18 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     levelManagers.push_back(navigation);
     assets.push_back(navmesh);
 
+    // Nothing of the walker or the pillar is drawn: the agent walks around
+    // the hole the pillar's obstacle carves, and its script logs arrivals.
+    NavMeshAgent* walker = maker.Add<NavMeshAgent>(*gameObjects[kNavWalker], ClassID(NavMeshAgent));
+    NavMeshObstacle* pillar = maker.Add<NavMeshObstacle>(*gameObjects[kPillar], ClassID(NavMeshObstacle));
+    if (walker == nullptr || pillar == nullptr)
+        return false;
+    walker->SetRadius(kNavWalkerRadius);
+    walker->SetStoppingDistance(kNavWalkerStoppingDistance);
+    transform(kNavWalker).SetPosition(ToVector(kNavWalkerStart));
+    pillar->SetCarving(true);
+    transform(kPillar).SetPosition(ToVector(kPillarCentre));
+
     assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone});
     return true;
 }
@@ -348,7 +364,8 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
     // it; the camera's object loads the bundle shipped beside the game.
     return {{"Main", -1, {{"BundleLoader", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
-            {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}}};
+            {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}},
+            {"Pillar", -1}};
 }
 
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit)

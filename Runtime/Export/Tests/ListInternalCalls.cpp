@@ -4,9 +4,14 @@
 #include <cstdio>
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 
 int main()
 {
+    // The built modules are found through the lookup that the class
+    // registration's file installs: keep that file in the program.
+    volatile auto keepClassRegistration = &RegisterAllClasses;
+    (void)keepClassRegistration;
     SetInternalCallsRecordOnly(true);
     RegisterAllInternalCalls();
     for (const RegisteredInternalCall& call : GetRegisteredInternalCalls())
