@@ -15,6 +15,9 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
+#include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
+#include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
@@ -33,6 +36,7 @@
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 #include "Tools/NavFixture/Builder/NavFixtureBuilder.h"
 #include "Tools/NavFixture/Text/NavGridLayout.h"
+#include "Tools/SampleGame/SamplePanelPackage.h"
 #include "Tools/SampleGame/SampleSceneLayout.h"
 
 #include "External/FMOD/Tests/Writer/AudioFixtureWriter.h"
@@ -53,6 +57,7 @@ enum Entry
     kTitle,
     kCrate,
     kGoal,
+    kPanel,
     kNavWalker,
     kPillar,
     kLastEntry = kPillar
@@ -174,6 +179,68 @@ bool AddMeshRenderer(Maker& maker, Tovix::GameObject& go, Mesh* mesh, Tovix::Mat
     renderer->SetMaterial(PPtr<Tovix::Material>(material), 0);
     renderer->SetCastShadows(casts);
     renderer->SetReceiveShadows(true);
+    return true;
+}
+
+SubstanceInput PanelInput(const char* name, int internalType, uint32_t identifier, float value)
+{
+    SubstanceInput input;
+    input.name = name;
+    input.internalType = internalType;
+    input.internalIdentifier = identifier;
+    input.value.scalar[0] = value;
+    input.value.scalar[1] = internalType == kSubstanceInputInteger2 ? value : 0.0f;
+    return input;
+}
+
+// The panel's package, its material (generated when the level loads, over
+// the lit shader) and the material's two outputs; the gradient is its
+// texture.
+bool AddPanel(Maker& maker, Tovix::GameObject& go, Shader* lit, Mesh* quad, std::vector<Object*>& assets)
+{
+    SubstanceArchive* package = maker.Make<SubstanceArchive>(ClassID(SubstanceArchive));
+    ProceduralMaterial* material = maker.Make<ProceduralMaterial>(ClassID(ProceduralMaterial));
+    if (package == nullptr || material == nullptr || quad == nullptr)
+        return false;
+    const std::vector<uint8_t> data = WriteSamplePanelPackage();
+    package->SetName("Panel");
+    package->SetPackageData(data.data(), data.size());
+    material->SetName("Panel");
+    material->SetShader(lit);
+    material->SetSubstancePackage(package);
+    material->SetPrototypeName("Panel");
+    material->SetLoadingBehavior(kProceduralGenerate);
+    material->SetStoredSize(kPanelOutputSizeLog2, kPanelOutputSizeLog2);
+    material->GetSubstanceInputs() = {
+        PanelInput("$outputsize", kSubstanceInputInteger2, kPanelSizeInput, float(kPanelOutputSizeLog2)),
+        PanelInput("$randomseed", kSubstanceInputInteger, kPanelSeedInput, float(kPanelSeed))};
+    material->GetSavedProperties().m_Colors[Tessaline::MakeFastPropertyName("_Color")] = ColorRGBAf(1, 1, 1, 1);
+    assets.insert(assets.end(), {package, material});
+    for (uint32_t output : {kPanelGradient, kPanelNoise})
+    {
+        ProceduralTexture* texture = maker.Make<ProceduralTexture>(ClassID(ProceduralTexture));
+        if (texture == nullptr)
+            return false;
+        texture->SetName(output == kPanelGradient ? "Panel_gradient" : "Panel_noise");
+        texture->SetSubstanceTextureUID(uint64_t(output) << 32);
+        texture->SetSubstanceFormat(1); // raw RGBA
+        texture->SetMipmapCountRequested(1);
+        texture->SetAlphaSourceIsGrayscale(false);
+        texture->SetSubstanceMaterialPPtr(PPtr<ProceduralMaterial>(material));
+        texture->FixNormalUsageAndFormatAtRuntime();
+        material->GetTexturePPtrs().push_back(PPtr<ProceduralTexture>(texture));
+        if (output == kPanelGradient)
+            material->GetSavedProperties().m_TexEnvs[Tessaline::MakeFastPropertyName("_MainTex")].m_Texture =
+                PPtr<Tovix::Texture>(texture);
+        assets.push_back(texture);
+    }
+    if (!AddMeshRenderer(maker, go, quad, material, false))
+        return false;
+    MeshRenderer* renderer = go.QueryComponent<MeshRenderer>();
+    if (renderer != nullptr)
+        renderer->SetReceiveShadows(false);
+    go.GetTransform().SetPosition(ToVector(kPanelCentre));
+    go.GetTransform().SetLocalScale(Vector3f(kPanelSize, kPanelSize, 1.0f));
     return true;
 }
 
@@ -319,6 +386,11 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     settings->SetAmbientLight(ToColor(kAmbient));
     levelManagers.push_back(settings);
 
+    Mesh* quad = MakePrimitive(maker, "Quad.fbx", "Quad");
+    if (!AddPanel(maker, *gameObjects[kPanel], lit, quad, assets))
+        return false;
+    assets.push_back(quad);
+
     NavMesh* navmesh = MakeGroundNavMesh(maker);
     NavMeshSettings* navigation = maker.Make<NavMeshSettings>(ClassID(NavMeshSettings));
     if (navmesh == nullptr || navigation == nullptr)
@@ -364,7 +436,7 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
     // it; the camera's object loads the bundle shipped beside the game.
     return {{"Main", -1, {{"BundleLoader", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
-            {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}},
+            {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1}, {"NavWalker", -1, {{"NavWalker", {}}}},
             {"Pillar", -1}};
 }
 

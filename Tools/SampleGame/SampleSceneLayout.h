@@ -76,6 +76,12 @@ const int kBadgeBorder = 3;
 const float kBadgePixelsToUnits = 32.0f;
 const Rgb8 kBadgeColor = {60, 170, 230};
 
+// "Panel": a quad facing -z, its texture the gradient of a procedural
+// material generated when the level loads (SamplePanelPackage.h); it casts
+// and receives no shadow.
+const Vec3 kPanelCentre = {-1.2f, 2.2f, 2.5f};
+const float kPanelSize = 1.2f;
+
 // "Title": centred on its viewport point.
 const char* const kTitleText = "Tovix Sample Game";
 const float kTitleX = 0.5f;

@@ -3,12 +3,17 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/Tests/Download/TestDownload.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
+#include "Runtime/File/File.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tools/DataFolderWriter/ObjectListWriter.h"
 
 #include "External/FMOD/Tests/Writer/AudioFixtureWriter.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -256,3 +261,37 @@ TEST(AudioClipDownloadCallbacks, ReadsOfAnArrivingDownloadAreShortNotTheEnd)
     download->Release();
 }
 } // namespace
+
+// A decoded clip keeps none of its bytes once its sound is made, so a restart
+// of the kit (which releases every sound) must read the clip again from the
+// file it came from.
+TEST_F(AudioClipTest, AfterARestartADecodedClipReloadsFromItsFile)
+{
+    const AudioBytes ogg = WriteVorbis(MakeSine(20000, 1, 44100, 440, 0.5f), 1, 44100);
+    AudioClip& stored = *Make<AudioClip>();
+    stored.m_Type = FMOD_SOUND_TYPE_OGGVORBIS;
+    stored.m_Format = FMOD_SOUND_FORMAT_PCM16;
+    stored.m_Channels = 1;
+    stored.m_Frequency = 44100;
+    stored.m_Stream = 0;
+    stored.m_AudioData.assign(ogg.begin(), ogg.end());
+    const std::string folder = File::GetCurrentDirectory() + "/AudioClipReload";
+    CreateDirectory(folder);
+    const std::string path = folder + "/clip";
+    ASSERT_TRUE(WriteObjectListToFile({&stored}, path, SerializedFileSettings()));
+
+    {
+        std::unique_ptr<PathNamePersistentManager> persistent(new PathNamePersistentManager(0, 2));
+        AudioClip* clip = dynamic_cast<AudioClip*>(persistent->ReadObject(persistent->GetInstanceIDFromPathAndFileID(path, 1)));
+        ASSERT_NE(nullptr, clip);
+        ASSERT_NE(nullptr, clip->GetSound());
+        EXPECT_TRUE(clip->GetAudioData().empty());
+
+        manager->ReloadFMODSounds();
+        EXPECT_NE(nullptr, clip->GetSound());
+        EXPECT_EQ(20000u, clip->GetSampleCount());
+        EXPECT_NE(nullptr, clip->CreateChannel(nullptr));
+        DestroySingleObject(clip);
+    }
+    DeleteFileOrDirectory(folder);
+}

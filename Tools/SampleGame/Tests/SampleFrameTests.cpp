@@ -8,6 +8,8 @@
 // The golden is written only by update-sample-frame-golden.sh (beside this
 // file); look at the picture before committing a new one.
 
+#include "External/Substance/Tests/SubstanceFixture.h"
+#include "Tools/SampleGame/SamplePanelPackage.h"
 #include "Tools/SampleGame/SampleSceneLayout.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +180,39 @@ std::string Describe(const uint8_t* pixel, const Expected& expected)
     return text;
 }
 
+// The panel's texel at its centre as the kit renders the package: the mean of
+// the four texels around the middle of its gradient.
+Expected PanelCentreTexel()
+{
+    SubstanceFixture::Kit kit;
+    Expected texel{0, 0, 0};
+    const uint32_t output = kit.Push(WriteSamplePanelPackage()) == 0 ? kit.Create(SubstanceFixture::Copy(kPanelGradient)) : 0;
+    if (output == 0 || kit.Link() != 0)
+    {
+        ADD_FAILURE() << "the kit did not link the panel's package";
+        return texel;
+    }
+    const SubstanceTextureRecord record = kit.Render(output);
+    const int side = 1 << kPanelOutputSizeLog2;
+    const uint8_t* pixels = static_cast<const uint8_t*>(record.buffer);
+    if (pixels == nullptr || record.width != side || record.height != side)
+    {
+        ADD_FAILURE() << "the kit did not render the panel's gradient at its size";
+        SubstanceFixture::CountingAllocator::Free(record.buffer);
+        return texel;
+    }
+    for (int y : {side / 2 - 1, side / 2})
+        for (int x : {side / 2 - 1, side / 2})
+        {
+            const uint8_t* p = pixels + (size_t(y) * size_t(side) + size_t(x)) * 4;
+            texel.r += p[0] / 4.0;
+            texel.g += p[1] / 4.0;
+            texel.b += p[2] / 4.0;
+        }
+    SubstanceFixture::CountingAllocator::Free(record.buffer);
+    return texel;
+}
+
 // The checks that do not need the golden.
 void ExpectSceneLayout(const Picture& frame)
 {
@@ -243,6 +278,13 @@ void ExpectSceneLayout(const Picture& frame)
         const Expected texel = Unlit(kBadgeColor);
         const Pixel p = Project(FromLayout(kBadgeCentre));
         EXPECT_TRUE(Near(frame.At(p.x, p.y), texel, 2)) << Describe(frame.At(p.x, p.y), texel);
+    }
+    {
+        SCOPED_TRACE("the panel's centre: its generated texel under ambient plus Lambert");
+        const V3 normal{0, 0, -1};
+        const Expected lit = Lighted(PanelCentreTexel(), normal.Dot(TowardsLight()));
+        const Pixel p = Project(FromLayout(kPanelCentre));
+        EXPECT_TRUE(Near(frame.At(p.x, p.y), lit, 2)) << Describe(frame.At(p.x, p.y), lit);
     }
     {
         SCOPED_TRACE("the title's rectangle holds text-coloured pixels, and nothing of it lies far off");
