@@ -63,7 +63,10 @@ NavMesh::~NavMesh()
 void NavMesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    Create();
+    // The scene's settings may have built it already while the level loads:
+    // building it again would drop the crowd set up on it.
+    if (m_NavMesh == nullptr)
+        Create();
 }
 
 void NavMesh::SetData(const std::uint8_t* data, size_t size)

@@ -9,6 +9,7 @@
 #include "Runtime/NavMesh/CrowdProfiler.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
+#include "Runtime/NavMesh/NavMeshCarving.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
@@ -77,7 +78,7 @@ NavMeshManager::NavMeshManager() : m_Profiler(new CrowdProfiler()) {}
 
 NavMeshManager::~NavMeshManager()
 {
-    // The carving system of a later stage is owned here once it exists.
+    delete m_Carving;
     if (m_Crowd != nullptr)
     {
         m_Crowd->purge();
@@ -157,8 +158,8 @@ bool NavMeshManager::InitializeCrowdSystem(const dtNavMesh* navmesh, const dtHei
 
 void NavMeshManager::InitializeCarvingSystem()
 {
-    // The carving system is created here by the carving stage; without it
-    // obstacles' carving switches have no effect.
+    if (m_Carving == nullptr)
+        m_Carving = new NavMeshCarving();
 }
 
 void NavMeshManager::InitializeObstacleSamplingQuality()
@@ -260,8 +261,12 @@ void NavMeshManager::UpdateWithDeltaTime(float dt)
 
 void NavMeshManager::UpdateCarving()
 {
-    // Filled by the carving stage: when it reports changed tiles, dynamic
-    // links are invalidated and every agent is told the mesh changed.
+    if (m_Carving == nullptr || !m_Carving->Carve())
+        return;
+    // Rebuilt tiles dropped their dynamic links and the corridors into them.
+    InvalidateDynamicLinks();
+    for (int i = 0; i < m_Agents.Size(); ++i)
+        m_Agents[i]->OnNavMeshChanged();
 }
 
 void NavMeshManager::UpdateDynamicLinks()

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/NavMesh/NavMeshCarving.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshTypes.h"
 
@@ -147,7 +148,8 @@ void NavMeshObstacle::RemoveFromManager()
         return;
     }
     manager->UnregisterObstacle(m_ManagerHandle);
-    // A carve entry exists only with a carving system, which removes it.
+    if (m_CarveHandle != -1 && manager->GetCarvingSystem() != nullptr)
+        manager->GetCarvingSystem()->RemoveObstacle(m_CarveHandle);
 }
 
 void NavMeshObstacle::AddToCrowdSystem()
@@ -179,8 +181,18 @@ void NavMeshObstacle::AddOrRemoveObstacle()
     NavMeshManager* manager = GetNavMeshManagerPtr();
     if (manager == nullptr || manager->GetCarvingSystem() == nullptr)
         return;
-    // Carve entries are added and removed by the carving stage; the
-    // membership change always forces the next cut.
+    NavMeshCarving& carving = *manager->GetCarvingSystem();
+    if (m_Carve && m_CarveHandle == -1)
+    {
+        carving.AddObstacle(*this, m_CarveHandle);
+        RemoveFromCrowdSystem();
+    }
+    else if (!m_Carve && m_CarveHandle != -1)
+    {
+        carving.RemoveObstacle(m_CarveHandle);
+        AddToCrowdSystem();
+    }
+    // Every membership change forces the next cut.
     m_RebuildFlags |= kForceRebuild;
 }
 

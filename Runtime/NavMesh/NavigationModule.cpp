@@ -1,6 +1,7 @@
 #include "Runtime/NavMesh/NavigationModule.h"
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
+#include "Runtime/NavMesh/NavMeshBindingSupport.h"
 
 void RegisterNavMeshClasses(ClassRegistrationContext&)
 {
@@ -12,7 +13,13 @@ void RegisterNavMeshClasses(ClassRegistrationContext&)
     RegisterClass_NavMeshObstacle();
 }
 
-void RegisterNavmeshICallModule() {}
+void RegisterNavmeshICallModule()
+{
+    ExportNavMeshAgentBindings();
+    ExportNavMeshBindings();
+    ExportNavMeshPathBindings();
+    ExportNavMeshObstacleBindings();
+}
 
 void RegisterModule_Navigation()
 {

@@ -30,6 +30,8 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
+#include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
@@ -60,7 +62,9 @@ enum Entry
     kGoal,
     kPanel,
     kPendulum,
-    kLastEntry = kPendulum
+    kNavWalker,
+    kPillar,
+    kLastEntry = kPillar
 };
 
 const float kDegrees = 3.14159265f / 180.0f;
@@ -441,6 +445,18 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     levelManagers.push_back(navigation);
     assets.push_back(navmesh);
 
+    // Nothing of the walker or the pillar is drawn: the agent walks around
+    // the hole the pillar's obstacle carves, and its script logs arrivals.
+    NavMeshAgent* walker = maker.Add<NavMeshAgent>(*gameObjects[kNavWalker], ClassID(NavMeshAgent));
+    NavMeshObstacle* pillar = maker.Add<NavMeshObstacle>(*gameObjects[kPillar], ClassID(NavMeshObstacle));
+    if (walker == nullptr || pillar == nullptr)
+        return false;
+    walker->SetRadius(kNavWalkerRadius);
+    walker->SetStoppingDistance(kNavWalkerStoppingDistance);
+    transform(kNavWalker).SetPosition(ToVector(kNavWalkerStart));
+    pillar->SetCarving(true);
+    transform(kPillar).SetPosition(ToVector(kPillarCentre));
+
     assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone, pendulumMaterial, swing});
     return true;
 }
@@ -467,7 +483,7 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
     return {{"Main", -1, {{"BundleLoader", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
             {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
-            {"Pendulum", -1, {{"PendulumSwing", {}}}}};
+            {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1}};
 }
 
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit)

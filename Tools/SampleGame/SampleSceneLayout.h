@@ -58,6 +58,14 @@ const Vec3 kGroundColliderSize = {10.0f, 1.0f, 10.0f};
 const Vec3 kCrateStart = {2.0f, 2.5f, 1.0f};
 const Rgb kCrateColor = {0.62f, 0.42f, 0.24f};
 
+// "NavWalker": an agent (nothing drawn) that its script walks between
+// (-4, 0, 3.5) and (-1, 0, 3.5), around "Pillar", a carving obstacle of the
+// default box (1 x 4 x 1) between the two points.
+const Vec3 kNavWalkerStart = {-4.0f, 0.0f, 3.5f};
+const float kNavWalkerRadius = 0.2f;
+const float kNavWalkerStoppingDistance = 0.1f;
+const Vec3 kPillarCentre = {-2.5f, 0.0f, 3.5f};
+
 // "Goal": a trigger box around the crate's landing place.
 const Vec3 kGoalCentre = {2.0f, 0.5f, 1.0f};
 const Vec3 kGoalSize = {1.6f, 1.2f, 1.6f};

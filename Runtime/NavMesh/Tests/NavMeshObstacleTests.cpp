@@ -127,14 +127,20 @@ TEST_F(ObstacleTest, RotationIsMeasuredByAngleScaleAndSize)
     }
 }
 
-TEST_F(ObstacleTest, CarvingSwitchWithoutCarvingSystemOnlyStores)
+TEST_F(ObstacleTest, CarvingSwitchMovesItBetweenCrowdAndCarving)
 {
+    NavMeshObstacle& idle = Add<NavMeshObstacle>(Make("Idle", Vector3f(10, 0, 10)));
+    idle.SetEnabled(false);
+    idle.SetCarving(true);
+    EXPECT_EQ(-1, idle.GetCarveHandle()) << "not registered: only stored";
     LoadScene();
     NavMeshObstacle& obstacle = Add<NavMeshObstacle>(Make("Obstacle", Vector3f(10, 0, 10)));
-    ASSERT_EQ(nullptr, GetNavMeshManager().GetCarvingSystem());
+    ASSERT_NE(nullptr, GetNavMeshManager().GetCarvingSystem());
     obstacle.SetCarving(true);
-    EXPECT_TRUE(obstacle.GetCarving());
-    EXPECT_TRUE(obstacle.InCrowdSystem()) << "no carving system: it stays a moving obstacle";
+    EXPECT_FALSE(obstacle.InCrowdSystem());
+    EXPECT_NE(-1, obstacle.GetCarveHandle());
+    obstacle.SetCarving(false);
+    EXPECT_TRUE(obstacle.InCrowdSystem());
     EXPECT_EQ(-1, obstacle.GetCarveHandle());
 }
 } // namespace

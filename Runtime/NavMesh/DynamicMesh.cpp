@@ -1,0 +1,593 @@
+#include "Runtime/NavMesh/DynamicMesh.h"
+
+#include "Runtime/Profiler/Profiler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const ProfilerInformation gCreateSite("DynamicMesh.Create", kProfilerAI);
+const ProfilerInformation gFindNeighborsSite("DynamicMesh.FindNeighbors", kProfilerAI);
+const ProfilerInformation gClipPolysSite("DynamicMesh.ClipPolys", kProfilerAI);
+
+const float kMinMergedTurn = 0.01f;
+const std::uint8_t kPlaneCode = 0x80;
+
+// The turn at v from p to c in the XZ plane.
+float Turn(const Vector3f& p, const Vector3f& v, const Vector3f& c)
+{
+    const Vector3f u = p - v;
+    const Vector3f w = c - v;
+    return u.x * w.z - u.z * w.x;
+}
+
+bool SamePoint(const Vector3f& a, const Vector3f& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+} // namespace
+
+DynamicMesh::DynamicMesh(float tolerance)
+{
+    profiler_begin(&gCreateSite, nullptr);
+    // The reciprocal of the quantum is an integer, so grid points are exact multiples.
+    const int steps = std::max(1, int(1.0f / tolerance));
+    m_Quantum = 1.0f / float(steps);
+    m_WeldBuckets.assign(kWeldBuckets, std::uint16_t(kNull));
+    m_WeldChain.assign(kWeldChain, std::uint16_t(kNull));
+    profiler_end();
+}
+
+void DynamicMesh::Reserve(int vertexCount, int polygonCount)
+{
+    m_Vertices.reserve(size_t(std::max(0, vertexCount)));
+    m_Polygons.reserve(size_t(std::max(0, polygonCount)));
+    m_Data.reserve(size_t(std::max(0, polygonCount)));
+}
+
+void DynamicMesh::SnapToGrid(const Vector3f& p, Vector3f& snapped, int& qx, int& qy, int& qz) const
+{
+    const float fx = std::floor(p.x / m_Quantum + 0.5f);
+    const float fy = std::floor(p.y / m_Quantum + 0.5f);
+    const float fz = std::floor(p.z / m_Quantum + 0.5f);
+    snapped = Vector3f(m_Quantum * fx, m_Quantum * fy, m_Quantum * fz);
+    qx = int(fx);
+    qy = int(fy);
+    qz = int(fz);
+}
+
+Vector3f DynamicMesh::Snap(const Vector3f& p) const
+{
+    Vector3f snapped;
+    int qx, qy, qz;
+    SnapToGrid(p, snapped, qx, qy, qz);
+    return snapped;
+}
+
+int DynamicMesh::Bucket(int qx, int qy, int qz)
+{
+    const std::uint32_t h = 835u * std::uint32_t(qx) - 1983u * std::uint32_t(qy) + 799u * std::uint32_t(qz);
+    return int(h & 0xFFFu);
+}
+
+std::uint16_t DynamicMesh::AppendVertex(const Vector3f& snapped, int bucket)
+{
+    // 0xFFFF ends a weld chain, so it is never a vertex index.
+    if (m_Vertices.size() >= size_t(kMaxVertices))
+    {
+        m_Refused = true;
+        return std::uint16_t(kNull);
+    }
+    const std::uint16_t index = std::uint16_t(m_Vertices.size());
+    m_WeldChain[index] = m_WeldBuckets[size_t(bucket)];
+    m_WeldBuckets[size_t(bucket)] = index;
+    m_Vertices.push_back(snapped);
+    return index;
+}
+
+bool DynamicMesh::AddVertex(const Vector3f& position)
+{
+    Vector3f snapped;
+    int qx, qy, qz;
+    SnapToGrid(position, snapped, qx, qy, qz);
+    return AppendVertex(snapped, Bucket(qx, qy, qz)) != kNull;
+}
+
+std::uint16_t DynamicMesh::AddVertexChecked(const Vector3f& position)
+{
+    Vector3f snapped;
+    int qx, qy, qz;
+    SnapToGrid(position, snapped, qx, qy, qz);
+    const int bucket = Bucket(qx, qy, qz);
+    for (std::uint16_t v = m_WeldBuckets[size_t(bucket)]; v != kNull; v = m_WeldChain[v])
+        if (SamePoint(m_Vertices[v], snapped))
+            return v;
+    return AppendVertex(snapped, bucket);
+}
+
+bool DynamicMesh::AddPolygon(const std::uint16_t* indices, const int& value, int count)
+{
+    if (count < 0 || count > kMaxPolyVertices)
+    {
+        m_Refused = true;
+        return false;
+    }
+    Poly poly = {};
+    for (int i = 0; i < count; ++i)
+    {
+        if (indices[i] >= m_Vertices.size())
+        {
+            m_Refused = true;
+            return false;
+        }
+        poly.m_VertexIDs[i] = indices[i];
+    }
+    poly.m_VertexCount = std::uint8_t(count);
+    m_Polygons.push_back(poly);
+    m_Data.push_back(value);
+    return true;
+}
+
+bool DynamicMesh::AddPolygon(const Polygon& positions, const int& value)
+{
+    return AddPolygon(positions, value, 0);
+}
+
+bool DynamicMesh::AddPolygon(const Polygon& positions, const int& value, unsigned status)
+{
+    if (positions.size() > size_t(kMaxPolyVertices))
+    {
+        m_Refused = true;
+        return false;
+    }
+    const Poly poly = CreatePolygon(positions, status);
+    for (int i = 0; i < poly.m_VertexCount; ++i)
+        if (poly.m_VertexIDs[i] == kNull)
+            return false;
+    m_Polygons.push_back(poly);
+    m_Data.push_back(value);
+    return true;
+}
+
+DynamicMesh::Poly DynamicMesh::CreatePolygon(const Polygon& positions, unsigned status)
+{
+    Poly poly = {};
+    const int count = std::min(int(positions.size()), int(kMaxPolyVertices));
+    for (int i = 0; i < count; ++i)
+        poly.m_VertexIDs[i] = AddVertexChecked(positions[size_t(i)]);
+    poly.m_VertexCount = std::uint8_t(count);
+    poly.m_Status = std::uint8_t(status & 0xFF);
+    return poly;
+}
+
+void DynamicMesh::RemovePolygonUnordered(int index)
+{
+    m_Polygons[size_t(index)] = m_Polygons.back();
+    m_Data[size_t(index)] = m_Data.back();
+    m_Polygons.pop_back();
+    m_Data.pop_back();
+}
+
+void DynamicMesh::FromPoly(Polygon& out, const Poly& poly) const
+{
+    out.resize(poly.m_VertexCount);
+    for (int i = 0; i < poly.m_VertexCount; ++i)
+        out[size_t(i)] = m_Vertices[poly.m_VertexIDs[i]];
+}
+
+int DynamicMesh::SplitPoly(Polygon& out, const Polygon& in, const Plane& plane, std::vector<std::uint8_t>& codes,
+                           int planeIndex) const
+{
+    const int count = int(in.size());
+    std::vector<float> distances(static_cast<size_t>(count));
+    float smallest = 0.0f, largest = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        float d = plane.GetDistanceToPoint(in[size_t(i)]);
+        if (std::fabs(d) < m_Quantum)
+            d = 0.0f;
+        distances[size_t(i)] = d;
+        smallest = i == 0 ? d : std::min(smallest, d);
+        largest = i == 0 ? d : std::max(largest, d);
+    }
+    if (largest < 0.0f)
+        return -1;
+    if (smallest > 0.0f)
+        return 1;
+    if (count == 1)
+        return -1;
+    SplitPolyInternal(count, distances.data(), out, in, codes, planeIndex);
+    return 0;
+}
+
+void DynamicMesh::SplitPolyInternal(int count, const float* distances, Polygon& out, const Polygon& in,
+                                    std::vector<std::uint8_t>& codes, int planeIndex) const
+{
+    const std::uint8_t planeCode = std::uint8_t(kPlaneCode | (planeIndex & 0x7F));
+    std::vector<std::uint8_t> newCodes;
+    out.clear();
+    int previous = count - 1;
+    for (int current = 0; current < count; previous = current++)
+    {
+        const float dp = distances[previous];
+        const float dc = distances[current];
+        const Vector3f& vp = in[size_t(previous)];
+        const Vector3f& vc = in[size_t(current)];
+        if (dc < 0.0f && dp > 0.0f)
+        {
+            const float t = -dc / (dp - dc);
+            out.push_back(vp * t + vc * (1.0f - t));
+            newCodes.push_back(planeCode);
+        }
+        else if (dc > 0.0f && dp < 0.0f)
+        {
+            const float t = -dp / (dc - dp);
+            out.push_back(vp * (1.0f - t) + vc * t);
+            newCodes.push_back(codes[size_t(current)]);
+        }
+        if (dc <= 0.0f)
+        {
+            out.push_back(vc);
+            newCodes.push_back(dp > 0.0f && dc == 0.0f ? planeCode : codes[size_t(current)]);
+        }
+    }
+    codes.swap(newCodes);
+}
+
+void DynamicMesh::Intersection(Polygon& poly, const Hull& hull, Polygon& scratch, std::vector<std::uint8_t>& codes) const
+{
+    codes.resize(poly.size());
+    for (size_t i = 0; i < poly.size(); ++i)
+        codes[i] = std::uint8_t(i);
+    for (size_t k = 0; k < hull.size(); ++k)
+    {
+        const int side = SplitPoly(scratch, poly, hull[k], codes, int(k));
+        if (side == 1)
+        {
+            poly.clear();
+            codes.clear();
+            return;
+        }
+        if (side == 0)
+            poly.swap(scratch);
+    }
+}
+
+bool DynamicMesh::IsDegenerate(const Polygon& t) const
+{
+    return SqrMagnitude(Cross(t[1] - t[0], t[2] - t[0])) == 0.0f;
+}
+
+void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const Polygon& inner, Polygon& triangle,
+                           const std::vector<std::uint8_t>& innerCodes, const Hull& hull) const
+{
+    result.clear();
+    triangle.resize(3);
+    const int n = int(outer.size());
+    const int h = int(inner.size());
+    if (n < 3 || h == 0)
+        return;
+    std::vector<bool> covered(size_t(n), false);
+    for (int i = 0; i < h; ++i)
+        if ((innerCodes[size_t(i)] & kPlaneCode) == 0 && innerCodes[size_t(i)] < n)
+            covered[innerCodes[size_t(i)]] = true;
+
+    if (h == 1)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            if (covered[size_t(k)])
+                continue;
+            triangle[0] = inner[0];
+            triangle[1] = outer[size_t(k)];
+            triangle[2] = outer[size_t((k + 1) % n)];
+            if (IsDegenerate(triangle))
+                continue;
+            triangle[0] = Snap(triangle[0]);
+            if (!IsDegenerate(triangle))
+                result.push_back(triangle);
+        }
+        return;
+    }
+
+    std::vector<int> farBefore(size_t(h), -1), farAfter(size_t(h), -1);
+    for (int i = 0; i < h; ++i)
+    {
+        const std::uint8_t code = innerCodes[size_t(i)];
+        if ((code & kPlaneCode) == 0 || size_t(code & 0x7F) >= hull.size())
+            continue;
+        const int j = i == 0 ? h - 1 : i - 1;
+        const Plane& plane = hull[code & 0x7F];
+        int best = -1;
+        float bestDistance = 0.0f;
+        for (int k = 0; k < n; ++k)
+        {
+            const float d = plane.GetDistanceToPoint(outer[size_t(k)]);
+            if (d > 0.0f && (best < 0 || d > bestDistance))
+            {
+                best = k;
+                bestDistance = d;
+            }
+        }
+        if (best < 0)
+            continue;
+        farBefore[size_t(i)] = best;
+        farAfter[size_t(j)] = best;
+        triangle[0] = inner[size_t(i)];
+        triangle[1] = inner[size_t(j)];
+        triangle[2] = outer[size_t(best)];
+        if (IsDegenerate(triangle))
+            continue;
+        triangle[0] = Snap(triangle[0]);
+        triangle[1] = Snap(triangle[1]);
+        if (!IsDegenerate(triangle))
+            result.push_back(triangle);
+    }
+
+    for (int i = 0; i < h; ++i)
+    {
+        const int before = farBefore[size_t(i)];
+        const int after = farAfter[size_t(i)];
+        if (before != -1 && before != after)
+        {
+            int c = before;
+            for (;;)
+            {
+                const int m = (c + 1) % n;
+                if (covered[size_t(m)])
+                    break;
+                triangle[0] = inner[size_t(i)];
+                triangle[1] = outer[size_t(c)];
+                triangle[2] = outer[size_t(m)];
+                if (IsDegenerate(triangle))
+                    break;
+                triangle[0] = Snap(triangle[0]);
+                if (IsDegenerate(triangle))
+                    break;
+                result.push_back(triangle);
+                covered[size_t(m)] = true;
+                c = m;
+                if (m == after)
+                    break;
+            }
+        }
+        if (after != -1 && after != before)
+        {
+            int c = after;
+            for (;;)
+            {
+                const int m = (c - 1 + n) % n;
+                if (covered[size_t(c)])
+                    break;
+                triangle[0] = inner[size_t(i)];
+                triangle[1] = outer[size_t(m)];
+                triangle[2] = outer[size_t(c)];
+                if (IsDegenerate(triangle))
+                    break;
+                triangle[0] = Snap(triangle[0]);
+                if (IsDegenerate(triangle))
+                    break;
+                result.push_back(triangle);
+                covered[size_t(c)] = true;
+                c = m;
+                if (m == before)
+                    break;
+            }
+        }
+    }
+}
+
+bool DynamicMesh::MergePolygons(Polygon& merged, const Polygon& a, const Polygon& b) const
+{
+    merged.clear();
+    const int na = int(a.size());
+    const int nb = int(b.size());
+    if (na <= 2 || nb <= 2 || na + nb - 2 > kMaxPolyVertices)
+        return false;
+    int ea = -1, eb = -1;
+    for (int i = 0; i < na && ea < 0; ++i)
+        for (int j = 0; j < nb; ++j)
+            if (SamePoint(a[size_t(i)], b[size_t((j + 1) % nb)]) && SamePoint(a[size_t((i + 1) % na)], b[size_t(j)]))
+            {
+                ea = i;
+                eb = j;
+                break;
+            }
+    if (ea < 0)
+        return false;
+    auto A = [&](int k) -> const Vector3f& { return a[size_t(((k % na) + na) % na)]; };
+    auto B = [&](int k) -> const Vector3f& { return b[size_t(((k % nb) + nb) % nb)]; };
+    if (!(Turn(A(ea - 1), A(ea), B(eb + 2)) > 0.0f) || !(Turn(B(eb - 1), A(ea + 1), A(ea + 2)) > 0.0f))
+        return false;
+    for (int k = 1; k < na; ++k)
+        merged.push_back(A(ea + k));
+    for (int k = 1; k < nb; ++k)
+        merged.push_back(B(eb + k));
+    const int n = int(merged.size());
+    for (int k = 0; k < n; ++k)
+        if (!(Turn(merged[size_t((k + n - 1) % n)], merged[size_t(k)], merged[size_t((k + 1) % n)]) > kMinMergedTurn))
+            return false;
+    return true;
+}
+
+void DynamicMesh::MergePolygons(PolygonContainer& polygons) const
+{
+    Polygon merged;
+    for (size_t i = 0; i < polygons.size(); ++i)
+    {
+        Polygon current = polygons[i];
+        for (size_t j = polygons.size() - 1; j > i; --j)
+        {
+            if (MergePolygons(merged, current, polygons[j]))
+            {
+                current.swap(merged);
+                polygons.erase(polygons.begin() + std::ptrdiff_t(j));
+            }
+        }
+        polygons[i] = current;
+    }
+}
+
+void DynamicMesh::MergePolygons()
+{
+    Polygon current, other, merged;
+    for (size_t i = 0; i < m_Polygons.size(); ++i)
+    {
+        FromPoly(current, m_Polygons[i]);
+        for (size_t j = m_Polygons.size() - 1; j > i; --j)
+        {
+            if (m_Data[j] != m_Data[i])
+                continue;
+            FromPoly(other, m_Polygons[j]);
+            if (MergePolygons(merged, current, other))
+            {
+                current.swap(merged);
+                m_Polygons.erase(m_Polygons.begin() + std::ptrdiff_t(j));
+                m_Data.erase(m_Data.begin() + std::ptrdiff_t(j));
+            }
+            if (current.size() == size_t(kMaxPolyVertices))
+                break;
+        }
+        m_Polygons[i] = CreatePolygon(current, 1);
+    }
+}
+
+void DynamicMesh::BuildEdgeConnections(std::vector<Edge>& edges) const
+{
+    edges.clear();
+    edges.reserve(m_Polygons.size() * kMaxPolyVertices);
+    // Edge and vertex counts of a carved tile stay far below the 16-bit
+    // stored indices; the chains themselves are wide so nothing wraps.
+    std::vector<int> firstEdge(m_Vertices.size(), -1);
+    std::vector<int> nextEdge(m_Polygons.size() * kMaxPolyVertices, -1);
+    for (size_t p = 0; p < m_Polygons.size(); ++p)
+    {
+        const Poly& poly = m_Polygons[p];
+        const int n = poly.m_VertexCount;
+        for (int k = 0, previous = n - 1; k < n; previous = k++)
+        {
+            const std::uint16_t start = poly.m_VertexIDs[previous];
+            const std::uint16_t end = poly.m_VertexIDs[k];
+            if (start < end)
+            {
+                Edge edge;
+                edge.m_Vertex[0] = start;
+                edge.m_Vertex[1] = end;
+                edge.m_Poly[0] = std::uint16_t(p);
+                edge.m_Poly[1] = std::uint16_t(kNull);
+                edge.m_PolyEdge[0] = std::uint16_t(previous);
+                edge.m_PolyEdge[1] = std::uint16_t(kNull);
+                nextEdge[edges.size()] = firstEdge[start];
+                firstEdge[start] = int(edges.size());
+                edges.push_back(edge);
+            }
+        }
+    }
+    for (size_t p = 0; p < m_Polygons.size(); ++p)
+    {
+        const Poly& poly = m_Polygons[p];
+        const int n = poly.m_VertexCount;
+        for (int k = 0, previous = n - 1; k < n; previous = k++)
+        {
+            const std::uint16_t start = poly.m_VertexIDs[previous];
+            const std::uint16_t end = poly.m_VertexIDs[k];
+            if (start <= end)
+                continue;
+            for (int e = firstEdge[end]; e != -1; e = nextEdge[size_t(e)])
+            {
+                Edge& edge = edges[size_t(e)];
+                if (edge.m_Vertex[1] == start && edge.m_Vertex[0] == end)
+                {
+                    edge.m_Poly[1] = std::uint16_t(p);
+                    edge.m_PolyEdge[1] = std::uint16_t(previous);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void DynamicMesh::ConnectPolygons()
+{
+    std::vector<Edge> edges;
+    BuildEdgeConnections(edges);
+    for (const Edge& edge : edges)
+    {
+        if (edge.m_PolyEdge[1] == kNull)
+            continue;
+        m_Polygons[edge.m_Poly[0]].m_Neighbours[edge.m_PolyEdge[0]] = std::uint16_t(edge.m_Poly[1] + 1);
+        m_Polygons[edge.m_Poly[1]].m_Neighbours[edge.m_PolyEdge[1]] = std::uint16_t(edge.m_Poly[0] + 1);
+    }
+}
+
+void DynamicMesh::RemoveUnusedVertices()
+{
+    std::vector<int> remap(m_Vertices.size(), -1);
+    std::vector<Vector3f> used;
+    used.reserve(m_Vertices.size());
+    for (Poly& poly : m_Polygons)
+        for (int i = 0; i < poly.m_VertexCount; ++i)
+        {
+            int& index = remap[poly.m_VertexIDs[i]];
+            if (index < 0)
+            {
+                index = int(used.size());
+                used.push_back(m_Vertices[poly.m_VertexIDs[i]]);
+            }
+            poly.m_VertexIDs[i] = std::uint16_t(index);
+        }
+    m_Vertices.swap(used);
+}
+
+void DynamicMesh::FindNeighbors()
+{
+    profiler_begin(&gFindNeighborsSite, nullptr);
+    RemoveUnusedVertices();
+    ConnectPolygons();
+    profiler_end();
+}
+
+bool DynamicMesh::ClipPolys(const HullContainer& hulls)
+{
+    profiler_begin(&gClipPolysSite, nullptr);
+    PolygonContainer pieces;
+    pieces.reserve(12);
+    Polygon outer, inner, scratch, triangle;
+    outer.reserve(kMaxPolyVertices);
+    inner.reserve(32);
+    scratch.reserve(32);
+    std::vector<std::uint8_t> codes;
+    codes.reserve(32);
+    bool changed = false;
+    for (const Hull& hull : hulls)
+    {
+        const size_t count = m_Polygons.size();
+        size_t dropped = 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            FromPoly(inner, m_Polygons[i]);
+            Intersection(inner, hull, scratch, codes);
+            if (inner.empty())
+                continue;
+            const int value = m_Data[i];
+            FromPoly(outer, m_Polygons[i]);
+            Subtract(pieces, outer, inner, triangle, codes, hull);
+            MergePolygons(pieces);
+            // Dropped polygons gather at the front and are erased after the pass.
+            if (i != dropped)
+            {
+                m_Polygons[i] = m_Polygons[dropped];
+                m_Data[i] = m_Data[dropped];
+            }
+            ++dropped;
+            changed = true;
+            for (const Polygon& piece : pieces)
+                AddPolygon(piece, value, 1);
+        }
+        m_Polygons.erase(m_Polygons.begin(), m_Polygons.begin() + std::ptrdiff_t(dropped));
+        m_Data.erase(m_Data.begin(), m_Data.begin() + std::ptrdiff_t(dropped));
+    }
+    profiler_end();
+    return changed;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// An editable polygon mesh for cutting convex shapes out of a navigation
+// tile. Every vertex sits on a fixed grid (the weld quantum) and equal
+// vertices are merged as they are added, so pieces of separate cuts share
+// vertices exactly and can be merged and connected by exact comparison.
+// Merging tests convexity in the XZ plane. Lives for one tile's carving.
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <cstdint>
+#include <vector>
+
+class DynamicMesh
+{
+public:
+    enum { kMaxPolyVertices = 6, kMaxVertices = 65535, kNull = 0xFFFF };
+    enum { kWeldBuckets = 4096, kWeldChain = 65536 };
+
+    struct Poly
+    {
+        std::uint16_t m_Neighbours[kMaxPolyVertices]; // 0 none, else polygon + 1; entry k: edge k -> k + 1
+        std::uint16_t m_VertexIDs[kMaxPolyVertices];
+        std::uint8_t m_VertexCount;
+        std::uint8_t m_Status; // 0 taken over unchanged, 1 made by clipping or merging
+    };
+
+    struct Edge
+    {
+        std::uint16_t m_Vertex[2]; // the smaller index first
+        std::uint16_t m_Poly[2];   // second kNull while unmatched
+        std::uint16_t m_PolyEdge[2];
+    };
+
+    typedef std::vector<Vector3f> Polygon;
+    typedef std::vector<Plane> Hull; // outward normals; inside where every distance is <= 0
+    typedef std::vector<Hull> HullContainer;
+    typedef std::vector<Polygon> PolygonContainer;
+
+    explicit DynamicMesh(float tolerance);
+
+    void Reserve(int vertexCount, int polygonCount);
+    // False (nothing added) once the mesh holds the most vertices 16-bit indices name.
+    bool AddVertex(const Vector3f& position);
+    // kNull when the mesh is full.
+    std::uint16_t AddVertexChecked(const Vector3f& position);
+    // False (nothing added) for more than six vertices or an index past the vertex list.
+    bool AddPolygon(const std::uint16_t* indices, const int& value, int count);
+    bool AddPolygon(const Polygon& positions, const int& value);
+    bool AddPolygon(const Polygon& positions, const int& value, unsigned status);
+    Poly CreatePolygon(const Polygon& positions, unsigned status);
+    void RemovePolygonUnordered(int index);
+    void FromPoly(Polygon& out, const Poly& poly) const;
+
+    // 1 wholly outside the plane, -1 wholly inside (nothing written), 0 cut:
+    // `out` holds the part at or below the plane.
+    int SplitPoly(Polygon& out, const Polygon& in, const Plane& plane, std::vector<std::uint8_t>& codes,
+                  int planeIndex) const;
+    void SplitPolyInternal(int count, const float* distances, Polygon& out, const Polygon& in, std::vector<std::uint8_t>& codes,
+                           int planeIndex) const;
+    void Intersection(Polygon& poly, const Hull& hull, Polygon& scratch, std::vector<std::uint8_t>& codes) const;
+    void Subtract(PolygonContainer& result, const Polygon& outer, const Polygon& inner, Polygon& triangle,
+                  const std::vector<std::uint8_t>& innerCodes, const Hull& hull) const;
+    bool MergePolygons(Polygon& merged, const Polygon& a, const Polygon& b) const;
+    void MergePolygons(PolygonContainer& polygons) const;
+    void MergePolygons();
+
+    void BuildEdgeConnections(std::vector<Edge>& edges) const;
+    void ConnectPolygons();
+    void RemoveUnusedVertices();
+    void FindNeighbors();
+    // True when any polygon was cut.
+    bool ClipPolys(const HullContainer& hulls);
+
+    int PolyCount() const { return int(m_Polygons.size()); }
+    int VertCount() const { return int(m_Vertices.size()); }
+    const Poly& GetPoly(int i) const { return m_Polygons[size_t(i)]; }
+    const Vector3f& GetVertex(int i) const { return m_Vertices[size_t(i)]; }
+    int GetData(int i) const { return m_Data[size_t(i)]; }
+    float GetQuantum() const { return m_Quantum; }
+    // False once a vertex or polygon was refused: the mesh no longer stands for its tile.
+    bool IsComplete() const { return !m_Refused; }
+
+    Vector3f Snap(const Vector3f& p) const;
+
+private:
+    void SnapToGrid(const Vector3f& p, Vector3f& snapped, int& qx, int& qy, int& qz) const;
+    static int Bucket(int qx, int qy, int qz);
+    std::uint16_t AppendVertex(const Vector3f& snapped, int bucket);
+    bool IsDegenerate(const Polygon& triangle) const;
+
+    std::vector<Poly> m_Polygons;
+    std::vector<Vector3f> m_Vertices;
+    std::vector<int> m_Data;
+    std::vector<std::uint16_t> m_WeldBuckets;
+    std::vector<std::uint16_t> m_WeldChain;
+    float m_Quantum;
+    bool m_Refused = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// Carving one navigation tile: the obstacles' carve shapes (boxes grown by the
+// agent's size), the tile copied into a dynamic mesh, the shapes cut out, and
+// the result written back as a tile in the stored tile format.
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/NavMesh/DynamicMesh.h"
+
+#include <vector>
+
+class dtNavMesh;
+struct dtMeshTile;
+
+// The most polygons a carved tile may hold.
+static const int kMaxCarvedTilePolygons = 4096;
+
+// The convex shape of one obstacle, relative to `centre`: six planes of its
+// box, plus two for each world axis no box face is nearly aligned with.
+// False (no shape) for a (nearly) zero axis.
+bool BuildCarveHull(DynamicMesh::Hull& hull, const Matrix4x4f& transform, const Vector3f& size, const MinMaxAABB& bounds,
+                    const Vector3f& centre, float walkableRadius, float walkableHeight);
+
+// Rebuilds the tile in its slot with the obstacles cut out.
+void CarveNavMeshTile(const dtMeshTile* tile, dtNavMesh* navmesh, int count, const Matrix4x4f* transforms,
+                      const Vector3f* sizes, const MinMaxAABB* bounds);
+bool TileToDynamicMesh(const dtMeshTile* tile, DynamicMesh& mesh, const Vector3f& origin);
+// A block from dtAlloc, or null (logged when the polygons do not fit).
+// `maxPolygons` is the most polygons a tile's references can name.
+unsigned char* DynamicMeshToTile(int& size, const DynamicMesh& mesh, const dtMeshTile* sourceTile, const Vector3f& origin,
+                                 int maxPolygons = kMaxCarvedTilePolygons);
