@@ -71,10 +71,9 @@ public:
     }
 
     bool IsFormatSupportedByPlatform(const char* extension) override { return AudioClip::IsFormatSupportedByPlatform(extension); }
-    // Script filters are not built yet.
-    FMOD::DSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter*) override { return nullptr; }
-    AudioCustomFilter* CreateAudioCustomFilter(DazuRavodorud*) override { return nullptr; }
-    FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter*) override { return nullptr; }
+    FMOD::DSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter) override { return filter->GetOrCreateDSP(); }
+    AudioCustomFilter* CreateAudioCustomFilter(DazuRavodorud* behaviour) override { return new AudioCustomFilter(behaviour); }
+    FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) override { return filter->GetDSP(); }
     void SetBypassOnDSP(FMOD::DSP* dsp, bool bypass) override { dsp->setBypass(bypass); }
     void GetProfilerStats(AudioStats& stats) override
     {
@@ -120,7 +119,6 @@ IAudio* CreateAudioModule()
     return new AudioModule();
 }
 
-void ExportAudioBindings() {}
 void ExportTovixEngineWebCamTexture() {}
 void ExportMovieTextureBindings() {}
 
