@@ -37,4 +37,23 @@ struct KitAllocator
 
 template<class T, unsigned kType = FMOD_MEMORY_NORMAL>
 using KitVector = std::vector<T, KitAllocator<T, kType>>;
+
+// Growing leaves new elements unset instead of zeroing them: for buffers
+// that are written before they are read (a sample decoded in place), where
+// clearing them first would cost a pass over every byte.
+template<class T, unsigned kType>
+struct KitUnsetAllocator : KitAllocator<T, kType>
+{
+    KitUnsetAllocator() = default;
+    template<class U> KitUnsetAllocator(const KitUnsetAllocator<U, kType>&) {}
+    template<class U> struct rebind { typedef KitUnsetAllocator<U, kType> other; };
+    template<class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template<class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+    }
+};
+
+template<class T, unsigned kType>
+using KitUnsetVector = std::vector<T, KitUnsetAllocator<T, kType>>;
 } // namespace FMOD

@@ -227,7 +227,7 @@ FMOD_RESULT SystemImpl::CreateSound(const char* nameOrData, FMOD_MODE mode, FMOD
     if (sound->kind == SoundImpl::kSample)
     {
         // Decode it all now.
-        KitVector<unsigned char, FMOD_MEMORY_SAMPLEDATA>& data = sound->data;
+        KitUnsetVector<unsigned char, FMOD_MEMORY_SAMPLEDATA>& data = sound->data;
         const bool known = sound->format.lengthFrames != 0xFFFFFFFFu && sound->format.lengthFrames > 0 &&
                            size_t(sound->format.lengthFrames) * frameBytes < kMaxSampleBytes;
         if (known)

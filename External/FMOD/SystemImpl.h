@@ -72,8 +72,9 @@ struct SoundImpl : public Sound, public KitObject
     void* userData = nullptr;
     bool locked = false;
 
-    // kSample: the decoded frames in format.format.
-    KitVector<unsigned char, FMOD_MEMORY_SAMPLEDATA> data;
+    // kSample: the decoded frames in format.format (each byte is written by
+    // the decoder before the sound can be played or locked).
+    KitUnsetVector<unsigned char, FMOD_MEMORY_SAMPLEDATA> data;
     // kCompressed: the encoded bytes each voice decodes on its own.
     KitVector<unsigned char, FMOD_MEMORY_SAMPLEDATA> encoded;
     FMOD_CREATESOUNDEXINFO exinfo = {};

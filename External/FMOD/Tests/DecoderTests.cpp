@@ -227,3 +227,57 @@ TEST_F(Decoders, EightConcurrentStreamsEachPlayTheirOwnSound)
     }
 }
 } // namespace
+
+// Damaged copies of every fixture (bytes flipped, runs overwritten, the end
+// cut off), made from a fixed seed: each is either refused with no sound or
+// loads and plays without reading outside what it was given. Run under
+// AddressSanitizer, this is the decoders' fuzzing.
+TEST_F(Decoders, DamagedFixturesAreRefusedOrPlayWithinTheirBytes)
+{
+    uint32_t state = 0x2545F491u;
+    auto next = [&state]() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    const int kMutantsPerFixture = 24;
+    for (const Fixture& fixture : kFixtures)
+    {
+        const AudioBytes original = fixture.write();
+        ASSERT_FALSE(original.empty());
+        for (int i = 0; i < kMutantsPerFixture; ++i)
+        {
+            AudioBytes bytes = original;
+            switch (next() % 3)
+            {
+            case 0: // a few bytes flipped, mostly in the headers
+                for (uint32_t n = 1 + next() % 8; n > 0; --n)
+                    bytes[next() % std::min<size_t>(bytes.size(), (next() & 1) ? 512 : bytes.size())] ^= uint8_t(1 + next() % 255);
+                break;
+            case 1: // a run overwritten with all ones or all zeros
+            {
+                const size_t at = next() % bytes.size();
+                const size_t length = std::min<size_t>(bytes.size() - at, 1 + next() % 64);
+                std::memset(&bytes[at], (next() & 1) ? 0xFF : 0x00, length);
+                break;
+            }
+            default: // the end cut off
+                bytes.resize(1 + next() % (bytes.size() - 1));
+                break;
+            }
+            for (FMOD_MODE mode : {FMOD_CREATESAMPLE, FMOD_CREATECOMPRESSEDSAMPLE, FMOD_CREATESTREAM})
+            {
+                FMOD_RESULT result = FMOD_OK;
+                FMOD::Sound* sound = FromMemory(bytes, mode, &result);
+                EXPECT_EQ(result == FMOD_OK, sound != nullptr) << fixture.name << " mutant " << i << " mode " << mode;
+                if (sound == nullptr)
+                    continue;
+                FMOD::Channel* channel = nullptr;
+                if (system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel) == FMOD_OK)
+                    Render(4096);
+                sound->release();
+            }
+        }
+    }
+}

@@ -5,9 +5,11 @@
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -246,19 +248,32 @@ TEST_F(GeneralConnectionTest, AFrameIsSkippedOnAFullQueueAndStillSentElsewhere)
     reader.Run([](void* p) -> void* {
         Job& j = *static_cast<Job*>(p);
         char buffer[65536];
+        // recv gives up after a second, so the deadline holds even when bytes stop coming.
+        timeval wait{1, 0};
+        setsockopt(j.fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
         const uint64_t start = NowNS();
         while (j.got < j.expected && NowNS() - start < 10000000000ull)
         {
             const ssize_t n = recv(j.fd, buffer, sizeof(buffer), 0);
-            if (n <= 0)
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
                 break;
-            j.got += size_t(n);
+            if (n > 0)
+                j.got += size_t(n);
         }
         return nullptr;
     }, &job);
     LogMessageCapture log;
+    GeneralConnection::Connection* fastConnection = m_Connection.GetConnection(2);
+    ASSERT_NE(nullptr, fastConnection);
     for (int i = 0; i < frames; ++i)
+    {
         m_Connection.SendMessage(0, GeneralConnection::kProfileDataMessage, frame.data(), uint32_t(frame.size()));
+        // The fast tool keeps up: its queue drains before the next frame,
+        // however slowly this machine runs its reader.
+        const uint64_t start = NowNS();
+        while (fastConnection->GetStream().SendBuffer().GetFill() > 0 && NowNS() - start < 5000000000ull)
+            Thread::Sleep(0.001);
+    }
     reader.WaitForExit(false);
     EXPECT_EQ(job.expected, job.got);
     EXPECT_GT(log.CountContaining("Skipping profile frame. Reciever can not keep up"), 0);
