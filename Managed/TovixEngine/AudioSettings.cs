@@ -22,7 +22,7 @@ namespace TovixEngine
         public static extern int outputSampleRate { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         // The length is clamped to 64..4096 samples.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetDSPBufferSize(int bufferLength, int numBuffers);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void GetDSPBufferSize(out int bufferLength, out int numBuffers);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void GetDSPBufferSize(ref int bufferLength, ref int numBuffers);
     }
 
     // Recording devices by name; "" or an unknown name is the first device.
@@ -37,6 +37,6 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool IsRecording(string deviceName);
         // The recording position in sample frames; readable from audio callbacks.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetPosition(string deviceName);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void GetDeviceCaps(string deviceName, out int minFreq, out int maxFreq);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void GetDeviceCaps(string deviceName, ref int minFreq, ref int maxFreq);
     }
 }

@@ -206,6 +206,9 @@ FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD::Sound* sound, void* data, uns
         buffers.GetPCMReadArray(part, array);
         if (array == nullptr)
             break;
+        // The array is shared: a reader that writes nothing gives silence,
+        // not the samples of the clip read last.
+        std::memset(scripting_array_element_ptr(array, 0, sizeof(float)), 0, size_t(part) * 4);
         if (!InvokeClipMethod(managed, clip->m_PCMReaderMethod, clip->GetInstanceID(), array, nullptr))
             break; // the kit's buffer stays as it was
         std::memcpy(out, scripting_array_element_ptr(array, 0, sizeof(float)), size_t(part) * 4);

@@ -4,6 +4,11 @@
 #include <cstdio>
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
+
+// Referenced so that the table of built modules is linked: the modules
+// register their own calls through it.
+void (*const volatile gLinkBuiltModules)() = &RegisterAllClasses;
 
 int main()
 {

@@ -135,8 +135,8 @@ namespace BindingTests
         public static string DspBufferAfter(int length, int count)
         {
             AudioSettings.SetDSPBufferSize(length, count);
-            int got, buffers;
-            AudioSettings.GetDSPBufferSize(out got, out buffers);
+            int got = 0, buffers = 0;
+            AudioSettings.GetDSPBufferSize(ref got, ref buffers);
             return got + " " + buffers;
         }
 
@@ -182,8 +182,8 @@ namespace BindingTests
             rows += "|" + Microphone.IsRecording(null) + " " + Microphone.IsRecording("unknown");
             Microphone.End("Mic");
             rows += "|" + Microphone.IsRecording("");
-            int low, high;
-            Microphone.GetDeviceCaps("Mic 1", out low, out high);
+            int low = 0, high = 0;
+            Microphone.GetDeviceCaps("Mic 1", ref low, ref high);
             rows += "|" + (low < high);
             return rows;
         }
@@ -218,6 +218,7 @@ namespace BindingTests
         public static string ComponentRows()
         {
             GameObject go = new GameObject("Components");
+            go.AddComponent(typeof(AudioSource));
             AudioReverbZone zone = (AudioReverbZone)go.AddComponent(typeof(AudioReverbZone));
             zone.room = 5;
             string rows = zone.room.ToString();

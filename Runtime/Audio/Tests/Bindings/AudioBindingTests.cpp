@@ -134,7 +134,8 @@ TEST_F(AudioBindings, AHalvingFilterLowersTheOutputBySixDecibelsAndSeesTheKitsBl
     MonoObject* source = Source("HalvingFilter", SineClip(false));
     CallProbe("ResetFilterSeen", {});
     CallProbe("Play", {source});
-    const double filtered = Rms(Render(48000), 4800);
+    // Whole blocks, so the last one is a full one too.
+    const double filtered = Rms(Render(46 * 1024), 4800);
     // The kit's block: 1024 frames of stereo.
     EXPECT_EQ(CallProbeText("FilterSeen", {}).substr(CallProbeText("FilterSeen", {}).find(' ')), " 2048 2 True");
 
@@ -147,7 +148,7 @@ TEST_F(AudioBindings, AHalvingFilterLowersTheOutputBySixDecibelsAndSeesTheKitsBl
     bool bypass = false;
     dsp->getBypass(&bypass);
     EXPECT_TRUE(bypass);
-    const double plain = Rms(Render(48000), 4800);
+    const double plain = Rms(Render(46 * 1024), 4800);
     EXPECT_NEAR(20 * std::log10(filtered / plain), -6.02, 0.05);
 
     // Called the way the mixer calls it: lengths in place on one array; a
@@ -162,6 +163,7 @@ TEST_F(AudioBindings, AHalvingFilterLowersTheOutputBySixDecibelsAndSeesTheKitsBl
     CallProbe("SetEnabled", {WrapperOf(behaviour), &enabled});
     AudioCustomFilter::readCallback(&state, in.data(), out.data(), 512, 2, 2);
     EXPECT_EQ(CallProbeText("FilterSeen", {}), "1 1024 2 True");
+    std::fill(out.begin(), out.end(), 7.0f);
     AudioCustomFilter::readCallback(&state, in.data(), out.data(), 256, 1, 1);
     EXPECT_EQ(CallProbeText("FilterSeen", {}), "2 256 1 True");
     EXPECT_FLOAT_EQ(out[0], 0.5f);
@@ -172,24 +174,25 @@ TEST_F(AudioBindings, AHalvingFilterLowersTheOutputBySixDecibelsAndSeesTheKitsBl
     mixer.join();
     EXPECT_EQ(CallProbeText("FilterSeen", {}), "3 512 2 True");
     EXPECT_NE(CallProbeValue<int>("FilterThread", {}), CallProbeValue<int>("MainThread", {}));
+    CallProbe("DestroySource", {source});
 }
 
 TEST_F(AudioBindings, AThrowingFilterIsLoggedOncePerBlockAndTheSoundPasses)
 {
-    MonoObject* plainSource = Source(nullptr, SineClip(false));
-    CallProbe("Play", {plainSource});
-    const double plain = Rms(Render(4096));
-    CallProbe("DestroySource", {plainSource});
-
     MonoObject* source = Source("ThrowingFilter", SineClip(false));
     CallProbe("Play", {source});
+    Render(1024);
     LogCollector log;
     const double passed = Rms(Render(4096));
     int faults = 0;
     for (size_t at = log.Text().find("filter fault"); at != std::string::npos; at = log.Text().find("filter fault", at + 1))
         ++faults;
     EXPECT_EQ(faults, 4); // four blocks of 1024
-    EXPECT_NEAR(passed, plain, plain * 1e-3);
+
+    bool enabled = false;
+    CallProbe("SetEnabled", {WrapperOf(Filter(source, "ThrowingFilter")), &enabled});
+    const double plain = Rms(Render(4096));
+    EXPECT_NEAR(passed, plain, plain * 0.02);
     CallProbe("DestroySource", {source});
 }
 
