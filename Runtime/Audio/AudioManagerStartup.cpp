@@ -10,7 +10,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
-#include "Runtime/Interfaces/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioScriptFilter.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -176,7 +176,7 @@ void AudioManager::CloseFMOD()
         // Filters on no source or listener release their units too.
         for (AudioFilter* filter : std::vector<AudioFilter*>(AudioFilter::LiveFilters()))
             filter->Cleanup();
-        AudioCustomFilter::ForEachLive([](AudioCustomFilter& filter) { filter.Cleanup(); });
+        AudioScriptFilter::ForEachLive([](AudioScriptFilter& filter) { filter.Cleanup(); });
         for (FMOD::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
                                            &m_ChannelGroup_NoFX_UseVolume})
         {
@@ -198,7 +198,7 @@ void AudioManager::ReloadFMODSounds()
     InitFMOD();
     AudioClip::ForEachLiveClip([](AudioClip& clip) { clip.Reload(); });
     // Script filters get new units, bypassed while their behaviour is off.
-    AudioCustomFilter::ForEachLive([](AudioCustomFilter& filter) {
+    AudioScriptFilter::ForEachLive([](AudioScriptFilter& filter) {
         if (FMOD::DSP* dsp = filter.GetOrCreateDSP())
             dsp->setBypass(filter.GetBehaviour() == nullptr || !filter.GetBehaviour()->GetEnabled());
     });

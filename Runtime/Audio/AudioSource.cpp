@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Interfaces/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioScriptFilter.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -341,7 +341,7 @@ void AudioSource::Play(double time)
         std::vector<FMOD::DSP*> filters;
         GetFilterComponents(filters, true);
         // The first filter plays as the source's sound when it is a script's.
-        AudioCustomFilter* script = filters.empty() ? nullptr : AudioCustomFilter::FromDSP(filters.front());
+        AudioScriptFilter* script = filters.empty() ? nullptr : AudioScriptFilter::FromDSP(filters.front());
         if (script != nullptr)
         {
             script->SetPlayingSource(this);
@@ -440,7 +440,7 @@ void AudioSource::ForgetPlayedFilter()
     if (m_PlayedFilterDSP == nullptr)
         return;
     m_PlayedFilterDSP->remove();
-    if (AudioCustomFilter* script = AudioCustomFilter::FromDSP(m_PlayedFilterDSP))
+    if (AudioScriptFilter* script = AudioScriptFilter::FromDSP(m_PlayedFilterDSP))
         script->SetPlayingSource(nullptr);
     m_PlayedFilterDSP = nullptr;
 }

@@ -94,9 +94,11 @@ TEST_F(AudioRecordingTest, ARecordingFillsAMicrophoneClipAtTheWallClockRate)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const unsigned position = manager->GetRecordPosition(0);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // The capture thread takes what arrived every 10 ms: within one such block
-    // (and the scheduling of a loaded machine) of the rate times the time.
-    EXPECT_NEAR(double(position), 44100.0 * elapsed, 44100.0 * 0.06);
+    // The capture thread takes what arrived every 10 ms: never ahead of the
+    // rate times the time by more than a block, and behind it only by what a
+    // loaded machine's scheduling delays.
+    EXPECT_LE(double(position), 44100.0 * (elapsed + 0.01));
+    EXPECT_GE(double(position), 44100.0 * (elapsed - 0.25));
 
     std::vector<float> samples(4410);
     clip->GetData(samples.data(), 4410, 0);

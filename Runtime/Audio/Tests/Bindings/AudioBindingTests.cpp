@@ -11,7 +11,7 @@
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
-#include "Runtime/Interfaces/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioScriptFilter.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 
 #include "External/FMOD/KitTestHooks.h"
@@ -156,21 +156,21 @@ TEST_F(AudioBindings, AHalvingFilterLowersTheOutputBySixDecibelsAndSeesTheKitsBl
     FMOD_DSP_STATE state = {dsp, nullptr, 0};
     std::vector<float> in(2048, 1.0f), out(2048, 7.0f);
     CallProbe("ResetFilterSeen", {});
-    AudioCustomFilter::readCallback(&state, in.data(), out.data(), 512, 2, 2);
+    AudioScriptFilter::readCallback(&state, in.data(), out.data(), 512, 2, 2);
     EXPECT_EQ(CallProbeText("FilterSeen", {}), "0 2048 2 True");
     EXPECT_FLOAT_EQ(out[0], 7.0f);
     enabled = true;
     CallProbe("SetEnabled", {WrapperOf(behaviour), &enabled});
-    AudioCustomFilter::readCallback(&state, in.data(), out.data(), 512, 2, 2);
+    AudioScriptFilter::readCallback(&state, in.data(), out.data(), 512, 2, 2);
     EXPECT_EQ(CallProbeText("FilterSeen", {}), "1 1024 2 True");
     std::fill(out.begin(), out.end(), 7.0f);
-    AudioCustomFilter::readCallback(&state, in.data(), out.data(), 256, 1, 1);
+    AudioScriptFilter::readCallback(&state, in.data(), out.data(), 256, 1, 1);
     EXPECT_EQ(CallProbeText("FilterSeen", {}), "2 256 1 True");
     EXPECT_FLOAT_EQ(out[0], 0.5f);
     EXPECT_FLOAT_EQ(out[300], 7.0f);
 
     // From a thread of its own, as the mixer thread: attached once, same array.
-    std::thread mixer([&] { AudioCustomFilter::readCallback(&state, in.data(), out.data(), 256, 2, 2); });
+    std::thread mixer([&] { AudioScriptFilter::readCallback(&state, in.data(), out.data(), 256, 2, 2); });
     mixer.join();
     EXPECT_EQ(CallProbeText("FilterSeen", {}), "3 512 2 True");
     EXPECT_NE(CallProbeValue<int>("FilterThread", {}), CallProbeValue<int>("MainThread", {}));

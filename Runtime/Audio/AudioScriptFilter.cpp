@@ -1,7 +1,7 @@
 // A script's OnAudioFilterRead as a kit unit: the mixer thread hands each
 // block to the script through the shared filter array and takes the result.
 
-#include "Runtime/Interfaces/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioScriptFilter.h"
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
@@ -21,9 +21,9 @@
 
 namespace
 {
-std::vector<AudioCustomFilter*>& LiveFilters()
+std::vector<AudioScriptFilter*>& LiveFilters()
 {
-    static std::vector<AudioCustomFilter*> filters;
+    static std::vector<AudioScriptFilter*> filters;
     return filters;
 }
 
@@ -34,26 +34,26 @@ void LogIfFailed(FMOD_RESULT result)
 }
 } // namespace
 
-AudioCustomFilter::AudioCustomFilter(DazuRavodorud* behaviour) : m_Behaviour(behaviour)
+AudioScriptFilter::AudioScriptFilter(DazuRavodorud* behaviour) : m_Behaviour(behaviour)
 {
     LiveFilters().push_back(this);
     Init();
 }
 
-AudioCustomFilter::~AudioCustomFilter()
+AudioScriptFilter::~AudioScriptFilter()
 {
     Cleanup();
-    std::vector<AudioCustomFilter*>& live = LiveFilters();
+    std::vector<AudioScriptFilter*>& live = LiveFilters();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-void AudioCustomFilter::ForEachLive(void (*visit)(AudioCustomFilter&))
+void AudioScriptFilter::ForEachLive(void (*visit)(AudioScriptFilter&))
 {
-    for (AudioCustomFilter* filter : std::vector<AudioCustomFilter*>(LiveFilters()))
+    for (AudioScriptFilter* filter : std::vector<AudioScriptFilter*>(LiveFilters()))
         visit(*filter);
 }
 
-void AudioCustomFilter::Init()
+void AudioScriptFilter::Init()
 {
     if (m_DSP == nullptr)
     {
@@ -62,7 +62,7 @@ void AudioCustomFilter::Init()
         if (system != nullptr)
         {
             FMOD_DSP_DESCRIPTION description = {};
-            description.read = &AudioCustomFilter::readCallback;
+            description.read = &AudioScriptFilter::readCallback;
             description.userdata = this;
             FMOD_RESULT result = system->createDSP(&description, &m_DSP);
             if (result != FMOD_OK)
@@ -81,13 +81,13 @@ void AudioCustomFilter::Init()
 
 // Looked up on the main thread, where the mixer thread's callbacks find it;
 // again until the behaviour's script object exists.
-void AudioCustomFilter::FindScriptMethod()
+void AudioScriptFilter::FindScriptMethod()
 {
     if (m_Method == nullptr && m_Behaviour != nullptr)
         m_Method = m_Behaviour->FindMethod("OnAudioFilterRead").monoMethod;
 }
 
-FMOD::DSP* AudioCustomFilter::GetOrCreateDSP()
+FMOD::DSP* AudioScriptFilter::GetOrCreateDSP()
 {
     if (m_DSP == nullptr)
         Init();
@@ -95,7 +95,7 @@ FMOD::DSP* AudioCustomFilter::GetOrCreateDSP()
     return m_DSP;
 }
 
-void AudioCustomFilter::Cleanup()
+void AudioScriptFilter::Cleanup()
 {
     if (m_DSP == nullptr)
         return;
@@ -108,13 +108,13 @@ void AudioCustomFilter::Cleanup()
     m_DSP = nullptr;
 }
 
-void AudioCustomFilter::WaitForScriptCallback() const
+void AudioScriptFilter::WaitForScriptCallback() const
 {
     while (m_InScriptCallback)
         Thread::Sleep(0.01);
 }
 
-AudioCustomFilter* AudioCustomFilter::FromDSP(FMOD::DSP* dsp)
+AudioScriptFilter* AudioScriptFilter::FromDSP(FMOD::DSP* dsp)
 {
     if (dsp == nullptr)
         return nullptr;
@@ -123,14 +123,14 @@ AudioCustomFilter* AudioCustomFilter::FromDSP(FMOD::DSP* dsp)
     // The kit's own units carry no user data.
     if (dsp->getType(&type) != FMOD_OK || type != FMOD_DSP_TYPE_UNKNOWN || dsp->getUserData(&user) != FMOD_OK)
         return nullptr;
-    return static_cast<AudioCustomFilter*>(user);
+    return static_cast<AudioScriptFilter*>(user);
 }
 
-FMOD_RESULT AudioCustomFilter::readCallback(FMOD_DSP_STATE* state, float* in, float* out, unsigned length, int inChannels, int)
+FMOD_RESULT AudioScriptFilter::readCallback(FMOD_DSP_STATE* state, float* in, float* out, unsigned length, int inChannels, int)
 {
     void* user = nullptr;
     state->instance->getUserData(&user);
-    AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(user);
+    AudioScriptFilter* filter = static_cast<AudioScriptFilter*>(user);
     if (filter == nullptr || filter->m_Behaviour == nullptr || !filter->m_Behaviour->GetEnabled() || filter->m_Method == nullptr)
         return FMOD_OK;
     AudioManager* manager = GetAudioManagerPtr();
