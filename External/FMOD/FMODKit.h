@@ -88,6 +88,20 @@ public:
     // float, the output's channel count).
     FMOD_RESULT renderLoopback(float* out, unsigned frames);
 
+    // Recording: the capture devices that open (OpenAL Soft capture), each
+    // recording mono PCM16 into a user sample on a capture thread of its own.
+    FMOD_RESULT getRecordNumDrivers(int* numdrivers);
+    FMOD_RESULT getRecordDriverInfo(int id, char* name, int namelen);
+    FMOD_RESULT getRecordDriverCaps(int id, FMOD_CAPS* caps, int* minfrequency, int* maxfrequency);
+    // The sound: a user sample (OPENUSER without a read callback) of one
+    // channel in PCM16; recording wraps to its start when looping, else stops
+    // at its end.
+    FMOD_RESULT recordStart(int id, Sound* sound, bool loop);
+    FMOD_RESULT recordStop(int id);
+    // Frames written since the start, wrapped to the sound's length; any thread.
+    FMOD_RESULT getRecordPosition(int id, unsigned* position);
+    FMOD_RESULT isRecording(int id, bool* recording);
+
     FMOD_RESULT setUserData(void* userdata);
     FMOD_RESULT getUserData(void** userdata);
 

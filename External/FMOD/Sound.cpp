@@ -3,7 +3,10 @@
 
 #include "External/FMOD/SystemImpl.h"
 
+#include "External/FMOD/KitTestHooks.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -12,6 +15,8 @@ namespace FMOD
 namespace
 {
 typedef std::lock_guard<std::recursive_mutex> Guard;
+
+std::atomic<unsigned> gSplitLocks{0};
 
 // The longest PCM read a user sound's callback is asked for.
 constexpr unsigned kMaxUserRead = 16384;
@@ -49,6 +54,14 @@ public:
         while (*got < frames)
         {
             unsigned bytes = std::min(m_ReadBytes, (frames - *got) * m_FrameBytes);
+            if (m_Sound->pcmRead == nullptr)
+            {
+                // A sample without a reader (a recording's) starts silent.
+                std::memset(dest + size_t(*got) * m_FrameBytes, 0, bytes);
+                *got += bytes / m_FrameBytes;
+                m_Position += bytes / m_FrameBytes;
+                continue;
+            }
             FMOD_RESULT result = m_Sound->pcmRead(m_Sound, dest + size_t(*got) * m_FrameBytes, bytes);
             if (result != FMOD_OK)
                 return result; // NOTREADY: nothing taken, the voice waits
@@ -166,7 +179,7 @@ FMOD_RESULT SystemImpl::CreateSound(const char* nameOrData, FMOD_MODE mode, FMOD
     {
         sound->pcmRead = exinfo->pcmreadcallback;
         sound->pcmSetPos = exinfo->pcmsetposcallback;
-        if (sound->pcmRead == nullptr)
+        if (sound->pcmRead == nullptr && sound->kind != SoundImpl::kSample)
         {
             delete sound;
             return FMOD_ERR_INVALID_PARAM;
@@ -288,6 +301,7 @@ FMOD_RESULT SystemImpl::CreateSound(const char* nameOrData, FMOD_MODE mode, FMOD
 
 void SystemImpl::ReleaseSound(SoundImpl* sound)
 {
+    StopRecordingInto(sound);
     {
         Guard guard(m_Lock);
         for (size_t i = 0; i < m_Voices.size(); ++i)
@@ -420,6 +434,13 @@ FMOD_RESULT Sound::lock(unsigned offset, unsigned length, void** ptr1, void** pt
     self->locked = true;
     *ptr1 = self->data.data() + offset;
     *len1 = length;
+    const unsigned split = gSplitLocks.load();
+    if (split != 0 && length > split && ptr2 != nullptr && len2 != nullptr)
+    {
+        *len1 = split;
+        *ptr2 = self->data.data() + offset + split;
+        *len2 = length - split;
+    }
     return FMOD_OK;
 }
 
@@ -565,3 +586,8 @@ FMOD_RESULT Sound::getUserData(void** userdata)
     return FMOD_OK;
 }
 } // namespace FMOD
+
+void FMOD_Test_SplitLocks(unsigned firstPartBytes)
+{
+    FMOD::gSplitLocks.store(firstPartBytes);
+}

@@ -103,6 +103,7 @@ FMOD_RESULT System::release()
 {
     close();
     SystemImpl* self = impl();
+    self->StopAllRecording();
     // Sounds are released outside the mixer lock: releasing one takes the
     // stream thread's lock, which that thread holds while it takes the mixer
     // lock.
@@ -397,6 +398,7 @@ FMOD_RESULT System::init(int maxchannels, FMOD_INITFLAGS flags, void* extradrive
 FMOD_RESULT System::close()
 {
     SystemImpl* self = impl();
+    self->StopAllRecording();
     if (!self->m_Initialized)
         return FMOD_OK;
     // The output's thread takes the lock to mix: stop it first.

@@ -281,6 +281,11 @@ public:
     void StartStreamThread();
     void StopStreamThread();
 
+    // Recording (Recording.cpp); stopped by close and release.
+    struct Recorder* m_Recorder = nullptr;
+    void StopAllRecording();
+    void StopRecordingInto(SoundImpl* sound);
+
     // Voices.
     FMOD_RESULT AllocateVoice(int priority, int* index);
     void StopVoice(int index);

@@ -108,6 +108,21 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void LoadImageIntoTexture(Texture2D tex);
 
+        // A clip of the downloaded sound (null without audio); the type is the
+        // sound kind, as AudioType numbers it.
+        public AudioClip audioClip { get { return GetAudioClip(true); } }
+        public AudioClip GetAudioClip(bool threeD) { return GetAudioClip(threeD, false); }
+        public AudioClip GetAudioClip(bool threeD, bool stream) { return GetAudioClip(threeD, stream, AudioType.UNKNOWN); }
+        public AudioClip GetAudioClip(bool threeD, bool stream, AudioType audioType) { return GetAudioClipInternal(threeD, stream, false, audioType); }
+        public AudioClip GetAudioClipCompressed() { return GetAudioClipCompressed(true); }
+        public AudioClip GetAudioClipCompressed(bool threeD) { return GetAudioClipCompressed(threeD, AudioType.UNKNOWN); }
+        public AudioClip GetAudioClipCompressed(bool threeD, AudioType audioType) { return GetAudioClipInternal(threeD, false, true, audioType); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern AudioClip GetAudioClipInternal(bool threeD, bool stream, bool compressed, AudioType audioType);
+        // A complete Ogg Vorbis download as a clip.
+        public extern AudioClip oggVorbis { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern MovieTexture movie { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         public extern bool isDone { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float progress { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float uploadProgress { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -268,6 +268,8 @@ FMOD::Sound* AudioClip::CreateSound()
     }
     if (m_MoviePlayback != nullptr)
         return m_Sound; // movie sound tracks come with movie playback
+    if (m_UserGenerated)
+        return CreateUserGeneratedSound();
 
     FMOD_CREATESOUNDEXINFO exInfo = {};
     exInfo.cbsize = sizeof(exInfo);
@@ -366,7 +368,7 @@ void AudioClip::Cleanup()
 
 void AudioClip::Reload()
 {
-    if (!m_AudioData.empty())
+    if (!m_AudioData.empty() || m_UserGenerated)
     {
         LoadSound();
         return;

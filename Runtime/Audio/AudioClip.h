@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -92,6 +93,21 @@ public:
     static FMOD_RESULT WWWSeek(void* handle, unsigned pos, void* userdata);
     static FMOD_RESULT pcmread(FMOD::Sound* sound, void* data, unsigned datalen);
 
+    // Script-generated clips (AudioClipScript.cpp): the kit asks the clip's
+    // managed object for samples (stream thread, or the creating thread for a
+    // clip that is not streamed).
+    bool CreateUserSound(const std::string& name, std::uint32_t lengthSamples, short channels, std::uint32_t frequency, bool threeD,
+                         bool stream);
+    void CreateScriptCallback();
+    static FMOD_RESULT ScriptPCMReadCallback(FMOD::Sound* sound, void* data, unsigned datalen);
+    static FMOD_RESULT ScriptPCMSetPositionCallback(FMOD::Sound* sound, int subsound, unsigned position, FMOD_TIMEUNIT postype);
+    bool IsUserGenerated() const { return m_UserGenerated; }
+    // Decoded samples of a clip held as a sample, as interleaved floats.
+    void SetData(const float* samples, std::uint32_t frames, std::uint32_t offset);
+    void GetData(float* samples, std::uint32_t frames, std::uint32_t offset) const;
+    // Adopts a sound made elsewhere (a recording), reading its properties.
+    void InitWSound(FMOD::Sound* sound);
+
     static int s_AudioClipCount;
     // Every live clip, for the kit's shutdown and restart: a clip unlinks
     // itself when destroyed, so the list never holds a freed clip (a search
@@ -113,6 +129,7 @@ private:
     template<class TransferFunction> void TransferLegacy(TransferFunction& transfer);
     void ReadLegacyVersion12(int oldFormat, bool otherByteOrder, bool decompressOnLoad);
     void ReadSoundProps(FMOD::Sound* sound);
+    FMOD::Sound* CreateUserGeneratedSound();
 
     std::vector<std::uint8_t> m_AudioQueue;
     Mutex m_AudioQueueMutex;
@@ -128,4 +145,8 @@ private:
     std::vector<std::pair<FMOD::Sound*, FMOD::Channel*>> m_CachedSounds;
     bool m_WWWStream = false;
     bool m_WWWCompressed = false;
+    // The managed domain and methods the PCM callbacks call.
+    MonoDomain* m_ScriptDomain = nullptr;
+    MonoMethod* m_PCMReaderMethod = nullptr;
+    MonoMethod* m_PCMSetPositionMethod = nullptr;
 };

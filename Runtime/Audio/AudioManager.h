@@ -13,7 +13,12 @@
 
 #include "External/FMOD/FMODKit.h"
 
+#include "Runtime/BaseClasses/PPtr.h"
+
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class WWW;
 class AudioClip;
@@ -99,6 +104,18 @@ public:
     int GetMemoryAllocated() const;
     float GetCPUUsage() const;
 
+    // Microphones (AudioManagerRecording.cpp).
+    std::vector<std::string> GetRecordDevices();
+    int GetMicrophoneDeviceIDFromName(const std::string& name);
+    void GetDeviceCaps(int driver, int* minFrequency, int* maxFrequency);
+    PPtr<AudioClip> StartRecord(int driver, bool loop, int lengthSec, int frequency);
+    bool EndRecord(int driver);
+    bool IsRecording(int driver);
+    unsigned GetRecordPosition(int driver);
+    FMOD::Sound* CreateSound(int driver, int lengthSec, int frequency, void* root);
+    static void ReportError(const char* text, FMOD_RESULT result);
+    bool HasMicrophoneAuthorization() const;
+
     AudioScriptBufferManager& GetScriptBufferManager();
     AudioScriptBufferManager* GetScriptBufferManagerPtr() { return m_ScriptBufferManager; }
     void InitScriptBufferManager();
@@ -120,6 +137,10 @@ public:
     const std::string& GetLastError() const { return m_LastErrorString; }
     FMOD_RESULT GetLastFMODErrorResult() const { return m_LastFMODErrorResult; }
     int GetActiveSpeakerMode() const { return m_ActiveSpeakerMode; }
+    // The control-panel speaker mode the driver reported at the last start-up.
+    int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
+    // The kit's output rate until a script sets another.
+    static const int kDefaultOutputSampleRate = 48000;
     unsigned long long GetPausedDSPTicks() const { return m_PausedDSPTicks; }
 
     // Tests pick the kit's output for normal start-up (the loopback device,
@@ -149,12 +170,20 @@ private:
     unsigned long long m_PauseStartDSPClock = 0;
     AudioScriptBufferManager* m_ScriptBufferManager = nullptr;
 
+    std::vector<std::string> FillRecordDevices();
+    std::map<std::string, int> m_RecordDeviceIDs;
+    std::mutex m_RecordDeviceLock;
+
     List<AudioSource> m_Sources;
     List<AudioSource> m_PausedSources;
     List<AudioSource> m_ScheduledSources;
     List<AudioListener> m_Listeners;
     List<AudioReverbZone> m_ReverbZones;
 };
+
+// Where microphone authorisation is asked (the user-authorisation state sits
+// above this module); granted until set. Null restores that.
+void SetMicrophoneAuthorizationQuery(bool (*query)());
 
 // The manager of the current context; null before the global managers exist.
 AudioManager* GetAudioManagerPtr();

@@ -10,6 +10,8 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
+#include "Runtime/Audio/AudioScriptFilter.h"
+#include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Misc/ReproductionLog.h"
@@ -174,6 +176,7 @@ void AudioManager::CloseFMOD()
         // Filters on no source or listener release their units too.
         for (AudioFilter* filter : std::vector<AudioFilter*>(AudioFilter::LiveFilters()))
             filter->Cleanup();
+        AudioScriptFilter::ForEachLive([](AudioScriptFilter& filter) { filter.Cleanup(); });
         for (FMOD::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
                                            &m_ChannelGroup_NoFX_UseVolume})
         {
@@ -194,7 +197,11 @@ void AudioManager::ReloadFMODSounds()
     CloseFMOD();
     InitFMOD();
     AudioClip::ForEachLiveClip([](AudioClip& clip) { clip.Reload(); });
-    // Script filters rebuild with the script host's audio callbacks.
+    // Script filters get new units, bypassed while their behaviour is off.
+    AudioScriptFilter::ForEachLive([](AudioScriptFilter& filter) {
+        if (FMOD::DSP* dsp = filter.GetOrCreateDSP())
+            dsp->setBypass(filter.GetBehaviour() == nullptr || !filter.GetBehaviour()->GetEnabled());
+    });
     for (AudioSource* source : std::vector<AudioSource*>(AudioSource::LiveSources()))
         source->AwakeFromLoad(kDefaultAwakeFromLoad);
     for (ListNode<AudioListener>* i = m_Listeners.front(); i != m_Listeners.end(); i = i->GetNext())

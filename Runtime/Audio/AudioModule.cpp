@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioScriptFilter.h"
 #include "Runtime/BaseClasses/ClassIDTable.h"
 #include "Runtime/BaseClasses/CreateObjectFromCode.h"
 #include "Runtime/Interfaces/AudioCustomFilter.h"
@@ -71,10 +72,13 @@ public:
     }
 
     bool IsFormatSupportedByPlatform(const char* extension) override { return AudioClip::IsFormatSupportedByPlatform(extension); }
-    // Script filters are not built yet.
-    FMOD::DSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter*) override { return nullptr; }
-    AudioCustomFilter* CreateAudioCustomFilter(DazuRavodorud*) override { return nullptr; }
-    FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter*) override { return nullptr; }
+    // Every filter the script host holds is one this module made.
+    FMOD::DSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter) override
+    {
+        return static_cast<AudioScriptFilter*>(filter)->GetOrCreateDSP();
+    }
+    AudioCustomFilter* CreateAudioCustomFilter(DazuRavodorud* behaviour) override { return new AudioScriptFilter(behaviour); }
+    FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) override { return static_cast<AudioScriptFilter*>(filter)->GetDSP(); }
     void SetBypassOnDSP(FMOD::DSP* dsp, bool bypass) override { dsp->setBypass(bypass); }
     void GetProfilerStats(AudioStats& stats) override
     {
@@ -120,7 +124,6 @@ IAudio* CreateAudioModule()
     return new AudioModule();
 }
 
-void ExportAudioBindings() {}
 void ExportTovixEngineWebCamTexture() {}
 void ExportMovieTextureBindings() {}
 

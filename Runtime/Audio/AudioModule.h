@@ -7,8 +7,11 @@ class IAudio;
 // A new interface object; it has no state of its own.
 IAudio* CreateAudioModule();
 
-// The module's binding exports; their internal calls come with the audio,
-// movie-texture and web-camera bindings.
+// The module's binding exports. ExportAudioBindings registers the audio
+// classes' internal calls (Runtime/Export/Bindings/AudioBindings.cpp); the
+// movie-texture and web-camera calls come with video.
 void ExportAudioBindings();
+// The audio calls' managed names in registration order, closed by null.
+const char* const* GetAudioBindingNames();
 void ExportTovixEngineWebCamTexture();
 void ExportMovieTextureBindings();

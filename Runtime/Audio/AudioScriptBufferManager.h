@@ -1,18 +1,52 @@
 #pragma once
-// The float arrays that script sample callbacks fill: a PCM array for
-// generated clips and a filter array for script filters. The managed arrays
-// over them come with the script filters; here they are plain buffers.
+// The two managed float arrays through which the kit's threads hand samples
+// to scripts: a PCM array for generated clips (stream thread) and a filter
+// array for script filters (mixer thread). Each is made once, pinned, and
+// resized in place by rewriting the array's length word over the same
+// storage, so no callback allocates managed memory.
+//
+// The length word's place is checked against the runtime when the arrays are
+// made; where it does not match, script audio is refused with an error and
+// the arrays are null. Without a managed domain there are no arrays either.
 
-#include <vector>
+#include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
 class AudioScriptBufferManager
 {
 public:
-    AudioScriptBufferManager(unsigned pcmLength, unsigned filterLength) : m_PCM(pcmLength), m_Filter(filterLength) {}
-    std::vector<float>& GetPCMBuffer() { return m_PCM; }
-    std::vector<float>& GetFilterBuffer() { return m_Filter; }
+    AudioScriptBufferManager(unsigned pcmLength, unsigned dspLength);
+    ~AudioScriptBufferManager();
+    void Init(unsigned pcmLength, unsigned dspLength);
+    void Cleanup();
+    void DidReloadDomain();
+
+    // The same array every time, its length set to `length` (at most what it
+    // was made with; a longer request gives null). Returns the length before
+    // the call, 0 without an array.
+    unsigned GetPCMReadArray(unsigned length, MonoArray*& array);
+    unsigned GetDSPFilterArray(unsigned length, MonoArray*& array);
+
+    unsigned GetPCMCapacity() const { return m_PCM.capacity; }
+    unsigned GetDSPCapacity() const { return m_DSP.capacity; }
+    bool HasArrays() const { return m_PCM.array != nullptr && m_DSP.array != nullptr; }
+
+    // Where the length word sits in a managed array, as this runtime lays it
+    // out; false (and the error logged) when a fresh array says otherwise.
+    static bool VerifyArrayLayout(MonoArray* array, uintptr_t expectedLength);
 
 private:
-    std::vector<float> m_PCM;
-    std::vector<float> m_Filter;
+    struct PinnedArray
+    {
+        MonoArray* array = nullptr;
+        ScriptingGCHandle handle = 0;
+        unsigned capacity = 0;
+    };
+    static void Create(PinnedArray& pinned, unsigned length);
+    static void Release(PinnedArray& pinned);
+    static unsigned Resize(PinnedArray& pinned, unsigned length, MonoArray*& array);
+
+    PinnedArray m_PCM;
+    PinnedArray m_DSP;
+    unsigned m_PCMLength = 0;
+    unsigned m_DSPLength = 0;
 };

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Audio/AudioScriptFilter.h"
 #include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -339,9 +340,21 @@ void AudioSource::Play(double time)
     {
         std::vector<FMOD::DSP*> filters;
         GetFilterComponents(filters, true);
-        // Script filters come with the script host's audio callbacks; a
-        // built-in filter cannot be played on its own.
-        if (!filters.empty())
+        // The first filter plays as the source's sound when it is a script's.
+        AudioScriptFilter* script = filters.empty() ? nullptr : AudioScriptFilter::FromDSP(filters.front());
+        if (script != nullptr)
+        {
+            script->SetPlayingSource(this);
+            m_PlayedFilterDSP = filters.front();
+            LogKitError(m_PlayedFilterDSP->remove());
+            FMOD_RESULT result = manager->GetFMODSystem()->playDSP(FMOD_CHANNEL_FREE, m_PlayedFilterDSP, true, &m_Channel);
+            LogKitError(result);
+            if (result == FMOD_OK)
+                LogKitError(m_Channel->setMode(FMOD_3D));
+            else
+                m_Channel = nullptr;
+        }
+        else if (!filters.empty())
         {
             Tovix::GameObject* go = GetGameObjectPtr();
             WarningString(Format("Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (%s).",
@@ -417,13 +430,19 @@ void AudioSource::Stop(bool stopOneShots)
         }
         m_OneShots.clear();
     }
-    if (m_PlayedFilterDSP != nullptr)
-    {
-        m_PlayedFilterDSP->remove();
-        m_PlayedFilterDSP = nullptr;
-    }
+    ForgetPlayedFilter();
     if (m_OneShots.empty())
         LeaveTheMix();
+}
+
+void AudioSource::ForgetPlayedFilter()
+{
+    if (m_PlayedFilterDSP == nullptr)
+        return;
+    m_PlayedFilterDSP->remove();
+    if (AudioScriptFilter* script = AudioScriptFilter::FromDSP(m_PlayedFilterDSP))
+        script->SetPlayingSource(nullptr);
+    m_PlayedFilterDSP = nullptr;
 }
 
 void AudioSource::Stop(FMOD::Channel* channel)
@@ -436,11 +455,7 @@ void AudioSource::Stop(FMOD::Channel* channel)
         m_HasScheduledEndDelay = false;
         m_Channel->stop();
         m_Channel = nullptr;
-        if (m_PlayedFilterDSP != nullptr)
-        {
-            m_PlayedFilterDSP->remove();
-            m_PlayedFilterDSP = nullptr;
-        }
+        ForgetPlayedFilter();
     }
     else
     {

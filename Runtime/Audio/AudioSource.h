@@ -180,6 +180,8 @@ private:
     void DecideUpdateMode();
     void SetScheduledDelay(FMOD_DELAYTYPE type, double time);
     void LeaveTheMix();
+    // Disconnects the played script filter and clears its playing source.
+    void ForgetPlayedFilter();
     void ApplyMinMaxDistance();
 
     PPtr<AudioClip> m_AudioClip;

@@ -4,12 +4,14 @@
 // cache's settings and queries, and writes to the player log. The managed
 // download owns one reference to the native one; the finaliser's release
 // runs on the collector's thread, and the count is atomic.
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Export/WWW/WWW.h"
 #include "Runtime/Graphics/Image/ImageConversion.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/CachingManager.h"
@@ -187,6 +189,48 @@ void WWW_CUSTOM_LoadImageIntoTexture(WWWArg self, ReadOnlyScriptingObjectOfType<
     const bool dxt = format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5;
     const unsigned char* data = download.GetData();
     LoadMemoryBufferIntoTexture(*texture, data, download.GetSize(), dxt ? kCompressDithered : kNoCompression);
+}
+
+// Sound and movies come from the audio module, when there is one.
+MonoObject* WWW_CUSTOM_GetAudioClipInternal(WWWArg self, ScriptingBool threeD, ScriptingBool stream, ScriptingBool compressed, int audioType)
+{
+    TOVIX_BINDING_MAIN_THREAD("GetAudioClipInternal");
+    WWW& download = DownloadOf(self);
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr || RefusedAsCached(download))
+        return nullptr;
+    AudioClip* clip = audio->CreateAudioClipFromWWW(download, threeD != 0, stream != 0, compressed != 0, FMOD_SOUND_TYPE(audioType));
+    return Scripting::ScriptingWrapperFor(clip);
+}
+
+MonoObject* WWW_Get_Custom_PropMovie(WWWArg self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_movie");
+    WWW& download = DownloadOf(self);
+    if (RefusedAsCached(download))
+        return nullptr;
+    // The module makes no movie texture until video is built, so the answer
+    // is the wrapper of no object, as without the module.
+    if (IAudio* audio = GetIAudio())
+        audio->CreateMovieTextureFromWWW(download);
+    return Scripting::ScriptingWrapperFor(nullptr);
+}
+
+MonoObject* WWW_Get_Custom_PropOggVorbis(WWWArg self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_oggVorbis");
+    WWW& download = DownloadOf(self);
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (!audio->IsFormatSupportedByPlatform("ogg"))
+    {
+        ErrorString("Streaming of 'ogg' on this platform is not supported");
+        return nullptr;
+    }
+    if (RefusedAsCached(download) || !download.HasDownloadedOrMayBlock())
+        return nullptr;
+    return Scripting::ScriptingWrapperFor(audio->CreateAudioClipOGGFromWWW(download));
 }
 
 ScriptingBool WWW_Get_Custom_PropIsDone(WWWArg self)
@@ -421,6 +465,9 @@ void ExportUtils()
     RegisterInternalCall("TovixEngine.WWW::get_error", &WWW_Get_Custom_PropError);
     RegisterInternalCall("TovixEngine.WWW::GetTexture", &WWW_CUSTOM_GetTexture);
     RegisterInternalCall("TovixEngine.WWW::LoadImageIntoTexture", &WWW_CUSTOM_LoadImageIntoTexture);
+    RegisterInternalCall("TovixEngine.WWW::GetAudioClipInternal", &WWW_CUSTOM_GetAudioClipInternal);
+    RegisterInternalCall("TovixEngine.WWW::get_movie", &WWW_Get_Custom_PropMovie);
+    RegisterInternalCall("TovixEngine.WWW::get_oggVorbis", &WWW_Get_Custom_PropOggVorbis);
     RegisterInternalCall("TovixEngine.WWW::get_isDone", &WWW_Get_Custom_PropIsDone);
     RegisterInternalCall("TovixEngine.WWW::get_progress", &WWW_Get_Custom_PropProgress);
     RegisterInternalCall("TovixEngine.WWW::get_uploadProgress", &WWW_Get_Custom_PropUploadProgress);

@@ -1,0 +1,13 @@
+#pragma once
+// Hooks for tests of the kit and of its users: stand-ins for hardware that a
+// test machine does not have. Never called by the player.
+
+// Record drivers: with count >= 0, the kit lists exactly these names as its
+// recording drivers, each a fake device that delivers a 1 kHz sine at half
+// scale at the wall clock's rate; count -1 goes back to the OpenAL Soft
+// capture devices. Names are copied.
+void FMOD_Test_SetRecordDrivers(const char* const* names, int count);
+
+// Sample locks: a non-zero value makes Sound::lock hand a range longer than
+// that many bytes back in two parts, the first of that length.
+void FMOD_Test_SplitLocks(unsigned firstPartBytes);

@@ -1,0 +1,374 @@
+// The audio internal calls and script audio on the shared managed runtime:
+// script filters and generated clips rendered on the kit's loopback output,
+// and the calls' edge cases as a script meets them.
+#include <gtest/gtest.h>
+
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioScriptBufferManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/Tests/BindingTestSupport.h"
+#include "Runtime/Audio/AudioScriptFilter.h"
+#include "Runtime/Mono/DazuRavodorud.h"
+
+#include "External/FMOD/KitTestHooks.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+template<class T>
+T* NativeOf(MonoObject* wrapper)
+{
+    ReadOnlyScriptingObjectOfType<T> argument;
+    std::memcpy(static_cast<void*>(&argument), &wrapper, sizeof(wrapper));
+    return argument.GetPtr();
+}
+
+class AudioBindings : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("ALSOFT_CONF", "/dev/null", 1);
+        setenv("ALSOFT_LOGLEVEL", "0", 1);
+        AudioManager::SetOutputForTests(FMOD_OUTPUTTYPE_LOOPBACK);
+        if (GetAudioManagerPtr() == nullptr)
+        {
+            Object* manager = Object::Produce(ClassID(AudioManager), 0, kMemBaseObject, kCreateObjectDefault);
+            if (manager->GetInstanceID() == 0)
+                Object::AllocateAndAssignInstanceID(manager);
+            SetManagerPtrInContext(ManagerContext::kAudioManager, manager);
+        }
+        AudioManager& audio = *GetAudioManagerPtr();
+        if (audio.GetFMODSystem() == nullptr)
+            audio.AwakeFromLoad(kDidLoadFromDisk);
+        else
+            audio.ReloadFMODSounds();
+    }
+
+    AudioManager& Audio() { return *GetAudioManagerPtr(); }
+
+    // Frames rendered after the manager's update; the left channel.
+    std::vector<float> Render(unsigned frames)
+    {
+        Audio().Update();
+        std::vector<float> out(size_t(frames) * 8);
+        EXPECT_EQ(Audio().GetFMODSystem()->renderLoopback(out.data(), frames), FMOD_OK);
+        int channels = 2;
+        Audio().GetFMODSystem()->getSoftwareFormat(nullptr, nullptr, &channels, nullptr, nullptr, nullptr);
+        std::vector<float> left(frames);
+        for (unsigned i = 0; i < frames; ++i)
+            left[i] = out[size_t(i) * size_t(channels)];
+        return left;
+    }
+
+    static double Rms(const std::vector<float>& samples, size_t from = 0)
+    {
+        double sum = 0;
+        for (size_t i = from; i < samples.size(); ++i)
+            sum += double(samples[i]) * samples[i];
+        return std::sqrt(sum / double(samples.size() - from));
+    }
+
+    // The strongest frequency between 400 and 480 Hz, to 0.25 Hz.
+    static double PeakFrequency(const std::vector<float>& samples)
+    {
+        double best = 0, bestFrequency = 0;
+        for (double f = 400; f <= 480; f += 0.25)
+        {
+            const double w = 2 * M_PI * f / 48000.0;
+            double re = 0, im = 0;
+            for (size_t i = 0; i < samples.size(); ++i)
+            {
+                re += samples[i] * std::cos(w * double(i));
+                im += samples[i] * std::sin(w * double(i));
+            }
+            const double power = re * re + im * im;
+            if (power > best)
+                best = power, bestFrequency = f;
+        }
+        return bestFrequency;
+    }
+
+    MonoObject* SineClip(bool stream) { return CallProbe("SineClip", {&stream}); }
+    MonoObject* Source(const char* filter, MonoObject* clip)
+    {
+        return CallProbe("SourceWith", {filter != nullptr ? ManagedString(filter) : nullptr, clip});
+    }
+    DazuRavodorud* Filter(MonoObject* source, const char* filter)
+    {
+        return NativeOf<DazuRavodorud>(CallProbe("FilterOf", {source, ManagedString(filter)}));
+    }
+};
+
+TEST_F(AudioBindings, TheTableHoldsTheClassesInOrderWithTheirCounts)
+{
+    std::vector<std::pair<std::string, int>> classes;
+    for (const char* const* name = GetAudioBindingNames(); *name != nullptr; ++name)
+    {
+        const std::string full = *name;
+        const std::string klass = full.substr(std::strlen("TovixEngine."), full.find("::") - std::strlen("TovixEngine."));
+        if (classes.empty() || classes.back().first != klass)
+            classes.push_back({klass, 0});
+        ++classes.back().second;
+    }
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"AudioSettings", 8},       {"AudioClip", 9},        {"AudioListener", 8},      {"AudioSource", 61},
+        {"AudioReverbZone", 34},    {"AudioLowPassFilter", 4}, {"AudioHighPassFilter", 4}, {"AudioDistortionFilter", 2},
+        {"AudioEchoFilter", 8},     {"AudioChorusFilter", 16}, {"AudioReverbFilter", 32}, {"Microphone", 6}};
+    EXPECT_EQ(classes, expected);
+}
+
+TEST_F(AudioBindings, AHalvingFilterLowersTheOutputBySixDecibelsAndSeesTheKitsBlocks)
+{
+    MonoObject* source = Source("HalvingFilter", SineClip(false));
+    CallProbe("ResetFilterSeen", {});
+    CallProbe("Play", {source});
+    // Whole blocks, so the last one is a full one too.
+    const double filtered = Rms(Render(46 * 1024), 4800);
+    // The kit's block: 1024 frames of stereo.
+    EXPECT_EQ(CallProbeText("FilterSeen", {}).substr(CallProbeText("FilterSeen", {}).find(' ')), " 2048 2 True");
+
+    DazuRavodorud* behaviour = Filter(source, "HalvingFilter");
+    ASSERT_NE(behaviour, nullptr);
+    bool enabled = false;
+    CallProbe("SetEnabled", {WrapperOf(behaviour), &enabled});
+    FMOD::DSP* dsp = behaviour->GetDSP();
+    ASSERT_NE(dsp, nullptr);
+    bool bypass = false;
+    dsp->getBypass(&bypass);
+    EXPECT_TRUE(bypass);
+    const double plain = Rms(Render(46 * 1024), 4800);
+    EXPECT_NEAR(20 * std::log10(filtered / plain), -6.02, 0.05);
+
+    // Called the way the mixer calls it: lengths in place on one array; a
+    // disabled behaviour runs no script and leaves the output alone.
+    FMOD_DSP_STATE state = {dsp, nullptr, 0};
+    std::vector<float> in(2048, 1.0f), out(2048, 7.0f);
+    CallProbe("ResetFilterSeen", {});
+    AudioScriptFilter::readCallback(&state, in.data(), out.data(), 512, 2, 2);
+    EXPECT_EQ(CallProbeText("FilterSeen", {}), "0 2048 2 True");
+    EXPECT_FLOAT_EQ(out[0], 7.0f);
+    enabled = true;
+    CallProbe("SetEnabled", {WrapperOf(behaviour), &enabled});
+    AudioScriptFilter::readCallback(&state, in.data(), out.data(), 512, 2, 2);
+    EXPECT_EQ(CallProbeText("FilterSeen", {}), "1 1024 2 True");
+    std::fill(out.begin(), out.end(), 7.0f);
+    AudioScriptFilter::readCallback(&state, in.data(), out.data(), 256, 1, 1);
+    EXPECT_EQ(CallProbeText("FilterSeen", {}), "2 256 1 True");
+    EXPECT_FLOAT_EQ(out[0], 0.5f);
+    EXPECT_FLOAT_EQ(out[300], 7.0f);
+
+    // From a thread of its own, as the mixer thread: attached once, same array.
+    std::thread mixer([&] { AudioScriptFilter::readCallback(&state, in.data(), out.data(), 256, 2, 2); });
+    mixer.join();
+    EXPECT_EQ(CallProbeText("FilterSeen", {}), "3 512 2 True");
+    EXPECT_NE(CallProbeValue<int>("FilterThread", {}), CallProbeValue<int>("MainThread", {}));
+    CallProbe("DestroySource", {source});
+}
+
+TEST_F(AudioBindings, AThrowingFilterIsLoggedOncePerBlockAndTheSoundPasses)
+{
+    MonoObject* source = Source("ThrowingFilter", SineClip(false));
+    CallProbe("Play", {source});
+    Render(1024);
+    LogCollector log;
+    const double passed = Rms(Render(4096));
+    int faults = 0;
+    for (size_t at = log.Text().find("filter fault"); at != std::string::npos; at = log.Text().find("filter fault", at + 1))
+        ++faults;
+    EXPECT_EQ(faults, 4); // four blocks of 1024
+
+    bool enabled = false;
+    CallProbe("SetEnabled", {WrapperOf(Filter(source, "ThrowingFilter")), &enabled});
+    const double plain = Rms(Render(4096));
+    EXPECT_NEAR(passed, plain, plain * 0.02);
+    CallProbe("DestroySource", {source});
+}
+
+TEST_F(AudioBindings, ASourceWithoutAClipPlaysItsScriptFilterUntilTheUnitGoes)
+{
+    MonoObject* source = Source("ConstantGenerator", nullptr);
+    CallProbe("Play", {source});
+    EXPECT_TRUE(CallProbeBool("IsPlaying", {source}));
+    const std::vector<float> sound = Render(2048);
+    EXPECT_GT(Rms(sound, 1024), 0.1);
+
+    // A restart gives the filter a new unit, bypassed while its behaviour is off.
+    DazuRavodorud* behaviour = Filter(source, "ConstantGenerator");
+    bool enabled = false;
+    CallProbe("SetEnabled", {WrapperOf(behaviour), &enabled});
+    Audio().ReloadFMODSounds();
+    bool bypass = false;
+    ASSERT_NE(behaviour->GetDSP(), nullptr);
+    behaviour->GetDSP()->getBypass(&bypass);
+    EXPECT_TRUE(bypass);
+    enabled = true;
+    CallProbe("SetEnabled", {WrapperOf(behaviour), &enabled});
+    CallProbe("Play", {source});
+    EXPECT_TRUE(CallProbeBool("IsPlaying", {source}));
+
+    // Releasing the unit stops the source that plays it first.
+    CallProbe("DestroyComponent", {WrapperOf(behaviour)});
+    EXPECT_FALSE(CallProbeBool("IsPlaying", {source}));
+    CallProbe("DestroySource", {source});
+}
+
+TEST_F(AudioBindings, GeneratedClipsPlayTheirScriptsSineFromMemoryAndAsStreams)
+{
+    for (bool stream : {false, true})
+    {
+        MonoObject* clip = SineClip(stream);
+        if (!stream)
+        {
+            // Filled inside the sound's creation, in reads the array holds.
+            const std::string seen = CallProbeText("ReaderSeen", {});
+            EXPECT_NE(seen.substr(0, 2), "0 ") << seen;
+        }
+        MonoObject* source = Source(nullptr, clip);
+        CallProbe("Play", {source});
+        const std::vector<float> sound = Render(48000);
+        EXPECT_NEAR(PeakFrequency(std::vector<float>(sound.begin() + 4800, sound.end())), 440.0, 1.0) << stream;
+        const std::string seen = CallProbeText("ReaderSeen", {});
+        const int longest = std::atoi(seen.substr(seen.find(' ') + 1).c_str());
+        EXPECT_GT(longest, 0);
+        EXPECT_LE(longest, 4096) << seen;
+        if (stream)
+        {
+            int position = 12000;
+            CallProbe("SetTimeSamples", {source, &position});
+            Render(2048);
+            const std::string after = CallProbeText("ReaderSeen", {});
+            EXPECT_EQ(after.substr(after.rfind(' ') + 1), "12000");
+        }
+        CallProbe("DestroySource", {source});
+    }
+}
+
+TEST_F(AudioBindings, AThrowingReaderIsLoggedAndTheClipKeepsPlaying)
+{
+    bool stream = true;
+    MonoObject* source = Source(nullptr, CallProbe("ThrowingClip", {&stream}));
+    LogCollector log;
+    CallProbe("Play", {source});
+    Render(4096);
+    EXPECT_NE(log.Text().find("reader fault"), std::string::npos);
+    EXPECT_TRUE(CallProbeBool("IsPlaying", {source}));
+    CallProbe("DestroySource", {source});
+}
+
+TEST_F(AudioBindings, TheBufferSizeIsClampedAndEveryChangeRestarts)
+{
+    for (const auto& row : {std::make_pair(10, "64 4"), std::make_pair(10000, "4096 4"), std::make_pair(1024, "1024 4")})
+    {
+        Render(4800);
+        ASSERT_GE(Audio().GetDSPClock(), 4800u);
+        int count = 4;
+        EXPECT_EQ(CallProbeText("DspBufferAfter", {const_cast<int*>(&row.first), &count}), row.second);
+        // A restart starts the mixer clock again.
+        EXPECT_LT(Audio().GetDSPClock(), 4800u);
+    }
+}
+
+TEST_F(AudioBindings, SampleDataAndClipCreationRefuseWhatTheyCannotHold)
+{
+    const std::string invalidOffset = "System.ArgumentException: AudioClip.SetData failed; invalid offsetSamples";
+    const std::string invalidData = "System.ArgumentException: AudioClip.SetData failed; invalid data";
+    const std::string data = CallProbeText("SetDataRows", {});
+    const std::string expected = invalidOffset + "|" + invalidOffset + "|" + invalidData + "|" + invalidData + "|ok|1,0|ok|" + invalidOffset +
+                                 "|System.NullReferenceException";
+    EXPECT_EQ(data.substr(0, expected.size()), expected);
+    const std::string rows = CallProbeText("CreateRows", {});
+    for (const char* text : {"lengthSamples must be greater than zero (0)", "channels must be between 1 and 8 (9)",
+                             "channels must be between 1 and 8 (0)", "frequency must be greater than zero (0)", "too large",
+                             "|10 2 22050 Fine"})
+        EXPECT_NE(rows.find(text), std::string::npos) << text << " in " << rows;
+}
+
+TEST_F(AudioBindings, MicrophonesByNameWithUnknownNamesOnTheFirstDriver)
+{
+    const char* names[] = {"Mic", "Mic"};
+    FMOD_Test_SetRecordDrivers(names, 2);
+    EXPECT_EQ(CallProbeText("MicrophoneRows", {}), "2:Mic,Mic 1|Microphone 88200|True True|False|True");
+    FMOD_Test_SetRecordDrivers(nullptr, 0);
+    EXPECT_EQ(CallProbeText("MicrophoneRows", {}).substr(0, 7), "0:|null");
+    FMOD_Test_SetRecordDrivers(nullptr, -1);
+}
+
+TEST_F(AudioBindings, SourceCallsWarnIgnoreAndRaiseAsScriptsExpect)
+{
+    LogCollector log;
+    const std::string rows = CallProbeText("SourceRows", {});
+    EXPECT_EQ(rows.substr(0, rows.find("|ok|") + 4), "ok 1|ok 1|0 ok ok|True|ok|") << rows;
+    EXPECT_NE(rows.find("|ok|System.NullReferenceException"), std::string::npos) << rows;
+    for (const char* text : {"Attempt to set pitch to infinite value from script ignored!", "Attempt to set pitch to NaN value from script ignored!",
+                             "minVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.",
+                             "maxVolume is not supported anymore.", "rolloffFactor is not supported anymore."})
+        EXPECT_NE(log.Text().find(text), std::string::npos) << text;
+}
+
+TEST_F(AudioBindings, DelaysCountFromNowAndPastTimesPlayAtOnce)
+{
+    struct Row
+    {
+        int how;
+        double value;
+        bool soundAtOnce;
+    };
+    for (const Row& row : {Row{0, 44100, false}, Row{0, 0, true}, Row{1, -1, true}, Row{1, 2, false}, Row{2, -5, true}})
+    {
+        LogCollector log;
+        MonoObject* source = CallProbe("PlayedSource", {const_cast<int*>(&row.how), const_cast<double*>(&row.value)});
+        const std::vector<float> first = Render(24000);
+        EXPECT_EQ(Rms(first, 4800) > 0.1, row.soundAtOnce) << row.how << " " << row.value;
+        if (row.how == 0 && row.value == 44100)
+        {
+            std::vector<float> later = Render(48000);
+            EXPECT_GT(Rms(later, 36000), 0.1);
+            int warnings = 0;
+            for (size_t at = log.Text().find("deprecated"); at != std::string::npos; at = log.Text().find("deprecated", at + 1))
+                ++warnings;
+            EXPECT_EQ(warnings, 1);
+        }
+        CallProbe("DestroySource", {source});
+    }
+}
+
+TEST_F(AudioBindings, ComponentMembersGoThroughTheirRangesAndTheChorusHasNoFeedback)
+{
+    const std::string rows = CallProbeText("ComponentRows", {});
+    EXPECT_EQ(rows.substr(0, rows.rfind('|')), "0 0.02|500|0|3") << rows;
+    EXPECT_EQ(rows.substr(rows.rfind('|') + 1, 7), "0 ok Sy") << rows;
+}
+
+TEST_F(AudioBindings, GuardedCallsRefuseOtherThreadsButTheMixerClockAndRecordingPositionDoNot)
+{
+    char message[1024];
+    FormatNotOnMainThreadMessage("get_speakerMode", message, sizeof(message));
+    EXPECT_EQ(CallProbeText("OffMainThread", {}), std::string("System.ArgumentException: ") + message + "|ok|ok");
+}
+
+TEST_F(AudioBindings, TheScriptArraysAreMadeOnceAndResizedInPlace)
+{
+    AudioScriptBufferManager& buffers = Audio().GetScriptBufferManager();
+    ASSERT_TRUE(buffers.HasArrays());
+    MonoArray* first = nullptr;
+    MonoArray* second = nullptr;
+    buffers.GetPCMReadArray(100, first);
+    const unsigned before = buffers.GetPCMReadArray(4096, second);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(before, 100u);
+    EXPECT_EQ(buffers.GetPCMReadArray(buffers.GetPCMCapacity() + 1, second), 4096u);
+    EXPECT_EQ(second, nullptr);
+}
+} // namespace
