@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 
@@ -14,6 +15,19 @@ void StartObjectModelForTests()
     Object::InitializeAllClasses();
     ManagerContextInitializeClasses();
     Object::CallInitializeClass();
+}
+
+void StartObjectModelWithMessagesForTests(void (*extraHandlers)())
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    Tovix::GameObject::InitializeMessageIdentifiers();
+    StartObjectModelForTests();
+    if (extraHandlers != nullptr)
+        extraHandlers();
+    Tovix::GameObject::InitializeMessageHandlers();
 }
 
 void DestroyAllObjectsForTests()

@@ -13,6 +13,11 @@
 // context's class IDs, once per process.
 void StartObjectModelForTests();
 
+// The same, with game-object messages: the identifiers exist before the
+// classes register their handlers, `extraHandlers` (when set) registers more,
+// then the handler table is built. Once per process; later calls do nothing.
+void StartObjectModelWithMessagesForTests(void (*extraHandlers)() = nullptr);
+
 // Destroys every object still registered (run-time and file objects alike).
 void DestroyAllObjectsForTests();
 

@@ -64,13 +64,7 @@ class SceneTest : public testing::Test
 public:
     void SetUp() override
     {
-        static const bool started = [] {
-            Tovix::GameObject::InitializeMessageIdentifiers();
-            StartObjectModelForTests();
-            Tovix::GameObject::InitializeMessageHandlers();
-            return true;
-        }();
-        (void)started;
+        StartObjectModelWithMessagesForTests();
         ASSERT_NE(nullptr, GetNavMeshManagerPtr()) << "the settings' class initialisation makes the manager";
         layers = Produce<NavMeshLayers>();
         SetManagerPtrInContext(ManagerContext::kNavMeshLayers, layers);

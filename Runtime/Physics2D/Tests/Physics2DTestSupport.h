@@ -115,17 +115,8 @@ class Physics2DTest : public testing::Test
 public:
     void SetUp() override
     {
-        // Transform, layer and root-motion messages reach the components:
-        // the identifiers exist before the classes register their handlers.
-        static const bool started = [] {
-            Tovix::GameObject::InitializeMessageIdentifiers();
-            StartObjectModelForTests();
-            if (Physics2DTestExtraHandlers())
-                Physics2DTestExtraHandlers()();
-            Tovix::GameObject::InitializeMessageHandlers();
-            return true;
-        }();
-        (void)started;
+        // Transform, layer and root-motion messages reach the components.
+        StartObjectModelWithMessagesForTests(Physics2DTestExtraHandlers());
         ASSERT_NE(nullptr, GetPhysics2DManager()) << "the settings' class initialisation starts the module";
         settings = static_cast<Physics2DSettings*>(
             Object::Produce(ClassID(Physics2DSettings), 0, kMemBaseObject, kCreateObjectDefault));

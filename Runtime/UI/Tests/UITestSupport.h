@@ -61,16 +61,11 @@ class UITest : public testing::Test
 public:
     void SetUp() override
     {
-        static const bool started = [] {
-            Tovix::GameObject::InitializeMessageIdentifiers();
-            StartObjectModelForTests();
+        StartObjectModelWithMessagesForTests([] {
             for (const MessageIdentifier* message :
                  {&kOnRectTransformDimensionsChange, &kOnRectTransformRemoved, &kCanvasGroupChanged, &kCanvasHierarchyChanged})
                 Tovix::GameObject::RegisterMessageHandler(kListenerClassID, *message, &RecordMessage, kNoParameter);
-            Tovix::GameObject::InitializeMessageHandlers();
-            return true;
-        }();
-        (void)started;
+        });
         ASSERT_NE(nullptr, UI::GetCanvasManager()) << "the canvas class's initialisation makes the manager";
         SetScreenManager(&screen);
         tags = static_cast<TagManager*>(Object::Produce(ClassID(TagManager), 0, kMemBaseObject, kCreateObjectDefault));

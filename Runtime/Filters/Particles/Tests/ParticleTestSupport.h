@@ -38,15 +38,7 @@ class ParticleTest : public testing::Test
 public:
     void SetUp() override
     {
-        static const bool started = [] {
-            Tovix::GameObject::InitializeMessageIdentifiers();
-            StartObjectModelForTests();
-            if (ParticleTestExtraHandlers())
-                ParticleTestExtraHandlers()();
-            Tovix::GameObject::InitializeMessageHandlers();
-            return true;
-        }();
-        (void)started;
+        StartObjectModelWithMessagesForTests(ParticleTestExtraHandlers());
         time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerPtrInContext(ManagerContext::kTimeManager, time);
         SetDeltaTime(0.02f);
