@@ -49,12 +49,4 @@ namespace TovixEngine
         public float m_Weight0, m_Weight1, m_Weight2, m_Weight3;
         public int m_BoneIndex0, m_BoneIndex1, m_BoneIndex2, m_BoneIndex3;
     }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct Particle
-    {
-        public Vector3 m_Position, m_Velocity;
-        public float m_Size, m_Rotation, m_AngularVelocity, m_Energy, m_StartEnergy;
-        public Color m_Color;
-    }
 }

@@ -288,15 +288,18 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
 
 bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>& gameObjects,
                     const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts,
-                    const LevelComponents& components)
+                    const LevelComponents& components, const LevelContent& content)
 {
     BuiltScene scene;
+    std::vector<Object*> objects;
     ContentStep addContent = nullptr;
-    if (components)
-        addContent = [&](BuiltScene& built) { return components(built.gameObjects, built.made); };
+    if (components || content)
+        addContent = [&](BuiltScene& built) {
+            return (!components || components(built.gameObjects, built.made)) &&
+                   (!content || content(built.gameObjects, built.made, objects));
+        };
     if (!BuildScene(gameObjects, scene, scripts, addContent) || !ScriptFieldsAreStorable(scene))
         return false;
-    std::vector<Object*> objects;
     AppendScene(scene, objects);
     return WriteObjectListToFile(objects, path, settings);
 }
@@ -325,7 +328,7 @@ bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelS
     {
         if (index > 0)
             ok = WriteSceneFile(AppendPathName(folder, FixtureLevelFileName(int(index))), levels[index].gameObjects, settings,
-                                scripts, levels[index].addComponents) && ok;
+                                scripts, levels[index].addComponents, levels[index].addContent) && ok;
         ok = WriteSharedAssetsFile(AppendPathName(folder, FixtureSharedAssetsFileName(int(index))), settings) && ok;
     }
     return ok;

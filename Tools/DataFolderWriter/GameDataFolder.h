@@ -50,12 +50,18 @@ class GameObject;
 // into `made` and is destroyed after the write.
 typedef std::function<bool(const std::vector<Tovix::GameObject*>& gameObjects, std::vector<Object*>& made)>
     LevelComponents;
+// The same with assets the components refer to (materials, shaders): each is
+// also put in `assets`, and stored in the level file before the scene.
+typedef std::function<bool(const std::vector<Tovix::GameObject*>& gameObjects, std::vector<Object*>& made,
+                           std::vector<Object*>& assets)>
+    LevelContent;
 
 struct GameLevelSpec
 {
     std::string scenePath; // as the build settings list it, e.g. "Assets/Main.scene"
     std::vector<GameObjectEntry> gameObjects;
     LevelComponents addComponents = {};
+    LevelContent addContent = {}; // after addComponents
 };
 
 // What the first level holds beyond transforms and scripts. `build` adds
@@ -106,7 +112,8 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
 bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>& gameObjects,
                     const SerializedFileSettings& settings = SerializedFileSettings(),
                     const ScriptAssemblyContent& scripts = ScriptAssemblyContent(),
-                    const LevelComponents& components = LevelComponents());
+                    const LevelComponents& components = LevelComponents(),
+                    const LevelContent& content = LevelContent());
 // A shared-assets file holding only its (empty) preload list.
 bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings& settings = SerializedFileSettings());
 

@@ -1,6 +1,11 @@
 #include "Tools/SampleGame/SampleSecondLevel.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Shaders/Assets/Material.h"
+#include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
@@ -16,8 +21,23 @@ enum Entry
     kPlatform,
     kGoal,
     kCrate,
-    kSign
+    kSign,
+    kSparks
 };
+
+// Additive, unlit, coloured by the particles' vertex colours.
+const char* const kSampleParticleShaderText = R"shader(Shader "Sample/Particles Additive" {
+    Properties { _MainTex ("Particle Texture", 2D) = "white" {} }
+    SubShader {
+        Tags { "Queue" = "Transparent" "RenderType" = "Transparent" }
+        Pass {
+            Blend SrcAlpha One
+            Cull Off Lighting Off ZWrite Off Fog { Mode Off }
+            BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord }
+            SetTexture [_MainTex] { combine texture * primary }
+        }
+    }
+})shader";
 
 template<class T>
 T* AddComponentTo(Tovix::GameObject& go, std::vector<Object*>& made)
@@ -58,6 +78,46 @@ bool AddPhysics(const std::vector<Tovix::GameObject*>& gameObjects, std::vector<
     goal->SetIsTrigger(true);
     return true;
 }
+
+bool AddSparks(const std::vector<Tovix::GameObject*>& gameObjects, std::vector<Object*>& made,
+               std::vector<Object*>& assets)
+{
+    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));
+    made.push_back(shader);
+    shader->Reset();
+    shader->SetName("Sample/Particles Additive");
+    shader->SetScriptDontDirty(kSampleParticleShaderText);
+    Tovix::Material* material =
+        static_cast<Tovix::Material*>(Object::Produce(ClassID(Material), 0, kMemBaseObject, kCreateObjectDefault));
+    made.push_back(material);
+    material->Reset();
+    material->SetName("Sparks");
+    material->SetShader(shader);
+    assets.push_back(shader);
+    assets.push_back(material);
+
+    Tovix::GameObject& sparks = *gameObjects[kSparks];
+    sparks.GetTransform().SetLocalPosition(Vector3f(kSparksX, kSparksY, 0.0f));
+    EllipsoidParticleEmitter* emitter = AddComponentTo<EllipsoidParticleEmitter>(sparks, made);
+    ParticleAnimator* animator = AddComponentTo<ParticleAnimator>(sparks, made);
+    ParticleRenderer* renderer = AddComponentTo<ParticleRenderer>(sparks, made);
+    if (emitter == nullptr || animator == nullptr || renderer == nullptr)
+        return false;
+    emitter->SetMinEmission(kSparksPerSecond);
+    emitter->SetMaxEmission(kSparksPerSecond);
+    emitter->SetMinEnergy(kSparksEnergy);
+    emitter->SetMaxEnergy(kSparksEnergy);
+    emitter->SetMinSize(0.1f);
+    emitter->SetMaxSize(0.2f);
+    emitter->SetEllipsoid(Vector3f(0.2f, 0.1f, 0.2f));
+    emitter->SetLocalVelocity(Vector3f(0.0f, 0.5f, 0.0f));
+    emitter->SetRndVelocity(Vector3f(0.3f, 0.2f, 0.3f));
+    animator->SetForce(Vector3f(0.0f, -0.1f, 0.0f));
+    animator->SetDamping(0.9f);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Tovix::Material>(material), 0);
+    return true;
+}
 } // namespace
 
 GameLevelSpec MakeSampleSecondLevel(bool goalScript)
@@ -70,5 +130,7 @@ GameLevelSpec MakeSampleSecondLevel(bool goalScript)
         sign.scripts.push_back({"SignPush", {}});
     }
     return {"Assets/Scenes/Second.scene",
-            {{"Level Root", -1}, {"Platform", kLevelRoot}, goal, {"Crate", kLevelRoot}, sign}, &AddPhysics};
+            {{"Level Root", -1}, {"Platform", kLevelRoot}, goal, {"Crate", kLevelRoot}, sign, {"Sparks", kLevelRoot}},
+            &AddPhysics,
+            &AddSparks};
 }

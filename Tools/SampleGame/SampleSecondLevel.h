@@ -2,7 +2,7 @@
 // The sample game's second level ("Assets/Scenes/Second.scene"): a static
 // platform and a crate on a 2D rigid body that starts above it, falls through
 // the goal's trigger, lands and goes to sleep; beside them a sign hangs from a
-// hinge on a world point and swings once pushed.
+// hinge on a world point and swings once pushed, and sparks rise beside them.
 
 #include "Tools/DataFolderWriter/GameDataFolder.h"
 
@@ -28,6 +28,14 @@ const float kSignHingeY = kPlatformCentreY + 0.5f * kPlatformHeight + 3.5f;
 const float kSignWidth = 0.8f;
 const float kSignHeight = 0.4f;
 const float kSignDrop = 1.0f; // from the hinge down to the sign's centre
+// "Sparks": an ellipsoid particle emitter with an animator and a particle
+// renderer on the sample's additive particle material, left of the platform.
+// Its particles outlive a run of a few seconds, so the count follows the
+// emission rate alone.
+const float kSparksX = -3.0f;
+const float kSparksY = kPlatformCentreY + 0.5f * kPlatformHeight + 1.0f;
+const float kSparksPerSecond = 25.0f;
+const float kSparksEnergy = 5.0f; // seconds
 } // namespace SampleSecondLevel
 
 // With `goalScript` the goal carries the GoalTrigger script and the sign the

@@ -329,3 +329,26 @@ TEST_F(PlayerProcess, TheSampleCrateLandsOnThePlatformAndSleeps)
     EXPECT_EQ(1, left) << "it swings to both sides";
     EXPECT_EQ(1, right);
 }
+
+// The second level's sparks emit by their rate from the level's first frame
+// on and outlive the run, so the count is the rate times the time; their
+// renderer shows once they have particles.
+TEST_F(PlayerProcess, TheSampleSparksEmitByTheirRate)
+{
+    const std::vector<GameLevelSpec> levels = {{"Assets/Scenes/Start.scene", {{"Main", -1}}}, MakeSampleSecondLevel(false)};
+    ASSERT_TRUE(WriteGameDataFolder(m_Folder / "Data", levels));
+    const ChildResult result = Run("sample-sparks");
+    const std::string log = Log();
+    EXPECT_EQ(0, result.exitStatus) << log;
+    int frames = 0, particles = 0, visible = 0;
+    float seconds = 0;
+    const size_t at = log.find("test: sparks ");
+    ASSERT_NE(std::string::npos, at) << log;
+    ASSERT_EQ(4, std::sscanf(log.c_str() + at, "test: sparks frames %d seconds %f particles %d visible %d", &frames,
+                             &seconds, &particles, &visible))
+        << log;
+    EXPECT_EQ(100, frames);
+    EXPECT_NEAR(100.0f / 62.0f, seconds, 1e-3f);
+    EXPECT_NEAR(SampleSecondLevel::kSparksPerSecond * seconds, float(particles), 1.0f) << log;
+    EXPECT_EQ(1, visible);
+}

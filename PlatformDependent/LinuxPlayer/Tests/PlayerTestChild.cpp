@@ -10,9 +10,11 @@
 //     quality        changes the quality level, anti-aliasing and sync at
 //                    frame 2; reports the screen's requests and switches
 //     physics2d-*    the 2D physics scenarios (PlayerPhysics2DScenarios.h)
+//     sample-sparks  the legacy particles of the sample game (PlayerSparksScenario.h)
 
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerPhysics2DScenarios.h"
+#include "PlatformDependent/LinuxPlayer/Tests/PlayerSparksScenario.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
@@ -106,7 +108,7 @@ void ChangeTheSurfaceSettings()
 
 void OnFrame(int frame)
 {
-    if (RunPhysics2DScenario(s_Scenario, frame))
+    if (RunPhysics2DScenario(s_Scenario, frame) || RunSparksScenario(s_Scenario, frame))
         return;
     if (s_Scenario == "load-level")
     {

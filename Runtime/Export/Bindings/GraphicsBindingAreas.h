@@ -12,3 +12,5 @@ void ExportMeshGraphicsBindings();
 void ExportDrawingGraphicsBindings();
 // 3D text meshes.
 void ExportTextMeshGraphicsBindings();
+// The legacy particle emitters, animators and renderers.
+void ExportLegacyParticleGraphicsBindings();
