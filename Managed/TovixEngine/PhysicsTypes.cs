@@ -11,6 +11,41 @@ namespace TovixEngine
     {
     }
 
+    public class MeshCollider : Collider
+    {
+    }
+
+    public class TerrainCollider : Collider
+    {
+    }
+
+    public class CharacterController : Collider
+    {
+    }
+
+    // What a character controller touched during a move.
+    [StructLayout(LayoutKind.Sequential)]
+    public class ControllerColliderHit
+    {
+        internal CharacterController m_Controller;
+        internal Collider m_Collider;
+        internal Vector3 m_Point;
+        internal Vector3 m_Normal;
+        internal Vector3 m_MoveDirection;
+        internal float m_MoveLength;
+        internal int m_Push;
+
+        public CharacterController controller { get { return m_Controller; } }
+        public Collider collider { get { return m_Collider; } }
+        public Rigidbody rigidbody { get { return m_Collider != null ? m_Collider.GetComponent<Rigidbody>() : null; } }
+        public GameObject gameObject { get { return m_Collider != null ? m_Collider.gameObject : null; } }
+        public Transform transform { get { return m_Collider != null ? m_Collider.transform : null; } }
+        public Vector3 point { get { return m_Point; } }
+        public Vector3 normal { get { return m_Normal; } }
+        public Vector3 moveDirection { get { return m_MoveDirection; } }
+        public float moveLength { get { return m_MoveLength; } }
+    }
+
     // One point of a collision, seen from the receiver.
     [StructLayout(LayoutKind.Sequential)]
     public struct ContactPoint
