@@ -463,6 +463,26 @@ TEST_F(SampleFrame, TheCrateFallsIntoTheGoalAndRestsAsleepWithin150Frames)
     EXPECT_EQ(1u + Occurrences(report, "Pendulum swing 1"), Occurrences(report, "(Filename: ")) << report;
 }
 
+// 60 frames at the capture frame rate: the lamp swings on its hinge, its
+// centre kept at the rod's length from the pivot, never past its start angle.
+TEST_F(SampleFrame, TheLampSwingsOnItsHingeFromItsStartAngle)
+{
+    ASSERT_EQ(0, Run({"-report-body", "Lamp"}, nullptr, 60)) << ReadFile("log.txt");
+    const std::string report = ReadFile("log.txt");
+    const size_t at = report.find("Lamp at (");
+    ASSERT_NE(std::string::npos, at) << report;
+    float x = 0, y = 0, z = 0;
+    char state[16] = {};
+    ASSERT_EQ(4, std::sscanf(report.c_str() + at, "Lamp at (%f, %f, %f), %15s", &x, &y, &z, state)) << report;
+    const double dx = x - kLampPivot.x, dy = y - kLampPivot.y;
+    EXPECT_NEAR(kLampLength, std::sqrt(dx * dx + dy * dy), 0.01) << "the rod keeps its length";
+    EXPECT_NEAR(kLampPivot.z, z, 0.01);
+    const double angle = std::atan2(dx, -dy) * 180.0 / 3.14159265358979;
+    EXPECT_LE(std::fabs(angle), kLampStartAngle + 1.0) << "no higher than released";
+    EXPECT_GT(std::fabs(angle - kLampStartAngle), 5.0) << "it swung";
+    EXPECT_STREQ("awake", state);
+}
+
 // The clip's rotation at time t: the Hermite segment of the stored keys
 // around t (looping), normalised as the blend does.
 double SwingAngleAt(double t)
