@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScripting.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/ScriptBindings/PhysicsBindingSupport.h"
 #include "Runtime/Dynamics/nxmemorystream.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Interfaces/IPhysics.h"
@@ -135,7 +136,16 @@ void CleanupPhysicsModule()
     gPhysicsModule = nullptr;
 }
 
-void ExportNewDynamics() {}
+void ExportNewDynamics()
+{
+    PhysicsBindings::ExportPhysicsBindings();
+    PhysicsBindings::ExportRigidbodyBindings();
+    PhysicsBindings::ExportJointBindings();
+    PhysicsBindings::ExportColliderBindings();
+    PhysicsBindings::ExportMaterialBindings();
+    if (ExportTerrainColliderBindingsFunction* terrain = GetTerrainColliderBindingsExport())
+        terrain();
+}
 
 void RegisterPhysicsClasses(ClassRegistrationContext&)
 {

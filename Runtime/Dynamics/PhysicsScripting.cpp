@@ -146,6 +146,28 @@ ScriptingArrayPtr ConvertNativeRaycastHitsToManaged(const std::vector<RaycastHit
     return array;
 }
 
+bool StoreManagedRaycastHit(void* record, const RaycastHit& hit, ScriptingObjectPtr collider)
+{
+    const ManagedLayout* layout = Layout();
+    if (layout == nullptr || record == nullptr)
+        return false;
+    char* element = static_cast<char*>(record);
+    Put(element, layout->hitPoint, hit.point);
+    Put(element, layout->hitNormal, hit.normal);
+    Put(element, layout->hitFaceID, hit.faceID);
+    Put(element, layout->hitDistance, hit.distance);
+    Put(element, layout->hitUV, hit.barycentricCoordinate);
+    scripting_generic_store(element + layout->hitCollider, collider);
+    return true;
+}
+
+void ClearManagedRaycastHitCollider(void* record)
+{
+    const ManagedLayout* layout = Layout();
+    if (layout != nullptr && record != nullptr)
+        scripting_generic_store(static_cast<char*>(record) + layout->hitCollider, nullptr);
+}
+
 namespace
 {
 struct ControllerHitLayout

@@ -25,3 +25,10 @@ ScriptingArrayPtr ConvertNativeRaycastHitsToManaged(const std::vector<RaycastHit
 // A new managed ControllerColliderHit of a controller's recorded hit. Null
 // without the managed class.
 ScriptingObjectPtr ConvertControllerHitToMono(CharacterController& controller, const RecordedControllerColliderHit& hit);
+
+// A managed RaycastHit passed by reference: the hit's values and the
+// collider's script object (stored with the write barrier). False without
+// the managed class.
+bool StoreManagedRaycastHit(void* record, const RaycastHit& hit, ScriptingObjectPtr collider);
+// Its collider field set to null, the other fields left.
+void ClearManagedRaycastHitCollider(void* record);

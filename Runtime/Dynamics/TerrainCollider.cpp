@@ -68,8 +68,11 @@ TerrainCollider::~TerrainCollider()
     TerrainCollider::Cleanup();
 }
 
+bool TerrainColliderBindingsInstalled();
+
 void TerrainCollider::InitializeClass()
 {
+    (void)TerrainColliderBindingsInstalled(); // links the script calls in
     Tovix::GameObject::RegisterMessageHandler(ClassID(TerrainCollider), kTerrainChanged, &OnTerrainChanged, kIntParameter);
     SetRecreateTerrainColliderHook(&RecreateFromHeightmap);
     SetPhysicMaterialIndexHook(&MaterialIndexOfInstance);

@@ -509,11 +509,11 @@ void ConfigureManager(Object& manager)
 
 std::vector<GameObjectEntry> SampleFirstLevelObjects()
 {
-    // The player patrols, watching the ground; the goal counts what lands in
-    // it; the camera's object loads the bundle shipped beside the game.
+    // The player patrols, watching the ground; the crate's probe looks down at
+    // it and tells when it sleeps; the goal counts what lands in it; the camera's object loads the bundle shipped beside the game.
     return {{"Main", -1, {{"BundleLoader", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
-            {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
+            {"Crate", -1, {{"GroundProbe", {}}}}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
             {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1},
             {"Lamp", -1}};
 }
