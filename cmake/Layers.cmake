@@ -315,6 +315,10 @@ tovix_layer(250 "navigation: uses the crowd, behaviours, bounds of game objects 
 tovix_layer(260 "terrain: uses the renderer components, materials, meshes and wind zones"
   LIBRARIES Terrain)
 
+# The terrain collider: 3D physics over the terrain's heightmap and trees.
+tovix_layer(265 "terrain collider: uses 3D physics and the terrain"
+  LIBRARIES TerrainPhysics)
+
 # The UI canvas: rect transforms, canvas groups, canvases with their
 # instruction stores and batch sorting, the canvas manager.
 tovix_layer(270 "UI canvas: uses the scene, sprites, materials and the script host"

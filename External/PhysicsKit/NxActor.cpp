@@ -153,7 +153,7 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
     }
     NxShape* shape = new NxShape(*this, desc);
     m_Shapes.push_back(shape);
-    m_Compound->addChildShape(ToBt(m_MassLocalPose).inverse() * ToBt(desc.localPose), shape->bulletShape());
+    m_Compound->addChildShape(ToBt(m_MassLocalPose).inverse() * ToBt(desc.localPose) * shape->bulletOffset(), shape->bulletShape());
     refreshPairs();
     applyCCD();
     return shape;
@@ -175,7 +175,7 @@ void NxActor::releaseShape(NxShape& shape)
 
 void NxActor::shapeChanged(NxShape& shape, btCollisionShape* replaced)
 {
-    const btTransform local = ToBt(m_MassLocalPose).inverse() * ToBt(shape.getLocalPose());
+    const btTransform local = ToBt(m_MassLocalPose).inverse() * ToBt(shape.getLocalPose()) * shape.bulletOffset();
     if (replaced != nullptr)
     {
         const int index = ChildIndexOf(*m_Compound, replaced);
@@ -199,7 +199,7 @@ void NxActor::refreshShapeTransforms()
     {
         const int index = ChildIndexOf(*m_Compound, shape->bulletShape());
         if (index >= 0)
-            m_Compound->updateChildTransform(index, toBody * ToBt(shape->getLocalPose()), false);
+            m_Compound->updateChildTransform(index, toBody * ToBt(shape->getLocalPose()) * shape->bulletOffset(), false);
     }
     m_Compound->recalculateLocalAabb();
 }

@@ -101,7 +101,7 @@ void NxKitReports::ScanTriggers()
             std::unique_ptr<btCollisionShape> copy(trigger.makeBulletCopy());
             btCollisionObject probe;
             probe.setCollisionShape(copy.get());
-            probe.setWorldTransform(ToBt(trigger.getGlobalPose()));
+            probe.setWorldTransform(trigger.bulletGlobalPose());
             TriggerCallback callback(m_Scene, trigger, probe);
             world.contactTest(&probe, callback);
             for (NxShape* other : callback.found)

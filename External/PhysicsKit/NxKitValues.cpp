@@ -40,6 +40,18 @@ bool NxShapeDesc::isValid() const
         return std::isfinite(radius) && radius > 0.0f && std::isfinite(height) && height >= 0.0f;
     case NX_SHAPE_WHEEL:
         return std::isfinite(radius) && radius > 0.0f && wheel.isValid();
+    case NX_SHAPE_CONVEX:
+        return convexMesh != nullptr;
+    case NX_SHAPE_MESH:
+        return meshData != nullptr;
+    case NX_SHAPE_HEIGHTFIELD:
+    {
+        const float scales[] = {heightScale, rowScale, columnScale};
+        for (float v : scales)
+            if (!std::isfinite(v) || v == 0.0f)
+                return false;
+        return heightField != nullptr && (materialIndexHighBits & 0x7F) == 0;
+    }
     }
     return false;
 }

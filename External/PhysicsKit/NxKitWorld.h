@@ -59,3 +59,18 @@ void NxInstallKitCallbacks();
 // The kit shape of a hit: the object's own shape, or its compound's child
 // of that index (what Bullet's compound queries give as the index).
 const NxShape* NxShapeOfChild(const btCollisionObject* object, int childIndex);
+
+// The kit shape of a query hit and, for a triangle of a mesh or height
+// field, its face (else -1). Bullet names a compound child by its index,
+// except that a hit on a concave child names the triangle instead: the
+// child is then the concave one whose bounds hold the point.
+const NxShape* NxShapeOfHit(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info, const btVector3& point,
+                            int& face);
+
+// The kit shape behind a contact's object wrapper (Bullet wraps each
+// triangle of a concave shape in a wrapper of its own) and its child index
+// in the actor's compound (-1 for an actor's plain shape).
+const NxShape* NxShapeOfWrapper(const btCollisionObjectWrapper* wrapper, int& childIndex);
+
+// Barycentric (u, v) of a point on a triangle: point = (1 - u - v) a + u b + v c.
+void NxBarycentric(const btVector3& a, const btVector3& b, const btVector3& c, const btVector3& point, float& u, float& v);

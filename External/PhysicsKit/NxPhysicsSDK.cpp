@@ -103,6 +103,12 @@ NxPhysicsSDK::~NxPhysicsSDK()
 {
     while (!m_Scenes.empty())
         releaseScene(*m_Scenes.back());
+    for (NxTriangleMesh* mesh : m_TriangleMeshes)
+        delete mesh;
+    for (NxConvexMesh* mesh : m_ConvexMeshes)
+        delete mesh;
+    for (NxHeightField* field : m_HeightFields)
+        delete field;
 }
 
 static bool IsKnownParameter(NxParameter parameter)
@@ -178,6 +184,100 @@ NxCCDSkeleton* NxPhysicsSDK::createCCDSkeleton(const NxSimpleTriangleMesh& mesh)
 void NxPhysicsSDK::releaseCCDSkeleton(NxCCDSkeleton& skeleton)
 {
     delete &skeleton;
+}
+
+namespace
+{
+template<class T>
+bool Erase(std::vector<T*>& list, T& item)
+{
+    auto it = std::find(list.begin(), list.end(), &item);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+template<class T>
+bool Owns(const std::vector<T*>& list, const T& item)
+{
+    return std::find(list.begin(), list.end(), &item) != list.end();
+}
+} // namespace
+
+NxTriangleMesh* NxPhysicsSDK::createTriangleMesh(const NxStream& stream)
+{
+    NxTriangleMesh* mesh = NxReadCookedTriangleMesh(stream);
+    if (mesh == nullptr)
+    {
+        reportError(NXE_INVALID_PARAMETER, "The stream does not hold a cooked triangle mesh", __FILE__, __LINE__);
+        return nullptr;
+    }
+    mesh->owner = this;
+    m_TriangleMeshes.push_back(mesh);
+    return mesh;
+}
+
+void NxPhysicsSDK::releaseTriangleMesh(NxTriangleMesh& mesh)
+{
+    if (Owns(m_TriangleMeshes, mesh) && mesh.markReleased())
+        destroyTriangleMesh(mesh);
+}
+
+void NxPhysicsSDK::destroyTriangleMesh(NxTriangleMesh& mesh)
+{
+    if (Erase(m_TriangleMeshes, mesh))
+        delete &mesh;
+}
+
+NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream)
+{
+    NxConvexMesh* mesh = NxReadCookedConvexMesh(stream);
+    if (mesh == nullptr)
+    {
+        reportError(NXE_INVALID_PARAMETER, "The stream does not hold a cooked convex mesh", __FILE__, __LINE__);
+        return nullptr;
+    }
+    mesh->owner = this;
+    m_ConvexMeshes.push_back(mesh);
+    return mesh;
+}
+
+void NxPhysicsSDK::releaseConvexMesh(NxConvexMesh& mesh)
+{
+    if (Owns(m_ConvexMeshes, mesh) && mesh.markReleased())
+        destroyConvexMesh(mesh);
+}
+
+void NxPhysicsSDK::destroyConvexMesh(NxConvexMesh& mesh)
+{
+    if (Erase(m_ConvexMeshes, mesh))
+        delete &mesh;
+}
+
+NxHeightField* NxPhysicsSDK::createHeightField(const NxHeightFieldDesc& desc)
+{
+    if (!desc.isValid())
+    {
+        reportError(NXE_INVALID_PARAMETER, "Height field descriptor is invalid", __FILE__, __LINE__);
+        return nullptr;
+    }
+    NxHeightField* field = new NxHeightField(desc);
+    field->owner = this;
+    m_HeightFields.push_back(field);
+    return field;
+}
+
+void NxPhysicsSDK::releaseHeightField(NxHeightField& field)
+{
+    if (Owns(m_HeightFields, field) && field.markReleased())
+        destroyHeightField(field);
+}
+
+void NxPhysicsSDK::destroyHeightField(NxHeightField& field)
+{
+    if (Erase(m_HeightFields, field))
+        delete &field;
 }
 
 void NxPhysicsSDK::release()

@@ -11,6 +11,11 @@ class NxScene;
 struct NxSceneDesc;
 class NxCCDSkeleton;
 struct NxSimpleTriangleMesh;
+class NxStream;
+class NxTriangleMesh;
+class NxConvexMesh;
+class NxHeightField;
+struct NxHeightFieldDesc;
 
 // The kit version the engine asks for.
 enum { NX_PHYSICS_SDK_VERSION = 0x02080300 };
@@ -49,19 +54,39 @@ public:
     NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh);
     void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
 
-    // Releases the scenes left, then the SDK.
+    // Meshes from cooked data: null (with an error) when the stream does not
+    // read back. Releasing a mesh that shapes still use takes effect when the
+    // last of them goes.
+    NxTriangleMesh* createTriangleMesh(const NxStream& stream);
+    void releaseTriangleMesh(NxTriangleMesh& mesh);
+    int getNbTriangleMeshes() const { return int(m_TriangleMeshes.size()); }
+    NxConvexMesh* createConvexMesh(const NxStream& stream);
+    void releaseConvexMesh(NxConvexMesh& mesh);
+    int getNbConvexMeshes() const { return int(m_ConvexMeshes.size()); }
+    NxHeightField* createHeightField(const NxHeightFieldDesc& desc); // null when invalid
+    void releaseHeightField(NxHeightField& field);
+    int getNbHeightFields() const { return int(m_HeightFields.size()); }
+
+    // Releases the scenes left, then the meshes, then the SDK.
     void release();
 
     // The kit's own.
     NxPhysicsSDK(NxUserOutputStream* output, const NxPhysicsSDKDesc& desc);
     ~NxPhysicsSDK();
     void reportError(NxErrorCode code, const char* message, const char* file, int line) const;
+    // A released mesh's last user went.
+    void destroyTriangleMesh(NxTriangleMesh& mesh);
+    void destroyConvexMesh(NxConvexMesh& mesh);
+    void destroyHeightField(NxHeightField& field);
 
 private:
     NxUserOutputStream* m_Output;
     NxPhysicsSDKDesc m_Desc;
     float m_Parameters[NX_PARAMS_NUM_VALUES];
     std::vector<NxScene*> m_Scenes;
+    std::vector<NxTriangleMesh*> m_TriangleMeshes;
+    std::vector<NxConvexMesh*> m_ConvexMeshes;
+    std::vector<NxHeightField*> m_HeightFields;
 };
 
 // Null when the version is not the kit's (the error goes to the stream).

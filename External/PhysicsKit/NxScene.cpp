@@ -1,5 +1,6 @@
 #include "External/PhysicsKit/NxScene.h"
 
+#include "External/PhysicsKit/NxController.h"
 #include "External/PhysicsKit/NxJoint.h"
 #include "External/PhysicsKit/NxJointConstraints.h"
 #include "External/PhysicsKit/NxKitReports.h"
@@ -9,6 +10,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
@@ -34,16 +36,33 @@ bool ChildPairCollides(const btCollisionShape* a, const btCollisionShape* b)
 // The material of a contact: frictions and restitution of the two shapes'
 // materials, combined by the higher of their combine modes; anisotropy sets
 // the first friction direction.
+// Mesh contacts: Bullet hands the triangle's wrapper; the kit shape is its
+// parent's, and the point's shape indices become the actors' child indices
+// (what the contact reports read) instead of the triangle's. A smooth mesh
+// (the mesh side is Bullet's B) has its internal-edge contacts adjusted.
 bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int, const btCollisionObjectWrapper* wrap1,
-                  int, int)
+                  int partId1, int index1)
 {
-    const NxShape* shape0 = ShapeOf(wrap0->getCollisionShape());
-    const NxShape* shape1 = ShapeOf(wrap1->getCollisionShape());
+    int child0, child1;
+    const NxShape* shape0 = NxShapeOfWrapper(wrap0, child0);
+    const NxShape* shape1 = NxShapeOfWrapper(wrap1, child1);
     if (shape0 == nullptr || shape1 == nullptr)
         return false;
+    if (shape1->getType() == NX_SHAPE_MESH && (shape1->getMeshFlags() & NX_MESH_SMOOTH_SPHERE_COLLISIONS) != 0 &&
+        wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    {
+        const btCollisionObjectWrapper proxy(wrap1->m_parent, wrap1->getCollisionShape(), shape1->edgeProbe(), wrap1->getWorldTransform(),
+                                             partId1, index1);
+        btAdjustInternalEdgeContacts(point, &proxy, wrap0, partId1, index1);
+    }
+    if (shape0->getType() >= NX_SHAPE_MESH || shape1->getType() >= NX_SHAPE_MESH)
+    {
+        point.m_index0 = child0;
+        point.m_index1 = child1;
+    }
     const NxScene& scene = shape0->getActor().getScene();
-    const NxMaterial* m0 = scene.getMaterialFromIndex(shape0->getMaterial());
-    const NxMaterial* m1 = scene.getMaterialFromIndex(shape1->getMaterial());
+    const NxMaterial* m0 = scene.getMaterialFromIndex(shape0->getMaterialAt(FromBt(point.getPositionWorldOnA())));
+    const NxMaterial* m1 = scene.getMaterialFromIndex(shape1->getMaterialAt(FromBt(point.getPositionWorldOnB())));
     if (m0 == nullptr)
         m0 = scene.getMaterialFromIndex(0);
     if (m1 == nullptr)
@@ -142,6 +161,7 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
 
 NxScene::~NxScene()
 {
+    NxControllersSceneGone(*this);
     while (!m_Joints.empty())
         releaseJoint(*m_Joints.back());
     while (!m_Actors.empty())

@@ -68,6 +68,17 @@ bool ClipToWorld(const NxKitWorld& kit, const NxRay& ray, float maxDist, float& 
     return ClipRayToBox(lo - grow, hi + grow, ray, maxDist, enter, leave);
 }
 
+// The face of a mesh hit with its barycentric coordinates.
+void FillFace(const NxShape& shape, int face, const btVector3& point, NxRaycastHit& hit)
+{
+    if (face < 0)
+        return;
+    hit.faceID = unsigned(face);
+    NxVec3 corners[3];
+    if (shape.getWorldTriangle(unsigned(face), corners))
+        NxBarycentric(ToBt(corners[0]), ToBt(corners[1]), ToBt(corners[2]), point, hit.u, hit.v);
+}
+
 // A ray query of the world: each hit named by its shape, filtered by the
 // shape's rules, distances along the original ray.
 class RayCallback : public btCollisionWorld::RayResultCallback
@@ -93,13 +104,14 @@ public:
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
     {
-        const NxShape* shape = NxShapeOfChild(result.m_collisionObject,
-                                              result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1);
+        const btVector3 point = m_From.lerp(m_To, result.m_hitFraction);
+        int face;
+        const NxShape* shape = NxShapeOfHit(result.m_collisionObject, result.m_localShapeInfo, point, face);
         if (shape == nullptr || shape->isWheel() || shape->getFlag(NX_SF_DISABLE_RAYCASTING) || !GroupSelected(*shape, m_Groups))
             return m_closestHitFraction;
         NxRaycastHit hit;
         hit.shape = const_cast<NxShape*>(shape);
-        const btVector3 point = m_From.lerp(m_To, result.m_hitFraction);
+        FillFace(*shape, face, point, hit);
         btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
                                               : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
         if (normal.length2() > 0.0f)
@@ -243,11 +255,12 @@ public:
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
     {
-        const NxShape* shape = NxShapeOfChild(result.m_hitCollisionObject,
-                                              result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1);
+        int face;
+        const NxShape* shape = NxShapeOfHit(result.m_hitCollisionObject, result.m_localShapeInfo, result.m_hitPointLocal, face);
         if (shape == nullptr || shape->isWheel() || !GroupSelected(*shape, m_Groups))
             return m_closestHitFraction;
         NxSweepQueryHit hit;
+        hit.faceID = face >= 0 ? unsigned(face) : 0u;
         hit.t = result.m_hitFraction;
         hit.hitShape = const_cast<NxShape*>(shape);
         hit.point = FromBt(result.m_hitPointLocal);
@@ -291,6 +304,69 @@ int CopyHits(std::vector<NxSweepQueryHit>& found, NxSweepQueryHit* hits, int max
     return count;
 }
 } // namespace
+
+const NxShape* NxShapeOfHit(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info, const btVector3& point,
+                            int& face)
+{
+    face = -1;
+    if (object == nullptr)
+        return nullptr;
+    const btCollisionShape* shape = object->getCollisionShape();
+    const bool triangle = info != nullptr && info->m_shapePart >= 0;
+    if (triangle)
+        face = info->m_triangleIndex;
+    if (!shape->isCompound())
+        return static_cast<const NxShape*>(shape->getUserPointer());
+    if (!triangle)
+        return NxShapeOfChild(object, info != nullptr ? info->m_triangleIndex : -1);
+    const btCompoundShape* compound = static_cast<const btCompoundShape*>(shape);
+    const NxShape* concave = nullptr;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+    {
+        const btCollisionShape* child = compound->getChildShape(i);
+        if (!child->isConcave())
+            continue;
+        btVector3 lo, hi;
+        child->getAabb(object->getWorldTransform() * compound->getChildTransform(i), lo, hi);
+        const btVector3 grow(1e-3f, 1e-3f, 1e-3f);
+        lo -= grow;
+        hi += grow;
+        const NxShape* candidate = static_cast<const NxShape*>(child->getUserPointer());
+        if (point.x() >= lo.x() && point.y() >= lo.y() && point.z() >= lo.z() && point.x() <= hi.x() && point.y() <= hi.y() &&
+            point.z() <= hi.z())
+            return candidate;
+        if (concave == nullptr)
+            concave = candidate;
+    }
+    return concave;
+}
+
+const NxShape* NxShapeOfWrapper(const btCollisionObjectWrapper* wrapper, int& childIndex)
+{
+    childIndex = -1;
+    for (const btCollisionObjectWrapper* w = wrapper; w != nullptr; w = w->m_parent)
+        if (const NxShape* shape = static_cast<const NxShape*>(w->getCollisionShape()->getUserPointer()))
+        {
+            if (w->m_parent != nullptr && w->m_parent->getCollisionShape()->isCompound())
+                childIndex = w->m_index;
+            return shape;
+        }
+    return nullptr;
+}
+
+void NxBarycentric(const btVector3& a, const btVector3& b, const btVector3& c, const btVector3& point, float& u, float& v)
+{
+    const btVector3 e1 = b - a, e2 = c - a, d = point - a;
+    const float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2), dp1 = d.dot(e1), dp2 = d.dot(e2);
+    const float det = d11 * d22 - d12 * d12;
+    if (!(std::fabs(det) > 0.0f))
+    {
+        u = v = 0.0f;
+        return;
+    }
+    u = (d22 * dp1 - d12 * dp2) / det;
+    v = (d11 * dp2 - d12 * dp1) / det;
+}
 
 const NxShape* NxShapeOfChild(const btCollisionObject* object, int childIndex)
 {
@@ -449,7 +525,7 @@ int NxScene::sweepActor(const NxActor& actor, const NxVec3& motion, unsigned fla
         btCollisionShape* bullet = shape->bulletShape();
         if (!bullet->isConvex() || shape->isWheel())
             continue;
-        const btTransform from = ToBt(shape->getGlobalPose());
+        const btTransform from = shape->bulletGlobalPose();
         btTransform to = from;
         to.setOrigin(from.getOrigin() + ToBt(motion));
         SweepCallback callback(actor.bulletBody(), TypesOfSweep(flags), groups, (flags & NX_SF_ALL_HITS) != 0);
@@ -490,9 +566,20 @@ bool NxShape::raycast(const NxRay& ray, float maxDist, unsigned, NxRaycastHit& h
         return false;
     const btVector3 origin = ToBt(ray.orig), dir = ToBt(ray.dir);
     const btVector3 from = origin + dir * enter, to = origin + dir * leave;
-    btCollisionWorld::ClosestRayResultCallback callback(from, to);
+    // Bullet's closest-hit callback, keeping the triangle of a mesh hit.
+    struct ShapeRay : btCollisionWorld::ClosestRayResultCallback
+    {
+        ShapeRay(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+        {
+            face = result.m_localShapeInfo != nullptr && result.m_localShapeInfo->m_shapePart >= 0 ? result.m_localShapeInfo->m_triangleIndex
+                                                                                                : -1;
+            return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+        }
+        int face = -1;
+    } callback(from, to);
     callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    const btTransform pose = ToBt(getGlobalPose());
+    const btTransform pose = bulletGlobalPose();
     btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
                                     m_Actor->bulletBody(), m_Shape, pose, callback);
     if (!callback.hasHit())
@@ -505,6 +592,7 @@ bool NxShape::raycast(const NxRay& ray, float maxDist, unsigned, NxRaycastHit& h
         normal.normalize();
     hit.worldNormal = FromBt(normal);
     hit.distance = enter + callback.m_closestHitFraction * (leave - enter);
+    FillFace(*this, callback.face, callback.m_hitPointWorld, hit);
     return true;
 }
 
@@ -518,7 +606,7 @@ bool NxShape::checkOverlapSphere(const NxSphere& sphere) const
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(sphere.center)));
     btCollisionObject own;
     own.setCollisionShape(m_Shape);
-    own.setWorldTransform(ToBt(getGlobalPose()));
+    own.setWorldTransform(bulletGlobalPose());
     struct Touch : btCollisionWorld::ContactResultCallback
     {
         bool touched = false;

@@ -3,28 +3,53 @@
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxKitSegment.h"
 #include "External/PhysicsKit/NxKitWorld.h"
+#include "External/PhysicsKit/NxMeshes.h"
+#include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 const float kPi = 3.14159265f;
+// Bullet rounds a hull by its margin: kept small so a hull rests on its faces.
+const float kConvexMargin = 0.001f;
+} // namespace
 
-btCollisionShape* MakeBulletShape(NxShapeType type, const NxVec3& dimensions, float radius, float height, unsigned capsuleFlags)
+btCollisionShape* NxShape::MakeBulletShape() const
 {
-    if (type == NX_SHAPE_CAPSULE && (capsuleFlags & NX_SWEPT_SHAPE) != 0)
-        return new NxKitSegmentShape(radius, height);
-    switch (type)
+    if (m_Type == NX_SHAPE_CAPSULE && (m_CapsuleFlags & NX_SWEPT_SHAPE) != 0)
+        return new NxKitSegmentShape(m_Radius, m_Height);
+    switch (m_Type)
     {
-    case NX_SHAPE_BOX: return new btBoxShape(ToBt(dimensions));
-    case NX_SHAPE_SPHERE: return new btSphereShape(radius);
-    case NX_SHAPE_CAPSULE: return new btCapsuleShape(radius, height);
-    case NX_SHAPE_WHEEL: return new btSphereShape(radius);
+    case NX_SHAPE_BOX: return new btBoxShape(ToBt(m_Dimensions));
+    case NX_SHAPE_SPHERE: return new btSphereShape(m_Radius);
+    case NX_SHAPE_CAPSULE: return new btCapsuleShape(m_Radius, m_Height);
+    case NX_SHAPE_WHEEL: return new btSphereShape(m_Radius);
+    case NX_SHAPE_CONVEX:
+    {
+        btConvexHullShape* hull = new btConvexHullShape(m_ConvexMesh->getVertices(), int(m_ConvexMesh->getNbVertices()), 12);
+        hull->setMargin(kConvexMargin);
+        return hull;
+    }
+    case NX_SHAPE_MESH:
+        // One Bullet tree per kit mesh; each shape wraps it to carry its own user data.
+        return new btScaledBvhTriangleMeshShape(m_TriangleMesh->bulletShape(), btVector3(1.0f, 1.0f, 1.0f));
+    case NX_SHAPE_HEIGHTFIELD:
+    {
+        btHeightfieldTerrainShape* field =
+            new btHeightfieldTerrainShape(int(m_HeightField->getNbRows()), int(m_HeightField->getNbColumns()), m_HeightField->bulletHeights(),
+                                          1.0f, float(m_HeightField->minHeight()), float(m_HeightField->maxHeight()), 1, PHY_SHORT, false);
+        field->setLocalScaling(btVector3(m_RowScale, m_HeightScale, m_ColumnScale));
+        return field;
+    }
     }
     return nullptr;
 }
-} // namespace
 
 NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc)
     : userData(desc.userData)
@@ -39,16 +64,87 @@ NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc)
     , m_Radius(desc.radius)
     , m_Height(desc.height)
     , m_CapsuleFlags(desc.capsuleFlags)
-    , m_Shape(MakeBulletShape(desc.type, desc.dimensions, desc.radius, desc.height, desc.capsuleFlags))
+    , m_TriangleMesh(desc.type == NX_SHAPE_MESH ? desc.meshData : nullptr)
+    , m_ConvexMesh(desc.type == NX_SHAPE_CONVEX ? desc.convexMesh : nullptr)
+    , m_MeshFlags(desc.meshFlags)
+    , m_HeightField(desc.type == NX_SHAPE_HEIGHTFIELD ? desc.heightField : nullptr)
+    , m_HeightScale(desc.heightScale)
+    , m_RowScale(desc.rowScale)
+    , m_ColumnScale(desc.columnScale)
+    , m_MaterialHighBits(desc.materialIndexHighBits)
+    , m_Shape(nullptr)
+    , m_EdgeProbe(nullptr)
     , m_Wheel(desc.type == NX_SHAPE_WHEEL ? new NxWheelState(desc.wheel) : nullptr)
 {
+    if (m_TriangleMesh != nullptr)
+        m_TriangleMesh->addReference();
+    if (m_ConvexMesh != nullptr)
+        m_ConvexMesh->addReference();
+    if (m_HeightField != nullptr)
+        m_HeightField->addUser(*this);
+    m_Shape = MakeBulletShape();
     m_Shape->setUserPointer(this);
+    if (m_Type == NX_SHAPE_MESH || m_Type == NX_SHAPE_HEIGHTFIELD)
+    {
+        m_EdgeProbe = new btCollisionObject();
+        m_EdgeProbe->setCollisionShape(m_Shape);
+        if (m_TriangleMesh != nullptr && (m_MeshFlags & NX_MESH_SMOOTH_SPHERE_COLLISIONS) != 0)
+            m_TriangleMesh->internalEdgeInfo();
+    }
 }
 
 NxShape::~NxShape()
 {
     delete m_Wheel;
+    delete m_EdgeProbe;
     delete m_Shape;
+    // A mesh released while this shape used it goes with its last shape.
+    if (m_TriangleMesh != nullptr && m_TriangleMesh->removeReference())
+        m_TriangleMesh->owner->destroyTriangleMesh(*m_TriangleMesh);
+    if (m_ConvexMesh != nullptr && m_ConvexMesh->removeReference())
+        m_ConvexMesh->owner->destroyConvexMesh(*m_ConvexMesh);
+    if (m_HeightField != nullptr && m_HeightField->removeUser(*this))
+        m_HeightField->owner->destroyHeightField(*m_HeightField);
+}
+
+btTransform NxShape::bulletOffset() const
+{
+    if (m_Type != NX_SHAPE_HEIGHTFIELD)
+        return btTransform::getIdentity();
+    const float middle = 0.5f * (float(m_HeightField->minHeight()) + float(m_HeightField->maxHeight()));
+    return btTransform(btQuaternion::getIdentity(),
+                       btVector3(0.5f * float(m_HeightField->getNbRows() - 1) * m_RowScale, middle * m_HeightScale,
+                                 0.5f * float(m_HeightField->getNbColumns() - 1) * m_ColumnScale));
+}
+
+btTransform NxShape::bulletGlobalPose() const
+{
+    return ToBt(getGlobalPose()) * bulletOffset();
+}
+
+bool NxShape::getWorldTriangle(unsigned faceID, NxVec3 corners[3]) const
+{
+    if (m_TriangleMesh == nullptr || faceID >= m_TriangleMesh->getNbTriangles())
+        return false;
+    const btTransform pose = ToBt(getGlobalPose());
+    const int32_t* triangle = m_TriangleMesh->getTriangles() + 3 * size_t(faceID);
+    for (int c = 0; c < 3; ++c)
+    {
+        const float* p = m_TriangleMesh->getVertices() + 3 * size_t(triangle[c]);
+        corners[c] = FromBt(pose * btVector3(p[0], p[1], p[2]));
+    }
+    return true;
+}
+
+NxMaterialIndex NxShape::getMaterialAt(const NxVec3& worldPoint) const
+{
+    if (m_Type != NX_SHAPE_HEIGHTFIELD)
+        return m_Material;
+    const btVector3 local = ToBt(getGlobalPose()).invXform(ToBt(worldPoint));
+    const float row = std::round(local.x() / m_RowScale), column = std::round(local.z() / m_ColumnScale);
+    const uint32_t r = uint32_t(std::clamp(row, 0.0f, float(m_HeightField->getNbRows() - 1)));
+    const uint32_t c = uint32_t(std::clamp(column, 0.0f, float(m_HeightField->getNbColumns() - 1)));
+    return NxMaterialIndex(m_MaterialHighBits | m_HeightField->getSample(r, c).materialIndex0);
 }
 
 void NxShape::setLocalPose(const NxPose& pose)
@@ -74,7 +170,7 @@ void NxShape::setGlobalPose(const NxPose& pose)
 void NxShape::getWorldBounds(NxBounds3& bounds) const
 {
     btVector3 min, max;
-    m_Shape->getAabb(ToBt(getGlobalPose()), min, max);
+    m_Shape->getAabb(bulletGlobalPose(), min, max);
     bounds.min = FromBt(min);
     bounds.max = FromBt(max);
 }
@@ -155,14 +251,17 @@ float NxShape::getVolume() const
     case NX_SHAPE_BOX: return 8.0f * m_Dimensions.x * m_Dimensions.y * m_Dimensions.z;
     case NX_SHAPE_SPHERE: return 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
     case NX_SHAPE_CAPSULE: return kPi * m_Radius * m_Radius * m_Height + 4.0f / 3.0f * kPi * m_Radius * m_Radius * m_Radius;
-    case NX_SHAPE_WHEEL: return 0.0f;
+    case NX_SHAPE_CONVEX: return m_ConvexMesh->getVolume();
+    case NX_SHAPE_WHEEL:
+    case NX_SHAPE_MESH:
+    case NX_SHAPE_HEIGHTFIELD: return 0.0f;
     }
     return 0.0f;
 }
 
 btCollisionShape* NxShape::makeBulletCopy() const
 {
-    return MakeBulletShape(m_Type, m_Dimensions, m_Radius, m_Height, m_CapsuleFlags);
+    return MakeBulletShape();
 }
 
 // Bullet's primitive shapes have no resizing: the shape is replaced in the
@@ -170,8 +269,10 @@ btCollisionShape* NxShape::makeBulletCopy() const
 void NxShape::RebuildBulletShape()
 {
     btCollisionShape* old = m_Shape;
-    m_Shape = MakeBulletShape(m_Type, m_Dimensions, m_Radius, m_Height, m_CapsuleFlags);
+    m_Shape = MakeBulletShape();
     m_Shape->setUserPointer(this);
+    if (m_EdgeProbe != nullptr)
+        m_EdgeProbe->setCollisionShape(m_Shape);
     m_Actor->shapeChanged(*this, old);
     delete old;
 }

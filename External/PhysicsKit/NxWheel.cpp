@@ -36,8 +36,9 @@ public:
     bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_clientObject != m_Own; }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
     {
-        const NxShape* shape = NxShapeOfChild(result.m_collisionObject,
-                                              result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1);
+        int face;
+        const NxShape* shape = NxShapeOfHit(result.m_collisionObject, result.m_localShapeInfo,
+                                            m_rayFromWorld.lerp(m_rayToWorld, result.m_hitFraction), face);
         if (shape == nullptr || shape->isWheel() || (shape->getFlags() & NX_TRIGGER_ENABLE) != 0)
             return m_closestHitFraction;
         ground = const_cast<NxShape*>(shape);

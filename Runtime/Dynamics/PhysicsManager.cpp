@@ -10,6 +10,8 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysXRaycast.h"
+#include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Profiler/ProfilerStats.h"
 #include "Runtime/Utilities/Word.h"
@@ -138,6 +140,7 @@ void PhysicsManager::InitializeClass()
 {
     RegisterAllowNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
     PhysXRaycast::InitializeClass();
+    InitializePhysicsModule();
     gPhysicsSDK = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &gAllocator, &gErrorStream);
     if (gPhysicsSDK == nullptr)
     {
@@ -146,6 +149,7 @@ void PhysicsManager::InitializeClass()
     }
     gPhysicsSDK->setParameter(NX_IMPROVED_SPRING_SOLVER, 0.0f);
     CreateDynamicsScene();
+    CharacterController::CreateControllerManager();
 
     // The slots run only while a manager is loaded: a game without physics settings has none.
     gPlayerLoopCallbacks.PhysicsFixedUpdate = [] { if (PhysicsManager* m = GetPhysicsManagerPtr()) m->FixedUpdate(); };
@@ -161,6 +165,7 @@ void PhysicsManager::InitializeClass()
 void PhysicsManager::CleanupClass()
 {
     PhysXRaycast::CleanupClass();
+    CleanupPhysicsModule();
     gPlayerLoopCallbacks.PhysicsFixedUpdate = nullptr;
     gPlayerLoopCallbacks.PhysicsUpdate = nullptr;
     gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = nullptr;
@@ -168,6 +173,7 @@ void PhysicsManager::CleanupClass()
     gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = nullptr;
     if (gPhysicsSDK == nullptr)
         return;
+    CharacterController::CleanupControllerManager();
     ReleaseAllMaterialKitObjects(nullptr);
     for (NxScene*& scene : gClothingScenes)
         if (scene != nullptr)

@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/PhysicsScripting.h"
 
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Dynamics/RaycastHit.h"
@@ -143,4 +144,80 @@ ScriptingArrayPtr ConvertNativeRaycastHitsToManaged(const std::vector<RaycastHit
         scripting_generic_store(element + layout->hitCollider, WrapperOf(hit.collider));
     }
     return array;
+}
+
+bool StoreManagedRaycastHit(void* record, const RaycastHit& hit, ScriptingObjectPtr collider)
+{
+    const ManagedLayout* layout = Layout();
+    if (layout == nullptr || record == nullptr)
+        return false;
+    char* element = static_cast<char*>(record);
+    Put(element, layout->hitPoint, hit.point);
+    Put(element, layout->hitNormal, hit.normal);
+    Put(element, layout->hitFaceID, hit.faceID);
+    Put(element, layout->hitDistance, hit.distance);
+    Put(element, layout->hitUV, hit.barycentricCoordinate);
+    scripting_generic_store(element + layout->hitCollider, collider);
+    return true;
+}
+
+void ClearManagedRaycastHitCollider(void* record)
+{
+    const ManagedLayout* layout = Layout();
+    if (layout != nullptr && record != nullptr)
+        scripting_generic_store(static_cast<char*>(record) + layout->hitCollider, nullptr);
+}
+
+namespace
+{
+struct ControllerHitLayout
+{
+    MonoClass* klass = nullptr;
+    int controller = -1, collider = -1, point = -1, normal = -1, moveDirection = -1, moveLength = -1, push = -1;
+    bool valid = false;
+};
+
+const ControllerHitLayout* HitLayout()
+{
+    static ControllerHitLayout layout;
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoClass* klass = manager != nullptr ? manager->GetCommonClasses().controllerColliderHit : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    if (klass == layout.klass)
+        return layout.valid ? &layout : nullptr;
+    layout = ControllerHitLayout();
+    layout.klass = klass;
+    layout.controller = Offset(klass, "m_Controller", 0);
+    layout.collider = Offset(klass, "m_Collider", 0);
+    layout.point = Offset(klass, "m_Point", 0);
+    layout.normal = Offset(klass, "m_Normal", 0);
+    layout.moveDirection = Offset(klass, "m_MoveDirection", 0);
+    layout.moveLength = Offset(klass, "m_MoveLength", 0);
+    layout.push = Offset(klass, "m_Push", 0);
+    layout.valid = layout.controller >= 0 && layout.collider >= 0 && layout.point >= 0 && layout.normal >= 0 && layout.moveDirection >= 0 &&
+                   layout.moveLength >= 0 && layout.push >= 0;
+    if (!layout.valid)
+        ErrorString("The managed ControllerColliderHit class lacks a field the engine fills");
+    return layout.valid ? &layout : nullptr;
+}
+} // namespace
+
+ScriptingObjectPtr ConvertControllerHitToMono(CharacterController& controller, const RecordedControllerColliderHit& hit)
+{
+    const ControllerHitLayout* layout = HitLayout();
+    if (layout == nullptr)
+        return nullptr;
+    MonoObject* result = scripting_object_new(layout->klass);
+    if (result == nullptr)
+        return nullptr;
+    char* base = reinterpret_cast<char*>(result);
+    scripting_object_set_field_reference(result, base + layout->controller, WrapperOf(&controller));
+    scripting_object_set_field_reference(result, base + layout->collider, WrapperOf(hit.collider));
+    Put(base, layout->point, hit.point);
+    Put(base, layout->normal, hit.normal);
+    Put(base, layout->moveDirection, hit.moveDirection);
+    Put(base, layout->moveLength, hit.moveLength);
+    Put(base, layout->push, int32_t(0));
+    return result;
 }

@@ -9,7 +9,9 @@
 #include <vector>
 
 class Collision;
+class CharacterController;
 struct RaycastHit;
+struct RecordedControllerColliderHit;
 
 // From the receiving party's side (Collision::receiver): the other party's
 // body and collider, its velocity relative to the receiver, and points whose
@@ -19,3 +21,14 @@ ScriptingObjectPtr ConvertContactToMono(Collision* collision);
 // A new managed RaycastHit array, one element per hit, in order. Null
 // without the managed classes.
 ScriptingArrayPtr ConvertNativeRaycastHitsToManaged(const std::vector<RaycastHit>& hits);
+
+// A new managed ControllerColliderHit of a controller's recorded hit. Null
+// without the managed class.
+ScriptingObjectPtr ConvertControllerHitToMono(CharacterController& controller, const RecordedControllerColliderHit& hit);
+
+// A managed RaycastHit passed by reference: the hit's values and the
+// collider's script object (stored with the write barrier). False without
+// the managed class.
+bool StoreManagedRaycastHit(void* record, const RaycastHit& hit, ScriptingObjectPtr collider);
+// Its collider field set to null, the other fields left.
+void ClearManagedRaycastHitCollider(void* record);

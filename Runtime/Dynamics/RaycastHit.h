@@ -35,3 +35,8 @@ void NxToRaycastHit(const NxSweepQueryHit& hit, float sweptDistance, RaycastHit&
 // The texture coordinate at a hit of the collider; (0, 0) where the collider
 // has no surface coordinates (primitives).
 Vector2f CalculateRaycastTexcoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point, uint32_t faceID, int channel);
+
+// The terrain collider's texture coordinate of a point (its library lies
+// above this one and installs it).
+typedef Vector2f TerrainTexcoordFunction(const Collider& terrainCollider, const Vector3f& point);
+void SetTerrainTexcoordHook(TerrainTexcoordFunction* hook);

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -45,7 +46,7 @@ const int kEmptyInstanceID = INT_MIN;
 // The classes scanned by direct field access.
 const int kMeshRendererClassID = 23;
 const int kMeshFilterClassID = 33;
-// Mesh colliders (64) take the reference transfer until their class exists.
+const int kMeshColliderClassID = 64;
 const int kBoxColliderClassID = 65;
 
 // Marked but never scanned: their references lead nowhere that matters, and
@@ -214,6 +215,16 @@ public:
                 MarkInstanceID(filter.GetSharedMesh().GetInstanceID());
                 return;
             }
+            case kMeshColliderClassID:
+                if (IPhysics* physics = GetIPhysics())
+                {
+                    MeshCollider& collider = static_cast<MeshCollider&>(object);
+                    MarkObject(collider.GetGameObjectPtr());
+                    MarkInstanceID(physics->GetColliderMaterialInstanceID(collider));
+                    MarkInstanceID(physics->GetColliderSharedMeshInstanceID(collider));
+                    return;
+                }
+                break;
             case kBoxColliderClassID:
                 if (IPhysics* physics = GetIPhysics())
                 {

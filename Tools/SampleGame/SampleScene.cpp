@@ -14,7 +14,10 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -44,6 +47,7 @@
 
 #include "External/FMOD/Tests/Writer/AudioFixtureWriter.h"
 
+#include <cmath>
 #include <vector>
 
 using namespace SampleScene;
@@ -64,7 +68,8 @@ enum Entry
     kPendulum,
     kNavWalker,
     kPillar,
-    kLastEntry = kPillar
+    kLamp,
+    kLastEntry = kLamp
 };
 
 const float kDegrees = 3.14159265f / 180.0f;
@@ -318,6 +323,30 @@ AnimationClip* MakeSwingClip(Maker& maker)
     return clip;
 }
 
+// The lamp: the sphere turned by the start angle about z around its pivot,
+// its hinge's anchor at the pivot (in the sphere's scaled local space).
+bool AddLamp(Maker& maker, Tovix::GameObject& lamp, Shader* lit, std::vector<Object*>& assets)
+{
+    Mesh* sphere = MakePrimitive(maker, "New-Sphere.fbx", "Sphere");
+    Tovix::Material* material = MakeLitMaterial(maker, lit, "Lamp", ToColor(kLampColor), nullptr);
+    if (!AddMeshRenderer(maker, lamp, sphere, material, false))
+        return false;
+    SphereCollider* collider = maker.Add<SphereCollider>(lamp, ClassID(SphereCollider));
+    Rigidbody* body = maker.Add<Rigidbody>(lamp, ClassID(Rigidbody));
+    Tovix::HingeJoint* hinge = maker.Add<Tovix::HingeJoint>(lamp, ClassID(HingeJoint));
+    if (collider == nullptr || body == nullptr || hinge == nullptr)
+        return false;
+    const float angle = kLampStartAngle * kDegrees;
+    Transform& t = lamp.GetTransform();
+    t.SetPosition(ToVector(kLampPivot) + Vector3f(kLampLength * std::sin(angle), -kLampLength * std::cos(angle), 0.0f));
+    t.SetRotation(EulerToQuaternion(Vector3f(0.0f, 0.0f, angle)));
+    t.SetLocalScale(Vector3f(kLampSize, kLampSize, kLampSize));
+    hinge->SetAxis(Vector3f(0.0f, 0.0f, 1.0f));
+    hinge->SetAnchor(Vector3f(0.0f, kLampLength / kLampSize, 0.0f));
+    assets.insert(assets.end(), {sphere, material});
+    return true;
+}
+
 bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer, Shader* lit,
                 std::vector<Object*>& made, std::vector<Object*>& assets, std::vector<Object*>& levelManagers)
 {
@@ -364,14 +393,13 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
         return false;
     transform(kPlayer).SetPosition(ToVector(kCubeCentre));
 
-    BoxCollider* groundCollider = maker.Add<BoxCollider>(*gameObjects[kGround], ClassID(BoxCollider));
+    MeshCollider* groundCollider = maker.Add<MeshCollider>(*gameObjects[kGround], ClassID(MeshCollider));
     BoxCollider* crateCollider = maker.Add<BoxCollider>(*gameObjects[kCrate], ClassID(BoxCollider));
     Rigidbody* crateBody = maker.Add<Rigidbody>(*gameObjects[kCrate], ClassID(Rigidbody));
     BoxCollider* goal = maker.Add<BoxCollider>(*gameObjects[kGoal], ClassID(BoxCollider));
     if (groundCollider == nullptr || crateCollider == nullptr || crateBody == nullptr || goal == nullptr)
         return false;
-    groundCollider->SetSize(ToVector(kGroundColliderSize));
-    groundCollider->SetCenter(Vector3f(0.0f, -0.5f * kGroundColliderSize.y, 0.0f));
+    groundCollider->SetSharedMesh(PPtr<Mesh>(plane));
     transform(kCrate).SetPosition(ToVector(kCrateStart));
     goal->SetSize(ToVector(kGoalSize));
     goal->SetIsTrigger(true);
@@ -457,6 +485,9 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     pillar->SetCarving(true);
     transform(kPillar).SetPosition(ToVector(kPillarCentre));
 
+    if (!AddLamp(maker, *gameObjects[kLamp], lit, assets))
+        return false;
+
     assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone, pendulumMaterial, swing});
     return true;
 }
@@ -478,12 +509,13 @@ void ConfigureManager(Object& manager)
 
 std::vector<GameObjectEntry> SampleFirstLevelObjects()
 {
-    // The player patrols, watching the ground; the goal counts what lands in
-    // it; the camera's object loads the bundle shipped beside the game.
+    // The player patrols, watching the ground; the crate's probe looks down at
+    // it and tells when it sleeps; the goal counts what lands in it; the camera's object loads the bundle shipped beside the game.
     return {{"Main", -1, {{"BundleLoader", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
-            {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
-            {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1}};
+            {"Crate", -1, {{"GroundProbe", {}}}}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
+            {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1},
+            {"Lamp", -1}};
 }
 
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit)

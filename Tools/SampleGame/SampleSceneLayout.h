@@ -49,8 +49,7 @@ const int kCheckerCells = 4;
 const Rgb8 kCheckerA = {230, 120, 40};
 const Rgb8 kCheckerB = {245, 235, 220};
 
-// "Ground" also has a box collider whose top is the plane.
-const Vec3 kGroundColliderSize = {10.0f, 1.0f, 10.0f};
+// "Ground" also has a mesh collider on its plane.
 
 // "Crate": a unit cube with a box collider and a rigid body, dropped with its
 // bottom 2 m above the ground beside the cube; it rests with its centre at
@@ -127,6 +126,16 @@ inline SwingKey PendulumKey(int i)
     return {float(t), float(std::sin(half)), float(std::cos(half)), float(std::cos(half) * halfRate),
             float(-std::sin(half) * halfRate)};
 }
+
+// "Lamp": a small sphere on a hinge to the world about z through its pivot,
+// released kLampStartAngle degrees off the vertical (towards +x); it swings
+// up on the right, clear of every pixel the frame tests check, and casts no
+// shadow.
+const Vec3 kLampPivot = {3.2f, 3.2f, 3.0f};
+const float kLampLength = 0.8f; // pivot to the sphere's centre
+const float kLampSize = 0.3f;   // the sphere's diameter
+const float kLampStartAngle = 30.0f;
+const Rgb kLampColor = {0.85f, 0.35f, 0.55f};
 
 // The starting quality level's shadows: one cascade over this distance.
 const float kShadowDistance = 20.0f;

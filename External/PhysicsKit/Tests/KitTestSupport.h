@@ -9,3 +9,4 @@ public:
     NxAssertResponse reportAssertViolation(const char*, const char*, int) override { return NX_AR_CONTINUE; }
     void print(const char*) override {}
 };
+

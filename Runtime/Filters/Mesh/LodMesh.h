@@ -177,6 +177,10 @@ public:
     void Clear(bool keepVertexLayout);
     void RebuildCollisionTriangles() { m_CollisionMesh.VertexDataHasChanged(); }
     const CollisionMeshData& GetCollisionMeshData() const { return m_CollisionMesh; }
+    CollisionMeshData& GetCollisionMeshData() { return m_CollisionMesh; }
+    // The shared, unscaled kit meshes of this mesh (null without physics).
+    NxTriangleMesh* GetSharedNxMesh() { return m_CollisionMesh.GetSharedNxMesh(*this); }
+    NxConvexMesh* GetSharedNxConvexMesh() { return m_CollisionMesh.GetSharedNxConvexMesh(*this); }
 
     // The copy of a shared mesh that belongs to owner: the mesh itself when
     // owner already owns it, else a new one (or the reused empty mesh).

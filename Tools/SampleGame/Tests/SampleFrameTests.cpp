@@ -317,6 +317,14 @@ double DifferingShare(const Picture& a, const Picture& b)
     return double(differing) / double(size_t(a.width) * size_t(a.height));
 }
 
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 class SampleFrame : public ::testing::Test
 {
 protected:
@@ -401,11 +409,12 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    // No error, warning or assert: each carries a source location.
+    // No error, warning or assert: each carries a source location (as does
+    // the crate probe's first look, logged at the start).
     void ExpectNoLoggedMessages()
     {
         const std::string text = ReadFile("log.txt");
-        EXPECT_EQ(std::string::npos, text.find("(Filename: ")) << text;
+        EXPECT_EQ(Occurrences(text, "(Filename: Assets/Scripts/GroundProbe.cs "), Occurrences(text, "(Filename: ")) << text;
     }
 
     std::string m_Folder;
@@ -433,13 +442,6 @@ TEST_F(SampleFrame, WindowedFrameMatchesTheGolden)
     ExpectSceneLayout(frame);
     ExpectNoLoggedMessages();
 }
-size_t Occurrences(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 
 // 150 frames at the capture frame rate: 3 s of fixed steps. The crate falls
 // into the goal (whose script logs it once) and comes to rest on the ground.
@@ -459,8 +461,31 @@ TEST_F(SampleFrame, TheCrateFallsIntoTheGoalAndRestsAsleepWithin150Frames)
     EXPECT_STREQ("sleeping", state);
     EXPECT_EQ(1u, Occurrences(report, "Goal reached: 1")) << report;
     EXPECT_EQ(0u, Occurrences(report, "Goal reached: 2")) << report;
-    // The goal's and the pendulum's lines are the only ones with a source location.
-    EXPECT_EQ(1u + Occurrences(report, "Pendulum swing 1"), Occurrences(report, "(Filename: ")) << report;
+    // The crate's probe saw it from above and saw it come to rest.
+    EXPECT_EQ(1u, Occurrences(report, "Probe hit: Crate")) << report;
+    EXPECT_EQ(1u, Occurrences(report, "Crate asleep")) << report;
+    // The goal's, the probe's and the pendulum's lines are the only ones with a source location.
+    EXPECT_EQ(3u + Occurrences(report, "Pendulum swing 1"), Occurrences(report, "(Filename: ")) << report;
+}
+
+// 60 frames at the capture frame rate: the lamp swings on its hinge, its
+// centre kept at the rod's length from the pivot, never past its start angle.
+TEST_F(SampleFrame, TheLampSwingsOnItsHingeFromItsStartAngle)
+{
+    ASSERT_EQ(0, Run({"-report-body", "Lamp"}, nullptr, 60)) << ReadFile("log.txt");
+    const std::string report = ReadFile("log.txt");
+    const size_t at = report.find("Lamp at (");
+    ASSERT_NE(std::string::npos, at) << report;
+    float x = 0, y = 0, z = 0;
+    char state[16] = {};
+    ASSERT_EQ(4, std::sscanf(report.c_str() + at, "Lamp at (%f, %f, %f), %15s", &x, &y, &z, state)) << report;
+    const double dx = x - kLampPivot.x, dy = y - kLampPivot.y;
+    EXPECT_NEAR(kLampLength, std::sqrt(dx * dx + dy * dy), 0.01) << "the rod keeps its length";
+    EXPECT_NEAR(kLampPivot.z, z, 0.01);
+    const double angle = std::atan2(dx, -dy) * 180.0 / 3.14159265358979;
+    EXPECT_LE(std::fabs(angle), kLampStartAngle + 1.0) << "no higher than released";
+    EXPECT_GT(std::fabs(angle - kLampStartAngle), 5.0) << "it swung";
+    EXPECT_STREQ("awake", state);
 }
 
 // The clip's rotation at time t: the Hermite segment of the stored keys

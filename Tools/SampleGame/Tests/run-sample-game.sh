@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs the player on the sample game in batch mode for a few seconds, quits it
 # through its quit path and checks the log: the game loaded, and nothing but
-# the goal's and the pendulum's lines were logged with a source location (every error, warning
-# and assert carries one).
+# the goal's, the pendulum's and the crate probe's lines were logged with a
+# source location (every error, warning and assert carries one).
 set -u
 player="$1"
 log="$2"
@@ -13,7 +13,7 @@ sleep 4
 # A loaded machine may need longer for the bundle the first level loads and
 # for the pendulum's first second of play.
 tries=0
-while [ "$tries" -lt 40 ] && ! { grep -q "Bundle loaded: " "$log" && grep -q "Pendulum swing 1" "$log"; } 2>/dev/null; do
+while [ "$tries" -lt 40 ] && ! { grep -q "Bundle loaded: " "$log" && grep -q "Pendulum swing 1" "$log" && grep -q "Crate asleep" "$log"; } 2>/dev/null; do
     sleep 0.5
     tries=$((tries + 1))
 done
@@ -48,8 +48,14 @@ if ! grep -q "Pendulum swing 1" "$log"; then
     cat "$log"
     exit 1
 fi
+# The crate's probe sees the crate from above, then sees it come to rest.
+if ! grep -q "Probe hit: Crate" "$log" || ! grep -q "Crate asleep" "$log"; then
+    echo "the crate's probe did not report"
+    cat "$log"
+    exit 1
+fi
 if grep "(Filename: " "$log" | grep -v "(Filename: Assets/Scripts/GoalTrigger.cs " |
-        grep -qv "(Filename: Assets/Scripts/PendulumSwing.cs "; then
+        grep -v "(Filename: Assets/Scripts/GroundProbe.cs " | grep -qv "(Filename: Assets/Scripts/PendulumSwing.cs "; then
     echo "the player logged messages:"
     grep -B3 "(Filename: " "$log"
     exit 1

@@ -4,6 +4,7 @@
 #include "Runtime/Dynamics/PhysicsScripting.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
+#include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -106,6 +107,15 @@ TEST(PhysicsScripting, EachPartySeesTheOtherPartyAndNormalsTowardsItself)
         }
     }
     EXPECT_EQ(nullptr, ConvertContactToMono(nullptr));
+
+    // What a script's OnCollisionEnter (Collision) receives: the module's
+    // conversion (the script component asks the installed module).
+    ASSERT_NE(nullptr, GetIPhysics());
+    collision.receiver = 1;
+    MonoObject* throughModule = GetIPhysics()->ConvertContactToMono(&collision);
+    ASSERT_NE(nullptr, throughModule);
+    EXPECT_EQ(klass, mono_object_get_class(throughModule));
+    EXPECT_EQ(ballCollider.GetInstanceID(), InstanceIDOf(Field<MonoObject*>(throughModule, klass, "m_Collider")));
 }
 
 TEST(PhysicsScripting, HitArraysKeepTheirCollidersAcrossACollection)

@@ -1,0 +1,215 @@
+// The 3D physics calls as scripts make them: their registration, the
+// main-thread rule and its one exception, missing objects, the direction
+// rule of rays, hit lists, layer checks, materials, motors, constant forces,
+// controllers and wheels.
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/WheelCollider.h"
+#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/Tests/BindingTestSupport.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+class PhysicsBindings : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (GetPhysicsManagerPtr() == nullptr)
+        {
+            PhysicsManager* manager =
+                static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager), 0, kMemBaseObject, kCreateObjectDefault));
+            manager->Reset();
+            SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
+            manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        }
+    }
+    void TearDown() override
+    {
+        for (Tovix::GameObject* go : objects)
+            DestroyObjectHighLevel(go);
+        objects.clear();
+    }
+
+    Tovix::GameObject& Made(const char* name, const Vector3f& position)
+    {
+        Tovix::GameObject& go = NewGameObject(name);
+        objects.push_back(&go);
+        go.GetTransform().SetPosition(position);
+        return go;
+    }
+    template<class T>
+    T& Add(Tovix::GameObject& go)
+    {
+        std::string error;
+        Tovix::Component* component = AddComponent(go, T::GetClassIDStatic(), &error);
+        EXPECT_NE(nullptr, component) << error;
+        return *static_cast<T*>(component);
+    }
+    BoxCollider& Box(const char* name, const Vector3f& position)
+    {
+        return Add<BoxCollider>(Made(name, position));
+    }
+    // Fixed steps as the player runs them: the fixed behaviours, then physics.
+    void Step(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            GetFixedBehaviourManager().Update();
+            GetPhysicsManager().FixedUpdate();
+        }
+    }
+
+    std::vector<Tovix::GameObject*> objects;
+};
+
+std::string NotOnMainThread(const char* member)
+{
+    char message[1024];
+    FormatNotOnMainThreadMessage(member, message, sizeof(message));
+    return std::string("System.ArgumentException: ") + message;
+}
+
+TEST_F(PhysicsBindings, EveryCallOfTheBuiltClassesIsRegisteredOnce)
+{
+    const char* classes[] = {"Physics",        "Rigidbody",       "Joint",           "HingeJoint",          "SpringJoint",
+                             "CharacterJoint", "ConfigurableJoint", "ConstantForce",  "Collider",            "BoxCollider",
+                             "SphereCollider", "MeshCollider",    "CapsuleCollider", "RaycastCollider",     "WheelCollider",
+                             "RaycastHit",     "PhysicMaterial",  "CharacterController", "TerrainCollider"};
+    const int expected[] = {27, 62, 16, 14, 8, 16, 56, 8, 12, 4, 4, 6, 8, 4, 23, 1, 17, 17, 2};
+    for (size_t c = 0; c < sizeof(classes) / sizeof(classes[0]); ++c)
+    {
+        const std::string prefix = std::string("TovixEngine.") + classes[c] + "::";
+        int count = 0;
+        for (const RegisteredInternalCall& call : GetRegisteredInternalCalls())
+            count += std::strncmp(call.name, prefix.c_str(), prefix.size()) == 0;
+        EXPECT_EQ(expected[c], count) << classes[c];
+    }
+}
+
+TEST_F(PhysicsBindings, OnlyGravityMayBeReadOffTheMainThread)
+{
+    Rigidbody& body = Add<Rigidbody>(Made("Body", Vector3f(0, 5, 0)));
+    {
+        LogCollector log;
+        EXPECT_EQ(NotOnMainThread("get_drag"), CallProbeText("DragOnOtherThread", {WrapperOf(&body)}));
+        EXPECT_NE(std::string::npos, log.Text().find("get_drag can only be called from the main thread."));
+    }
+    GetPhysicsManager().SetGravity(Vector3f(0, -7, 0));
+    {
+        LogCollector log;
+        EXPECT_EQ("ok -7", CallProbeText("GravityOnOtherThread", {}));
+        EXPECT_EQ(0, log.Count());
+    }
+    GetPhysicsManager().SetGravity(Vector3f(0, -9.81f, 0));
+}
+
+TEST_F(PhysicsBindings, AGoneBodyRaisesButAZeroSweepAnswersFirst)
+{
+    Tovix::GameObject& go = Made("Gone", Vector3f(0, 5, 0));
+    Rigidbody& body = Add<Rigidbody>(go);
+    MonoObject* wrapper = WrapperOf(&body);
+    DestroyObjectHighLevel(&go);
+    objects.clear();
+    EXPECT_EQ("System.NullReferenceException: ", CallProbeText("DragOf", {wrapper}).substr(0, 31));
+    EXPECT_EQ("ok|System.NullReferenceException: ", CallProbeText("SweepsOf", {wrapper}).substr(0, 34));
+}
+
+TEST_F(PhysicsBindings, RaysTakeTheirDirectionsUnitAndListEveryHit)
+{
+    Box("Target", Vector3f(0, 0, 0));
+    EXPECT_EQ("False:null:0;False:null:0;True:Target:9.5;", CallProbeText("RaysAlongZ", {}));
+
+    Box("Low", Vector3f(10, 0, 0));
+    Box("Middle", Vector3f(10, 2, 0));
+    Box("High", Vector3f(10, 4, 0));
+    float x = 10.0f;
+    const std::string hits = CallProbeText("RaysDown", {&x});
+    EXPECT_EQ("0|", hits.substr(0, 2)) << "a zero direction gives an empty list, not null";
+    for (const char* name : {"Low;", "Middle;", "High;"})
+        EXPECT_NE(std::string::npos, hits.find(name)) << hits;
+}
+
+TEST_F(PhysicsBindings, CapsuleSweepsReportAtMost128Hits)
+{
+    for (int i = 0; i < 200; ++i)
+        Box("Stacked", Vector3f(30, float(i) * 0.05f, 0));
+    float x = 30.0f;
+    EXPECT_EQ(128, CallProbeValue<int>("CapsuleHits", {&x}));
+}
+
+TEST_F(PhysicsBindings, LayersOutOfRangeAreReportedAndPenaltiesReadZero)
+{
+    LogCollector log;
+    EXPECT_EQ("False|0", CallProbeText("LayerChecks", {}));
+    int found = 0;
+    for (size_t at = log.Text().find("layer numbers must be between 0 and 31"); at != std::string::npos;
+         at = log.Text().find("layer numbers must be between 0 and 31", at + 1))
+        ++found;
+    EXPECT_EQ(2, found);
+}
+
+TEST_F(PhysicsBindings, MaterialsAreInstancedOncePerCollider)
+{
+    BoxCollider& box = Box("Padded", Vector3f(0, -20, 0));
+    PhysicMaterial* shared = static_cast<PhysicMaterial*>(Object::Produce(ClassID(PhysicMaterial), 0, kMemBaseObject, kCreateObjectDefault));
+    shared->Reset();
+    shared->AwakeFromLoad(kDefaultAwakeFromLoad);
+    shared->SetName("Ice");
+    box.SetMaterial(PPtr<PhysicMaterial>(shared));
+    EXPECT_EQ("Ice|Ice (Instance)|True|True|True", CallProbeText("MaterialsOf", {WrapperOf(&box)}));
+    EXPECT_STREQ("Ice", shared->GetName());
+    EXPECT_EQ("Rubber|0.75", CallProbeText("NewMaterial", {}));
+}
+
+TEST_F(PhysicsBindings, AMotorsFreeSpinCrossesAsSixteenBits)
+{
+    Tovix::GameObject& go = Made("Hinged", Vector3f(0, -30, 0));
+    Tovix::HingeJoint& hinge = Add<Tovix::HingeJoint>(go);
+    EXPECT_EQ(-1, CallProbeValue<int>("FreeSpinRoundTrip", {WrapperOf(&hinge)}));
+    EXPECT_EQ(-1, hinge.GetMotor().freeSpin);
+}
+
+TEST_F(PhysicsBindings, AConstantForceActsOnlyAtTheNextFixedStep)
+{
+    Tovix::GameObject& go = Made("Pushed", Vector3f(0, -40, 0));
+    Add<BoxCollider>(go);
+    Rigidbody& body = Add<Rigidbody>(go);
+    body.SetUseGravity(false);
+    ConstantForce& force = Add<ConstantForce>(go);
+    EXPECT_EQ("50|0", CallProbeText("ForceOf", {WrapperOf(&force)}));
+    Step(1);
+    EXPECT_GT(CallProbeValue<float>("VelocityYOf", {WrapperOf(&body)}), 0.0f);
+}
+
+TEST_F(PhysicsBindings, ControllersMoveAndWheelsInTheAirLeaveTheirHit)
+{
+    Box("Floor", Vector3f(0, -50.5f, 0)).SetSize(Vector3f(20, 1, 20));
+    CharacterController& controller = Add<CharacterController>(Made("Walker", Vector3f(0, -48.9f, 0)));
+    EXPECT_EQ("4|True", CallProbeText("ControllerMoves", {WrapperOf(&controller)}));
+
+    Tovix::GameObject& car = Made("Car", Vector3f(0, 60, 0));
+    Add<Rigidbody>(car);
+    WheelCollider& wheel = Add<WheelCollider>(car);
+    EXPECT_EQ("False|null", CallProbeText("GroundHitOf", {WrapperOf(&wheel)}));
+    EXPECT_EQ("0,0", CallProbeText("TexCoordWithoutCollider", {}));
+}
+} // namespace
