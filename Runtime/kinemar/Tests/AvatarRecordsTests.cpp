@@ -6,6 +6,7 @@
 #include "HumanTestSupport.h"
 #include "Runtime/kinemar/animation/ClipSlot.h"
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -431,4 +432,31 @@ TEST(AvatarRecords, ClassInitialisationRegistersTheOldStoredNames)
         ASSERT_NE(names, nullptr) << row.current;
         EXPECT_EQ(names->count(row.old), 1u) << row.current;
     }
+}
+
+TEST(AvatarRecords, BuildingAControllerWhileAPassRunsIsReported)
+{
+    memory::KinemarAllocator alloc(kMemAnimation);
+    ControllerFixture controller(alloc, SharedStateMachine(), {});
+    auto build = [&]() {
+        ControllerConstant* made =
+            CreateControllerConstant(std::uint32_t(controller.layers.size()), controller.layers.data(), 1,
+                                     controller.stateMachines.data(), controller.parameters, controller.defaults, alloc);
+        DestroyControllerConstant(made, alloc);
+    };
+    {
+        LogMessageCapture log;
+        build();
+        EXPECT_TRUE(log.Empty());
+    }
+    // The leaf offsets it writes are read by running passes.
+    BeginEvaluationPass();
+    EXPECT_TRUE(IsEvaluationPassActive());
+    {
+        LogMessageCapture log;
+        build();
+        EXPECT_TRUE(log.Contains("evaluation pass"));
+    }
+    EndEvaluationPass();
+    EXPECT_FALSE(IsEvaluationPassActive());
 }

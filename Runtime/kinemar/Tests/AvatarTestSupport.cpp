@@ -1,6 +1,8 @@
 #include "AvatarTestSupport.h"
 
 #include "HumanTestSupport.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/kinemar/memory/LinkedArray.h"
 
 #include <string>
@@ -63,6 +65,51 @@ TestClip& TestClip::Bind(std::uint32_t type, int index, int first)
 {
     bindings.push_back({type, {index, first}});
     return *this;
+}
+
+std::unique_ptr<TestClip> GenericClip(memory::Allocator& alloc, const math::float4& move, float f0, float f1)
+{
+    auto clip = std::make_unique<TestClip>(
+        alloc, std::vector<std::vector<float>>{{0, 0, 0, 0, 0, 0, 1, 0, 1, 0, f0},
+                                               {move.x, move.y, move.z, 0, 0, 0, 1, move.x, 1 + move.y, move.z, f1}});
+    clip->Motion(0).Bind(kValuePosition, 0, 7).Bind(kValueFloat, 0, 10);
+    clip->constant->m_LoopTime = true;
+    clip->constant->m_MotionStopX.t = move;
+    return clip;
+}
+
+ControllerSpec GenericSpec()
+{
+    ControllerSpec spec;
+    spec.values = {kValuePosition, kValueFloat};
+    spec.floatDefaults = {7.0f};
+    SkeletonTQSMap hips;
+    hips.m_TIndex = 0;
+    spec.tqs = {SkeletonTQSMap(), hips};
+    return spec;
+}
+
+std::unique_ptr<TestClip> HumanClip(memory::Allocator& alloc, const HumanClipShape& shape)
+{
+    auto frame = [&](float t) {
+        return std::vector<float>{0, 1, shape.rootMove * t, 0, 0, 0, 1,
+                                  -0.1f, -0.95f, shape.leftFootMove * t, 0, 0, 0, 1,
+                                  0.1f, -0.95f, 0, 0, 0, 0, 1,
+                                  0.5f, 0.4f, 0.1f, 0, 0, 0, 1,
+                                  shape.muscle};
+    };
+    auto clip = std::make_unique<TestClip>(alloc, std::vector<std::vector<float>>{frame(0), frame(1)});
+    const int groups[] = {7, 14, 21, 35}; // root, goals 0, 1 and 3
+    for (int g = 0; g < 4; ++g)
+        for (int c = 0; c < 7; ++c)
+            clip->Muscle(groups[g] + c, g * 7 + c);
+    clip->Muscle(42, 28);
+    ClipMuscleConstant& constant = *clip->constant;
+    constant.m_StartX.t = math::float4(0, 1, 0, 0);
+    // The start relative to the stop.
+    constant.m_DeltaPose.m_RootX.t = math::float4(0, 0, -shape.rootMove, 0);
+    constant.m_KeepOriginalPositionY = false;
+    return clip;
 }
 
 // --- controllers -------------------------------------------------------------------
@@ -361,6 +408,27 @@ Instance::~Instance()
     DestroyAvatarMemory(memory, alloc);
 }
 
+void Instance::EvaluateLayers(float dt)
+{
+    input->m_DeltaTime = dt;
+    EvaluateAvatarSM(avatar, input, output, memory, workspace, controller.controller, controller.set);
+    EvaluateAvatarLayers(&binding, input, output, memory, workspace, setMemory);
+}
+
+void Instance::Frame(float dt)
+{
+    EvaluateLayers(dt);
+    if (avatar->IsHuman() || avatar->HasRootMotion())
+        EvaluateAvatarX(avatar, input, output, memory, workspace);
+    EvaluateAvatarRetarget(avatar, input, output, memory, workspace, controller.controller);
+    if (controllerWorkspace->m_IKAndEndRequested)
+    {
+        EvaluateAvatarIK(avatar, input, output, memory, workspace, controller.controller);
+        EvaluateAvatarEnd(avatar, input, output, memory, workspace);
+    }
+    memory->m_FirstEval = false;
+}
+
 float& Instance::Parameter(const char* name)
 {
     return memory->m_ControllerMemory->m_Values->m_FloatValues[controller.ParameterIndex(name)];
@@ -369,5 +437,84 @@ float& Instance::Parameter(const char* name)
 bool& Instance::BoolParameter(const char* name)
 {
     return memory->m_ControllerMemory->m_Values->m_BoolValues[controller.ParameterIndex(name)];
+}
+// --- crowds ----------------------------------------------------------------------
+Crowd::Crowd(bool humanoidCrowd, int count)
+{
+    const std::uint32_t kFirst = 1, kSecond = 2;
+    ControllerSpec spec;
+    if (humanoidCrowd)
+    {
+        human = std::make_unique<HumanFixture>();
+        humanoid = std::make_unique<HumanAvatar>(*human);
+        HumanClipShape walk;
+        walk.rootMove = 1.4f;
+        walk.muscle = -0.2f;
+        clips.push_back(HumanClip(alloc, HumanClipShape()));
+        clips.push_back(HumanClip(alloc, walk));
+        spec.values = {kValueFloat};
+    }
+    else
+    {
+        generic = std::make_unique<GenericAvatar>(alloc);
+        clips.push_back(GenericClip(alloc, math::float4(1, 0, 0, 0), 0, 1));
+        clips.push_back(GenericClip(alloc, math::float4(0, 0, 2, 0), 3, 2));
+        spec = GenericSpec();
+    }
+    spec.parameters = {{"Speed", kValueFloat}};
+    StateMachineSpec machine;
+    machine.states = {{{Blend(kFirst, kSecond, processCRC32("Speed"))}}};
+    spec.stateMachines = {machine};
+    spec.layers = {LayerSpec()};
+    controller = std::make_unique<ControllerFixture>(alloc, spec, std::map<std::uint32_t, TestClip*>{
+                                                                      {kFirst, clips[0].get()}, {kSecond, clips[1].get()}});
+    const AvatarConstant* avatar = humanoidCrowd ? humanoid->avatar : generic->avatar;
+    for (int i = 0; i < count; ++i)
+    {
+        instances.push_back(std::make_unique<Instance>(alloc, avatar, *controller));
+        Instance& instance = *instances.back();
+        instance.Parameter("Speed") = float(i % 8) / 7.0f;
+        instance.input->m_StabilizeFeet = i % 2 == 1;
+        speeds.push_back(0.8f + 0.05f * float(i % 9));
+        m_Jobs.push_back({&instance, 0.0f});
+    }
+}
+
+Crowd::~Crowd() = default;
+
+void Crowd::Frame(JobScheduler* scheduler, float dt)
+{
+    for (size_t i = 0; i < m_Jobs.size(); ++i)
+        m_Jobs[i].dt = dt * speeds[i];
+    auto run = [](void* data) -> void* {
+        Job* job = static_cast<Job*>(data);
+        job->instance->Frame(job->dt);
+        return nullptr;
+    };
+    if (scheduler == nullptr)
+    {
+        for (Job& job : m_Jobs)
+            run(&job);
+        return;
+    }
+    const JobScheduler::JobGroupID group = scheduler->BeginGroup(int(m_Jobs.size()));
+    if (group < 0)
+    {
+        for (Job& job : m_Jobs)
+            run(&job);
+        return;
+    }
+    for (Job& job : m_Jobs)
+        scheduler->SubmitJob(group, run, &job, nullptr);
+    scheduler->WaitForGroup(group);
+}
+
+int LiveEngineAllocations()
+{
+    MemoryManager& memory = GetMemoryManager();
+    int count = 0;
+    for (int label = 0; label < kMemLabelCount; ++label)
+        count += memory.GetAllocCount(MemLabelId(MemLabelIdentifier(label)));
+    return count;
 }
 } // namespace kinemar_test

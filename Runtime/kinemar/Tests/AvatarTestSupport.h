@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class JobScheduler;
+
 namespace kinemar_test
 {
 class HumanFixture;
@@ -225,6 +227,62 @@ private:
     std::vector<kinemar::animation::SkeletonTQSMap> m_TQS;
     std::unique_ptr<bool[]> m_RootMotionLayers;
 };
+
+// A generic clip of eleven curves: the motion (seven), the root-motion
+// bone's position (three) and one float, linear over one second from the
+// first frame to the second (a loop); the bone rides on the motion, one unit
+// above it.
+std::unique_ptr<TestClip> GenericClip(kinemar::memory::Allocator& alloc, const math::float4& move, float f0, float f1);
+// The layout GenericClip animates for GenericAvatar: v0 the bone's position
+// (avatar node 1), v1 a float (default 7).
+ControllerSpec GenericSpec();
+
+struct HumanClipShape
+{
+    float rootMove = 0;     // along z over the second
+    float leftFootMove = 0; // the left foot along z, relative to the root
+    float muscle = 0.2f;    // body muscle 0
+};
+// A muscle clip of the root, both foot goals, the right-hand goal and muscle
+// 0; the goals relative to the root, the feet under the hips.
+std::unique_ptr<TestClip> HumanClip(kinemar::memory::Allocator& alloc, const HumanClipShape& shape);
+
+// Many instances of one avatar and controller, the constants shared: a
+// humanoid blending a still and a walking clip by "Speed", or the generic
+// chain blending two moving clips. Instance i runs at its own speed and
+// (humanoids) plants its feet when i is odd.
+class Crowd
+{
+public:
+    Crowd(bool humanoid, int count);
+    ~Crowd();
+    Crowd(const Crowd&) = delete;
+    Crowd& operator=(const Crowd&) = delete;
+
+    // One frame of every instance: one job per instance on the scheduler,
+    // or all on this thread without one.
+    void Frame(JobScheduler* scheduler, float dt);
+
+    CountingAllocator alloc;
+    std::unique_ptr<HumanFixture> human;
+    std::unique_ptr<HumanAvatar> humanoid;
+    std::unique_ptr<GenericAvatar> generic;
+    std::vector<std::unique_ptr<TestClip>> clips;
+    std::unique_ptr<ControllerFixture> controller;
+    std::vector<std::unique_ptr<Instance>> instances;
+    std::vector<float> speeds;
+
+private:
+    struct Job
+    {
+        Instance* instance;
+        float dt;
+    };
+    std::vector<Job> m_Jobs;
+};
+
+// Blocks the engine's memory manager holds now, over all labels.
+int LiveEngineAllocations();
 
 inline kinemar::statemachine::ConditionConstant IfCondition(const char* parameter)
 {

@@ -66,11 +66,13 @@ void ValuesFromClip(const ValueArray* defaultValues, const ClipMuscleConstant& c
 void DeltasFromClip(const ClipMuscleConstant& clip, const ClipBindings& bindings, const ValueArrayMask* mask,
                     ValueArray* start, ValueArray* stop);
 // The slots blended into the result; true when the result already sits in
-// the output's value array (a single slot of weight 1 evaluated there).
-bool BlendDynamicStates(const ValueArray* defaultValues, const ValueArrayMask* mask, ValueArray* const* slotValues,
+// the output's value array (a single slot of weight 1 evaluated there). With
+// an output, slot 0 is read from the output's value array (the slot array
+// is swapped back before returning).
+bool BlendDynamicStates(const ValueArray* defaultValues, const ValueArrayMask* mask, ValueArray** slotValues,
                         const float* slotWeights, std::uint32_t count, ValueArray* result, ValueArray* snapshot,
                         ValueArrayMask* snapshotMask, AvatarOutput* output, bool additive);
-void BlendMotionStates(MotionOutput* const* slotMotions, const float* slotWeights, std::uint32_t count,
+void BlendMotionStates(MotionOutput** slotMotions, const float* slotWeights, std::uint32_t count,
                        MotionOutput* result, MotionOutput* snapshot, bool hasRootMotion, bool isHuman,
                        const human::HumanPoseMask& bodyMask);
 void BlendHumanStates(human::HumanPose* const* slotPoses, const float* slotWeights, std::uint32_t count,
