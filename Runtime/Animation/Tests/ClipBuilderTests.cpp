@@ -294,9 +294,10 @@ TEST_F(ClipBuilder, StreamMatchesAnIndependentDecoder)
               "    print(repr(t), n, ' '.join(repr(x) for x in keys))\n"
               "    if n == 0: break\n"
               "print('end', at == len(data))\n";
-    const std::string printed = RunPythonScript(script.str());
-    if (printed.empty())
+    if (RunPythonScript("print(1)\n").empty())
         GTEST_SKIP() << "python3 is not installed";
+    const std::string printed = RunPythonScript(script.str());
+    ASSERT_FALSE(printed.empty()) << "the decoder failed on the stream";
     std::istringstream lines(printed);
     std::string line;
     const std::vector<StreamRun> runs = ReadRuns(streamed);

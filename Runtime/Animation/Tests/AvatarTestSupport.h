@@ -1,0 +1,36 @@
+#pragma once
+// Avatars for tests: a generated humanoid hierarchy ("Rig" and one transform
+// per human bone, named like the bone, in a T-pose facing +z with the left
+// side at -x) with the human description that maps it, and the stored bytes
+// of an avatar in either byte order or by type tree.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarBuilder.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+namespace AvatarTest
+{
+typedef std::vector<std::uint8_t> Bytes;
+
+struct HumanoidRig
+{
+    Tovix::GameObject* root = nullptr;
+    std::map<std::string, Tovix::GameObject*> bones; // by transform name
+    HumanDescription description;                    // every bone mapped, every transform in m_Skeleton
+    Transform& Get(const std::string& name) const;
+};
+
+// 55 transforms with fingers, 25 without.
+HumanoidRig MakeHumanoidRig(bool fingers = true);
+Avatar& NewAvatar(const char* name = "Avatar");
+// Builds a humanoid avatar from the rig (skeleton bones only, as the script call does).
+std::string BuildHumanoid(Avatar& avatar, const HumanoidRig& rig);
+
+Bytes WriteAvatar(Avatar& avatar, bool swap = false);
+void ReadAvatar(Avatar& avatar, const Bytes& bytes, bool swap = false);
+TypeTree AvatarTypeTree(Avatar& avatar);
+void SafeReadAvatar(Avatar& avatar, const TypeTree& stored, const Bytes& bytes);
+} // namespace AvatarTest
