@@ -2,6 +2,15 @@
 
 #include <cstring>
 #include "Runtime/Serialize/Blobification/BlobWrite.h"
+#include "Runtime/kinemar/human/Hand.h"
+#include "Runtime/kinemar/human/Human.h"
+
+// The blob layout of every avatar record is its memory layout.
+static_assert(sizeof(kinemar::animation::AvatarConstant) == 160, "avatar constant");
+static_assert(sizeof(kinemar::skeleton::Skeleton) == 32 && sizeof(kinemar::skeleton::Node) == 8, "skeleton");
+static_assert(sizeof(kinemar::skeleton::SkeletonPose) == 16 && sizeof(math::Axes) == 96, "pose and axes");
+static_assert(sizeof(kinemar::human::Human) == 432 && sizeof(kinemar::hand::Hand) == 60, "human and hand");
+static_assert(sizeof(kinemar::human::Handle) == 64 && sizeof(math::Collider) == 80, "handle and collider");
 
 namespace
 {

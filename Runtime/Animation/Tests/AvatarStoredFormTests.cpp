@@ -21,34 +21,8 @@ namespace skeleton = kinemar::skeleton;
 
 namespace
 {
-class AvatarStoredForm : public testing::Test
+class AvatarStoredForm : public AvatarFixture
 {
-protected:
-    void SetUp() override { StartSceneForTests(); }
-    void TearDown() override
-    {
-        for (HumanoidRig& rig : m_Rigs)
-            DestroyHierarchy(*rig.root);
-        DestroyAllObjectsForTests();
-    }
-    Avatar& Humanoid(bool fingers = true)
-    {
-        m_Rigs.push_back(MakeHumanoidRig(fingers));
-        Avatar& avatar = NewAvatar();
-        EXPECT_EQ(BuildHumanoid(avatar, m_Rigs.back()), "");
-        return avatar;
-    }
-    Avatar& Generic(const char* rootMotion)
-    {
-        m_Rigs.push_back(MakeHumanoidRig(false));
-        m_Rigs.back().description.m_RootMotionBoneName = rootMotion;
-        Avatar& avatar = NewAvatar();
-        EXPECT_EQ(AvatarBuilder::BuildAvatar(avatar, *m_Rigs.back().root, m_Rigs.back().description,
-                                             AvatarBuilder::Options()),
-                  "");
-        return avatar;
-    }
-    std::vector<HumanoidRig> m_Rigs;
 };
 
 TypeTree* Find(TypeTree& tree, const char* name)

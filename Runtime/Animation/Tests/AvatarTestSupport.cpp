@@ -111,6 +111,41 @@ std::string BuildHumanoid(Avatar& avatar, const HumanoidRig& rig)
     return AvatarBuilder::BuildAvatar(avatar, *rig.root, rig.description, options);
 }
 
+void AvatarFixture::SetUp()
+{
+    StartSceneForTests();
+}
+
+void AvatarFixture::TearDown()
+{
+    for (HumanoidRig& rig : m_Rigs)
+        DestroyHierarchy(*rig.root);
+    m_Rigs.clear();
+    DestroyAllObjectsForTests();
+}
+
+HumanoidRig& AvatarFixture::Rig(bool fingers)
+{
+    m_Rigs.push_back(MakeHumanoidRig(fingers));
+    return m_Rigs.back();
+}
+
+Avatar& AvatarFixture::Humanoid(bool fingers)
+{
+    Avatar& avatar = NewAvatar();
+    EXPECT_EQ(BuildHumanoid(avatar, Rig(fingers)), "");
+    return avatar;
+}
+
+Avatar& AvatarFixture::Generic(const char* rootMotion)
+{
+    HumanoidRig& rig = Rig(false);
+    rig.description.m_RootMotionBoneName = rootMotion;
+    Avatar& avatar = NewAvatar();
+    EXPECT_EQ(AvatarBuilder::BuildAvatar(avatar, *rig.root, rig.description, AvatarBuilder::Options()), "");
+    return avatar;
+}
+
 Bytes WriteAvatar(Avatar& avatar, bool swap)
 {
     Bytes bytes;

@@ -40,28 +40,8 @@ const bool sAvatarHandler = (SceneTestExtraHandlers() = [] {
     Tovix::GameObject::RegisterMessageHandler(kListenerClassID, kDidModifyAvatar, &RecordAvatarNotice, kNoParameter);
 }, true);
 
-class AvatarAsset : public testing::Test
+class AvatarAsset : public AvatarFixture
 {
-protected:
-    void SetUp() override { StartSceneForTests(); }
-    void TearDown() override
-    {
-        for (HumanoidRig& rig : m_Rigs)
-            DestroyHierarchy(*rig.root);
-        DestroyAllObjectsForTests();
-    }
-    HumanoidRig& Rig(bool fingers = true)
-    {
-        m_Rigs.push_back(MakeHumanoidRig(fingers));
-        return m_Rigs.back();
-    }
-    Avatar& Humanoid(bool fingers = true)
-    {
-        Avatar& avatar = NewAvatar();
-        EXPECT_EQ(BuildHumanoid(avatar, Rig(fingers)), "");
-        return avatar;
-    }
-    std::vector<HumanoidRig> m_Rigs;
 };
 
 std::vector<std::uint8_t> BlobOf(const AvatarConstant& constant)
