@@ -280,6 +280,10 @@ tovix_layer(210 "2D physics: uses the 2D solver, time and behaviours"
 tovix_layer(220 "animation: uses the script host, meshes' packed curves and the kinemar runtime"
   LIBRARIES Animation)
 
+# Test tooling of animation: muscle clips built by the clip builders.
+tovix_layer(221 "muscle-clip fixtures: uses the clip builders"
+  LIBRARIES MuscleClipFixture)
+
 # The audio module: the audio manager, audio clips and the module interface,
 # over the audio kit.
 tovix_layer(230 "audio: uses the audio kit, downloads, objects and the player core"

@@ -1,8 +1,10 @@
 #pragma once
 // The clip's bindings in stored form, and the binding predicates the
 // animator's binding code shares with the clip.
+#include <string>
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
+#include "Runtime/kinemar/generic/crc32.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -21,6 +23,17 @@ inline bool IsMuscleBinding(const GenericBinding& binding)
 inline bool IsTransformType(int classID)
 {
     return classID == kTransformClassID || classID == kRectTransformClassID;
+}
+// The binding of a transform channel (kBindTransformPosition, ...) of the
+// transform at `path`: the path's CRC-32, class Transform, custom type 0.
+inline void CreateTransformBinding(const std::string& path, int attribute, GenericBinding& binding)
+{
+    kinemar::crc32 crc;
+    crc.process_bytes(path.data(), path.size());
+    binding = GenericBinding();
+    binding.path = crc.checksum();
+    binding.attribute = std::uint32_t(attribute);
+    binding.classID = kTransformClassID;
 }
 
 struct AnimationClipBindingConstant

@@ -2,6 +2,8 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/kinemar/animation/AvatarConstant.h"
+#include "Runtime/kinemar/animation/ControllerConstant.h"
 
 namespace
 {
@@ -84,4 +86,20 @@ const OldFieldNames* GetAllowNameConversions(const AllowNameConversions* table, 
         return nullptr;
     auto found = table->find(std::make_pair(typeName, newName));
     return found != table->end() ? &found->second : nullptr;
+}
+
+// The kinemar constants sit below the serializer, so their class
+// initialisation is defined here, beside the table it fills. The built-in
+// rows above hold the same names, for files read before the owner's class
+// initialises; registering again only re-inserts them.
+void kinemar::animation::AvatarConstant::InitializeClass()
+{
+    RegisterAllowNameConversion("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
+    RegisterAllowNameConversion("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
+}
+
+void kinemar::animation::ControllerConstant::InitializeClass()
+{
+    RegisterAllowNameConversion("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
+    RegisterAllowNameConversion("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
 }

@@ -14,6 +14,8 @@ namespace animation
 {
 struct MotionOutput
 {
+    KINEMAR_DECLARE_TRANSFER(MotionOutput)
+
     math::xform m_DX;
     math::xform m_MotionX;
     math::xform m_MotionStartX;
@@ -24,6 +26,21 @@ struct MotionOutput
     math::xform m_TargetX;
     float m_GravityWeight = 0;
 };
+static_assert(sizeof(MotionOutput) == 400 && alignof(MotionOutput) == 16, "the blob layout of a motion output");
+
+template<class TransferFunction>
+void MotionOutput::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_DX, "m_DX");
+    transfer.Transfer(m_MotionX, "m_MotionX");
+    transfer.Transfer(m_MotionStartX, "m_MotionStartX");
+    transfer.Transfer(m_MotionStopX, "m_MotionStopX");
+    transfer.Transfer(m_PrevRootX, "m_PrevRootX");
+    transfer.Transfer(m_PrevLeftFootX, "m_PrevLeftFootX");
+    transfer.Transfer(m_PrevRightFootX, "m_PrevRightFootX");
+    transfer.Transfer(m_TargetX, "m_TargetX");
+    transfer.Transfer(m_GravityWeight, "m_GravityWeight");
+}
 
 // Every xform identity, gravity weight 0.
 void MotionOutputClear(MotionOutput* output);

@@ -10,6 +10,11 @@ float halfTan(float a)
     const float magnitude = (std::fabs(a) * 0.5f + kHalfPi) - kHalfPi;
     float h = a < 0.0f ? -magnitude : magnitude;
     h = h < nM_PI_2 ? nM_PI_2 : (h > pM_PI_2 ? pM_PI_2 : h);
+    return rationalTan(h);
+}
+
+float rationalTan(float h)
+{
     const float c1 = -0.0957823023f;
     const float c2 = -0.429116189f;
     const float c3 = 0.00970993657f;

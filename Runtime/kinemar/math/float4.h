@@ -75,6 +75,8 @@ constexpr float pM_PI_2 = 1.5707973f;
 // pi/2, clamped to [-1.5707954, 1.5707973], then a rational tangent.
 float halfTan(float a);
 float4 halfTan(const float4& a);
+// The rational tangent of halfTan, of an angle h already in [-pi/2, pi/2].
+float rationalTan(float h);
 
 // sin and cos of a, evaluated in double with plain arithmetic and rounded:
 // the same bits on every CPU (the C library's sinf and cosf pick code by CPU).

@@ -71,12 +71,17 @@ void Node::Transfer(TransferFunction& transfer)
 template<class TransferFunction>
 void Skeleton::Transfer(TransferFunction& transfer)
 {
-    // m_Node and m_ID share m_Count: streams store it before each array.
+    // m_Node and m_ID share m_Count: streams store it before each array. A
+    // reader keeps the smaller of the two stored counts, so that neither
+    // array is indexed past what it holds.
     KINEMAR_TRANSFER_BLOB_COUNT(m_Count)
-    OffsetPtrArrayTransfer<Node> nodes{m_Node, m_Count};
+    std::uint32_t nodeCount = m_Count;
+    OffsetPtrArrayTransfer<Node> nodes{m_Node, nodeCount};
     transfer.Transfer(nodes, "m_Node");
-    OffsetPtrArrayTransfer<std::uint32_t> ids{m_ID, m_Count};
+    std::uint32_t idCount = m_Count;
+    OffsetPtrArrayTransfer<std::uint32_t> ids{m_ID, idCount};
     transfer.Transfer(ids, "m_ID");
+    m_Count = nodeCount < idCount ? nodeCount : idCount;
     KINEMAR_TRANSFER_BLOB_COUNT(m_AxesCount)
     OffsetPtrArrayTransfer<math::Axes> axes{m_AxesArray, m_AxesCount};
     transfer.Transfer(axes, "m_AxesArray");

@@ -128,19 +128,12 @@ void SetupAxes(Skeleton* skeleton, const SkeletonPose* globalPose, const SetupAx
     axes.m_PreQ = math::normalize(math::quatMul(math::quatMul(math::quatConj(parentQ), offset), frame));
 }
 
-math::float4 SkeletonGetDoF(const Skeleton* skeleton, const SkeletonPose* localPose, int node)
+math::float4 AxesRotationToDoF(const math::Axes& axes, const math::float4& a)
 {
-    const math::float4& q = localPose->m_X[node].q;
-    const math::Axes* axes = SkeletonNodeAxes(skeleton, node);
-    if (axes == nullptr)
-        return HalfAngleTangents(q);
-
-    const math::float4 a =
-        math::normalize(math::quatMul(math::quatMul(math::quatConj(axes->m_PreQ), q), axes->m_PostQ));
     const math::float4 t = HalfAngleTangents(a);
-    const float sx = SignOf(axes->m_Sgn.x), sy = SignOf(axes->m_Sgn.y), sz = SignOf(axes->m_Sgn.z);
+    const float sx = SignOf(axes.m_Sgn.x), sy = SignOf(axes.m_Sgn.y), sz = SignOf(axes.m_Sgn.z);
     math::float4 angles;
-    switch (axes->m_Type)
+    switch (axes.m_Type)
     {
         case 1:
         {
@@ -162,10 +155,37 @@ math::float4 SkeletonGetDoF(const Skeleton* skeleton, const SkeletonPose* localP
                                   0.0f);
             break;
     }
-    const math::Limit& limit = axes->m_Limit;
+    const math::Limit& limit = axes.m_Limit;
     return math::float4(ToRange(angles.x, limit.m_Min.x, limit.m_Max.x),
                         ToRange(angles.y, limit.m_Min.y, limit.m_Max.y),
                         ToRange(angles.z, limit.m_Min.z, limit.m_Max.z), 0.0f);
+}
+
+math::float4 AxesDoFToRotation(const math::Axes& axes, const math::float4& dof)
+{
+    if (axes.m_Type == 3)
+        return EulerZYXToQuat(dof);
+    const math::Limit& limit = axes.m_Limit;
+    const math::float4 angles(FromRange(dof.x, limit.m_Min.x, limit.m_Max.x),
+                              FromRange(dof.y, limit.m_Min.y, limit.m_Max.y),
+                              FromRange(dof.z, limit.m_Min.z, limit.m_Max.z), 0.0f);
+    const math::float4 h = math::halfTan(angles);
+    const math::float4 t(SignOf(axes.m_Sgn.x) * h.x, SignOf(axes.m_Sgn.y) * h.y, SignOf(axes.m_Sgn.z) * h.z, 0.0f);
+    if (axes.m_Type == 1)
+        return math::normalize(math::float4(t.x, t.y + t.x * t.z, t.z - t.x * t.y, 1.0f));
+    if (axes.m_Type == 2)
+        return math::normalize(math::float4(t.x, t.y - t.x * t.z, t.z + t.x * t.y, 1.0f));
+    return math::normalize(math::float4(t.x, t.y, t.z, 1.0f));
+}
+
+math::float4 SkeletonGetDoF(const Skeleton* skeleton, const SkeletonPose* localPose, int node)
+{
+    const math::float4& q = localPose->m_X[node].q;
+    const math::Axes* axes = SkeletonNodeAxes(skeleton, node);
+    if (axes == nullptr)
+        return HalfAngleTangents(q);
+    return AxesRotationToDoF(
+        *axes, math::normalize(math::quatMul(math::quatMul(math::quatConj(axes->m_PreQ), q), axes->m_PostQ)));
 }
 
 void SkeletonSetDoF(const Skeleton* skeleton, SkeletonPose* localPose, const math::float4& dof, int node)
@@ -177,26 +197,7 @@ void SkeletonSetDoF(const Skeleton* skeleton, SkeletonPose* localPose, const mat
         rotation = math::normalize(math::float4(dof.x, dof.y, dof.z, 1.0f));
         return;
     }
-
-    math::float4 q;
-    if (axes->m_Type == 3)
-        q = EulerZYXToQuat(dof);
-    else
-    {
-        const math::Limit& limit = axes->m_Limit;
-        const math::float4 angles(FromRange(dof.x, limit.m_Min.x, limit.m_Max.x),
-                                  FromRange(dof.y, limit.m_Min.y, limit.m_Max.y),
-                                  FromRange(dof.z, limit.m_Min.z, limit.m_Max.z), 0.0f);
-        const math::float4 h = math::halfTan(angles);
-        const math::float4 t(SignOf(axes->m_Sgn.x) * h.x, SignOf(axes->m_Sgn.y) * h.y, SignOf(axes->m_Sgn.z) * h.z,
-                             0.0f);
-        if (axes->m_Type == 1)
-            q = math::normalize(math::float4(t.x, t.y + t.x * t.z, t.z - t.x * t.y, 1.0f));
-        else if (axes->m_Type == 2)
-            q = math::normalize(math::float4(t.x, t.y - t.x * t.z, t.z + t.x * t.y, 1.0f));
-        else
-            q = math::normalize(math::float4(t.x, t.y, t.z, 1.0f));
-    }
+    const math::float4 q = AxesDoFToRotation(*axes, dof);
     rotation = math::normalize(math::quatMul(math::quatMul(axes->m_PreQ, q), math::quatConj(axes->m_PostQ)));
 }
 

@@ -31,6 +31,12 @@ struct SetupAxesInfo
 void SetupAxes(Skeleton* skeleton, const SkeletonPose* globalPose, const SetupAxesInfo& info, int node, int axisNode,
                bool left, float lengthScale);
 
+// The degree-of-freedom vector (w 0) of a rotation already in the axes'
+// frame (conj(m_PreQ) q m_PostQ), and the rotation in that frame of a
+// degree-of-freedom vector: the two halves of the functions below.
+math::float4 AxesRotationToDoF(const math::Axes& axes, const math::float4& axesRotation);
+math::float4 AxesDoFToRotation(const math::Axes& axes, const math::float4& dof);
+
 // The degree-of-freedom vector (w 0) of the node's local rotation. Without
 // axes: the half-angle tangents of the raw rotation.
 math::float4 SkeletonGetDoF(const Skeleton* skeleton, const SkeletonPose* localPose, int node);

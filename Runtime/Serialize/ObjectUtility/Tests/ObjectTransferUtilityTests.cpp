@@ -15,9 +15,9 @@
 
 namespace
 {
-// A named asset whose placeholder stores the name alone (avatars are not
-// built yet, so theirs stays a placeholder).
-const int kNameOnlyClassID = ClassID(Avatar);
+// A named asset whose placeholder stores the name alone (override
+// controllers are not built yet, so theirs stays a placeholder).
+const int kNameOnlyClassID = ClassID(AnimatorOverrideController);
 
 class ObjectTransferUtilityTest : public ::testing::Test
 {
