@@ -305,6 +305,12 @@ tovix_layer(241 "plane-collider cache: uses the core, math, geometry and the has
 tovix_layer(242 "legacy particles: uses renderers, meshes, time and transforms"
   LIBRARIES LegacyParticles)
 
+# The particle system component: playback, the update on the job workers,
+# sub-emitters, simulate and procedural mode, collisions with planes and the
+# physics world.
+tovix_layer(243 "particle systems: uses the particle services, the plane-collider cache, the scene and the job scheduler"
+  LIBRARIES ParticleSystemComponent)
+
 # Navigation in scenes: the layers, the NavMesh asset, the manager with the
 # crowd, the agent, obstacle and off-mesh link components.
 tovix_layer(250 "navigation: uses the crowd, behaviours, bounds of game objects and time"

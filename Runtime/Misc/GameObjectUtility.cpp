@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectHooks.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Graphics/ParticleSystem/Component/ParticleSystem.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/ComponentRequirement.h"
@@ -559,4 +560,8 @@ void InstallGameObjectUtilityCalls()
     SetGameObjectConsistencyCheck(&CheckGameObjectConsistency);
     // A finished legacy particle effect destroys its game object through this.
     ParticleAnimator::SetDestroyObjectFunction(&DestroyObjectDelayed);
+    // A particle system adds its renderer through this.
+    ParticleSystem::SetAddComponentFunction([](GameObject& go, int classID, std::string* error) {
+        return AddComponent(go, classID, error) != nullptr;
+    });
 }
