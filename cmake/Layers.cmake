@@ -239,6 +239,10 @@ tovix_layer(160 "scene and rendering: uses the assets, time and input"
 tovix_layer(164 "renderer components: uses the scene"
   LIBRARIES Filters)
 
+# The line and trail renderers and their strip builder.
+tovix_layer(166 "lines and trails: uses the renderer base, cameras and time"
+  LIBRARIES LineRenderers)
+
 # The immediate-mode GUI and the developer console.
 tovix_layer(170 "immediate-mode GUI: uses the scene's GUI drawing, fonts and input"
   LIBRARIES IMGUI)

@@ -128,6 +128,17 @@ inline SwingKey PendulumKey(int i)
             float(-std::sin(half) * halfRate)};
 }
 
+// "Sparks": a particle system with a fixed seed beside the cube, rising in
+// a narrow cone; prewarmed, so every frame shows a full fountain.
+const Vec3 kSparksCentre = {1.0f, 0.1f, -2.0f};
+const unsigned kSparksSeed = 11;
+const float kSparksRate = 60.0f;
+const float kSparksLifetime = 1.2f;
+const float kSparksSpeed = 1.2f;
+const float kSparksSize = 0.12f;
+const float kSparksConeAngle = 12.0f; // degrees
+const Rgb8 kSparksColor = {255, 170, 40};
+
 // The starting quality level's shadows: one cascade over this distance.
 const float kShadowDistance = 20.0f;
 } // namespace SampleScene

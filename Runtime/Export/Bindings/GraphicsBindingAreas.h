@@ -12,3 +12,5 @@ void ExportMeshGraphicsBindings();
 void ExportDrawingGraphicsBindings();
 // 3D text meshes.
 void ExportTextMeshGraphicsBindings();
+// Line and trail renderers.
+void ExportLineTrailGraphicsBindings();

@@ -8,4 +8,5 @@ void ExportGraphicsBindings()
     ExportMeshGraphicsBindings();
     ExportDrawingGraphicsBindings();
     ExportTextMeshGraphicsBindings();
+    ExportLineTrailGraphicsBindings();
 }

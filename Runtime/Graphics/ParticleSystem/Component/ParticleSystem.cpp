@@ -365,20 +365,28 @@ void ParticleSystem::EmitParticleExternal(ParticleSystemParticle& particle)
     }
 }
 
-void ParticleSystem::SetParticlesExternal(ParticleSystemParticle* particles, int count)
+void ParticleSystem::SetParticlesExternal(const ParticleSystemParticle* particles, int count)
 {
     count = std::max(count, 0);
     m_State->invalidateProcedural = true;
-    for (int i = 0; i < count; ++i)
-    {
-        particles[i].lifetime = std::min(particles[i].lifetime, particles[i].startLifetime);
-        m_State->maxSize = std::max(m_State->maxSize, particles[i].size);
-    }
     AllocateAllStructuresOfArrays();
     m_Particles.array_resize(size_t(count));
     m_Particles.CopyFromArrayAOS(particles, size_t(count));
+    // The clamps work on the copies: the records stay as the caller gave them.
     size_t alive = size_t(count);
-    for (size_t i = 0; i < alive;)
+    float* lifetime = m_Particles.lifetime.data();
+    const float* startLifetime = m_Particles.startLifetime.data();
+    const float* sizes = m_Particles.size.data();
+    float maxSize = m_State->maxSize;
+    bool anyDead = false;
+    for (size_t i = 0; i < alive; ++i)
+    {
+        lifetime[i] = std::min(lifetime[i], startLifetime[i]);
+        maxSize = std::max(maxSize, sizes[i]);
+        anyDead |= lifetime[i] < 0.0f;
+    }
+    m_State->maxSize = maxSize;
+    for (size_t i = 0; anyDead && i < alive;)
     {
         if (m_Particles.lifetime[i] < 0.0f)
             KillParticle(*m_ReadOnlyState, *m_State, m_Particles, i, alive);

@@ -93,7 +93,7 @@ public:
     // Emission from outside.
     void Emit(int count);
     void EmitParticleExternal(ParticleSystemParticle& particle);
-    void SetParticlesExternal(ParticleSystemParticle* particles, int count);
+    void SetParticlesExternal(const ParticleSystemParticle* particles, int count);
     void GetParticlesExternal(ParticleSystemParticle* particles, int count);
     // One target emits from one sub-emitter command, into its live (mode 0)
     // or staging (mode 1) storage.

@@ -1,31 +1,56 @@
 #include "Runtime/Graphics/ParticleSystem/Component/ParticleSystemRendererLink.h"
 
-// The particle system renderer class is still a placeholder: no renderer
-// answers, and the bounds go nowhere.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/ParticleSystem/Component/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/Component/ParticleSystemRenderer.h"
 
-int GetParticleRenderMode(const ParticleSystem&)
+namespace
 {
-    return kParticleRenderModeNone;
+ParticleSystemRenderer* RendererOf(const ParticleSystem& system)
+{
+    const Tovix::GameObject* go = system.GetGameObjectPtr();
+    return go != nullptr ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
+}
+} // namespace
+
+int GetParticleRenderMode(const ParticleSystem& system)
+{
+    const ParticleSystemRenderer* renderer = RendererOf(system);
+    return renderer != nullptr ? renderer->GetRenderMode() : kParticleRenderModeNone;
 }
 
-void GetParticleStretchScales(const ParticleSystem&, float& lengthScale, float& velocityScale)
+void GetParticleStretchScales(const ParticleSystem& system, float& lengthScale, float& velocityScale)
 {
-    lengthScale = velocityScale = 0.0f;
+    const ParticleSystemRenderer* renderer = RendererOf(system);
+    lengthScale = renderer != nullptr ? renderer->GetLengthScale() : 0.0f;
+    velocityScale = renderer != nullptr ? renderer->GetVelocityScale() : 0.0f;
 }
 
-bool IsParticleRendererInScene(const ParticleSystem&)
+bool IsParticleRendererInScene(const ParticleSystem& system)
 {
-    return false;
+    const ParticleSystemRenderer* renderer = RendererOf(system);
+    return renderer != nullptr && renderer->IsInScene();
 }
 
-void SetParticleRendererUsesAxisOfRotation(ParticleSystem&)
+void SetParticleRendererUsesAxisOfRotation(ParticleSystem& system)
 {
+    ParticleSystemRenderer::SetUsesAxisOfRotationRec(system, true);
 }
 
-void UpdateParticleRendererBounds(ParticleSystem&)
+void UpdateParticleRendererBounds(ParticleSystem& system)
 {
+    ParticleSystemRenderer* renderer = RendererOf(system);
+    if (renderer == nullptr)
+        return;
+    MinMaxAABB bounds;
+    ParticleSystemRenderer::CombineBoundsRec(system, bounds, true);
+    renderer->Update(AABB(bounds.GetCenter(), bounds.GetExtent()));
 }
 
-void InitializeAddedParticleRenderer(Tovix::Component&)
+void InitializeAddedParticleRenderer(Tovix::Component& component)
 {
+    ParticleSystemRenderer& renderer = static_cast<ParticleSystemRenderer&>(component);
+    if (renderer.GetMaterialCount() < 1)
+        renderer.SetMaterialCount(1);
+    renderer.SetMaterial(PPtr<Tovix::Material>(), 0);
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemUtils.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/ParticleSystem/Services/ParticleSystemFrameServices.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -490,6 +491,9 @@ void ParticleSystem::UpdateModulesNonIncremental(const ParticleSystem& system, c
         system.m_SizeModule->Update(particles, temp.size, from, to);
     if (system.m_SizeBySpeedModule->GetEnabled())
         system.m_SizeBySpeedModule->Update(particles, temp.size, from, to);
+    if (gGraphicsCaps.needsToSwizzleVertexColors && from != to)
+        for (size_t i = from; i < to; ++i)
+            std::swap(temp.color[i].r, temp.color[i].b);
     if (system.m_UVModule->GetEnabled())
     {
         if (temp.sheetIndex == nullptr)
