@@ -239,6 +239,10 @@ tovix_layer(160 "scene and rendering: uses the assets, time and input"
 tovix_layer(164 "renderer components: uses the scene"
   LIBRARIES Filters)
 
+# The line and trail renderers and their strip builder.
+tovix_layer(166 "lines and trails: uses the renderer base, cameras and time"
+  LIBRARIES LineRenderers)
+
 # The immediate-mode GUI and the developer console.
 tovix_layer(170 "immediate-mode GUI: uses the scene's GUI drawing, fonts and input"
   LIBRARIES IMGUI)
@@ -308,6 +312,12 @@ tovix_layer(241 "plane-collider cache: uses the core, math, geometry and the has
 # renderer, over renderers, meshes and time.
 tovix_layer(242 "legacy particles: uses renderers, meshes, time and transforms"
   LIBRARIES LegacyParticles)
+
+# The particle system component: playback, the update on the job workers,
+# sub-emitters, simulate and procedural mode, collisions with planes and the
+# physics world.
+tovix_layer(243 "particle systems: uses the particle services, the plane-collider cache, the scene and the job scheduler"
+  LIBRARIES ParticleSystemComponent)
 
 # Navigation in scenes: the layers, the NavMesh asset, the manager with the
 # crowd, the agent, obstacle and off-mesh link components.

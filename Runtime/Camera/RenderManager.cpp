@@ -16,6 +16,7 @@ namespace
 {
 RenderManager* s_RenderManager = nullptr;
 RenderManager::InvokeOnRenderObjectFunction* s_InvokeOnRenderObject = nullptr;
+RenderManager::SyncParticleJobsFunction* s_SyncParticleJobs = nullptr;
 
 ProfilerInformation gCameraRenderProfile("Camera.Render", kProfilerRender);
 ProfilerInformation gUpdateDirtyRenderersProfile("Rendering.UpdateDirtyRenderers", kProfilerRender);
@@ -289,9 +290,16 @@ void RenderManager::InvokeOnRenderObjectCallbacks()
     }
 }
 
+void RenderManager::SetSyncParticleJobs(SyncParticleJobsFunction* function)
+{
+    s_SyncParticleJobs = function;
+}
+
 void RenderManager::UpdateAllRenderers()
 {
-    // Particle update jobs are waited for here once particles exist.
+    // The particle jobs write the bounds the renderers are about to read.
+    if (s_SyncParticleJobs != nullptr)
+        s_SyncParticleJobs();
     ProfilerScope sample(gUpdateDirtyRenderersProfile);
     Renderer::UpdateAllRenderersInternal();
     // Only culls empty the scene's dirty list: without them (batch mode, no

@@ -86,8 +86,13 @@ public:
     void InvokeOnRenderObjectCallbacks();
     static void SetInvokeOnRenderObject(InvokeOnRenderObjectFunction* function);
 
-    // Renderer transforms and bounds brought up to date before rendering.
+    // Renderer transforms and bounds brought up to date before rendering;
+    // the particle update jobs are waited for first.
     static void UpdateAllRenderers();
+    // The wait for the particle update jobs (installed by the particle
+    // systems above); null when there are none.
+    typedef void SyncParticleJobsFunction();
+    static void SetSyncParticleJobs(SyncParticleJobsFunction* function);
 
 private:
     void RemoveCameraByID(int instanceID);

@@ -9,13 +9,16 @@ namespace
 const int kBatchRenderTypeCount = 16;
 // Constant-initialised: installed from other files' static initialisers.
 BatchRenderFunction* gBatchRenderFunctions[kBatchRenderTypeCount] = {};
+ParticleRenderModeFunction* gParticleRenderMode = nullptr;
 
 class SceneRendererServices : public IRendererServices
 {
 public:
     int GetRendererType(const BaseRenderer& renderer) const override { return int(renderer.GetRendererType()); }
-    // Particle system renderers arrive with their subsystem; none is batched until then.
-    int GetParticleRenderMode(const BaseRenderer&) const override { return kParticleRenderModeNeverBatched; }
+    int GetParticleRenderMode(const BaseRenderer& renderer) const override
+    {
+        return gParticleRenderMode != nullptr ? gParticleRenderMode(renderer) : kParticleRenderModeNeverBatched;
+    }
     void Render(BaseRenderer& renderer, int subsetIndex, const ChannelAssigns& channels) override
     {
         renderer.Render(subsetIndex, channels);
@@ -56,4 +59,9 @@ void SetBatchRenderFunction(int rendererType, BatchRenderFunction* function)
 {
     if (rendererType >= 0 && rendererType < kBatchRenderTypeCount)
         gBatchRenderFunctions[rendererType] = function;
+}
+
+void SetParticleRenderModeFunction(ParticleRenderModeFunction* function)
+{
+    gParticleRenderMode = function;
 }

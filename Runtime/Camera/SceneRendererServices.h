@@ -19,6 +19,12 @@ void RemoveSceneRendererServices();
 typedef bool BatchRenderFunction(const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels);
 void SetBatchRenderFunction(int rendererType, BatchRenderFunction* function);
 
+// The render mode of a particle system renderer (which decides whether it
+// is batched); installed by the particle system renderer's file. Without one
+// no particle renderer is batched.
+typedef int ParticleRenderModeFunction(const BaseRenderer& renderer);
+void SetParticleRenderModeFunction(ParticleRenderModeFunction* function);
+
 // Other renderers may report a batched type (test renderers do).
 template<class T> bool BatchRenderersAreAll(const BatchInstanceData* instances, size_t count)
 {

@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectHooks.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Misc/TrailRenderer.h"
+#include "Runtime/Graphics/ParticleSystem/Component/ParticleSystem.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/ComponentRequirement.h"
@@ -559,4 +561,10 @@ void InstallGameObjectUtilityCalls()
     SetGameObjectConsistencyCheck(&CheckGameObjectConsistency);
     // A finished legacy particle effect destroys its game object through this.
     ParticleAnimator::SetDestroyObjectFunction(&DestroyObjectDelayed);
+    // An object whose trail faded destroys itself through this.
+    TrailRenderer::SetDestroyObjectFunction(&DestroyObjectDelayed);
+    // A particle system adds its renderer through this.
+    ParticleSystem::SetAddComponentFunction([](GameObject& go, int classID, std::string* error) {
+        return AddComponent(go, classID, error) != nullptr;
+    });
 }

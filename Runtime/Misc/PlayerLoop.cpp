@@ -12,6 +12,7 @@
 #include "Runtime/GameCode/DelayedCallUtility.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Graphics/ParticleSystem/Component/ParticleSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceSystem.h"
@@ -240,7 +241,7 @@ void UpdateScriptsAndAnimation()
         if (Object* manager = GetManagerPtrFromContext(slot))
             static_cast<GameManager*>(manager)->NetworkUpdate();
 
-    // Arrives with particles: ParticleSystem::BeginUpdateAll.
+    ParticleSystem::BeginUpdateAll();
     GetLateBehaviourManager().Update();
     RunDelayedCalls(kRunDynamicFrameRate);
     if (IAudio* audio = GetIAudio())
@@ -252,7 +253,7 @@ void UpdateBeforeRendering(bool performRendering, IHookEvent* hook)
 {
     if (performRendering && IsDeviceValid())
         Slots::Call(gPlayerLoopCallbacks.PhysicsSkinnedClothUpdate);
-    // Arrives with particles: ParticleSystem::EndUpdateAll.
+    ParticleSystem::EndUpdateAll();
     RenderManager::UpdateAllRenderers();
     if (hook != nullptr)
         hook->Execute();

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Graphics/ParticleSystem/Component/ParticleSystem.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -114,7 +115,8 @@ void CleanupAfterLoad()
         GetGfxDevice().InvalidateState();
     if (IsMonoInitialized())
         scripting_gc_collect(scripting_gc_maxgeneration());
-    // Arrives with particles: one particle begin and end update.
+    ParticleSystem::BeginUpdateAll();
+    ParticleSystem::EndUpdateAll();
     ParticleEmitter::UpdateAllParticleSystems();
     RenderManager::UpdateAllRenderers();
     AwakePhysicsAndApplyQuality();

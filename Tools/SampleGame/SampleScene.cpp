@@ -21,6 +21,8 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/ParticleSystem/Component/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/Component/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceArchive.h"
@@ -69,7 +71,8 @@ enum Entry
     kNavWalker,
     kPillar,
     kLamp,
-    kLastEntry = kLamp
+    kSparks,
+    kLastEntry = kSparks
 };
 
 const float kDegrees = 3.14159265f / 180.0f;
@@ -188,6 +191,50 @@ bool AddMeshRenderer(Maker& maker, Tovix::GameObject& go, Mesh* mesh, Tovix::Mat
     renderer->SetMaterial(PPtr<Tovix::Material>(material), 0);
     renderer->SetCastShadows(casts);
     renderer->SetReceiveShadows(true);
+    return true;
+}
+
+// Additive sparks in their vertex colour; parsed by the player.
+const char* const kSparksShaderText = R"(Shader "Sample/Sparks" {
+    SubShader {
+        Tags { "Queue" = "Transparent" }
+        Pass { ZWrite Off Cull Off Lighting Off Fog { Mode Off } Blend SrcAlpha One BindChannels { Bind "vertex", vertex Bind "color", color } }
+    }
+})";
+
+bool AddSparks(Maker& maker, Tovix::GameObject& go, std::vector<Object*>& assets)
+{
+    Shader* shader = maker.Make<Shader>(ClassID(Shader));
+    Tovix::Material* material = maker.Make<Tovix::Material>(ClassID(Material));
+    ParticleSystem* system = maker.Add<ParticleSystem>(go, ClassID(ParticleSystem));
+    ParticleSystemRenderer* renderer = maker.Add<ParticleSystemRenderer>(go, ClassID(ParticleSystemRenderer));
+    if (shader == nullptr || material == nullptr || system == nullptr || renderer == nullptr)
+        return false;
+    shader->SetName("Sample/Sparks");
+    shader->SetScriptDontDirty(kSparksShaderText);
+    material->SetName("Sparks");
+    material->SetShader(shader);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Tovix::Material>(material), 0);
+    renderer->SetCastShadows(false);
+    renderer->SetReceiveShadows(false);
+
+    ParticleSystemReadOnlyState& settings = system->GetReadOnlyState();
+    settings.randomSeed = kSparksSeed;
+    settings.prewarm = true;
+    settings.looping = true;
+    system->SetEmissionRate(kSparksRate);
+    system->SetStartLifeTime(kSparksLifetime);
+    system->SetStartSpeed(kSparksSpeed);
+    system->SetStartSize(kSparksSize);
+    system->GetInitialModule().GetColor().maxColor = ToColor32(kSparksColor);
+    system->GetShapeModule().SetType(ShapeModule::kCone);
+    system->GetShapeModule().SetAngle(kSparksConeAngle);
+    system->GetShapeModule().SetRadius(0.05f);
+    // The cone opens along +z: turned to rise.
+    go.GetTransform().SetPosition(ToVector(kSparksCentre));
+    go.GetTransform().SetRotation(EulerToQuaternion(Vector3f(-90.0f * kDegrees, 0.0f, 0.0f)));
+    assets.insert(assets.end(), {shader, material});
     return true;
 }
 
@@ -487,6 +534,8 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
 
     if (!AddLamp(maker, *gameObjects[kLamp], lit, assets))
         return false;
+    if (!AddSparks(maker, *gameObjects[kSparks], assets))
+        return false;
 
     assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone, pendulumMaterial, swing});
     return true;
@@ -515,7 +564,7 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
             {"Crate", -1, {{"GroundProbe", {}}}}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
             {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1},
-            {"Lamp", -1}};
+            {"Lamp", -1}, {"Sparks", -1}};
 }
 
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit)

@@ -137,6 +137,17 @@ const float kLampSize = 0.3f;   // the sphere's diameter
 const float kLampStartAngle = 30.0f;
 const Rgb kLampColor = {0.85f, 0.35f, 0.55f};
 
+// "Sparks": a particle system with a fixed seed beside the cube, rising in
+// a narrow cone; prewarmed, so every frame shows a full fountain.
+const Vec3 kSparksCentre = {1.0f, 0.1f, -2.0f};
+const unsigned kSparksSeed = 11;
+const float kSparksRate = 60.0f;
+const float kSparksLifetime = 1.2f;
+const float kSparksSpeed = 1.2f;
+const float kSparksSize = 0.12f;
+const float kSparksConeAngle = 12.0f; // degrees
+const Rgb8 kSparksColor = {255, 170, 40};
+
 // The starting quality level's shadows: one cascade over this distance.
 const float kShadowDistance = 20.0f;
 } // namespace SampleScene

@@ -14,3 +14,5 @@ void ExportDrawingGraphicsBindings();
 void ExportTextMeshGraphicsBindings();
 // The legacy particle emitters, animators and renderers.
 void ExportLegacyParticleGraphicsBindings();
+// Line and trail renderers.
+void ExportLineTrailGraphicsBindings();

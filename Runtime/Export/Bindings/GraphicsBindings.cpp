@@ -9,4 +9,5 @@ void ExportGraphicsBindings()
     ExportDrawingGraphicsBindings();
     ExportTextMeshGraphicsBindings();
     ExportLegacyParticleGraphicsBindings();
+    ExportLineTrailGraphicsBindings();
 }

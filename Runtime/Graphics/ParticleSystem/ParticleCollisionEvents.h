@@ -5,6 +5,8 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <algorithm>
+
 struct ParticleCollisionEvent
 {
     Vector3f intersection;
@@ -37,6 +39,22 @@ public:
     dynamic_array<ParticleCollisionEvent>& GetCollisionEventThreadArray() { return m_Events[m_ThreadIndex]; }
     const dynamic_array<ParticleCollisionEvent>& GetCollisionEventScriptArray() const { return m_Events[1 - m_ThreadIndex]; }
     int GetCollisionEventCount() const { return int(GetCollisionEventScriptArray().size()); }
+    // By rigid-body-or-collider ID, ascending, so that one body's events are
+    // consecutive for the messages.
+    void SortCollisionEventThreadArray()
+    {
+        dynamic_array<ParticleCollisionEvent>& events = GetCollisionEventThreadArray();
+        std::sort(events.begin(), events.end(), [](const ParticleCollisionEvent& a, const ParticleCollisionEvent& b) {
+            return a.rigidBodyOrColliderInstanceID < b.rigidBodyOrColliderInstanceID;
+        });
+    }
+    // The finished thread array becomes the script array; the new thread
+    // array starts empty.
+    void SwapCollisionEventArrays()
+    {
+        m_ThreadIndex = (m_ThreadIndex + 1) % 2;
+        m_Events[m_ThreadIndex].clear_dealloc();
+    }
 
 private:
     dynamic_array<ParticleCollisionEvent> m_Events[2];

@@ -118,25 +118,31 @@ void ParticleSystemParticles::AddParticle(const ParticleSystemParticle& p)
 void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* particles, size_t n)
 {
     n = std::min(n, array_size());
+    // Each attribute in its own pass: one store stream at a time.
     for (size_t i = 0; i < n; ++i)
     {
-        const ParticleSystemParticle& p = particles[i];
-        position[i] = p.position;
-        velocity[i] = p.velocity;
-        animatedVelocity[i] = p.animatedVelocity;
-        if (usesAxisOfRotation)
-            axisOfRotation[i] = p.axisOfRotation;
-        rotation[i] = p.rotation;
-        if (usesRotationalSpeed)
-            rotationalSpeed[i] = p.rotationalSpeed;
-        size[i] = p.size;
-        color[i] = p.color;
-        randomSeed[i] = p.randomSeed;
-        lifetime[i] = p.lifetime;
-        startLifetime[i] = p.startLifetime;
-        for (int a = 0; a < numEmitAccumulators; ++a)
-            emitAccumulator[a][i] = p.emitAccumulator[a];
+        position[i] = particles[i].position;
+        velocity[i] = particles[i].velocity;
+        animatedVelocity[i] = particles[i].animatedVelocity;
     }
+    for (size_t i = 0; i < n; ++i)
+    {
+        rotation[i] = particles[i].rotation;
+        size[i] = particles[i].size;
+        color[i] = particles[i].color;
+        randomSeed[i] = particles[i].randomSeed;
+        lifetime[i] = particles[i].lifetime;
+        startLifetime[i] = particles[i].startLifetime;
+    }
+    if (usesAxisOfRotation)
+        for (size_t i = 0; i < n; ++i)
+            axisOfRotation[i] = particles[i].axisOfRotation;
+    if (usesRotationalSpeed)
+        for (size_t i = 0; i < n; ++i)
+            rotationalSpeed[i] = particles[i].rotationalSpeed;
+    for (int a = 0; a < numEmitAccumulators; ++a)
+        for (size_t i = 0; i < n; ++i)
+            emitAccumulator[a][i] = particles[i].emitAccumulator[a];
 }
 
 void ParticleSystemParticles::CopyToArrayAOS(ParticleSystemParticle* particles, size_t n) const
@@ -144,23 +150,28 @@ void ParticleSystemParticles::CopyToArrayAOS(ParticleSystemParticle* particles, 
     n = std::min(n, array_size());
     for (size_t i = 0; i < n; ++i)
     {
-        ParticleSystemParticle& p = particles[i];
-        p.position = position[i];
-        p.velocity = velocity[i];
-        p.animatedVelocity = animatedVelocity[i];
-        if (usesAxisOfRotation)
-            p.axisOfRotation = axisOfRotation[i];
-        p.rotation = rotation[i];
-        if (usesRotationalSpeed)
-            p.rotationalSpeed = rotationalSpeed[i];
-        p.size = size[i];
-        p.color = color[i];
-        p.randomSeed = randomSeed[i];
-        p.lifetime = lifetime[i];
-        p.startLifetime = startLifetime[i];
-        for (int a = 0; a < numEmitAccumulators; ++a)
-            p.emitAccumulator[a] = emitAccumulator[a][i];
+        particles[i].position = position[i];
+        particles[i].velocity = velocity[i];
+        particles[i].animatedVelocity = animatedVelocity[i];
     }
+    for (size_t i = 0; i < n; ++i)
+    {
+        particles[i].rotation = rotation[i];
+        particles[i].size = size[i];
+        particles[i].color = color[i];
+        particles[i].randomSeed = randomSeed[i];
+        particles[i].lifetime = lifetime[i];
+        particles[i].startLifetime = startLifetime[i];
+    }
+    if (usesAxisOfRotation)
+        for (size_t i = 0; i < n; ++i)
+            particles[i].axisOfRotation = axisOfRotation[i];
+    if (usesRotationalSpeed)
+        for (size_t i = 0; i < n; ++i)
+            particles[i].rotationalSpeed = rotationalSpeed[i];
+    for (int a = 0; a < numEmitAccumulators; ++a)
+        for (size_t i = 0; i < n; ++i)
+            particles[i].emitAccumulator[a] = emitAccumulator[a][i];
 }
 
 void ParticleSystemParticles::array_assign_external(void* buffer, size_t n)

@@ -287,6 +287,23 @@ void ExpectSceneLayout(const Picture& frame)
         EXPECT_TRUE(Near(frame.At(p.x, p.y), lit, 2)) << Describe(frame.At(p.x, p.y), lit);
     }
     {
+        SCOPED_TRACE("the sparks' screen rectangle holds their colour");
+        // The fountain rises from its centre at most speed x lifetime, within
+        // its narrow cone; additive orange lifts red well above green and blue.
+        const V3 base = FromLayout(kSparksCentre);
+        const double rise = kSparksSpeed * kSparksLifetime;
+        const Pixel low = Project(base), high = Project(base + V3{0, rise, 0});
+        const int halfWidth = std::max(8, (low.y - high.y) / 3);
+        int sparks = 0;
+        for (int y = std::max(0, high.y - 4); y <= std::min(kHeight - 1, low.y + 4); ++y)
+            for (int x = std::max(0, low.x - halfWidth); x <= std::min(kWidth - 1, low.x + halfWidth); ++x)
+            {
+                const uint8_t* pixel = frame.At(x, y);
+                sparks += pixel[0] >= 200 && pixel[0] >= pixel[2] + 80 ? 1 : 0;
+            }
+        EXPECT_GT(sparks, 60);
+    }
+    {
         SCOPED_TRACE("the title's rectangle holds text-coloured pixels, and nothing of it lies far off");
         const Expected text = Unlit(kTitleColor);
         const int cx = int(kTitleX * kWidth), cy = int((1 - kTitleY) * kHeight);
