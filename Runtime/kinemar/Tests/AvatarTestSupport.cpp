@@ -14,7 +14,7 @@ namespace kinemar_test
 {
 // --- clips ---------------------------------------------------------------------
 TestClip::TestClip(memory::Allocator& alloc, std::vector<std::vector<float>> frames, std::vector<float> constants)
-    : m_Alloc(alloc)
+    : m_Alloc(&alloc)
 {
     m_Clip = CreateClipSimple(alloc);
     const std::uint32_t curves = frames.empty() ? 0 : std::uint32_t(frames[0].size());
@@ -44,8 +44,10 @@ TestClip::TestClip(memory::Allocator& alloc, std::vector<std::vector<float>> fra
 
 TestClip::~TestClip()
 {
-    DestroyClipMuscleConstant(constant, m_Alloc);
-    DestroyClip(m_Clip, m_Alloc);
+    if (m_Alloc == nullptr)
+        return;
+    DestroyClipMuscleConstant(constant, *m_Alloc);
+    DestroyClip(m_Clip, *m_Alloc);
 }
 
 TestClip& TestClip::Muscle(int muscleIndex, int curve)

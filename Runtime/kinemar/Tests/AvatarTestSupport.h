@@ -29,6 +29,8 @@ class TestClip
 public:
     TestClip(kinemar::memory::Allocator& alloc, std::vector<std::vector<float>> frames,
              std::vector<float> constants = {});
+    // A clip made elsewhere (by the clip builders, say), not owned.
+    explicit TestClip(kinemar::animation::ClipMuscleConstant* borrowed) : constant(borrowed) {}
     ~TestClip();
     TestClip(const TestClip&) = delete;
     TestClip& operator=(const TestClip&) = delete;
@@ -44,7 +46,7 @@ public:
     std::vector<std::pair<std::uint32_t, std::pair<int, int>>> bindings; // type, (index, first curve)
 
 private:
-    kinemar::memory::Allocator& m_Alloc;
+    kinemar::memory::Allocator* m_Alloc = nullptr; // null: borrowed
     kinemar::animation::Clip* m_Clip = nullptr;
 };
 
