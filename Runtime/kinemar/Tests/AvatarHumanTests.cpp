@@ -48,28 +48,28 @@ public:
     std::map<std::uint32_t, std::unique_ptr<TestClip>> clips;
 };
 
-ControllerSpec HumanSpec(std::vector<std::uint32_t> layerClips, bool additiveSecond = false)
+ControllerDesc HumanDesc(std::vector<std::uint32_t> layerClips, bool additiveSecond = false)
 {
-    ControllerSpec spec;
-    spec.values = {kValueFloat};
+    ControllerDesc desc;
+    desc.values = {kValueFloat};
     for (size_t i = 0; i < layerClips.size(); ++i)
     {
-        StateMachineSpec machine;
+        StateMachineDesc machine;
         machine.states = {{{Leaf(layerClips[i])}}};
-        spec.stateMachines.push_back(machine);
-        LayerSpec layer;
+        desc.stateMachines.push_back(machine);
+        LayerDesc layer;
         layer.stateMachine = std::uint32_t(i);
         layer.additive = additiveSecond && i > 0;
-        spec.layers.push_back(layer);
+        desc.layers.push_back(layer);
     }
-    return spec;
+    return desc;
 }
 
 struct HumanScene
 {
     HumanScene(std::vector<std::uint32_t> layerClips, bool additiveSecond = false)
         : clips(alloc), humanoid(human),
-          controller(alloc, HumanSpec(std::move(layerClips), additiveSecond), clips.Map()),
+          controller(alloc, HumanDesc(std::move(layerClips), additiveSecond), clips.Map()),
           instance(alloc, humanoid.avatar, controller)
     {
     }

@@ -20,18 +20,18 @@ struct BuiltScene
 {
     explicit BuiltScene(std::unique_ptr<MuscleClipFixture::BuiltClip> built_)
         : built(std::move(built_)), clip(built->constant), humanoid(human),
-          controller(alloc, Spec(), {{kClip, &clip}}), instance(alloc, humanoid.avatar, controller)
+          controller(alloc, Description(), {{kClip, &clip}}), instance(alloc, humanoid.avatar, controller)
     {
     }
-    static ControllerSpec Spec()
+    static ControllerDesc Description()
     {
-        ControllerSpec spec;
-        spec.values = {kValueFloat};
-        StateMachineSpec machine;
+        ControllerDesc desc;
+        desc.values = {kValueFloat};
+        StateMachineDesc machine;
         machine.states = {{{Leaf(kClip)}}};
-        spec.stateMachines = {machine};
-        spec.layers = {LayerSpec()};
-        return spec;
+        desc.stateMachines = {machine};
+        desc.layers = {LayerDesc()};
+        return desc;
     }
     memory::KinemarAllocator alloc{kMemAnimation};
     std::unique_ptr<MuscleClipFixture::BuiltClip> built;
