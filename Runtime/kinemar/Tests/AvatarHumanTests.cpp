@@ -408,18 +408,8 @@ TEST(AvatarHuman, TheFinalPoseKeepsTheHipsWhereTheHumanPutThem)
 TEST(AvatarHuman, AStillClipKeepsTheFeetPlanted)
 {
     HumanScene scene({kStill});
-    Instance& instance = scene.instance;
-    instance.input->m_StabilizeFeet = true;
     // With a feet spacing, which the stored feet carry.
     scene.human.human->m_FeetSpacing = 0.05f;
-    instance.Frame(kFrame);
-    const math::xform left = instance.memory->m_LeftFootX;
-    const math::xform right = instance.memory->m_RightFootX;
-    for (int frame = 0; frame < 120; ++frame)
-    {
-        instance.Frame(kFrame);
-        ASSERT_LT(Distance(instance.memory->m_LeftFootX.t, left.t), 1e-5) << frame;
-        ASSERT_LT(Distance(instance.memory->m_RightFootX.t, right.t), 1e-5) << frame;
-    }
-    EXPECT_TRUE(IsFinitePose(instance.output->m_SkeletonPoseOutput));
+    EXPECT_EQ(FirstFrameFeetMoved(scene.instance, 120, kFrame, 1e-5), -1);
+    EXPECT_TRUE(IsFinitePose(scene.instance.output->m_SkeletonPoseOutput));
 }

@@ -511,6 +511,23 @@ void Crowd::Frame(JobScheduler* scheduler, float dt)
     scheduler->WaitForGroup(group);
 }
 
+int FirstFrameFeetMoved(Instance& instance, int frames, float dt, double tolerance)
+{
+    instance.input->m_StabilizeFeet = true;
+    instance.Frame(dt);
+    const math::xform planted[2] = {instance.memory->m_LeftFootX, instance.memory->m_RightFootX};
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        instance.Frame(dt);
+        const math::xform feet[2] = {instance.memory->m_LeftFootX, instance.memory->m_RightFootX};
+        for (int side = 0; side < 2; ++side)
+            if (!(Distance(feet[side].t, planted[side].t) <= tolerance) ||
+                !(RotationAngle(feet[side].q, planted[side].q) <= tolerance))
+                return frame;
+    }
+    return -1;
+}
+
 int LiveEngineAllocations()
 {
     MemoryManager& memory = GetMemoryManager();

@@ -283,6 +283,11 @@ private:
     std::vector<Job> m_Jobs;
 };
 
+// With the feet planted: one frame, then `frames` more; the first of those
+// whose feet moved (position or rotation) farther than the tolerance from
+// where the first frame put them, or -1 when none did.
+int FirstFrameFeetMoved(Instance& instance, int frames, float dt, double tolerance);
+
 // Blocks the engine's memory manager holds now, over all labels.
 int LiveEngineAllocations();
 

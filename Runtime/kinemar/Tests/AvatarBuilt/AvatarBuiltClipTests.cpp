@@ -46,20 +46,9 @@ struct BuiltScene
 TEST(AvatarBuiltClips, AStillClipKeepsThePlantedFeetInPlace)
 {
     BuiltScene scene(MuscleClipFixture::BuildHumanoidClip(MuscleClipFixture::kStill));
-    Instance& instance = scene.instance;
-    instance.input->m_StabilizeFeet = true;
-    instance.Frame(kFrame);
-    const math::xform left = instance.memory->m_LeftFootX;
-    const math::xform right = instance.memory->m_RightFootX;
-    for (int frame = 0; frame < 120; ++frame)
-    {
-        instance.Frame(kFrame);
-        ASSERT_LT(Distance(instance.memory->m_LeftFootX.t, left.t), 1e-5) << frame;
-        ASSERT_LT(Distance(instance.memory->m_RightFootX.t, right.t), 1e-5) << frame;
-        ASSERT_LT(RotationAngle(instance.memory->m_LeftFootX.q, left.q), 1e-5) << frame;
-    }
-    EXPECT_LT(Distance(instance.memory->m_AvatarX.t, math::float4(0.0f)), 1e-5);
-    EXPECT_TRUE(IsFinitePose(instance.output->m_SkeletonPoseOutput));
+    EXPECT_EQ(FirstFrameFeetMoved(scene.instance, 120, kFrame, 1e-5), -1);
+    EXPECT_LT(Distance(scene.instance.memory->m_AvatarX.t, math::float4(0.0f)), 1e-5);
+    EXPECT_TRUE(IsFinitePose(scene.instance.output->m_SkeletonPoseOutput));
 }
 
 TEST(AvatarBuiltClips, AWalkMovesTheAvatarByItsDistance)
