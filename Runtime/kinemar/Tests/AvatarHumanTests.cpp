@@ -48,28 +48,28 @@ public:
     std::map<std::uint32_t, std::unique_ptr<TestClip>> clips;
 };
 
-ControllerSpec HumanSpec(std::vector<std::uint32_t> layerClips, bool additiveSecond = false)
+ControllerDesc HumanDesc(std::vector<std::uint32_t> layerClips, bool additiveSecond = false)
 {
-    ControllerSpec spec;
-    spec.values = {kValueFloat};
+    ControllerDesc desc;
+    desc.values = {kValueFloat};
     for (size_t i = 0; i < layerClips.size(); ++i)
     {
-        StateMachineSpec machine;
+        StateMachineDesc machine;
         machine.states = {{{Leaf(layerClips[i])}}};
-        spec.stateMachines.push_back(machine);
-        LayerSpec layer;
+        desc.stateMachines.push_back(machine);
+        LayerDesc layer;
         layer.stateMachine = std::uint32_t(i);
         layer.additive = additiveSecond && i > 0;
-        spec.layers.push_back(layer);
+        desc.layers.push_back(layer);
     }
-    return spec;
+    return desc;
 }
 
 struct HumanScene
 {
     HumanScene(std::vector<std::uint32_t> layerClips, bool additiveSecond = false)
         : clips(alloc), humanoid(human),
-          controller(alloc, HumanSpec(std::move(layerClips), additiveSecond), clips.Map()),
+          controller(alloc, HumanDesc(std::move(layerClips), additiveSecond), clips.Map()),
           instance(alloc, humanoid.avatar, controller)
     {
     }
@@ -318,14 +318,19 @@ TEST(AvatarHuman, TheFeetSpacingMovesTheGoalsSidewaysOnTheGround)
     HumanScene scene({kStill});
     Instance& instance = scene.instance;
     human::Human* human = scene.human.human;
+    human->m_FeetSpacing = 0.1f;
     human::HumanGoal* goals = instance.output->m_HumanPoseOutput->m_GoalArray;
     instance.memory->m_AvatarX.s = math::float4(2, 2, 2, 1);
     const math::xform tilted(math::float4(0.3f, 0.1f, 0.2f, 0), AxisAngle(1, 0, 0, 0.6f), math::float4(1));
-    for (bool stabilize : {false, true})
+    math::float4 offset = math::quatMulVec(tilted.q, math::float4(0, 0, human->m_Scale * 0.1f, 0)) * 2.0f;
+    offset.y = 0.0f;
+    ASSERT_NE(offset.z, 0.0f);
+    // Every call moves the goal by the spacing, flat and outward for each
+    // foot; a planted foot (stored with its spacing) stays where it stood.
+    for (bool planted : {false, true})
     {
-        human->m_FeetSpacing = 0.1f;
-        instance.input->m_StabilizeFeet = stabilize;
-        instance.memory->m_FirstEval = !stabilize;
+        instance.input->m_StabilizeFeet = planted;
+        instance.memory->m_FirstEval = !planted;
         instance.memory->m_LeftFootX = tilted;
         instance.memory->m_RightFootX = tilted;
         instance.input->m_DeltaTime = 0.0f;
@@ -333,16 +338,13 @@ TEST(AvatarHuman, TheFeetSpacingMovesTheGoalsSidewaysOnTheGround)
         goals[1].m_X = tilted;
         SetIKOnFeet(true, instance.avatar, instance.input, instance.memory, instance.workspace, instance.output);
         SetIKOnFeet(false, instance.avatar, instance.input, instance.memory, instance.workspace, instance.output);
-        math::float4 offset = math::quatMulVec(tilted.q, math::float4(0, 0, human->m_Scale * 0.1f, 0)) * 2.0f;
-        offset.y = 0.0f;
         for (int side = 0; side < 2; ++side)
         {
-            const float sign = side == 0 ? -1.0f : 1.0f;
-            EXPECT_NEAR(goals[side].m_X.t.x, tilted.t.x + sign * offset.x, 1e-6f) << stabilize;
-            EXPECT_EQ(goals[side].m_X.t.y, tilted.t.y) << stabilize;
-            EXPECT_NEAR(goals[side].m_X.t.z, tilted.t.z + sign * offset.z, 1e-6f) << stabilize;
+            const float sign = planted ? 0.0f : (side == 0 ? -1.0f : 1.0f);
+            EXPECT_NEAR(goals[side].m_X.t.x, tilted.t.x + sign * offset.x, 1e-6f) << planted;
+            EXPECT_EQ(goals[side].m_X.t.y, tilted.t.y) << planted;
+            EXPECT_NEAR(goals[side].m_X.t.z, tilted.t.z + sign * offset.z, 1e-6f) << planted;
         }
-        EXPECT_NE(offset.z, 0.0f);
     }
 }
 
@@ -406,16 +408,8 @@ TEST(AvatarHuman, TheFinalPoseKeepsTheHipsWhereTheHumanPutThem)
 TEST(AvatarHuman, AStillClipKeepsTheFeetPlanted)
 {
     HumanScene scene({kStill});
-    Instance& instance = scene.instance;
-    instance.input->m_StabilizeFeet = true;
-    instance.Frame(kFrame);
-    const math::xform left = instance.memory->m_LeftFootX;
-    const math::xform right = instance.memory->m_RightFootX;
-    for (int frame = 0; frame < 120; ++frame)
-    {
-        instance.Frame(kFrame);
-        ASSERT_LT(Distance(instance.memory->m_LeftFootX.t, left.t), 1e-5) << frame;
-        ASSERT_LT(Distance(instance.memory->m_RightFootX.t, right.t), 1e-5) << frame;
-    }
-    EXPECT_TRUE(IsFinitePose(instance.output->m_SkeletonPoseOutput));
+    // With a feet spacing, which the stored feet carry.
+    scene.human.human->m_FeetSpacing = 0.05f;
+    EXPECT_EQ(FirstFrameFeetMoved(scene.instance, 120, kFrame, 1e-5), -1);
+    EXPECT_TRUE(IsFinitePose(scene.instance.output->m_SkeletonPoseOutput));
 }

@@ -20,19 +20,19 @@ namespace
 const float kFrame = 1.0f / 60.0f;
 const std::uint32_t kA = 11, kB = 12, kC = 13, kD = 14;
 
-StateMachineSpec Machine(std::vector<StateSpec> states, std::vector<TransitionSpec> transitions = {},
+StateMachineDesc Machine(std::vector<StateDesc> states, std::vector<TransitionDesc> transitions = {},
                          std::uint32_t motionSets = 1)
 {
-    StateMachineSpec machine;
+    StateMachineDesc machine;
     machine.motionSetCount = motionSets;
     machine.states = std::move(states);
     machine.transitions = std::move(transitions);
     return machine;
 }
 
-TransitionSpec On(int from, int to, const char* parameter, float duration)
+TransitionDesc On(int from, int to, const char* parameter, float duration)
 {
-    TransitionSpec t;
+    TransitionDesc t;
     t.from = from;
     t.to = to;
     t.conditions = {IfCondition(parameter)};
@@ -40,9 +40,9 @@ TransitionSpec On(int from, int to, const char* parameter, float duration)
     return t;
 }
 
-LayerSpec Layer(std::uint32_t stateMachine, std::uint32_t motionSet = 0, bool additive = false)
+LayerDesc Layer(std::uint32_t stateMachine, std::uint32_t motionSet = 0, bool additive = false)
 {
-    LayerSpec layer;
+    LayerDesc layer;
     layer.stateMachine = stateMachine;
     layer.motionSet = motionSet;
     layer.additive = additive;
@@ -80,10 +80,10 @@ TEST(AvatarLayers, GenericRootMotionMovesTheRootAndKeepsTheBoneInPlace)
 {
     memory::KinemarAllocator alloc(kMemAnimation);
     Clips clips(alloc);
-    ControllerSpec spec = GenericSpec();
-    spec.stateMachines = {Machine({{{Leaf(kA)}}})};
-    spec.layers = {Layer(0)};
-    ControllerFixture controller(alloc, spec, clips.Map());
+    ControllerDesc desc = GenericDesc();
+    desc.stateMachines = {Machine({{{Leaf(kA)}}})};
+    desc.layers = {Layer(0)};
+    ControllerFixture controller(alloc, desc, clips.Map());
     GenericAvatar avatar(alloc);
     Instance instance(alloc, avatar.avatar, controller);
     for (int frame = 1; frame <= 60; ++frame)
@@ -114,11 +114,11 @@ TEST(AvatarLayers, ATransitionBlendsValuesAndMotionByItsWeight)
 {
     memory::KinemarAllocator alloc(kMemAnimation);
     Clips clips(alloc);
-    ControllerSpec spec = GenericSpec();
-    spec.parameters = {{"Go", kValueBool}};
-    spec.stateMachines = {Machine({{{Leaf(kA)}}, {{Leaf(kB)}}}, {On(0, 1, "Go", 1.0f / 6.0f)})};
-    spec.layers = {Layer(0)};
-    ControllerFixture controller(alloc, spec, clips.Map());
+    ControllerDesc desc = GenericDesc();
+    desc.parameters = {{"Go", kValueBool}};
+    desc.stateMachines = {Machine({{{Leaf(kA)}}, {{Leaf(kB)}}}, {On(0, 1, "Go", 1.0f / 6.0f)})};
+    desc.layers = {Layer(0)};
+    ControllerFixture controller(alloc, desc, clips.Map());
     GenericAvatar avatar(alloc);
     Instance instance(alloc, avatar.avatar, controller);
     for (int frame = 0; frame < 10; ++frame)
@@ -150,16 +150,16 @@ TEST(AvatarLayers, AnInterruptedTransitionBlendsItsSnapshotTowardTheNewDestinati
 {
     memory::KinemarAllocator alloc(kMemAnimation);
     Clips clips(alloc);
-    ControllerSpec spec = GenericSpec();
-    spec.parameters = {{"Go", kValueBool}, {"Hit", kValueBool}};
+    ControllerDesc desc = GenericDesc();
+    desc.parameters = {{"Go", kValueBool}, {"Hit", kValueBool}};
     // Layer 1 overrides half of the value, so that last frame's output is
     // not the snapshot of layer 0.
-    spec.stateMachines = {Machine({{{Leaf(kA)}}, {{Leaf(kB)}}, {{Leaf(kC)}}},
+    desc.stateMachines = {Machine({{{Leaf(kA)}}, {{Leaf(kB)}}, {{Leaf(kC)}}},
                                   {On(0, 2, "Hit", 1.0f), On(0, 1, "Go", 1.0f)}),
                           Machine({{{Leaf(kD)}}})};
-    spec.layers = {Layer(0), Layer(1)};
-    spec.layers[1].defaultWeight = 0.5f;
-    ControllerFixture controller(alloc, spec, clips.Map());
+    desc.layers = {Layer(0), Layer(1)};
+    desc.layers[1].defaultWeight = 0.5f;
+    ControllerFixture controller(alloc, desc, clips.Map());
     GenericAvatar avatar(alloc);
     Instance instance(alloc, avatar.avatar, controller);
     instance.Frame(kFrame);
@@ -193,13 +193,13 @@ TEST(AvatarLayers, AnInterruptedTransitionBlendsItsSnapshotTowardTheNewDestinati
 TEST(AvatarLayers, ATriggerHoldsForEveryStateMachineOfTheFrame)
 {
     memory::KinemarAllocator alloc(kMemAnimation);
-    ControllerSpec spec = GenericSpec();
-    spec.parameters = {{"Jump", kValueTrigger}, {"Run", kValueBool}};
-    const std::vector<StateSpec> states = {{{TreeSpec()}}, {{TreeSpec()}}};
-    spec.stateMachines = {Machine(states, {On(0, 1, "Jump", 0.0f)}), Machine(states, {On(0, 1, "Jump", 0.0f)}),
+    ControllerDesc desc = GenericDesc();
+    desc.parameters = {{"Jump", kValueTrigger}, {"Run", kValueBool}};
+    const std::vector<StateDesc> states = {{{TreeDesc()}}, {{TreeDesc()}}};
+    desc.stateMachines = {Machine(states, {On(0, 1, "Jump", 0.0f)}), Machine(states, {On(0, 1, "Jump", 0.0f)}),
                           Machine(states, {On(0, 1, "Run", 0.0f)})};
-    spec.layers = {Layer(0), Layer(1), Layer(2)};
-    ControllerFixture controller(alloc, spec, {});
+    desc.layers = {Layer(0), Layer(1), Layer(2)};
+    ControllerFixture controller(alloc, desc, {});
     GenericAvatar avatar(alloc);
     Instance instance(alloc, avatar.avatar, controller);
     instance.EvaluateLayers(kFrame);
@@ -221,13 +221,13 @@ TEST(AvatarLayers, LayerWeightsAndSynchronisedTiming)
     Clips clips(alloc);
     for (bool affectsTiming : {false, true})
     {
-        ControllerSpec spec = GenericSpec();
-        spec.stateMachines = {Machine({{{Leaf(kB), Leaf(kC)}}}, {}, 2)};
-        spec.layers = {Layer(0), Layer(0, 1)};
-        spec.layers[0].defaultWeight = 0.2f;
-        spec.layers[1].defaultWeight = 0.6f;
-        spec.layers[1].syncedTiming = affectsTiming;
-        ControllerFixture controller(alloc, spec, clips.Map());
+        ControllerDesc desc = GenericDesc();
+        desc.stateMachines = {Machine({{{Leaf(kB), Leaf(kC)}}}, {}, 2)};
+        desc.layers = {Layer(0), Layer(0, 1)};
+        desc.layers[0].defaultWeight = 0.2f;
+        desc.layers[1].defaultWeight = 0.6f;
+        desc.layers[1].syncedTiming = affectsTiming;
+        ControllerFixture controller(alloc, desc, clips.Map());
         GenericAvatar avatar(alloc);
         Instance instance(alloc, avatar.avatar, controller);
         instance.Frame(kFrame);
@@ -244,11 +244,11 @@ TEST(AvatarLayers, ACliplessStateClearsTheMotionAndLeavesTheDefaults)
 {
     memory::KinemarAllocator alloc(kMemAnimation);
     Clips clips(alloc);
-    ControllerSpec spec = GenericSpec();
-    spec.parameters = {{"Stop", kValueBool}};
-    spec.stateMachines = {Machine({{{Leaf(kB)}}, {{TreeSpec()}}}, {On(0, 1, "Stop", 0.0f)})};
-    spec.layers = {Layer(0)};
-    ControllerFixture controller(alloc, spec, clips.Map());
+    ControllerDesc desc = GenericDesc();
+    desc.parameters = {{"Stop", kValueBool}};
+    desc.stateMachines = {Machine({{{Leaf(kB)}}, {{TreeDesc()}}}, {On(0, 1, "Stop", 0.0f)})};
+    desc.layers = {Layer(0)};
+    ControllerFixture controller(alloc, desc, clips.Map());
     GenericAvatar avatar(alloc);
     Instance instance(alloc, avatar.avatar, controller);
     instance.Frame(kFrame);
@@ -268,12 +268,12 @@ TEST(AvatarLayers, ALaterLayerWithoutClipsAddsNoMotion)
 {
     memory::KinemarAllocator alloc(kMemAnimation);
     Clips clips(alloc);
-    ControllerSpec spec = GenericSpec();
+    ControllerDesc desc = GenericDesc();
     // Layer 1 plays a leaf whose clip is missing: weighted, but no slot.
     const std::uint32_t kMissing = 99;
-    spec.stateMachines = {Machine({{{Leaf(kA)}}}), Machine({{{Leaf(kMissing)}}})};
-    spec.layers = {Layer(0), Layer(1, 0, true)};
-    ControllerFixture controller(alloc, spec, clips.Map());
+    desc.stateMachines = {Machine({{{Leaf(kA)}}}), Machine({{{Leaf(kMissing)}}})};
+    desc.layers = {Layer(0), Layer(1, 0, true)};
+    ControllerFixture controller(alloc, desc, clips.Map());
     GenericAvatar avatar(alloc);
     Instance instance(alloc, avatar.avatar, controller);
     for (int frame = 0; frame < 30; ++frame)
@@ -293,10 +293,10 @@ TEST(AvatarLayers, AnAdditiveLayerAddsItsChangeSinceTheStartAndNoMotion)
     e.constant->m_Clip->m_DenseClip.m_SampleArray[21] = 3.0f;
     e.constant->m_MotionStopX.t = math::float4(1, 0, 0, 0);
     e.constant->m_Clip->m_DenseClip.m_SampleArray[11] = 1.0f;
-    ControllerSpec spec = GenericSpec();
-    spec.stateMachines = {Machine({{{Leaf(kB)}}}), Machine({{{Leaf(kC)}}})};
-    spec.layers = {Layer(0), Layer(1, 0, true)};
-    ControllerFixture controller(alloc, spec, clips.Map());
+    ControllerDesc desc = GenericDesc();
+    desc.stateMachines = {Machine({{{Leaf(kB)}}}), Machine({{{Leaf(kC)}}})};
+    desc.layers = {Layer(0), Layer(1, 0, true)};
+    ControllerFixture controller(alloc, desc, clips.Map());
     GenericAvatar avatar(alloc);
     Instance instance(alloc, avatar.avatar, controller);
     for (int frame = 1; frame <= 30; ++frame)
@@ -313,10 +313,10 @@ TEST(AvatarLayers, LeafCycleOffsetsShiftTheTimeButNotThePreviousTime)
 {
     memory::KinemarAllocator alloc(kMemAnimation);
     Clips clips(alloc);
-    ControllerSpec spec = GenericSpec();
-    spec.stateMachines = {Machine({{{Leaf(kB, 0.25f)}}})};
-    spec.layers = {Layer(0)};
-    ControllerFixture controller(alloc, spec, clips.Map());
+    ControllerDesc desc = GenericDesc();
+    desc.stateMachines = {Machine({{{Leaf(kB, 0.25f)}}})};
+    desc.layers = {Layer(0)};
+    ControllerFixture controller(alloc, desc, clips.Map());
     GenericAvatar avatar(alloc);
     Instance instance(alloc, avatar.avatar, controller);
     for (int frame = 1; frame <= 3; ++frame)
@@ -333,13 +333,13 @@ TEST(AvatarLayers, ABlobCopyOfTheMemoryEvaluatesOnLikeTheOriginal)
 {
     memory::KinemarAllocator alloc(kMemAnimation);
     Clips clips(alloc);
-    ControllerSpec spec = GenericSpec();
-    spec.parameters = {{"Go", kValueBool}, {"Hit", kValueTrigger}, {"Mix", kValueFloat, 0.3f}};
-    spec.stateMachines = {Machine({{{Leaf(kA)}}, {{Leaf(kB)}}, {{Leaf(kC)}}},
+    ControllerDesc desc = GenericDesc();
+    desc.parameters = {{"Go", kValueBool}, {"Hit", kValueTrigger}, {"Mix", kValueFloat, 0.3f}};
+    desc.stateMachines = {Machine({{{Leaf(kA)}}, {{Leaf(kB)}}, {{Leaf(kC)}}},
                                   {On(0, 2, "Hit", 0.5f), On(0, 1, "Go", 0.5f)}),
                           Machine({{{Blend(kA, kD, processCRC32("Mix"))}}})};
-    spec.layers = {Layer(0), Layer(1, 0, true)};
-    ControllerFixture controller(alloc, spec, clips.Map());
+    desc.layers = {Layer(0), Layer(1, 0, true)};
+    ControllerFixture controller(alloc, desc, clips.Map());
     GenericAvatar avatar(alloc);
     Instance original(alloc, avatar.avatar, controller);
     Instance restored(alloc, avatar.avatar, controller);

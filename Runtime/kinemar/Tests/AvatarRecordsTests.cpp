@@ -44,20 +44,20 @@ private:
 
 // One state machine of two motion sets, played by a main layer (set 0) and a
 // synchronised layer (set 1); state 1 blends two clips in set 0.
-ControllerSpec SharedStateMachine()
+ControllerDesc SharedStateMachine()
 {
-    ControllerSpec spec;
-    spec.parameters = {{"Blend", kValueFloat}};
-    StateMachineSpec machine;
+    ControllerDesc desc;
+    desc.parameters = {{"Blend", kValueFloat}};
+    StateMachineDesc machine;
     machine.motionSetCount = 2;
     machine.states = {{{Leaf(kA), Leaf(kB)}}, {{Blend(kA, kC, processCRC32("Blend")), Leaf(kD)}}};
-    spec.stateMachines = {machine};
-    LayerSpec main;
-    LayerSpec synced;
+    desc.stateMachines = {machine};
+    LayerDesc main;
+    LayerDesc synced;
     synced.motionSet = 1;
-    spec.layers = {main, synced};
-    spec.values = {kValueFloat};
-    return spec;
+    desc.layers = {main, synced};
+    desc.values = {kValueFloat};
+    return desc;
 }
 } // namespace
 
@@ -67,29 +67,29 @@ TEST(AvatarRecords, SlotCountIsTwiceTheWidestTreeAndAtLeastTwo)
     struct Row
     {
         const char* name;
-        std::vector<StateSpec> states; // empty: no layers at all
+        std::vector<StateDesc> states; // empty: no layers at all
         std::uint32_t slots;
     };
     const Row rows[] = {
         {"no layers", {}, 2},
-        {"clipless states", {{{TreeSpec()}}, {{TreeSpec()}}}, 2},
+        {"clipless states", {{{TreeDesc()}}, {{TreeDesc()}}}, 2},
         {"one leaf", {{{Leaf(kA)}}}, 2},
         {"a two-leaf blend", {{{Leaf(kA)}}, {{Blend(kA, kB, processCRC32("Blend"))}}}, 4},
     };
     for (const Row& row : rows)
     {
-        ControllerSpec spec;
-        spec.parameters = {{"Blend", kValueFloat}};
+        ControllerDesc desc;
+        desc.parameters = {{"Blend", kValueFloat}};
         if (!row.states.empty())
         {
-            StateMachineSpec machine;
+            StateMachineDesc machine;
             machine.states = row.states;
-            spec.stateMachines = {machine};
-            spec.layers = {LayerSpec()};
+            desc.stateMachines = {machine};
+            desc.layers = {LayerDesc()};
         }
-        ControllerFixture controller(alloc, spec, {});
+        ControllerFixture controller(alloc, desc, {});
         EXPECT_EQ(controller.set->m_MaxBlendState, row.slots) << row.name;
-        EXPECT_EQ(controller.set->m_LayerCount, spec.layers.size()) << row.name;
+        EXPECT_EQ(controller.set->m_LayerCount, desc.layers.size()) << row.name;
     }
 }
 
@@ -245,11 +245,11 @@ TEST(AvatarRecords, ControllerRecordsAreSizedFromTheConstants)
     SizeRecordingAllocator alloc;
     TestClip a(alloc, {{0.0f}, {1.0f}}), b(alloc, {{0.0f}, {1.0f}}), c(alloc, {{0.0f}, {1.0f}}),
         d(alloc, {{0.0f}, {1.0f}});
-    ControllerSpec spec = SharedStateMachine();
-    spec.parameters = {{"Blend", kValueFloat, 0.25f}, {"Run", kValueBool, 1.0f}, {"Count", kValueInt},
+    ControllerDesc desc = SharedStateMachine();
+    desc.parameters = {{"Blend", kValueFloat, 0.25f}, {"Run", kValueBool, 1.0f}, {"Count", kValueInt},
                        {"Jump", kValueTrigger}, {"Hit", kValueTrigger}};
-    spec.layers[1].defaultWeight = 0.75f;
-    ControllerFixture controller(alloc, spec, {{kA, &a}, {kB, &b}, {kC, &c}, {kD, &d}});
+    desc.layers[1].defaultWeight = 0.75f;
+    ControllerFixture controller(alloc, desc, {{kA, &a}, {kB, &b}, {kC, &c}, {kD, &d}});
     GenericAvatar avatar(alloc, true);
     Instance instance(alloc, avatar.avatar, controller);
 
@@ -293,13 +293,13 @@ TEST(AvatarRecords, ClipMemoriesAreSizedByTheUsedCurveCountWhenAsked)
     memory::KinemarAllocator alloc(kMemAnimation);
     // Two dense curves and three constant ones.
     TestClip a(alloc, {{0.0f, 0.0f}, {1.0f, 1.0f}}, {5.0f, 6.0f, 7.0f});
-    ControllerSpec spec;
-    StateMachineSpec machine;
+    ControllerDesc desc;
+    StateMachineDesc machine;
     machine.states = {{{Leaf(kA)}}};
-    spec.stateMachines = {machine};
-    spec.layers = {LayerSpec()};
-    spec.values = {kValueFloat};
-    ControllerFixture controller(alloc, spec, {{kA, &a}});
+    desc.stateMachines = {machine};
+    desc.layers = {LayerDesc()};
+    desc.values = {kValueFloat};
+    ControllerFixture controller(alloc, desc, {{kA, &a}});
     AnimationSetMemory* whole = CreateAnimationSetMemory(controller.set, false, alloc);
     EXPECT_EQ(whole->m_ClipMemory[0]->m_ConstantClipValueCount, 3);
     controller.set->m_ClipConstant[0].m_TotalUsedOptimizedCurveCount = 0;

@@ -14,7 +14,7 @@ namespace kinemar_test
 {
 // --- clips ---------------------------------------------------------------------
 TestClip::TestClip(memory::Allocator& alloc, std::vector<std::vector<float>> frames, std::vector<float> constants)
-    : m_Alloc(alloc)
+    : m_Alloc(&alloc)
 {
     m_Clip = CreateClipSimple(alloc);
     const std::uint32_t curves = frames.empty() ? 0 : std::uint32_t(frames[0].size());
@@ -44,8 +44,10 @@ TestClip::TestClip(memory::Allocator& alloc, std::vector<std::vector<float>> fra
 
 TestClip::~TestClip()
 {
-    DestroyClipMuscleConstant(constant, m_Alloc);
-    DestroyClip(m_Clip, m_Alloc);
+    if (m_Alloc == nullptr)
+        return;
+    DestroyClipMuscleConstant(constant, *m_Alloc);
+    DestroyClip(m_Clip, *m_Alloc);
 }
 
 TestClip& TestClip::Muscle(int muscleIndex, int curve)
@@ -78,15 +80,15 @@ std::unique_ptr<TestClip> GenericClip(memory::Allocator& alloc, const math::floa
     return clip;
 }
 
-ControllerSpec GenericSpec()
+ControllerDesc GenericDesc()
 {
-    ControllerSpec spec;
-    spec.values = {kValuePosition, kValueFloat};
-    spec.floatDefaults = {7.0f};
+    ControllerDesc desc;
+    desc.values = {kValuePosition, kValueFloat};
+    desc.floatDefaults = {7.0f};
     SkeletonTQSMap hips;
     hips.m_TIndex = 0;
-    spec.tqs = {SkeletonTQSMap(), hips};
-    return spec;
+    desc.tqs = {SkeletonTQSMap(), hips};
+    return desc;
 }
 
 std::unique_ptr<TestClip> HumanClip(memory::Allocator& alloc, const HumanClipShape& shape)
@@ -138,42 +140,42 @@ std::int16_t* BindingArray(ClipBindings& bindings, std::uint32_t type)
 }
 } // namespace
 
-ControllerFixture::ControllerFixture(memory::Allocator& alloc_, const ControllerSpec& spec_,
+ControllerFixture::ControllerFixture(memory::Allocator& alloc_, const ControllerDesc& desc_,
                                      const std::map<std::uint32_t, TestClip*>& clips)
-    : alloc(alloc_), spec(spec_)
+    : alloc(alloc_), desc(desc_)
 {
     std::vector<std::uint32_t> types, keys;
-    for (const ParameterSpec& p : spec.parameters)
+    for (const ParameterDesc& p : desc.parameters)
     {
         types.push_back(p.type);
         keys.push_back(processCRC32(p.name));
     }
     parameters = KeyedConstant(types, keys, alloc);
     defaults = CreateValueArray(parameters, alloc);
-    for (size_t i = 0; i < spec.parameters.size(); ++i)
+    for (size_t i = 0; i < desc.parameters.size(); ++i)
     {
         const ValueConstant& c = parameters->m_ValueArray[i];
         if (c.m_Type == kValueFloat)
-            defaults->m_FloatValues[c.m_Index] = spec.parameters[i].defaultValue;
+            defaults->m_FloatValues[c.m_Index] = desc.parameters[i].defaultValue;
         else if (c.m_Type == kValueBool || c.m_Type == kValueTrigger)
-            defaults->m_BoolValues[c.m_Index] = spec.parameters[i].defaultValue != 0.0f;
+            defaults->m_BoolValues[c.m_Index] = desc.parameters[i].defaultValue != 0.0f;
         else if (c.m_Type == kValueInt)
-            defaults->m_IntValues[c.m_Index] = std::int32_t(spec.parameters[i].defaultValue);
+            defaults->m_IntValues[c.m_Index] = std::int32_t(desc.parameters[i].defaultValue);
     }
     keys.clear();
-    for (size_t i = 0; i < spec.values.size(); ++i)
+    for (size_t i = 0; i < desc.values.size(); ++i)
         keys.push_back(processCRC32(("v" + std::to_string(i)).c_str()));
-    values = KeyedConstant(spec.values, keys, alloc);
+    values = KeyedConstant(desc.values, keys, alloc);
     valueDefaults = CreateValueArray(values, alloc);
-    for (size_t i = 0; i < spec.floatDefaults.size() && i < valueDefaults->m_FloatCount; ++i)
-        valueDefaults->m_FloatValues[i] = spec.floatDefaults[i];
+    for (size_t i = 0; i < desc.floatDefaults.size() && i < valueDefaults->m_FloatCount; ++i)
+        valueDefaults->m_FloatValues[i] = desc.floatDefaults[i];
 
-    for (const StateMachineSpec& machine : spec.stateMachines)
+    for (const StateMachineDesc& machine : desc.stateMachines)
     {
         std::vector<statemachine::StateConstant*> states;
         std::vector<statemachine::TransitionConstant*> any;
         std::vector<std::vector<statemachine::TransitionConstant*>> own(machine.states.size());
-        for (const TransitionSpec& t : machine.transitions)
+        for (const TransitionDesc& t : machine.transitions)
         {
             std::vector<statemachine::ConditionConstant*> conditions;
             for (const statemachine::ConditionConstant& c : t.conditions)
@@ -189,19 +191,19 @@ ControllerFixture::ControllerFixture(memory::Allocator& alloc_, const Controller
         }
         for (size_t s = 0; s < machine.states.size(); ++s)
         {
-            const StateSpec& state = machine.states[s];
+            const StateDesc& state = machine.states[s];
             std::vector<BlendTreeConstant*> trees;
             for (std::uint32_t m = 0; m < machine.motionSetCount; ++m)
             {
-                const TreeSpec tree = m < state.trees.size() ? state.trees[m] : TreeSpec();
+                const TreeDesc tree = m < state.trees.size() ? state.trees[m] : TreeDesc();
                 BlendTreeConstant* made = nullptr;
-                if (tree.kind == TreeSpec::kLeaf)
+                if (tree.kind == TreeDesc::kLeaf)
                 {
                     BlendTreeNodeConstant* leaf = CreateBlendTreeNodeConstant(tree.clip, 1.0f, false,
                                                                              tree.cycleOffset, alloc);
                     made = CreateBlendTreeConstant(&leaf, 1, alloc);
                 }
-                else if (tree.kind == TreeSpec::kBlend)
+                else if (tree.kind == TreeDesc::kBlend)
                 {
                     const std::uint32_t children[] = {1, 2};
                     const float thresholds[] = {0.0f, 1.0f};
@@ -225,7 +227,7 @@ ControllerFixture::ControllerFixture(memory::Allocator& alloc_, const Controller
             states.data(), std::uint32_t(states.size()), 0, any.data(), std::uint32_t(any.size()),
             machine.motionSetCount, alloc));
     }
-    for (const LayerSpec& l : spec.layers)
+    for (const LayerDesc& l : desc.layers)
     {
         LayerConstant* layer = CreateLayerConstant(l.stateMachine, l.motionSet, alloc);
         layer->m_LayerBlendingMode = l.additive ? kLayerBlendingAdditive : kLayerBlendingOverride;
@@ -277,7 +279,7 @@ ControllerFixture::ControllerFixture(memory::Allocator& alloc_, const Controller
         for (const auto& b : found->second->bindings)
             BindingArray(clip.m_Bindings, b.first)[b.second.first] = std::int16_t(b.second.second);
     });
-    for (const auto& driven : spec.curveParameters)
+    for (const auto& driven : desc.curveParameters)
     {
         const std::int32_t parameter = FindValueIndex(parameters, processCRC32(driven.first));
         if (parameter >= 0)
@@ -383,11 +385,11 @@ Instance::Instance(memory::Allocator& alloc_, const AvatarConstant* avatar_, Con
     input->m_GotoStateInfos = alloc.ConstructArray<statemachine::GotoStateInfo>(constant->m_LayerCount);
 
     const std::uint32_t nodes = avatar->m_AvatarSkeleton.IsNull() ? 0 : avatar->m_AvatarSkeleton->m_Count;
-    m_TQS = controller.spec.tqs;
+    m_TQS = controller.desc.tqs;
     m_TQS.resize(nodes);
     m_RootMotionLayers.reset(new bool[constant->m_LayerCount + 1]);
     for (std::uint32_t i = 0; i < constant->m_LayerCount; ++i)
-        m_RootMotionLayers[i] = controller.spec.layers[i].rootMotion;
+        m_RootMotionLayers[i] = controller.desc.layers[i].rootMotion;
     binding.m_DynamicValuesConstant = controller.values;
     binding.m_DynamicValuesDefault = controller.valueDefaults;
     binding.m_SkeletonTQSMap = m_TQS.data();
@@ -442,7 +444,7 @@ bool& Instance::BoolParameter(const char* name)
 Crowd::Crowd(bool humanoidCrowd, int count)
 {
     const std::uint32_t kFirst = 1, kSecond = 2;
-    ControllerSpec spec;
+    ControllerDesc desc;
     if (humanoidCrowd)
     {
         human = std::make_unique<HumanFixture>();
@@ -452,21 +454,21 @@ Crowd::Crowd(bool humanoidCrowd, int count)
         walk.muscle = -0.2f;
         clips.push_back(HumanClip(alloc, HumanClipShape()));
         clips.push_back(HumanClip(alloc, walk));
-        spec.values = {kValueFloat};
+        desc.values = {kValueFloat};
     }
     else
     {
         generic = std::make_unique<GenericAvatar>(alloc);
         clips.push_back(GenericClip(alloc, math::float4(1, 0, 0, 0), 0, 1));
         clips.push_back(GenericClip(alloc, math::float4(0, 0, 2, 0), 3, 2));
-        spec = GenericSpec();
+        desc = GenericDesc();
     }
-    spec.parameters = {{"Speed", kValueFloat}};
-    StateMachineSpec machine;
+    desc.parameters = {{"Speed", kValueFloat}};
+    StateMachineDesc machine;
     machine.states = {{{Blend(kFirst, kSecond, processCRC32("Speed"))}}};
-    spec.stateMachines = {machine};
-    spec.layers = {LayerSpec()};
-    controller = std::make_unique<ControllerFixture>(alloc, spec, std::map<std::uint32_t, TestClip*>{
+    desc.stateMachines = {machine};
+    desc.layers = {LayerDesc()};
+    controller = std::make_unique<ControllerFixture>(alloc, desc, std::map<std::uint32_t, TestClip*>{
                                                                       {kFirst, clips[0].get()}, {kSecond, clips[1].get()}});
     const AvatarConstant* avatar = humanoidCrowd ? humanoid->avatar : generic->avatar;
     for (int i = 0; i < count; ++i)
@@ -507,6 +509,23 @@ void Crowd::Frame(JobScheduler* scheduler, float dt)
     for (Job& job : m_Jobs)
         scheduler->SubmitJob(group, run, &job, nullptr);
     scheduler->WaitForGroup(group);
+}
+
+int FirstFrameFeetMoved(Instance& instance, int frames, float dt, double tolerance)
+{
+    instance.input->m_StabilizeFeet = true;
+    instance.Frame(dt);
+    const math::xform planted[2] = {instance.memory->m_LeftFootX, instance.memory->m_RightFootX};
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        instance.Frame(dt);
+        const math::xform feet[2] = {instance.memory->m_LeftFootX, instance.memory->m_RightFootX};
+        for (int side = 0; side < 2; ++side)
+            if (!(Distance(feet[side].t, planted[side].t) <= tolerance) ||
+                !(RotationAngle(feet[side].q, planted[side].q) <= tolerance))
+                return frame;
+    }
+    return -1;
 }
 
 int LiveEngineAllocations()

@@ -29,6 +29,8 @@ class TestClip
 public:
     TestClip(kinemar::memory::Allocator& alloc, std::vector<std::vector<float>> frames,
              std::vector<float> constants = {});
+    // A clip made elsewhere (by the clip builders, say), not owned.
+    explicit TestClip(kinemar::animation::ClipMuscleConstant* borrowed) : constant(borrowed) {}
     ~TestClip();
     TestClip(const TestClip&) = delete;
     TestClip& operator=(const TestClip&) = delete;
@@ -44,13 +46,13 @@ public:
     std::vector<std::pair<std::uint32_t, std::pair<int, int>>> bindings; // type, (index, first curve)
 
 private:
-    kinemar::memory::Allocator& m_Alloc;
+    kinemar::memory::Allocator* m_Alloc = nullptr; // null: borrowed
     kinemar::animation::Clip* m_Clip = nullptr;
 };
 
 // A blend tree: null for a state that plays nothing; one leaf; or two leaves
 // blended 1D by a float parameter over thresholds 0 and 1.
-struct TreeSpec
+struct TreeDesc
 {
     enum Kind { kNone, kLeaf, kBlend } kind = kNone;
     std::uint32_t clip = 0;   // leaf key
@@ -58,25 +60,25 @@ struct TreeSpec
     std::uint32_t parameter = 0;
     float cycleOffset = 0;
 };
-inline TreeSpec Leaf(std::uint32_t clip, float cycleOffset = 0)
+inline TreeDesc Leaf(std::uint32_t clip, float cycleOffset = 0)
 {
-    TreeSpec spec;
-    spec.kind = TreeSpec::kLeaf;
-    spec.clip = clip;
-    spec.cycleOffset = cycleOffset;
-    return spec;
+    TreeDesc desc;
+    desc.kind = TreeDesc::kLeaf;
+    desc.clip = clip;
+    desc.cycleOffset = cycleOffset;
+    return desc;
 }
-inline TreeSpec Blend(std::uint32_t a, std::uint32_t b, std::uint32_t parameter)
+inline TreeDesc Blend(std::uint32_t a, std::uint32_t b, std::uint32_t parameter)
 {
-    TreeSpec spec;
-    spec.kind = TreeSpec::kBlend;
-    spec.clip = a;
-    spec.second = b;
-    spec.parameter = parameter;
-    return spec;
+    TreeDesc desc;
+    desc.kind = TreeDesc::kBlend;
+    desc.clip = a;
+    desc.second = b;
+    desc.parameter = parameter;
+    return desc;
 }
 
-struct TransitionSpec
+struct TransitionDesc
 {
     int from = 0; // -1: an any-state transition
     int to = 1;
@@ -84,22 +86,22 @@ struct TransitionSpec
     float duration = 0;
 };
 
-struct StateSpec
+struct StateDesc
 {
-    std::vector<TreeSpec> trees; // one per motion set
+    std::vector<TreeDesc> trees; // one per motion set
     float speed = 1;
     bool ikOnFeet = true;
     bool mirror = false;
 };
 
-struct StateMachineSpec
+struct StateMachineDesc
 {
     std::uint32_t motionSetCount = 1;
-    std::vector<StateSpec> states;
-    std::vector<TransitionSpec> transitions;
+    std::vector<StateDesc> states;
+    std::vector<TransitionDesc> transitions;
 };
 
-struct LayerSpec
+struct LayerDesc
 {
     std::uint32_t stateMachine = 0;
     std::uint32_t motionSet = 0;
@@ -110,18 +112,18 @@ struct LayerSpec
     bool rootMotion = true; // the layer's transform mask holds the root-motion bone
 };
 
-struct ParameterSpec
+struct ParameterDesc
 {
     const char* name;
     std::uint32_t type;
     float defaultValue = 0;
 };
 
-struct ControllerSpec
+struct ControllerDesc
 {
-    std::vector<ParameterSpec> parameters;
-    std::vector<StateMachineSpec> stateMachines;
-    std::vector<LayerSpec> layers;
+    std::vector<ParameterDesc> parameters;
+    std::vector<StateMachineDesc> stateMachines;
+    std::vector<LayerDesc> layers;
     // The animated values: their types, in order (keys "v0", "v1", ...).
     std::vector<std::uint32_t> values;
     std::vector<float> floatDefaults; // per float value
@@ -134,7 +136,7 @@ struct ControllerSpec
 class ControllerFixture
 {
 public:
-    ControllerFixture(kinemar::memory::Allocator& alloc, const ControllerSpec& spec,
+    ControllerFixture(kinemar::memory::Allocator& alloc, const ControllerDesc& desc,
                       const std::map<std::uint32_t, TestClip*>& clips);
     ~ControllerFixture();
     ControllerFixture(const ControllerFixture&) = delete;
@@ -151,7 +153,7 @@ public:
     std::vector<kinemar::animation::LayerConstant*> layers;
     kinemar::animation::ControllerConstant* controller = nullptr;
     kinemar::animation::AnimationSet* set = nullptr;
-    ControllerSpec spec;
+    ControllerDesc desc;
 
 private:
     std::vector<kinemar::statemachine::StateConstant*> m_States;
@@ -235,7 +237,7 @@ private:
 std::unique_ptr<TestClip> GenericClip(kinemar::memory::Allocator& alloc, const math::float4& move, float f0, float f1);
 // The layout GenericClip animates for GenericAvatar: v0 the bone's position
 // (avatar node 1), v1 a float (default 7).
-ControllerSpec GenericSpec();
+ControllerDesc GenericDesc();
 
 struct HumanClipShape
 {
@@ -280,6 +282,11 @@ private:
     };
     std::vector<Job> m_Jobs;
 };
+
+// With the feet planted: one frame, then `frames` more; the first of those
+// whose feet moved (position or rotation) farther than the tolerance from
+// where the first frame put them, or -1 when none did.
+int FirstFrameFeetMoved(Instance& instance, int frames, float dt, double tolerance);
 
 // Blocks the engine's memory manager holds now, over all labels.
 int LiveEngineAllocations();

@@ -24,6 +24,17 @@ float Length3(const math::float4& v)
     return std::sqrt(math::dot3(v, v));
 }
 
+// The feet spacing of one foot: along the foot's own z axis, flat on the
+// ground, outward for each foot.
+math::float4 FeetSpacingOffset(const human::Human* human, const math::xform& avatarX, const math::float4& footQ,
+                               float sign)
+{
+    math::float4 spacing =
+        math::quatMulVec(footQ, math::float4(0.0f, 0.0f, sign * human->m_Scale * human->m_FeetSpacing, 0.0f));
+    spacing.y = 0.0f;
+    return avatarX.s * spacing;
+}
+
 bool HasHumanPoses(const AvatarWorkspace* workspace)
 {
     return workspace->m_HumanSkeletonPoseA != nullptr && workspace->m_HumanSkeletonPoseB != nullptr &&
@@ -83,6 +94,10 @@ void SetIKOnFeet(bool left, const AvatarConstant* avatar, const AvatarInput* inp
     goal.m_WeightR = 1.0f;
     const float dt = input->m_DeltaTime;
     const bool stabilize = input->m_StabilizeFeet && !memory->m_FirstEval;
+    // The stored foot is last frame's goal, spacing included: planted, it
+    // would move by the spacing again every frame.
+    if (stabilize && human->m_FeetSpacing != 0.0f)
+        foot.t = foot.t - FeetSpacingOffset(human, avatarX, foot.q, sign);
     // Speeds divide by the step: a paused or broken step leaves the foot
     // where it stood; a reversed one counts by its length.
     if (stabilize && (dt == 0.0f || !std::isfinite(dt)))
@@ -127,10 +142,7 @@ void SetIKOnFeet(bool left, const AvatarConstant* avatar, const AvatarInput* inp
             foot.q = math::normalize(math::quatMul(foot.q, r));
         goal.m_X = foot;
     }
-    math::float4 spacing =
-        math::quatMulVec(goal.m_X.q, math::float4(0.0f, 0.0f, sign * human->m_Scale * human->m_FeetSpacing, 0.0f));
-    spacing.y = 0.0f;
-    goal.m_X.t = goal.m_X.t + avatarX.s * spacing;
+    goal.m_X.t = goal.m_X.t + FeetSpacingOffset(human, avatarX, goal.m_X.q, sign);
 }
 
 void EvaluateAvatarIK(const AvatarConstant* avatar, const AvatarInput*, AvatarOutput* output, AvatarMemory* memory,

@@ -11,7 +11,22 @@ namespace animation
 {
 namespace
 {
-std::atomic<int> s_ActiveEvaluationPasses{0};
+// Passes count themselves in and out on one counter of a few, picked per
+// thread, so that jobs on many threads do not all write one cache line.
+struct alignas(64) PassCounter
+{
+    std::atomic<int> passes{0};
+};
+const int kPassCounters = 16;
+PassCounter s_PassCounters[kPassCounters];
+std::atomic<int> s_NextPassCounter{0};
+
+PassCounter& ThreadPassCounter()
+{
+    thread_local PassCounter* counter =
+        &s_PassCounters[s_NextPassCounter.fetch_add(1, std::memory_order_relaxed) % kPassCounters];
+    return *counter;
+}
 
 // Each state's leaves of the layer's motion set start where the previous
 // state's (or the previous layer's) end.
@@ -96,17 +111,20 @@ const statemachine::StateMachineConstant* GetLayerStateMachine(const ControllerC
 
 void BeginEvaluationPass()
 {
-    s_ActiveEvaluationPasses.fetch_add(1, std::memory_order_acq_rel);
+    ThreadPassCounter().passes.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void EndEvaluationPass()
 {
-    s_ActiveEvaluationPasses.fetch_sub(1, std::memory_order_acq_rel);
+    ThreadPassCounter().passes.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 bool IsEvaluationPassActive()
 {
-    return s_ActiveEvaluationPasses.load(std::memory_order_acquire) != 0;
+    for (const PassCounter& counter : s_PassCounters)
+        if (counter.passes.load(std::memory_order_acquire) != 0)
+            return true;
+    return false;
 }
 } // namespace animation
 } // namespace kinemar
