@@ -15,6 +15,7 @@
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Assets/Material.h"
@@ -139,6 +140,10 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         return;
     }
     const int flags = parameters.cullFlag;
+    // Terrains queue this camera's patch drawers into its own list first.
+    if (m_CullingMask != 0)
+        if (ITerrainManager* terrains = GetITerrainManager())
+            terrains->CullAllTerrains(int(m_CullingMask));
     scene->RecalculateDirtyBounds();
     const UmbraTomeData tome = (flags & kCullFlagOcclusionCull) != 0 ? scene->GetUmbraTome() : UmbraTomeData();
     const IntermediateRenderers& sceneIntermediate = scene->GetIntermediateRenderers();

@@ -41,6 +41,7 @@
 #include "Tools/NavFixture/Text/NavGridLayout.h"
 #include "Tools/SampleGame/SamplePanelPackage.h"
 #include "Tools/SampleGame/SampleSceneLayout.h"
+#include "Tools/SampleGame/SampleTerrain.h"
 
 #include "External/FMOD/Tests/Writer/AudioFixtureWriter.h"
 
@@ -64,7 +65,8 @@ enum Entry
     kPendulum,
     kNavWalker,
     kPillar,
-    kLastEntry = kPillar
+    kTerrain,
+    kLastEntry = kTerrain
 };
 
 const float kDegrees = 3.14159265f / 180.0f;
@@ -458,7 +460,7 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     transform(kPillar).SetPosition(ToVector(kPillarCentre));
 
     assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone, pendulumMaterial, swing});
-    return true;
+    return AddSampleTerrain(*gameObjects[kTerrain], made, assets);
 }
 
 // The level the player starts with (unless a stored preference names
@@ -483,7 +485,8 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
     return {{"Main", -1, {{"BundleLoader", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
             {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
-            {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1}};
+            {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1},
+            {"Terrain", -1, {{"Terrain", {}}}}};
 }
 
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit)
