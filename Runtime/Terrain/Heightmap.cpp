@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -250,8 +251,14 @@ namespace
 // Rows and columns use the same table.
 struct PatchSampleWeights
 {
+    // Consecutive samples between the same two grid columns.
+    struct Run
+    {
+        int first, end, low, high;
+    };
     std::vector<int> low, high;
     std::vector<float> fraction, rest; // f and 1 - f
+    std::vector<Run> runs;
 
     explicit PatchSampleWeights(int level)
     {
@@ -270,9 +277,47 @@ struct PatchSampleWeights
             high[size_t(i)] = std::min(r0 + 1, 16);
             fraction[size_t(i)] = a - float(r0);
             rest[size_t(i)] = 1.0f - fraction[size_t(i)];
+            if (runs.empty() || runs.back().low != r0)
+                runs.push_back({i, i + 1, r0, high[size_t(i)]});
+            else
+                runs.back().end = i + 1;
         }
     }
 };
+
+// The largest |h * scaleY * kInvMaxHeight - (rest * a + fraction * b)| over
+// a run of samples sharing the grid values a and b, four at a time: the same
+// operations in the same order as one at a time.
+float RunError(const int16_t* real, const float* rest, const float* fraction, int count, float a, float b, float scaleY,
+               float maxError)
+{
+    int j = 0;
+    if (count >= 4)
+    {
+        const __m128 va = _mm_set1_ps(a), vb = _mm_set1_ps(b);
+        const __m128 vs = _mm_set1_ps(scaleY), vk = _mm_set1_ps(kInvMaxHeight);
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        __m128 vmax = _mm_set1_ps(maxError);
+        for (; j + 4 <= count; j += 4)
+        {
+            const __m128 interpolated =
+                _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(rest + j), va), _mm_mul_ps(_mm_loadu_ps(fraction + j), vb));
+            const __m128i h16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(real + j));
+            const __m128 h = _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(h16, h16), 16)), vs), vk);
+            vmax = _mm_max_ps(vmax, _mm_andnot_ps(sign, _mm_sub_ps(h, interpolated)));
+        }
+        float lanes[4];
+        _mm_storeu_ps(lanes, vmax);
+        maxError = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    }
+    for (; j < count; ++j)
+    {
+        const float interpolated = rest[j] * a + fraction[j] * b;
+        const float error = std::fabs(float(real[j]) * scaleY * kInvMaxHeight - interpolated);
+        maxError = error > maxError ? error : maxError;
+    }
+    return maxError;
+}
 
 // The largest difference between the patch's bilinear surface (its vertex
 // heights in `grid`) and the real samples it covers: the arithmetic of
@@ -303,11 +348,18 @@ float PatchError(const Heightmap& map, const float* grid, int x, int z, int leve
             row[c] = g0[c] * ra + g1[c] * fa;
         const int sx = std::min(xBase + i, width - 1);
         const int16_t* real = contiguous ? heights.data() + size_t(sx) * size_t(height) + size_t(zBase) : nullptr;
+        if (real != nullptr)
+        {
+            for (const PatchSampleWeights::Run& run : weights.runs)
+                maxError = RunError(real + run.first, weights.rest.data() + run.first, weights.fraction.data() + run.first,
+                                    run.end - run.first, row[run.low], row[run.high], scaleY, maxError);
+            continue;
+        }
         for (int j = 0; j <= samples; ++j)
         {
             const float interpolated = weights.rest[size_t(j)] * row[weights.low[size_t(j)]] +
                                        weights.fraction[size_t(j)] * row[weights.high[size_t(j)]];
-            const float h = real != nullptr ? float(real[j]) * scaleY * kInvMaxHeight : map.GetHeight(sx, zBase + j);
+            const float h = map.GetHeight(sx, zBase + j);
             const float error = std::fabs(h - interpolated);
             maxError = error > maxError ? error : maxError;
         }

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoops/Benchmarks/RenderLoopBenchSupport.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
 #include "Runtime/GfxDevice/opengl/GLIncludes.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainIndexGenerator.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
@@ -80,9 +82,15 @@ struct FrameFixture
             return;
         GetITerrainManager()->AddTerrainAndSetActive(terrain);
         camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
-        for (const QuadTreeNode& node : terrain->GetTerrainRendererDontCreate()->GetQuadtree())
-            if (node.visibility == QuadTreeNode::kDrawn)
-                triangles += node.subMesh.indexCount - 2;
+        for (const QuadTreeNode& node : terrain->GetRenderers()[0].terrain->GetQuadtree())
+            if (node.visibility == QuadTreeNode::kDrawn && node.vbo != nullptr)
+            {
+                // The strip's triangles without the joining degenerate ones.
+                unsigned count = 0;
+                uint32_t* list = TerrainIndexGenerator::GetIndexBuffer(node.edgeMask, count);
+                TOVIX_FREE(kMemVertexData, list);
+                triangles += count / 3;
+            }
         mesh = GroundMesh(map, triangles);
         ok = mesh != nullptr;
     }
