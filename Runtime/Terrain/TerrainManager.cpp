@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Assets/Material.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -21,6 +22,8 @@ ProfilerInformation gFlushDirty("TerrainInstance.FlushDirty", kProfilerRender);
 ProfilerInformation gRenderStep1("Terrain.Heightmap.RenderStep1", kProfilerRender);
 ProfilerInformation gRenderStep2("Terrain.Heightmap.RenderStep2", kProfilerRender);
 ProfilerInformation gRenderStep3("Terrain.Heightmap.RenderStep3", kProfilerRender);
+ProfilerInformation gDetailsRender("Terrain.Details.Render", kProfilerRender);
+ProfilerInformation gTreesRender("Terrain.Trees.Render", kProfilerRender);
 
 TerrainManager* gInstalled = nullptr;
 
@@ -195,6 +198,13 @@ void TerrainManager::CullAllTerrains(int cullingMask)
         {
             ProfilerScope sample(gRenderStep3, nullptr);
             set->terrain->RenderStep3(*camera, layer, terrain->m_CastShadows, terrain->GetMaterialTemplate().Get());
+        }
+        if (Renders(*terrain, TerrainInstance::kRenderDetails) && terrain->m_DrawTreesAndFoliage &&
+            terrain->m_DetailObjectDistance > 0.001f && set->details != nullptr)
+        {
+            ProfilerScope sample(gDetailsRender, nullptr);
+            set->details->Render(camera, terrain->m_DetailObjectDistance, layer, terrain->GetDetailObjectDensity(),
+                                 terrain->m_CollectDetailPatches);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
 void MakeRendererSet(TerrainInstance::Renderers& set, const TerrainInstance& instance)
@@ -9,23 +10,39 @@ void MakeRendererSet(TerrainInstance::Renderers& set, const TerrainInstance& ins
     const int owner = instance.GetGameObject() != nullptr ? instance.GetGameObject()->GetInstanceID() : 0;
     set.terrain = TOVIX_NEW(TerrainRenderer, kMemTerrain)(owner, instance.GetTerrainData(), instance.GetPosition(),
                                                          instance.GetLightmapIndex());
+    set.details = TOVIX_NEW(DetailRenderer, kMemTerrain)(instance.GetTerrainData(), instance.GetPosition(),
+                                                        instance.GetLightmapIndex());
 }
 
 void DestroyRendererSet(TerrainInstance::Renderers& set)
 {
     TOVIX_DELETE(set.terrain, kMemTerrain);
     set.terrain = nullptr;
+    if (set.details != nullptr)
+        set.details->Cleanup();
+    TOVIX_DELETE(set.details, kMemTerrain);
+    set.details = nullptr;
 }
 
 void SetRendererSetLightmapIndex(TerrainInstance::Renderers& set, int index)
 {
     if (set.terrain != nullptr)
         set.terrain->SetLightmapIndex(index);
+    if (set.details != nullptr)
+        set.details->SetLightmapIndex(index);
 }
 
-void ReloadDirtyDetails(TerrainInstance::Renderers&) {}
+void ReloadDirtyDetails(TerrainInstance::Renderers& set)
+{
+    if (set.details != nullptr)
+        set.details->ReloadDirtyDetails();
+}
 
-void ReloadAllDetails(TerrainInstance::Renderers&) {}
+void ReloadAllDetails(TerrainInstance::Renderers& set)
+{
+    if (set.details != nullptr)
+        set.details->ReloadAllDetails();
+}
 
 void ReloadTrees(TerrainInstance::Renderers&) {}
 

@@ -14,3 +14,12 @@ struct TerrainShaderText
 // "SplatCount" "4", dependencies "AddPassShader" and "BaseMapShader"), all lit
 // by the main directional light and the ambient light.
 extern const TerrainShaderText kTerrainShaderTexts[3];
+
+// The detail shaders, one per detail render mode: "Hidden/TerrainEngine/
+// Details/BillboardWavingDoublePass" (camera-facing quads from the corner
+// offsets in the tangents), "...Details/Vertexlit" (meshes lit by their own
+// normals) and "...Details/WavingDoublePass" (meshes lit by the terrain's
+// normal); the waving ones sway by "_WaveAndDistance" where the vertex
+// colour's alpha allows and fade out towards the detail distance. The atlas
+// comes as "_MainTex", cut off at "_Cutoff".
+extern const TerrainShaderText kTerrainDetailShaderTexts[3];
