@@ -260,11 +260,6 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_OnTerrainChanged(IntPtr terrain, int flags);
     }
 
-    // The terrain asset: heights, splat maps, detail layers and trees.
-    public sealed class TerrainData : Object
-    {
-    }
-
     // The component of tree prefabs that hands the wind to their renderer.
     public sealed class Tree : Component
     {

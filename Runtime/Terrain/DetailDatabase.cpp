@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Terrain/PerlinNoise.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainTextures.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -22,7 +23,6 @@
 namespace
 {
 const int kRuntimeHideFlags = 13;
-const int kWrapClamp = 1;
 const int kAtlasMaxSize = 2048;
 ProfilerInformation gBuildPatchMesh("Terrain.Details.BuildPatchMesh", kProfilerRender);
 
@@ -362,7 +362,7 @@ void DetailDatabase::RefreshPrototypes()
         // Packed on the loading thread: adopt it; its rectangles follow the preload list.
         Object::AllocateAndAssignInstanceID(m_AtlasTexture);
         m_AtlasTexture->SetHideFlags(kRuntimeHideFlags);
-        m_AtlasTexture->SetWrapMode(kWrapClamp);
+        SetTerrainTextureClamped(*m_AtlasTexture);
         for (size_t i = 0; i < count; ++i)
             MapUVs(m_DetailPrototypes[i], i < m_AtlasUVRects.size() ? m_AtlasUVRects[i] : Rectf(0, 0, 0, 0));
         m_AtlasTexture->AwakeFromLoad(kDefaultAwakeFromLoad);
@@ -374,7 +374,7 @@ void DetailDatabase::RefreshPrototypes()
         m_AtlasTexture = CreateObjectFromCode<Texture2D>(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
         m_AtlasTexture->SetHideFlags(kRuntimeHideFlags);
         m_AtlasTexture->InitTexture(2, 2, kTexFormatARGB32, 1, 1);
-        m_AtlasTexture->SetWrapMode(kWrapClamp);
+        SetTerrainTextureClamped(*m_AtlasTexture);
     }
     bool anySRGB = false;
     for (Texture2D* texture : textures)

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainTextures.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -16,22 +17,12 @@ namespace
 {
 const int kLoadedOnLoadingThread = 2;
 const int kRuntimeHideFlags = 13;
-const int kWrapClamp = 1;
 
 Texture2D* ResolveTexture(const PPtr<Texture2D>& reference)
 {
     if (reference.GetInstanceID() == 0)
         return nullptr;
     return dynamic_cast<Texture2D*>(InstanceIDToObjectThreadSafe(reference.GetInstanceID()));
-}
-
-// Applying the sampler needs a device; the data tools make terrains without one.
-void SetClampWrap(Texture2D& texture)
-{
-    if (IsGfxDevice())
-        texture.SetWrapMode(kWrapClamp);
-    else
-        texture.GetSettings().m_WrapMode = kWrapClamp;
 }
 
 int AlphaTextureCount(size_t layers)
@@ -149,7 +140,7 @@ Texture2D* SplatDatabase::AllocateAlphamap(const ColorRGBAf& color)
 {
     Texture2D* texture = CreateObjectFromCode<Texture2D>(kDefaultAwakeFromLoad, kMemTerrain);
     texture->ResizeWithFormat(m_AlphamapResolution, m_AlphamapResolution, kTexFormatARGB32, 1);
-    SetClampWrap(*texture);
+    SetTerrainTextureClamped(*texture);
     ClearAlphaMap(texture, color);
     texture->SetName(Format("SplatAlpha %u", unsigned(m_AlphaTextures.size())).c_str());
     return texture;
@@ -431,7 +422,7 @@ void SplatDatabase::UploadBasemap()
     {
         Object::AllocateAndAssignInstanceID(m_BaseMap);
         m_BaseMap->SetHideFlags(kRuntimeHideFlags);
-        SetClampWrap(*m_BaseMap);
+        SetTerrainTextureClamped(*m_BaseMap);
     }
     m_BaseMap->AwakeFromLoad(kDefaultAwakeFromLoad);
 }

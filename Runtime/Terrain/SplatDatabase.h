@@ -81,6 +81,7 @@ public:
     int GetBaseMapResolution() const { return m_BaseMapResolution; }
     int GetAlphaTextureCount() const { return int((m_Splats.size() + 3) / 4); }
     bool IsBaseMapDirty() const { return m_BaseMapDirty; }
+    void SetBaseMapDirty(bool dirty) { m_BaseMapDirty = dirty; }
     TerrainData* GetOwner() const { return m_Owner; }
 
     static const char* GetTypeString() { return "SplatDatabase"; }

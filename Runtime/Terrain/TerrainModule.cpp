@@ -21,6 +21,7 @@ void RegisterTerrainClasses(ClassRegistrationContext&)
 void RegisterTerrainICallModule()
 {
     ExportTerrains();
+    ExportTerrainDataBindings();
     ExportWindZoneBindings();
 }
 

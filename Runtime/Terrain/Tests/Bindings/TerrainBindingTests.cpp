@@ -100,3 +100,42 @@ TEST_F(TerrainBindings, ConstructionWithoutABehaviourRaisesNullReference)
 {
     EXPECT_EQ("System.NullReferenceException: ", CallProbeText("ConstructWithoutBehaviour", {}));
 }
+
+TEST(TerrainDataBindingTable, SixtySixCalls)
+{
+    SetInternalCallsRecordOnly(true);
+    const size_t before = GetRegisteredInternalCalls().size();
+    ExportTerrainDataBindings();
+    ASSERT_EQ(before + 66, GetRegisteredInternalCalls().size());
+    SetInternalCallsRecordOnly(false);
+}
+
+TEST(TerrainDataBindings, HeightsRoundTripAndRectanglesAreChecked)
+{
+    EXPECT_EQ("33x33:3,4|sample", CallProbeText("HeightsRoundTrip", {}));
+    const std::string outside = "System.ArgumentException: Trying to access out-of-bounds terrain height information.";
+    EXPECT_EQ("ok|" + outside + "|" + outside + "|System.ArgumentException: Trying to access out-of-bounds terrain detail information.",
+              CallProbeText("HeightRectangles", {}));
+}
+
+TEST(TerrainDataBindings, AlphamapsHaveTheirShapeAndNegativeArgumentsRaise)
+{
+    EXPECT_EQ("3,0,2|1,0|System.ArgumentException: Invalid argument for GetAlphaMaps", CallProbeText("AlphamapShapes", {}));
+}
+
+TEST(TerrainDataBindings, DetailLayersAndTheirErrors)
+{
+    LogCollector log;
+    EXPECT_EQ("0|992,16|2,255|1|0.5", CallProbeText("DetailLayers", {}));
+    size_t zero = 0, at = 0;
+    while ((at = log.Text().find("Terrain has zero detail resolution", at)) != std::string::npos)
+        ++zero, ++at;
+    EXPECT_EQ(2u, zero) << "once to count, once to fill";
+    EXPECT_NE(std::string::npos, log.Text().find("Detail index out of bounds in DetailDatabase.SetLayers"));
+}
+
+TEST(TerrainDataBindings, NullElementsChangeNothingAndNullListsClear)
+{
+    EXPECT_EQ("System.NullReferenceException: Element 1 is null|2|0|3|System.NullReferenceException: (null)|0",
+              CallProbeText("PrototypeLists", {}));
+}
