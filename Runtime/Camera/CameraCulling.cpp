@@ -147,13 +147,24 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     scene->RecalculateDirtyBounds();
     const UmbraTomeData tome = (flags & kCullFlagOcclusionCull) != 0 ? scene->GetUmbraTome() : UmbraTomeData();
     const IntermediateRenderers& sceneIntermediate = scene->GetIntermediateRenderers();
+    // The terrains' full-detail trees are culled with the scene.
+    results.terrainNodes.clear();
+    results.terrainBounds.clear();
+    if (ITerrainManager* terrains = GetITerrainManager())
+    {
+        std::vector<SceneNode> treeNodes;
+        std::vector<AABB> treeBounds;
+        terrains->CollectTreeRenderers(treeNodes, treeBounds);
+        results.terrainNodes.assign(treeNodes.begin(), treeNodes.end());
+        results.terrainBounds.assign(treeBounds.begin(), treeBounds.end());
+    }
     const RendererCullData lists[kCullingListCount] = {
         CullData(scene->GetStaticBoundingBoxes(), scene->GetStaticSceneNodes(), scene->GetStaticObjectCount()),
         CullData(scene->GetDynamicBoundingBoxes(), scene->GetDynamicSceneNodes(), scene->GetDynamicObjectCount()),
         CullData(sceneIntermediate.GetBoundingBoxes(), sceneIntermediate.GetSceneNodes(), sceneIntermediate.GetRendererCount()),
         CullData(m_IntermediateRenderers->GetBoundingBoxes(), m_IntermediateRenderers->GetSceneNodes(),
                  m_IntermediateRenderers->GetRendererCount()),
-        CullData(nullptr, nullptr, 0)};
+        CullData(results.terrainBounds.data(), results.terrainNodes.data(), results.terrainNodes.size())};
     results.Init(tome, lists);
 
     SceneCullingParameters& params = results.sceneCullParameters;

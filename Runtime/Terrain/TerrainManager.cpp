@@ -11,6 +11,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,7 +194,6 @@ void TerrainManager::CullAllTerrains(int cullingMask)
         const int layer = terrain->GetLayer();
         LightManager* lightManager = GetLightManagerPtr();
         const std::vector<Light*> lights = lightManager != nullptr ? lightManager->GetLights(1, layer) : std::vector<Light*>();
-        (void)lights; // the tree renderer lights its billboards with them
         if (Renders(*terrain, TerrainInstance::kRenderHeightmap) && set->terrain != nullptr)
         {
             ProfilerScope sample(gRenderStep3, nullptr);
@@ -205,6 +205,13 @@ void TerrainManager::CullAllTerrains(int cullingMask)
             ProfilerScope sample(gDetailsRender, nullptr);
             set->details->Render(camera, terrain->m_DetailObjectDistance, layer, terrain->GetDetailObjectDensity(),
                                  terrain->m_CollectDetailPatches);
+        }
+        if (Renders(*terrain, TerrainInstance::kRenderTrees) && terrain->m_DrawTreesAndFoliage &&
+            terrain->m_TreeDistance > 0.001f && set->trees != nullptr)
+        {
+            ProfilerScope sample(gTreesRender, nullptr);
+            set->trees->Render(*camera, lights, terrain->m_TreeBillboardDistance, terrain->m_TreeDistance,
+                               terrain->m_TreeCrossFadeLength, terrain->m_TreeMaximumFullLODCount, layer);
         }
     }
 }
@@ -259,4 +266,15 @@ void TerrainManager::ReloadTerrainsToGfxDevice()
     }
 }
 
-void TerrainManager::CollectTreeRenderers(std::vector<SceneNode>&, std::vector<AABB>&) const {}
+void TerrainManager::CollectTreeRenderers(std::vector<SceneNode>& nodes, std::vector<AABB>& bounds) const
+{
+    for (TerrainInstance* terrain : m_ActiveTerrains)
+    {
+        if (terrain == nullptr || !Renders(*terrain, TerrainInstance::kRenderTrees) || !terrain->m_DrawTreesAndFoliage ||
+            !(terrain->m_TreeDistance > 0.001f))
+            continue;
+        TerrainInstance::Renderers* set = terrain->GetRenderer();
+        if (set != nullptr && set->trees != nullptr)
+            set->trees->CollectTreeRenderers(nodes, bounds);
+    }
+}

@@ -23,3 +23,9 @@ extern const TerrainShaderText kTerrainShaderTexts[3];
 // colour's alpha allows and fade out towards the detail distance. The atlas
 // comes as "_MainTex", cut off at "_Cutoff".
 extern const TerrainShaderText kTerrainDetailShaderTexts[3];
+
+// "Hidden/TerrainEngine/BillboardTree": far trees as quads facing the imposter
+// camera ("_TreeBillboardCameraRight", "...Up") around each tree's root, the
+// corner offsets in the second texture coordinate, the imposter picture's
+// column in the first; cut off where the picture is empty.
+extern const TerrainShaderText kTerrainBillboardTreeShaderText;
