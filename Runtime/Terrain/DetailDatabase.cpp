@@ -71,8 +71,7 @@ void MapUVs(DetailPrototype& prototype, const Rectf& rect)
 
 DetailDatabase::~DetailDatabase()
 {
-    DestroySingleObject(m_AtlasTexture);
-    m_AtlasTexture = nullptr;
+    DestroyOwnedObject(m_AtlasTexture, m_AtlasInstanceID);
 }
 
 void DetailDatabase::UpdateUsers(int flags)
@@ -357,11 +356,10 @@ void DetailDatabase::RefreshPrototypes()
     const size_t count = m_DetailPrototypes.size();
     std::vector<Texture2D*> textures(count, nullptr);
     RefreshPrototypesStep1(textures.data());
-    if (m_AtlasTexture != nullptr && m_AtlasTexture->GetInstanceID() == 0)
+    if (m_AtlasTexture != nullptr && m_AtlasPackedOnLoadingThread)
     {
         // Packed on the loading thread: adopt it; its rectangles follow the preload list.
-        Object::AllocateAndAssignInstanceID(m_AtlasTexture);
-        m_AtlasTexture->SetHideFlags(kRuntimeHideFlags);
+        m_AtlasPackedOnLoadingThread = false;
         SetTerrainTextureClamped(*m_AtlasTexture);
         for (size_t i = 0; i < count; ++i)
             MapUVs(m_DetailPrototypes[i], i < m_AtlasUVRects.size() ? m_AtlasUVRects[i] : Rectf(0, 0, 0, 0));
@@ -372,6 +370,7 @@ void DetailDatabase::RefreshPrototypes()
     if (m_AtlasTexture == nullptr)
     {
         m_AtlasTexture = CreateObjectFromCode<Texture2D>(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+        m_AtlasInstanceID = m_AtlasTexture->GetInstanceID();
         m_AtlasTexture->SetHideFlags(kRuntimeHideFlags);
         m_AtlasTexture->InitTexture(2, 2, kTexFormatARGB32, 1, 1);
         SetTerrainTextureClamped(*m_AtlasTexture);
@@ -391,7 +390,7 @@ void DetailDatabase::RefreshPrototypes()
 
 void DetailDatabase::GenerateTextureAtlasThreaded()
 {
-    if (m_PreloadTextureAtlasData.empty())
+    if (m_PreloadTextureAtlasData.empty() || m_AtlasTexture != nullptr)
         return;
     std::vector<Texture2D*> textures;
     for (const PPtr<Texture2D>& reference : m_PreloadTextureAtlasData)
@@ -403,6 +402,9 @@ void DetailDatabase::GenerateTextureAtlasThreaded()
     }
     m_AtlasTexture = static_cast<Texture2D*>(
         Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectFromNonMainThread));
+    m_AtlasInstanceID = m_AtlasTexture->GetInstanceID();
+    m_AtlasTexture->SetHideFlags(kRuntimeHideFlags);
+    m_AtlasPackedOnLoadingThread = true;
     m_AtlasTexture->Reset();
     m_AtlasTexture->AwakeFromLoadThreaded();
     m_AtlasUVRects.assign(textures.size(), Rectf(0, 0, 0, 0));

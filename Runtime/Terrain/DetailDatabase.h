@@ -192,6 +192,8 @@ private:
     int m_PatchSamples = 8;
     std::vector<Vector3f> m_RandomRotations;
     Texture2D* m_AtlasTexture = nullptr;
+    int m_AtlasInstanceID = 0;
+    bool m_AtlasPackedOnLoadingThread = false; // until the main thread adopts it
     ColorRGBAf m_WavingGrassTint{0.7f, 0.6f, 0.5f, 0.0f};
     float m_WavingGrassStrength = 0.5f;
     float m_WavingGrassAmount = 0.5f;

@@ -60,8 +60,7 @@ void MakeWhiteSampler(LayerSampler& sampler)
 
 SplatDatabase::~SplatDatabase()
 {
-    DestroySingleObject(m_BaseMap);
-    m_BaseMap = nullptr;
+    DestroyOwnedObject(m_BaseMap, m_BaseMapInstanceID);
 }
 
 int SplatDatabase::ContextID() const
@@ -288,9 +287,11 @@ void SplatDatabase::RecalculateBasemap(bool upload)
     const int R = ClampResolution(m_BaseMapResolution);
     if (m_BaseMap == nullptr)
     {
-        // No instance ID yet (this may run on the loading thread): the upload gives it one.
+        // This may run on the loading thread: the upload makes it known to the device.
         m_BaseMap = static_cast<Texture2D*>(
             Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectFromNonMainThread));
+        m_BaseMapInstanceID = m_BaseMap->GetInstanceID();
+        m_BaseMap->SetHideFlags(kRuntimeHideFlags);
         m_BaseMap->Reset();
         m_BaseMap->InitTexture(R, R, kTexFormatRGBA32, 5, 1);
     }
@@ -418,11 +419,6 @@ void SplatDatabase::UploadBasemap()
 {
     if (m_BaseMap == nullptr)
         return;
-    if (m_BaseMap->GetInstanceID() == 0)
-    {
-        Object::AllocateAndAssignInstanceID(m_BaseMap);
-        m_BaseMap->SetHideFlags(kRuntimeHideFlags);
-        SetTerrainTextureClamped(*m_BaseMap);
-    }
+    SetTerrainTextureClamped(*m_BaseMap);
     m_BaseMap->AwakeFromLoad(kDefaultAwakeFromLoad);
 }

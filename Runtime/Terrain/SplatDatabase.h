@@ -113,6 +113,7 @@ private:
     std::vector<SplatPrototype> m_Splats;
     std::vector<PPtr<Texture2D>> m_AlphaTextures;
     Texture2D* m_BaseMap = nullptr;
+    int m_BaseMapInstanceID = 0; // once uploaded
     int m_AlphamapResolution = 512;
     int m_BaseMapResolution = 512;
     bool m_BaseMapDirty = true;

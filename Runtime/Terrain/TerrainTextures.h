@@ -14,3 +14,16 @@ inline void SetTerrainTextureClamped(Texture2D& texture)
     else
         texture.GetSettings().m_WrapMode = kWrapClamp;
 }
+
+// Destroys an object the terrain made and owns, unless it was destroyed
+// already: objects with an instance ID may go in a sweep of every object (the
+// player's shut-down) before their owner. The owner remembers the ID it gave
+// (0 for none): a destroyed object cannot be asked.
+template<class T>
+void DestroyOwnedObject(T*& object, int& instanceID)
+{
+    if (object != nullptr && (instanceID == 0 || Object::IDToPointer(instanceID) == object))
+        DestroySingleObject(object);
+    object = nullptr;
+    instanceID = 0;
+}

@@ -136,3 +136,45 @@ const TerrainShaderText kTerrainBillboardTreeShaderText = {
     "        }\n"
     "    }\n"
     "}\n"};
+
+const TerrainShaderText kTerrainTreeShaderTexts[2] = {
+    {"Hidden/TerrainEngine/Tree Imposter",
+     "Shader \"Hidden/TerrainEngine/Tree Imposter\" {\n"
+     "    Properties { _Color (\"Main Color\", Color) = (1,1,1,1) }\n"
+     "    SubShader { Pass { Lighting Off Cull Off Color [_Color] } }\n"
+     "}\n"},
+    {"Hidden/TerrainEngine/Tree",
+     "Shader \"Hidden/TerrainEngine/Tree\" {\n"
+     "    Properties { _Color (\"Main Color\", Color) = (1,1,1,1) }\n"
+     "    SubShader {\n"
+     "        Tags { \"RenderType\" = \"Opaque\" }\n"
+     "        Pass {\n"
+     "            Tags { \"LightMode\" = \"ForwardBase\" }\n"
+     "            Program \"vp\" { SubProgram \"opengl \" { \"!!GLSL\n"
+     "#ifdef VERTEX\n"
+     "uniform mat4 _TerrainEngineBendTree;\n"
+     "uniform vec4 _Scale;\n"
+     "uniform vec4 _Color;\n"
+     "uniform vec4 _WorldSpaceLightPos0;\n"
+     "uniform vec4 _LightColor0;\n"
+     "varying vec3 color;\n"
+     "void main()\n"
+     "{\n"
+     "    vec4 p = vec4(gl_Vertex.xyz * _Scale.xyz, 1.0);\n"
+     "    p = _TerrainEngineBendTree * p;\n"
+     "    gl_Position = gl_ModelViewProjectionMatrix * p;\n"
+     "    vec3 n = normalize((_TerrainEngineBendTree * vec4(gl_Normal, 0.0)).xyz);\n"
+     "    float lambert = max(dot(n, _WorldSpaceLightPos0.xyz), 0.0);\n"
+     "    color = _Color.rgb * (gl_LightModel.ambient.rgb * 2.0 + _LightColor0.rgb * lambert);\n"
+     "}\n"
+     "#endif\n"
+     "#ifdef FRAGMENT\n"
+     "varying vec3 color;\n"
+     "void main() { gl_FragColor = vec4(color, 1.0); }\n"
+     "#endif\n"
+     "\" } }\n"
+     "        }\n"
+     "    }\n"
+     "    Dependency \"BillboardShader\" = \"Hidden/TerrainEngine/Tree Imposter\"\n"
+     "}\n"},
+};

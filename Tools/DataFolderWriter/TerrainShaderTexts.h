@@ -29,3 +29,10 @@ extern const TerrainShaderText kTerrainDetailShaderTexts[3];
 // corner offsets in the second texture coordinate, the imposter picture's
 // column in the first; cut off where the picture is empty.
 extern const TerrainShaderText kTerrainBillboardTreeShaderText;
+
+// Our tree shaders for terrain tree prefabs, in parsing order:
+// "Hidden/TerrainEngine/Tree Imposter" (the colour alone, what the imposter
+// camera draws) and "Hidden/TerrainEngine/Tree" (the main colour lit like
+// "Lit", the mesh scaled by "_Scale" and bent by "_TerrainEngineBendTree";
+// dependency "BillboardShader" on the first).
+extern const TerrainShaderText kTerrainTreeShaderTexts[2];

@@ -66,7 +66,8 @@ enum Entry
     kNavWalker,
     kPillar,
     kTerrain,
-    kLastEntry = kTerrain
+    kTreePrefab,
+    kLastEntry = kTreePrefab
 };
 
 const float kDegrees = 3.14159265f / 180.0f;
@@ -460,7 +461,7 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     transform(kPillar).SetPosition(ToVector(kPillarCentre));
 
     assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone, pendulumMaterial, swing});
-    return AddSampleTerrain(*gameObjects[kTerrain], made, assets);
+    return AddSampleTerrain(*gameObjects[kTerrain], *gameObjects[kTreePrefab], made, assets);
 }
 
 // The level the player starts with (unless a stored preference names
@@ -486,7 +487,7 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
             {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
             {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1},
-            {"Terrain", -1, {{"Terrain", {}}}}};
+            {"Terrain", -1, {{"Terrain", {}}}}, {"TreePrefab", -1}};
 }
 
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit)

@@ -142,6 +142,12 @@ const float kTerrainHillHeight = 2.4f;
 const float kTerrainTile = 4.0f;
 const Rgb8 kTerrainGrass = {88, 140, 60};
 const Rgb8 kTerrainRock = {128, 116, 104};
+// On the hills: kTerrainTreeCount trees (boxes of the tree colour scaled
+// tall) and grass blades over a detail grid of kTerrainDetailResolution cells.
+const int kTerrainTreeCount = 36;
+const Rgb8 kTerrainTree = {40, 96, 36};
+const Rgb8 kTerrainGrassBlade = {110, 170, 70};
+const int kTerrainDetailResolution = 64;
 
 // The starting quality level's shadows: one cascade over this distance.
 const float kShadowDistance = 20.0f;

@@ -1,6 +1,10 @@
 #include "Tools/SampleGame/SampleTerrain.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "External/tessaline/Library/FastPropertyName.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
@@ -9,11 +13,17 @@
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Shaders/Assets/Material.h"
+#include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 #include "Tools/DataFolderWriter/TerrainShaderTexts.h"
 #include "Tools/SampleGame/SampleSceneLayout.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <iterator>
 
 using namespace SampleScene;
 
@@ -52,24 +62,134 @@ float HillHeight(float u, float v)
     const float hills = 0.55f + 0.45f * std::sin(u * 9.0f) * std::cos(v * 7.0f);
     return rise * hills * kTerrainHillHeight / kTerrainSize.y;
 }
+// The shaders MakeSampleTerrainShaders made, by their text's name.
+std::vector<std::pair<std::string, Shader*>>& MadeShaders()
+{
+    static std::vector<std::pair<std::string, Shader*>> shaders;
+    return shaders;
+}
+
+Shader* FindShaderNamed(const char* name)
+{
+    for (const auto& [shaderName, shader] : MadeShaders())
+        if (shaderName == name)
+            return shader;
+    return nullptr;
+}
+
 } // namespace
 
 std::vector<Shader*> MakeSampleTerrainShaders()
 {
     std::vector<Shader*> shaders;
-    for (const TerrainShaderText& text : kTerrainShaderTexts)
+    std::vector<TerrainShaderText> texts(std::begin(kTerrainShaderTexts), std::end(kTerrainShaderTexts));
+    texts.insert(texts.end(), std::begin(kTerrainDetailShaderTexts), std::end(kTerrainDetailShaderTexts));
+    texts.insert(texts.end(), std::begin(kTerrainTreeShaderTexts), std::end(kTerrainTreeShaderTexts));
+    texts.push_back(kTerrainBillboardTreeShaderText);
+    for (const TerrainShaderText& text : texts)
     {
         Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), 0, kMemBaseObject, kCreateObjectDefault));
         shader->Reset();
         shader->SetName(text.name);
         shader->SetScriptDontDirty(text.text);
         shaders.push_back(shader);
+        MadeShaders().push_back({text.name, shader});
     }
+    // What each shader names as a dependency goes with it: stored shaders look
+    // their dependencies up there.
+    const std::pair<const char*, const char*> dependencies[] = {
+        {"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"},
+        {"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Hidden/TerrainEngine/Splatmap/Lightmap-BaseMap"},
+        {"Hidden/TerrainEngine/Tree", "Hidden/TerrainEngine/Tree Imposter"},
+    };
+    for (const auto& [user, used] : dependencies)
+        if (Shader* shader = FindShaderNamed(user))
+            shader->GetDependencies().shaders.push_back(PPtr<Shader>(FindShaderNamed(used)));
     return shaders;
 }
 
-bool AddSampleTerrain(Tovix::GameObject& go, std::vector<Object*>& made, std::vector<Object*>& assets)
+namespace
 {
+
+// The tree prefab: a box on the tree shader, far below everything (its own
+// renderer draws nothing: the shader takes its bend from the terrain).
+bool MakeTreePrefab(Tovix::GameObject& prefab, std::vector<Object*>& made, std::vector<Object*>& assets)
+{
+    Shader* shader = FindShaderNamed("Hidden/TerrainEngine/Tree");
+    Mesh* mesh = MakeObject<Mesh>(made, ClassID(Mesh));
+    Tovix::Material* material = MakeObject<Tovix::Material>(made, ClassID(Material));
+    MeshFilter* filter = MakeObject<MeshFilter>(made, ClassID(MeshFilter));
+    MeshRenderer* renderer = MakeObject<MeshRenderer>(made, ClassID(MeshRenderer));
+    if (shader == nullptr || mesh == nullptr || material == nullptr || filter == nullptr || renderer == nullptr ||
+        !FillPrimitiveMesh(*mesh, "Cube.fbx"))
+        return false;
+    mesh->SetName("TreeBox");
+    material->SetName("Tree");
+    material->SetShader(shader);
+    material->GetSavedProperties().m_Colors[Tessaline::MakeFastPropertyName("_Color")] =
+        ColorRGBAf(kTerrainTree.r / 255.0f, kTerrainTree.g / 255.0f, kTerrainTree.b / 255.0f, 1.0f);
+    Tovix::GameObject::AddComponentInternal(prefab, *filter);
+    Tovix::GameObject::AddComponentInternal(prefab, *renderer);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Tovix::Material>(material), 0);
+    renderer->SetCastShadows(false);
+    prefab.GetTransform().SetPosition(Vector3f(0, -1000, 0));
+    assets.insert(assets.end(), {mesh, material});
+    return true;
+}
+
+// A few dozen trees and a grass layer on the hills, off the flat front.
+void PlantHills(TerrainData& data, Tovix::GameObject& prefab, std::vector<Object*>& made, std::vector<Object*>& assets)
+{
+    TreePrototype tree;
+    tree.prefab = PPtr<Tovix::GameObject>(&prefab);
+    // Stored as they are: the drawable records are made when the level loads
+    // (here no shader is parsed to tell the prototype's billboard shader).
+    data.GetTreeDatabase().GetTreePrototypes() = {tree};
+    std::vector<TreeInstance>& trees = data.GetTreeDatabase().GetInstances();
+    for (int i = 0; i < kTerrainTreeCount; ++i)
+    {
+        TreeInstance instance;
+        const float u = 0.06f + 0.88f * float((i * 37) % kTerrainTreeCount) / float(kTerrainTreeCount);
+        const float v = 0.45f + 0.5f * float((i * 11) % 7) / 7.0f;
+        instance.position = Vector3f(u, 0, v);
+        instance.widthScale = 0.7f + 0.1f * float(i % 4);
+        instance.heightScale = 2.0f + 0.4f * float(i % 5);
+        instance.color = ColorRGBA32(uint8_t(200 + (i % 5) * 10), 255, uint8_t(200 + (i % 3) * 20), 255);
+        trees.push_back(instance);
+    }
+    data.GetTreeDatabase().RecalculateTreePositions();
+
+    Texture2D* blade = SolidTexture(made, kTerrainGrassBlade, "GrassBlade");
+    if (blade == nullptr)
+        return;
+    assets.push_back(blade);
+    DetailPrototype grass;
+    grass.prototypeTexture = PPtr<Texture2D>(blade);
+    grass.minWidth = 0.3f;
+    grass.maxWidth = 0.6f;
+    grass.minHeight = 0.3f;
+    grass.maxHeight = 0.7f;
+    grass.renderMode = kDetailModeGrassMesh;
+    DetailDatabase& details = data.GetDetailDatabase();
+    details.SetDetailPrototypes({grass});
+    details.SetDetailResolution(kTerrainDetailResolution, 8);
+    const int n = details.GetResolution();
+    std::vector<int> counts(size_t(n) * size_t(n), 0);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (float(y) / float(n) > 0.4f)
+                counts[size_t(x + n * y)] = 2;
+    details.SetLayer(0, 0, n, n, 0, counts.data());
+}
+} // namespace
+
+bool AddSampleTerrain(Tovix::GameObject& go, Tovix::GameObject& prefab, std::vector<Object*>& made,
+                      std::vector<Object*>& assets)
+{
+    if (!MakeTreePrefab(prefab, made, assets))
+        return false;
     DazuRavodorud* component = go.QueryComponent<DazuRavodorud>();
     TerrainData* data = MakeObject<TerrainData>(made, ClassID(TerrainData));
     Texture2D* grass = SolidTexture(made, kTerrainGrass, "Grass");
@@ -124,6 +244,7 @@ bool AddSampleTerrain(Tovix::GameObject& go, std::vector<Object*>& made, std::ve
     scripting_object_set_field_reference(instance, reinterpret_cast<char*>(instance) + scripting_field_get_offset(field),
                                          Scripting::ScriptingWrapperFor(data));
     go.GetTransform().SetPosition(Vector3f(kTerrainCorner.x, kTerrainCorner.y, kTerrainCorner.z));
+    PlantHills(*data, prefab, made, assets);
     assets.insert(assets.end(), {grass, rock, data});
     return true;
 }
