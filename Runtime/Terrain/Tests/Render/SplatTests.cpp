@@ -3,7 +3,8 @@
 // of the wrong size corrects the resolution, a short list reads zeros), the
 // basemap blend byte for byte against an independent re-implementation, and
 // the pass materials (one per four layers, the add-pass shader one queue
-// later, a template without "SplatCount" "4" giving one pass).
+// later, a template without "SplatCount" "4" giving one pass), and a basemap
+// destroyed before its terrain data not destroyed twice.
 #include "Runtime/Terrain/Tests/Render/TerrainRenderTestSupport.h"
 
 #include "Runtime/Graphics/Image/Image.h"
@@ -65,6 +66,22 @@ TEST_F(SplatTest, WithoutLayersTheBasemapIsOpaqueWhiteAndOnePassDrawsNothingLaye
     Tovix::Material* basemap = materials.GetSplatBaseMaterial(nullptr);
     ASSERT_NE(nullptr, basemap);
     EXPECT_EQ(splats.GetBasemap(), basemap->GetTexture(Name("_MainTex")));
+}
+
+// The player's shut-down destroys every object in turn, the basemap maybe
+// before the terrain data that made it.
+TEST_F(SplatTest, ABasemapSweptBeforeItsTerrainDataIsNotDestroyedAgain)
+{
+    RegisterTerrainShaders();
+    TerrainData* data = NewTerrainData(33, 32, 10, false);
+    data->GetSplatDatabase().SetBaseMapResolution(16);
+    Texture2D* basemap = data->GetSplatDatabase().GetBasemap();
+    ASSERT_NE(nullptr, basemap);
+    ASSERT_EQ(basemap, Object::IDToPointer(basemap->GetInstanceID()));
+    DestroySingleObject(basemap);
+    const int dataID = data->GetInstanceID();
+    DestroySingleObject(data);
+    EXPECT_EQ(nullptr, Object::IDToPointer(dataID));
 }
 
 TEST_F(SplatTest, FiveLayersTakeTwoAlphaTexturesAndTwoPasses)
