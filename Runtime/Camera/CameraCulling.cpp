@@ -15,6 +15,7 @@
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Assets/Material.h"
@@ -139,16 +140,31 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         return;
     }
     const int flags = parameters.cullFlag;
+    // Terrains queue this camera's patch drawers into its own list first.
+    if (m_CullingMask != 0)
+        if (ITerrainManager* terrains = GetITerrainManager())
+            terrains->CullAllTerrains(int(m_CullingMask));
     scene->RecalculateDirtyBounds();
     const UmbraTomeData tome = (flags & kCullFlagOcclusionCull) != 0 ? scene->GetUmbraTome() : UmbraTomeData();
     const IntermediateRenderers& sceneIntermediate = scene->GetIntermediateRenderers();
+    // The terrains' full-detail trees are culled with the scene.
+    results.terrainNodes.clear();
+    results.terrainBounds.clear();
+    if (ITerrainManager* terrains = GetITerrainManager())
+    {
+        std::vector<SceneNode> treeNodes;
+        std::vector<AABB> treeBounds;
+        terrains->CollectTreeRenderers(treeNodes, treeBounds);
+        results.terrainNodes.assign(treeNodes.begin(), treeNodes.end());
+        results.terrainBounds.assign(treeBounds.begin(), treeBounds.end());
+    }
     const RendererCullData lists[kCullingListCount] = {
         CullData(scene->GetStaticBoundingBoxes(), scene->GetStaticSceneNodes(), scene->GetStaticObjectCount()),
         CullData(scene->GetDynamicBoundingBoxes(), scene->GetDynamicSceneNodes(), scene->GetDynamicObjectCount()),
         CullData(sceneIntermediate.GetBoundingBoxes(), sceneIntermediate.GetSceneNodes(), sceneIntermediate.GetRendererCount()),
         CullData(m_IntermediateRenderers->GetBoundingBoxes(), m_IntermediateRenderers->GetSceneNodes(),
                  m_IntermediateRenderers->GetRendererCount()),
-        CullData(nullptr, nullptr, 0)};
+        CullData(results.terrainBounds.data(), results.terrainNodes.data(), results.terrainNodes.size())};
     results.Init(tome, lists);
 
     SceneCullingParameters& params = results.sceneCullParameters;

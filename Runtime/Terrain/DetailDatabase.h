@@ -1,8 +1,12 @@
 #pragma once
-// The detail layers of a terrain asset (grass and detail meshes): the stored
-// patches and prototypes, the waving-grass settings, and, stored alongside,
-// the tree database's instances and prototypes. Detail meshes and the
-// texture atlas are made by the detail renderer.
+// The detail layers of a terrain asset (grass, small plants, rocks): a square
+// grid of patches, each holding, per prototype used in it, a grid of cell
+// counts; the prototypes with their run-time instance geometry; the
+// waving-grass settings; the texture atlas every prototype's texture is
+// packed into; and, stored alongside, the tree database's instances and
+// prototypes. Patch meshes are built here for the detail renderer. The atlas
+// may be packed on the loading thread; everything else runs on the main
+// thread.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -10,17 +14,30 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rand.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Terrain/TreeInstance.h"
 
 #include <cstdint>
 #include <vector>
 
+class Mesh;
 class TerrainData;
 class TreeDatabase;
+
+enum DetailRenderMode
+{
+    kDetailModeBillboard = 0,
+    kDetailModeVertexLit = 1,
+    kDetailModeGrassMesh = 2,
+    kDetailRenderModeCount = 3
+};
 
 struct DetailPatch
 {
     AABB bounds{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+    bool dirty = false; // not stored
     std::vector<uint8_t> layerIndices;
     std::vector<uint8_t> numberOfObjects;
 
@@ -50,8 +67,16 @@ struct DetailPrototype
     ColorRGBAf healthyColor{67.0f / 255.0f, 249.0f / 255.0f, 42.0f / 255.0f, 1.0f};
     ColorRGBAf dryColor{205.0f / 255.0f, 188.0f / 255.0f, 26.0f / 255.0f, 1.0f};
     float lightmapFactor = 1.0f;
-    int renderMode = 2;
+    int renderMode = kDetailModeGrassMesh;
     int usePrototypeMesh = 0;
+
+    // Run time, not stored: one instance's geometry (texture coordinates in
+    // atlas space once refreshed).
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> triangles;
 
     DECLARE_SERIALIZE(DetailPrototype)
 };
@@ -82,21 +107,59 @@ void DetailPrototype::Transfer(TransferFunction& transfer)
 class DetailDatabase
 {
 public:
-    DetailDatabase(TerrainData* owner, TreeDatabase* trees) : m_Owner(owner), m_TreeDatabase(trees) {}
+    enum { kMaxPatchCount = 10000, kMinPatchSamples = 8, kMaxPatchSamples = 1000, kMaxDetailPatchVertices = 50000 };
 
-    // The loading steps; patches, meshes and the atlas belong to the detail renderer.
-    void SetDetailPrototypesDirty() { m_PrototypesDirty = true; }
-    void GenerateTextureAtlasThreaded() {}
-    void UpdateDetailPrototypesIfDirty() { m_PrototypesDirty = false; }
+    DetailDatabase(TerrainData* owner, TreeDatabase* trees) : m_Owner(owner), m_TreeDatabase(trees), m_Random(0) {}
+    ~DetailDatabase();
+    DetailDatabase(const DetailDatabase&) = delete;
+    DetailDatabase& operator=(const DetailDatabase&) = delete;
+
+    // Patch grid.
+    void SetDetailResolution(int resolution, int resolutionPerPatch);
+    bool IsPatchEmpty(int x, int y) const;
+    bool IsPatchDirty(int x, int y) const;
+    void ResetDirtyDetails();
+    int AddLayerIndex(int prototypeIndex, DetailPatch& patch);
+    void RemoveLocalLayerIndex(int localLayer, DetailPatch& patch);
+    int GetSupportedLayers(int xBase, int yBase, int totalWidth, int totalHeight, int* out) const;
+    void GetLayer(int xBase, int yBase, int totalWidth, int totalHeight, int prototypeIndex, int* out) const;
+    void SetLayer(int xBase, int yBase, int totalWidth, int totalHeight, int prototypeIndex, const int* values);
+    int GetResolution() const { return m_PatchCount * m_PatchSamples; }
+
+    // Prototypes and the atlas.
+    void SetDetailPrototypesDirty() { m_IsPrototypesDirty = true; }
+    void UpdateDetailPrototypesIfDirty();
+    void SetDetailPrototypes(const std::vector<DetailPrototype>& prototypes);
+    void RemoveDetailPrototype(int index);
+    void RefreshPrototypes();
+    void RefreshPrototypesStep1(Texture2D** textures);
+    static void CleanupPrototype(DetailPrototype& prototype, const char* reason);
+    void GenerateTextureAtlasThreaded();
+    Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
+
+    // Patch meshes of one render mode.
+    void ComputeVertexAndTriangleCount(const DetailPatch& patch, DetailRenderMode mode, float density, int* vertexCount,
+                                       int* indexCount) const;
+    // A new mesh the caller owns, null when the patch has no instance of the mode.
+    Mesh* BuildMesh(int x, int y, const Vector3f& terrainSize, int lightmapIndex, DetailRenderMode mode, float density);
+    void GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terrainSize, int lightmapIndex, DetailRenderMode mode,
+                      float density, int vertexCount, int indexCount);
 
     std::vector<DetailPatch>& GetPatches() { return m_Patches; }
     std::vector<DetailPrototype>& GetDetailPrototypes() { return m_DetailPrototypes; }
+    const std::vector<DetailPrototype>& GetDetailPrototypes() const { return m_DetailPrototypes; }
     int GetPatchCount() const { return m_PatchCount; }
     int GetPatchSamples() const { return m_PatchSamples; }
     const ColorRGBAf& GetWavingGrassTint() const { return m_WavingGrassTint; }
+    void SetWavingGrassTint(const ColorRGBAf& tint) { m_WavingGrassTint = tint; }
     float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
+    void SetWavingGrassStrength(float value) { m_WavingGrassStrength = value; }
     float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
+    void SetWavingGrassAmount(float value) { m_WavingGrassAmount = value; }
     float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
+    void SetWavingGrassSpeed(float value) { m_WavingGrassSpeed = value; }
+    bool IsPrototypesDirty() const { return m_IsPrototypesDirty; }
+    const std::vector<Rectf>& GetAtlasUVRects() const { return m_AtlasUVRects; }
 
     static const char* GetTypeString() { return "DetailDatabase"; }
     static constexpr bool kMightContainPPtr = true;
@@ -104,17 +167,38 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
-    TerrainData* m_Owner;
-    TreeDatabase* m_TreeDatabase;
+    // Patches, and local column and row ranges, touched by a cell rectangle.
+    template<class Visit>
+    void ForEachPatchInWindow(int xBase, int yBase, int totalWidth, int totalHeight, Visit visit) const;
+    void UpdateUsers(int flags);
+    // Cells per patch side as used: stored data may hold any number.
+    int Samples() const
+    {
+        return m_PatchSamples < kMinPatchSamples ? kMinPatchSamples
+                                                 : (m_PatchSamples > kMaxPatchSamples ? kMaxPatchSamples : m_PatchSamples);
+    }
+    // Stored data may disagree with its sizes: such patches and layers read as empty.
+    const DetailPatch* PatchAt(int x, int y) const;
+    bool HasCounts(const DetailPatch& patch, size_t localLayer) const;
+    // Drops layers that name prototypes past the list (shortened lists).
+    bool IsUsableLayer(int prototypeIndex) const { return prototypeIndex < int(m_DetailPrototypes.size()); }
+
+    bool m_IsPrototypesDirty = true;
     std::vector<DetailPatch> m_Patches;
     std::vector<DetailPrototype> m_DetailPrototypes;
+    TerrainData* m_Owner;
+    TreeDatabase* m_TreeDatabase;
     int m_PatchCount = 0;
     int m_PatchSamples = 8;
     std::vector<Vector3f> m_RandomRotations;
+    Texture2D* m_AtlasTexture = nullptr;
+    int m_AtlasInstanceID = 0;
+    bool m_AtlasPackedOnLoadingThread = false; // until the main thread adopts it
     ColorRGBAf m_WavingGrassTint{0.7f, 0.6f, 0.5f, 0.0f};
     float m_WavingGrassStrength = 0.5f;
     float m_WavingGrassAmount = 0.5f;
     float m_WavingGrassSpeed = 0.5f;
+    Rand m_Random;
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
-    bool m_PrototypesDirty = true;
+    std::vector<Rectf> m_AtlasUVRects;
 };

@@ -4,12 +4,14 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Runtime/Terrain/TerrainIndexGenerator.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainNeighborLinks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -241,31 +243,143 @@ int Heightmap::GetPatchCount() const
     return ((1 << (2 * (m_Levels + 1))) - 1) / 3;
 }
 
-float Heightmap::ComputeMaximumHeightError(int x, int z, int level) const
+namespace
 {
-    if (level == 0)
-        return 0.0f;
-    float grid[kPatchVertices * kPatchVertices];
-    GetPatchData(x, z, level, grid);
+// Where each full-resolution sample of a level-l patch falls on the patch's
+// 17 x 17 grid, worked out as InterpolatePatchHeight does (i / (17 * 2^l),
+// times 17, truncated and clamped), once per level instead of per sample.
+// Rows and columns use the same table.
+struct PatchSampleWeights
+{
+    // Consecutive samples between the same two grid columns.
+    struct Run
+    {
+        int first, end, low, high;
+    };
+    std::vector<int> low, high;
+    std::vector<float> fraction, rest; // f and 1 - f
+    std::vector<Run> runs;
+
+    explicit PatchSampleWeights(int level)
+    {
+        const int step = 1 << level;
+        const int samples = Heightmap::kPatchSize * step;
+        const float invScale = 1.0f / float(17 * step);
+        low.resize(size_t(samples) + 1);
+        high.resize(low.size());
+        fraction.resize(low.size());
+        rest.resize(low.size());
+        for (int i = 0; i <= samples; ++i)
+        {
+            const float a = 17.0f * (float(i) * invScale);
+            const int r0 = Clamp(int(a), 0, 16);
+            low[size_t(i)] = r0;
+            high[size_t(i)] = std::min(r0 + 1, 16);
+            fraction[size_t(i)] = a - float(r0);
+            rest[size_t(i)] = 1.0f - fraction[size_t(i)];
+            if (runs.empty() || runs.back().low != r0)
+                runs.push_back({i, i + 1, r0, high[size_t(i)]});
+            else
+                runs.back().end = i + 1;
+        }
+    }
+};
+
+// The largest |h * scaleY * kInvMaxHeight - (rest * a + fraction * b)| over
+// a run of samples sharing the grid values a and b, four at a time: the same
+// operations in the same order as one at a time.
+float RunError(const int16_t* real, const float* rest, const float* fraction, int count, float a, float b, float scaleY,
+               float maxError)
+{
+    int j = 0;
+    if (count >= 4)
+    {
+        const __m128 va = _mm_set1_ps(a), vb = _mm_set1_ps(b);
+        const __m128 vs = _mm_set1_ps(scaleY), vk = _mm_set1_ps(kInvMaxHeight);
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        __m128 vmax = _mm_set1_ps(maxError);
+        for (; j + 4 <= count; j += 4)
+        {
+            const __m128 interpolated =
+                _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(rest + j), va), _mm_mul_ps(_mm_loadu_ps(fraction + j), vb));
+            const __m128i h16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(real + j));
+            const __m128 h = _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(h16, h16), 16)), vs), vk);
+            vmax = _mm_max_ps(vmax, _mm_andnot_ps(sign, _mm_sub_ps(h, interpolated)));
+        }
+        float lanes[4];
+        _mm_storeu_ps(lanes, vmax);
+        maxError = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    }
+    for (; j < count; ++j)
+    {
+        const float interpolated = rest[j] * a + fraction[j] * b;
+        const float error = std::fabs(float(real[j]) * scaleY * kInvMaxHeight - interpolated);
+        maxError = error > maxError ? error : maxError;
+    }
+    return maxError;
+}
+
+// The largest difference between the patch's bilinear surface (its vertex
+// heights in `grid`) and the real samples it covers: the arithmetic of
+// InterpolatePatchHeight and GetHeight, with the x blend of each sample row
+// done once per grid column instead of once per sample.
+float PatchError(const Heightmap& map, const float* grid, int x, int z, int level, const PatchSampleWeights& weights)
+{
     const int step = 1 << level;
-    const int samples = kPatchSize * step;
-    const float invScale = 1.0f / float(17 * step);
-    const int xBase = kPatchSize * x * step;
-    const int zBase = kPatchSize * z * step;
+    const int samples = Heightmap::kPatchSize * step;
+    const int xBase = Heightmap::kPatchSize * x * step;
+    const int zBase = Heightmap::kPatchSize * z * step;
+    const int width = map.GetWidth();
+    const int height = map.GetHeight();
+    const std::vector<int16_t>& heights = map.GetHeightsRaw();
+    const float scaleY = map.GetScale().y;
+    // Rows are contiguous when the patch ends inside the grid along z, as it
+    // does on every consistent grid; otherwise reads clamp as GetHeight does.
+    const bool contiguous = zBase + samples < height && heights.size() >= size_t(width) * size_t(height);
     float maxError = 0.0f;
     for (int i = 0; i <= samples; ++i)
     {
-        const float u = float(i) * invScale;
-        const int sx = std::min(xBase + i, m_Width - 1);
+        const float fa = weights.fraction[size_t(i)];
+        const float ra = weights.rest[size_t(i)];
+        const float* g0 = grid + weights.low[size_t(i)] * Heightmap::kPatchVertices;
+        const float* g1 = grid + weights.high[size_t(i)] * Heightmap::kPatchVertices;
+        float row[Heightmap::kPatchVertices];
+        for (int c = 0; c < Heightmap::kPatchVertices; ++c)
+            row[c] = g0[c] * ra + g1[c] * fa;
+        const int sx = std::min(xBase + i, width - 1);
+        const int16_t* real = contiguous ? heights.data() + size_t(sx) * size_t(height) + size_t(zBase) : nullptr;
+        if (real != nullptr)
+        {
+            for (const PatchSampleWeights::Run& run : weights.runs)
+                maxError = RunError(real + run.first, weights.rest.data() + run.first, weights.fraction.data() + run.first,
+                                    run.end - run.first, row[run.low], row[run.high], scaleY, maxError);
+            continue;
+        }
         for (int j = 0; j <= samples; ++j)
         {
-            const float v = float(j) * invScale;
-            const float interpolated = InterpolatePatchHeight(grid, u, v);
-            const float real = GetHeight(sx, zBase + j);
-            maxError = std::max(maxError, std::fabs(real - interpolated));
+            const float interpolated = weights.rest[size_t(j)] * row[weights.low[size_t(j)]] +
+                                       weights.fraction[size_t(j)] * row[weights.high[size_t(j)]];
+            const float h = map.GetHeight(sx, zBase + j);
+            const float error = std::fabs(h - interpolated);
+            maxError = error > maxError ? error : maxError;
         }
     }
     return maxError;
+}
+
+float PatchError(const Heightmap& map, int x, int z, int level, const PatchSampleWeights& weights)
+{
+    if (level == 0)
+        return 0.0f;
+    float grid[Heightmap::kPatchVertices * Heightmap::kPatchVertices];
+    map.GetPatchData(x, z, level, grid);
+    return PatchError(map, grid, x, z, level, weights);
+}
+} // namespace
+
+float Heightmap::ComputeMaximumHeightError(int x, int z, int level) const
+{
+    return PatchError(*this, x, z, level, PatchSampleWeights(level));
 }
 
 float Heightmap::GetMaximumHeightError(int x, int z, int level) const
@@ -301,6 +415,7 @@ void Heightmap::PrecomputeError(int xBase, int zBase, int width, int height, boo
         const int span = kPatchSize << level;
         const int reach = 17 << level;
         const int patches = 1 << (m_Levels - level);
+        const PatchSampleWeights weights(delay ? 0 : level);
         for (int z = 0; z < patches; ++z)
         {
             if (!(z * span <= zBase + height && z * span + reach >= zBase))
@@ -311,7 +426,7 @@ void Heightmap::PrecomputeError(int xBase, int zBase, int width, int height, boo
                     continue;
                 const size_t index = size_t(GetPatchIndex(x, z, level));
                 if (index < m_PrecomputedError.size())
-                    m_PrecomputedError[index] = delay ? kInfinity : ComputeMaximumHeightError(x, z, level);
+                    m_PrecomputedError[index] = delay ? kInfinity : PatchError(*this, x, z, level, weights);
                 RecalculateMinMaxHeight(x, z, level);
             }
         }
@@ -324,13 +439,14 @@ void Heightmap::RecomputeInvalidPatches(std::vector<int>& recomputed)
     for (int level = 0; level <= m_Levels; ++level)
     {
         const int patches = 1 << (m_Levels - level);
+        const PatchSampleWeights weights(level);
         for (int z = 0; z < patches; ++z)
             for (int x = 0; x < patches; ++x)
             {
                 const int index = GetPatchIndex(x, z, level);
                 if (size_t(index) >= m_PrecomputedError.size() || !(m_PrecomputedError[index] >= kInfinity))
                     continue;
-                m_PrecomputedError[index] = ComputeMaximumHeightError(x, z, level);
+                m_PrecomputedError[index] = PatchError(*this, x, z, level, weights);
                 RecalculateMinMaxHeight(x, z, level);
                 recomputed.push_back(index);
             }
@@ -522,6 +638,55 @@ void Heightmap::UpdatePatchIndices(Mesh& mesh, int /*x*/, int /*z*/, int /*level
     const uint16_t* strip = TerrainIndexGenerator::GetOptimizedIndexStrip(edgeMask, count);
     mesh.SetIndicesComplex(strip, count, 0, kPrimitiveTriangleStrip,
                            Mesh::k16BitIndices | Mesh::kDontSupportSubMeshVertexRanges);
+}
+
+void Heightmap::UpdatePatchMesh(VBO& vbo, SubMesh& subMesh, int x, int z, int level, int /*edgeMask*/,
+                                const TerrainNeighborLinks* renderer) const
+{
+    const int kStride = 32; // position, normal, texture coordinate
+    const uint32_t kVertexCount = kPatchVertices * kPatchVertices;
+    const uint32_t size = (kVertexCount * kStride + 15u) & ~15u;
+    uint8_t* bytes = static_cast<uint8_t*>(TOVIX_MALLOC_ALIGNED(kMemTempAlloc, size, 32));
+    FillPatchVertices(x, z, level, renderer, reinterpret_cast<Vector3f*>(bytes), kStride,
+                      reinterpret_cast<Vector3f*>(bytes + 12), kStride, reinterpret_cast<float*>(bytes + 24), kStride);
+    VertexBufferData data;
+    std::memset(&data, 0, sizeof(data));
+    auto channel = [&](ShaderChannel c, int offset, int dimension) {
+        data.channels[c].stream = 0;
+        data.channels[c].offset = uint8_t(offset);
+        data.channels[c].format = kChannelFormatFloat;
+        data.channels[c].dimension = uint8_t(dimension);
+    };
+    channel(kShaderChannelVertex, 0, 3);
+    channel(kShaderChannelNormal, 12, 3);
+    channel(kShaderChannelTexCoord0, 24, 2);
+    channel(kShaderChannelTexCoord1, 24, 2);
+    data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
+                                  (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1);
+    data.streams[0].offset = 0;
+    data.streams[0].stride = kStride;
+    data.buffer = bytes;
+    data.bufferSize = size;
+    data.vertexCount = kVertexCount;
+    vbo.UpdateVertexData(data);
+    subMesh.firstVertex = 0;
+    subMesh.vertexCount = kVertexCount;
+    subMesh.localAABB = GetBounds(x, z, level);
+    TOVIX_FREE(kMemTempAlloc, bytes);
+}
+
+void Heightmap::UpdatePatchIndices(VBO& vbo, SubMesh& subMesh, int /*x*/, int /*z*/, int /*level*/, int edgeMask) const
+{
+    unsigned count = 0;
+    const uint16_t* strip = TerrainIndexGenerator::GetOptimizedIndexStrip(edgeMask, count);
+    IndexBufferData data;
+    data.indices = strip;
+    data.count = count;
+    data.topologyMask = 1u << kPrimitiveTriangleStrip;
+    vbo.UpdateIndexData(data);
+    subMesh.firstByte = 0;
+    subMesh.indexCount = count;
+    subMesh.topology = kPrimitiveTriangleStrip;
 }
 
 // ---- physics ---------------------------------------------------------------

@@ -19,7 +19,9 @@ class TerrainNeighborLinks;
 class TerrainCollider;
 class NxHeightField;
 class Mesh;
+class VBO;
 struct NxHeightFieldDesc;
+struct SubMesh;
 
 class Heightmap
 {
@@ -78,6 +80,12 @@ public:
     // whose channels are not plain floats.
     bool UpdatePatchMesh(Mesh& mesh, int x, int z, int level, int edgeMask, const TerrainNeighborLinks* renderer) const;
     void UpdatePatchIndices(Mesh& mesh, int x, int z, int level, int edgeMask) const;
+    // The same into a device buffer: 289 interleaved vertices (position,
+    // normal, texture coordinate, the second coordinate on the first's bytes)
+    // and the strip; the sub-mesh gets the draw range and the patch's bounds.
+    void UpdatePatchMesh(VBO& vbo, SubMesh& subMesh, int x, int z, int level, int edgeMask,
+                         const TerrainNeighborLinks* renderer) const;
+    void UpdatePatchIndices(VBO& vbo, SubMesh& subMesh, int x, int z, int level, int edgeMask) const;
 
     // Physics height field.
     void BuildDesc(NxHeightFieldDesc& desc) const;

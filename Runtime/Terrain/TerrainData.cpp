@@ -5,6 +5,7 @@
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
 #include "Runtime/Terrain/TerrainIndexGenerator.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -33,9 +34,15 @@ TerrainData::~TerrainData()
     m_Users.clear();
 }
 
-void TerrainData::InitializeClass() {}
+void TerrainData::InitializeClass()
+{
+    TerrainManager::InitializeClass();
+}
 
-void TerrainData::CleanupClass() {}
+void TerrainData::CleanupClass()
+{
+    TerrainManager::CleanupClass();
+}
 
 void TerrainData::AwakeFromLoadThreaded()
 {

@@ -63,6 +63,7 @@ public:
     std::vector<TreePrototype>& GetTreePrototypes() { return m_TreePrototypes; }
     std::vector<TreeInstance>& GetInstances() { return m_TreeInstances; }
     const std::vector<Prototype>& GetPrototypes() const { return m_Prototypes; }
+    TerrainData& GetOwner() const { return m_Owner; }
 
 private:
     float GroundHeight(const TreeInstance& instance) const;

@@ -20,6 +20,7 @@
 #include "Tools/SampleGame/SampleScene.h"
 #include "Tools/SampleGame/SampleScripts.h"
 #include "Tools/SampleGame/SampleSecondLevel.h"
+#include "Tools/SampleGame/SampleTerrain.h"
 
 #include <cstdio>
 
@@ -66,10 +67,15 @@ int main(int argc, char** argv)
     };
     Shader* diffuse = makeShader("Diffuse", kDiffuseShaderText);
     Shader* lit = makeShader("Lit", kLitShaderText);
-    const bool written = WriteGameDataFolder(argv[1], levels, SerializedFileSettings(), scripts, {diffuse, lit},
+    std::vector<Shader*> shaders = {diffuse, lit};
+    const std::vector<Shader*> terrainShaders = MakeSampleTerrainShaders();
+    shaders.insert(shaders.end(), terrainShaders.begin(), terrainShaders.end());
+    const bool written = WriteGameDataFolder(argv[1], levels, SerializedFileSettings(), scripts, shaders,
                                              MakeSampleFirstLevelContent(lit));
     std::printf("sample_game: %zu script assets\n", scripts.scripts.size());
     ReleaseSampleScripts(scripts);
+    for (Shader* shader : terrainShaders)
+        DestroySingleObject(shader);
     DestroySingleObject(lit);
     DestroySingleObject(diffuse);
     if (!written)

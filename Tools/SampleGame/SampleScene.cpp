@@ -46,6 +46,7 @@
 #include "Tools/NavFixture/Text/NavGridLayout.h"
 #include "Tools/SampleGame/SamplePanelPackage.h"
 #include "Tools/SampleGame/SampleSceneLayout.h"
+#include "Tools/SampleGame/SampleTerrain.h"
 
 #include "External/FMOD/Tests/Writer/AudioFixtureWriter.h"
 
@@ -72,7 +73,9 @@ enum Entry
     kPillar,
     kLamp,
     kSparks,
-    kLastEntry = kSparks
+    kTerrain,
+    kTreePrefab,
+    kLastEntry = kTreePrefab
 };
 
 const float kDegrees = 3.14159265f / 180.0f;
@@ -538,7 +541,7 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
         return false;
 
     assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone, pendulumMaterial, swing});
-    return true;
+    return AddSampleTerrain(*gameObjects[kTerrain], *gameObjects[kTreePrefab], made, assets);
 }
 
 // The level the player starts with (unless a stored preference names
@@ -564,7 +567,8 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
             {"Crate", -1, {{"GroundProbe", {}}}}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
             {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1},
-            {"Lamp", -1}, {"Sparks", -1}};
+            {"Lamp", -1}, {"Sparks", -1},
+            {"Terrain", -1, {{"Terrain", {}}}}, {"TreePrefab", -1}};
 }
 
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit)

@@ -148,6 +148,27 @@ const float kSparksSize = 0.12f;
 const float kSparksConeAngle = 12.0f; // degrees
 const Rgb8 kSparksColor = {255, 170, 40};
 
+// "Terrain": a kTerrainResolution-sample-square heightmap of kTerrainSize,
+// its corner at kTerrainCorner, behind the ground and clear of the checked
+// background pixels. Its front rows up to kTerrainFlatDepth are flat at the
+// corner's height; hills of up to kTerrainHillHeight rise behind them. Two
+// splat layers of single colours: grass everywhere, rock where the hills
+// are steep enough; tiles of kTerrainTile metres.
+const Vec3 kTerrainCorner = {-9.0f, -0.2f, 5.5f};
+const Vec3 kTerrainSize = {22.0f, 3.0f, 22.0f};
+const int kTerrainResolution = 129;
+const float kTerrainFlatDepth = 4.0f;
+const float kTerrainHillHeight = 2.4f;
+const float kTerrainTile = 4.0f;
+const Rgb8 kTerrainGrass = {88, 140, 60};
+const Rgb8 kTerrainRock = {128, 116, 104};
+// On the hills: kTerrainTreeCount trees (boxes of the tree colour scaled
+// tall) and grass blades over a detail grid of kTerrainDetailResolution cells.
+const int kTerrainTreeCount = 36;
+const Rgb8 kTerrainTree = {40, 96, 36};
+const Rgb8 kTerrainGrassBlade = {110, 170, 70};
+const int kTerrainDetailResolution = 64;
+
 // The starting quality level's shadows: one cascade over this distance.
 const float kShadowDistance = 20.0f;
 } // namespace SampleScene

@@ -35,6 +35,9 @@ bool CollectSampleScripts(const std::string& dataFolder, ScriptAssemblyContent& 
     const CommonScriptingClasses& common = gLoader->GetCommonClasses();
     std::vector<MonoClass*> classes;
     scripting_image_get_classes(gLoader->GetImage(2), classes);
+    // The engine's own script components the levels use.
+    if (common.terrain != nullptr)
+        classes.push_back(common.terrain);
     for (MonoClass* klass : classes)
     {
         const bool script = scripting_class_is_subclass_of(klass, common.dazuRavodorud) ||

@@ -32,7 +32,7 @@ TEST(ModuleRegistration, StaticModulesRegisterThemselvesWhenNoneWere)
     EXPECT_EQ(7, GetAvailableModuleCount());
     RegisterAvailableModules();
     EXPECT_EQ(7, GetAvailableModuleCount()) << "registered once";
-    EXPECT_EQ((std::vector<std::string>{"Navigation", "Animation", "Physics2D", "Audio", "UI"}), gBuiltModulesAsked) << "the built modules, by name";
+    EXPECT_EQ((std::vector<std::string>{"Navigation", "Animation", "Terrain", "Physics2D", "Audio", "UI"}), gBuiltModulesAsked) << "the built modules, by name";
     SetBuiltModuleLookup(nullptr);
 
     BaseObjectManager::StaticInitialize();

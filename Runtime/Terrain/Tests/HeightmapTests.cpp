@@ -216,6 +216,39 @@ TEST_F(HeightmapTest, PatchErrorsMeasureWhatCoarseLevelsSkip)
     EXPECT_NEAR(full / 2, bounds.GetExtent().y, 1e-3f);
 }
 
+// The error pass blends each sample row once per grid column; it must give
+// exactly what blending every sample through InterpolatePatchHeight gives.
+TEST_F(HeightmapTest, PatchErrorsEqualThePerSampleInterpolation)
+{
+    Map().SetResolution(129); // 3 levels
+    Map().SetSize(Vector3f(128, 77, 128));
+    std::mt19937 random(11);
+    std::vector<float> heights(129 * 129);
+    for (float& h : heights)
+        h = float(random() % 32767) / 32766.0f;
+    Map().SetHeights(0, 0, 129, 129, heights.data(), false);
+    for (int level = 1; level <= Map().GetLevels(); ++level)
+        for (int z = 0; z < (1 << (3 - level)); ++z)
+            for (int x = 0; x < (1 << (3 - level)); ++x)
+            {
+                float grid[17 * 17];
+                Map().GetPatchData(x, z, level, grid);
+                const int step = 1 << level;
+                const float invScale = 1.0f / float(17 * step);
+                float expected = 0.0f;
+                for (int i = 0; i <= 16 * step; ++i)
+                    for (int j = 0; j <= 16 * step; ++j)
+                    {
+                        const float interpolated =
+                            Heightmap::InterpolatePatchHeight(grid, float(i) * invScale, float(j) * invScale);
+                        const float real = Map().GetHeight(16 * x * step + i, 16 * z * step + j);
+                        expected = std::max(expected, std::fabs(real - interpolated));
+                    }
+                EXPECT_EQ(expected, Map().ComputeMaximumHeightError(x, z, level)) << x << " " << z << " " << level;
+                EXPECT_EQ(expected, Map().GetMaximumHeightError(x, z, level));
+            }
+}
+
 TEST_F(HeightmapTest, DelayedChangesLeaveErrorsOpenUntilRecomputed)
 {
     Map().SetResolution(65);

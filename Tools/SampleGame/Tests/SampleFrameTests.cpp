@@ -274,6 +274,17 @@ void ExpectSceneLayout(const Picture& frame)
         }
     }
     {
+        SCOPED_TRACE("the terrain's flat front behind the ground: its grass splat under ambient plus Lambert");
+        const V3 up{0, 1, 0};
+        const Expected grass = Lighted(Unlit(kTerrainGrass), up.Dot(TowardsLight()));
+        const V3 corner = FromLayout(kTerrainCorner);
+        for (const V3& offset : {V3{11.0, 0, 2.0}, V3{6.0, 0, 1.5}, V3{15.0, 0, 2.5}})
+        {
+            const Pixel p = Project(corner + offset);
+            EXPECT_TRUE(Near(frame.At(p.x, p.y), grass, 4)) << Describe(frame.At(p.x, p.y), grass) << " at " << p.x << "," << p.y;
+        }
+    }
+    {
         SCOPED_TRACE("the sprite's centre: its texel");
         const Expected texel = Unlit(kBadgeColor);
         const Pixel p = Project(FromLayout(kBadgeCentre));

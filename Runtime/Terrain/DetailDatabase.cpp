@@ -1,0 +1,609 @@
+#include "Runtime/Terrain/DetailDatabase.h"
+
+#include "Runtime/BaseClasses/CreateObjectFromCode.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Renderer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Textures/TextureAtlas.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/Assets/Material.h"
+#include "Runtime/Terrain/PerlinNoise.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainTextures.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const int kRuntimeHideFlags = 13;
+const int kAtlasMaxSize = 2048;
+ProfilerInformation gBuildPatchMesh("Terrain.Details.BuildPatchMesh", kProfilerRender);
+
+// The 8 x 8 ordered-dither thresholds, [cx mod 8][cy mod 8].
+const float kDitherTable[64] = {
+    1,  49, 13, 61, 4,  52, 16, 64, 33, 17, 45, 29, 36, 20, 48, 32, 9,  57, 5,  53, 12, 60,
+    8,  56, 41, 25, 37, 21, 44, 28, 40, 24, 3,  51, 15, 63, 2,  50, 14, 62, 35, 19, 47, 31,
+    34, 18, 46, 30, 11, 59, 7,  55, 10, 58, 6,  54, 43, 27, 39, 23, 42, 26, 38, 22,
+};
+
+float Dither(int cx, int cy)
+{
+    return kDitherTable[(cx & 7) * 8 + (cy & 7)];
+}
+
+int Instances(int count, float density, float dither)
+{
+    const float n = float(count) * density + (dither - 0.5f) / 64.0f;
+    return n > 0.0f ? int(n) : 0;
+}
+
+// A billboard's vertices take their corner offsets from a four-entry table:
+// a prototype of more vertices has none for the rest and makes no instances.
+bool HasCorners(const DetailPrototype& prototype, DetailRenderMode mode)
+{
+    return mode != kDetailModeBillboard || prototype.vertices.size() <= 4;
+}
+
+int ClampInt(int v, int lo, int hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+Texture2D* ResolveTexture(const PPtr<Texture2D>& reference)
+{
+    return reference.GetInstanceID() != 0 ? dynamic_cast<Texture2D*>(InstanceIDToObjectThreadSafe(reference.GetInstanceID()))
+                                          : nullptr;
+}
+
+void MapUVs(DetailPrototype& prototype, const Rectf& rect)
+{
+    for (Vector2f& uv : prototype.uvs)
+        uv = Vector2f(uv.x * rect.width + rect.x, uv.y * rect.height + rect.y);
+}
+} // namespace
+
+DetailDatabase::~DetailDatabase()
+{
+    DestroyOwnedObject(m_AtlasTexture, m_AtlasInstanceID);
+}
+
+void DetailDatabase::UpdateUsers(int flags)
+{
+    if (m_Owner != nullptr)
+        m_Owner->UpdateUsers(TerrainData::ChangedFlags(flags));
+}
+
+// ---- the patch grid --------------------------------------------------------
+
+void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
+{
+    if (resolutionPerPatch <= 0)
+    {
+        ErrorString("The detail resolution per patch must be positive");
+        return;
+    }
+    m_PatchCount = ClampInt(resolution / resolutionPerPatch, 0, kMaxPatchCount);
+    m_PatchSamples = ClampInt(resolutionPerPatch, kMinPatchSamples, kMaxPatchSamples);
+    m_Patches.clear();
+    m_Patches.resize(size_t(m_PatchCount) * size_t(m_PatchCount));
+}
+
+const DetailPatch* DetailDatabase::PatchAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_PatchCount || y >= m_PatchCount)
+        return nullptr;
+    const size_t index = size_t(x) + size_t(y) * size_t(m_PatchCount);
+    return index < m_Patches.size() ? &m_Patches[index] : nullptr;
+}
+
+bool DetailDatabase::HasCounts(const DetailPatch& patch, size_t localLayer) const
+{
+    return (localLayer + 1) * size_t(Samples()) * size_t(Samples()) <= patch.numberOfObjects.size();
+}
+
+bool DetailDatabase::IsPatchEmpty(int x, int y) const
+{
+    const DetailPatch* patch = PatchAt(x, y);
+    return patch == nullptr || patch->layerIndices.empty();
+}
+
+bool DetailDatabase::IsPatchDirty(int x, int y) const
+{
+    const DetailPatch* patch = PatchAt(x, y);
+    return patch != nullptr && patch->dirty;
+}
+
+void DetailDatabase::ResetDirtyDetails()
+{
+    for (DetailPatch& patch : m_Patches)
+        patch.dirty = false;
+}
+
+int DetailDatabase::AddLayerIndex(int prototypeIndex, DetailPatch& patch)
+{
+    for (size_t l = 0; l < patch.layerIndices.size(); ++l)
+        if (patch.layerIndices[l] == prototypeIndex)
+            return int(l);
+    patch.layerIndices.push_back(uint8_t(prototypeIndex));
+    patch.numberOfObjects.resize(patch.numberOfObjects.size() + size_t(Samples()) * size_t(Samples()), 0);
+    return int(patch.layerIndices.size()) - 1;
+}
+
+void DetailDatabase::RemoveLocalLayerIndex(int localLayer, DetailPatch& patch)
+{
+    const size_t cells = size_t(Samples()) * size_t(Samples());
+    if (localLayer < 0 || size_t(localLayer) >= patch.layerIndices.size())
+        return;
+    const size_t first = size_t(localLayer) * cells;
+    if (first + cells <= patch.numberOfObjects.size())
+        patch.numberOfObjects.erase(patch.numberOfObjects.begin() + ptrdiff_t(first),
+                                    patch.numberOfObjects.begin() + ptrdiff_t(first + cells));
+    patch.layerIndices.erase(patch.layerIndices.begin() + localLayer);
+}
+
+template<class Visit>
+void DetailDatabase::ForEachPatchInWindow(int xBase, int yBase, int totalWidth, int totalHeight, Visit visit) const
+{
+    const int S = Samples(), N = m_PatchCount;
+    const int x0 = ClampInt(xBase / S, 0, N - 1), x1 = ClampInt((xBase + totalWidth) / S, 0, N - 1);
+    const int y0 = ClampInt(yBase / S, 0, N - 1), y1 = ClampInt((yBase + totalHeight) / S, 0, N - 1);
+    for (int i = y0; i <= y1; ++i)
+    {
+        const int rowStart = ClampInt(yBase - i * S, 0, S - 1), rowEnd = ClampInt(yBase + totalHeight - i * S, 0, S);
+        if (rowStart >= rowEnd)
+            continue;
+        for (int j = x0; j <= x1; ++j)
+        {
+            const int colStart = ClampInt(xBase - j * S, 0, S - 1), colEnd = ClampInt(xBase + totalWidth - j * S, 0, S);
+            if (colStart >= colEnd || PatchAt(j, i) == nullptr)
+                continue;
+            visit(j, i, colStart, colEnd, rowStart, rowEnd);
+        }
+    }
+}
+
+int DetailDatabase::GetSupportedLayers(int xBase, int yBase, int totalWidth, int totalHeight, int* out) const
+{
+    if (m_PatchCount <= 0)
+    {
+        ErrorString("Terrain has zero detail resolution");
+        return 0;
+    }
+    std::vector<int> used(m_DetailPrototypes.size(), 0);
+    ForEachPatchInWindow(xBase, yBase, totalWidth, totalHeight, [&](int j, int i, int, int, int, int) {
+        for (uint8_t prototype : m_Patches[size_t(j + i * m_PatchCount)].layerIndices)
+            if (IsUsableLayer(prototype)) // a shortened list leaves stale layers: not reported
+                used[prototype] = 1;
+    });
+    int count = 0;
+    for (size_t k = 0; k < used.size(); ++k)
+        if (used[k] != 0)
+        {
+            if (out != nullptr)
+                out[count] = int(k);
+            ++count;
+        }
+    return count;
+}
+
+void DetailDatabase::GetLayer(int xBase, int yBase, int totalWidth, int totalHeight, int prototypeIndex, int* out) const
+{
+    if (m_PatchCount <= 0)
+    {
+        ErrorString("Terrain has zero detail resolution");
+        return;
+    }
+    const int S = Samples();
+    ForEachPatchInWindow(xBase, yBase, totalWidth, totalHeight, [&](int j, int i, int c0, int c1, int r0, int r1) {
+        const DetailPatch& patch = m_Patches[size_t(j + i * m_PatchCount)];
+        for (size_t l = 0; l < patch.layerIndices.size(); ++l)
+        {
+            if (patch.layerIndices[l] != prototypeIndex || !HasCounts(patch, l))
+                continue;
+            const uint8_t* counts = patch.numberOfObjects.data() + l * size_t(S) * size_t(S);
+            for (int cy = r0; cy < r1; ++cy)
+                for (int cx = c0; cx < c1; ++cx)
+                {
+                    const int x = j * S + cx - xBase, y = i * S + cy - yBase;
+                    if (x >= 0 && x < totalWidth && y >= 0 && y < totalHeight)
+                        out[size_t(y) * size_t(totalWidth) + size_t(x)] = counts[cy * S + cx];
+                }
+        }
+    });
+}
+
+void DetailDatabase::SetLayer(int xBase, int yBase, int totalWidth, int totalHeight, int prototypeIndex, const int* values)
+{
+    if (prototypeIndex < 0 || prototypeIndex >= int(m_DetailPrototypes.size()) || prototypeIndex > 255)
+    {
+        ErrorString("Detail index out of bounds in DetailDatabase.SetLayers");
+        return;
+    }
+    if (m_PatchCount <= 0)
+    {
+        ErrorString("Terrain has zero detail resolution");
+        return;
+    }
+    const int S = Samples();
+    ForEachPatchInWindow(xBase, yBase, totalWidth, totalHeight, [&](int j, int i, int c0, int c1, int r0, int r1) {
+        DetailPatch& patch = m_Patches[size_t(j + i * m_PatchCount)];
+        // Counts that disagree with the layers are made whole before writing.
+        patch.numberOfObjects.resize(patch.layerIndices.size() * size_t(S) * size_t(S), 0);
+        const int layer = AddLayerIndex(prototypeIndex, patch);
+        uint8_t* counts = patch.numberOfObjects.data() + size_t(layer) * size_t(S) * size_t(S);
+        for (int cy = r0; cy < r1; ++cy)
+            for (int cx = c0; cx < c1; ++cx)
+            {
+                const int x = j * S + cx - xBase, y = i * S + cy - yBase;
+                if (x < 0 || x >= totalWidth || y < 0 || y >= totalHeight)
+                    continue;
+                const uint8_t value = uint8_t(ClampInt(values[size_t(y) * size_t(totalWidth) + size_t(x)], 0, 255));
+                if (value != counts[cy * S + cx])
+                {
+                    counts[cy * S + cx] = value;
+                    patch.dirty = true;
+                }
+            }
+        int sum = 0;
+        for (int k = 0; k < S * S; ++k)
+            sum += counts[k];
+        if (sum == 0)
+            RemoveLocalLayerIndex(layer, patch);
+    });
+    UpdateUsers(TerrainData::kReloadDirtyDetails);
+    ResetDirtyDetails();
+}
+
+// ---- prototypes and the atlas ----------------------------------------------
+
+void DetailDatabase::UpdateDetailPrototypesIfDirty()
+{
+    if (m_IsPrototypesDirty)
+        RefreshPrototypes();
+}
+
+void DetailDatabase::SetDetailPrototypes(const std::vector<DetailPrototype>& prototypes)
+{
+    m_DetailPrototypes = prototypes;
+    // Layers of prototypes past the new list would be read past it: they go.
+    for (DetailPatch& patch : m_Patches)
+        for (size_t l = patch.layerIndices.size(); l-- > 0;)
+            if (!IsUsableLayer(patch.layerIndices[l]))
+                RemoveLocalLayerIndex(int(l), patch);
+    RefreshPrototypes();
+    UpdateUsers(TerrainData::kFlushAll);
+}
+
+void DetailDatabase::RemoveDetailPrototype(int)
+{
+    ErrorString("only implemented in editor");
+}
+
+void DetailDatabase::CleanupPrototype(DetailPrototype& prototype, const char*)
+{
+    prototype.vertices.clear();
+    prototype.uvs.clear();
+    prototype.colors.clear();
+    prototype.triangles.clear();
+}
+
+void DetailDatabase::RefreshPrototypesStep1(Texture2D** textures)
+{
+    for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
+    {
+        DetailPrototype& prototype = m_DetailPrototypes[i];
+        textures[i] = nullptr;
+        if (prototype.usePrototypeMesh != 0)
+        {
+            Tovix::GameObject* go = prototype.prototype.Get();
+            Renderer* renderer = go != nullptr ? go->QueryComponent<Renderer>() : nullptr;
+            Tovix::Material* material =
+                renderer != nullptr && renderer->GetMaterialCount() == 1 ? renderer->GetMaterial(0).Get() : nullptr;
+            MeshFilter* filter = go != nullptr ? go->QueryComponent<MeshFilter>() : nullptr;
+            Mesh* mesh = filter != nullptr ? filter->GetSharedMesh().Get() : nullptr;
+            if (material == nullptr || mesh == nullptr || mesh->GetVertexCount() == 0 ||
+                (mesh->GetAvailableChannels() & (1u << kShaderChannelTexCoord0)) == 0)
+            {
+                CleanupPrototype(prototype, "Missing prototype");
+                continue;
+            }
+            const uint32_t count = mesh->GetVertexCount();
+            const uint32_t channels = mesh->GetAvailableChannels();
+            prototype.vertices.resize(count);
+            mesh->ExtractVertexArray(prototype.vertices.data());
+            prototype.colors.assign(count, ColorRGBA32(255, 255, 255, 255));
+            if ((channels & (1u << kShaderChannelColor)) != 0)
+                mesh->ExtractColorArray(prototype.colors.data());
+            prototype.normals.assign(count, Vector3f(0, 1, 0));
+            if ((channels & (1u << kShaderChannelNormal)) != 0)
+                mesh->ExtractNormalArray(prototype.normals.data());
+            prototype.uvs.resize(count);
+            mesh->ExtractUvArray(0, prototype.uvs.data());
+            std::vector<uint32_t> triangles;
+            mesh->GetTriangles(triangles);
+            if (triangles.empty())
+            {
+                CleanupPrototype(prototype, "No triangles available ");
+                continue;
+            }
+            prototype.triangles.assign(triangles.begin(), triangles.end());
+            textures[i] = dynamic_cast<Texture2D*>(material->GetTexture(Tessaline::MakeFastPropertyName("_MainTex")));
+            continue;
+        }
+        if (Texture2D* texture = prototype.prototypeTexture.Get())
+        {
+            prototype.vertices = {Vector3f(-0.5f, 0, 0), Vector3f(-0.5f, 1, 0), Vector3f(0.5f, 1, 0), Vector3f(0.5f, 0, 0)};
+            prototype.colors = {ColorRGBA32(160, 160, 160, 0), ColorRGBA32(255, 255, 255, 255),
+                                ColorRGBA32(255, 255, 255, 255), ColorRGBA32(160, 160, 160, 0)};
+            prototype.uvs = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
+            prototype.triangles = {0, 1, 2, 2, 3, 0};
+            textures[i] = texture;
+            continue;
+        }
+        CleanupPrototype(prototype, "Missing prototype");
+    }
+}
+
+void DetailDatabase::RefreshPrototypes()
+{
+    const size_t count = m_DetailPrototypes.size();
+    std::vector<Texture2D*> textures(count, nullptr);
+    RefreshPrototypesStep1(textures.data());
+    if (m_AtlasTexture != nullptr && m_AtlasPackedOnLoadingThread)
+    {
+        // Packed on the loading thread: adopt it; its rectangles follow the preload list.
+        m_AtlasPackedOnLoadingThread = false;
+        SetTerrainTextureClamped(*m_AtlasTexture);
+        for (size_t i = 0; i < count; ++i)
+            MapUVs(m_DetailPrototypes[i], i < m_AtlasUVRects.size() ? m_AtlasUVRects[i] : Rectf(0, 0, 0, 0));
+        m_AtlasTexture->AwakeFromLoad(kDefaultAwakeFromLoad);
+        m_IsPrototypesDirty = false;
+        return;
+    }
+    if (m_AtlasTexture == nullptr)
+    {
+        m_AtlasTexture = CreateObjectFromCode<Texture2D>(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+        m_AtlasInstanceID = m_AtlasTexture->GetInstanceID();
+        m_AtlasTexture->SetHideFlags(kRuntimeHideFlags);
+        m_AtlasTexture->InitTexture(2, 2, kTexFormatARGB32, 1, 1);
+        SetTerrainTextureClamped(*m_AtlasTexture);
+    }
+    bool anySRGB = false;
+    for (Texture2D* texture : textures)
+        anySRGB = anySRGB || (texture != nullptr && texture->GetStoredColorSpace() != 0);
+    m_AtlasTexture->SetStoredColorSpaceNoDirtyNoApply(TextureColorSpace(anySRGB ? 1 : 0));
+    std::vector<Rectf> rects(count, Rectf(0, 0, 0, 0));
+    if (count > 0 && !PackTextureAtlasSimple(m_AtlasTexture, kAtlasMaxSize, int(count), textures.data(), rects.data(), 0,
+                                             true, false))
+        std::fill(rects.begin(), rects.end(), Rectf(0, 0, 0, 0)); // a failed pack maps everything to nothing
+    for (size_t i = 0; i < count; ++i)
+        MapUVs(m_DetailPrototypes[i], textures[i] != nullptr ? rects[i] : Rectf(0, 0, 0, 0));
+    m_IsPrototypesDirty = false;
+}
+
+void DetailDatabase::GenerateTextureAtlasThreaded()
+{
+    if (m_PreloadTextureAtlasData.empty() || m_AtlasTexture != nullptr)
+        return;
+    std::vector<Texture2D*> textures;
+    for (const PPtr<Texture2D>& reference : m_PreloadTextureAtlasData)
+    {
+        Texture2D* texture = ResolveTexture(reference);
+        if (texture == nullptr)
+            return; // the main thread packs instead
+        textures.push_back(texture);
+    }
+    m_AtlasTexture = static_cast<Texture2D*>(
+        Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectFromNonMainThread));
+    m_AtlasInstanceID = m_AtlasTexture->GetInstanceID();
+    m_AtlasTexture->SetHideFlags(kRuntimeHideFlags);
+    m_AtlasPackedOnLoadingThread = true;
+    m_AtlasTexture->Reset();
+    m_AtlasTexture->AwakeFromLoadThreaded();
+    m_AtlasUVRects.assign(textures.size(), Rectf(0, 0, 0, 0));
+    bool anySRGB = false;
+    for (Texture2D* texture : textures)
+        anySRGB = anySRGB || texture->GetStoredColorSpace() != 0;
+    m_AtlasTexture->SetStoredColorSpaceNoDirtyNoApply(TextureColorSpace(anySRGB ? 1 : 0));
+    PackTextureAtlasSimple(m_AtlasTexture, kAtlasMaxSize, int(textures.size()), textures.data(), m_AtlasUVRects.data(), 0,
+                           false, false);
+}
+
+// ---- patch meshes ----------------------------------------------------------
+
+void DetailDatabase::ComputeVertexAndTriangleCount(const DetailPatch& patch, DetailRenderMode mode, float density,
+                                                   int* vertexCount, int* indexCount) const
+{
+    *vertexCount = 0;
+    *indexCount = 0;
+    const int S = Samples();
+    const size_t cells = size_t(S) * size_t(S);
+    for (size_t l = 0; l < patch.layerIndices.size(); ++l)
+    {
+        if (!IsUsableLayer(patch.layerIndices[l]) || !HasCounts(patch, l))
+            continue;
+        const DetailPrototype& prototype = m_DetailPrototypes[patch.layerIndices[l]];
+        if (prototype.renderMode != mode || prototype.vertices.empty() || !HasCorners(prototype, mode))
+            continue;
+        const uint8_t* counts = patch.numberOfObjects.data() + l * cells;
+        unsigned sum = 0;
+        for (int cy = 0; cy < S; ++cy)
+            for (int cx = 0; cx < S; ++cx)
+                if (counts[cy * S + cx] != 0)
+                    sum += unsigned(Instances(counts[cy * S + cx], density, Dither(cx, cy)));
+        const unsigned P = unsigned(prototype.vertices.size());
+        const unsigned n = std::min((unsigned(kMaxDetailPatchVertices) - unsigned(*vertexCount)) / P, sum);
+        *indexCount += int(n * prototype.triangles.size());
+        *vertexCount += int(n * P);
+    }
+}
+
+Mesh* DetailDatabase::BuildMesh(int x, int y, const Vector3f& terrainSize, int lightmapIndex, DetailRenderMode mode,
+                                float density)
+{
+    ProfilerScope sample(gBuildPatchMesh, nullptr);
+    const DetailPatch* patch = PatchAt(x, y);
+    if (patch == nullptr)
+        return nullptr;
+    int vertexCount = 0, indexCount = 0;
+    ComputeVertexAndTriangleCount(*patch, mode, density, &vertexCount, &indexCount);
+    if (vertexCount == 0 || indexCount == 0)
+        return nullptr;
+    Mesh* mesh = CreateObjectFromCode<Mesh>(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+    mesh->SetHideFlags(kRuntimeHideFlags);
+    GenerateMesh(*mesh, x, y, terrainSize, lightmapIndex, mode, density, vertexCount, indexCount);
+    return mesh;
+}
+
+void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terrainSize, int, DetailRenderMode mode,
+                                  float density, int vertexCount, int indexCount)
+{
+    const DetailPatch* found = PatchAt(x, y);
+    if (found == nullptr)
+        return;
+    const DetailPatch& patch = *found;
+    const bool billboard = mode == kDetailModeBillboard;
+    const size_t vertices = size_t(std::max(vertexCount, 0));
+    std::vector<Vector3f> positions(vertices);
+    std::vector<Vector3f> normals(vertices);
+    std::vector<ColorRGBA32> colors(vertices);
+    std::vector<Vector2f> uv0(vertices);
+    std::vector<Vector2f> uv1(vertices);
+    std::vector<Vector4f> tangents(billboard ? vertices : 0);
+    std::vector<uint16_t> indices(size_t(std::max(indexCount, 0)));
+    int V = 0, I = 0;
+    float maxHeight = 0.0f, maxHalfWidth = 0.0f;
+    const int S = Samples(), N = m_PatchCount;
+    const float cellSize = 1.0f / float(N * S);
+    const size_t cells = size_t(S) * size_t(S);
+    const Heightmap& heightmap = m_Owner->GetHeightmap();
+    const bool swizzle = gGraphicsCaps.needsToSwizzleVertexColors;
+    for (size_t l = 0; l < patch.layerIndices.size(); ++l)
+    {
+        if (!IsUsableLayer(patch.layerIndices[l]) || !HasCounts(patch, l))
+            continue;
+        const DetailPrototype& prototype = m_DetailPrototypes[patch.layerIndices[l]];
+        if (prototype.renderMode != mode || prototype.vertices.empty())
+            continue;
+        const int P = int(prototype.vertices.size());
+        const int Q = int(prototype.triangles.size());
+        if (!HasCorners(prototype, mode))
+            continue;
+        const uint8_t* counts = patch.numberOfObjects.data() + l * cells;
+        for (int cy = 0; cy < S; ++cy)
+            for (int cx = 0; cx < S; ++cx)
+            {
+                const int v = counts[cy * S + cx];
+                if (v == 0)
+                    continue;
+                m_Random.SetSeed(uint32_t((x * N + y) * 1013 + (int(l) * S + cy) * S + cx));
+                const int b = (kMaxDetailPatchVertices - V) / P;
+                const int n = Instances(std::min(b, v), density, Dither(cx, cy));
+                for (int k = 0; k < n; ++k)
+                {
+                    // Never past what was counted: counting and placing round differently near the cap.
+                    if (V + P > vertexCount || I + Q > indexCount)
+                        break;
+                    const float u = m_Random.GetFloat() * cellSize + float(cx) / float(N * S) + float(x) / float(N);
+                    const float w = m_Random.GetFloat() * cellSize + float(cy) / float(N * S) + float(y) / float(N);
+                    const Vector3f root(terrainSize.x * u, heightmap.GetInterpolatedHeight(u, w), terrainSize.z * w);
+                    const float t =
+                        (PerlinNoise::Noise(root.x * prototype.noiseSpread, root.z * prototype.noiseSpread) + 0.69f) / 1.483f;
+                    auto byte = [t](float healthy, float dry) {
+                        return uint8_t(std::clamp(healthy * t + dry * (1.0f - t), 0.0f, 1.0f) * 255.0f + 0.5f);
+                    };
+                    const ColorRGBAf& hc = prototype.healthyColor;
+                    const ColorRGBAf& dc = prototype.dryColor;
+                    const ColorRGBA32 tint(byte(hc.r, dc.r), byte(hc.g, dc.g), byte(hc.b, dc.b), byte(hc.a, dc.a));
+                    const float width = prototype.minWidth + (prototype.maxWidth - prototype.minWidth) * t;
+                    const float height = prototype.minHeight + (prototype.maxHeight - prototype.minHeight) * t;
+                    const Vector3f terrainNormal = heightmap.GetInterpolatedNormal(u, w);
+                    Matrix4x4f transform;
+                    Quaternionf rotation(0, 0, 0, 1);
+                    if (!billboard)
+                    {
+                        const float angle = m_Random.GetFloat() * 2.0f * 3.14159265f;
+                        rotation = Quaternionf(0, std::sin(angle * 0.5f), 0, std::cos(angle * 0.5f));
+                        transform.SetTRS(root, rotation, Vector3f(width, height, width));
+                    }
+                    const float halfWidth = width * 0.5f;
+                    const Vector2f corners[4] = {Vector2f(-halfWidth, 0), Vector2f(-halfWidth, height),
+                                                 Vector2f(halfWidth, height), Vector2f(halfWidth, 0)};
+                    for (int i = 0; i < P; ++i)
+                    {
+                        const size_t o = size_t(V + i);
+                        uv0[o] = i < int(prototype.uvs.size()) ? prototype.uvs[size_t(i)] : Vector2f(0, 0);
+                        uv1[o] = Vector2f(u, w);
+                        const ColorRGBA32 p = i < int(prototype.colors.size()) ? prototype.colors[size_t(i)]
+                                                                               : ColorRGBA32(255, 255, 255, 255);
+                        ColorRGBA32 c(uint8_t((p.r * (tint.r + 1)) >> 8), uint8_t((p.g * (tint.g + 1)) >> 8),
+                                      uint8_t((p.b * (tint.b + 1)) >> 8), uint8_t((p.a * (tint.a + 1)) >> 8));
+                        if (swizzle)
+                            std::swap(c.r, c.b);
+                        colors[o] = c;
+                        if (billboard)
+                        {
+                            positions[o] = root;
+                            tangents[o] = Vector4f(corners[i].x, corners[i].y, 0, 0);
+                            normals[o] = terrainNormal;
+                        }
+                        else
+                        {
+                            positions[o] = transform.MultiplyPoint3(prototype.vertices[size_t(i)]);
+                            if (mode == kDetailModeGrassMesh)
+                                normals[o] = terrainNormal;
+                            else
+                            {
+                                // Quads have no normals of their own: they face up.
+                                const Vector3f own = i < int(prototype.normals.size()) ? prototype.normals[size_t(i)]
+                                                                                        : Vector3f(0, 1, 0);
+                                normals[o] = RotateVectorByQuat(rotation, own);
+                            }
+                        }
+                    }
+                    if (billboard)
+                    {
+                        maxHeight = std::max(maxHeight, height);
+                        maxHalfWidth = std::max(maxHalfWidth, halfWidth);
+                    }
+                    for (int q = 0; q < Q; ++q)
+                        indices[size_t(I + q)] = uint16_t(prototype.triangles[size_t(q)] + V);
+                    V += P;
+                    I += Q;
+                }
+            }
+    }
+    mesh.Clear(true);
+    uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelColor) |
+                        (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1);
+    if (billboard)
+        channels |= 1u << kShaderChannelTangent;
+    mesh.ResizeVertices(uint32_t(V), channels);
+    mesh.SetVertices(positions.data(), uint32_t(V));
+    mesh.SetNormals(normals.data(), uint32_t(V));
+    mesh.SetColors(colors.data(), uint32_t(V));
+    mesh.SetUv(0, uv0.data(), uint32_t(V));
+    mesh.SetUv(1, uv1.data(), uint32_t(V));
+    if (billboard)
+        mesh.SetTangents(tangents.data(), uint32_t(V));
+    mesh.SetIndicesComplex(indices.data(), uint32_t(I), 0, kPrimitiveTriangles, Mesh::k16BitIndices);
+    mesh.SetChannelsDirty(mesh.GetAvailableChannels(), true);
+    mesh.RecalculateBounds();
+    if (billboard)
+    {
+        AABB bounds = mesh.GetBounds();
+        const float m = std::max(maxHeight, maxHalfWidth);
+        bounds.GetExtent().x += m;
+        bounds.GetExtent().z += m;
+        bounds.GetCenter().y += maxHeight * 0.5f;
+        bounds.GetExtent().y += maxHeight * 0.5f;
+        mesh.SetBounds(bounds);
+    }
+}

@@ -1,0 +1,34 @@
+#include "Runtime/Terrain/TerrainModule.h"
+
+#include "Runtime/BaseClasses/ClassIDTable.h"
+#include "Runtime/Terrain/QuadTreeNodeRenderer.h"
+#include "Runtime/Terrain/TerrainBindings.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+
+namespace
+{
+// Here, where the module's entry keeps it linked into the player.
+RegisterRuntimeInitializeAndCleanup sDrawerPool(&QuadTreeNodeRenderer::StaticInitialize,
+                                                &QuadTreeNodeRenderer::StaticDestroy, 0);
+} // namespace
+
+void RegisterTerrainClasses(ClassRegistrationContext&)
+{
+    RegisterClass_TerrainData();
+    RegisterClass_Tree();
+}
+
+void RegisterTerrainICallModule()
+{
+    ExportTerrains();
+    ExportTerrainDataBindings();
+    ExportWindZoneBindings();
+}
+
+void RegisterModule_Terrain()
+{
+    ModuleRegistrationInfo info;
+    info.registerClassesCallback = &RegisterTerrainClasses;
+    info.registerIcallsCallback = &RegisterTerrainICallModule;
+    RegisterModuleInfo(info);
+}
