@@ -1,6 +1,6 @@
 #include "Runtime/Network/ConnectionTester.h"
 
-#include "Runtime/Network/NatPunchthroughProtocol.h"
+#include "Runtime/Network/Transport/NatPunchthroughProtocol.h"
 #include "Runtime/Network/NetworkClock.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
@@ -21,6 +21,18 @@ public:
         m_Peer->Send(&request, HIGH_PRIORITY, RELIABLE_ORDERED, 0, tester, false);
     }
 };
+
+static int sPublicAddressForTests = -1;
+
+void ConnectionTester::SetPublicAddressForTests(int hasPublicAddress)
+{
+    sPublicAddressForTests = hasPublicAddress;
+}
+
+static bool HasPublicAddress()
+{
+    return sPublicAddressForTests >= 0 ? sPublicAddressForTests != 0 : CheckForPublicAddress();
+}
 
 ConnectionTester::ConnectionTester(SystemAddress& testerAddress)
     : m_Status(-1)
@@ -80,7 +92,7 @@ int ConnectionTester::RunTest(bool forceNATType)
     }
     m_StartTime = NetworkWallClockSeconds();
     const std::string ip = m_Address.ToString(false);
-    if (!CheckForPublicAddress() || forceNATType)
+    if (!HasPublicAddress() || forceNATType)
     {
         if (!m_Peer->IsConnected(m_Address))
         {

@@ -14,6 +14,10 @@ class NatTypeDetectionClient;
 class ConnectionTester
 {
 public:
+    // Tests stand for a machine with (1) or without (0) a public address; -1
+    // asks the interfaces.
+    static void SetPublicAddressForTests(int hasPublicAddress);
+
     explicit ConnectionTester(SystemAddress& testerAddress);
     ~ConnectionTester();
 

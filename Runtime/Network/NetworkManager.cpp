@@ -10,7 +10,7 @@
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerLink.h"
-#include "Runtime/Network/NatPunchthroughClient.h"
+#include "Runtime/Network/Transport/NatPunchthroughClient.h"
 #include "Runtime/Network/NetworkClock.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"

@@ -3,7 +3,7 @@
 // remove requests for the RPC buffer and a client's departure.
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Network/ConnectionTester.h"
-#include "Runtime/Network/NatPunchthroughClient.h"
+#include "Runtime/Network/Transport/NatPunchthroughClient.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkView.h"

@@ -1,7 +1,7 @@
 // The network manager's side of the outside services: the NAT facilitator,
 // the relay proxy and the connection tester.
 #include "Runtime/Network/ConnectionTester.h"
-#include "Runtime/Network/NatPunchthroughClient.h"
+#include "Runtime/Network/Transport/NatPunchthroughClient.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/Transport/RakPeerInterface.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -182,6 +182,59 @@ void RunStateClient()
     Say("DONE");
     net_test::StopNetworkWorld();
 }
+// A server that uses NAT punch-through through the facilitator on FACILITATOR.
+void RunNatServer()
+{
+    NetworkManager& manager = net_test::StartNetworkWorld();
+    SystemAddress facilitator(0u, uint16_t(IntSetting("FACILITATOR", 0)));
+    facilitator.SetBinaryAddress("127.0.0.1");
+    manager.GetFacilitatorAddress(false) = facilitator;
+    LogMessageCapture log;
+    Say("INIT " + std::to_string(manager.InitializeServer(4, 0, true)));
+    Say("GUID " + manager.GetGUID());
+    size_t reported = 0;
+    bool facilitated = false;
+    size_t logged = 0;
+    net_test::PumpUntil(
+        [&] {
+            ReportEvents(reported);
+            if (!facilitated && manager.GetPeer()->IsConnected(facilitator))
+            {
+                facilitated = true;
+                Say("FACILITATED");
+            }
+            const std::vector<std::string> messages = log.Messages();
+            for (; logged < messages.size(); ++logged)
+                if (messages[logged].find("NAT punchthrough") != std::string::npos)
+                    Say("LOGGED " + messages[logged]);
+            return false;
+        },
+        IntSetting("STAY_MS", 0));
+    manager.Disconnect(200, true);
+    Say("DONE");
+    net_test::StopNetworkWorld();
+}
+
+// A client that reaches the server on PORT through the relay proxy on PROXY.
+void RunProxyClient()
+{
+    NetworkManager& manager = net_test::StartNetworkWorld();
+    SystemAddress proxy(0u, uint16_t(IntSetting("PROXY", 0)));
+    proxy.SetBinaryAddress("127.0.0.1");
+    manager.GetProxyAddress() = proxy;
+    manager.SetUseProxy(true);
+    Say("CONNECT " + std::to_string(manager.Connect("127.0.0.1", IntSetting("PORT", 0), 0, "")));
+    size_t reported = 0;
+    if (net_test::PumpUntil([&] { ReportEvents(reported); return manager.IsClient(); }, 8000))
+    {
+        Say("PLAYER " + std::to_string(manager.GetPlayerID()));
+        Say("SERVER " + manager.GetSystemAddressFromIndex(0).ToString());
+    }
+    net_test::PumpUntil([&] { ReportEvents(reported); return false; }, IntSetting("STAY_MS", 0));
+    manager.Disconnect(200, true);
+    Say("DONE");
+    net_test::StopNetworkWorld();
+}
 } // namespace
 
 TEST(NetworkChildRole, Run)
@@ -193,6 +246,10 @@ TEST(NetworkChildRole, Run)
         RunClient();
     else if (role == "state-client")
         RunStateClient();
+    else if (role == "nat-server")
+        RunNatServer();
+    else if (role == "proxy-client")
+        RunProxyClient();
     else
         FAIL() << "unknown role " << role;
 }

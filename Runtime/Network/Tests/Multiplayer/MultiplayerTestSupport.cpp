@@ -62,9 +62,10 @@ static void Record(void*, int messageID, MessageData& data)
         EventHook()(Events().back());
 }
 
-static const MessageIdentifier* const kRecorded[] = {&kServerInitialized,     &kPlayerConnected,
-                                                     &kConnectedToServer,     &kPlayerDisconnected,
-                                                     &kDisconnectedFromServer, &kConnectionAttemptFailed};
+static const MessageIdentifier* const kRecorded[] = {
+    &kServerInitialized,      &kPlayerConnected,         &kConnectedToServer,
+    &kPlayerDisconnected,     &kDisconnectedFromServer,  &kConnectionAttemptFailed,
+    &kMasterServerEvent,      &kMasterServerConnectionAttemptFailed, &kDisconnectedFromMasterServer};
 
 NetworkManager& StartNetworkWorld()
 {
@@ -103,8 +104,10 @@ bool PumpUntil(const std::function<bool()>& condition, int milliseconds, const s
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;)
     {
-        if (NetworkManager* manager = GetNetworkManagerPtr())
-            manager->NetworkUpdate();
+        // As the player loop does: the network manager, then the master server.
+        for (int slot : {int(ManagerContext::kNetworkManager), int(ManagerContext::kMasterServerInterface)})
+            if (Object* manager = GetManagerPtrFromContext(slot))
+                static_cast<GameManager*>(manager)->NetworkUpdate();
         if (everyFrame)
             everyFrame();
         if (condition())

@@ -1,6 +1,6 @@
-#include "Runtime/Network/NatPunchthroughClient.h"
+#include "Runtime/Network/Transport/NatPunchthroughClient.h"
 
-#include "Runtime/Network/NatPunchthroughProtocol.h"
+#include "Runtime/Network/Transport/NatPunchthroughProtocol.h"
 #include "Runtime/Network/Transport/MessageIdentifiers.h"
 
 #include <algorithm>
