@@ -100,12 +100,12 @@ namespace TovixEngine
 
         public static extern NetworkViewID unassigned { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool INTERNAL_CALL_Internal_IsMine(ref NetworkViewID value);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_GetOwner(ref NetworkViewID value, out NetworkPlayer player);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_GetOwner(ref NetworkViewID value, ref NetworkPlayer player);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string INTERNAL_CALL_Internal_GetString(ref NetworkViewID value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool INTERNAL_CALL_Internal_Compare(ref NetworkViewID lhs, ref NetworkViewID rhs);
 
         public bool isMine { get { return INTERNAL_CALL_Internal_IsMine(ref this); } }
-        public NetworkPlayer owner { get { NetworkPlayer player; INTERNAL_CALL_Internal_GetOwner(ref this, out player); return player; } }
+        public NetworkPlayer owner { get { NetworkPlayer player = new NetworkPlayer(); INTERNAL_CALL_Internal_GetOwner(ref this, ref player); return player; } }
         public override string ToString() { return INTERNAL_CALL_Internal_GetString(ref this); }
 
         public static bool operator ==(NetworkViewID lhs, NetworkViewID rhs) { return INTERNAL_CALL_Internal_Compare(ref lhs, ref rhs); }
@@ -227,20 +227,21 @@ namespace TovixEngine
     public sealed class NetworkView : Behaviour
     {
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_RPC(NetworkView view, string name, RPCMode mode, object[] args);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_RPC_Target(NetworkView view, string name, NetworkPlayer target, object[] args);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_RPC_Target(NetworkView view, string name, ref NetworkPlayer target, object[] args);
         public extern Component observed { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern NetworkStateSynchronization stateSynchronization { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_GetViewID(out NetworkViewID viewID);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_GetViewID(ref NetworkViewID viewID);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_SetViewID(NetworkView self, ref NetworkViewID viewID);
         public extern int group { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern bool SetScope(NetworkPlayer player, bool relevancy);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern bool Internal_SetScope(ref NetworkPlayer player, bool relevancy);
+        public bool SetScope(NetworkPlayer player, bool relevancy) { return Internal_SetScope(ref player, relevancy); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern NetworkView INTERNAL_CALL_Find(ref NetworkViewID viewID);
 
         public void RPC(string name, RPCMode mode, params object[] args) { Internal_RPC(this, name, mode, args); }
-        public void RPC(string name, NetworkPlayer target, params object[] args) { Internal_RPC_Target(this, name, target, args); }
+        public void RPC(string name, NetworkPlayer target, params object[] args) { Internal_RPC_Target(this, name, ref target, args); }
         public NetworkViewID viewID
         {
-            get { NetworkViewID value; Internal_GetViewID(out value); return value; }
+            get { NetworkViewID value = new NetworkViewID(); Internal_GetViewID(ref value); return value; }
             set { INTERNAL_CALL_Internal_SetViewID(this, ref value); }
         }
         public bool isMine { get { return viewID.isMine; } }
@@ -275,12 +276,13 @@ namespace TovixEngine
         }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Disconnect(int timeout);
         public static void Disconnect() { Disconnect(200); }
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void CloseConnection(NetworkPlayer target, bool sendDisconnectionNotification);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CloseConnection(ref NetworkPlayer target, bool sendDisconnectionNotification);
+        public static void CloseConnection(NetworkPlayer target, bool sendDisconnectionNotification) { INTERNAL_CloseConnection(ref target, sendDisconnectionNotification); }
         public static extern NetworkPlayer[] connections { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetPlayer();
         public static NetworkPlayer player { get { NetworkPlayer value; value.index = Internal_GetPlayer(); return value; } }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_AllocateViewID(out NetworkViewID viewID);
-        public static NetworkViewID AllocateViewID() { NetworkViewID value; Internal_AllocateViewID(out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_AllocateViewID(ref NetworkViewID viewID);
+        public static NetworkViewID AllocateViewID() { NetworkViewID value = new NetworkViewID(); Internal_AllocateViewID(ref value); return value; }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern Object INTERNAL_CALL_Instantiate(Object prefab, ref Vector3 position, ref Quaternion rotation, int group);
         public static Object Instantiate(Object prefab, Vector3 position, Quaternion rotation, int group) { return INTERNAL_CALL_Instantiate(prefab, ref position, ref rotation, group); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Destroy(ref NetworkViewID viewID);
@@ -295,27 +297,31 @@ namespace TovixEngine
             else
                 Debug.LogError("Couldn't destroy game object because no network view is attached to it.");
         }
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DestroyPlayerObjects(NetworkPlayer playerID);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_RemoveRPCs(NetworkPlayer playerID, ref NetworkViewID viewID, uint channelMask);
-        public static void RemoveRPCs(NetworkPlayer playerID) { NetworkViewID none = NetworkViewID.unassigned; INTERNAL_CALL_Internal_RemoveRPCs(playerID, ref none, 0xFFFFFFFF); }
-        public static void RemoveRPCs(NetworkPlayer playerID, int group) { NetworkViewID none = NetworkViewID.unassigned; INTERNAL_CALL_Internal_RemoveRPCs(playerID, ref none, 1u << group); }
-        public static void RemoveRPCs(NetworkViewID viewID) { NetworkPlayer any; any.index = -1; INTERNAL_CALL_Internal_RemoveRPCs(any, ref viewID, 0xFFFFFFFF); }
-        public static void RemoveRPCsInGroup(int group) { NetworkViewID none = NetworkViewID.unassigned; NetworkPlayer any; any.index = -1; INTERNAL_CALL_Internal_RemoveRPCs(any, ref none, 1u << group); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_DestroyPlayerObjects(ref NetworkPlayer playerID);
+        public static void DestroyPlayerObjects(NetworkPlayer playerID) { INTERNAL_DestroyPlayerObjects(ref playerID); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_RemoveRPCs(ref NetworkPlayer playerID, ref NetworkViewID viewID, uint channelMask);
+        public static void RemoveRPCs(NetworkPlayer playerID) { NetworkViewID none = NetworkViewID.unassigned; INTERNAL_CALL_Internal_RemoveRPCs(ref playerID, ref none, 0xFFFFFFFF); }
+        public static void RemoveRPCs(NetworkPlayer playerID, int group) { NetworkViewID none = NetworkViewID.unassigned; INTERNAL_CALL_Internal_RemoveRPCs(ref playerID, ref none, 1u << group); }
+        public static void RemoveRPCs(NetworkViewID viewID) { NetworkPlayer any; any.index = -1; INTERNAL_CALL_Internal_RemoveRPCs(ref any, ref viewID, 0xFFFFFFFF); }
+        public static void RemoveRPCsInGroup(int group) { NetworkViewID none = NetworkViewID.unassigned; NetworkPlayer any; any.index = -1; INTERNAL_CALL_Internal_RemoveRPCs(ref any, ref none, 1u << group); }
         public static extern bool isClient { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern bool isServer { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern NetworkPeerType peerType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetLevelPrefix(int prefix);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetLastPing(NetworkPlayer player);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetAveragePing(NetworkPlayer player);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int INTERNAL_GetLastPing(ref NetworkPlayer player);
+        public static int GetLastPing(NetworkPlayer player) { return INTERNAL_GetLastPing(ref player); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int INTERNAL_GetAveragePing(ref NetworkPlayer player);
+        public static int GetAveragePing(NetworkPlayer player) { return INTERNAL_GetAveragePing(ref player); }
         public static extern float sendRate { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern bool isMessageQueueRunning { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetReceivingEnabled(NetworkPlayer player, int group, bool enabled);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_SetReceivingEnabled(ref NetworkPlayer player, int group, bool enabled);
+        public static void SetReceivingEnabled(NetworkPlayer player, int group, bool enabled) { INTERNAL_SetReceivingEnabled(ref player, group, enabled); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetSendingGlobal(int group, bool enabled);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetSendingSpecific(NetworkPlayer player, int group, bool enabled);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetSendingSpecific(ref NetworkPlayer player, int group, bool enabled);
         public static void SetSendingEnabled(int group, bool enabled) { Internal_SetSendingGlobal(group, enabled); }
-        public static void SetSendingEnabled(NetworkPlayer player, int group, bool enabled) { Internal_SetSendingSpecific(player, group, enabled); }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_GetTime(out double time);
-        public static double time { get { double value; Internal_GetTime(out value); return value; } }
+        public static void SetSendingEnabled(NetworkPlayer player, int group, bool enabled) { Internal_SetSendingSpecific(ref player, group, enabled); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_GetTime(ref double time);
+        public static double time { get { double value = 0; Internal_GetTime(ref value); return value; } }
         public static extern int minimumAllocatableViewIDs { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern bool useNat { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern string natFacilitatorIP { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

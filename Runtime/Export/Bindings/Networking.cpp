@@ -179,7 +179,7 @@ void NetworkView_CUSTOM_Internal_RPC(ViewArg view, ICallString name, int mode, M
     self.RPCCall(name.AsUTF8(), mode, arguments);
 }
 
-void NetworkView_CUSTOM_Internal_RPC_Target(ViewArg view, ICallString name, int player, MonoArray* arguments)
+void NetworkView_CUSTOM_Internal_RPC_Target(ViewArg view, ICallString name, const int& player, MonoArray* arguments)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_RPC_Target");
     NetworkView& self = GetRefOrRaise(view);
@@ -234,9 +234,9 @@ void NetworkView_Set_Custom_PropGroup(ViewArg view, int group)
     GetRefOrRaise(view).SetGroup(unsigned(group));
 }
 
-ScriptingBool NetworkView_CUSTOM_SetScope(ViewArg view, int player, ScriptingBool relevant)
+ScriptingBool NetworkView_CUSTOM_Internal_SetScope(ViewArg view, const int& player, ScriptingBool relevant)
 {
-    TOVIX_BINDING_MAIN_THREAD("SetScope");
+    TOVIX_BINDING_MAIN_THREAD("Internal_SetScope");
     return GetRefOrRaise(view).SetPlayerScope(player, relevant != 0) ? 1 : 0;
 }
 
@@ -328,9 +328,9 @@ void Network_CUSTOM_Disconnect(int timeout)
     GetNetworkManager().Disconnect(timeout, true);
 }
 
-void Network_CUSTOM_CloseConnection(int player, ScriptingBool notify)
+void Network_CUSTOM_INTERNAL_CloseConnection(const int& player, ScriptingBool notify)
 {
-    TOVIX_BINDING_MAIN_THREAD("CloseConnection");
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_CloseConnection");
     GetNetworkManager().CloseConnection(player, notify != 0);
 }
 
@@ -371,13 +371,13 @@ void Network_CUSTOM_INTERNAL_CALL_Destroy(const NetworkViewID& viewID)
     GetNetworkManager().DestroyDelayed(viewID);
 }
 
-void Network_CUSTOM_DestroyPlayerObjects(int player)
+void Network_CUSTOM_INTERNAL_DestroyPlayerObjects(const int& player)
 {
-    TOVIX_BINDING_MAIN_THREAD("DestroyPlayerObjects");
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_DestroyPlayerObjects");
     GetNetworkManager().DestroyPlayerObjects(player);
 }
 
-void Network_CUSTOM_INTERNAL_CALL_Internal_RemoveRPCs(int player, const NetworkViewID& viewID, unsigned groupMask)
+void Network_CUSTOM_INTERNAL_CALL_Internal_RemoveRPCs(const int& player, const NetworkViewID& viewID, unsigned groupMask)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_RemoveRPCs");
     GetNetworkManager().RemoveRPCs(player, viewID, groupMask);
@@ -407,15 +407,15 @@ void Network_CUSTOM_SetLevelPrefix(int prefix)
     GetNetworkManager().SetLevelPrefix(prefix);
 }
 
-int Network_CUSTOM_GetLastPing(int player)
+int Network_CUSTOM_INTERNAL_GetLastPing(const int& player)
 {
-    TOVIX_BINDING_MAIN_THREAD("GetLastPing");
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_GetLastPing");
     return GetNetworkManager().GetLastPing(player);
 }
 
-int Network_CUSTOM_GetAveragePing(int player)
+int Network_CUSTOM_INTERNAL_GetAveragePing(const int& player)
 {
-    TOVIX_BINDING_MAIN_THREAD("GetAveragePing");
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_GetAveragePing");
     return GetNetworkManager().GetAveragePing(player);
 }
 
@@ -443,9 +443,9 @@ void Network_Set_Custom_PropIsMessageQueueRunning(ScriptingBool running)
     GetNetworkManager().SetMessageQueueRunning(running != 0);
 }
 
-void Network_CUSTOM_SetReceivingEnabled(int player, int group, ScriptingBool enabled)
+void Network_CUSTOM_INTERNAL_SetReceivingEnabled(const int& player, int group, ScriptingBool enabled)
 {
-    TOVIX_BINDING_MAIN_THREAD("SetReceivingEnabled");
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_SetReceivingEnabled");
     GetNetworkManager().SetReceivingGroupEnabled(player, group, enabled != 0);
 }
 
@@ -455,7 +455,7 @@ void Network_CUSTOM_Internal_SetSendingGlobal(int group, ScriptingBool enabled)
     GetNetworkManager().SetSendingGroupEnabled(group, enabled != 0);
 }
 
-void Network_CUSTOM_Internal_SetSendingSpecific(int player, int group, ScriptingBool enabled)
+void Network_CUSTOM_Internal_SetSendingSpecific(const int& player, int group, ScriptingBool enabled)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_SetSendingSpecific");
     GetNetworkManager().SetSendingGroupEnabled(player, group, enabled != 0);
@@ -857,7 +857,7 @@ MonoObject* NetworkMessageInfo_CUSTOM_NullNetworkView()
     X("TovixEngine.NetworkView::INTERNAL_CALL_Internal_SetViewID", NetworkView_CUSTOM_INTERNAL_CALL_Internal_SetViewID) \
     X("TovixEngine.NetworkView::get_group", NetworkView_Get_Custom_PropGroup)                                   \
     X("TovixEngine.NetworkView::set_group", NetworkView_Set_Custom_PropGroup)                                   \
-    X("TovixEngine.NetworkView::SetScope", NetworkView_CUSTOM_SetScope)                                         \
+    X("TovixEngine.NetworkView::Internal_SetScope", NetworkView_CUSTOM_Internal_SetScope)                                         \
     X("TovixEngine.NetworkView::INTERNAL_CALL_Find", NetworkView_CUSTOM_INTERNAL_CALL_Find)                     \
     X("TovixEngine.Network::InitializeServer", Network_CUSTOM_InitializeServer)                                 \
     X("TovixEngine.Network::Internal_InitializeServerDeprecated", Network_CUSTOM_Internal_InitializeServerDeprecated) \
@@ -870,25 +870,25 @@ MonoObject* NetworkMessageInfo_CUSTOM_NullNetworkView()
     X("TovixEngine.Network::Internal_ConnectToGuid", Network_CUSTOM_Internal_ConnectToGuid)                     \
     X("TovixEngine.Network::Internal_ConnectToIPs", Network_CUSTOM_Internal_ConnectToIPs)                       \
     X("TovixEngine.Network::Disconnect", Network_CUSTOM_Disconnect)                                             \
-    X("TovixEngine.Network::CloseConnection", Network_CUSTOM_CloseConnection)                                   \
+    X("TovixEngine.Network::INTERNAL_CloseConnection", Network_CUSTOM_INTERNAL_CloseConnection)                                   \
     X("TovixEngine.Network::get_connections", Network_Get_Custom_PropConnections)                               \
     X("TovixEngine.Network::Internal_GetPlayer", Network_CUSTOM_Internal_GetPlayer)                             \
     X("TovixEngine.Network::Internal_AllocateViewID", Network_CUSTOM_Internal_AllocateViewID)                   \
     X("TovixEngine.Network::INTERNAL_CALL_Instantiate", Network_CUSTOM_INTERNAL_CALL_Instantiate)               \
     X("TovixEngine.Network::INTERNAL_CALL_Destroy", Network_CUSTOM_INTERNAL_CALL_Destroy)                       \
-    X("TovixEngine.Network::DestroyPlayerObjects", Network_CUSTOM_DestroyPlayerObjects)                         \
+    X("TovixEngine.Network::INTERNAL_DestroyPlayerObjects", Network_CUSTOM_INTERNAL_DestroyPlayerObjects)                         \
     X("TovixEngine.Network::INTERNAL_CALL_Internal_RemoveRPCs", Network_CUSTOM_INTERNAL_CALL_Internal_RemoveRPCs) \
     X("TovixEngine.Network::get_isClient", Network_Get_Custom_PropIsClient)                                     \
     X("TovixEngine.Network::get_isServer", Network_Get_Custom_PropIsServer)                                     \
     X("TovixEngine.Network::get_peerType", Network_Get_Custom_PropPeerType)                                     \
     X("TovixEngine.Network::SetLevelPrefix", Network_CUSTOM_SetLevelPrefix)                                     \
-    X("TovixEngine.Network::GetLastPing", Network_CUSTOM_GetLastPing)                                           \
-    X("TovixEngine.Network::GetAveragePing", Network_CUSTOM_GetAveragePing)                                     \
+    X("TovixEngine.Network::INTERNAL_GetLastPing", Network_CUSTOM_INTERNAL_GetLastPing)                                           \
+    X("TovixEngine.Network::INTERNAL_GetAveragePing", Network_CUSTOM_INTERNAL_GetAveragePing)                                     \
     X("TovixEngine.Network::get_sendRate", Network_Get_Custom_PropSendRate)                                     \
     X("TovixEngine.Network::set_sendRate", Network_Set_Custom_PropSendRate)                                     \
     X("TovixEngine.Network::get_isMessageQueueRunning", Network_Get_Custom_PropIsMessageQueueRunning)           \
     X("TovixEngine.Network::set_isMessageQueueRunning", Network_Set_Custom_PropIsMessageQueueRunning)           \
-    X("TovixEngine.Network::SetReceivingEnabled", Network_CUSTOM_SetReceivingEnabled)                           \
+    X("TovixEngine.Network::INTERNAL_SetReceivingEnabled", Network_CUSTOM_INTERNAL_SetReceivingEnabled)                           \
     X("TovixEngine.Network::Internal_SetSendingGlobal", Network_CUSTOM_Internal_SetSendingGlobal)               \
     X("TovixEngine.Network::Internal_SetSendingSpecific", Network_CUSTOM_Internal_SetSendingSpecific)           \
     X("TovixEngine.Network::Internal_GetTime", Network_CUSTOM_Internal_GetTime)                                 \
