@@ -4,6 +4,7 @@
 // state through the BitStream, which is valid only during its callback.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
 #include <string>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -18,6 +19,18 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/Transport/BitStream.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
 
 namespace
 {
@@ -59,6 +72,43 @@ protected:
 private:
     Object* m_OldManager = nullptr;
     Object* m_OldMaster = nullptr;
+};
+
+// A session object (scene view 1, the session script) and a prefab registered
+// under one GUID: the same in every process of the session.
+class Session : public NetworkingBindings
+{
+protected:
+    void MakeWorld()
+    {
+        SetIsWorldPlaying(true);
+        Tovix::GameObject& session = Made("Session");
+        std::string error;
+        NetworkView* view = static_cast<NetworkView*>(AddComponent(session, ClassID(NetworkView), &error));
+        ASSERT_NE(nullptr, view) << error;
+        NetworkViewID id;
+        id.SetSceneID(1);
+        view->SetViewID(id);
+        Tovix::GameObject& prefab = Made("Prefab");
+        ASSERT_NE(nullptr, AddComponent(prefab, ClassID(NetworkView), &error)) << error;
+        NetworkManager::AssetToPrefab map;
+        map[TovixGUID(1, 2, 3, 4)] = PPtr<Tovix::GameObject>(&prefab);
+        manager->SetAssetToPrefab(map);
+        CallProbe("MakeSession", {WrapperOf(&session), WrapperOf(&prefab)});
+    }
+
+    bool Pump(const std::function<bool()>& done, int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            manager->NetworkUpdate();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
 };
 
 std::string NotOnMainThread(const char* member)
@@ -174,4 +224,74 @@ TEST_F(NetworkingBindings, ScriptStateThroughTheBitStream)
     view->Unpack(incoming, info, kMsgStateUpdate);
     EXPECT_EQ("reading b=1 c=322", CallProbeText("StateWriterLog", {})) << "reading keeps the high byte";
     EXPECT_EQ("System.NullReferenceException: CHECK_PTR", CallProbeText("UseKeptStream", {}));
+}
+
+// Two processes running the session script: this one hosts, a second copy of
+// this test program joins, calls a buffered RPC with a Vector3 and
+// instantiates the prefab; both log what arrived.
+TEST_F(Session, HostAndJoinRunningScripts)
+{
+    MakeWorld();
+    ASSERT_EQ(0, CallProbeValue<int>("Host", {}));
+    const int port = manager->GetPort();
+    int fds[2];
+    ASSERT_EQ(0, pipe2(fds, O_CLOEXEC));
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "GTEST_", 6) != 0)
+            environment.push_back(*entry);
+    environment.push_back("TOVIX_NET_JOIN_PORT=" + std::to_string(port));
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(&entry[0]);
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe", filter = "--gtest_filter=Session.JoinAsChild";
+    char* argv[] = {&self[0], &filter[0], nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    pid_t child = -1;
+    ASSERT_EQ(0, posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data()));
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    std::string output;
+    int status = -1;
+    const bool finished = Pump(
+        [&] {
+            char buffer[4096];
+            ssize_t got;
+            while ((got = read(fds[0], buffer, sizeof(buffer))) > 0)
+                output.append(buffer, size_t(got));
+            return waitpid(child, &status, WNOHANG) == child;
+        },
+        20000);
+    if (!finished)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    close(fds[0]);
+    Pump([] { return false; }, 200);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ("server initialized 0;player connected 1;greet 1,2,3 from 1;spawned by 1;", CallProbeText("SessionLog", {}));
+    const size_t at = output.find("CHILD LOG ");
+    ASSERT_NE(std::string::npos, at) << output;
+    EXPECT_EQ("connected as 1;greet 1,2,3 from -1;spawned by -1;", output.substr(at + 10, output.find('\n', at) - at - 10))
+        << "the joining peer runs its own call and instantiation at once";
+}
+
+TEST_F(Session, JoinAsChild)
+{
+    const char* port = getenv("TOVIX_NET_JOIN_PORT");
+    if (port == nullptr)
+        GTEST_SKIP() << "the joining process of HostAndJoinRunningScripts";
+    MakeWorld();
+    int portNumber = std::atoi(port);
+    ASSERT_EQ(0, CallProbeValue<int>("Join", {&portNumber}));
+    Pump([] { return CallProbeText("SessionLog", {}).find("spawned by") != std::string::npos; }, 10000);
+    Pump([] { return false; }, 1000); // the server hears the rest
+    std::printf("CHILD LOG %s\n", CallProbeText("SessionLog", {}).c_str());
+    std::fflush(stdout);
+    manager->Disconnect(200, true);
 }

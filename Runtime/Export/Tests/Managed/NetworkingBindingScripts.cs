@@ -69,8 +69,57 @@ namespace BindingTests
         }
     }
 
+    // A game's session script: hosts or joins, calls a buffered RPC with a
+    // Vector3 and instantiates a prefab on every peer once connected.
+    public class SessionScript : DazuRavodorud
+    {
+        public static string log = "";
+        public static GameObject prefab;
+
+        static string F(float value) { return value.ToString(System.Globalization.CultureInfo.InvariantCulture); }
+
+        void OnServerInitialized(NetworkPlayer player) { log += "server initialized " + player + ";"; }
+        void OnPlayerConnected(NetworkPlayer player) { log += "player connected " + player + ";"; }
+        void OnConnectedToServer()
+        {
+            log += "connected as " + Network.player + ";";
+            Vector3 v;
+            v.x = 1;
+            v.y = 2;
+            v.z = 3;
+            networkView.RPC("Greet", RPCMode.AllBuffered, v);
+            Quaternion q;
+            q.x = 0;
+            q.y = 0;
+            q.z = 0;
+            q.w = 1;
+            Network.Instantiate(prefab, v, q, 0);
+        }
+
+        [RPC]
+        void Greet(Vector3 v, NetworkMessageInfo info) { log += "greet " + F(v.x) + "," + F(v.y) + "," + F(v.z) + " from " + info.sender + ";"; }
+    }
+
+    // On the prefab: hears that it was made by the network.
+    public class SpawnedScript : DazuRavodorud
+    {
+        void OnNetworkInstantiate(NetworkMessageInfo info) { SessionScript.log += "spawned by " + info.sender + ";"; }
+    }
+
     public static partial class Probe
     {
+        public static void MakeSession(GameObject session, GameObject prefab)
+        {
+            session.AddComponent(typeof(SessionScript));
+            prefab.AddComponent(typeof(SpawnedScript));
+            SessionScript.prefab = prefab;
+            SessionScript.log = "";
+        }
+
+        public static int Host() { return (int)Network.InitializeServer(4, 0, false); }
+        public static int Join(int port) { return (int)Network.Connect("127.0.0.1", port); }
+        public static string SessionLog() { return SessionScript.log; }
+
         public static string ValueRows()
         {
             NetworkViewID none = NetworkViewID.unassigned;

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkView.h"
@@ -247,4 +248,57 @@ TEST_F(LiveSync, DeltaModeSendsNothingWhileNothingMoves)
     ASSERT_TRUE(PumpUntil([&] { return client.HasLine("DONE"); }, 9000));
     EXPECT_TRUE(client.HasLine("INITIAL 1"));
     EXPECT_EQ("0", client.LineValue("STATES "));
+}
+
+namespace
+{
+// Stands for the animation module's provider: two states, recorded when applied.
+class AnimationStatesDouble : public IAnimationStateNetworkProvider
+{
+public:
+    int GetNetworkAnimationStateCount(Animation&) override { return 2; }
+    int GetNetworkAnimationState(Animation&, AnimationStateForNetwork* out, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = states[i];
+        return count;
+    }
+    int SetNetworkAnimationState(Animation&, const AnimationStateForNetwork* in, int count) override
+    {
+        applied.assign(in, in + count);
+        return count;
+    }
+    AnimationStateForNetwork states[2] = {{true, 0.5f, 1.25f}, {false, 1.0f, 3.0f}};
+    std::vector<AnimationStateForNetwork> applied;
+};
+} // namespace
+
+TEST_F(ViewSync, AnimationStatesGoThroughTheProvider)
+{
+    Tovix::GameObject& go = CreateGameObject("Animated", "Transform", "Animation", "NetworkView", nullptr);
+    NetworkView& view = *static_cast<NetworkView*>(go.QueryComponentExactTypeImplementation(ClassID(NetworkView)));
+    view.SetObserved(static_cast<Tovix::Component*>(go.QueryComponentExactTypeImplementation(111)));
+    view.SetStateSynchronization(NetworkView::kUnreliableBruteForce);
+    IAnimationStateNetworkProvider* previous = GetIAnimationStateNetworkProvider();
+    SetIAnimationStateNetworkProvider(nullptr);
+    RakNet::BitStream none;
+    EXPECT_FALSE(view.Pack(none, nullptr, nullptr, 0, kMsgStateUpdate)) << "without a provider nothing is packed";
+
+    AnimationStatesDouble provider;
+    SetIAnimationStateNetworkProvider(&provider);
+    RakNet::BitStream packed;
+    EXPECT_TRUE(view.Pack(packed, nullptr, nullptr, 0, kMsgStateUpdate));
+    packed.SetReadOffset((1 + 8 + 1) * 8);
+    NetworkViewID skipped;
+    skipped.Read(packed);
+    RakNet::BitStream state;
+    state.Write(packed, packed.GetNumberOfUnreadBits());
+    NetworkMessageInfo info;
+    view.Unpack(state, info, kMsgStateUpdate);
+    ASSERT_EQ(2u, provider.applied.size());
+    EXPECT_TRUE(provider.applied[0].enabled);
+    EXPECT_EQ(1.25f, provider.applied[0].time);
+    EXPECT_FALSE(provider.applied[1].enabled);
+    EXPECT_EQ(1.0f, provider.applied[1].weight);
+    SetIAnimationStateNetworkProvider(previous);
 }
