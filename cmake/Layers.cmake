@@ -105,6 +105,11 @@ tovix_layer(41 "downloads: uses the web streams and the core"
 tovix_layer(43 "development-tool link: uses the profiler and the containers"
   LIBRARIES Network)
 
+# The multiplayer peer layer over ENet: bit streams, endpoints, the peer and
+# its network thread.
+tovix_layer(45 "multiplayer peer layer: uses the address utilities and threads"
+  LIBRARIES NetTransport)
+
 # Shader keywords and vertex buffer formats.
 tovix_layer(42 "shader keywords: uses the graphics types and built-in names"
   LIBRARIES Shaders)
@@ -337,6 +342,11 @@ tovix_layer(265 "terrain collider: uses 3D physics and the terrain"
 # instruction stores and batch sorting, the canvas manager.
 tovix_layer(270 "UI canvas: uses the scene, sprites, materials and the script host"
   LIBRARIES UI)
+
+# Multiplayer: the network manager, views, view IDs, the packer and remote
+# procedure calls over the peer layer.
+tovix_layer(280 "multiplayer: uses the peer layer, the scene and the script host"
+  LIBRARIES Multiplayer)
 
 # The package, material and texture assets of procedural materials and
 # linking their graphs through the kit.

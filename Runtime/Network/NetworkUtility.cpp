@@ -102,7 +102,7 @@ int GetIPs(char ips[kMaxIPs][kIPLength])
     {
         if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_UP) == 0)
             continue;
-        char text[kIPLength];
+        char text[kIPLength] = {}; // the whole field is copied: zero padding, not stack bytes
         const in_addr address = reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr;
         if (inet_ntop(AF_INET, &address, text, sizeof(text)) == nullptr)
         {

@@ -1,0 +1,304 @@
+// State messages of network views handed to the manager as if they had
+// arrived, and the messages a view packs.
+#include "Runtime/Network/Tests/Multiplayer/MultiplayerTestSupport.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
+#include "Runtime/Network/BitstreamPacker.h"
+#include "Runtime/Network/NetworkMessages.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/Transport/MessageIdentifiers.h"
+#include "Runtime/Network/Transport/RakPeerInterface.h"
+#include "Tests/Support/LogMessageCapture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace net_test;
+
+namespace
+{
+SystemAddress Address(const char* text)
+{
+    SystemAddress address(0u, 0);
+    address.SetBinaryAddress(text);
+    return address;
+}
+
+class ViewSync : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        manager = &StartNetworkWorld();
+        server = Address("127.0.0.9:5000");
+    }
+    void TearDown() override { StopNetworkWorld(); }
+
+    void Deliver(const RakNet::BitStream& stream, const SystemAddress& from)
+    {
+        Packet* packet = new Packet;
+        packet->systemAddress = from;
+        packet->length = stream.GetNumberOfBytesUsed();
+        packet->bitSize = packet->length * 8;
+        packet->data = new unsigned char[packet->length];
+        std::memcpy(packet->data, stream.GetData(), packet->length);
+        manager->GetPeer()->InjectPacket(packet);
+        manager->NetworkUpdate();
+    }
+
+    // This peer becomes player 4, a client of `server`, with batches 7 and 8.
+    void BecomeClient()
+    {
+        RakNet::BitStream accepted;
+        accepted.Write(uint8_t(ID_CONNECTION_ACCEPTED));
+        Deliver(accepted, server);
+        RakNet::BitStream init;
+        init.Write(uint8_t(kMsgClientInit));
+        init.Write(int32_t(1));
+        init.Write(int32_t(0));
+        init.Write(int32_t(4));
+        init.Write(uint32_t(50));
+        init.Write(uint32_t(2));
+        init.Write(uint32_t(7));
+        init.Write(uint32_t(8));
+        Deliver(init, server);
+        ASSERT_TRUE(manager->IsClient());
+    }
+
+    NetworkView& MakeView(const char* name, const NetworkViewID& id, int synchronization)
+    {
+        Tovix::GameObject& go = CreateGameObject(name, "Transform", "NetworkView", nullptr);
+        NetworkView& view = *static_cast<NetworkView*>(go.QueryComponentExactTypeImplementation(ClassID(NetworkView)));
+        view.SetStateSynchronization(synchronization);
+        view.SetViewID(id);
+        // The list follows the mode at the next enable.
+        view.SetEnabled(false);
+        view.SetEnabled(true);
+        return view;
+    }
+
+    // A state message for the view, the transform's values packed as a sender would.
+    static RakNet::BitStream State(unsigned char id, const NetworkViewID& viewID, const Vector3f& position, bool delta)
+    {
+        RakNet::BitStream stream;
+        stream.Write(uint8_t(ID_TIMESTAMP));
+        stream.Write(uint64_t(RakNet::GetTime()));
+        stream.Write(uint8_t(id));
+        viewID.Write(stream);
+        std::vector<char> state;
+        BitstreamPacker packer(stream, delta ? &state : nullptr, nullptr, 0, false);
+        Vector3f p = position;
+        Quaternionf q = Quaternionf::identity();
+        Vector3f s(1, 1, 1);
+        packer.Serialize(p, 0.00001f);
+        packer.Serialize(q, 0.0001f);
+        packer.Serialize(s, 0.00001f);
+        return stream;
+    }
+
+    static NetworkViewID Scene(uint32_t number)
+    {
+        NetworkViewID id;
+        id.SetSceneID(number);
+        return id;
+    }
+
+    NetworkManager* manager = nullptr;
+    SystemAddress server;
+};
+} // namespace
+
+TEST_F(ViewSync, ClientAppliesTheServersStateToItsTransform)
+{
+    BecomeClient();
+    NetworkView& view = MakeView("Moved", Scene(3), NetworkView::kReliableDeltaCompressed);
+    LogMessageCapture log;
+    Deliver(State(kMsgStateUpdate, Scene(3), Vector3f(1, 2, 3), true), server);
+    EXPECT_TRUE(log.Contains("but no initial state has ever been sent. Ignoring message."));
+    EXPECT_TRUE(view.GetGameObject().GetTransform().GetLocalPosition() == Vector3f(0, 0, 0));
+    Deliver(State(kMsgInitialState, Scene(3), Vector3f(1, 2, 3), true), server);
+    EXPECT_TRUE(view.HasReceivedInitialState());
+    EXPECT_TRUE(view.GetGameObject().GetTransform().GetLocalPosition() == Vector3f(1, 2, 3));
+}
+
+TEST_F(ViewSync, UnreliableModeAppliesAnUpdateWithoutInitialState)
+{
+    BecomeClient();
+    NetworkView& view = MakeView("Moved", Scene(3), NetworkView::kUnreliableBruteForce);
+    Deliver(State(kMsgStateUpdate, Scene(3), Vector3f(4, 5, 6), false), server);
+    EXPECT_TRUE(view.GetGameObject().GetTransform().GetLocalPosition() == Vector3f(4, 5, 6));
+}
+
+TEST_F(ViewSync, ClientIgnoresStateForItsOwnViewsAndDisabledGroups)
+{
+    BecomeClient();
+    NetworkViewID own;
+    own.SetAllocatedID(7 * 50 + 1);
+    NetworkView& mine = MakeView("Mine", own, NetworkView::kUnreliableBruteForce);
+    EXPECT_NE(0u, mine.GetOwnerAddress().binaryAddress) << "a view from this client's batch is its own";
+    LogMessageCapture log;
+    Deliver(State(kMsgStateUpdate, own, Vector3f(1, 1, 1), false), server);
+    EXPECT_TRUE(log.Contains("State update for an object this players owns has been received. Packet was ignored."));
+    EXPECT_TRUE(mine.GetGameObject().GetTransform().GetLocalPosition() == Vector3f(0, 0, 0));
+
+    NetworkView& grouped = MakeView("Grouped", Scene(9), NetworkView::kUnreliableBruteForce);
+    grouped.SetGroup(3);
+    manager->SetDebugLevel(1);
+    manager->SetReceivingGroupEnabled(0, 3, false);
+    log.Clear();
+    Deliver(State(kMsgStateUpdate, Scene(9), Vector3f(2, 2, 2), false), server);
+    EXPECT_TRUE(log.Contains("and ignored it because the channel 3 is disabled."));
+    EXPECT_TRUE(grouped.GetGameObject().GetTransform().GetLocalPosition() == Vector3f(0, 0, 0));
+    manager->SetReceivingGroupEnabled(0, 3, true);
+    Deliver(State(kMsgStateUpdate, Scene(9), Vector3f(2, 2, 2), false), server);
+    EXPECT_TRUE(grouped.GetGameObject().GetTransform().GetLocalPosition() == Vector3f(2, 2, 2));
+
+    log.Clear();
+    Deliver(State(kMsgStateUpdate, Scene(9), Vector3f(5, 5, 5), false), Address("127.0.0.44:1"));
+    EXPECT_TRUE(grouped.GetGameObject().GetTransform().GetLocalPosition() == Vector3f(2, 2, 2))
+        << "nobody but the server sends a client state";
+}
+
+TEST_F(ViewSync, MissingViewIsReported)
+{
+    BecomeClient();
+    LogMessageCapture log;
+    Deliver(State(kMsgStateUpdate, Scene(77), Vector3f(1, 1, 1), false), server);
+    EXPECT_TRUE(log.Contains("Received state update for view id' SceneID: 77 Level Prefix: 0' but the NetworkView doesn't exist"));
+}
+
+TEST_F(ViewSync, PackWritesTheHeaderAndOnlyChangesInDeltaMode)
+{
+    NetworkView& view = MakeView("Packed", Scene(5), NetworkView::kReliableDeltaCompressed);
+    RakNet::BitStream first;
+    std::vector<char> state;
+    EXPECT_TRUE(view.Pack(first, &state, nullptr, 0, kMsgInitialState)) << "scale 1 differs from the empty state";
+    EXPECT_EQ(ID_TIMESTAMP, first.GetData()[0]);
+    EXPECT_EQ(kMsgInitialState, first.GetData()[9]);
+    RakNet::BitStream second;
+    std::vector<char> next;
+    EXPECT_FALSE(view.Pack(second, &next, state.data(), int(state.size()), kMsgStateUpdate)) << "nothing moved";
+    view.GetGameObject().GetTransform().SetLocalTRS(Vector3f(0, 1, 0), Quaternionf::identity(), Vector3f(1, 1, 1));
+    RakNet::BitStream third;
+    std::vector<char> moved;
+    EXPECT_TRUE(view.Pack(third, &moved, state.data(), int(state.size()), kMsgStateUpdate));
+
+    view.SetObserved(nullptr);
+    LogMessageCapture log;
+    RakNet::BitStream nothing;
+    EXPECT_FALSE(view.Pack(nothing, nullptr, nullptr, 0, kMsgStateUpdate));
+    EXPECT_TRUE(log.Empty()) << "an empty observed reference packs nothing, silently";
+}
+
+// A server in this process sends the state of a scene view to a child client.
+class LiveSync : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        manager = &StartNetworkWorld();
+        SetIsWorldPlaying(true);
+    }
+    void TearDown() override { StopNetworkWorld(); }
+
+    NetworkView& ServerView(int synchronization)
+    {
+        Tovix::GameObject& go = CreateGameObject("Synced", "Transform", "NetworkView", nullptr);
+        NetworkView& view = *static_cast<NetworkView*>(go.QueryComponentExactTypeImplementation(ClassID(NetworkView)));
+        view.SetStateSynchronization(synchronization);
+        view.SetEnabled(false);
+        view.SetEnabled(true);
+        NetworkViewID id;
+        id.SetSceneID(1);
+        view.SetViewID(id);
+        return view;
+    }
+
+    NetworkManager* manager = nullptr;
+};
+
+TEST_F(LiveSync, SendRateGivesFifteenStatesASecondAfterAReliableInitialOne)
+{
+    ASSERT_EQ(0, manager->InitializeServer(2, 0, false));
+    NetworkView& view = ServerView(NetworkView::kUnreliableBruteForce);
+    ChildPeer client("state-client", {{"PORT", std::to_string(manager->GetPort())}, {"SYNC", "2"}, {"WINDOW_MS", "2000"}});
+    float x = 0;
+    ASSERT_TRUE(PumpUntil([&] { return client.HasLine("DONE"); }, 9000, [&] {
+        x += 0.01f;
+        view.GetGameObject().GetTransform().SetLocalTRS(Vector3f(x, 0, 0), Quaternionf::identity(), Vector3f(1, 1, 1));
+    }));
+    std::string lines;
+    for (const std::string& line : client.Lines())
+        lines += line + "\n";
+    EXPECT_TRUE(client.HasLine("INITIAL 1")) << "the first state a player gets is the initial one\n" << lines;
+    const int states = std::atoi(client.LineValue("STATES ").c_str());
+    EXPECT_GE(states, 28);
+    EXPECT_LE(states, 32);
+    EXPECT_GT(std::atoi(client.LineValue("X ").c_str()), 0) << "the client's transform follows";
+}
+
+TEST_F(LiveSync, DeltaModeSendsNothingWhileNothingMoves)
+{
+    ASSERT_EQ(0, manager->InitializeServer(2, 0, false));
+    ServerView(NetworkView::kReliableDeltaCompressed);
+    ChildPeer client("state-client", {{"PORT", std::to_string(manager->GetPort())}, {"SYNC", "1"}, {"WINDOW_MS", "1000"}});
+    ASSERT_TRUE(PumpUntil([&] { return client.HasLine("DONE"); }, 9000));
+    EXPECT_TRUE(client.HasLine("INITIAL 1"));
+    EXPECT_EQ("0", client.LineValue("STATES "));
+}
+
+namespace
+{
+// Stands for the animation module's provider: two states, recorded when applied.
+class AnimationStatesDouble : public IAnimationStateNetworkProvider
+{
+public:
+    int GetNetworkAnimationStateCount(Animation&) override { return 2; }
+    int GetNetworkAnimationState(Animation&, AnimationStateForNetwork* out, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = states[i];
+        return count;
+    }
+    int SetNetworkAnimationState(Animation&, const AnimationStateForNetwork* in, int count) override
+    {
+        applied.assign(in, in + count);
+        return count;
+    }
+    AnimationStateForNetwork states[2] = {{true, 0.5f, 1.25f}, {false, 1.0f, 3.0f}};
+    std::vector<AnimationStateForNetwork> applied;
+};
+} // namespace
+
+TEST_F(ViewSync, AnimationStatesGoThroughTheProvider)
+{
+    Tovix::GameObject& go = CreateGameObject("Animated", "Transform", "Animation", "NetworkView", nullptr);
+    NetworkView& view = *static_cast<NetworkView*>(go.QueryComponentExactTypeImplementation(ClassID(NetworkView)));
+    view.SetObserved(static_cast<Tovix::Component*>(go.QueryComponentExactTypeImplementation(111)));
+    view.SetStateSynchronization(NetworkView::kUnreliableBruteForce);
+    IAnimationStateNetworkProvider* previous = GetIAnimationStateNetworkProvider();
+    SetIAnimationStateNetworkProvider(nullptr);
+    RakNet::BitStream none;
+    EXPECT_FALSE(view.Pack(none, nullptr, nullptr, 0, kMsgStateUpdate)) << "without a provider nothing is packed";
+
+    AnimationStatesDouble provider;
+    SetIAnimationStateNetworkProvider(&provider);
+    RakNet::BitStream packed;
+    EXPECT_TRUE(view.Pack(packed, nullptr, nullptr, 0, kMsgStateUpdate));
+    packed.SetReadOffset((1 + 8 + 1) * 8);
+    NetworkViewID skipped;
+    skipped.Read(packed);
+    RakNet::BitStream state;
+    state.Write(packed, packed.GetNumberOfUnreadBits());
+    NetworkMessageInfo info;
+    view.Unpack(state, info, kMsgStateUpdate);
+    ASSERT_EQ(2u, provider.applied.size());
+    EXPECT_TRUE(provider.applied[0].enabled);
+    EXPECT_EQ(1.25f, provider.applied[0].time);
+    EXPECT_FALSE(provider.applied[1].enabled);
+    EXPECT_EQ(1.0f, provider.applied[1].weight);
+    SetIAnimationStateNetworkProvider(previous);
+}
