@@ -1,7 +1,18 @@
 #include "Runtime/UI/CanvasManager.h"
 
+#include "External/tessaline/Library/FastPropertyName.h"
+#include "External/tessaline/Library/PropertySheet.h"
+#include "External/tessaline/Library/Tessaline.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraCanvasHook.h"
+#include "Runtime/Camera/CameraUtility/CameraUtil.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 
@@ -28,6 +39,43 @@ bool RendersBefore(const Canvas* a, const Canvas* b)
     return false;
 }
 
+const ProfilerInformation kRenderOverlaysSample("CanvasManager.RenderOverlays", kProfilerRender);
+
+// Depth test of the UI shaders: always for overlays, less-or-equal for
+// geometry drawn by cameras.
+const float kZTestAlways = 8.0f;
+const float kZTestLessEqual = 4.0f;
+
+void SetGUIZTestMode(float mode)
+{
+    static const Tessaline::FastPropertyName name = Tessaline::MakeFastPropertyName("tovix_GUIZTestMode");
+    if (Tessaline::g_GlobalProperties != nullptr)
+        Tessaline::g_GlobalProperties->SetFloat(name, mode);
+}
+
+Camera* RootCamera(Canvas& canvas)
+{
+    return canvas.GetRootCanvas().GetCamera();
+}
+
+void CanvasManagerEmitWorldGeometry()
+{
+    if (gCanvasManager != nullptr)
+        gCanvasManager->EmitWorldGeometry();
+}
+
+void CanvasmanagerEmitScreenSpaceCameraGeometry()
+{
+    if (gCanvasManager != nullptr)
+        gCanvasManager->EmitScreenSpaceCamerasGeometry();
+}
+
+void CanvasManagerRenderOverlays()
+{
+    if (gCanvasManager != nullptr)
+        gCanvasManager->RenderOverlays();
+}
+
 void UpdateCanvasRectTransformSlot()
 {
     if (gCanvasManager != nullptr)
@@ -38,6 +86,18 @@ void AlignCanvasRectTransformWithCameraSlot()
 {
     if (gCanvasManager != nullptr)
         gCanvasManager->AlignCanvasRectTransformWithCamera();
+}
+
+void WillRenderCanvasesSlot()
+{
+    if (gCanvasManager != nullptr)
+        gCanvasManager->WillRenderCanvases();
+}
+
+void EmitGeometryForScriptedCamera(Camera& camera)
+{
+    if (gCanvasManager != nullptr)
+        gCanvasManager->EmitGeometryForCamera(&camera);
 }
 } // namespace
 
@@ -117,12 +177,88 @@ void CanvasManager::AlignCanvasRectTransformWithCamera()
             canvas->AlignCanvasRectTransformWithCamera();
 }
 
+void CanvasManager::WillRenderCanvases()
+{
+    if (!IsManagerContextAvailable(ManagerContext::kMonoManager))
+        return;
+    ScriptingInvocation invocation("TovixEngine.dll", "TovixEngine", "Canvas", "SendWillRenderCanvases");
+    if (!invocation.method.IsNull())
+        invocation.Invoke();
+}
+
+void CanvasManager::RenderOverlays()
+{
+    ProfilerScope sample(kRenderOverlaysSample);
+    GfxDevice& device = GetGfxDevice();
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+    {
+        int viewport[4];
+        RectfToViewport(renderManager->GetWindowRect(), viewport);
+        FlipScreenRectIfNeeded(device, viewport);
+        device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+    SetGUIZTestMode(kZTestAlways);
+    // Drawing may run scripts' messages that change the list: walk a copy.
+    const Canvases canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+        if (canvas->GetRenderMode() == Canvas::kScreenSpaceOverlay)
+            canvas->RenderOverlays();
+}
+
+void CanvasManager::EmitWorldGeometry()
+{
+    SetGUIZTestMode(kZTestLessEqual);
+    std::uint16_t counter = 0;
+    const Canvases canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+        if (canvas->GetRenderMode() == Canvas::kWorldSpace)
+            canvas->EmitWorldGeometry(nullptr, counter, false, false);
+}
+
+void CanvasManager::EmitScreenSpaceCamerasGeometry()
+{
+    SetGUIZTestMode(kZTestLessEqual);
+    std::uint16_t counter = 0;
+    const Canvases canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+        if (canvas->GetRenderMode() == Canvas::kScreenSpaceCamera)
+            canvas->EmitWorldGeometry(RootCamera(*canvas), counter, false, false);
+}
+
+void CanvasManager::EmitScreenSpaceCamerasGeometryForCamera(Camera* target, Camera* render)
+{
+    SetGUIZTestMode(kZTestLessEqual);
+    std::uint16_t counter = 0;
+    const Canvases canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+        if (canvas->GetRenderMode() == Canvas::kScreenSpaceCamera && RootCamera(*canvas) == target)
+            canvas->EmitWorldGeometry(render, counter, false, false);
+}
+
+void CanvasManager::EmitGeometryForCamera(Camera* camera)
+{
+    SetGUIZTestMode(kZTestLessEqual);
+    std::uint16_t counter = 0;
+    const Canvases canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+    {
+        const int mode = canvas->GetRenderMode();
+        if (mode == Canvas::kWorldSpace || (mode == Canvas::kScreenSpaceCamera && RootCamera(*canvas) == camera))
+            canvas->EmitWorldGeometry(camera, counter, false, false);
+    }
+}
+
 void InitializeCanvasManager()
 {
     if (gCanvasManager == nullptr)
         gCanvasManager = TOVIX_NEW_AS_ROOT(CanvasManager, kMemRenderer, "CanvasManager", "");
+    gPlayerLoopCallbacks.CanvasManagerEmitWorldGeometry = &CanvasManagerEmitWorldGeometry;
+    gPlayerLoopCallbacks.CanvasmanagerEmitScreenSpaceCameraGeometry = &CanvasmanagerEmitScreenSpaceCameraGeometry;
+    gPlayerLoopCallbacks.CanvasManagerRenderOverlays = &CanvasManagerRenderOverlays;
     gPlayerLoopCallbacks.UpdateCanvasRectTransform = &UpdateCanvasRectTransformSlot;
     gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = &AlignCanvasRectTransformWithCameraSlot;
+    gPlayerLoopCallbacks.WillRenderCanvases = &WillRenderCanvasesSlot;
+    SetEmitCanvasGeometryForCamera(&EmitGeometryForScriptedCamera);
 }
 
 void CleanupCanvasManager()
