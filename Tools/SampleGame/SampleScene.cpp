@@ -64,7 +64,8 @@ enum Entry
     kPendulum,
     kNavWalker,
     kPillar,
-    kLastEntry = kPillar
+    kUI,
+    kLastEntry = kUI
 };
 
 const float kDegrees = 3.14159265f / 180.0f;
@@ -483,7 +484,8 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
     return {{"Main", -1, {{"BundleLoader", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
             {"Crate", -1}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
-            {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1}};
+            {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1},
+            {"UI", -1, {{"UIPanel", {}}}}};
 }
 
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit)

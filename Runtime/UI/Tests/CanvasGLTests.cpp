@@ -6,6 +6,7 @@
 // a world canvas's geometry emitted for a camera lands where its vertices
 // project.
 #include "External/tessaline/Library/FastPropertyName.h"
+#include "External/tessaline/Library/PropertySheet.h"
 #include "External/tessaline/Library/Tessaline.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
@@ -290,7 +291,15 @@ TEST_F(CanvasGLTest, AMaskedChildShowsOnlyInsideItsMask)
     Element("child", T(mask), -32, -32, 128, inside, ColorRGBAf(1, 0, 0, 1));
     Element("beside", T(canvas), 80, 80, 20, UIMaterial(), ColorRGBAf(0, 0, 1, 1));
 
+    // The frame's geometry hooks leave less-or-equal depth testing behind;
+    // overlays go over whatever the cameras drew, even the nearest depth.
+    UI::GetCanvasManager()->EmitWorldGeometry();
+    glClearDepth(0.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
     UI::GetCanvasManager()->RenderOverlays();
+    const float* zTest = Tessaline::g_GlobalProperties->GetFloat(Tessaline::MakeFastPropertyName("tovix_GUIZTestMode"));
+    ASSERT_NE(nullptr, zTest);
+    EXPECT_EQ(8.0f, *zTest) << "overlays pass the depth test always";
     const std::vector<uint8_t> pixels = target.Read();
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
     const Coverage red = CoverageOf(pixels, 0);

@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
@@ -190,6 +191,7 @@ TEST_F(UIBindings, RectValuesAndUtilitiesThatNeverRaise)
 TEST_F(UIBindings, ScriptsHearThatCanvasesAreAboutToRender)
 {
     CallProbe("ListenToWillRender", {});
-    UI::GetCanvasManager()->WillRenderCanvases();
-    EXPECT_EQ(1, CallProbeValue<int>("WillRenderCount", {}));
+    ASSERT_NE(nullptr, gPlayerLoopCallbacks.WillRenderCanvases);
+    gPlayerLoopCallbacks.WillRenderCanvases();
+    EXPECT_EQ(1, CallProbeValue<int>("WillRenderCount", {})) << "the frame's slot calls the script event";
 }
