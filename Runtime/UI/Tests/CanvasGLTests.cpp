@@ -29,6 +29,7 @@
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
+#include "Runtime/UI/Tests/UITestObjects.h"
 #include "Runtime/UI/UIVertex.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 
@@ -195,20 +196,15 @@ protected:
 
     Tovix::GameObject& MakeRect(const char* name, Transform* parent)
     {
-        Tovix::GameObject& go = CreateGameObject(name, "RectTransform", nullptr);
-        if (parent != nullptr)
-            go.GetTransform().SetParent(parent, kLocalPositionStays);
-        else
+        Tovix::GameObject& go = ui_test::NewRectObject(name, parent);
+        if (parent == nullptr)
             m_GameObjects.push_back(go.GetInstanceID());
         return go;
     }
     template<class T>
     T& Add(Tovix::GameObject& go)
     {
-        std::string error;
-        Tovix::Component* component = AddComponent(go, T::GetClassIDStatic(), &error);
-        EXPECT_NE(nullptr, component) << error;
-        return *static_cast<T*>(component);
+        return ui_test::AddTo<T>(go);
     }
     static Transform& T(Tovix::Component& component) { return component.GetGameObject().GetTransform(); }
 

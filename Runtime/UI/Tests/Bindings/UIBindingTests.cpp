@@ -21,6 +21,7 @@
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
+#include "Runtime/UI/Tests/UITestObjects.h"
 #include "Runtime/UI/UIVertex.h"
 
 #include <algorithm>
@@ -44,20 +45,15 @@ protected:
 
     Tovix::GameObject& Rect(const char* name, Tovix::GameObject* parent = nullptr)
     {
-        Tovix::GameObject& go = CreateGameObject(name, "RectTransform", nullptr);
-        if (parent != nullptr)
-            go.GetTransform().SetParent(&parent->GetTransform(), kLocalPositionStays);
-        else
+        Tovix::GameObject& go = ui_test::NewRectObject(name, parent != nullptr ? &parent->GetTransform() : nullptr);
+        if (parent == nullptr)
             m_Made.push_back(go.GetInstanceID());
         return go;
     }
     template<class T>
     T& Add(Tovix::GameObject& go)
     {
-        std::string error;
-        Tovix::Component* component = AddComponent(go, T::GetClassIDStatic(), &error);
-        EXPECT_NE(nullptr, component) << error;
-        return *static_cast<T*>(component);
+        return ui_test::AddTo<T>(go);
     }
     template<class T>
     T* Asset()
