@@ -205,47 +205,56 @@ void CanvasManager::RenderOverlays()
             canvas->RenderOverlays();
 }
 
-void CanvasManager::EmitWorldGeometry()
+namespace
+{
+// Emits, in list order, every canvas that `into` gives a target for (the
+// camera, or null for the scene), all sharing one sort counter.
+template<class Target>
+void EmitCanvases(const CanvasManager::Canvases& listed, Target into)
 {
     SetGUIZTestMode(kZTestLessEqual);
     std::uint16_t counter = 0;
-    const Canvases canvases = m_Canvases;
+    const CanvasManager::Canvases canvases = listed;
     for (Canvas* canvas : canvases)
-        if (canvas->GetRenderMode() == Canvas::kWorldSpace)
-            canvas->EmitWorldGeometry(nullptr, counter, false, false);
+    {
+        Camera* camera = nullptr;
+        if (into(*canvas, camera))
+            canvas->EmitWorldGeometry(camera, counter, false, false);
+    }
+}
+} // namespace
+
+void CanvasManager::EmitWorldGeometry()
+{
+    EmitCanvases(m_Canvases, [](Canvas& canvas, Camera*& camera) {
+        camera = nullptr;
+        return canvas.GetRenderMode() == Canvas::kWorldSpace;
+    });
 }
 
 void CanvasManager::EmitScreenSpaceCamerasGeometry()
 {
-    SetGUIZTestMode(kZTestLessEqual);
-    std::uint16_t counter = 0;
-    const Canvases canvases = m_Canvases;
-    for (Canvas* canvas : canvases)
-        if (canvas->GetRenderMode() == Canvas::kScreenSpaceCamera)
-            canvas->EmitWorldGeometry(RootCamera(*canvas), counter, false, false);
+    EmitCanvases(m_Canvases, [](Canvas& canvas, Camera*& camera) {
+        camera = RootCamera(canvas);
+        return canvas.GetRenderMode() == Canvas::kScreenSpaceCamera;
+    });
 }
 
 void CanvasManager::EmitScreenSpaceCamerasGeometryForCamera(Camera* target, Camera* render)
 {
-    SetGUIZTestMode(kZTestLessEqual);
-    std::uint16_t counter = 0;
-    const Canvases canvases = m_Canvases;
-    for (Canvas* canvas : canvases)
-        if (canvas->GetRenderMode() == Canvas::kScreenSpaceCamera && RootCamera(*canvas) == target)
-            canvas->EmitWorldGeometry(render, counter, false, false);
+    EmitCanvases(m_Canvases, [target, render](Canvas& canvas, Camera*& camera) {
+        camera = render;
+        return canvas.GetRenderMode() == Canvas::kScreenSpaceCamera && RootCamera(canvas) == target;
+    });
 }
 
-void CanvasManager::EmitGeometryForCamera(Camera* camera)
+void CanvasManager::EmitGeometryForCamera(Camera* cameraToFill)
 {
-    SetGUIZTestMode(kZTestLessEqual);
-    std::uint16_t counter = 0;
-    const Canvases canvases = m_Canvases;
-    for (Canvas* canvas : canvases)
-    {
-        const int mode = canvas->GetRenderMode();
-        if (mode == Canvas::kWorldSpace || (mode == Canvas::kScreenSpaceCamera && RootCamera(*canvas) == camera))
-            canvas->EmitWorldGeometry(camera, counter, false, false);
-    }
+    EmitCanvases(m_Canvases, [cameraToFill](Canvas& canvas, Camera*& camera) {
+        camera = cameraToFill;
+        const int mode = canvas.GetRenderMode();
+        return mode == Canvas::kWorldSpace || (mode == Canvas::kScreenSpaceCamera && RootCamera(canvas) == cameraToFill);
+    });
 }
 
 void InitializeCanvasManager()
