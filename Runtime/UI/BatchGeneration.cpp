@@ -16,6 +16,7 @@
 #include "Runtime/UI/UIVertex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -63,10 +64,10 @@ const ByteToChannel& ByteTable()
     return table;
 }
 
+// Clamped to [0, 1], then to the nearest byte (min and max: no branches).
 inline std::uint8_t ToByte(float value)
 {
-    value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-    return std::uint8_t(value * 255.0f + 0.5f);
+    return std::uint8_t(std::min(std::max(value, 0.0f), 1.0f) * 255.0f + 0.5f);
 }
 
 // Where each channel of the output mesh's vertex 0 lives, and the strides.

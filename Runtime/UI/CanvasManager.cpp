@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/UI/Canvas.h"
@@ -194,7 +195,9 @@ void CanvasManager::RenderOverlays()
     {
         int viewport[4];
         RectfToViewport(renderManager->GetWindowRect(), viewport);
-        FlipScreenRectIfNeeded(device, viewport);
+        // The flip is against the screen's height; without a screen there is none.
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            FlipScreenRectIfNeeded(device, viewport, screen->GetHeight());
         device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
     SetGUIZTestMode(kZTestAlways);
