@@ -17,9 +17,7 @@ struct Edges
 {
     float minX, minY, maxX, maxY;
 
-    // All four tests, without short-circuit branches: most tests in a long
-    // list fail, at an unpredictable edge.
-    bool Overlaps(const Edges& o) const { return !((o.minX > maxX) | (minX > o.maxX) | (o.minY > maxY) | (minY > o.maxY)); }
+    bool Overlaps(const Edges& o) const { return !(o.minX > maxX || minX > o.maxX || o.minY > maxY || minY > o.maxY); }
     void Grow(const Edges& o)
     {
         minX = std::min(minX, o.minX);
