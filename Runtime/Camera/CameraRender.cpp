@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/CameraCanvasHook.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CulledObjectDestruction.h"
@@ -150,6 +151,7 @@ void Camera::StandaloneRender(unsigned flags, Shader* replacementShader, const s
     // rendering; empty without the module.
     PlayerLoopCallbacks::Call(gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera);
     PlayerLoopCallbacks::Call(gPlayerLoopCallbacks.WillRenderCanvases);
+    EmitCanvasGeometryForCamera(*this);
 
     CameraRenderOldState oldState;
     const bool restore = (flags & kRenderFlagDontRestoreRenderState) == 0;

@@ -38,6 +38,8 @@ public:
 
     // Copies the overrides (the mesh-drawing calls of scripts use it).
     void SetPropertyBlock(const MaterialPropertyBlock& block);
+    // The sorting key of renderers without a component of their own (canvas geometry).
+    void SetLayeringData(uint32_t data) { m_LayeringData = data; }
 
 protected:
     PPtr<Tovix::Material> m_Material;

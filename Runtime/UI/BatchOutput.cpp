@@ -18,6 +18,13 @@ BatchOutput::BatchOutput()
 {
 }
 
+AABB BatchOutput::GetMeshBounds() const
+{
+    if (mesh == nullptr)
+        return AABB(Vector3f::zero, Vector3f::zero);
+    return mesh->GetBounds();
+}
+
 void DestroyBatchOutput(std::map<unsigned, BatchOutput>& outputs)
 {
     for (auto& entry : outputs)

@@ -3,6 +3,7 @@
 // vertices), kept by mesh index. Entry i of each array and sub-mesh i of the
 // mesh describe the same run of instructions.
 
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@ struct BatchOutput
     dynamic_array<std::uint8_t> nestedCanvasFlags;       // 1: a nested canvas's placeholder
 
     int GetSubBatchCount() const { return int(materials.size()); }
+    // The mesh's bounds; a zero box without a mesh.
+    AABB GetMeshBounds() const;
 };
 
 // Destroys every output's mesh and property blocks; the entries stay.

@@ -54,12 +54,6 @@ Canvas* FindAddedCanvasFrom(Transform* from)
     return nullptr;
 }
 
-void MarkMeshBoundsDirtyUp(Canvas* canvas)
-{
-    for (; canvas != nullptr; canvas = canvas->GetParentCanvas())
-        canvas->SetCachedMeshBoundsDirty(true);
-}
-
 void SortManagerList()
 {
     if (CanvasManager* manager = GetCanvasManager())
@@ -241,9 +235,10 @@ void Canvas::SyncTransformParent()
     if (m_ParentCanvas != nullptr)
     {
         m_CachedMeshBoundsDirty = true;
-        MarkMeshBoundsDirtyUp(m_ParentCanvas);
+        m_ParentCanvas->SetCachedMeshBoundsDirty();
     }
-    MarkMeshBoundsDirtyUp(found);
+    if (found != nullptr)
+        found->SetCachedMeshBoundsDirty();
 
     if (m_ParentCanvas == nullptr || m_OverrideSorting)
         LeaveManagerList();
@@ -300,7 +295,7 @@ Camera* Canvas::GetCamera() const
     return m_Camera;
 }
 
-void Canvas::SetCamera(Camera* camera)
+void Canvas::SetCamera(PPtr<Camera> camera)
 {
     if (m_ParentCanvas != nullptr)
     {

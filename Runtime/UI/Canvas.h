@@ -63,7 +63,8 @@ public:
     int GetStoredRenderMode() const { return m_RenderMode; }
     void SetRenderMode(int mode);
     Camera* GetCamera() const;
-    void SetCamera(Camera* camera);
+    // Kept as given, resolved when read.
+    void SetCamera(PPtr<Camera> camera);
     float GetScaleFactor() const { return m_ScaleFactor; }
     void SetScaleFactor(float factor);
     float GetReferencePixelsPerUnit() const { return m_ReferencePixelsPerUnit; }
@@ -109,8 +110,34 @@ public:
     float CalculateCanvasAlpha() const;
     Rectf GetPixelRect() const;
     bool GetCachedMeshBoundsDirty() const { return m_CachedMeshBoundsDirty; }
-    void SetCachedMeshBoundsDirty(bool dirty) { m_CachedMeshBoundsDirty = dirty; }
+    // Marks the cached bounds of this canvas and every ancestor.
+    void SetCachedMeshBoundsDirty();
     MinMaxAABB& GetCachedMeshBounds() { return m_CachedMeshBounds; }
+
+    // ---- Batch order and drawing
+    // Rebuilds the instruction list in hierarchy order, with masks and
+    // nested canvases' placeholders, when the order is dirty.
+    void UpdateBatchOrder();
+    // Numbers the elements of the sorting root and its inline canvases.
+    void UpdateEventIndexes();
+    // Order, renderer syncs and batches brought up to date; true when the
+    // outputs hold at least one sub-batch.
+    bool UpdateBatch();
+    // The union of this canvas's mesh bounds, and with its nested canvases'.
+    MinMaxAABB GetCanvasMeshBounds() const;
+    const MinMaxAABB& EncapsulateChildrenMeshBounds();
+    const MinMaxAABB& GetRootCanvasMeshBounds();
+    // An overlay canvas drawn by the device, nested canvases inline.
+    void RenderOverlays();
+    void DrawRawMesh(const BatchOutput& output, int subBatch);
+    // Hands every sub-mesh to the camera (or, without one, to the scene) as
+    // a one-frame renderer, sort orders taken from the shared counter.
+    void EmitWorldGeometry(Camera* camera, std::uint16_t& sortCounter, bool updateRectTransform, bool force);
+    void DrawIntermediateRenderer(const BatchOutput& output, const Matrix4x4f& matrix, int subBatch, int layer, Camera* camera,
+                                  std::uint16_t sortOrder);
+    // The nearest canvas from this one up that overrides sorting, or the root.
+    Canvas& GetOrderOverrideCanvas();
+    void ClearNestedCanvasDepths();
 
     // ---- Own rect transform and projection (screen-space root canvases)
     void UpdateCanvasRectTransform(bool alignWithCamera);
@@ -124,6 +151,11 @@ public:
 
 private:
     void BroadcastToHierarchy(const MessageIdentifier& message);
+    void NumberEventIndexes(int& counter);
+    // Draws the sub-batches, or calls `nested` for each placeholder met
+    // while nested canvases remain.
+    template<class NestedFunction, class DrawFunction>
+    void VisitSubBatches(bool hasSubBatches, NestedFunction nested, DrawFunction draw);
     RectTransform* GetOwnRectTransform() const;
     void SetOrderDirty() { m_CanvasData.orderDirty = true; }
     void SetDirtyAndOrderDirty();
@@ -177,6 +209,12 @@ Canvas* FindCanvasInParents(const Transform* from);
 // including) `stop`, times base; a group that ignores its parents ends the
 // product there, without base.
 float CalculateNestedAlpha(const Transform* from, const Transform* stop, float base);
+
+// The order of nested canvases: sorting layer (except for overlays), sorting
+// order, then placeholder position (none last).
+bool CompareCanvasDepth(const Canvas* a, const Canvas* b);
+// Fills the placeholder that stands for a nested canvas in its parent's list.
+void SetNestedCanvasInstruction(Canvas& nested, UIInstruction& instruction);
 
 // Made on first use from "UI/Default" and "UI/Default Font".
 Tovix::Material* GetDefaultUIMaterial();

@@ -1,7 +1,19 @@
 #include "Runtime/UI/CanvasManager.h"
 
+#include "External/tessaline/Library/FastPropertyName.h"
+#include "External/tessaline/Library/PropertySheet.h"
+#include "External/tessaline/Library/Tessaline.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraCanvasHook.h"
+#include "Runtime/Camera/CameraUtility/CameraUtil.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 
@@ -28,6 +40,43 @@ bool RendersBefore(const Canvas* a, const Canvas* b)
     return false;
 }
 
+const ProfilerInformation kRenderOverlaysSample("CanvasManager.RenderOverlays", kProfilerRender);
+
+// Depth test of the UI shaders: always for overlays, less-or-equal for
+// geometry drawn by cameras.
+const float kZTestAlways = 8.0f;
+const float kZTestLessEqual = 4.0f;
+
+void SetGUIZTestMode(float mode)
+{
+    static const Tessaline::FastPropertyName name = Tessaline::MakeFastPropertyName("tovix_GUIZTestMode");
+    if (Tessaline::g_GlobalProperties != nullptr)
+        Tessaline::g_GlobalProperties->SetFloat(name, mode);
+}
+
+Camera* RootCamera(Canvas& canvas)
+{
+    return canvas.GetRootCanvas().GetCamera();
+}
+
+void CanvasManagerEmitWorldGeometry()
+{
+    if (gCanvasManager != nullptr)
+        gCanvasManager->EmitWorldGeometry();
+}
+
+void CanvasmanagerEmitScreenSpaceCameraGeometry()
+{
+    if (gCanvasManager != nullptr)
+        gCanvasManager->EmitScreenSpaceCamerasGeometry();
+}
+
+void CanvasManagerRenderOverlays()
+{
+    if (gCanvasManager != nullptr)
+        gCanvasManager->RenderOverlays();
+}
+
 void UpdateCanvasRectTransformSlot()
 {
     if (gCanvasManager != nullptr)
@@ -38,6 +87,18 @@ void AlignCanvasRectTransformWithCameraSlot()
 {
     if (gCanvasManager != nullptr)
         gCanvasManager->AlignCanvasRectTransformWithCamera();
+}
+
+void WillRenderCanvasesSlot()
+{
+    if (gCanvasManager != nullptr)
+        gCanvasManager->WillRenderCanvases();
+}
+
+void EmitGeometryForScriptedCamera(Camera& camera)
+{
+    if (gCanvasManager != nullptr)
+        gCanvasManager->EmitGeometryForCamera(&camera);
 }
 } // namespace
 
@@ -117,12 +178,99 @@ void CanvasManager::AlignCanvasRectTransformWithCamera()
             canvas->AlignCanvasRectTransformWithCamera();
 }
 
+void CanvasManager::WillRenderCanvases()
+{
+    if (!IsManagerContextAvailable(ManagerContext::kMonoManager))
+        return;
+    ScriptingInvocation invocation("TovixEngine.dll", "TovixEngine", "Canvas", "SendWillRenderCanvases");
+    if (!invocation.method.IsNull())
+        invocation.Invoke();
+}
+
+void CanvasManager::RenderOverlays()
+{
+    ProfilerScope sample(kRenderOverlaysSample);
+    GfxDevice& device = GetGfxDevice();
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+    {
+        int viewport[4];
+        RectfToViewport(renderManager->GetWindowRect(), viewport);
+        // The flip is against the screen's height; without a screen there is none.
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            FlipScreenRectIfNeeded(device, viewport, screen->GetHeight());
+        device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+    SetGUIZTestMode(kZTestAlways);
+    // Drawing may run scripts' messages that change the list: walk a copy.
+    const Canvases canvases = m_Canvases;
+    for (Canvas* canvas : canvases)
+        if (canvas->GetRenderMode() == Canvas::kScreenSpaceOverlay)
+            canvas->RenderOverlays();
+}
+
+namespace
+{
+// Emits, in list order, every canvas that `into` gives a target for (the
+// camera, or null for the scene), all sharing one sort counter.
+template<class Target>
+void EmitCanvases(const CanvasManager::Canvases& listed, Target into)
+{
+    SetGUIZTestMode(kZTestLessEqual);
+    std::uint16_t counter = 0;
+    const CanvasManager::Canvases canvases = listed;
+    for (Canvas* canvas : canvases)
+    {
+        Camera* camera = nullptr;
+        if (into(*canvas, camera))
+            canvas->EmitWorldGeometry(camera, counter, false, false);
+    }
+}
+} // namespace
+
+void CanvasManager::EmitWorldGeometry()
+{
+    EmitCanvases(m_Canvases, [](Canvas& canvas, Camera*& camera) {
+        camera = nullptr;
+        return canvas.GetRenderMode() == Canvas::kWorldSpace;
+    });
+}
+
+void CanvasManager::EmitScreenSpaceCamerasGeometry()
+{
+    EmitCanvases(m_Canvases, [](Canvas& canvas, Camera*& camera) {
+        camera = RootCamera(canvas);
+        return canvas.GetRenderMode() == Canvas::kScreenSpaceCamera;
+    });
+}
+
+void CanvasManager::EmitScreenSpaceCamerasGeometryForCamera(Camera* target, Camera* render)
+{
+    EmitCanvases(m_Canvases, [target, render](Canvas& canvas, Camera*& camera) {
+        camera = render;
+        return canvas.GetRenderMode() == Canvas::kScreenSpaceCamera && RootCamera(canvas) == target;
+    });
+}
+
+void CanvasManager::EmitGeometryForCamera(Camera* cameraToFill)
+{
+    EmitCanvases(m_Canvases, [cameraToFill](Canvas& canvas, Camera*& camera) {
+        camera = cameraToFill;
+        const int mode = canvas.GetRenderMode();
+        return mode == Canvas::kWorldSpace || (mode == Canvas::kScreenSpaceCamera && RootCamera(canvas) == cameraToFill);
+    });
+}
+
 void InitializeCanvasManager()
 {
     if (gCanvasManager == nullptr)
         gCanvasManager = TOVIX_NEW_AS_ROOT(CanvasManager, kMemRenderer, "CanvasManager", "");
+    gPlayerLoopCallbacks.CanvasManagerEmitWorldGeometry = &CanvasManagerEmitWorldGeometry;
+    gPlayerLoopCallbacks.CanvasmanagerEmitScreenSpaceCameraGeometry = &CanvasmanagerEmitScreenSpaceCameraGeometry;
+    gPlayerLoopCallbacks.CanvasManagerRenderOverlays = &CanvasManagerRenderOverlays;
     gPlayerLoopCallbacks.UpdateCanvasRectTransform = &UpdateCanvasRectTransformSlot;
     gPlayerLoopCallbacks.AlignCanvasRectTransformWithCamera = &AlignCanvasRectTransformWithCameraSlot;
+    gPlayerLoopCallbacks.WillRenderCanvases = &WillRenderCanvasesSlot;
+    SetEmitCanvasGeometryForCamera(&EmitGeometryForScriptedCamera);
 }
 
 void CleanupCanvasManager()

@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+class Camera;
+
 namespace UI
 {
 class Canvas;
@@ -38,6 +40,21 @@ public:
     void UpdateCanvasRectTransform();
     // Places every camera canvas in front of its camera.
     void AlignCanvasRectTransformWithCamera();
+    // Tells scripts that the canvases are about to render.
+    void WillRenderCanvases();
+
+    // Draws the overlay canvases in list order.
+    void RenderOverlays();
+    // Each emitting call shares one sort counter among the canvases it
+    // emits, in list order.
+    // World canvases, for every camera.
+    void EmitWorldGeometry();
+    // Camera canvases, each into its root canvas's camera.
+    void EmitScreenSpaceCamerasGeometry();
+    // The camera canvases whose root canvas uses `target`, into `render`.
+    void EmitScreenSpaceCamerasGeometryForCamera(Camera* target, Camera* render);
+    // World canvases and the camera's own camera canvases, into the camera.
+    void EmitGeometryForCamera(Camera* camera);
 
     const Canvases& GetCanvases() const { return m_Canvases; }
     const DirtyRenderers& GetDirtyRenderers() const { return m_DirtyRenderers; }
@@ -47,8 +64,9 @@ private:
     DirtyRenderers m_DirtyRenderers;
 };
 
-// Made by the canvas class's initialisation, which also fills the layout
-// slots of the player loop; freed by its clean-up.
+// Made by the canvas class's initialisation, which also fills the UI slots
+// of the player loop and the scripted camera render's hook; freed by its
+// clean-up, which leaves the slots as they are.
 void InitializeCanvasManager();
 void CleanupCanvasManager();
 CanvasManager* GetCanvasManager();

@@ -92,6 +92,7 @@ public:
 
     Canvas* GetCanvas() const { return m_Canvas; }
     CanvasHandle& GetHandle() { return m_Handle; }
+    const CanvasHandle& GetHandle() const { return m_Handle; }
     CanvasHandle& GetMaskEndHandle() { return m_MaskEndHandle; }
     // The handle's slot; null while it is detached.
     static UIInstruction* InstructionOf(CanvasHandle& handle);

@@ -1,6 +1,7 @@
 #include "Runtime/UI/UIModule.h"
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
+#include "Runtime/UI/Bindings/UIBindings.h"
 
 void RegisterUIClasses(ClassRegistrationContext&)
 {
@@ -11,7 +12,13 @@ void RegisterUIClasses(ClassRegistrationContext&)
     RegisterClass_Canvas();
 }
 
-void RegisterUIICallModule() {}
+void RegisterUIICallModule()
+{
+    ExportCanvasRendererBindings();
+    ExportCanvasGroupBindings();
+    ExportCanvasBindings();
+    ExportRectTransformBindings();
+}
 
 void RegisterModule_UI()
 {

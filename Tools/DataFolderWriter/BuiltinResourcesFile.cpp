@@ -253,6 +253,9 @@ bool WriteBuiltinResourcesFile(const std::string& path)
 {
     BuiltinResourceManager table;
     table.InitializeAllResources();
-    const bool ok = WriteBuiltinResourcesFile(path, table.GetResources());
+    std::vector<BuiltinResourceManager::Resource> rows = table.GetResources();
+    for (size_t i = 0; i < kBuiltinShadersFoundByNameCount; ++i)
+        rows.push_back({kBuiltinShadersFoundByName[i].resourceName, ClassID(Shader), kBuiltinShadersFoundByName[i].fileID, 0, 0});
+    const bool ok = WriteBuiltinResourcesFile(path, rows);
     return ok;
 }

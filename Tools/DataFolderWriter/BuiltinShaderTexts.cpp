@@ -509,6 +509,69 @@ void main()
     }
 })shader";
 
+// Canvas elements: the texture times the vertex colour (batching has put
+// the element's colour and alpha in it), blended over what is behind. Masks
+// set the stencil values, the mask's end clears its bit with the colour
+// mask off; depth testing follows the canvas manager ("tovix_GUIZTestMode":
+// always for overlays, less-or-equal for camera and world canvases). A
+// program, so that each batch's texture reaches it. The text shader differs
+// only by its name, its texture's label and taking the texture's alpha alone.
+std::string UIShaderText(const char* name, const char* textureLabel, const char* fragmentColor)
+{
+    return std::string("Shader \"") + name + R"shader(" {
+    Properties {
+        _MainTex (")shader" + textureLabel + R"shader(", 2D) = "white" {}
+        _Color ("Tint", Color) = (1,1,1,1)
+        _StencilComp ("Stencil Comparison", Float) = 8
+        _Stencil ("Stencil ID", Float) = 0
+        _StencilOp ("Stencil Operation", Float) = 0
+        _StencilWriteMask ("Stencil Write Mask", Float) = 255
+        _StencilReadMask ("Stencil Read Mask", Float) = 255
+        _ColorMask ("Color Mask", Float) = 15
+    }
+    SubShader {
+        Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
+        Pass {
+            Stencil { Ref [_Stencil] Comp [_StencilComp] Pass [_StencilOp] ReadMask [_StencilReadMask] WriteMask [_StencilWriteMask] }
+            Cull Off Lighting Off ZWrite Off ZTest [tovix_GUIZTestMode] Fog { Mode Off }
+            Blend SrcAlpha OneMinusSrcAlpha
+            ColorMask [_ColorMask]
+            Program "vp" { SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+varying vec4 color;
+varying vec2 uv;
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    color = gl_Color;
+    uv = gl_MultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+varying vec4 color;
+varying vec2 uv;
+void main() { gl_FragColor = )shader" + fragmentColor + R"shader(; }
+#endif
+" } }
+        }
+    }
+})shader";
+}
+
+const std::string& UIDefaultText()
+{
+    static const std::string text = UIShaderText("UI/Default", "Sprite Texture", "texture2D(_MainTex, uv) * color");
+    return text;
+}
+
+const std::string& UIDefaultFontText()
+{
+    static const std::string text =
+        UIShaderText("UI/Default Font", "Font Texture", "vec4(color.rgb, color.a * texture2D(_MainTex, uv).a)");
+    return text;
+}
+
 // A text written out, or one built once at first use.
 struct NamedText
 {
@@ -536,6 +599,8 @@ const NamedText kBuiltinShaders[] = {
     {"Internal-PrePassLighting.shader", nullptr, &PrePassLightingText},
     {"Internal-PrePassCollectShadows.shader", kPrePassCollectShadowsShaderText},
     {"Internal-CombineDepthNormals.shader", kCombineDepthNormalsShaderText},
+    {"UI-Default.shader", nullptr, &UIDefaultText},
+    {"UI-DefaultFont.shader", nullptr, &UIDefaultFontText},
 };
 } // namespace
 
@@ -731,6 +796,12 @@ void main()
         }
     }
 })shader";
+
+const BuiltinShaderByName kBuiltinShadersFoundByName[] = {
+    {"UI-Default.shader", 10770},
+    {"UI-DefaultFont.shader", 10771},
+};
+const size_t kBuiltinShadersFoundByNameCount = sizeof(kBuiltinShadersFoundByName) / sizeof(kBuiltinShadersFoundByName[0]);
 
 const char* FindBuiltinShaderText(const char* resourceName)
 {

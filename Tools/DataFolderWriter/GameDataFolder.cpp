@@ -38,17 +38,20 @@ std::string ShaderNameOfText(const char* text)
 }
 
 // The hidden built-in shaders the engine finds by name (the copy of image
-// filters, the depth textures) are listed by the game's script mapper as
-// references into the built-in resources file, external 1.
+// filters, the depth textures) and the UI's shaders are listed by the game's
+// script mapper as references into the built-in resources file, external 1.
 void AddHiddenBuiltinShaders(ScriptMapper& mapper, SerializedFileWriter& writer)
 {
     BuiltinResourceManager table;
     table.InitializeAllResources();
-    for (const BuiltinResourceManager::Resource& row : table.GetResources())
+    std::vector<BuiltinResourceManager::Resource> rows = table.GetResources();
+    for (size_t i = 0; i < kBuiltinShadersFoundByNameCount; ++i)
+        rows.push_back({kBuiltinShadersFoundByName[i].resourceName, ClassID(Shader), kBuiltinShadersFoundByName[i].fileID, 0, 0});
+    for (const BuiltinResourceManager::Resource& row : rows)
     {
         const char* text = row.classID == ClassID(Shader) ? FindBuiltinShaderText(row.name) : nullptr;
         const std::string name = text != nullptr ? ShaderNameOfText(text) : std::string();
-        if (name.rfind("Hidden/", 0) != 0)
+        if (name.rfind("Hidden/", 0) != 0 && name.rfind("UI/", 0) != 0)
             continue;
         PPtr<Shader> reference;
         reference.SetInstanceID(writer.ReferenceTo(1, row.fileID));

@@ -75,7 +75,8 @@ enum Entry
     kSparks,
     kTerrain,
     kTreePrefab,
-    kLastEntry = kTreePrefab
+    kUI,
+    kLastEntry = kUI
 };
 
 const float kDegrees = 3.14159265f / 180.0f;
@@ -568,7 +569,8 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
             {"Crate", -1, {{"GroundProbe", {}}}}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
             {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1},
             {"Lamp", -1}, {"Sparks", -1},
-            {"Terrain", -1, {{"Terrain", {}}}}, {"TreePrefab", -1}};
+            {"Terrain", -1, {{"Terrain", {}}}}, {"TreePrefab", -1},
+            {"UI", -1, {{"UIPanel", {}}}}};
 }
 
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit)

@@ -169,6 +169,23 @@ const Rgb8 kTerrainTree = {40, 96, 36};
 const Rgb8 kTerrainGrassBlade = {110, 170, 70};
 const int kTerrainDetailResolution = 64;
 
+// "UI": an overlay canvas that its script (Assets/Scripts/UIPanel.cs, which
+// holds the same values) fills with a panel in the lower right, an image on
+// it and a mask whose larger child shows only inside the mask. Rectangles
+// are in screen pixels from the lower left (x, y, width, height); the
+// image's and the mask's are relative to the panel; the child spills past
+// the mask by 24 on the left and below.
+struct PixelRect
+{
+    int x, y, width, height;
+};
+const PixelRect kUIPanelRect = {460, 16, 164, 104};
+const Rgb8 kUIPanelColor = {40, 48, 64};
+const PixelRect kUIImageRect = {12, 12, 64, 80};
+const Rgb8 kUIImageTexel = {250, 200, 60};
+const PixelRect kUIMaskRect = {88, 12, 64, 80};
+const Rgb8 kUIMaskedChildColor = {220, 60, 90};
+
 // The starting quality level's shadows: one cascade over this distance.
 const float kShadowDistance = 20.0f;
 } // namespace SampleScene

@@ -1,12 +1,18 @@
 // Batch sorting of 10,000 disjoint elements (the overlap search finds
 // nothing, so the depth pass is all skipping) against std::sort of the same
-// 10,000 depth-sort entries alone.
+// 10,000 depth-sort entries alone; and the whole batch build of 10,000
+// quads (sort, runs, mesh, vertex and index fill) against a plain copy of
+// their vertex bytes.
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/UI/BatchGeneration.h"
 #include "Runtime/UI/BatchSorting.h"
 #include "Runtime/UI/CanvasData.h"
+#include "Runtime/UI/UIVertex.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -61,6 +67,68 @@ void BM_StdSort_10000Entries(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StdSort_10000Entries);
+
+// The 10,000 quads of the grid as elements of one material with their
+// vertices, each placed by its transform.
+struct QuadCanvas
+{
+    std::vector<UI::UIVertex> vertices;
+    std::vector<UI::UIInstruction> instructions;
+
+    QuadCanvas() : vertices(size_t(kCount) * 4), instructions(DisjointQuads())
+    {
+        const Vector3f corners[4] = {{0, 0, 0}, {0, 8, 0}, {8, 8, 0}, {8, 0, 0}};
+        for (int i = 0; i < kCount; ++i)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                UI::UIVertex& v = vertices[size_t(i) * 4 + size_t(k)];
+                v = UI::UIVertex();
+                v.position = corners[k];
+                v.normal = Vector3f(0, 0, -1);
+                v.color = ColorRGBA32(255, 255, 255, 255);
+                v.uv0 = Vector2f(corners[k].x / 8.0f, corners[k].y / 8.0f);
+            }
+            UI::UIInstruction& instruction = instructions[size_t(i)];
+            instruction.material = 1;
+            instruction.texture = 0;
+            instruction.transform = Matrix4x4f::identity;
+            instruction.transform.SetTranslate(Vector3f(instruction.canvasRect[0], instruction.canvasRect[1], 0));
+            instruction.vertices = &vertices[size_t(i) * 4];
+        }
+    }
+};
+
+void BM_CreateBatchOutput_10000Quads(benchmark::State& state)
+{
+    static bool started = false;
+    if (!started)
+    {
+        StartObjectModelForTests();
+        started = true;
+    }
+    const QuadCanvas canvas;
+    std::map<unsigned, UI::BatchOutput> outputs;
+    for (auto _ : state)
+    {
+        UI::CreateBatchOutput(canvas.instructions.data(), kCount, 1.0f, outputs);
+        benchmark::ClobberMemory();
+    }
+    UI::DestroyBatchOutput(outputs);
+}
+BENCHMARK(BM_CreateBatchOutput_10000Quads);
+
+void BM_Memcpy_10000QuadVertices(benchmark::State& state)
+{
+    const QuadCanvas canvas;
+    std::vector<UI::UIVertex> copy(canvas.vertices.size());
+    for (auto _ : state)
+    {
+        std::memcpy(static_cast<void*>(copy.data()), canvas.vertices.data(), canvas.vertices.size() * sizeof(UI::UIVertex));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Memcpy_10000QuadVertices);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -16,6 +16,7 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/RectTransform.h"
+#include "Runtime/UI/Tests/UITestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -90,12 +91,10 @@ public:
     // values kept.
     Tovix::GameObject& MakeRect(const char* name, Transform* parent = nullptr, bool listener = false)
     {
-        Tovix::GameObject& go = CreateGameObject(name, "RectTransform", nullptr);
+        Tovix::GameObject& go = NewRectObject(name, parent);
         if (listener)
             AddListener(go);
-        if (parent != nullptr)
-            go.GetTransform().SetParent(parent, kLocalPositionStays);
-        else
+        if (parent == nullptr)
             m_Made.push_back(go.GetInstanceID());
         return go;
     }
@@ -121,10 +120,7 @@ public:
     template<class T>
     static T& Add(Tovix::GameObject& go)
     {
-        std::string error;
-        Tovix::Component* component = AddComponent(go, T::GetClassIDStatic(), &error);
-        EXPECT_NE(nullptr, component) << error;
-        return *static_cast<T*>(component);
+        return AddTo<T>(go);
     }
 
     // A rect-transform game object with a canvas below `parent`.

@@ -2,8 +2,8 @@
 // captured by sample_frame: it matches the golden picture beside this file,
 // and, so that a wrong golden cannot pass, the pixels that the scene's layout
 // decides on their own (background, a lit face of the cube, the ground in and
-// out of the cube's shadow, the sprite, the title) hold the values worked out
-// here from that layout.
+// out of the cube's shadow, the sprite, the title, the UI panel and its
+// masked child) hold the values worked out here from that layout.
 //
 // The golden is written only by update-sample-frame-golden.sh (beside this
 // file); look at the picture before committing a new one.
@@ -326,6 +326,27 @@ void ExpectSceneLayout(const Picture& frame)
                     (std::abs(x - cx) <= halfWidth && std::abs(y - cy) <= halfHeight ? inside : outside)++;
         EXPECT_GT(inside, 200);
         EXPECT_EQ(0, outside);
+    }
+    {
+        SCOPED_TRACE("the UI panel: its colour at its centre, the image's texel, the masked child inside its mask only");
+        // Layout rectangles count from the lower left; the picture's rows from the top.
+        auto at = [&](int x, int y) { return frame.At(x, kHeight - 1 - y); };
+        const PixelRect& panel = kUIPanelRect;
+        const Expected panelColor = Unlit(kUIPanelColor);
+        const int cx = panel.x + panel.width / 2, cy = panel.y + panel.height / 2;
+        EXPECT_TRUE(Near(at(cx, cy), panelColor, 2)) << Describe(at(cx, cy), panelColor);
+        const Expected texel = Unlit(kUIImageTexel);
+        const int ix = panel.x + kUIImageRect.x + kUIImageRect.width / 2, iy = panel.y + kUIImageRect.y + kUIImageRect.height / 2;
+        EXPECT_TRUE(Near(at(ix, iy), texel, 2)) << Describe(at(ix, iy), texel);
+        const Expected child = Unlit(kUIMaskedChildColor);
+        const int mx = panel.x + kUIMaskRect.x, my = panel.y + kUIMaskRect.y;
+        int inside = 0, outside = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (Near(at(x, y), child, 8))
+                    (x >= mx && x < mx + kUIMaskRect.width && y >= my && y < my + kUIMaskRect.height ? inside : outside)++;
+        EXPECT_EQ(kUIMaskRect.width * kUIMaskRect.height, inside) << "the child covers the whole mask";
+        EXPECT_EQ(0, outside) << "nothing of the child outside its mask";
     }
 }
 

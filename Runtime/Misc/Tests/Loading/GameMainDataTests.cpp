@@ -74,6 +74,11 @@ TEST_F(GameMainData, TheScriptMapperNamesTheStoredShaders)
     EXPECT_EQ(persistent.GetInstanceIDFromPathAndFileID("Library/tovix default resources", 62),
               byName["Hidden/Camera-DepthNormalTexture"]);
     EXPECT_NE(0, byName["Hidden/Camera-DepthTexture"]);
+    // So do the UI's, found by name by the canvases.
+    EXPECT_EQ(persistent.GetInstanceIDFromPathAndFileID("Library/tovix default resources", 10770), byName["UI/Default"]);
+    EXPECT_EQ(persistent.GetInstanceIDFromPathAndFileID("Library/tovix default resources", 10771), byName["UI/Default Font"]);
+    EXPECT_NE(0, byName["UI/Default"]);
     for (const auto& entry : byName)
-        EXPECT_TRUE(entry.first == "Diffuse" || entry.first.rfind("Hidden/", 0) == 0) << entry.first;
+        EXPECT_TRUE(entry.first == "Diffuse" || entry.first.rfind("Hidden/", 0) == 0 || entry.first.rfind("UI/", 0) == 0)
+            << entry.first;
 }
