@@ -342,4 +342,6 @@ TEST_F(RenderTextureGLTest, EverySwitchDrawsIntoTheTargetsSetLast)
     Device().DestroyRenderSurface(b);
     Device().DestroyRenderSurface(c);
     Device().DestroyRenderSurface(depth);
+    // Tests that draw with plain GL read the whole window.
+    Device().SetViewport(0, 0, gMasterFramebufferSize, gMasterFramebufferSize);
 }
