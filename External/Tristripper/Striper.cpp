@@ -138,6 +138,16 @@ uint32_t Striper::TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, st
                              bool reverse)
 {
     const size_t first = strip.size();
+    if (mAdj->HasDegenerateFaces())
+        TrackStripByVertices(face, oldest, middle, strip, faces, reverse);
+    else
+        TrackStripByPlaces(face, oldest, middle, strip, faces, reverse);
+    return uint32_t(strip.size() - first);
+}
+
+void Striper::TrackStripByVertices(uint32_t face, uint32_t oldest, uint32_t middle, std::vector<uint32_t>& strip,
+                                   std::vector<uint32_t>& faces, bool reverse)
+{
     strip.push_back(oldest);
     strip.push_back(middle);
     for (;;)
@@ -158,7 +168,80 @@ uint32_t Striper::TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, st
         middle = newest;
         face = next;
     }
-    return uint32_t(strip.size() - first);
+}
+
+namespace
+{
+// How a strip crosses a face without a repeated vertex, by the places (0-2)
+// of the edge it enters by: entry 2e + k enters by edge e (kEdgeEnds) with
+// its middle vertex at the edge's first place when k is 1, so the link of an
+// edge and one comparison give the entry into the next face.
+constexpr uint8_t kNewPlace[6] = {2, 2, 1, 1, 0, 0};  // the vertex the face adds
+constexpr uint8_t kLeaveEdge[6] = {2, 1, 2, 0, 1, 0}; // middle and new vertex
+// The older vertex -> middle one runs the face's way round (0 -> 1 -> 2).
+constexpr bool kEntryWinds[6] = {true, false, false, true, true, false};
+
+uint32_t EntryOf(const Tovix::AdjTriangle& t, uint32_t oldest, uint32_t middle)
+{
+    const uint32_t oldPlace = t.VRef[0] == oldest ? 0 : t.VRef[1] == oldest ? 1 : 2;
+    const uint32_t midPlace = t.VRef[0] == middle ? 0 : t.VRef[1] == middle ? 1 : 2;
+    const uint32_t edge = oldPlace + midPlace - 1;
+    return edge * 2 + (midPlace == Tovix::kEdgeEnds[edge][0] ? 1 : 0);
+}
+} // namespace
+
+// The walk above for faces without a repeated vertex, where a vertex's place
+// says what the comparisons would. The buffers grow in runs written through
+// plain pointers (a tag store may alias any vector's fields).
+void Striper::TrackStripByPlaces(uint32_t face, uint32_t oldest, uint32_t middle, std::vector<uint32_t>& strip,
+                                 std::vector<uint32_t>& faces, bool reverse)
+{
+    constexpr size_t kRun = 64;
+    const Tovix::AdjTriangle* const all = mAdj->mFaces.get();
+    uint8_t* const tags = mTags.data();
+    const Tovix::AdjTriangle* t = all + face;
+    uint32_t entry = EntryOf(*t, oldest, middle);
+    strip.push_back(oldest);
+    strip.push_back(middle);
+    size_t stripSize = strip.size(), faceSize = faces.size(), room = 0;
+    uint32_t* stripAt = nullptr;
+    uint32_t* facesAt = nullptr;
+    for (;;)
+    {
+        if (room == 0)
+        {
+            strip.resize(stripSize + kRun);
+            faces.resize(faceSize + kRun);
+            stripAt = strip.data() + stripSize;
+            facesAt = faces.data() + faceSize;
+            room = kRun;
+        }
+        const uint32_t newest = t->VRef[kNewPlace[entry]];
+        *stripAt++ = newest;
+        *facesAt++ = face;
+        ++stripSize;
+        ++faceSize;
+        --room;
+        tags[face] = 1;
+        reverse = !reverse;
+        const uint32_t link = t->ATri[kLeaveEdge[entry]];
+        if (link == Tovix::kNoNeighbour)
+            break;
+        const uint32_t next = link & Tovix::kLinkFaceMask;
+        if (tags[next])
+            break;
+        const Tovix::AdjTriangle* const u = all + next;
+        const uint32_t edge = link >> 30;
+        entry = edge * 2 + (u->VRef[Tovix::kEdgeEnds[edge][0]] == newest ? 1 : 0);
+        // The edge middle -> newest (newest -> middle when reversed) must run
+        // the way the next face winds.
+        if (kEntryWinds[entry] == reverse)
+            break;
+        t = u;
+        face = next;
+    }
+    strip.resize(stripSize);
+    faces.resize(faceSize);
 }
 
 void Striper::ConnectAllStrips(const uint32_t* lengths, const uint32_t* runs, std::vector<uint32_t>& single) const

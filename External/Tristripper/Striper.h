@@ -43,6 +43,12 @@ private:
     // takes, tagging them; returns the indices appended.
     uint32_t TrackStrip(uint32_t face, uint32_t oldest, uint32_t middle, std::vector<uint32_t>& strip, std::vector<uint32_t>& faces,
                         bool reverse);
+    // The walk by comparing vertices (faces with a repeated vertex hold an
+    // edge twice), and by the vertices' places in their faces (all others).
+    void TrackStripByVertices(uint32_t face, uint32_t oldest, uint32_t middle, std::vector<uint32_t>& strip, std::vector<uint32_t>& faces,
+                              bool reverse);
+    void TrackStripByPlaces(uint32_t face, uint32_t oldest, uint32_t middle, std::vector<uint32_t>& strip, std::vector<uint32_t>& faces,
+                            bool reverse);
     void ConnectAllStrips(const uint32_t* lengths, const uint32_t* runs, std::vector<uint32_t>& single) const;
 
     std::unique_ptr<Tovix::Adjacencies> mAdj;

@@ -5,12 +5,6 @@
 
 namespace Tovix
 {
-namespace
-{
-// Edge k of a face joins these two of its references.
-constexpr int kEdgeEnds[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-} // namespace
-
 bool Adjacencies::Init(const uint16_t* faces16, const uint32_t* faces32, uint32_t faceCount)
 {
     mFaces.reset();
@@ -78,14 +72,19 @@ inline bool Adjacencies::UpdateLink(uint32_t firstEdge, uint32_t secondEdge, uin
 }
 bool Adjacencies::LinkDenseEdges(uint32_t highestRef)
 {
-    // Edges grouped by their lower vertex (a counting sort).
+    // Edges grouped by their lower vertex (a counting sort). The edges' faces
+    // are read again below rather than kept beside them: the smaller peak
+    // keeps the heap from handing its pages back between calls (fresh pages
+    // fault, and faults cost more than the reads).
+    AdjTriangle* const faces = mFaces.get();
+    const uint32_t faceCount = mNbFaces;
     std::vector<uint32_t> groupEnds(size_t(highestRef) + 1, 0);
-    for (uint32_t f = 0; f < mNbFaces; ++f)
+    for (uint32_t f = 0; f < faceCount; ++f)
     {
-        const AdjTriangle& t = mFaces[f];
-        ++groupEnds[t.VRef[0] < t.VRef[1] ? t.VRef[0] : t.VRef[1]];
-        ++groupEnds[t.VRef[0] < t.VRef[2] ? t.VRef[0] : t.VRef[2]];
-        ++groupEnds[t.VRef[1] < t.VRef[2] ? t.VRef[1] : t.VRef[2]];
+        const uint32_t* v = faces[f].VRef;
+        ++groupEnds[std::min(v[0], v[1])];
+        ++groupEnds[std::min(v[0], v[2])];
+        ++groupEnds[std::min(v[1], v[2])];
     }
     uint32_t at = 0;
     for (uint32_t& end : groupEnds)
@@ -94,20 +93,18 @@ bool Adjacencies::LinkDenseEdges(uint32_t highestRef)
         end = at; // the group's start until its edges are placed
         at += count;
     }
-    std::vector<uint32_t> edges(size_t(mNbFaces) * 3);
-    for (uint32_t f = 0; f < mNbFaces; ++f)
+    std::vector<uint32_t> edges(size_t(faceCount) * 3);
+    for (uint32_t f = 0; f < faceCount; ++f)
     {
-        const AdjTriangle& t = mFaces[f];
-        edges[groupEnds[t.VRef[0] < t.VRef[1] ? t.VRef[0] : t.VRef[1]]++] = f << 2;
-        edges[groupEnds[t.VRef[0] < t.VRef[2] ? t.VRef[0] : t.VRef[2]]++] = f << 2 | 1;
-        edges[groupEnds[t.VRef[1] < t.VRef[2] ? t.VRef[1] : t.VRef[2]]++] = f << 2 | 2;
+        const uint32_t* v = faces[f].VRef;
+        edges[groupEnds[std::min(v[0], v[1])]++] = f << 2;
+        edges[groupEnds[std::min(v[0], v[2])]++] = f << 2 | 1;
+        edges[groupEnds[std::min(v[1], v[2])]++] = f << 2 | 2;
     }
 
     // Within the group of a lower vertex, the first edge to each upper vertex
     // waits in the table; the second links to it and marks it taken (slot
-    // 3, which no edge has). The edges' faces are read again here rather
-    // than kept beside them: the smaller peak keeps the heap from handing
-    // its pages back between calls.
+    // 3, which no edge has); a third fails the mesh.
     constexpr uint32_t kTaken = 3;
     struct Waiting
     {
@@ -115,6 +112,38 @@ bool Adjacencies::LinkDenseEdges(uint32_t highestRef)
     };
     std::vector<Waiting> waiting(size_t(highestRef) + 1, Waiting{0xFFFFFFFFu, 0});
     uint32_t begin = 0;
+    if (m_HasDegenerateFaces)
+    {
+        for (uint32_t low = 0; low <= highestRef; ++low)
+        {
+            const uint32_t end = groupEnds[low];
+            for (uint32_t i = begin; i < end; ++i)
+            {
+                const uint32_t edge = edges[i];
+                uint32_t unused, high;
+                EdgeEnds(edge, unused, high);
+                Waiting& w = waiting[high];
+                if (w.group != low)
+                    w = {low, edge};
+                else if ((w.edge & 3) == kTaken)
+                    return false;
+                else
+                {
+                    if (!UpdateLink(w.edge, edge, low, high))
+                        return false;
+                    w.edge = kTaken;
+                }
+            }
+            begin = end;
+        }
+        return true;
+    }
+    // Without degenerate faces an edge's slot is its edge number, and the
+    // first and second edges to a vertex come in no order a branch could
+    // guess: every edge writes its links, the ones that link nothing into a
+    // scratch face.
+    AdjTriangle scratch;
+    bool crowded = false;
     for (uint32_t low = 0; low <= highestRef; ++low)
     {
         const uint32_t end = groupEnds[low];
@@ -124,20 +153,20 @@ bool Adjacencies::LinkDenseEdges(uint32_t highestRef)
             uint32_t unused, high;
             EdgeEnds(edge, unused, high);
             Waiting& w = waiting[high];
-            if (w.group != low)
-                w = {low, edge};
-            else if ((w.edge & 3) == kTaken)
-                return false;
-            else
-            {
-                if (!UpdateLink(w.edge, edge, low, high))
-                    return false;
-                w.edge = kTaken;
-            }
+            const bool second = w.group == low;
+            const bool taken = (w.edge & 3) == kTaken;
+            crowded |= second & taken;
+            const bool link = second & !taken;
+            const uint32_t waitingSlot = link ? (w.edge & 3) : 0;
+            AdjTriangle* const t0 = link ? faces + (w.edge >> 2) : &scratch;
+            AdjTriangle* const t1 = link ? faces + (edge >> 2) : &scratch;
+            t0->ATri[waitingSlot] = (edge >> 2) | ((edge & 3) << 30);
+            t1->ATri[edge & 3] = (w.edge >> 2) | (waitingSlot << 30);
+            w = {low, second ? kTaken : edge};
         }
         begin = end;
     }
-    return true;
+    return !crowded;
 }
 
 bool Adjacencies::LinkSparseEdges()

@@ -11,7 +11,9 @@ namespace Tovix
 constexpr uint32_t kNoNeighbour = 0xFFFFFFFF;
 constexpr uint32_t kLinkFaceMask = 0x3FFFFFFF; // low 30 bits: the face; top 2: its shared edge
 
-// Edges: 0 = (ref 0, ref 1), 1 = (ref 0, ref 2), 2 = (ref 1, ref 2).
+// Edges: 0 = (ref 0, ref 1), 1 = (ref 0, ref 2), 2 = (ref 1, ref 2): edge
+// (i, j), i < j, is i + j - 1.
+constexpr uint32_t kEdgeEnds[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 struct AdjTriangle
 {
     uint32_t VRef[3];
@@ -66,6 +68,10 @@ public:
     // faces16 is used when not null. False when an edge has more than two
     // faces or there are too many faces for the links.
     bool Init(const uint16_t* faces16, const uint32_t* faces32, uint32_t faceCount);
+
+    // A face with a repeated vertex: edges of such faces are found by their
+    // vertices, not by their place in the face.
+    bool HasDegenerateFaces() const { return m_HasDegenerateFaces; }
 
     uint32_t mNbFaces = 0;
     std::unique_ptr<AdjTriangle[]> mFaces; // mNbFaces

@@ -31,7 +31,7 @@ BaseObjectMutex gCreateObjectMutex;
 // Objects registered by other threads, waiting for the main thread to publish
 // them into the map. Guarded by gCreateObjectMutex; the flag lets the main
 // thread skip the lock when nothing waits.
-InstanceIdToObjectPtrHashMap* gPendingInserts = nullptr;
+InstanceIDHashMap* gPendingInserts = nullptr;
 std::atomic<bool> gHasPendingInserts{false};
 
 Object::DestroyedCallback* gDestroyedCallback = nullptr;
@@ -106,7 +106,7 @@ public:
             return;
         InstanceIdToObjectPtrHashMap& map = Map();
         for (const auto& entry : *gPendingInserts)
-            map.insert(entry);
+            map.Insert(entry.first, entry.second);
         gPendingInserts->clear();
         gHasPendingInserts.store(false, std::memory_order_relaxed);
     }
@@ -119,13 +119,13 @@ public:
         if (CurrentThreadIsMainThread())
         {
             PublishPending();
-            map.insert(std::make_pair(id, obj));
+            map.Insert(id, obj);
             return;
         }
-        if (map.find(id) != map.end())
+        if (map.Find(id) != nullptr)
             return;
         if (gPendingInserts == nullptr)
-            gPendingInserts = new InstanceIdToObjectPtrHashMap(64);
+            gPendingInserts = new InstanceIDHashMap(64);
         gPendingInserts->insert(std::make_pair(id, obj));
         gHasPendingInserts.store(true, std::memory_order_release);
     }
@@ -140,7 +140,7 @@ public:
             return;
         // Objects in the map are destroyed on the main thread; the loading
         // thread only discards objects it has not published yet.
-        Object::ms_IDToPointer->erase(id);
+        Object::ms_IDToPointer->Erase(id);
     }
 
     // Main thread without the lock, or any thread holding it.
@@ -149,9 +149,8 @@ public:
         InstanceIdToObjectPtrHashMap* map = Object::ms_IDToPointer;
         if (map == nullptr)
             return nullptr;
-        InstanceIdToObjectPtrHashMap::const_iterator it = map->find(id);
-        if (it != map->end())
-            return it->second;
+        if (Object* obj = map->Find(id))
+            return obj;
         if (!gHasPendingInserts.load(std::memory_order_acquire))
             return nullptr;
         return FindPending(id);
@@ -163,10 +162,9 @@ public:
         {
             CreationLock lock;
             PublishPending();
-            InstanceIdToObjectPtrHashMap::const_iterator it = Object::ms_IDToPointer->find(id);
-            return it != Object::ms_IDToPointer->end() ? it->second : nullptr;
+            return Object::ms_IDToPointer->Find(id);
         }
-        InstanceIdToObjectPtrHashMap::const_iterator it = gPendingInserts->find(id);
+        InstanceIDHashMap::const_iterator it = gPendingInserts->find(id);
         return it != gPendingInserts->end() ? it->second : nullptr;
     }
 
@@ -181,8 +179,7 @@ public:
             CreationLock lock;
             PublishPending();
         }
-        for (const auto& entry : *Object::ms_IDToPointer)
-            visit(entry.second);
+        Object::ms_IDToPointer->ForEach([&visit](SInt32, Object* obj) { visit(obj); });
         if (!CurrentThreadIsMainThread() && gPendingInserts != nullptr)
             for (const auto& entry : *gPendingInserts)
                 visit(entry.second);

@@ -1,5 +1,6 @@
 #pragma once
-// The instance-ID map: open addressing, no allocation on lookup.
+// The instance-ID map: a paged table indexed by the ID itself, no allocation
+// and no key comparison on lookup.
 
 #include "Runtime/Interfaces/ObjectCoreServices.h"
 #include <sparsehash/dense_hash_map>
@@ -59,18 +60,103 @@ public:
     bool operator!=(const InstanceIDMapAllocator&) const { return false; }
 };
 
-typedef google::dense_hash_map<SInt32, Object*, InstanceIDHashFunctor, std::equal_to<SInt32>,
-                               InstanceIDMapAllocator<std::pair<const SInt32, Object*>>>
-    InstanceIdToObjectPtrHashMapBase;
-
-class InstanceIdToObjectPtrHashMap : public InstanceIdToObjectPtrHashMapBase
+// A hash map of IDs to objects: the loading thread's waiting objects, and the
+// odd numbers that the ID table leaves aside.
+class InstanceIDHashMap
+    : public google::dense_hash_map<SInt32, Object*, InstanceIDHashFunctor, std::equal_to<SInt32>,
+                                    InstanceIDMapAllocator<std::pair<const SInt32, Object*>>>
 {
 public:
-    enum { kEmptyKey = -1, kDeletedKey = -2 };
-    explicit InstanceIdToObjectPtrHashMap(size_t expectedItems)
-        : InstanceIdToObjectPtrHashMapBase(expectedItems)
+    explicit InstanceIDHashMap(size_t expectedItems, SInt32 emptyKey = -1, SInt32 deletedKey = -2)
+        : dense_hash_map(expectedItems)
     {
-        set_empty_key(kEmptyKey);
-        set_deleted_key(kDeletedKey);
+        set_empty_key(emptyKey);
+        set_deleted_key(deletedKey);
     }
+};
+
+// Instance IDs are even and handed out in runs on both sides of 0 (run-time
+// objects downwards from -12, objects of files upwards from 2), so half the
+// ID indexes a table directly: one load per lookup, 8 bytes per object and no
+// key kept. The table is paged, one directory per sign, pages made when an ID
+// of theirs arrives and freed when their last object leaves; absent pages
+// share one empty page, so a lookup tests only the directory's bound. Odd
+// numbers (which no object gets) live in a hash map beside it.
+//
+// Like the map it replaces: the main thread reads without the creation lock
+// and writes under it; other threads read only under it.
+class InstanceIdToObjectPtrHashMap
+{
+public:
+    explicit InstanceIdToObjectPtrHashMap(size_t expectedItems);
+    ~InstanceIdToObjectPtrHashMap();
+    InstanceIdToObjectPtrHashMap(const InstanceIdToObjectPtrHashMap&) = delete;
+    InstanceIdToObjectPtrHashMap& operator=(const InstanceIdToObjectPtrHashMap&) = delete;
+
+    Object* Find(SInt32 id) const
+    {
+        if (__builtin_expect(id & 1, 0))
+            return FindOdd(id);
+        const UInt32 half = UInt32(id >> 1);
+        const UInt32 side = half >> 31;          // 1 for negative IDs
+        const UInt32 index = half ^ (0u - side); // -2 -> 0, -4 -> 1, ...
+        const Directory& directory = m_Directories[side];
+        const UInt32 page = index >> kPageBits;
+        if (page >= directory.count)
+            return nullptr;
+        return directory.pages[page][index & kPageMask];
+    }
+
+    // A null object or an ID already present is left alone; false then.
+    bool Insert(SInt32 id, Object* obj);
+    // Number of entries removed (0 or 1).
+    size_t Erase(SInt32 id);
+    size_t Size() const { return m_Size; }
+
+    // Every entry as (ID, object), in ascending ID order (odd numbers last).
+    template<class Visitor>
+    void ForEach(Visitor visit) const
+    {
+        const Directory& negative = m_Directories[1];
+        for (UInt32 page = negative.count; page-- > 0;)
+            if (negative.pages[page] != kEmptyPage)
+                for (UInt32 slot = kPageSize; slot-- > 0;)
+                    if (Object* obj = negative.pages[page][slot])
+                        visit(IDOf(1, page, slot), obj);
+        const Directory& positive = m_Directories[0];
+        for (UInt32 page = 0; page < positive.count; ++page)
+            if (positive.pages[page] != kEmptyPage)
+                for (UInt32 slot = 0; slot < kPageSize; ++slot)
+                    if (Object* obj = positive.pages[page][slot])
+                        visit(IDOf(0, page, slot), obj);
+        if (m_Odd != nullptr)
+            for (const auto& entry : *m_Odd)
+                visit(entry.first, entry.second);
+    }
+
+private:
+    static constexpr UInt32 kPageBits = 12;
+    static constexpr UInt32 kPageSize = 1u << kPageBits; // 32 KB of pointers
+    static constexpr UInt32 kPageMask = kPageSize - 1;
+    static Object* const kEmptyPage[kPageSize];
+
+    struct Directory
+    {
+        Object* const** pages = nullptr; // count entries; kEmptyPage where none
+        UInt16* used = nullptr;          // objects on each page (a page holds at most 4096)
+        UInt32 count = 0;
+        UInt32 capacity = 0;
+    };
+
+    static SInt32 IDOf(UInt32 side, UInt32 page, UInt32 slot)
+    {
+        const UInt32 index = page << kPageBits | slot;
+        return SInt32((side ? ~index : index) << 1);
+    }
+    Object* FindOdd(SInt32 id) const;
+    void Grow(Directory& directory, UInt32 pages);
+
+    Directory m_Directories[2]; // [0]: IDs 0 and up; [1]: negative IDs
+    InstanceIDHashMap* m_Odd = nullptr;
+    size_t m_Size = 0;
 };

@@ -128,9 +128,34 @@ uint32_t TransformVertices(unsigned char* dst, const Matrix4x4f& matrix, const V
     return transform.Transform(dst, matrix, vertices, firstVertex, vertexCount, channelMask);
 }
 
+// Any channel mask through the strided kernel.
+static void TransformSpriteChannels(unsigned char* dstVertices, uint32_t channelMask, const Matrix4x4f* matrix, const SpriteVertex* vertices,
+                                    uint32_t vertexCount, const ColorRGBA32& color);
+
 void TransformSprite(unsigned char* dstVertices, uint16_t* dstIndices, uint32_t channelMask, const Matrix4x4f* matrix,
                      const SpriteVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                      const ColorRGBA32& color, uint32_t baseVertex)
+{
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(vertices);
+    const uint32_t kPositionColorUV = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    if (vertices != nullptr && matrix != nullptr && channelMask == kPositionColorUV)
+    {
+        // The sprite's own layout: a few vertices each, no set-up per channel.
+        uint8_t rgba[4];
+        memcpy(rgba, &color, 4);
+        TransformPositionColorUV(base + offsetof(SpriteVertex, pos), uint32_t(offsetof(SpriteVertex, uv) - offsetof(SpriteVertex, pos)),
+                                 sizeof(SpriteVertex), rgba, dstVertices, *matrix, vertexCount);
+    }
+    else
+        TransformSpriteChannels(dstVertices, channelMask, matrix, vertices, vertexCount, color);
+    if (baseVertex == 0)
+        memcpy(dstIndices, indices, indexCount * sizeof(uint16_t));
+    else
+        RebaseIndices(dstIndices, indices, indexCount, uint16_t(baseVertex));
+}
+
+static void TransformSpriteChannels(unsigned char* dstVertices, uint32_t channelMask, const Matrix4x4f* matrix, const SpriteVertex* vertices,
+                                    uint32_t vertexCount, const ColorRGBA32& color)
 {
     const uint8_t* base = reinterpret_cast<const uint8_t*>(vertices);
     StridedVertexSource sources[kShaderChannelCount];
@@ -148,9 +173,4 @@ void TransformSprite(unsigned char* dstVertices, uint16_t* dstIndices, uint32_t 
         sources[kShaderChannelTangent] = {reinterpret_cast<const uint8_t*>(kSpriteTangent), 0};
     if (vertices)
         TransformVerticesStridedREF(sources, dstVertices, matrix, vertexCount);
-
-    if (baseVertex == 0)
-        memcpy(dstIndices, indices, indexCount * sizeof(uint16_t));
-    else
-        RebaseIndices(dstIndices, indices, indexCount, uint16_t(baseVertex));
 }

@@ -330,6 +330,26 @@ OneStrideTransform PrepareOneStrideTransform(uint32_t channelMask, const uint32_
     return t;
 }
 
+void TransformPositionColorUV(const uint8_t* source, uint32_t uvOffset, uint32_t stride, const uint8_t color[4], uint8_t* destination,
+                              const Matrix4x4f& matrix, uint32_t vertexCount)
+{
+    if (vertexCount == 0)
+        return;
+    const Columns cols = LoadColumns(matrix);
+    const uint32_t last = vertexCount - 1;
+    for (uint32_t i = 0; i <= last; ++i, source += stride, destination += 24)
+    {
+        const __m128 p = TransformPoint(cols, reinterpret_cast<const float*>(source));
+        // The 16-byte store's fourth float lands on the colour, written next.
+        if (i < last)
+            _mm_storeu_ps(reinterpret_cast<float*>(destination), p);
+        else
+            Store3(destination, p);
+        memcpy(destination + 12, color, 4);
+        memcpy(destination + 16, source + uvOffset, 8);
+    }
+}
+
 uint32_t TransformVerticesStridedREF(const StridedVertexSource sources[kShaderChannelCount], uint8_t* destination,
                                      const Matrix4x4f* matrix, uint32_t vertexCount)
 {

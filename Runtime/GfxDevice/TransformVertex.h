@@ -24,6 +24,13 @@ struct StridedVertexSource
     uint32_t stride; // bytes
 };
 
+// Positions through the whole matrix, one colour for every vertex, texture
+// coordinates copied: [position 12][colour 4][uv 8], the layout and the
+// results TransformVerticesStridedREF gives for these three channels. source:
+// the first position, its uv uvOffset bytes on, stride bytes a vertex.
+void TransformPositionColorUV(const uint8_t* source, uint32_t uvOffset, uint32_t stride, const uint8_t color[4], uint8_t* destination,
+                              const Matrix4x4f& matrix, uint32_t vertexCount);
+
 // Returns the output stride in bytes (the sum of the written channels' sizes).
 uint32_t TransformVerticesStridedREF(const StridedVertexSource sources[kShaderChannelCount], uint8_t* destination,
                                      const Matrix4x4f* matrix, uint32_t vertexCount);

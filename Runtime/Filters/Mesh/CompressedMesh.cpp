@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <limits>
 #include <string>
 
@@ -44,57 +45,61 @@ inline __attribute__((always_inline)) uint32_t ReadBits(const uint8_t* data, siz
     return uint32_t((window >> shift) & Mask(bits));
 }
 
-// Reads consecutive items of one bit size from a 64-bit window that is
-// refilled with one unaligned load once it holds fewer bits than an item
-// (byte by byte only within eight bytes of the end). The caller has checked
-// that the items lie inside the array.
+// Reads consecutive items of one bit size. Each item comes from its own
+// unaligned 64-bit load at its first byte, so items do not wait on one
+// another (byte by byte only within eight bytes of the end, zeros past it).
+// Items of 1, 2 or 4 whole bytes that start on a byte are plain
+// little-endian numbers, widened in groups. The caller has checked that the
+// items lie inside the array.
 class PackedBitReader
 {
 public:
     PackedBitReader(const std::vector<uint8_t>& bytes, unsigned bits, uint64_t firstBit)
         : m_Data(bytes.data()), m_Size(bytes.size()), m_Next(firstBit), m_Bits(bits), m_Mask(Mask(bits))
     {
-        // Whole items in a full window after each possible shift.
-        for (unsigned shift = 0; shift < 8; ++shift)
-            m_FullWindowBits[shift] = bits != 0 ? (64 - shift) / bits * bits : 0;
     }
 
-    // The next count items. The state lives in locals meanwhile, so that the
-    // loop keeps it in registers.
+    // The next count items.
     void Read(uint32_t* out, uint32_t count)
     {
+        if (m_Bits == 0)
+        {
+            std::fill(out, out + count, 0u);
+            return;
+        }
         uint32_t k = 0;
-        if ((m_Bits == 8 || m_Bits == 16 || m_Bits == 32) && ((m_Next - m_Held) & 7) == 0)
+        if ((m_Bits == 8 || m_Bits == 16 || m_Bits == 32) && (m_Next & 7) == 0)
             k = ReadWholeBytes(out, count);
-        uint64_t window = m_Window, next = m_Next;
-        unsigned held = m_Held;
+        else if (m_Bits == 1 && (m_Next & 7) == 0)
+            k = ReadBytesOfFlags(out, count);
+        uint64_t bit = m_Next;
         const unsigned bits = m_Bits;
         const uint64_t mask = m_Mask;
-        for (; k < count; ++k)
+        // Items below this bit have eight bytes from their first one inside.
+        const uint64_t fastLimit = m_Size >= 8 ? uint64_t(m_Size - 7) * 8 : 0;
+        if (bit < fastLimit && k < count)
         {
-            if (__builtin_expect(held < bits, 0))
+            const uint32_t fast = uint32_t(std::min<uint64_t>(count - k, (fastLimit - bit + bits - 1) / bits));
+            const uint8_t* data = m_Data;
+            auto item = [&](uint64_t at) {
+                uint64_t window;
+                std::memcpy(&window, data + (at >> 3), 8); // 39 bits at most are needed
+                return uint32_t((window >> (at & 7)) & mask);
+            };
+            const uint32_t end = k + fast;
+            for (; k + 4 <= end; k += 4, bit += 4 * uint64_t(bits))
             {
-                // Whole items only, so that next stays the first bit not yet
-                // in the window.
-                const size_t byte = size_t(next >> 3);
-                const unsigned shift = unsigned(next & 7);
-                if (__builtin_expect(byte + 8 <= m_Size, 1))
-                {
-                    std::memcpy(&window, m_Data + byte, 8);
-                    held = m_FullWindowBits[shift];
-                }
-                else
-                    held = WindowNearEnd(byte, shift, window);
-                window >>= shift;
-                next += held;
+                out[k] = item(bit);
+                out[k + 1] = item(bit + bits);
+                out[k + 2] = item(bit + 2 * bits);
+                out[k + 3] = item(bit + 3 * bits);
             }
-            out[k] = uint32_t(window & mask);
-            window >>= bits;
-            held -= bits;
+            for (; k < end; ++k, bit += bits)
+                out[k] = item(bit);
         }
-        m_Window = window;
-        m_Next = next;
-        m_Held = held;
+        for (; k < count; ++k, bit += bits)
+            out[k] = ReadNearEnd(bit);
+        m_Next = bit;
     }
 
     uint32_t Next()
@@ -105,56 +110,81 @@ public:
     }
 
 private:
-    // Items of 1, 2 or 4 whole bytes are plain little-endian numbers: loaded
-    // as such, as many as the data holds. Returns the count read; the window
-    // starts empty after them.
+    // As many whole-byte items as the data holds; returns the count read.
     uint32_t ReadWholeBytes(uint32_t* out, uint32_t count)
     {
-        const uint64_t first = m_Next - m_Held; // the first bit not yet read
-        const size_t byte = size_t(first >> 3), width = m_Bits / 8;
+        const size_t byte = size_t(m_Next >> 3), width = m_Bits / 8;
         const size_t stored = byte < m_Size ? (m_Size - byte) / width : 0;
         const uint32_t n = uint32_t(std::min<size_t>(count, stored));
         const uint8_t* at = m_Data + byte;
+        const __m128i zero = _mm_setzero_si128();
+        uint32_t k = 0;
         if (width == 1)
-            for (uint32_t k = 0; k < n; ++k)
+        {
+            for (; k + 16 <= n; k += 16)
+            {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
+                const __m128i lo = _mm_unpacklo_epi8(b, zero), hi = _mm_unpackhi_epi8(b, zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi16(lo, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 4), _mm_unpackhi_epi16(lo, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpacklo_epi16(hi, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 12), _mm_unpackhi_epi16(hi, zero));
+            }
+            for (; k < n; ++k)
                 out[k] = at[k];
+        }
         else if (width == 2)
-            for (uint32_t k = 0; k < n; ++k)
+        {
+            for (; k + 8 <= n; k += 8)
+            {
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2 * size_t(k)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi16(w, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 4), _mm_unpackhi_epi16(w, zero));
+            }
+            for (; k < n; ++k)
                 out[k] = uint32_t(at[2 * k]) | uint32_t(at[2 * k + 1]) << 8;
+        }
         else
-            for (uint32_t k = 0; k < n; ++k)
-                std::memcpy(&out[k], at + 4 * size_t(k), 4);
-        m_Next = first + uint64_t(n) * m_Bits;
-        m_Held = 0;
-        m_Window = 0;
+            std::memcpy(out, at, 4 * size_t(n));
+        m_Next += uint64_t(n) * m_Bits;
         return n;
     }
 
-    // The bytes left, zero-padded; returns the bits of the whole items in
-    // them (at least one item: the checks rule out reading past the data,
-    // and were it to happen zeros are read).
-    unsigned WindowNearEnd(size_t byte, unsigned shift, uint64_t& window) const
+    // Single bits from a byte on, eight to a byte (each lane of a byte's
+    // copies tests its own bit); returns the count read.
+    uint32_t ReadBytesOfFlags(uint32_t* out, uint32_t count)
     {
-        window = 0;
-        const unsigned bytes = byte < m_Size ? unsigned(m_Size - byte) : 0;
-        for (unsigned k = 0; k < bytes; ++k)
-            window |= uint64_t(m_Data[byte + k]) << (8 * k);
-        const unsigned available = bytes * 8 > shift ? bytes * 8 - shift : 0;
-        const unsigned held = m_Bits != 0 ? available / m_Bits * m_Bits : 0;
-        if (held >= m_Bits)
-            return held;
-        window = 0;
-        return m_Bits;
+        const size_t byte = size_t(m_Next >> 3);
+        const uint32_t n = uint32_t(std::min<size_t>(count / 8, byte < m_Size ? m_Size - byte : 0)) * 8;
+        const uint8_t* at = m_Data + byte;
+        const __m128i low = _mm_setr_epi32(1, 2, 4, 8), high = _mm_setr_epi32(16, 32, 64, 128), one = _mm_set1_epi32(1);
+        for (uint32_t k = 0; k < n; k += 8, ++at)
+        {
+            const __m128i copies = _mm_set1_epi32(*at);
+            const __m128i first = _mm_cmpeq_epi32(_mm_and_si128(copies, low), low);
+            const __m128i second = _mm_cmpeq_epi32(_mm_and_si128(copies, high), high);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_and_si128(first, one));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 4), _mm_and_si128(second, one));
+        }
+        m_Next += n;
+        return n;
+    }
+
+    // An item within eight bytes of the end: the bytes left, zero-padded.
+    uint32_t ReadNearEnd(uint64_t bit) const
+    {
+        const size_t byte = size_t(bit >> 3);
+        uint64_t window = 0;
+        for (size_t i = 0; i < 8 && byte + i < m_Size; ++i)
+            window |= uint64_t(m_Data[byte + i]) << (8 * i);
+        return uint32_t((window >> (bit & 7)) & m_Mask);
     }
 
     const uint8_t* m_Data;
     size_t m_Size;
-    uint64_t m_Next; // the first bit not yet in the window
+    uint64_t m_Next; // the first bit not yet read
     unsigned m_Bits;
     uint64_t m_Mask;
-    uint64_t m_Window = 0;
-    unsigned m_Held = 0;
-    unsigned m_FullWindowBits[8];
 };
 
 template<int N>
@@ -173,16 +203,35 @@ constexpr uint32_t kReadChunk = 256;
 // Items turned into floats in one go by UnpackFloats.
 constexpr int kDequantiseGroup = 96;
 
-// value = float(q) / scale + start for items below 2^31, four at a time:
-// the packed instructions round exactly as the single ones do.
+// The eight-wide form below, where the processor runs it: divisions bound
+// this step.
+__attribute__((target("avx"))) void DequantiseAVX(const uint32_t* quantised, int count, float scale, float start, float* values)
+{
+    const __m256 scales = _mm256_set1_ps(scale), starts = _mm256_set1_ps(start);
+    int k = 0;
+    for (; k + 8 <= count; k += 8)
+    {
+        const __m256 q = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(quantised + k)));
+        _mm256_storeu_ps(values + k, _mm256_add_ps(_mm256_div_ps(q, scales), starts));
+    }
+    for (; k < count; ++k)
+        values[k] = float(int32_t(quantised[k])) / scale + start;
+}
+
+const bool kHasAVX = __builtin_cpu_supports("avx");
+
+// value = float(q) / scale + start for items below 2^31, four (or eight) at a
+// time: the packed instructions round exactly as the single ones do.
 void Dequantise(const uint32_t* quantised, int count, float scale, float start, float* values)
 {
+    if (kHasAVX)
+        return DequantiseAVX(quantised, count, scale, start, values);
     const __m128 scales = _mm_set1_ps(scale), starts = _mm_set1_ps(start);
     int k = 0;
     for (; k + 4 <= count; k += 4)
     {
         const __m128 q = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(quantised + k)));
-        _mm_store_ps(values + k, _mm_add_ps(_mm_div_ps(q, scales), starts));
+        _mm_storeu_ps(values + k, _mm_add_ps(_mm_div_ps(q, scales), starts));
     }
     for (; k < count; ++k)
         values[k] = float(int32_t(quantised[k])) / scale + start;
@@ -321,6 +370,12 @@ bool PackedFloatVector::UnpackFloats(float* data, int itemsPerChunk, int chunkSt
             }
             const int count = chunks * perChunk;
             reader.Read(quantised, uint32_t(count));
+            if (chunkStride == 4 * perChunk)
+            {
+                // Chunks back to back: the floats go straight to them.
+                Dequantise(quantised, count, scale, start, reinterpret_cast<float*>(chunk));
+                continue;
+            }
             Dequantise(quantised, count, scale, start, values);
             const float* value = values;
             for (int k = 0; k < chunks; ++k, chunk += chunkStride, value += perChunk)
@@ -625,6 +680,13 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     mesh.WaitOnRenderThreadUse();
     // Indices straight into the mesh's buffer: the vectors were checked above.
     mesh.m_IndexBuffer.resize(size_t(m_Triangles.m_NumItems) * 2);
+    if (m_Triangles.m_BitSize == 16)
+    {
+        // Stored as they are kept: little-endian 16-bit numbers.
+        if (m_Triangles.m_NumItems != 0)
+            std::memcpy(mesh.m_IndexBuffer.data(), m_Triangles.m_Data.data(), size_t(m_Triangles.m_NumItems) * 2);
+    }
+    else
     {
         PackedBitReader reader(m_Triangles.m_Data, m_Triangles.m_BitSize, 0);
         uint8_t* out = mesh.m_IndexBuffer.data();
@@ -673,40 +735,63 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     // Vertices in blocks that stay in the cache while every channel of theirs
     // is written: the channels interleave, so channel by channel over the
     // whole mesh would bring each vertex in once per channel.
+    // x and y unpack into a block of pairs, z follows four at a time (the
+    // packed square roots and products round as the single ones do), and
+    // every vertex's direction (and sign) is then stored in one pass.
     auto unpackDirections = [&](const PackedFloatVector& xy, const PackedIntVector& signVector, ShaderChannel channel, bool tangent,
                                 uint32_t first, uint32_t end) {
-        // x and y unpack into the channel first; z (and w) follow in place.
-        uint8_t* base = data.GetChannelPointer(channel);
-        const uint32_t stride = data.GetChannelStride(channel);
-        xy.UnpackFloats(reinterpret_cast<float*>(base + size_t(first) * stride), 2, int(stride), int(first * 2), int(end - first));
+        const uint32_t n = end - first;
+        alignas(16) float pairs[2 * kBlockVertices];
+        alignas(16) float zs[kBlockVertices];
+        xy.UnpackFloats(pairs, 2, 8, int(first * 2), int(n));
         PackedBitReader signReader(signVector.m_Data, signVector.m_BitSize, uint64_t(tangent ? first * 2 : first) * signVector.m_BitSize);
         uint32_t signs[2 * kBlockVertices];
-        signReader.Read(signs, (end - first) * (tangent ? 2 : 1));
-        const uint32_t* sign = signs;
-        for (uint32_t v = first; v < end; ++v)
-        {
-            const float* read = reinterpret_cast<const float*>(base + size_t(v) * stride);
-            float x = read[0], y = read[1], z;
+        signReader.Read(signs, n * (tangent ? 2 : 1));
+        // A direction whose x and y reach past the unit circle is scaled back
+        // onto it with z 0.
+        auto one = [&](uint32_t v) {
+            const float x = pairs[2 * v], y = pairs[2 * v + 1];
             const float s = (1 - x * x) - y * y;
             if (s >= 0)
-                z = std::sqrt(s);
-            else
             {
-                const float length = std::sqrt(x * x + y * y);
-                x /= length;
-                y /= length;
-                z = 0;
+                zs[v] = std::sqrt(s);
+                return;
             }
-            if (*sign++ == 0)
-                z = -z;
-            // Float by float: a block copy of a just-built array would wait
-            // for its stores to land.
-            float* out = reinterpret_cast<float*>(base + size_t(v) * stride);
-            out[0] = x;
-            out[1] = y;
-            out[2] = z;
+            const float length = std::sqrt(x * x + y * y);
+            pairs[2 * v] = x / length;
+            pairs[2 * v + 1] = y / length;
+            zs[v] = 0;
+        };
+        const __m128 unit = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+        uint32_t v = 0;
+        for (; v + 4 <= n; v += 4)
+        {
+            const __m128 a = _mm_load_ps(pairs + 2 * v), b = _mm_load_ps(pairs + 2 * v + 4);
+            const __m128 x = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), y = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 s = _mm_sub_ps(_mm_sub_ps(unit, _mm_mul_ps(x, x)), _mm_mul_ps(y, y));
+            if (_mm_movemask_ps(_mm_cmpge_ps(s, zero)) != 0xF)
+            {
+                for (uint32_t k = v; k < v + 4; ++k)
+                    one(k);
+                continue;
+            }
+            _mm_store_ps(zs + v, _mm_sqrt_ps(s));
+        }
+        for (; v < n; ++v)
+            one(v);
+        uint8_t* out = data.GetChannelPointer(channel) + size_t(first) * data.GetChannelStride(channel);
+        const uint32_t stride = data.GetChannelStride(channel);
+        const uint32_t* sign = signs;
+        for (v = 0; v < n; ++v, out += stride)
+        {
+            const float z = *sign++ == 0 ? -zs[v] : zs[v];
+            std::memcpy(out, pairs + 2 * v, 8);
+            std::memcpy(out + 8, &z, 4);
             if (tangent)
-                out[3] = *sign++ != 0 ? 1.0f : -1.0f;
+            {
+                const float w = *sign++ != 0 ? 1.0f : -1.0f;
+                std::memcpy(out + 12, &w, 4);
+            }
         }
     };
     const uint32_t normalEnd = (channels & (1u << kShaderChannelNormal)) ? normalCount : 0;
@@ -730,7 +815,17 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
             unpackDirections(m_Normals, m_NormalSigns, kShaderChannelNormal, false, first, std::min(end, normalEnd));
         if (first < tangentEnd)
             unpackDirections(m_Tangents, m_TangentSigns, kShaderChannelTangent, true, first, std::min(end, tangentEnd));
-        if (first < colorEnd)
+        if (first < colorEnd && m_Colors.m_BitSize == 32)
+        {
+            // A 32-bit item is the colour's four bytes in order.
+            const uint32_t last = std::min(end, colorEnd);
+            uint8_t* base = data.GetChannelPointer(kShaderChannelColor);
+            const uint32_t stride = data.GetChannelStride(kShaderChannelColor);
+            const uint8_t* from = m_Colors.m_Data.data() + size_t(first) * 4;
+            for (uint32_t v = first; v < last; ++v, from += 4)
+                std::memcpy(base + size_t(v) * stride, from, 4);
+        }
+        else if (first < colorEnd)
         {
             PackedBitReader reader(m_Colors.m_Data, m_Colors.m_BitSize, uint64_t(first) * m_Colors.m_BitSize);
             uint32_t words[kBlockVertices];

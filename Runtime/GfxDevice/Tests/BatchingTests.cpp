@@ -439,6 +439,35 @@ TEST(TransformSprite, ConstantChannelsAndRebasedIndices)
     EXPECT_EQ((Indices{5, 7, 6}), Indices(outIndices, outIndices + 3));
 }
 
+// The sprite layout's own path (position, colour, uv under a matrix) gives
+// the strided kernel's bytes and writes nothing past the last vertex.
+TEST(TransformSprite, PositionColourAndUVMatchTheStridedKernel)
+{
+    Matrix4x4f matrix;
+    matrix.SetTRS(Vector3f(1.5f, -2.25f, 0.125f), Quaternionf(0.1f, 0.7f, -0.2f, 0.67f), Vector3f(1.7f, 0.3f, 2.9f));
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    const ColorRGBA32 color(200, 100, 50, 25);
+    for (uint32_t count : {1u, 4u, 5u})
+    {
+        std::vector<SpriteVertex> vertices(count);
+        for (uint32_t i = 0; i < count; ++i)
+            vertices[i] = {{0.3f * float(i) - 1.1f, 7.0f / float(i + 3), -2.5f + float(i)}, {0.125f * float(i), 1.0f - 0.2f * float(i)}};
+        const std::vector<uint16_t> indices(count, 1);
+        std::vector<uint8_t> fast(24 * count + 8, 0xCD), reference(24 * count + 8, 0xCD);
+        std::vector<uint16_t> fastIndices(count), referenceIndices(count);
+        TransformSprite(fast.data(), fastIndices.data(), mask, &matrix, vertices.data(), count, indices.data(), count, color, 3);
+
+        StridedVertexSource sources[kShaderChannelCount] = {};
+        const uint8_t* base = reinterpret_cast<const uint8_t*>(vertices.data());
+        sources[kShaderChannelVertex] = {base, sizeof(SpriteVertex)};
+        sources[kShaderChannelColor] = {reinterpret_cast<const uint8_t*>(&color), 0};
+        sources[kShaderChannelTexCoord0] = {base + 12, sizeof(SpriteVertex)};
+        EXPECT_EQ(24u, TransformVerticesStridedREF(sources, reference.data(), &matrix, count));
+        EXPECT_EQ(reference, fast) << count << " vertices";
+        EXPECT_EQ(std::vector<uint16_t>(count, 4), fastIndices);
+    }
+}
+
 TEST(DynamicBatching, QuadsAreSentAsTriangles)
 {
     BatchTestDevice device;

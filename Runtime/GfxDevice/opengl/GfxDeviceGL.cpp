@@ -1,10 +1,16 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PassStateStamp.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/ArbGpuProgram.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
+
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+#include <type_traits>
 
 const uint32_t kCmpFuncGL[kFuncCount] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                          GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
@@ -91,6 +97,9 @@ GfxDeviceGL::GfxDeviceGL()
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
     m_State.Invalidate();
+    SetPassStateStampFunction(this, [](const GfxThreadableDevice& device, void* out, size_t capacity, bool withColour) {
+        return static_cast<const GfxDeviceGL&>(device).GetPassStateStamp(out, capacity, withColour);
+    });
     SetIdentity(m_WorldMatrix.GetPtr());
     SetIdentity(m_ViewMatrix.GetPtr());
     SetIdentity(m_ProjectionMatrix.GetPtr());
@@ -103,8 +112,77 @@ void GfxDeviceGL::ApplyFrontFace()
     glFrontFace(m_State.appBackfaceMode != m_State.userBackfaceMode ? GL_CCW : GL_CW);
 }
 
+namespace
+{
+// The state recorded passes set (blend, depth, stencil and raster states,
+// fixed-function lighting, material and fog, the programs and their values,
+// the colour), without what draws change between passes (matrices,
+// viewport, vertex arrays, lights): runs of DeviceStateGL's fields copied as
+// they lie, then what lives elsewhere.
+struct StateRangeGL
+{
+    size_t begin, end;
+};
+constexpr StateRangeGL kPassStateRangesGL[] = {
+    {offsetof(DeviceStateGL, depthFunc), offsetof(DeviceStateGL, normalization)},
+    {offsetof(DeviceStateGL, lighting), offsetof(DeviceStateGL, vertexLights)},
+    {offsetof(DeviceStateGL, fogMode), offsetof(DeviceStateGL, worldMatrix)},
+    {offsetof(DeviceStateGL, currentBlendState), offsetof(DeviceStateGL, immediateType)},
+};
+
+struct PassStateExtrasGL
+{
+    const void* builtinIndices[kShaderTypeCount];
+    float color[4];
+    uint32_t colorArrayActivations, changes;
+    int32_t currentFogMode, activeTargetHasColor;
+};
+
+constexpr size_t PassStateStampBytesGL()
+{
+    size_t bytes = sizeof(PassStateExtrasGL);
+    for (const StateRangeGL& range : kPassStateRangesGL)
+        bytes += range.end - range.begin;
+    return bytes;
+}
+} // namespace
+
+size_t GfxDeviceGL::GetPassStateStamp(void* out, size_t capacity, bool withColour) const
+{
+    if (capacity < PassStateStampBytesGL())
+        return 0;
+    uint8_t* at = static_cast<uint8_t*>(out);
+    const uint8_t* state = reinterpret_cast<const uint8_t*>(&m_State);
+    // Sizes known here, so that the copies are a few moves each.
+    auto copy = [&](auto index) {
+        constexpr StateRangeGL range = kPassStateRangesGL[decltype(index)::value];
+        std::memcpy(at, state + range.begin, range.end - range.begin);
+        at += range.end - range.begin;
+    };
+    copy(std::integral_constant<int, 0>());
+    copy(std::integral_constant<int, 1>());
+    copy(std::integral_constant<int, 2>());
+    copy(std::integral_constant<int, 3>());
+    static_assert(std::size(kPassStateRangesGL) == 4, "every range copied");
+    PassStateExtrasGL extras;
+    std::memset(&extras, 0, sizeof(extras)); // no padding left to tell stamps apart
+    for (int slot = 0; slot < kShaderTypeCount; ++slot)
+        extras.builtinIndices[slot] = m_BuiltinParamIndices[slot];
+    if (withColour)
+    {
+        std::memcpy(extras.color, m_LastColor, sizeof(m_LastColor));
+        extras.colorArrayActivations = GetColorArrayActivationsGL();
+    }
+    extras.changes = m_PassStateChanges;
+    extras.currentFogMode = m_CurrentFogMode;
+    extras.activeTargetHasColor = m_ActiveTargetHasColor ? 1 : 0;
+    std::memcpy(at, &extras, sizeof(extras));
+    return PassStateStampBytesGL();
+}
+
 void GfxDeviceGL::InvalidateState()
 {
+    ++m_PassStateChanges;
     m_State.Invalidate();
     InvalidateFPParamCacheGL();
     if (gGraphicsCaps.hasGLSL && TOVIXGL_glUseProgramObjectARB != nullptr)

@@ -330,6 +330,8 @@ public:
     // Whether the active render target has a colour buffer (render targets set it).
     void SetActiveTargetHasColor(bool hasColor) { m_ActiveTargetHasColor = hasColor; }
     const DeviceStateGL& GetState() const { return m_State; }
+    // The pass state stamp (PassStateStamp.h) of this device.
+    size_t GetPassStateStamp(void* out, size_t capacity, bool withColour) const;
 
 private:
     void ApplyFrontFace();
@@ -351,6 +353,11 @@ private:
     Matrix4x4f m_ProjectionMatrix;
     float m_ViewProjectionMatrix[16];
     bool m_ActiveTargetHasColor = true;
+    // For the pass state stamp: the colour last given to SetColor, and a
+    // count of what changes pass state without showing in m_State (program
+    // values uploaded, immediate-mode colours, invalidation).
+    float m_LastColor[4] = {0, 0, 0, 0};
+    uint32_t m_PassStateChanges = 0;
     uint32_t m_SharedFBO = 0; // every render texture is drawn through it
     uint32_t m_HelperFBO = 0; // the other end of resolves and grabs
     GfxStateCache<GfxBlendState, DeviceBlendStateGL> m_BlendStates;

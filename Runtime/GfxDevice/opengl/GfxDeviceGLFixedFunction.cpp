@@ -175,6 +175,7 @@ void GfxDeviceGL::SetMaterial(const float ambient[4], const float diffuse[4], co
 
 void GfxDeviceGL::SetColor(const float color[4])
 {
+    std::memcpy(m_LastColor, color, sizeof(m_LastColor));
     glColor4fv(color);
 }
 

@@ -76,6 +76,7 @@ void GfxDeviceGL::ImmediateColor(float r, float g, float b, float a)
 {
     const float v[4] = {r, g, b, a};
     AppendImmediate(kImmediateColor, v, 4);
+    ++m_PassStateChanges; // GL's current colour becomes this one when drawn
 }
 
 void GfxDeviceGL::ImmediateTexCoordAll(float x, float y, float z)

@@ -155,7 +155,10 @@ void GfxDeviceGL::SetShadersThreadable(const ChannelAssigns*, GpuProgram* progra
         // buffer was prepared for none of them, so it waits for the next draw.
         const bool hasValues = paramsBuffer[slot] != nullptr || slotParams->GetValuesSize() == 0;
         if (slotParams->GetStatus() == GpuProgramParameters::kReady && hasValues)
+        {
             program->ApplyGpuProgram(*slotParams, paramsBuffer[slot]);
+            ++m_PassStateChanges; // the program's values, which m_State does not hold
+        }
         SetBuiltinParamIndices(ShaderType(slot), &slotParams->GetBuiltinParams());
     }
 }
@@ -284,6 +287,7 @@ void GfxDeviceGL::BeforeDrawCall(bool)
 
 void GfxDeviceGL::ApplyMaterialPropertyBlockValues()
 {
+    ++m_PassStateChanges; // values over those of the programs' passes
     const float* values = m_MaterialProperties.GetBufferBegin();
     const size_t valueCount = m_MaterialProperties.GetBufferSize();
     for (const MaterialPropertyBlock::Property& property : m_MaterialProperties.GetProperties())

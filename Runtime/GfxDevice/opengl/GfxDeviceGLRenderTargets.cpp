@@ -25,6 +25,7 @@ void GfxDeviceGL::CleanupRenderTargetsGL()
             TOVIXGL_glDeleteFramebuffersEXT(1, &m_HelperFBO);
     }
     m_SharedFBO = m_HelperFBO = 0;
+    DeleteTargetFramebuffersGL();
     ResetActiveRenderTargetsGL();
     DestroyBackBufferSurfaceGL(m_BackBufferColor);
     DestroyBackBufferSurfaceGL(m_BackBufferDepth);

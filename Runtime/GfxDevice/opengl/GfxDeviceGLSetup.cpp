@@ -1,6 +1,7 @@
 // Creation of the GL device, its ties to the contexts, frames and buffers.
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PassStateStamp.h"
 #include "Runtime/GfxDevice/opengl/ARBVBO.h"
 #include "Runtime/GfxDevice/opengl/DynamicNullVBO.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
@@ -80,6 +81,7 @@ GfxDeviceGL* CreateGLGfxDevice()
 
 GfxDeviceGL::~GfxDeviceGL()
 {
+    SetPassStateStampFunction(this, nullptr);
     if (gRealDevice == this)
         GfxDevice::SendDeviceEvent(nullptr, 0, 1);
     CleanupRenderTargetsGL();
@@ -133,6 +135,7 @@ void GfxDeviceGL::SetActiveContext(GraphicsContextHandle context)
 {
     if (!context.IsValid())
         return;
+    ++m_PassStateChanges; // another context's state is its own
     ActivateGraphicsContextGL(*GetGraphicsContextGL(context),
                               kActivateSkipInvalidateState | kActivateSkipUnbindObjects | kActivateSkipFlush);
 }

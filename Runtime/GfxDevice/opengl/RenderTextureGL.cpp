@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 uint32_t gDefaultFBOGL = 0;
 
@@ -47,7 +48,61 @@ int s_ActiveColorTargetCount = 0;
 RenderDepthSurfaceGL* s_ActiveDepthTarget = nullptr;
 int s_ActiveMip = 0;
 int s_ActiveFace = kCubeFaceUnknown;
-int s_AttachedColorTargetCount = 0;
+int s_AttachedColorTargetCount = 0; // of the shared frame buffer
+
+// Each set of targets is drawn through a frame buffer object of its own, made
+// on first use: a switch binds it, where attaching the surfaces to one shared
+// frame buffer made the driver check the whole frame buffer again on every
+// switch. The oldest is deleted when there are too many.
+struct TargetFramebufferGL
+{
+    RenderColorSurfaceGL* colors[kMaxSupportedRenderTargets];
+    RenderDepthSurfaceGL* depth;
+    int count, mipLevel, face;
+    uint32_t caps; // the capabilities the attachments depend on
+    GLuint name;
+};
+const size_t kMaxTargetFramebuffers = 32;
+std::vector<TargetFramebufferGL> s_TargetFramebuffers;
+// What the active targets are drawn through: one of those, the screen's, or
+// the shared one passed in when no frame buffer could be made.
+GLuint s_BoundTargetFramebuffer = 0;
+
+uint32_t AttachmentCapsGL()
+{
+    return (gGraphicsCaps.hasRenderTargetStencil ? 1u : 0u) | (gGraphicsCaps.buggyPackedDepthStencilTexture ? 2u : 0u) |
+           (gGraphicsCaps.maxMRTs > 1 && TOVIXGL_glDrawBuffersARB != nullptr ? 4u : 0u);
+}
+
+void DeleteTargetFramebufferGL(const TargetFramebufferGL& entry)
+{
+    if (TOVIXGL_glDeleteFramebuffersEXT != nullptr)
+        TOVIXGL_glDeleteFramebuffersEXT(1, &entry.name);
+    if (s_BoundTargetFramebuffer == entry.name)
+        s_BoundTargetFramebuffer = 0;
+}
+
+// Deletes the frame buffers for which uses(entry) is true.
+template<class Uses>
+void ForgetTargetFramebuffersGL(Uses uses)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < s_TargetFramebuffers.size(); ++i)
+    {
+        if (uses(s_TargetFramebuffers[i]))
+            DeleteTargetFramebufferGL(s_TargetFramebuffers[i]);
+        else
+            s_TargetFramebuffers[kept++] = s_TargetFramebuffers[i];
+    }
+    s_TargetFramebuffers.resize(kept);
+}
+
+// The frame buffer the active targets are drawn through; the shared one
+// before any were set.
+GLuint ActiveTargetFramebufferGL(uint32_t sharedFBO)
+{
+    return s_ActiveColorTargetCount > 0 ? s_BoundTargetFramebuffer : sharedFBO;
+}
 
 FormatTripleGL ColorFormatGL(RenderTextureFormat format, uint32_t flags)
 {
@@ -278,11 +333,12 @@ static bool SameTargets(int count, RenderColorSurfaceGL* const* colors, RenderDe
     return true;
 }
 
-// Attaches the colour surfaces to the bound frame buffer; true when the first
-// one has no colour.
-static bool AttachColorSurfaces(int count, RenderColorSurfaceGL* const* colors, int mipLevel, int face)
+// Attaches the colour surfaces to the bound frame buffer, detaching what it
+// had beyond them (attached: its colour attachment count, updated); true when
+// the first one has no colour.
+static bool AttachColorSurfaces(int count, RenderColorSurfaceGL* const* colors, int mipLevel, int face, int& attached)
 {
-    GLenum drawBuffers[kMaxSupportedRenderTargets];
+    GLenum drawBuffers[kMaxSupportedRenderTargets] = {}; // GL_NONE
     bool firstHasNoColor = false;
     for (int i = 0; i < count; ++i)
     {
@@ -305,9 +361,9 @@ static bool AttachColorSurfaces(int count, RenderColorSurfaceGL* const* colors, 
                 firstHasNoColor = true;
         }
     }
-    for (int i = count; i < s_AttachedColorTargetCount; ++i)
+    for (int i = count; i < attached; ++i)
         TOVIXGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + i, GL_TEXTURE_2D, 0, 0);
-    s_AttachedColorTargetCount = count;
+    attached = count;
 
     if (count >= 2 && gGraphicsCaps.maxMRTs > 1 && TOVIXGL_glDrawBuffersARB != nullptr)
         TOVIXGL_glDrawBuffersARB(count, drawBuffers);
@@ -340,6 +396,59 @@ static void AttachDepthSurface(RenderColorSurfaceGL* firstColor, RenderDepthSurf
                                       stencil ? depthTexture : 0, 0);
 }
 
+// Binds the frame buffer of these targets, made and attached when it is new.
+// Without frame buffer names to spare (no extension) the given one is used
+// and attached every time.
+static void BindTargetFramebufferGL(int count, RenderColorSurfaceGL* const* colors, RenderDepthSurfaceGL* depth, int mipLevel,
+                                    int face, uint32_t fallback)
+{
+    const uint32_t caps = AttachmentCapsGL();
+    for (const TargetFramebufferGL& entry : s_TargetFramebuffers)
+    {
+        if (entry.count != count || entry.depth != depth || entry.mipLevel != mipLevel || entry.face != face || entry.caps != caps)
+            continue;
+        bool same = true;
+        for (int i = 0; i < count && same; ++i)
+            same = entry.colors[i] == colors[i];
+        if (!same)
+            continue;
+        s_BoundTargetFramebuffer = entry.name;
+        TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, entry.name);
+        return;
+    }
+    GLuint name = 0;
+    if (TOVIXGL_glGenFramebuffersEXT != nullptr)
+        TOVIXGL_glGenFramebuffersEXT(1, &name);
+    if (name == 0)
+    {
+        s_BoundTargetFramebuffer = fallback;
+        TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fallback);
+        AttachColorSurfaces(count, colors, mipLevel, face, s_AttachedColorTargetCount);
+        AttachDepthSurface(colors[0], depth);
+        return;
+    }
+    if (s_TargetFramebuffers.size() >= kMaxTargetFramebuffers)
+    {
+        DeleteTargetFramebufferGL(s_TargetFramebuffers.front());
+        s_TargetFramebuffers.erase(s_TargetFramebuffers.begin());
+    }
+    TargetFramebufferGL entry = {};
+    for (int i = 0; i < count; ++i)
+        entry.colors[i] = colors[i];
+    entry.depth = depth;
+    entry.count = count;
+    entry.mipLevel = mipLevel;
+    entry.face = face;
+    entry.caps = caps;
+    entry.name = name;
+    s_TargetFramebuffers.push_back(entry);
+    s_BoundTargetFramebuffer = name;
+    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, name);
+    int attached = 0; // a new frame buffer has none
+    AttachColorSurfaces(count, colors, mipLevel, face, attached);
+    AttachDepthSurface(colors[0], depth);
+}
+
 bool SetRenderTargetGL(GfxDeviceGL& device, int count, const RenderSurfaceHandle* colorHandles,
                        RenderSurfaceHandle depthHandle, int mipLevel, CubemapFace face, uint32_t framebuffer)
 {
@@ -357,13 +466,12 @@ bool SetRenderTargetGL(GfxDeviceGL& device, int count, const RenderSurfaceHandle
     CountRenderTargetChange(device);
 
     if (colors[0] && colors[0]->backBuffer)
-        TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GetBackBufferFramebufferGL());
-    else
     {
-        TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-        AttachColorSurfaces(count, colors, mipLevel, face);
-        AttachDepthSurface(colors[0], depth);
+        s_BoundTargetFramebuffer = GetBackBufferFramebufferGL();
+        TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, s_BoundTargetFramebuffer);
     }
+    else
+        BindTargetFramebufferGL(count, colors, depth, mipLevel, face, framebuffer);
 
     // Rendering into the previous target has ended: rebuild its mip chain.
     RenderColorSurfaceGL* previous = s_ActiveColorTargetCount > 0 ? s_ActiveColorTargets[0] : nullptr;
@@ -428,7 +536,8 @@ void ResolveColorSurfaceGL(RenderSurfaceHandle source, RenderSurfaceHandle dest,
     TOVIXGL_glBlitFramebufferEXT(0, 0, src->width, src->height, 0, 0, dst->width, dst->height, GL_COLOR_BUFFER_BIT,
                                  GL_NEAREST);
     TOVIXGL_glFramebufferTexture2DEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
-    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, sharedFBO);
+    // The shared frame buffer served as the blit's source only.
+    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, ActiveTargetFramebufferGL(sharedFBO));
 }
 
 void ResolveDepthIntoTextureGL(GfxDeviceGL& device, RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle,
@@ -456,14 +565,16 @@ void ResolveDepthIntoTextureGL(GfxDeviceGL& device, RenderSurfaceHandle colorHan
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     TOVIXGL_glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
-    TOVIXGL_glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, sharedFBO);
+    // The depth is read from what the active targets are drawn through.
+    const GLuint source = ActiveTargetFramebufferGL(sharedFBO);
+    TOVIXGL_glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, source);
     TOVIXGL_glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, helperFBO);
     TOVIXGL_glBlitFramebufferEXT(0, 0, depth->width, depth->height, 0, 0, depth->width, depth->height,
                                  GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     TOVIXGL_glFramebufferTexture2DEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, 0, 0);
     if (attachColor)
         TOVIXGL_glFramebufferRenderbufferEXT(GL_DRAW_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, 0);
-    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, sharedFBO);
+    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, source);
 }
 
 void GrabIntoRenderTextureGL(GfxDeviceGL& device, RenderSurfaceHandle dest, int x, int y, int width, int height,
@@ -515,6 +626,13 @@ void DestroyRenderSurfaceGL(GfxDeviceGL& device, RenderSurfaceHandle& handle)
     for (int i = 0; i < s_ActiveColorTargetCount; ++i)
         if (rs == s_ActiveColorTargets[i])
             switchToBackBuffer();
+    // A later surface at the same address must not find these.
+    ForgetTargetFramebuffersGL([rs](const TargetFramebufferGL& entry) {
+        for (int i = 0; i < entry.count; ++i)
+            if (entry.colors[i] == rs)
+                return true;
+        return entry.depth == rs;
+    });
     // A back buffer the device never had leaves nothing to switch to: forget
     // the surface rather than keep a dangling target.
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
@@ -557,8 +675,17 @@ void DestroyBackBufferSurfaceGL(RenderSurfaceBase* surface)
         FreeSurface(surface);
 }
 
+void DeleteTargetFramebuffersGL()
+{
+    ForgetTargetFramebuffersGL([](const TargetFramebufferGL&) { return true; });
+}
+
 void ResetActiveRenderTargetsGL()
 {
+    // Names of another device's frame buffers are forgotten, not deleted:
+    // their context may be gone.
+    s_TargetFramebuffers.clear();
+    s_BoundTargetFramebuffer = 0;
     for (RenderColorSurfaceGL*& rs : s_ActiveColorTargets)
         rs = nullptr;
     s_ActiveColorTargetCount = 0;

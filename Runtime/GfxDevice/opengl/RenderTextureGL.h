@@ -70,4 +70,6 @@ RenderSurfaceBase* CreateBackBufferDepthSurfaceGL();
 void DestroyBackBufferSurfaceGL(RenderSurfaceBase* surface);
 
 // Forgets the tracked targets (the device that owned them is gone).
+// Deletes the frame buffers made for sets of targets (the context is current).
+void DeleteTargetFramebuffersGL();
 void ResetActiveRenderTargetsGL();

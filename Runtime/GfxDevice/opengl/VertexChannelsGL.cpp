@@ -7,6 +7,7 @@ static uint32_t gPendingComponents = 0;
 // activation sets every array.
 static uint32_t gEnabledComponents = 0;
 static bool gEnabledKnown = false;
+static uint32_t gColorArrayActivations = 0;
 
 static GLenum FormatGL(int format)
 {
@@ -86,8 +87,15 @@ static void EnableComponent(int target, bool enable)
         glDisableClientState(array);
 }
 
+uint32_t GetColorArrayActivationsGL()
+{
+    return gColorArrayActivations;
+}
+
 void ActivateChannelsGL()
 {
+    if (!gEnabledKnown || ((gPendingComponents | gEnabledComponents) & (1u << kVertexCompColor)))
+        ++gColorArrayActivations;
     const uint32_t changed = gEnabledKnown ? gPendingComponents ^ gEnabledComponents : 0xFFFFFFFFu;
     gEnabledKnown = true;
     for (int target = kVertexCompVertex; target < kVertexCompCount; ++target)

@@ -12,3 +12,6 @@ void SetChannelDataGL(VertexComponent target, int format, int dimension, int str
 void ActivateChannelsGL();
 // Forgets which arrays GL has enabled (after a context switch).
 void InvalidateChannelStateGL();
+// Counts the activations that may have left GL's colour array on: a draw
+// from a colour array leaves GL's current colour undefined.
+uint32_t GetColorArrayActivationsGL();

@@ -3,10 +3,14 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/PassStateStamp.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandItems.h"
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Threads/Thread.h"
+
+#include <cstring>
 
 const char* const kGfxWorkerThreadName = "TovixGfxWorker";
 
@@ -183,11 +187,57 @@ void GfxDeviceWorker::ExecuteDisplayListEnd()
 
 void GfxDeviceWorker::CallImmediate(ThreadedDisplayList* list)
 {
+    const uint64_t serial = list->GetSerial();
     list->AddRef();
     const int startDepth = m_CallDepth;
     ThreadedStreamBuffer* previous = m_CurrentStream;
+    m_RunStateOnly = true;
+    m_RunSetsColour = false;
     BeginDisplayList(list);
     while (m_CallDepth > startDepth)
         RunCommand(*m_CurrentStream);
     m_CurrentStream = previous;
+    m_ReplaySerial = 0;
+    if (m_RunStateOnly && startDepth == 0)
+    {
+        m_ReplayStampSize = GetPassStateStamp(*m_Device, m_ReplayStamp, kReplayStampBytes, m_RunSetsColour);
+        m_ReplaySetsColour = m_RunSetsColour;
+        m_ReplaySerial = m_ReplayStampSize != 0 ? serial : 0;
+    }
+}
+
+bool GfxDeviceWorker::LeaveOutUnchangedReplay(const ThreadedDisplayList& list)
+{
+    if (m_ReplaySerial == 0 || list.GetSerial() != m_ReplaySerial || m_CallDepth != 0)
+        return false;
+    uint8_t now[kReplayStampBytes];
+    const size_t size = GetPassStateStamp(*m_Device, now, kReplayStampBytes, m_ReplaySetsColour);
+    if (size != m_ReplayStampSize || std::memcmp(now, m_ReplayStamp, size) != 0)
+        return false;
+    ++m_ReplaysLeftOut;
+    return true;
+}
+
+void GfxDeviceWorker::NoteReplayCommand(int code)
+{
+    switch (code)
+    {
+        case kGfxCmd_SetBlendState:
+        case kGfxCmd_SetDepthState:
+        case kGfxCmd_SetStencilState:
+        case kGfxCmd_SetRasterState:
+        case kGfxCmd_SetFFLighting:
+        case kGfxCmd_SetMaterial:
+        case kGfxCmd_EnableFog:
+        case kGfxCmd_DisableFog:
+        case kGfxCmd_SetShaders:
+        case kGfxCmd_DisplayListEnd:
+            break;
+        case kGfxCmd_SetColor:
+            m_RunSetsColour = true;
+            break;
+        default:
+            m_RunStateOnly = false;
+            break;
+    }
 }

@@ -60,6 +60,11 @@ public:
     void GetLastFrameStats(GfxDeviceStats& stats);
     // Runs a list on the calling thread (no render thread).
     void CallImmediate(ThreadedDisplayList* list);
+    // Direct mode: true when the list is the one run last, it sets pass state
+    // only, and the device's pass state is still what that run left, so that
+    // running it again would change nothing; such calls are counted.
+    bool LeaveOutUnchangedReplay(const ThreadedDisplayList& list);
+    uint32_t GetReplaysLeftOut() const { return m_ReplaysLeftOut; }
     // The bytes of a data(n) block: in place for an inline block, else
     // copied into the scratch array.
     const void* ReadBufferData(ThreadedStreamBuffer& stream, int size);
@@ -86,6 +91,8 @@ private:
     void EndWorkerSkinning();
     void Signal() { m_WaitSemaphore.Signal(); }
     void ExecuteDisplayListEnd();
+    // Notes whether the command is one that sets pass state only.
+    void NoteReplayCommand(int code);
     void BeginDisplayList(ThreadedDisplayList* list);
 
     int m_CallDepth;
@@ -104,6 +111,17 @@ private:
     GfxThreadableDevice* m_Device;
     std::atomic<bool> m_Quit;
     int m_LastCommand;
+    // The list run last by CallImmediate when it set pass state only (0:
+    // none), and the device's pass state stamp after it.
+    static constexpr size_t kReplayStampBytes = 512;
+    uint64_t m_ReplaySerial = 0;
+    bool m_ReplaySetsColour = false;
+    size_t m_ReplayStampSize = 0;
+    uint8_t m_ReplayStamp[kReplayStampBytes];
+    uint32_t m_ReplaysLeftOut = 0;
+    // While CallImmediate runs a list: what its commands were.
+    bool m_RunStateOnly = false;
+    bool m_RunSetsColour = false;
     // CPU skinning between 10046 and 10048; a deque, so the records the
     // running jobs point at never move.
     std::deque<SkinMeshInfo> m_ActiveSkins;

@@ -37,6 +37,7 @@ int GetGfxWorkerLastCommand()
 void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
 {
     const int code = ReadGfxItem<GfxCmdInt>(stream).value;
+    NoteReplayCommand(code);
     GfxThreadableDevice& device = *m_Device;
     switch (code)
     {

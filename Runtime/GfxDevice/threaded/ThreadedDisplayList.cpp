@@ -10,6 +10,8 @@
 #include "Runtime/Math/Vector4.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 using namespace Tessaline;
 
@@ -151,8 +153,23 @@ void DisplayListContext::Reset()
     innerLists.clear();
 }
 
+namespace
+{
+std::atomic<uint64_t> gNextDisplayListSerial{1};
+
+// Writes size bytes at to; true when they differ from what was there.
+bool PatchBytes(uint8_t* to, const void* from, size_t size)
+{
+    if (std::memcmp(to, from, size) == 0)
+        return false;
+    std::memcpy(to, from, size);
+    return true;
+}
+} // namespace
+
 ThreadedDisplayList::ThreadedDisplayList(const void* data, size_t size, const DisplayListContext& context)
-    : m_HasSetShaders(context.hasSetShaders), m_FogParamsOffset(context.fogParamsOffset)
+    : m_HasSetShaders(context.hasSetShaders), m_FogParamsOffset(context.fogParamsOffset),
+      m_Serial(gNextDisplayListSerial.fetch_add(1, std::memory_order_relaxed))
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     m_CommandData.buffer.assign(bytes, bytes + size);
@@ -226,26 +243,32 @@ void ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer& s
         WriteGfxItem(stream, CurrentBuffer(patch));
 }
 
-void ThreadedDisplayList::PatchableData::PatchImmediate()
+bool ThreadedDisplayList::PatchableData::PatchImmediate()
 {
     uint8_t* data = buffer.data();
+    bool changed = false;
     for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchFloat))
         if (InRange(buffer, patch.patchOffset, sizeof(float)))
         {
             const float value = CurrentFloat(patch);
-            std::memcpy(data + patch.patchOffset, &value, sizeof(value));
+            changed |= PatchBytes(data + patch.patchOffset, &value, sizeof(value));
         }
     for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchVector))
         if (InRange(buffer, patch.patchOffset, sizeof(Vector4f)))
         {
             const Vector4f value = CurrentVector(patch);
-            std::memcpy(data + patch.patchOffset, &value, sizeof(value));
+            changed |= PatchBytes(data + patch.patchOffset, &value, sizeof(value));
         }
     for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchValue))
     {
         const int count = ValueCountAt(buffer, patch.patchOffset);
-        if (count > 0)
-            CurrentValues(patch, count, data + patch.patchOffset);
+        if (count <= 0)
+            continue;
+        float matrix[kMatrixFloats];
+        std::vector<float> longer(count > kMatrixFloats ? size_t(count) : 0);
+        float* values = count > kMatrixFloats ? longer.data() : matrix;
+        CurrentValues(patch, count, values);
+        changed |= PatchBytes(data + patch.patchOffset, values, sizeof(float) * size_t(count));
     }
     for (const GfxPatchInfo::TexEnvPatch& patch : patchInfo.GetTexEnvPatches())
     {
@@ -253,21 +276,22 @@ void ThreadedDisplayList::PatchableData::PatchImmediate()
         {
             TexEnvProperties properties = {};
             CurrentTexEnv(patch, &properties, nullptr);
-            std::memcpy(data + patch.patchOffset, &properties, kTexEnvPropertiesPatchBytes);
+            changed |= PatchBytes(data + patch.patchOffset, &properties, kTexEnvPropertiesPatchBytes);
         }
         if ((patch.patchFlags & GfxPatchInfo::kPatchMatrix) && InRange(buffer, patch.patchOffset + kTexEnvMatrixOffset, sizeof(Matrix4x4f)))
         {
             Matrix4x4f matrix;
             CurrentTexEnv(patch, nullptr, &matrix);
-            std::memcpy(data + patch.patchOffset + kTexEnvMatrixOffset, matrix.m_Data, sizeof(matrix.m_Data));
+            changed |= PatchBytes(data + patch.patchOffset + kTexEnvMatrixOffset, matrix.m_Data, sizeof(matrix.m_Data));
         }
     }
     for (const GfxPatchInfo::Patch& patch : patchInfo.GetPatches(GfxPatchInfo::kPatchBuffer))
         if (InRange(buffer, patch.patchOffset, sizeof(ComputeBufferID)))
         {
             const ComputeBufferID value = CurrentBuffer(patch);
-            std::memcpy(data + patch.patchOffset, &value, sizeof(value));
+            changed |= PatchBytes(data + patch.patchOffset, &value, sizeof(value));
         }
+    return changed;
 }
 
 void ThreadedDisplayList::Patch(ThreadedStreamBuffer& stream)
@@ -338,8 +362,12 @@ void ThreadedDisplayList::Call()
     }
     else
     {
-        m_CommandData.PatchImmediate();
-        client.GetGfxDeviceWorker()->CallImmediate(this);
+        // A pass that would set nothing new is not run again: its patched
+        // values and the device's pass state are what its last run left.
+        const bool patched = m_CommandData.PatchImmediate();
+        GfxDeviceWorker& worker = *client.GetGfxDeviceWorker();
+        if (patched || !worker.LeaveOutUnchangedReplay(*this))
+            worker.CallImmediate(this);
     }
     UpdateClientDevice(client);
 }

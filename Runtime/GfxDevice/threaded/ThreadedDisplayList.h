@@ -39,8 +39,9 @@ public:
     {
         // The current value of every patch, as stream items.
         void WriteParameters(ThreadedStreamBuffer& stream) const;
-        // The current value of every patch, straight into the data.
-        void PatchImmediate();
+        // The current value of every patch, straight into the data; true
+        // when any of them differed from what the data held.
+        bool PatchImmediate();
 
         std::vector<uint8_t> buffer;
         GfxPatchInfo patchInfo;
@@ -56,6 +57,8 @@ public:
     void UpdateClientDevice(GfxDeviceClient& device);
 
     const std::vector<uint8_t>& GetCommands() const { return m_CommandData.buffer; }
+    // Unique to this list for the life of the process (never 0).
+    uint64_t GetSerial() const { return m_Serial; }
 
 private:
     int CopyClientData(int offset, int size);
@@ -66,4 +69,5 @@ private:
     bool m_ShadersActive[kShaderTypeCount];
     int32_t m_FogParamsOffset;
     std::vector<ThreadedDisplayList*> m_InnerLists;
+    uint64_t m_Serial;
 };

@@ -129,6 +129,49 @@ TEST(PackedVectors, IntegersUseTheFewestBitsAnd32BitItemsKeepTheirTopBits)
     EXPECT_EQ(7, back[2]);
 }
 
+// Every bit size at lengths around the reader's groups (whole bytes in
+// runs of 8 and 16, single bits a byte at a time, others four at a time and
+// byte by byte near the end), and float reads that start inside the data.
+TEST(PackedVectors, EveryBitSizeReadsBackAtEveryLengthAndStart)
+{
+    std::mt19937 random(11);
+    for (unsigned bits : {1u, 2u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 20u, 24u, 31u, 32u})
+        for (int count : {1, 2, 7, 8, 9, 15, 16, 17, 63, 64, 65, 200, 333})
+        {
+            SCOPED_TRACE(testing::Message() << bits << " bits, " << count << " items");
+            const uint64_t top = uint64_t(1) << (bits - 1);
+            std::vector<uint32_t> values(static_cast<size_t>(count));
+            for (uint32_t& v : values)
+                v = uint32_t((random() & (top * 2 - 1)));
+            values[size_t(random() % count)] |= uint32_t(top); // the bit size is the largest value's
+            PackedIntVector packed;
+            packed.PackInts(values.data(), count);
+            ASSERT_EQ(bits, packed.m_BitSize);
+            std::vector<uint32_t> back(size_t(count), 0xDEADBEEFu);
+            ASSERT_TRUE(packed.UnpackInts(back.data()));
+            EXPECT_EQ(values, back);
+
+            // The same bits as floats (scale 1, start 0), read from each start.
+            PackedFloatVector floats;
+            floats.m_NumItems = uint32_t(count);
+            floats.m_BitSize = uint8_t(bits);
+            floats.m_Range = float(double((uint64_t(1) << bits) - 1));
+            floats.m_Start = 0;
+            floats.m_Data = packed.m_Data;
+            if (bits > 24)
+                continue; // beyond a float's exact integers
+            for (int first : {0, 1, 5, count / 2, count - 1})
+            {
+                if (first < 0 || first >= count)
+                    continue;
+                std::vector<float> out(size_t(count - first), -1.0f);
+                ASSERT_TRUE(floats.UnpackFloats(out.data(), 1, 4, first, count - first)) << first;
+                for (int i = first; i < count; ++i)
+                    ASSERT_EQ(float(values[size_t(i)]), out[size_t(i - first)]) << "item " << i << " from " << first;
+            }
+        }
+}
+
 TEST(PackedVectors, QuaternionsTakeFourBytesEach)
 {
     const Quaternionf quats[2] = {Quaternionf(0, 0, 0, 1), Quaternionf(0.5f, 0.5f, 0.5f, 0.5f)};

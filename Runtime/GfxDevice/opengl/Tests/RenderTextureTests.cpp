@@ -280,3 +280,68 @@ TEST_F(RenderTextureGLTest, ScreenshotFailsWhenTheWindowBufferCannotBeRead)
     EXPECT_EQ(1, untouched[0]);
     EXPECT_EQ(4, untouched[3]);
 }
+
+// Switching back and forth between targets, among them a pair of colour
+// targets sharing its first surface and a surface made where a destroyed one
+// was: every clear lands in the targets set last.
+TEST_F(RenderTextureGLTest, EverySwitchDrawsIntoTheTargetsSetLast)
+{
+    const TextureID aID(2200), bID(2201), cID(2202);
+    RenderSurfaceHandle a = Device().CreateRenderColorSurface(aID, 8, 8, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+    RenderSurfaceHandle b = Device().CreateRenderColorSurface(bID, 8, 8, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+    RenderSurfaceHandle depth = Device().CreateRenderDepthSurface(TextureID(), 8, 8, 1, kTexDim2D, kDepthFormat24, 0);
+    Device().SetViewport(0, 0, 8, 8);
+    for (int round = 0; round < 3; ++round)
+    {
+        SetTarget(a, depth);
+        ClearTo(1, 0, 0, 1);
+        SetTarget(b);
+        ClearTo(0, 1, 0, 1);
+    }
+    SetTarget(a, depth);
+    Device().SetScissorRect(0, 0, 4, 8);
+    ClearTo(0, 0, 1, 1);
+    Device().DisableScissor();
+    if (gGraphicsCaps.maxMRTs > 1)
+    {
+        // Two targets, then the first alone: the second is left as it was.
+        RenderSurfaceHandle pair[2] = {b, a};
+        Device().SetRenderTargets(2, pair, depth, 0, kCubeFaceUnknown);
+        SetTarget(b, depth);
+        ClearTo(1, 1, 0, 1);
+    }
+    SetBackBuffer();
+    const RGBA bColour = gGraphicsCaps.maxMRTs > 1 ? RGBA{255, 255, 0, 255} : RGBA{0, 255, 0, 255};
+    EXPECT_EQ((RGBA{0, 0, 255, 255}), TexelOf(aID, 0, 1, 1, 8));
+    EXPECT_EQ((RGBA{255, 0, 0, 255}), TexelOf(aID, 0, 6, 1, 8));
+    EXPECT_EQ(bColour, TexelOf(bID, 0, 6, 6, 8));
+
+    Device().DestroyRenderSurface(a);
+    RenderSurfaceHandle c = Device().CreateRenderColorSurface(cID, 8, 8, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+    SetTarget(c, depth);
+    ClearTo(1, 1, 1, 1);
+    SetBackBuffer();
+    EXPECT_EQ((RGBA{255, 255, 255, 255}), TexelOf(cID, 0, 6, 6, 8));
+    EXPECT_EQ(bColour, TexelOf(bID, 0, 6, 6, 8));
+
+    // A resolve of a multisampled surface leaves the active target drawn into.
+    if (gGraphicsCaps.maxSamples >= 2 && gGraphicsCaps.hasFrameBufferBlit)
+    {
+        RenderSurfaceHandle msaa = Device().CreateRenderColorSurface(TextureID(), 8, 8, 4, 1, kTexDim2D, kRTFormatARGB32, 0);
+        SetTarget(msaa);
+        ClearTo(0, 1, 1, 1);
+        SetTarget(b);
+        Device().ResolveColorSurface(msaa, c);
+        ClearTo(0, 0, 0, 1);
+        SetBackBuffer();
+        EXPECT_EQ((RGBA{0, 255, 255, 255}), TexelOf(cID, 0, 2, 2, 8));
+        EXPECT_EQ((RGBA{0, 0, 0, 255}), TexelOf(bID, 0, 2, 2, 8));
+        Device().DestroyRenderSurface(msaa);
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    Device().DestroyRenderSurface(b);
+    Device().DestroyRenderSurface(c);
+    Device().DestroyRenderSurface(depth);
+    // Tests that draw with plain GL read the whole window.
+    Device().SetViewport(0, 0, gMasterFramebufferSize, gMasterFramebufferSize);
+}
