@@ -52,6 +52,9 @@ protected:
     void SetUp() override
     {
         StartPhysics();
+        // Starting the modules installs the terrain module's manager; these
+        // tests answer its height-field calls themselves.
+        SetITerrainManager(&terrains);
         data = static_cast<TerrainData*>(Object::Produce(ClassID(TerrainData), 0, kMemBaseObject, kCreateObjectDefault));
         data->Reset();
         data->AwakeFromLoad(kDefaultAwakeFromLoad);

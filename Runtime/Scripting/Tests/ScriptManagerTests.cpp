@@ -83,7 +83,7 @@ TEST(ScriptManager, CommonClassesAreAllFoundAndClearedToNull)
     EXPECT_FALSE(common.iEnumeratorMoveNext.IsNull());
     EXPECT_NE(nullptr, common.formerlySerializedAsAttribute);
     EXPECT_NE(nullptr, common.gcScoreData);
-    EXPECT_EQ(nullptr, common.terrain) << "an optional class of an area not built";
+    EXPECT_EQ(EngineClass("Terrain"), common.terrain);
     EXPECT_EQ(common.event, common.guiEvent);
 
     ClearCommonScriptingClasses(common);

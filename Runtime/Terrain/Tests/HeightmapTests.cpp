@@ -342,10 +342,14 @@ TEST_F(HeightmapTest, PhysicsSamplesCarryHeightsAndMaterialBytes)
 
 TEST_F(HeightmapTest, WithoutPhysicsThereIsNoHeightField)
 {
+    // The test binary links the physics module; take it away for this case.
+    IPhysics* const installed = GetIPhysics();
+    SetIPhysics(nullptr);
     EXPECT_EQ(nullptr, Map().GetNxHeightField());
     Map().AwakeFromLoad();
     EXPECT_EQ(nullptr, Map().GetExistingNxHeightField());
     EXPECT_EQ(0, Map().GetMaterialIndex());
+    SetIPhysics(installed);
 }
 
 TEST_F(HeightmapTest, PatchMeshesTakeTheVerticesAndTheStripOfTheirMask)
