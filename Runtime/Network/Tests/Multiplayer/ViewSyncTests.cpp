@@ -20,13 +20,6 @@ using namespace net_test;
 
 namespace
 {
-SystemAddress Address(const char* text)
-{
-    SystemAddress address(0u, 0);
-    address.SetBinaryAddress(text);
-    return address;
-}
-
 class ViewSync : public testing::Test
 {
 protected:
@@ -37,17 +30,6 @@ protected:
     }
     void TearDown() override { StopNetworkWorld(); }
 
-    void Deliver(const RakNet::BitStream& stream, const SystemAddress& from)
-    {
-        Packet* packet = new Packet;
-        packet->systemAddress = from;
-        packet->length = stream.GetNumberOfBytesUsed();
-        packet->bitSize = packet->length * 8;
-        packet->data = new unsigned char[packet->length];
-        std::memcpy(packet->data, stream.GetData(), packet->length);
-        manager->GetPeer()->InjectPacket(packet);
-        manager->NetworkUpdate();
-    }
 
     // This peer becomes player 4, a client of `server`, with batches 7 and 8.
     void BecomeClient()
