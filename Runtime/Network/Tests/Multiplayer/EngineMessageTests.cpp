@@ -169,3 +169,19 @@ TEST_F(EngineMessages, DisconnectionOfAClientFreesItsRow)
     DeliverBytes({ID_CONNECTION_LOST}, Address("127.0.0.12:5000"));
     EXPECT_TRUE(log.Contains("A client which was not in the connected player list disconnected. ???"));
 }
+
+TEST_F(EngineMessages, LosingTheProxyTellsScriptsAndKeepsTheClient)
+{
+    LogMessageCapture log;
+    const SystemAddress proxy = Address("127.0.0.9:10746");
+    manager->GetProxyAddress() = proxy;
+    manager->SetUseProxy(true);
+    BecomeConnecting(proxy);
+    Deliver(ClientInit(4, 1, {7}), proxy);
+    ASSERT_TRUE(manager->IsClient()) << "initialised through the proxy";
+    DeliverBytes({ID_CONNECTION_LOST}, proxy);
+    EXPECT_EQ(1, CountEvents("OnDisconnectedFromServer"));
+    EXPECT_EQ(ID_CONNECTION_LOST, FirstArgument("OnDisconnectedFromServer"));
+    EXPECT_TRUE(manager->IsClient()) << "the peer type stays";
+    EXPECT_EQ(4, manager->GetPlayerID());
+}

@@ -12,6 +12,7 @@
 #include "Runtime/Network/Transport/MessageIdentifiers.h"
 #include "Runtime/Network/Transport/RakPeerInterface.h"
 #include "Tests/Support/LogMessageCapture.h"
+#include "Tests/Support/StrictPhysics.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -283,4 +284,60 @@ TEST_F(ViewSync, AnimationStatesGoThroughTheProvider)
     EXPECT_FALSE(provider.applied[1].enabled);
     EXPECT_EQ(1.0f, provider.applied[1].weight);
     SetIAnimationStateNetworkProvider(previous);
+}
+
+namespace
+{
+// Stands for the physics module: one body's state, recorded when applied.
+class RigidBodyStatesDouble : public StrictPhysics
+{
+public:
+    void GetRigidBodyState(const Rigidbody&, RigidBodyState* out) override { *out = state; }
+    void SetRigidBodyState(Rigidbody&, const RigidBodyState& in) override
+    {
+        applied = in;
+        ++sets;
+    }
+    RigidBodyState state = {Vector3f(1, 2, 3), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(0, -9.5f, 0), Vector3f(0.25f, 0, 0)};
+    RigidBodyState applied = {};
+    int sets = 0;
+};
+} // namespace
+
+TEST_F(ViewSync, RigidBodyStatesGoThroughThePhysicsModule)
+{
+    Tovix::GameObject& go = CreateGameObject("Body", "Transform", "Rigidbody", "NetworkView", nullptr);
+    NetworkView& view = *static_cast<NetworkView*>(go.QueryComponentExactTypeImplementation(ClassID(NetworkView)));
+    view.SetObserved(static_cast<Tovix::Component*>(go.QueryComponentExactTypeImplementation(54)));
+    view.SetStateSynchronization(NetworkView::kReliableDeltaCompressed);
+    IPhysics* previous = GetIPhysics();
+    SetIPhysics(nullptr);
+    RakNet::BitStream none;
+    EXPECT_FALSE(view.Pack(none, nullptr, nullptr, 0, kMsgStateUpdate)) << "without the module nothing is packed";
+
+    RigidBodyStatesDouble physics;
+    SetIPhysics(&physics);
+    RakNet::BitStream packed;
+    std::vector<char> sent;
+    EXPECT_TRUE(view.Pack(packed, &sent, nullptr, 0, kMsgInitialState));
+    RakNet::BitStream unchanged;
+    std::vector<char> next;
+    EXPECT_FALSE(view.Pack(unchanged, &next, sent.data(), int(sent.size()), kMsgStateUpdate)) << "a body at rest sends nothing";
+    physics.state.velocity.y += 0.00002f;
+    RakNet::BitStream moved;
+    EXPECT_TRUE(view.Pack(moved, &next, sent.data(), int(sent.size()), kMsgStateUpdate)) << "beyond the velocity's tolerance";
+
+    packed.SetReadOffset((1 + 8 + 1) * 8);
+    NetworkViewID skipped;
+    skipped.Read(packed);
+    RakNet::BitStream state;
+    state.Write(packed, packed.GetNumberOfUnreadBits());
+    NetworkMessageInfo info;
+    view.Unpack(state, info, kMsgInitialState);
+    ASSERT_EQ(1, physics.sets);
+    EXPECT_TRUE(physics.applied.position == Vector3f(1, 2, 3));
+    EXPECT_EQ(0.6f, physics.applied.rotation.y);
+    EXPECT_EQ(-9.5f, physics.applied.velocity.y);
+    EXPECT_EQ(0.25f, physics.applied.angularVelocity.x);
+    SetIPhysics(previous);
 }
