@@ -291,6 +291,8 @@ void RakPeerInterface::NetworkThreadLoop()
             (void)got;
         }
         std::lock_guard<std::mutex> host(m_HostLock);
+        if (m_TimeoutChanged.exchange(false))
+            ApplyTimeoutToOpenPeers();
         ProcessCommands();
         FlushOutgoing();
         ENetEvent event;
@@ -938,6 +940,27 @@ void RakPeerInterface::HandleUserMessage(Connection& connection, unsigned channe
     if (length >= 9 && packet->data[0] == ID_TIMESTAMP)
         WriteU64(packet->data + 1, uint64_t(int64_t(ReadU64(packet->data + 1)) + offset));
     QueuePacket(packet);
+}
+
+void RakPeerInterface::SetTimeoutTime(unsigned milliseconds)
+{
+    m_TimeoutMs.store(milliseconds);
+    m_TimeoutChanged.store(true);
+    Wake();
+}
+
+void RakPeerInterface::ApplyTimeoutToOpenPeers()
+{
+    const unsigned timeout = m_TimeoutMs.load();
+    if (timeout == 0)
+        return; // ENet's limits stay on what is already open
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        ENetPeer& peer = m_Host->peers[i];
+        if (peer.state == ENET_PEER_STATE_CONNECTED || peer.state == ENET_PEER_STATE_CONNECTING ||
+            peer.state == ENET_PEER_STATE_CONNECTION_PENDING || peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED)
+            enet_peer_timeout(&peer, 0, timeout, timeout);
+    }
 }
 
 void RakPeerInterface::CheckTimeouts()

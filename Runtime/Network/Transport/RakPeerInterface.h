@@ -150,8 +150,8 @@ public:
               unsigned connectionSocketIndex = 0);
     void SetOccasionalPing(bool doPing) { m_OccasionalPing.store(doPing); }
     // How long a silent connection lasts before it counts as lost (20); 0
-    // keeps ENet's own limits.
-    void SetTimeoutTime(unsigned milliseconds) { m_TimeoutMs.store(milliseconds); }
+    // keeps ENet's own limits. Open connections take it too.
+    void SetTimeoutTime(unsigned milliseconds);
     int GetAveragePing(const SystemAddress& systemAddress) const;
     int GetLastPing(const SystemAddress& systemAddress) const;
     int GetLowestPing(const SystemAddress& systemAddress) const;
@@ -234,6 +234,7 @@ private:
     void HandleSystemMessage(Connection& connection, const unsigned char* data, size_t length);
     void HandleUserMessage(Connection& connection, unsigned channel, unsigned char* data, size_t length);
     void CheckTimeouts();
+    void ApplyTimeoutToOpenPeers();
     void SendSystem(_ENetPeer* peer, const RakNet::BitStream& message);
     void SendLayerPing(Connection& connection);
     void UpdateStatistics();
@@ -280,6 +281,7 @@ private:
     std::atomic<bool> m_OccasionalPing{false};
     std::atomic<unsigned short> m_BoundPort{0};
     std::atomic<unsigned> m_TimeoutMs{0};
+    std::atomic<bool> m_TimeoutChanged{false}; // the network thread applies it to open connections
     std::atomic<int> m_Waiters{0};
     unsigned m_ShutdownBlock = 0;
     RakNetGUID m_Guid;
