@@ -18,6 +18,9 @@
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/Transport/BitStream.h"
+#include "Runtime/Network/Transport/LightweightDatabase.h"
+#include "Runtime/Network/Transport/MessageIdentifiers.h"
+#include "Runtime/Network/Transport/RakNetTypes.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 #include <fcntl.h>
@@ -202,6 +205,48 @@ TEST_F(NetworkingBindings, ValueRows)
     EXPECT_NE(std::string::npos, log.Text().find("Empty host IP list given in Connect"));
     EXPECT_EQ("10.0.0.1:6000", manager->GetFacilitatorAddress(false).ToString());
     EXPECT_EQ(4464, manager->GetConnTesterAddress().port);
+}
+
+// Two rows of a host-list reply, as the master server writes them: scripts
+// read every field, both addresses of the first row and none of the second.
+TEST_F(NetworkingBindings, HostListRowsReachScripts)
+{
+    DataStructures::Table table;
+    for (int i = 0; i < 13; ++i)
+        table.columns.push_back({"c" + std::to_string(i), i == 5 || i == 11 || i == 12 ? 1 : (i == 9 ? 2 : 0)});
+    const char addresses[32] = "10.0.0.7\0\0\0\0\0\0\0\0" "192.168.1.20"; // 16-byte fields
+    for (int r = 0; r < 2; ++r)
+    {
+        DataStructures::Row row;
+        row.id = unsigned(r + 1);
+        row.cells.resize(13);
+        row.cells[4].Set(double(r == 0));
+        row.cells[5].Set(std::string(r == 0 ? "Arena" : "Lobby"));
+        row.cells[6].Set(3.0 + r);
+        row.cells[7].Set(9.0);
+        row.cells[8].Set(double(r));
+        if (r == 0)
+            row.cells[9].SetRaw(addresses, sizeof(addresses));
+        else
+            row.cells[9].SetRaw("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16);
+        row.cells[10].Set(25000.0 + r);
+        if (r == 0)
+            row.cells[11].Set(std::string("come in"));
+        row.cells[12].Set(std::string(r == 0 ? "1234" : "5678"));
+        table.rows.push_back(row);
+    }
+    RakNet::BitStream reply;
+    reply.Write(uint8_t(ID_DATABASE_QUERY_REPLY));
+    DataStructures::SerializeTable(table, reply);
+    Packet packet;
+    packet.data = reply.GetData();
+    packet.length = reply.GetNumberOfBytesUsed();
+    packet.bitSize = packet.length * 8;
+    master->QueryHostList("Duel"); // names the game type of the rows; nothing is contacted without an address
+    master->ProcessPacket(packet);
+    EXPECT_EQ("True,Duel,Arena,3,9,10.0.0.7+192.168.1.20,25000,False,come in,1234;"
+              "False,Duel,Lobby,4,9,,25001,True,,5678;",
+              CallProbeText("HostRows", {}));
 }
 
 TEST_F(NetworkingBindings, MainThreadRuleAndPings)

@@ -164,6 +164,17 @@ namespace BindingTests
             return text;
         }
 
+        // Every field of every host the master server listed.
+        public static string HostRows()
+        {
+            string text = "";
+            foreach (HostData host in MasterServer.PollHostList())
+                text += host.useNat + "," + host.gameType + "," + host.gameName + "," + host.connectedPlayers + "," +
+                        host.playerLimit + "," + string.Join("+", host.ip) + "," + host.port + "," + host.passwordProtected +
+                        "," + host.comment + "," + host.guid + ";";
+            return text;
+        }
+
         public static string PingAfterDestroy()
         {
             Ping ping = new Ping("127.0.0.1");
