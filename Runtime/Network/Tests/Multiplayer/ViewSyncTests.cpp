@@ -254,14 +254,33 @@ public:
     AnimationStateForNetwork states[2] = {{true, 0.5f, 1.25f}, {false, 1.0f, 3.0f}};
     std::vector<AnimationStateForNetwork> applied;
 };
+
+// A view on a new game object that observes its component of the class.
+NetworkView& ObservingView(const char* component, int classID, int synchronization)
+{
+    Tovix::GameObject& go = CreateGameObject(component, "Transform", component, "NetworkView", nullptr);
+    NetworkView& view = *static_cast<NetworkView*>(go.QueryComponentExactTypeImplementation(ClassID(NetworkView)));
+    view.SetObserved(static_cast<Tovix::Component*>(go.QueryComponentExactTypeImplementation(classID)));
+    view.SetStateSynchronization(synchronization);
+    return view;
+}
+
+// Hands the state of a packed message (after its time stamp, ID and view ID) back to the view.
+void UnpackPacked(NetworkView& view, RakNet::BitStream& packed, unsigned char messageID)
+{
+    packed.SetReadOffset((1 + 8 + 1) * 8);
+    NetworkViewID skipped;
+    skipped.Read(packed);
+    RakNet::BitStream state;
+    state.Write(packed, packed.GetNumberOfUnreadBits());
+    NetworkMessageInfo info;
+    view.Unpack(state, info, messageID);
+}
 } // namespace
 
 TEST_F(ViewSync, AnimationStatesGoThroughTheProvider)
 {
-    Tovix::GameObject& go = CreateGameObject("Animated", "Transform", "Animation", "NetworkView", nullptr);
-    NetworkView& view = *static_cast<NetworkView*>(go.QueryComponentExactTypeImplementation(ClassID(NetworkView)));
-    view.SetObserved(static_cast<Tovix::Component*>(go.QueryComponentExactTypeImplementation(111)));
-    view.SetStateSynchronization(NetworkView::kUnreliableBruteForce);
+    NetworkView& view = ObservingView("Animation", 111, NetworkView::kUnreliableBruteForce);
     IAnimationStateNetworkProvider* previous = GetIAnimationStateNetworkProvider();
     SetIAnimationStateNetworkProvider(nullptr);
     RakNet::BitStream none;
@@ -271,13 +290,7 @@ TEST_F(ViewSync, AnimationStatesGoThroughTheProvider)
     SetIAnimationStateNetworkProvider(&provider);
     RakNet::BitStream packed;
     EXPECT_TRUE(view.Pack(packed, nullptr, nullptr, 0, kMsgStateUpdate));
-    packed.SetReadOffset((1 + 8 + 1) * 8);
-    NetworkViewID skipped;
-    skipped.Read(packed);
-    RakNet::BitStream state;
-    state.Write(packed, packed.GetNumberOfUnreadBits());
-    NetworkMessageInfo info;
-    view.Unpack(state, info, kMsgStateUpdate);
+    UnpackPacked(view, packed, kMsgStateUpdate);
     ASSERT_EQ(2u, provider.applied.size());
     EXPECT_TRUE(provider.applied[0].enabled);
     EXPECT_EQ(1.25f, provider.applied[0].time);
@@ -306,10 +319,7 @@ public:
 
 TEST_F(ViewSync, RigidBodyStatesGoThroughThePhysicsModule)
 {
-    Tovix::GameObject& go = CreateGameObject("Body", "Transform", "Rigidbody", "NetworkView", nullptr);
-    NetworkView& view = *static_cast<NetworkView*>(go.QueryComponentExactTypeImplementation(ClassID(NetworkView)));
-    view.SetObserved(static_cast<Tovix::Component*>(go.QueryComponentExactTypeImplementation(54)));
-    view.SetStateSynchronization(NetworkView::kReliableDeltaCompressed);
+    NetworkView& view = ObservingView("Rigidbody", 54, NetworkView::kReliableDeltaCompressed);
     IPhysics* previous = GetIPhysics();
     SetIPhysics(nullptr);
     RakNet::BitStream none;
@@ -327,13 +337,7 @@ TEST_F(ViewSync, RigidBodyStatesGoThroughThePhysicsModule)
     RakNet::BitStream moved;
     EXPECT_TRUE(view.Pack(moved, &next, sent.data(), int(sent.size()), kMsgStateUpdate)) << "beyond the velocity's tolerance";
 
-    packed.SetReadOffset((1 + 8 + 1) * 8);
-    NetworkViewID skipped;
-    skipped.Read(packed);
-    RakNet::BitStream state;
-    state.Write(packed, packed.GetNumberOfUnreadBits());
-    NetworkMessageInfo info;
-    view.Unpack(state, info, kMsgInitialState);
+    UnpackPacked(view, packed, kMsgInitialState);
     ASSERT_EQ(1, physics.sets);
     EXPECT_TRUE(physics.applied.position == Vector3f(1, 2, 3));
     EXPECT_EQ(0.6f, physics.applied.rotation.y);
