@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -150,6 +151,9 @@ private:
     std::string m_Text;
 };
 
+// The views of the joining peer's instance, on every peer of the session.
+const std::string kSpawnedIDs = "AllocatedID: 50,AllocatedID: 51,AllocatedID: 52";
+
 // A session object (scene view 1, the session script) and a prefab registered
 // under one GUID: the same in every process of the session.
 class Session : public NetworkingBindings
@@ -165,8 +169,17 @@ protected:
         NetworkViewID id;
         id.SetSceneID(1);
         view->SetViewID(id);
+        // Three views, parent, child and grandchild: their IDs go depth first.
         Tovix::GameObject& prefab = Made("Prefab");
         ASSERT_NE(nullptr, AddComponent(prefab, ClassID(NetworkView), &error)) << error;
+        Tovix::GameObject* parent = &prefab;
+        for (const char* name : {"PrefabChild", "PrefabGrandchild"})
+        {
+            Tovix::GameObject& child = NewGameObject(name); // destroyed with its parent
+            ASSERT_NE(nullptr, AddComponent(child, ClassID(NetworkView), &error)) << error;
+            child.GetTransform().SetParent(&parent->GetTransform());
+            parent = &child;
+        }
         NetworkManager::AssetToPrefab map;
         map[TovixGUID(1, 2, 3, 4)] = PPtr<Tovix::GameObject>(&prefab);
         manager->SetAssetToPrefab(map);
@@ -356,10 +369,10 @@ TEST_F(Session, HostAndJoinRunningScripts)
     const bool finished = Pump([&] { return child.Done(); }, 20000);
     const std::string output = child.Output();
     EXPECT_TRUE(finished);
-    EXPECT_EQ("server initialized 0;player connected 1;greet 1,2,3 from 1;spawned AllocatedID: 50 by 1;", CallProbeText("SessionLog", {}));
+    EXPECT_EQ("server initialized 0;player connected 1;greet 1,2,3 from 1;spawned " + kSpawnedIDs + " by 1;", CallProbeText("SessionLog", {}));
     const size_t at = output.find("CHILD LOG ");
     ASSERT_NE(std::string::npos, at) << output;
-    EXPECT_EQ("connected as 1;greet 1,2,3 from -1;spawned AllocatedID: 50 by -1;", output.substr(at + 10, output.find('\n', at) - at - 10))
+    EXPECT_EQ("connected as 1;greet 1,2,3 from -1;spawned " + kSpawnedIDs + " by -1;", output.substr(at + 10, output.find('\n', at) - at - 10))
         << "the joining peer runs its own call and instantiation at once";
 }
 
@@ -378,7 +391,7 @@ TEST_F(Session, CallForOnePlayerIsRelayedByTheServer)
     EXPECT_TRUE(finished);
     const std::string secondLog = second.Log(), thirdLog = third.Log();
     EXPECT_NE(std::string::npos, secondLog.find("met 2;")) << secondLog;
-    EXPECT_NE(std::string::npos, thirdLog.find("spawned AllocatedID: 50 by 0;")) << "the buffered instantiation, same ID: " << thirdLog;
+    EXPECT_NE(std::string::npos, thirdLog.find("spawned " + kSpawnedIDs + " by 0;")) << "the buffered instantiation, same IDs: " << thirdLog;
     EXPECT_NE(std::string::npos, thirdLog.find("direct hello from 0;")) << "relayed with the relay bit cleared: " << thirdLog;
     EXPECT_EQ(std::string::npos, CallProbeText("SessionLog", {}).find("direct")) << "the server only relays it";
 }

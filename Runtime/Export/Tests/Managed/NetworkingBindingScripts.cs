@@ -123,7 +123,13 @@ namespace BindingTests
     // On the prefab: hears that it was made by the network.
     public class SpawnedScript : DazuRavodorud
     {
-        void OnNetworkInstantiate(NetworkMessageInfo info) { SessionScript.log += "spawned " + networkView.viewID + " by " + info.sender + ";"; }
+        void OnNetworkInstantiate(NetworkMessageInfo info)
+        {
+            string ids = "";
+            foreach (Component view in gameObject.GetComponentsInChildren(typeof(NetworkView), true))
+                ids += (ids.Length > 0 ? "," : "") + ((NetworkView)view).viewID;
+            SessionScript.log += "spawned " + ids + " by " + info.sender + ";";
+        }
     }
 
     public static partial class Probe
