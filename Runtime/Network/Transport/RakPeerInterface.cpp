@@ -454,6 +454,8 @@ bool RakPeerInterface::WaitForPacket(unsigned milliseconds)
                 return true;
         }
         // Waits for the socket, or for the network thread to queue a packet.
+        // The socket lives as long as the host: the waiting thread is the one
+        // that shuts its peer down.
         pollfd fds[2];
         {
             std::lock_guard<std::mutex> host(m_HostLock);
