@@ -92,9 +92,10 @@ void BitstreamPacker::WritePackStateBytes(const char* bytes, int length)
     m_WritePos += length;
 }
 
-// Values compared exactly: unsigned int, short, unsigned char.
-template<class T>
-void BitstreamPacker::SerializeExact(T& value)
+// One scalar in either mode; `same` says whether a written value equals the
+// previous one (exact for integers, the tolerance for floats).
+template<class T, class Same>
+void BitstreamPacker::SerializeScalar(T& value, Same same)
 {
     if (!IsDelta())
     {
@@ -129,7 +130,7 @@ void BitstreamPacker::SerializeExact(T& value)
         WritePackState(value);
         return;
     }
-    if (value == previous)
+    if (same(value, previous))
     {
         m_BitStream->Write0();
         WritePackState(previous);
@@ -141,6 +142,12 @@ void BitstreamPacker::SerializeExact(T& value)
         WritePackState(value);
         m_IsDifferent = true;
     }
+}
+
+template<class T>
+void BitstreamPacker::SerializeExact(T& value)
+{
+    SerializeScalar(value, [](const T& a, const T& b) { return a == b; });
 }
 
 void BitstreamPacker::Serialize(uint32_t& value)
@@ -213,52 +220,8 @@ void BitstreamPacker::Serialize(NetworkViewID& value)
 
 void BitstreamPacker::Serialize(float& value, float maxDelta)
 {
-    if (!IsDelta())
-    {
-        if (m_IsReading)
-        {
-            if (!m_BitStream->Read(value))
-                m_NoErrors = false;
-        }
-        else
-        {
-            m_BitStream->Write(value);
-            m_IsDifferent = true;
-        }
-        return;
-    }
-    const float previous = ReadPackState<float>();
-    if (m_IsReading)
-    {
-        bool changed = false;
-        if (!m_BitStream->ReadBit(changed))
-        {
-            m_NoErrors = false;
-            value = previous;
-        }
-        else if (changed)
-        {
-            if (!m_BitStream->Read(value))
-                m_NoErrors = false;
-        }
-        else
-            value = previous;
-        WritePackState(value);
-        return;
-    }
     // A difference that is not a number fails the comparison: it counts as changed.
-    if (maxDelta > std::fabs(value - previous))
-    {
-        m_BitStream->Write0();
-        WritePackState(previous);
-    }
-    else
-    {
-        m_BitStream->Write1();
-        m_BitStream->Write(value);
-        WritePackState(value);
-        m_IsDifferent = true;
-    }
+    SerializeScalar(value, [maxDelta](float a, float b) { return maxDelta > std::fabs(a - b); });
 }
 
 void BitstreamPacker::Serialize(bool& value)

@@ -63,6 +63,7 @@ private:
     template<class T> void WritePackState(const T& value);
     std::string ReadPackStateString();
     void WritePackStateBytes(const char* bytes, int length);
+    template<class T, class Same> void SerializeScalar(T& value, Same same);
     template<class T> void SerializeExact(T& value);
 
     RakNet::BitStream* m_BitStream;

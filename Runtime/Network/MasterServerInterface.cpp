@@ -20,9 +20,9 @@ enum
     kDefaultMasterServerPort = 23466,
     kMsgRowIdentifier = 200,
     kMsgRedirect = 201,
-    kMsgServerMessage = 202,
-    kQueryPeerIdleSeconds = 20
+    kMsgServerMessage = 202
 };
+static const double kQueryPeerIdleSeconds = 20.0;
 
 static const char* const kCannotResolveMasterServer =
     "Cannot resolve master server address, you must be connected to the internet before using it or set the address to something accessible to you.";
@@ -112,6 +112,12 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
 {
     if (m_PendingRegister || NetworkWallClockSeconds() - m_LastUpdateTime < 2.0)
         return;
+    RegisterHostNow(gameType, gameName, comment);
+}
+
+void MasterServerInterface::RegisterHostNow(const std::string& gameType, const std::string& gameName,
+                                            const std::string& comment)
+{
     NetworkManager* manager = GetNetworkManagerPtr();
     if (gameType.empty())
     {
@@ -380,7 +386,10 @@ void MasterServerInterface::ProcessPacket(Packet& packet)
         {
             m_PendingRegister = false;
             const std::string type = m_GameType, name = m_GameName, comment = m_Comment;
-            RegisterHost(type, name, comment);
+            // The registration the connection was made for: a redirect may
+            // have come within 2 s of the last update, so the script rule of
+            // one registration per 2 s does not apply here.
+            RegisterHostNow(type, name, comment);
         }
         if (m_PendingQuery)
         {

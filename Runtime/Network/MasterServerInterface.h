@@ -64,6 +64,7 @@ public:
     const std::vector<std::pair<std::string, DataStructures::Cell>>& GetHostCells() const { return m_HostCells; }
 
 private:
+    void RegisterHostNow(const std::string& gameType, const std::string& gameName, const std::string& comment);
     bool CheckServerConnection();
     void ServerConnect();
     void ClientConnect();

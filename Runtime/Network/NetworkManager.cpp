@@ -98,37 +98,20 @@ static void NetworkLogV(int minimumLevel, int mode, const Object* context, const
     DebugStringToFile(text.c_str(), 0, __FILE__, __LINE__, mode, context ? context->GetInstanceID() : 0);
 }
 
-void NetworkError(const Object* context, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    NetworkLogV(0, kLogModeError, context, format, args);
-    va_end(args);
-}
-
-void NetworkWarning(const Object* context, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    NetworkLogV(0, kLogModeError, context, format, args);
-    va_end(args);
-}
-
-void NetworkInfo(const Object* context, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    NetworkLogV(1, kLogModeLog, context, format, args);
-    va_end(args);
-}
-
-void NetworkLog(const Object* context, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    NetworkLogV(2, kLogModeLog, context, format, args);
-    va_end(args);
-}
+// Errors and warnings always (as errors), informational from level 1, full from 2.
+#define TOVIX_NETWORK_LOG_FUNCTION(name, minimumLevel, mode)                  \
+    void name(const Object* context, const char* format, ...)               \
+    {                                                                        \
+        va_list args;                                                        \
+        va_start(args, format);                                              \
+        NetworkLogV(minimumLevel, mode, context, format, args);              \
+        va_end(args);                                                        \
+    }
+TOVIX_NETWORK_LOG_FUNCTION(NetworkError, 0, kLogModeError)
+TOVIX_NETWORK_LOG_FUNCTION(NetworkWarning, 0, kLogModeError)
+TOVIX_NETWORK_LOG_FUNCTION(NetworkInfo, 1, kLogModeLog)
+TOVIX_NETWORK_LOG_FUNCTION(NetworkLog, 2, kLogModeLog)
+#undef TOVIX_NETWORK_LOG_FUNCTION
 
 NetworkManager& GetNetworkManager()
 {
@@ -199,8 +182,7 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
 
 NetworkManager::~NetworkManager()
 {
-    if (m_PingThread.IsRunning() || m_PingThread.IsQuitRequested())
-        m_PingThread.WaitForExit(true);
+    m_PingThread.WaitForExit(true); // joins a finished run too
     m_Peer->Shutdown(0);
     m_Peer->DetachPlugin(m_NatPunchthrough);
     delete m_ConnTester;
@@ -535,8 +517,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     m_ConnTester = nullptr;
     m_ConnStatus = -1;
     m_MaxConnections = 0;
-    if (m_PingThread.IsRunning())
-        m_PingThread.WaitForExit(true);
+    m_PingThread.WaitForExit(true);
     m_ProxyAddress = SystemAddress(0u, kDefaultProxyPort);
     m_UseProxy = false;
     m_ProxyPassword.clear();
@@ -550,8 +531,7 @@ void* NetworkManager::PingThreadEntry(void* ping)
 
 void NetworkManager::StartPingThread(Ping* ping)
 {
-    if (m_PingThread.IsQuitRequested() || !m_PingThread.IsRunning())
-        m_PingThread.WaitForExit(false); // join the finished run before starting again
+    m_PingThread.WaitForExit(false); // joins the finished run before starting again
     m_PingThread.Run(&NetworkManager::PingThreadEntry, ping);
 }
 

@@ -250,7 +250,7 @@ bool NetworkView::SerializeObserved(BitstreamPacker& packer, NetworkMessageInfo&
             return false;
         Rigidbody& body = reinterpret_cast<Rigidbody&>(*observed);
         IPhysics::RigidBodyState state;
-        std::memset(&state, 0, sizeof(state));
+        std::memset(static_cast<void*>(&state), 0, sizeof(state));
         if (!reading)
             physics->GetRigidBodyState(body, &state);
         packer.Serialize(state.position, 0.00001f);
@@ -469,19 +469,27 @@ void NetworkView::Send(const SystemAddress& target, bool broadcast)
     }
 }
 
-void NetworkView::RPCCall(const std::string& name, int mode, ScriptingArrayPtr arguments)
+bool NetworkView::MayCallRPC(const std::string& name)
 {
     NetworkManager& manager = GetNetworkManager();
     if (manager.GetPeerType() == kDisconnected)
     {
         NetworkError(this, "Can't send RPC function since no connection was started.");
-        return;
+        return false;
     }
     if (!manager.MaySend(int(m_Group)))
     {
         NetworkInfo(this, "RPC %s is ignored since the group of its network view is disabled.", name.c_str());
-        return;
+        return false;
     }
+    return true;
+}
+
+void NetworkView::RPCCall(const std::string& name, int mode, ScriptingArrayPtr arguments)
+{
+    if (!MayCallRPC(name))
+        return;
+    NetworkManager& manager = GetNetworkManager();
     RakNet::BitStream stream;
     m_ViewID.Write(stream);
     const uint32_t modeBits = uint32_t(mode) & 7u;
@@ -501,17 +509,9 @@ void NetworkView::RPCCall(const std::string& name, int mode, ScriptingArrayPtr a
 
 void NetworkView::RPCCallSpecificTarget(const std::string& name, int player, ScriptingArrayPtr arguments)
 {
+    if (!MayCallRPC(name))
+        return;
     NetworkManager& manager = GetNetworkManager();
-    if (manager.GetPeerType() == kDisconnected)
-    {
-        NetworkError(this, "Can't send RPC function since no connection was started.");
-        return;
-    }
-    if (!manager.MaySend(int(m_Group)))
-    {
-        NetworkInfo(this, "RPC %s is ignored since the group of its network view is disabled.", name.c_str());
-        return;
-    }
     const PlayerTable* row = manager.GetPlayerEntry(player);
     if (row == nullptr && manager.IsServer())
     {

@@ -98,6 +98,8 @@ public:
     ListNode<NetworkView>& GetAllNode() { return m_AllNode; }
 
 private:
+    // The connection and the view's sending group permit a call (logged when not).
+    bool MayCallRPC(const std::string& name);
     // Serializes the observed component in the packer's direction.
     bool SerializeObserved(BitstreamPacker& packer, NetworkMessageInfo& info, bool reading);
     void SendRelayed(const RakNet::BitStream& message, const SystemAddress& destination, PacketReliability reliability,

@@ -61,7 +61,7 @@ public:
         size = (size + 15) & ~size_t(15);
         if (m_Blocks.empty() || m_Used + size > m_BlockSize)
         {
-            m_BlockSize = size > kBlockSize ? size : kBlockSize;
+            m_BlockSize = size > size_t(kBlockSize) ? size : size_t(kBlockSize);
             m_Blocks.push_back(TOVIX_MALLOC(kMemTempAlloc, m_BlockSize));
             m_Used = 0;
         }

@@ -472,7 +472,7 @@ int main(int argc, char** argv)
         Packet* packet = peer->Receive();
         if (packet == nullptr)
         {
-            RakSleep(1);
+            peer->WaitForPacket(5);
             continue;
         }
         if (packet->length > 0)

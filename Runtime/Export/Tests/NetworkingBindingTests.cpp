@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -18,6 +19,9 @@
 #include "Runtime/Network/NetworkMessages.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/Transport/BitStream.h"
+#include "Runtime/Network/Transport/LightweightDatabase.h"
+#include "Runtime/Network/Transport/MessageIdentifiers.h"
+#include "Runtime/Network/Transport/RakNetTypes.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 #include <fcntl.h>
@@ -74,6 +78,82 @@ private:
     Object* m_OldMaster = nullptr;
 };
 
+// A copy of this test program that joins the session on the port in a role,
+// its output collected while the caller pumps.
+class JoiningProcess
+{
+public:
+    JoiningProcess(int port, const char* role)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry)
+            if (std::strncmp(*entry, "GTEST_", 6) != 0 && std::strncmp(*entry, "TOVIX_NET_", 10) != 0)
+                environment.push_back(*entry);
+        environment.push_back("TOVIX_NET_JOIN_PORT=" + std::to_string(port));
+        environment.push_back(std::string("TOVIX_NET_JOIN_ROLE=") + role);
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(&entry[0]);
+        envp.push_back(nullptr);
+        std::string self = "/proc/self/exe", filter = "--gtest_filter=Session.JoinAsChild";
+        char* argv[] = {&self[0], &filter[0], nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        if (posix_spawn(&m_Pid, self.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+            m_Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        m_Output = fds[0];
+        fcntl(m_Output, F_SETFL, fcntl(m_Output, F_GETFL) | O_NONBLOCK);
+    }
+    ~JoiningProcess()
+    {
+        if (m_Pid > 0)
+        {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, nullptr, 0);
+        }
+        if (m_Output >= 0)
+            close(m_Output);
+    }
+    // Reads what is there; true once the process has ended.
+    bool Done()
+    {
+        char buffer[4096];
+        ssize_t got;
+        while (m_Output >= 0 && (got = read(m_Output, buffer, sizeof(buffer))) > 0)
+            m_Text.append(buffer, size_t(got));
+        int status = 0;
+        if (m_Pid > 0 && waitpid(m_Pid, &status, WNOHANG) == m_Pid)
+            m_Pid = -1;
+        return m_Pid <= 0;
+    }
+    const std::string& Output()
+    {
+        Done();
+        return m_Text;
+    }
+    // The session log the process printed, or "".
+    std::string Log()
+    {
+        const std::string& text = Output();
+        const size_t at = text.find("CHILD LOG ");
+        return at == std::string::npos ? std::string() : text.substr(at + 10, text.find('\n', at) - at - 10);
+    }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Output = -1;
+    std::string m_Text;
+};
+
+// The views of the joining peer's instance, on every peer of the session.
+const std::string kSpawnedIDs = "AllocatedID: 50,AllocatedID: 51,AllocatedID: 52";
+
 // A session object (scene view 1, the session script) and a prefab registered
 // under one GUID: the same in every process of the session.
 class Session : public NetworkingBindings
@@ -89,8 +169,17 @@ protected:
         NetworkViewID id;
         id.SetSceneID(1);
         view->SetViewID(id);
+        // Three views, parent, child and grandchild: their IDs go depth first.
         Tovix::GameObject& prefab = Made("Prefab");
         ASSERT_NE(nullptr, AddComponent(prefab, ClassID(NetworkView), &error)) << error;
+        Tovix::GameObject* parent = &prefab;
+        for (const char* name : {"PrefabChild", "PrefabGrandchild"})
+        {
+            Tovix::GameObject& child = NewGameObject(name); // destroyed with its parent
+            ASSERT_NE(nullptr, AddComponent(child, ClassID(NetworkView), &error)) << error;
+            child.GetTransform().SetParent(&parent->GetTransform());
+            parent = &child;
+        }
         NetworkManager::AssetToPrefab map;
         map[TovixGUID(1, 2, 3, 4)] = PPtr<Tovix::GameObject>(&prefab);
         manager->SetAssetToPrefab(map);
@@ -129,6 +218,48 @@ TEST_F(NetworkingBindings, ValueRows)
     EXPECT_NE(std::string::npos, log.Text().find("Empty host IP list given in Connect"));
     EXPECT_EQ("10.0.0.1:6000", manager->GetFacilitatorAddress(false).ToString());
     EXPECT_EQ(4464, manager->GetConnTesterAddress().port);
+}
+
+// Two rows of a host-list reply, as the master server writes them: scripts
+// read every field, both addresses of the first row and none of the second.
+TEST_F(NetworkingBindings, HostListRowsReachScripts)
+{
+    DataStructures::Table table;
+    for (int i = 0; i < 13; ++i)
+        table.columns.push_back({"c" + std::to_string(i), i == 5 || i == 11 || i == 12 ? 1 : (i == 9 ? 2 : 0)});
+    const char addresses[32] = "10.0.0.7\0\0\0\0\0\0\0\0" "192.168.1.20"; // 16-byte fields
+    for (int r = 0; r < 2; ++r)
+    {
+        DataStructures::Row row;
+        row.id = unsigned(r + 1);
+        row.cells.resize(13);
+        row.cells[4].Set(double(r == 0));
+        row.cells[5].Set(std::string(r == 0 ? "Arena" : "Lobby"));
+        row.cells[6].Set(3.0 + r);
+        row.cells[7].Set(9.0);
+        row.cells[8].Set(double(r));
+        if (r == 0)
+            row.cells[9].SetRaw(addresses, sizeof(addresses));
+        else
+            row.cells[9].SetRaw("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16);
+        row.cells[10].Set(25000.0 + r);
+        if (r == 0)
+            row.cells[11].Set(std::string("come in"));
+        row.cells[12].Set(std::string(r == 0 ? "1234" : "5678"));
+        table.rows.push_back(row);
+    }
+    RakNet::BitStream reply;
+    reply.Write(uint8_t(ID_DATABASE_QUERY_REPLY));
+    DataStructures::SerializeTable(table, reply);
+    Packet packet;
+    packet.data = reply.GetData();
+    packet.length = reply.GetNumberOfBytesUsed();
+    packet.bitSize = packet.length * 8;
+    master->QueryHostList("Duel"); // names the game type of the rows; nothing is contacted without an address
+    master->ProcessPacket(packet);
+    EXPECT_EQ("True,Duel,Arena,3,9,10.0.0.7+192.168.1.20,25000,False,come in,1234;"
+              "False,Duel,Lobby,4,9,,25001,True,,5678;",
+              CallProbeText("HostRows", {}));
 }
 
 TEST_F(NetworkingBindings, MainThreadRuleAndPings)
@@ -234,63 +365,51 @@ TEST_F(Session, HostAndJoinRunningScripts)
     MakeWorld();
     ASSERT_EQ(0, CallProbeValue<int>("Host", {}));
     const int port = manager->GetPort();
-    int fds[2];
-    ASSERT_EQ(0, pipe2(fds, O_CLOEXEC));
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry)
-        if (std::strncmp(*entry, "GTEST_", 6) != 0)
-            environment.push_back(*entry);
-    environment.push_back("TOVIX_NET_JOIN_PORT=" + std::to_string(port));
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(&entry[0]);
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe", filter = "--gtest_filter=Session.JoinAsChild";
-    char* argv[] = {&self[0], &filter[0], nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    pid_t child = -1;
-    ASSERT_EQ(0, posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data()));
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    std::string output;
-    int status = -1;
-    const bool finished = Pump(
-        [&] {
-            char buffer[4096];
-            ssize_t got;
-            while ((got = read(fds[0], buffer, sizeof(buffer))) > 0)
-                output.append(buffer, size_t(got));
-            return waitpid(child, &status, WNOHANG) == child;
-        },
-        20000);
-    if (!finished)
-    {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    close(fds[0]);
-    Pump([] { return false; }, 200);
+    JoiningProcess child(port, "plain");
+    const bool finished = Pump([&] { return child.Done(); }, 20000);
+    const std::string output = child.Output();
     EXPECT_TRUE(finished);
-    EXPECT_EQ("server initialized 0;player connected 1;greet 1,2,3 from 1;spawned by 1;", CallProbeText("SessionLog", {}));
+    EXPECT_EQ("server initialized 0;player connected 1;greet 1,2,3 from 1;spawned " + kSpawnedIDs + " by 1;", CallProbeText("SessionLog", {}));
     const size_t at = output.find("CHILD LOG ");
     ASSERT_NE(std::string::npos, at) << output;
-    EXPECT_EQ("connected as 1;greet 1,2,3 from -1;spawned by -1;", output.substr(at + 10, output.find('\n', at) - at - 10))
+    EXPECT_EQ("connected as 1;greet 1,2,3 from -1;spawned " + kSpawnedIDs + " by -1;", output.substr(at + 10, output.find('\n', at) - at - 10))
         << "the joining peer runs its own call and instantiation at once";
+}
+
+// A third peer meets the second through the server: the second answers with a
+// call for the third alone, which the server relays; the third also receives
+// the second's buffered instantiation, with the same view ID.
+TEST_F(Session, CallForOnePlayerIsRelayedByTheServer)
+{
+    MakeWorld();
+    ASSERT_EQ(0, CallProbeValue<int>("Host", {}));
+    const int port = manager->GetPort();
+    JoiningProcess second(port, "answer");
+    ASSERT_TRUE(Pump([&] { return manager->GetConnectionCount() == 1 && CallProbeText("SessionLog", {}).find("spawned") != std::string::npos; }, 10000));
+    JoiningProcess third(port, "announce");
+    const bool finished = Pump([&] { return second.Done() && third.Done(); }, 20000);
+    EXPECT_TRUE(finished);
+    const std::string secondLog = second.Log(), thirdLog = third.Log();
+    EXPECT_NE(std::string::npos, secondLog.find("met 2;")) << secondLog;
+    EXPECT_NE(std::string::npos, thirdLog.find("spawned " + kSpawnedIDs + " by 0;")) << "the buffered instantiation, same IDs: " << thirdLog;
+    EXPECT_NE(std::string::npos, thirdLog.find("direct hello from 0;")) << "relayed with the relay bit cleared: " << thirdLog;
+    EXPECT_EQ(std::string::npos, CallProbeText("SessionLog", {}).find("direct")) << "the server only relays it";
 }
 
 TEST_F(Session, JoinAsChild)
 {
     const char* port = getenv("TOVIX_NET_JOIN_PORT");
     if (port == nullptr)
-        GTEST_SKIP() << "the joining process of HostAndJoinRunningScripts";
+        GTEST_SKIP() << "the joining process of the session tests";
+    const std::string role = getenv("TOVIX_NET_JOIN_ROLE") ? getenv("TOVIX_NET_JOIN_ROLE") : "plain";
     MakeWorld();
+    bool announce = role == "announce", answer = role == "answer", quiet = role == "announce";
+    CallProbe("SetRole", {&announce, &answer, &quiet});
     int portNumber = std::atoi(port);
     ASSERT_EQ(0, CallProbeValue<int>("Join", {&portNumber}));
-    Pump([] { return CallProbeText("SessionLog", {}).find("spawned by") != std::string::npos; }, 10000);
-    Pump([] { return false; }, 1000); // the server hears the rest
+    const char* awaited = role == "announce" ? "direct" : (role == "answer" ? "met" : "spawned");
+    Pump([&] { return CallProbeText("SessionLog", {}).find(awaited) != std::string::npos; }, 10000);
+    Pump([] { return false; }, 1000); // the others hear the rest
     std::printf("CHILD LOG %s\n", CallProbeText("SessionLog", {}).c_str());
     std::fflush(stdout);
     manager->Disconnect(200, true);

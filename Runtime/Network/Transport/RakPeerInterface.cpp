@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -31,7 +32,8 @@ enum
     kChannelCount = kReliableSequencedBase + kOrderingChannels,
     kSpareENetPeers = 4,
     kLayerVersion = 1,
-    kPingIntervalMs = 1000
+    kPingIntervalMs = 1000,
+    kWaitedSleepMs = 10 // the network thread's tick while a caller services the host
 };
 
 // The layer's own messages on the system channel.
@@ -154,6 +156,7 @@ static uint64_t ReadU64(const unsigned char* in)
 
 RakPeerInterface::RakPeerInterface()
 {
+    m_IncomingFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     uint64_t random = 0;
     if (getrandom(&random, sizeof(random), 0) != ssize_t(sizeof(random)))
         random = uint64_t(RakNet::GetTime()) * 6364136223846793005ull + uint64_t(getpid());
@@ -165,6 +168,8 @@ RakPeerInterface::RakPeerInterface()
 RakPeerInterface::~RakPeerInterface()
 {
     Shutdown(0);
+    if (m_IncomingFd >= 0)
+        close(m_IncomingFd);
     std::lock_guard<std::mutex> lock(m_Lock);
     for (Packet* packet : m_Incoming)
     {
@@ -270,11 +275,15 @@ void RakPeerInterface::NetworkThreadLoop()
     while (!m_QuitThread.load())
     {
         pollfd fds[2];
-        fds[0].fd = m_Host->socket;
+        // A caller waiting for packets reads the socket itself: the thread
+        // then only keeps the time-outs and pings going, less often, so that
+        // it seldom holds the host while the caller wants it.
+        const bool callerWaits = m_Waiters.load() > 0;
+        fds[0].fd = callerWaits ? -1 : m_Host->socket;
         fds[0].events = POLLIN;
         fds[1].fd = m_WakeFd;
         fds[1].events = POLLIN;
-        poll(fds, 2, m_SleepMs);
+        poll(fds, 2, callerWaits ? std::max(m_SleepMs, int(kWaitedSleepMs)) : m_SleepMs);
         if (fds[1].revents & POLLIN)
         {
             uint64_t value;
@@ -282,6 +291,8 @@ void RakPeerInterface::NetworkThreadLoop()
             (void)got;
         }
         std::lock_guard<std::mutex> host(m_HostLock);
+        if (m_TimeoutChanged.exchange(false))
+            ApplyTimeoutToOpenPeers();
         ProcessCommands();
         FlushOutgoing();
         ENetEvent event;
@@ -380,22 +391,113 @@ unsigned RakPeerInterface::CountIncomingLocked() const
     return count;
 }
 
+void RakPeerInterface::PushIncomingLocked(Packet* packet)
+{
+    m_Incoming.push_back(packet);
+    if (m_IncomingFd >= 0)
+    {
+        const uint64_t one = 1;
+        ssize_t written = write(m_IncomingFd, &one, sizeof(one));
+        (void)written;
+    }
+}
+
 void RakPeerInterface::QueuePacket(Packet* packet)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
-    m_Incoming.push_back(packet);
+    PushIncomingLocked(packet);
 }
 
-void RakPeerInterface::QueuePacket(unsigned char id, const SystemAddress& from, const RakNetGUID& guid)
+bool RakPeerInterface::ServiceFromCaller()
+{
+    // While the network thread waits for its socket the caller takes what has
+    // arrived itself, which saves the hand-over from that thread.
+    if (!IsActive() || !m_HostLock.try_lock())
+        return false;
+    if (m_Host != nullptr && !m_QuitThread.load())
+    {
+        RakPeerInterface* previous = tServicingPeer;
+        tServicingPeer = this;
+        ENetEvent event;
+        while (enet_host_service(m_Host, &event, 0) > 0)
+            HandleEvent(event);
+        enet_host_flush(m_Host);
+        tServicingPeer = previous;
+    }
+    m_HostLock.unlock();
+    return true;
+}
+
+bool RakPeerInterface::WaitForPacket(unsigned milliseconds)
+{
+    struct Waiting
+    {
+        std::atomic<int>& count;
+        explicit Waiting(std::atomic<int>& c) : count(c) { ++count; }
+        ~Waiting() { --count; }
+    } waiting(m_Waiters);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            if (!m_Incoming.empty())
+                return true;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end)
+            return false;
+        if (ServiceFromCaller())
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            if (!m_Incoming.empty())
+                return true;
+        }
+        // Waits for the socket, or for the network thread to queue a packet.
+        // The socket lives as long as the host: the waiting thread is the one
+        // that shuts its peer down.
+        pollfd fds[2];
+        {
+            std::lock_guard<std::mutex> host(m_HostLock);
+            if (m_Host == nullptr)
+                return false;
+            fds[0].fd = m_Host->socket;
+        }
+        fds[0].events = POLLIN;
+        fds[1].fd = m_IncomingFd;
+        fds[1].events = POLLIN;
+        const int remaining = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()) + 1;
+        if (poll(fds, 2, remaining < 10 ? remaining : 10) > 0 && (fds[1].revents & POLLIN))
+        {
+            uint64_t value;
+            ssize_t got = read(m_IncomingFd, &value, sizeof(value));
+            (void)got;
+        }
+    }
+}
+
+// A packet of the bytes (copied), from the sender.
+static Packet* NewPacket(const SystemAddress& from, const RakNetGUID& guid, const unsigned char* bytes, size_t length)
 {
     Packet* packet = new Packet;
     packet->systemAddress = from;
     packet->guid = guid;
-    packet->length = 1;
-    packet->bitSize = 8;
-    packet->data = new unsigned char[1];
-    packet->data[0] = id;
-    QueuePacket(packet);
+    packet->length = unsigned(length);
+    packet->bitSize = unsigned(length * 8);
+    packet->data = new unsigned char[length];
+    std::memcpy(packet->data, bytes, length);
+    return packet;
+}
+
+// A packet of its ID alone: connection notices.
+static Packet* NewNotice(unsigned char id, const SystemAddress& from, const RakNetGUID& guid = UNASSIGNED_RAKNET_GUID)
+{
+    return NewPacket(from, guid, &id, 1);
+}
+
+void RakPeerInterface::QueuePacket(unsigned char id, const SystemAddress& from, const RakNetGUID& guid)
+{
+    QueuePacket(NewNotice(id, from, guid));
 }
 
 void RakPeerInterface::SendSystem(_ENetPeer* peer, const RakNet::BitStream& message)
@@ -440,12 +542,7 @@ void RakPeerInterface::ProcessCommands()
             if (peer == nullptr)
             {
                 RemoveConnection(connection);
-                Packet* failed = new Packet;
-                failed->systemAddress = command->address;
-                failed->length = 1;
-                failed->bitSize = 8;
-                failed->data = new unsigned char[1]{ID_CONNECTION_ATTEMPT_FAILED};
-                m_Incoming.push_back(failed);
+                PushIncomingLocked(NewNotice(ID_CONNECTION_ATTEMPT_FAILED, command->address));
                 break;
             }
             connection->peer = peer;
@@ -685,15 +782,7 @@ void RakPeerInterface::HandleEvent(ENetEvent& event)
         const RakNetGUID guid = connection->guid;
         RemoveConnection(connection);
         if (id != 0)
-        {
-            Packet* packet = new Packet;
-            packet->systemAddress = from;
-            packet->guid = guid;
-            packet->length = 1;
-            packet->bitSize = 8;
-            packet->data = new unsigned char[1]{id};
-            m_Incoming.push_back(packet);
-        }
+            PushIncomingLocked(NewNotice(id, from, guid));
         break;
     }
     default:
@@ -849,16 +938,31 @@ void RakPeerInterface::HandleUserMessage(Connection& connection, unsigned channe
         connection.stats.messagesReceived++;
         connection.stats.bytesReceived += length;
     }
-    Packet* packet = new Packet;
-    packet->systemAddress = address;
-    packet->guid = guid;
-    packet->length = unsigned(length);
-    packet->bitSize = unsigned(length * 8);
-    packet->data = new unsigned char[length];
-    std::memcpy(packet->data, data, length);
+    Packet* packet = NewPacket(address, guid, data, length);
     if (length >= 9 && packet->data[0] == ID_TIMESTAMP)
         WriteU64(packet->data + 1, uint64_t(int64_t(ReadU64(packet->data + 1)) + offset));
     QueuePacket(packet);
+}
+
+void RakPeerInterface::SetTimeoutTime(unsigned milliseconds)
+{
+    m_TimeoutMs.store(milliseconds);
+    m_TimeoutChanged.store(true);
+    Wake();
+}
+
+void RakPeerInterface::ApplyTimeoutToOpenPeers()
+{
+    const unsigned timeout = m_TimeoutMs.load();
+    if (timeout == 0)
+        return; // ENet's limits stay on what is already open
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        ENetPeer& peer = m_Host->peers[i];
+        if (peer.state == ENET_PEER_STATE_CONNECTED || peer.state == ENET_PEER_STATE_CONNECTING ||
+            peer.state == ENET_PEER_STATE_CONNECTION_PENDING || peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED)
+            enet_peer_timeout(&peer, 0, timeout, timeout);
+    }
 }
 
 void RakPeerInterface::CheckTimeouts()
@@ -874,14 +978,7 @@ void RakPeerInterface::CheckTimeouts()
             if (pending && connection->peer && now >= connection->deadline)
             {
                 if (connection->state == Connection::kConnecting)
-                {
-                    Packet* packet = new Packet;
-                    packet->systemAddress = connection->address;
-                    packet->length = 1;
-                    packet->bitSize = 8;
-                    packet->data = new unsigned char[1]{ID_CONNECTION_ATTEMPT_FAILED};
-                    m_Incoming.push_back(packet);
-                }
+                    PushIncomingLocked(NewNotice(ID_CONNECTION_ATTEMPT_FAILED, connection->address));
                 expired.push_back({connection->peer, connection->address});
                 RemoveConnection(connection);
                 continue;
@@ -937,14 +1034,10 @@ bool RakPeerInterface::InterceptDatagram(const SystemAddress& from, const unsign
         }
         if (data[4] == kRawPong)
         {
-            Packet* packet = new Packet;
-            packet->systemAddress = from;
-            packet->length = 9;
-            packet->bitSize = 72;
-            packet->data = new unsigned char[9];
-            packet->data[0] = ID_PONG;
-            std::memcpy(packet->data + 1, data + 5, 8);
-            QueuePacket(packet);
+            unsigned char pong[9];
+            pong[0] = ID_PONG;
+            std::memcpy(pong + 1, data + 5, 8);
+            QueuePacket(NewPacket(from, UNASSIGNED_RAKNET_GUID, pong, sizeof(pong)));
             return true;
         }
     }
@@ -974,13 +1067,7 @@ bool RakPeerInterface::Connect(const char* host, unsigned short remotePort, cons
     const Connection* existing = FindByAddress(address);
     if (existing && existing->state != Connection::kClosing)
     {
-        Packet* packet = new Packet;
-        packet->systemAddress = address;
-        packet->guid = existing->guid;
-        packet->length = 1;
-        packet->bitSize = 8;
-        packet->data = new unsigned char[1]{ID_ALREADY_CONNECTED};
-        m_Incoming.push_back(packet);
+        PushIncomingLocked(NewNotice(ID_ALREADY_CONNECTED, address, existing->guid));
         return true;
     }
     if (m_Connections.size() >= m_MaxPeers + size_t(kSpareENetPeers))
@@ -1026,6 +1113,7 @@ void RakPeerInterface::CloseConnection(const SystemAddress& target, bool sendDis
 
 Packet* RakPeerInterface::TakePacket(bool runCalls)
 {
+    ServiceFromCaller();
     std::vector<PluginInterface*> plugins;
     {
         std::lock_guard<std::mutex> lock(m_Lock);

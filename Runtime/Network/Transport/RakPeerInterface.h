@@ -132,6 +132,9 @@ public:
     Packet* Receive();
     Packet* ReceiveIgnoreRPC();
     void DeallocatePacket(Packet* packet);
+    // Waits until a packet is queued or the time runs out; true when one is.
+    // For threads that only wait for traffic (services, benchmarks).
+    bool WaitForPacket(unsigned milliseconds);
 
     // broadcast: every connected system but the address (none when it is
     // unassigned). False when inactive or, not broadcasting, when the target is
@@ -147,8 +150,8 @@ public:
               unsigned connectionSocketIndex = 0);
     void SetOccasionalPing(bool doPing) { m_OccasionalPing.store(doPing); }
     // How long a silent connection lasts before it counts as lost (20); 0
-    // keeps ENet's own limits.
-    void SetTimeoutTime(unsigned milliseconds) { m_TimeoutMs.store(milliseconds); }
+    // keeps ENet's own limits. Open connections take it too.
+    void SetTimeoutTime(unsigned milliseconds);
     int GetAveragePing(const SystemAddress& systemAddress) const;
     int GetLastPing(const SystemAddress& systemAddress) const;
     int GetLowestPing(const SystemAddress& systemAddress) const;
@@ -231,6 +234,7 @@ private:
     void HandleSystemMessage(Connection& connection, const unsigned char* data, size_t length);
     void HandleUserMessage(Connection& connection, unsigned channel, unsigned char* data, size_t length);
     void CheckTimeouts();
+    void ApplyTimeoutToOpenPeers();
     void SendSystem(_ENetPeer* peer, const RakNet::BitStream& message);
     void SendLayerPing(Connection& connection);
     void UpdateStatistics();
@@ -244,10 +248,12 @@ private:
     void RemoveConnection(Connection* connection);
     void QueuePacket(unsigned char id, const SystemAddress& from, const RakNetGUID& guid);
     void QueuePacket(Packet* packet);
+    void PushIncomingLocked(Packet* packet);
     Packet* TakePacket(bool runCalls);
     unsigned CountIncomingLocked() const;
 
     void FlushFromCaller();
+    bool ServiceFromCaller();
 
     // Lock order: m_HostLock (the ENet host) before m_Lock (the queues and tables).
     std::mutex m_HostLock;
@@ -255,6 +261,7 @@ private:
     std::deque<Command*> m_Commands;
     std::deque<Outgoing*> m_Outgoing[NUMBER_OF_PRIORITIES];
     std::deque<Packet*> m_Incoming;
+    int m_IncomingFd = -1; // readable while packets were queued since the last wait
     std::vector<Connection*> m_Connections;
     std::vector<std::string> m_BanList;
     std::string m_IncomingPassword;
@@ -274,6 +281,8 @@ private:
     std::atomic<bool> m_OccasionalPing{false};
     std::atomic<unsigned short> m_BoundPort{0};
     std::atomic<unsigned> m_TimeoutMs{0};
+    std::atomic<bool> m_TimeoutChanged{false}; // the network thread applies it to open connections
+    std::atomic<int> m_Waiters{0};
     unsigned m_ShutdownBlock = 0;
     RakNetGUID m_Guid;
     bool m_SecurityRequested = false;

@@ -75,6 +75,11 @@ namespace BindingTests
     {
         public static string log = "";
         public static GameObject prefab;
+        // Roles of the three-peer session: tell the others who you are, or
+        // answer whoever tells with a call for that player alone.
+        public static bool announce;
+        public static bool answerDirectly;
+        public static bool joinQuietly;
 
         static string F(float value) { return value.ToString(System.Globalization.CultureInfo.InvariantCulture); }
 
@@ -83,6 +88,10 @@ namespace BindingTests
         void OnConnectedToServer()
         {
             log += "connected as " + Network.player + ";";
+            if (announce)
+                networkView.RPC("IAm", RPCMode.Others, Network.player);
+            if (joinQuietly || announce)
+                return;
             Vector3 v;
             v.x = 1;
             v.y = 2;
@@ -98,12 +107,29 @@ namespace BindingTests
 
         [RPC]
         void Greet(Vector3 v, NetworkMessageInfo info) { log += "greet " + F(v.x) + "," + F(v.y) + "," + F(v.z) + " from " + info.sender + ";"; }
+
+        [RPC]
+        void IAm(NetworkPlayer player)
+        {
+            log += "met " + player + ";";
+            if (answerDirectly)
+                networkView.RPC("Direct", player, "hello");
+        }
+
+        [RPC]
+        void Direct(string text, NetworkMessageInfo info) { log += "direct " + text + " from " + info.sender + ";"; }
     }
 
     // On the prefab: hears that it was made by the network.
     public class SpawnedScript : DazuRavodorud
     {
-        void OnNetworkInstantiate(NetworkMessageInfo info) { SessionScript.log += "spawned by " + info.sender + ";"; }
+        void OnNetworkInstantiate(NetworkMessageInfo info)
+        {
+            string ids = "";
+            foreach (Component view in gameObject.GetComponentsInChildren(typeof(NetworkView), true))
+                ids += (ids.Length > 0 ? "," : "") + ((NetworkView)view).viewID;
+            SessionScript.log += "spawned " + ids + " by " + info.sender + ";";
+        }
     }
 
     public static partial class Probe
@@ -117,6 +143,12 @@ namespace BindingTests
         }
 
         public static int Host() { return (int)Network.InitializeServer(4, 0, false); }
+        public static void SetRole(bool announce, bool answerDirectly, bool joinQuietly)
+        {
+            SessionScript.announce = announce;
+            SessionScript.answerDirectly = answerDirectly;
+            SessionScript.joinQuietly = joinQuietly;
+        }
         public static int Join(int port) { return (int)Network.Connect("127.0.0.1", port); }
         public static string SessionLog() { return SessionScript.log; }
 
@@ -135,6 +167,17 @@ namespace BindingTests
             text += (MasterServer.PollHostList() != null ? MasterServer.PollHostList().Length.ToString() : "null") + "|";
             text += Marshal.SizeOf(typeof(NetworkMessageInfo)) + "," + Marshal.OffsetOf(typeof(NetworkMessageInfo), "m_Sender") + "," +
                     Marshal.OffsetOf(typeof(NetworkMessageInfo), "m_ViewID");
+            return text;
+        }
+
+        // Every field of every host the master server listed.
+        public static string HostRows()
+        {
+            string text = "";
+            foreach (HostData host in MasterServer.PollHostList())
+                text += host.useNat + "," + host.gameType + "," + host.gameName + "," + host.connectedPlayers + "," +
+                        host.playerLimit + "," + string.Join("+", host.ip) + "," + host.port + "," + host.passwordProtected +
+                        "," + host.comment + "," + host.guid + ";";
             return text;
         }
 

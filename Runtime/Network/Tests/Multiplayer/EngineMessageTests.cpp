@@ -13,39 +13,13 @@ using namespace net_test;
 
 namespace
 {
-SystemAddress Address(const char* text)
-{
-    SystemAddress address(0u, 0);
-    address.SetBinaryAddress(text);
-    return address;
-}
-
 class EngineMessages : public testing::Test
 {
 protected:
     void SetUp() override { manager = &StartNetworkWorld(); }
     void TearDown() override { StopNetworkWorld(); }
 
-    // Delivers the bytes as a packet from the address and runs one update.
-    void Deliver(const RakNet::BitStream& stream, const SystemAddress& from)
-    {
-        Packet* packet = new Packet;
-        packet->systemAddress = from;
-        packet->length = stream.GetNumberOfBytesUsed();
-        packet->bitSize = packet->length * 8;
-        packet->data = new unsigned char[packet->length];
-        std::memcpy(packet->data, stream.GetData(), packet->length);
-        manager->GetPeer()->InjectPacket(packet);
-        manager->NetworkUpdate();
-    }
 
-    void Deliver(std::initializer_list<unsigned char> bytes, const SystemAddress& from)
-    {
-        RakNet::BitStream stream;
-        for (unsigned char b : bytes)
-            stream.Write(uint8_t(b));
-        Deliver(stream, from);
-    }
 
     static RakNet::BitStream ClientInit(int player, uint32_t count, std::initializer_list<uint32_t> batches)
     {
@@ -64,7 +38,7 @@ protected:
     // A client that the server at the address accepted (the request it answers is refused: no real link).
     void BecomeConnecting(const SystemAddress& server)
     {
-        Deliver({ID_CONNECTION_ACCEPTED}, server);
+        DeliverBytes({ID_CONNECTION_ACCEPTED}, server);
     }
 
     NetworkManager* manager = nullptr;
@@ -75,15 +49,15 @@ TEST_F(EngineMessages, TimeStampedPacketsDispatchOnTheirInnerID)
 {
     LogMessageCapture log;
     const SystemAddress from = Address("127.0.0.9:5000");
-    Deliver({ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1, ID_LAYER_PING}, from);
+    DeliverBytes({ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1, ID_LAYER_PING}, from);
     EXPECT_EQ(0u, log.Count()) << "ten bytes: dispatched on byte 9, a ping, nothing to do";
-    Deliver({ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1}, from);
+    DeliverBytes({ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1}, from);
     EXPECT_TRUE(log.Contains("Unhandled message 27 from 127.0.0.9:5000"));
     log.Clear();
-    Deliver({ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1, 99}, from);
+    DeliverBytes({ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1, 99}, from);
     EXPECT_TRUE(log.Contains("Unhandled message 27 from")) << "reported with its first byte";
     log.Clear();
-    Deliver({ID_MODIFIED_PACKET}, from);
+    DeliverBytes({ID_MODIFIED_PACKET}, from);
     EXPECT_TRUE(log.Contains("A packet has been tampered with in transit."));
 }
 
@@ -93,7 +67,7 @@ TEST_F(EngineMessages, FailureCodesReachScripts)
     const SystemAddress from = Address("127.0.0.9:5000");
     for (unsigned char id : {ID_CONNECTION_ATTEMPT_FAILED, ID_ALREADY_CONNECTED, ID_NO_FREE_INCOMING_CONNECTIONS,
                              ID_PUBLIC_KEY_MISMATCH, ID_CONNECTION_BANNED, ID_INVALID_PASSWORD})
-        Deliver({id}, from);
+        DeliverBytes({id}, from);
     ASSERT_EQ(6, CountEvents("OnFailedToConnect"));
     const int expected[] = {15, 16, 18, 21, 22, 23};
     for (int i = 0; i < 6; ++i)
@@ -186,12 +160,28 @@ TEST_F(EngineMessages, DisconnectionOfAClientFreesItsRow)
     request.Write(int32_t(1));
     Deliver(request, Address("127.0.0.9:5000"));
     Deliver(request, Address("127.0.0.10:5000"));
-    Deliver({ID_DISCONNECTION_NOTICE}, Address("127.0.0.9:5000"));
+    DeliverBytes({ID_DISCONNECTION_NOTICE}, Address("127.0.0.9:5000"));
     EXPECT_EQ(1, FirstArgument("OnPlayerDisconnected"));
     EXPECT_EQ(1, manager->GetConnectionCount());
     Deliver(request, Address("127.0.0.11:5000"));
     EXPECT_EQ(0, manager->GetPlayerEntry(3)->initIndex);
     LogMessageCapture log;
-    Deliver({ID_CONNECTION_LOST}, Address("127.0.0.12:5000"));
+    DeliverBytes({ID_CONNECTION_LOST}, Address("127.0.0.12:5000"));
     EXPECT_TRUE(log.Contains("A client which was not in the connected player list disconnected. ???"));
+}
+
+TEST_F(EngineMessages, LosingTheProxyTellsScriptsAndKeepsTheClient)
+{
+    LogMessageCapture log;
+    const SystemAddress proxy = Address("127.0.0.9:10746");
+    manager->GetProxyAddress() = proxy;
+    manager->SetUseProxy(true);
+    BecomeConnecting(proxy);
+    Deliver(ClientInit(4, 1, {7}), proxy);
+    ASSERT_TRUE(manager->IsClient()) << "initialised through the proxy";
+    DeliverBytes({ID_CONNECTION_LOST}, proxy);
+    EXPECT_EQ(1, CountEvents("OnDisconnectedFromServer"));
+    EXPECT_EQ(ID_CONNECTION_LOST, FirstArgument("OnDisconnectedFromServer"));
+    EXPECT_TRUE(manager->IsClient()) << "the peer type stays";
+    EXPECT_EQ(4, manager->GetPlayerID());
 }

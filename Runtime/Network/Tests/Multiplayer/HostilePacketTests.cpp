@@ -210,17 +210,6 @@ protected:
         StopNetworkWorld();
     }
 
-    void Deliver(const Bytes& bytes, const SystemAddress& from)
-    {
-        Packet* packet = new Packet;
-        packet->systemAddress = from;
-        packet->length = unsigned(bytes.size());
-        packet->bitSize = packet->length * 8;
-        packet->data = new unsigned char[bytes.size()];
-        std::memcpy(packet->data, bytes.data(), bytes.size());
-        manager->GetPeer()->InjectPacket(packet);
-        manager->NetworkUpdate();
-    }
 
     NetworkManager* manager = nullptr;
 };
@@ -234,11 +223,11 @@ TEST_F(HostilePackets, ServerAndClientReceiversSurvive)
     LogMessageCapture log; // keeps the expected errors off the console
     ASSERT_EQ(0, manager->InitializeServer(8, 0, false));
     for (const Bytes& bytes : hostile)
-        Deliver(bytes, peer);
+        DeliverBytes(bytes, peer);
     manager->Disconnect(0, true);
-    Deliver({ID_CONNECTION_ACCEPTED}, peer);
+    DeliverBytes({ID_CONNECTION_ACCEPTED}, peer);
     for (const Bytes& bytes : hostile)
-        Deliver(bytes, peer);
+        DeliverBytes(bytes, peer);
     SUCCEED() << hostile.size() << " packets";
 }
 
@@ -252,7 +241,7 @@ TEST_F(HostilePackets, MasterServerRepliesSurvive)
     master->GetMasterServerAddress() = server;
     LogMessageCapture log;
     for (const Bytes& bytes : Hostile(MasterSamples()))
-        Deliver(bytes, server);
+        DeliverBytes(bytes, server);
     for (const HostData& host : master->PollHostList())
         EXPECT_LE(host.IP.size(), 1u);
     SetManagerPtrInContext(ManagerContext::kMasterServerInterface, nullptr);

@@ -26,13 +26,6 @@ void RecordDestroy(Object& object)
     gDestroyed.push_back(object.GetName());
 }
 
-SystemAddress Address(const char* text)
-{
-    SystemAddress address(0u, 0);
-    address.SetBinaryAddress(text);
-    return address;
-}
-
 NetworkView& ViewOf(Tovix::GameObject& go)
 {
     return *static_cast<NetworkView*>(go.QueryComponentExactTypeImplementation(ClassID(NetworkView)));
@@ -81,14 +74,7 @@ protected:
         RakNet::BitStream request;
         request.Write(uint8_t(kMsgRequestInit));
         request.Write(int32_t(1));
-        Packet* packet = new Packet;
-        packet->systemAddress = client;
-        packet->length = request.GetNumberOfBytesUsed();
-        packet->bitSize = packet->length * 8;
-        packet->data = new unsigned char[packet->length];
-        std::memcpy(packet->data, request.GetData(), packet->length);
-        manager->GetPeer()->InjectPacket(packet);
-        manager->NetworkUpdate();
+        Deliver(request, client);
     }
 
     // A call by name, as it would arrive from the sender.
@@ -273,24 +259,14 @@ TEST_F(Instantiation, DestroyPlayerObjectsTakesSynchronizedViewsFirst)
 TEST_F(Instantiation, ClientRequestsBatchesWhenTheReserveRunsLow)
 {
     const SystemAddress server = Address("127.0.0.9:5000");
-    Packet* accepted = new Packet;
-    accepted->systemAddress = server;
-    accepted->length = 1;
-    accepted->data = new unsigned char[1]{ID_CONNECTION_ACCEPTED};
-    manager->GetPeer()->InjectPacket(accepted);
+    DeliverBytes({ID_CONNECTION_ACCEPTED}, server);
     RakNet::BitStream init;
     init.Write(uint8_t(kMsgClientInit));
     for (int32_t value : {1, 0, 4})
         init.Write(value);
     for (uint32_t value : {50u, 2u, 7u, 8u})
         init.Write(value);
-    Packet* packet = new Packet;
-    packet->systemAddress = server;
-    packet->length = init.GetNumberOfBytesUsed();
-    packet->data = new unsigned char[packet->length];
-    std::memcpy(packet->data, init.GetData(), packet->length);
-    manager->GetPeer()->InjectPacket(packet);
-    manager->NetworkUpdate();
+    Deliver(init, server);
     ASSERT_TRUE(manager->IsClient());
 
     LogMessageCapture log;

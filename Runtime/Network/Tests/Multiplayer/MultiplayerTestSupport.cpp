@@ -67,6 +67,30 @@ static const MessageIdentifier* const kRecorded[] = {
     &kPlayerDisconnected,     &kDisconnectedFromServer,  &kConnectionAttemptFailed,
     &kMasterServerEvent,      &kMasterServerConnectionAttemptFailed, &kDisconnectedFromMasterServer};
 
+SystemAddress Address(const char* text)
+{
+    SystemAddress address(0u, 0);
+    address.SetBinaryAddress(text);
+    return address;
+}
+
+void DeliverBytes(const std::vector<unsigned char>& bytes, const SystemAddress& from)
+{
+    Packet* packet = new Packet;
+    packet->systemAddress = from;
+    packet->length = unsigned(bytes.size());
+    packet->bitSize = packet->length * 8;
+    packet->data = new unsigned char[bytes.size()];
+    std::memcpy(packet->data, bytes.data(), bytes.size());
+    GetNetworkManager().GetPeer()->InjectPacket(packet);
+    GetNetworkManager().NetworkUpdate();
+}
+
+void Deliver(const RakNet::BitStream& stream, const SystemAddress& from)
+{
+    DeliverBytes(std::vector<unsigned char>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed()), from);
+}
+
 NetworkManager& StartNetworkWorld()
 {
     StartObjectModelWithMessagesForTests([] {

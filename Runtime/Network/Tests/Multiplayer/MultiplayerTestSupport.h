@@ -33,6 +33,12 @@ int CountEvents(const std::string& message);
 // The argument of the first such message, or -999.
 int FirstArgument(const std::string& message);
 
+// An address from its text ("1.2.3.4:5").
+SystemAddress Address(const char* text);
+// Hands the bytes to the manager as a packet from the address and runs one update.
+void Deliver(const RakNet::BitStream& stream, const SystemAddress& from);
+void DeliverBytes(const std::vector<unsigned char>& bytes, const SystemAddress& from);
+
 // Starts the object model once per process, makes a fresh network manager
 // in slot 13 and the listener game object.
 NetworkManager& StartNetworkWorld();

@@ -151,7 +151,9 @@ TEST_F(Services, ConnectionTesterMapsTheNatTypes)
         ASSERT_TRUE(PumpUntil([&] { return (status = manager->GetConnStatus()) != -1; }, 5000)) << c.natType;
         EXPECT_EQ(c.status, status) << c.natType;
         if (c.status == -2)
+        {
             EXPECT_TRUE(log.Contains("Connection Tester returned invalid NAT type.")) << c.natType;
+        }
     }
 }
 
@@ -354,14 +356,8 @@ TEST_F(Services, HostCellsCountTheServerUnlessDedicated)
         RakNet::BitStream request;
         request.Write(uint8_t(kMsgRequestInit));
         request.Write(int32_t(1));
-        Packet* packet = new Packet;
-        packet->systemAddress.SetBinaryAddress(client);
-        packet->length = request.GetNumberOfBytesUsed();
-        packet->data = new unsigned char[packet->length];
-        std::memcpy(packet->data, request.GetData(), packet->length);
-        manager->GetPeer()->InjectPacket(packet);
+        Deliver(request, Address(client));
     }
-    manager->NetworkUpdate();
     ASSERT_EQ(3, manager->GetConnectionCount());
     EXPECT_TRUE(master->PopulateUpdate());
     EXPECT_EQ(4.0, master->GetHostCells()[2].second.number);
@@ -406,12 +402,16 @@ TEST_F(Services, MalformedHostListsAndMessages)
             EXPECT_TRUE(answered) << c.options[1] << ": event 4 comes whatever the table held";
             EXPECT_EQ(c.hosts, master->PollHostList().size()) << c.options[1];
             if (c.hosts == 1)
+            {
                 EXPECT_TRUE(master->PollHostList()[0].IP.empty()) << "no addresses from a malformed cell";
+            }
         }
         else
             PumpFor(300);
         if (c.logged)
+        {
             EXPECT_TRUE(log.Contains(c.logged)) << c.options[1];
+        }
         master->Disconnect();
     }
 }
@@ -431,4 +431,41 @@ TEST_F(Services, IdleQueryPeerShutsDown)
     gNow += 2.0;
     PumpFor(50);
     EXPECT_FALSE(master->IsQueryPeerActive()) << "20 idle seconds";
+}
+
+TEST_F(Services, RedirectMovesRegistrationQueriesAndTheFacilitator)
+{
+    Service second({"master"});
+    Service facilitator({"facilitator"});
+    Service first({"master", "--redirect", std::to_string(second.Port()) + ":" + std::to_string(facilitator.Port())});
+    master->GetMasterServerAddress() = first.Address();
+    ASSERT_EQ(0, manager->InitializeServer(4, 0, false));
+    Events().clear();
+    master->RegisterHost("TovixTest", "Moved game", "");
+    // Confirmed by the first, redirected, then confirmed again by the second.
+    ASSERT_TRUE(PumpUntil([] { return CountEvents("OnMasterServerEvent") == 2; }, 8000));
+    EXPECT_EQ(second.Address(), master->GetMasterServerAddress());
+    EXPECT_EQ(facilitator.Address(), manager->GetFacilitatorAddress(false));
+    EXPECT_TRUE(master->IsRegistered());
+    Events().clear();
+    master->QueryHostList("TovixTest");
+    ASSERT_TRUE(PumpUntil([] { return CountEvents("OnMasterServerEvent") == 1; }, 5000));
+    ASSERT_EQ(1u, master->PollHostList().size()) << "the second master server holds the row";
+    EXPECT_EQ("Moved game", master->PollHostList()[0].gameName);
+}
+
+TEST_F(Services, SwappedFacilitatorsLossIsIgnored)
+{
+    Service old({"facilitator"});
+    Service replacement({"facilitator"});
+    manager->GetFacilitatorAddress(false) = old.Address();
+    manager->GetPeer()->SetTimeoutTime(800);
+    ASSERT_EQ(0, manager->InitializeServer(4, 0, true));
+    ASSERT_TRUE(PumpUntil([&] { return manager->GetPeer()->IsConnected(old.Address()); }, 5000));
+    manager->SwapFacilitatorID(replacement.Address());
+    EXPECT_TRUE(PumpUntil([&] { return manager->GetPeer()->IsConnected(replacement.Address()); }, 5000));
+    LogMessageCapture log;
+    old.Stop();
+    PumpFor(2000);
+    EXPECT_FALSE(log.Contains("Connection lost to NAT facilitator")) << "the old one's loss is not the facilitator's";
 }

@@ -266,3 +266,18 @@ TEST_F(Session, ClientSeesTheServerLeave)
     manager->Disconnect(200, true);
     EXPECT_TRUE(PumpUntilChildLine(client, "EVENT OnDisconnectedFromServer 19", 5000));
 }
+
+TEST_F(Session, SecurityLayerIsNotAvailable)
+{
+    LogMessageCapture log;
+    StartServer(2);
+    manager->InitializeSecurity();
+    EXPECT_TRUE(log.Contains("You may not be connected when initializing security layer."));
+    manager->Disconnect(0, true);
+    log.Clear();
+    manager->InitializeSecurity();
+    EXPECT_TRUE(log.Contains("The network security layer is not available on this platform: traffic is not encrypted."));
+    EXPECT_TRUE(manager->GetPeer()->IsSecurityRequested());
+    manager->Disconnect(0, true);
+    EXPECT_FALSE(manager->GetPeer()->IsSecurityRequested()) << "a disconnect that resets security clears it";
+}

@@ -160,3 +160,19 @@ TEST_F(StoredForms, ViewScopeGroupsAndSceneIDs)
     view.ClearInitStateAndOwner();
     EXPECT_FALSE(view.GetInitStateStatus(3));
 }
+
+TEST_F(StoredForms, LoadedSceneViewsTakeTheLevelPrefix)
+{
+    Tovix::GameObject& go = CreateGameObject("Loaded", "Transform", "NetworkView", nullptr);
+    NetworkView& view = *static_cast<NetworkView*>(go.QueryComponentExactTypeImplementation(ClassID(NetworkView)));
+    NetworkViewID id;
+    id.SetSceneID(4);
+    view.SetViewID(id);
+    manager->SetLevelPrefix(3);
+    view.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(3u, view.GetViewID().m_LevelPrefix);
+    EXPECT_EQ(4u, view.GetViewID().m_ID);
+    manager->SetLevelPrefix(5);
+    view.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_EQ(3u, view.GetViewID().m_LevelPrefix) << "only a load from a file takes the prefix";
+}

@@ -12,6 +12,7 @@
 #include "Runtime/Network/Transport/MessageIdentifiers.h"
 #include "Runtime/Network/Transport/RakPeerInterface.h"
 #include "Tests/Support/LogMessageCapture.h"
+#include "Tests/Support/StrictPhysics.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,13 +21,6 @@ using namespace net_test;
 
 namespace
 {
-SystemAddress Address(const char* text)
-{
-    SystemAddress address(0u, 0);
-    address.SetBinaryAddress(text);
-    return address;
-}
-
 class ViewSync : public testing::Test
 {
 protected:
@@ -37,17 +31,6 @@ protected:
     }
     void TearDown() override { StopNetworkWorld(); }
 
-    void Deliver(const RakNet::BitStream& stream, const SystemAddress& from)
-    {
-        Packet* packet = new Packet;
-        packet->systemAddress = from;
-        packet->length = stream.GetNumberOfBytesUsed();
-        packet->bitSize = packet->length * 8;
-        packet->data = new unsigned char[packet->length];
-        std::memcpy(packet->data, stream.GetData(), packet->length);
-        manager->GetPeer()->InjectPacket(packet);
-        manager->NetworkUpdate();
-    }
 
     // This peer becomes player 4, a client of `server`, with batches 7 and 8.
     void BecomeClient()
@@ -271,14 +254,33 @@ public:
     AnimationStateForNetwork states[2] = {{true, 0.5f, 1.25f}, {false, 1.0f, 3.0f}};
     std::vector<AnimationStateForNetwork> applied;
 };
+
+// A view on a new game object that observes its component of the class.
+NetworkView& ObservingView(const char* component, int classID, int synchronization)
+{
+    Tovix::GameObject& go = CreateGameObject(component, "Transform", component, "NetworkView", nullptr);
+    NetworkView& view = *static_cast<NetworkView*>(go.QueryComponentExactTypeImplementation(ClassID(NetworkView)));
+    view.SetObserved(static_cast<Tovix::Component*>(go.QueryComponentExactTypeImplementation(classID)));
+    view.SetStateSynchronization(synchronization);
+    return view;
+}
+
+// Hands the state of a packed message (after its time stamp, ID and view ID) back to the view.
+void UnpackPacked(NetworkView& view, RakNet::BitStream& packed, unsigned char messageID)
+{
+    packed.SetReadOffset((1 + 8 + 1) * 8);
+    NetworkViewID skipped;
+    skipped.Read(packed);
+    RakNet::BitStream state;
+    state.Write(packed, packed.GetNumberOfUnreadBits());
+    NetworkMessageInfo info;
+    view.Unpack(state, info, messageID);
+}
 } // namespace
 
 TEST_F(ViewSync, AnimationStatesGoThroughTheProvider)
 {
-    Tovix::GameObject& go = CreateGameObject("Animated", "Transform", "Animation", "NetworkView", nullptr);
-    NetworkView& view = *static_cast<NetworkView*>(go.QueryComponentExactTypeImplementation(ClassID(NetworkView)));
-    view.SetObserved(static_cast<Tovix::Component*>(go.QueryComponentExactTypeImplementation(111)));
-    view.SetStateSynchronization(NetworkView::kUnreliableBruteForce);
+    NetworkView& view = ObservingView("Animation", 111, NetworkView::kUnreliableBruteForce);
     IAnimationStateNetworkProvider* previous = GetIAnimationStateNetworkProvider();
     SetIAnimationStateNetworkProvider(nullptr);
     RakNet::BitStream none;
@@ -288,17 +290,58 @@ TEST_F(ViewSync, AnimationStatesGoThroughTheProvider)
     SetIAnimationStateNetworkProvider(&provider);
     RakNet::BitStream packed;
     EXPECT_TRUE(view.Pack(packed, nullptr, nullptr, 0, kMsgStateUpdate));
-    packed.SetReadOffset((1 + 8 + 1) * 8);
-    NetworkViewID skipped;
-    skipped.Read(packed);
-    RakNet::BitStream state;
-    state.Write(packed, packed.GetNumberOfUnreadBits());
-    NetworkMessageInfo info;
-    view.Unpack(state, info, kMsgStateUpdate);
+    UnpackPacked(view, packed, kMsgStateUpdate);
     ASSERT_EQ(2u, provider.applied.size());
     EXPECT_TRUE(provider.applied[0].enabled);
     EXPECT_EQ(1.25f, provider.applied[0].time);
     EXPECT_FALSE(provider.applied[1].enabled);
     EXPECT_EQ(1.0f, provider.applied[1].weight);
     SetIAnimationStateNetworkProvider(previous);
+}
+
+namespace
+{
+// Stands for the physics module: one body's state, recorded when applied.
+class RigidBodyStatesDouble : public StrictPhysics
+{
+public:
+    void GetRigidBodyState(const Rigidbody&, RigidBodyState* out) override { *out = state; }
+    void SetRigidBodyState(Rigidbody&, const RigidBodyState& in) override
+    {
+        applied = in;
+        ++sets;
+    }
+    RigidBodyState state = {Vector3f(1, 2, 3), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(0, -9.5f, 0), Vector3f(0.25f, 0, 0)};
+    RigidBodyState applied = {};
+    int sets = 0;
+};
+} // namespace
+
+TEST_F(ViewSync, RigidBodyStatesGoThroughThePhysicsModule)
+{
+    NetworkView& view = ObservingView("Rigidbody", 54, NetworkView::kReliableDeltaCompressed);
+    IPhysics* previous = GetIPhysics();
+    SetIPhysics(nullptr);
+    RakNet::BitStream none;
+    EXPECT_FALSE(view.Pack(none, nullptr, nullptr, 0, kMsgStateUpdate)) << "without the module nothing is packed";
+
+    RigidBodyStatesDouble physics;
+    SetIPhysics(&physics);
+    RakNet::BitStream packed;
+    std::vector<char> sent;
+    EXPECT_TRUE(view.Pack(packed, &sent, nullptr, 0, kMsgInitialState));
+    RakNet::BitStream unchanged;
+    std::vector<char> next;
+    EXPECT_FALSE(view.Pack(unchanged, &next, sent.data(), int(sent.size()), kMsgStateUpdate)) << "a body at rest sends nothing";
+    physics.state.velocity.y += 0.00002f;
+    RakNet::BitStream moved;
+    EXPECT_TRUE(view.Pack(moved, &next, sent.data(), int(sent.size()), kMsgStateUpdate)) << "beyond the velocity's tolerance";
+
+    UnpackPacked(view, packed, kMsgInitialState);
+    ASSERT_EQ(1, physics.sets);
+    EXPECT_TRUE(physics.applied.position == Vector3f(1, 2, 3));
+    EXPECT_EQ(0.6f, physics.applied.rotation.y);
+    EXPECT_EQ(-9.5f, physics.applied.velocity.y);
+    EXPECT_EQ(0.25f, physics.applied.angularVelocity.x);
+    SetIPhysics(previous);
 }

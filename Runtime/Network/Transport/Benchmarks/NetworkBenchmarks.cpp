@@ -1,7 +1,8 @@
 // BM_ReliableRoundTrip64_Layer against BM_ReliableRoundTrip64_RawENet: one
 // reliable 64-byte message to a peer that echoes it, over 127.0.0.1. The
-// layer's side goes through both network threads and the queues; the raw side
-// services its hosts directly.
+// layer's side goes through both network threads and the queues, its waiting
+// threads blocked until a packet is queued; the raw side services its hosts
+// directly, blocked in ENet's own wait.
 #include "Runtime/Network/Transport/MessageIdentifiers.h"
 #include "Runtime/Network/Transport/RakPeerInterface.h"
 
@@ -28,7 +29,7 @@ bool WaitForPacket(RakPeerInterface& peer, unsigned char id, int spins)
                 return true;
         }
         else
-            RakSleep(0);
+            peer.WaitForPacket(5);
     }
     return false;
 }
@@ -45,7 +46,7 @@ void BM_ReliableRoundTrip64_Layer(benchmark::State& state)
     }
     server->SetMaximumIncomingConnections(2);
     client->Connect("127.0.0.1", server->GetBoundPort(), nullptr, 0);
-    if (!WaitForPacket(*client, ID_CONNECTION_ACCEPTED, 10000000))
+    if (!WaitForPacket(*client, ID_CONNECTION_ACCEPTED, 5000))
     {
         state.SkipWithError("no connection");
         return;
@@ -57,7 +58,7 @@ void BM_ReliableRoundTrip64_Layer(benchmark::State& state)
             Packet* packet = server->Receive();
             if (packet == nullptr)
             {
-                RakSleep(0);
+                server->WaitForPacket(5);
                 continue;
             }
             if (packet->data[0] == ID_USER_PACKET_ENUM)
@@ -73,7 +74,7 @@ void BM_ReliableRoundTrip64_Layer(benchmark::State& state)
     for (auto _ : state)
     {
         client->Send(message, kPayload, HIGH_PRIORITY, RELIABLE_ORDERED, 0, to, false);
-        if (!WaitForPacket(*client, ID_USER_PACKET_ENUM, 100000000))
+        if (!WaitForPacket(*client, ID_USER_PACKET_ENUM, 5000))
         {
             state.SkipWithError("no echo");
             break;

@@ -174,10 +174,11 @@ TEST(Peer, DisconnectNoticeAndLoss)
     ASSERT_TRUE(ConnectPair(*second, *server));
     server->CloseConnection(Loopback(first->GetBoundPort()), true);
     EXPECT_TRUE(WaitFor(*first, ID_DISCONNECTION_NOTICE));
-    // Closed without a notice: the other side finds the connection lost.
+    // Closed without a notice: the other side finds the connection lost, by
+    // the time-out set after it connected (ENet's own limit is 5 s or more).
     second->SetTimeoutTime(600);
     server->CloseConnection(Loopback(second->GetBoundPort()), false);
-    EXPECT_TRUE(WaitFor(*second, ID_CONNECTION_LOST, nullptr, 8000));
+    EXPECT_TRUE(WaitFor(*second, ID_CONNECTION_LOST, nullptr, 4000));
 }
 
 TEST(Peer, ShutdownSendsItsNotices)
