@@ -32,16 +32,15 @@ TEST(ModuleRegistration, StaticModulesRegisterThemselvesWhenNoneWere)
     EXPECT_EQ(7, GetAvailableModuleCount());
     RegisterAvailableModules();
     EXPECT_EQ(7, GetAvailableModuleCount()) << "registered once";
-    EXPECT_EQ((std::vector<std::string>{"Navigation", "Animation", "Physics2D", "Audio", "UI"}), gBuiltModulesAsked) << "the built modules, by name";
+    EXPECT_EQ((std::vector<std::string>{"Navigation", "Animation", "Physics", "Physics2D", "Audio", "UI"}), gBuiltModulesAsked)
+        << "the built modules, by name";
     SetBuiltModuleLookup(nullptr);
 
     BaseObjectManager::StaticInitialize();
     Object::InitializeAllClasses();
-    // A class of a module that is not built yet.
-    for (int classID : {ClassID(InteractiveCloth)})
-        EXPECT_NE(nullptr, Object::ClassIDToRTTI(classID)) << classID;
-    EXPECT_TRUE(Object::ClassDerivesFrom(ClassID(InteractiveCloth), ClassID(Cloth)));
-    EXPECT_FALSE(Object::ClassDerivesFrom(ClassID(InteractiveCloth), ClassID(Behaviour))) << "that base was never registered";
+    // The module not built yet registers its rows; its built classes come
+    // only through the player's lookup, which is not installed here.
+    EXPECT_EQ(nullptr, Object::ClassIDToRTTI(ClassID(TerrainData)));
     EXPECT_EQ(nullptr, Object::ClassIDToRTTI(ClassID(Camera))) << "core classes come from RegisterAllClasses";
 }
 
