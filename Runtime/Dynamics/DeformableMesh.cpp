@@ -399,6 +399,10 @@ void Cloth::AwakeFromLoad(AwakeFromLoadMode mode)
     }
     else
         Cleanup();
+    // A component loaded disabled holds the pause request its disabling
+    // would have made, so enabling it later lets it run.
+    if (!GetEnabled() && m_SuspendCount == 0)
+        m_SuspendCount = 1;
     if (!GetEnabled() || m_SuspendCount != 0)
         PauseSimulation();
 }

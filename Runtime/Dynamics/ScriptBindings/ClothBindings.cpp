@@ -297,6 +297,8 @@ void InteractiveCloth_CUSTOM_DetachFromCollider(Self<Tovix::InteractiveCloth> se
     X("TovixEngine.Cloth::set_selfCollision", Cloth_Set_Custom_PropSelfCollision) \
     X("TovixEngine.Cloth::get_enabled", Cloth_Get_Custom_PropEnabled) \
     X("TovixEngine.Cloth::set_enabled", Cloth_Set_Custom_PropEnabled) \
+    X("TovixEngine.Cloth::get_vertices", Cloth_Get_Custom_PropVertices) \
+    X("TovixEngine.Cloth::get_normals", Cloth_Get_Custom_PropNormals) \
     X("TovixEngine.InteractiveCloth::get_friction", InteractiveCloth_Get_Custom_PropFriction) \
     X("TovixEngine.InteractiveCloth::set_friction", InteractiveCloth_Set_Custom_PropFriction) \
     X("TovixEngine.InteractiveCloth::get_density", InteractiveCloth_Get_Custom_PropDensity) \
@@ -311,8 +313,6 @@ void InteractiveCloth_CUSTOM_DetachFromCollider(Self<Tovix::InteractiveCloth> se
     X("TovixEngine.InteractiveCloth::set_attachmentTearFactor", InteractiveCloth_Set_Custom_PropAttachmentTearFactor) \
     X("TovixEngine.InteractiveCloth::get_attachmentResponse", InteractiveCloth_Get_Custom_PropAttachmentResponse) \
     X("TovixEngine.InteractiveCloth::set_attachmentResponse", InteractiveCloth_Set_Custom_PropAttachmentResponse) \
-    X("TovixEngine.Cloth::get_vertices", Cloth_Get_Custom_PropVertices) \
-    X("TovixEngine.Cloth::get_normals", Cloth_Get_Custom_PropNormals) \
     X("TovixEngine.InteractiveCloth::get_mesh", InteractiveCloth_Get_Custom_PropMesh) \
     X("TovixEngine.InteractiveCloth::set_mesh", InteractiveCloth_Set_Custom_PropMesh) \
     X("TovixEngine.InteractiveCloth::get_isTeared", InteractiveCloth_Get_Custom_PropIsTeared) \

@@ -293,6 +293,24 @@ TEST(InteractiveCloth, DisablingAndSuspendingPauseItAndTheCountDecides)
     EXPECT_EQ(0u, kit->getFlags() & (NX_CLF_STATIC | NX_CLF_DISABLE_COLLISION));
 }
 
+TEST(InteractiveCloth, AClothLoadedDisabledRunsOnceEnabled)
+{
+    Mesh& mesh = Grid(3, 1.0f);
+    Tovix::GameObject& go = Placed("Loaded", Vector3f(0.0f, 3.0f, 0.0f));
+    InteractiveCloth* loaded =
+        static_cast<InteractiveCloth*>(Object::Produce(ClassID(InteractiveCloth), 0, kMemBaseObject, kCreateObjectDefault));
+    loaded->Reset();
+    loaded->Behaviour::SetEnabled(false); // as its stored flag would be read, without a pause request
+    go.AddComponentInternal(loaded);
+    loaded->SetMesh(PPtr<Mesh>(&mesh));
+    loaded->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(nullptr, loaded->GetKitCloth());
+    EXPECT_TRUE(loaded->IsPaused());
+    loaded->SetEnabled(true);
+    EXPECT_EQ(0, loaded->GetSuspendCount());
+    EXPECT_FALSE(loaded->IsPaused()) << "enabled and not suspended: it runs";
+}
+
 TEST(InteractiveCloth, TheRandomAccelerationSpreadsOverItsAmplitudeAndReplaysAfterALevelLoad)
 {
     InteractiveCloth& cloth = NewCloth(Grid(3, 1.0f), Vector3f(0.0f, 3.0f, 0.0f));
