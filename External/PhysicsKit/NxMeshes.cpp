@@ -1,5 +1,6 @@
 #include "External/PhysicsKit/NxMeshes.h"
 
+#include "External/PhysicsKit/NxKitStreams.h"
 #include "External/PhysicsKit/NxKitWorld.h"
 #include "External/PhysicsKit/NxShape.h"
 
@@ -17,53 +18,15 @@ namespace
 const uint32_t kTriangleMeshMagic = 0x4D54584Eu;
 const uint32_t kConvexMeshMagic = 0x5643584Eu;
 const uint32_t kCookedVersion = 1;
-// Reads of counted data go in slices, so a count beyond the data never
-// allocates more than the data that is there (plus one slice).
-const size_t kReadSlice = 65536;
 
 void StoreDword(NxStream& stream, uint32_t value)
 {
     stream.storeBuffer(&value, 4);
 }
 
-bool ReadDword(const NxStream& stream, uint32_t& value)
-{
-    value = 0;
-    return stream.readBuffer(&value, 4) == 4;
-}
-
-template<class T>
-bool ReadArray(const NxStream& stream, size_t count, std::vector<T>& out)
-{
-    out.clear();
-    while (out.size() < count)
-    {
-        const size_t n = std::min(kReadSlice, count - out.size());
-        const size_t start = out.size();
-        out.resize(start + n);
-        if (stream.readBuffer(out.data() + start, n * sizeof(T)) != n * sizeof(T))
-            return false;
-    }
-    return true;
-}
-
 const float* PointAt(const void* points, uint32_t stride, uint32_t i)
 {
     return reinterpret_cast<const float*>(static_cast<const uint8_t*>(points) + size_t(i) * stride);
-}
-
-uint32_t IndexAt(const void* triangles, uint32_t stride, bool sixteenBit, uint32_t triangle, int corner)
-{
-    const uint8_t* base = static_cast<const uint8_t*>(triangles) + size_t(triangle) * stride;
-    if (sixteenBit)
-    {
-        uint16_t v;
-        std::memcpy(&v, base + 2 * corner, 2);
-        return v;
-    }
-    uint32_t v;
-    std::memcpy(&v, base + 4 * corner, 4);
-    return v;
 }
 
 bool PointsFinite(const void* points, uint32_t stride, uint32_t count)
@@ -133,7 +96,7 @@ bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream)
         return false;
     for (uint32_t t = 0; t < desc.numTriangles; ++t)
         for (int c = 0; c < 3; ++c)
-            if (IndexAt(desc.triangles, desc.triangleStrideBytes, sixteenBit, t, c) >= desc.numVertices)
+            if (NxTriangleIndexAt(desc.triangles, desc.triangleStrideBytes, sixteenBit, t, c) >= desc.numVertices)
                 return false;
 
     const bool narrow = desc.numVertices <= 65536u;
@@ -153,7 +116,7 @@ bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream)
     for (uint32_t t = 0; t < desc.numTriangles; ++t)
         for (int c = 0; c < 3; ++c)
         {
-            const uint32_t index = IndexAt(desc.triangles, desc.triangleStrideBytes, sixteenBit, t, c);
+            const uint32_t index = NxTriangleIndexAt(desc.triangles, desc.triangleStrideBytes, sixteenBit, t, c);
             if (narrow)
                 narrowIndices.push_back(uint16_t(index));
             else
@@ -192,26 +155,26 @@ bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream)
 NxTriangleMesh* NxReadCookedTriangleMesh(const NxStream& stream)
 {
     uint32_t magic, version, flags, vertexCount, triangleCount;
-    if (!ReadDword(stream, magic) || magic != kTriangleMeshMagic || !ReadDword(stream, version) || version != kCookedVersion ||
-        !ReadDword(stream, flags) || !ReadDword(stream, vertexCount) || !ReadDword(stream, triangleCount) || vertexCount == 0 ||
+    if (!NxReadDword(stream, magic) || magic != kTriangleMeshMagic || !NxReadDword(stream, version) || version != kCookedVersion ||
+        !NxReadDword(stream, flags) || !NxReadDword(stream, vertexCount) || !NxReadDword(stream, triangleCount) || vertexCount == 0 ||
         triangleCount == 0)
         return nullptr;
     std::vector<float> points;
-    if (!ReadArray(stream, size_t(vertexCount) * 3, points))
+    if (!NxReadArray(stream, size_t(vertexCount) * 3, points))
         return nullptr;
     std::vector<int32_t> indices;
     const size_t indexCount = size_t(triangleCount) * 3;
     if ((flags & NX_MF_16_BIT_INDICES) != 0)
     {
         std::vector<uint16_t> narrow;
-        if (!ReadArray(stream, indexCount, narrow))
+        if (!NxReadArray(stream, indexCount, narrow))
             return nullptr;
         indices.assign(narrow.begin(), narrow.end());
     }
     else
     {
         std::vector<uint32_t> wide;
-        if (!ReadArray(stream, indexCount, wide))
+        if (!NxReadArray(stream, indexCount, wide))
             return nullptr;
         for (uint32_t v : wide)
         {
@@ -235,11 +198,11 @@ NxTriangleMesh* NxReadCookedTriangleMesh(const NxStream& stream)
 NxConvexMesh* NxReadCookedConvexMesh(const NxStream& stream)
 {
     uint32_t magic, version, vertexCount;
-    if (!ReadDword(stream, magic) || magic != kConvexMeshMagic || !ReadDword(stream, version) || version != kCookedVersion ||
-        !ReadDword(stream, vertexCount) || vertexCount < 4)
+    if (!NxReadDword(stream, magic) || magic != kConvexMeshMagic || !NxReadDword(stream, version) || version != kCookedVersion ||
+        !NxReadDword(stream, vertexCount) || vertexCount < 4)
         return nullptr;
     std::vector<float> points;
-    if (!ReadArray(stream, size_t(vertexCount) * 3, points))
+    if (!NxReadArray(stream, size_t(vertexCount) * 3, points))
         return nullptr;
     for (float v : points)
         if (!std::isfinite(v))

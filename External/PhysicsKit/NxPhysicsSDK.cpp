@@ -1,5 +1,7 @@
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 
+#include "External/PhysicsKit/NxCloth.h"
+
 #include "External/PhysicsKit/NxKitWorld.h"
 #include "External/PhysicsKit/NxMeshes.h"
 #include "External/PhysicsKit/NxScene.h"
@@ -109,6 +111,8 @@ NxPhysicsSDK::~NxPhysicsSDK()
         delete mesh;
     for (NxHeightField* field : m_HeightFields)
         delete field;
+    for (NxClothMesh* mesh : m_ClothMeshes)
+        delete mesh;
 }
 
 static bool IsKnownParameter(NxParameter parameter)
@@ -278,6 +282,30 @@ void NxPhysicsSDK::destroyHeightField(NxHeightField& field)
 {
     if (Erase(m_HeightFields, field))
         delete &field;
+}
+
+NxClothMesh* NxPhysicsSDK::createClothMesh(const NxStream& stream)
+{
+    NxClothMesh* mesh = NxReadCookedClothMesh(stream);
+    if (mesh == nullptr)
+    {
+        reportError(NXE_INVALID_PARAMETER, "The stream does not hold a cooked cloth mesh", __FILE__, __LINE__);
+        return nullptr;
+    }
+    m_ClothMeshes.push_back(mesh);
+    return mesh;
+}
+
+void NxPhysicsSDK::releaseClothMesh(NxClothMesh& mesh)
+{
+    if (Owns(m_ClothMeshes, mesh) && mesh.markReleased())
+        destroyClothMesh(mesh);
+}
+
+void NxPhysicsSDK::destroyClothMesh(NxClothMesh& mesh)
+{
+    if (Erase(m_ClothMeshes, mesh))
+        delete &mesh;
 }
 
 void NxPhysicsSDK::release()

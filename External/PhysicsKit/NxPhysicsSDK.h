@@ -16,6 +16,7 @@ class NxTriangleMesh;
 class NxConvexMesh;
 class NxHeightField;
 struct NxHeightFieldDesc;
+class NxClothMesh;
 
 // The kit version the engine asks for.
 enum { NX_PHYSICS_SDK_VERSION = 0x02080300 };
@@ -66,6 +67,10 @@ public:
     NxHeightField* createHeightField(const NxHeightFieldDesc& desc); // null when invalid
     void releaseHeightField(NxHeightField& field);
     int getNbHeightFields() const { return int(m_HeightFields.size()); }
+    // Cloth meshes live until released and their last cloth goes.
+    NxClothMesh* createClothMesh(const NxStream& stream);
+    void releaseClothMesh(NxClothMesh& mesh);
+    int getNbClothMeshes() const { return int(m_ClothMeshes.size()); }
 
     // Releases the scenes left, then the meshes, then the SDK.
     void release();
@@ -78,6 +83,7 @@ public:
     void destroyTriangleMesh(NxTriangleMesh& mesh);
     void destroyConvexMesh(NxConvexMesh& mesh);
     void destroyHeightField(NxHeightField& field);
+    void destroyClothMesh(NxClothMesh& mesh);
 
 private:
     NxUserOutputStream* m_Output;
@@ -87,6 +93,7 @@ private:
     std::vector<NxTriangleMesh*> m_TriangleMeshes;
     std::vector<NxConvexMesh*> m_ConvexMeshes;
     std::vector<NxHeightField*> m_HeightFields;
+    std::vector<NxClothMesh*> m_ClothMeshes;
 };
 
 // Null when the version is not the kit's (the error goes to the stream).

@@ -1,5 +1,6 @@
 #include "External/PhysicsKit/NxScene.h"
 
+#include "External/PhysicsKit/NxCloth.h"
 #include "External/PhysicsKit/NxController.h"
 #include "External/PhysicsKit/NxJoint.h"
 #include "External/PhysicsKit/NxJointConstraints.h"
@@ -101,6 +102,11 @@ void PreTick(btDynamicsWorld* world, btScalar dt)
     static_cast<NxScene*>(world->getWorldUserInfo())->preStep(dt);
 }
 
+void PostRigidTick(btDynamicsWorld* world, btScalar)
+{
+    static_cast<NxScene*>(world->getWorldUserInfo())->afterRigidStep();
+}
+
 int GroupIndex(NxCollisionGroup group)
 {
     return group & 31;
@@ -143,6 +149,7 @@ NxKitWorld::NxKitWorld(NxScene& owner)
     world.getPairCache()->setOverlapFilterCallback(&filter);
     NxKitRegisterSegmentAlgorithms(dispatcher);
     world.setInternalTickCallback(&PreTick, &scene, true);
+    world.setInternalTickCallback(&PostRigidTick, &scene, false);
 }
 
 NxKitWorld::~NxKitWorld() {}
@@ -162,6 +169,8 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
 NxScene::~NxScene()
 {
     NxControllersSceneGone(*this);
+    while (!m_Cloths.empty())
+        releaseCloth(*m_Cloths.back());
     while (!m_Joints.empty())
         releaseJoint(*m_Joints.back());
     while (!m_Actors.empty())
@@ -214,6 +223,8 @@ void NxScene::releaseActor(NxActor& actor)
     // No constraint ever points at a released body.
     for (NxJoint* joint : m_Joints)
         joint->actorReleased(actor);
+    for (NxCloth* cloth : m_Cloths)
+        cloth->actorReleased(actor);
     m_Reports->forgetActor(actor);
     delete &actor;
 }
@@ -395,9 +406,81 @@ void NxScene::simulate(float dt)
         if (actor->isDynamic())
             iterations = std::max(iterations, actor->getSolverIterationCount());
     world.getSolverInfo().m_numIterations = iterations;
+    for (NxCloth* cloth : m_Cloths)
+        cloth->beforeStep(dt);
+    m_KeptVelocities.clear();
     world.stepSimulation(dt, 0);
+    afterClothStep();
+    for (NxCloth* cloth : m_Cloths)
+        cloth->afterStep(dt);
     afterJointStep(dt);
     m_Reports->afterStep(dt);
+}
+
+void NxScene::afterRigidStep()
+{
+    if (m_Cloths.empty())
+        return;
+    for (NxActor* actor : m_Actors)
+        if (actor->isDynamic())
+        {
+            const btRigidBody* body = actor->bulletBody();
+            m_KeptVelocities.push_back(KeptVelocity{body, FromBt(body->getLinearVelocity()), FromBt(body->getAngularVelocity())});
+        }
+}
+
+// Bullet's cloth contacts and anchors push rigid bodies with their full
+// impulse: a body keeps only the share its cloth allows (none one-way).
+void NxScene::afterClothStep()
+{
+    if (m_Cloths.empty() || m_KeptVelocities.empty())
+        return;
+    std::vector<std::pair<const void*, float>> pushed;
+    for (const NxCloth* cloth : m_Cloths)
+        cloth->collectPushedBodies(pushed);
+    if (pushed.empty())
+        return;
+    std::map<const void*, float> share;
+    for (const auto& entry : pushed)
+    {
+        auto found = share.find(entry.first);
+        if (found == share.end())
+            share.emplace(entry.first, entry.second);
+        else
+            found->second = std::max(found->second, entry.second);
+    }
+    for (const KeptVelocity& kept : m_KeptVelocities)
+    {
+        auto found = share.find(kept.body);
+        if (found == share.end() || found->second >= 1.0f)
+            continue;
+        btRigidBody* body = const_cast<btRigidBody*>(static_cast<const btRigidBody*>(kept.body));
+        const btVector3 linear = ToBt(kept.linear), angular = ToBt(kept.angular);
+        body->setLinearVelocity(linear + (body->getLinearVelocity() - linear) * found->second);
+        body->setAngularVelocity(angular + (body->getAngularVelocity() - angular) * found->second);
+    }
+}
+
+NxCloth* NxScene::createCloth(const NxClothDesc& desc)
+{
+    if (!desc.isValid())
+        return nullptr;
+    NxCloth* cloth = new NxCloth(*this, desc);
+    desc.clothMesh->addReference();
+    m_Cloths.push_back(cloth);
+    return cloth;
+}
+
+void NxScene::releaseCloth(NxCloth& cloth)
+{
+    auto it = std::find(m_Cloths.begin(), m_Cloths.end(), &cloth);
+    if (it == m_Cloths.end())
+        return;
+    m_Cloths.erase(it);
+    NxClothMesh* mesh = cloth.getClothMesh();
+    delete &cloth;
+    if (mesh->removeReference())
+        m_SDK->destroyClothMesh(*mesh);
 }
 
 void NxScene::reportJointBreak(NxJoint& joint, float impulse)

@@ -22,6 +22,8 @@ class NxPhysicsSDK;
 class NxKitWorld;
 class NxKitReports;
 class NxJoint;
+class NxCloth;
+struct NxClothDesc;
 struct NxJointDesc;
 
 enum NxTimeStepMethod
@@ -86,6 +88,11 @@ public:
     NxJoint* const* getJoints() const { return m_Joints.data(); }
     // Whether the joint is still one of this scene's (never dereferenced).
     bool hasJoint(const NxJoint* joint) const;
+    // Null when the descriptor is invalid. A cloth holds its mesh.
+    NxCloth* createCloth(const NxClothDesc& desc);
+    void releaseCloth(NxCloth& cloth);
+    int getNbCloths() const { return int(m_Cloths.size()); }
+    NxCloth* const* getCloths() const { return m_Cloths.data(); }
 
     // Material 0 exists from the start; new ones take the lowest free index.
     NxMaterial* createMaterial(const NxMaterialDesc& desc); // null when invalid or full
@@ -146,6 +153,10 @@ public:
     // A parameter of the SDK changed: every actor picks it up.
     void sdkParameterChanged();
     void preStep(float dt);
+    // Rigid bodies solved, cloths not yet: the velocities cloth contacts may
+    // change, kept so one-way contacts leave them as they were.
+    void afterRigidStep();
+    void afterClothStep();
     // After a step: projection, then the joints that broke are reported.
     void afterJointStep(float dt);
     void refreshAllPairs();
@@ -163,6 +174,13 @@ private:
     NxVec3 m_Gravity;
     std::vector<NxActor*> m_Actors;
     std::vector<NxJoint*> m_Joints;
+    std::vector<NxCloth*> m_Cloths;
+    struct KeptVelocity
+    {
+        const void* body; // a btRigidBody
+        NxVec3 linear, angular;
+    };
+    std::vector<KeptVelocity> m_KeptVelocities;
     std::vector<NxMaterial*> m_Materials; // by index; null for a free index
     uint32_t m_GroupCollision[kGroupCount];
     unsigned m_ActorGroupPairFlags[kGroupCount][kGroupCount] = {};

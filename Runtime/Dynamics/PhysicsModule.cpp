@@ -143,6 +143,7 @@ void ExportNewDynamics()
     PhysicsBindings::ExportJointBindings();
     PhysicsBindings::ExportColliderBindings();
     PhysicsBindings::ExportMaterialBindings();
+    PhysicsBindings::ExportClothBindings();
     if (ExportTerrainColliderBindingsFunction* terrain = GetTerrainColliderBindingsExport())
         terrain();
 }

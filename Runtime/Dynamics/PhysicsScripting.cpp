@@ -164,8 +164,10 @@ bool StoreManagedRaycastHit(void* record, const RaycastHit& hit, ScriptingObject
 void ClearManagedRaycastHitCollider(void* record)
 {
     const ManagedLayout* layout = Layout();
+    // A null creates no reference for the collector to track: a plain store
+    // (the barrier's runtime entry costs more than the ray on a small scene).
     if (layout != nullptr && record != nullptr)
-        scripting_generic_store(static_cast<char*>(record) + layout->hitCollider, nullptr);
+        *reinterpret_cast<MonoObject**>(static_cast<char*>(record) + layout->hitCollider) = nullptr;
 }
 
 namespace

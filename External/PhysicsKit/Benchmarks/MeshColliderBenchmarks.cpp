@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/NxMeshCreation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Tests/PhysicsManagerForTests.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Tests/Support/PinBenchmarkThread.h"
@@ -49,14 +50,7 @@ Mesh& EngineMesh()
 {
     static Mesh* mesh = [] {
         StartSceneForTests();
-        if (GetPhysicsManagerPtr() == nullptr)
-        {
-            PhysicsManager* manager =
-                static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager), 0, kMemBaseObject, kCreateObjectDefault));
-            manager->Reset();
-            SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
-            manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-        }
+        EnsurePhysicsManagerForTests();
         Mesh* made = static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
         made->Reset();
         const GridData& grid = Grid();

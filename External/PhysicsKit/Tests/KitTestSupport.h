@@ -1,6 +1,11 @@
 #pragma once
 // The kit's output for tests that do not look at it.
+#include "External/PhysicsKit/NxMeshes.h"
 #include "External/PhysicsKit/NxUserInterfaces.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 class QuietStream : public NxUserOutputStream
 {
@@ -10,3 +15,28 @@ public:
     void print(const char*) override {}
 };
 
+
+// A stream over a byte vector, with the kit's all-or-nothing reads.
+class VectorStream : public NxStream
+{
+public:
+    size_t readBuffer(void* buffer, size_t size) const override
+    {
+        if (position + size > bytes.size())
+            return 0;
+        std::memcpy(buffer, bytes.data() + position, size);
+        position += size;
+        return size;
+    }
+    size_t storeBuffer(const void* buffer, size_t size) override
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(buffer);
+        bytes.insert(bytes.end(), p, p + size);
+        return size;
+    }
+    void Dword(uint32_t v) { storeBuffer(&v, 4); }
+    void Float(float v) { storeBuffer(&v, 4); }
+
+    std::vector<uint8_t> bytes;
+    mutable size_t position = 0;
+};

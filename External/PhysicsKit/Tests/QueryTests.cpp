@@ -2,7 +2,7 @@
 // ray test of the same scene, and the per-shape rules they apply.
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
-#include "External/PhysicsKit/Tests/KitTestSupport.h"
+#include "External/PhysicsKit/Tests/KitSceneTest.h"
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -15,19 +15,9 @@
 
 namespace
 {
-class Queries : public testing::Test
+class Queries : public KitSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, nullptr, &stream);
-        ASSERT_NE(nullptr, sdk);
-        NxSceneDesc desc;
-        desc.gravity = NxVec3{0.0f, -9.81f, 0.0f};
-        scene = sdk->createScene(desc);
-    }
-    void TearDown() override { sdk->release(); }
-
     NxActor* Actor(NxShapeDesc& shape, const NxVec3& position, bool dynamic = false)
     {
         NxBodyDesc body;
@@ -53,10 +43,6 @@ protected:
         NxActor* actor = Actor(shape, position);
         return actor != nullptr ? actor->getShapes()[0] : nullptr;
     }
-
-    QuietStream stream;
-    NxPhysicsSDK* sdk = nullptr;
-    NxScene* scene = nullptr;
 };
 
 NxVec3 FromRaw(const btVector3& v)

@@ -344,47 +344,47 @@ int CharacterController_CUSTOM_INTERNAL_CALL_Move(Self<CharacterController> self
 }
 
 #define MATERIALBINDINGS_ICALLS(X) \
-    X("TovixEngine.ConstantForce::INTERNAL_get_force", ConstantForce_CUSTOM_INTERNAL_get_force) \
-    X("TovixEngine.ConstantForce::INTERNAL_set_force", ConstantForce_CUSTOM_INTERNAL_set_force) \
-    X("TovixEngine.ConstantForce::INTERNAL_get_relativeForce", ConstantForce_CUSTOM_INTERNAL_get_relativeForce) \
-    X("TovixEngine.ConstantForce::INTERNAL_set_relativeForce", ConstantForce_CUSTOM_INTERNAL_set_relativeForce) \
-    X("TovixEngine.ConstantForce::INTERNAL_get_torque", ConstantForce_CUSTOM_INTERNAL_get_torque) \
-    X("TovixEngine.ConstantForce::INTERNAL_set_torque", ConstantForce_CUSTOM_INTERNAL_set_torque) \
-    X("TovixEngine.ConstantForce::INTERNAL_get_relativeTorque", ConstantForce_CUSTOM_INTERNAL_get_relativeTorque) \
-    X("TovixEngine.ConstantForce::INTERNAL_set_relativeTorque", ConstantForce_CUSTOM_INTERNAL_set_relativeTorque) \
-    X("TovixEngine.PhysicMaterial::get_dynamicFriction", PhysicMaterial_Get_Custom_PropDynamicFriction) \
-    X("TovixEngine.PhysicMaterial::set_dynamicFriction", PhysicMaterial_Set_Custom_PropDynamicFriction) \
-    X("TovixEngine.PhysicMaterial::get_staticFriction", PhysicMaterial_Get_Custom_PropStaticFriction) \
-    X("TovixEngine.PhysicMaterial::set_staticFriction", PhysicMaterial_Set_Custom_PropStaticFriction) \
-    X("TovixEngine.PhysicMaterial::get_bounciness", PhysicMaterial_Get_Custom_PropBounciness) \
-    X("TovixEngine.PhysicMaterial::set_bounciness", PhysicMaterial_Set_Custom_PropBounciness) \
+    X("TovixEngine.ConstantForce::INTERNAL_get_force", ConstantForce_CUSTOM_INTERNAL_get_force)                             \
+    X("TovixEngine.ConstantForce::INTERNAL_set_force", ConstantForce_CUSTOM_INTERNAL_set_force)                             \
+    X("TovixEngine.ConstantForce::INTERNAL_get_relativeForce", ConstantForce_CUSTOM_INTERNAL_get_relativeForce)             \
+    X("TovixEngine.ConstantForce::INTERNAL_set_relativeForce", ConstantForce_CUSTOM_INTERNAL_set_relativeForce)             \
+    X("TovixEngine.ConstantForce::INTERNAL_get_torque", ConstantForce_CUSTOM_INTERNAL_get_torque)                           \
+    X("TovixEngine.ConstantForce::INTERNAL_set_torque", ConstantForce_CUSTOM_INTERNAL_set_torque)                           \
+    X("TovixEngine.ConstantForce::INTERNAL_get_relativeTorque", ConstantForce_CUSTOM_INTERNAL_get_relativeTorque)           \
+    X("TovixEngine.ConstantForce::INTERNAL_set_relativeTorque", ConstantForce_CUSTOM_INTERNAL_set_relativeTorque)           \
+    X("TovixEngine.PhysicMaterial::get_dynamicFriction", PhysicMaterial_Get_Custom_PropDynamicFriction)                     \
+    X("TovixEngine.PhysicMaterial::set_dynamicFriction", PhysicMaterial_Set_Custom_PropDynamicFriction)                     \
+    X("TovixEngine.PhysicMaterial::get_staticFriction", PhysicMaterial_Get_Custom_PropStaticFriction)                       \
+    X("TovixEngine.PhysicMaterial::set_staticFriction", PhysicMaterial_Set_Custom_PropStaticFriction)                       \
+    X("TovixEngine.PhysicMaterial::get_bounciness", PhysicMaterial_Get_Custom_PropBounciness)                               \
+    X("TovixEngine.PhysicMaterial::set_bounciness", PhysicMaterial_Set_Custom_PropBounciness)                               \
     X("TovixEngine.PhysicMaterial::INTERNAL_get_frictionDirection2", PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2) \
     X("TovixEngine.PhysicMaterial::INTERNAL_set_frictionDirection2", PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2) \
-    X("TovixEngine.PhysicMaterial::get_dynamicFriction2", PhysicMaterial_Get_Custom_PropDynamicFriction2) \
-    X("TovixEngine.PhysicMaterial::set_dynamicFriction2", PhysicMaterial_Set_Custom_PropDynamicFriction2) \
-    X("TovixEngine.PhysicMaterial::get_staticFriction2", PhysicMaterial_Get_Custom_PropStaticFriction2) \
-    X("TovixEngine.PhysicMaterial::set_staticFriction2", PhysicMaterial_Set_Custom_PropStaticFriction2) \
-    X("TovixEngine.PhysicMaterial::get_frictionCombine", PhysicMaterial_Get_Custom_PropFrictionCombine) \
-    X("TovixEngine.PhysicMaterial::set_frictionCombine", PhysicMaterial_Set_Custom_PropFrictionCombine) \
-    X("TovixEngine.PhysicMaterial::get_bounceCombine", PhysicMaterial_Get_Custom_PropBounceCombine) \
-    X("TovixEngine.PhysicMaterial::set_bounceCombine", PhysicMaterial_Set_Custom_PropBounceCombine) \
-    X("TovixEngine.CharacterController::get_isGrounded", CharacterController_Get_Custom_PropIsGrounded) \
-    X("TovixEngine.CharacterController::INTERNAL_get_velocity", CharacterController_CUSTOM_INTERNAL_get_velocity) \
-    X("TovixEngine.CharacterController::get_collisionFlags", CharacterController_Get_Custom_PropCollisionFlags) \
-    X("TovixEngine.CharacterController::get_radius", CharacterController_Get_Custom_PropRadius) \
-    X("TovixEngine.CharacterController::set_radius", CharacterController_Set_Custom_PropRadius) \
-    X("TovixEngine.CharacterController::get_height", CharacterController_Get_Custom_PropHeight) \
-    X("TovixEngine.CharacterController::set_height", CharacterController_Set_Custom_PropHeight) \
-    X("TovixEngine.CharacterController::INTERNAL_get_center", CharacterController_CUSTOM_INTERNAL_get_center) \
-    X("TovixEngine.CharacterController::INTERNAL_set_center", CharacterController_CUSTOM_INTERNAL_set_center) \
-    X("TovixEngine.CharacterController::get_slopeLimit", CharacterController_Get_Custom_PropSlopeLimit) \
-    X("TovixEngine.CharacterController::set_slopeLimit", CharacterController_Set_Custom_PropSlopeLimit) \
-    X("TovixEngine.CharacterController::get_stepOffset", CharacterController_Get_Custom_PropStepOffset) \
-    X("TovixEngine.CharacterController::set_stepOffset", CharacterController_Set_Custom_PropStepOffset) \
-    X("TovixEngine.CharacterController::get_detectCollisions", CharacterController_Get_Custom_PropDetectCollisions) \
-    X("TovixEngine.CharacterController::set_detectCollisions", CharacterController_Set_Custom_PropDetectCollisions) \
+    X("TovixEngine.PhysicMaterial::get_dynamicFriction2", PhysicMaterial_Get_Custom_PropDynamicFriction2)                   \
+    X("TovixEngine.PhysicMaterial::set_dynamicFriction2", PhysicMaterial_Set_Custom_PropDynamicFriction2)                   \
+    X("TovixEngine.PhysicMaterial::get_staticFriction2", PhysicMaterial_Get_Custom_PropStaticFriction2)                     \
+    X("TovixEngine.PhysicMaterial::set_staticFriction2", PhysicMaterial_Set_Custom_PropStaticFriction2)                     \
+    X("TovixEngine.PhysicMaterial::get_frictionCombine", PhysicMaterial_Get_Custom_PropFrictionCombine)                     \
+    X("TovixEngine.PhysicMaterial::set_frictionCombine", PhysicMaterial_Set_Custom_PropFrictionCombine)                     \
+    X("TovixEngine.PhysicMaterial::get_bounceCombine", PhysicMaterial_Get_Custom_PropBounceCombine)                         \
+    X("TovixEngine.PhysicMaterial::set_bounceCombine", PhysicMaterial_Set_Custom_PropBounceCombine)                         \
     X("TovixEngine.PhysicMaterial::Internal_CreateDynamicsMaterial", PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial) \
-    X("TovixEngine.CharacterController::INTERNAL_CALL_SimpleMove", CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove) \
+    X("TovixEngine.CharacterController::get_isGrounded", CharacterController_Get_Custom_PropIsGrounded)                     \
+    X("TovixEngine.CharacterController::INTERNAL_get_velocity", CharacterController_CUSTOM_INTERNAL_get_velocity)           \
+    X("TovixEngine.CharacterController::get_collisionFlags", CharacterController_Get_Custom_PropCollisionFlags)             \
+    X("TovixEngine.CharacterController::get_radius", CharacterController_Get_Custom_PropRadius)                             \
+    X("TovixEngine.CharacterController::set_radius", CharacterController_Set_Custom_PropRadius)                             \
+    X("TovixEngine.CharacterController::get_height", CharacterController_Get_Custom_PropHeight)                             \
+    X("TovixEngine.CharacterController::set_height", CharacterController_Set_Custom_PropHeight)                             \
+    X("TovixEngine.CharacterController::INTERNAL_get_center", CharacterController_CUSTOM_INTERNAL_get_center)               \
+    X("TovixEngine.CharacterController::INTERNAL_set_center", CharacterController_CUSTOM_INTERNAL_set_center)               \
+    X("TovixEngine.CharacterController::get_slopeLimit", CharacterController_Get_Custom_PropSlopeLimit)                     \
+    X("TovixEngine.CharacterController::set_slopeLimit", CharacterController_Set_Custom_PropSlopeLimit)                     \
+    X("TovixEngine.CharacterController::get_stepOffset", CharacterController_Get_Custom_PropStepOffset)                     \
+    X("TovixEngine.CharacterController::set_stepOffset", CharacterController_Set_Custom_PropStepOffset)                     \
+    X("TovixEngine.CharacterController::get_detectCollisions", CharacterController_Get_Custom_PropDetectCollisions)         \
+    X("TovixEngine.CharacterController::set_detectCollisions", CharacterController_Set_Custom_PropDetectCollisions)         \
+    X("TovixEngine.CharacterController::INTERNAL_CALL_SimpleMove", CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove)     \
     X("TovixEngine.CharacterController::INTERNAL_CALL_Move", CharacterController_CUSTOM_INTERNAL_CALL_Move)
 
 TOVIX_ICALL_TABLES(MaterialBindings, MATERIALBINDINGS_ICALLS)

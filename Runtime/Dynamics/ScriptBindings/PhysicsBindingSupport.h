@@ -59,6 +59,7 @@ void ExportRigidbodyBindings();
 void ExportJointBindings();
 void ExportColliderBindings();
 void ExportMaterialBindings();
+void ExportClothBindings();
 } // namespace PhysicsBindings
 
 // The terrain collider's calls live with the terrain collider, whose library

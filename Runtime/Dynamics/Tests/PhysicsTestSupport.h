@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/Tests/PhysicsManagerForTests.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -25,13 +26,7 @@ inline const float kStep = 0.02f;
 inline PhysicsManager& StartPhysics()
 {
     StartSceneForTests();
-    if (PhysicsManager* existing = GetPhysicsManagerPtr())
-        return *existing;
-    PhysicsManager* manager = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager), 0, kMemBaseObject, kCreateObjectDefault));
-    manager->Reset();
-    SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
-    manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-    return *manager;
+    return EnsurePhysicsManagerForTests();
 }
 
 template<class T>

@@ -156,5 +156,20 @@ namespace BindingTests
             Vector2 uv = hit.textureCoord;
             return uv.x + "," + uv.y;
         }
+
+        // The settings through the cloth calls, a null collider passed on
+        // quietly, and the simulated positions as a copy.
+        public static string ClothOf(InteractiveCloth cloth)
+        {
+            cloth.friction = 0.25f;
+            cloth.thickness = 0.5f;
+            cloth.useGravity = false;
+            cloth.AttachToCollider(null);
+            cloth.DetachFromCollider(null);
+            Vector3[] vertices = cloth.vertices;
+            vertices[0].y = 100;
+            return cloth.friction + "|" + cloth.thickness + "|" + cloth.useGravity + "|" + vertices.Length + "|" +
+                   cloth.vertices[0].y + "|" + cloth.normals.Length + "|" + cloth.isTeared + "|" + (cloth.mesh == null ? "null" : cloth.mesh.name);
+        }
     }
 }

@@ -8,15 +8,18 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/Tests/PhysicsManagerForTests.h"
 #include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
@@ -31,17 +34,7 @@ namespace
 class PhysicsBindings : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (GetPhysicsManagerPtr() == nullptr)
-        {
-            PhysicsManager* manager =
-                static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager), 0, kMemBaseObject, kCreateObjectDefault));
-            manager->Reset();
-            SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
-            manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-        }
-    }
+    void SetUp() override { EnsurePhysicsManagerForTests(); }
     void TearDown() override
     {
         for (Tovix::GameObject* go : objects)
@@ -93,8 +86,9 @@ TEST_F(PhysicsBindings, EveryCallOfTheBuiltClassesIsRegisteredOnce)
     const char* classes[] = {"Physics",        "Rigidbody",       "Joint",           "HingeJoint",          "SpringJoint",
                              "CharacterJoint", "ConfigurableJoint", "ConstantForce",  "Collider",            "BoxCollider",
                              "SphereCollider", "MeshCollider",    "CapsuleCollider", "RaycastCollider",     "WheelCollider",
-                             "RaycastHit",     "PhysicMaterial",  "CharacterController", "TerrainCollider"};
-    const int expected[] = {27, 62, 16, 14, 8, 16, 56, 8, 12, 4, 4, 6, 8, 4, 23, 1, 17, 17, 2};
+                             "RaycastHit",     "PhysicMaterial",  "CharacterController", "TerrainCollider", "Cloth",
+                             "InteractiveCloth"};
+    const int expected[] = {27, 62, 16, 14, 8, 16, 56, 8, 12, 4, 4, 6, 8, 4, 23, 1, 17, 17, 2, 20, 20};
     for (size_t c = 0; c < sizeof(classes) / sizeof(classes[0]); ++c)
     {
         const std::string prefix = std::string("TovixEngine.") + classes[c] + "::";
@@ -211,5 +205,28 @@ TEST_F(PhysicsBindings, ControllersMoveAndWheelsInTheAirLeaveTheirHit)
     WheelCollider& wheel = Add<WheelCollider>(car);
     EXPECT_EQ("False|null", CallProbeText("GroundHitOf", {WrapperOf(&wheel)}));
     EXPECT_EQ("0,0", CallProbeText("TexCoordWithoutCollider", {}));
+}
+
+TEST_F(PhysicsBindings, ClothSettingsPassThroughAndItsPositionsComeAsACopy)
+{
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->Reset();
+    mesh->AwakeFromLoad(kDefaultAwakeFromLoad);
+    mesh->SetName("Sheet");
+    const Vector3f corners[] = {Vector3f(0, 30, 0), Vector3f(1, 30, 0), Vector3f(0, 30, 1), Vector3f(1, 30, 1)};
+    const Vector3f up[] = {Vector3f(0, 1, 0), Vector3f(0, 1, 0), Vector3f(0, 1, 0), Vector3f(0, 1, 0)};
+    const uint16_t triangles[] = {0, 2, 1, 1, 2, 3};
+    mesh->SetVertices(corners, 4);
+    mesh->SetNormals(up, 4);
+    mesh->SetSubMeshCount(1);
+    mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
+    Tovix::InteractiveCloth& cloth = Add<Tovix::InteractiveCloth>(Made("Sheet", Vector3f(0, 0, 0)));
+    cloth.SetMesh(PPtr<Mesh>(mesh));
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    EXPECT_EQ("0.25|0.5|False|4|30|4|False|Sheet", CallProbeText("ClothOf", {WrapperOf(&cloth)}));
+    EXPECT_EQ(30.0f, cloth.GetVertices()[0].y) << "the script changed its copy only";
+    DestroyObjectHighLevel(&cloth.GetGameObject());
+    objects.clear();
+    DestroySingleObject(mesh);
 }
 } // namespace

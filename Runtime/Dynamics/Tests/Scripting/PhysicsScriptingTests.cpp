@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
@@ -56,6 +57,16 @@ TEST(PhysicsScripting, ManagedElementsHaveTheSizesOfThisPlatform)
     // With 8-byte references: not the 44 and 32 of a 32-bit layout.
     EXPECT_EQ(48, mono_class_array_element_size(Common().raycastHit));
     EXPECT_EQ(40, mono_class_array_element_size(Common().contactPoint));
+}
+
+// The wheel's ground hit is written at these places (the seven values, then
+// the collider at the next pointer boundary).
+TEST(PhysicsScripting, TheWheelHitRecordHasTheLayoutTheCallWrites)
+{
+    MonoClass* hit = mono_class_from_name(GetMonoManager().GetImage(0), "TovixEngine", "WheelHit");
+    ASSERT_NE(nullptr, hit);
+    EXPECT_EQ(72, mono_class_value_size(hit, nullptr));
+    EXPECT_EQ(64, int(mono_field_get_offset(mono_class_get_field_from_name(hit, "m_Collider"))) - int(2 * sizeof(void*)));
 }
 
 TEST(PhysicsScripting, EachPartySeesTheOtherPartyAndNormalsTowardsItself)

@@ -1,0 +1,357 @@
+#include "Runtime/Dynamics/Cloth.h"
+
+#include "External/PhysicsKit/NxCloth.h"
+#include "External/PhysicsKit/NxPhysicsSDK.h"
+#include "External/PhysicsKit/NxScene.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <bit>
+
+namespace
+{
+const int kExecutionOrder = 0;
+const float kWakeCounter = std::bit_cast<float>(0x3ECCCCCCu);
+
+float AtLeastZero(float value)
+{
+    if (value < 0.0f)
+    {
+        ErrorString("value must be greater than or equal to 0");
+        return 0.0f;
+    }
+    return value;
+}
+
+float ZeroToOne(float value)
+{
+    value = AtLeastZero(value);
+    if (value > 1.0f)
+    {
+        ErrorString("value must be smaller than or equal to 1");
+        return 1.0f;
+    }
+    return value;
+}
+
+unsigned AttachmentFlags(bool twoWay, bool tearable)
+{
+    return (twoWay ? unsigned(NX_CLOTH_ATTACHMENT_TWOWAY) : 0u) | (tearable ? unsigned(NX_CLOTH_ATTACHMENT_TEARABLE) : 0u);
+}
+} // namespace
+
+namespace Tovix
+{
+InteractiveCloth::InteractiveCloth(MemLabelId label, ObjectCreationMode mode)
+    : Cloth(label, mode)
+    , m_Friction(0.5f)
+    , m_Density(1.0f)
+    , m_Pressure(0.0f)
+    , m_CollisionResponse(0.0f)
+    , m_TearFactor(0.0f)
+    , m_AttachmentTearFactor(0.5f)
+    , m_AttachmentResponse(0.2f)
+    , m_IsTeared(false)
+{
+}
+
+InteractiveCloth::~InteractiveCloth() {}
+
+template<class TransferFunction>
+void InteractiveCloth::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Mesh, "m_Mesh");
+    transfer.Transfer(m_Friction, "m_Friction");
+    transfer.Transfer(m_Density, "m_Density");
+    transfer.Transfer(m_Pressure, "m_Pressure");
+    transfer.Transfer(m_CollisionResponse, "m_CollisionResponse");
+    transfer.Transfer(m_AttachmentTearFactor, "m_AttachmentTearFactor");
+    transfer.Transfer(m_AttachmentResponse, "m_AttachmentResponse");
+    transfer.Transfer(m_TearFactor, "m_TearFactor");
+    transfer.Transfer(m_AttachedColliders, "m_AttachedColliders");
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(InteractiveCloth)
+
+void InteractiveCloth::Reset()
+{
+    Super::Reset();
+    m_Friction = 0.5f;
+    m_Density = 1.0f;
+    m_Pressure = 0.0f;
+    m_CollisionResponse = 0.0f;
+    m_TearFactor = 0.0f;
+    m_AttachmentTearFactor = 0.5f;
+    m_AttachmentResponse = 0.2f;
+}
+
+void InteractiveCloth::AddToManager()
+{
+    GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, kExecutionOrder);
+}
+
+void InteractiveCloth::RemoveFromManager()
+{
+    GetFixedBehaviourManager().RemoveBehaviour(m_FixedUpdateNode);
+}
+
+void InteractiveCloth::Create()
+{
+    Cleanup();
+    m_CreatedMesh = m_Mesh;
+    Mesh* mesh = m_Mesh;
+    if (mesh == nullptr)
+        return;
+    m_IsTeared = false;
+    const bool tearable = m_TearFactor > 0.0f;
+    if (!SetupMeshData(true, false, tearable ? 2 : 1))
+        return;
+    NxScene* scene = GetDynamicsScene();
+    if (scene == nullptr)
+        return;
+    NxClothDesc desc;
+    SetupClothDesc(desc, true);
+    if (desc.clothMesh == nullptr)
+        return;
+    desc.density = m_Density;
+    desc.pressure = m_Pressure;
+    desc.friction = m_Friction;
+    if (tearable)
+        desc.tearFactor = 1.0f + m_TearFactor;
+    desc.collisionResponseCoefficient = m_CollisionResponse;
+    desc.attachmentTearFactor = m_AttachmentTearFactor + 1.0f;
+    desc.attachmentResponseCoefficient = m_AttachmentResponse;
+    if (m_Pressure > 0.0f)
+        desc.flags |= NX_CLF_PRESSURE;
+    if (m_CollisionResponse > 0.0f)
+        desc.flags |= NX_CLF_COLLISION_TWOWAY;
+    if (tearable)
+        desc.flags |= NX_CLF_TEARABLE;
+    m_ClothScene = scene;
+    m_Cloth = scene->createCloth(desc);
+    if (m_Cloth == nullptr)
+    {
+        if (NxPhysicsSDK* sdk = GetDynamicsSDK())
+            sdk->releaseClothMesh(*desc.clothMesh);
+        return;
+    }
+    for (const ClothAttachment& attachment : m_AttachedColliders)
+    {
+        Collider* collider = attachment.m_Collider;
+        if (collider == nullptr)
+            continue;
+        collider->CreateShapeIfNeeded();
+        if (collider->GetShape() == nullptr)
+            continue;
+        m_Cloth->attachToShape(collider->GetShape(), AttachmentFlags(attachment.m_TwoWayInteraction, attachment.m_Tearable));
+        m_NeedsWakeUp = true;
+    }
+}
+
+void InteractiveCloth::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    if (m_Cloth != nullptr)
+    {
+        if (m_Mesh != m_CreatedMesh)
+            Create();
+        // Push what was loaded: the kit's copies may differ from the fields.
+        if (m_Cloth != nullptr)
+        {
+            m_Cloth->setFriction(m_Friction);
+            if (m_Pressure > 0.0f && !m_IsTeared)
+                m_Cloth->setPressure(m_Pressure);
+            SetKitFlag(NX_CLF_PRESSURE, m_Pressure > 0.0f && !m_IsTeared);
+            if (m_CollisionResponse > 0.0f)
+                m_Cloth->setCollisionResponseCoefficient(m_CollisionResponse);
+            SetKitFlag(NX_CLF_COLLISION_TWOWAY, m_CollisionResponse > 0.0f);
+            if (m_AttachmentTearFactor > 0.0f)
+                m_Cloth->setAttachmentTearFactor(m_AttachmentTearFactor + 1.0f);
+            m_Cloth->setAttachmentResponseCoefficient(m_AttachmentResponse);
+            if ((m_TearFactor > 0.0f) != ((m_Cloth->getFlags() & NX_CLF_TEARABLE) != 0) || m_Cloth->getDensity() != m_Density)
+                Create();
+            else if (m_TearFactor > 0.0f)
+                m_Cloth->setTearFactor(m_TearFactor + 1.0f);
+        }
+    }
+    Super::AwakeFromLoad(mode);
+}
+
+void InteractiveCloth::SetMesh(PPtr<Mesh> mesh)
+{
+    if (mesh == m_CreatedMesh)
+        return;
+    m_Mesh = mesh;
+    Create();
+}
+
+void InteractiveCloth::SetFriction(float value)
+{
+    value = ZeroToOne(value);
+    if (value == m_Friction)
+        return;
+    m_Friction = value;
+    MarkChanged();
+    if (m_Cloth != nullptr)
+        m_Cloth->setFriction(value);
+}
+
+void InteractiveCloth::SetDensity(float value)
+{
+    // A density of 0 would re-create a cloth the kit cannot make: after the
+    // message the value stays.
+    if (!(value > 0.0f))
+    {
+        ErrorString("value must be greater than 0");
+        return;
+    }
+    if (value == m_Density)
+        return;
+    m_Density = value;
+    MarkChanged();
+    if (m_Cloth != nullptr && m_Cloth->getDensity() != m_Density)
+        Create();
+}
+
+void InteractiveCloth::SetPressure(float value)
+{
+    value = AtLeastZero(value);
+    if (value == m_Pressure)
+        return;
+    m_Pressure = value;
+    MarkChanged();
+    if (m_Cloth == nullptr)
+        return;
+    if (value > 0.0f && !m_IsTeared)
+    {
+        m_Cloth->setPressure(value);
+        SetKitFlag(NX_CLF_PRESSURE, true);
+    }
+    else
+        SetKitFlag(NX_CLF_PRESSURE, false);
+}
+
+void InteractiveCloth::SetCollisionResponse(float value)
+{
+    value = AtLeastZero(value);
+    if (value == m_CollisionResponse)
+        return;
+    m_CollisionResponse = value;
+    MarkChanged();
+    if (m_Cloth == nullptr)
+        return;
+    if (value > 0.0f)
+        m_Cloth->setCollisionResponseCoefficient(value);
+    SetKitFlag(NX_CLF_COLLISION_TWOWAY, value > 0.0f);
+}
+
+void InteractiveCloth::SetTearFactor(float value)
+{
+    value = AtLeastZero(value);
+    if (value == m_TearFactor)
+        return;
+    m_TearFactor = value;
+    MarkChanged();
+    if (m_Cloth == nullptr)
+        return;
+    if ((value > 0.0f) != ((m_Cloth->getFlags() & NX_CLF_TEARABLE) != 0))
+        Create();
+    else if (m_TearFactor > 0.0f)
+        m_Cloth->setTearFactor(value + 1.0f);
+}
+
+void InteractiveCloth::SetAttachmentTearFactor(float value)
+{
+    value = AtLeastZero(value);
+    if (value == m_AttachmentTearFactor)
+        return;
+    m_AttachmentTearFactor = value;
+    MarkChanged();
+    if (m_Cloth != nullptr && value > 0.0f)
+        m_Cloth->setAttachmentTearFactor(value + 1.0f);
+}
+
+void InteractiveCloth::SetAttachmentResponse(float value)
+{
+    value = ZeroToOne(value);
+    if (value == m_AttachmentResponse)
+        return;
+    m_AttachmentResponse = value;
+    MarkChanged();
+    if (m_Cloth != nullptr)
+        m_Cloth->setAttachmentResponseCoefficient(value);
+}
+
+void InteractiveCloth::AttachToCollider(Collider* collider, bool tearable, bool twoWay)
+{
+    if (m_Cloth == nullptr || collider == nullptr)
+        return;
+    collider->CreateShapeIfNeeded();
+    if (collider->GetShape() == nullptr)
+        return;
+    m_Cloth->attachToShape(collider->GetShape(), AttachmentFlags(twoWay, tearable));
+    m_NeedsWakeUp = true;
+}
+
+void InteractiveCloth::DetachFromCollider(Collider* collider)
+{
+    if (m_Cloth == nullptr || collider == nullptr || collider->GetShape() == nullptr)
+        return;
+    Tovix::GameObject* go = collider->GetGameObjectPtr();
+    if (go == nullptr || !go->IsActive())
+        return;
+    m_Cloth->detachFromShape(collider->GetShape());
+    m_NeedsWakeUp = true;
+}
+
+void InteractiveCloth::AddForceAtPosition(const Vector3f& force, const Vector3f& position, float radius, int forceMode)
+{
+    if (m_Cloth == nullptr)
+        return;
+    if (!m_IsPaused)
+        m_Cloth->wakeUp(kWakeCounter);
+    m_Cloth->addDirectedForceAtPos(NxVec3{position.x, position.y, position.z}, NxVec3{force.x, force.y, force.z}, radius,
+                                   NxForceMode(forceMode));
+}
+
+void InteractiveCloth::CheckTearing()
+{
+    if (m_Cloth == nullptr || m_SimulatedVertexCount <= m_NumVertices)
+        return;
+    m_IsTeared = true;
+    SetKitFlag(NX_CLF_PRESSURE, false);
+}
+
+void InteractiveCloth::FixedUpdate()
+{
+    Super::FixedUpdate();
+    CheckTearing();
+}
+
+void InteractiveCloth::ProcessMeshForRenderer()
+{
+    CheckTearing();
+    Super::ProcessMeshForRenderer();
+}
+
+void InteractiveCloth::PauseSimulation()
+{
+    Super::PauseSimulation();
+    if (m_Cloth != nullptr)
+        m_Cloth->setFlags(m_Cloth->getFlags() | NX_CLF_STATIC | NX_CLF_DISABLE_COLLISION);
+}
+
+void InteractiveCloth::ResumeSimulation()
+{
+    Super::ResumeSimulation();
+    if (m_Cloth != nullptr)
+        m_Cloth->setFlags(m_Cloth->getFlags() & ~unsigned(NX_CLF_STATIC | NX_CLF_DISABLE_COLLISION));
+}
+} // namespace Tovix
+
+using Tovix::InteractiveCloth;
+IMPLEMENT_CLASS(InteractiveCloth)

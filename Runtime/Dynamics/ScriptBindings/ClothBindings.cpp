@@ -1,0 +1,330 @@
+// Internal calls of TovixEngine.Cloth and TovixEngine.InteractiveCloth.
+#include "Runtime/Dynamics/ScriptBindings/PhysicsBindingSupport.h"
+
+#include "Runtime/Dynamics/Cloth.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+
+#include <cstring>
+
+using namespace PhysicsBindings;
+
+namespace
+{
+// ---- Cloth
+
+float Cloth_Get_Custom_PropBendingStiffness(Self<Tovix::Cloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_bendingStiffness");
+    return GetRefOrRaise(self).GetBendingStiffness();
+}
+
+void Cloth_Set_Custom_PropBendingStiffness(Self<Tovix::Cloth> self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_bendingStiffness");
+    GetRefOrRaise(self).SetBendingStiffness(value);
+}
+
+float Cloth_Get_Custom_PropStretchingStiffness(Self<Tovix::Cloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_stretchingStiffness");
+    return GetRefOrRaise(self).GetStretchingStiffness();
+}
+
+void Cloth_Set_Custom_PropStretchingStiffness(Self<Tovix::Cloth> self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_stretchingStiffness");
+    GetRefOrRaise(self).SetStretchingStiffness(value);
+}
+
+float Cloth_Get_Custom_PropDamping(Self<Tovix::Cloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_damping");
+    return GetRefOrRaise(self).GetDamping();
+}
+
+void Cloth_Set_Custom_PropDamping(Self<Tovix::Cloth> self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_damping");
+    GetRefOrRaise(self).SetDamping(value);
+}
+
+float Cloth_Get_Custom_PropThickness(Self<Tovix::Cloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_thickness");
+    return GetRefOrRaise(self).GetThickness();
+}
+
+void Cloth_Set_Custom_PropThickness(Self<Tovix::Cloth> self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_thickness");
+    GetRefOrRaise(self).SetThickness(value);
+}
+
+void Cloth_CUSTOM_INTERNAL_get_externalAcceleration(Self<Tovix::Cloth> self, Vector3f* value)
+{
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_get_externalAcceleration");
+    *value = GetRefOrRaise(self).GetExternalAcceleration();
+}
+
+void Cloth_CUSTOM_INTERNAL_set_externalAcceleration(Self<Tovix::Cloth> self, const Vector3f* value)
+{
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_externalAcceleration");
+    GetRefOrRaise(self).SetExternalAcceleration(*value);
+}
+
+void Cloth_CUSTOM_INTERNAL_get_randomAcceleration(Self<Tovix::Cloth> self, Vector3f* value)
+{
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_get_randomAcceleration");
+    *value = GetRefOrRaise(self).GetRandomAcceleration();
+}
+
+void Cloth_CUSTOM_INTERNAL_set_randomAcceleration(Self<Tovix::Cloth> self, const Vector3f* value)
+{
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_randomAcceleration");
+    GetRefOrRaise(self).SetRandomAcceleration(*value);
+}
+
+ScriptingBool Cloth_Get_Custom_PropUseGravity(Self<Tovix::Cloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_useGravity");
+    return ToScripting(GetRefOrRaise(self).GetUseGravity());
+}
+
+void Cloth_Set_Custom_PropUseGravity(Self<Tovix::Cloth> self, ScriptingBool value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_useGravity");
+    GetRefOrRaise(self).SetUseGravity(value != 0);
+}
+
+ScriptingBool Cloth_Get_Custom_PropSelfCollision(Self<Tovix::Cloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_selfCollision");
+    return ToScripting(GetRefOrRaise(self).GetSelfCollision());
+}
+
+void Cloth_Set_Custom_PropSelfCollision(Self<Tovix::Cloth> self, ScriptingBool value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_selfCollision");
+    GetRefOrRaise(self).SetSelfCollision(value != 0);
+}
+
+ScriptingBool Cloth_Get_Custom_PropEnabled(Self<Tovix::Cloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_enabled");
+    return ToScripting(GetRefOrRaise(self).GetEnabled());
+}
+
+void Cloth_Set_Custom_PropEnabled(Self<Tovix::Cloth> self, ScriptingBool value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_enabled");
+    GetRefOrRaise(self).SetEnabled(value != 0);
+}
+
+// ---- InteractiveCloth
+
+float InteractiveCloth_Get_Custom_PropFriction(Self<Tovix::InteractiveCloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_friction");
+    return GetRefOrRaise(self).GetFriction();
+}
+
+void InteractiveCloth_Set_Custom_PropFriction(Self<Tovix::InteractiveCloth> self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_friction");
+    GetRefOrRaise(self).SetFriction(value);
+}
+
+float InteractiveCloth_Get_Custom_PropDensity(Self<Tovix::InteractiveCloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_density");
+    return GetRefOrRaise(self).GetDensity();
+}
+
+void InteractiveCloth_Set_Custom_PropDensity(Self<Tovix::InteractiveCloth> self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_density");
+    GetRefOrRaise(self).SetDensity(value);
+}
+
+float InteractiveCloth_Get_Custom_PropPressure(Self<Tovix::InteractiveCloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_pressure");
+    return GetRefOrRaise(self).GetPressure();
+}
+
+void InteractiveCloth_Set_Custom_PropPressure(Self<Tovix::InteractiveCloth> self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_pressure");
+    GetRefOrRaise(self).SetPressure(value);
+}
+
+float InteractiveCloth_Get_Custom_PropCollisionResponse(Self<Tovix::InteractiveCloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_collisionResponse");
+    return GetRefOrRaise(self).GetCollisionResponse();
+}
+
+void InteractiveCloth_Set_Custom_PropCollisionResponse(Self<Tovix::InteractiveCloth> self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_collisionResponse");
+    GetRefOrRaise(self).SetCollisionResponse(value);
+}
+
+float InteractiveCloth_Get_Custom_PropTearFactor(Self<Tovix::InteractiveCloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_tearFactor");
+    return GetRefOrRaise(self).GetTearFactor();
+}
+
+void InteractiveCloth_Set_Custom_PropTearFactor(Self<Tovix::InteractiveCloth> self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_tearFactor");
+    GetRefOrRaise(self).SetTearFactor(value);
+}
+
+float InteractiveCloth_Get_Custom_PropAttachmentTearFactor(Self<Tovix::InteractiveCloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_attachmentTearFactor");
+    return GetRefOrRaise(self).GetAttachmentTearFactor();
+}
+
+void InteractiveCloth_Set_Custom_PropAttachmentTearFactor(Self<Tovix::InteractiveCloth> self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_attachmentTearFactor");
+    GetRefOrRaise(self).SetAttachmentTearFactor(value);
+}
+
+float InteractiveCloth_Get_Custom_PropAttachmentResponse(Self<Tovix::InteractiveCloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_attachmentResponse");
+    return GetRefOrRaise(self).GetAttachmentResponse();
+}
+
+void InteractiveCloth_Set_Custom_PropAttachmentResponse(Self<Tovix::InteractiveCloth> self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_attachmentResponse");
+    GetRefOrRaise(self).SetAttachmentResponse(value);
+}
+
+// A copy of the simulated positions or normals the kit writes (not the
+// render copies): empty without simulated vertices.
+MonoArray* Vector3Array(const dynamic_array<Vector3f>& source, uint32_t count)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    count = std::min<uint32_t>(count, uint32_t(source.size()));
+    MonoArray* array = scripting_array_new(manager->GetCommonClasses().vector3, 12, count);
+    if (array != nullptr && count > 0)
+        std::memcpy(scripting_array_element_ptr(array, 0, 12), source.data(), size_t(count) * 12);
+    return array;
+}
+
+MonoArray* Cloth_Get_Custom_PropVertices(Self<Tovix::Cloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_vertices");
+    const Tovix::Cloth& o = GetRefOrRaise(self);
+    return Vector3Array(o.GetVertices(), o.GetNumVertices());
+}
+
+MonoArray* Cloth_Get_Custom_PropNormals(Self<Tovix::Cloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_normals");
+    const Tovix::Cloth& o = GetRefOrRaise(self);
+    return Vector3Array(o.GetNormals(), o.GetNumVertices());
+}
+
+MonoObject* InteractiveCloth_Get_Custom_PropMesh(Self<Tovix::InteractiveCloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_mesh");
+    return WrapReference(GetRefOrRaise(self).GetMesh().GetInstanceID());
+}
+
+void InteractiveCloth_Set_Custom_PropMesh(Self<Tovix::InteractiveCloth> self, MonoObject* mesh)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_mesh");
+    Tovix::InteractiveCloth& o = GetRefOrRaise(self);
+    o.SetMesh(PPtr<Mesh>(InstanceIDOf(mesh)));
+}
+
+ScriptingBool InteractiveCloth_Get_Custom_PropIsTeared(Self<Tovix::InteractiveCloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_isTeared");
+    return ToScripting(GetRefOrRaise(self).GetIsTeared());
+}
+
+void InteractiveCloth_CUSTOM_INTERNAL_CALL_AddForceAtPosition(Self<Tovix::InteractiveCloth> self, const Vector3f* force,
+                                                              const Vector3f* position, float radius, int mode)
+{
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddForceAtPosition");
+    GetRefOrRaise(self).AddForceAtPosition(*force, *position, radius, mode);
+}
+
+// A null or missing collider goes on as null: the cloth then does nothing.
+void InteractiveCloth_CUSTOM_AttachToCollider(Self<Tovix::InteractiveCloth> self, Self<Collider> collider, ScriptingBool tearable,
+                                              ScriptingBool twoWay)
+{
+    TOVIX_BINDING_MAIN_THREAD("AttachToCollider");
+    GetRefOrRaise(self).AttachToCollider(collider.GetPtr(), tearable != 0, twoWay != 0);
+}
+
+void InteractiveCloth_CUSTOM_DetachFromCollider(Self<Tovix::InteractiveCloth> self, Self<Collider> collider)
+{
+    TOVIX_BINDING_MAIN_THREAD("DetachFromCollider");
+    GetRefOrRaise(self).DetachFromCollider(collider.GetPtr());
+}
+
+#define CLOTHBINDINGS_ICALLS(X) \
+    X("TovixEngine.Cloth::get_bendingStiffness", Cloth_Get_Custom_PropBendingStiffness) \
+    X("TovixEngine.Cloth::set_bendingStiffness", Cloth_Set_Custom_PropBendingStiffness) \
+    X("TovixEngine.Cloth::get_stretchingStiffness", Cloth_Get_Custom_PropStretchingStiffness) \
+    X("TovixEngine.Cloth::set_stretchingStiffness", Cloth_Set_Custom_PropStretchingStiffness) \
+    X("TovixEngine.Cloth::get_damping", Cloth_Get_Custom_PropDamping) \
+    X("TovixEngine.Cloth::set_damping", Cloth_Set_Custom_PropDamping) \
+    X("TovixEngine.Cloth::get_thickness", Cloth_Get_Custom_PropThickness) \
+    X("TovixEngine.Cloth::set_thickness", Cloth_Set_Custom_PropThickness) \
+    X("TovixEngine.Cloth::INTERNAL_get_externalAcceleration", Cloth_CUSTOM_INTERNAL_get_externalAcceleration) \
+    X("TovixEngine.Cloth::INTERNAL_set_externalAcceleration", Cloth_CUSTOM_INTERNAL_set_externalAcceleration) \
+    X("TovixEngine.Cloth::INTERNAL_get_randomAcceleration", Cloth_CUSTOM_INTERNAL_get_randomAcceleration) \
+    X("TovixEngine.Cloth::INTERNAL_set_randomAcceleration", Cloth_CUSTOM_INTERNAL_set_randomAcceleration) \
+    X("TovixEngine.Cloth::get_useGravity", Cloth_Get_Custom_PropUseGravity) \
+    X("TovixEngine.Cloth::set_useGravity", Cloth_Set_Custom_PropUseGravity) \
+    X("TovixEngine.Cloth::get_selfCollision", Cloth_Get_Custom_PropSelfCollision) \
+    X("TovixEngine.Cloth::set_selfCollision", Cloth_Set_Custom_PropSelfCollision) \
+    X("TovixEngine.Cloth::get_enabled", Cloth_Get_Custom_PropEnabled) \
+    X("TovixEngine.Cloth::set_enabled", Cloth_Set_Custom_PropEnabled) \
+    X("TovixEngine.Cloth::get_vertices", Cloth_Get_Custom_PropVertices) \
+    X("TovixEngine.Cloth::get_normals", Cloth_Get_Custom_PropNormals) \
+    X("TovixEngine.InteractiveCloth::get_friction", InteractiveCloth_Get_Custom_PropFriction) \
+    X("TovixEngine.InteractiveCloth::set_friction", InteractiveCloth_Set_Custom_PropFriction) \
+    X("TovixEngine.InteractiveCloth::get_density", InteractiveCloth_Get_Custom_PropDensity) \
+    X("TovixEngine.InteractiveCloth::set_density", InteractiveCloth_Set_Custom_PropDensity) \
+    X("TovixEngine.InteractiveCloth::get_pressure", InteractiveCloth_Get_Custom_PropPressure) \
+    X("TovixEngine.InteractiveCloth::set_pressure", InteractiveCloth_Set_Custom_PropPressure) \
+    X("TovixEngine.InteractiveCloth::get_collisionResponse", InteractiveCloth_Get_Custom_PropCollisionResponse) \
+    X("TovixEngine.InteractiveCloth::set_collisionResponse", InteractiveCloth_Set_Custom_PropCollisionResponse) \
+    X("TovixEngine.InteractiveCloth::get_tearFactor", InteractiveCloth_Get_Custom_PropTearFactor) \
+    X("TovixEngine.InteractiveCloth::set_tearFactor", InteractiveCloth_Set_Custom_PropTearFactor) \
+    X("TovixEngine.InteractiveCloth::get_attachmentTearFactor", InteractiveCloth_Get_Custom_PropAttachmentTearFactor) \
+    X("TovixEngine.InteractiveCloth::set_attachmentTearFactor", InteractiveCloth_Set_Custom_PropAttachmentTearFactor) \
+    X("TovixEngine.InteractiveCloth::get_attachmentResponse", InteractiveCloth_Get_Custom_PropAttachmentResponse) \
+    X("TovixEngine.InteractiveCloth::set_attachmentResponse", InteractiveCloth_Set_Custom_PropAttachmentResponse) \
+    X("TovixEngine.InteractiveCloth::get_mesh", InteractiveCloth_Get_Custom_PropMesh) \
+    X("TovixEngine.InteractiveCloth::set_mesh", InteractiveCloth_Set_Custom_PropMesh) \
+    X("TovixEngine.InteractiveCloth::get_isTeared", InteractiveCloth_Get_Custom_PropIsTeared) \
+    X("TovixEngine.InteractiveCloth::INTERNAL_CALL_AddForceAtPosition", InteractiveCloth_CUSTOM_INTERNAL_CALL_AddForceAtPosition) \
+    X("TovixEngine.InteractiveCloth::AttachToCollider", InteractiveCloth_CUSTOM_AttachToCollider) \
+    X("TovixEngine.InteractiveCloth::DetachFromCollider", InteractiveCloth_CUSTOM_DetachFromCollider)
+
+TOVIX_ICALL_TABLES(ClothBindings, CLOTHBINDINGS_ICALLS)
+#undef CLOTHBINDINGS_ICALLS
+} // namespace
+
+void PhysicsBindings::ExportClothBindings()
+{
+    RegisterClothBindingsTable();
+}
