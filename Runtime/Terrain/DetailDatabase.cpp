@@ -499,13 +499,8 @@ public:
     {
         if (m_Width == 0)
             return m_Map.GetInterpolatedHeight(u, v);
-        const float fx = float(m_Map.GetWidth() - 1) * u;
-        const float fz = float(m_Map.GetHeight() - 1) * v;
-        const int x0 = int(fx);
-        const int z0 = int(fz);
-        const float tx = fx - float(x0);
-        const float tz = fz - float(z0);
-        const size_t at = CellIndex(x0, z0);
+        float tx, tz;
+        const size_t at = Locate(u, v, tx, tz);
         const float h00 = m_Heights[at];
         const float h10 = m_Heights[at + 1];
         const float h01 = m_Heights[at + size_t(m_Width)];
@@ -520,13 +515,8 @@ public:
     {
         if (m_Width == 0)
             return m_Map.GetInterpolatedNormal(u, v);
-        const float fx = float(m_Map.GetWidth() - 1) * u;
-        const float fz = float(m_Map.GetHeight() - 1) * v;
-        const int x0 = int(fx);
-        const int z0 = int(fz);
-        const float tx = fx - float(x0);
-        const float tz = fz - float(z0);
-        const Vector3f* n = m_Normals.data() + CellIndex(x0, z0);
+        float tx, tz;
+        const Vector3f* n = m_Normals.data() + Locate(u, v, tx, tz);
         const Vector3f a = n[0] * (1.0f - tx) + n[1] * tx;
         const Vector3f b = n[m_Width] * (1.0f - tx) + n[m_Width + 1] * tx;
         return Normalize(a * (1.0f - tz) + b * tz);
@@ -535,12 +525,19 @@ public:
 private:
     static constexpr size_t kMaxSamples = 1u << 16;
 
-    // The first corner of a cell, kept inside the table whatever the rounding
-    // of u and v.
-    size_t CellIndex(int x, int z) const
+    // The heightmap cell under (u, v), as the heightmap finds it: the table
+    // index of its first corner (kept inside the table whatever the rounding)
+    // and the position inside it.
+    size_t Locate(float u, float v, float& tx, float& tz) const
     {
-        const int i = std::clamp(x - m_X0, 0, m_Width - 2);
-        const int k = std::clamp(z - m_Z0, 0, m_Height - 2);
+        const float fx = float(m_Map.GetWidth() - 1) * u;
+        const float fz = float(m_Map.GetHeight() - 1) * v;
+        const int x0 = int(fx);
+        const int z0 = int(fz);
+        tx = fx - float(x0);
+        tz = fz - float(z0);
+        const int i = std::clamp(x0 - m_X0, 0, m_Width - 2);
+        const int k = std::clamp(z0 - m_Z0, 0, m_Height - 2);
         return size_t(k) * size_t(m_Width) + size_t(i);
     }
 
