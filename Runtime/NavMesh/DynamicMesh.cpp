@@ -3,6 +3,7 @@
 #include "Runtime/Profiler/Profiler.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace
@@ -35,13 +36,13 @@ DynamicMesh::DynamicMesh(float tolerance)
     const int steps = std::max(1, int(1.0f / tolerance));
     m_Quantum = 1.0f / float(steps);
     m_WeldBuckets.assign(kWeldBuckets, std::uint16_t(kNull));
-    m_WeldChain.assign(kWeldChain, std::uint16_t(kNull));
     profiler_end();
 }
 
 void DynamicMesh::Reserve(int vertexCount, int polygonCount)
 {
     m_Vertices.reserve(size_t(std::max(0, vertexCount)));
+    m_WeldChain.reserve(size_t(std::max(0, vertexCount)));
     m_Polygons.reserve(size_t(std::max(0, polygonCount)));
     m_Data.reserve(size_t(std::max(0, polygonCount)));
 }
@@ -67,7 +68,12 @@ Vector3f DynamicMesh::Snap(const Vector3f& p) const
 
 int DynamicMesh::Bucket(int qx, int qy, int qz)
 {
-    const std::uint32_t h = 835u * std::uint32_t(qx) - 1983u * std::uint32_t(qy) + 799u * std::uint32_t(qz);
+    std::uint32_t h = 835u * std::uint32_t(qx) - 1983u * std::uint32_t(qy) + 799u * std::uint32_t(qz);
+    // The high bits folded in: on a grid whose points are multiples of a
+    // power of two (1 m cells at a quantum of 1/1024) the low twelve bits
+    // alone name four buckets, and every weld walks a chain of most vertices.
+    h ^= h >> 12;
+    h ^= h >> 24;
     return int(h & 0xFFFu);
 }
 
@@ -80,7 +86,8 @@ std::uint16_t DynamicMesh::AppendVertex(const Vector3f& snapped, int bucket)
         return std::uint16_t(kNull);
     }
     const std::uint16_t index = std::uint16_t(m_Vertices.size());
-    m_WeldChain[index] = m_WeldBuckets[size_t(bucket)];
+    // The chain runs beside the vertex list: entry v is written as v is added.
+    m_WeldChain.push_back(m_WeldBuckets[size_t(bucket)]);
     m_WeldBuckets[size_t(bucket)] = index;
     m_Vertices.push_back(snapped);
     return index;
@@ -100,7 +107,7 @@ std::uint16_t DynamicMesh::AddVertexChecked(const Vector3f& position)
     int qx, qy, qz;
     SnapToGrid(position, snapped, qx, qy, qz);
     const int bucket = Bucket(qx, qy, qz);
-    for (std::uint16_t v = m_WeldBuckets[size_t(bucket)]; v != kNull; v = m_WeldChain[v])
+    for (std::uint16_t v = m_WeldBuckets[size_t(bucket)]; v != kNull && v < m_Vertices.size(); v = m_WeldChain[v])
         if (SamePoint(m_Vertices[v], snapped))
             return v;
     return AppendVertex(snapped, bucket);
@@ -180,7 +187,8 @@ int DynamicMesh::SplitPoly(Polygon& out, const Polygon& in, const Plane& plane, 
                            int planeIndex) const
 {
     const int count = int(in.size());
-    std::vector<float> distances(static_cast<size_t>(count));
+    std::vector<float>& distances = m_Distances;
+    distances.resize(static_cast<size_t>(count));
     float smallest = 0.0f, largest = 0.0f;
     for (int i = 0; i < count; ++i)
     {
@@ -205,7 +213,8 @@ void DynamicMesh::SplitPolyInternal(int count, const float* distances, Polygon& 
                                     std::vector<std::uint8_t>& codes, int planeIndex) const
 {
     const std::uint8_t planeCode = std::uint8_t(kPlaneCode | (planeIndex & 0x7F));
-    std::vector<std::uint8_t> newCodes;
+    std::vector<std::uint8_t>& newCodes = m_NewCodes;
+    newCodes.clear();
     out.clear();
     int previous = count - 1;
     for (int current = 0; current < count; previous = current++)
@@ -262,16 +271,17 @@ bool DynamicMesh::IsDegenerate(const Polygon& t) const
 void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const Polygon& inner, Polygon& triangle,
                            const std::vector<std::uint8_t>& innerCodes, const Hull& hull) const
 {
-    result.clear();
+    RecyclePolygons(result);
     triangle.resize(3);
     const int n = int(outer.size());
     const int h = int(inner.size());
     if (n < 3 || h == 0)
         return;
-    std::vector<bool> covered(size_t(n), false);
+    std::vector<std::uint8_t>& covered = m_Covered;
+    covered.assign(size_t(n), 0);
     for (int i = 0; i < h; ++i)
         if ((innerCodes[size_t(i)] & kPlaneCode) == 0 && innerCodes[size_t(i)] < n)
-            covered[innerCodes[size_t(i)]] = true;
+            covered[innerCodes[size_t(i)]] = 1;
 
     if (h == 1)
     {
@@ -286,12 +296,15 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
                 continue;
             triangle[0] = Snap(triangle[0]);
             if (!IsDegenerate(triangle))
-                result.push_back(triangle);
+                AppendPolygon(result, triangle);
         }
         return;
     }
 
-    std::vector<int> farBefore(size_t(h), -1), farAfter(size_t(h), -1);
+    std::vector<int>& farBefore = m_FarBefore;
+    std::vector<int>& farAfter = m_FarAfter;
+    farBefore.assign(size_t(h), -1);
+    farAfter.assign(size_t(h), -1);
     for (int i = 0; i < h; ++i)
     {
         const std::uint8_t code = innerCodes[size_t(i)];
@@ -322,7 +335,7 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
         triangle[0] = Snap(triangle[0]);
         triangle[1] = Snap(triangle[1]);
         if (!IsDegenerate(triangle))
-            result.push_back(triangle);
+            AppendPolygon(result, triangle);
     }
 
     for (int i = 0; i < h; ++i)
@@ -345,8 +358,8 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
                 triangle[0] = Snap(triangle[0]);
                 if (IsDegenerate(triangle))
                     break;
-                result.push_back(triangle);
-                covered[size_t(m)] = true;
+                AppendPolygon(result, triangle);
+                covered[size_t(m)] = 1;
                 c = m;
                 if (m == after)
                     break;
@@ -368,8 +381,8 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
                 triangle[0] = Snap(triangle[0]);
                 if (IsDegenerate(triangle))
                     break;
-                result.push_back(triangle);
-                covered[size_t(c)] = true;
+                AppendPolygon(result, triangle);
+                covered[size_t(c)] = 1;
                 c = m;
                 if (m == before)
                     break;
@@ -385,15 +398,20 @@ bool DynamicMesh::MergePolygons(Polygon& merged, const Polygon& a, const Polygon
     const int nb = int(b.size());
     if (na <= 2 || nb <= 2 || na + nb - 2 > kMaxPolyVertices)
         return false;
+    // The shared edge: a's i -> i + 1 running back along b's j -> j + 1.
     int ea = -1, eb = -1;
     for (int i = 0; i < na && ea < 0; ++i)
+    {
+        const Vector3f& a0 = a[size_t(i)];
+        const Vector3f& a1 = a[size_t(i + 1 == na ? 0 : i + 1)];
         for (int j = 0; j < nb; ++j)
-            if (SamePoint(a[size_t(i)], b[size_t((j + 1) % nb)]) && SamePoint(a[size_t((i + 1) % na)], b[size_t(j)]))
+            if (SamePoint(a0, b[size_t(j + 1 == nb ? 0 : j + 1)]) && SamePoint(a1, b[size_t(j)]))
             {
                 ea = i;
                 eb = j;
                 break;
             }
+    }
     if (ea < 0)
         return false;
     auto A = [&](int k) -> const Vector3f& { return a[size_t(((k % na) + na) % na)]; };
@@ -406,26 +424,50 @@ bool DynamicMesh::MergePolygons(Polygon& merged, const Polygon& a, const Polygon
         merged.push_back(B(eb + k));
     const int n = int(merged.size());
     for (int k = 0; k < n; ++k)
-        if (!(Turn(merged[size_t((k + n - 1) % n)], merged[size_t(k)], merged[size_t((k + 1) % n)]) > kMinMergedTurn))
+        if (!(Turn(merged[size_t(k == 0 ? n - 1 : k - 1)], merged[size_t(k)], merged[size_t(k + 1 == n ? 0 : k + 1)]) >
+              kMinMergedTurn))
             return false;
     return true;
 }
 
+void DynamicMesh::RecyclePolygons(PolygonContainer& polygons) const
+{
+    for (Polygon& polygon : polygons)
+        m_SparePolygons.push_back(std::move(polygon));
+    polygons.clear();
+}
+
+void DynamicMesh::AppendPolygon(PolygonContainer& polygons, const Polygon& polygon) const
+{
+    if (m_SparePolygons.empty())
+    {
+        polygons.push_back(polygon);
+        return;
+    }
+    polygons.push_back(std::move(m_SparePolygons.back()));
+    m_SparePolygons.pop_back();
+    polygons.back().assign(polygon.begin(), polygon.end());
+}
+
 void DynamicMesh::MergePolygons(PolygonContainer& polygons) const
 {
-    Polygon merged;
+    Polygon& merged = m_Merged;
+    Polygon& current = m_MergeCurrent;
     for (size_t i = 0; i < polygons.size(); ++i)
     {
-        Polygon current = polygons[i];
+        current.assign(polygons[i].begin(), polygons[i].end());
         for (size_t j = polygons.size() - 1; j > i; --j)
         {
             if (MergePolygons(merged, current, polygons[j]))
             {
                 current.swap(merged);
-                polygons.erase(polygons.begin() + std::ptrdiff_t(j));
+                // Erased in order; its array kept for later pieces.
+                std::rotate(polygons.begin() + std::ptrdiff_t(j), polygons.begin() + std::ptrdiff_t(j) + 1, polygons.end());
+                m_SparePolygons.push_back(std::move(polygons.back()));
+                polygons.pop_back();
             }
         }
-        polygons[i] = current;
+        polygons[i].assign(current.begin(), current.end());
     }
 }
 
@@ -548,6 +590,67 @@ void DynamicMesh::FindNeighbors()
     profiler_end();
 }
 
+namespace
+{
+// A box holding everything inside a hull, as far as its planes tell cheaply:
+// axis-aligned planes bound their axis, and three opposite pairs first (the
+// carve hulls' turned box) bound the parallelepiped's corners. Unbounded
+// axes stay infinite.
+void HullBounds(const DynamicMesh::Hull& hull, Vector3f& lo, Vector3f& hi)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    lo = Vector3f(-inf, -inf, -inf);
+    hi = Vector3f(inf, inf, inf);
+    if (hull.size() >= 6)
+    {
+        bool paired = true;
+        for (int k = 0; k < 3; ++k)
+            paired = paired && hull[size_t(2 * k)].GetNormal() == -hull[size_t(2 * k + 1)].GetNormal();
+        const Vector3f& n0 = hull[0].GetNormal();
+        const Vector3f& n1 = hull[2].GetNormal();
+        const Vector3f& n2 = hull[4].GetNormal();
+        const Vector3f c12 = Cross(n1, n2), c20 = Cross(n2, n0), c01 = Cross(n0, n1);
+        const float det = Dot(n0, c12);
+        if (paired && std::fabs(det) > 1e-3f)
+        {
+            Vector3f cornerLo(inf, inf, inf), cornerHi(-inf, -inf, -inf);
+            for (int corner = 0; corner < 8; ++corner)
+            {
+                // Planes n . p + d = 0: the corner solves n_k . p = -d_k.
+                const float d0 = -hull[size_t(corner & 1)].distance * ((corner & 1) != 0 ? -1.0f : 1.0f);
+                const float d1 = -hull[size_t(2 + ((corner >> 1) & 1))].distance * (((corner >> 1) & 1) != 0 ? -1.0f : 1.0f);
+                const float d2 = -hull[size_t(4 + ((corner >> 2) & 1))].distance * (((corner >> 2) & 1) != 0 ? -1.0f : 1.0f);
+                const Vector3f p = (c12 * d0 + c20 * d1 + c01 * d2) / det;
+                cornerLo = Vector3f(std::min(cornerLo.x, p.x), std::min(cornerLo.y, p.y), std::min(cornerLo.z, p.z));
+                cornerHi = Vector3f(std::max(cornerHi.x, p.x), std::max(cornerHi.y, p.y), std::max(cornerHi.z, p.z));
+            }
+            if (std::isfinite(cornerLo.x + cornerLo.y + cornerLo.z + cornerHi.x + cornerHi.y + cornerHi.z))
+            {
+                lo = cornerLo;
+                hi = cornerHi;
+            }
+        }
+    }
+    for (const Plane& plane : hull)
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const Vector3f& n = plane.GetNormal();
+            if (n[(axis + 1) % 3] != 0.0f || n[(axis + 2) % 3] != 0.0f || n[axis] == 0.0f)
+                continue;
+            const float bound = -plane.distance / n[axis]; // inside: n * x <= -distance
+            if (n[axis] > 0.0f)
+                hi[axis] = std::min(hi[axis], bound);
+            else
+                lo[axis] = std::max(lo[axis], bound);
+        }
+}
+
+struct PolyBounds
+{
+    Vector3f lo, hi;
+};
+} // namespace
+
 bool DynamicMesh::ClipPolys(const HullContainer& hulls)
 {
     profiler_begin(&gClipPolysSite, nullptr);
@@ -559,13 +662,41 @@ bool DynamicMesh::ClipPolys(const HullContainer& hulls)
     scratch.reserve(32);
     std::vector<std::uint8_t> codes;
     codes.reserve(32);
+    // Each polygon's box, kept beside it: a hull leaves every polygon whose
+    // box lies clear of the hull's alone (by a margin well past the weld
+    // quantum, so clipping would have dropped it too).
+    std::vector<PolyBounds> boxes;
+    boxes.reserve(m_Polygons.size() * 2);
+    auto boxOf = [this](const Poly& poly) {
+        if (poly.m_VertexCount == 0)
+            return PolyBounds{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+        PolyBounds box{m_Vertices[poly.m_VertexIDs[0]], m_Vertices[poly.m_VertexIDs[0]]};
+        for (int k = 1; k < poly.m_VertexCount; ++k)
+        {
+            const Vector3f& v = m_Vertices[poly.m_VertexIDs[k]];
+            box.lo = Vector3f(std::min(box.lo.x, v.x), std::min(box.lo.y, v.y), std::min(box.lo.z, v.z));
+            box.hi = Vector3f(std::max(box.hi.x, v.x), std::max(box.hi.y, v.y), std::max(box.hi.z, v.z));
+        }
+        return box;
+    };
+    for (const Poly& poly : m_Polygons)
+        boxes.push_back(boxOf(poly));
+    const float margin = 8.0f * m_Quantum;
     bool changed = false;
     for (const Hull& hull : hulls)
     {
+        Vector3f lo, hi;
+        HullBounds(hull, lo, hi);
+        lo -= Vector3f(margin, margin, margin);
+        hi += Vector3f(margin, margin, margin);
         const size_t count = m_Polygons.size();
         size_t dropped = 0;
         for (size_t i = 0; i < count; ++i)
         {
+            const PolyBounds& box = boxes[i];
+            if (box.hi.x < lo.x || box.lo.x > hi.x || box.hi.y < lo.y || box.lo.y > hi.y || box.hi.z < lo.z ||
+                box.lo.z > hi.z)
+                continue;
             FromPoly(inner, m_Polygons[i]);
             Intersection(inner, hull, scratch, codes);
             if (inner.empty())
@@ -579,14 +710,17 @@ bool DynamicMesh::ClipPolys(const HullContainer& hulls)
             {
                 m_Polygons[i] = m_Polygons[dropped];
                 m_Data[i] = m_Data[dropped];
+                boxes[i] = boxes[dropped];
             }
             ++dropped;
             changed = true;
             for (const Polygon& piece : pieces)
-                AddPolygon(piece, value, 1);
+                if (AddPolygon(piece, value, 1))
+                    boxes.push_back(boxOf(m_Polygons.back()));
         }
         m_Polygons.erase(m_Polygons.begin(), m_Polygons.begin() + std::ptrdiff_t(dropped));
         m_Data.erase(m_Data.begin(), m_Data.begin() + std::ptrdiff_t(dropped));
+        boxes.erase(boxes.begin(), boxes.begin() + std::ptrdiff_t(dropped));
     }
     profiler_end();
     return changed;

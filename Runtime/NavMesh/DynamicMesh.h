@@ -14,7 +14,7 @@ class DynamicMesh
 {
 public:
     enum { kMaxPolyVertices = 6, kMaxVertices = 65535, kNull = 0xFFFF };
-    enum { kWeldBuckets = 4096, kWeldChain = 65536 };
+    enum { kWeldBuckets = 4096 };
 
     struct Poly
     {
@@ -95,4 +95,17 @@ private:
     std::vector<std::uint16_t> m_WeldChain;
     float m_Quantum;
     bool m_Refused = false;
+
+    // Scratch of the clipping steps, kept between calls: a carve splits every
+    // polygon by every plane, and fresh arrays for each split cost more than
+    // the split.
+    mutable std::vector<float> m_Distances;
+    mutable std::vector<std::uint8_t> m_NewCodes;
+    mutable std::vector<std::uint8_t> m_Covered;
+    mutable std::vector<int> m_FarBefore, m_FarAfter;
+    // Pieces of finished cuts, their arrays kept for the next cut's pieces.
+    mutable PolygonContainer m_SparePolygons;
+    mutable Polygon m_MergeCurrent, m_Merged;
+    void RecyclePolygons(PolygonContainer& polygons) const;
+    void AppendPolygon(PolygonContainer& polygons, const Polygon& polygon) const;
 };

@@ -300,6 +300,7 @@ void CarveNavMeshTile(const dtMeshTile* tile, dtNavMesh* navmesh, int count, con
     const Vector3f centre = (bmin + bmax) * 0.5f;
 
     DynamicMesh::HullContainer hulls;
+    hulls.reserve(size_t(count));
     DynamicMesh::Hull hull;
     for (int i = 0; i < count; ++i)
         if (BuildCarveHull(hull, transforms[i], sizes[i], bounds[i], centre, header.walkableRadius, header.walkableHeight))

@@ -11,6 +11,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Assets/Material.h"
+#include "Runtime/Terrain/MeshChannelWriter.h"
 #include "Runtime/Terrain/PerlinNoise.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainTextures.h"
@@ -462,6 +463,117 @@ Mesh* DetailDatabase::BuildMesh(int x, int y, const Vector3f& terrainSize, int l
     return mesh;
 }
 
+namespace
+{
+// The heightmap's heights and sample normals under one patch (with the ring
+// around it that interpolation reads), worked out once per mesh. A patch over
+// more samples than is worth a table reads the heightmap itself.
+class PatchSamples
+{
+public:
+    PatchSamples(const Heightmap& map, float uMin, float uMax, float vMin, float vMax) : m_Map(map)
+    {
+        const int W = map.GetWidth(), H = map.GetHeight();
+        m_X0 = int(float(W - 1) * uMin) - 1;
+        m_Z0 = int(float(H - 1) * vMin) - 1;
+        m_Width = int(float(W - 1) * uMax) + 3 - m_X0;
+        m_Height = int(float(H - 1) * vMax) + 3 - m_Z0;
+        if (W <= 0 || H <= 0 || size_t(m_Width) * size_t(m_Height) > kMaxSamples)
+        {
+            m_Width = m_Height = 0;
+            return;
+        }
+        m_Heights.resize(size_t(m_Width) * size_t(m_Height));
+        m_Normals.resize(m_Heights.size());
+        for (int k = 0; k < m_Height; ++k)
+            for (int i = 0; i < m_Width; ++i)
+            {
+                // The heightmap clamps samples past its border: so does the table.
+                m_Heights[size_t(k) * size_t(m_Width) + size_t(i)] = map.GetHeight(m_X0 + i, m_Z0 + k);
+                m_Normals[size_t(k) * size_t(m_Width) + size_t(i)] = map.CalculateNormalSobel(m_X0 + i, m_Z0 + k);
+            }
+    }
+
+    // Heightmap::GetInterpolatedHeight, over the table.
+    float InterpolatedHeight(float u, float v) const
+    {
+        if (m_Width == 0)
+            return m_Map.GetInterpolatedHeight(u, v);
+        float tx, tz;
+        const size_t at = Locate(u, v, tx, tz);
+        const float h00 = m_Heights[at];
+        const float h10 = m_Heights[at + 1];
+        const float h01 = m_Heights[at + size_t(m_Width)];
+        const float h11 = m_Heights[at + size_t(m_Width) + 1];
+        if (tz < tx)
+            return h00 + tx * (h10 - h00) + tz * (h11 - h10);
+        return h00 + tz * (h01 - h00) + tx * (h11 - h01);
+    }
+
+    // Heightmap::GetInterpolatedNormal (the same steps), over the table.
+    Vector3f InterpolatedNormal(float u, float v) const
+    {
+        if (m_Width == 0)
+            return m_Map.GetInterpolatedNormal(u, v);
+        float tx, tz;
+        const Vector3f* n = m_Normals.data() + Locate(u, v, tx, tz);
+        const Vector3f a = n[0] * (1.0f - tx) + n[1] * tx;
+        const Vector3f b = n[m_Width] * (1.0f - tx) + n[m_Width + 1] * tx;
+        return Normalize(a * (1.0f - tz) + b * tz);
+    }
+
+private:
+    static constexpr size_t kMaxSamples = 1u << 16;
+
+    // The heightmap cell under (u, v), as the heightmap finds it: the table
+    // index of its first corner (kept inside the table whatever the rounding)
+    // and the position inside it.
+    size_t Locate(float u, float v, float& tx, float& tz) const
+    {
+        const float fx = float(m_Map.GetWidth() - 1) * u;
+        const float fz = float(m_Map.GetHeight() - 1) * v;
+        const int x0 = int(fx);
+        const int z0 = int(fz);
+        tx = fx - float(x0);
+        tz = fz - float(z0);
+        const int i = std::clamp(x0 - m_X0, 0, m_Width - 2);
+        const int k = std::clamp(z0 - m_Z0, 0, m_Height - 2);
+        return size_t(k) * size_t(m_Width) + size_t(i);
+    }
+
+    const Heightmap& m_Map;
+    int m_X0 = 0, m_Z0 = 0, m_Width = 0, m_Height = 0;
+    std::vector<float> m_Heights;
+    std::vector<Vector3f> m_Normals;
+};
+
+// The transform of a turn about the vertical (quaternion (0, sine, 0, cosine)
+// of the half angle), a scale and a translation: the terms of the full
+// rotation-scale-translation matrix that are not zero, in its own order of
+// operations.
+struct YawScaleTranslation
+{
+    float m00, m02, m20, m22, sy;
+    Vector3f t;
+
+    YawScaleTranslation(const Vector3f& position, float sine, float cosine, const Vector3f& scale) : t(position)
+    {
+        const float y2 = sine * 2.0f;
+        const float yy = sine * y2, wy = cosine * y2;
+        m00 = (1.0f - yy) * scale.x;
+        m02 = wy * scale.z;
+        m20 = (0.0f - wy) * scale.x;
+        m22 = (1.0f - yy) * scale.z;
+        sy = scale.y;
+    }
+    Vector3f MultiplyPoint3(const Vector3f& v) const
+    {
+        return Vector3f(m00 * v.x + m02 * v.z + t.x, sy * v.y + t.y, m20 * v.x + m22 * v.z + t.z);
+    }
+};
+
+} // namespace
+
 void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terrainSize, int, DetailRenderMode mode,
                                   float density, int vertexCount, int indexCount)
 {
@@ -470,21 +582,30 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
         return;
     const DetailPatch& patch = *found;
     const bool billboard = mode == kDetailModeBillboard;
-    const size_t vertices = size_t(std::max(vertexCount, 0));
-    std::vector<Vector3f> positions(vertices);
-    std::vector<Vector3f> normals(vertices);
-    std::vector<ColorRGBA32> colors(vertices);
-    std::vector<Vector2f> uv0(vertices);
-    std::vector<Vector2f> uv1(vertices);
-    std::vector<Vector4f> tangents(billboard ? vertices : 0);
+    const bool grassMesh = mode == kDetailModeGrassMesh;
+    vertexCount = std::max(vertexCount, 0);
+    uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelColor) |
+                        (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1);
+    if (billboard)
+        channels |= 1u << kShaderChannelTangent;
+    // The vertices are written in place, in the default layout (float
+    // channels, 32-bit colours).
+    mesh.Clear(true);
+    ResizeVerticesForWriting(mesh, uint32_t(vertexCount), channels);
+    const DetailVertexWriter out(mesh, billboard);
     std::vector<uint16_t> indices(size_t(std::max(indexCount, 0)));
+    uint16_t* const indexOut = indices.data();
     int V = 0, I = 0;
     float maxHeight = 0.0f, maxHalfWidth = 0.0f;
+    MinMaxAABB box;
     const int S = Samples(), N = m_PatchCount;
     const float cellSize = 1.0f / float(N * S);
+    const float patchU = float(x) / float(N), patchW = float(y) / float(N);
     const size_t cells = size_t(S) * size_t(S);
-    const Heightmap& heightmap = m_Owner->GetHeightmap();
     const bool swizzle = gGraphicsCaps.needsToSwizzleVertexColors;
+    const PatchSamples samples(m_Owner->GetHeightmap(), patchU, float(x + 1) / float(N), patchW, float(y + 1) / float(N));
+    // A local generator: the vertex bytes written below could alias a member.
+    Rand random = m_Random;
     for (size_t l = 0; l < patch.layerIndices.size(); ++l)
     {
         if (!IsUsableLayer(patch.layerIndices[l]) || !HasCounts(patch, l))
@@ -496,6 +617,28 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
         const int Q = int(prototype.triangles.size());
         if (!HasCorners(prototype, mode))
             continue;
+        // What every copy of the prototype shares, in locals for the same reason.
+        std::vector<Vector3f> ownVertices(prototype.vertices);
+        std::vector<Vector2f> ownUVs(size_t(P), Vector2f(0, 0));
+        std::vector<ColorRGBA32> ownColors(size_t(P), ColorRGBA32(255, 255, 255, 255));
+        std::vector<Vector3f> ownNormals(size_t(P), Vector3f(0, 1, 0)); // quads have none of their own: they face up
+        std::vector<uint16_t> ownTriangles(static_cast<size_t>(Q));
+        for (int i = 0; i < P; ++i)
+        {
+            if (i < int(prototype.uvs.size()))
+                ownUVs[size_t(i)] = prototype.uvs[size_t(i)];
+            if (i < int(prototype.colors.size()))
+                ownColors[size_t(i)] = prototype.colors[size_t(i)];
+            if (i < int(prototype.normals.size()))
+                ownNormals[size_t(i)] = prototype.normals[size_t(i)];
+        }
+        for (int q = 0; q < Q; ++q)
+            ownTriangles[size_t(q)] = uint16_t(prototype.triangles[size_t(q)]);
+        const float noiseSpread = prototype.noiseSpread;
+        const ColorRGBAf hc = prototype.healthyColor;
+        const ColorRGBAf dc = prototype.dryColor;
+        const float minWidth = prototype.minWidth, widthRange = prototype.maxWidth - prototype.minWidth;
+        const float minHeight = prototype.minHeight, heightRange = prototype.maxHeight - prototype.minHeight;
         const uint8_t* counts = patch.numberOfObjects.data() + l * cells;
         for (int cy = 0; cy < S; ++cy)
             for (int cx = 0; cx < S; ++cx)
@@ -503,70 +646,63 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
                 const int v = counts[cy * S + cx];
                 if (v == 0)
                     continue;
-                m_Random.SetSeed(uint32_t((x * N + y) * 1013 + (int(l) * S + cy) * S + cx));
+                random.SetSeed(uint32_t((x * N + y) * 1013 + (int(l) * S + cy) * S + cx));
                 const int b = (kMaxDetailPatchVertices - V) / P;
                 const int n = Instances(std::min(b, v), density, Dither(cx, cy));
+                const float cellU = float(cx) / float(N * S) + patchU;
+                const float cellW = float(cy) / float(N * S) + patchW;
                 for (int k = 0; k < n; ++k)
                 {
                     // Never past what was counted: counting and placing round differently near the cap.
                     if (V + P > vertexCount || I + Q > indexCount)
                         break;
-                    const float u = m_Random.GetFloat() * cellSize + float(cx) / float(N * S) + float(x) / float(N);
-                    const float w = m_Random.GetFloat() * cellSize + float(cy) / float(N * S) + float(y) / float(N);
-                    const Vector3f root(terrainSize.x * u, heightmap.GetInterpolatedHeight(u, w), terrainSize.z * w);
-                    const float t =
-                        (PerlinNoise::Noise(root.x * prototype.noiseSpread, root.z * prototype.noiseSpread) + 0.69f) / 1.483f;
+                    const float u = random.GetFloat() * cellSize + cellU;
+                    const float w = random.GetFloat() * cellSize + cellW;
+                    const Vector3f root(terrainSize.x * u, samples.InterpolatedHeight(u, w), terrainSize.z * w);
+                    const float t = (PerlinNoise::Noise(root.x * noiseSpread, root.z * noiseSpread) + 0.69f) / 1.483f;
                     auto byte = [t](float healthy, float dry) {
-                        return uint8_t(std::clamp(healthy * t + dry * (1.0f - t), 0.0f, 1.0f) * 255.0f + 0.5f);
+                        return uint32_t(std::clamp(healthy * t + dry * (1.0f - t), 0.0f, 1.0f) * 255.0f + 0.5f);
                     };
-                    const ColorRGBAf& hc = prototype.healthyColor;
-                    const ColorRGBAf& dc = prototype.dryColor;
-                    const ColorRGBA32 tint(byte(hc.r, dc.r), byte(hc.g, dc.g), byte(hc.b, dc.b), byte(hc.a, dc.a));
-                    const float width = prototype.minWidth + (prototype.maxWidth - prototype.minWidth) * t;
-                    const float height = prototype.minHeight + (prototype.maxHeight - prototype.minHeight) * t;
-                    const Vector3f terrainNormal = heightmap.GetInterpolatedNormal(u, w);
-                    Matrix4x4f transform;
+                    // One more than each instance byte, for the byte products below.
+                    const uint32_t tr = byte(hc.r, dc.r) + 1, tg = byte(hc.g, dc.g) + 1, tb = byte(hc.b, dc.b) + 1,
+                                   ta = byte(hc.a, dc.a) + 1;
+                    const float width = minWidth + widthRange * t;
+                    const float height = minHeight + heightRange * t;
+                    const Vector3f terrainNormal = samples.InterpolatedNormal(u, w);
                     Quaternionf rotation(0, 0, 0, 1);
                     if (!billboard)
                     {
-                        const float angle = m_Random.GetFloat() * 2.0f * 3.14159265f;
+                        const float angle = random.GetFloat() * 2.0f * 3.14159265f;
                         rotation = Quaternionf(0, std::sin(angle * 0.5f), 0, std::cos(angle * 0.5f));
-                        transform.SetTRS(root, rotation, Vector3f(width, height, width));
                     }
+                    const YawScaleTranslation transform(root, rotation.y, rotation.w, Vector3f(width, height, width));
                     const float halfWidth = width * 0.5f;
                     const Vector2f corners[4] = {Vector2f(-halfWidth, 0), Vector2f(-halfWidth, height),
                                                  Vector2f(halfWidth, height), Vector2f(halfWidth, 0)};
+                    DetailVertex vertex;
+                    vertex.uv1 = Vector2f(u, w);
+                    vertex.tangent = Vector4f(0, 0, 0, 0);
                     for (int i = 0; i < P; ++i)
                     {
-                        const size_t o = size_t(V + i);
-                        uv0[o] = i < int(prototype.uvs.size()) ? prototype.uvs[size_t(i)] : Vector2f(0, 0);
-                        uv1[o] = Vector2f(u, w);
-                        const ColorRGBA32 p = i < int(prototype.colors.size()) ? prototype.colors[size_t(i)]
-                                                                               : ColorRGBA32(255, 255, 255, 255);
-                        ColorRGBA32 c(uint8_t((p.r * (tint.r + 1)) >> 8), uint8_t((p.g * (tint.g + 1)) >> 8),
-                                      uint8_t((p.b * (tint.b + 1)) >> 8), uint8_t((p.a * (tint.a + 1)) >> 8));
+                        vertex.uv0 = ownUVs[size_t(i)];
+                        const ColorRGBA32 p = ownColors[size_t(i)];
+                        vertex.color = ColorRGBA32(uint8_t((p.r * tr) >> 8), uint8_t((p.g * tg) >> 8),
+                                                   uint8_t((p.b * tb) >> 8), uint8_t((p.a * ta) >> 8));
                         if (swizzle)
-                            std::swap(c.r, c.b);
-                        colors[o] = c;
+                            std::swap(vertex.color.r, vertex.color.b);
                         if (billboard)
                         {
-                            positions[o] = root;
-                            tangents[o] = Vector4f(corners[i].x, corners[i].y, 0, 0);
-                            normals[o] = terrainNormal;
+                            vertex.position = root;
+                            vertex.tangent = Vector4f(corners[i].x, corners[i].y, 0, 0);
+                            vertex.normal = terrainNormal;
                         }
                         else
                         {
-                            positions[o] = transform.MultiplyPoint3(prototype.vertices[size_t(i)]);
-                            if (mode == kDetailModeGrassMesh)
-                                normals[o] = terrainNormal;
-                            else
-                            {
-                                // Quads have no normals of their own: they face up.
-                                const Vector3f own = i < int(prototype.normals.size()) ? prototype.normals[size_t(i)]
-                                                                                        : Vector3f(0, 1, 0);
-                                normals[o] = RotateVectorByQuat(rotation, own);
-                            }
+                            vertex.position = transform.MultiplyPoint3(ownVertices[size_t(i)]);
+                            vertex.normal = grassMesh ? terrainNormal : RotateVectorByQuat(rotation, ownNormals[size_t(i)]);
                         }
+                        box.Encapsulate(vertex.position);
+                        out.Put(size_t(V + i), vertex);
                     }
                     if (billboard)
                     {
@@ -574,31 +710,26 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
                         maxHalfWidth = std::max(maxHalfWidth, halfWidth);
                     }
                     for (int q = 0; q < Q; ++q)
-                        indices[size_t(I + q)] = uint16_t(prototype.triangles[size_t(q)] + V);
+                        indexOut[I + q] = uint16_t(ownTriangles[size_t(q)] + V);
                     V += P;
                     I += Q;
                 }
             }
     }
-    mesh.Clear(true);
-    uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelColor) |
-                        (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1);
-    if (billboard)
-        channels |= 1u << kShaderChannelTangent;
-    mesh.ResizeVertices(uint32_t(V), channels);
-    mesh.SetVertices(positions.data(), uint32_t(V));
-    mesh.SetNormals(normals.data(), uint32_t(V));
-    mesh.SetColors(colors.data(), uint32_t(V));
-    mesh.SetUv(0, uv0.data(), uint32_t(V));
-    mesh.SetUv(1, uv1.data(), uint32_t(V));
-    if (billboard)
-        mesh.SetTangents(tangents.data(), uint32_t(V));
-    mesh.SetIndicesComplex(indices.data(), uint32_t(I), 0, kPrimitiveTriangles, Mesh::k16BitIndices);
+    m_Random = random;
+    mesh.SetVertexColorsSwizzled(swizzle);
+    if (V < vertexCount)
+        ResizeVerticesForWriting(mesh, uint32_t(V), channels);
+    // Every vertex is in a triangle: the mesh's and its one sub-mesh's range
+    // and bounds are all the vertices'.
+    const AABB vertexBounds = V > 0 ? MinMaxToAABB(box) : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    mesh.SetBounds(vertexBounds);
+    mesh.SetIndicesComplex(indices.data(), uint32_t(I), 0, kPrimitiveTriangles,
+                           Mesh::k16BitIndices | Mesh::kDontSupportSubMeshVertexRanges);
     mesh.SetChannelsDirty(mesh.GetAvailableChannels(), true);
-    mesh.RecalculateBounds();
     if (billboard)
     {
-        AABB bounds = mesh.GetBounds();
+        AABB bounds = vertexBounds;
         const float m = std::max(maxHeight, maxHalfWidth);
         bounds.GetExtent().x += m;
         bounds.GetExtent().z += m;

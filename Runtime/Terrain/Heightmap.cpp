@@ -79,26 +79,6 @@ Heightmap::~Heightmap()
     m_Colliders.clear();
 }
 
-int Heightmap::ClampedIndex(int x, int z) const
-{
-    x = Clamp(x, 0, m_Width - 1);
-    z = Clamp(z, 0, m_Height - 1);
-    return x * m_Height + z;
-}
-
-int16_t Heightmap::GetRawHeight(int x, int z) const
-{
-    if (m_Heights.empty())
-        return 0;
-    const size_t index = size_t(ClampedIndex(x, z));
-    return index < m_Heights.size() ? m_Heights[index] : m_Heights.back();
-}
-
-float Heightmap::GetHeight(int x, int z) const
-{
-    return float(GetRawHeight(x, z)) * m_Scale.y * kInvMaxHeight;
-}
-
 float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
     const float fx = float(m_Width - 1) * u;
@@ -187,19 +167,7 @@ Vector3f Heightmap::CalculateNormalSobelRespectingNeighbors(int x, int z, const 
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
 {
-    const float fx = float(m_Width - 1) * u;
-    const float fz = float(m_Height - 1) * v;
-    const int x0 = int(fx);
-    const int z0 = int(fz);
-    const float tx = fx - float(x0);
-    const float tz = fz - float(z0);
-    const Vector3f n00 = CalculateNormalSobel(x0, z0);
-    const Vector3f n10 = CalculateNormalSobel(x0 + 1, z0);
-    const Vector3f n01 = CalculateNormalSobel(x0, z0 + 1);
-    const Vector3f n11 = CalculateNormalSobel(x0 + 1, z0 + 1);
-    const Vector3f a = n00 * (1.0f - tx) + n10 * tx;
-    const Vector3f b = n01 * (1.0f - tx) + n11 * tx;
-    return Normalize(a * (1.0f - tz) + b * tz);
+    return InterpolateNormal(u, v, [this](int x, int z) { return CalculateNormalSobel(x, z); });
 }
 
 float Heightmap::GetSteepness(float u, float v) const

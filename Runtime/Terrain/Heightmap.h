@@ -37,6 +37,10 @@ public:
     int16_t GetRawHeight(int x, int z) const;
     float GetInterpolatedHeight(float u, float v) const;
     Vector3f GetInterpolatedNormal(float u, float v) const;
+    // GetInterpolatedNormal over sample normals from normalAt(x, z), for
+    // callers that keep the normals of a region.
+    template<class NormalAt>
+    Vector3f InterpolateNormal(float u, float v, NormalAt&& normalAt) const;
     float GetSteepness(float u, float v) const;
     Vector3f CalculateNormalSobel(int x, int z) const;
     Vector3f CalculateNormalSobelRespectingNeighbors(int x, int z, const TerrainNeighborLinks* renderer) const;
@@ -155,3 +159,42 @@ void Heightmap::Transfer(TransferFunction& transfer)
 // body), installed by the physics module; without it nothing is re-created.
 typedef void RecreateTerrainColliderFunction(TerrainCollider& collider);
 void SetRecreateTerrainColliderHook(RecreateTerrainColliderFunction* hook);
+
+template<class NormalAt>
+Vector3f Heightmap::InterpolateNormal(float u, float v, NormalAt&& normalAt) const
+{
+    const float fx = float(m_Width - 1) * u;
+    const float fz = float(m_Height - 1) * v;
+    const int x0 = int(fx);
+    const int z0 = int(fz);
+    const float tx = fx - float(x0);
+    const float tz = fz - float(z0);
+    const Vector3f n00 = normalAt(x0, z0);
+    const Vector3f n10 = normalAt(x0 + 1, z0);
+    const Vector3f n01 = normalAt(x0, z0 + 1);
+    const Vector3f n11 = normalAt(x0 + 1, z0 + 1);
+    const Vector3f a = n00 * (1.0f - tx) + n10 * tx;
+    const Vector3f b = n01 * (1.0f - tx) + n11 * tx;
+    return Normalize(a * (1.0f - tz) + b * tz);
+}
+
+// Read for every vertex of patches and details: kept inline.
+inline int Heightmap::ClampedIndex(int x, int z) const
+{
+    x = x < 0 ? 0 : (x > m_Width - 1 ? m_Width - 1 : x);
+    z = z < 0 ? 0 : (z > m_Height - 1 ? m_Height - 1 : z);
+    return x * m_Height + z;
+}
+
+inline int16_t Heightmap::GetRawHeight(int x, int z) const
+{
+    if (m_Heights.empty())
+        return 0;
+    const size_t index = size_t(ClampedIndex(x, z));
+    return index < m_Heights.size() ? m_Heights[index] : m_Heights.back();
+}
+
+inline float Heightmap::GetHeight(int x, int z) const
+{
+    return float(GetRawHeight(x, z)) * m_Scale.y * (1.0f / 32766.0f);
+}

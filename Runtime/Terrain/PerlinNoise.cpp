@@ -43,12 +43,32 @@ float Lerp(float s, float a, float b)
     return a + (b - a) * s;
 }
 
+// The gradient of a hash as weights of (u, v): a table rather than branches,
+// which a random hash mispredicts.
+struct Gradients
+{
+    float u[16], v[16];
+    constexpr Gradients() : u{}, v{}
+    {
+        for (int g = 0; g < 16; ++g)
+        {
+            // a is u for g < 8, else v; b is v for g < 4, u for 12 and 14, else nothing.
+            const float signA = (g & 1) != 0 ? -1.0f : 1.0f;
+            const float signB = (g & 2) != 0 ? -1.0f : 1.0f;
+            const bool aIsU = g < 8;
+            const float bOfU = g >= 4 && (g == 12 || g == 14) ? 1.0f : 0.0f;
+            const float bOfV = g < 4 ? 1.0f : 0.0f;
+            u[g] = (aIsU ? signA : 0.0f) + signB * bOfU;
+            v[g] = (aIsU ? 0.0f : signA) + signB * bOfV;
+        }
+    }
+};
+constexpr Gradients kGradients;
+
 float Grad(int hash, float u, float v)
 {
     const int g = hash & 15;
-    const float a = g < 8 ? u : v;
-    const float b = g < 4 ? v : (g == 12 || g == 14 ? u : 0.0f);
-    return ((hash & 1) != 0 ? -a : a) + ((hash & 2) != 0 ? -b : b);
+    return kGradients.u[g] * u + kGradients.v[g] * v;
 }
 } // namespace
 
@@ -61,9 +81,11 @@ float PerlinNoise::Noise(float x, float y)
     y = std::fabs(y);
     const float ix = std::floor(x);
     const float iy = std::floor(y);
-    // Large inputs wrap on the 256-cell lattice like small ones.
-    const int X = int(std::fmod(ix, 256.0f)) & 255;
-    const int Y = int(std::fmod(iy, 256.0f)) & 255;
+    // Large inputs wrap on the 256-cell lattice like small ones (an integer
+    // below 2^31 wraps alike as an int).
+    const float kIntRange = 2147483648.0f;
+    const int X = (ix < kIntRange ? int(ix) : int(std::fmod(ix, 256.0f))) & 255;
+    const int Y = (iy < kIntRange ? int(iy) : int(std::fmod(iy, 256.0f))) & 255;
     const float fx = x - ix;
     const float fy = y - iy;
     const int* p = kP.p;

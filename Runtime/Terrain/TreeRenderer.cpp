@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
+#include "Runtime/Terrain/MeshChannelWriter.h"
 #include "Runtime/Terrain/PerlinNoise.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeDatabase.h"
@@ -391,9 +393,12 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const int* instances, size_
     const std::vector<TreeInstance>& trees = m_Database->GetInstances();
     const std::vector<Rectf>* rects = m_Imposter != nullptr ? &m_Imposter->GetRects() : nullptr;
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
-    std::vector<Vector3f> positions(count * 4);
-    std::vector<ColorRGBA32> colors(count * 4);
-    std::vector<Vector2f> uv0(count * 4), uv1(count * 4);
+    const bool swizzle = gGraphicsCaps.needsToSwizzleVertexColors;
+    const uint32_t vertices = uint32_t(count * 4);
+    ResizeVerticesForWriting(mesh, vertices, (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) |
+                                                 (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1));
+    const MeshChannelWriter positions(mesh, kShaderChannelVertex), colors(mesh, kShaderChannelColor),
+        uv0(mesh, kShaderChannelTexCoord0), uv1(mesh, kShaderChannelTexCoord1);
     MinMaxAABB bounds;
     for (size_t i = 0; i < count; ++i)
     {
@@ -419,7 +424,7 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const int* instances, size_
                 c[k] = GammaToLinear(c[k]);
         }
         ColorRGBA32 tint(TintByte(c[0]), TintByte(c[1]), TintByte(c[2]), TintByte(c[3]));
-        if (mesh.GetVertexColorsSwizzled())
+        if (swizzle)
             std::swap(tint.r, tint.b);
         const float bottom = -(height - top + pad) * hs;
         const float upper = (top + pad) * hs;
@@ -429,10 +434,10 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const int* instances, size_
                                       Vector2f(-ws * width / 2, upper), Vector2f(ws * width / 2, upper)};
         for (int v = 0; v < 4; ++v)
         {
-            positions[4 * i + size_t(v)] = p;
-            colors[4 * i + size_t(v)] = tint;
-            uv0[4 * i + size_t(v)] = corners0[v];
-            uv1[4 * i + size_t(v)] = corners1[v];
+            positions.Put(4 * i + size_t(v), p);
+            colors.Put(4 * i + size_t(v), tint);
+            uv0.Put(4 * i + size_t(v), corners0[v]);
+            uv1.Put(4 * i + size_t(v), corners1[v]);
         }
         const Vector3f centre(p.x, p.y + (top - height / 2) * hs, p.z);
         const Vector3f half(ws * width / 2, hs * height / 2, ws * width / 2);
@@ -441,13 +446,7 @@ void TreeRenderer::GenerateBillboardMesh(Mesh& mesh, const int* instances, size_
         bounds.Encapsulate(centre - half);
         bounds.Encapsulate(centre + half);
     }
-    const uint32_t vertices = uint32_t(count * 4);
-    mesh.ResizeVertices(vertices, (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) |
-                                      (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1));
-    mesh.SetVertices(positions.data(), vertices);
-    mesh.SetColors(colors.data(), vertices);
-    mesh.SetUv(0, uv0.data(), vertices);
-    mesh.SetUv(1, uv1.data(), vertices);
+    mesh.SetVertexColorsSwizzled(swizzle);
     if (setIndices)
     {
         std::vector<uint16_t> indices;

@@ -356,4 +356,4 @@ BENCHMARK(BM_FindStraightPath)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Raycast)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+// main: Runtime/NavMesh/Benchmarks/NavMeshBenchMain.cpp (it starts the managed runtime too).
