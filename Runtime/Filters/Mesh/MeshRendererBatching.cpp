@@ -201,6 +201,7 @@ void MeshRenderer::RenderMultiple(const BatchInstanceData* instances, size_t cou
         {
             // The run's instances are resolved once, here, for the batch too.
             run.clear();
+            run.reserve(count - cursor);
             run.push_back(head);
             for (; end < count; ++end)
             {
