@@ -100,9 +100,12 @@ inline Columns LoadColumns(const Matrix4x4f& matrix)
     return {_mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8), _mm_loadu_ps(m + 12)};
 }
 
-// The upper 3x3 with the x axis's scale divided out (GetNormalMatrixScale).
-inline Columns NormalColumns(const Columns& m, const Matrix4x4f& matrix)
+// The upper 3x3 with the x axis's scale divided out (GetNormalMatrixScale);
+// zeros when no normal or tangent is written (its square root spared).
+inline Columns NormalColumns(const Columns& m, const Matrix4x4f& matrix, uint32_t mask)
 {
+    if ((mask & ((1u << kShaderChannelNormal) | (1u << kShaderChannelTangent))) == 0)
+        return {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
     const __m128 scale = _mm_set1_ps(GetNormalMatrixScale(matrix));
     return {_mm_mul_ps(m.c0, scale), _mm_mul_ps(m.c1, scale), _mm_mul_ps(m.c2, scale), _mm_setzero_ps()};
 }
@@ -206,7 +209,8 @@ template<uint32_t mask, bool wideLastLoad>
 uint32_t TransformSameStride(const OneStrideTransform& layout, const uint8_t* vertex, uint8_t* out, const Matrix4x4f& matrix, uint32_t count)
 {
     const Columns m = LoadColumns(matrix);
-    TransformEachVertex<mask, wideLastLoad, false>(SameStrideSources(layout, vertex), layout.stride, m, NormalColumns(m, matrix), out, 0, count);
+    TransformEachVertex<mask, wideLastLoad, false>(SameStrideSources(layout, vertex), layout.stride, m, NormalColumns(m, matrix, mask), out, 0,
+                                                   count);
     return count;
 }
 
@@ -227,7 +231,7 @@ __attribute__((target("avx"))) uint32_t TransformSameStrideAVX(const OneStrideTr
     const __m256 c0 = _mm256_broadcast_ps(columns), c1 = _mm256_broadcast_ps(columns + 1);
     const __m256 c2 = _mm256_broadcast_ps(columns + 2), c3 = _mm256_broadcast_ps(columns + 3);
     const Columns m = {_mm256_castps256_ps128(c0), _mm256_castps256_ps128(c1), _mm256_castps256_ps128(c2), _mm256_castps256_ps128(c3)};
-    const Columns normalMatrix = NormalColumns(m, matrix);
+    const Columns normalMatrix = NormalColumns(m, matrix, mask);
     constexpr bool lastInPairs = wideLastLoad && !L::positionEndsVertex && !L::normalEndsVertex;
     const uint32_t pairedEnd = lastInPairs || count == 0 ? count : count - 1;
     uint32_t i = 0;
@@ -378,7 +382,7 @@ uint32_t TransformVerticesStridedREF(const StridedVertexSource sources[kShaderCh
     if (oneStride && TransformInterleaved(l, mask, *matrix, destination, vertexCount))
         return l.dstStride;
     const Columns cols = LoadColumns(*matrix);
-    const Columns normalCols = NormalColumns(cols, *matrix);
+    const Columns normalCols = NormalColumns(cols, *matrix, mask);
     uint8_t* out = destination;
     const uint32_t last = vertexCount - 1;
     for (uint32_t i = 0; i < last; ++i, out += l.dstStride)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 namespace
 {
@@ -105,18 +106,18 @@ public:
         head.mesh->SetCurrentCPUFence(m_Device.InsertCPUFence());
     }
 
-    // False when the device gave no room: the caller draws the run one by one.
-    bool DrawDynamic(const Drawable& head, size_t begin, size_t end, uint32_t vertices, uint32_t indices)
+    // run: the instances from begin on, resolved. False when the device gave
+    // no room: the caller draws the run one by one.
+    bool DrawDynamic(const std::vector<Drawable>& run, size_t begin, uint32_t vertices, uint32_t indices)
     {
-        const uint32_t used = m_Channels.GetSourceMap();
+        const Drawable& head = run.front();
         const uint32_t fence = m_Device.GetNextCPUFence();
         if (!m_Device.BeginDynamicBatching(m_Channels, head.channels, vertices, indices, head.subMesh->topology))
             return false;
-        for (size_t i = begin; i < end; ++i)
+        for (size_t k = 0; k < run.size(); ++k)
         {
-            Drawable d;
-            if (!Resolve(m_Instances[i], used, d))
-                continue;
+            const Drawable& d = run[k];
+            const size_t i = begin + k;
             VertexBufferData vertexData = {};
             d.mesh->GetVertexBufferData(vertexData, head.channels);
             IndexBufferData indexData;
@@ -162,6 +163,7 @@ void MeshRenderer::RenderMultiple(const BatchInstanceData* instances, size_t cou
     const BuildSettings* settings = GetBuildSettingsPtr();
     const bool dynamicAllowed = settings == nullptr || settings->enableDynamicBatching;
 
+    std::vector<Drawable> run;
     size_t cursor = 0;
     while (cursor < count)
     {
@@ -197,6 +199,10 @@ void MeshRenderer::RenderMultiple(const BatchInstanceData* instances, size_t cou
         else if (dynamicAllowed && QualifiesForDynamicBatch(head, used) && indexTotal <= kMaxDynamicBatchIndices - 1 &&
                  topology != kPrimitiveLineStrip)
         {
+            // The run's instances are resolved once, here, for the batch too.
+            run.clear();
+            run.reserve(count - cursor);
+            run.push_back(head);
             for (; end < count; ++end)
             {
                 Drawable d;
@@ -207,6 +213,7 @@ void MeshRenderer::RenderMultiple(const BatchInstanceData* instances, size_t cou
                     break;
                 vertexTotal += d.subMesh->vertexCount;
                 indexTotal += JoinCost(*d.subMesh);
+                run.push_back(d);
             }
             if (vertexTotal == 0 || indexTotal == 0)
             {
@@ -214,7 +221,7 @@ void MeshRenderer::RenderMultiple(const BatchInstanceData* instances, size_t cou
             }
             else if (end - cursor == 1 || (gGraphicsCaps.buggyDynamicBatching && (used & kTangentChannelMask)))
                 drawer.DrawIndividually(cursor, end);
-            else if (!drawer.DrawDynamic(head, cursor, end, vertexTotal, indexTotal))
+            else if (!drawer.DrawDynamic(run, cursor, vertexTotal, indexTotal))
                 drawer.DrawIndividually(cursor, end);
         }
         else

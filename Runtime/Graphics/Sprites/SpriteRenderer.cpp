@@ -23,6 +23,8 @@
 
 #include "External/tessaline/Library/FastPropertyName.h"
 
+#include <cstring>
+
 // The scene draws queued runs of these through this (it sits below).
 static const bool sSpriteRendererBatchingInstalled = (SetBatchRenderFunction(kRendererTypeSprite, &RenderBatchOf<SpriteRenderer>), true);
 
@@ -42,6 +44,16 @@ void LookUpDefaultSpriteMaterial()
 SpriteRenderer& RendererOf(const BatchInstanceData& instance)
 {
     return *static_cast<SpriteRenderer*>(instance.renderer);
+}
+
+// (0, 0) without a sprite or without indices.
+void SizeOf(Sprite* sprite, SpriteGeometrySize& size)
+{
+    size.indices = size.vertices = 0;
+    if (sprite == nullptr || sprite->GetRenderData().indices.empty())
+        return;
+    size.indices = uint32_t(sprite->GetRenderData().indices.size());
+    size.vertices = uint32_t(sprite->GetRenderData().vertices.size());
 }
 } // namespace
 
@@ -146,15 +158,10 @@ void SpriteRenderer::UpdateTransformInfo()
 
 void SpriteRenderer::GetGeometrySize(uint32_t& indexCount, uint32_t& vertexCount) const
 {
-    indexCount = vertexCount = 0;
-    Sprite* sprite = m_Sprite;
-    if (sprite == nullptr)
-        return;
-    const SpriteRenderData& rd = sprite->GetRenderData();
-    if (rd.indices.empty())
-        return;
-    indexCount = uint32_t(rd.indices.size());
-    vertexCount = uint32_t(rd.vertices.size());
+    SpriteGeometrySize size;
+    SizeOf(m_Sprite, size);
+    indexCount = size.indices;
+    vertexCount = size.vertices;
 }
 
 void SpriteRenderer::GetGeometry(const SpriteVertex*& vertices, const uint16_t*& indices) const
@@ -224,17 +231,36 @@ std::vector<SpriteBatchChunk> SplitSpriteRun(const std::vector<SpriteGeometrySiz
     return chunks;
 }
 
-void SpriteRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels)
+namespace
 {
-    std::vector<SpriteGeometrySize> sizes(count);
-    for (size_t i = 0; i < count; ++i)
-        RendererOf(instances[i]).GetGeometrySize(sizes[i].indices, sizes[i].vertices);
-    for (const SpriteBatchChunk& chunk : SplitSpriteRun(sizes))
-        RenderBatch(instances + chunk.begin, chunk.end - chunk.begin, chunk.indices, chunk.vertices, channels);
-}
+// The device colour of the last tint asked for: the renderers of a run mostly
+// share one, and its conversion is a good part of what a sprite costs.
+class DeviceColorCache
+{
+public:
+    explicit DeviceColorCache(const GfxDevice& device) : m_Device(device) {}
+    ColorRGBA32 Get(const ColorRGBAf& color)
+    {
+        if (!m_Valid || memcmp(&color, &m_Color, sizeof(ColorRGBAf)) != 0)
+        {
+            m_Color = color;
+            m_Converted = GetDeviceColor(color, m_Device);
+            m_Valid = true;
+        }
+        return m_Converted;
+    }
 
-void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, size_t count, uint32_t indexTotal, uint32_t vertexTotal,
-                                 const ChannelAssigns& channels)
+private:
+    const GfxDevice& m_Device;
+    ColorRGBAf m_Color;
+    ColorRGBA32 m_Converted;
+    bool m_Valid = false;
+};
+
+// Draws the instances through one dynamic batch, their sprites looked up
+// already (null: nothing to draw).
+void DrawSpriteBatch(const BatchInstanceData* instances, Sprite* const* sprites, size_t count, uint32_t indexTotal, uint32_t vertexTotal,
+                     const ChannelAssigns& channels)
 {
     profiler_begin(&gSpriteRenderBatchProfile, nullptr);
     GfxDevice& device = GetGfxDevice();
@@ -253,22 +279,47 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, size_t coun
         profiler_end();
         return;
     }
+    DeviceColorCache colors(device);
     for (size_t i = 0; i < count; ++i)
     {
-        SpriteRenderer& renderer = RendererOf(instances[i]);
-        Sprite* sprite = renderer.m_Sprite; // one look-up of the sprite per instance
+        Sprite* sprite = sprites[i];
         if (sprite == nullptr || sprite->GetRenderData().indices.empty())
             continue;
         const SpriteRenderData& rd = sprite->GetRenderData();
         sprite->SetCurrentCPUFence(fence);
         device.DynamicBatchSprite(&instances[i].xform, rd.vertices.data(), uint32_t(rd.vertices.size()), rd.indices.data(),
-                                  uint32_t(rd.indices.size()), GetDeviceColor(renderer.m_Color, device));
+                                  uint32_t(rd.indices.size()), colors.Get(RendererOf(instances[i]).GetColor()));
     }
     device.SetInverseScale(1.0f);
     device.EndDynamicBatching(kNoScaleTransform);
     device.InsertCPUFence();
     GPUProfiler::GPUTimeSample();
     profiler_end();
+}
+} // namespace
+
+void SpriteRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels)
+{
+    // Each sprite is looked up once, here, for its size and its batch.
+    std::vector<Sprite*> sprites(count);
+    std::vector<SpriteGeometrySize> sizes(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        sprites[i] = RendererOf(instances[i]).m_Sprite;
+        SizeOf(sprites[i], sizes[i]);
+    }
+    for (const SpriteBatchChunk& chunk : SplitSpriteRun(sizes))
+        DrawSpriteBatch(instances + chunk.begin, sprites.data() + chunk.begin, chunk.end - chunk.begin, chunk.indices, chunk.vertices,
+                        channels);
+}
+
+void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, size_t count, uint32_t indexTotal, uint32_t vertexTotal,
+                                 const ChannelAssigns& channels)
+{
+    std::vector<Sprite*> sprites(count);
+    for (size_t i = 0; i < count; ++i)
+        sprites[i] = RendererOf(instances[i]).m_Sprite;
+    DrawSpriteBatch(instances, sprites.data(), count, indexTotal, vertexTotal, channels);
 }
 
 ColorRGBA32 GetDeviceColor(const ColorRGBAf& color, const GfxDevice&)

@@ -245,6 +245,26 @@ TEST_F(SpriteRendererTest, ARunDrawsAsOneBatchWithTheFenceInEverySprite)
     EXPECT_EQ(std::vector<std::string>{"WaitOnCPUFence 77"}, BatchCalls("WaitOnCPUFence"));
 }
 
+TEST_F(SpriteRendererTest, EachRendererOfARunKeepsItsOwnTint)
+{
+    Sprite* sprite = QuadSprite();
+    const ColorRGBAf orange(1.0f, 0.5f, 0.0f, 1.0f);
+    std::vector<SpriteRenderer*> renderers;
+    for (bool tinted : {false, true, true, false})
+    {
+        renderers.push_back(&NewRenderer(sprite));
+        if (tinted)
+            renderers.back()->SetColor(orange);
+    }
+    const std::vector<BatchInstanceData> run = Instances(renderers);
+    SpriteRenderer::RenderMultiple(run.data(), run.size(), channels);
+    const uint32_t white = ColorRGBA32(255, 255, 255, 255).GetUInt32(), tint = ColorRGBA32(255, 128, 0, 255).GetUInt32();
+    std::vector<uint32_t> got;
+    for (const ColorRGBA32& c : batching.colors)
+        got.push_back(c.GetUInt32());
+    EXPECT_EQ((std::vector<uint32_t>{white, tint, tint, white}), got);
+}
+
 TEST_F(SpriteRendererTest, ARefusedBatchDrawsEachRendererAlone)
 {
     Sprite* sprite = QuadSprite();
