@@ -2,12 +2,10 @@
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
 
-void ExportRuntimeAnimatorControllerBindings() {}
 void ExportAnimatorBindings() {}
 void ExportAnimatorUtilityBindings() {}
 void ExportAvatarBuilderBindings() {}
 void ExportAvatar() {}
-void ExportAnimatorOverrideControllerBindings() {}
 
 void RegisterAnimationClasses(ClassRegistrationContext&)
 {

@@ -22,15 +22,6 @@ math::float4 ToFloat4(const Quaternionf& q) { return math::float4(q.x, q.y, q.z,
 Quaternionf ToQuaternion(const math::float4& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
 } // namespace
 
-std::uint32_t ProccessString(TOSVector& tos, const std::string& text)
-{
-    kinemar::crc32 crc;
-    crc.process_bytes(text.data(), text.size());
-    const std::uint32_t key = crc.checksum();
-    tos.emplace(key, text); // an existing key keeps its text
-    return key;
-}
-
 Avatar::Avatar(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_UserList(this) {}
 
 Avatar::~Avatar()

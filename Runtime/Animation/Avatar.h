@@ -6,8 +6,8 @@
 // avatar hear "OnDidModifyAvatar" whenever the block changes (loading,
 // SetAsset, destruction). Main thread only.
 #include <cstdint>
-#include <map>
 #include <string>
+#include "Runtime/Animation/KinemarUtility.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Math/Quaternion.h"
@@ -17,12 +17,6 @@
 #include "Runtime/kinemar/memory/ChainedAllocator.h"
 
 struct MessageIdentifier;
-
-// The table of strings: CRC-32 of a path -> the path.
-typedef std::map<std::uint32_t, std::string> TOSVector;
-
-// The CRC-32 of `text`, entered into the table when its key is absent.
-std::uint32_t ProccessString(TOSVector& tos, const std::string& text);
 
 class Avatar : public NamedObject
 {

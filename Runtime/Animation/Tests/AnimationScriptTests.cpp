@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
@@ -248,4 +249,30 @@ TEST_F(AnimationScripts, SampleAnimationPosesTheObjectAtTheWrappedTime)
 {
     Tovix::GameObject& go = Make("Sampled");
     EXPECT_EQ("loop=0.25 clamp=1 nullClip=System.NullReferenceException: ", CallProbeText("SampleOnto", {WrapperOf(&go)}));
+}
+
+TEST_F(AnimationScripts, OverrideControllersAnswerScripts)
+{
+    EXPECT_EQ("10 0", CallProbeText("OverrideCallCount", {}));
+    auto clip = [](const char* name) {
+        AnimationClip* made =
+            static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip), 0, kMemBaseObject, kCreateObjectDefault));
+        made->Reset();
+        made->SetName(name);
+        return made;
+    };
+    AnimatorController* base = static_cast<AnimatorController*>(
+        Object::Produce(ClassID(AnimatorController), 0, kMemBaseObject, kCreateObjectDefault));
+    base->Reset();
+    base->SetName("Base");
+    AnimationClip* walk = clip("walk");
+    AnimationClip* run = clip("run");
+    AnimationClip* jog = clip("jog");
+    base->SetAnimationClips({PPtr<AnimationClip>(walk), PPtr<AnimationClip>(run)});
+    // With no entry the indexer answers null; a cleared override plays the original.
+    EXPECT_EQ("base=null originals=0 base=Base originals=2:walk,run run=null run=jog byClip=jog overrides=jog "
+              "sprint=null cleared=run",
+              CallProbeText("OverrideControllerRows", {WrapperOf(base), WrapperOf(jog)}));
+    for (Object* made : std::vector<Object*>{walk, run, jog, base})
+        DestroySingleObject(made);
 }

@@ -16,10 +16,10 @@ typedef std::vector<std::uint8_t> Bytes;
 
 NamedObject* MakeNamedAsset()
 {
-    // A named asset whose placeholder stores the name alone (override
-    // controllers are not built yet, so theirs stays a placeholder).
+    // A named asset whose placeholder stores the name alone (movie textures
+    // are not built yet, so theirs stays a placeholder).
     return static_cast<NamedObject*>(
-        Object::Produce(ClassID(AnimatorOverrideController), 0, kMemBaseObject, kCreateObjectDefault));
+        Object::Produce(ClassID(MovieTexture), 0, kMemBaseObject, kCreateObjectDefault));
 }
 
 Bytes WriteObject(Object& obj)
@@ -86,7 +86,7 @@ TEST(ObjectTransfer, NamedObjectTypeTree)
     ProxyTransfer proxy(tree, 0, obj, int(sizeof(NamedObject)));
     obj->VirtualRedirectTransfer(proxy);
     EXPECT_STREQ("Base", tree.m_Name.c_str());
-    EXPECT_STREQ("AnimatorOverrideController", tree.m_Type.c_str()) << "the object's own class, not the class of its fields";
+    EXPECT_STREQ("MovieTexture", tree.m_Type.c_str()) << "the object's own class, not the class of its fields";
     ASSERT_EQ(1u, tree.m_Children.size());
     const TypeTree& name = tree.m_Children.front();
     EXPECT_STREQ("m_Name", name.m_Name.c_str());

@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/kinemar/animation/AvatarConstant.h"
 #include "Runtime/kinemar/animation/ControllerConstant.h"
+#include "Runtime/kinemar/statemachine/StateMachine.h"
 
 namespace
 {
@@ -102,4 +103,9 @@ void kinemar::animation::ControllerConstant::InitializeClass()
 {
     RegisterAllowNameConversion("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
     RegisterAllowNameConversion("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
+}
+
+void kinemar::statemachine::StateConstant::InitializeClass()
+{
+    RegisterAllowNameConversion("StateConstant", "m_ID", "m_PathID");
 }

@@ -278,6 +278,7 @@ void SafeBinaryRead::ReadElementsStreamed(Container& data, std::int64_t position
     position = std::min(position, end);
     StreamedBinaryRead<kSwap> reader;
     reader.Init(m_Flags).InitRead(*m_Cache.GetCacheReader(), static_cast<size_t>(position), static_cast<size_t>(end - position));
+    reader.SetUserData(GetUserData()); // nested records take their allocator from it
     for (auto& element : data)
         SerializeTraits<typename Container::value_type>::Transfer(element, reader);
     reader.GetCachedReader().End();
@@ -302,6 +303,7 @@ void SafeBinaryRead::ReadStreamedFrom(std::int64_t position, Read& read)
     const std::int64_t end = m_BaseBytePosition + m_BaseByteSize;
     StreamedBinaryRead<kSwap> reader;
     reader.Init(m_Flags).InitRead(*m_Cache.GetCacheReader(), static_cast<size_t>(position), static_cast<size_t>(end - position));
+    reader.SetUserData(GetUserData());
     read(reader);
     reader.GetCachedReader().End();
 }

@@ -30,8 +30,11 @@ enum BlendTreeType
 
 const std::uint32_t kNoBlendTreeKey = 0xFFFFFFFFu;
 
+// Stored under the type name of the 2D data (the name the stored trees carry).
 struct Blend1dDataConstant
 {
+    KINEMAR_DECLARE_TRANSFER(Blend2dDataConstant)
+
     std::uint32_t m_ChildCount = 0;
     OffsetPtr<float> m_ChildThresholdArray; // ascending
 };
@@ -39,6 +42,8 @@ static_assert(sizeof(Blend1dDataConstant) == 12 && alignof(Blend1dDataConstant) 
 
 struct MotionNeighborList
 {
+    KINEMAR_DECLARE_TRANSFER(MotionNeighborList)
+
     std::uint32_t m_Count = 0;
     OffsetPtr<std::uint32_t> m_NeighborArray;
 };
@@ -46,6 +51,8 @@ static_assert(sizeof(MotionNeighborList) == 12 && alignof(MotionNeighborList) ==
 
 struct Blend2dDataConstant
 {
+    KINEMAR_DECLARE_TRANSFER(Blend2dDataConstant)
+
     std::uint32_t m_ChildCount = 0;
     OffsetPtr<Vector2f> m_ChildPositionArray;
     std::uint32_t m_ChildMagnitudeCount = 0;
@@ -61,6 +68,11 @@ static_assert(sizeof(Blend2dDataConstant) == 60 && alignof(Blend2dDataConstant) 
 
 struct BlendTreeNodeConstant
 {
+    KINEMAR_DECLARE_TRANSFER(BlendTreeNodeConstant)
+    // Version-1 nodes kept their thresholds in the node itself.
+    template<class TransferFunction>
+    void Transfer_4_0_BackwardsCompatibility(TransferFunction& transfer);
+
     std::uint32_t m_BlendType = kBlend1D;
     std::uint32_t m_BlendEventID = kNoBlendTreeKey;
     std::uint32_t m_BlendEventYID = kNoBlendTreeKey;
@@ -80,10 +92,95 @@ static_assert(sizeof(BlendTreeNodeConstant) == 60 && alignof(BlendTreeNodeConsta
 
 struct BlendTreeConstant
 {
+    KINEMAR_DECLARE_TRANSFER(BlendTreeConstant)
+
     std::uint32_t m_NodeCount = 0;
     OffsetPtr<OffsetPtr<BlendTreeNodeConstant>> m_NodeArray;
 };
 static_assert(sizeof(BlendTreeConstant) == 12 && alignof(BlendTreeConstant) == 4, "blob layout");
+
+template<class TransferFunction>
+void Blend1dDataConstant::Transfer(TransferFunction& transfer)
+{
+    KINEMAR_TRANSFER_BLOB_COUNT(m_ChildCount)
+    OffsetPtrArrayTransfer<float> thresholds{m_ChildThresholdArray, m_ChildCount};
+    transfer.Transfer(thresholds, "m_ChildThresholdArray");
+}
+
+template<class TransferFunction>
+void MotionNeighborList::Transfer(TransferFunction& transfer)
+{
+    KINEMAR_TRANSFER_BLOB_COUNT(m_Count)
+    OffsetPtrArrayTransfer<std::uint32_t> neighbors{m_NeighborArray, m_Count};
+    transfer.Transfer(neighbors, "m_NeighborArray");
+}
+
+template<class TransferFunction>
+void Blend2dDataConstant::Transfer(TransferFunction& transfer)
+{
+    KINEMAR_TRANSFER_BLOB_COUNT(m_ChildCount)
+    OffsetPtrArrayTransfer<Vector2f> positions{m_ChildPositionArray, m_ChildCount};
+    transfer.Transfer(positions, "m_ChildPositionArray");
+    KINEMAR_TRANSFER_BLOB_COUNT(m_ChildMagnitudeCount)
+    OffsetPtrArrayTransfer<float> magnitudes{m_ChildMagnitudeArray, m_ChildMagnitudeCount};
+    transfer.Transfer(magnitudes, "m_ChildMagnitudeArray");
+    KINEMAR_TRANSFER_BLOB_COUNT(m_ChildPairVectorCount)
+    OffsetPtrArrayTransfer<Vector2f> pairVectors{m_ChildPairVectorArray, m_ChildPairVectorCount};
+    transfer.Transfer(pairVectors, "m_ChildPairVectorArray");
+    KINEMAR_TRANSFER_BLOB_COUNT(m_ChildPairAvgMagInvCount)
+    OffsetPtrArrayTransfer<float> pairMagnitudes{m_ChildPairAvgMagInvArray, m_ChildPairAvgMagInvCount};
+    transfer.Transfer(pairMagnitudes, "m_ChildPairAvgMagInvArray");
+    KINEMAR_TRANSFER_BLOB_COUNT(m_ChildNeighborListCount)
+    OffsetPtrArrayTransfer<MotionNeighborList> neighbors{m_ChildNeighborListArray, m_ChildNeighborListCount};
+    transfer.Transfer(neighbors, "m_ChildNeighborListArray");
+}
+
+template<class TransferFunction>
+void BlendTreeNodeConstant::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(m_BlendType, "m_BlendType");
+    transfer.Transfer(m_BlendEventID, "m_BlendEventID");
+    transfer.Transfer(m_BlendEventYID, "m_BlendEventYID");
+    KINEMAR_TRANSFER_BLOB_COUNT(m_ChildCount)
+    OffsetPtrArrayTransfer<std::uint32_t> children{m_ChildIndices, m_ChildCount};
+    transfer.Transfer(children, "m_ChildIndices");
+    transfer.Transfer(m_Blend1dData, "m_Blend1dData");
+    transfer.Transfer(m_Blend2dData, "m_Blend2dData");
+    transfer.Transfer(m_ClipID, "m_ClipID");
+    transfer.Transfer(m_ClipIndex, "m_ClipIndex");
+    transfer.Transfer(m_Duration, "m_Duration");
+    transfer.Transfer(m_CycleOffset, "m_CycleOffset");
+    transfer.Transfer(m_Mirror, "m_Mirror");
+    transfer.Align();
+    if constexpr (TransferFunction::IsSafeBinaryRead())
+        Transfer_4_0_BackwardsCompatibility(transfer);
+}
+
+template<class TransferFunction>
+void BlendTreeNodeConstant::Transfer_4_0_BackwardsCompatibility(TransferFunction& transfer)
+{
+    if (!transfer.IsOldVersion(1))
+        return;
+    if (m_Blend1dData.IsNull())
+    {
+        memory::Allocator* alloc = static_cast<memory::Allocator*>(const_cast<void*>(transfer.GetUserData()));
+        Blend1dDataConstant* data = alloc != nullptr ? alloc->Construct<Blend1dDataConstant>() : nullptr;
+        if (data == nullptr || !m_Blend1dData.Set(data))
+            return;
+    }
+    Blend1dDataConstant& data = *m_Blend1dData;
+    OffsetPtrArrayTransfer<float> thresholds{data.m_ChildThresholdArray, data.m_ChildCount};
+    transfer.Transfer(thresholds, "m_ChildThresholdArray");
+}
+
+template<class TransferFunction>
+void BlendTreeConstant::Transfer(TransferFunction& transfer)
+{
+    KINEMAR_TRANSFER_BLOB_COUNT(m_NodeCount)
+    OffsetPtrArrayTransfer<OffsetPtr<BlendTreeNodeConstant>> nodes{m_NodeArray, m_NodeCount};
+    transfer.Transfer(nodes, "m_NodeArray");
+}
 
 // Set by the caller before each evaluation.
 struct BlendTreeInput

@@ -20,6 +20,21 @@ enum LayerBlendingMode
     kLayerBlendingAdditive = 1
 };
 
+// The stored form of a layer's body mask: a record of its two words.
+struct StoredHumanPoseMask
+{
+    KINEMAR_DECLARE_TRANSFER(HumanPoseMask)
+
+    human::HumanPoseMask* mask;
+};
+
+template<class TransferFunction>
+void StoredHumanPoseMask::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(mask->word[0], "word0");
+    transfer.Transfer(mask->word[1], "word1");
+}
+
 struct LayerConstant
 {
     KINEMAR_DECLARE_TRANSFER(LayerConstant)
@@ -62,11 +77,11 @@ void LayerConstant::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_StateMachineIndex, "m_StateMachineIndex");
     transfer.Transfer(m_StateMachineMotionSetIndex, "m_StateMachineMotionSetIndex");
-    StaticArrayTransfer<std::uint32_t, 2> bodyMask{m_BodyMask.word};
+    StoredHumanPoseMask bodyMask{&m_BodyMask};
     transfer.Transfer(bodyMask, "m_BodyMask");
     transfer.Transfer(m_SkeletonMask, "m_SkeletonMask");
     transfer.Transfer(m_Binding, "m_Binding");
-    transfer.Transfer(m_LayerBlendingMode, "m_LayerBlendingMode");
+    transfer.Transfer(m_LayerBlendingMode, "(int&)m_LayerBlendingMode");
     transfer.Transfer(m_DefaultWeight, "m_DefaultWeight");
     transfer.Transfer(m_IKPass, "m_IKPass");
     transfer.Transfer(m_SyncedLayerAffectsTiming, "m_SyncedLayerAffectsTiming");

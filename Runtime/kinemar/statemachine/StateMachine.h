@@ -35,6 +35,8 @@ const std::uint32_t kGotoStateTransitionId = 30000;
 
 struct ConditionConstant
 {
+    KINEMAR_DECLARE_TRANSFER(ConditionConstant)
+
     std::uint32_t m_ConditionMode = kConditionIf;
     std::uint32_t m_EventID = 0;
     float m_EventThreshold = 0;
@@ -44,6 +46,8 @@ static_assert(sizeof(ConditionConstant) == 16 && alignof(ConditionConstant) == 4
 
 struct TransitionConstant
 {
+    KINEMAR_DECLARE_TRANSFER(TransitionConstant)
+
     std::uint32_t m_ConditionConstantCount = 0;
     OffsetPtr<OffsetPtr<ConditionConstant>> m_ConditionConstantArray; // all must hold; none never fires
     std::uint32_t m_DestinationState = 0;
@@ -60,6 +64,8 @@ static_assert(sizeof(TransitionConstant) == 36 && alignof(TransitionConstant) ==
 // of the first of them.
 struct LeafInfoConstant
 {
+    KINEMAR_DECLARE_TRANSFER(LeafInfoConstant)
+
     std::uint32_t m_Count = 0;
     OffsetPtr<std::uint32_t> m_IDArray;
     std::uint32_t m_IndexOffset = 0;
@@ -68,6 +74,10 @@ static_assert(sizeof(LeafInfoConstant) == 16 && alignof(LeafInfoConstant) == 4, 
 
 struct StateConstant
 {
+    KINEMAR_DECLARE_TRANSFER(StateConstant)
+    // Registers the old stored name "m_ID" of "m_PathID".
+    static void InitializeClass();
+
     std::uint32_t m_TransitionConstantCount = 0;
     OffsetPtr<OffsetPtr<TransitionConstant>> m_TransitionConstantArray; // in priority order
     // One entry of each per motion set, under one count: the tree's index in
@@ -90,6 +100,8 @@ static_assert(sizeof(StateConstant) == 68 && alignof(StateConstant) == 4, "blob 
 
 struct StateMachineConstant
 {
+    KINEMAR_DECLARE_TRANSFER(StateMachineConstant)
+
     std::uint32_t m_StateConstantCount = 0;
     OffsetPtr<OffsetPtr<StateConstant>> m_StateConstantArray;
     std::uint32_t m_AnyStateTransitionConstantCount = 0;
@@ -234,6 +246,93 @@ void StateMachineMemory::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_InTransition, "m_InTransition");
     transfer.Transfer(m_ActiveGotoState, "m_ActiveGotoState");
     transfer.Align();
+}
+
+// Stored states whose two per-motion-set arrays had different counts, on
+// this thread (readers keep the smaller count; a loader that must refuse such
+// data compares the tally before and after its read).
+std::uint32_t& StoredStateArrayMismatches();
+
+template<class TransferFunction>
+void ConditionConstant::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_ConditionMode, "m_ConditionMode");
+    transfer.Transfer(m_EventID, "m_EventID");
+    transfer.Transfer(m_EventThreshold, "m_EventThreshold");
+    transfer.Transfer(m_ExitTime, "m_ExitTime");
+}
+
+template<class TransferFunction>
+void TransitionConstant::Transfer(TransferFunction& transfer)
+{
+    KINEMAR_TRANSFER_BLOB_COUNT(m_ConditionConstantCount)
+    OffsetPtrArrayTransfer<OffsetPtr<ConditionConstant>> conditions{m_ConditionConstantArray, m_ConditionConstantCount};
+    transfer.Transfer(conditions, "m_ConditionConstantArray");
+    transfer.Transfer(m_DestinationState, "m_DestinationState");
+    transfer.Transfer(m_ID, "m_ID");
+    transfer.Transfer(m_UserID, "m_UserID");
+    transfer.Transfer(m_TransitionDuration, "m_TransitionDuration");
+    transfer.Transfer(m_TransitionOffset, "m_TransitionOffset");
+    transfer.Transfer(m_Atomic, "m_Atomic");
+    transfer.Transfer(m_CanTransitionToSelf, "m_CanTransitionToSelf");
+    transfer.Align();
+}
+
+template<class TransferFunction>
+void LeafInfoConstant::Transfer(TransferFunction& transfer)
+{
+    KINEMAR_TRANSFER_BLOB_COUNT(m_Count)
+    OffsetPtrArrayTransfer<std::uint32_t> ids{m_IDArray, m_Count};
+    transfer.Transfer(ids, "m_IDArray");
+    transfer.Transfer(m_IndexOffset, "m_IndexOffset");
+}
+
+template<class TransferFunction>
+void StateConstant::Transfer(TransferFunction& transfer)
+{
+    KINEMAR_TRANSFER_BLOB_COUNT(m_TransitionConstantCount)
+    OffsetPtrArrayTransfer<OffsetPtr<TransitionConstant>> transitions{m_TransitionConstantArray,
+                                                                     m_TransitionConstantCount};
+    transfer.Transfer(transitions, "m_TransitionConstantArray");
+    // The two per-motion-set arrays share m_BlendTreeCount; streams store it
+    // before each. A reader keeps the smaller, so neither is indexed past its end.
+    KINEMAR_TRANSFER_BLOB_COUNT(m_BlendTreeCount)
+    std::uint32_t indexCount = m_BlendTreeCount;
+    OffsetPtrArrayTransfer<std::int32_t> indices{m_BlendTreeConstantIndexArray, indexCount};
+    transfer.Transfer(indices, "m_BlendTreeConstantIndexArray");
+    std::uint32_t leafCount = m_BlendTreeCount;
+    OffsetPtrArrayTransfer<LeafInfoConstant> leaves{m_LeafInfoArray, leafCount};
+    transfer.Transfer(leaves, "m_LeafInfoArray");
+    if (indexCount != leafCount)
+        ++StoredStateArrayMismatches();
+    m_BlendTreeCount = indexCount < leafCount ? indexCount : leafCount;
+    KINEMAR_TRANSFER_BLOB_COUNT(m_BlendTreeConstantCount)
+    OffsetPtrArrayTransfer<OffsetPtr<animation::BlendTreeConstant>> trees{m_BlendTreeConstantArray,
+                                                                         m_BlendTreeConstantCount};
+    transfer.Transfer(trees, "m_BlendTreeConstantArray");
+    transfer.Transfer(m_NameID, "m_NameID");
+    transfer.Transfer(m_PathID, "m_PathID");
+    transfer.Transfer(m_TagID, "m_TagID");
+    transfer.Transfer(m_Speed, "m_Speed");
+    transfer.Transfer(m_CycleOffset, "m_CycleOffset");
+    transfer.Transfer(m_IKOnFeet, "m_IKOnFeet");
+    transfer.Transfer(m_Loop, "m_Loop");
+    transfer.Transfer(m_Mirror, "m_Mirror");
+    transfer.Align();
+}
+
+template<class TransferFunction>
+void StateMachineConstant::Transfer(TransferFunction& transfer)
+{
+    KINEMAR_TRANSFER_BLOB_COUNT(m_StateConstantCount)
+    OffsetPtrArrayTransfer<OffsetPtr<StateConstant>> states{m_StateConstantArray, m_StateConstantCount};
+    transfer.Transfer(states, "m_StateConstantArray");
+    KINEMAR_TRANSFER_BLOB_COUNT(m_AnyStateTransitionConstantCount)
+    OffsetPtrArrayTransfer<OffsetPtr<TransitionConstant>> anyTransitions{m_AnyStateTransitionConstantArray,
+                                                                        m_AnyStateTransitionConstantCount};
+    transfer.Transfer(anyTransitions, "m_AnyStateTransitionConstantArray");
+    transfer.Transfer(m_DefaultState, "m_DefaultState");
+    transfer.Transfer(m_MotionSetCount, "m_MotionSetCount");
 }
 
 // --- constants ---------------------------------------------------------------

@@ -76,6 +76,12 @@ void DestroyBlendNode(BlendNode& node, std::uint32_t motionSetCount, memory::All
 }
 } // namespace
 
+std::uint32_t& StoredStateArrayMismatches()
+{
+    thread_local std::uint32_t mismatches = 0;
+    return mismatches;
+}
+
 ConditionConstant* CreateConditionConstant(std::uint32_t mode, std::uint32_t eventKey, float threshold,
                                            float exitTime, memory::Allocator& alloc)
 {

@@ -342,6 +342,34 @@ namespace BindingTests
         // ---- declarations ----------------------------------------------------
 
         // Internal calls each animation class declares, by reflection.
+        // An override controller edited by a script over the base controller given.
+        public static string OverrideControllerRows(RuntimeAnimatorController baseController, AnimationClip jog)
+        {
+            AnimatorOverrideController over = new AnimatorOverrideController();
+            string text = "base=" + (over.runtimeAnimatorController == null ? "null" : "set");
+            text += " originals=" + over.clips.Length;
+            over.runtimeAnimatorController = baseController;
+            text += " base=" + over.runtimeAnimatorController.name;
+            AnimationClipPair[] pairs = over.clips;
+            AnimationClip[] originals = new AnimationClip[] { pairs[0].originalClip, pairs[1].originalClip };
+            text += " originals=" + pairs.Length + ":" + originals[0].name + "," + originals[1].name;
+            text += " run=" + (over["run"] == null ? "null" : over["run"].name);
+            over["run"] = jog;
+            text += " run=" + over["run"].name + " byClip=" + over[originals[1]].name;
+            text += " overrides=" + over.clips[1].overrideClip.name;
+            over["sprint"] = jog;
+            text += " sprint=" + (over["sprint"] == null ? "null" : over["sprint"].name);
+            over[originals[1]] = null;
+            text += " cleared=" + over["run"].name;
+            return text;
+        }
+
+        public static string OverrideCallCount()
+        {
+            return CountInternalCalls(typeof(AnimatorOverrideController), null) + " " +
+                   CountInternalCalls(typeof(RuntimeAnimatorController), null);
+        }
+
         public static string DeclaredInternalCalls()
         {
             string text = "";

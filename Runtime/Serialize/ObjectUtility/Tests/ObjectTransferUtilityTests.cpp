@@ -15,9 +15,9 @@
 
 namespace
 {
-// A named asset whose placeholder stores the name alone (override
-// controllers are not built yet, so theirs stays a placeholder).
-const int kNameOnlyClassID = ClassID(AnimatorOverrideController);
+// A named asset whose placeholder stores the name alone (movie textures
+// are not built yet, so theirs stays a placeholder).
+const int kNameOnlyClassID = ClassID(MovieTexture);
 
 class ObjectTransferUtilityTest : public ::testing::Test
 {
