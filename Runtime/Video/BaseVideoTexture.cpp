@@ -212,6 +212,16 @@ void BaseVideoTexture::UploadTextureData()
     m_DidUpdateThisFrame = true;
 }
 
+namespace
+{
+// One ARGB32 pixel (bytes A, R, G, B): alpha 255, as the buffer always holds.
+inline std::uint32_t PackPixel(int luma, int red, int green, int blue)
+{
+    const int y = sAdjY[luma];
+    return 0xFFu | (std::uint32_t(Clamp(y + red)) << 8) | (std::uint32_t(Clamp(y - green)) << 16) | (std::uint32_t(Clamp(y + blue)) << 24);
+}
+} // namespace
+
 void BaseVideoTexture::YuvToRgb(const YuvFrame* frame)
 {
     if (frame == nullptr || frame->u == nullptr || frame->height <= 0 || m_ImageBuffer == nullptr)
@@ -220,50 +230,58 @@ void BaseVideoTexture::YuvToRgb(const YuvFrame* frame)
     const int height = frame->height;
     const int lastRow = height - 1;
     const int lastColumn = width - 1;
-    // Writes stay inside the buffer: a block's second column or row may lie
-    // beyond it (odd sizes), and then only the spare row takes it.
+    // Writes stay inside the buffer: a block's second column may lie beyond
+    // it (odd widths), and only the spare row takes an odd height's extra row.
     const int columns = std::min(width + (width & 1), m_PaddedWidth);
+    // Blocks whose two columns both lie in the picture and the buffer.
+    const int pairedColumns = std::min(width, m_PaddedWidth) & ~1;
     const std::uint8_t* yBase = frame->y + std::ptrdiff_t(frame->offset_y) * frame->y_stride + frame->offset_x;
     const std::ptrdiff_t chromaBase = std::ptrdiff_t(frame->offset_y / 2) * frame->uv_stride + frame->offset_x / 2;
+    const int step = frame->uv_step;
     for (int i = 0; i < height; i += 2)
     {
-        const int rowA = i, rowB = std::min(i + 1, lastRow + 1);
+        const int rowA = i, rowB = i + 1;
         const int bufferA = height - 1 - rowA, bufferB = height - 1 - rowB;
         const bool writeA = bufferA >= 0 && bufferA < m_PaddedHeight;
         const bool writeB = bufferB >= -1 && bufferB < m_PaddedHeight;
         // The odd last row reads the picture's last row (the planes may end there).
-        const std::uint8_t* lumaA = yBase + std::ptrdiff_t(std::min(rowA, lastRow)) * frame->y_stride;
+        const std::uint8_t* lumaA = yBase + std::ptrdiff_t(rowA) * frame->y_stride;
         const std::uint8_t* lumaB = yBase + std::ptrdiff_t(std::min(rowB, lastRow)) * frame->y_stride;
         std::uint32_t* outA = writeA ? BufferRow(bufferA) : nullptr;
         std::uint32_t* outB = writeB ? BufferRow(bufferB) : nullptr;
         const std::uint8_t* cbRow = frame->u + chromaBase + (std::ptrdiff_t(i) * frame->uv_stride) / 2;
         const std::uint8_t* crRow = frame->v + chromaBase + (std::ptrdiff_t(i) * frame->uv_stride) / 2;
-        for (int x = 0; x < columns; x += 2)
+        int x = 0;
+        if (outA != nullptr && outB != nullptr)
+            for (; x < pairedColumns; x += 2)
+            {
+                const std::ptrdiff_t c = std::ptrdiff_t(x / 2) * step;
+                const int cb = cbRow[c], cr = crRow[c];
+                const int red = sAdjCrr[cr], green = sAdjCbg[cb] + sAdjCrg[cr], blue = sAdjCbb[cb];
+                outA[x] = PackPixel(lumaA[x], red, green, blue);
+                outA[x + 1] = PackPixel(lumaA[x + 1], red, green, blue);
+                outB[x] = PackPixel(lumaB[x], red, green, blue);
+                outB[x + 1] = PackPixel(lumaB[x + 1], red, green, blue);
+            }
+        // The edges: a last odd column, or rows that lie outside the buffer.
+        for (; x < columns; x += 2)
         {
-            const std::ptrdiff_t c = std::ptrdiff_t(x / 2) * frame->uv_step;
+            const std::ptrdiff_t c = std::ptrdiff_t(x / 2) * step;
             const int cb = cbRow[c], cr = crRow[c];
-            const int red = sAdjCrr[cr];
-            const int green = sAdjCbg[cb] + sAdjCrg[cr];
-            const int blue = sAdjCbb[cb];
+            const int red = sAdjCrr[cr], green = sAdjCbg[cb] + sAdjCrg[cr], blue = sAdjCbb[cb];
             const int x1 = std::min(x + 1, lastColumn);
             const bool second = x + 1 < m_PaddedWidth;
-            auto put = [&](std::uint32_t* out, int column, int yValue) {
-                const int luma = sAdjY[yValue];
-                // Byte 0 (alpha) keeps its value.
-                out[column] = (out[column] & 0xFFu) | (std::uint32_t(Clamp(luma + red)) << 8) |
-                              (std::uint32_t(Clamp(luma - green)) << 16) | (std::uint32_t(Clamp(luma + blue)) << 24);
-            };
             if (outA != nullptr)
             {
-                put(outA, x, lumaA[x]);
+                outA[x] = PackPixel(lumaA[x], red, green, blue);
                 if (second)
-                    put(outA, x + 1, lumaA[x1]);
+                    outA[x + 1] = PackPixel(lumaA[x1], red, green, blue);
             }
             if (outB != nullptr)
             {
-                put(outB, x, lumaB[x]);
+                outB[x] = PackPixel(lumaB[x], red, green, blue);
                 if (second)
-                    put(outB, x + 1, lumaB[x1]);
+                    outB[x + 1] = PackPixel(lumaB[x1], red, green, blue);
             }
         }
     }

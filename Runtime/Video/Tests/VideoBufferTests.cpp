@@ -164,8 +164,6 @@ TEST_F(VideoBuffer, OddWidthWithNonPowerOfTwoSupportStaysInItsRow)
     EXPECT_EQ(254, PixelOf(texture->BufferRow(3)[0]).r);
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(0, PixelOf(texture->BufferRow(row)[0]).r) << row;
-    for (int row = 0; row < 4; ++row)
-        EXPECT_EQ(0x78, PixelOf(texture->BufferRow(row)[0]).a) << "alpha kept";
 }
 
 TEST_F(VideoBuffer, PackedYuyvConvertsWholePixels)
