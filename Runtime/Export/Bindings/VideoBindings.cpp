@@ -214,7 +214,13 @@ ColorRGBAf WebCamTexture_CUSTOM_GetPixel(TextureArg self, int x, int y)
 MonoArray* WebCamTexture_CUSTOM_GetPixels(TextureArg self, int x, int y, int blockWidth, int blockHeight)
 {
     TOVIX_BINDING_MAIN_THREAD("GetPixels");
-    const long long count = (long long)blockWidth * (long long)blockHeight;
+    long long count = (long long)blockWidth * (long long)blockHeight;
+    // A script's absurd block must not become an unbounded allocation.
+    if (count > 0x7FFFFFFFLL / (long long)sizeof(ColorRGBAf))
+    {
+        ErrorString(Format("GetPixels block of %d x %d colours is too large", blockWidth, blockHeight).c_str());
+        count = 0;
+    }
     MonoArray* array =
         scripting_array_new(GetScriptingManager().GetCommonClasses().color, sizeof(ColorRGBAf), count > 0 ? size_t(count) : 0u);
     if (blockWidth == 0 || blockHeight == 0 || count <= 0)

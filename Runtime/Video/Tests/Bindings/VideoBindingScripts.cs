@@ -55,7 +55,8 @@ namespace BindingTests
         }
         public static string PixelsOfNothing(WebCamTexture texture)
         {
-            return texture.GetPixels(0, 0, 0, 5).Length + " " + texture.GetPixels(0, 0, 2, 2).Length;
+            return texture.GetPixels(0, 0, 0, 5).Length + " " + texture.GetPixels(0, 0, 2, 2).Length + " " +
+                   texture.GetPixels(0, 0, 100000, 100000).Length;
         }
         public static string DestroyedWebCam()
         {

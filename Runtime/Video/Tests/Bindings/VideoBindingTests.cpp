@@ -118,7 +118,11 @@ TEST_F(VideoBindings, WebCameraOverAFakeDevice)
         EXPECT_NE(std::string::npos, log.Text().find("Input color array length needs to match width * height, but 3 != 16 * 16"));
         EXPECT_NE(std::string::npos, log.Text().find("Cannot get pixels when webcam is not running"));
     }
-    EXPECT_EQ("0 4", CallProbeText("PixelsOfNothing", {wrapper}));
+    {
+        LogCollector log;
+        EXPECT_EQ("0 4 0", CallProbeText("PixelsOfNothing", {wrapper}));
+        EXPECT_NE(std::string::npos, log.Text().find("GetPixels block of 100000 x 100000 colours is too large"));
+    }
 
     CallProbe("WebCamPlay", {wrapper});
     EXPECT_EQ("Fake Cam|800 600 24 True 0 False", CallProbeText("WebCamState", {wrapper}));
