@@ -220,6 +220,29 @@ inline std::uint32_t PackPixel(int luma, int red, int green, int blue)
     const int y = sAdjY[luma];
     return 0xFFu | (std::uint32_t(Clamp(y + red)) << 8) | (std::uint32_t(Clamp(y - green)) << 16) | (std::uint32_t(Clamp(y + blue)) << 24);
 }
+// Two buffer rows of whole 2x2 blocks. Restricted pointers: the stores
+// never alias the planes or the tables, so nothing is reloaded per pixel.
+void ConvertBlockRows(std::uint32_t* __restrict outA, std::uint32_t* __restrict outB, const std::uint8_t* __restrict lumaA,
+                      const std::uint8_t* __restrict lumaB, const std::uint8_t* __restrict cbRow, const std::uint8_t* __restrict crRow, int step,
+                      int columns)
+{
+    const int* __restrict adjY = sAdjY;
+    const std::uint8_t* __restrict clamp = sClampBuff + 384;
+    for (int x = 0; x < columns; x += 2)
+    {
+        const std::ptrdiff_t c = std::ptrdiff_t(x / 2) * step;
+        const int cb = cbRow[c], cr = crRow[c];
+        const int red = sAdjCrr[cr], green = sAdjCbg[cb] + sAdjCrg[cr], blue = sAdjCbb[cb];
+        auto pack = [&](int luma) {
+            const int y = adjY[luma];
+            return 0xFFu | (std::uint32_t(clamp[y + red]) << 8) | (std::uint32_t(clamp[y - green]) << 16) | (std::uint32_t(clamp[y + blue]) << 24);
+        };
+        outA[x] = pack(lumaA[x]);
+        outA[x + 1] = pack(lumaA[x + 1]);
+        outB[x] = pack(lumaB[x]);
+        outB[x + 1] = pack(lumaB[x + 1]);
+    }
+}
 } // namespace
 
 void BaseVideoTexture::YuvToRgb(const YuvFrame* frame)
@@ -253,16 +276,10 @@ void BaseVideoTexture::YuvToRgb(const YuvFrame* frame)
         const std::uint8_t* crRow = frame->v + chromaBase + (std::ptrdiff_t(i) * frame->uv_stride) / 2;
         int x = 0;
         if (outA != nullptr && outB != nullptr)
-            for (; x < pairedColumns; x += 2)
-            {
-                const std::ptrdiff_t c = std::ptrdiff_t(x / 2) * step;
-                const int cb = cbRow[c], cr = crRow[c];
-                const int red = sAdjCrr[cr], green = sAdjCbg[cb] + sAdjCrg[cr], blue = sAdjCbb[cb];
-                outA[x] = PackPixel(lumaA[x], red, green, blue);
-                outA[x + 1] = PackPixel(lumaA[x + 1], red, green, blue);
-                outB[x] = PackPixel(lumaB[x], red, green, blue);
-                outB[x + 1] = PackPixel(lumaB[x + 1], red, green, blue);
-            }
+        {
+            ConvertBlockRows(outA, outB, lumaA, lumaB, cbRow, crRow, step, pairedColumns);
+            x = pairedColumns;
+        }
         // The edges: a last odd column, or rows that lie outside the buffer.
         for (; x < columns; x += 2)
         {
