@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -228,7 +231,58 @@ void ConvertBlockRows(std::uint32_t* __restrict outA, std::uint32_t* __restrict 
 {
     const int* __restrict adjY = sAdjY;
     const std::uint8_t* __restrict clamp = sClampBuff + 384;
-    for (int x = 0; x < columns; x += 2)
+    int x = 0;
+#if defined(__SSE2__)
+    // Eight columns (four blocks) at a time, equal to the tables: each term
+    // keeps its own floor, and saturation is the clamp table's.
+    if (step == 1)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i sixteen = _mm_set1_epi16(16);
+        const __m128i lumaScale = _mm_set1_epi16(298 << 4);
+        const __m128i bias = _mm_set1_epi16(128);
+        const __m128i one = _mm_set1_epi16(1);
+        const __m128i crr = _mm_set_epi16(128, 409, 128, 409, 128, 409, 128, 409);
+        const __m128i crg = _mm_set_epi16(128, 208, 128, 208, 128, 208, 128, 208);
+        const __m128i cbg = _mm_set_epi16(128, 100, 128, 100, 128, 100, 128, 100);
+        const __m128i cbb = _mm_set_epi16(128, 516, 128, 516, 128, 516, 128, 516);
+        const __m128i alpha = _mm_set1_epi8(char(0xFF));
+        // (k * e + 128) >> 8 of four chroma values, each doubled for its two columns.
+        auto term = [&](__m128i pairs, __m128i k) {
+            const __m128i v = _mm_srai_epi32(_mm_madd_epi16(pairs, k), 8);
+            const __m128i packed = _mm_packs_epi32(v, v);
+            return _mm_unpacklo_epi16(packed, packed);
+        };
+        auto row = [&](std::uint32_t* __restrict out, const std::uint8_t* __restrict luma, __m128i red, __m128i green, __m128i blue) {
+            const __m128i y8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma));
+            const __m128i d = _mm_sub_epi16(_mm_unpacklo_epi8(y8, zero), sixteen);
+            const __m128i y = _mm_mulhi_epi16(_mm_slli_epi16(d, 4), lumaScale); // (298 d) >> 8
+            const __m128i r = _mm_packus_epi16(_mm_add_epi16(y, red), zero);
+            const __m128i g = _mm_packus_epi16(_mm_sub_epi16(y, green), zero);
+            const __m128i b = _mm_packus_epi16(_mm_add_epi16(y, blue), zero);
+            const __m128i ar = _mm_unpacklo_epi8(alpha, r);
+            const __m128i gb = _mm_unpacklo_epi8(g, b);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(ar, gb));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(ar, gb));
+        };
+        for (; x + 8 <= columns; x += 8)
+        {
+            std::int32_t cb4, cr4;
+            std::memcpy(&cb4, cbRow + x / 2, 4);
+            std::memcpy(&cr4, crRow + x / 2, 4);
+            const __m128i cbE = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(cb4), zero), bias);
+            const __m128i crE = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(cr4), zero), bias);
+            const __m128i cbPairs = _mm_unpacklo_epi16(cbE, one);
+            const __m128i crPairs = _mm_unpacklo_epi16(crE, one);
+            const __m128i red = term(crPairs, crr);
+            const __m128i green = _mm_add_epi16(term(cbPairs, cbg), term(crPairs, crg));
+            const __m128i blue = term(cbPairs, cbb);
+            row(outA + x, lumaA + x, red, green, blue);
+            row(outB + x, lumaB + x, red, green, blue);
+        }
+    }
+#endif
+    for (; x < columns; x += 2)
     {
         const std::ptrdiff_t c = std::ptrdiff_t(x / 2) * step;
         const int cb = cbRow[c], cr = crRow[c];

@@ -198,3 +198,37 @@ TEST_F(VideoBuffer, VideoListUpdatesOnlyPlayingTextures)
     made.pop_back();
     EXPECT_EQ(list.end(), std::find(list.begin(), list.end(), static_cast<BaseVideoTexture*>(b)));
 }
+
+TEST_F(VideoBuffer, WholeBlocksConvertAsTheTablesDo)
+{
+    // Random planes at odd offsets and strides: every pixel equals the
+    // tables' conversion of its luma and its block's chroma.
+    gGraphicsCaps.npot = 2;
+    for (const auto& size : {std::make_pair(37, 21), std::make_pair(64, 48), std::make_pair(130, 9)})
+    {
+        const int w = size.first, h = size.second, yStride = w + 13, uvStride = w / 2 + 9, ox = 3, oy = 5;
+        std::vector<std::uint8_t> y(size_t(yStride) * (h + oy + 2)), u(size_t(uvStride) * (h / 2 + oy + 2)), v(u.size());
+        std::uint32_t seed = 7;
+        auto next = [&seed]() { return std::uint8_t((seed = seed * 1664525u + 1013904223u) >> 24); };
+        for (auto& b : y)
+            b = next();
+        for (size_t i = 0; i < u.size(); ++i)
+        {
+            u[i] = next();
+            v[i] = next();
+        }
+        MovieTexture* texture = Make<MovieTexture>();
+        texture->InitVideoMemory(w, h);
+        const YuvFrame frame = {y.data(), u.data(), v.data(), w, h, yStride, uvStride, ox, oy, 1};
+        texture->YuvToRgb(&frame);
+        for (int r = 0; r < h; ++r)
+            for (int x = 0; x < w; ++x)
+            {
+                const size_t c = size_t(oy / 2) * uvStride + ox / 2 + (size_t(r & ~1) * uvStride) / 2 + x / 2;
+                std::uint8_t er, eg, eb;
+                BaseVideoTexture::ConvertPixel(y[size_t(oy + r) * yStride + ox + x], u[c], v[c], er, eg, eb);
+                const Argb p = PixelOf(texture->BufferRow(h - 1 - r)[x]);
+                ASSERT_EQ((std::vector<int>{255, er, eg, eb}), (std::vector<int>{p.a, p.r, p.g, p.b})) << w << ": " << x << "," << r;
+            }
+    }
+}
