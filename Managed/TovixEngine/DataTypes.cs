@@ -49,7 +49,7 @@ namespace TovixEngine
     public struct UILineInfo { public int startCharIdx, height; }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct WebCamDevice { public string m_Name; public int m_Flags; }
+    public partial struct WebCamDevice { public string m_Name; public int m_Flags; }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct CacheIndex { public string name; public int bytesUsed, expires; }

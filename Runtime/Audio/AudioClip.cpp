@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Video/MoviePlayback.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -43,6 +44,8 @@ AudioClip::~AudioClip()
     if (m_WWW != nullptr)
         m_WWW->Release();
     m_WWW = nullptr;
+    if (m_MoviePlayback != nullptr && m_MoviePlayback->GetMovieAudioClip() == this)
+        m_MoviePlayback->SetMovieAudioClip(nullptr);
 }
 
 void AudioClip::ForEachLiveClip(void (*visit)(AudioClip&))
@@ -267,7 +270,13 @@ FMOD::Sound* AudioClip::CreateSound()
         return m_Sound;
     }
     if (m_MoviePlayback != nullptr)
-        return m_Sound; // movie sound tracks come with movie playback
+    {
+        m_Frequency = m_MoviePlayback->GetMovieAudioRate();
+        m_Channels = m_MoviePlayback->GetMovieAudioChannelCount();
+        if (m_Frequency > 0 && m_Channels > 0)
+            m_Sound = manager->CreateFMODSoundFromMovie(this, m_3D);
+        return m_Sound;
+    }
     if (m_UserGenerated)
         return CreateUserGeneratedSound();
 
@@ -497,6 +506,8 @@ void AudioClip::Set3D(bool threeD)
 
 unsigned AudioClip::GetLength() const
 {
+    if (m_MoviePlayback != nullptr)
+        return unsigned(int(m_MoviePlayback->GetMovieDuration() * 1000.0f));
     unsigned length = 0;
     if (m_Sound != nullptr)
         m_Sound->getLength(&length, FMOD_TIMEUNIT_MS);
@@ -505,11 +516,18 @@ unsigned AudioClip::GetLength() const
 
 float AudioClip::GetLengthSec() const
 {
+    if (m_MoviePlayback != nullptr)
+        return m_MoviePlayback->GetMovieDuration();
     return float(GetLength()) / 1000.0f;
 }
 
 unsigned AudioClip::GetSampleCount() const
 {
+    if (m_MoviePlayback != nullptr)
+    {
+        const float duration = m_MoviePlayback->GetMovieDuration();
+        return duration < 0 ? 0u : unsigned(m_Channels) * unsigned(duration * float(m_Frequency));
+    }
     unsigned length = 0;
     if (m_Sound != nullptr)
         m_Sound->getLength(&length, FMOD_TIMEUNIT_PCM);

@@ -82,6 +82,10 @@ public:
     size_t GetCachedSoundCount() const { return m_CachedSounds.size(); }
 
     // The movie PCM queue (movie decoding produces, the stream thread consumes).
+    // The movie whose sound track this clip plays; a movie sets the clip's
+    // format from its audio track, the sound is made at the next ReadyToPlay.
+    void SetMoviePlayback(MoviePlayback* movie);
+    MoviePlayback* GetMoviePlayback() const { return m_MoviePlayback; }
     bool QueueAudioData(const void* bytes, std::uint32_t count);
     bool GetQueuedAudioData(void* destination, std::uint32_t count);
     void ClearQueue();

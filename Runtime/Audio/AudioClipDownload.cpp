@@ -2,6 +2,7 @@
 // data) and the movie PCM queue.
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Video/MoviePlayback.h"
 
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -157,6 +158,23 @@ FMOD_RESULT AudioClip::WWWSeek(void* handle, unsigned pos, void*)
         record->position = pos;
     download.UnlockPartialData();
     return beyond ? FMOD_ERR_FILE_COULDNOTSEEK : FMOD_OK;
+}
+
+void AudioClip::SetMoviePlayback(MoviePlayback* movie)
+{
+    m_MoviePlayback = movie;
+    if (movie == nullptr)
+        return;
+    m_ExternalStream = true;
+    if (m_WWW != nullptr)
+        m_WWW->Release();
+    m_WWW = nullptr;
+    m_Channels = movie->GetMovieAudioChannelCount();
+    m_Frequency = movie->GetMovieAudioRate();
+    m_Format = FMOD_SOUND_FORMAT_PCM16;
+    m_Type = FMOD_SOUND_TYPE_RAW;
+    m_BitsPerSample = 16;
+    m_OpenState = FMOD_OPENSTATE_CONNECTING;
 }
 
 bool AudioClip::QueueAudioData(const void* bytes, std::uint32_t count)

@@ -9,6 +9,7 @@
 #include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Video/MoviePlayback.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/AudioScriptFilter.h"
 #include "Runtime/Mono/DazuRavodorud.h"
@@ -320,10 +321,34 @@ FMOD::Sound* AudioManager::CreateFMODSoundFromWWW(WWW* download, bool threeD, FM
     return sound;
 }
 
-FMOD::Sound* AudioManager::CreateFMODSoundFromMovie(AudioClip*, bool)
+FMOD::Sound* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip, bool threeD)
 {
-    // Movie sound tracks come with movie playback.
-    return nullptr;
+    if (m_FMODSystem == nullptr || clip == nullptr || clip->GetMoviePlayback() == nullptr)
+        return nullptr;
+    FMOD_CREATESOUNDEXINFO exInfo = {};
+    exInfo.cbsize = sizeof(exInfo);
+    exInfo.decodebuffersize = 4096;
+    exInfo.numchannels = clip->GetChannelCount();
+    exInfo.defaultfrequency = clip->GetFrequency();
+    exInfo.format = FMOD_SOUND_FORMAT_PCM16;
+    exInfo.pcmreadcallback = &AudioClip::pcmread;
+    exInfo.userdata = clip;
+    const float duration = clip->GetMoviePlayback()->GetMovieDuration();
+    exInfo.length = duration < 0 ? 0xFFFFFFFFu
+                                 : unsigned(2.0f * duration * float(clip->GetFrequency()) * float(clip->GetChannelCount()) *
+                                            (float(clip->GetBitsPerSample()) / 8.0f));
+    FMOD_MODE mode = 0x60004CA;
+    if (threeD)
+        mode = (mode & ~FMOD_MODE(FMOD_2D)) | FMOD_3D;
+    FMOD::Sound* sound = nullptr;
+    FMOD_RESULT result = CreateAllocationBoundSound(nullptr, mode, &exInfo, &sound, clip);
+    if (result != FMOD_OK)
+    {
+        m_LastErrorString = FMOD_ErrorString(result);
+        m_LastFMODErrorResult = result;
+        return nullptr;
+    }
+    return sound;
 }
 
 FMOD::Channel* AudioManager::GetFreeFMODChannel(FMOD::Sound* sound, bool paused)

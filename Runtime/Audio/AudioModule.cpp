@@ -8,7 +8,9 @@
 #include "Runtime/Interfaces/AudioCustomFilter.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Video/MovieTexture.h"
 
 #include "Runtime/Export/WWW/WWW.h"
 
@@ -33,11 +35,17 @@ public:
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->Update();
     }
-    // Video textures come with movie playback.
-    void StopVideoTextures() override {}
-    void UpdateVideoTextures() override {}
-    void PauseVideoTextures() override {}
-    MovieTexture* CreateMovieTextureFromWWW(WWW&) override { return nullptr; }
+    void StopVideoTextures() override { BaseVideoTexture::StopVideoTextures(); }
+    void UpdateVideoTextures() override { BaseVideoTexture::UpdateVideoTextures(); }
+    void PauseVideoTextures() override { BaseVideoTexture::PauseVideoTextures(); }
+    // Failures of the stream show on the texture, not here.
+    MovieTexture* CreateMovieTextureFromWWW(WWW& download) override
+    {
+        MovieTexture* texture = CreateObjectFromCode<MovieTexture>(kDefaultAwakeFromLoad);
+        if (texture != nullptr)
+            texture->InitStream(&download);
+        return texture;
+    }
 
     AudioClip* CreateAudioClipFromWWW(WWW& download, bool threeD, bool stream, bool compressed, FMOD_SOUND_TYPE soundType) override
     {
@@ -124,11 +132,17 @@ IAudio* CreateAudioModule()
     return new AudioModule();
 }
 
-void ExportTovixEngineWebCamTexture() {}
-void ExportMovieTextureBindings() {}
+
+namespace
+{
+// The device's release and rebuild of all its resources suspend and resume
+// the video textures.
+const GfxDeviceRecreateHooks kVideoRecreateHooks = {&BaseVideoTexture::SuspendVideoTextures, &BaseVideoTexture::ResumeVideoTextures};
+} // namespace
 
 void RegisterModule_Audio()
 {
+    AddGfxDeviceRecreateHooks(&kVideoRecreateHooks);
     ModuleRegistrationInfo info;
     info.registerClassesCallback = &RegisterAudioClasses;
     info.registerIcallsCallback = &RegisterAudioICallModule;

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Video/MoviePlayback.h"
 
 #include "External/FMOD/FMODErrors.h"
 
@@ -370,6 +371,8 @@ void AudioSource::Play(double time)
     m_Channel->setUserData(this);
     AssignProps();
     UpdateParameters(m_Channel);
+    if (clip != nullptr && clip->GetMoviePlayback() != nullptr)
+        clip->GetMoviePlayback()->SetAudioChannel(m_Channel);
     m_Channel->setPosition(m_SamplePosition, FMOD_TIMEUNIT_PCM);
     manager->ScheduleSource(this, time);
     m_Paused = false;
@@ -668,6 +671,9 @@ void AudioSource::SetPitch(float pitch)
         return;
     }
     AudioClip* clip = m_AudioClip;
+    // A movie's sound track cannot run backwards or far ahead of its pictures.
+    if (clip != nullptr && clip->GetMoviePlayback() != nullptr)
+        pitch = std::clamp(pitch, 0.0f, 3.0f);
     m_Pitch = pitch;
     auto apply = [this](FMOD::Channel* channel) {
         FMOD::Sound* sound = nullptr;

@@ -1,0 +1,133 @@
+// Movies read from a download still arriving (the test tooling's growing
+// download): the minimum to load, playing what arrived without ending, and
+// the readiness estimate from the bit rate and the remaining time.
+
+#include "Runtime/Video/Tests/VideoTestSupport.h"
+
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/Tests/Download/TestDownload.h"
+#include "Runtime/Interfaces/IAudio.h"
+
+namespace
+{
+class ArrivingMovie : public TestDownload
+{
+public:
+    ArrivingMovie() : TestDownload("http://localhost/movie.ogv") {}
+    double GetETA() const override { return eta; }
+    double eta = 100.0;
+};
+
+class MovieDownload : public VideoTest
+{
+protected:
+    void TearDown() override
+    {
+        VideoTest::TearDown();
+        download->Release();
+    }
+    MovieTexture* MakeDownloadMovie()
+    {
+        MovieTexture* movie = Make<MovieTexture>();
+        movie->InitStream(download);
+        return movie;
+    }
+    ArrivingMovie* download = new ArrivingMovie();
+};
+} // namespace
+
+TEST_F(MovieDownload, FewerThan16KiBIsNotLoadableYet)
+{
+    MovieFixtureOptions options;
+    options.textured = true;
+    options.audioChannels = 0;
+    const std::vector<std::uint8_t> bytes = WriteMovieFixture(options);
+    ASSERT_GT(bytes.size(), 20000u);
+    MovieTexture* movie = MakeDownloadMovie();
+    download->Append(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 16383), 0.1f);
+    EXPECT_FALSE(movie->ReadyToPlay());
+    movie->Play();
+    EXPECT_FALSE(movie->IsPlaying());
+    download->Append(std::vector<unsigned char>(bytes.begin() + 16383, bytes.begin() + 16384), 0.1f);
+    movie->Play();
+    EXPECT_TRUE(movie->IsPlaying());
+    EXPECT_EQ(64, movie->GetDataWidth());
+}
+
+TEST_F(MovieDownload, PartialMoviePlaysOnUntilTheDownloadIsDone)
+{
+    MovieFixtureOptions options;
+    options.textured = true;
+    options.audioChannels = 0;
+    options.frames = 40;
+    const std::vector<std::uint8_t> bytes = WriteMovieFixture(options);
+    const size_t half = bytes.size() / 2;
+    download->Append(std::vector<unsigned char>(bytes.begin(), bytes.begin() + half), 0.5f);
+    MovieTexture* movie = MakeDownloadMovie();
+    movie->Play();
+    ASSERT_TRUE(movie->IsPlaying());
+    int presented = 0;
+    // Far longer than the half that arrived lasts: it waits, neither ending nor looping.
+    for (int step = 0; step < 300; ++step)
+    {
+        gVideoTestClock += 0.01;
+        BaseVideoTexture::UpdateVideoTextures();
+        presented += movie->DidUpdateThisFrame() ? 1 : 0;
+    }
+    EXPECT_TRUE(movie->IsPlaying());
+    EXPECT_GT(presented, 5);
+    EXPECT_LT(presented, 40);
+    // The rest arrives; the movie goes on and ends once the download is done.
+    download->Append(std::vector<unsigned char>(bytes.begin() + half, bytes.end()), 1.0f);
+    download->Finish();
+    for (int step = 0; step < 400 && movie->IsPlaying(); ++step)
+    {
+        gVideoTestClock += 0.01;
+        BaseVideoTexture::UpdateVideoTextures();
+        presented += movie->DidUpdateThisFrame() ? 1 : 0;
+    }
+    EXPECT_FALSE(movie->IsPlaying());
+    EXPECT_GT(presented, 25);
+}
+
+TEST_F(MovieDownload, ReadinessComparesTheEstimatedDurationWithTheRemainingTime)
+{
+    MovieFixtureOptions options;
+    options.audioChannels = 0;
+    options.comments = {};
+    options.targetBitrate = 1000000;
+    std::vector<std::uint8_t> bytes = WriteMovieFixture(options);
+    // A million bytes arrived (the movie, then bytes the demultiplexer skips).
+    bytes.resize(1000000, 0);
+    MovieTexture* movie = MakeDownloadMovie();
+
+    // No estimate while the progress is 0.
+    download->Append(bytes, 0.0f);
+    download->eta = 0.5;
+    EXPECT_FALSE(movie->ReadyToPlay());
+    EXPECT_FLOAT_EQ(-1.0f, movie->GetMovieDuration());
+
+    // 25 % done, 1,000,000 bytes at 1,000,000 bits/s: 32 s; ready below 35.2 s remaining.
+    download->Append({}, 0.25f);
+    ASSERT_EQ(1000000, movie->GetMoviePlayback().GetMovieBitrate());
+    download->eta = 35.21;
+    EXPECT_FALSE(movie->ReadyToPlay());
+    EXPECT_FLOAT_EQ(32.0f, movie->GetMovieDuration());
+    download->eta = 35.19;
+    EXPECT_TRUE(movie->ReadyToPlay());
+}
+
+TEST_F(MovieDownload, ModuleMakesTheMovieAndItsClip)
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        GTEST_SKIP() << "no audio module registered";
+    MovieTexture* movie = audio->CreateMovieTextureFromWWW(*download);
+    ASSERT_NE(nullptr, movie);
+    made.push_back(movie);
+    AudioClip* clip = movie->GetMovieAudioClip();
+    ASSERT_NE(nullptr, clip);
+    made.insert(made.begin(), static_cast<Object*>(clip));
+    EXPECT_EQ(&movie->GetMoviePlayback(), clip->GetMoviePlayback());
+    EXPECT_EQ(clip, movie->GetMoviePlayback().GetMovieAudioClip());
+}
