@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -91,6 +92,22 @@ double PowerAt(const std::vector<float>& x, double hz)
     return (re * re + im * im) / double(x.size() * x.size());
 }
 
+// The first of `count` drivers whose name holds `part`, or -1; every name
+// quoted into `names`.
+int FindDriver(int count, const std::function<void(int, char*, int)>& nameOf, const char* part, std::string& names)
+{
+    int found = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        char name[256] = {};
+        nameOf(i, name, sizeof(name));
+        names += std::string(" \"") + name + "\"";
+        if (found < 0 && std::strstr(name, part) != nullptr)
+            found = i;
+    }
+    return found;
+}
+
 // The kit on the sink, playing a looping 1 kHz tone of amplitude 0.5; null
 // (with a failure) when the sink is not one of its drivers.
 FMOD::System* PlayToneOnTheSink()
@@ -100,16 +117,9 @@ FMOD::System* PlayToneOnTheSink()
     EXPECT_EQ(system->setOutput(FMOD_OUTPUTTYPE_OPENAL), FMOD_OK);
     int drivers = 0;
     EXPECT_EQ(system->getNumDrivers(&drivers), FMOD_OK);
-    int nullOutput = -1;
     std::string names;
-    for (int i = 0; i < drivers; ++i)
-    {
-        char name[256] = {};
-        system->getDriverInfo(i, name, sizeof(name));
-        names += std::string(" \"") + name + "\"";
-        if (std::strstr(name, "Null Output") != nullptr)
-            nullOutput = i;
-    }
+    const int nullOutput = FindDriver(
+        drivers, [system](int i, char* name, int size) { system->getDriverInfo(i, name, size); }, "Null Output", names);
     // OpenAL picks its backends once per process: this test needs a process
     // of its own (as ctest runs each test).
     if (nullOutput < 0)
@@ -186,16 +196,10 @@ TEST_F(PulseNullSink, TheSinksMonitorRecordsThroughTheKitsRecordDriver)
     ASSERT_NE(system, nullptr);
     int drivers = 0;
     ASSERT_EQ(system->getRecordNumDrivers(&drivers), FMOD_OK);
-    int monitor = -1;
     std::string names;
-    for (int i = 0; i < drivers; ++i)
-    {
-        char name[256] = {};
-        system->getRecordDriverInfo(i, name, sizeof(name));
-        names += std::string(" \"") + name + "\"";
-        if (std::strstr(name, "Monitor of Null Output") != nullptr)
-            monitor = i;
-    }
+    const int monitor = FindDriver(
+        drivers, [system](int i, char* name, int size) { system->getRecordDriverInfo(i, name, size); },
+        "Monitor of Null Output", names);
     ASSERT_GE(monitor, 0) << "the monitor is one of the record drivers; they are:" << names;
 
     FMOD_CREATESOUNDEXINFO info = {};
