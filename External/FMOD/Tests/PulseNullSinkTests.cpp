@@ -1,7 +1,9 @@
 // A real device: a PulseAudio server of the test's own with a null sink
 // ("Null Output"), started and stopped here, reached through OpenAL Soft's
 // PulseAudio backend. A 1 kHz tone played on a kit channel comes back from
-// the sink's monitor. Skipped where the PulseAudio programs are missing.
+// the sink's monitor, read by PulseAudio's own recorder and by the kit's
+// record driver over OpenAL capture. Skipped where the PulseAudio programs
+// are missing.
 
 #include "External/FMOD/FMODKit.h"
 
@@ -9,11 +11,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -88,28 +92,44 @@ double PowerAt(const std::vector<float>& x, double hz)
     return (re * re + im * im) / double(x.size() * x.size());
 }
 
-TEST_F(PulseNullSink, AToneReachesTheNullOutputAndComesBackFromItsMonitor)
+// The first of `count` drivers whose name holds `part`, or -1; every name
+// quoted into `names`.
+int FindDriver(int count, const std::function<void(int, char*, int)>& nameOf, const char* part, std::string& names)
 {
-    FMOD::System* system = nullptr;
-    ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
-    ASSERT_EQ(system->setOutput(FMOD_OUTPUTTYPE_OPENAL), FMOD_OK);
-    int drivers = 0;
-    ASSERT_EQ(system->getNumDrivers(&drivers), FMOD_OK);
-    int nullOutput = -1;
-    std::string names;
-    for (int i = 0; i < drivers; ++i)
+    int found = -1;
+    for (int i = 0; i < count; ++i)
     {
         char name[256] = {};
-        system->getDriverInfo(i, name, sizeof(name));
+        nameOf(i, name, sizeof(name));
         names += std::string(" \"") + name + "\"";
-        if (std::strstr(name, "Null Output") != nullptr)
-            nullOutput = i;
+        if (found < 0 && std::strstr(name, part) != nullptr)
+            found = i;
     }
+    return found;
+}
+
+// The kit on the sink, playing a looping 1 kHz tone of amplitude 0.5; null
+// (with a failure) when the sink is not one of its drivers.
+FMOD::System* PlayToneOnTheSink()
+{
+    FMOD::System* system = nullptr;
+    EXPECT_EQ(FMOD_System_Create(&system), FMOD_OK);
+    EXPECT_EQ(system->setOutput(FMOD_OUTPUTTYPE_OPENAL), FMOD_OK);
+    int drivers = 0;
+    EXPECT_EQ(system->getNumDrivers(&drivers), FMOD_OK);
+    std::string names;
+    const int nullOutput = FindDriver(
+        drivers, [system](int i, char* name, int size) { system->getDriverInfo(i, name, size); }, "Null Output", names);
     // OpenAL picks its backends once per process: this test needs a process
     // of its own (as ctest runs each test).
-    ASSERT_GE(nullOutput, 0) << "the sink is one of the kit's drivers; they are:" << names;
-    ASSERT_EQ(system->setDriver(nullOutput), FMOD_OK);
-    ASSERT_EQ(system->init(8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
+    if (nullOutput < 0)
+    {
+        ADD_FAILURE() << "the sink is one of the kit's drivers; they are:" << names;
+        system->release();
+        return nullptr;
+    }
+    EXPECT_EQ(system->setDriver(nullOutput), FMOD_OK);
+    EXPECT_EQ(system->init(8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
 
     std::vector<float> tone(kRate);
     for (int i = 0; i < kRate; ++i)
@@ -121,11 +141,27 @@ TEST_F(PulseNullSink, AToneReachesTheNullOutputAndComesBackFromItsMonitor)
     info.defaultfrequency = kRate;
     info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
     FMOD::Sound* sound = nullptr;
-    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(tone.data()),
+    EXPECT_EQ(system->createSound(reinterpret_cast<const char*>(tone.data()),
                                   FMOD_OPENMEMORY | FMOD_OPENRAW | FMOD_2D | FMOD_LOOP_NORMAL | FMOD_CREATESAMPLE, &info, &sound),
               FMOD_OK);
     FMOD::Channel* channel = nullptr;
-    ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+    EXPECT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+    return system;
+}
+
+// The tone stands 30 dB over its neighbours, at its level.
+void ExpectTheTone(const std::vector<float>& heard)
+{
+    const double at = PowerAt(heard, 1000), below = PowerAt(heard, 700), above = PowerAt(heard, 1400);
+    EXPECT_GT(10 * std::log10(at / (below + 1e-20)), 30.0);
+    EXPECT_GT(10 * std::log10(at / (above + 1e-20)), 30.0);
+    EXPECT_GT(at, 0.01) << "the tone is at its level (amplitude about 0.5)";
+}
+
+TEST_F(PulseNullSink, AToneReachesTheNullOutputAndComesBackFromItsMonitor)
+{
+    FMOD::System* system = PlayToneOnTheSink();
+    ASSERT_NE(system, nullptr);
 
     // Half a second from the monitor, once the stream has settled.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -149,10 +185,59 @@ TEST_F(PulseNullSink, AToneReachesTheNullOutputAndComesBackFromItsMonitor)
     ASSERT_EQ(got, heard.size()) << "the monitor gave too little";
 
     // Drop the first 50 ms (the capture's start), then compare bins.
-    std::vector<float> steady(heard.begin() + kRate / 20, heard.end());
-    const double at = PowerAt(steady, 1000), below = PowerAt(steady, 700), above = PowerAt(steady, 1400);
-    EXPECT_GT(10 * std::log10(at / (below + 1e-20)), 30.0);
-    EXPECT_GT(10 * std::log10(at / (above + 1e-20)), 30.0);
-    EXPECT_GT(at, 0.01) << "the tone is at its level (amplitude about 0.5)";
+    ExpectTheTone(std::vector<float>(heard.begin() + kRate / 20, heard.end()));
+}
+
+// The monitor is a capture device like a microphone: the kit records it, at
+// the wall clock's rate, into a PCM16 sample.
+TEST_F(PulseNullSink, TheSinksMonitorRecordsThroughTheKitsRecordDriver)
+{
+    FMOD::System* system = PlayToneOnTheSink();
+    ASSERT_NE(system, nullptr);
+    int drivers = 0;
+    ASSERT_EQ(system->getRecordNumDrivers(&drivers), FMOD_OK);
+    std::string names;
+    const int monitor = FindDriver(
+        drivers, [system](int i, char* name, int size) { system->getRecordDriverInfo(i, name, size); },
+        "Monitor of Null Output", names);
+    ASSERT_GE(monitor, 0) << "the monitor is one of the record drivers; they are:" << names;
+
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.numchannels = 1;
+    info.format = FMOD_SOUND_FORMAT_PCM16;
+    info.defaultfrequency = kRate;
+    info.length = unsigned(kRate) * 2;
+    FMOD::Sound* recorded = nullptr;
+    ASSERT_EQ(system->createSound(nullptr, FMOD_OPENUSER | FMOD_SOFTWARE | FMOD_2D, &info, &recorded), FMOD_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(system->recordStart(monitor, recorded, false), FMOD_OK);
+    const auto start = std::chrono::steady_clock::now();
+    unsigned position = 0;
+    while (position < unsigned(kRate) * 3 / 4 && std::chrono::steady_clock::now() - start < std::chrono::seconds(8))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        system->update();
+        ASSERT_EQ(system->getRecordPosition(monitor, &position), FMOD_OK);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(system->recordStop(monitor), FMOD_OK);
+    ASSERT_GE(position, unsigned(kRate) * 3 / 4) << "the recording did not advance";
+    // Written as the device delivers: not faster than the wall clock.
+    EXPECT_LE(double(position), seconds * kRate + kRate / 10);
+
+    void* data = nullptr;
+    void* wrapped = nullptr;
+    unsigned bytes = 0, wrappedBytes = 0;
+    ASSERT_EQ(recorded->lock(0, position * 2, &data, &wrapped, &bytes, &wrappedBytes), FMOD_OK);
+    const int16_t* samples = static_cast<const int16_t*>(data);
+    // From 100 ms on (the capture's start), to floats.
+    std::vector<float> heard;
+    for (unsigned i = kRate / 10; i < bytes / 2; ++i)
+        heard.push_back(float(samples[i]) / 32768.0f);
+    recorded->unlock(data, wrapped, bytes, wrappedBytes);
+    recorded->release();
+    system->release();
+    ExpectTheTone(heard);
 }
 } // namespace

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <sys/mman.h>
 
 namespace
 {
@@ -22,6 +21,7 @@ const char kUserAgentAddress[] = "https://tovixengine.example";
 const long kConnectTimeoutSeconds = 30;
 // A redirect loop ends here with the library's error.
 const long kMaxRedirects = 20;
+const long kReceiveBufferSize = 1L << 20;
 
 std::once_flag gCurlInitialized;
 
@@ -84,7 +84,7 @@ WWW* WWW::Create(const char* url, const char* postData, int postLength, const WW
 
 WWWCurl::WWWCurl(const char* url, const char* postData, int postLength, const WWWHeaders& headers, bool cached,
                  int cacheVersion, std::uint32_t crc)
-    : WWW(cached, cacheVersion, crc), m_Capacity(0), m_HeaderList(nullptr), m_Received(0), m_Buffer(nullptr),
+    : WWW(cached, cacheVersion, crc), m_HeaderList(nullptr), m_Received(0),
       m_Abort(false), m_Progress(0), m_UploadProgress(0), m_TotalSize(0),
       m_ETA(std::numeric_limits<double>::infinity()), m_StartTime(GetTimeSinceStartup()), m_PostData(nullptr),
       m_PostLength(-1), m_PostSent(0), m_Url(url), m_Result(0), m_StatusError(false)
@@ -116,7 +116,6 @@ WWWCurl::~WWWCurl()
     m_Thread.WaitForExit(false);
     if (TovixWebStream* stream = GetTovixWebStream())
         stream->AbortThreadDecompression();
-    std::free(m_Buffer);
     std::free(m_PostData);
     curl_slist_free_all(m_HeaderList);
 }
@@ -159,6 +158,9 @@ int WWWCurl::GetURL(const char* url)
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "identity");
+    // Large reads: on a fast link the library's small default paces the body
+    // by wakeups and callbacks, each one a switch away from the peer.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     if (m_PostData != nullptr)
     {
         m_PostSent = 0;
@@ -209,25 +211,13 @@ int WWWCurl::GetURL(const char* url)
 
 bool WWWCurl::Reserve(size_t capacity)
 {
-    void* grown = std::realloc(m_Buffer, capacity);
-    if (grown == nullptr)
-        return false;
-    m_Buffer = static_cast<unsigned char*>(grown);
-    m_Capacity = capacity;
-    // Large bodies fill fresh memory as fast as the network delivers: huge
-    // pages take most of the page faults off that path (a hint only).
-    const uintptr_t kHugePage = 2u << 20;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(m_Buffer) + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(m_Buffer) + capacity) & ~(kHugePage - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    return true;
+    return m_Body.Reserve(capacity, m_Received.load(std::memory_order_relaxed));
 }
 
 size_t WWWCurl::AppendBytes(const void* bytes, size_t length)
 {
     const size_t received = m_Received.load(std::memory_order_relaxed);
-    if (received + length > m_Capacity)
+    if (received + length > m_Body.GetCapacity())
     {
         Mutex::AutoLock lock(m_Mutex);
         std::uint64_t capacity = std::uint64_t(std::max<std::int64_t>(0, m_TotalSize.load()));
@@ -236,8 +226,8 @@ size_t WWWCurl::AppendBytes(const void* bytes, size_t length)
             capacity = stream->GetHeader().completeFileSize;
         // Announced sizes are the peer's word: they pre-size only so far.
         capacity = std::min(capacity, kMaxPresize);
-        if (m_Capacity + length > capacity)
-            capacity = std::uint64_t(double(m_Capacity) * 1.5 + double(length));
+        if (m_Body.GetCapacity() + length > capacity)
+            capacity = std::uint64_t(double(m_Body.GetCapacity()) * 1.5 + double(length));
         if (!Reserve(size_t(capacity)))
         {
             ErrorString("WWW: out of memory");
@@ -247,7 +237,7 @@ size_t WWWCurl::AppendBytes(const void* bytes, size_t length)
     if (bytes == nullptr)
         return 0;
     // Only this thread moves the buffer; readers see no byte beyond the count.
-    std::memcpy(m_Buffer + received, bytes, length);
+    m_Body.Write(received, bytes, length);
     m_Received.store(received + length, std::memory_order_release);
     return length;
 }
@@ -255,7 +245,7 @@ size_t WWWCurl::AppendBytes(const void* bytes, size_t length)
 const unsigned char* WWWCurl::GetReceivedBytes(size_t& count)
 {
     count = m_Received.load(std::memory_order_acquire);
-    return m_Buffer;
+    return m_Body.GetData();
 }
 
 size_t WWWCurl::WriteCallback(void* bytes, size_t size, size_t count, void* self)
@@ -276,13 +266,13 @@ size_t WWWCurl::HeaderCallback(char* line, size_t size, size_t count, void* self
     const std::string text(line, size * count);
     long long length = 0;
     if (std::sscanf(text.c_str(), "Content-Length:%lld", &length) == 1 && length > 0 &&
-        std::uint64_t(length) > request.m_Capacity)
+        std::uint64_t(length) > request.m_Body.GetCapacity())
     {
         Mutex::AutoLock lock(request.m_Mutex);
         request.m_TotalSize.store(length);
         // A failed reservation keeps the old buffer; growth goes on as bytes arrive.
         const std::uint64_t presize = std::min<std::uint64_t>(std::uint64_t(length), kMaxPresize);
-        if (presize > request.m_Capacity)
+        if (presize > request.m_Body.GetCapacity())
             request.Reserve(size_t(presize));
     }
     Mutex::AutoLock lock(request.m_Mutex);
@@ -339,7 +329,7 @@ int WWWCurl::ProgressCallback(void* self, std::int64_t downloadTotal, std::int64
 const unsigned char* WWWCurl::GetData()
 {
     BlockUntilDone();
-    return m_Buffer;
+    return m_Body.GetData();
 }
 
 size_t WWWCurl::GetSize()

@@ -10,6 +10,7 @@
 // the abort flag are atomics written by the download thread.
 
 #include "Runtime/Export/WWW/WWW.h"
+#include "Runtime/Export/WWW/WWWReceiveBuffer.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -26,7 +27,7 @@ public:
             int cacheVersion, std::uint32_t crc);
 
     const unsigned char* GetData() override;
-    const unsigned char* GetPartialData() const override { return m_Buffer; }
+    const unsigned char* GetPartialData() const override { return m_Body.GetData(); }
     size_t GetSize() override;
     size_t GetPartialSize() const override { return m_Received.load(std::memory_order_acquire); }
     double GetETA() const override;
@@ -69,11 +70,10 @@ private:
     static int ProgressCallback(void* self, std::int64_t downloadTotal, std::int64_t downloaded,
                                 std::int64_t uploadTotal, std::int64_t uploaded);
 
-    size_t m_Capacity;
     curl_slist* m_HeaderList;
     mutable Mutex m_Mutex;
     std::atomic<size_t> m_Received;
-    unsigned char* m_Buffer;
+    WWWReceiveBuffer m_Body;
     std::atomic<bool> m_Abort;
     std::atomic<float> m_Progress;
     std::atomic<float> m_UploadProgress;

@@ -255,6 +255,32 @@ TEST_F(AudioBindings, GeneratedClipsPlayTheirScriptsSineFromMemoryAndAsStreams)
     }
 }
 
+// A stream has one read position: two sources playing one generated stream
+// clip each read an instance of their own; a sample in memory is shared.
+TEST_F(AudioBindings, ConcurrentPlaysOfAGeneratedStreamEachHaveTheirOwnInstance)
+{
+    for (bool stream : {false, true})
+    {
+        MonoObject* clip = SineClip(stream);
+        MonoObject* sources[] = {Source(nullptr, clip), Source(nullptr, clip)};
+        FMOD::Sound* sounds[2] = {};
+        for (MonoObject* source : sources)
+            CallProbe("Play", {source});
+        Render(4096);
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_TRUE(CallProbeBool("IsPlaying", {sources[i]})) << stream;
+            FMOD::Channel* channel = NativeOf<AudioSource>(sources[i])->GetChannel();
+            ASSERT_NE(channel, nullptr);
+            EXPECT_EQ(channel->getCurrentSound(&sounds[i]), FMOD_OK);
+            ASSERT_NE(sounds[i], nullptr);
+        }
+        EXPECT_EQ(stream, sounds[0] != sounds[1]) << stream;
+        for (MonoObject* source : sources)
+            CallProbe("DestroySource", {source});
+    }
+}
+
 TEST_F(AudioBindings, AThrowingReaderIsLoggedAndTheClipKeepsPlaying)
 {
     bool stream = true;

@@ -1,6 +1,8 @@
 // A 256 MB download from lighttpd on 127.0.0.1: through the engine's
 // download (its thread, buffer growth and callbacks) against a bare libcurl
 // easy transfer that discards the bytes, from the same server in the same run.
+// Each side makes one untimed transfer first, so the timed ones meet a warm
+// server; the engine's first download is reported as "first_download_ms".
 
 #include "Runtime/Export/WWW/WWW.h"
 #include "Tests/HttpServer/LocalLighttpd.h"
@@ -8,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -67,14 +70,19 @@ void BM_Curl_Download256MB(benchmark::State& state)
         return;
     }
     const std::string url = served.server->Url("/big.bin");
-    for (auto _ : state)
-    {
+    auto transfer = [&url] {
         CURL* curl = curl_easy_init();
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         const CURLcode result = curl_easy_perform(curl);
         curl_easy_cleanup(curl);
+        return result;
+    };
+    transfer();
+    for (auto _ : state)
+    {
+        const CURLcode result = transfer();
         if (result != CURLE_OK)
             state.SkipWithError(curl_easy_strerror(result));
     }
@@ -91,16 +99,27 @@ void BM_WWW_Download256MB(benchmark::State& state)
         return;
     }
     const std::string url = served.server->Url("/big.bin");
-    for (auto _ : state)
-    {
+    auto download = [&url] {
         WWW* download = WWW::Create(url.c_str(), nullptr, -1, WWW::WWWHeaders());
         const size_t size = download->GetSize();
-        const std::string error = download->GetError();
+        std::string error = download->GetError();
         download->Release();
-        if (size != size_t(kFileSize) || !error.empty())
-            state.SkipWithError(("incomplete download: " + error).c_str());
+        if (error.empty() && size != size_t(kFileSize))
+            error = "incomplete download";
+        return error;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    download();
+    const double firstMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    for (auto _ : state)
+    {
+        const std::string error = download();
+        if (!error.empty())
+            state.SkipWithError(error.c_str());
     }
     state.SetBytesProcessed(state.iterations() * kFileSize);
+    state.counters["first_download_ms"] = firstMilliseconds;
 }
 BENCHMARK(BM_WWW_Download256MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 } // namespace
