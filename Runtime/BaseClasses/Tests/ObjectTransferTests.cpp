@@ -14,12 +14,21 @@ namespace
 {
 typedef std::vector<std::uint8_t> Bytes;
 
+// A named asset that stores its name alone. Every named class of the table is
+// built now, so the tests keep one of their own under the movie texture's ID
+// (only its name and ID are looked at).
+class NameOnlyAsset : public NamedObject
+{
+public:
+    NameOnlyAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    int GetClassIDVirtualInternal() const override { return ClassID(MovieTexture); }
+};
+
 NamedObject* MakeNamedAsset()
 {
-    // A named asset whose placeholder stores the name alone (movie textures
-    // are not built yet, so theirs stays a placeholder).
-    return static_cast<NamedObject*>(
-        Object::Produce(ClassID(MovieTexture), 0, kMemBaseObject, kCreateObjectDefault));
+    Object* object = ProduceObjectOfType<NameOnlyAsset>(kMemBaseObject, kCreateObjectDefault);
+    Object::CalculateCachedClassID(object);
+    return static_cast<NamedObject*>(Object::AllocateAndAssignInstanceID(object));
 }
 
 Bytes WriteObject(Object& obj)

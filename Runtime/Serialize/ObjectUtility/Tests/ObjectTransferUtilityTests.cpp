@@ -15,9 +15,16 @@
 
 namespace
 {
-// A named asset whose placeholder stores the name alone (movie textures
-// are not built yet, so theirs stays a placeholder).
+// A named asset that stores its name alone. Every named class of the table is
+// built now, so the tests keep one of their own under the movie texture's ID.
 const int kNameOnlyClassID = ClassID(MovieTexture);
+
+class NameOnlyAsset : public NamedObject
+{
+public:
+    NameOnlyAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    int GetClassIDVirtualInternal() const override { return kNameOnlyClassID; }
+};
 
 class ObjectTransferUtilityTest : public ::testing::Test
 {
@@ -33,7 +40,16 @@ protected:
     // A named asset of a class whose subsystem stands in as a placeholder.
     static NamedObject* MakeNamed(int classID, const char* name)
     {
-        NamedObject* object = static_cast<NamedObject*>(Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault));
+        Object* produced = nullptr;
+        if (classID == kNameOnlyClassID)
+        {
+            produced = ProduceObjectOfType<NameOnlyAsset>(kMemBaseObject, kCreateObjectDefault);
+            Object::CalculateCachedClassID(produced);
+            Object::AllocateAndAssignInstanceID(produced);
+        }
+        else
+            produced = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        NamedObject* object = static_cast<NamedObject*>(produced);
         if (object != nullptr)
             object->SetName(name);
         return object;
