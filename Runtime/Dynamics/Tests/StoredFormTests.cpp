@@ -151,23 +151,6 @@ Bytes StreamOf(StoredRigidbody& stored)
 TEST(StoredForm, EveryClassRoundTripsByteExact)
 {
     PhysicsManager& manager = Fresh<PhysicsManager>();
-    // A manager's settings are the kit's: put them back for the tests after
-    // this one (the first test of a run records what the others start from).
-    struct Restore
-    {
-        PhysicsManager& live = GetPhysicsManager();
-        float bounce = live.GetBounceThreshold(), sleep = live.GetSleepVelocity(), sleepAngular = live.GetSleepAngularVelocity(),
-              maxAngular = live.GetMaxAngularVelocity();
-        bool ignored = live.GetIgnoreCollision(3, 8);
-        ~Restore()
-        {
-            live.SetBounceThreshold(bounce);
-            live.SetSleepVelocity(sleep);
-            live.SetSleepAngularVelocity(sleepAngular);
-            live.SetMaxAngularVelocity(maxAngular);
-            live.IgnoreCollision(3, 8, ignored);
-        }
-    } restore;
     manager.SetBounceThreshold(1.5f);
     manager.SetSleepVelocity(0.15f);
     manager.SetSleepAngularVelocity(0.3f);
