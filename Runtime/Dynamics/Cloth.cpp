@@ -17,27 +17,6 @@ namespace
 const int kExecutionOrder = 0;
 const float kWakeCounter = std::bit_cast<float>(0x3ECCCCCCu);
 
-float AtLeastZero(float value)
-{
-    if (value < 0.0f)
-    {
-        ErrorString("value must be greater than or equal to 0");
-        return 0.0f;
-    }
-    return value;
-}
-
-float ZeroToOne(float value)
-{
-    value = AtLeastZero(value);
-    if (value > 1.0f)
-    {
-        ErrorString("value must be smaller than or equal to 1");
-        return 1.0f;
-    }
-    return value;
-}
-
 unsigned AttachmentFlags(bool twoWay, bool tearable)
 {
     return (twoWay ? unsigned(NX_CLOTH_ATTACHMENT_TWOWAY) : 0u) | (tearable ? unsigned(NX_CLOTH_ATTACHMENT_TEARABLE) : 0u);
@@ -191,13 +170,8 @@ void InteractiveCloth::SetMesh(PPtr<Mesh> mesh)
 
 void InteractiveCloth::SetFriction(float value)
 {
-    value = ZeroToOne(value);
-    if (value == m_Friction)
-        return;
-    m_Friction = value;
-    MarkChanged();
-    if (m_Cloth != nullptr)
-        m_Cloth->setFriction(value);
+    if (StoreChanged(m_Friction, ZeroToOne(value)) && m_Cloth != nullptr)
+        m_Cloth->setFriction(m_Friction);
 }
 
 void InteractiveCloth::SetDensity(float value)
@@ -209,54 +183,27 @@ void InteractiveCloth::SetDensity(float value)
         ErrorString("value must be greater than 0");
         return;
     }
-    if (value == m_Density)
-        return;
-    m_Density = value;
-    MarkChanged();
-    if (m_Cloth != nullptr && m_Cloth->getDensity() != m_Density)
+    if (StoreChanged(m_Density, value) && m_Cloth != nullptr && m_Cloth->getDensity() != m_Density)
         Create();
 }
 
 void InteractiveCloth::SetPressure(float value)
 {
-    value = AtLeastZero(value);
-    if (value == m_Pressure)
-        return;
-    m_Pressure = value;
-    MarkChanged();
-    if (m_Cloth == nullptr)
-        return;
-    if (value > 0.0f && !m_IsTeared)
-    {
-        m_Cloth->setPressure(value);
-        SetKitFlag(NX_CLF_PRESSURE, true);
-    }
-    else
-        SetKitFlag(NX_CLF_PRESSURE, false);
+    // A torn cloth holds no pressure.
+    if (StoreChanged(m_Pressure, AtLeastZero(value)))
+        SendOrSwitchOff(m_IsTeared ? 0.0f : m_Pressure, NX_CLF_PRESSURE, &NxCloth::setPressure);
 }
 
 void InteractiveCloth::SetCollisionResponse(float value)
 {
-    value = AtLeastZero(value);
-    if (value == m_CollisionResponse)
-        return;
-    m_CollisionResponse = value;
-    MarkChanged();
-    if (m_Cloth == nullptr)
-        return;
-    if (value > 0.0f)
-        m_Cloth->setCollisionResponseCoefficient(value);
-    SetKitFlag(NX_CLF_COLLISION_TWOWAY, value > 0.0f);
+    if (StoreChanged(m_CollisionResponse, AtLeastZero(value)))
+        SendOrSwitchOff(m_CollisionResponse, NX_CLF_COLLISION_TWOWAY, &NxCloth::setCollisionResponseCoefficient);
 }
 
 void InteractiveCloth::SetTearFactor(float value)
 {
     value = AtLeastZero(value);
-    if (value == m_TearFactor)
-        return;
-    m_TearFactor = value;
-    MarkChanged();
-    if (m_Cloth == nullptr)
+    if (!StoreChanged(m_TearFactor, value) || m_Cloth == nullptr)
         return;
     if ((value > 0.0f) != ((m_Cloth->getFlags() & NX_CLF_TEARABLE) != 0))
         Create();
@@ -267,22 +214,14 @@ void InteractiveCloth::SetTearFactor(float value)
 void InteractiveCloth::SetAttachmentTearFactor(float value)
 {
     value = AtLeastZero(value);
-    if (value == m_AttachmentTearFactor)
-        return;
-    m_AttachmentTearFactor = value;
-    MarkChanged();
-    if (m_Cloth != nullptr && value > 0.0f)
+    if (StoreChanged(m_AttachmentTearFactor, value) && m_Cloth != nullptr && value > 0.0f)
         m_Cloth->setAttachmentTearFactor(value + 1.0f);
 }
 
 void InteractiveCloth::SetAttachmentResponse(float value)
 {
     value = ZeroToOne(value);
-    if (value == m_AttachmentResponse)
-        return;
-    m_AttachmentResponse = value;
-    MarkChanged();
-    if (m_Cloth != nullptr)
+    if (StoreChanged(m_AttachmentResponse, value) && m_Cloth != nullptr)
         m_Cloth->setAttachmentResponseCoefficient(value);
 }
 

@@ -37,28 +37,6 @@ bool HasChannel(const Mesh& mesh, int channel)
     return (mesh.GetAvailableChannels() & (1u << channel)) != 0;
 }
 
-// Range checks of the setters: the message, then the bound that replaces
-// the bad value. Returns false when the value must be ignored.
-float AtLeastZero(float value)
-{
-    if (value < 0.0f)
-    {
-        ErrorString("value must be greater than or equal to 0");
-        return 0.0f;
-    }
-    return value;
-}
-
-float AtMostOne(float value)
-{
-    if (value > 1.0f)
-    {
-        ErrorString("value must be smaller than or equal to 1");
-        return 1.0f;
-    }
-    return value;
-}
-
 bool Different(const Vector3f& a, const Vector3f& b)
 {
     // NaN never equals: it always counts as a change.
@@ -166,20 +144,51 @@ void Cloth::SetKitFlag(unsigned flag, bool on)
         m_Cloth->setFlags(on ? (m_Cloth->getFlags() | flag) : (m_Cloth->getFlags() & ~flag));
 }
 
+float Cloth::AtLeastZero(float value)
+{
+    if (value < 0.0f)
+    {
+        ErrorString("value must be greater than or equal to 0");
+        return 0.0f;
+    }
+    return value;
+}
+
+float Cloth::ZeroToOne(float value)
+{
+    value = AtLeastZero(value);
+    if (value > 1.0f)
+    {
+        ErrorString("value must be smaller than or equal to 1");
+        return 1.0f;
+    }
+    return value;
+}
+
+bool Cloth::StoreChanged(float& field, float value)
+{
+    if (value == field)
+        return false;
+    field = value;
+    MarkChanged();
+    return true;
+}
+
+void Cloth::SendOrSwitchOff(float value, unsigned flag, void (NxCloth::*send)(float))
+{
+    if (m_Cloth == nullptr)
+        return;
+    if (value > 0.0f)
+        (m_Cloth->*send)(value);
+    SetKitFlag(flag, value > 0.0f);
+}
+
 // ---- Settings ---------------------------------------------------------------------
 
 void Cloth::SetBendingStiffness(float value)
 {
-    value = AtMostOne(AtLeastZero(value));
-    if (value == m_BendingStiffness)
-        return;
-    m_BendingStiffness = value;
-    MarkChanged();
-    if (m_Cloth == nullptr)
-        return;
-    if (value > 0.0f)
-        m_Cloth->setBendingStiffness(value);
-    SetKitFlag(NX_CLF_BENDING, value > 0.0f);
+    if (StoreChanged(m_BendingStiffness, ZeroToOne(value)))
+        SendOrSwitchOff(m_BendingStiffness, NX_CLF_BENDING, &NxCloth::setBendingStiffness);
 }
 
 void Cloth::SetStretchingStiffness(float value)
@@ -190,27 +199,19 @@ void Cloth::SetStretchingStiffness(float value)
         ErrorString("value must be greater than 0");
         return;
     }
-    value = AtMostOne(value);
-    if (value == m_StretchingStiffness)
-        return;
-    m_StretchingStiffness = value;
-    MarkChanged();
-    if (m_Cloth != nullptr)
+    if (value > 1.0f)
+    {
+        ErrorString("value must be smaller than or equal to 1");
+        value = 1.0f;
+    }
+    if (StoreChanged(m_StretchingStiffness, value) && m_Cloth != nullptr)
         m_Cloth->setStretchingStiffness(value);
 }
 
 void Cloth::SetDamping(float value)
 {
-    value = AtMostOne(AtLeastZero(value));
-    if (value == m_Damping)
-        return;
-    m_Damping = value;
-    MarkChanged();
-    if (m_Cloth == nullptr)
-        return;
-    if (value > 0.0f)
-        m_Cloth->setDampingCoefficient(value);
-    SetKitFlag(NX_CLF_DAMPING, value > 0.0f);
+    if (StoreChanged(m_Damping, ZeroToOne(value)))
+        SendOrSwitchOff(m_Damping, NX_CLF_DAMPING, &NxCloth::setDampingCoefficient);
 }
 
 void Cloth::SetThickness(float value)

@@ -93,9 +93,17 @@ protected:
     bool SetupMeshData(bool toWorld, bool skinned, int tearMultiplier);
     NxClothMesh* CookClothMesh(bool tearable);
     void SetupClothDesc(NxClothDesc& desc, bool tearable);
-    // The first two stored settings after a change: the wake-up flag.
+    // A setting changed: the kit cloth wakes at the next step.
     void MarkChanged() { m_NeedsWakeUp = true; }
     void SetKitFlag(unsigned flag, bool on);
+    // The setters' range checks: the message, then the bound for the bad value.
+    static float AtLeastZero(float value);
+    static float ZeroToOne(float value);
+    // A changed value is stored and asks for a wake-up; false when equal.
+    bool StoreChanged(float& field, float value);
+    // With a kit cloth: a value above 0 is sent and its flag set, else only
+    // the flag is cleared (the kit keeps its last value).
+    void SendOrSwitchOff(float value, unsigned flag, void (NxCloth::*send)(float));
     void RandomAcceleration(Vector3f& out);
 
     PPtr<Mesh> m_Mesh;

@@ -77,7 +77,12 @@ class EmptySceneAfterEachTest : public testing::EmptyTestEventListener
 
     void OnTestStart(const testing::TestInfo&) override
     {
-        if (m_HaveDefaults || GetDynamicsSDK() == nullptr)
+        if (m_HaveDefaults)
+            return;
+        // The defaults are read before any test runs, so a first test that
+        // changes them cannot make its values the others' start.
+        StartPhysics();
+        if (GetDynamicsSDK() == nullptr)
             return;
         for (size_t i = 0; i < sizeof(kParameters) / sizeof(kParameters[0]); ++i)
             m_Defaults[i] = GetDynamicsSDK()->getParameter(NxParameter(kParameters[i]));
