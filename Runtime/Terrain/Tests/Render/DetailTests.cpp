@@ -2,8 +2,8 @@
 // rectangles (clamped, layers removed when emptied, patch borders kept),
 // prototypes with their atlas rectangles, patch meshes (instances per cell
 // by count, density and dither, reproducible builds, the vertex cap, the
-// billboard corner limit, normals of quads), and the detail renderer's patch
-// window and cache.
+// billboard corner limit, normals of quads, roots on the heightmap), and the
+// detail renderer's patch window and cache.
 #include "Runtime/Terrain/Tests/Render/TerrainRenderTestSupport.h"
 
 #include "Runtime/Filters/Mesh/LodMesh.h"
@@ -301,4 +301,38 @@ TEST_F(DetailTest, TheRendererDropsPatchesLeavingTheWindowInTheSameFrame)
     EXPECT_EQ(256u, renderer.GetPatchCache(kDetailModeGrassMesh).size());
     camera.ClearIntermediateRenderers();
     renderer.Cleanup();
+}
+
+// Billboard vertices sit on their root: every patch, the border ones too,
+// reads the heightmap's own height and normal at the root's place.
+TEST_F(DetailTest, InstancesStandOnTheHeightmapInEveryPatch)
+{
+    TerrainData* hills = NewTerrainData(65, 64, 10);
+    DetailDatabase& details = hills->GetDetailDatabase();
+    details.SetDetailPrototypes({Quad(Solid(4), kDetailModeBillboard)});
+    details.SetDetailResolution(32, 8); // 4 x 4 patches
+    const int n = details.GetResolution();
+    std::vector<int> counts(size_t(n) * size_t(n), 3);
+    details.SetLayer(0, 0, n, n, 0, counts.data());
+    const Heightmap& map = hills->GetHeightmap();
+    for (const auto& patch : {std::pair<int, int>(0, 0), {1, 2}, {3, 3}})
+    {
+        SCOPED_TRACE(testing::Message() << "patch " << patch.first << "," << patch.second);
+        Mesh* mesh = details.BuildMesh(patch.first, patch.second, map.GetSize(), 0, kDetailModeBillboard, 1.0f);
+        ASSERT_NE(nullptr, mesh);
+        const std::vector<Vector3f> positions = Positions(*mesh);
+        std::vector<Vector3f> normals(positions.size());
+        std::vector<Vector2f> places(positions.size());
+        mesh->ExtractNormalArray(normals.data());
+        mesh->ExtractUvArray(1, places.data());
+        int wrong = 0;
+        for (size_t i = 0; i < positions.size(); ++i)
+        {
+            const Vector2f& p = places[i];
+            wrong += positions[i].y == map.GetInterpolatedHeight(p.x, p.y) ? 0 : 1;
+            wrong += Magnitude(normals[i] - map.GetInterpolatedNormal(p.x, p.y)) < 1e-6f ? 0 : 1;
+        }
+        EXPECT_EQ(0, wrong) << "of " << positions.size() << " vertices";
+        DestroySingleObject(mesh);
+    }
 }
