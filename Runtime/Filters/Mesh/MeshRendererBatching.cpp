@@ -114,15 +114,23 @@ public:
         const uint32_t fence = m_Device.GetNextCPUFence();
         if (!m_Device.BeginDynamicBatching(m_Channels, head.channels, vertices, indices, head.subMesh->topology))
             return false;
+        // Renderers of one mesh follow one another in a run: its data is
+        // fetched again only when the mesh changes.
+        const Mesh* fetched = nullptr;
+        VertexBufferData vertexData = {};
+        IndexBufferData indexData;
         for (size_t k = 0; k < run.size(); ++k)
         {
             const Drawable& d = run[k];
             const size_t i = begin + k;
-            VertexBufferData vertexData = {};
-            d.mesh->GetVertexBufferData(vertexData, head.channels);
-            IndexBufferData indexData;
-            d.mesh->GetIndexBufferData(indexData);
-            d.mesh->SetCurrentCPUFence(fence);
+            if (d.mesh != fetched)
+            {
+                vertexData = {};
+                d.mesh->GetVertexBufferData(vertexData, head.channels);
+                d.mesh->GetIndexBufferData(indexData);
+                d.mesh->SetCurrentCPUFence(fence);
+                fetched = d.mesh;
+            }
             m_Device.DynamicBatchMesh(m_Instances[i].xform, vertexData, d.subMesh->firstVertex, d.subMesh->vertexCount, indexData,
                                       d.subMesh->firstByte, d.subMesh->indexCount);
         }

@@ -25,6 +25,7 @@ public:
                               uint32_t ic) override
     {
         ++dynamicMeshes;
+        dynamicSources.push_back({v.buffer, i.indices});
         return RecordingGfxDevice::DynamicBatchMesh(m, v, fv, vc, i, fb, ic);
     }
     void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int sourceChannels) override
@@ -37,6 +38,7 @@ public:
     int dynamicMeshes = 0;
     int staticEnds = 0;
     std::vector<size_t> dynamicVertices;
+    std::vector<std::pair<const void*, const void*>> dynamicSources; // vertices, indices of each batched mesh
 };
 
 class MeshRendererTest : public MeshTest
@@ -114,6 +116,32 @@ TEST_F(MeshRendererTest, NonUniformScaleDrawsAScaledCopyWithUnitNormals)
     transform.SetLocalScale(Vector3f(1, 1, 1));
     EXPECT_EQ(&mesh, renderer.GetMeshUsedForRendering());
     EXPECT_EQ(nullptr, renderer.GetScaledMesh());
+}
+
+TEST_F(MeshRendererTest, ADynamicBatchReadsEachRenderersOwnMesh)
+{
+    Mesh* meshes[2];
+    for (Mesh*& mesh : meshes)
+    {
+        mesh = &NewMesh();
+        const std::vector<Vector3f> positions = LinePositions(3);
+        mesh->SetVertices(positions.data(), 3);
+        const uint16_t triangle[3] = {0, 1, 2};
+        mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles);
+    }
+    const int order[] = {0, 0, 1, 0};
+    std::vector<BatchInstanceData> run;
+    std::vector<std::pair<const void*, const void*>> expected;
+    for (int m : order)
+    {
+        run.push_back({Matrix4x4f::identity, &NewDrawn(*meshes[m]), 0, 0});
+        expected.push_back({meshes[m]->GetVertexData().m_Data, meshes[m]->GetIndexBuffer().data()});
+    }
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    MeshRenderer::RenderMultiple(run.data(), run.size(), channels);
+    EXPECT_EQ(1, counting.dynamicBegins);
+    EXPECT_EQ(expected, counting.dynamicSources);
 }
 
 TEST_F(MeshRendererTest, ARefusedDynamicBatchIsDrawnOneByOne)
