@@ -316,14 +316,14 @@ bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings
     return written;
 }
 
-bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelSpec>& levels,
+bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelDescription>& levels,
                          const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts,
                          const std::vector<Shader*>& shaders, const FirstLevelContent& content)
 {
     if (levels.empty())
         return false;
     std::vector<std::string> scenePaths;
-    for (const GameLevelSpec& level : levels)
+    for (const GameLevelDescription& level : levels)
         scenePaths.push_back(level.scenePath);
     bool ok = WriteMainDataWithSettingsManagers(AppendPathName(folder, FixtureLevelFileName(0)), scenePaths,
                                                 &levels[0].gameObjects, settings, scripts, shaders, content);

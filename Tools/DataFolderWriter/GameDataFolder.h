@@ -56,7 +56,7 @@ typedef std::function<bool(const std::vector<Tovix::GameObject*>& gameObjects, s
                            std::vector<Object*>& assets)>
     LevelContent;
 
-struct GameLevelSpec
+struct GameLevelDescription
 {
     std::string scenePath; // as the build settings list it, e.g. "Assets/Main.scene"
     std::vector<GameObjectEntry> gameObjects;
@@ -119,7 +119,7 @@ bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings
 
 // The whole folder: mainData with level 0, a level file per further level,
 // and every level's shared assets.
-bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelSpec>& levels,
+bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelDescription>& levels,
                          const SerializedFileSettings& settings = SerializedFileSettings(),
                          const ScriptAssemblyContent& scripts = ScriptAssemblyContent(),
                          const std::vector<Shader*>& shaders = {},

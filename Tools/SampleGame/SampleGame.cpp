@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     RuntimeInitialize();
     StartObjectModelForGameData();
 
-    const std::vector<GameLevelSpec> levels = {
+    const std::vector<GameLevelDescription> levels = {
         {"Assets/Scenes/Start.scene", SampleFirstLevelObjects()},
         MakeSampleSecondLevel(),
     };

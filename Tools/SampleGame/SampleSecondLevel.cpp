@@ -120,7 +120,7 @@ bool AddSparks(const std::vector<Tovix::GameObject*>& gameObjects, std::vector<O
 }
 } // namespace
 
-GameLevelSpec MakeSampleSecondLevel(bool goalScript)
+GameLevelDescription MakeSampleSecondLevel(bool goalScript)
 {
     GameObjectEntry goal{"Goal", kPlatform};
     GameObjectEntry sign{"Sign", kLevelRoot};

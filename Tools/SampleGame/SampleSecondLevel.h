@@ -40,4 +40,4 @@ const float kSparksEnergy = 5.0f; // seconds
 
 // With `goalScript` the goal carries the GoalTrigger script and the sign the
 // SignPush script (the game's scripts must then be given to the writer).
-GameLevelSpec MakeSampleSecondLevel(bool goalScript = true);
+GameLevelDescription MakeSampleSecondLevel(bool goalScript = true);

@@ -28,7 +28,7 @@ struct BatchPlayerRun
 // `scriptsFolder` holds the engine assembly and Assembly-CSharp.dll, with
 // their debug symbols when there are any.
 inline BatchPlayerRun RunBatchPlayerGame(const TempFolder& app, const std::string& scriptsFolder,
-                                         const std::vector<GameLevelSpec>& levels, int seconds = 60)
+                                         const std::vector<GameLevelDescription>& levels, int seconds = 60)
 {
     BatchPlayerRun run;
     const std::string program = app / "player";

@@ -39,9 +39,9 @@ struct ChildResult
     int signal = 0;
 };
 
-const std::vector<GameLevelSpec>& SampleLevels()
+const std::vector<GameLevelDescription>& SampleLevels()
 {
-    static const std::vector<GameLevelSpec> levels = {
+    static const std::vector<GameLevelDescription> levels = {
         {"Assets/First.scene", {{"Root", -1}, {"Child", 0}}},
         {"Assets/Second.scene", {{"Platform", -1}}},
     };
@@ -261,7 +261,7 @@ T* AddTo(Tovix::GameObject& go, std::vector<Object*>& made)
 
 // Level 0: a static ground box whose top is at y = 0 and ten unit boxes on
 // 2D rigid bodies stacked above it; the fifth is tilted 30 degrees about x.
-std::vector<GameLevelSpec> StackLevels()
+std::vector<GameLevelDescription> StackLevels()
 {
     std::vector<GameObjectEntry> objects = {{"Ground", -1}};
     for (int i = 0; i < 10; ++i)
@@ -304,7 +304,7 @@ TEST_F(PlayerProcess, StackedBoxesFallSettleAndSleepUnder2DPhysics)
 
 TEST_F(PlayerProcess, TheSampleCrateLandsOnThePlatformAndSleeps)
 {
-    const std::vector<GameLevelSpec> levels = {{"Assets/Scenes/Start.scene", {{"Main", -1}}}, MakeSampleSecondLevel(false)};
+    const std::vector<GameLevelDescription> levels = {{"Assets/Scenes/Start.scene", {{"Main", -1}}}, MakeSampleSecondLevel(false)};
     ASSERT_TRUE(WriteGameDataFolder(m_Folder / "Data", levels));
     const ChildResult result = Run("physics2d-crate");
     const std::string log = Log();
@@ -335,7 +335,7 @@ TEST_F(PlayerProcess, TheSampleCrateLandsOnThePlatformAndSleeps)
 // renderer shows once they have particles.
 TEST_F(PlayerProcess, TheSampleSparksEmitByTheirRate)
 {
-    const std::vector<GameLevelSpec> levels = {{"Assets/Scenes/Start.scene", {{"Main", -1}}}, MakeSampleSecondLevel(false)};
+    const std::vector<GameLevelDescription> levels = {{"Assets/Scenes/Start.scene", {{"Main", -1}}}, MakeSampleSecondLevel(false)};
     ASSERT_TRUE(WriteGameDataFolder(m_Folder / "Data", levels));
     const ChildResult result = Run("sample-sparks");
     const std::string log = Log();

@@ -93,11 +93,11 @@ AnimatorOverrideController& NewOverride(const char* name = "Override")
 
 AnimationClip& PositionClip(const char* name, std::vector<float> constants, std::uint32_t streamed = 0)
 {
-    ClipSpec spec;
-    spec.bindings = {PathBinding("A", kBindTransformPosition)};
-    spec.streamed = streamed;
-    spec.constants = constants;
-    return NewMuscleClip(spec, name);
+    ClipLayout layout;
+    layout.bindings = {PathBinding("A", kBindTransformPosition)};
+    layout.streamed = streamed;
+    layout.constants = constants;
+    return NewMuscleClip(layout, name);
 }
 
 PPtr<AnimationClip> Ref(AnimationClip& clip) { return PPtr<AnimationClip>(&clip); }
@@ -273,7 +273,7 @@ TEST_F(SetBindings, ConstantTransformCurves)
 TEST_F(SetBindings, SlotsMapsAndUsedCurves)
 {
     // Clip 0: an animated scale of "B" (streamed), then a constant position of "A".
-    ClipSpec first;
+    ClipLayout first;
     first.bindings = {PathBinding("B", kBindTransformScale), PathBinding("A", kBindTransformPosition)};
     first.streamed = 3;
     first.constants = {0, 1, 0};
@@ -285,7 +285,7 @@ TEST_F(SetBindings, SlotsMapsAndUsedCurves)
     muscle.attribute = 5;
     GenericBinding reference = FloatBinding(212, "m_Sprite", "A");
     reference.isPPtrCurve = 1;
-    ClipSpec second;
+    ClipLayout second;
     second.bindings = {muscle, FloatBinding(kAnimatorClassID, "Speed"), FloatBinding(kAnimatorClassID, "Other"), reference};
     second.dense = 4;
     AnimationClip& clip0 = NewMuscleClip(first, "first");
@@ -332,11 +332,11 @@ TEST_F(SetBindings, SlotsMapsAndUsedCurves)
 
 TEST_F(SetBindings, LayerMasks)
 {
-    ClipSpec spec;
-    spec.bindings = {PathBinding("Hips/Spine", kBindTransformRotation), PathBinding("Hips", kBindTransformRotation),
+    ClipLayout layout;
+    layout.bindings = {PathBinding("Hips/Spine", kBindTransformRotation), PathBinding("Hips", kBindTransformRotation),
                      FloatBinding(114, "m_Value", "Hips")};
-    spec.streamed = 9;
-    AnimationClip& clip = NewMuscleClip(spec);
+    layout.streamed = 9;
+    AnimationClip& clip = NewMuscleClip(layout);
     for (float spineWeight : {1.0f, 0.0f})
     {
         m_Controller = &NewController();

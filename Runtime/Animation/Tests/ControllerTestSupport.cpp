@@ -169,7 +169,7 @@ void SafeReadObject(Object& object, const TypeTree& stored, const Bytes& bytes)
     reader.GetCachedReader().End();
 }
 
-AnimationClip& NewMuscleClip(const ClipSpec& spec, const char* name)
+AnimationClip& NewMuscleClip(const ClipLayout& layout, const char* name)
 {
     AnimationClip* clip =
         static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip), 0, kMemBaseObject, kCreateObjectDefault));
@@ -177,15 +177,15 @@ AnimationClip& NewMuscleClip(const ClipSpec& spec, const char* name)
     clip->SetName(name);
     memory::ChainedAllocator& arena = clip->GetClipAllocator();
     Clip* curves = CreateClipSimple(arena);
-    curves->m_StreamedClip.curveCount = spec.streamed;
-    curves->m_DenseClip.m_CurveCount = spec.dense;
-    CreateConstantClip(curves->m_ConstantClip, std::uint32_t(spec.constants.size()), arena);
-    for (size_t i = 0; i < spec.constants.size(); ++i)
-        curves->m_ConstantClip.data[i] = spec.constants[i];
+    curves->m_StreamedClip.curveCount = layout.streamed;
+    curves->m_DenseClip.m_CurveCount = layout.dense;
+    CreateConstantClip(curves->m_ConstantClip, std::uint32_t(layout.constants.size()), arena);
+    for (size_t i = 0; i < layout.constants.size(); ++i)
+        curves->m_ConstantClip.data[i] = layout.constants[i];
     ClipMuscleConstant* constant = CreateClipMuscleConstant(curves, arena);
     constant->m_StopTime = 1;
     clip->SetMuscleClip(constant, 1024);
-    for (const TovixEngine::Animation::GenericBinding& binding : spec.bindings)
+    for (const TovixEngine::Animation::GenericBinding& binding : layout.bindings)
         clip->GetBindingConstant().genericBindings.push_back(binding);
     return *clip;
 }

@@ -35,14 +35,14 @@ Bytes WriteRecord(T& record, kinemar::memory::Allocator* alloc = nullptr);
 // A clip whose muscle payload has `streamed` streamed and `dense` dense
 // curves (values unused here) and then the constant curves given, with the
 // bindings given in curve order.
-struct ClipSpec
+struct ClipLayout
 {
     std::vector<TovixEngine::Animation::GenericBinding> bindings;
     std::uint32_t streamed = 0;
     std::uint32_t dense = 0;
     std::vector<float> constants;
 };
-AnimationClip& NewMuscleClip(const ClipSpec& spec, const char* name = "Clip");
+AnimationClip& NewMuscleClip(const ClipLayout& layout, const char* name = "Clip");
 
 TovixEngine::Animation::GenericBinding PathBinding(const char* path, int attribute);
 TovixEngine::Animation::GenericBinding FloatBinding(int classID, const char* attribute, const char* path = "");

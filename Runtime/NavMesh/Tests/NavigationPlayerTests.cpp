@@ -95,7 +95,7 @@ protected:
             }
             return true;
         };
-        const std::vector<GameLevelSpec> levels = {{"Assets/Field.scene", {{"Walker", -1}, {"High", -1}}}};
+        const std::vector<GameLevelDescription> levels = {{"Assets/Field.scene", {{"Walker", -1}, {"High", -1}}}};
         return WriteGameDataFolder(m_Folder / "Data", levels, SerializedFileSettings(), ScriptAssemblyContent(), {},
                                    content);
     }
