@@ -100,12 +100,8 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
         EXPECT_GE(at, previous) << klass;
         previous = at;
     }
-    // Each core class's calls are registered together, once (a module's
-    // file may come back to one of its classes in its own table order).
-    std::vector<std::string> sorted;
-    for (const std::string& klass : classes)
-        if (std::find(inFileOrder.begin(), inFileOrder.end(), klass) != inFileOrder.end())
-            sorted.push_back(klass);
+    // Each class's calls are registered together, once.
+    std::vector<std::string> sorted = classes;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
 }
