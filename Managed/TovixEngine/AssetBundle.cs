@@ -12,8 +12,10 @@ namespace TovixEngine
         public static extern AssetBundleCreateRequest CreateFromMemory(byte[] binary);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern AssetBundle CreateFromMemoryImmediate(byte[] binary);
+        public static AssetBundle CreateFromFile(string path) { return Internal_CreateFromFile(path, 0); }
+        // The offset counts bytes from the start of the file, where the bundle's header begins.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern AssetBundle CreateFromFile(string path);
+        internal static extern AssetBundle Internal_CreateFromFile(string path, long offset);
 
         public extern Object mainAsset { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 

@@ -320,7 +320,7 @@ bool ParseUncompressedFileHeader(std::vector<AssetBundle::UncompressedFileInfo>&
     return true;
 }
 
-AssetBundle* ExtractAssetBundle(const std::string& path, std::uint32_t offset)
+AssetBundle* ExtractAssetBundle(const std::string& path, std::uint64_t offset)
 {
     File file;
     if (!file.Open(path, File::kReadPermission, File::kSilentReturnOnOpenFail))
@@ -332,7 +332,9 @@ AssetBundle* ExtractAssetBundle(const std::string& path, std::uint32_t offset)
         return nullptr;
     }
     const std::uint64_t fileLength = std::uint64_t(file.GetFileLength());
-    if (fileLength <= std::uint64_t(offset) + kUncompressedHeaderProbeSize)
+    // Compared without the sum, which a script's offset could overflow; past
+    // this check the offset lies inside the file.
+    if (offset >= fileLength || fileLength - offset <= kUncompressedHeaderProbeSize)
     {
         ErrorString((Format("Error while reading asset bundle header. File '%s' is too small!", path.c_str())).c_str());
         return nullptr;
@@ -422,7 +424,7 @@ AssetBundle* ExtractAssetBundle(const std::string& path, std::uint32_t offset)
     for (size_t i = 0; i < list->size(); ++i)
     {
         const AssetBundle::UncompressedFileInfo& info = (*list)[i];
-        if (!persistent.LoadExternalStream(info.path, path, kSerializedFromFile, offset + std::uint32_t(info.offset)))
+        if (!persistent.LoadExternalStream(info.path, path, kSerializedFromFile, std::uint32_t(offset) + std::uint32_t(info.offset)))
         {
             // What this call registered goes again: a failed bundle leaves no file loaded.
             for (size_t j = 0; j < i; ++j)

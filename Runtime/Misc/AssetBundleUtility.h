@@ -23,7 +23,7 @@ AssetBundle* ExtractAssetBundle(const std::uint8_t* bytes, size_t length, bool e
 // One stream yields one bundle, however often it is asked.
 AssetBundle* ExtractAssetBundle(TovixWebStream* stream, const std::string& name, bool enableCompatibilityChecks);
 // A "TovixRaw" bundle file; the offset must be a multiple of 4.
-AssetBundle* ExtractAssetBundle(const std::string& path, std::uint32_t offset);
+AssetBundle* ExtractAssetBundle(const std::string& path, std::uint64_t offset);
 
 // Finds the bundle object in the first file (local identifier 1, or 2 after
 // a bundle of scenes' preload data) or makes an empty one, attaches the list

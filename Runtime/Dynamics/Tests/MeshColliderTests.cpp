@@ -394,3 +394,31 @@ TEST(PhysicsModule, TheUnusedAssetCollectionKeepsAMeshOnlyAMeshColliderUses)
     DestroyHierarchy(collider.GetGameObject());
     DestroySingleObject(&used);
 }
+
+TEST(PhysicsModule, TheUnusedAssetCollectionKeepsThePhysicMaterialsOfBoxAndMeshColliders)
+{
+    StartPhysics();
+    auto newMaterial = [] {
+        Object* material = Object::Produce(ClassID(PhysicMaterial), 0, kMemBaseObject, kCreateObjectDefault);
+        material->Reset();
+        material->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return static_cast<PhysicMaterial*>(material);
+    };
+    PhysicMaterial* onBox = newMaterial();
+    PhysicMaterial* onMesh = newMaterial();
+    const int boxMaterialID = onBox->GetInstanceID(), meshMaterialID = onMesh->GetInstanceID();
+    const int unusedID = newMaterial()->GetInstanceID();
+    Tovix::GameObject& boxObject = Placed("Box", Vector3f(0, 0, 0));
+    BoxCollider& box = Add<BoxCollider>(boxObject);
+    box.SetMaterial(PPtr<PhysicMaterial>(onBox));
+    Mesh& mesh = Square();
+    MeshCollider& meshCollider = AddMeshCollider(Placed("Floor", Vector3f(0, -2, 0)), mesh);
+    meshCollider.SetMaterial(PPtr<PhysicMaterial>(onMesh));
+    GarbageCollectSharedAssets(false);
+    EXPECT_NE(nullptr, Object::IDToPointer(boxMaterialID));
+    EXPECT_NE(nullptr, Object::IDToPointer(meshMaterialID));
+    EXPECT_EQ(nullptr, Object::IDToPointer(unusedID));
+    DestroyHierarchy(boxObject);
+    DestroyHierarchy(meshCollider.GetGameObject());
+    DestroySingleObject(&mesh);
+}

@@ -88,10 +88,11 @@ MonoObject* AssetBundle_CUSTOM_CreateFromMemoryImmediate(MonoArray* binary)
     return Scripting::ScriptingWrapperFor(ExtractAssetBundle(bytes, length, true));
 }
 
-MonoObject* AssetBundle_CUSTOM_CreateFromFile(ICallString path)
+MonoObject* AssetBundle_CUSTOM_Internal_CreateFromFile(ICallString path, std::int64_t offset)
 {
-    TOVIX_BINDING_MAIN_THREAD("CreateFromFile");
-    return Scripting::ScriptingWrapperFor(ExtractAssetBundle(TextOf(path), 0));
+    TOVIX_BINDING_MAIN_THREAD("Internal_CreateFromFile");
+    // A negative offset reads as one past any file: refused as too small.
+    return Scripting::ScriptingWrapperFor(ExtractAssetBundle(TextOf(path), std::uint64_t(offset)));
 }
 
 MonoObject* AssetBundle_Get_Custom_PropMainAsset(AssetBundleArg self)
@@ -188,7 +189,7 @@ void ExportAssetBundleBindings()
 {
     RegisterInternalCall("TovixEngine.AssetBundle::CreateFromMemory", &AssetBundle_CUSTOM_CreateFromMemory);
     RegisterInternalCall("TovixEngine.AssetBundle::CreateFromMemoryImmediate", &AssetBundle_CUSTOM_CreateFromMemoryImmediate);
-    RegisterInternalCall("TovixEngine.AssetBundle::CreateFromFile", &AssetBundle_CUSTOM_CreateFromFile);
+    RegisterInternalCall("TovixEngine.AssetBundle::Internal_CreateFromFile", &AssetBundle_CUSTOM_Internal_CreateFromFile);
     RegisterInternalCall("TovixEngine.AssetBundle::get_mainAsset", &AssetBundle_Get_Custom_PropMainAsset);
     RegisterInternalCall("TovixEngine.AssetBundle::Contains", &AssetBundle_CUSTOM_Contains);
     RegisterInternalCall("TovixEngine.AssetBundle::Load", &AssetBundle_CUSTOM_Load);

@@ -204,6 +204,31 @@ TEST_F(ScriptComponentTest, TheRuntimesWalkKeepsScriptObjectsThatAManagedStaticH
     DestroyObjectHighLevel(&held);
 }
 
+TEST_F(ScriptComponentTest, ARunningCoroutineKeepsWhatItsStateHoldsUntilItIsStopped)
+{
+    ASSERT_NE(nullptr, GetManagedLivenessCalls());
+    DazuRavodorud& holder = AddScript(NewObject("Holder"), "CoroutineHolder");
+    const int heldID = NewScriptObject("Settings").GetInstanceID();
+    ScriptingInvocation start(holder.GetInstance(), "StartHolding");
+    start.arguments.AddObject(static_cast<DazuRavodorud*>(Object::IDToPointer(heldID))->GetInstance());
+    start.Invoke();
+    std::vector<MonoObject*> enumerators;
+    holder.GetCoroutineEnumerators(enumerators);
+    ASSERT_EQ(1u, enumerators.size());
+    {
+        LogCapture quiet;
+        GarbageCollectSharedAssets(true);
+    }
+    EXPECT_NE(nullptr, Object::IDToPointer(heldID)) << "reached only through the running coroutine";
+
+    ScriptingInvocation(holder.GetInstance(), "StopHolding").Invoke();
+    {
+        LogCapture quiet;
+        GarbageCollectSharedAssets(true);
+    }
+    EXPECT_EQ(nullptr, Object::IDToPointer(heldID)) << "nothing holds it once the coroutine is gone";
+}
+
 TEST_F(ScriptComponentTest, WithoutManagedReferencesAStaticHoldsNothing)
 {
     DazuRavodorud& held = NewScriptObject("Settings");

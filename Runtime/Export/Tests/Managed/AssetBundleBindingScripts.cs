@@ -55,5 +55,24 @@ namespace BindingTests
         }
 
         public static string BundleFromMissingFile(string path) { return AssetBundle.CreateFromFile(path) == null ? "null" : "bundle"; }
+
+        static string MainTextThenUnload(AssetBundle bundle)
+        {
+            if (bundle == null)
+                return "null";
+            string seen = TextOf(bundle.mainAsset);
+            bundle.Unload(true);
+            return seen;
+        }
+
+        public static string MainTextOfBundleFile(string path) { return MainTextThenUnload(AssetBundle.CreateFromFile(path)); }
+
+        // The offset form is the engine's own: reached here as the runtime sees it.
+        public static string MainTextOfBundleFileAt(string path, long offset)
+        {
+            System.Reflection.MethodInfo create = typeof(AssetBundle).GetMethod(
+                "Internal_CreateFromFile", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static);
+            return MainTextThenUnload((AssetBundle)create.Invoke(null, new object[] { path, offset }));
+        }
     }
 }

@@ -57,16 +57,22 @@ namespace BindingTests
 
         public static string TextOfUrl(string url) { return "[" + WWW.GetURL(url) + "]"; }
 
+        static WWW s_Cached;
+
+        public static void StartCachedDownload(string url) { s_Cached = WWW.LoadFromCacheOrDownload(url, 1); }
+
+        public static bool CachedDownloadIsDone() { return s_Cached.isDone; }
+
         // A cached download hands out its bundle only.
-        public static string ReadCachedDownload(string url)
+        public static string ReadCachedDownload()
         {
-            WWW download = WWW.LoadFromCacheOrDownload(url, 1);
-            byte[] bytes = download.bytes;
-            AssetBundle bundle = download.assetBundle;
-            string seen = (bytes == null) + " " + (bundle != null) + " " + download.error;
+            byte[] bytes = s_Cached.bytes;
+            AssetBundle bundle = s_Cached.assetBundle;
+            string seen = (bytes == null) + " " + (bundle != null ? TextOf(bundle.mainAsset) : "null") + " [" + s_Cached.error + "]";
             if (bundle != null)
                 bundle.Unload(true);
-            download.Dispose();
+            s_Cached.Dispose();
+            s_Cached = null;
             return seen;
         }
 

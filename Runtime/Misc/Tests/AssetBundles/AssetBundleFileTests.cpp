@@ -67,11 +67,13 @@ TEST_F(BundleFile, HeaderChecksNameTheirProblem)
         const char* what;
         Bytes container;
         size_t padding;
-        std::uint32_t offset;
+        std::uint64_t offset;
         std::string error; // empty: null without a message
     } cases[] = {
         {"unaligned offset", stored, 2, 2, "Error while reading asset bundle '%s'. The offset must be a multiple of '4d'"},
         {"43 bytes at the offset", Bytes(stored.begin(), stored.begin() + 43), 0, 0,
+         "Error while reading asset bundle header. File '%s' is too small!"},
+        {"offset past the file's end (a script's -4)", stored, 0, ~std::uint64_t(3),
          "Error while reading asset bundle header. File '%s' is too small!"},
         {"compressed", PackBundle(BundleContents(), true), 0, 0,
          "This asset bundle '%s' was not created with UncompressedAssetBundle flag, expected id 'TovixRaw', got 'TovixWeb'"},

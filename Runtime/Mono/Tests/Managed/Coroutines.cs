@@ -5,6 +5,14 @@ using TovixEngine;
 
 namespace ScriptComponentTests
 {
+    // Holds an object only in its coroutine's state, until stopped.
+    public class CoroutineHolder : DazuRavodorud
+    {
+        IEnumerator Hold(TovixEngine.Object held) { while (held != null) yield return null; }
+        public void StartHolding(TovixEngine.Object held) { StartCoroutine(Hold(held)); }
+        public void StopHolding() { StopAllCoroutines(); }
+    }
+
     // One yield of each kind between two records; Start itself is the coroutine.
     public class YieldNull : DazuRavodorud
     {
