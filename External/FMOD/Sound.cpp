@@ -20,6 +20,8 @@ std::atomic<unsigned> gSplitLocks{0};
 
 // The longest PCM read a user sound's callback is asked for.
 constexpr unsigned kMaxUserRead = 16384;
+// The smallest ring of a PCM callback stream: one mixer read of a voice.
+constexpr unsigned kMinUserRingFrames = 1024;
 // Decoding a sample never grows past this, whatever a hostile header says.
 constexpr size_t kMaxSampleBytes = size_t(1) << 31;
 
@@ -288,6 +290,13 @@ FMOD_RESULT SystemImpl::CreateSound(const char* nameOrData, FMOD_MODE mode, FMOD
         else if (m_StreamBufferUnit == FMOD_TIMEUNIT_PCM)
             ringBytes = unsigned(m_StreamBufferSize * frameBytes);
         sound->ring.capacityFrames = std::max(4096u, unsigned(ringBytes / frameBytes));
+        // A PCM callback stream has no file to buffer: one that asks for a
+        // smaller decode buffer holds that and no more. Its producer paces
+        // itself by what the callback took (a movie keeps its pictures to
+        // the sound), so reading further ahead only puts the sound behind.
+        if (user && exinfo->decodebuffersize != 0)
+            sound->ring.capacityFrames =
+                std::max(kMinUserRingFrames, std::min(sound->ring.capacityFrames, exinfo->decodebuffersize));
         sound->ring.frames.assign(size_t(sound->ring.capacityFrames) * size_t(sound->format.channels), 0.0f);
         // The first buffer before the sound is handed out, so a voice starts at once.
         FillStream(sound);

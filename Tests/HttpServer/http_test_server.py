@@ -9,6 +9,9 @@ it listens and ends by itself after --lifetime seconds.
   /redirect-self           302 to itself, for ever
   /redirect-missing        302 to /status/404
   /cutfile/<name>          announces the file's size, sends half of it and closes
+  /held/<n>/<name>         announces the file's size, sends its first n bytes,
+                           then the rest once <name>.go exists in the folder
+                           (gives up and closes after 60 seconds)
   /slow                    answers after 3 seconds
   /cut                     announces 1000 bytes, sends 10 and closes
   /lying                   announces 10^15 bytes, sends 100 and closes
@@ -82,6 +85,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
+        if path.startswith("/held/"):
+            return self.send_held(*path[len("/held/"):].split("/", 1))
         if path == "/slow":
             time.sleep(3)
             return self.answer(200, b"slow")
@@ -115,6 +120,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(chunk)
                 except (BrokenPipeError, ConnectionResetError):
                     return
+
+    def send_held(self, first, name):
+        full = os.path.join(self.server.root, os.path.basename(name))
+        with open(full, "rb") as source:
+            data = source.read()
+        first = min(int(first), len(data))
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        try:
+            self.wfile.write(data[:first])
+            self.wfile.flush()
+            deadline = time.time() + 60
+            while not os.path.exists(full + ".go"):
+                if time.time() > deadline:
+                    self.close_connection = True
+                    return
+                time.sleep(0.01)
+            self.wfile.write(data[first:])
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
 
     def cut_short(self, announced, sent):
         self.send_response(200)

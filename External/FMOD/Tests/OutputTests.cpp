@@ -3,6 +3,7 @@
 
 #include "External/FMOD/Tests/KitTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -221,5 +222,61 @@ TEST_F(LoopbackKit, AUserStreamThatIsNotReadyGivesSilenceAndKeepsItsPlace)
     EXPECT_LE(late.largest.load(), 16384u) << "reads are at most 16384 bytes";
     bool playing = false;
     EXPECT_EQ(channel->isPlaying(&playing), FMOD_OK);
+}
+
+// A PCM callback stream reads ahead of its voice as far as its ring holds:
+// the stream buffer, or a smaller decode buffer it asks for.
+std::atomic<unsigned> gFramesRead{0};
+
+FMOD_RESULT CountingRead(FMOD::Sound*, void* data, unsigned bytes)
+{
+    std::memset(data, 0, bytes);
+    gFramesRead += bytes / 4;
+    return FMOD_OK;
+}
+
+TEST_F(LoopbackKit, AUserStreamReadsAheadNoFurtherThanTheDecodeBufferItAsksFor)
+{
+    // frames read ahead of the voice after the stream thread has had time: at least, at most
+    struct Case
+    {
+        unsigned decodeBuffer;
+        unsigned atLeast, atMost;
+    } cases[] = {
+        {0, 4096, 4096 + 1024},    // the stream buffer (16384 bytes of mono floats)
+        {1024, 1024, 1024 + 1024}, // plus one mixer read
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.decodeBuffer);
+        gFramesRead = 0;
+        FMOD_CREATESOUNDEXINFO info = {};
+        info.cbsize = sizeof(info);
+        info.length = 0xFFFFFFFFu;
+        info.numchannels = 1;
+        info.defaultfrequency = 48000;
+        info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+        info.decodebuffersize = c.decodeBuffer;
+        info.pcmreadcallback = &CountingRead;
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(system->createSound(nullptr, FMOD_OPENUSER | FMOD_CREATESTREAM | FMOD_2D, &info, &sound), FMOD_OK);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+        unsigned most = 0;
+        for (int step = 0; step < 10; ++step)
+        {
+            Render(480);
+            unsigned played = 0;
+            ASSERT_EQ(channel->getPosition(&played, FMOD_TIMEUNIT_PCM), FMOD_OK);
+            // The stream thread refills every 2 ms: wait, bounded, until it reached the ring's end.
+            for (int wait = 0; wait < 500 && gFramesRead.load() - played < c.atLeast; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            most = std::max(most, gFramesRead.load() - played);
+        }
+        EXPECT_GE(most, c.atLeast);
+        EXPECT_LE(most, c.atMost);
+        channel->stop();
+        sound->release();
+    }
 }
 } // namespace

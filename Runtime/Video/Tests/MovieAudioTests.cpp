@@ -1,13 +1,17 @@
 // A movie's sound track played by an audio source on the kit's loopback
 // output: the clip takes the track's format and duration, the tone comes
-// out, pictures are presented on the audio clock, and a movie clip's pitch
-// stays within 0..3.
+// out, pictures are presented on the audio clock and keep to what is heard,
+// the track reaches the clip in whole blocks, and a movie clip's pitch stays
+// within 0..3.
 
 #include "Runtime/Audio/Tests/AudioSceneSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Video/Tests/VideoTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace
 {
@@ -101,6 +105,122 @@ TEST_F(MovieAudio, SoundTrackPlaysAndDrivesThePictures)
         const double seconds = double(to - from) / rate;
         EXPECT_NEAR(880.0, crossings / seconds, 30.0);
         EXPECT_GT(PeakOf(played, from), 0.2f);
+        source.Stop(true);
+    }
+}
+
+// Pictures follow the movie's audio clock: at its time t the picture shown
+// is frame floor(25 t) ±1. The clock counts 64 KB as queued ahead of what
+// is heard; a ready block (16,384 bytes) and the kit's decode buffer (4,096
+// frames, plus one mixer read of 1,024) can come on top, so it leads the
+// channel's played position by at most those, never by a whole stream
+// buffer, and never trails it by a picture.
+TEST_F(MovieAudio, PicturesKeepToTheAudioClockAndItToTheHeardSoundTrack)
+{
+    for (int channels : {1, 2})
+    {
+        SCOPED_TRACE(channels);
+        AudioClip* clip = nullptr;
+        MovieTexture& movie = Movie(channels, clip);
+        Tovix::GameObject& go = Object("movie", Vector3f(0, 0, 0), {ClassID(AudioSource)});
+        AudioSource& source = Get<AudioSource>(go);
+        source.SetAudioClip(clip);
+        movie.Play();
+        source.Play();
+        FMOD::Channel* channel = movie.GetMoviePlayback().GetAudioChannel();
+        ASSERT_NE(nullptr, channel);
+
+        const double bytesPerSecond = 2.0 * channels * 44100.0;
+        const double mostAhead = (16384.0 + 2.0 * channels * (4096 + 1024)) / bytesPerSecond;
+        int rate = 48000;
+        manager->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+        int checked = 0;
+        double lead = -1;
+        // 1.6 s of the 2 s movie: its end is the loop and end tests' business.
+        for (int step = 0; step < 80; ++step)
+        {
+            gVideoTestClock += 0.02;
+            BaseVideoTexture::UpdateVideoTextures();
+            if (movie.DidUpdateThisFrame())
+            {
+                const double t = movie.GetMoviePlayback().GetMovieTime(true);
+                // The first picture is shown as playback starts, whatever the clock says.
+                if (checked > 0)
+                    EXPECT_NEAR(std::floor(25.0 * t), ShownFixtureFrame(movie, 50), 1.0) << "at " << t << " s";
+                unsigned heard = 0;
+                ASSERT_EQ(FMOD_OK, channel->getPosition(&heard, FMOD_TIMEUNIT_PCM));
+                const double ahead = t - heard / 44100.0;
+                EXPECT_LE(ahead, mostAhead + 0.005) << "at " << t << " s";
+                EXPECT_GE(ahead, -0.04) << "at " << t << " s";
+                lead = std::max(lead, ahead);
+                ++checked;
+            }
+            Frame(unsigned(rate / 50));
+        }
+        EXPECT_GT(checked, 20);
+        RecordProperty(channels == 1 ? "lead_mono_ms" : "lead_stereo_ms", int(lead * 1000));
+        source.Stop(true);
+    }
+}
+
+// Nothing drains the movie clip's queue here (the channel that counts as
+// its player plays another clip), so what the decoder handed over can be
+// read back: whole blocks of 16,384 bytes only, at most three at a time
+// (a fourth would take the queue past 65,535 bytes), each 8,192 mono samples
+// or 4,096 stereo frames of the 440 Hz tone.
+TEST_F(MovieAudio, TheSoundTrackReachesTheClipInWholeBlocks)
+{
+    for (int channels : {1, 2})
+    {
+        SCOPED_TRACE(channels);
+        AudioClip* clip = nullptr;
+        MovieTexture& movie = Movie(channels, clip);
+        Tovix::GameObject& go = Object("other", Vector3f(0, 0, 0), {ClassID(AudioSource)});
+        AudioSource& source = Get<AudioSource>(go);
+        source.SetAudioClip(&ConstantClip(48000 * 20, 0.0f, false));
+        source.Play();
+        Frame(64);
+        ASSERT_NE(nullptr, source.GetChannel());
+        movie.GetMoviePlayback().SetAudioChannel(source.GetChannel());
+        movie.Play();
+
+        std::vector<std::int16_t> block(8192);
+        int blocks = 0, most = 0;
+        for (int step = 0; step < 400 && movie.IsPlaying(); ++step)
+        {
+            gVideoTestClock += 0.01;
+            BaseVideoTexture::UpdateVideoTextures();
+            int taken = 0;
+            while (clip->GetQueuedAudioData(block.data(), 16384))
+            {
+                ++taken;
+                const int frames = 8192 / channels;
+                int crossings = 0, peak = 0, apart = 0;
+                for (int i = 0; i < frames; ++i)
+                {
+                    const int left = block[size_t(i * channels)];
+                    if (i > 0)
+                        crossings += (block[size_t((i - 1) * channels)] < 0) != (left < 0) ? 1 : 0;
+                    peak = std::max(peak, std::abs(left));
+                    if (channels == 2)
+                        apart = std::max(apart, std::abs(left - block[size_t(i * 2 + 1)]));
+                }
+                // 880 sign changes a second of the track where it sounds.
+                EXPECT_NEAR(880.0 * frames / 44100.0, crossings, 4.0) << "block " << blocks + taken;
+                EXPECT_GT(peak, 12000);
+                EXPECT_LT(apart, 1000) << "frames interleave left and right";
+            }
+            EXPECT_FALSE(clip->GetQueuedAudioData(block.data(), 1)) << "nothing but whole blocks";
+            blocks += taken;
+            most = std::max(most, taken);
+        }
+        EXPECT_FALSE(movie.IsPlaying());
+        EXPECT_EQ(3, most);
+        // 2 s at 44.1 kHz: the part of a block left at the end is never queued.
+        const int whole = 88200 * channels / 8192;
+        EXPECT_LE(blocks, whole);
+        EXPECT_GE(blocks, whole - 1);
+        movie.GetMoviePlayback().SetAudioChannel(nullptr);
         source.Stop(true);
     }
 }

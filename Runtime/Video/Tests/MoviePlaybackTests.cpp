@@ -18,23 +18,6 @@ namespace
 class MoviePlaybackTest : public VideoTest
 {
 protected:
-    // The fixture frame whose luma gives the picture's red at buffer (0, top row).
-    static int ShownFrame(const MovieTexture& movie, int frames)
-    {
-        const int red = PixelOf(movie.BufferRow(movie.GetDataHeight() - 1)[0]).r;
-        int best = -1, bestError = 1000;
-        for (int i = 0; i < frames; ++i)
-        {
-            std::uint8_t r, g, b;
-            BaseVideoTexture::ConvertPixel(FixtureFrameLuma(i), 128, 128, r, g, b);
-            if (std::abs(int(r) - red) < bestError)
-            {
-                bestError = std::abs(int(r) - red);
-                best = i;
-            }
-        }
-        return best;
-    }
     // Advances the clock frame by frame until the movie stops playing or the time runs out.
     void RunFor(MovieTexture& movie, double seconds, double step = 0.04)
     {
@@ -145,7 +128,7 @@ TEST_F(MoviePlaybackTest, PicturesFollowTheClock)
             continue;
         }
         EXPECT_EQ(1u, Calls("UploadTextureSubData2D").size());
-        const int frame = ShownFrame(*movie, options.frames);
+        const int frame = ShownFixtureFrame(*movie, options.frames);
         const double movieTime = movie->GetMoviePlayback().GetMovieTime(false);
         // The clock starts with the first picture (its jump of a tenth included).
         if (lastShown >= 0)
@@ -203,7 +186,7 @@ TEST_F(MoviePlaybackTest, EndStopsOrLoops)
         BaseVideoTexture::UpdateVideoTextures();
         if (!looping->DidUpdateThisFrame())
             continue;
-        const int frame = ShownFrame(*looping, options.frames);
+        const int frame = ShownFixtureFrame(*looping, options.frames);
         if (frame < lastFrame)
             ++restarts;
         lastFrame = frame;
@@ -219,14 +202,14 @@ TEST_F(MoviePlaybackTest, StopRewindsToTheFirstPicture)
     MovieTexture* movie = MakeMovie(WriteMovieFixture(options));
     movie->Play();
     RunFor(*movie, 1.0);
-    EXPECT_GT(ShownFrame(*movie, options.frames), 10);
+    EXPECT_GT(ShownFixtureFrame(*movie, options.frames), 10);
     movie->Stop();
     EXPECT_FALSE(movie->IsPlaying());
     EXPECT_FALSE(movie->GetMoviePlayback().IsPlaybackStarted());
     movie->Play();
     gVideoTestClock += 0.08;
     BaseVideoTexture::UpdateVideoTextures();
-    EXPECT_LE(ShownFrame(*movie, options.frames), 2);
+    EXPECT_LE(ShownFixtureFrame(*movie, options.frames), 2);
 }
 
 TEST_F(MoviePlaybackTest, LoadErrorsCleanUp)

@@ -1,5 +1,7 @@
 #include "Runtime/Video/Tests/VideoTestSupport.h"
 
+#include <cstdlib>
+
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
@@ -49,4 +51,21 @@ std::vector<std::string> VideoTest::Calls(const std::string& prefix) const
         if (c.compare(0, prefix.size(), prefix) == 0)
             out.push_back(c);
     return out;
+}
+
+int ShownFixtureFrame(const MovieTexture& movie, int frames)
+{
+    const int red = PixelOf(movie.BufferRow(movie.GetDataHeight() - 1)[0]).r;
+    int best = -1, bestError = 1000;
+    for (int i = 0; i < frames; ++i)
+    {
+        std::uint8_t r, g, b;
+        BaseVideoTexture::ConvertPixel(FixtureFrameLuma(i), 128, 128, r, g, b);
+        if (std::abs(int(r) - red) < bestError)
+        {
+            bestError = std::abs(int(r) - red);
+            best = i;
+        }
+    }
+    return best;
 }

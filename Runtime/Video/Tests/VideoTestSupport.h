@@ -38,6 +38,10 @@ protected:
     std::vector<Object*> made;
 };
 
+// The flat fixture frame (of `frames`) whose luma gives the red of the
+// picture's first pixel in the buffer's top row.
+int ShownFixtureFrame(const MovieTexture& movie, int frames);
+
 // Bytes A, R, G, B of an ARGB32 buffer pixel.
 struct Argb
 {
