@@ -168,6 +168,21 @@ TEST(KitMemory, TheCallbacksSeeEveryBlockOfTheKit)
     EXPECT_EQ(FMOD_Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr, 0), FMOD_OK);
 }
 
+// An endless mono 48 kHz float stream read through the callback.
+FMOD_CREATESOUNDEXINFO MonoFloatUserStream(FMOD_SOUND_PCMREADCALLBACK read, void* userData, unsigned decodeBuffer)
+{
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.length = 0xFFFFFFFFu;
+    info.numchannels = 1;
+    info.defaultfrequency = 48000;
+    info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+    info.decodebuffersize = decodeBuffer;
+    info.pcmreadcallback = read;
+    info.userdata = userData;
+    return info;
+}
+
 // A user stream whose data comes in late: silence meanwhile, then the data
 // from where it was.
 struct LateData
@@ -200,15 +215,7 @@ FMOD_RESULT LateRead(FMOD::Sound* sound, void* data, unsigned bytes)
 TEST_F(LoopbackKit, AUserStreamThatIsNotReadyGivesSilenceAndKeepsItsPlace)
 {
     LateData late;
-    FMOD_CREATESOUNDEXINFO info = {};
-    info.cbsize = sizeof(info);
-    info.length = 0xFFFFFFFFu;
-    info.numchannels = 1;
-    info.defaultfrequency = 48000;
-    info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-    info.decodebuffersize = 65536;
-    info.pcmreadcallback = &LateRead;
-    info.userdata = &late;
+    FMOD_CREATESOUNDEXINFO info = MonoFloatUserStream(&LateRead, &late, 65536);
     FMOD::Sound* sound = nullptr;
     ASSERT_EQ(system->createSound(nullptr, FMOD_OPENUSER | FMOD_CREATESTREAM | FMOD_2D, &info, &sound), FMOD_OK);
     FMOD::Channel* channel = nullptr;
@@ -250,14 +257,7 @@ TEST_F(LoopbackKit, AUserStreamReadsAheadNoFurtherThanTheDecodeBufferItAsksFor)
     {
         SCOPED_TRACE(c.decodeBuffer);
         gFramesRead = 0;
-        FMOD_CREATESOUNDEXINFO info = {};
-        info.cbsize = sizeof(info);
-        info.length = 0xFFFFFFFFu;
-        info.numchannels = 1;
-        info.defaultfrequency = 48000;
-        info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
-        info.decodebuffersize = c.decodeBuffer;
-        info.pcmreadcallback = &CountingRead;
+        FMOD_CREATESOUNDEXINFO info = MonoFloatUserStream(&CountingRead, nullptr, c.decodeBuffer);
         FMOD::Sound* sound = nullptr;
         ASSERT_EQ(system->createSound(nullptr, FMOD_OPENUSER | FMOD_CREATESTREAM | FMOD_2D, &info, &sound), FMOD_OK);
         FMOD::Channel* channel = nullptr;
