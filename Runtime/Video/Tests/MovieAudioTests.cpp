@@ -140,13 +140,21 @@ TEST_F(MovieAudio, PicturesKeepToTheAudioClockAndItToTheHeardSoundTrack)
         for (int step = 0; step < 80; ++step)
         {
             gVideoTestClock += 0.02;
+            // The kit's stream thread moves the audio clock on while the
+            // update runs, so the picture is checked against the clock on
+            // both sides of it.
+            const double before = movie.GetMoviePlayback().GetMovieTime(true);
             BaseVideoTexture::UpdateVideoTextures();
             if (movie.DidUpdateThisFrame())
             {
                 const double t = movie.GetMoviePlayback().GetMovieTime(true);
                 // The first picture is shown as playback starts, whatever the clock says.
                 if (checked > 0)
-                    EXPECT_NEAR(std::floor(25.0 * t), ShownFixtureFrame(movie, 50), 1.0) << "at " << t << " s";
+                {
+                    const int shown = ShownFixtureFrame(movie, 50);
+                    EXPECT_GE(shown, std::floor(25.0 * before) - 1.0) << "at " << before << "–" << t << " s";
+                    EXPECT_LE(shown, std::floor(25.0 * t) + 1.0) << "at " << before << "–" << t << " s";
+                }
                 unsigned heard = 0;
                 ASSERT_EQ(FMOD_OK, channel->getPosition(&heard, FMOD_TIMEUNIT_PCM));
                 const double ahead = t - heard / 44100.0;
