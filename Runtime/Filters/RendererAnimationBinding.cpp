@@ -9,6 +9,9 @@
 #include <climits>
 #include <cstring>
 
+using TovixEngine::Animation::GetBoundCurveSlot;
+using TovixEngine::Animation::SetBoundCurveSlot;
+
 namespace
 {
 const uint32_t kNameMask = 0x0FFFFFFFu;
@@ -86,24 +89,24 @@ bool RendererAnimationBinding::GenerateBinding(const std::string& attribute, boo
 
 int RendererAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundCurve& bound) const
 {
-    bound.targetValueSlot = binding.attribute;
+    SetBoundCurveSlot(bound, binding.attribute);
     return ClassID(Material);
 }
 
 int RendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
 {
     Renderer* renderer = TargetRenderer(bound);
-    if (renderer == nullptr || bound.targetValueSlot >= uint32_t(renderer->GetMaterialCount()))
+    if (renderer == nullptr || GetBoundCurveSlot(bound) >= uint32_t(renderer->GetMaterialCount()))
         return 0;
-    return renderer->GetMaterial(int(bound.targetValueSlot)).GetInstanceID();
+    return renderer->GetMaterial(int(GetBoundCurveSlot(bound))).GetInstanceID();
 }
 
 void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int instanceID) const
 {
     Renderer* renderer = TargetRenderer(bound);
-    if (renderer == nullptr || bound.targetValueSlot >= uint32_t(renderer->GetMaterialCount()))
+    if (renderer == nullptr || GetBoundCurveSlot(bound) >= uint32_t(renderer->GetMaterialCount()))
         return;
-    renderer->SetMaterial(PPtr<Tovix::Material>(instanceID), int(bound.targetValueSlot));
+    renderer->SetMaterial(PPtr<Tovix::Material>(instanceID), int(GetBoundCurveSlot(bound)));
 }
 
 // ---- Material property values --------------------------------------------------
@@ -136,7 +139,7 @@ int RendererMaterialAnimationBinding::BindValue(Object&, const GenericBinding& b
 {
     Tessaline::FastPropertyName name;
     name.InitBy28BitHash(binding.attribute & kNameMask);
-    bound.targetValueSlot = (uint32_t(name.index) & kNameMask) | (binding.attribute & ~kNameMask);
+    SetBoundCurveSlot(bound, (uint32_t(name.index) & kNameMask) | (binding.attribute & ~kNameMask));
     return kBindFloatValueType;
 }
 
@@ -145,7 +148,7 @@ float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) c
     Renderer* renderer = TargetRenderer(bound);
     if (renderer == nullptr)
         return 0.0f;
-    const uint32_t slot = bound.targetValueSlot;
+    const uint32_t slot = GetBoundCurveSlot(bound);
     Tessaline::FastPropertyName name;
     name.index = int(slot & kNameMask);
     const int component = int((slot >> kComponentShift) & 3u);
@@ -185,7 +188,7 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
     Renderer* renderer = TargetRenderer(bound);
     if (renderer == nullptr)
         return;
-    const uint32_t slot = bound.targetValueSlot;
+    const uint32_t slot = GetBoundCurveSlot(bound);
     const int32_t name = int32_t(slot & kNameMask);
     const uint8_t component = uint8_t((slot >> kComponentShift) & 3u);
     MaterialPropertyBlock& block = renderer->GetPropertyBlockRememberToUpdateHash();

@@ -12,6 +12,9 @@
 const char* const kBlendShapePrefix = "blendShape.";
 const char* const kBlendShapeSerializedPropertyPath = "m_BlendShapeWeights.Array.data[";
 
+using TovixEngine::Animation::GetBoundCurveSlot;
+using TovixEngine::Animation::SetBoundCurveSlot;
+
 namespace
 {
 bool StartsWith(const char* text, const char* prefix)
@@ -30,13 +33,13 @@ public:
     float GetFloatValue(const BoundCurve& bound) const override
     {
         SkinnedMeshRenderer* renderer = AsRenderer(bound.targetObject);
-        return renderer != nullptr ? renderer->GetBlendShapeWeight(unsigned(bound.targetValueSlot)) : 0.0f;
+        return renderer != nullptr ? renderer->GetBlendShapeWeight(unsigned(GetBoundCurveSlot(bound))) : 0.0f;
     }
 
     void SetFloatValue(const BoundCurve& bound, float value) const override
     {
         if (SkinnedMeshRenderer* renderer = AsRenderer(bound.targetObject))
-            renderer->SetBlendShapeWeight(unsigned(bound.targetValueSlot), value);
+            renderer->SetBlendShapeWeight(unsigned(GetBoundCurveSlot(bound)), value);
     }
 
     void SetPPtrValue(const BoundCurve&, int) const override {}
@@ -59,7 +62,7 @@ public:
         const int channel = GetChannelIndex(mesh->GetBlendShapeData(), binding.attribute);
         if (channel < 0)
             return -1;
-        outBound.targetValueSlot = uint32_t(channel);
+        SetBoundCurveSlot(outBound, uint32_t(channel));
         return kBindFloatValueType;
     }
 
@@ -84,7 +87,7 @@ public:
 
     std::string CurveAttributeToSerializedPath(const BoundCurve& bound) const override
     {
-        return std::string(kBlendShapeSerializedPropertyPath) + std::to_string(bound.targetValueSlot) + "]";
+        return std::string(kBlendShapeSerializedPropertyPath) + std::to_string(GetBoundCurveSlot(bound)) + "]";
     }
 };
 
