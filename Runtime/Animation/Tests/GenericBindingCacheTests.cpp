@@ -235,6 +235,26 @@ TEST_F(BindingCache, CustomTypesComeFromTheRegistry)
     EXPECT_FALSE(Anim::SetBoundCurveFloatValue(bound, 0.75f)) << "custom writes report no change";
     EXPECT_EQ(0.75f, Anim::GetBoundCurveFloatValue(bound));
 
+    // The other registered kinds, by class and curve kind.
+    struct Claim
+    {
+        int classID;
+        const char* attribute;
+        bool isPPtrCurve;
+        int customType;
+    } claims[] = {{ClassID(SkinnedMeshRenderer), "blendShape.Smile", false, 20},
+                  {ClassID(MeshRenderer), "m_Materials.Array.data[1]", true, 21},
+                  {ClassID(MeshRenderer), "m_Materials.Array.data[1]", false, 0},
+                  {ClassID(BindingProbe), "material._Glow", false, 0}};
+    for (const Claim& claim : claims)
+    {
+        GenericBinding claimed;
+        Anim::GenericAnimationBindingCache::CreateGenericBinding("Arm", claim.classID, 0, claim.attribute,
+                                                                claim.isPPtrCurve, claimed);
+        EXPECT_EQ(claim.customType, claimed.customType) << claim.attribute;
+        EXPECT_EQ(Hash("Arm"), claimed.path);
+    }
+
     GenericBinding muscle;
     Anim::GenericAnimationBindingCache::CreateGenericBinding("", 95, 0, "Spine Front-Back", false, muscle);
     EXPECT_EQ(8, muscle.customType);
