@@ -4,10 +4,14 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/Interfaces/GenericAnimationBindingCache.h"
 #include "Runtime/Shaders/Assets/Material.h"
 
 #include <climits>
 #include <cstring>
+
+using TovixEngine::Animation::GetBoundCurveSlot;
+using TovixEngine::Animation::SetBoundCurveSlot;
 
 namespace
 {
@@ -17,6 +21,8 @@ const uint32_t kColorBit = 1u << 30;
 const uint32_t kFloatBit = 1u << 31;
 const char kMaterialSlotPrefix[] = "m_Materials.Array.data[";
 const char kMaterialPropertyPrefix[] = "material.";
+const int kMaterialSlotCustomType = 21;
+const int kMaterialPropertyCustomType = 22;
 
 RendererAnimationBinding* s_MaterialSlots = nullptr;
 RendererMaterialAnimationBinding* s_MaterialProperties = nullptr;
@@ -86,24 +92,24 @@ bool RendererAnimationBinding::GenerateBinding(const std::string& attribute, boo
 
 int RendererAnimationBinding::BindValue(Object&, const GenericBinding& binding, BoundCurve& bound) const
 {
-    bound.targetValueSlot = binding.attribute;
+    SetBoundCurveSlot(bound, binding.attribute);
     return ClassID(Material);
 }
 
 int RendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
 {
     Renderer* renderer = TargetRenderer(bound);
-    if (renderer == nullptr || bound.targetValueSlot >= uint32_t(renderer->GetMaterialCount()))
+    if (renderer == nullptr || GetBoundCurveSlot(bound) >= uint32_t(renderer->GetMaterialCount()))
         return 0;
-    return renderer->GetMaterial(int(bound.targetValueSlot)).GetInstanceID();
+    return renderer->GetMaterial(int(GetBoundCurveSlot(bound))).GetInstanceID();
 }
 
 void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int instanceID) const
 {
     Renderer* renderer = TargetRenderer(bound);
-    if (renderer == nullptr || bound.targetValueSlot >= uint32_t(renderer->GetMaterialCount()))
+    if (renderer == nullptr || GetBoundCurveSlot(bound) >= uint32_t(renderer->GetMaterialCount()))
         return;
-    renderer->SetMaterial(PPtr<Tovix::Material>(instanceID), int(bound.targetValueSlot));
+    renderer->SetMaterial(PPtr<Tovix::Material>(instanceID), int(GetBoundCurveSlot(bound)));
 }
 
 // ---- Material property values --------------------------------------------------
@@ -136,7 +142,7 @@ int RendererMaterialAnimationBinding::BindValue(Object&, const GenericBinding& b
 {
     Tessaline::FastPropertyName name;
     name.InitBy28BitHash(binding.attribute & kNameMask);
-    bound.targetValueSlot = (uint32_t(name.index) & kNameMask) | (binding.attribute & ~kNameMask);
+    SetBoundCurveSlot(bound, (uint32_t(name.index) & kNameMask) | (binding.attribute & ~kNameMask));
     return kBindFloatValueType;
 }
 
@@ -145,7 +151,7 @@ float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) c
     Renderer* renderer = TargetRenderer(bound);
     if (renderer == nullptr)
         return 0.0f;
-    const uint32_t slot = bound.targetValueSlot;
+    const uint32_t slot = GetBoundCurveSlot(bound);
     Tessaline::FastPropertyName name;
     name.index = int(slot & kNameMask);
     const int component = int((slot >> kComponentShift) & 3u);
@@ -185,7 +191,7 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, fl
     Renderer* renderer = TargetRenderer(bound);
     if (renderer == nullptr)
         return;
-    const uint32_t slot = bound.targetValueSlot;
+    const uint32_t slot = GetBoundCurveSlot(bound);
     const int32_t name = int32_t(slot & kNameMask);
     const uint8_t component = uint8_t((slot >> kComponentShift) & 3u);
     MaterialPropertyBlock& block = renderer->GetPropertyBlockRememberToUpdateHash();
@@ -206,10 +212,15 @@ void InitializeRendererAnimationBindingInterface()
         return;
     s_MaterialSlots = TOVIX_NEW(RendererAnimationBinding(), kMemAnimation);
     s_MaterialProperties = TOVIX_NEW(RendererMaterialAnimationBinding(), kMemAnimation);
+    GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(Renderer), kMaterialSlotCustomType, s_MaterialSlots);
+    GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(Renderer), kMaterialPropertyCustomType,
+                                                            s_MaterialProperties);
 }
 
 void CleanupRendererAnimationBindingInterface()
 {
+    GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(Renderer), kMaterialSlotCustomType, nullptr);
+    GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(Renderer), kMaterialPropertyCustomType, nullptr);
     TOVIX_DELETE(s_MaterialSlots, kMemAnimation);
     TOVIX_DELETE(s_MaterialProperties, kMemAnimation);
     s_MaterialSlots = nullptr;

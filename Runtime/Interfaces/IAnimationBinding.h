@@ -31,11 +31,26 @@ struct GenericBinding
 // A binding resolved against one target.
 struct BoundCurve
 {
-    uint32_t targetValueSlot = 0; // the bound target index, in the binding's own encoding
-    uint8_t customType = 0;
+    // The animated value inside the target (a float, a bool byte, a managed
+    // reference slot), or whatever a custom binding chose to keep there.
+    void* targetPtr = nullptr;
+    // 0 unbound, 5 float member, 6 bool member, 7 GameObject active flag,
+    // 9 script reference field, 20-24 a custom binding type.
+    int32_t targetType = 0;
     IAnimationBinding* customBinding = nullptr;
     Object* targetObject = nullptr;
 };
+static_assert(sizeof(void*) != 8 || sizeof(BoundCurve) == 32, "a bound curve is four words");
+
+// For custom bindings that keep an index rather than an address.
+inline uint32_t GetBoundCurveSlot(const BoundCurve& bound)
+{
+    return uint32_t(reinterpret_cast<uintptr_t>(bound.targetPtr));
+}
+inline void SetBoundCurveSlot(BoundCurve& bound, uint32_t slot)
+{
+    bound.targetPtr = reinterpret_cast<void*>(uintptr_t(slot));
+}
 } // namespace Animation
 } // namespace TovixEngine
 

@@ -3,6 +3,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshBlendShape.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Interfaces/GenericAnimationBindingCache.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
 
 #include <cerrno>
@@ -11,6 +12,9 @@
 
 const char* const kBlendShapePrefix = "blendShape.";
 const char* const kBlendShapeSerializedPropertyPath = "m_BlendShapeWeights.Array.data[";
+
+using TovixEngine::Animation::GetBoundCurveSlot;
+using TovixEngine::Animation::SetBoundCurveSlot;
 
 namespace
 {
@@ -30,13 +34,13 @@ public:
     float GetFloatValue(const BoundCurve& bound) const override
     {
         SkinnedMeshRenderer* renderer = AsRenderer(bound.targetObject);
-        return renderer != nullptr ? renderer->GetBlendShapeWeight(unsigned(bound.targetValueSlot)) : 0.0f;
+        return renderer != nullptr ? renderer->GetBlendShapeWeight(unsigned(GetBoundCurveSlot(bound))) : 0.0f;
     }
 
     void SetFloatValue(const BoundCurve& bound, float value) const override
     {
         if (SkinnedMeshRenderer* renderer = AsRenderer(bound.targetObject))
-            renderer->SetBlendShapeWeight(unsigned(bound.targetValueSlot), value);
+            renderer->SetBlendShapeWeight(unsigned(GetBoundCurveSlot(bound)), value);
     }
 
     void SetPPtrValue(const BoundCurve&, int) const override {}
@@ -59,7 +63,7 @@ public:
         const int channel = GetChannelIndex(mesh->GetBlendShapeData(), binding.attribute);
         if (channel < 0)
             return -1;
-        outBound.targetValueSlot = uint32_t(channel);
+        SetBoundCurveSlot(outBound, uint32_t(channel));
         return kBindFloatValueType;
     }
 
@@ -84,21 +88,26 @@ public:
 
     std::string CurveAttributeToSerializedPath(const BoundCurve& bound) const override
     {
-        return std::string(kBlendShapeSerializedPropertyPath) + std::to_string(bound.targetValueSlot) + "]";
+        return std::string(kBlendShapeSerializedPropertyPath) + std::to_string(GetBoundCurveSlot(bound)) + "]";
     }
 };
 
 BlendshapePropertyBinding* gBinding = nullptr;
+const int kBlendShapeCustomType = 20;
 } // namespace
 
 void InitializeBlendShapeAnimationBindingInterface()
 {
     if (gBinding == nullptr)
         gBinding = new BlendshapePropertyBinding();
+    GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(SkinnedMeshRenderer), kBlendShapeCustomType,
+                                                            gBinding);
 }
 
 void CleanupBlendShapeAnimationBindingInterface()
 {
+    GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(SkinnedMeshRenderer), kBlendShapeCustomType,
+                                                            nullptr);
     delete gBinding;
     gBinding = nullptr;
 }

@@ -130,7 +130,7 @@ TEST_F(RendererAnimationBindingTest, MaterialSlotsSwapWithinTheMaterialCount)
     BoundCurve bound;
     bound.targetObject = &r;
     EXPECT_EQ(ClassID(Material), slots.BindValue(r, generic, bound));
-    EXPECT_EQ(1u, bound.targetValueSlot);
+    EXPECT_EQ(1u, TovixEngine::Animation::GetBoundCurveSlot(bound));
     EXPECT_EQ(b->GetInstanceID(), slots.GetPPtrValue(bound));
     slots.SetPPtrValue(bound, c->GetInstanceID());
     EXPECT_EQ(c->GetInstanceID(), r.GetMaterial(1).GetInstanceID());
@@ -154,8 +154,8 @@ TEST_F(RendererAnimationBindingTest, PropertyValuesGoToTheRenderersOverridesOnly
     BoundCurve alpha;
     alpha.targetObject = &animated;
     EXPECT_EQ(int(kBindFloatValueType), properties.BindValue(animated, generic, alpha));
-    EXPECT_EQ(uint32_t(Name("_Color").index), alpha.targetValueSlot & 0x0FFFFFFFu);
-    EXPECT_EQ(3u << 28 | kColorBit, alpha.targetValueSlot & 0xF0000000u);
+    EXPECT_EQ(uint32_t(Name("_Color").index), TovixEngine::Animation::GetBoundCurveSlot(alpha) & 0x0FFFFFFFu);
+    EXPECT_EQ(3u << 28 | kColorBit, TovixEngine::Animation::GetBoundCurveSlot(alpha) & 0xF0000000u);
 
     // Before any override the first material that has it answers, past the empty slot.
     EXPECT_FLOAT_EQ(0.25f, properties.GetFloatValue(alpha));

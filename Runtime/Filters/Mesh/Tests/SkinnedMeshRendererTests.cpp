@@ -361,7 +361,7 @@ TEST_F(SkinnedMeshTest, BlendShapeCurvesBindByTheChannelNameHash)
     bound.targetObject = &r;
     ASSERT_TRUE(binding->GenerateBinding("blendShape.Smile", false, generic));
     EXPECT_EQ(kBindFloatValueType, binding->BindValue(r, generic, bound));
-    EXPECT_EQ(0u, bound.targetValueSlot);
+    EXPECT_EQ(0u, TovixEngine::Animation::GetBoundCurveSlot(bound));
     binding->SetFloatValue(bound, 30.0f);
     EXPECT_EQ(30.0f, r.GetBlendShapeWeight(0));
     EXPECT_EQ(30.0f, binding->GetFloatValue(bound));
@@ -379,7 +379,7 @@ TEST_F(SkinnedMeshTest, BlendShapeCurvesBindByTheChannelNameHash)
                  {"m_Materials.Array.data[0]", ""}};
     for (const PathCase& p : paths)
         EXPECT_EQ(p.attribute, binding->SerializedPropertyPathToCurveAttribute(r, p.path)) << p.path;
-    bound.targetValueSlot = 0;
+    TovixEngine::Animation::SetBoundCurveSlot(bound, 0);
     EXPECT_EQ("m_BlendShapeWeights.Array.data[0]", binding->CurveAttributeToSerializedPath(bound));
 
     r.SetMesh(nullptr);
