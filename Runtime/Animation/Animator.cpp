@@ -136,7 +136,8 @@ void Animator::Deactivate(DeactivateOperation operation)
 
 void Animator::AddToManager()
 {
-    GetAnimatorManager().AddAnimator(*this);
+    if (GetAnimatorManagerPtr() != nullptr)
+        GetAnimatorManager().AddAnimator(*this);
 }
 
 void Animator::RemoveFromManager()
@@ -277,6 +278,19 @@ int Animator::ComputeNestingDepth() const
     return depth;
 }
 
+// An Animator bound above others makes them inner ones: their depths are
+// taken again, so their writes move to a later group.
+void Animator::RefreshNestingBelow(Transform& transform)
+{
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+    {
+        Transform& child = transform.GetChild(i);
+        if (Animator* inner = child.GetGameObject().QueryComponent<Animator>())
+            inner->m_NestingDepth = inner->ComputeNestingDepth();
+        RefreshNestingBelow(child);
+    }
+}
+
 void Animator::CreateObject()
 {
     Tovix::GameObject* go = GetGameObjectPtr();
@@ -303,6 +317,7 @@ void Animator::CreateObject()
             SetupControllerKinemarDataSet(constant, bindings, m_Allocator, m_EvaluationDataSet);
     }
     m_NestingDepth = ComputeNestingDepth();
+    RefreshNestingBelow(go->GetTransform());
     if (pushed)
         pop_allocation_root();
 }

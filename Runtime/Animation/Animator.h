@@ -242,6 +242,7 @@ private:
     void CollectContainedRenderers(Transform& transform);
     static void VisibilityCallback(void* userData, void* sender, int eventKind);
     int ComputeNestingDepth() const;
+    static void RefreshNestingBelow(Transform& transform);
 
     // The parameter's slot when it exists and is initialised.
     GetSetValueResult FindParameter(std::uint32_t id, std::int32_t& valueIndex) const;
