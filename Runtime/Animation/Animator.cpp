@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
@@ -244,6 +245,36 @@ bool Animator::Prepare()
 int Animator::GetLayerCount() const
 {
     return IsInitialize() ? int(m_EvaluationDataSet.m_ControllerConstant->m_LayerCount) : 0;
+}
+
+std::vector<PPtr<AnimationClip>> Animator::GetAnimationClips() const
+{
+    RuntimeAnimatorController* controller = m_Controller;
+    return controller != nullptr ? controller->GetAnimationClips() : std::vector<PPtr<AnimationClip>>();
+}
+
+AnimatorController* Animator::GetAnimatorController() const
+{
+    RuntimeAnimatorController* controller = m_Controller;
+    return controller != nullptr && controller->IsDerivedFrom(ClassID(AnimatorController))
+               ? static_cast<AnimatorController*>(controller)
+               : nullptr;
+}
+
+AnimatorOverrideController* Animator::GetAnimatorOverrideController() const
+{
+    RuntimeAnimatorController* controller = m_Controller;
+    return controller != nullptr && controller->IsDerivedFrom(ClassID(AnimatorOverrideController))
+               ? static_cast<AnimatorOverrideController*>(controller)
+               : nullptr;
+}
+
+const skeleton::SkeletonPose* Animator::GetGlobalSpaceSkeletonPose() const
+{
+    const KinemarDataSet& set = m_EvaluationDataSet;
+    if (set.m_AvatarConstant == nullptr || set.m_AvatarMemory == nullptr || !set.m_AvatarMemory->m_SkeletonPoseOutputReady)
+        return nullptr;
+    return set.m_AvatarOutput->m_SkeletonPoseOutput;
 }
 
 bool Animator::IsHuman() const

@@ -20,6 +20,9 @@
 #include "Runtime/kinemar/memory/ChainedAllocator.h"
 #include "Runtime/kinemar/memory/KinemarAllocator.h"
 
+class AnimationClip;
+class AnimatorController;
+class AnimatorOverrideController;
 class Avatar;
 class Renderer;
 class RuntimeAnimatorController;
@@ -28,6 +31,10 @@ class Transform;
 namespace kinemar
 {
 struct ValueArray;
+namespace skeleton
+{
+struct SkeletonPose;
+}
 namespace animation
 {
 struct AvatarConstant;
@@ -152,6 +159,12 @@ public:
 
     // ---- Small queries
     int GetLayerCount() const;
+    std::vector<PPtr<AnimationClip>> GetAnimationClips() const;
+    // The controller when it is of that class, else null.
+    AnimatorController* GetAnimatorController() const;
+    AnimatorOverrideController* GetAnimatorOverrideController() const;
+    // The output pose once a write has made it, else null.
+    const kinemar::skeleton::SkeletonPose* GetGlobalSpaceSkeletonPose() const;
     bool IsHuman() const;
     bool GetVisible() const { return m_Visible; }
     float GetSpeed() const { return m_Speed; }

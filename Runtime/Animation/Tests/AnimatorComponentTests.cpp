@@ -433,3 +433,17 @@ TEST_F(Component, WarningTextsAndMuscleValues)
     EXPECT_FALSE(animator.GetMuscleValue(Hash("Spine Front-Back"), &value)) << "no avatar";
     EXPECT_EQ(0.0f, value);
 }
+
+TEST_F(Component, ControllerAccessorsAnswerByClass)
+{
+    Tovix::GameObject& go = NewGameObject("Actor");
+    AnimatorController& controller = OneStateController();
+    Animator& animator = AddAnimator(go, &controller);
+    EXPECT_EQ(&controller, animator.GetAnimatorController());
+    EXPECT_EQ(nullptr, animator.GetAnimatorOverrideController());
+    EXPECT_EQ(1u, animator.GetAnimationClips().size());
+    EXPECT_EQ(nullptr, animator.GetGlobalSpaceSkeletonPose()) << "no write has made a pose";
+    animator.SetRuntimeAnimatorController(nullptr);
+    EXPECT_EQ(nullptr, animator.GetAnimatorController());
+    EXPECT_TRUE(animator.GetAnimationClips().empty());
+}
