@@ -262,6 +262,13 @@ TEST_F(Component, ManagerListsSwapRemoveAndFollowTheUpdateMode)
     EXPECT_EQ(1u, list.size());
     EXPECT_EQ(0, animators[2]->GetUpdateListIndex());
 
+    {
+        LogCapture capture;
+        manager.AddAnimator(*animators[2]);
+        EXPECT_NE(std::string::npos, capture.Stop().find("already in a manager list"));
+    }
+    EXPECT_EQ(1u, list.size()) << "a listed Animator is not added twice";
+
     animators[2]->SetEnabled(false);
     EXPECT_FALSE(animators[2]->IsInManagerList());
     animators[2]->SetEnabled(true);
@@ -446,4 +453,15 @@ TEST_F(Component, ControllerAccessorsAnswerByClass)
     animator.SetRuntimeAnimatorController(nullptr);
     EXPECT_EQ(nullptr, animator.GetAnimatorController());
     EXPECT_TRUE(animator.GetAnimationClips().empty());
+}
+
+TEST_F(Component, CullingByRenderersWithoutRenderersIsInvisible)
+{
+    Tovix::GameObject& go = NewGameObject("Actor");
+    Animator& animator = AddAnimator(go, &OneStateController());
+    EXPECT_TRUE(animator.GetVisible()) << "culling off";
+    animator.SetCullingMode(Animator::kCullingByRenderers);
+    EXPECT_FALSE(animator.GetVisible()) << "no renderer below";
+    animator.SetCullingMode(Animator::kCullingOff);
+    EXPECT_TRUE(animator.GetVisible());
 }
