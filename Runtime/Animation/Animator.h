@@ -213,6 +213,8 @@ public:
                               bool doRetargetIKWrite, float unscaledDeltaTime);
     // Both passes on this Animator alone (scripts).
     void Update(float deltaTime);
+    // The state machines alone, building the data set first when needed.
+    void EvaluateSM();
     bool IsPlayingBack() const { return m_RecorderMode == kRecorderPlayback || IsAutoPlayingBack(); }
     bool IsAutoPlayingBack() const { return m_RecorderMode == kRecorderRecord && m_Speed < 0; }
     // True while a pass runs: another pass, or Update, is refused meanwhile.

@@ -69,9 +69,12 @@ void RunGroup(const ProfilerInformation& sample, const std::vector<Animator*>& a
     }
     JobScheduler& scheduler = *present;
     const JobScheduler::JobGroupID group = scheduler.BeginGroup(int(animators.size()));
+    // A refused group or job (logged by the scheduler) still runs, here.
     for (Animator* animator : animators)
-        scheduler.SubmitJob(group, job, animator, nullptr);
-    scheduler.WaitForGroup(group);
+        if (group == -1 || !scheduler.SubmitJob(group, job, animator, nullptr))
+            job(animator);
+    if (group != -1)
+        scheduler.WaitForGroup(group);
 }
 
 // An Animator under another may have Transforms the outer one also binds:
@@ -237,6 +240,15 @@ void Animator::UpdateAvatars(Animator** animators, unsigned count, float deltaTi
             animator->ApplyMainThreadWrites(deltaTime == 0);
         }
     }
+}
+
+void Animator::EvaluateSM()
+{
+    if (!Prepare())
+        return;
+    KinemarDataSet& set = m_EvaluationDataSet;
+    EvaluateAvatarSM(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory,
+                     set.m_AvatarWorkspace, set.m_ControllerConstant, set.m_AnimationSetBindings->animationSet);
 }
 
 void Animator::InitStep(float deltaTime)
