@@ -283,11 +283,6 @@ bool Animator::IsHuman() const
     return avatar != nullptr && avatar->IsHuman();
 }
 
-bool Animator::IsHumanDataSet() const
-{
-    return m_EvaluationDataSet.m_AvatarConstant != nullptr && m_EvaluationDataSet.m_AvatarConstant->IsHuman();
-}
-
 ControllerWorkspace* Animator::GetControllerWorkspace() const
 {
     AvatarWorkspace* workspace = m_EvaluationDataSet.m_AvatarWorkspace;

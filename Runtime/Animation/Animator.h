@@ -11,6 +11,7 @@
 // builds it again. Everything here runs on the main thread while no job
 // group is in flight; the jobs touch only their own Animator's data set.
 #include <cstdint>
+#include <string>
 #include <vector>
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -242,7 +243,6 @@ private:
     static void* AvatarIKAndEndStepStatic(void* animator);
     static void* AvatarWriteStepStatic(void* animator);
     bool HasRootMotionInternal() const;
-    bool IsHumanDataSet() const;
     kinemar::animation::ControllerWorkspace* GetControllerWorkspace() const;
 
     void SetupAvatarKinemarDataSet(const kinemar::animation::AvatarConstant* avatar,
