@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/Interfaces/GenericAnimationBindingCache.h"
 #include "Runtime/Shaders/Assets/Material.h"
 
 #include <climits>
@@ -20,6 +21,8 @@ const uint32_t kColorBit = 1u << 30;
 const uint32_t kFloatBit = 1u << 31;
 const char kMaterialSlotPrefix[] = "m_Materials.Array.data[";
 const char kMaterialPropertyPrefix[] = "material.";
+const int kMaterialSlotCustomType = 21;
+const int kMaterialPropertyCustomType = 22;
 
 RendererAnimationBinding* s_MaterialSlots = nullptr;
 RendererMaterialAnimationBinding* s_MaterialProperties = nullptr;
@@ -209,10 +212,15 @@ void InitializeRendererAnimationBindingInterface()
         return;
     s_MaterialSlots = TOVIX_NEW(RendererAnimationBinding(), kMemAnimation);
     s_MaterialProperties = TOVIX_NEW(RendererMaterialAnimationBinding(), kMemAnimation);
+    GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(Renderer), kMaterialSlotCustomType, s_MaterialSlots);
+    GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(Renderer), kMaterialPropertyCustomType,
+                                                            s_MaterialProperties);
 }
 
 void CleanupRendererAnimationBindingInterface()
 {
+    GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(Renderer), kMaterialSlotCustomType, nullptr);
+    GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(Renderer), kMaterialPropertyCustomType, nullptr);
     TOVIX_DELETE(s_MaterialSlots, kMemAnimation);
     TOVIX_DELETE(s_MaterialProperties, kMemAnimation);
     s_MaterialSlots = nullptr;

@@ -1,15 +1,11 @@
 #include "Runtime/Interfaces/GenericAnimationBindingCache.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace
 {
-struct Registration
-{
-    int classID;
-    int customBindingType;
-    IAnimationBinding* binding;
-};
+typedef GenericAnimationBindingCache::Registration Registration;
 
 std::vector<Registration>& Registrations()
 {
@@ -41,4 +37,22 @@ IAnimationBinding* GenericAnimationBindingCache::GetIAnimationBinding(int classI
         if (registration.classID == classID && registration.customBindingType == customBindingType)
             return registration.binding;
     return nullptr;
+}
+
+IAnimationBinding* GenericAnimationBindingCache::GetIAnimationBindingForCustomType(int customBindingType)
+{
+    for (const Registration& registration : Registrations())
+        if (registration.customBindingType == customBindingType)
+            return registration.binding;
+    return nullptr;
+}
+
+int GenericAnimationBindingCache::GetRegistrationCount()
+{
+    return int(Registrations().size());
+}
+
+const GenericAnimationBindingCache::Registration& GenericAnimationBindingCache::GetRegistration(int index)
+{
+    return Registrations()[std::size_t(index)];
 }

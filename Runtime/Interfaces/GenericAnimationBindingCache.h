@@ -15,4 +15,16 @@ public:
     static void RegisterIAnimationBinding(int classID, int customBindingType, IAnimationBinding* binding);
     // Null when nothing is registered for the pair.
     static IAnimationBinding* GetIAnimationBinding(int classID, int customBindingType);
+    // The binding serving a custom type, whichever class registered it; null when none.
+    static IAnimationBinding* GetIAnimationBindingForCustomType(int customBindingType);
+
+    // The registrations in registration order.
+    struct Registration
+    {
+        int classID;
+        int customBindingType;
+        IAnimationBinding* binding;
+    };
+    static int GetRegistrationCount();
+    static const Registration& GetRegistration(int index);
 };

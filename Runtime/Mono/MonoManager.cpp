@@ -17,6 +17,7 @@
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/DazuRavodorud.h"
@@ -248,6 +249,8 @@ int MonoManager::EndReloadAssembly(const DomainReloadingData& data, const dynami
         ErrorString("Object::FindAllDerivedObjects (ClassID(DazuRavodorud), NULL) != 0");
     if (Object::FindAllDerivedObjects(ClassID(MonoScript), nullptr, false) != 0)
         ErrorString("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
+    // Caches keyed by managed classes (the animation binding tables) drop them.
+    GlobalCallbacks::Get().scriptDomainReloaded.Invoke();
     printf_console("- Completed reload, in %6.3f seconds\n", GetTimeSinceStartup() - data.startTime);
     return failed ? kFailedLoadingScriptAssemblies : kEverythingLoaded;
 }

@@ -9,14 +9,18 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/Tests/AnimatorTestSupport.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
+#include "Runtime/kinemar/generic/crc32.h"
 
 #include <gtest/gtest.h>
 
@@ -280,7 +284,7 @@ TEST_F(AnimationScripts, OverrideControllersAnswerScripts)
 
 // A script implementing OnAnimatorMove takes the root motion: it alone is
 // called, and the Animator leaves the Transform where the script left it.
-TEST_F(AnimationScripts, DISABLED_AScriptOnAnimatorMoveIsCalledInsteadOfTheBuiltinMotion)
+TEST_F(AnimationScripts, AScriptOnAnimatorMoveIsCalledInsteadOfTheBuiltinMotion)
 {
     Tovix::GameObject& go = Make("Walker");
     NewGameObject("Hips", &go.GetTransform());
@@ -303,4 +307,122 @@ TEST_F(AnimationScripts, DISABLED_AScriptOnAnimatorMoveIsCalledInsteadOfTheBuilt
     EXPECT_EQ("3", CallProbeText("RootMoverCalls", {}));
     EXPECT_EQ(0.0f, go.GetTransform().GetPosition().x) << "the script moved nothing";
     EXPECT_NEAR(0.1f, animator.GetDeltaPosition().x, 1e-4f) << "the delta is there for the script to read";
+}
+
+// ---- the animation binding cache on script fields -----------------------------------
+
+namespace
+{
+namespace Anim = TovixEngine::Animation;
+
+DazuRavodorud& AddAnimatedFields(Tovix::GameObject& go)
+{
+    static MonoScript* script = nullptr;
+    if (script == nullptr)
+        script = CreateMonoScriptFromScriptingType(GetBindingTestClass("BindingTests.AnimatedFields"));
+    DazuRavodorud* behaviour =
+        static_cast<DazuRavodorud*>(Object::Produce(ClassID(DazuRavodorud), 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->Reset();
+    behaviour->SetEnabled(true);
+    behaviour->SetScript(PPtr<MonoScript>(script));
+    Tovix::GameObject::AddComponentInternal(go, *behaviour);
+    behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return *behaviour;
+}
+
+Anim::GenericBinding ScriptField(const DazuRavodorud& component, const char* field, bool isPPtrCurve)
+{
+    Anim::GenericBinding binding;
+    binding.attribute = kinemar::processCRC32(field);
+    binding.classID = ClassID(DazuRavodorud);
+    binding.script = component.GetScript().GetInstanceID();
+    binding.isPPtrCurve = isPPtrCurve ? 1 : 0;
+    return binding;
+}
+} // namespace
+
+TEST_F(AnimationScripts, ScriptFieldsBindByOffsetAndResolveThroughTheirComponent)
+{
+    Tovix::GameObject& go = Make("Fields");
+    DazuRavodorud& fields = AddAnimatedFields(go);
+    ASSERT_NE(nullptr, fields.GetInstance());
+    Tovix::GameObject& lamp = Make("Lamp");
+    Object* light = AddComponent(lamp, ClassID(Light));
+    ASSERT_NE(nullptr, light);
+    Anim::GenericAnimationBindingCache& cache = Anim::GetGenericAnimationBindingCache();
+    Transform& at = go.GetTransform();
+
+    Anim::BoundCurve speed, flag, target;
+    ASSERT_EQ(kBindFloatValueType, cache.BindGeneric(ScriptField(fields, "speed", false), at, speed));
+    EXPECT_EQ(Anim::kBindTypeFloat, speed.targetType);
+    EXPECT_EQ(&fields, speed.targetObject);
+    EXPECT_TRUE(Anim::IsManagedMemberTarget(speed)) << "an offset, not an address the collector may move";
+    ASSERT_EQ(kBindBoolValueType, cache.BindGeneric(ScriptField(fields, "flag", false), at, flag));
+    EXPECT_EQ(Anim::kBindTypeBool, flag.targetType);
+    ASSERT_EQ(ClassID(Light), cache.BindPPtrGeneric(ScriptField(fields, "target", true), at, target));
+    EXPECT_EQ(Anim::kBindTypeScriptObjectReference, target.targetType);
+
+    CallProbe("Churn", {});
+    EXPECT_TRUE(Anim::SetBoundCurveFloatValue(speed, 2.5f));
+    EXPECT_TRUE(Anim::SetBoundCurveFloatValue(flag, -0.002f));
+    EXPECT_TRUE(Anim::SetBoundCurveIntValue(target, light->GetInstanceID()));
+    EXPECT_FALSE(Anim::SetBoundCurveIntValue(target, light->GetInstanceID())) << "the same reference again";
+    CallProbe("Churn", {});
+    EXPECT_EQ("speed=2.5 flag=True target=Lamp plain=0", CallProbeText("AnimatedFieldValues", {fields.GetInstance()}));
+    EXPECT_EQ(2.5f, Anim::GetBoundCurveFloatValue(speed));
+    EXPECT_EQ(light->GetInstanceID(), Anim::GetBoundCurveIntValue(target));
+
+    // The curve's table names any object: one of another class is never stored in a Light field.
+    EXPECT_TRUE(Anim::SetBoundCurveIntValue(target, lamp.GetInstanceID()));
+    EXPECT_EQ(0, Anim::GetBoundCurveIntValue(target));
+    EXPECT_TRUE(Anim::SetBoundCurveIntValue(target, light->GetInstanceID()));
+    EXPECT_TRUE(Anim::SetBoundCurveIntValue(target, 0));
+    EXPECT_EQ("speed=2.5 flag=True target=null plain=0", CallProbeText("AnimatedFieldValues", {fields.GetInstance()}));
+
+    struct Refused
+    {
+        const char* field;
+        bool isPPtrCurve;
+    } refused[] = {
+        {"other", true},   // a script type
+        {"plain", true},   // a plain managed class
+        {"plain.x", false}, // lives in another managed object
+        {"target", false},
+        {"speed", true},
+        {"m_Enabled", false}, // the script component's own flag is a custom binding's
+        {"missing", false},
+    };
+    for (const Refused& r : refused)
+    {
+        Anim::BoundCurve bound;
+        bound.targetType = 42;
+        const Anim::GenericBinding binding = ScriptField(fields, r.field, r.isPPtrCurve);
+        EXPECT_EQ(kBindFailedValueType, r.isPPtrCurve ? cache.BindPPtrGeneric(binding, at, bound)
+                                                      : cache.BindGeneric(binding, at, bound))
+            << r.field;
+        EXPECT_EQ(0, bound.targetType) << r.field;
+    }
+
+    Anim::GenericBinding noScript = ScriptField(fields, "speed", false);
+    noScript.script = 0;
+    Anim::BoundCurve unbound;
+    EXPECT_EQ(kBindFailedValueType, cache.BindGeneric(noScript, at, unbound));
+}
+
+TEST_F(AnimationScripts, ADomainReloadDropsTheScriptTablesAndTheNextBindRebuildsThem)
+{
+    Tovix::GameObject& go = Make("Reloaded");
+    DazuRavodorud& fields = AddAnimatedFields(go);
+    Anim::GenericAnimationBindingCache& cache = Anim::GetGenericAnimationBindingCache();
+    Anim::BoundCurve bound;
+    ASSERT_EQ(kBindFloatValueType, cache.BindGeneric(ScriptField(fields, "speed", false), go.GetTransform(), bound));
+    ASSERT_EQ(1u, cache.GetScriptMemberTableCount());
+    EXPECT_EQ(GetBindingTestClass("BindingTests.AnimatedFields"), cache.GetScriptMemberTable(0)->scriptClass);
+
+    GlobalCallbacks::Get().scriptDomainReloaded.Invoke();
+    EXPECT_EQ(0u, cache.GetScriptMemberTableCount());
+    ASSERT_EQ(kBindFloatValueType, cache.BindGeneric(ScriptField(fields, "speed", false), go.GetTransform(), bound));
+    EXPECT_EQ(1u, cache.GetScriptMemberTableCount());
+    EXPECT_TRUE(Anim::SetBoundCurveFloatValue(bound, 4.0f));
+    EXPECT_EQ("speed=4 flag=False target=null plain=0", CallProbeText("AnimatedFieldValues", {fields.GetInstance()}));
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshBlendShape.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Interfaces/GenericAnimationBindingCache.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
 
 #include <cerrno>
@@ -92,16 +93,21 @@ public:
 };
 
 BlendshapePropertyBinding* gBinding = nullptr;
+const int kBlendShapeCustomType = 20;
 } // namespace
 
 void InitializeBlendShapeAnimationBindingInterface()
 {
     if (gBinding == nullptr)
         gBinding = new BlendshapePropertyBinding();
+    GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(SkinnedMeshRenderer), kBlendShapeCustomType,
+                                                            gBinding);
 }
 
 void CleanupBlendShapeAnimationBindingInterface()
 {
+    GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(SkinnedMeshRenderer), kBlendShapeCustomType,
+                                                            nullptr);
     delete gBinding;
     gBinding = nullptr;
 }

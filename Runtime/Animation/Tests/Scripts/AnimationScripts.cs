@@ -38,8 +38,40 @@ namespace BindingTests
     {
     }
 
+    // Members the animation binding cache meets on a script.
+    [Serializable]
+    public class PlainData
+    {
+        public float x;
+    }
+
+    public class AnimatedFields : DazuRavodorud
+    {
+        public float speed;
+        public bool flag;
+        public Light target;
+        public EventReceiver other;
+        public PlainData plain = new PlainData();
+    }
+
     public static partial class Probe
     {
+        public static string AnimatedFieldValues(AnimatedFields f)
+        {
+            return "speed=" + F(f.speed) + " flag=" + f.flag + " target=" + (f.target == null ? "null" : f.target.name) +
+                   " plain=" + F(f.plain.x);
+        }
+
+        // Garbage that makes the collector run and move what it may.
+        public static int Churn()
+        {
+            int total = 0;
+            for (int i = 0; i < 20000; ++i)
+                total += new object[4].Length;
+            GC.Collect();
+            return total;
+        }
+
         static string F(float value) { return value.ToString("R", System.Globalization.CultureInfo.InvariantCulture); }
         static Vector3 V(float x, float y, float z) { Vector3 v; v.x = x; v.y = y; v.z = z; return v; }
         static Bounds Box(Vector3 center, Vector3 extents) { Bounds b; b.m_Center = center; b.m_Extents = extents; return b; }
