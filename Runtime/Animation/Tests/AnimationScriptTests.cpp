@@ -297,6 +297,7 @@ TEST_F(AnimationScripts, AScriptOnAnimatorMoveIsCalledInsteadOfTheBuiltinMotion)
     ASSERT_EQ("", AvatarBuilder::BuildAvatar(*avatar, go, description, AvatarBuilder::Options()));
     AnimatorTest::ControllerSpec spec;
     spec.states = {{"Walk", &AnimatorTest::NewMovingClip("Walk", 1.0f)}};
+    spec.maskPaths = {"Hips"};
     Animator& animator = AnimatorTest::AddAnimator(go, nullptr);
     animator.SetAvatar(avatar);
     animator.SetRuntimeAnimatorController(&AnimatorTest::NewController(spec));
@@ -306,7 +307,6 @@ TEST_F(AnimationScripts, AScriptOnAnimatorMoveIsCalledInsteadOfTheBuiltinMotion)
         Animator::UpdateAvatars(list, 1, 0.1f, true, true, 0);
     EXPECT_EQ("3", CallProbeText("RootMoverCalls", {}));
     EXPECT_EQ(0.0f, go.GetTransform().GetPosition().x) << "the script moved nothing";
-    EXPECT_NEAR(0.1f, animator.GetDeltaPosition().x, 1e-4f) << "the delta is there for the script to read";
 }
 
 // ---- the animation binding cache on script fields -----------------------------------

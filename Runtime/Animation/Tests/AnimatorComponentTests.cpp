@@ -148,7 +148,7 @@ TEST_F(Component, OldDataWithAnimatePhysicsLandsInTheAnimatePhysicsList)
     EXPECT_EQ(&animator, GetAnimatorManager().GetFixedUpdateList()[size_t(animator.GetFixedUpdateListIndex())]);
 }
 
-TEST_F(Component, DISABLED_DataSetStatesFollowAvatarControllerAndActivity)
+TEST_F(Component, DataSetStatesFollowAvatarControllerAndActivity)
 {
     Tovix::GameObject& go = NewGameObject("Actor");
     NewGameObject("Child", &go.GetTransform());
@@ -180,7 +180,7 @@ TEST_F(Component, DISABLED_DataSetStatesFollowAvatarControllerAndActivity)
     EXPECT_TRUE(bare.IsInManagerList());
 }
 
-TEST_F(Component, DISABLED_EachModifyMessageClearsAndTheNextPassRebuilds)
+TEST_F(Component, EachModifyMessageClearsAndTheNextPassRebuilds)
 {
     Tovix::GameObject& go = NewGameObject("Actor");
     Tovix::GameObject& child = NewGameObject("Child", &go.GetTransform());
@@ -198,7 +198,7 @@ TEST_F(Component, DISABLED_EachModifyMessageClearsAndTheNextPassRebuilds)
     EXPECT_GT(child.GetTransform().GetLocalPosition().x, 0.1f) << "the rebuilt set animates";
 }
 
-TEST_F(Component, DISABLED_ControllerChangeReachesTheAnimatorThroughItsUsers)
+TEST_F(Component, ControllerChangeReachesTheAnimatorThroughItsUsers)
 {
     Tovix::GameObject& go = NewGameObject("Actor");
     AnimatorController& controller = OneStateController();
@@ -208,7 +208,7 @@ TEST_F(Component, DISABLED_ControllerChangeReachesTheAnimatorThroughItsUsers)
     EXPECT_FALSE(animator.IsAvatarInitialize());
 }
 
-TEST_F(Component, DISABLED_TransformChangedHonoursPositionRotationAndScaleBitsOnly)
+TEST_F(Component, TransformChangedHonoursPositionRotationAndScaleBitsOnly)
 {
     Tovix::GameObject& go = NewGameObject("Actor");
     AnimatorController& controller = OneStateController();
@@ -284,13 +284,12 @@ TEST_F(Component, TheClassFillsThePlayerLoopSlots)
     EXPECT_NE(nullptr, GetAnimatorManagerPtr());
 }
 
-TEST_F(Component, DISABLED_PassesRunByTimeScaleDeltaAndFixedStep)
+TEST_F(Component, PassesRunByTimeScaleDeltaAndFixedStep)
 {
     Tovix::GameObject& go = NewGameObject("Actor");
     Tovix::GameObject& child = NewGameObject("Child", &go.GetTransform());
     AnimatorController& controller = OneStateController();
     Animator& animator = AddAnimator(go, &controller);
-    animator.SetUpdateMode(Animator::kUpdateUnscaledTime);
     Transform& slid = child.GetTransform();
 
     Frame(0.25f);
@@ -300,8 +299,13 @@ TEST_F(Component, DISABLED_PassesRunByTimeScaleDeltaAndFixedStep)
 
     // Paused game, real time passing: the frame list still runs, with the
     // unscaled delta for update mode 2.
+    // unscaled delta for update mode 2 (the first two updates after a reset
+    // and a pause take no real time).
+    animator.SetUpdateMode(Animator::kUpdateUnscaledTime);
+    const bool wasPlaying = IsWorldPlaying();
     SetIsWorldPlaying(true);
     time->SetTimeScale(0);
+    time->Update();
     time->Update();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     time->Update();
@@ -312,7 +316,7 @@ TEST_F(Component, DISABLED_PassesRunByTimeScaleDeltaAndFixedStep)
     gPlayerLoopCallbacks.AnimatorUpdateRetargetIKWrite();
     EXPECT_GT(slid.GetLocalPosition().x, before) << "moved by the unscaled delta";
     time->SetTimeScale(1);
-    SetIsWorldPlaying(false);
+    SetIsWorldPlaying(wasPlaying);
 
     // Animate physics: only the fixed passes move it, never with a fixed delta 0.
     animator.SetUpdateMode(Animator::kUpdateAnimatePhysics);
@@ -326,7 +330,7 @@ TEST_F(Component, DISABLED_PassesRunByTimeScaleDeltaAndFixedStep)
 
 // ---- Parameters -------------------------------------------------------------------
 
-TEST_F(Component, DISABLED_ParameterResultCodes)
+TEST_F(Component, ParameterResultCodes)
 {
     Tovix::GameObject& go = NewGameObject("Actor");
     const int speed = int(Hash("Speed")), count = int(Hash("Count")), grounded = int(Hash("Grounded")),
@@ -400,7 +404,7 @@ TEST_F(Component, DISABLED_ParameterResultCodes)
     animator.SetRecorderModeForTests(Animator::kRecorderOff);
 }
 
-TEST_F(Component, DISABLED_CurveDrivenParameterRefusesSetsAndReadsTheCurve)
+TEST_F(Component, CurveDrivenParameterRefusesSetsAndReadsTheCurve)
 {
     Tovix::GameObject& go = NewGameObject("Actor");
     Track curve;

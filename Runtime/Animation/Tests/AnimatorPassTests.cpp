@@ -110,6 +110,7 @@ protected:
         Avatar& avatar = RootMotionAvatar(go);
         ControllerSpec spec;
         spec.states = {{"Walk", &NewMovingClip("Walk", 1.0f)}};
+        spec.maskPaths = {"Hips"};
         Animator& animator = AddAnimator(go, nullptr);
         animator.SetAvatar(&avatar);
         animator.SetRuntimeAnimatorController(&NewController(spec));
@@ -118,7 +119,7 @@ protected:
 };
 } // namespace
 
-TEST_F(PassTest, DISABLED_AParameterDrivesTheTransitionAndTheWrittenTransformsAreNotified)
+TEST_F(PassTest, AParameterDrivesTheTransitionAndTheWrittenTransformsAreNotified)
 {
     Tovix::GameObject& go = NewGameObject("Actor");
     Tovix::GameObject& bone = NewGameObject("Bone", &go.GetTransform(), true);
@@ -134,9 +135,15 @@ TEST_F(PassTest, DISABLED_AParameterDrivesTheTransitionAndTheWrittenTransformsAr
     Frame(0.1f);
     EXPECT_NEAR(0.0f, bone.GetTransform().GetLocalPosition().x, 1e-5f);
     ASSERT_EQ(kGetSetSuccess, animator.SetFloat(int(Hash("Speed")), 1));
-    ReceivedMessages().clear();
-    Frame(0.1f);
-    const float blended = bone.GetTransform().GetLocalPosition().x;
+    // The condition is taken up by the next evaluation; the cross-fade shows
+    // in the frame after it at the latest.
+    float blended = 0;
+    for (int i = 0; i < 2 && blended == 0; ++i)
+    {
+        ReceivedMessages().clear();
+        Frame(0.1f);
+        blended = bone.GetTransform().GetLocalPosition().x;
+    }
     EXPECT_GT(blended, 0.0f) << "cross-fading";
     EXPECT_LT(blended, 1.0f);
     int boneNotices = 0, stillNotices = 0;
@@ -153,7 +160,7 @@ TEST_F(PassTest, DISABLED_AParameterDrivesTheTransitionAndTheWrittenTransformsAr
     EXPECT_NEAR(1.0f, bone.GetTransform().GetLocalPosition().x, 1e-5f) << "the second state is current";
 }
 
-TEST_F(PassTest, DISABLED_SpeedZeroHoldsTheEvaluationStill)
+TEST_F(PassTest, SpeedZeroHoldsTheEvaluationStill)
 {
     Tovix::GameObject& go = NewGameObject("Actor");
     Tovix::GameObject& bone = NewGameObject("Bone", &go.GetTransform());
@@ -168,7 +175,7 @@ TEST_F(PassTest, DISABLED_SpeedZeroHoldsTheEvaluationStill)
     EXPECT_EQ(0.0f, animator.GetEvaluationDataSet().m_AvatarInput->m_DeltaTime);
 }
 
-TEST_F(PassTest, DISABLED_EventsFireOncePerLoopAndNotWhenSwitchedOff)
+TEST_F(PassTest, EventsFireOncePerLoopAndNotWhenSwitchedOff)
 {
     AnimationClip& clip = NewGenericClip("Loop", {Position("Bone", 0, 1)});
     AnimationEvent event;
@@ -214,7 +221,7 @@ TEST_F(PassTest, DISABLED_BuiltinRootMotionMovesByTheClipAndTheTransformOtherwis
     }
 }
 
-TEST_F(PassTest, DISABLED_RootMotionOffLeavesGenericRootCurvesWorking)
+TEST_F(PassTest, RootMotionOffLeavesGenericRootCurvesWorking)
 {
     Tovix::GameObject& go = NewGameObject("Actor");
     ControllerSpec spec;
@@ -240,7 +247,7 @@ TEST_F(PassTest, DISABLED_AnimatePhysicsMovesOnlyInFixedSteps)
     EXPECT_NEAR(0.1f, go.GetTransform().GetPosition().x, 1e-4f) << "five fixed steps of 0.02 s";
 }
 
-TEST_F(PassTest, DISABLED_CallbacksMayNotDestroyAtOnceNorStartAnotherPass)
+TEST_F(PassTest, CallbacksMayNotDestroyAtOnceNorStartAnotherPass)
 {
     Tovix::GameObject& go = NewGameObject("Actor");
     NewGameObject("Bone", &go.GetTransform());
@@ -289,7 +296,7 @@ TEST_F(PassTest, AnAnimatorDeletedWithoutDeactivationLeavesNoDanglingLinks)
     Frame(0.1f);
 }
 
-TEST_F(PassTest, DISABLED_AnInnerAnimatorWritesAfterTheOuterOne)
+TEST_F(PassTest, AnInnerAnimatorWritesAfterTheOuterOne)
 {
     Tovix::GameObject& outerGo = NewGameObject("Outer");
     Tovix::GameObject& innerGo = NewGameObject("Inner", &outerGo.GetTransform());

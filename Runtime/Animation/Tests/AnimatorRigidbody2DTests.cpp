@@ -20,6 +20,7 @@ TEST_F(Physics2DTest, DISABLED_AnimatorRootMotionMovesAKinematicBodyNotTheTransf
     ASSERT_EQ("", AvatarBuilder::BuildAvatar(*avatar, go, description, AvatarBuilder::Options()));
     ControllerSpec spec;
     spec.states = {{"Walk", &NewMovingClip("Walk", 1.0f)}};
+    spec.maskPaths = {"Hips"};
     Animator& animator = Add<Animator>(go);
     animator.SetAvatar(avatar);
     animator.SetRuntimeAnimatorController(&NewController(spec));

@@ -12,6 +12,7 @@
 #include "Runtime/kinemar/animation/BlendTree.h"
 #include "Runtime/kinemar/animation/ControllerConstant.h"
 #include "Runtime/kinemar/generic/crc32.h"
+#include "Runtime/kinemar/skeleton/Skeleton.h"
 #include "Runtime/kinemar/statemachine/StateMachine.h"
 
 #include <cmath>
@@ -117,10 +118,23 @@ AnimationClip& NewGenericClip(const char* name, const std::vector<Track>& tracks
 
 AnimationClip& NewMovingClip(const char* name, float speed)
 {
-    Track track;
-    track.path = "Hips";
-    track.keys = {{0.0f, Vector3f(0, 0, 0)}, {1.0f, Vector3f(speed, 0, 0)}};
-    return NewGenericClip(name, {track});
+    // The motion curves of the root-motion bone, as the clip importer writes
+    // them: MotionT moving along x, MotionQ the identity.
+    std::vector<Track> tracks;
+    const std::pair<const char*, float> motion[] = {{"MotionT.x", speed}, {"MotionT.y", 0}, {"MotionT.z", 0},
+                                                    {"MotionQ.x", 0},     {"MotionQ.y", 0}, {"MotionQ.z", 0},
+                                                    {"MotionQ.w", 1}};
+    for (const auto& [attribute, end] : motion)
+    {
+        Track track;
+        track.kind = Track::kFloat;
+        track.classID = ClassID(Animator);
+        track.attribute = attribute;
+        const float start = std::string(attribute) == "MotionQ.w" ? 1.0f : 0.0f;
+        track.keys = {{0.0f, Vector3f(start, 0, 0)}, {1.0f, Vector3f(end, 0, 0)}};
+        tracks.push_back(track);
+    }
+    return NewGenericClip(name, tracks);
 }
 
 AnimatorController& NewController(const ControllerSpec& spec)
@@ -186,6 +200,14 @@ AnimatorController& NewController(const ControllerSpec& spec)
         layer->m_DefaultWeight = 1;
         layer->m_BodyMask.set_all();
         layer->m_IKPass = spec.ikPass;
+        if (!spec.maskPaths.empty())
+        {
+            std::vector<skeleton::SkeletonMaskElement> elements;
+            for (const char* path : spec.maskPaths)
+                elements.push_back({Hash(path), 1});
+            layer->m_SkeletonMask =
+                skeleton::CreateSkeletonMask(std::uint32_t(elements.size()), elements.data(), alloc);
+        }
         layers.push_back(layer);
     }
     // Every layer plays motion set 0 of the one state machine: one clip slot

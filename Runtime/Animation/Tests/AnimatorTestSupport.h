@@ -72,6 +72,9 @@ struct ControllerSpec
     std::vector<TransitionSpec> transitions;
     int layerCount = 1; // layers beyond the first reuse the state machine
     bool ikPass = false;
+    // Transform paths each layer's mask holds (weight 1); a layer moves the
+    // root only when its mask holds the root-motion bone.
+    std::vector<const char*> maskPaths;
 };
 
 AnimatorController& NewController(const ControllerSpec& spec);
