@@ -307,6 +307,7 @@ TEST_F(AnimationScripts, AScriptOnAnimatorMoveIsCalledInsteadOfTheBuiltinMotion)
         Animator::UpdateAvatars(list, 1, 0.1f, true, true, 0);
     EXPECT_EQ("3", CallProbeText("RootMoverCalls", {}));
     EXPECT_EQ(0.0f, go.GetTransform().GetPosition().x) << "the script moved nothing";
+    EXPECT_NEAR(0.1f, animator.GetDeltaPosition().x, 1e-4f) << "the delta is there for the script to read";
 }
 
 // ---- the animation binding cache on script fields -----------------------------------

@@ -8,7 +8,7 @@
 using namespace AnimatorTest;
 using namespace physics2d_test;
 
-TEST_F(Physics2DTest, DISABLED_AnimatorRootMotionMovesAKinematicBodyNotTheTransform)
+TEST_F(Physics2DTest, AnimatorRootMotionMovesAKinematicBodyNotTheTransform)
 {
     Tovix::GameObject& go = Make("Walker", Vector3f(0, 0, 0));
     Make("Hips", Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1), &go.GetTransform());

@@ -102,6 +102,13 @@ AnimationClip& NewGenericClip(const char* name, const std::vector<Track>& tracks
             binding.path = track.path.empty() ? 0 : Hash(track.path.c_str());
             binding.attribute = Hash(track.attribute.c_str());
             binding.classID = std::uint16_t(track.classID);
+            if (track.muscleIndex >= 0)
+            {
+                binding.path = 0;
+                binding.attribute = std::uint32_t(track.muscleIndex);
+                binding.classID = TovixEngine::Animation::kAnimatorClassID;
+                binding.customType = TovixEngine::Animation::kBindMuscle;
+            }
             AddGenericCurveToClipBuilder(floats.back(), binding, builder, false);
         }
     EXPECT_TRUE(PrepareClipBuilder(builder)) << name;
@@ -124,11 +131,12 @@ AnimationClip& NewMovingClip(const char* name, float speed)
     const std::pair<const char*, float> motion[] = {{"MotionT.x", speed}, {"MotionT.y", 0}, {"MotionT.z", 0},
                                                     {"MotionQ.x", 0},     {"MotionQ.y", 0}, {"MotionQ.z", 0},
                                                     {"MotionQ.w", 1}};
+    int muscle = 0;
     for (const auto& [attribute, end] : motion)
     {
         Track track;
         track.kind = Track::kFloat;
-        track.classID = ClassID(Animator);
+        track.muscleIndex = muscle++;
         track.attribute = attribute;
         const float start = std::string(attribute) == "MotionQ.w" ? 1.0f : 0.0f;
         track.keys = {{0.0f, Vector3f(start, 0, 0)}, {1.0f, Vector3f(end, 0, 0)}};

@@ -27,6 +27,7 @@ struct Track
     std::vector<std::pair<float, Vector3f>> keys; // time, value (kEulerY and kFloat use x)
     int classID = 0;                       // kFloat: the component class
     std::string attribute;                 // kFloat: the property
+    int muscleIndex = -1;                  // kFloat: a muscle curve (0-6 the motion) instead
 };
 
 AnimationClip& NewGenericClip(const char* name, const std::vector<Track>& tracks, bool loop = true);
