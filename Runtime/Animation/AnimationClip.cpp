@@ -1,4 +1,5 @@
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 
 #include "Runtime/Animation/MuscleClipPayload.h"
 #include "Runtime/Animation/RotationCurveConversion.h"
@@ -274,7 +275,7 @@ void AnimationClip::FireAnimationEvents(float from, float to, Tovix::Component& 
     const size_t count = m_Events.size();
     auto fire = [this, &target](size_t i) {
         AnimationEvent copy = m_Events[i];
-        FireEvent(copy, nullptr, target);
+        DeliverAnimationEvent(copy, nullptr, target);
     };
     if (from < to)
     {

@@ -9,8 +9,7 @@ void ExportAvatar() {}
 
 void RegisterAnimationClasses(ClassRegistrationContext&)
 {
-    // Each only records its class's callbacks; bases register on demand. The
-    // animator's classes are still placeholders behind the same hooks.
+    // Each only records its class's callbacks; bases register on demand.
     RegisterClass_Animation();
     RegisterClass_AnimationClip();
     RegisterClass_RuntimeAnimatorController();

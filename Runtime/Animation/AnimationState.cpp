@@ -94,6 +94,11 @@ void SetAnimationEventDeliveryForTests(AnimationEventDelivery* delivery)
     gDeliverEvent = delivery != nullptr ? delivery : &FireEvent;
 }
 
+bool DeliverAnimationEvent(AnimationEvent& event, AnimationState* state, Tovix::Component& component)
+{
+    return gDeliverEvent(event, state, component);
+}
+
 AnimationState::AnimationState() : m_ClipNode(this) {}
 
 AnimationState::~AnimationState()

@@ -32,6 +32,8 @@ struct AnimationEvent;
 // Where states hand their clip's events: FireEvent, or a recorder of a test.
 typedef bool AnimationEventDelivery(AnimationEvent& event, class AnimationState* state, Tovix::Component& component);
 void SetAnimationEventDeliveryForTests(AnimationEventDelivery* delivery);
+// Hands one event to the current delivery (clips fired by an Animator too).
+bool DeliverAnimationEvent(AnimationEvent& event, class AnimationState* state, Tovix::Component& component);
 
 // Scripts see a state through one managed AnimationState (a tracked reference).
 class AnimationState : public TrackedReferenceBase

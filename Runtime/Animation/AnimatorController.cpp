@@ -49,10 +49,6 @@ AnimatorController::~AnimatorController()
 
 void AnimatorController::InitializeClass()
 {
-    // The old stored names of the blob's records; the animator's class set-up
-    // makes the same calls (registering twice re-inserts the same names).
-    ControllerConstant::InitializeClass();
-    kinemar::statemachine::StateConstant::InitializeClass();
     Tovix::GameObject::RegisterMessageHandler(ClassID(AnimatorController), kDidModifyMotion, &DidModifyMotionMessage,
                                               kNoParameter);
 }

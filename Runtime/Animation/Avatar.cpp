@@ -34,18 +34,11 @@ Avatar::~Avatar()
     m_Allocator.Release();
 }
 
-void Avatar::InitializeClass()
-{
-    AvatarConstant::InitializeClass();
-    // The animator's class set-up owns this call; until the animator exists
-    // the avatar's, which every animated rig needs, makes it.
-    HumanTrait::InitializeClass();
-}
+// The trait tables and the stored names of the avatar constant are set up by
+// the Animator's class initialisation, which every animated rig goes through.
+void Avatar::InitializeClass() {}
 
-void Avatar::CleanupClass()
-{
-    HumanTrait::CleanupClass();
-}
+void Avatar::CleanupClass() {}
 
 void Avatar::AwakeFromLoad(AwakeFromLoadMode)
 {

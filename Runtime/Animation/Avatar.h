@@ -30,6 +30,7 @@ public:
     void CheckConsistency() override;
 
     void AddObjectUser(UserList& user) { m_UserList.AddUser(user); }
+    void AddObjectUser(UserListNode& user) { m_UserList.AddUser(user); }
     void NotifyObjectUsers(const MessageIdentifier& message) { m_UserList.SendMessage(message); }
     const UserList& GetUserList() const { return m_UserList; }
 

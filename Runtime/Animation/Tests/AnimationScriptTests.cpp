@@ -6,6 +6,9 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarBuilder.h"
+#include "Runtime/Animation/Tests/AnimatorTestSupport.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
@@ -67,11 +70,9 @@ protected:
         return go;
     }
 
-    void AddReceiver(Tovix::GameObject& go)
+    void AddReceiver(Tovix::GameObject& go, const char* className = "BindingTests.EventReceiver")
     {
-        static MonoScript* script = nullptr;
-        if (script == nullptr)
-            script = CreateMonoScriptFromScriptingType(GetBindingTestClass("BindingTests.EventReceiver"));
+        MonoScript* script = CreateMonoScriptFromScriptingType(GetBindingTestClass(className));
         DazuRavodorud* behaviour =
             static_cast<DazuRavodorud*>(Object::Produce(ClassID(DazuRavodorud), 0, kMemBaseObject, kCreateObjectDefault));
         behaviour->Reset();
@@ -279,6 +280,34 @@ TEST_F(AnimationScripts, OverrideControllersAnswerScripts)
               CallProbeText("OverrideControllerRows", {WrapperOf(base), WrapperOf(jog)}));
     for (Object* made : std::vector<Object*>{walk, run, jog, base})
         DestroySingleObject(made);
+}
+
+// A script implementing OnAnimatorMove takes the root motion: it alone is
+// called, and the Animator leaves the Transform where the script left it.
+TEST_F(AnimationScripts, AScriptOnAnimatorMoveIsCalledInsteadOfTheBuiltinMotion)
+{
+    Tovix::GameObject& go = Make("Walker");
+    NewGameObject("Hips", &go.GetTransform());
+    AddReceiver(go, "BindingTests.RootMover");
+    EXPECT_EQ(0x40, go.GetSupportedMessages() & 0x40);
+    Avatar* avatar = static_cast<Avatar*>(Object::Produce(ClassID(Avatar), 0, kMemBaseObject, kCreateObjectDefault));
+    avatar->Reset();
+    HumanDescription description;
+    description.m_RootMotionBoneName = "Hips";
+    ASSERT_EQ("", AvatarBuilder::BuildAvatar(*avatar, go, description, AvatarBuilder::Options()));
+    AnimatorTest::ControllerSpec spec;
+    spec.states = {{"Walk", &AnimatorTest::NewMovingClip("Walk", 1.0f)}};
+    spec.maskPaths = {"Hips"};
+    Animator& animator = AnimatorTest::AddAnimator(go, nullptr);
+    animator.SetAvatar(avatar);
+    animator.SetRuntimeAnimatorController(&AnimatorTest::NewController(spec));
+    ASSERT_TRUE(animator.IsInitialize());
+    Animator* list[] = {&animator};
+    for (int i = 0; i < 3; ++i)
+        Animator::UpdateAvatars(list, 1, 0.1f, true, true, 0);
+    EXPECT_EQ("3", CallProbeText("RootMoverCalls", {}));
+    EXPECT_EQ(0.0f, go.GetTransform().GetPosition().x) << "the script moved nothing";
+    EXPECT_NEAR(0.1f, animator.GetDeltaPosition().x, 1e-4f) << "the delta is there for the script to read";
 }
 
 // ---- the animation binding cache on script fields -----------------------------------

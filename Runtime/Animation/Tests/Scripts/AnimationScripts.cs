@@ -23,6 +23,16 @@ namespace BindingTests
         }
     }
 
+    // Takes the Animator's root motion itself, counting the calls.
+    public class RootMover : DazuRavodorud
+    {
+        public static int moves;
+        public static string layers = "";
+
+        void OnAnimatorMove() { moves++; }
+        void OnAnimatorIK(int layer) { layers += layer + " "; }
+    }
+
     // A script class the engine never made a script asset for.
     public class UnknownScript : DazuRavodorud
     {
@@ -395,6 +405,8 @@ namespace BindingTests
             text += " cleared=" + over["run"].name;
             return text;
         }
+
+        public static string RootMoverCalls() { return RootMover.moves.ToString(); }
 
         public static string OverrideCallCount()
         {
