@@ -478,6 +478,8 @@ public:
         m_Z0 = int(float(H - 1) * vMin) - 1;
         m_Width = int(float(W - 1) * uMax) + 3 - m_X0;
         m_Height = int(float(H - 1) * vMax) + 3 - m_Z0;
+        m_SpanX = float(W - 1);
+        m_SpanZ = float(H - 1);
         if (W <= 0 || H <= 0 || size_t(m_Width) * size_t(m_Height) > kMaxSamples)
         {
             m_Width = m_Height = 0;
@@ -494,13 +496,27 @@ public:
             }
     }
 
-    // Heightmap::GetInterpolatedHeight, over the table.
-    float InterpolatedHeight(float u, float v) const
+    // Heightmap::GetInterpolatedHeight and GetInterpolatedNormal (the same
+    // steps) at one point, over the table; the cell found once for both.
+    void InterpolatedHeightAndNormal(float u, float v, float& height, Vector3f& normal) const
     {
         if (m_Width == 0)
-            return m_Map.GetInterpolatedHeight(u, v);
+        {
+            height = m_Map.GetInterpolatedHeight(u, v);
+            normal = m_Map.GetInterpolatedNormal(u, v);
+            return;
+        }
         float tx, tz;
         const size_t at = Locate(u, v, tx, tz);
+        height = HeightAt(at, tx, tz);
+        normal = NormalAt(at, tx, tz);
+    }
+
+private:
+    static constexpr size_t kMaxSamples = 1u << 16;
+
+    float HeightAt(size_t at, float tx, float tz) const
+    {
         const float h00 = m_Heights[at];
         const float h10 = m_Heights[at + 1];
         const float h01 = m_Heights[at + size_t(m_Width)];
@@ -510,28 +526,21 @@ public:
         return h00 + tz * (h01 - h00) + tx * (h11 - h01);
     }
 
-    // Heightmap::GetInterpolatedNormal (the same steps), over the table.
-    Vector3f InterpolatedNormal(float u, float v) const
+    Vector3f NormalAt(size_t at, float tx, float tz) const
     {
-        if (m_Width == 0)
-            return m_Map.GetInterpolatedNormal(u, v);
-        float tx, tz;
-        const Vector3f* n = m_Normals.data() + Locate(u, v, tx, tz);
+        const Vector3f* n = m_Normals.data() + at;
         const Vector3f a = n[0] * (1.0f - tx) + n[1] * tx;
         const Vector3f b = n[m_Width] * (1.0f - tx) + n[m_Width + 1] * tx;
         return Normalize(a * (1.0f - tz) + b * tz);
     }
-
-private:
-    static constexpr size_t kMaxSamples = 1u << 16;
 
     // The heightmap cell under (u, v), as the heightmap finds it: the table
     // index of its first corner (kept inside the table whatever the rounding)
     // and the position inside it.
     size_t Locate(float u, float v, float& tx, float& tz) const
     {
-        const float fx = float(m_Map.GetWidth() - 1) * u;
-        const float fz = float(m_Map.GetHeight() - 1) * v;
+        const float fx = m_SpanX * u;
+        const float fz = m_SpanZ * v;
         const int x0 = int(fx);
         const int z0 = int(fz);
         tx = fx - float(x0);
@@ -543,6 +552,7 @@ private:
 
     const Heightmap& m_Map;
     int m_X0 = 0, m_Z0 = 0, m_Width = 0, m_Height = 0;
+    float m_SpanX = 0.0f, m_SpanZ = 0.0f; // the heightmap's sample counts less one
     std::vector<float> m_Heights;
     std::vector<Vector3f> m_Normals;
 };
@@ -597,7 +607,8 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
     uint16_t* const indexOut = indices.data();
     int V = 0, I = 0;
     float maxHeight = 0.0f, maxHalfWidth = 0.0f;
-    MinMaxAABB box;
+    // The box in locals, not a MinMaxAABB in memory that every vertex store might alias.
+    Vector3f boxMin = Vector3f::infinityVec, boxMax = -Vector3f::infinityVec;
     const int S = Samples(), N = m_PatchCount;
     const float cellSize = 1.0f / float(N * S);
     const float patchU = float(x) / float(N), patchW = float(y) / float(N);
@@ -658,7 +669,10 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
                         break;
                     const float u = random.GetFloat() * cellSize + cellU;
                     const float w = random.GetFloat() * cellSize + cellW;
-                    const Vector3f root(terrainSize.x * u, samples.InterpolatedHeight(u, w), terrainSize.z * w);
+                    float rootHeight;
+                    Vector3f terrainNormal;
+                    samples.InterpolatedHeightAndNormal(u, w, rootHeight, terrainNormal);
+                    const Vector3f root(terrainSize.x * u, rootHeight, terrainSize.z * w);
                     const float t = (PerlinNoise::Noise(root.x * noiseSpread, root.z * noiseSpread) + 0.69f) / 1.483f;
                     auto byte = [t](float healthy, float dry) {
                         return uint32_t(std::clamp(healthy * t + dry * (1.0f - t), 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -668,7 +682,6 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
                                    ta = byte(hc.a, dc.a) + 1;
                     const float width = minWidth + widthRange * t;
                     const float height = minHeight + heightRange * t;
-                    const Vector3f terrainNormal = samples.InterpolatedNormal(u, w);
                     Quaternionf rotation(0, 0, 0, 1);
                     if (!billboard)
                     {
@@ -679,30 +692,28 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
                     const float halfWidth = width * 0.5f;
                     const Vector2f corners[4] = {Vector2f(-halfWidth, 0), Vector2f(-halfWidth, height),
                                                  Vector2f(halfWidth, height), Vector2f(halfWidth, 0)};
-                    DetailVertex vertex;
-                    vertex.uv1 = Vector2f(u, w);
-                    vertex.tangent = Vector4f(0, 0, 0, 0);
+                    const Vector2f uv1(u, w);
                     for (int i = 0; i < P; ++i)
                     {
-                        vertex.uv0 = ownUVs[size_t(i)];
                         const ColorRGBA32 p = ownColors[size_t(i)];
-                        vertex.color = ColorRGBA32(uint8_t((p.r * tr) >> 8), uint8_t((p.g * tg) >> 8),
-                                                   uint8_t((p.b * tb) >> 8), uint8_t((p.a * ta) >> 8));
-                        if (swizzle)
-                            std::swap(vertex.color.r, vertex.color.b);
+                        const uint32_t r = (p.r * tr) >> 8, g = (p.g * tg) >> 8, bl = (p.b * tb) >> 8, a = (p.a * ta) >> 8;
+                        const uint32_t color = swizzle ? (bl | (g << 8) | (r << 16) | (a << 24)) : (r | (g << 8) | (bl << 16) | (a << 24));
+                        Vector3f position, normal;
+                        Vector4f tangent(0, 0, 0, 0);
                         if (billboard)
                         {
-                            vertex.position = root;
-                            vertex.tangent = Vector4f(corners[i].x, corners[i].y, 0, 0);
-                            vertex.normal = terrainNormal;
+                            position = root;
+                            tangent = Vector4f(corners[i].x, corners[i].y, 0, 0);
+                            normal = terrainNormal;
                         }
                         else
                         {
-                            vertex.position = transform.MultiplyPoint3(ownVertices[size_t(i)]);
-                            vertex.normal = grassMesh ? terrainNormal : RotateVectorByQuat(rotation, ownNormals[size_t(i)]);
+                            position = transform.MultiplyPoint3(ownVertices[size_t(i)]);
+                            normal = grassMesh ? terrainNormal : RotateVectorByQuat(rotation, ownNormals[size_t(i)]);
                         }
-                        box.Encapsulate(vertex.position);
-                        out.Put(size_t(V + i), vertex);
+                        boxMin = min(boxMin, position);
+                        boxMax = max(boxMax, position);
+                        out.Put(size_t(V + i), position, normal, color, ownUVs[size_t(i)], uv1, billboard ? &tangent : nullptr);
                     }
                     if (billboard)
                     {
@@ -722,7 +733,7 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
         ResizeVerticesForWriting(mesh, uint32_t(V), channels);
     // Every vertex is in a triangle: the mesh's and its one sub-mesh's range
     // and bounds are all the vertices'.
-    const AABB vertexBounds = V > 0 ? MinMaxToAABB(box) : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    const AABB vertexBounds = V > 0 ? MinMaxToAABB(MinMaxAABB(boxMin, boxMax)) : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     mesh.SetBounds(vertexBounds);
     mesh.SetIndicesComplex(indices.data(), uint32_t(I), 0, kPrimitiveTriangles,
                            Mesh::k16BitIndices | Mesh::kDontSupportSubMeshVertexRanges);

@@ -60,26 +60,30 @@ public:
                    m_UV1.base == base + offsetof(DetailVertex, uv1) &&
                    (!withTangent || m_Tangent.base == base + offsetof(DetailVertex, tangent));
     }
-    void Put(size_t vertex, const DetailVertex& v) const
+    // Field by field from registers: a vertex staged whole on the stack is
+    // read back across the separate stores that built it, which stalls.
+    void Put(size_t vertex, const Vector3f& position, const Vector3f& normal, uint32_t color, const Vector2f& uv0,
+             const Vector2f& uv1, const Vector4f* tangent) const
     {
-        // Sizes known to the compiler: a copy of a run-time size is a slow string move.
-        if (m_Packed && m_Size == sizeof(DetailVertex))
-        {
-            std::memcpy(m_Position.base + vertex * sizeof(DetailVertex), &v, sizeof(DetailVertex));
-            return;
-        }
         if (m_Packed)
         {
-            std::memcpy(m_Position.base + vertex * kSizeWithoutTangent, &v, kSizeWithoutTangent);
+            uint8_t* const at = m_Position.base + vertex * m_Size;
+            std::memcpy(at + offsetof(DetailVertex, position), &position, sizeof(Vector3f));
+            std::memcpy(at + offsetof(DetailVertex, normal), &normal, sizeof(Vector3f));
+            std::memcpy(at + offsetof(DetailVertex, color), &color, sizeof(uint32_t));
+            std::memcpy(at + offsetof(DetailVertex, uv0), &uv0, sizeof(Vector2f));
+            std::memcpy(at + offsetof(DetailVertex, uv1), &uv1, sizeof(Vector2f));
+            if (tangent != nullptr && m_Size == sizeof(DetailVertex))
+                std::memcpy(at + offsetof(DetailVertex, tangent), tangent, sizeof(Vector4f));
             return;
         }
-        m_Position.Put(vertex, v.position);
-        m_Normal.Put(vertex, v.normal);
-        m_Color.Put(vertex, v.color);
-        m_UV0.Put(vertex, v.uv0);
-        m_UV1.Put(vertex, v.uv1);
-        if (m_Tangent.base != nullptr)
-            m_Tangent.Put(vertex, v.tangent);
+        m_Position.Put(vertex, position);
+        m_Normal.Put(vertex, normal);
+        m_Color.Put(vertex, color);
+        m_UV0.Put(vertex, uv0);
+        m_UV1.Put(vertex, uv1);
+        if (m_Tangent.base != nullptr && tangent != nullptr)
+            m_Tangent.Put(vertex, *tangent);
     }
 
 private:
