@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 namespace
@@ -155,12 +154,11 @@ TEST_F(LoopbackKit, UserUnitsAndUserSoundsAreCalledWithoutTheGraphLock)
     group->release();
 }
 
-// A unit that waits for what the main thread holds while the main thread
-// calls into the kit: the call goes through at once, the unit gets its way.
+// A unit that waits for the main thread while the main thread calls into the
+// kit: the calls go through at once, and the unit's wait ends.
 struct Gate
 {
-    std::timed_mutex held;
-    std::atomic<bool> entered{false}, passed{false}, done{false};
+    std::atomic<bool> entered{false}, open{false}, passed{false}, done{false};
 };
 
 FMOD_RESULT GateRead(FMOD_DSP_STATE* state, float*, float*, unsigned, int, int)
@@ -169,11 +167,7 @@ FMOD_RESULT GateRead(FMOD_DSP_STATE* state, float*, float*, unsigned, int, int)
     if (gate.done.load())
         return FMOD_OK;
     gate.entered.store(true);
-    if (gate.held.try_lock_for(std::chrono::seconds(3)))
-    {
-        gate.passed.store(true);
-        gate.held.unlock();
-    }
+    gate.passed.store(WaitFor(gate.open, 3));
     gate.done.store(true);
     return FMOD_OK;
 }
@@ -182,7 +176,6 @@ TEST(KitUserCalls, AKitCallMadeWhileAUnitWaitsForTheCallerGoesThrough)
 {
     ThreadedKit kit;
     Gate gate;
-    gate.held.lock();
     FMOD::DSP* unit = MakeUnit(kit.system, &GateRead, &gate);
     FMOD::Channel* channel = nullptr;
     ASSERT_EQ(kit.system->playDSP(FMOD_CHANNEL_FREE, unit, false, &channel), FMOD_OK);
@@ -193,7 +186,7 @@ TEST(KitUserCalls, AKitCallMadeWhileAUnitWaitsForTheCallerGoesThrough)
     EXPECT_EQ(master->setVolume(0.5f), FMOD_OK);
     EXPECT_EQ(channel->setVolume(0.5f), FMOD_OK);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    gate.held.unlock();
+    gate.open.store(true);
     ASSERT_TRUE(WaitFor(gate.done));
     EXPECT_TRUE(gate.passed.load()) << "the unit waited for the kit call's caller in vain";
     EXPECT_LT(seconds, 1.0);
