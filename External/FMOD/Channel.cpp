@@ -12,7 +12,7 @@ namespace
 struct Resolved
 {
     SystemImpl* system = nullptr;
-    std::unique_lock<std::recursive_mutex> lock;
+    std::unique_lock<GraphLock> lock;
     Voice* voice = nullptr;
     int index = -1;
 };
@@ -22,7 +22,7 @@ bool ResolveHandle(Channel* channel, Resolved& out)
     out.system = SystemImpl::SystemOfHandle(channel);
     if (out.system == nullptr)
         return false;
-    out.lock = std::unique_lock<std::recursive_mutex>(out.system->m_Lock);
+    out.lock = std::unique_lock<GraphLock>(out.system->m_Lock);
     out.voice = out.system->Resolve(channel, &out.index);
     return out.voice != nullptr;
 }

@@ -10,7 +10,7 @@ namespace FMOD
 {
 namespace
 {
-typedef std::lock_guard<std::recursive_mutex> Guard;
+typedef std::lock_guard<GraphLock> Guard;
 
 void Unparent(ChannelGroupImpl* group)
 {
@@ -61,6 +61,11 @@ void SystemImpl::ReleaseGroup(ChannelGroupImpl* group)
     m_Groups.erase(std::remove(m_Groups.begin(), m_Groups.end(), group), m_Groups.end());
     if (group == m_Master)
         m_Master = nullptr;
+    if (m_Mixing)
+    {
+        m_DeadGroups.push_back(group); // the pass under way may still mix it
+        return;
+    }
     delete group->head;
     delete group;
 }

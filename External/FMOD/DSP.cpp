@@ -9,7 +9,7 @@ namespace FMOD
 {
 namespace
 {
-typedef std::lock_guard<std::recursive_mutex> Guard;
+typedef std::lock_guard<GraphLock> Guard;
 constexpr int kMaxParameters = 64;
 } // namespace
 
@@ -52,17 +52,30 @@ void SystemImpl::RemoveDSP(DSPImpl* dsp)
 
 void SystemImpl::ReleaseDSP(DSPImpl* dsp)
 {
-    {
-        Guard guard(m_Lock);
-        RemoveDSP(dsp);
-        for (size_t i = 0; i < m_Voices.size(); ++i)
-            if (m_Voices[i].inUse && m_Voices[i].dspSource == dsp)
-                StopVoice(int(i));
-        m_DSPs.erase(std::remove(m_DSPs.begin(), m_DSPs.end(), dsp), m_DSPs.end());
-    }
+    std::unique_lock<GraphLock> hold(m_Lock);
+    RemoveDSP(dsp);
+    for (size_t i = 0; i < m_Voices.size(); ++i)
+        if (m_Voices[i].inUse && m_Voices[i].dspSource == dsp)
+            StopVoice(int(i));
+    m_DSPs.erase(std::remove(m_DSPs.begin(), m_DSPs.end(), dsp), m_DSPs.end());
+    // Out of the graph now, so no new call starts; a running read ends first.
+    if (WaitForCalls(dsp->inUse, hold))
+        FinishReleaseDSP(dsp, hold);
+}
+
+void SystemImpl::FinishReleaseDSP(DSPImpl* dsp, std::unique_lock<GraphLock>& hold)
+{
     if (dsp->description.release != nullptr)
+    {
+        WholeGraphLock whole{*hold.mutex()};
+        whole.unlock();
         dsp->description.release(&dsp->state);
-    delete dsp;
+        whole.lock();
+    }
+    if (m_Mixing)
+        m_DeadDSPs.push_back(dsp); // the pass under way may still hold it in a chain
+    else
+        delete dsp;
 }
 
 FMOD_RESULT DSP::release()

@@ -49,7 +49,7 @@ FMOD_RESULT System::createDSPByType(FMOD_DSP_TYPE type, DSP** dsp)
         return result;
     DSPImpl* unit = static_cast<DSPImpl*>(created);
     {
-        std::lock_guard<std::recursive_mutex> guard(impl()->m_Lock);
+        std::lock_guard<GraphLock> guard(impl()->m_Lock);
         unit->type = type;
         unit->state.plugindata = CreateBuiltinUnit(type, impl()->SampleRate());
         // Units are active once made; callers bypass them.

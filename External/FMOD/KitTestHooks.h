@@ -11,3 +11,7 @@ void FMOD_Test_SetRecordDrivers(const char* const* names, int count);
 // Sample locks: a non-zero value makes Sound::lock hand a range longer than
 // that many bytes back in two parts, the first of that length.
 void FMOD_Test_SplitLocks(unsigned firstPartBytes);
+
+// True when the calling thread holds the graph lock of any kit system: user
+// units and user sounds are never called with it held.
+bool FMOD_Test_GraphLockHeld();

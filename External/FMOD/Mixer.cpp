@@ -201,13 +201,17 @@ bool SystemImpl::GroupPaused(ChannelGroupImpl* group) const
 
 void SystemImpl::Mix(float* out, unsigned frames)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    std::lock_guard<std::mutex> pass(m_MixPass);
+    std::unique_lock<GraphLock> hold(m_Lock);
+    m_MixHold = &hold;
+    m_Mixing = true;
     const size_t channels = size_t(m_OutputChannels);
     unsigned done = 0;
     while (done < frames)
     {
         unsigned n = std::min(frames - done, m_DSPBufferLength);
         unsigned long long clock = m_Clock.load();
+        ++m_MixBlock;
         m_ZoneWeight = 0;
         if (!m_Reverbs.empty())
         {
@@ -221,31 +225,109 @@ void SystemImpl::Mix(float* out, unsigned frames)
         m_Clock.store(clock + n);
         done += n;
     }
+    m_Mixing = false;
+    m_MixHold = nullptr;
+    FreeDeadObjects();
+}
+
+void SystemImpl::FreeDeadObjects()
+{
+    for (ChannelGroupImpl* group : m_DeadGroups)
+    {
+        delete group->head;
+        delete group;
+    }
+    m_DeadGroups.clear();
+    for (DSPImpl* dsp : m_DeadDSPs)
+        delete dsp;
+    m_DeadDSPs.clear();
+}
+
+FMOD_RESULT SystemImpl::CallUserRead(DSPImpl* unit, float* in, float* out, unsigned frames, int channels)
+{
+    const UserCallCount* previous = BeginCall(unit->inUse);
+    WholeGraphLock whole{*m_MixHold->mutex()};
+    whole.unlock();
+    const FMOD_RESULT result = unit->description.read(&unit->state, in, out, frames, channels, channels);
+    whole.lock();
+    if (EndCall(unit->inUse, previous))
+        FinishReleaseDSP(unit, *m_MixHold);
+    return result;
+}
+
+void SystemImpl::RunChain(DSPChain& chain, float* buffer, unsigned frames, int channels)
+{
+    bool user = false;
+    for (DSPImpl* unit : chain.units)
+        user = user || unit->IsUser();
+    if (!user)
+    {
+        chain.Run(buffer, frames, channels);
+        return;
+    }
+    // As DSPChain::Run, over a copy: units taken out meanwhile are skipped.
+    const KitVector<DSPImpl*> units(chain.units);
+    for (size_t i = units.size(); i-- > 0;)
+    {
+        DSPImpl* unit = units[i];
+        if (unit->owner != &chain || !unit->active || unit->bypass || unit->description.read == nullptr)
+            continue;
+        KitVector<float, FMOD_MEMORY_DSP_OUTPUTBUFFER> in(buffer, buffer + size_t(frames) * size_t(channels));
+        const FMOD_RESULT result = unit->IsUser() ? CallUserRead(unit, in.data(), buffer, frames, channels)
+                                                  : unit->description.read(&unit->state, in.data(), buffer, frames, channels, channels);
+        if (result != FMOD_OK)
+            std::memcpy(buffer, in.data(), sizeof(float) * in.size());
+    }
 }
 
 void SystemImpl::MixGroup(ChannelGroupImpl* group, unsigned frames, unsigned long long clock)
 {
+    // While a user unit runs, groups and voices may move: none is mixed
+    // twice in a block.
+    group->mixedBlock = m_MixBlock;
     const size_t samples = size_t(frames) * size_t(m_OutputChannels);
     group->mix.assign(samples, 0.0f);
     if (!GroupPaused(group))
         for (size_t i = 0; i < m_Voices.size(); ++i)
         {
             Voice& voice = m_Voices[i];
-            if (voice.inUse && (voice.group == group || (voice.group == nullptr && group == m_Master)))
+            if (voice.inUse && voice.mixedBlock != m_MixBlock && (voice.group == group || (voice.group == nullptr && group == m_Master)))
                 MixVoice(int(i), group->mix.data(), frames, clock);
         }
-    for (ChannelGroupImpl* child : group->children)
+    for (size_t k = 0; k < group->children.size(); ++k)
     {
+        ChannelGroupImpl* child = group->children[k];
+        if (child->mixedBlock == m_MixBlock)
+            continue;
         MixGroup(child, frames, clock);
         for (size_t s = 0; s < samples; ++s)
             group->mix[s] += child->mix[s];
     }
-    group->chain.Run(group->mix.data(), frames, m_OutputChannels);
+    RunChain(group->chain, group->mix.data(), frames, m_OutputChannels);
     float gain = group->mute ? 0.0f : group->volume;
     if (gain != 1.0f)
         for (float& s : group->mix)
             s *= gain;
     group->history.Record(group->mix.data(), frames);
+}
+
+bool SystemImpl::FillUserStream(Voice& voice)
+{
+    SoundImpl* sound = voice.sound;
+    const uint32_t generation = voice.generation;
+    const UserCallCount* previous = BeginCall(sound->inUse);
+    WholeGraphLock whole{*m_MixHold->mutex()};
+    whole.unlock();
+    FillStream(sound);
+    whole.lock();
+    if (EndCall(sound->inUse, previous))
+    {
+        whole.unlock();
+        FreeSound(sound);
+        whole.lock();
+        return false;
+    }
+    return voice.inUse && voice.generation == generation && voice.sound == sound;
 }
 
 bool SystemImpl::FillReader(Voice& voice, long long frame)
@@ -295,7 +377,15 @@ bool SystemImpl::FillReader(Voice& voice, long long frame)
                     std::lock_guard<std::mutex> guard(ring.lock);
                     empty = ring.count == 0 && !ring.ended && !ring.failed;
                 }
-                if (empty)
+                if (empty && sound->callsUser)
+                {
+                    if (!FillUserStream(voice))
+                    {
+                        m_VoiceLost = true;
+                        return false;
+                    }
+                }
+                else if (empty)
                     FillStream(sound);
             }
             std::lock_guard<std::mutex> guard(ring.lock);
@@ -354,6 +444,12 @@ void SystemImpl::MixVoice(int index, float* into, unsigned frames, unsigned long
     Voice& voice = m_Voices[size_t(index)];
     if (voice.paused)
         return;
+    voice.mixedBlock = m_MixBlock;
+    // User code runs without the lock: a voice stopped or replaced meanwhile
+    // is left as it is now, and gives nothing to this block.
+    const uint32_t generation = voice.generation;
+    auto lost = [&] { return !voice.inUse || voice.generation != generation; };
+    m_VoiceLost = false;
     const int outChannels = m_OutputChannels;
     const size_t samples = size_t(frames) * size_t(outChannels);
     m_VoiceBuffer.assign(samples, 0.0f);
@@ -366,7 +462,12 @@ void SystemImpl::MixVoice(int index, float* into, unsigned frames, unsigned long
         if (unit->description.read != nullptr && !unit->bypass)
         {
             KitVector<float, FMOD_MEMORY_DSP_OUTPUTBUFFER> silence(samples, 0.0f);
-            unit->description.read(&unit->state, silence.data(), m_VoiceBuffer.data(), frames, outChannels, outChannels);
+            if (unit->IsUser())
+                CallUserRead(unit, silence.data(), m_VoiceBuffer.data(), frames, outChannels);
+            else
+                unit->description.read(&unit->state, silence.data(), m_VoiceBuffer.data(), frames, outChannels, outChannels);
+            if (lost())
+                return;
         }
     }
     else
@@ -422,6 +523,8 @@ void SystemImpl::MixVoice(int index, float* into, unsigned frames, unsigned long
             voice.reader.starved = false;
             if (!ReadFrame(voice, frame, m_FrameA.data()))
             {
+                if (m_VoiceLost)
+                    return;
                 if (voice.reader.starved)
                     break; // silence now, the same place later
                 finished = true;
@@ -438,6 +541,8 @@ void SystemImpl::MixVoice(int index, float* into, unsigned frames, unsigned long
                     for (int c = 0; c < channels; ++c)
                         m_FrameA[size_t(c)] += (m_FrameB[size_t(c)] - m_FrameA[size_t(c)]) * w;
                 }
+                else if (m_VoiceLost)
+                    return;
                 else if (voice.reader.starved)
                     break;
             }
@@ -488,7 +593,9 @@ void SystemImpl::MixVoice(int index, float* into, unsigned frames, unsigned long
         }
     }
 
-    voice.chain.Run(m_VoiceBuffer.data(), frames, outChannels);
+    RunChain(voice.chain, m_VoiceBuffer.data(), frames, outChannels);
+    if (lost())
+        return;
     const float gain = voice.mute ? 0.0f : voice.volume * voice.gain3D;
     if (!gainApplied && gain != 1.0f)
         for (size_t s = 0; s < samples; ++s)
@@ -519,7 +626,7 @@ void SystemImpl::WaitForStreams(unsigned frames)
     {
         bool waiting = false;
         {
-            std::lock_guard<std::recursive_mutex> guard(m_Lock);
+            std::lock_guard<GraphLock> guard(m_Lock);
             for (const Voice& voice : m_Voices)
             {
                 if (!voice.inUse || voice.paused || voice.sound == nullptr || voice.sound->kind != SoundImpl::kStream)

@@ -20,7 +20,7 @@ namespace FMOD
 {
 namespace
 {
-typedef std::lock_guard<std::recursive_mutex> Guard;
+typedef std::lock_guard<GraphLock> Guard;
 
 // The rates a capture device is offered; OpenAL Soft resamples from the device.
 constexpr int kMinRecordFrequency = 8000;

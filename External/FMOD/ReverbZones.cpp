@@ -13,7 +13,7 @@ namespace FMOD
 {
 namespace
 {
-typedef std::lock_guard<std::recursive_mutex> Guard;
+typedef std::lock_guard<GraphLock> Guard;
 
 float ZoneWeight(const ReverbImpl& zone, const FMOD_VECTOR& listener)
 {

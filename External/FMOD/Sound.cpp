@@ -14,7 +14,7 @@ namespace FMOD
 {
 namespace
 {
-typedef std::lock_guard<std::recursive_mutex> Guard;
+typedef std::lock_guard<GraphLock> Guard;
 
 std::atomic<unsigned> gSplitLocks{0};
 
@@ -177,6 +177,7 @@ FMOD_RESULT SystemImpl::CreateSound(const char* nameOrData, FMOD_MODE mode, FMOD
         delete sound;
         return FMOD_ERR_FORMAT;
     }
+    sound->callsUser = user || callbacks;
     if (user)
     {
         sound->pcmRead = exinfo->pcmreadcallback;
@@ -311,16 +312,21 @@ FMOD_RESULT SystemImpl::CreateSound(const char* nameOrData, FMOD_MODE mode, FMOD
 void SystemImpl::ReleaseSound(SoundImpl* sound)
 {
     StopRecordingInto(sound);
-    {
-        Guard guard(m_Lock);
-        for (size_t i = 0; i < m_Voices.size(); ++i)
-            if (m_Voices[i].inUse && m_Voices[i].sound == sound)
-                StopVoice(int(i));
-        m_Sounds.erase(std::remove(m_Sounds.begin(), m_Sounds.end(), sound), m_Sounds.end());
-    }
-    // The stream thread takes the list under the lock; once the sound is out
-    // of it, wait for a fill that may still run.
-    std::lock_guard<std::mutex> wake(m_StreamWake);
+    std::unique_lock<GraphLock> hold(m_Lock);
+    for (size_t i = 0; i < m_Voices.size(); ++i)
+        if (m_Voices[i].inUse && m_Voices[i].sound == sound)
+            StopVoice(int(i));
+    m_Sounds.erase(std::remove(m_Sounds.begin(), m_Sounds.end(), sound), m_Sounds.end());
+    // Out of the list, no fill starts; one under way (the stream thread's or
+    // a loopback render's) ends first.
+    if (!WaitForCalls(sound->inUse, hold))
+        return;
+    hold.unlock();
+    FreeSound(sound);
+}
+
+void SystemImpl::FreeSound(SoundImpl* sound)
+{
     delete sound->decoder;
     delete sound;
 }

@@ -36,16 +36,30 @@ void SystemImpl::StreamThreadMain()
     std::unique_lock<std::mutex> wake(m_StreamWake);
     while (!m_StreamQuit.load())
     {
-        KitVector<SoundImpl*> streams;
+        // One sound at a time, held only while it fills: a release waits for
+        // its own sound's fill, never for another's.
+        for (size_t i = 0;; ++i)
         {
-            std::lock_guard<std::recursive_mutex> guard(m_Lock);
-            for (SoundImpl* sound : m_Sounds)
-                if (sound->kind == SoundImpl::kStream && sound->streamVoice >= 0)
-                    streams.push_back(sound);
-        }
-        // m_StreamWake stays held while filling: a release waits for it.
-        for (SoundImpl* sound : streams)
+            SoundImpl* sound = nullptr;
+            const UserCallCount* previous = nullptr;
+            {
+                std::lock_guard<GraphLock> guard(m_Lock);
+                if (i >= m_Sounds.size())
+                    break;
+                sound = m_Sounds[i];
+                if (sound->kind != SoundImpl::kStream || sound->streamVoice < 0)
+                    continue;
+                previous = BeginCall(sound->inUse);
+            }
             FillStream(sound);
+            bool orphaned;
+            {
+                std::lock_guard<GraphLock> guard(m_Lock);
+                orphaned = EndCall(sound->inUse, previous);
+            }
+            if (orphaned)
+                FreeSound(sound);
+        }
         m_StreamSignal.wait_for(wake, std::chrono::milliseconds(2));
     }
 }

@@ -15,7 +15,7 @@ std::mutex gSlotsLock;
 SystemImpl* gSlots[kMaxSystems] = {};
 std::atomic<unsigned> gDebugLevel{0};
 
-typedef std::lock_guard<std::recursive_mutex> Guard;
+typedef std::lock_guard<GraphLock> Guard;
 } // namespace
 
 int SpeakerModeChannels(FMOD_SPEAKERMODE mode)
@@ -104,9 +104,8 @@ FMOD_RESULT System::release()
     close();
     SystemImpl* self = impl();
     self->StopAllRecording();
-    // Sounds are released outside the mixer lock: releasing one takes the
-    // stream thread's lock, which that thread holds while it takes the mixer
-    // lock.
+    // Sounds are released outside the graph lock, as their file callbacks
+    // run when they go.
     for (;;)
     {
         SoundImpl* sound = nullptr;
@@ -233,8 +232,8 @@ FMOD_RESULT System::setDriver(int driver)
         self->m_Driver = driver;
         return FMOD_OK;
     }
-    // A running system moves to the device at once.
-    Guard guard(self->m_Lock);
+    // A running system moves to the device at once. Not under the lock: the
+    // old output's thread takes it to mix, and is joined here.
     if (self->m_ActiveOutput != FMOD_OUTPUTTYPE_OPENAL)
     {
         self->m_Driver = driver;
@@ -347,7 +346,7 @@ FMOD_RESULT System::init(int maxchannels, FMOD_INITFLAGS flags, void* extradrive
         return FMOD_ERR_INITIALIZED;
     if (maxchannels < 0 || maxchannels > 4093)
         return FMOD_ERR_INVALID_PARAM;
-    std::unique_lock<std::recursive_mutex> guard(self->m_Lock);
+    std::unique_lock<GraphLock> guard(self->m_Lock);
     self->m_OutputChannels = self->m_ForcedOutputChannels > 0 ? self->m_ForcedOutputChannels : SpeakerModeChannels(self->m_SpeakerMode);
     FMOD_OUTPUTTYPE type = self->m_OutputType;
     if (type == FMOD_OUTPUTTYPE_AUTODETECT)
@@ -422,12 +421,12 @@ FMOD_RESULT System::update()
     SystemImpl* self = impl();
     if (!self->m_Initialized)
         return FMOD_ERR_UNINITIALIZED;
-    bool changed = false;
     {
         Guard guard(self->m_Lock);
         self->Update3D();
-        changed = self->m_Output->Update();
     }
+    // Not under the lock: the writer's update mixes, and a mix takes it.
+    const bool changed = self->m_Output->Update();
     // Outside the lock: the callback may call back into the kit.
     if (changed && self->m_Callback != nullptr)
         return self->m_Callback(this, FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED, nullptr, nullptr);

@@ -1,7 +1,16 @@
 #pragma once
 // The kit's inner records. Everything here is guarded by SystemImpl::m_Lock
-// (the mixer lock) except the mixer clock (atomic) and a stream's ring (its
+// (the graph lock) except the mixer clock (atomic) and a stream's ring (its
 // own lock, shared by the stream thread and the mixer).
+//
+// User code (the read of a unit made by createDSP, a user sound's PCM and
+// file callbacks) is never called under the graph lock. Whoever calls it
+// holds the unit or sound by its `calls` count; a release unlinks it at once
+// and then waits, without the lock, until no call of it runs, so the owner of
+// its user data may free that data when release returns. A release from
+// inside the object's own callback cannot wait: the call that runs it frees
+// it when it returns. Groups and units released while a mix pass is under
+// way stay allocated until the pass ends, as the mixer may still point at them.
 
 #include "External/FMOD/BuiltinDSP.h"
 #include "External/FMOD/Decoder.h"
@@ -17,6 +26,70 @@
 
 namespace FMOD
 {
+// The graph lock: recursive, and aware of how deep its holder holds it, so
+// that the mixer can let go of it entirely around user code.
+class GraphLock
+{
+public:
+    void lock()
+    {
+        m_Mutex.lock();
+        ++m_Depth;
+        ++tHeld;
+    }
+    bool try_lock()
+    {
+        if (!m_Mutex.try_lock())
+            return false;
+        ++m_Depth;
+        ++tHeld;
+        return true;
+    }
+    void unlock()
+    {
+        --m_Depth;
+        --tHeld;
+        m_Mutex.unlock();
+    }
+    // The holder lets go of every level it holds; returns how many.
+    unsigned UnlockAll()
+    {
+        const unsigned depth = m_Depth;
+        for (unsigned i = 0; i < depth; ++i)
+            unlock();
+        return depth;
+    }
+    void RelockAll(unsigned depth)
+    {
+        for (unsigned i = 0; i < depth; ++i)
+            lock();
+    }
+    // Whether the calling thread holds the graph lock of any system.
+    static bool HeldByThisThread() { return tHeld > 0; }
+
+private:
+    std::recursive_mutex m_Mutex;
+    unsigned m_Depth = 0; // touched by the holder only
+    static inline thread_local unsigned tHeld = 0;
+};
+
+// Holding the graph lock at every level, for waits that must let go of all.
+struct WholeGraphLock
+{
+    GraphLock& graph;
+    unsigned depth = 0;
+    void unlock() { depth = graph.UnlockAll(); }
+    void lock() { graph.RelockAll(depth); }
+};
+
+// What a thread running user code holds, so that a release it makes of that
+// very object does not wait for itself.
+struct UserCallCount
+{
+    unsigned calls = 0;         // user calls of the object under way
+    bool releasePending = false; // released meanwhile from inside one of them
+};
+
 class SystemImpl;
 class Output;
 struct ChannelGroupImpl;
@@ -91,6 +164,10 @@ struct SoundImpl : public Sound, public KitObject
     FMOD_SOUND_PCMREADCALLBACK pcmRead = nullptr;
     FMOD_SOUND_PCMSETPOSCALLBACK pcmSetPos = nullptr;
     unsigned userDecodeBytes = 16384;
+    // Frames come from the owner's callbacks (PCM or file): filled without
+    // the graph lock.
+    bool callsUser = false;
+    UserCallCount inUse;
 };
 
 // A voice's source of frames, read forward (compressed samples and streams)
@@ -144,6 +221,7 @@ struct Voice
 
     DSPChain chain;
     History history;
+    unsigned long long mixedBlock = 0; // the mix block that took it last
 };
 
 struct ChannelGroupImpl : public ChannelGroup, public KitObject
@@ -160,6 +238,7 @@ struct ChannelGroupImpl : public ChannelGroup, public KitObject
     History history;
     KitVector<float, FMOD_MEMORY_DSP_OUTPUTBUFFER> mix;
     void* userData = nullptr;
+    unsigned long long mixedBlock = 0;
 };
 
 struct DSPImpl : public DSP, public KitObject
@@ -174,6 +253,9 @@ struct DSPImpl : public DSP, public KitObject
     KitVector<float> parameters;
     void* userData = nullptr;
     FMOD_DSP_TYPE type = FMOD_DSP_TYPE_UNKNOWN;
+    UserCallCount inUse;
+    // Made by createDSP: its read is user code. The kit's own units have a type.
+    bool IsUser() const { return type == FMOD_DSP_TYPE_UNKNOWN && !isHead; }
 };
 
 struct ReverbImpl : public Reverb, public KitObject
@@ -210,7 +292,8 @@ public:
     static SystemImpl* SystemOfHandle(Channel* channel);
 
     // Mixes `frames` frames (any count) into `out`, interleaved at the output
-    // channel count, and advances the clock. Takes m_Lock.
+    // channel count, and advances the clock. Takes m_Lock, and lets go of it
+    // around user units and user sounds.
     void Mix(float* out, unsigned frames);
     void WaitForStreams(unsigned frames);
 
@@ -218,8 +301,26 @@ public:
     int SampleRate() const { return m_SampleRate; }
     unsigned BlockFrames() const { return m_DSPBufferLength; }
 
-    std::recursive_mutex m_Lock;
+    GraphLock m_Lock;
     std::atomic<unsigned long long> m_Clock{0};
+    // One mix pass at a time: a pass lets go of m_Lock around user code.
+    std::mutex m_MixPass;
+    bool m_Mixing = false;
+    unsigned long long m_MixBlock = 0;
+    KitVector<ChannelGroupImpl*> m_DeadGroups;
+    KitVector<DSPImpl*> m_DeadDSPs;
+    // Signalled when a user call ends, for the releases that wait for it.
+    std::condition_variable_any m_CallEnded;
+    // Under m_Lock: the calling thread starts or ends a user call of an
+    // object. EndCall answers true when the object was released meanwhile
+    // and this was its last call: the caller completes the release.
+    // BeginCall returns what the thread ran before, for EndCall to restore.
+    const UserCallCount* BeginCall(UserCallCount& object);
+    bool EndCall(UserCallCount& object, const UserCallCount* previous);
+    // Under `hold`: true when no user call of the object runs any more
+    // (waiting, without the lock, for the ones running); false when the
+    // calling thread is inside one of them, which then completes the release.
+    bool WaitForCalls(UserCallCount& object, std::unique_lock<GraphLock>& hold);
     int m_Slot = -1;
 
     // Settings before init.
@@ -295,13 +396,28 @@ public:
     // Sounds, groups and DSPs.
     FMOD_RESULT CreateSound(const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, SoundImpl** out);
     void ReleaseSound(SoundImpl* sound);
+    // Its decoder and itself, without the lock (file callbacks may run).
+    static void FreeSound(SoundImpl* sound);
     ChannelGroupImpl* NewGroup(const char* name);
     void ReleaseGroup(ChannelGroupImpl* group);
     void ReleaseDSP(DSPImpl* dsp);
+    // The end of a release, once no call of the unit runs: its release
+    // callback, without the lock, then its memory (after the mix pass).
+    void FinishReleaseDSP(DSPImpl* dsp, std::unique_lock<GraphLock>& hold);
     void RemoveDSP(DSPImpl* dsp);
 
 private:
     void MixGroup(ChannelGroupImpl* group, unsigned frames, unsigned long long clock);
+    // A chain with a user unit runs a copy of its units, as the chain may
+    // change while a user unit runs.
+    void RunChain(DSPChain& chain, float* buffer, unsigned frames, int channels);
+    FMOD_RESULT CallUserRead(DSPImpl* unit, float* in, float* out, unsigned frames, int channels);
+    // A starving user stream filled on the spot; false when the voice was
+    // stopped or replaced meanwhile.
+    bool FillUserStream(Voice& voice);
+    void FreeDeadObjects();
+    std::unique_lock<GraphLock>* m_MixHold = nullptr;
+    bool m_VoiceLost = false;
     void MixVoice(int index, float* into, unsigned frames, unsigned long long clock);
     bool ReadFrame(Voice& voice, long long frame, float* out);
     bool FillReader(Voice& voice, long long frame);

@@ -102,8 +102,9 @@ void AudioScriptFilter::Cleanup()
     if (m_PlayingSource != nullptr)
         m_PlayingSource->Stop(true);
     m_PlayingSource = nullptr;
-    // The kit's lock keeps the mixer out while the unit goes; a callback that
-    // runs now finishes first.
+    // Release returns once a callback that runs now has returned (the mixer
+    // runs it without its lock, so the wait holds up nothing else): the
+    // filter may go right after.
     LogIfFailed(m_DSP->release());
     m_DSP = nullptr;
 }

@@ -229,6 +229,9 @@ TEST_F(LoopbackKit, AUserStreamThatIsNotReadyGivesSilenceAndKeepsItsPlace)
     EXPECT_LE(late.largest.load(), 16384u) << "reads are at most 16384 bytes";
     bool playing = false;
     EXPECT_EQ(channel->isPlaying(&playing), FMOD_OK);
+    // The stream thread reads into `late` until the sound goes: release it
+    // before `late` leaves scope.
+    EXPECT_EQ(sound->release(), FMOD_OK);
 }
 
 // A PCM callback stream reads ahead of its voice as far as its ring holds:

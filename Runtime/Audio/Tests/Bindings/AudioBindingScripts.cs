@@ -3,6 +3,7 @@
 // reports what it saw, or the exception, as text.
 using System;
 using System.Globalization;
+using System.Runtime.CompilerServices;
 using System.Threading;
 using TovixEngine;
 
@@ -51,8 +52,25 @@ namespace BindingTests
         }
     }
 
+    // Counts its calls, and the calls made while the kit's graph lock was held.
+    public class LockReportingFilter : DazuRavodorud
+    {
+        public static int s_Calls;
+        public static int s_UnderLock;
+
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            ++s_Calls;
+            if (Probe.KitLockHeld())
+                ++s_UnderLock;
+        }
+    }
+
     public static partial class Probe
     {
+        // Whether the calling thread holds the audio kit's graph lock.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool KitLockHeld();
+
         static string F(float value) { return value.ToString("R", CultureInfo.InvariantCulture); }
         static string Outcome(Action action) { return ProbeOutcome.Of(action); }
 
@@ -125,6 +143,38 @@ namespace BindingTests
         {
             s_Reads = 0;
             return AudioClip.Create("Throwing", 48000, 1, 48000, false, stream, Throws);
+        }
+
+        static int s_CallbacksUnderLock;
+
+        // A generated stream whose reader and set-position callback report the lock.
+        public static AudioClip LockReportingClip()
+        {
+            s_Reads = 0;
+            s_CallbacksUnderLock = 0;
+            LockReportingFilter.s_Calls = 0;
+            LockReportingFilter.s_UnderLock = 0;
+            return AudioClip.Create("Reporting", 48000 * 2, 1, 48000, false, true,
+                                    data =>
+                                    {
+                                        ++s_Reads;
+                                        if (KitLockHeld())
+                                            ++s_CallbacksUnderLock;
+                                        for (int i = 0; i < data.Length; ++i)
+                                            data[i] = 0.25f;
+                                    },
+                                    position =>
+                                    {
+                                        s_LastPosition = position;
+                                        if (KitLockHeld())
+                                            ++s_CallbacksUnderLock;
+                                    });
+        }
+
+        public static string LockSeen()
+        {
+            return LockReportingFilter.s_Calls + " " + LockReportingFilter.s_UnderLock + " " + s_Reads + " " + s_LastPosition + " " +
+                   s_CallbacksUnderLock;
         }
 
         public static string ReaderSeen() { return s_Reads + " " + s_LongestRead + " " + s_LastPosition; }

@@ -16,7 +16,10 @@
 
 #include "External/FMOD/KitTestHooks.h"
 
+#include <mono/metadata/loader.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -221,6 +224,35 @@ TEST_F(AudioBindings, ASourceWithoutAClipPlaysItsScriptFilterUntilTheUnitGoes)
     // Releasing the unit stops the source that plays it first.
     CallProbe("DestroyComponent", {WrapperOf(behaviour)});
     EXPECT_FALSE(CallProbeBool("IsPlaying", {source}));
+    CallProbe("DestroySource", {source});
+}
+
+MonoBoolean KitLockHeldICall()
+{
+    return FMOD_Test_GraphLockHeld() ? 1 : 0;
+}
+
+// Script filters and a generated stream's reader and set-position callback,
+// wherever the kit runs them (the mixer, its fill of a starving stream, the
+// stream thread), run without the kit's graph lock.
+TEST_F(AudioBindings, ScriptFiltersAndGeneratedClipsRunWithoutTheKitsLock)
+{
+    mono_add_internal_call("BindingTests.Probe::KitLockHeld", reinterpret_cast<const void*>(&KitLockHeldICall));
+    MonoObject* source = Source("LockReportingFilter", CallProbe("LockReportingClip", {}));
+    CallProbe("Play", {source});
+    Render(24000); // longer than the stream's ring: the mixer fills it too
+    int position = 12000;
+    CallProbe("SetTimeSamples", {source, &position});
+    Render(4096);
+    const std::string seen = CallProbeText("LockSeen", {});
+    int filterCalls = 0, filterUnderLock = -1, reads = 0, lastPosition = 0, callbacksUnderLock = -1;
+    ASSERT_EQ(std::sscanf(seen.c_str(), "%d %d %d %d %d", &filterCalls, &filterUnderLock, &reads, &lastPosition, &callbacksUnderLock), 5)
+        << seen;
+    EXPECT_GT(filterCalls, 10) << seen;
+    EXPECT_GT(reads, 2) << seen;
+    EXPECT_EQ(lastPosition, 12000) << seen;
+    EXPECT_EQ(filterUnderLock, 0) << seen;
+    EXPECT_EQ(callbacksUnderLock, 0) << seen;
     CallProbe("DestroySource", {source});
 }
 
