@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 
 #include <LinearMath/btAlignedAllocator.h>
+#include <LinearMath/btQuickprof.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,12 @@ void NxKitFree(void* memory)
         gKitAllocator->free(memory);
     else
         gEngineAllocator.free(memory);
+}
+
+void NxInstallThreadSafeProfileHooks()
+{
+    btSetCustomEnterProfileZoneFunc([](const char*) {});
+    btSetCustomLeaveProfileZoneFunc([] {});
 }
 
 NxPhysicsSDK* NxCreatePhysicsSDK(unsigned version, NxUserAllocator* allocator, NxUserOutputStream* output,

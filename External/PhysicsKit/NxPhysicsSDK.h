@@ -112,3 +112,8 @@ public:
 // The kit's allocation, for the kit's and Bullet's blocks.
 void* NxKitAlloc(size_t size);
 void NxKitFree(void* memory);
+
+// Bullet's built-in profiler keeps one global tree of zones, which scenes
+// stepping on several threads would corrupt: replaces its enter and leave
+// hooks by ones that do nothing. Call before scenes step off the main thread.
+void NxInstallThreadSafeProfileHooks();

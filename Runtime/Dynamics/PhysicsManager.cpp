@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 
+#include "External/PhysicsKit/NxCloth.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -16,12 +17,18 @@
 #include "Runtime/Profiler/ProfilerStats.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlatformServices.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -53,6 +60,8 @@ NxScene* gPhysicsScene = nullptr;
 NxScene* gInactivePhysicsScene = nullptr;
 NxScene* gClothingScenes[PhysicsManager::kMaxClothingScenes] = {};
 NxActor* gNULLActor = nullptr;
+
+ProfilerInformation gUpdateSkinnedCloth("Physics.UpdateSkinnedCloth", kProfilerPhysics);
 
 const float kDefaultSkinWidth = 0.01f;
 const float kWakeCounter = 0.4f;
@@ -507,8 +516,10 @@ void PhysicsManager::RecreateScene()
         return;
     std::vector<std::pair<PhysicMaterial*, NxMaterialDesc>> saved;
     ReleaseAllMaterialKitObjects(&saved);
+    // A skinned-cloth scene still holding cloths stays: its cloths live on
+    // (a character kept across the load) and would point into a released scene.
     for (NxScene*& scene : gClothingScenes)
-        if (scene != nullptr)
+        if (scene != nullptr && scene->getNbCloths() == 0)
         {
             gPhysicsSDK->releaseScene(*scene);
             scene = nullptr;
@@ -531,31 +542,108 @@ NxScene* PhysicsManager::GetClothingScene()
 {
     if (gPhysicsSDK == nullptr)
         return nullptr;
-    // Cloth lands with the cloth components; until then every scene is empty
-    // and the first slot's scene serves.
-    NxScene*& slot = gClothingScenes[0];
-    if (slot == nullptr)
-    {
-        NxSceneDesc desc;
-        slot = gPhysicsSDK->createScene(desc);
-        SetupMainSceneDefaults(*slot);
-    }
-    return slot;
-}
-
-void PhysicsManager::SkinnedClothUpdate()
-{
-    // The cloth time step follows the frame's delta time, smoothed.
-    if (gPhysicsSDK == nullptr)
-        return;
+    // A scene without cloths is taken at once, else the one whose cloths
+    // hold the fewest particles.
+    NxScene* best = nullptr;
+    uint64_t least = std::numeric_limits<uint64_t>::max();
     for (int i = 0; i < m_ClothingSceneSlots; ++i)
     {
         NxScene*& slot = gClothingScenes[i];
-        if (slot != nullptr)
+        if (slot == nullptr)
         {
-            // A scene without cloths is released.
+            NxSceneDesc desc;
+            desc.maxTimestep = 1.0f / 60.0f;
+            desc.maxIter = 8;
+            slot = gPhysicsSDK->createScene(desc);
+            SetupMainSceneDefaults(*slot);
+        }
+        if (slot->getNbCloths() == 0)
+            return slot;
+        uint64_t particles = 0;
+        for (int c = 0; c < slot->getNbCloths(); ++c)
+            particles += slot->getCloths()[c]->getNumberOfParticles();
+        if (particles < least)
+        {
+            least = particles;
+            best = slot;
+        }
+        if (particles == 0)
+            break;
+    }
+    return best;
+}
+
+namespace
+{
+struct ClothingSceneJob
+{
+    NxScene* scene;
+    Vector3f gravity;
+    float ratio; // the fixed step over the cloth step
+    float step;
+};
+
+// One skinned-cloth scene's frame, on a job thread: it touches only its
+// scene, its cloths and the renderers' buffers they were handed.
+void* SimulateClothingScene(void* data)
+{
+    const ClothingSceneJob& job = *static_cast<const ClothingSceneJob*>(data);
+    NxScene& scene = *job.scene;
+    scene.setGravity(ToNx(job.gravity * job.ratio));
+    const int count = scene.getNbCloths();
+    NxCloth* const* cloths = scene.getCloths();
+    for (int i = 0; i < count; ++i)
+        cloths[i]->setExternalAcceleration(ToNx(FromNx(cloths[i]->getExternalAcceleration()) * job.ratio));
+    scene.simulate(job.step);
+    scene.flushStream();
+    scene.fetchResults(NX_RIGID_BODY_FINISHED, true);
+    for (int i = 0; i < count; ++i)
+        if (Tovix::SkinnedCloth* cloth = dynamic_cast<Tovix::SkinnedCloth*>(static_cast<Tovix::Cloth*>(cloths[i]->userData)))
+            cloth->ReadBackSkinnedBuffers();
+    return nullptr;
+}
+} // namespace
+
+void PhysicsManager::SkinnedClothUpdate()
+{
+    ProfilerScope sample(gUpdateSkinnedCloth);
+    const TimeManager* time = GetTimeManagerPtr();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : TimeManager::kDefaultFixedDeltaTime;
+    const float fixedDeltaTime = time != nullptr ? time->GetFixedDeltaTime() : TimeManager::kDefaultFixedDeltaTime;
+    // The cloth step follows the frame's delta time, smoothed.
+    m_SkinnedClothTimeStep = m_SkinnedClothTimeStep == 0.0f ? deltaTime : 0.99f * m_SkinnedClothTimeStep + 0.01f * deltaTime;
+    if (gPhysicsSDK == nullptr || m_ClothingSceneSlots == 0)
+        return;
+
+    std::vector<SkinnedMeshRenderer*> renderers;
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateCloth, &renderers);
+
+    ClothingSceneJob jobs[kMaxClothingScenes];
+    int jobCount = 0;
+    for (int i = 0; i < m_ClothingSceneSlots; ++i)
+    {
+        NxScene*& slot = gClothingScenes[i];
+        if (slot == nullptr)
+            continue;
+        if (slot->getNbCloths() == 0)
+        {
             gPhysicsSDK->releaseScene(*slot);
             slot = nullptr;
+            continue;
         }
+        jobs[jobCount++] = ClothingSceneJob{slot, m_Gravity, fixedDeltaTime / m_SkinnedClothTimeStep, m_SkinnedClothTimeStep};
     }
+
+    if (jobCount > 0)
+    {
+        NxInstallThreadSafeProfileHooks();
+        JobScheduler* scheduler = GetJobScheduler();
+        const JobScheduler::JobGroupID group = scheduler != nullptr ? scheduler->BeginGroup(m_ClothingSceneSlots) : -1;
+        for (int j = 0; j < jobCount; ++j)
+            if (group < 0 || !scheduler->SubmitJob(group, &SimulateClothingScene, &jobs[j], nullptr))
+                SimulateClothingScene(&jobs[j]);
+        if (group >= 0)
+            scheduler->WaitForGroup(group);
+    }
+    SkinnedMeshRenderer::UploadSkinnedClothes(renderers);
 }

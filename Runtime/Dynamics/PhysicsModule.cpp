@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScripting.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/ScriptBindings/PhysicsBindingSupport.h"
 #include "Runtime/Dynamics/nxmemorystream.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
@@ -96,8 +97,11 @@ public:
         return sdk != nullptr ? sdk->createHeightField(desc) : nullptr;
     }
 
-    // Cloth is not built: the renderer's skinned buffers have no cloth to reach.
-    void SetUpSkinnedBuffersOnSkinnedCloth(Tovix::SkinnedCloth&, void*, void*, void*, unsigned long) override {}
+    void SetUpSkinnedBuffersOnSkinnedCloth(Tovix::SkinnedCloth& cloth, void* vertices, void* normals, void* tangents,
+                                           unsigned long stride) override
+    {
+        cloth.SetUpSkinnedBuffers(vertices, normals, tangents, size_t(stride));
+    }
 
     void GetProfilerStats(PhysicsStats& stats) override
     {

@@ -1,12 +1,16 @@
-// Internal calls of TovixEngine.Cloth and TovixEngine.InteractiveCloth.
+// Internal calls of TovixEngine.Cloth, TovixEngine.InteractiveCloth and
+// TovixEngine.SkinnedCloth.
 #include "Runtime/Dynamics/ScriptBindings/PhysicsBindingSupport.h"
 
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
 
@@ -278,6 +282,75 @@ void InteractiveCloth_CUSTOM_DetachFromCollider(Self<Tovix::InteractiveCloth> se
     GetRefOrRaise(self).DetachFromCollider(collider.GetPtr());
 }
 
+// ---- SkinnedCloth
+
+const int kCoefficientSize = int(sizeof(ClothConstrainCoefficients));
+
+// Looked up at each call: the engine assembly may have been reloaded.
+MonoClass* CoefficientClass()
+{
+    MonoClass* klass = scripting_class_from_fullname(kEngineAssemblyName, "TovixEngine", "ClothSkinningCoefficient");
+    return klass != nullptr && scripting_class_array_element_size(klass) == kCoefficientSize ? klass : nullptr;
+}
+
+MonoArray* SkinnedCloth_Get_Custom_PropCoefficients(Self<Tovix::SkinnedCloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_coefficients");
+    const std::vector<ClothConstrainCoefficients>& records = GetRefOrRaise(self).GetCoefficients();
+    MonoClass* klass = CoefficientClass();
+    if (klass == nullptr)
+        return nullptr;
+    MonoArray* array = scripting_array_new(klass, kCoefficientSize, records.size());
+    if (array != nullptr && !records.empty())
+        std::memcpy(scripting_array_element_ptr(array, 0, kCoefficientSize), records.data(), records.size() * size_t(kCoefficientSize));
+    return array;
+}
+
+void SkinnedCloth_Set_Custom_PropCoefficients(Self<Tovix::SkinnedCloth> self, MonoArray* value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_coefficients");
+    Tovix::SkinnedCloth& cloth = GetRefOrRaise(self);
+    const size_t length = value != nullptr ? scripting_array_length(value) : 0;
+    if (length != cloth.GetCoefficients().size())
+    {
+        ErrorString("Number of coefficients must match number of vertices!");
+        return;
+    }
+    cloth.SetCoefficients(length > 0 ? static_cast<const ClothConstrainCoefficients*>(
+                                           scripting_array_element_ptr(value, 0, kCoefficientSize))
+                                     : nullptr);
+}
+
+float SkinnedCloth_Get_Custom_PropWorldVelocityScale(Self<Tovix::SkinnedCloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_worldVelocityScale");
+    return GetRefOrRaise(self).GetWorldVelocityScale();
+}
+
+void SkinnedCloth_Set_Custom_PropWorldVelocityScale(Self<Tovix::SkinnedCloth> self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_worldVelocityScale");
+    GetRefOrRaise(self).SetWorldVelocityScale(value);
+}
+
+float SkinnedCloth_Get_Custom_PropWorldAccelerationScale(Self<Tovix::SkinnedCloth> self)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_worldAccelerationScale");
+    return GetRefOrRaise(self).GetWorldAccelerationScale();
+}
+
+void SkinnedCloth_Set_Custom_PropWorldAccelerationScale(Self<Tovix::SkinnedCloth> self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_worldAccelerationScale");
+    GetRefOrRaise(self).SetWorldAccelerationScale(value);
+}
+
+void SkinnedCloth_CUSTOM_SetEnabledFading(Self<Tovix::SkinnedCloth> self, ScriptingBool enabled, float interpolationTime)
+{
+    TOVIX_BINDING_MAIN_THREAD("SetEnabledFading");
+    GetRefOrRaise(self).SetEnabledFading(enabled != 0, interpolationTime);
+}
+
 #define CLOTHBINDINGS_ICALLS(X) \
     X("TovixEngine.Cloth::get_bendingStiffness", Cloth_Get_Custom_PropBendingStiffness) \
     X("TovixEngine.Cloth::set_bendingStiffness", Cloth_Set_Custom_PropBendingStiffness) \
@@ -318,7 +391,14 @@ void InteractiveCloth_CUSTOM_DetachFromCollider(Self<Tovix::InteractiveCloth> se
     X("TovixEngine.InteractiveCloth::get_isTeared", InteractiveCloth_Get_Custom_PropIsTeared) \
     X("TovixEngine.InteractiveCloth::INTERNAL_CALL_AddForceAtPosition", InteractiveCloth_CUSTOM_INTERNAL_CALL_AddForceAtPosition) \
     X("TovixEngine.InteractiveCloth::AttachToCollider", InteractiveCloth_CUSTOM_AttachToCollider) \
-    X("TovixEngine.InteractiveCloth::DetachFromCollider", InteractiveCloth_CUSTOM_DetachFromCollider)
+    X("TovixEngine.InteractiveCloth::DetachFromCollider", InteractiveCloth_CUSTOM_DetachFromCollider) \
+    X("TovixEngine.SkinnedCloth::get_coefficients", SkinnedCloth_Get_Custom_PropCoefficients) \
+    X("TovixEngine.SkinnedCloth::set_coefficients", SkinnedCloth_Set_Custom_PropCoefficients) \
+    X("TovixEngine.SkinnedCloth::get_worldVelocityScale", SkinnedCloth_Get_Custom_PropWorldVelocityScale) \
+    X("TovixEngine.SkinnedCloth::set_worldVelocityScale", SkinnedCloth_Set_Custom_PropWorldVelocityScale) \
+    X("TovixEngine.SkinnedCloth::get_worldAccelerationScale", SkinnedCloth_Get_Custom_PropWorldAccelerationScale) \
+    X("TovixEngine.SkinnedCloth::set_worldAccelerationScale", SkinnedCloth_Set_Custom_PropWorldAccelerationScale) \
+    X("TovixEngine.SkinnedCloth::SetEnabledFading", SkinnedCloth_CUSTOM_SetEnabledFading)
 
 TOVIX_ICALL_TABLES(ClothBindings, CLOTHBINDINGS_ICALLS)
 #undef CLOTHBINDINGS_ICALLS

@@ -171,5 +171,25 @@ namespace BindingTests
             return cloth.friction + "|" + cloth.thickness + "|" + cloth.useGravity + "|" + vertices.Length + "|" +
                    cloth.vertices[0].y + "|" + cloth.normals.Length + "|" + cloth.isTeared + "|" + (cloth.mesh == null ? "null" : cloth.mesh.name);
         }
+
+        // Coefficients of the wrong length are refused (a null array holds none).
+        public static string SkinnedClothOf(SkinnedCloth cloth)
+        {
+            ClothSkinningCoefficient[] records = cloth.coefficients;
+            ClothSkinningCoefficient[] shorter = new ClothSkinningCoefficient[records.Length - 1];
+            for (int i = 0; i < shorter.Length; ++i)
+                shorter[i].maxDistance = 9;
+            cloth.coefficients = shorter;
+            cloth.coefficients = null;
+            float kept = cloth.coefficients[0].maxDistance;
+            records[records.Length - 1].maxDistance = 0.25f;
+            records[0].collisionSphereDistance = 0.125f;
+            cloth.coefficients = records;
+            cloth.worldVelocityScale = 2;
+            cloth.worldAccelerationScale = 3;
+            cloth.SetEnabledFading(false, 0);
+            return records.Length + "|" + kept + "|" + cloth.coefficients[records.Length - 1].maxDistance + "|" +
+                   cloth.worldVelocityScale + "|" + cloth.worldAccelerationScale + "|" + cloth.enabled;
+        }
     }
 }

@@ -14,12 +14,14 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Dynamics/Tests/PhysicsManagerForTests.h"
 #include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
@@ -226,6 +228,41 @@ TEST_F(PhysicsBindings, ClothSettingsPassThroughAndItsPositionsComeAsACopy)
     EXPECT_EQ("0.25|0.5|False|4|30|4|False|Sheet", CallProbeText("ClothOf", {WrapperOf(&cloth)}));
     EXPECT_EQ(30.0f, cloth.GetVertices()[0].y) << "the script changed its copy only";
     DestroyObjectHighLevel(&cloth.GetGameObject());
+    objects.clear();
+    DestroySingleObject(mesh);
+}
+TEST_F(PhysicsBindings, SkinnedClothTakesOnlyAsManyCoefficientsAsItHoldsVertices)
+{
+    int registered = 0;
+    for (const RegisteredInternalCall& call : GetRegisteredInternalCalls())
+        registered += std::strncmp(call.name, "TovixEngine.SkinnedCloth::", 26) == 0;
+    EXPECT_EQ(7, registered);
+
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->Reset();
+    mesh->AwakeFromLoad(kDefaultAwakeFromLoad);
+    std::vector<Vector3f> points, up(9, Vector3f(0, 1, 0));
+    for (int i = 0; i < 9; ++i)
+        points.push_back(Vector3f(float(i % 3), 0, float(i / 3)));
+    const uint16_t triangles[] = {0, 3, 1, 1, 3, 4, 1, 4, 2, 2, 4, 5, 3, 6, 4, 4, 6, 7, 4, 7, 5, 5, 7, 8};
+    mesh->SetVertices(points.data(), 9);
+    mesh->SetNormals(up.data(), 9);
+    mesh->SetSubMeshCount(1);
+    mesh->SetIndices(triangles, 24, 0, kPrimitiveTriangles);
+    Tovix::GameObject& go = Made("Cape", Vector3f(0, 0, 0));
+    Add<SkinnedMeshRenderer>(go).SetMesh(mesh);
+    Tovix::SkinnedCloth& cloth = Add<Tovix::SkinnedCloth>(go);
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    {
+        LogCollector log;
+        EXPECT_EQ("9|0.05|0.25|2|3|True", CallProbeText("SkinnedClothOf", {WrapperOf(&cloth)}));
+        EXPECT_EQ(2, log.Count());
+        EXPECT_NE(std::string::npos, log.Text().find("Number of coefficients must match number of vertices!"));
+    }
+    EXPECT_EQ(0.125f, cloth.GetCoefficients()[0].collisionSphereDistance);
+    EXPECT_EQ(0.05f, cloth.GetCoefficients()[1].maxDistance);
+    EXPECT_EQ(0.0f, cloth.GetTargetFade()) << "fading out";
+    DestroyObjectHighLevel(&go);
     objects.clear();
     DestroySingleObject(mesh);
 }
