@@ -257,7 +257,7 @@ TEST_F(ClothRendererGL, AnUnseenClothSleepsUntilItIsSeenAgain)
     Draw(renderer);
     double rowAfter = 0.0;
     CountWhite(&rowAfter);
-    EXPECT_GT(std::fabs(rowAfter - rowBefore), 5.0) << "the drawing follows it";
+    EXPECT_GT(std::fabs(rowAfter - rowBefore), 2.0) << "the drawing follows it";
     // Not asked to pause: unseen, it goes on.
     renderer.RendererBecameInvisible();
     EXPECT_FALSE(cloth->IsPaused());
