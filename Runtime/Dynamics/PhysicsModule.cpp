@@ -148,6 +148,7 @@ void ExportNewDynamics()
     PhysicsBindings::ExportColliderBindings();
     PhysicsBindings::ExportMaterialBindings();
     PhysicsBindings::ExportClothBindings();
+    PhysicsBindings::ExportClothRendererBindings();
     if (ExportTerrainColliderBindingsFunction* terrain = GetTerrainColliderBindingsExport())
         terrain();
 }

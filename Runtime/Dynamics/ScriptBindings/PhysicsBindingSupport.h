@@ -60,6 +60,7 @@ void ExportJointBindings();
 void ExportColliderBindings();
 void ExportMaterialBindings();
 void ExportClothBindings();
+void ExportClothRendererBindings();
 } // namespace PhysicsBindings
 
 // The terrain collider's calls live with the terrain collider, whose library
