@@ -32,10 +32,28 @@ bool SamePoint(const Vector3f& a, const Vector3f& b)
 DynamicMesh::DynamicMesh(float tolerance)
 {
     profiler_begin(&gCreateSite, nullptr);
+    SetTolerance(tolerance);
+    m_WeldBuckets.assign(kWeldBuckets, std::uint16_t(kNull));
+    profiler_end();
+}
+
+void DynamicMesh::SetTolerance(float tolerance)
+{
     // The reciprocal of the quantum is an integer, so grid points are exact multiples.
     const int steps = std::max(1, int(1.0f / tolerance));
     m_Quantum = 1.0f / float(steps);
+}
+
+void DynamicMesh::Reset(float tolerance)
+{
+    profiler_begin(&gCreateSite, nullptr);
+    SetTolerance(tolerance);
+    m_Polygons.clear();
+    m_Vertices.clear();
+    m_Data.clear();
+    m_WeldChain.clear();
     m_WeldBuckets.assign(kWeldBuckets, std::uint16_t(kNull));
+    m_Refused = false;
     profiler_end();
 }
 
@@ -501,8 +519,10 @@ void DynamicMesh::BuildEdgeConnections(std::vector<Edge>& edges) const
     edges.reserve(m_Polygons.size() * kMaxPolyVertices);
     // Edge and vertex counts of a carved tile stay far below the 16-bit
     // stored indices; the chains themselves are wide so nothing wraps.
-    std::vector<int> firstEdge(m_Vertices.size(), -1);
-    std::vector<int> nextEdge(m_Polygons.size() * kMaxPolyVertices, -1);
+    std::vector<int>& firstEdge = m_FirstEdge;
+    std::vector<int>& nextEdge = m_NextEdge;
+    firstEdge.assign(m_Vertices.size(), -1);
+    nextEdge.assign(m_Polygons.size() * kMaxPolyVertices, -1);
     for (size_t p = 0; p < m_Polygons.size(); ++p)
     {
         const Poly& poly = m_Polygons[p];
@@ -552,7 +572,7 @@ void DynamicMesh::BuildEdgeConnections(std::vector<Edge>& edges) const
 
 void DynamicMesh::ConnectPolygons()
 {
-    std::vector<Edge> edges;
+    std::vector<Edge>& edges = m_Edges;
     BuildEdgeConnections(edges);
     for (const Edge& edge : edges)
     {
@@ -565,8 +585,10 @@ void DynamicMesh::ConnectPolygons()
 
 void DynamicMesh::RemoveUnusedVertices()
 {
-    std::vector<int> remap(m_Vertices.size(), -1);
-    std::vector<Vector3f> used;
+    std::vector<int>& remap = m_Remap;
+    remap.assign(m_Vertices.size(), -1);
+    std::vector<Vector3f>& used = m_UsedVertices;
+    used.clear();
     used.reserve(m_Vertices.size());
     for (Poly& poly : m_Polygons)
         for (int i = 0; i < poly.m_VertexCount; ++i)
@@ -645,27 +667,28 @@ void HullBounds(const DynamicMesh::Hull& hull, Vector3f& lo, Vector3f& hi)
         }
 }
 
-struct PolyBounds
-{
-    Vector3f lo, hi;
-};
 } // namespace
 
 bool DynamicMesh::ClipPolys(const HullContainer& hulls)
 {
+    return ClipPolys(hulls.data(), int(hulls.size()));
+}
+
+bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
+{
     profiler_begin(&gClipPolysSite, nullptr);
-    PolygonContainer pieces;
-    pieces.reserve(12);
-    Polygon outer, inner, scratch, triangle;
-    outer.reserve(kMaxPolyVertices);
-    inner.reserve(32);
-    scratch.reserve(32);
-    std::vector<std::uint8_t> codes;
-    codes.reserve(32);
+    PolygonContainer& pieces = m_Pieces;
+    RecyclePolygons(pieces);
+    Polygon& outer = m_Outer;
+    Polygon& inner = m_Inner;
+    Polygon& scratch = m_Scratch;
+    Polygon& triangle = m_Triangle;
+    std::vector<std::uint8_t>& codes = m_Codes;
     // Each polygon's box, kept beside it: a hull leaves every polygon whose
     // box lies clear of the hull's alone (by a margin well past the weld
     // quantum, so clipping would have dropped it too).
-    std::vector<PolyBounds> boxes;
+    std::vector<PolyBounds>& boxes = m_Boxes;
+    boxes.clear();
     boxes.reserve(m_Polygons.size() * 2);
     auto boxOf = [this](const Poly& poly) {
         if (poly.m_VertexCount == 0)
@@ -683,15 +706,19 @@ bool DynamicMesh::ClipPolys(const HullContainer& hulls)
         boxes.push_back(boxOf(poly));
     const float margin = 8.0f * m_Quantum;
     bool changed = false;
-    for (const Hull& hull : hulls)
+    // The live polygons are [start, end): each pass leaves its dropped ones
+    // in front of them, and they are erased once after the last pass.
+    size_t start = 0;
+    for (int h = 0; h < hullCount; ++h)
     {
+        const Hull& hull = hulls[h];
         Vector3f lo, hi;
         HullBounds(hull, lo, hi);
         lo -= Vector3f(margin, margin, margin);
         hi += Vector3f(margin, margin, margin);
-        const size_t count = m_Polygons.size();
-        size_t dropped = 0;
-        for (size_t i = 0; i < count; ++i)
+        const size_t end = m_Polygons.size();
+        size_t dropped = start;
+        for (size_t i = start; i < end; ++i)
         {
             const PolyBounds& box = boxes[i];
             if (box.hi.x < lo.x || box.lo.x > hi.x || box.hi.y < lo.y || box.lo.y > hi.y || box.hi.z < lo.z ||
@@ -705,7 +732,7 @@ bool DynamicMesh::ClipPolys(const HullContainer& hulls)
             FromPoly(outer, m_Polygons[i]);
             Subtract(pieces, outer, inner, triangle, codes, hull);
             MergePolygons(pieces);
-            // Dropped polygons gather at the front and are erased after the pass.
+            // Dropped polygons gather at the front of the live ones.
             if (i != dropped)
             {
                 m_Polygons[i] = m_Polygons[dropped];
@@ -718,10 +745,10 @@ bool DynamicMesh::ClipPolys(const HullContainer& hulls)
                 if (AddPolygon(piece, value, 1))
                     boxes.push_back(boxOf(m_Polygons.back()));
         }
-        m_Polygons.erase(m_Polygons.begin(), m_Polygons.begin() + std::ptrdiff_t(dropped));
-        m_Data.erase(m_Data.begin(), m_Data.begin() + std::ptrdiff_t(dropped));
-        boxes.erase(boxes.begin(), boxes.begin() + std::ptrdiff_t(dropped));
+        start = dropped;
     }
+    m_Polygons.erase(m_Polygons.begin(), m_Polygons.begin() + std::ptrdiff_t(start));
+    m_Data.erase(m_Data.begin(), m_Data.begin() + std::ptrdiff_t(start));
     profiler_end();
     return changed;
 }

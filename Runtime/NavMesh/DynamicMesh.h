@@ -3,7 +3,8 @@
 // tile. Every vertex sits on a fixed grid (the weld quantum) and equal
 // vertices are merged as they are added, so pieces of separate cuts share
 // vertices exactly and can be merged and connected by exact comparison.
-// Merging tests convexity in the XZ plane. Lives for one tile's carving.
+// Merging tests convexity in the XZ plane. Holds one tile's carving at a
+// time; `Reset` starts the next tile and keeps the arrays.
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -37,6 +38,8 @@ public:
     typedef std::vector<Polygon> PolygonContainer;
 
     explicit DynamicMesh(float tolerance);
+    // Empty again, on the grid of a new tolerance.
+    void Reset(float tolerance);
 
     void Reserve(int vertexCount, int polygonCount);
     // False (nothing added) once the mesh holds the most vertices 16-bit indices name.
@@ -70,6 +73,7 @@ public:
     void FindNeighbors();
     // True when any polygon was cut.
     bool ClipPolys(const HullContainer& hulls);
+    bool ClipPolys(const Hull* hulls, int count);
 
     int PolyCount() const { return int(m_Polygons.size()); }
     int VertCount() const { return int(m_Vertices.size()); }
@@ -83,6 +87,7 @@ public:
     Vector3f Snap(const Vector3f& p) const;
 
 private:
+    void SetTolerance(float tolerance);
     void SnapToGrid(const Vector3f& p, Vector3f& snapped, int& qx, int& qy, int& qz) const;
     static int Bucket(int qx, int qy, int qz);
     std::uint16_t AppendVertex(const Vector3f& snapped, int bucket);
@@ -106,6 +111,19 @@ private:
     // Pieces of finished cuts, their arrays kept for the next cut's pieces.
     mutable PolygonContainer m_SparePolygons;
     mutable Polygon m_MergeCurrent, m_Merged;
+    // Scratch of the clip pass and of the neighbour search, kept for the next tile.
+    struct PolyBounds
+    {
+        Vector3f lo, hi;
+    };
+    PolygonContainer m_Pieces;
+    Polygon m_Outer, m_Inner, m_Scratch, m_Triangle;
+    std::vector<std::uint8_t> m_Codes;
+    std::vector<PolyBounds> m_Boxes;
+    std::vector<int> m_Remap;
+    std::vector<Vector3f> m_UsedVertices;
+    std::vector<Edge> m_Edges;
+    mutable std::vector<int> m_FirstEdge, m_NextEdge;
     void RecyclePolygons(PolygonContainer& polygons) const;
     void AppendPolygon(PolygonContainer& polygons, const Polygon& polygon) const;
 };

@@ -299,15 +299,25 @@ void CarveNavMeshTile(const dtMeshTile* tile, dtNavMesh* navmesh, int count, con
     const Vector3f bmax(header.bmax[0], header.bmax[1], header.bmax[2]);
     const Vector3f centre = (bmin + bmax) * 0.5f;
 
-    DynamicMesh::HullContainer hulls;
-    hulls.reserve(size_t(count));
-    DynamicMesh::Hull hull;
+    // The hulls' and the mesh's arrays serve every tile this thread carves.
+    struct Scratch
+    {
+        DynamicMesh::HullContainer hulls;
+        DynamicMesh mesh{1.0f};
+    };
+    thread_local Scratch scratch;
+    DynamicMesh::HullContainer& hulls = scratch.hulls;
+    if (hulls.size() < size_t(count))
+        hulls.resize(size_t(count));
+    int hullCount = 0;
     for (int i = 0; i < count; ++i)
-        if (BuildCarveHull(hull, transforms[i], sizes[i], bounds[i], centre, header.walkableRadius, header.walkableHeight))
-            hulls.push_back(hull);
+        if (BuildCarveHull(hulls[size_t(hullCount)], transforms[i], sizes[i], bounds[i], centre, header.walkableRadius,
+                           header.walkableHeight))
+            ++hullCount;
 
-    DynamicMesh mesh((bmax.x - bmin.x) * 6.1035156e-05f);
-    if (!TileToDynamicMesh(tile, mesh, centre) || !mesh.ClipPolys(hulls))
+    DynamicMesh& mesh = scratch.mesh;
+    mesh.Reset((bmax.x - bmin.x) * 6.1035156e-05f);
+    if (!TileToDynamicMesh(tile, mesh, centre) || !mesh.ClipPolys(hulls.data(), hullCount))
         return;
     mesh.FindNeighbors();
     const int maxPolygons = std::min(kMaxCarvedTilePolygons, int(1u << std::min(navmesh->getPolyBits(), 16u)));

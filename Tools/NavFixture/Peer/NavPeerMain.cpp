@@ -7,8 +7,13 @@
 //   navpeer time <in.txt> <requests.txt> <rounds>  nanoseconds per request of the query alone
 //   navpeer crowd <in.txt> <scenario.txt> [quality]   the crowd's arrivals (NavCrowdText.h)
 //   navpeer time-crowd <in.txt> <scenario.txt> <quality> <warmup> <rounds>  nanoseconds per crowd update
+//   navpeer time-obstacles <in.txt> <rounds> [--box cx cy cz hx hy hz yaw]...  nanoseconds per tile-cache
+//                                           update of the first tile with the boxes (NavPeerTileCache.h)
 #include "Tools/NavFixture/Peer/NavPeerCrowd.h"
 #include "Tools/NavFixture/Peer/NavPeerQueries.h"
+#ifdef NAVPEER_TILE_CACHE
+#include "Tools/NavFixture/Peer/NavPeerTileCache.h"
+#endif
 #include "Tools/NavFixture/Text/NavMeshReport.h"
 #include "Tools/NavFixture/Text/NavMeshReportOf.h"
 #include "Tools/NavFixture/Text/NavPolyMeshText.h"
@@ -19,6 +24,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,6 +198,29 @@ int TimeInit(const NavPolyMeshSet& set, int rounds)
         dtFree(tile.data);
     return 0;
 }
+
+#ifdef NAVPEER_TILE_CACHE
+bool ParseBoxes(int argc, char** argv, int first, std::vector<NavPeerBox>& boxes)
+{
+    for (int i = first; i < argc; i += 8)
+    {
+        if (std::strcmp(argv[i], "--box") != 0 || i + 7 >= argc)
+            return false;
+        NavPeerBox box;
+        float* fields[7] = {&box.centre[0], &box.centre[1], &box.centre[2], &box.halfExtents[0], &box.halfExtents[1],
+                            &box.halfExtents[2], &box.yaw};
+        for (int k = 0; k < 7; ++k)
+        {
+            char* end = nullptr;
+            *fields[k] = std::strtof(argv[i + 1 + k], &end);
+            if (end == argv[i + 1 + k] || *end != '\0' || !std::isfinite(*fields[k]))
+                return false;
+        }
+        boxes.push_back(box);
+    }
+    return true;
+}
+#endif
 } // namespace
 
 int main(int argc, char** argv)
@@ -201,7 +230,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: navpeer report <in.txt> [--query cx cy cz ex ey ez]... | time-init <in.txt> <rounds>"
                              " | queries <in.txt> <requests.txt> | time <in.txt> <requests.txt> <rounds>"
                              " | crowd <in.txt> <scenario.txt> [quality]"
-                             " | time-crowd <in.txt> <scenario.txt> <quality> <warmup> <rounds>\n");
+                             " | time-crowd <in.txt> <scenario.txt> <quality> <warmup> <rounds>"
+                             " | time-obstacles <in.txt> <rounds> [--box cx cy cz hx hy hz yaw]...\n");
         return 2;
     }
     NavPolyMeshSet set;
@@ -240,5 +270,14 @@ int main(int argc, char** argv)
             return TimePeerCrowd(set, scenario, quality, std::atoi(argv[5]), std::atoi(argv[6]));
         return RunPeerCrowd(set, scenario, quality);
     }
+#ifdef NAVPEER_TILE_CACHE
+    if (std::strcmp(argv[1], "time-obstacles") == 0 && argc >= 4)
+    {
+        std::vector<NavPeerBox> boxes;
+        if (!ParseBoxes(argc, argv, 4, boxes))
+            return 2;
+        return TimePeerObstacleUpdate(set, boxes, std::atoi(argv[3]));
+    }
+#endif
     return 2;
 }
