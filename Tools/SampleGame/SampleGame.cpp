@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     const std::vector<Shader*> terrainShaders = MakeSampleTerrainShaders();
     shaders.insert(shaders.end(), terrainShaders.begin(), terrainShaders.end());
     const bool written = WriteGameDataFolder(argv[1], levels, SerializedFileSettings(), scripts, shaders,
-                                             MakeSampleFirstLevelContent(lit));
+                                             MakeSampleFirstLevelContent(lit, diffuse));
     std::printf("sample_game: %zu script assets\n", scripts.scripts.size());
     ReleaseSampleScripts(scripts);
     for (Shader* shader : terrainShaders)

@@ -14,6 +14,8 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Cloth.h"
+#include "Runtime/Dynamics/ClothRenderer.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -76,7 +78,9 @@ enum Entry
     kTerrain,
     kTreePrefab,
     kUI,
-    kLastEntry = kUI
+    kPole,
+    kBanner,
+    kLastEntry = kBanner
 };
 
 const float kDegrees = 3.14159265f / 180.0f;
@@ -398,7 +402,89 @@ bool AddLamp(Maker& maker, Tovix::GameObject& lamp, Shader* lit, std::vector<Obj
     return true;
 }
 
-bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer, Shader* lit,
+// The banner's square grid in its game object's space, hanging down from
+// the middle of its top edge, facing -z, with texture coordinates.
+Mesh* MakeBannerMesh(Maker& maker)
+{
+    Mesh* mesh = maker.Make<Mesh>(ClassID(Mesh));
+    if (mesh == nullptr)
+        return nullptr;
+    std::vector<Vector3f> vertices, normals;
+    std::vector<Vector2f> uvs;
+    std::vector<uint16_t> indices;
+    const int n = kBannerGrid;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+        {
+            const float u = float(c) / float(n - 1), v = float(r) / float(n - 1);
+            vertices.emplace_back(kBannerSize * (u - 0.5f), -kBannerSize * v, 0.0f);
+            normals.emplace_back(0.0f, 0.0f, -1.0f);
+            uvs.emplace_back(u, 1.0f - v);
+        }
+    for (int r = 0; r + 1 < n; ++r)
+        for (int c = 0; c + 1 < n; ++c)
+        {
+            const uint16_t a = uint16_t(r * n + c), b = uint16_t(a + 1), d = uint16_t(a + n), e = uint16_t(d + 1);
+            // Clockwise as the camera on the -z side sees it, so the Diffuse
+            // pass's back-face culling keeps it: (bottom left, top right,
+            // bottom right), (bottom left, top left, top right).
+            indices.insert(indices.end(), {d, b, e, d, a, b});
+        }
+    mesh->SetName("Banner");
+    mesh->SetVertices(vertices.data(), uint32_t(vertices.size()));
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh->SetUv(0, uvs.data(), uint32_t(uvs.size()));
+    mesh->SetSubMeshCount(1);
+    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+    return mesh;
+}
+
+// The pole: a thin bar along the banner's top edge, with a small box
+// collider around each top corner; the banner's cloth is fastened to both.
+bool AddBanner(Maker& maker, Tovix::GameObject& pole, Tovix::GameObject& banner, Shader* lit, Shader* diffuse, Mesh* cube,
+               std::vector<Object*>& assets)
+{
+    const float thickness = 0.05f;
+    const float length = kBannerSize * 1.1f;
+    Tovix::Material* poleMaterial = MakeLitMaterial(maker, lit, "Pole", ToColor(kCrateColor), nullptr);
+    if (!AddMeshRenderer(maker, pole, cube, poleMaterial, false))
+        return false;
+    pole.QueryComponent<MeshRenderer>()->SetReceiveShadows(false);
+    pole.GetTransform().SetPosition(ToVector(kBannerTop));
+    pole.GetTransform().SetLocalScale(Vector3f(length, thickness, thickness));
+    ClothAttachment attachments[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        BoxCollider* corner = maker.Add<BoxCollider>(pole, ClassID(BoxCollider));
+        if (corner == nullptr)
+            return false;
+        // In the bar's scaled space: 0.1 across the corner, 0.08 high and deep.
+        corner->SetSize(Vector3f(0.1f / length, 0.08f / thickness, 0.08f / thickness));
+        corner->SetCenter(Vector3f((side == 0 ? -0.5f : 0.5f) * kBannerSize / length, 0.0f, 0.0f));
+        attachments[side].m_Collider = PPtr<Collider>(corner);
+    }
+
+    Mesh* mesh = MakeBannerMesh(maker);
+    Tovix::Material* material = MakeLitMaterial(maker, diffuse, "Banner", ToColor(kBannerColor), nullptr);
+    banner.GetTransform().SetPosition(ToVector(kBannerTop));
+    Tovix::InteractiveCloth* cloth = maker.Add<Tovix::InteractiveCloth>(banner, ClassID(InteractiveCloth));
+    ClothRenderer* renderer = maker.Add<ClothRenderer>(banner, ClassID(ClothRenderer));
+    if (mesh == nullptr || material == nullptr || cloth == nullptr || renderer == nullptr)
+        return false;
+    cloth->SetThickness(0.02f);
+    cloth->SetBendingStiffness(0.5f);
+    cloth->SetDamping(0.3f);
+    cloth->GetAttachedColliders().assign(attachments, attachments + 2);
+    cloth->SetMesh(PPtr<Mesh>(mesh));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Tovix::Material>(material), 0);
+    renderer->SetCastShadows(false);
+    renderer->SetReceiveShadows(false);
+    assets.insert(assets.end(), {poleMaterial, mesh, material});
+    return true;
+}
+
+bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer, Shader* lit, Shader* diffuse,
                 std::vector<Object*>& made, std::vector<Object*>& assets, std::vector<Object*>& levelManagers)
 {
     if (gameObjects.size() != size_t(kLastEntry) + 1)
@@ -540,6 +626,8 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
         return false;
     if (!AddSparks(maker, *gameObjects[kSparks], assets))
         return false;
+    if (!AddBanner(maker, *gameObjects[kPole], *gameObjects[kBanner], lit, diffuse, cube, assets))
+        return false;
 
     assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone, pendulumMaterial, swing});
     return AddSampleTerrain(*gameObjects[kTerrain], *gameObjects[kTreePrefab], made, assets);
@@ -570,16 +658,17 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
             {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1},
             {"Lamp", -1}, {"Sparks", -1},
             {"Terrain", -1, {{"Terrain", {}}}}, {"TreePrefab", -1},
-            {"UI", -1, {{"UIPanel", {}}}}};
+            {"UI", -1, {{"UIPanel", {}}}},
+            {"Pole", -1}, {"Banner", -1}};
 }
 
-FirstLevelContent MakeSampleFirstLevelContent(Shader* lit)
+FirstLevelContent MakeSampleFirstLevelContent(Shader* lit, Shader* diffuse)
 {
     FirstLevelContent content;
-    content.build = [lit](const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer,
+    content.build = [lit, diffuse](const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer,
                           std::vector<Object*>& made, std::vector<Object*>& assets,
                           std::vector<Object*>& levelManagers) {
-        return BuildLevel(gameObjects, writer, lit, made, assets, levelManagers);
+        return BuildLevel(gameObjects, writer, lit, diffuse, made, assets, levelManagers);
     };
     content.configureManager = ConfigureManager;
     return content;

@@ -13,5 +13,5 @@ class Shader;
 std::vector<GameObjectEntry> SampleFirstLevelObjects();
 
 // `lit` (stored by the caller) is the shader of the cube's and the ground's
-// materials.
-FirstLevelContent MakeSampleFirstLevelContent(Shader* lit);
+// materials, `diffuse` (stored too) the banner's.
+FirstLevelContent MakeSampleFirstLevelContent(Shader* lit, Shader* diffuse);

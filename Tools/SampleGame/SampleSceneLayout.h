@@ -186,6 +186,17 @@ const Rgb8 kUIImageTexel = {250, 200, 60};
 const PixelRect kUIMaskRect = {88, 12, 64, 80};
 const Rgb8 kUIMaskedChildColor = {220, 60, 90};
 
+// "Banner": a kBannerGrid x kBannerGrid interactive cloth, kBannerSize square,
+// hanging in the x-y plane from its two top corners, each held by a small box
+// collider at an end of "Pole", a thin bar of the crate's colour from one
+// corner to the other at kBannerTop; drawn by a cloth renderer with the
+// Diffuse shader, up on the right, clear of every pixel the frame tests
+// check; it casts and receives no shadow.
+const Vec3 kBannerTop = {3.4f, 2.3f, 0.0f}; // the middle of its top edge
+const float kBannerSize = 1.0f;
+const int kBannerGrid = 16;
+const Rgb kBannerColor = {0.60f, 0.16f, 0.22f};
+
 // The starting quality level's shadows: one cascade over this distance.
 const float kShadowDistance = 20.0f;
 } // namespace SampleScene
