@@ -610,17 +610,27 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     levelManagers.push_back(navigation);
     assets.push_back(navmesh);
 
-    // Nothing of the walker or the pillar is drawn: the agent walks around
-    // the hole the pillar's obstacle carves, and its script logs arrivals.
+    // The agent walks around the hole the pillar's obstacle carves, and its
+    // script logs arrivals. Both are unit cubes scaled to size: the walker's
+    // radius, height and base offset are in its cube's units (half, whole and
+    // half an edge), and the pillar's carve box is its cube's bounds.
+    Tovix::Material* walkerMaterial = MakeLitMaterial(maker, lit, "NavWalker", ToColor(kNavWalkerColor), nullptr);
+    Tovix::Material* pillarMaterial = MakeLitMaterial(maker, lit, "Pillar", ToColor(kPillarColor), nullptr);
     NavMeshAgent* walker = maker.Add<NavMeshAgent>(*gameObjects[kNavWalker], ClassID(NavMeshAgent));
     NavMeshObstacle* pillar = maker.Add<NavMeshObstacle>(*gameObjects[kPillar], ClassID(NavMeshObstacle));
-    if (walker == nullptr || pillar == nullptr)
+    if (walker == nullptr || pillar == nullptr ||
+        !AddMeshRenderer(maker, *gameObjects[kNavWalker], cube, walkerMaterial, true) ||
+        !AddMeshRenderer(maker, *gameObjects[kPillar], cube, pillarMaterial, true))
         return false;
-    walker->SetRadius(kNavWalkerRadius);
+    walker->SetRadius(0.5f);
+    walker->SetHeight(1.0f);
+    walker->SetBaseOffset(0.5f);
     walker->SetStoppingDistance(kNavWalkerStoppingDistance);
-    transform(kNavWalker).SetPosition(ToVector(kNavWalkerStart));
+    transform(kNavWalker).SetPosition(ToVector(kNavWalkerStart) + Vector3f(0.0f, 0.5f * kNavWalkerSize, 0.0f));
+    transform(kNavWalker).SetLocalScale(Vector3f(kNavWalkerSize, kNavWalkerSize, kNavWalkerSize));
     pillar->SetCarving(true);
     transform(kPillar).SetPosition(ToVector(kPillarCentre));
+    transform(kPillar).SetLocalScale(ToVector(kPillarSize));
 
     if (!AddLamp(maker, *gameObjects[kLamp], lit, assets))
         return false;
@@ -629,7 +639,8 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     if (!AddBanner(maker, *gameObjects[kPole], *gameObjects[kBanner], lit, diffuse, cube, assets))
         return false;
 
-    assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone, pendulumMaterial, swing});
+    assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone, pendulumMaterial, swing,
+                                 walkerMaterial, pillarMaterial});
     return AddSampleTerrain(*gameObjects[kTerrain], *gameObjects[kTreePrefab], made, assets);
 }
 

@@ -57,13 +57,19 @@ const Rgb8 kCheckerB = {245, 235, 220};
 const Vec3 kCrateStart = {2.0f, 2.5f, 1.0f};
 const Rgb kCrateColor = {0.62f, 0.42f, 0.24f};
 
-// "NavWalker": an agent (nothing drawn) that its script walks between
-// (-4, 0, 3.5) and (-1, 0, 3.5), around "Pillar", a carving obstacle of the
-// default box (1 x 4 x 1) between the two points.
+// "NavWalker": an agent, drawn as a small cube standing on the ground, that
+// its script walks between (-4, 0, 3.5) and (-1, 0, 3.5) around "Pillar", a
+// cube-shaped carving obstacle between the two points; the obstacle's box is
+// the cube's, grown by the ground mesh's agent radius. Both stay clear of the
+// checked pixels: the pillar lies left of the sight line to the terrain's
+// checked point behind it, and the walker starts left of the pillar.
 const Vec3 kNavWalkerStart = {-4.0f, 0.0f, 3.5f};
-const float kNavWalkerRadius = 0.2f;
+const float kNavWalkerSize = 0.4f; // the cube's edge; the agent's radius is half of it
 const float kNavWalkerStoppingDistance = 0.1f;
-const Vec3 kPillarCentre = {-2.5f, 0.0f, 3.5f};
+const Rgb kNavWalkerColor = {0.40f, 0.45f, 0.85f};
+const Vec3 kPillarCentre = {-2.7f, 0.6f, 3.5f}; // standing on the ground
+const Vec3 kPillarSize = {0.4f, 1.2f, 0.4f};
+const Rgb kPillarColor = {0.62f, 0.60f, 0.56f};
 
 // "Goal": a trigger box around the crate's landing place.
 const Vec3 kGoalCentre = {2.0f, 0.5f, 1.0f};

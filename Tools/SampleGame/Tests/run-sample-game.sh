@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs the player on the sample game in batch mode for a few seconds, quits it
-# through its quit path and checks the log: the game loaded, and nothing but
-# the goal's, the pendulum's and the crate probe's lines were logged with a
-# source location (every error, warning and assert carries one).
+# through its quit path and checks the log: the game loaded, the walker
+# reached both of its points in turn, and nothing but the goal's, the
+# pendulum's and the crate probe's lines were logged with a source location
+# (every error, warning and assert carries one).
 set -u
 player="$1"
 log="$2"
@@ -11,9 +12,10 @@ rm -f "$log"
 pid=$!
 sleep 4
 # A loaded machine may need longer for the bundle the first level loads and
-# for the pendulum's first second of play.
+# for the pendulum's first second of play and the walker's two walks.
 tries=0
-while [ "$tries" -lt 40 ] && ! { grep -q "Bundle loaded: " "$log" && grep -q "Pendulum swing 1" "$log" && grep -q "Crate asleep" "$log"; } 2>/dev/null; do
+while [ "$tries" -lt 40 ] && ! { grep -q "Bundle loaded: " "$log" && grep -q "Pendulum swing 1" "$log" &&
+        grep -q "Crate asleep" "$log" && grep -q "NavWalker arrived 2 " "$log"; } 2>/dev/null; do
     sleep 0.5
     tries=$((tries + 1))
 done
@@ -52,6 +54,17 @@ fi
 if ! grep -q "Probe hit: Crate" "$log" || ! grep -q "Crate asleep" "$log"; then
     echo "the crate's probe did not report"
     cat "$log"
+    exit 1
+fi
+# The walker goes round the pillar to the second point, (-1, 3.5), then back
+# to the first, (-4, 3.5): its first two arrivals in that order, each within
+# a few centimetres past its stopping distance of the point.
+if ! grep "NavWalker arrived " "$log" | head -n 2 | awk '
+        NR == 1 { ok = $3 == "1" && $6 == "second" && ($9 + 1) ^ 2 + ($11 - 3.5) ^ 2 < 0.15 ^ 2 }
+        NR == 2 { ok = ok && $3 == "2" && $6 == "first" && ($9 + 4) ^ 2 + ($11 - 3.5) ^ 2 < 0.15 ^ 2 }
+        END { exit !(ok && NR == 2) }'; then
+    echo "the walker's arrivals are not logged in order at its points:"
+    grep "NavWalker" "$log"
     exit 1
 fi
 if grep "(Filename: " "$log" | grep -v "(Filename: Assets/Scripts/GoalTrigger.cs " |
