@@ -295,12 +295,12 @@ TEST_F(AnimationScripts, AScriptOnAnimatorMoveIsCalledInsteadOfTheBuiltinMotion)
     HumanDescription description;
     description.m_RootMotionBoneName = "Hips";
     ASSERT_EQ("", AvatarBuilder::BuildAvatar(*avatar, go, description, AvatarBuilder::Options()));
-    AnimatorTest::ControllerSpec spec;
-    spec.states = {{"Walk", &AnimatorTest::NewMovingClip("Walk", 1.0f)}};
-    spec.maskPaths = {"Hips"};
+    AnimatorTest::ControllerRecipe recipe;
+    recipe.states = {{"Walk", &AnimatorTest::NewMovingClip("Walk", 1.0f)}};
+    recipe.maskPaths = {"Hips"};
     Animator& animator = AnimatorTest::AddAnimator(go, nullptr);
     animator.SetAvatar(avatar);
-    animator.SetRuntimeAnimatorController(&AnimatorTest::NewController(spec));
+    animator.SetRuntimeAnimatorController(&AnimatorTest::NewController(recipe));
     ASSERT_TRUE(animator.IsInitialize());
     Animator* list[] = {&animator};
     for (int i = 0; i < 3; ++i)

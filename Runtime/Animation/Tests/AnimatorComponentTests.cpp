@@ -29,10 +29,10 @@ protected:
         track.path = "Child";
         track.keys = {{0.0f, Vector3f(0, 0, 0)}, {1.0f, Vector3f(1, 0, 0)}};
         AnimationClip& clip = NewGenericClip("Slide", {track});
-        ControllerSpec spec;
-        spec.parameters = std::move(parameters);
-        spec.states = {{"Slide", &clip}};
-        return NewController(spec);
+        ControllerRecipe recipe;
+        recipe.parameters = std::move(parameters);
+        recipe.states = {{"Slide", &clip}};
+        return NewController(recipe);
     }
 
     Animator& Loose()
@@ -413,10 +413,10 @@ TEST_F(Component, CurveDrivenParameterRefusesSetsAndReadsTheCurve)
     curve.attribute = "Weight";
     curve.keys = {{0.0f, Vector3f(0, 0, 0)}, {1.0f, Vector3f(2, 0, 0)}};
     AnimationClip& clip = NewGenericClip("Drive", {curve});
-    ControllerSpec spec;
-    spec.parameters = {{"Weight", kinemar::kValueFloat, 0.25f}, {"Other", kinemar::kValueInt, 0}};
-    spec.states = {{"Drive", &clip}};
-    Animator& animator = AddAnimator(go, &NewController(spec));
+    ControllerRecipe recipe;
+    recipe.parameters = {{"Weight", kinemar::kValueFloat, 0.25f}, {"Other", kinemar::kValueInt, 0}};
+    recipe.states = {{"Drive", &clip}};
+    Animator& animator = AddAnimator(go, &NewController(recipe));
     const int weight = int(Hash("Weight"));
     EXPECT_EQ(kGetSetControlledByCurve, animator.ParameterControlledByCurve(weight));
     EXPECT_EQ(kGetSetControlledByCurve, animator.SetFloat(weight, 9));

@@ -108,12 +108,12 @@ protected:
             go.AddComponentInternal(
                 static_cast<Tovix::Component*>(Object::Produce(kListenerClassID, 0, kMemBaseObject, kCreateObjectDefault)));
         Avatar& avatar = RootMotionAvatar(go);
-        ControllerSpec spec;
-        spec.states = {{"Walk", &NewMovingClip("Walk", 1.0f)}};
-        spec.maskPaths = {"Hips"};
+        ControllerRecipe recipe;
+        recipe.states = {{"Walk", &NewMovingClip("Walk", 1.0f)}};
+        recipe.maskPaths = {"Hips"};
         Animator& animator = AddAnimator(go, nullptr);
         animator.SetAvatar(&avatar);
-        animator.SetRuntimeAnimatorController(&NewController(spec));
+        animator.SetRuntimeAnimatorController(&NewController(recipe));
         return animator;
     }
 };
@@ -126,11 +126,11 @@ TEST_F(PassTest, AParameterDrivesTheTransitionAndTheWrittenTransformsAreNotified
     Tovix::GameObject& still = NewGameObject("Still", &go.GetTransform(), true);
     AnimationClip& idle = NewGenericClip("Idle", {Position("Bone", 0, 0)});
     AnimationClip& spin = NewGenericClip("Spin", {Position("Bone", 1, 1)});
-    ControllerSpec spec;
-    spec.parameters = {{"Speed", kinemar::kValueFloat, 0}};
-    spec.states = {{"Idle", &idle}, {"Spin", &spin}};
-    spec.transitions = {{0, 1, 0.2f, {{kinemar::statemachine::kConditionGreater, "Speed", 0.5f}}}};
-    Animator& animator = AddAnimator(go, &NewController(spec));
+    ControllerRecipe recipe;
+    recipe.parameters = {{"Speed", kinemar::kValueFloat, 0}};
+    recipe.states = {{"Idle", &idle}, {"Spin", &spin}};
+    recipe.transitions = {{0, 1, 0.2f, {{kinemar::statemachine::kConditionGreater, "Speed", 0.5f}}}};
+    Animator& animator = AddAnimator(go, &NewController(recipe));
 
     Frame(0.1f);
     EXPECT_NEAR(0.0f, bone.GetTransform().GetLocalPosition().x, 1e-5f);
@@ -164,9 +164,9 @@ TEST_F(PassTest, SpeedZeroHoldsTheEvaluationStill)
 {
     Tovix::GameObject& go = NewGameObject("Actor");
     Tovix::GameObject& bone = NewGameObject("Bone", &go.GetTransform());
-    ControllerSpec spec;
-    spec.states = {{"Slide", &NewGenericClip("Slide", {Position("Bone", 0, 1)})}};
-    Animator& animator = AddAnimator(go, &NewController(spec));
+    ControllerRecipe recipe;
+    recipe.states = {{"Slide", &NewGenericClip("Slide", {Position("Bone", 0, 1)})}};
+    Animator& animator = AddAnimator(go, &NewController(recipe));
     Frame(0.25f);
     animator.SetSpeed(0);
     for (int i = 0; i < 3; ++i)
@@ -192,9 +192,9 @@ TEST_F(PassTest, EventsFireOncePerLoopAndNotWhenSwitchedOff)
     {
         Tovix::GameObject& go = NewGameObject("Actor");
         NewGameObject("Bone", &go.GetTransform());
-        ControllerSpec spec;
-        spec.states = {{"Loop", &clip, row.speed}};
-        Animator& animator = AddAnimator(go, &NewController(spec));
+        ControllerRecipe recipe;
+        recipe.states = {{"Loop", &clip, row.speed}};
+        Animator& animator = AddAnimator(go, &NewController(recipe));
         animator.SetFireEvents(row.fire);
         gDelivered.clear();
         for (int i = 0; i < 24; ++i)
@@ -225,9 +225,9 @@ TEST_F(PassTest, BuiltinRootMotionMovesByTheClipAndTheTransformOtherwise)
 TEST_F(PassTest, RootMotionOffLeavesGenericRootCurvesWorking)
 {
     Tovix::GameObject& go = NewGameObject("Actor");
-    ControllerSpec spec;
-    spec.states = {{"Slide", &NewGenericClip("Slide", {Position("", 0, 2)})}};
-    Animator& animator = AddAnimator(go, &NewController(spec));
+    ControllerRecipe recipe;
+    recipe.states = {{"Slide", &NewGenericClip("Slide", {Position("", 0, 2)})}};
+    Animator& animator = AddAnimator(go, &NewController(recipe));
     animator.SetApplyRootMotion(false);
     Frame(0.5f);
     EXPECT_NEAR(1.0f, go.GetTransform().GetLocalPosition().x, 1e-4f) << "the root curve moves the root";
@@ -258,9 +258,9 @@ TEST_F(PassTest, CallbacksMayNotDestroyAtOnceNorStartAnotherPass)
     event.time = 0.05f;
     event.functionName = "Hit";
     clip.AddRuntimeEvent(event);
-    ControllerSpec spec;
-    spec.states = {{"Loop", &clip}};
-    Animator& animator = AddAnimator(go, &NewController(spec));
+    ControllerRecipe recipe;
+    recipe.states = {{"Loop", &clip}};
+    Animator& animator = AddAnimator(go, &NewController(recipe));
     const int otherID = other.GetInstanceID();
     int calls = 0;
     gOnEvent = [&](Tovix::Component&) {
@@ -286,9 +286,9 @@ TEST_F(PassTest, AnAnimatorDeletedWithoutDeactivationLeavesNoDanglingLinks)
 {
     Tovix::GameObject& go = NewGameObject("Actor");
     Tovix::GameObject& bone = NewGameObject("Bone", &go.GetTransform());
-    ControllerSpec spec;
-    spec.states = {{"Slide", &NewGenericClip("Slide", {Position("Bone", 0, 1)})}};
-    Animator& animator = AddAnimator(go, &NewController(spec));
+    ControllerRecipe recipe;
+    recipe.states = {{"Slide", &NewGenericClip("Slide", {Position("Bone", 0, 1)})}};
+    Animator& animator = AddAnimator(go, &NewController(recipe));
     const size_t listed = GetAnimatorManager().GetUpdateList().size();
     go.RemoveComponentAtIndex(go.GetComponentCount() - 1);
     DestroySingleObject(&animator);
@@ -302,7 +302,7 @@ TEST_F(PassTest, AnInnerAnimatorWritesAfterTheOuterOne)
     Tovix::GameObject& outerGo = NewGameObject("Outer");
     Tovix::GameObject& innerGo = NewGameObject("Inner", &outerGo.GetTransform());
     Tovix::GameObject& bone = NewGameObject("Bone", &innerGo.GetTransform());
-    ControllerSpec outerSpec, innerSpec;
+    ControllerRecipe outerSpec, innerSpec;
     outerSpec.states = {{"Outer", &NewGenericClip("Outer", {Position("Inner/Bone", 1, 1)})}};
     innerSpec.states = {{"Inner", &NewGenericClip("Inner", {Position("Bone", 2, 2)})}};
     Animator& inner = AddAnimator(innerGo, &NewController(innerSpec));
@@ -327,13 +327,13 @@ TEST_F(PassTest, GenericAvatarHasNoMuscleValues)
 
 TEST_F(PassTest, SteadyFramesAllocateNothing)
 {
-    ControllerSpec spec;
-    spec.parameters = {{"Speed", kinemar::kValueFloat, 0}};
+    ControllerRecipe recipe;
+    recipe.parameters = {{"Speed", kinemar::kValueFloat, 0}};
     AnimationClip& a = NewGenericClip("A", {Position("Bone", 0, 1)});
     AnimationClip& b = NewGenericClip("B", {Position("Bone", 1, 0)});
-    spec.states = {{"A", &a}, {"B", &b}};
-    spec.transitions = {{0, 1, 0.2f, {{kinemar::statemachine::kConditionGreater, "Speed", 0.5f}}}};
-    AnimatorController& controller = NewController(spec);
+    recipe.states = {{"A", &a}, {"B", &b}};
+    recipe.transitions = {{0, 1, 0.2f, {{kinemar::statemachine::kConditionGreater, "Speed", 0.5f}}}};
+    AnimatorController& controller = NewController(recipe);
     std::vector<Animator*> animators;
     for (int i = 0; i < 20; ++i)
     {

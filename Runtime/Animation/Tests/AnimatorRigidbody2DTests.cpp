@@ -18,12 +18,12 @@ TEST_F(Physics2DTest, AnimatorRootMotionMovesAKinematicBodyNotTheTransform)
     HumanDescription description;
     description.m_RootMotionBoneName = "Hips";
     ASSERT_EQ("", AvatarBuilder::BuildAvatar(*avatar, go, description, AvatarBuilder::Options()));
-    ControllerSpec spec;
-    spec.states = {{"Walk", &NewMovingClip("Walk", 1.0f)}};
-    spec.maskPaths = {"Hips"};
+    ControllerRecipe recipe;
+    recipe.states = {{"Walk", &NewMovingClip("Walk", 1.0f)}};
+    recipe.maskPaths = {"Hips"};
     Animator& animator = Add<Animator>(go);
     animator.SetAvatar(avatar);
-    animator.SetRuntimeAnimatorController(&NewController(spec));
+    animator.SetRuntimeAnimatorController(&NewController(recipe));
     ASSERT_TRUE(animator.IsInitialize());
     Animator* list[] = {&animator};
     Animator::UpdateAvatars(list, 1, 0.1f, true, true, 0);

@@ -145,7 +145,7 @@ AnimationClip& NewMovingClip(const char* name, float speed)
     return NewGenericClip(name, tracks);
 }
 
-AnimatorController& NewController(const ControllerSpec& spec)
+AnimatorController& NewController(const ControllerRecipe& recipe)
 {
     AnimatorController* controller = static_cast<AnimatorController*>(
         Object::Produce(ClassID(AnimatorController), 0, kMemBaseObject, kCreateObjectDefault));
@@ -154,16 +154,16 @@ AnimatorController& NewController(const ControllerSpec& spec)
     memory::Allocator& alloc = controller->GetAllocator();
 
     std::vector<std::uint32_t> types;
-    for (const ParameterSpec& parameter : spec.parameters)
+    for (const ParameterSpec& parameter : recipe.parameters)
         types.push_back(parameter.type);
     ValueArrayConstant* parameters = CreateValueArrayConstant(types.data(), std::uint32_t(types.size()), alloc);
-    for (size_t i = 0; i < spec.parameters.size(); ++i)
-        parameters->m_ValueArray[i].m_ID = Hash(spec.parameters[i].name);
+    for (size_t i = 0; i < recipe.parameters.size(); ++i)
+        parameters->m_ValueArray[i].m_ID = Hash(recipe.parameters[i].name);
     ValueArray* defaults = CreateValueArray(parameters, alloc);
-    for (size_t i = 0; i < spec.parameters.size(); ++i)
+    for (size_t i = 0; i < recipe.parameters.size(); ++i)
     {
         const ValueConstant& value = parameters->m_ValueArray[i];
-        const float d = spec.parameters[i].defaultValue;
+        const float d = recipe.parameters[i].defaultValue;
         if (value.m_Type == kValueFloat)
             defaults->m_FloatValues[value.m_Index] = d;
         else if (value.m_Type == kValueInt)
@@ -175,10 +175,10 @@ AnimatorController& NewController(const ControllerSpec& spec)
     std::vector<StateConstant*> states;
     RuntimeAnimatorController::AnimationClipVector clips;
     std::uint32_t transitionID = 0;
-    for (size_t s = 0; s < spec.states.size(); ++s)
+    for (size_t s = 0; s < recipe.states.size(); ++s)
     {
         std::vector<TransitionConstant*> transitions;
-        for (const TransitionSpec& t : spec.transitions)
+        for (const TransitionSpec& t : recipe.transitions)
         {
             if (t.from != int(s))
                 continue;
@@ -190,7 +190,7 @@ AnimatorController& NewController(const ControllerSpec& spec)
                                                            std::uint32_t(t.to), t.duration, 0, true, false,
                                                            transitionID++, 0, alloc));
         }
-        const StateSpec& state = spec.states[s];
+        const StateSpec& state = recipe.states[s];
         BlendTreeConstant* tree = CreateBlendTreeConstant(Hash(state.clip->GetName()), alloc);
         const std::string path = std::string("Base.") + state.name;
         states.push_back(CreateStateConstant(transitions.data(), std::uint32_t(transitions.size()), state.speed, false,
@@ -202,16 +202,16 @@ AnimatorController& NewController(const ControllerSpec& spec)
     StateMachineConstant* machine =
         CreateStateMachineConstant(states.data(), std::uint32_t(states.size()), 0, nullptr, 0, 1, alloc);
     std::vector<LayerConstant*> layers;
-    for (int l = 0; l < spec.layerCount; ++l)
+    for (int l = 0; l < recipe.layerCount; ++l)
     {
         LayerConstant* layer = CreateLayerConstant(0, 0, alloc);
         layer->m_DefaultWeight = 1;
         layer->m_BodyMask.set_all();
-        layer->m_IKPass = spec.ikPass;
-        if (!spec.maskPaths.empty())
+        layer->m_IKPass = recipe.ikPass;
+        if (!recipe.maskPaths.empty())
         {
             std::vector<skeleton::SkeletonMaskElement> elements;
-            for (const char* path : spec.maskPaths)
+            for (const char* path : recipe.maskPaths)
                 elements.push_back({Hash(path), 1});
             layer->m_SkeletonMask =
                 skeleton::CreateSkeletonMask(std::uint32_t(elements.size()), elements.data(), alloc);
@@ -220,11 +220,11 @@ AnimatorController& NewController(const ControllerSpec& spec)
     }
     // Every layer plays motion set 0 of the one state machine: one clip slot
     // per state.
-    for (const StateSpec& state : spec.states)
+    for (const StateSpec& state : recipe.states)
         clips.push_back(state.clip);
     controller->SetController(CreateControllerConstant(std::uint32_t(layers.size()), layers.data(), 1, &machine,
                                                        parameters, defaults, alloc));
-    for (const ParameterSpec& parameter : spec.parameters)
+    for (const ParameterSpec& parameter : recipe.parameters)
         ProccessString(controller->GetTOS(), parameter.name);
     controller->SetAnimationClips(clips);
     controller->AwakeFromLoad(kDefaultAwakeFromLoad);

@@ -66,7 +66,7 @@ struct StateSpec
     bool loop = true;
 };
 
-struct ControllerSpec
+struct ControllerRecipe
 {
     std::vector<ParameterSpec> parameters;
     std::vector<StateSpec> states;
@@ -78,7 +78,7 @@ struct ControllerSpec
     std::vector<const char*> maskPaths;
 };
 
-AnimatorController& NewController(const ControllerSpec& spec);
+AnimatorController& NewController(const ControllerRecipe& recipe);
 Animator& AddAnimator(Tovix::GameObject& go, RuntimeAnimatorController* controller);
 
 class AnimatorFixture : public testing::Test
