@@ -427,10 +427,14 @@ void* SubstanceSystem::ThreadMain(void* self)
 
 void SubstanceSystem::RelinkMarked()
 {
+    // Materials taken from the queue stay listed as relinking until their
+    // relink is done: until then they are still being processed, and the
+    // queues are not empty.
     std::vector<ProceduralMaterial*> marked;
     {
         Mutex::AutoLock lock(m_LoadingMutex);
         marked.swap(m_RelinkQueue);
+        m_Relinking.insert(m_Relinking.end(), marked.begin(), marked.end());
     }
     for (ProceduralMaterial* material : marked)
         RelinkUnderPackLock(material);
@@ -439,7 +443,17 @@ void SubstanceSystem::RelinkMarked()
 void SubstanceSystem::RelinkUnderPackLock(ProceduralMaterial* material)
 {
     Mutex::AutoLock pack(m_PackMutex);
+    {
+        // A material removed meanwhile left this list (under both locks).
+        Mutex::AutoLock lock(m_LoadingMutex);
+        if (!Contains(m_Relinking, material))
+            return;
+    }
     material->RelinkNow();
+    Mutex::AutoLock lock(m_LoadingMutex);
+    const auto found = std::find(m_Relinking.begin(), m_Relinking.end(), material);
+    if (found != m_Relinking.end())
+        m_Relinking.erase(found);
 }
 
 void SubstanceSystem::Integrate()
@@ -511,7 +525,7 @@ bool SubstanceSystem::AreQueuesEmpty()
     // Each container under its own lock: cheap, and no read races a write.
     {
         Mutex::AutoLock lock(m_LoadingMutex);
-        if (!m_LoadingQueue.empty() || !m_RelinkQueue.empty())
+        if (!m_LoadingQueue.empty() || !m_RelinkQueue.empty() || !m_Relinking.empty())
             return false;
     }
     {
@@ -611,7 +625,7 @@ bool SubstanceSystem::IsSubstanceProcessing(ProceduralMaterial* material)
 {
     {
         Mutex::AutoLock lock(m_LoadingMutex);
-        if (Contains(m_LoadingQueue, material) || Contains(m_RelinkQueue, material))
+        if (Contains(m_LoadingQueue, material) || Contains(m_RelinkQueue, material) || Contains(m_Relinking, material))
             return true;
     }
     {
@@ -694,6 +708,7 @@ void SubstanceSystem::RemoveMaterials(Matches matches, Waits waits, bool fromLis
         Mutex::AutoLock loading(m_LoadingMutex);
         m_LoadingQueue.erase(std::remove_if(m_LoadingQueue.begin(), m_LoadingQueue.end(), matches), m_LoadingQueue.end());
         m_RelinkQueue.erase(std::remove_if(m_RelinkQueue.begin(), m_RelinkQueue.end(), matches), m_RelinkQueue.end());
+        m_Relinking.erase(std::remove_if(m_Relinking.begin(), m_Relinking.end(), matches), m_Relinking.end());
     }
     const auto dropFrom = [&matches](std::deque<SubstanceRequest*>& queue) {
         for (auto it = queue.begin(); it != queue.end();)

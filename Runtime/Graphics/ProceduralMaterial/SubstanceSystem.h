@@ -151,6 +151,8 @@ private:
     std::atomic<bool> m_Quit{false};
     // Guarded by the loading lock.
     std::vector<ProceduralMaterial*> m_RelinkQueue;
+    // Taken from the relink queue and not relinked yet (loading lock).
+    std::vector<ProceduralMaterial*> m_Relinking;
     std::atomic<int> m_WakeSignals{0};
 };
 
