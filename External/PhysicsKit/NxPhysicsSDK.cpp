@@ -12,6 +12,7 @@
 #include <LinearMath/btQuickprof.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cmath>
 #include <new>
 
@@ -73,8 +74,12 @@ void NxKitFree(void* memory)
 
 void NxInstallThreadSafeProfileHooks()
 {
-    btSetCustomEnterProfileZoneFunc([](const char*) {});
-    btSetCustomLeaveProfileZoneFunc([] {});
+    // Once for the process: the hooks never change afterwards.
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        btSetCustomEnterProfileZoneFunc([](const char*) {});
+        btSetCustomLeaveProfileZoneFunc([] {});
+    });
 }
 
 NxPhysicsSDK* NxCreatePhysicsSDK(unsigned version, NxUserAllocator* allocator, NxUserOutputStream* output,
