@@ -30,6 +30,7 @@
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/ProfilerTime.h"
 #include "Runtime/Profiler/TovixProfiler.h"
+#include "Runtime/Scripting/ScriptingGCUnsafeRegion.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
 #include "Runtime/Scripting/ScriptingLiveness.h"
 #include "Runtime/Scripting/ScriptingProfilerSamples.h"
@@ -327,6 +328,10 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
     MonoDomain* domain = mono_jit_init_version("Tovix Root Domain", "v4.0.30319");
     if (domain != nullptr)
     {
+        // The runtime returns with this thread in a GC-safe region, and setting
+        // the main thread registers a GC root under the runtime's lock without
+        // leaving it: a collection holding that lock would abort the process.
+        ScriptingGCUnsafeRegion managedMode;
         // The command line the scripts see; the runtime takes it once it runs.
         mono_runtime_set_main_args(argv != nullptr ? argc : 1, argv != nullptr ? const_cast<char**>(argv) : emptyArguments);
         mono_thread_set_main(mono_thread_current());
