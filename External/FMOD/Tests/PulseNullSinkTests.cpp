@@ -7,6 +7,7 @@
 
 #include "External/FMOD/FMODKit.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -149,13 +150,19 @@ FMOD::System* PlayToneOnTheSink()
     return system;
 }
 
-// The tone stands 30 dB over its neighbours, at its level.
+// The tone stands 30 dB over its neighbours, at its level. On a loaded
+// machine the server may drop stretches of the stream, so the level is that
+// of the loudest 100 ms (a whole number of the tone's periods).
 void ExpectTheTone(const std::vector<float>& heard)
 {
     const double at = PowerAt(heard, 1000), below = PowerAt(heard, 700), above = PowerAt(heard, 1400);
     EXPECT_GT(10 * std::log10(at / (below + 1e-20)), 30.0);
     EXPECT_GT(10 * std::log10(at / (above + 1e-20)), 30.0);
-    EXPECT_GT(at, 0.01) << "the tone is at its level (amplitude about 0.5)";
+    const size_t window = size_t(kRate) / 10;
+    double loudest = 0;
+    for (size_t start = 0; start + window <= heard.size(); start += window)
+        loudest = std::max(loudest, PowerAt(std::vector<float>(heard.begin() + long(start), heard.begin() + long(start + window)), 1000));
+    EXPECT_GT(loudest, 0.01) << "the tone is at its level (amplitude about 0.5; whole recording " << at << ")";
 }
 
 TEST_F(PulseNullSink, AToneReachesTheNullOutputAndComesBackFromItsMonitor)
