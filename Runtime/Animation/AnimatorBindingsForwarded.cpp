@@ -21,17 +21,20 @@ MonoString* ManagedString(const std::string& text)
     return scripting_string_new(text.data(), unsigned(text.size()));
 }
 
-// The clips of a layer's current or next state as AnimationInfo values; an
-// entry whose clip is gone (not loaded and not loadable) keeps its weight
-// with instance ID 0. Empty when the query fails.
 MonoArray* ClipStateArray(Animator& animator, int layer, bool current)
+{
+    AnimationInfoList list(kMemTempAlloc);
+    Ops::GetAnimationClipState(animator, layer, current, list);
+    return AnimationInfoListToScripting(list);
+}
+} // namespace
+
+MonoArray* AnimationInfoListToScripting(const AnimationInfoList& list)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
     MonoClass* infoClass = manager != nullptr ? manager->GetCommonClasses().animationInfo : nullptr;
     if (infoClass == nullptr)
         return nullptr;
-    AnimationInfoList list(kMemTempAlloc);
-    Ops::GetAnimationClipState(animator, layer, current, list);
     MonoArray* array = scripting_array_new(infoClass, sizeof(AnimationInfo), list.size());
     for (size_t i = 0; i < list.size(); ++i)
     {
@@ -42,7 +45,6 @@ MonoArray* ClipStateArray(Animator& animator, int layer, bool current)
     }
     return array;
 }
-} // namespace
 
 // ---- layers and states ---------------------------------------------------------
 

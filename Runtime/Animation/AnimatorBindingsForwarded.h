@@ -2,18 +2,21 @@
 // The Animator internal calls that reach their operation through
 // AnimatorScriptOperations, registered with the others by
 // ExportAnimatorBindings (AnimatorBindings.cpp).
+#include "Runtime/Animation/AnimatorScriptOperations.h"
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
 class Animator;
 class Transform;
-struct AnimatorStateInfo;
-struct AnimatorTransitionInfo;
-struct MatchTargetWeightMask;
 
 typedef ReadOnlyScriptingObjectOfType<Animator> AnimatorArg;
 typedef ReadOnlyScriptingObjectOfType<Transform> AnimatorTransformArg;
+
+// The clip states as a managed AnimationInfo array: an entry whose clip is
+// gone (neither loaded nor loadable) keeps its weight with instance ID 0.
+// Null when the managed class is missing.
+MonoArray* AnimationInfoListToScripting(const AnimationInfoList& list);
 
 // Layers and states.
 MonoString* Animator_CUSTOM_GetLayerName(AnimatorArg self, int layer);

@@ -13,7 +13,7 @@
 
 namespace
 {
-MonoClass* gCheckedFor = nullptr;
+bool gChecked = false;
 bool gMatch = false;
 
 const CommonScriptingClasses* Common()
@@ -126,25 +126,28 @@ void ArrayToVector(MonoArray* array, std::vector<Native>& out, void (*convert)(c
 
 bool AvatarScriptRecordsMatch()
 {
-    const CommonScriptingClasses* common = Common();
-    if (common == nullptr || common->humanBone == nullptr)
+    if (!gChecked)
     {
-        // Nothing loaded yet (or the class is missing, which the table logged).
-        gCheckedFor = nullptr;
-        return false;
-    }
-    if (gCheckedFor != common->humanBone)
-    {
-        gMatch = CheckLayouts(*common);
-        gCheckedFor = common->humanBone;
+        const CommonScriptingClasses* common = Common();
+        // Nothing loaded yet: nothing to read the records with either.
+        if (common == nullptr || common->humanBone == nullptr)
+            return false;
+        RecheckAvatarScriptRecords(*common);
     }
     return gMatch;
 }
 
 void RecheckAvatarScriptRecords()
 {
-    gCheckedFor = nullptr;
+    gChecked = false;
     AvatarScriptRecordsMatch();
+}
+
+bool RecheckAvatarScriptRecords(const CommonScriptingClasses& classes)
+{
+    gMatch = CheckLayouts(classes);
+    gChecked = true;
+    return gMatch;
 }
 
 void HumanLimitFromMono(const MonoHumanLimit& from, SkeletonBoneLimit& to)

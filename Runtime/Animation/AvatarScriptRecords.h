@@ -12,6 +12,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 
+struct CommonScriptingClasses;
 struct HumanBone;
 struct HumanDescription;
 struct SkeletonBone;
@@ -55,11 +56,14 @@ struct MonoHumanDescription
     float m_FeetSpacing;
 };
 
-// Compares the records above with the managed classes; true when every field
-// sits where they say. Cached until the next domain reload.
+// Whether the records above match the managed classes: checked on first use
+// and again at every domain reload, each difference logged as an error.
 bool AvatarScriptRecordsMatch();
-// Forgets the cached answer and checks again (the domain reload hook).
+// The domain reload hook: checks the script manager's classes again.
 void RecheckAvatarScriptRecords();
+// Checks the given classes (HumanBone, SkeletonBone, and HumanLimit and
+// HumanDescription found beside HumanBone) and keeps the answer.
+bool RecheckAvatarScriptRecords(const CommonScriptingClasses& classes);
 
 void HumanLimitFromMono(const MonoHumanLimit& from, SkeletonBoneLimit& to);
 void HumanLimitToMono(const SkeletonBoneLimit& from, MonoHumanLimit& to);
