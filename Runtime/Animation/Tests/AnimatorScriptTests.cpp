@@ -6,12 +6,15 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindingsForwarded.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/ScriptingStringToCRC32.h"
 #include "Runtime/Animation/Tests/AnimatorTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
+#include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ICallString_Mono.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
@@ -324,4 +327,70 @@ TEST_F(AnimatorScripts, ClipStatesListAClipDestroyedSinceWithInstanceIDZero)
     }
     EXPECT_EQ("walk:0.25 null:0.5 null:0.25 ", CallProbeText("ClipStates", {array}));
     EXPECT_EQ(0u, scripting_array_length_safe(AnimationInfoListToScripting(AnimationInfoList(kMemTempAlloc))));
+}
+
+// ---- scripts driving a playing Animator --------------------------------------------
+
+namespace
+{
+void AddScript(Tovix::GameObject& go, const char* className)
+{
+    MonoScript* script = CreateMonoScriptFromScriptingType(GetBindingTestClass(className));
+    DazuRavodorud* behaviour =
+        static_cast<DazuRavodorud*>(Object::Produce(ClassID(DazuRavodorud), 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->Reset();
+    behaviour->SetEnabled(true);
+    behaviour->SetScript(PPtr<MonoScript>(script));
+    Tovix::GameObject::AddComponentInternal(go, *behaviour);
+    behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+} // namespace
+
+TEST_F(AnimatorScripts, OnAnimatorMoveReadsTheFramesDeltaThroughTheAnimator)
+{
+    Tovix::GameObject& go = Make("Reader");
+    NewGameObject("Hips", &go.GetTransform());
+    AddScript(go, "BindingTests.RootReader");
+    Avatar* avatar = static_cast<Avatar*>(Object::Produce(ClassID(Avatar), 0, kMemBaseObject, kCreateObjectDefault));
+    avatar->Reset();
+    m_Made.push_back(avatar->GetInstanceID());
+    HumanDescription description;
+    description.m_RootMotionBoneName = "Hips";
+    ASSERT_EQ("", AvatarBuilder::BuildAvatar(*avatar, go, description, AvatarBuilder::Options()));
+    AnimatorTest::ControllerRecipe recipe;
+    recipe.states = {{"Walk", &AnimatorTest::NewMovingClip("Walk", 1.0f)}};
+    recipe.maskPaths = {"Hips"};
+    Animator& animator = AnimatorTest::AddAnimator(go, nullptr);
+    animator.SetAvatar(avatar);
+    animator.SetRuntimeAnimatorController(&AnimatorTest::NewController(recipe));
+    ASSERT_TRUE(animator.IsInitialize());
+    Animator* list[] = {&animator};
+    for (int i = 0; i < 3; ++i)
+        Animator::UpdateAvatars(list, 1, 0.1f, true, true, 0);
+    const std::string log = CallProbeText("RootReaderLog", {});
+    EXPECT_EQ("3 ", log.substr(0, 2)) << log;
+    EXPECT_NEAR(0.3f, std::stof(log.substr(2)), 1e-4f) << log;
+}
+
+TEST_F(AnimatorScripts, AnOverrideSetByAScriptMakesThePlayingStateSampleItsClip)
+{
+    Tovix::GameObject& go = Make("Overridden");
+    Tovix::GameObject& bone = NewGameObject("Bone", &go.GetTransform());
+    auto moving = [](const char* name, const Vector3f& end) {
+        AnimatorTest::Track track;
+        track.kind = AnimatorTest::Track::kPosition;
+        track.path = "Bone";
+        track.keys = {{0.0f, Vector3f(0, 0, 0)}, {1.0f, end}};
+        return &AnimatorTest::NewGenericClip(name, {track}, false);
+    };
+    AnimationClip* walk = moving("Walk", Vector3f(1, 0, 0));
+    AnimationClip* run = moving("Run", Vector3f(0, 2, 0));
+    AnimatorTest::ControllerRecipe recipe;
+    recipe.states = {{"Walk", walk}};
+    RuntimeAnimatorController& controller = AnimatorTest::NewController(recipe);
+    Animator& animator = AnimatorTest::AddAnimator(go, &controller);
+    ASSERT_TRUE(animator.IsInitialize());
+    EXPECT_EQ("base=0.5,0,0 overridden=0,1,0 controller=True",
+              CallProbeText("OverrideWhilePlaying", {WrapperOf(&animator), WrapperOf(&controller), WrapperOf(run),
+                                                      WrapperOf(&bone.GetTransform())}));
 }

@@ -223,3 +223,39 @@ namespace BindingTests
         }
     }
 }
+
+namespace BindingTests
+{
+    // Takes the root motion, reading the frame's delta through the Animator.
+    public class RootReader : DazuRavodorud
+    {
+        public static float travelled;
+        public static int calls;
+
+        void OnAnimatorMove()
+        {
+            Animator animator = GetComponent<Animator>();
+            travelled += animator.deltaPosition.x;
+            calls++;
+        }
+    }
+
+    public static partial class Probe
+    {
+        public static string RootReaderLog() { return RootReader.calls + " " + G(RootReader.travelled); }
+
+        // The base controller's "Walk" state plays `run` once a script overrides it.
+        public static string OverrideWhilePlaying(Animator a, RuntimeAnimatorController baseController, AnimationClip run,
+                                                  Transform bone)
+        {
+            a.Update(0.5f);
+            string text = "base=" + Vec(bone.localPosition);
+            AnimatorOverrideController over = new AnimatorOverrideController();
+            over.runtimeAnimatorController = baseController;
+            over["Walk"] = run;
+            a.runtimeAnimatorController = over;
+            a.Update(0.5f);
+            return text + " overridden=" + Vec(bone.localPosition) + " controller=" + (a.runtimeAnimatorController == over);
+        }
+    }
+}
