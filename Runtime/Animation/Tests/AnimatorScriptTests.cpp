@@ -310,22 +310,26 @@ TEST_F(AnimatorScripts, ClipStatesListAClipDestroyedSinceWithInstanceIDZero)
     const int goneID = gone->GetInstanceID();
     DestroySingleObject(gone);
 
+    // Not a clip: the ID stays, but the managed clip (typed AnimationClip) is null.
+    Tovix::GameObject& other = Make("NotAClip");
+
     AnimationInfoList list(kMemTempAlloc);
     list.push_back({walk->GetInstanceID(), 0.25f});
     list.push_back({goneID, 0.5f});
     list.push_back({0, 0.25f});
+    list.push_back({other.GetInstanceID(), 0.125f});
     MonoArray* array = AnimationInfoListToScripting(list);
     ASSERT_NE(nullptr, array);
-    ASSERT_EQ(3u, scripting_array_length_safe(array));
-    const int expectedIDs[] = {walk->GetInstanceID(), 0, 0};
-    for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(4u, scripting_array_length_safe(array));
+    const int expectedIDs[] = {walk->GetInstanceID(), 0, 0, other.GetInstanceID()};
+    for (int i = 0; i < 4; ++i)
     {
         AnimationInfo element;
         std::memcpy(&element, scripting_array_element_ptr(array, i, sizeof(AnimationInfo)), sizeof(element));
         EXPECT_EQ(expectedIDs[i], element.m_ClipInstanceID) << i;
         EXPECT_EQ(list[size_t(i)].m_Weight, element.m_Weight) << i;
     }
-    EXPECT_EQ("walk:0.25 null:0.5 null:0.25 ", CallProbeText("ClipStates", {array}));
+    EXPECT_EQ("walk:0.25 null:0.5 null:0.25 null:0.125 ", CallProbeText("ClipStates", {array}));
     EXPECT_EQ(0u, scripting_array_length_safe(AnimationInfoListToScripting(AnimationInfoList(kMemTempAlloc))));
 }
 
