@@ -28,18 +28,6 @@ namespace TovixEngine
     public struct GradientAlphaKey { public float alpha; public float time; }
 
     [StructLayout(LayoutKind.Sequential)]
-    public struct AnimatorStateInfo { public int m_Name, m_Path; public float m_NormalizedTime, m_Length; public int m_Tag, m_Loop; }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct AnimatorTransitionInfo { public int m_Name, m_UserName; public float m_NormalizedTime; }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct SkeletonBone { public string name; public Vector3 position; public Quaternion rotation; public Vector3 scale; }
-
-    [StructLayout(LayoutKind.Sequential)]
-    public struct HumanBone { public string m_BoneName, m_HumanName; }
-
-    [StructLayout(LayoutKind.Sequential)]
     public struct UIVertex { public Vector3 position, normal; public Color32 color; public Vector2 uv0, uv1; public Vector4 tangent; }
 
     [StructLayout(LayoutKind.Sequential)]

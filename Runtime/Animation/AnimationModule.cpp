@@ -2,10 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
 
-void ExportAnimatorBindings() {}
 void ExportAnimatorUtilityBindings() {}
-void ExportAvatarBuilderBindings() {}
-void ExportAvatar() {}
 
 void RegisterAnimationClasses(ClassRegistrationContext&)
 {

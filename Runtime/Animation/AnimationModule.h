@@ -7,8 +7,8 @@ void RegisterAnimationClasses(ClassRegistrationContext& context);
 void RegisterAnimationICallModule();
 
 // The groups of internal calls, in registration order. The legacy
-// animation's group is ExportAnimations; the animator's and the avatar's
-// groups register nothing until those subsystems are built.
+// animation's group is ExportAnimations; the animator utility's group
+// registers nothing until hierarchy optimisation is built.
 void ExportRuntimeAnimatorControllerBindings();
 void ExportAnimatorBindings();
 void ExportAnimatorUtilityBindings();

@@ -1,0 +1,163 @@
+// Scripts of the avatar binding tests: the humanoid tables, and avatars
+// built at run time from a hierarchy as a game's script would build them.
+using System;
+using System.Collections.Generic;
+using TovixEngine;
+
+namespace BindingTests
+{
+    public static partial class Probe
+    {
+        public static string TraitRows()
+        {
+            string[] muscles = HumanTrait.MuscleName;
+            string[] bones = HumanTrait.BoneName;
+            return "muscles=" + HumanTrait.MuscleCount + "/" + muscles.Length + " bones=" + HumanTrait.BoneCount + "/" +
+                   bones.Length + " first=" + muscles[0] + "|" + bones[0] + " fingers=" + muscles[52] + "|" + muscles[91] +
+                   "|" + bones[24] + "|" + bones[53] + " required=" + HumanTrait.RequiredBoneCount + ":" +
+                   HumanTrait.RequiredBone(0) + "/" + HumanTrait.RequiredBone(23) + "/" + HumanTrait.RequiredBone(24) +
+                   "/" + HumanTrait.RequiredBone(-1) + " min38=" + G(HumanTrait.GetMuscleDefaultMin(38)) + " max21=" +
+                   G(HumanTrait.GetMuscleDefaultMax(21)) + " min53=" + G(HumanTrait.GetMuscleDefaultMin(53)) + " min92=" +
+                   G(HumanTrait.GetMuscleDefaultMin(92)) + " maps=" + HumanTrait.BoneFromMuscle(38) + "/" +
+                   HumanTrait.MuscleFromBone(HumanTrait.BoneFromMuscle(38), 0) + "/" + HumanTrait.BoneFromMuscle(53) + "/" +
+                   HumanTrait.MuscleFromBone(39, 1) + "/" + HumanTrait.BoneFromMuscle(92) + "/" + HumanTrait.MuscleFromBone(54, 0);
+        }
+
+        static void Collect(Transform t, List<Transform> all)
+        {
+            all.Add(t);
+            for (int i = 0; i < t.childCount; ++i)
+                Collect(t.GetChild(i), all);
+        }
+
+        // A full description of the hierarchy below root: every transform named
+        // like a human bone plays it, every transform is in the reference pose.
+        public static HumanDescription DescribeHumanoid(GameObject root)
+        {
+            List<Transform> all = new List<Transform>();
+            Collect(root.transform, all);
+            Dictionary<string, Transform> byName = new Dictionary<string, Transform>();
+            foreach (Transform t in all)
+                byName[t.name] = t;
+            List<HumanBone> human = new List<HumanBone>();
+            foreach (string boneName in HumanTrait.BoneName)
+            {
+                if (!byName.ContainsKey(boneName))
+                    continue;
+                HumanBone bone = new HumanBone();
+                bone.boneName = boneName;
+                bone.humanName = boneName;
+                bone.limit.useDefaultValues = true;
+                human.Add(bone);
+            }
+            SkeletonBone[] skeleton = new SkeletonBone[all.Count];
+            for (int i = 0; i < all.Count; ++i)
+            {
+                skeleton[i].name = all[i].name;
+                skeleton[i].position = all[i].localPosition;
+                skeleton[i].rotation = all[i].localRotation;
+                skeleton[i].scale = all[i].localScale;
+            }
+            HumanDescription description = new HumanDescription();
+            description.human = human.ToArray();
+            description.skeleton = skeleton;
+            description.armTwist = 0.5f;
+            description.foreArmTwist = 0.5f;
+            description.upperLegTwist = 0.5f;
+            description.legTwist = 0.5f;
+            description.armStretch = 0.05f;
+            description.legStretch = 0.05f;
+            description.feetSpacing = 0.1f;
+            return description;
+        }
+
+        public static Avatar BuildHumanoid(GameObject root)
+        {
+            return AvatarBuilder.BuildHumanAvatar(root, DescribeHumanoid(root));
+        }
+
+        // A limit set on the left upper arm (human bone 13) reaches the avatar.
+        public static Avatar BuildHumanoidWithArmLimit(GameObject root)
+        {
+            HumanDescription description = DescribeHumanoid(root);
+            for (int i = 0; i < description.human.Length; ++i)
+            {
+                if (description.human[i].humanName != "LeftUpperArm")
+                    continue;
+                Vector3 min; min.x = -30; min.y = -40; min.z = -50;
+                Vector3 max; max.x = 30; max.y = 40; max.z = 50;
+                description.human[i].limit.useDefaultValues = false;
+                description.human[i].limit.min = min;
+                description.human[i].limit.max = max;
+            }
+            return AvatarBuilder.BuildHumanAvatar(root, description);
+        }
+
+        public static string AvatarKinds(GameObject root)
+        {
+            Avatar generic = AvatarBuilder.BuildGenericAvatar(root, "Hips");
+            Avatar unnamed = AvatarBuilder.BuildGenericAvatar(root, null);
+            Avatar unknown = AvatarBuilder.BuildGenericAvatar(root, "Nowhere");
+            Avatar empty = AvatarBuilder.BuildHumanAvatar(root, new HumanDescription());
+            return "generic=" + generic.isValid + "/" + generic.isHuman + " unnamed=" + unnamed.isValid + "/" +
+                   unnamed.isHuman + " unknown=" + unknown.isValid + "/" + unknown.isHuman + " empty=" + empty.isValid + "/" +
+                   empty.isHuman + " collider=" + HumanTrait.HasCollider(generic, 0);
+        }
+
+        public static string AvatarNullArguments(Avatar destroyed)
+        {
+            return "build=" + ProbeOutcome.Of(() => AvatarBuilder.BuildHumanAvatar(null, new HumanDescription())) +
+                   " generic=" + ProbeOutcome.Of(() => AvatarBuilder.BuildGenericAvatar(null, "Hips")) + " collider=" +
+                   ProbeOutcome.Of(() => HumanTrait.HasCollider(null, 0)) + " valid=" +
+                   ProbeOutcome.Of(() => { bool v = destroyed.isValid; }) + " limit=" +
+                   ProbeOutcome.Of(() => destroyed.SetMuscleMinMax(0, -1, 1));
+        }
+
+        // The Avatar's per-bone queries, for comparison with the engine's own answers.
+        public static float[] AvatarBoneQueries(Avatar avatar, int bone)
+        {
+            Quaternion parent; parent.x = 0; parent.y = 0.38268343f; parent.z = 0; parent.w = 0.9238795f;
+            Quaternion q; q.x = 0.25881904f; q.y = 0; q.z = 0; q.w = 0.9659258f;
+            Vector3 uvw; uvw.x = 0.25f; uvw.y = -0.5f; uvw.z = 0.75f;
+            Quaternion pre = avatar.GetPreRotation(bone), post = avatar.GetPostRotation(bone);
+            Quaternion postQ = avatar.GetZYPostQ(bone, parent, q), roll = avatar.GetZYRoll(bone, uvw);
+            Vector3 sign = avatar.GetLimitSign(bone);
+            return new float[] { avatar.GetAxisLength(bone), pre.x, pre.y, pre.z, pre.w, post.x, post.y, post.z, post.w,
+                                 sign.x, sign.y, sign.z, postQ.x, postQ.y, postQ.z, postQ.w, roll.x, roll.y, roll.z, roll.w,
+                                 HumanTrait.HasCollider(avatar, bone) ? 1 : 0 };
+        }
+
+        public static void TuneAvatar(Avatar avatar)
+        {
+            avatar.SetParameter(6, 0.2f);
+            avatar.SetParameter(7, 9);
+            avatar.SetMuscleMinMax(38, -45, 60);
+        }
+
+        public static string UseAvatar(Animator a, Avatar avatar)
+        {
+            a.avatar = avatar;
+            return "human=" + a.isHuman + " same=" + (a.avatar == avatar);
+        }
+    }
+}
+
+namespace BindingTests
+{
+    // A bone record with its fields in another order than the engine reads.
+    public struct MisplacedHumanBone
+    {
+        public HumanLimit limit;
+        public string m_HumanName;
+        public string m_BoneName;
+    }
+
+    public static partial class Probe
+    {
+        public static string BuildRefused(GameObject root)
+        {
+            Avatar avatar = AvatarBuilder.BuildHumanAvatar(root, DescribeHumanoid(root));
+            return avatar == null ? "null" : "built";
+        }
+    }
+}
