@@ -8,6 +8,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 
 #include <gtest/gtest.h>
+#include <cassert>
 
 IKProbe::IKProbe(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 IKProbe::~IKProbe() {}
@@ -36,7 +37,7 @@ std::function<void(Animator&, int)>& IKProbeCallback()
 IKProbe& AddIKProbe(Tovix::GameObject& go)
 {
     IKProbe* probe = static_cast<IKProbe*>(AddComponent(go, ClassID(IKProbe)));
-    EXPECT_NE(nullptr, probe);
+    assert(probe != nullptr);
     go.SetSupportedMessagesDirty();
     return *probe;
 }
@@ -54,15 +55,21 @@ void ReceiveIK(void* receiver, int, MessageData& data)
 class ProbeEnvironment : public testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        RegisterClass_IKProbe();
-        SceneTestExtraHandlers() = [] {
-            Tovix::GameObject::RegisterMessageHandler(ClassID(IKProbe), kAnimatorIK, &ReceiveIK, kIntParameter);
-        };
-        StartSceneForTests();
-    }
+    void SetUp() override { StartSceneWithIKProbe(); }
 };
 
 testing::Environment* const gEnvironment = testing::AddGlobalTestEnvironment(new ProbeEnvironment);
 } // namespace
+
+void StartSceneWithIKProbe()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    RegisterClass_IKProbe();
+    SceneTestExtraHandlers() = [] {
+        Tovix::GameObject::RegisterMessageHandler(ClassID(IKProbe), kAnimatorIK, &ReceiveIK, kIntParameter);
+    };
+    StartSceneForTests();
+}

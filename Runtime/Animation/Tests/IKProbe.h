@@ -2,7 +2,7 @@
 // A component that answers OnAnimatorIK as a script would: registered under a
 // class ID the engine leaves free, it claims the IK message in its game
 // object's supported messages and hands each call to the test's callback.
-// The test environment registers it and starts the scene before any test.
+// Test programs start the scene through StartSceneWithIKProbe.
 #include <functional>
 #include "Runtime/GameCode/Behaviour.h"
 
@@ -26,3 +26,6 @@ public:
 // Called with the Animator of the probe's game object and the layer.
 std::function<void(Animator&, int)>& IKProbeCallback();
 IKProbe& AddIKProbe(Tovix::GameObject& go);
+// Registers the class and its handler, then starts the scene (once). The
+// test programs that link this file do it before their first test.
+void StartSceneWithIKProbe();
