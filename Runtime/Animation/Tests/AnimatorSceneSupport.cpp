@@ -79,20 +79,20 @@ AnimatorController& NewLayeredController(const LayeredRecipe& recipe)
     // the clip list follows the same walk.
     std::vector<LayerConstant*> layers;
     RuntimeAnimatorController::AnimationClipVector clips;
-    for (const LayerSpec& spec : recipe.layers)
+    for (const LayerSpec& wanted : recipe.layers)
     {
-        const std::uint32_t machine = spec.stateMachine < 0 ? kNoStateMachine : std::uint32_t(spec.stateMachine);
-        LayerConstant* layer = CreateLayerConstant(machine, std::uint32_t(spec.motionSet), alloc);
-        layer->m_DefaultWeight = spec.weight;
+        const std::uint32_t machine = wanted.stateMachine < 0 ? kNoStateMachine : std::uint32_t(wanted.stateMachine);
+        LayerConstant* layer = CreateLayerConstant(machine, std::uint32_t(wanted.motionSet), alloc);
+        layer->m_DefaultWeight = wanted.weight;
         layer->m_BodyMask.set_all();
-        layer->m_IKPass = spec.ikPass;
-        if (spec.name != nullptr)
+        layer->m_IKPass = wanted.ikPass;
+        if (wanted.name != nullptr)
         {
-            layer->m_Binding = Hash(spec.name);
-            ProccessString(controller->GetTOS(), spec.name);
+            layer->m_Binding = Hash(wanted.name);
+            ProccessString(controller->GetTOS(), wanted.name);
         }
         layers.push_back(layer);
-        if (spec.stateMachine >= 0 && spec.stateMachine < recipe.stateMachines)
+        if (wanted.stateMachine >= 0 && wanted.stateMachine < recipe.stateMachines)
             for (const StateSpec& state : recipe.states)
                 clips.push_back(state.clip);
     }
