@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Animation/AnimationUtility.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
@@ -289,9 +290,19 @@ ControllerWorkspace* Animator::GetControllerWorkspace() const
     return workspace != nullptr ? workspace->m_ControllerWorkspace : nullptr;
 }
 
+// The Transform below the Animator that carries the avatar's skeleton; the
+// Animator's own without an avatar or when nothing matches.
 Transform& Animator::GetAvatarRoot() const
 {
-    return GetGameObject().GetTransform();
+    Transform& own = GetGameObject().GetTransform();
+    Avatar* avatar = m_Avatar;
+    const AvatarConstant* constant = avatar != nullptr ? avatar->GetAsset() : nullptr;
+    const skeleton::Skeleton* skeleton = constant != nullptr ? constant->m_AvatarSkeleton.Get() : nullptr;
+    if (skeleton == nullptr)
+        return own;
+    Transform* found = FindAvatarRoot(*skeleton, constant->m_SkeletonNameIDArray.Get(), constant->m_SkeletonNameIDCount,
+                                      own, m_HasTransformHierarchy);
+    return found != nullptr ? *found : own;
 }
 
 // Counts the Animators on the game objects above this one.
@@ -370,10 +381,16 @@ void Animator::SetupAvatarKinemarDataSet(const AvatarConstant* avatar, memory::A
         m_HasTransformHierarchy ? Bindings::CreateAvatarBindingConstant(root, dataSet.m_AvatarConstant, allocator)
                                 : Bindings::CreateAvatarBindingConstantOpt(root, dataSet.m_AvatarConstant, allocator);
 
+    // The placement goes into the data set being built: a sampling set
+    // leaves the frame passes' one alone.
     Transform& own = GetGameObject().GetTransform();
-    SetAvatarPosition(own.GetPosition());
-    SetAvatarRotation(own.GetRotation());
-    SetAvatarScale(own.GetWorldScaleLossy());
+    if (AvatarMemory* memory = dataSet.m_AvatarMemory)
+    {
+        const Quaternionf rotation = own.GetRotation();
+        memory->m_AvatarX.t = Float4(own.GetPosition(), 0);
+        memory->m_AvatarX.q = math::float4(rotation.x, rotation.y, rotation.z, rotation.w);
+        memory->m_AvatarX.s = Float4(own.GetWorldScaleLossy(), 1);
+    }
 }
 
 void Animator::SetupControllerKinemarDataSet(const ControllerConstant* controller,

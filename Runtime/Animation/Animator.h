@@ -13,11 +13,13 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Runtime/Animation/AnimatorInfo.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/UserList.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/kinemar/memory/ChainedAllocator.h"
 #include "Runtime/kinemar/memory/KinemarAllocator.h"
 
@@ -46,6 +48,8 @@ struct AvatarWorkspace;
 struct ControllerConstant;
 struct ControllerWorkspace;
 struct AnimationSetMemory;
+struct BlendTreeNodeConstant;
+struct BlendTreeWorkspace;
 } // namespace animation
 } // namespace kinemar
 
@@ -231,7 +235,88 @@ public:
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
     float GetGravityWeight() const;
 
+    // ---- Layers and states (AnimatorLayers.cpp)
+    // A bad layer logs "Invalid Layer Index"; before initialisation every
+    // query fails silently. Requests take effect at the next evaluation.
+    bool ValidateLayerIndex(int layer) const;
+    std::string GetLayerName(int layer) const;
+    float GetLayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);
+    bool IsInTransition(int layer) const;
+    bool GetAnimatorStateInfo(int layer, bool currentState, AnimatorStateInfo& info) const;
+    bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const;
+    bool GetAnimationClipState(int layer, bool currentState, dynamic_array<AnimationInfo>& clips) const;
+    std::string GetAnimatorStateName(int layer, bool currentState) const;
+    void GetRootBlendTreeConstantAndWorkspace(int layer, int stateId,
+                                              const kinemar::animation::BlendTreeNodeConstant*& node,
+                                              kinemar::animation::BlendTreeWorkspace*& workspace) const;
+    const TovixEngine::Animation::AnimationSetBindings* GetAnimationSetBindings() const;
+    // Layer -1 finds the layer holding the state; a normalized time of
+    // -infinity means none given (a state already playing is left alone).
+    void GotoState(int layer, int stateId, float normalizedTime, float transitionDuration, float transitionTime);
+
+    // ---- Humanoid controls (AnimatorHumanoid.cpp)
+    // Goals 0-3: left foot, right foot, left hand, right hand; others log
+    // "Invalid Goal Index". Without a humanoid pose they answer defaults.
+    bool ValidateGoalIndex(int goal) const;
+    Vector3f GetGoalPosition(int goal) const;
+    void SetGoalPosition(int goal, const Vector3f& position);
+    Quaternionf GetGoalRotation(int goal) const;
+    void SetGoalRotation(int goal, const Quaternionf& rotation);
+    float GetGoalWeightPosition(int goal) const;
+    void SetGoalWeightPosition(int goal, float weight);
+    float GetGoalWeightRotation(int goal) const;
+    void SetGoalWeightRotation(int goal, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    void SetLookAtClampWeight(float weight);
+    void SetLookAtBodyWeight(float weight);
+    void SetLookAtHeadWeight(float weight);
+    void SetLookAtEyesWeight(float weight);
+    Vector3f GetBodyPosition() const;
+    void SetBodyPosition(const Vector3f& position);
+    Quaternionf GetBodyRotation() const;
+    void SetBodyRotation(const Quaternionf& rotation);
+    const Vector3f& GetPivotPosition() const { return m_PivotPosition; }
+    float GetPivotWeight() const;
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float active);
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool stabilize);
+    bool GetLayersAffectMassCenter() const;
+    void SetLayersAffectMassCenter(bool affect);
+    // Target 0 root, 1 body, 2-5 the goals; measured at that normalized time.
+    void SetTarget(int targetIndex, float targetNormalizedTime);
+    const Vector3f& GetTargetPosition() const { return m_TargetPosition; }
+    Quaternionf GetTargetRotation() const;
+    Vector3f GetAvatarScale() const;
+    float GetHumanScale() const;
+    float GetLeftFeetBottomHeight() const;
+    float GetRightFeetBottomHeight() const;
+    // Bones in the 54-bone numbering; null when unmapped or not exposed.
+    Transform* GetBoneTransform(int humanBone) const;
+    bool IsBoneTransform(const Transform* transform) const;
+
+    // ---- Target matching (AnimatorTargetMatching.cpp)
+    // Moves the root so that the target body part reaches the position and
+    // rotation at the target normalized time of layer 0's current state.
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int targetIndex,
+                     const MatchTargetWeightMask& mask, float startNormalizedTime, float targetNormalizedTime);
+    // true: the next FK step completes the match; false: it stops now.
+    void InterruptMatchTarget(bool completeMatch);
+    bool IsMatchingTarget() const { return m_MatchStartTime >= 0; }
+    bool ValidateTargetIndex(int targetIndex) const;
+    bool IsInMatchTargetState() const;
+    bool IsInTransitionInternal(int layer) const;
+    bool ShouldInterruptMatchTarget() const;
+
+    // ---- Single-clip sampling (AnimatorSampling.cpp)
+    // The clip's pose at `time` on the hierarchy, through the sampling data
+    // set; the frame passes' data set is not touched. False when the clip is
+    // not an animator motion or has no muscle clip.
+    bool Sample(AnimationClip& clip, float time);
+
 private:
+    void TargetMatch();
     void InitStep(float deltaTime);
     void FKStep();
     void RetargetStep();
@@ -286,6 +371,12 @@ private:
     Vector3f m_TargetPosition = Vector3f(0, 0, 0);
     Quaternionf m_TargetRotation = Quaternionf(0, 0, 0, 1);
     bool m_MustCompleteMatch = false;
+    // The running match; a negative start time means none.
+    float m_MatchStartTime = -1;
+    std::int32_t m_MatchStateID = -1;
+    Vector3f m_MatchPosition = Vector3f(0, 0, 0);
+    Quaternionf m_MatchRotation = Quaternionf(0, 0, 0, 1);
+    MatchTargetWeightMask m_MatchWeightMask;
     float m_Speed = 1;
     bool m_LogWarnings = true;
     bool m_FireEvents = true;

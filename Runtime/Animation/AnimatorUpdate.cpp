@@ -317,8 +317,7 @@ void Animator::FKStep()
     {
         const float h = avatar->m_Human->m_Scale;
         motion->m_TargetX.t = motion->m_TargetX.t * h;
-        // Target matching arrives with the humanoid controls; a pending
-        // completion is dropped each step all the same.
+        TargetMatch();
         m_MustCompleteMatch = false;
         m_DeltaPosition = ToVector3(math::quatMulVec(q, Lanes3(motion->m_DX.t * s * h)));
     }
