@@ -1,6 +1,6 @@
-// What each operation answers while the Animator does not offer it: the
-// value of an Animator without a data set. Replace a body by the forward to
-// the Animator's own operation when it arrives.
+// Forwards to the Animator's operations. The culling, statistics and
+// recording queries answer what an Animator without a data set answers until
+// the Animator offers them.
 #include "Runtime/Animation/AnimatorScriptOperations.h"
 
 #include "Runtime/Animation/Animator.h"
@@ -8,51 +8,68 @@
 
 namespace AnimatorScriptOperations
 {
-std::string GetLayerName(Animator&, int) { return std::string(); }
-float GetLayerWeight(Animator&, int layer) { return layer == 0 ? 1.0f : 0.0f; }
-void SetLayerWeight(Animator&, int, float) {}
-bool IsInTransition(Animator&, int) { return false; }
-bool GetAnimatorStateInfo(Animator&, int, bool, AnimatorStateInfo&) { return false; }
-bool GetAnimatorTransitionInfo(Animator&, int, AnimatorTransitionInfo&) { return false; }
-bool GetAnimationClipState(Animator&, int, bool, AnimationInfoList&) { return false; }
-void GotoState(Animator&, int, int, float, float, float) {}
+std::string GetLayerName(Animator& animator, int layer) { return animator.GetLayerName(layer); }
+float GetLayerWeight(Animator& animator, int layer) { return animator.GetLayerWeight(layer); }
+void SetLayerWeight(Animator& animator, int layer, float weight) { animator.SetLayerWeight(layer, weight); }
+bool IsInTransition(Animator& animator, int layer) { return animator.IsInTransition(layer); }
+bool GetAnimatorStateInfo(Animator& animator, int layer, bool current, AnimatorStateInfo& info)
+{
+    return animator.GetAnimatorStateInfo(layer, current, info);
+}
+bool GetAnimatorTransitionInfo(Animator& animator, int layer, AnimatorTransitionInfo& info)
+{
+    return animator.GetAnimatorTransitionInfo(layer, info);
+}
+bool GetAnimationClipState(Animator& animator, int layer, bool current, AnimationInfoList& list)
+{
+    return animator.GetAnimationClipState(layer, current, list);
+}
+void GotoState(Animator& animator, int layer, int stateID, float normalizedTime, float transitionDuration,
+               float transitionTime)
+{
+    animator.GotoState(layer, stateID, normalizedTime, transitionDuration, transitionTime);
+}
 
-Vector3f GetGoalPosition(Animator&, int) { return Vector3f(0, 0, 0); }
-void SetGoalPosition(Animator&, int, const Vector3f&) {}
-Quaternionf GetGoalRotation(Animator&, int) { return Quaternionf(0, 0, 0, 1); }
-void SetGoalRotation(Animator&, int, const Quaternionf&) {}
-float GetGoalWeightPosition(Animator&, int) { return 0.0f; }
-void SetGoalWeightPosition(Animator&, int, float) {}
-float GetGoalWeightRotation(Animator&, int) { return 0.0f; }
-void SetGoalWeightRotation(Animator&, int, float) {}
-void SetLookAtPosition(Animator&, const Vector3f&) {}
-void SetLookAtBodyWeight(Animator&, float) {}
-void SetLookAtHeadWeight(Animator&, float) {}
-void SetLookAtEyesWeight(Animator&, float) {}
-void SetLookAtClampWeight(Animator&, float) {}
-Vector3f GetBodyPosition(Animator&) { return Vector3f(0, 0, 0); }
-void SetBodyPosition(Animator&, const Vector3f&) {}
-Quaternionf GetBodyRotation(Animator&) { return Quaternionf(0, 0, 0, 1); }
-void SetBodyRotation(Animator&, const Quaternionf&) {}
-bool GetStabilizeFeet(Animator&) { return false; }
-void SetStabilizeFeet(Animator&, bool) {}
-float GetFeetPivotActive(Animator&) { return 0.0f; }
-void SetFeetPivotActive(Animator&, float) {}
-bool GetLayersAffectMassCenter(Animator&) { return false; }
-void SetLayersAffectMassCenter(Animator&, bool) {}
-float GetPivotWeight(Animator&) { return 0.0f; }
-Vector3f GetPivotPosition(Animator&) { return Vector3f(0, 0, 0); }
-float GetHumanScale(Animator&) { return 1.0f; }
-float GetLeftFeetBottomHeight(Animator&) { return 0.0f; }
-float GetRightFeetBottomHeight(Animator&) { return 0.0f; }
-void SetTarget(Animator&, int, float) {}
-Vector3f GetTargetPosition(Animator&) { return Vector3f(0, 0, 0); }
-Quaternionf GetTargetRotation(Animator&) { return Quaternionf(0, 0, 0, 1); }
-void MatchTarget(Animator&, const Vector3f&, const Quaternionf&, int, const MatchTargetWeightMask&, float, float) {}
-void InterruptMatchTarget(Animator&, bool) {}
-bool IsMatchingTarget(Animator&) { return false; }
-Transform* GetBoneTransform(Animator&, int) { return nullptr; }
-bool IsBoneTransform(Animator&, Transform*) { return false; }
+Vector3f GetGoalPosition(Animator& animator, int goal) { return animator.GetGoalPosition(goal); }
+void SetGoalPosition(Animator& animator, int goal, const Vector3f& position) { animator.SetGoalPosition(goal, position); }
+Quaternionf GetGoalRotation(Animator& animator, int goal) { return animator.GetGoalRotation(goal); }
+void SetGoalRotation(Animator& animator, int goal, const Quaternionf& rotation) { animator.SetGoalRotation(goal, rotation); }
+float GetGoalWeightPosition(Animator& animator, int goal) { return animator.GetGoalWeightPosition(goal); }
+void SetGoalWeightPosition(Animator& animator, int goal, float weight) { animator.SetGoalWeightPosition(goal, weight); }
+float GetGoalWeightRotation(Animator& animator, int goal) { return animator.GetGoalWeightRotation(goal); }
+void SetGoalWeightRotation(Animator& animator, int goal, float weight) { animator.SetGoalWeightRotation(goal, weight); }
+void SetLookAtPosition(Animator& animator, const Vector3f& position) { animator.SetLookAtPosition(position); }
+void SetLookAtBodyWeight(Animator& animator, float weight) { animator.SetLookAtBodyWeight(weight); }
+void SetLookAtHeadWeight(Animator& animator, float weight) { animator.SetLookAtHeadWeight(weight); }
+void SetLookAtEyesWeight(Animator& animator, float weight) { animator.SetLookAtEyesWeight(weight); }
+void SetLookAtClampWeight(Animator& animator, float weight) { animator.SetLookAtClampWeight(weight); }
+Vector3f GetBodyPosition(Animator& animator) { return animator.GetBodyPosition(); }
+void SetBodyPosition(Animator& animator, const Vector3f& position) { animator.SetBodyPosition(position); }
+Quaternionf GetBodyRotation(Animator& animator) { return animator.GetBodyRotation(); }
+void SetBodyRotation(Animator& animator, const Quaternionf& rotation) { animator.SetBodyRotation(rotation); }
+bool GetStabilizeFeet(Animator& animator) { return animator.GetStabilizeFeet(); }
+void SetStabilizeFeet(Animator& animator, bool stabilize) { animator.SetStabilizeFeet(stabilize); }
+float GetFeetPivotActive(Animator& animator) { return animator.GetFeetPivotActive(); }
+void SetFeetPivotActive(Animator& animator, float value) { animator.SetFeetPivotActive(value); }
+bool GetLayersAffectMassCenter(Animator& animator) { return animator.GetLayersAffectMassCenter(); }
+void SetLayersAffectMassCenter(Animator& animator, bool value) { animator.SetLayersAffectMassCenter(value); }
+float GetPivotWeight(Animator& animator) { return animator.GetPivotWeight(); }
+Vector3f GetPivotPosition(Animator& animator) { return animator.GetPivotPosition(); }
+float GetHumanScale(Animator& animator) { return animator.GetHumanScale(); }
+float GetLeftFeetBottomHeight(Animator& animator) { return animator.GetLeftFeetBottomHeight(); }
+float GetRightFeetBottomHeight(Animator& animator) { return animator.GetRightFeetBottomHeight(); }
+void SetTarget(Animator& animator, int targetIndex, float targetTime) { animator.SetTarget(targetIndex, targetTime); }
+Vector3f GetTargetPosition(Animator& animator) { return animator.GetTargetPosition(); }
+Quaternionf GetTargetRotation(Animator& animator) { return animator.GetTargetRotation(); }
+void MatchTarget(Animator& animator, const Vector3f& position, const Quaternionf& rotation, int targetIndex,
+                 const MatchTargetWeightMask& mask, float startNormalizedTime, float targetNormalizedTime)
+{
+    animator.MatchTarget(position, rotation, targetIndex, mask, startNormalizedTime, targetNormalizedTime);
+}
+void InterruptMatchTarget(Animator& animator, bool completeMatch) { animator.InterruptMatchTarget(completeMatch); }
+bool IsMatchingTarget(Animator& animator) { return animator.IsMatchingTarget(); }
+Transform* GetBoneTransform(Animator& animator, int humanBone) { return animator.GetBoneTransform(humanBone); }
+bool IsBoneTransform(Animator& animator, Transform* transform) { return animator.IsBoneTransform(transform); }
 
 bool IsOptimizable(Animator&) { return false; }
 bool HasRootMotion(Animator&) { return false; }

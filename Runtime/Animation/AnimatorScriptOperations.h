@@ -1,60 +1,20 @@
 #pragma once
-// The Animator operations the script bindings reach that the Animator does
-// not offer yet: layer and state queries, state jumps, the humanoid controls
-// (IK goals, look-at, body, feet, target matching, bone Transforms), and the
-// culling, statistics and recording queries. Each is a one-line forward
-// once the Animator has the operation; until then it answers what the
-// Animator answers without a data set (the value noted beside it) and does
-// nothing else, logging nothing. The records the state queries fill live
-// here with them.
+// The Animator operations the script bindings reach: layer and state
+// queries, state jumps, the humanoid controls (IK goals, look-at, body, feet,
+// target matching, bone Transforms), and the culling, statistics and
+// recording queries. Each forwards to the Animator's own operation; the value
+// noted beside a query is what an Animator without a data set answers.
 //
 // Main thread only, like the bindings that call them.
 #include <cstdint>
 #include <string>
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Animation/AnimatorInfo.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Animator;
 class Transform;
-
-// Where a layer's state machine stands (24 bytes; the managed struct of the
-// same name has this layout).
-struct AnimatorStateInfo
-{
-    std::uint32_t m_NameHash;
-    std::uint32_t m_PathHash;
-    float m_NormalizedTime;
-    float m_Length;
-    std::uint32_t m_TagHash;
-    std::int32_t m_Loop;
-};
-static_assert(sizeof(AnimatorStateInfo) == 24);
-
-// The transition a layer is in (12 bytes, as the managed struct).
-struct AnimatorTransitionInfo
-{
-    std::uint32_t m_NameHash;
-    std::uint32_t m_UserNameHash;
-    float m_NormalizedTime;
-};
-static_assert(sizeof(AnimatorTransitionInfo) == 12);
-
-// One clip of a state with its weight (8 bytes, as the managed struct).
-struct AnimationInfo
-{
-    std::int32_t m_ClipInstanceID;
-    float m_Weight;
-};
-static_assert(sizeof(AnimationInfo) == 8);
-
-// The weights of a target match: per axis of the position, and the rotation.
-struct MatchTargetWeightMask
-{
-    Vector3f positionWeights;
-    float orientationWeight;
-};
-static_assert(sizeof(MatchTargetWeightMask) == 16);
 
 typedef dynamic_array<AnimationInfo> AnimationInfoList;
 
@@ -91,11 +51,11 @@ Quaternionf GetBodyRotation(Animator& animator);                         // iden
 void SetBodyRotation(Animator& animator, const Quaternionf& rotation);
 bool GetStabilizeFeet(Animator& animator);                               // false
 void SetStabilizeFeet(Animator& animator, bool stabilize);
-float GetFeetPivotActive(Animator& animator);                            // 0
+float GetFeetPivotActive(Animator& animator);                            // 1
 void SetFeetPivotActive(Animator& animator, float value);
 bool GetLayersAffectMassCenter(Animator& animator);                      // false
 void SetLayersAffectMassCenter(Animator& animator, bool value);
-float GetPivotWeight(Animator& animator);                                // 0
+float GetPivotWeight(Animator& animator);                                // 0.5
 Vector3f GetPivotPosition(Animator& animator);                           // (0, 0, 0)
 float GetHumanScale(Animator& animator);                                 // 1
 float GetLeftFeetBottomHeight(Animator& animator);                       // 0

@@ -254,7 +254,7 @@ TEST_F(AnimatorScripts, QueriesOfAnAnimatorWithoutDataAnswerNeutrallyAndSilently
     Animator& animator = AnimatorTest::AddAnimator(go, nullptr);
     LogCollector log;
     EXPECT_EQ("next=0,0,0,0,0,False current=0,0 transition=0,0,0 clips=0/0 weights=1/0 name='' inTransition=False"
-              " | ik=0,0,0 ikRot=0,0,0,1 ikWeights=0/0 body=0,0,0/0,0,0,1 feet=False/0 pivot=0/0,0,0 mass=False scale=1"
+              " | ik=0,0,0 ikRot=0,0,0,1 ikWeights=0/0 body=0,0,0/0,0,0,1 feet=False/1 pivot=0.5/0,0,0 mass=False scale=1"
               " heights=0/0"
               " | target=0,0,0/0,0,0,1 matching=False bone=null isBone=False/False controlled=False"
               " | optimizable=False rootMotion=False root=True stats=Not initialized playback=-1 recorder=-1/-1",
