@@ -22,6 +22,7 @@
 #include "Runtime/kinemar/memory/KinemarAllocator.h"
 
 class AnimationClip;
+struct AnimationClipStats;
 class AnimatorController;
 class AnimatorOverrideController;
 class Avatar;
@@ -178,6 +179,8 @@ public:
     // Recording and playback arrive later; tests set the mode directly.
     void SetRecorderModeForTests(int mode) { m_RecorderMode = mode; }
     int GetNestingDepth() const { return m_NestingDepth; }
+    // The Transform matching the avatar's skeleton root; the own one without avatar.
+    Transform& GetAvatarRoot() const;
 
     void SetAvatarPosition(const Vector3f& position);
     void SetAvatarRotation(const Quaternionf& rotation);
@@ -221,6 +224,33 @@ public:
     // True while a pass runs: another pass, or Update, is refused meanwhile.
     static bool IsUpdatingAvatars();
 
+    // ---- Culling by renderers (AnimatorCulling.cpp)
+    // The listener on each contained renderer: 0 became visible, 1 became
+    // invisible, 2 about to be destroyed; other kinds are ignored.
+    static void AnimatorVisibilityCallback(void* userData, void* sender, int eventKind);
+    // A change to visible queues the catch-up update (see AnimatorCulling.cpp).
+    void SetVisibleRenderers(bool visible);
+    bool IsAnyRendererVisible() const;
+    void RemoveContainedRenderer(Renderer* renderer);
+    // Appends the first renderer of every game object below, depth first.
+    void RecomputeContainedRenderersRecurse(Transform& transform);
+    const std::vector<Renderer*>& GetContainedRenderers() const { return m_ContainedRenderers; }
+    // Runs the catch-up updates queued while cameras culled: called once a
+    // camera's culling has sent its visibility events, before it renders.
+    static void UpdateCatchUpAnimators();
+    static bool IsCatchUpQueued(const Animator& animator);
+
+    // ---- Queries and statistics (AnimatorStatistics.cpp)
+    // Builds the data set first when it is missing; the empty constant of an
+    // Animator without avatar.
+    const kinemar::animation::AvatarConstant* GetAvatarConstant();
+    bool IsOptimizable() const;
+    bool HasRootMotion() const;
+    // Summed over the controller's clip list; zeros when not initialised.
+    AnimationClipStats GetClipStats() const;
+    std::string GetStats() const;
+    std::string GetPerformanceHints() const;
+
     // ---- Root motion, events and IK (AnimatorRootMotion.cpp)
     void FireAnimationEvents();
     void ApplyOnAnimatorMove();
@@ -251,11 +281,10 @@ private:
                                        const TovixEngine::Animation::AnimationSetBindings* bindings,
                                        kinemar::memory::Allocator& allocator, KinemarDataSet& dataSet);
     static void DestroyKinemarDataSet(KinemarDataSet& dataSet, kinemar::memory::Allocator& allocator);
-    Transform& GetAvatarRoot() const;
     void UpdateInManager();
     void ClearContainedRenderers();
-    void CollectContainedRenderers(Transform& transform);
-    static void VisibilityCallback(void* userData, void* sender, int eventKind);
+    // Drops a queued catch-up update of this Animator (deactivation, destruction).
+    void CancelCatchUpUpdate();
     int ComputeNestingDepth() const;
     static void RefreshNestingBelow(Transform& transform);
 
