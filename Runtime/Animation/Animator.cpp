@@ -60,7 +60,8 @@ math::float4 Float4(const Vector3f& v, float w)
 } // namespace
 
 Animator::Animator(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Allocator(kMemAnimation), m_AvatarUserNode(this), m_ControllerUserNode(this)
+    : Super(label, mode), m_Allocator(kMemAnimation), m_AvatarUserNode(this), m_ControllerUserNode(this),
+      m_AvatarPlayback(label)
 {
 }
 
@@ -363,6 +364,8 @@ void Animator::SetupAvatarKinemarDataSet(const AvatarConstant* avatar, memory::A
             CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, math::xform(), allocator);
     }
     dataSet.m_AvatarMemoryBlobSize = 0;
+    static std::uint64_t builds = 0;
+    dataSet.m_BuildSerial = ++builds;
     dataSet.m_AvatarMemory = CreateAvatarMemory(dataSet.m_AvatarConstant, allocator);
     dataSet.m_AvatarInput = CreateAvatarInput(dataSet.m_AvatarConstant, allocator);
     dataSet.m_AvatarWorkspace = CreateAvatarWorkspace(dataSet.m_AvatarConstant, allocator);

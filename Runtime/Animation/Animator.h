@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Quaternion.h"
@@ -94,8 +95,12 @@ public:
         TovixEngine::Animation::AnimatorGenericBindingConstant* m_GenericBindingConstant = nullptr;
         TovixEngine::Animation::AvatarBindingConstant* m_AvatarBindingConstant = nullptr;
         const TovixEngine::Animation::AnimationSetBindings* m_AnimationSetBindings = nullptr;
-        std::uint32_t m_AvatarMemoryBlobSize = 0;
+        // 0 while the avatar memory is a graph, else the bytes of its flat block.
+        size_t m_AvatarMemoryBlobSize = 0;
         bool m_OwnsAvatarConstant = false;
+        // Names this build of the data set (never 0 once built): recordings
+        // made from another build have another layout.
+        std::uint64_t m_BuildSerial = 0;
 
         void Reset() { *this = KinemarDataSet(); }
     };
@@ -251,6 +256,25 @@ public:
     std::string GetStats() const;
     std::string GetPerformanceHints() const;
 
+    // ---- Recording and playback (AnimatorRecorder.cpp)
+    void StartRecording(int frameCount);
+    void StopRecording();
+    void StartPlayback();
+    void StopPlayback();
+    // -1 outside playback.
+    float GetPlaybackTime() const;
+    // Playback only; restores the recorded frame for the time.
+    void SetPlaybackTime(float time);
+    void SetPlaybackTimeInternal(float time);
+    float GetRecorderStartTime() const;
+    float GetRecorderStopTime() const;
+    // Turns the live avatar memory into one flat block (once).
+    void PrepareForPlayback();
+    // Records the avatar memory as the next frame, `deltaTime` after the last.
+    void Record(float deltaTime);
+    float GetPlaybackDeltaTime() const { return m_PlaybackDeltaTime; }
+    const AvatarPlayback& GetAvatarPlayback() const { return m_AvatarPlayback; }
+
     // ---- Root motion, events and IK (AnimatorRootMotion.cpp)
     void FireAnimationEvents();
     void ApplyOnAnimatorMove();
@@ -267,7 +291,7 @@ private:
     void RetargetStep();
     void AvatarIKAndEndStep();
     void AvatarWriteStep();
-    void ApplyMainThreadWrites(bool keepFirstEval);
+    void ApplyMainThreadWrites(bool keepFirstEval, float deltaTime);
     static void* FKStepStatic(void* animator);
     static void* RetargetStepStatic(void* animator);
     static void* AvatarIKAndEndStepStatic(void* animator);
@@ -285,6 +309,8 @@ private:
     void ClearContainedRenderers();
     // Drops a queued catch-up update of this Animator (deactivation, destruction).
     void CancelCatchUpUpdate();
+    // The live avatar memory as one flat block, when it is still a graph.
+    void FlattenAvatarMemory();
     int ComputeNestingDepth() const;
     static void RefreshNestingBelow(Transform& transform);
 
@@ -321,6 +347,7 @@ private:
     std::vector<Renderer*> m_ContainedRenderers;
     UserListNode m_AvatarUserNode;
     UserListNode m_ControllerUserNode;
+    AvatarPlayback m_AvatarPlayback;
     int m_RecorderMode = kRecorderOff;
     float m_PlaybackDeltaTime = 0;
     float m_PlaybackTime = 0;
