@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/ClassIDTable.h"
 
 void ExportAnimatorBindings() {}
-void ExportAnimatorUtilityBindings() {}
 void ExportAvatarBuilderBindings() {}
 void ExportAvatar() {}
 

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/HumanTrait.h"
+#include "Runtime/Animation/KinemarAnimation.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -91,6 +92,7 @@ void Animator::InitializeClass()
     Tovix::GameObject::RegisterMessageHandler(ClassID(Animator), kDidAddComponent, &DidAddComponentMessage,
                                               ClassID(Component));
     AnimatorManager::InitializeClass();
+    KinemarAnimation::InitializeClass();
     ControllerConstant::InitializeClass();
     AvatarConstant::InitializeClass();
     statemachine::StateConstant::InitializeClass();
@@ -104,6 +106,7 @@ void Animator::CleanupClass()
 {
     UnregisterVisibilityNotifiedCallback(&Animator::UpdateCatchUpAnimators);
     AnimatorManager::CleanupClass();
+    KinemarAnimation::CleanupClass();
     HumanTrait::CleanupClass();
 }
 
