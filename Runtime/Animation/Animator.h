@@ -181,7 +181,7 @@ public:
     bool GetLogWarnings() const { return m_LogWarnings; }
     void SetLogWarnings(bool log) { m_LogWarnings = log; }
     int GetRecorderMode() const { return m_RecorderMode; }
-    // Recording and playback arrive later; tests set the mode directly.
+    // Tests set the mode directly, without a recording.
     void SetRecorderModeForTests(int mode) { m_RecorderMode = mode; }
     int GetNestingDepth() const { return m_NestingDepth; }
     // The Transform matching the avatar's skeleton root; the own one without avatar.
