@@ -2,8 +2,6 @@
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
 
-void ExportAnimatorUtilityBindings() {}
-
 void RegisterAnimationClasses(ClassRegistrationContext&)
 {
     // Each only records its class's callbacks; bases register on demand.

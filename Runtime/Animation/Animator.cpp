@@ -9,11 +9,13 @@
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/HumanTrait.h"
+#include "Runtime/Animation/KinemarAnimation.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Camera/VisibilityNotifiedCallbacks.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -60,7 +62,8 @@ math::float4 Float4(const Vector3f& v, float w)
 } // namespace
 
 Animator::Animator(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Allocator(kMemAnimation), m_AvatarUserNode(this), m_ControllerUserNode(this)
+    : Super(label, mode), m_Allocator(kMemAnimation), m_AvatarUserNode(this), m_ControllerUserNode(this),
+      m_AvatarPlayback(label)
 {
 }
 
@@ -73,6 +76,7 @@ Animator::~Animator()
         GetAnimatorManager().RemoveAnimator(*this);
     ClearObject();
     ClearContainedRenderers();
+    CancelCatchUpUpdate();
     m_AvatarUserNode.Clear();
     m_ControllerUserNode.Clear();
     m_SamplingDataSet.Reset();
@@ -89,17 +93,21 @@ void Animator::InitializeClass()
     Tovix::GameObject::RegisterMessageHandler(ClassID(Animator), kDidAddComponent, &DidAddComponentMessage,
                                               ClassID(Component));
     AnimatorManager::InitializeClass();
+    KinemarAnimation::InitializeClass();
     ControllerConstant::InitializeClass();
     AvatarConstant::InitializeClass();
     statemachine::StateConstant::InitializeClass();
     // The CRC-32 table is a compile-time constant: nothing to build.
     InitializeMuscleClipTables();
     HumanTrait::InitializeClass();
+    RegisterVisibilityNotifiedCallback(&Animator::UpdateCatchUpAnimators);
 }
 
 void Animator::CleanupClass()
 {
+    UnregisterVisibilityNotifiedCallback(&Animator::UpdateCatchUpAnimators);
     AnimatorManager::CleanupClass();
+    KinemarAnimation::CleanupClass();
     HumanTrait::CleanupClass();
 }
 
@@ -134,6 +142,7 @@ void Animator::Deactivate(DeactivateOperation operation)
     Super::Deactivate(operation);
     ClearObject();
     ClearContainedRenderers();
+    CancelCatchUpUpdate();
 }
 
 void Animator::AddToManager()
@@ -184,8 +193,12 @@ Avatar* Animator::GetAvatar() const
     return m_Avatar;
 }
 
+// The setters that rebind do nothing for the object already set, so that
+// parameter values and states survive setting it again.
 void Animator::SetAvatar(Avatar* avatar)
 {
+    if (m_Avatar.GetInstanceID() == PPtr<Avatar>(avatar).GetInstanceID())
+        return;
     m_Avatar = avatar;
     Rebind();
 }
@@ -197,6 +210,8 @@ RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const
 
 void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
 {
+    if (m_Controller.GetInstanceID() == PPtr<RuntimeAnimatorController>(controller).GetInstanceID())
+        return;
     m_Controller = controller;
     Rebind();
 }
@@ -209,23 +224,15 @@ void Animator::SetHasTransformHierarchy(bool has)
     Rebind();
 }
 
-void Animator::SetCullingMode(int mode)
-{
-    m_CullingMode = mode;
-    InitializeVisibilityCulling();
-}
-
-// Moves the Animator between the frame and the animate-physics list.
+// Moves the Animator between the frame and the animate-physics list; adding
+// checks that it is enabled, active and has a controller.
 void Animator::SetUpdateMode(int mode)
 {
     if (m_UpdateMode == mode)
         return;
-    const bool listed = IsInManagerList();
-    if (listed)
-        RemoveFromManager();
     m_UpdateMode = mode;
-    if (listed)
-        AddToManager();
+    RemoveFromManager();
+    AddToManager();
 }
 
 // ---- Data set ------------------------------------------------------------------------
@@ -371,6 +378,8 @@ void Animator::SetupAvatarKinemarDataSet(const AvatarConstant* avatar, memory::A
             CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, math::xform(), allocator);
     }
     dataSet.m_AvatarMemoryBlobSize = 0;
+    static std::uint64_t builds = 0;
+    dataSet.m_BuildSerial = ++builds;
     dataSet.m_AvatarMemory = CreateAvatarMemory(dataSet.m_AvatarConstant, allocator);
     dataSet.m_AvatarInput = CreateAvatarInput(dataSet.m_AvatarConstant, allocator);
     dataSet.m_AvatarWorkspace = CreateAvatarWorkspace(dataSet.m_AvatarConstant, allocator);
@@ -514,84 +523,6 @@ Quaternionf Animator::GetAvatarRotation() const
         return Quaternionf(0, 0, 0, 1);
     const math::float4 q = math::normalize(memory->m_AvatarX.q);
     return Quaternionf(q.x, q.y, q.z, q.w);
-}
-
-// ---- Visibility --------------------------------------------------------------------
-
-void Animator::VisibilityCallback(void* userData, void* sender, int eventKind)
-{
-    Animator* animator = static_cast<Animator*>(userData);
-    std::vector<Renderer*>& renderers = animator->m_ContainedRenderers;
-    if (eventKind == kWillDestroyEvent)
-    {
-        // A renderer going away takes its entry with it.
-        for (size_t i = 0; i < renderers.size(); ++i)
-            if (static_cast<Object*>(renderers[i]) == static_cast<Object*>(sender))
-            {
-                renderers[i] = renderers.back();
-                renderers.pop_back();
-                break;
-            }
-    }
-    if (eventKind == kRendererBecameVisible)
-    {
-        animator->m_Visible = true;
-        return;
-    }
-    if (eventKind == kRendererBecameInvisible || eventKind == kWillDestroyEvent)
-    {
-        animator->m_Visible = false;
-        for (Renderer* renderer : renderers)
-            if (renderer->IsVisibleInScene())
-                animator->m_Visible = true;
-    }
-}
-
-void Animator::ClearContainedRenderers()
-{
-    for (Renderer* renderer : m_ContainedRenderers)
-        renderer->RemoveEvent(&VisibilityCallback, this);
-    m_ContainedRenderers.clear();
-    m_ContainedRenderers.shrink_to_fit();
-}
-
-void Animator::CollectContainedRenderers(Transform& transform)
-{
-    Tovix::GameObject& go = transform.GetGameObject();
-    for (int i = 0; i < go.GetComponentCount(); ++i)
-    {
-        Tovix::Component* component = go.GetComponentPtrAtIndex(i);
-        if (component == nullptr || !component->IsDerivedFrom(ClassID(Renderer)))
-            continue;
-        Renderer* renderer = static_cast<Renderer*>(component);
-        renderer->AddEvent(&VisibilityCallback, this);
-        m_ContainedRenderers.push_back(renderer);
-        if (renderer->IsVisibleInScene())
-            m_Visible = true;
-    }
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
-        CollectContainedRenderers(transform.GetChild(i));
-}
-
-void Animator::InitializeVisibilityCulling()
-{
-    Tovix::GameObject* go = GetGameObjectPtr();
-    if (go == nullptr || !go->IsActive())
-        return;
-    ClearContainedRenderers();
-    if (m_CullingMode != kCullingByRenderers)
-    {
-        m_Visible = true;
-        return;
-    }
-    m_Visible = false;
-    CollectContainedRenderers(go->GetTransform());
-}
-
-void Animator::OnAddComponent(Tovix::Component* component)
-{
-    if (component != nullptr && component->IsDerivedFrom(ClassID(Renderer)))
-        InitializeVisibilityCulling();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Animator)

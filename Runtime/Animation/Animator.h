@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimatorInfo.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Quaternion.h"
@@ -24,6 +25,7 @@
 #include "Runtime/kinemar/memory/KinemarAllocator.h"
 
 class AnimationClip;
+struct AnimationClipStats;
 class AnimatorController;
 class AnimatorOverrideController;
 class Avatar;
@@ -97,8 +99,12 @@ public:
         TovixEngine::Animation::AnimatorGenericBindingConstant* m_GenericBindingConstant = nullptr;
         TovixEngine::Animation::AvatarBindingConstant* m_AvatarBindingConstant = nullptr;
         const TovixEngine::Animation::AnimationSetBindings* m_AnimationSetBindings = nullptr;
-        std::uint32_t m_AvatarMemoryBlobSize = 0;
+        // 0 while the avatar memory is a graph, else the bytes of its flat block.
+        size_t m_AvatarMemoryBlobSize = 0;
         bool m_OwnsAvatarConstant = false;
+        // Names this build of the data set (never 0 once built): recordings
+        // made from another build have another layout.
+        std::uint64_t m_BuildSerial = 0;
 
         void Reset() { *this = KinemarDataSet(); }
     };
@@ -179,9 +185,11 @@ public:
     bool GetLogWarnings() const { return m_LogWarnings; }
     void SetLogWarnings(bool log) { m_LogWarnings = log; }
     int GetRecorderMode() const { return m_RecorderMode; }
-    // Recording and playback arrive later; tests set the mode directly.
+    // Tests set the mode directly, without a recording.
     void SetRecorderModeForTests(int mode) { m_RecorderMode = mode; }
     int GetNestingDepth() const { return m_NestingDepth; }
+    // The Transform matching the avatar's skeleton root; the own one without avatar.
+    Transform& GetAvatarRoot() const;
 
     void SetAvatarPosition(const Vector3f& position);
     void SetAvatarRotation(const Quaternionf& rotation);
@@ -224,6 +232,52 @@ public:
     bool IsAutoPlayingBack() const { return m_RecorderMode == kRecorderRecord && m_Speed < 0; }
     // True while a pass runs: another pass, or Update, is refused meanwhile.
     static bool IsUpdatingAvatars();
+
+    // ---- Culling by renderers (AnimatorCulling.cpp)
+    // The listener on each contained renderer: 0 became visible, 1 became
+    // invisible, 2 about to be destroyed; other kinds are ignored.
+    static void AnimatorVisibilityCallback(void* userData, void* sender, int eventKind);
+    // A change to visible queues the catch-up update (see AnimatorCulling.cpp).
+    void SetVisibleRenderers(bool visible);
+    bool IsAnyRendererVisible() const;
+    void RemoveContainedRenderer(Renderer* renderer);
+    // Appends the first renderer of every game object below, depth first.
+    void RecomputeContainedRenderersRecurse(Transform& transform);
+    const std::vector<Renderer*>& GetContainedRenderers() const { return m_ContainedRenderers; }
+    // Runs the catch-up updates queued while cameras culled: called once a
+    // camera's culling has sent its visibility events, before it renders.
+    static void UpdateCatchUpAnimators();
+    static bool IsCatchUpQueued(const Animator& animator);
+
+    // ---- Queries and statistics (AnimatorStatistics.cpp)
+    // Builds the data set first when it is missing; the empty constant of an
+    // Animator without avatar.
+    const kinemar::animation::AvatarConstant* GetAvatarConstant();
+    bool IsOptimizable() const;
+    bool HasRootMotion() const;
+    // Summed over the controller's clip list; zeros when not initialised.
+    AnimationClipStats GetClipStats() const;
+    std::string GetStats() const;
+    std::string GetPerformanceHints() const;
+
+    // ---- Recording and playback (AnimatorRecorder.cpp)
+    void StartRecording(int frameCount);
+    void StopRecording();
+    void StartPlayback();
+    void StopPlayback();
+    // -1 outside playback.
+    float GetPlaybackTime() const;
+    // Playback only; restores the recorded frame for the time.
+    void SetPlaybackTime(float time);
+    void SetPlaybackTimeInternal(float time);
+    float GetRecorderStartTime() const;
+    float GetRecorderStopTime() const;
+    // Turns the live avatar memory into one flat block (once).
+    void PrepareForPlayback();
+    // Records the avatar memory as the next frame, `deltaTime` after the last.
+    void Record(float deltaTime);
+    float GetPlaybackDeltaTime() const { return m_PlaybackDeltaTime; }
+    const AvatarPlayback& GetAvatarPlayback() const { return m_AvatarPlayback; }
 
     // ---- Root motion, events and IK (AnimatorRootMotion.cpp)
     void FireAnimationEvents();
@@ -322,7 +376,7 @@ private:
     void RetargetStep();
     void AvatarIKAndEndStep();
     void AvatarWriteStep();
-    void ApplyMainThreadWrites(bool keepFirstEval);
+    void ApplyMainThreadWrites(bool keepFirstEval, float deltaTime);
     static void* FKStepStatic(void* animator);
     static void* RetargetStepStatic(void* animator);
     static void* AvatarIKAndEndStepStatic(void* animator);
@@ -336,11 +390,12 @@ private:
                                        const TovixEngine::Animation::AnimationSetBindings* bindings,
                                        kinemar::memory::Allocator& allocator, KinemarDataSet& dataSet);
     static void DestroyKinemarDataSet(KinemarDataSet& dataSet, kinemar::memory::Allocator& allocator);
-    Transform& GetAvatarRoot() const;
     void UpdateInManager();
     void ClearContainedRenderers();
-    void CollectContainedRenderers(Transform& transform);
-    static void VisibilityCallback(void* userData, void* sender, int eventKind);
+    // Drops a queued catch-up update of this Animator (deactivation, destruction).
+    void CancelCatchUpUpdate();
+    // The live avatar memory as one flat block, when it is still a graph.
+    void FlattenAvatarMemory();
     int ComputeNestingDepth() const;
     static void RefreshNestingBelow(Transform& transform);
 
@@ -383,6 +438,7 @@ private:
     std::vector<Renderer*> m_ContainedRenderers;
     UserListNode m_AvatarUserNode;
     UserListNode m_ControllerUserNode;
+    AvatarPlayback m_AvatarPlayback;
     int m_RecorderMode = kRecorderOff;
     float m_PlaybackDeltaTime = 0;
     float m_PlaybackTime = 0;

@@ -1,6 +1,4 @@
-// Forwards to the Animator's operations. The culling, statistics and
-// recording queries answer what an Animator without a data set answers until
-// the Animator offers them.
+// Forwards to the Animator's operations.
 #include "Runtime/Animation/AnimatorScriptOperations.h"
 
 #include "Runtime/Animation/Animator.h"
@@ -71,20 +69,19 @@ bool IsMatchingTarget(Animator& animator) { return animator.IsMatchingTarget(); 
 Transform* GetBoneTransform(Animator& animator, int humanBone) { return animator.GetBoneTransform(humanBone); }
 bool IsBoneTransform(Animator& animator, Transform* transform) { return animator.IsBoneTransform(transform); }
 
-bool IsOptimizable(Animator&) { return false; }
-bool HasRootMotion(Animator&) { return false; }
+bool IsOptimizable(Animator& animator) { return animator.IsOptimizable(); }
+bool HasRootMotion(Animator& animator) { return animator.HasRootMotion(); }
 Transform* GetAvatarRoot(Animator& animator)
 {
-    Tovix::GameObject* go = animator.GetGameObjectPtr();
-    return go != nullptr ? go->QueryComponentTransform() : nullptr;
+    return animator.GetGameObjectPtr() != nullptr ? &animator.GetAvatarRoot() : nullptr;
 }
-std::string GetStats(Animator&) { return "Not initialized"; }
-void StartPlayback(Animator&) {}
-void StopPlayback(Animator&) {}
-float GetPlaybackTime(Animator&) { return -1.0f; }
-void SetPlaybackTime(Animator&, float) {}
-void StartRecording(Animator&, int) {}
-void StopRecording(Animator&) {}
-float GetRecorderStartTime(Animator&) { return -1.0f; }
-float GetRecorderStopTime(Animator&) { return -1.0f; }
+std::string GetStats(Animator& animator) { return animator.GetStats(); }
+void StartPlayback(Animator& animator) { animator.StartPlayback(); }
+void StopPlayback(Animator& animator) { animator.StopPlayback(); }
+float GetPlaybackTime(Animator& animator) { return animator.GetPlaybackTime(); }
+void SetPlaybackTime(Animator& animator, float time) { animator.SetPlaybackTime(time); }
+void StartRecording(Animator& animator, int frameCount) { animator.StartRecording(frameCount); }
+void StopRecording(Animator& animator) { animator.StopRecording(); }
+float GetRecorderStartTime(Animator& animator) { return animator.GetRecorderStartTime(); }
+float GetRecorderStopTime(Animator& animator) { return animator.GetRecorderStopTime(); }
 } // namespace AnimatorScriptOperations

@@ -237,7 +237,8 @@ void Animator::UpdateAvatars(Animator** animators, unsigned count, float deltaTi
         {
             if (!animator->IsInitialize() || !animator->GetGameObject().IsActive())
                 continue;
-            animator->ApplyMainThreadWrites(deltaTime == 0);
+            const bool unscaled = animator->m_UpdateMode == kUpdateUnscaledTime && playing;
+            animator->ApplyMainThreadWrites(deltaTime == 0, unscaled ? unscaledDeltaTime : deltaTime);
         }
     }
 }
@@ -254,8 +255,10 @@ void Animator::EvaluateSM()
 void Animator::InitStep(float deltaTime)
 {
     AvatarInput* input = m_EvaluationDataSet.m_AvatarInput;
-    // Playing a recording back (arrives with recording) sets the time itself.
-    if (!IsAutoPlayingBack())
+    // A recording run backwards steps through its frames instead.
+    if (IsAutoPlayingBack())
+        SetPlaybackTimeInternal(m_AvatarPlayback.CursorTime() + deltaTime * m_Speed);
+    else
         input->m_DeltaTime = deltaTime * m_Speed;
     if (IsPlayingBack())
     {
@@ -388,7 +391,7 @@ void Animator::AvatarWriteStep()
     set.m_AvatarMemory->m_SkeletonPoseOutputReady = true;
 }
 
-void Animator::ApplyMainThreadWrites(bool keepFirstEval)
+void Animator::ApplyMainThreadWrites(bool keepFirstEval, float deltaTime)
 {
     KinemarDataSet& set = m_EvaluationDataSet;
     Transform& own = GetGameObject().GetTransform();
@@ -410,6 +413,8 @@ void Animator::ApplyMainThreadWrites(bool keepFirstEval)
             Bindings::SetGenericPPtrPropertyValues(*set.m_GenericBindingConstant,
                                                    *set.m_AvatarOutput->m_DynamicValuesOutput);
     }
+    if (IsInitialize() && m_RecorderMode == kRecorderRecord && m_Speed >= 0)
+        Record(deltaTime * m_Speed);
     if (IsInitialize())
         set.m_AvatarMemory->m_FirstEval = set.m_AvatarMemory->m_FirstEval && keepFirstEval;
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/VisibilityNotifiedCallbacks.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Profiler/Profiler.h"
 
@@ -175,6 +176,11 @@ void CullScene(SceneCullingParameters& params, CullResults& results)
         const IndexList& staticList = output.visible[kStaticRenderers];
         const IndexList& dynamicList = output.visible[kDynamicRenderers];
         scene->NotifyVisible(staticList.indices, size_t(staticList.size), dynamicList.indices, size_t(dynamicList.size));
+        // What the events started (an Animator's catch-up) runs now, before
+        // the camera reads any Transform; the arrays must not change meanwhile.
+        scene->SetPreventAddRemoveRenderer(true);
+        InvokeVisibilityNotifiedCallbacks();
+        scene->SetPreventAddRemoveRenderer(false);
     }
 
     InvokeOnWillRenderObject(callbacks);

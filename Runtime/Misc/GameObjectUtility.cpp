@@ -1,5 +1,6 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 
+#include "Runtime/Animation/OptimizeTransformHierarchy.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectHooks.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
@@ -567,4 +568,11 @@ void InstallGameObjectUtilityCalls()
     ParticleSystem::SetAddComponentFunction([](GameObject& go, int classID, std::string* error) {
         return AddComponent(go, classID, error) != nullptr;
     });
+    // Optimising a character's hierarchy destroys and de-optimising makes bones.
+    TransformHierarchyObjectCalls hierarchy;
+    hierarchy.createGameObject = [](const std::string& name) -> GameObject& {
+        return CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
+    };
+    hierarchy.destroyObject = [](Object* object) { DestroyObjectHighLevel(object); };
+    SetTransformHierarchyObjectCalls(hierarchy);
 }
