@@ -22,13 +22,14 @@ std::uint32_t Key(const std::string& text)
     return processCRC32(text.c_str());
 }
 
-ValueArray* DefaultValues(const ControllerSpec& spec, const ValueArrayConstant* parameters, memory::Allocator& alloc)
+ValueArray* DefaultValues(const ControllerRecipe& recipe, const ValueArrayConstant* parameters,
+                          memory::Allocator& alloc)
 {
     ValueArray* defaults = CreateValueArray(parameters, alloc);
-    for (size_t i = 0; defaults != nullptr && i < spec.parameters.size(); ++i)
+    for (size_t i = 0; defaults != nullptr && i < recipe.parameters.size(); ++i)
     {
         const ValueConstant& value = parameters->m_ValueArray[i];
-        const float d = spec.parameters[i].defaultValue;
+        const float d = recipe.parameters[i].defaultValue;
         if (value.m_Type == kValueFloat)
             defaults->m_FloatValues[value.m_Index] = d;
         else if (value.m_Type == kValueInt)
@@ -39,16 +40,16 @@ ValueArray* DefaultValues(const ControllerSpec& spec, const ValueArrayConstant* 
     return defaults;
 }
 
-std::vector<TransitionConstant*> StateTransitions(const ControllerSpec& spec, int state, std::uint32_t& id,
+std::vector<TransitionConstant*> StateTransitions(const ControllerRecipe& recipe, int state, std::uint32_t& id,
                                                   memory::Allocator& alloc)
 {
     std::vector<TransitionConstant*> transitions;
-    for (const TransitionSpec& t : spec.transitions)
+    for (const TransitionRecipe& t : recipe.transitions)
     {
         if (t.from != state)
             continue;
         std::vector<ConditionConstant*> conditions;
-        for (const ConditionSpec& c : t.conditions)
+        for (const ConditionRecipe& c : t.conditions)
             conditions.push_back(CreateConditionConstant(c.mode, c.parameter.empty() ? 0 : Key(c.parameter),
                                                          c.threshold, c.exitTime, alloc));
         transitions.push_back(CreateTransitionConstant(conditions.data(), std::uint32_t(conditions.size()),
@@ -59,9 +60,9 @@ std::vector<TransitionConstant*> StateTransitions(const ControllerSpec& spec, in
 }
 } // namespace
 
-AnimatorController* MakeController(const ControllerSpec& spec)
+AnimatorController* MakeController(const ControllerRecipe& recipe)
 {
-    for (const StateSpec& state : spec.states)
+    for (const StateRecipe& state : recipe.states)
         if (state.clip == nullptr)
             return nullptr;
     AnimatorController* controller = static_cast<AnimatorController*>(
@@ -69,30 +70,30 @@ AnimatorController* MakeController(const ControllerSpec& spec)
     if (controller == nullptr)
         return nullptr;
     controller->Reset();
-    controller->SetName(spec.name.c_str());
+    controller->SetName(recipe.name.c_str());
     memory::Allocator& alloc = controller->GetAllocator();
     TOSVector& names = controller->GetTOS();
 
     std::vector<std::uint32_t> types;
-    for (const ParameterSpec& parameter : spec.parameters)
+    for (const ParameterRecipe& parameter : recipe.parameters)
         types.push_back(parameter.type);
     ValueArrayConstant* parameters = CreateValueArrayConstant(types.data(), std::uint32_t(types.size()), alloc);
-    for (size_t i = 0; i < spec.parameters.size(); ++i)
+    for (size_t i = 0; i < recipe.parameters.size(); ++i)
     {
-        parameters->m_ValueArray[i].m_ID = Key(spec.parameters[i].name);
-        ProccessString(names, spec.parameters[i].name);
+        parameters->m_ValueArray[i].m_ID = Key(recipe.parameters[i].name);
+        ProccessString(names, recipe.parameters[i].name);
     }
-    ValueArray* defaults = DefaultValues(spec, parameters, alloc);
+    ValueArray* defaults = DefaultValues(recipe, parameters, alloc);
 
     // Each state plays its clip through a one-leaf tree; the animation set
     // gives the leaves their clip slots in state order, as the clip list has them.
     std::vector<StateConstant*> states;
     RuntimeAnimatorController::AnimationClipVector clips;
     std::uint32_t transitionID = 0;
-    for (size_t s = 0; s < spec.states.size(); ++s)
+    for (size_t s = 0; s < recipe.states.size(); ++s)
     {
-        const StateSpec& state = spec.states[s];
-        std::vector<TransitionConstant*> transitions = StateTransitions(spec, int(s), transitionID, alloc);
+        const StateRecipe& state = recipe.states[s];
+        std::vector<TransitionConstant*> transitions = StateTransitions(recipe, int(s), transitionID, alloc);
         BlendTreeConstant* tree = CreateBlendTreeConstant(Key(state.clip->GetName()), alloc);
         const std::string path = "Base Layer." + state.name;
         states.push_back(CreateStateConstant(transitions.data(), std::uint32_t(transitions.size()), state.speed, false,

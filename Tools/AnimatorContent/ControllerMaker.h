@@ -13,14 +13,14 @@ class AnimatorController;
 
 namespace AnimatorContent
 {
-struct ParameterSpec
+struct ParameterRecipe
 {
     std::string name;
     std::uint32_t type = 1; // kinemar value type: 1 float, 3 int, 4 bool, 9 trigger
     float defaultValue = 0;
 };
 
-struct ConditionSpec
+struct ConditionRecipe
 {
     std::uint32_t mode = 0;      // kinemar condition mode (3 greater, 5 exit time, ...)
     std::string parameter;       // "" for exit time
@@ -28,15 +28,15 @@ struct ConditionSpec
     float exitTime = 0;          // normalised time of the source state
 };
 
-struct TransitionSpec
+struct TransitionRecipe
 {
     int from = 0;
     int to = 1;
     float duration = 0;          // in the source state's normalised time
-    std::vector<ConditionSpec> conditions;
+    std::vector<ConditionRecipe> conditions;
 };
 
-struct StateSpec
+struct StateRecipe
 {
     std::string name;
     AnimationClip* clip = nullptr;
@@ -44,15 +44,15 @@ struct StateSpec
     bool loop = true;
 };
 
-struct ControllerSpec
+struct ControllerRecipe
 {
     std::string name = "Controller";
-    std::vector<ParameterSpec> parameters;
-    std::vector<StateSpec> states; // the first is the default state
-    std::vector<TransitionSpec> transitions;
+    std::vector<ParameterRecipe> parameters;
+    std::vector<StateRecipe> states; // the first is the default state
+    std::vector<TransitionRecipe> transitions;
 };
 
 // Produced with the class registry and awake (its animation set bindings
 // built); the caller owns it, the clips stay the caller's.
-AnimatorController* MakeController(const ControllerSpec& spec);
+AnimatorController* MakeController(const ControllerRecipe& recipe);
 } // namespace AnimatorContent

@@ -52,26 +52,26 @@ std::uint32_t StoredBytes(kinemar::memory::ChainedAllocator& arena, kinemar::ani
 }
 } // namespace
 
-AnimationClip* MakeGenericClip(const GenericClipSpec& spec)
+AnimationClip* MakeGenericClip(const ClipRecipe& recipe)
 {
     // The builder keeps pointers to the curves until the build.
-    std::vector<AnimationCurveVec3> positions(spec.positions.size());
-    std::vector<AnimationCurveQuat> rotations(spec.rotations.size());
+    std::vector<AnimationCurveVec3> positions(recipe.positions.size());
+    std::vector<AnimationCurveQuat> rotations(recipe.rotations.size());
     KinemarClipBuilder builder;
     float start = INFINITY, stop = -INFINITY;
-    for (size_t i = 0; i < spec.positions.size(); ++i)
+    for (size_t i = 0; i < recipe.positions.size(); ++i)
     {
-        const PositionTrack& track = spec.positions[i];
+        const PositionTrack& track = recipe.positions[i];
         AddLinearKeys(positions[i], track.keys);
-        AddPositionCurveToClipBuilder(positions[i], track.path, builder, spec.forceStreamed);
+        AddPositionCurveToClipBuilder(positions[i], track.path, builder, recipe.forceStreamed);
         for (const auto& key : track.keys)
             start = std::min(start, key.first), stop = std::max(stop, key.first);
     }
-    for (size_t i = 0; i < spec.rotations.size(); ++i)
+    for (size_t i = 0; i < recipe.rotations.size(); ++i)
     {
-        const RotationTrack& track = spec.rotations[i];
+        const RotationTrack& track = recipe.rotations[i];
         AddLinearKeys(rotations[i], track.keys);
-        AddRotationCurveToClipBuilder(rotations[i], track.path, builder, spec.forceStreamed);
+        AddRotationCurveToClipBuilder(rotations[i], track.path, builder, recipe.forceStreamed);
         for (const auto& key : track.keys)
             start = std::min(start, key.first), stop = std::max(stop, key.first);
     }
@@ -83,12 +83,12 @@ AnimationClip* MakeGenericClip(const GenericClipSpec& spec)
     if (clip == nullptr)
         return nullptr;
     clip->Reset();
-    clip->SetName(spec.name.c_str());
+    clip->SetName(recipe.name.c_str());
     clip->SetAnimationType(AnimationClip::kGeneric);
     AnimationClipSettings settings;
     settings.m_StartTime = start;
     settings.m_StopTime = stop;
-    settings.m_LoopTime = spec.loop;
+    settings.m_LoopTime = recipe.loop;
     kinemar::animation::ClipMuscleConstant* constant =
         BuildMuscleClip(builder, settings, false, clip->GetBindingConstant(), clip->GetClipAllocator());
     const std::uint32_t stored = constant != nullptr ? StoredBytes(clip->GetClipAllocator(), constant) : 0;

@@ -27,7 +27,7 @@ struct RotationTrack
     std::vector<std::pair<float, Quaternionf>> keys; // time, local rotation
 };
 
-struct GenericClipSpec
+struct ClipRecipe
 {
     std::string name;
     std::vector<PositionTrack> positions;
@@ -41,5 +41,5 @@ struct GenericClipSpec
 // A generic clip asset from first key to last key, produced with the class
 // registry and awake; null (and nothing left behind) when the builder made
 // nothing. The caller owns it.
-AnimationClip* MakeGenericClip(const GenericClipSpec& spec);
+AnimationClip* MakeGenericClip(const ClipRecipe& recipe);
 } // namespace AnimatorContent

@@ -499,8 +499,8 @@ bool AddSpinner(Maker& maker, Tovix::GameObject& go, Shader* lit, Mesh* cube, st
                 std::vector<Object*>& assets)
 {
     using namespace AnimatorContent;
-    GenericClipSpec bob{"Bob", {{"", {}}}, {}};
-    GenericClipSpec spin{"Spin", {}, {{"", {}}}};
+    ClipRecipe bob{"Bob", {{"", {}}}, {}};
+    ClipRecipe spin{"Spin", {}, {{"", {}}}};
     for (int i = 0; i < kSpinnerKeyCount; ++i)
     {
         const SpinnerKey key = SpinnerKeyAt(i);
@@ -516,14 +516,14 @@ bool AddSpinner(Maker& maker, Tovix::GameObject& go, Shader* lit, Mesh* cube, st
     if (bobClip == nullptr || spinClip == nullptr)
         return false;
 
-    ControllerSpec spec;
-    spec.name = "Spinner";
-    spec.parameters = {{"Speed", kinemar::kValueFloat, kSpinnerSpeed}};
-    spec.states = {{"Idle", bobClip}, {"Spin", spinClip}};
-    spec.transitions = {{0, 1, kSpinnerFade,
+    ControllerRecipe recipe;
+    recipe.name = "Spinner";
+    recipe.parameters = {{"Speed", kinemar::kValueFloat, kSpinnerSpeed}};
+    recipe.states = {{"Idle", bobClip}, {"Spin", spinClip}};
+    recipe.transitions = {{0, 1, kSpinnerFade,
                          {{kinemar::statemachine::kConditionGreater, "Speed", kSpinnerThreshold},
                           {kinemar::statemachine::kConditionExitTime, "", 0.0f, kSpinnerExitTime}}}};
-    AnimatorController* controller = MakeController(spec);
+    AnimatorController* controller = MakeController(recipe);
     if (controller == nullptr)
         return false;
     made.push_back(controller);

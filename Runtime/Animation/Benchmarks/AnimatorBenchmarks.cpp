@@ -83,22 +83,22 @@ public:
         StartSceneForTests();
         for (int clip = 0; clip < 2; ++clip)
         {
-            AnimatorContent::GenericClipSpec spec;
-            spec.name = clip == 0 ? "A" : "B";
+            AnimatorContent::ClipRecipe recipe;
+            recipe.name = clip == 0 ? "A" : "B";
             for (int curve = 0; curve < kCurves; ++curve)
             {
-                spec.positions.push_back({TargetName(curve), {}});
+                recipe.positions.push_back({TargetName(curve), {}});
                 for (int k = 0; k < kKeys; ++k)
-                    spec.positions.back().keys.push_back({KeyTime(k), KeyValue(clip, curve, k)});
+                    recipe.positions.back().keys.push_back({KeyTime(k), KeyValue(clip, curve, k)});
             }
-            m_Clips[clip] = AnimatorContent::MakeGenericClip(spec);
+            m_Clips[clip] = AnimatorContent::MakeGenericClip(recipe);
         }
         // "Blend" holds from the start; the cross-fade lasts far longer than any run.
-        AnimatorContent::ControllerSpec spec;
-        spec.parameters = {{"Blend", kinemar::kValueFloat, 1}};
-        spec.states = {{"A", m_Clips[0]}, {"B", m_Clips[1]}};
-        spec.transitions = {{0, 1, 1e7f, {{kinemar::statemachine::kConditionGreater, "Blend", 0.5f}}}};
-        m_Controller = AnimatorContent::MakeController(spec);
+        AnimatorContent::ControllerRecipe recipe;
+        recipe.parameters = {{"Blend", kinemar::kValueFloat, 1}};
+        recipe.states = {{"A", m_Clips[0]}, {"B", m_Clips[1]}};
+        recipe.transitions = {{0, 1, 1e7f, {{kinemar::statemachine::kConditionGreater, "Blend", 0.5f}}}};
+        m_Controller = AnimatorContent::MakeController(recipe);
         for (int i = 0; i < kAnimators; ++i)
         {
             Tovix::GameObject& go = CreateGameObject("Animated", "Transform", nullptr);

@@ -65,24 +65,24 @@ Vector3f RestPosition(int bone)
 
 // Walk: keyed every 0.1 s (dense); Run: every 0.125 s, streamed. Every curve
 // moves, in a phase of its own per bone.
-GenericClipSpec ClipSpec(bool run)
+ClipRecipe CrowdClip(bool run)
 {
     const double length = run ? kRunLength : kWalkLength;
     const int keys = run ? 7 : 11;
-    GenericClipSpec spec;
-    spec.name = run ? "Run" : "Walk";
-    spec.forceStreamed = run;
-    spec.rotations.push_back({"", {}});
+    ClipRecipe recipe;
+    recipe.name = run ? "Run" : "Walk";
+    recipe.forceStreamed = run;
+    recipe.rotations.push_back({"", {}});
     for (int bone = 0; bone < kBoneCount; ++bone)
     {
-        spec.positions.push_back({BonePath(bone), {}});
-        spec.rotations.push_back({BonePath(bone), {}});
+        recipe.positions.push_back({BonePath(bone), {}});
+        recipe.rotations.push_back({BonePath(bone), {}});
     }
     for (int k = 0; k < keys; ++k)
     {
         const double t = length * k / (keys - 1);
         const double phase = kTwoPi * t / length;
-        spec.rotations[0].keys.push_back(
+        recipe.rotations[0].keys.push_back(
             {float(t), AxisAngle(Vector3f(0, 1, 0), run ? 0.4 * std::cos(phase) : 0.2 * std::sin(phase))});
         for (int bone = 0; bone < kBoneCount; ++bone)
         {
@@ -92,13 +92,13 @@ GenericClipSpec ClipSpec(bool run)
                                -0.01f * float(bone))
                     : Vector3f(0.03f * float(std::sin(phase + bone)), 0.02f * float(std::cos(phase + 0.5 * bone)),
                                0.01f * float(bone));
-            spec.positions[size_t(bone) + 0].keys.push_back({float(t), rest + offset});
+            recipe.positions[size_t(bone) + 0].keys.push_back({float(t), rest + offset});
             const Vector3f axis = run ? Vector3f(float(bone % 2), 1, 0.5f) : Vector3f(1, float(bone % 3), 1);
             const double angle = run ? 0.5 * std::sin(phase + bone) : 0.3 * std::sin(phase + 0.3 * bone);
-            spec.rotations[size_t(bone) + 1].keys.push_back({float(t), AxisAngle(axis, angle)});
+            recipe.rotations[size_t(bone) + 1].keys.push_back({float(t), AxisAngle(axis, angle)});
         }
     }
-    return spec;
+    return recipe;
 }
 
 // The crowd's clips and controller; destroyed with it.
@@ -106,17 +106,17 @@ struct CrowdAssets
 {
     CrowdAssets()
     {
-        walk = MakeGenericClip(ClipSpec(false));
-        run = MakeGenericClip(ClipSpec(true));
+        walk = MakeGenericClip(CrowdClip(false));
+        run = MakeGenericClip(CrowdClip(true));
         if (walk == nullptr || run == nullptr)
             return;
-        ControllerSpec spec;
-        spec.name = "Crowd";
-        spec.parameters = {{kSpeedParameter, kValueFloat, 0}};
-        spec.states = {{"Walk", walk}, {"Run", run}};
-        spec.transitions = {
+        ControllerRecipe recipe;
+        recipe.name = "Crowd";
+        recipe.parameters = {{kSpeedParameter, kValueFloat, 0}};
+        recipe.states = {{"Walk", walk}, {"Run", run}};
+        recipe.transitions = {
             {0, 1, kTransitionDuration, {{statemachine::kConditionGreater, kSpeedParameter, kSpeedThreshold}}}};
-        controller = MakeController(spec);
+        controller = MakeController(recipe);
     }
     ~CrowdAssets()
     {
