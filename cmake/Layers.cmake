@@ -293,6 +293,11 @@ tovix_layer(220 "animation: uses the script host, meshes' packed curves and the 
 tovix_layer(221 "muscle-clip fixtures: uses the clip builders"
   LIBRARIES MuscleClipFixture)
 
+# Test tooling of animation: generic clips and small controllers for data
+# writers and offline evaluations.
+tovix_layer(222 "animator content: uses the clip builders and the controller assets"
+  LIBRARIES AnimatorContent)
+
 # The audio module: the audio manager, audio clips and the module interface,
 # over the audio kit.
 tovix_layer(230 "audio: uses the audio kit, downloads, objects and the player core"

@@ -355,6 +355,7 @@ void Animator::CreateObject()
     if (RuntimeAnimatorController* controller = m_Controller)
     {
         controller->GetObjectUsers().AddUser(m_ControllerUserNode);
+        m_AnimationClips = controller->GetAnimationClips();
         const ControllerConstant* constant = controller->GetAsset();
         const Bindings::AnimationSetBindings* bindings = controller->GetAnimationSetBindings();
         if (constant != nullptr && bindings != nullptr)
@@ -473,6 +474,7 @@ void Animator::ClearObject()
 {
     InvokeEvent(kAnimatorClearEvent);
     DestroyKinemarDataSet(m_EvaluationDataSet, m_Allocator);
+    m_AnimationClips.clear();
     m_ControllerUserNode.Clear();
     m_AvatarUserNode.Clear();
     m_SamplingDataSet.Reset();

@@ -446,6 +446,10 @@ private:
     // built: an inner Animator's Transforms may also be bound by an outer
     // one, so the inner one writes in a later job group.
     int m_NestingDepth = 0;
+    // The controller's clip list as the data set was built from it: the
+    // evaluation's clip records index it, and asking the controller for a
+    // copy in every frame would allocate. Taken again with the data set.
+    std::vector<PPtr<AnimationClip>> m_AnimationClips;
 };
 
 // Stored form version 3; version 2 and older kept "m_AnimatePhysics" where

@@ -56,18 +56,17 @@ void Animator::FireAnimationEvents()
     RuntimeAnimatorController* controller = m_Controller;
     if (controller == nullptr)
         return;
-    const RuntimeAnimatorController::AnimationClipVector clips = controller->GetAnimationClips();
     // A callback may clear or rebuild the Animator: the test runs per record,
-    // and the count is read afresh.
+    // and the count and the clip list (taken with the data set) are read afresh.
     for (std::uint32_t i = 0; IsInitialize(); ++i)
     {
         const ControllerWorkspace* workspace = GetControllerWorkspace();
         if (workspace == nullptr || i >= workspace->m_BlendingClipCount)
             break;
         const BlendingClip record = workspace->m_BlendingClipArray[i];
-        if (record.m_ClipIndex < 0 || std::size_t(record.m_ClipIndex) >= clips.size())
+        if (record.m_ClipIndex < 0 || std::size_t(record.m_ClipIndex) >= m_AnimationClips.size())
             continue;
-        AnimationClip* clip = clips[std::size_t(record.m_ClipIndex)];
+        AnimationClip* clip = m_AnimationClips[std::size_t(record.m_ClipIndex)];
         if (clip == nullptr || !clip->HasAnimationEvents())
             continue;
         if (record.m_Reverse)

@@ -23,10 +23,23 @@ inline void Store(float* row, const Quaternionf& value)
 template<class T> std::uint32_t ComponentCount() { return sizeof(T) / sizeof(float); }
 } // namespace
 
+namespace
+{
+// A span this close to a whole number of sample periods is that number: a
+// range of float times from keys on the frame grid lands within it.
+const double kWholePeriodsTolerance = 1e-4;
+} // namespace
+
 bool CreateDenseClip(DenseClip& clip, std::uint32_t curveCount, float beginTime, float endTime, float sampleRate,
                      memory::Allocator& alloc)
 {
-    double frames = std::ceil((double(endTime) - double(beginTime)) * double(sampleRate));
+    // One frame more than the periods the range spans, so that the last
+    // frame lies at or past the end: sampling at the end (a loop's wrap, the
+    // stop values) reads the curves' end values, not those one period before.
+    double periods = (double(endTime) - double(beginTime)) * double(sampleRate);
+    if (std::fabs(periods - std::round(periods)) < kWholePeriodsTolerance)
+        periods = std::round(periods);
+    double frames = std::ceil(periods) + 1.0;
     if (!(frames >= 1.0)) // also a range or rate that is NaN
         frames = 1.0;
     clip.m_FrameCount = 1;

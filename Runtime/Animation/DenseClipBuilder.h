@@ -9,7 +9,9 @@ namespace kinemar
 {
 namespace animation
 {
-// ceil((end - begin) x rate) frames, at least 1, of `curveCount` floats from
+// ceil((end - begin) x rate) + 1 frames (a span within 1e-4 of a whole
+// number of periods taken as that number), the last at or past the end, at
+// least 1, of `curveCount` floats from
 // the allocator (not initialised; null for none). False, with an error and
 // no frames, when the allocator gives nothing or the size is past a count.
 bool CreateDenseClip(DenseClip& clip, std::uint32_t curveCount, float beginTime, float endTime, float sampleRate,

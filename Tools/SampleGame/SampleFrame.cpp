@@ -19,7 +19,8 @@
 // Frames advance time by exactly 1/50 s (the capture frame rate), one fixed
 // step each, so the frames and the physics in them are the same on every run.
 // With -report-body the game object of that name prints its position and,
-// when it has a rigid body, whether it sleeps, after the last frame.
+// when it has a rigid body, whether it sleeps, after the last frame (and an
+// animated one what its animation does).
 
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 #include "PlatformDependent/LinuxPlayer/TerminateSignals.h"
@@ -35,6 +36,9 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/kinemar/animation/AvatarRecords.h"
+#include "Runtime/kinemar/statemachine/StateMachine.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/Argv.h"
@@ -74,6 +78,22 @@ void ReportBody()
             const Quaternionf q = go->GetTransform().GetLocalRotation();
             std::printf("sample_frame: %s turned %.7f about z at %.7f\n", go->GetName(), 2.0 * std::atan2(q.z, q.w),
                         state->GetTime());
+        }
+        // An Animator's object tells its local pose and its layer's state: the
+        // state's index, its normalised time and whether a transition runs.
+        Animator* animator = go->QueryComponent<Animator>();
+        const kinemar::animation::AvatarMemory* memory =
+            animator != nullptr ? animator->GetEvaluationDataSet().m_AvatarMemory : nullptr;
+        const kinemar::animation::ControllerMemory* controller =
+            memory != nullptr ? memory->m_ControllerMemory.Get() : nullptr;
+        if (controller != nullptr && controller->m_StateMachineCount > 0)
+        {
+            const kinemar::statemachine::StateMachineMemory& layer = *controller->m_StateMachineMemory[0];
+            const Vector3f t = go->GetTransform().GetLocalPosition();
+            const Quaternionf q = go->GetTransform().GetLocalRotation();
+            std::printf("sample_frame: %s posed (%.7f, %.7f, %.7f) (%.7f, %.7f, %.7f, %.7f) in state %u at %.7f%s\n",
+                        go->GetName(), t.x, t.y, t.z, q.x, q.y, q.z, q.w, layer.m_CurrentStateIndex,
+                        layer.m_CurrentStatePreviousTime, layer.m_InTransition ? " in transition" : "");
         }
         std::fflush(stdout);
         return;

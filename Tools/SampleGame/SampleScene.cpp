@@ -3,6 +3,8 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvent.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -42,6 +44,10 @@
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/kinemar/generic/ValueArray.h"
+#include "Runtime/kinemar/statemachine/StateMachine.h"
+#include "Tools/AnimatorContent/ControllerMaker.h"
+#include "Tools/AnimatorContent/GenericClipMaker.h"
 #include "Tools/DataFolderWriter/BuiltinResourcesFile.h"
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 #include "Tools/NavFixture/Builder/NavFixtureBuilder.h"
@@ -80,7 +86,8 @@ enum Entry
     kUI,
     kPole,
     kBanner,
-    kLastEntry = kBanner
+    kSpinner,
+    kLastEntry = kSpinner
 };
 
 const float kDegrees = 3.14159265f / 180.0f;
@@ -484,6 +491,56 @@ bool AddBanner(Maker& maker, Tovix::GameObject& pole, Tovix::GameObject& banner,
     return true;
 }
 
+// The spinner's two clips, its controller and its Animator: it bobs in
+// "Idle", then turns in "Spin" (SampleSceneLayout.h). Its clips animate the
+// Animator's own Transform, which has no avatar to move it by root motion:
+// the curves set it directly.
+bool AddSpinner(Maker& maker, Tovix::GameObject& go, Shader* lit, Mesh* cube, std::vector<Object*>& made,
+                std::vector<Object*>& assets)
+{
+    using namespace AnimatorContent;
+    ClipRecipe bob{"Bob", {{"", {}}}, {}};
+    ClipRecipe spin{"Spin", {}, {{"", {}}}};
+    for (int i = 0; i < kSpinnerKeyCount; ++i)
+    {
+        const SpinnerKey key = SpinnerKeyAt(i);
+        bob.positions[0].keys.push_back({key.time, ToVector(kSpinnerCentre) + Vector3f(0.0f, key.height, 0.0f)});
+        spin.rotations[0].keys.push_back(
+            {key.time, Quaternionf(0.0f, std::sin(0.5f * key.angle), 0.0f, std::cos(0.5f * key.angle))});
+    }
+    AnimationClip* bobClip = MakeGenericClip(bob);
+    AnimationClip* spinClip = MakeGenericClip(spin);
+    for (Object* clip : {static_cast<Object*>(bobClip), static_cast<Object*>(spinClip)})
+        if (clip != nullptr)
+            made.push_back(clip);
+    if (bobClip == nullptr || spinClip == nullptr)
+        return false;
+
+    ControllerRecipe recipe;
+    recipe.name = "Spinner";
+    recipe.parameters = {{"Speed", kinemar::kValueFloat, kSpinnerSpeed}};
+    recipe.states = {{"Idle", bobClip}, {"Spin", spinClip}};
+    recipe.transitions = {{0, 1, kSpinnerFade,
+                         {{kinemar::statemachine::kConditionGreater, "Speed", kSpinnerThreshold},
+                          {kinemar::statemachine::kConditionExitTime, "", 0.0f, kSpinnerExitTime}}}};
+    AnimatorController* controller = MakeController(recipe);
+    if (controller == nullptr)
+        return false;
+    made.push_back(controller);
+
+    Tovix::Material* material = MakeLitMaterial(maker, lit, "Spinner", ToColor(kSpinnerColor), nullptr);
+    if (!AddMeshRenderer(maker, go, cube, material, true))
+        return false;
+    go.GetTransform().SetPosition(ToVector(kSpinnerCentre));
+    go.GetTransform().SetLocalScale(Vector3f(kSpinnerSize, kSpinnerSize, kSpinnerSize));
+    Animator* animator = maker.Add<Animator>(go, ClassID(Animator));
+    if (animator == nullptr)
+        return false;
+    animator->SetRuntimeAnimatorController(controller);
+    assets.insert(assets.end(), {bobClip, spinClip, controller, material});
+    return true;
+}
+
 bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer, Shader* lit, Shader* diffuse,
                 std::vector<Object*>& made, std::vector<Object*>& assets, std::vector<Object*>& levelManagers)
 {
@@ -638,6 +695,8 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
         return false;
     if (!AddBanner(maker, *gameObjects[kPole], *gameObjects[kBanner], lit, diffuse, cube, assets))
         return false;
+    if (!AddSpinner(maker, *gameObjects[kSpinner], lit, cube, made, assets))
+        return false;
 
     assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone, pendulumMaterial, swing,
                                  walkerMaterial, pillarMaterial});
@@ -670,7 +729,7 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
             {"Lamp", -1}, {"Sparks", -1},
             {"Terrain", -1, {{"Terrain", {}}}}, {"TreePrefab", -1},
             {"UI", -1, {{"UIPanel", {}}}},
-            {"Pole", -1}, {"Banner", -1}};
+            {"Pole", -1}, {"Banner", -1}, {"Spinner", -1}};
 }
 
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit, Shader* diffuse)

@@ -2,8 +2,9 @@
 // The sample game's first level beyond its transforms and scripts: the
 // camera with its GUI layer, the shadowed directional light, the textured
 // lit cube on its ground, the sprite and the line of GUI text, the level's
-// ambient light, the starting quality level's shadows, and the object whose
-// script builds the UI canvas (SampleSceneLayout.h says where and how).
+// ambient light, the starting quality level's shadows, the object whose
+// script builds the UI canvas, and the spinner its Animator plays
+// (SampleSceneLayout.h says where and how).
 
 #include "Tools/DataFolderWriter/GameDataFolder.h"
 

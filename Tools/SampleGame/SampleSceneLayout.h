@@ -203,6 +203,38 @@ const float kBannerSize = 1.0f;
 const int kBannerGrid = 16;
 const Rgb kBannerColor = {0.60f, 0.16f, 0.22f};
 
+// "Spinner": a small cube floating beside "Player", clear of every pixel the
+// frame tests check, played by an Animator. Its controller starts in "Idle",
+// whose looping clip "Bob" moves it up and down about its centre; at Idle's
+// exit time (its end), once the float "Speed" (default 1) exceeds 0.5, it
+// cross-fades over a quarter of Idle's length into "Spin", whose looping clip
+// "Spin" turns it about y once per period at its centre's height. Both clips
+// have kSpinnerKeyCount keys over their period, the last at its end, and are
+// linear between them.
+const Vec3 kSpinnerCentre = {-1.25f, 0.9f, -0.3f};
+const float kSpinnerSize = 0.35f;
+const Rgb kSpinnerColor = {0.70f, 0.50f, 0.90f};
+const float kSpinnerBob = 0.15f;        // metres above and below the centre
+const float kSpinnerPeriod = 1.0f;      // seconds, of both clips
+const int kSpinnerKeyCount = 16;
+const float kSpinnerSpeed = 1.0f;       // the default of "Speed"
+const float kSpinnerThreshold = 0.5f;   // "Speed" must exceed it
+const float kSpinnerExitTime = 1.0f;    // of Idle, normalised
+const float kSpinnerFade = 0.25f;       // of Idle, normalised
+
+// Key i of either clip: its time, the bob's height above the centre and the
+// spin's angle about y (radians).
+struct SpinnerKey
+{
+    float time, height, angle;
+};
+inline SpinnerKey SpinnerKeyAt(int i)
+{
+    const double pi = 3.14159265358979323846;
+    const double phase = double(i) / (kSpinnerKeyCount - 1);
+    return {float(kSpinnerPeriod * phase), float(kSpinnerBob * std::sin(2.0 * pi * phase)), float(2.0 * pi * phase)};
+}
+
 // The starting quality level's shadows: one cascade over this distance.
 const float kShadowDistance = 20.0f;
 } // namespace SampleScene

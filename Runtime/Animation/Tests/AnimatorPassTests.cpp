@@ -212,12 +212,12 @@ TEST_F(PassTest, BuiltinRootMotionMovesByTheClipAndTheTransformOtherwise)
         Animator& animator = Walker(go, receiver);
         ASSERT_TRUE(animator.IsInitialize());
         gBuiltinCalls = 0;
-        // Within one cycle of the looping clip.
-        for (int i = 0; i < 9; ++i)
+        // Across two wraps of the looping clip: each loop moves the whole metre.
+        for (int i = 0; i < 25; ++i)
             Frame(0.1f);
-        EXPECT_NEAR(0.9f, go.GetTransform().GetPosition().x, 1e-4f) << "1 m/s for 0.9 s, receiver " << receiver;
-        EXPECT_NEAR(0.9f, animator.GetAvatarPosition().x, 1e-4f) << "the avatar follows the Transform";
-        EXPECT_EQ(receiver ? 9 : 0, gBuiltinCalls);
+        EXPECT_NEAR(2.5f, go.GetTransform().GetPosition().x, 1e-4f) << "1 m/s for 2.5 s, receiver " << receiver;
+        EXPECT_NEAR(2.5f, animator.GetAvatarPosition().x, 1e-4f) << "the avatar follows the Transform";
+        EXPECT_EQ(receiver ? 25 : 0, gBuiltinCalls);
         DestroyObjectHighLevel(&go);
     }
 }

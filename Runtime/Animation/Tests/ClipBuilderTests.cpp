@@ -213,19 +213,36 @@ TEST_F(ClipBuilder, DenseRangeAndFrames)
         EXPECT_EQ(dense.m_SampleArraySize, 0u);
         EXPECT_TRUE(dense.m_SampleArray.IsNull());
     }
-    // Begin 0, end 1, rate 30: 30 frames at i / 30, the last before the end.
+    // Begin 0, end 1, rate 30: 31 frames at i / 30, the last at the end, so
+    // that the clip's value at its end is the curve's end value.
     kinemar::memory::KinemarAllocator alloc(kMemAnimation);
     DenseClip& dense = *alloc.Construct<DenseClip>();
     ASSERT_TRUE(CreateDenseClip(dense, 2, 0.0f, 1.0f, 30.0f, alloc));
-    EXPECT_EQ(dense.m_FrameCount, 30);
-    EXPECT_EQ(dense.m_SampleArraySize, 60u);
+    EXPECT_EQ(dense.m_FrameCount, 31);
+    EXPECT_EQ(dense.m_SampleArraySize, 62u);
     const AnimationCurve ramp = Curve({Key(0, 0, 1, 1), Key(1, 1, 1, 1)});
     AddCurveToDenseClip(dense, 1, ramp);
     const AnimationCurve empty;
     AddCurveToDenseClip(dense, 0, empty); // adds nothing (no keys to read)
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i <= 30; ++i)
         EXPECT_NEAR(dense.m_SampleArray[2 * i + 1], float(i) / 30.0f, 1e-6f) << i;
+    float atEnd[2] = {};
+    SampleClip(dense, 1.0f, atEnd);
+    EXPECT_FLOAT_EQ(1.0f, atEnd[1]) << "the end value, not the value one period before";
     DestroyDenseClip(dense, alloc);
+    // A span off the frame grid: the last frame lies past the end.
+    struct Range
+    {
+        float begin, end;
+        std::int32_t frames;
+    } ranges[] = {{0.0f, 0.7f, 22}, {0.5f, 1.55f, 33}, {0.0f, 0.01f, 2}};
+    for (const Range& range : ranges)
+    {
+        ASSERT_TRUE(CreateDenseClip(dense, 1, range.begin, range.end, 30.0f, alloc));
+        EXPECT_EQ(range.frames, dense.m_FrameCount) << range.begin << " to " << range.end;
+        EXPECT_GE(range.begin + float(dense.m_FrameCount - 1) / 30.0f, range.end - 1e-6f);
+        DestroyDenseClip(dense, alloc);
+    }
     // A range no count can hold is refused, not allocated.
     EXPECT_FALSE(CreateDenseClip(dense, 4, 0.0f, 1e9f, 30.0f, alloc));
     EXPECT_TRUE(dense.m_SampleArray.IsNull());

@@ -570,6 +570,97 @@ TEST_F(SampleFrame, ThePendulumSwingsAsItsClipAndItsEventReachesItsScript)
     EXPECT_EQ(1u, Occurrences(report, "Pendulum swing 1")) << report;
 }
 
+// The spinner's pose as its clips give it at a state's normalised time: the
+// straight line between the two keys around the clip time (looping), the
+// spin's quaternion interpolated as its components are.
+struct SpinnerPose
+{
+    double height, angle;
+};
+SpinnerPose SpinnerPoseAt(double normalisedTime)
+{
+    const double t = (normalisedTime - std::floor(normalisedTime)) * kSpinnerPeriod;
+    int k = 0;
+    while (k + 2 < kSpinnerKeyCount && SpinnerKeyAt(k + 1).time <= t)
+        ++k;
+    const SpinnerKey a = SpinnerKeyAt(k), b = SpinnerKeyAt(k + 1);
+    const double u = (t - a.time) / (b.time - a.time);
+    const double y = (1 - u) * std::sin(0.5 * a.angle) + u * std::sin(0.5 * b.angle);
+    const double w = (1 - u) * std::cos(0.5 * a.angle) + u * std::cos(0.5 * b.angle);
+    return {(1 - u) * a.height + u * b.height, 2.0 * std::atan2(y, w)};
+}
+
+struct ReportedPose
+{
+    double position[3] = {};
+    double rotation[4] = {};
+    unsigned state = 99;
+    double time = -1;
+    bool inTransition = true;
+};
+bool ParsePosed(const std::string& report, ReportedPose& pose)
+{
+    const size_t at = report.find("Spinner posed (");
+    if (at == std::string::npos)
+        return false;
+    int consumed = 0;
+    if (std::sscanf(report.c_str() + at, "Spinner posed (%lf, %lf, %lf) (%lf, %lf, %lf, %lf) in state %u at %lf%n",
+                    &pose.position[0], &pose.position[1], &pose.position[2], &pose.rotation[0], &pose.rotation[1],
+                    &pose.rotation[2], &pose.rotation[3], &pose.state, &pose.time, &consumed) != 9)
+        return false;
+    pose.inTransition = report.compare(at + size_t(consumed), 14, " in transition") == 0;
+    return true;
+}
+
+double AngleDifference(double a, double b)
+{
+    const double d = std::fmod(std::fabs(a - b), 2 * kPi);
+    return std::min(d, 2 * kPi - d);
+}
+
+// At the captured frame (the golden's, 0.1 s in) the spinner bobs in
+// "Idle"; 90 frames in (1.8 s), past Idle's end and the cross-fade, it turns
+// in "Spin" at its centre's height. Each time its Transform holds the pose
+// its clips give at the state's time.
+TEST_F(SampleFrame, TheSpinnerBobsThenSpinsAsItsControllerSays)
+{
+    const double captureStep = 1.0 / 50;
+    struct Row
+    {
+        int frames;
+        unsigned state;
+    } rows[] = {{5, 0}, {90, 1}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.frames);
+        ASSERT_EQ(0, Run({"-report-body", "Spinner"}, nullptr, row.frames)) << ReadFile("log.txt");
+        ReportedPose pose;
+        ASSERT_TRUE(ParsePosed(ReadFile("log.txt"), pose)) << ReadFile("log.txt");
+        EXPECT_EQ(row.state, pose.state);
+        EXPECT_FALSE(pose.inTransition);
+        const SpinnerPose expected = SpinnerPoseAt(pose.time);
+        EXPECT_NEAR(kSpinnerCentre.x, pose.position[0], 1e-5);
+        EXPECT_NEAR(kSpinnerCentre.z, pose.position[2], 1e-5);
+        EXPECT_NEAR(0.0, pose.rotation[0], 1e-5);
+        EXPECT_NEAR(0.0, pose.rotation[2], 1e-5);
+        const double angle = 2.0 * std::atan2(pose.rotation[1], pose.rotation[3]);
+        if (row.state == 0)
+        {
+            // Every frame of the capture is one step; the first may be evaluated with none.
+            EXPECT_NEAR(row.frames * captureStep / kSpinnerPeriod, pose.time, captureStep / kSpinnerPeriod + 1e-6);
+            EXPECT_NEAR(kSpinnerCentre.y + expected.height, pose.position[1], 1e-5);
+            EXPECT_GT(expected.height, 0.05) << "it has risen";
+            EXPECT_NEAR(0.0, AngleDifference(angle, 0.0), 1e-5);
+        }
+        else
+        {
+            EXPECT_NEAR(kSpinnerCentre.y, pose.position[1], 1e-5);
+            EXPECT_NEAR(0.0, AngleDifference(angle, expected.angle), 1e-4);
+            EXPECT_GT(AngleDifference(angle, 0.0), 0.1) << "it has turned";
+        }
+    }
+}
+
 // What `make run` asks: the headless frame whenever the player could not
 // open a window, a display that cannot be opened included; nothing (exit
 // status 3) when it could.
