@@ -1,0 +1,302 @@
+// C# scripts driving playing Animators, each beside a twin the engine drives
+// with the same operations: the states a script sees after SetFloat, Play
+// and CrossFade, and its layer queries.
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Tests/AnimatorSceneSupport.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/Tests/BindingTestSupport.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/kinemar/animation/AvatarRecords.h"
+#include "Runtime/kinemar/human/HumanPose.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using AnimatorTest::Hash;
+
+const float kNoTime = -std::numeric_limits<float>::infinity();
+const float kUnchecked = std::numeric_limits<float>::quiet_NaN();
+const float kFrame = 1.0f / 60.0f;
+
+std::string Text(const AnimatorStateInfo& info)
+{
+    std::ostringstream out;
+    out << "{name " << info.m_NameHash << " path " << info.m_PathHash << " time " << info.m_NormalizedTime << " length "
+        << info.m_Length << " tag " << info.m_TagHash << " loop " << info.m_Loop << "}";
+    return out.str();
+}
+
+std::string Text(const AnimatorTransitionInfo& info)
+{
+    std::ostringstream out;
+    out << "{name " << info.m_NameHash << " user " << info.m_UserNameHash << " time " << info.m_NormalizedTime << "}";
+    return out.str();
+}
+
+template<class T>
+T Element(MonoArray* array, int i)
+{
+    T value;
+    std::memcpy(&value, scripting_array_element_ptr(array, i, sizeof(T)), sizeof(T));
+    return value;
+}
+
+// "A" from the origin to `to` over `seconds`.
+AnimationClip& NewMovingClip(const char* name, const Vector3f& to, float seconds)
+{
+    AnimatorTest::Track track;
+    track.path = "A";
+    track.keys = {{0.0f, Vector3f(0, 0, 0)}, {seconds, to}};
+    return AnimatorTest::NewGenericClip(name, {track});
+}
+
+// A record the engine did not fill: a failed query must not pass it on.
+template<class T>
+T Garbage()
+{
+    T record;
+    std::memset(static_cast<void*>(&record), 0xA5, sizeof(record));
+    return record;
+}
+
+class PlayingAnimators : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (int id : m_Objects)
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectHighLevel(object);
+        for (int id : m_Assets)
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        m_Objects.clear();
+        m_Assets.clear();
+        m_Rigs.clear();
+    }
+
+    template<class T>
+    T& Keep(T& asset)
+    {
+        m_Assets.push_back(asset.GetInstanceID());
+        return asset;
+    }
+
+    // A game object with the child "A" the generic clips move.
+    Tovix::GameObject& Actor(const char* name)
+    {
+        Tovix::GameObject& go = NewGameObject(name);
+        NewGameObject("A", &go.GetTransform());
+        m_Objects.push_back(go.GetInstanceID());
+        return go;
+    }
+
+    AvatarTest::HumanoidRig& Rig()
+    {
+        m_Rigs.push_back(AvatarTest::MakeHumanoidRig(true));
+        m_Objects.push_back(m_Rigs.back().root->GetInstanceID());
+        return m_Rigs.back();
+    }
+
+    // An Animator on the rig with an avatar the engine builds from the rig's
+    // own description, given the feet spacing the scripts' DescribeHumanoid
+    // uses, so that it matches an avatar a script builds.
+    Animator& NativeHumanoid(AvatarTest::HumanoidRig& rig, RuntimeAnimatorController& controller)
+    {
+        rig.description.m_FeetSpacing = 0.1f;
+        Avatar& avatar = Keep(AvatarTest::NewAvatar("Twin"));
+        EXPECT_EQ("", AvatarTest::BuildHumanoid(avatar, rig));
+        Animator& animator = AnimatorTest::AddAnimator(*rig.root, nullptr);
+        animator.SetAvatar(&avatar);
+        animator.SetRuntimeAnimatorController(&controller);
+        return animator;
+    }
+
+    AnimationClip& Walk()
+    {
+        MuscleClipFixture::Options options;
+        options.settings.m_LoopTime = true;
+        return Keep(AnimatorTest::NewHumanoidClip("Walk", MuscleClipFixture::kWalk, options));
+    }
+
+    AnimatorController& OneClip(AnimationClip& clip, bool ikPass)
+    {
+        AnimatorTest::LayeredRecipe recipe;
+        recipe.states = {{"Play", &clip}};
+        recipe.layers[0].ikPass = ikPass;
+        return Keep(AnimatorTest::NewLayeredController(recipe));
+    }
+
+    static void Frame(std::vector<Animator*> animators, float dt)
+    {
+        Animator::UpdateAvatars(animators.data(), unsigned(animators.size()), dt, true, true, 0);
+    }
+
+    std::vector<int> m_Objects;
+    std::vector<int> m_Assets;
+    std::deque<AvatarTest::HumanoidRig> m_Rigs;
+};
+
+// ---- states and layers -------------------------------------------------------
+
+// What StateStep does in the script, through the engine's own operations.
+void NativeStateStep(Animator& animator, const std::string& action, const char* name, float value)
+{
+    const int id = int(Hash(name));
+    if (action == "SetFloat" || action == "SetFloatHash")
+        animator.SetFloat(id, value);
+    else if (action == "Play")
+        animator.GotoState(0, id, value, 0, 0);
+    else if (action == "PlayAgain")
+        animator.GotoState(-1, id, kNoTime, 0, 0);
+    else if (action == "PlaySecond")
+        animator.GotoState(2, id, value, 0, 0);
+    else if (action == "CrossFade")
+        animator.GotoState(-1, id, kNoTime, value, 0);
+    else if (action == "CrossFadeAt")
+        animator.GotoState(0, id, value, 0.25f, 0);
+    else if (action == "SetLayerWeight")
+        animator.SetLayerWeight(2, value);
+}
+
+std::string G(float value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+} // namespace
+
+TEST_F(PlayingAnimators, StatesAScriptSeesFollowItsCallsAsTheEnginesOperationsOnATwin)
+{
+    AnimationClip& idle = Keep(NewMovingClip("Idle", Vector3f(1, 0, 0), 1));
+    AnimationClip& walk = Keep(NewMovingClip("Walk", Vector3f(0, 2, 0), 2));
+    // Idle -> Walk once Speed is above 0.5; a synchronised layer, a second
+    // state machine and a layer without one.
+    AnimatorTest::LayeredRecipe recipe;
+    recipe.parameters = {{"Speed", kinemar::kValueFloat}};
+    recipe.states = {{"Idle", &idle}, {"Walk", &walk}};
+    recipe.transitions = {{0, 1, 0.25f, {{kinemar::statemachine::kConditionGreater, "Speed", 0.5f}}}};
+    recipe.stateMachines = 2;
+    recipe.motionSets = 2;
+    recipe.layers = {{0, 0, false, 1.0f, "Base"}, {0, 1, false, 0.5f, "Synced"}, {1, 0, false, 1.0f, "Second"},
+                     {-1, 0, false, 1.0f, "Empty"}};
+    AnimatorController& controller = Keep(AnimatorTest::NewLayeredController(recipe));
+    Animator& scripted = AnimatorTest::AddAnimator(Actor("Scripted"), &controller);
+    Animator& twin = AnimatorTest::AddAnimator(Actor("Twin"), &controller);
+    MonoObject* wrapper = WrapperOf(&scripted);
+
+    struct Step
+    {
+        const char* action;
+        const char* name;
+        float value;
+        float dt;
+        // Layer 0 after the frame.
+        const char* current;
+        bool inTransition;
+        float time;
+    };
+    const Step steps[] = {
+        {"", "", 0, 0.1f, "Idle", false, 0.1f},
+        {"SetFloat", "Speed", 1, 0.1f, "Idle", true, 0.2f},
+        {"", "", 0, 0.05f, "Idle", true, 0.25f},
+        {"", "", 0, 0.5f, "Walk", false, kUnchecked},
+        {"SetFloatHash", "Speed", 0, 0.1f, "Walk", false, kUnchecked},
+        {"Play", "Idle", 0.5f, 0.1f, "Idle", false, 0.6f},
+        {"PlayAgain", "Idle", 0, 0.1f, "Idle", false, 0.7f}, // already playing: left alone
+        {"CrossFade", "Walk", 0.5f, 0.1f, "Idle", true, 0.8f},
+        {"", "", 0, 0.1f, "Idle", true, 0.9f},
+        {"", "", 0, 0.5f, "Walk", false, kUnchecked},
+        {"CrossFadeAt", "Idle", 0.5f, 0.1f, "Walk", true, kUnchecked},
+        {"", "", 0, 0.5f, "Idle", false, kUnchecked},
+        {"PlaySecond", "SM1.Idle", 0.25f, 0.1f, "Idle", false, kUnchecked},
+        {"SetLayerWeight", "", 0.75f, 0.1f, "Idle", false, kUnchecked},
+    };
+    const int layers = 4;
+    for (const Step& step : steps)
+    {
+        std::string where = std::string("after '") + step.action + " " + step.name + "'";
+        float value = step.value;
+        LogCollector log;
+        CallProbe("StateStep", {wrapper, ManagedString(step.action), ManagedString(step.name), &value});
+        EXPECT_EQ(0, log.Count()) << where << ": " << log.Text();
+        NativeStateStep(twin, step.action, step.name, step.value);
+        Frame({&scripted, &twin}, step.dt);
+
+        MonoArray* states = reinterpret_cast<MonoArray*>(CallProbe("StatesOf", {wrapper}));
+        MonoArray* transitions = reinterpret_cast<MonoArray*>(CallProbe("TransitionsOf", {wrapper}));
+        ASSERT_EQ(uintptr_t(2 * layers), scripting_array_length_safe(states)) << where;
+        ASSERT_EQ(uintptr_t(layers), scripting_array_length_safe(transitions)) << where;
+        for (int layer = 0; layer < layers; ++layer)
+        {
+            for (int current = 1; current >= 0; --current)
+            {
+                // A failed query reads as all zeros, whatever the engine left in the record.
+                AnimatorStateInfo expected = Garbage<AnimatorStateInfo>();
+                if (!twin.GetAnimatorStateInfo(layer, current != 0, expected))
+                    expected = AnimatorStateInfo();
+                const AnimatorStateInfo seen = Element<AnimatorStateInfo>(states, 2 * layer + 1 - current);
+                EXPECT_EQ(Text(expected), Text(seen)) << where << ", layer " << layer << (current ? " current" : " next");
+                EXPECT_EQ(0, std::memcmp(&expected, &seen, sizeof(seen))) << where << ", layer " << layer;
+            }
+            AnimatorTransitionInfo expected = Garbage<AnimatorTransitionInfo>();
+            if (!twin.GetAnimatorTransitionInfo(layer, expected))
+                expected = AnimatorTransitionInfo();
+            EXPECT_EQ(Text(expected), Text(Element<AnimatorTransitionInfo>(transitions, layer))) << where << ", layer " << layer;
+        }
+
+        // What the operations are meant to have done, on layer 0.
+        const AnimatorStateInfo current = Element<AnimatorStateInfo>(states, 0);
+        const AnimatorStateInfo next = Element<AnimatorStateInfo>(states, 1);
+        EXPECT_EQ(Hash(step.current), current.m_NameHash) << where;
+        EXPECT_EQ(step.inTransition, scripted.IsInTransition(0)) << where;
+        if (!std::isnan(step.time))
+        {
+            EXPECT_NEAR(step.time, current.m_NormalizedTime, 1e-5f) << where;
+        }
+        if (!step.inTransition)
+        {
+            EXPECT_EQ(Text(AnimatorStateInfo()), Text(next)) << where << ": no next state outside a transition";
+        }
+        else
+        {
+            EXPECT_NE(0u, next.m_NameHash) << where;
+        }
+    }
+    EXPECT_EQ(AnimatorTest::StatePath(1, "Idle"), Element<AnimatorStateInfo>(
+                                                      reinterpret_cast<MonoArray*>(CallProbe("StatesOf", {wrapper})), 4)
+                                                      .m_PathHash)
+        << "the second layer jumped by its path";
+
+    // The layer queries, and one layer past the last: each of its three
+    // queries logs and answers the failure value.
+    std::string expected = std::to_string(twin.GetLayerCount());
+    for (int layer = 0; layer <= layers; ++layer)
+        expected += " " + twin.GetLayerName(layer) + ":" + G(twin.GetLayerWeight(layer)) + ":" +
+                    (twin.IsInTransition(layer) ? "True" : "False");
+    // A layer without a state machine fails its queries without a message.
+    EXPECT_EQ("4 Base:1:False Synced:0.5:False Second:0.75:False :0:False :0:False", expected);
+    LogCollector log;
+    EXPECT_EQ(expected, CallProbeText("LayersOf", {wrapper}));
+    size_t invalid = 0;
+    for (size_t at = log.Text().find("Invalid Layer Index"); at != std::string::npos;
+         at = log.Text().find("Invalid Layer Index", at + 1))
+        ++invalid;
+    EXPECT_EQ(3u, invalid) << log.Text();
+    EXPECT_EQ(3, log.Count()) << log.Text();
+}
