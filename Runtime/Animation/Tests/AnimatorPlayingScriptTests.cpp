@@ -1,6 +1,8 @@
 // C# scripts driving playing Animators, each beside a twin the engine drives
 // with the same operations: the states a script sees after SetFloat, Play
-// and CrossFade, and its layer queries.
+// and CrossFade, and its layer queries; a humanoid whose avatar and Animator
+// a script made, walking as its twin does; OnAnimatorIK putting the left
+// hand on a goal while OnAnimatorMove moves the body; the look-at weights.
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Tests/AnimatorSceneSupport.h"
@@ -71,6 +73,12 @@ T Garbage()
     T record;
     std::memset(static_cast<void*>(&record), 0xA5, sizeof(record));
     return record;
+}
+
+float Angle(const Quaternionf& a, const Quaternionf& b)
+{
+    const float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+    return 2.0f * std::acos(std::min(1.0f, d));
 }
 
 class PlayingAnimators : public testing::Test
@@ -299,4 +307,105 @@ TEST_F(PlayingAnimators, StatesAScriptSeesFollowItsCallsAsTheEnginesOperationsOn
         ++invalid;
     EXPECT_EQ(3u, invalid) << log.Text();
     EXPECT_EQ(3, log.Count()) << log.Text();
+}
+
+// ---- humanoids ------------------------------------------------------------------
+
+TEST_F(PlayingAnimators, AHumanoidAScriptBuiltWalksAsItsTwinBuiltByTheEngine)
+{
+    AnimatorController& controller = OneClip(Walk(), false);
+    AvatarTest::HumanoidRig& made = Rig();
+    {
+        LogCollector log;
+        EXPECT_EQ("valid=True human=True animator=True same=True layers=1",
+                  CallProbeText("WalkWithBuiltAvatar", {WrapperOf(made.root), WrapperOf(&controller)}));
+        EXPECT_EQ(0, log.Count()) << log.Text();
+    }
+    Animator* scripted = made.root->QueryComponent<Animator>();
+    ASSERT_NE(nullptr, scripted);
+    ASSERT_NE(nullptr, scripted->GetAvatar());
+    Keep(*scripted->GetAvatar());
+    AvatarTest::HumanoidRig& reference = Rig();
+    Animator& twin = NativeHumanoid(reference, controller);
+
+    const Quaternionf rest = made.Get("LeftUpperLeg").GetLocalRotation();
+    float swing = 0;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        Frame({scripted, &twin}, kFrame);
+        for (const auto& [name, go] : made.bones)
+        {
+            const Transform& a = go->GetTransform();
+            const Transform& b = reference.Get(name);
+            EXPECT_LT(Angle(a.GetLocalRotation(), b.GetLocalRotation()), 1e-3f) << name << ", frame " << frame;
+            EXPECT_LT(Magnitude(a.GetLocalPosition() - b.GetLocalPosition()), 1e-5f) << name << ", frame " << frame;
+        }
+        swing = std::max(swing, Angle(rest, made.Get("LeftUpperLeg").GetLocalRotation()));
+    }
+    EXPECT_GT(swing, 0.1f) << "the leg swings";
+    EXPECT_GT(made.root->GetTransform().GetPosition().z, 0.5f) << "the walk carries the body forward";
+}
+
+TEST_F(PlayingAnimators, OnAnimatorIKPutsTheHandOnItsGoalWhileOnAnimatorMoveMovesTheBody)
+{
+    AnimatorController& controller = OneClip(Walk(), true);
+    AvatarTest::HumanoidRig& reaching = Rig();
+    Animator& scripted = NativeHumanoid(reaching, controller);
+    CallProbe("AddHandReacher", {WrapperOf(reaching.root)});
+    AvatarTest::HumanoidRig& plain = Rig();
+    Animator& twin = NativeHumanoid(plain, controller);
+    Transform& hand = reaching.Get("LeftHand");
+
+    const int frames = 30;
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        Frame({&scripted, &twin}, kFrame);
+        const Vector3f goal = CallProbeValue<Vector3f>("ReachGoal", {});
+        EXPECT_LT(Magnitude(goal - hand.GetPosition()), 1e-4f) << "frame " << frame;
+        EXPECT_GT(Magnitude(plain.Get("LeftHand").GetPosition() - hand.GetPosition()), 0.1f)
+            << "the twin's hand stays where the walk holds it, frame " << frame;
+
+        // The script moved the body by the delta it read; the twin's Animator
+        // applied the same motion itself.
+        const Vector3f delta = CallProbeValue<Vector3f>("LastDelta", {});
+        EXPECT_EQ(twin.GetDeltaPosition(), delta) << "frame " << frame;
+        EXPECT_LT(Magnitude(plain.root->GetTransform().GetPosition() - reaching.root->GetTransform().GetPosition()), 1e-5f)
+            << "frame " << frame;
+    }
+    EXPECT_EQ(std::to_string(frames) + " layers=" + std::string(frames, '0') + " readBack=True moves=" +
+                  std::to_string(frames),
+              CallProbeText("ReacherLog", {}));
+    EXPECT_GT(reaching.root->GetTransform().GetPosition().z, 0.5f);
+}
+
+TEST_F(PlayingAnimators, SetLookAtWeightScalesBodyHeadAndEyesByTheWeight)
+{
+    AvatarTest::HumanoidRig& rig = Rig();
+    Animator& animator = NativeHumanoid(rig, OneClip(Walk(), false));
+    Frame({&animator}, kFrame);
+    const kinemar::human::HumanPose& pose = *animator.GetEvaluationDataSet().m_AvatarOutput->m_HumanPoseOutput;
+    // Stored as (clamp, body, head, eyes); the short forms default body 0,
+    // head 1, eyes 0 and clamp 0.5.
+    const struct
+    {
+        std::vector<float> arguments;
+        math::float4 stored;
+    } rows[] = {
+        {{0.5f, 1, 1, 1, 0.5f}, math::float4(0.5f, 0.5f, 0.5f, 0.5f)},
+        {{1}, math::float4(0.5f, 0, 1, 0)},
+        {{0.5f, 0.2f}, math::float4(0.5f, 0.2f * 0.5f, 0.5f, 0)},
+        {{0.25f, 1, 0.5f}, math::float4(0.5f, 0.25f, 0.125f, 0)},
+        {{0.5f, 0.5f, 1, 1}, math::float4(0.5f, 0.25f, 0.5f, 0.5f)},
+        {{2, 1, 1, 1, 0.75f}, math::float4(0.75f, 2, 2, 2)},
+    };
+    MonoClass* floatClass = GetScriptingManager().GetCommonClasses().floatSingle;
+    for (const auto& row : rows)
+    {
+        MonoArray* arguments = scripting_array_new(floatClass, sizeof(float), row.arguments.size());
+        for (size_t i = 0; i < row.arguments.size(); ++i)
+            *static_cast<float*>(scripting_array_element_ptr(arguments, int(i), sizeof(float))) = row.arguments[i];
+        CallProbe("LookAt", {WrapperOf(&animator), arguments});
+        EXPECT_EQ(row.stored, pose.m_LookAtWeight) << row.arguments.size() << " arguments from " << row.arguments[0];
+        EXPECT_EQ(math::float4(1, 2, 3, 0), pose.m_LookAtPosition);
+    }
 }
