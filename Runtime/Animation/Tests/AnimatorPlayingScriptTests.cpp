@@ -2,7 +2,8 @@
 // with the same operations: the states a script sees after SetFloat, Play
 // and CrossFade, and its layer queries; a humanoid whose avatar and Animator
 // a script made, walking as its twin does; OnAnimatorIK putting the left
-// hand on a goal while OnAnimatorMove moves the body; the look-at weights.
+// hand on a goal while OnAnimatorMove moves the body; the look-at weights;
+// recording, playback and the parameter sets refused meanwhile.
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Tests/AnimatorSceneSupport.h"
@@ -408,4 +409,154 @@ TEST_F(PlayingAnimators, SetLookAtWeightScalesBodyHeadAndEyesByTheWeight)
         EXPECT_EQ(row.stored, pose.m_LookAtWeight) << row.arguments.size() << " arguments from " << row.arguments[0];
         EXPECT_EQ(math::float4(1, 2, 3, 0), pose.m_LookAtPosition);
     }
+}
+
+// ---- recording and playback --------------------------------------------------------
+
+namespace
+{
+// What RecorderStep does in the script, through the engine's own operations,
+// and what it then reads. The result is that of the parameter set, if any.
+GetSetValueResult NativeRecorderStep(Animator& animator, const std::string& action, float value)
+{
+    GetSetValueResult result = kGetSetSuccess;
+    if (action == "StartRecording")
+        animator.StartRecording(int(value));
+    else if (action == "StopRecording")
+        animator.StopRecording();
+    else if (action == "StartPlayback")
+        animator.StartPlayback();
+    else if (action == "StopPlayback")
+        animator.StopPlayback();
+    else if (action == "playbackTime")
+        animator.SetPlaybackTime(value);
+    else if (action == "speed")
+        animator.SetSpeed(value);
+    else if (action == "SetFloat")
+    {
+        result = animator.SetFloat(int(Hash("Speed")), value);
+        EXPECT_EQ(result, animator.SetInteger(int(Hash("Count")), int(value)));
+        EXPECT_EQ(result, animator.SetTrigger(int(Hash("Go"))));
+    }
+    return result;
+}
+
+std::vector<float> NativeRecorderReadings(const Animator& animator)
+{
+    float speed = -1, missing = -1;
+    int count = -1, mismatch = -1;
+    bool go = true;
+    animator.GetFloat(int(Hash("Speed")), speed);
+    animator.GetInteger(int(Hash("Count")), count);
+    animator.GetBool(int(Hash("Go")), go);
+    animator.GetFloat(int(Hash("Missing")), missing);
+    animator.GetInteger(int(Hash("Speed")), mismatch);
+    return {animator.GetPlaybackTime(), animator.GetRecorderStartTime(), animator.GetRecorderStopTime(), speed,
+            float(count), go ? 1.0f : 0.0f, missing, float(mismatch)};
+}
+} // namespace
+
+TEST_F(PlayingAnimators, RecordingAndPlaybackByScriptAsByTheEngineOnATwin)
+{
+    // "A" moves up in Up and sideways in Side; the trigger Go crosses over.
+    AnimationClip& up = Keep(NewMovingClip("Up", Vector3f(0, 1, 0), 1));
+    AnimationClip& side = Keep(NewMovingClip("Side", Vector3f(1, 0, 0), 0.5f));
+    AnimatorTest::ControllerRecipe recipe;
+    recipe.parameters = {{"Speed", kinemar::kValueFloat, 0}, {"Count", kinemar::kValueInt, 0},
+                         {"Go", kinemar::kValueTrigger, 0}};
+    recipe.states = {{"Up", &up}, {"Side", &side}};
+    recipe.transitions = {{0, 1, 0.3f, {{kinemar::statemachine::kConditionIf, "Go"}}},
+                          {1, 0, 0.3f, {{kinemar::statemachine::kConditionIf, "Go"}}}};
+    AnimatorController& controller = Keep(AnimatorTest::NewController(recipe));
+    Tovix::GameObject& scriptedActor = Actor("Scripted");
+    Tovix::GameObject& twinActor = Actor("Twin");
+    Animator& scripted = AnimatorTest::AddAnimator(scriptedActor, &controller);
+    Animator& twin = AnimatorTest::AddAnimator(twinActor, &controller);
+    Transform& scriptedBone = scriptedActor.GetTransform().GetChild(0);
+    Transform& twinBone = twinActor.GetTransform().GetChild(0);
+    MonoObject* wrapper = WrapperOf(&scripted);
+
+    const float x = kUnchecked;
+    const int none = -1;
+    struct Step
+    {
+        const char* action;
+        float value;
+        // Read right after the step: playback time, recorder start and stop
+        // times, the Speed parameter (kUnchecked: held against the twin only).
+        float playback, start, stop, speed;
+        int result;      // of the parameter set
+        float remainder; // the time left to evaluate from the restored frame
+        int frames;
+        float dt;
+    };
+    const Step steps[] = {
+        {"", 0, -1, -1, -1, 0, none, x, 1, 0.1f},
+        {"StartRecording", 3, -1, -1, -1, 0, none, x, 5, 0.1f}, // a ring of 3 keeps the newest three
+        {"", 0, -1, 0.2f, 0.4f, 0, none, x, 0, 0},
+        {"StartPlayback", 0, -1, 0.2f, 0.4f, 0, none, x, 0, 0}, // not while recording
+        {"playbackTime", 0.3f, -1, 0.2f, 0.4f, 0, none, 0, 0, 0}, // restores nothing outside playback
+        {"StopPlayback", 0, -1, 0.2f, 0.4f, 0, none, x, 1, 0.1f}, // stops the recording
+        {"recorderTimes", 5, -1, 0.2f, 0.4f, 0, none, x, 0, 0},   // the setters change nothing
+        {"StartPlayback", 0, x, 0.2f, 0.4f, 0, none, x, 0, 0},
+        {"SetFloat", 1, x, 0.2f, 0.4f, 0, kGetSetRecorderActive, x, 0, 0},
+        {"playbackTime", 0.35f, 0.35f, 0.2f, 0.4f, 0, none, 0.05f, 1, 0.1f},
+        {"playbackTime", 0, 0, 0.2f, 0.4f, 0, none, -0.2f, 1, 0.1f},
+        {"playbackTime", 1, 1, 0.2f, 0.4f, 0, none, 0.6f, 1, 0.1f},
+        {"StartRecording", 5, 1, 0.2f, 0.4f, 0, none, x, 0, 0}, // not while playing back
+        {"StopRecording", 0, -1, 0.2f, 0.4f, 0, none, x, 1, 0.1f},
+        {"SetFloat", 1, -1, 0.2f, 0.4f, 1, kGetSetSuccess, x, 1, 0.1f},
+        // Steps of 1/8 s add up exactly, so each step back lands on a frame.
+        {"StartRecording", 0, -1, -1, -1, 1, none, x, 6, 0.125f},
+        {"", 0, -1, 0, 0.625f, 1, none, x, 0, 0},
+        {"speed", -1, -1, 0, 0.625f, 1, none, x, 3, 0.125f},
+        {"SetFloat", 2, -1, 0, 0.625f, 1, kGetSetRecorderActive, x, 0, 0}, // a recording run backwards
+        {"speed", 1, -1, 0, 0.625f, 1, none, x, 0, 0},
+        {"SetFloat", 2, -1, 0, 0.625f, 2, kGetSetSuccess, x, 1, 0.125f},
+    };
+    for (const Step& step : steps)
+    {
+        const std::string where = std::string("after '") + step.action + " " + G(step.value) + "'";
+        float value = step.value;
+        MonoArray* seen = reinterpret_cast<MonoArray*>(
+            CallProbe("RecorderStep", {wrapper, ManagedString(step.action), &value}));
+        const GetSetValueResult result = NativeRecorderStep(twin, step.action, step.value);
+        const std::vector<float> expected = NativeRecorderReadings(twin);
+        ASSERT_EQ(expected.size(), scripting_array_length_safe(seen)) << where;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(expected[i], Element<float>(seen, int(i))) << where << ", reading " << i;
+
+        const float pinned[] = {step.playback, step.start, step.stop, step.speed};
+        for (size_t i = 0; i < std::size(pinned); ++i)
+        {
+            if (!std::isnan(pinned[i]))
+            {
+                EXPECT_NEAR(pinned[i], expected[i], 1e-6f) << where << ", reading " << i;
+            }
+        }
+        EXPECT_EQ(expected[3], expected[4]) << where << ": Count is set with Speed";
+        EXPECT_EQ(0.0f, expected[6]) << where << ": a missing parameter reads 0";
+        EXPECT_EQ(0.0f, expected[7]) << where << ": a parameter of another type reads 0";
+        if (step.result != none)
+        {
+            EXPECT_EQ(step.result, result) << where;
+        }
+        if (!std::isnan(step.remainder))
+        {
+            EXPECT_NEAR(step.remainder, twin.GetPlaybackDeltaTime(), 1e-6f) << where;
+        }
+        EXPECT_EQ(twin.GetPlaybackDeltaTime(), scripted.GetPlaybackDeltaTime()) << where;
+        EXPECT_EQ(twin.GetRecorderMode(), scripted.GetRecorderMode()) << where;
+
+        for (int frame = 0; frame < step.frames; ++frame)
+        {
+            Frame({&scripted, &twin}, step.dt);
+            EXPECT_EQ(twinBone.GetLocalPosition(), scriptedBone.GetLocalPosition()) << where << ", frame " << frame;
+        }
+    }
+    // Three steps back from the last frame (0.625 s), then one recorded
+    // forward from there.
+    EXPECT_EQ(0.375f, twin.GetAvatarPlayback().CursorTime());
+    EXPECT_EQ(0.375f, scripted.GetAvatarPlayback().CursorTime());
+    EXPECT_EQ(0.375f, scripted.GetRecorderStopTime());
 }

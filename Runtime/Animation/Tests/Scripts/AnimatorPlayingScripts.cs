@@ -104,6 +104,29 @@ namespace BindingTests
             Vector3 target; target.x = 1; target.y = 2; target.z = 3;
             a.SetLookAtPosition(target);
         }
+
+        // ---- recording and playback ------------------------------------------------
+
+        // What the script reads after each recorder step.
+        public static float[] RecorderStep(Animator a, string action, float value)
+        {
+            switch (action)
+            {
+                case "StartRecording": a.StartRecording((int)value); break;
+                case "StopRecording": a.StopRecording(); break;
+                case "StartPlayback": a.StartPlayback(); break;
+                case "StopPlayback": a.StopPlayback(); break;
+                case "playbackTime": a.playbackTime = value; break;
+                case "recorderTimes": a.recorderStartTime = value; a.recorderStopTime = value; break;
+                case "speed": a.speed = value; break;
+                case "SetFloat": a.SetFloat("Speed", value); a.SetInteger("Count", (int)value); a.SetTrigger("Go"); break;
+                case "": break;
+                default: throw new ArgumentException(action);
+            }
+            return new float[] { a.playbackTime, a.recorderStartTime, a.recorderStopTime, a.GetFloat("Speed"),
+                                 a.GetInteger("Count"), a.GetBool("Go") ? 1 : 0, a.GetFloat("Missing"),
+                                 a.GetInteger("Speed") };
+        }
     }
 
     // Puts the left hand a little below and ahead of where the animation holds
