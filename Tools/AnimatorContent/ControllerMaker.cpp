@@ -96,8 +96,8 @@ AnimatorController* MakeController(const ControllerRecipe& recipe)
         std::vector<TransitionConstant*> transitions = StateTransitions(recipe, int(s), transitionID, alloc);
         BlendTreeConstant* tree = CreateBlendTreeConstant(Key(state.clip->GetName()), alloc);
         const std::string path = "Base Layer." + state.name;
-        states.push_back(CreateStateConstant(transitions.data(), std::uint32_t(transitions.size()), state.speed, false,
-                                             false, 0, &tree, 1, Key(state.name), Key(path), 0, state.loop, alloc));
+        states.push_back(CreateStateConstant(transitions.data(), std::uint32_t(transitions.size()), state.speed,
+                                             state.footIK, false, 0, &tree, 1, Key(state.name), Key(path), 0, state.loop, alloc));
         ProccessString(names, state.name);
         ProccessString(names, path);
         clips.push_back(PPtr<AnimationClip>(state.clip));
@@ -107,6 +107,7 @@ AnimatorController* MakeController(const ControllerRecipe& recipe)
     LayerConstant* layer = CreateLayerConstant(0, 0, alloc);
     layer->m_DefaultWeight = 1;
     layer->m_BodyMask.set_all();
+    layer->m_IKPass = recipe.ikPass;
     controller->SetController(CreateControllerConstant(1, &layer, 1, &machine, parameters, defaults, alloc));
     controller->SetAnimationClips(clips);
     controller->AwakeFromLoad(kDefaultAwakeFromLoad);

@@ -42,6 +42,7 @@ struct StateRecipe
     AnimationClip* clip = nullptr;
     float speed = 1;
     bool loop = true;
+    bool footIK = false; // a humanoid's feet held on their goals
 };
 
 struct ControllerRecipe
@@ -50,6 +51,7 @@ struct ControllerRecipe
     std::vector<ParameterRecipe> parameters;
     std::vector<StateRecipe> states; // the first is the default state
     std::vector<TransitionRecipe> transitions;
+    bool ikPass = true; // the layer runs its IK pass (OnAnimatorIK, foot IK)
 };
 
 // Produced with the class registry and awake (its animation set bindings

@@ -1,4 +1,5 @@
 #include "Tools/AnimatorContent/GenericClipMaker.h"
+#include "Tools/AnimatorContent/ClipPayloadSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,8 @@ void AddLinearKeys(AnimationCurveTpl<T>& curve, const std::vector<std::pair<floa
     }
 }
 
-// The payload's size as the clip stores it: the bytes its stream takes.
+} // namespace
+
 std::uint32_t StoredBytes(kinemar::memory::ChainedAllocator& arena, kinemar::animation::ClipMuscleConstant* constant)
 {
     std::vector<std::uint8_t> bytes;
@@ -50,7 +52,6 @@ std::uint32_t StoredBytes(kinemar::memory::ChainedAllocator& arena, kinemar::ani
     writer.SetUserData(nullptr);
     return writer.GetCachedWriter().CompleteWriting() ? std::uint32_t(bytes.size()) : 0;
 }
-} // namespace
 
 AnimationClip* MakeGenericClip(const ClipRecipe& recipe)
 {
