@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -48,6 +49,7 @@
 #include "Runtime/kinemar/statemachine/StateMachine.h"
 #include "Tools/AnimatorContent/ControllerMaker.h"
 #include "Tools/AnimatorContent/GenericClipMaker.h"
+#include "Tools/AnimatorContent/HumanoidMaker.h"
 #include "Tools/DataFolderWriter/BuiltinResourcesFile.h"
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 #include "Tools/NavFixture/Builder/NavFixtureBuilder.h"
@@ -87,8 +89,15 @@ enum Entry
     kPole,
     kBanner,
     kSpinner,
-    kLastEntry = kSpinner
+    kWalker,
+    // Then the walker's bones in the rig's row order, then one cube below each.
+    kWalkerBones
 };
+
+size_t WalkerBoneCount()
+{
+    return AnimatorContent::HumanoidRigRows().size();
+}
 
 const float kDegrees = 3.14159265f / 180.0f;
 
@@ -541,10 +550,60 @@ bool AddSpinner(Maker& maker, Tovix::GameObject& go, Shader* lit, Mesh* cube, st
     return true;
 }
 
+// The walker: its rig posed, its avatar built from it while it stands
+// unturned at the origin, a cube on every bone, then placed and turned; its
+// Animator walks in place (the clip's motion is not applied) with its feet
+// on their goals.
+bool AddWalker(Maker& maker, const std::vector<Tovix::GameObject*>& gameObjects, Shader* lit, Mesh* cube,
+               std::vector<Object*>& made, std::vector<Object*>& assets)
+{
+    using namespace AnimatorContent;
+    Tovix::GameObject& root = *gameObjects[kWalker];
+    const size_t count = WalkerBoneCount();
+    const std::vector<Tovix::GameObject*> bones(gameObjects.begin() + kWalkerBones,
+                                                gameObjects.begin() + kWalkerBones + std::ptrdiff_t(count));
+    if (!PoseHumanoidRig(bones))
+        return false;
+    Avatar* avatar = MakeHumanoidAvatar(root, "Walker");
+    if (avatar == nullptr)
+        return false;
+    made.push_back(avatar);
+    AnimationClip* walk = MakeHumanoidWalkClip("Walk", kWalkerClipLength, kWalkerClipSpeed);
+    if (walk == nullptr)
+        return false;
+    made.push_back(walk);
+    ControllerRecipe recipe;
+    recipe.name = "Walker";
+    recipe.states = {{"Walk", walk, 1.0f, true, true}};
+    AnimatorController* controller = MakeController(recipe);
+    if (controller == nullptr)
+        return false;
+    made.push_back(controller);
+
+    Tovix::Material* material = MakeLitMaterial(maker, lit, "Walker", ToColor(kWalkerColor), nullptr);
+    for (size_t i = 0; i < count; ++i)
+    {
+        Tovix::GameObject& box = *gameObjects[kWalkerBones + count + i];
+        if (!AddMeshRenderer(maker, box, cube, material, true))
+            return false;
+        box.GetTransform().SetLocalScale(Vector3f(kWalkerCubeSize, kWalkerCubeSize, kWalkerCubeSize));
+    }
+    root.GetTransform().SetPosition(ToVector(kWalkerPosition));
+    root.GetTransform().SetRotation(EulerToQuaternion(Vector3f(0.0f, kWalkerYaw * kDegrees, 0.0f)));
+    Animator* animator = maker.Add<Animator>(root, ClassID(Animator));
+    if (animator == nullptr)
+        return false;
+    animator->SetAvatar(avatar);
+    animator->SetApplyRootMotion(false);
+    animator->SetRuntimeAnimatorController(controller);
+    assets.insert(assets.end(), {avatar, walk, controller, material});
+    return true;
+}
+
 bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFileWriter& writer, Shader* lit, Shader* diffuse,
                 std::vector<Object*>& made, std::vector<Object*>& assets, std::vector<Object*>& levelManagers)
 {
-    if (gameObjects.size() != size_t(kLastEntry) + 1)
+    if (gameObjects.size() != size_t(kWalkerBones) + 2 * WalkerBoneCount())
         return false;
     Maker maker(made);
     auto transform = [&](Entry entry) -> Transform& { return gameObjects[entry]->GetTransform(); };
@@ -697,6 +756,8 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
         return false;
     if (!AddSpinner(maker, *gameObjects[kSpinner], lit, cube, made, assets))
         return false;
+    if (!AddWalker(maker, gameObjects, lit, cube, made, assets))
+        return false;
 
     assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone, pendulumMaterial, swing,
                                  walkerMaterial, pillarMaterial});
@@ -721,15 +782,24 @@ void ConfigureManager(Object& manager)
 std::vector<GameObjectEntry> SampleFirstLevelObjects()
 {
     // The player patrols, watching the ground; the crate's probe looks down at
-    // it and tells when it sleeps; the goal counts what lands in it; the camera's object loads the bundle shipped beside the game.
-    return {{"Main", -1, {{"BundleLoader", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
+    // it and tells when it sleeps; the goal counts what lands in it; the
+    // camera's object loads the bundle shipped beside the game; the spinner's
+    // script drives its Animator.
+    std::vector<GameObjectEntry> entries = {{"Main", -1, {{"BundleLoader", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
             {"Crate", -1, {{"GroundProbe", {}}}}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
             {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1},
             {"Lamp", -1}, {"Sparks", -1},
             {"Terrain", -1, {{"Terrain", {}}}}, {"TreePrefab", -1},
             {"UI", -1, {{"UIPanel", {}}}},
-            {"Pole", -1}, {"Banner", -1}, {"Spinner", -1}};
+            {"Pole", -1}, {"Banner", -1}, {"Spinner", -1, {{"Spinner", {}}}}, {"Walker", -1}};
+    // The walker's bones as the rig's rows nest them, then a cube on each.
+    const std::vector<AnimatorContent::HumanoidBoneRow>& rows = AnimatorContent::HumanoidRigRows();
+    for (const AnimatorContent::HumanoidBoneRow& row : rows)
+        entries.push_back({row.name, row.parent < 0 ? int(kWalker) : int(kWalkerBones) + row.parent});
+    for (size_t i = 0; i < rows.size(); ++i)
+        entries.push_back({std::string(rows[i].name) + " Cube", int(kWalkerBones + i)});
+    return entries;
 }
 
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit, Shader* diffuse)

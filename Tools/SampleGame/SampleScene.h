@@ -3,7 +3,8 @@
 // camera with its GUI layer, the shadowed directional light, the textured
 // lit cube on its ground, the sprite and the line of GUI text, the level's
 // ambient light, the starting quality level's shadows, the object whose
-// script builds the UI canvas, and the spinner its Animator plays
+// script builds the UI canvas, the spinner its Animator plays and its
+// script drives, and the humanoid walker
 // (SampleSceneLayout.h says where and how).
 
 #include "Tools/DataFolderWriter/GameDataFolder.h"

@@ -206,18 +206,21 @@ const Rgb kBannerColor = {0.60f, 0.16f, 0.22f};
 // "Spinner": a small cube floating beside "Player", clear of every pixel the
 // frame tests check, played by an Animator. Its controller starts in "Idle",
 // whose looping clip "Bob" moves it up and down about its centre; at Idle's
-// exit time (its end), once the float "Speed" (default 1) exceeds 0.5, it
+// exit time (its end), once the float "Speed" (default 0) exceeds 0.5, it
 // cross-fades over a quarter of Idle's length into "Spin", whose looping clip
 // "Spin" turns it about y once per period at its centre's height. Both clips
 // have kSpinnerKeyCount keys over their period, the last at its end, and are
-// linear between them.
+// linear between them. Its script (Assets/Scripts/Spinner.cs) raises "Speed"
+// from 0 to 1 over its first kSpinnerRampTime seconds of play, so the spin
+// starts at Idle's first end, and logs each state it finds the layer in.
 const Vec3 kSpinnerCentre = {-1.25f, 0.9f, -0.3f};
 const float kSpinnerSize = 0.35f;
 const Rgb kSpinnerColor = {0.70f, 0.50f, 0.90f};
 const float kSpinnerBob = 0.15f;        // metres above and below the centre
 const float kSpinnerPeriod = 1.0f;      // seconds, of both clips
 const int kSpinnerKeyCount = 16;
-const float kSpinnerSpeed = 1.0f;       // the default of "Speed"
+const float kSpinnerSpeed = 0.0f;       // the default of "Speed"
+const float kSpinnerRampTime = 0.8f;    // seconds; the script's "rampSeconds"
 const float kSpinnerThreshold = 0.5f;   // "Speed" must exceed it
 const float kSpinnerExitTime = 1.0f;    // of Idle, normalised
 const float kSpinnerFade = 0.25f;       // of Idle, normalised
@@ -234,6 +237,21 @@ inline SpinnerKey SpinnerKeyAt(int i)
     const double phase = double(i) / (kSpinnerKeyCount - 1);
     return {float(kSpinnerPeriod * phase), float(kSpinnerBob * std::sin(2.0 * pi * phase)), float(2.0 * pi * phase)};
 }
+
+// "Walker": a humanoid rig (Tools/AnimatorContent/HumanoidMaker.h: one
+// transform per human bone, no fingers) standing on the ground at the front
+// left, turned by kWalkerYaw degrees about y to face +x; each bone carries a
+// small cube of kWalkerCubeSize. Its Animator, with the rig's humanoid
+// avatar, plays a looping walk clip in place (no root motion) with foot IK.
+// It stays clear of every pixel the frame tests check: left of the sight
+// lines to the checked ground and terrain points and the sprite, and its
+// shadow, cast towards +x and +z, falls short of the checked ground.
+const Vec3 kWalkerPosition = {-3.2f, 0.0f, -1.0f};
+const float kWalkerYaw = 90.0f;
+const float kWalkerCubeSize = 0.08f;
+const Rgb kWalkerColor = {0.92f, 0.80f, 0.30f};
+const float kWalkerClipLength = 1.2f; // seconds, one stride of each foot
+const float kWalkerClipSpeed = 1.0f;  // metres per second the clip walks
 
 // The starting quality level's shadows: one cascade over this distance.
 const float kShadowDistance = 20.0f;

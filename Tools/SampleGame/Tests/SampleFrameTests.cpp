@@ -661,6 +661,47 @@ TEST_F(SampleFrame, TheSpinnerBobsThenSpinsAsItsControllerSays)
     }
 }
 
+// The walker, played from the stored avatar and walk clip, walks in place
+// on the ground: its root stays where the level puts it while its state's
+// time runs, the left foot swings along its heading (+x) from frame to
+// frame, and foot IK holds it a few centimetres above the ground (the walk's
+// goal height) within half a metre of where the walker stands.
+TEST_F(SampleFrame, TheWalkerWalksInPlaceWithItsFeetOnTheGround)
+{
+    const double captureStep = 1.0 / 50;
+    double footX[2] = {};
+    const int frames[2] = {5, 30};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(frames[i]);
+        ASSERT_EQ(0, Run({"-report-body", "LeftFoot"}, nullptr, frames[i])) << ReadFile("log.txt");
+        const std::string report = ReadFile("log.txt");
+        const size_t at = report.find("LeftFoot at (");
+        ASSERT_NE(std::string::npos, at) << report;
+        double foot[3] = {};
+        ASSERT_EQ(3, std::sscanf(report.c_str() + at, "LeftFoot at (%lf, %lf, %lf)", &foot[0], &foot[1], &foot[2]));
+        EXPECT_GT(foot[1], 0.05);
+        EXPECT_LT(foot[1], 0.15);
+        EXPECT_LT(std::hypot(foot[0] - kWalkerPosition.x, foot[2] - kWalkerPosition.z), 0.5);
+        footX[i] = foot[0];
+    }
+    EXPECT_GT(std::fabs(footX[1] - footX[0]), 0.05) << "the left foot swings";
+
+    ASSERT_EQ(0, Run({"-report-body", "Walker"}, nullptr, frames[1])) << ReadFile("log.txt");
+    const std::string report = ReadFile("log.txt");
+    const size_t at = report.find("Walker posed (");
+    ASSERT_NE(std::string::npos, at) << report;
+    double root[3] = {}, time = -1;
+    unsigned state = 99;
+    ASSERT_EQ(5, std::sscanf(report.c_str() + at, "Walker posed (%lf, %lf, %lf) (%*f, %*f, %*f, %*f) in state %u at %lf",
+                             &root[0], &root[1], &root[2], &state, &time)) << report;
+    EXPECT_NEAR(kWalkerPosition.x, root[0], 1e-5);
+    EXPECT_NEAR(kWalkerPosition.y, root[1], 1e-5);
+    EXPECT_NEAR(kWalkerPosition.z, root[2], 1e-5);
+    EXPECT_EQ(0u, state);
+    EXPECT_NEAR(frames[1] * captureStep / kWalkerClipLength, time, captureStep / kWalkerClipLength + 1e-6);
+}
+
 // What `make run` asks: the headless frame whenever the player could not
 // open a window, a display that cannot be opened included; nothing (exit
 // status 3) when it could.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the player on the sample game in batch mode for a few seconds, quits it
 # through its quit path and checks the log: the game loaded, the walker
-# reached both of its points in turn, and nothing but the goal's, the
+# reached both of its points in turn, the spinner's script saw its Animator
+# go from "Idle" to "Spin", and nothing but the goal's, the
 # pendulum's and the crate probe's lines were logged with a source location
 # (every error, warning and assert carries one).
 set -u
@@ -12,10 +13,12 @@ rm -f "$log"
 pid=$!
 sleep 4
 # A loaded machine may need longer for the bundle the first level loads and
-# for the pendulum's first second of play and the walker's two walks.
+# for the pendulum's first second of play, the walker's two walks and the
+# spinner's first second and a quarter in "Idle".
 tries=0
 while [ "$tries" -lt 40 ] && ! { grep -q "Bundle loaded: " "$log" && grep -q "Pendulum swing 1" "$log" &&
-        grep -q "Crate asleep" "$log" && grep -q "NavWalker arrived 2 " "$log"; } 2>/dev/null; do
+        grep -q "Crate asleep" "$log" && grep -q "NavWalker arrived 2 " "$log" &&
+        grep -q "Spinner state Spin" "$log"; } 2>/dev/null; do
     sleep 0.5
     tries=$((tries + 1))
 done
@@ -65,6 +68,18 @@ if ! grep "NavWalker arrived " "$log" | head -n 2 | awk '
         END { exit !(ok && NR == 2) }'; then
     echo "the walker's arrivals are not logged in order at its points:"
     grep "NavWalker" "$log"
+    exit 1
+fi
+# The spinner's script raises "Speed" past 0.5 well within Idle's first
+# pass: it finds the layer in "Idle", then, once Idle's end and the quarter
+# of a pass the cross-fade takes are behind it, in "Spin" (named by the
+# state hashes it compares).
+if ! grep "Spinner state " "$log" | head -n 2 | awk '
+        NR == 1 { ok = $3 == "Idle" }
+        NR == 2 { ok = ok && $3 == "Spin" && $7 + 0 > 1.0 && $10 + 0 > 0.5 }
+        END { exit !(ok && NR == 2) }'; then
+    echo "the spinner's script did not log Idle then Spin:"
+    grep "Spinner" "$log"
     exit 1
 fi
 if grep "(Filename: " "$log" | grep -v "(Filename: Assets/Scripts/GoalTrigger.cs " |
