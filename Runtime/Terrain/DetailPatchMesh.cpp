@@ -112,14 +112,25 @@ public:
             m_Width = m_Height = 0;
             return;
         }
-        m_Heights.resize(size_t(m_Width) * size_t(m_Height));
-        m_Normals.resize(m_Heights.size());
+        // Heights with one more sample on every side, so that each table
+        // normal takes its eight neighbours from the table.
+        const size_t ringWidth = size_t(m_Width) + 2;
+        m_Heights.resize(ringWidth * (size_t(m_Height) + 2));
+        for (int k = -1; k <= m_Height; ++k)
+            for (int i = -1; i <= m_Width; ++i)
+                // The heightmap clamps samples past its border: so does the table.
+                m_Heights[size_t(k + 1) * ringWidth + size_t(i + 1)] = map.GetHeight(m_X0 + i, m_Z0 + k);
+        m_Normals.resize(size_t(m_Width) * size_t(m_Height));
+        const Vector3f& scale = map.GetScale();
         for (int k = 0; k < m_Height; ++k)
             for (int i = 0; i < m_Width; ++i)
             {
-                // The heightmap clamps samples past its border: so does the table.
-                m_Heights[size_t(k) * size_t(m_Width) + size_t(i)] = map.GetHeight(m_X0 + i, m_Z0 + k);
-                m_Normals[size_t(k) * size_t(m_Width) + size_t(i)] = map.CalculateNormalSobel(m_X0 + i, m_Z0 + k);
+                // Heightmap::CalculateNormalSobel, term for term.
+                const float* centre = m_Heights.data() + size_t(k + 1) * ringWidth + size_t(i + 1);
+                auto H = [centre, ringWidth](int dx, int dz) { return centre[ptrdiff_t(dz) * ptrdiff_t(ringWidth) + dx]; };
+                const float gx = ((H(1, -1) + 2.0f * H(1, 0) + H(1, 1)) - (H(-1, -1) + 2.0f * H(-1, 0) + H(-1, 1))) / scale.x;
+                const float gz = ((H(-1, 1) + 2.0f * H(0, 1) + H(1, 1)) - (H(-1, -1) + 2.0f * H(0, -1) + H(1, -1))) / scale.z;
+                m_Normals[size_t(k) * size_t(m_Width) + size_t(i)] = Normalize(Vector3f(-gx, 8.0f, -gz));
             }
     }
 
@@ -134,9 +145,10 @@ public:
             return;
         }
         float tx, tz;
-        const size_t at = Locate(u, v, tx, tz);
-        height = HeightAt(at, tx, tz);
-        normal = NormalAt(at, tx, tz);
+        int i, k;
+        Locate(u, v, tx, tz, i, k);
+        height = HeightAt(size_t(k + 1) * size_t(m_Width + 2) + size_t(i + 1), tx, tz);
+        normal = NormalAt(size_t(k) * size_t(m_Width) + size_t(i), tx, tz);
     }
 
 private:
@@ -146,8 +158,8 @@ private:
     {
         const float h00 = m_Heights[at];
         const float h10 = m_Heights[at + 1];
-        const float h01 = m_Heights[at + size_t(m_Width)];
-        const float h11 = m_Heights[at + size_t(m_Width) + 1];
+        const float h01 = m_Heights[at + size_t(m_Width) + 2];
+        const float h11 = m_Heights[at + size_t(m_Width) + 3];
         if (tz < tx)
             return h00 + tx * (h10 - h00) + tz * (h11 - h10);
         return h00 + tz * (h01 - h00) + tx * (h11 - h01);
@@ -162,9 +174,9 @@ private:
     }
 
     // The heightmap cell under (u, v), as the heightmap finds it: the table
-    // index of its first corner (kept inside the table whatever the rounding)
-    // and the position inside it.
-    size_t Locate(float u, float v, float& tx, float& tz) const
+    // column and row of its first corner (kept inside the table whatever the
+    // rounding) and the position inside it.
+    void Locate(float u, float v, float& tx, float& tz, int& i, int& k) const
     {
         const float fx = m_SpanX * u;
         const float fz = m_SpanZ * v;
@@ -172,16 +184,15 @@ private:
         const int z0 = int(fz);
         tx = fx - float(x0);
         tz = fz - float(z0);
-        const int i = std::clamp(x0 - m_X0, 0, m_Width - 2);
-        const int k = std::clamp(z0 - m_Z0, 0, m_Height - 2);
-        return size_t(k) * size_t(m_Width) + size_t(i);
+        i = std::clamp(x0 - m_X0, 0, m_Width - 2);
+        k = std::clamp(z0 - m_Z0, 0, m_Height - 2);
     }
 
     const Heightmap& m_Map;
     int m_X0 = 0, m_Z0 = 0, m_Width = 0, m_Height = 0;
     float m_SpanX = 0.0f, m_SpanZ = 0.0f; // the heightmap's sample counts less one
-    std::vector<float> m_Heights;
-    std::vector<Vector3f> m_Normals;
+    std::vector<float> m_Heights;    // (m_Width + 2) x (m_Height + 2), from (m_X0 - 1, m_Z0 - 1)
+    std::vector<Vector3f> m_Normals; // m_Width x m_Height, from (m_X0, m_Z0)
 };
 
 // The transform of a turn about the vertical (quaternion (0, sine, 0, cosine)
