@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <emmintrin.h>
 
 namespace
 {
@@ -130,18 +133,21 @@ public:
                 auto H = [centre, ringWidth](int dx, int dz) { return centre[ptrdiff_t(dz) * ptrdiff_t(ringWidth) + dx]; };
                 const float gx = ((H(1, -1) + 2.0f * H(1, 0) + H(1, 1)) - (H(-1, -1) + 2.0f * H(-1, 0) + H(-1, 1))) / scale.x;
                 const float gz = ((H(-1, 1) + 2.0f * H(0, 1) + H(1, 1)) - (H(-1, -1) + 2.0f * H(0, -1) + H(1, -1))) / scale.z;
-                m_Normals[size_t(k) * size_t(m_Width) + size_t(i)] = Normalize(Vector3f(-gx, 8.0f, -gz));
+                const Vector3f n = Normalize(Vector3f(-gx, 8.0f, -gz));
+                m_Normals[size_t(k) * size_t(m_Width) + size_t(i)] = Vector4f(n.x, n.y, n.z, 0.0f);
             }
     }
 
     // Heightmap::GetInterpolatedHeight and GetInterpolatedNormal (the same
-    // steps) at one point, over the table; the cell found once for both.
-    void InterpolatedHeightAndNormal(float u, float v, float& height, Vector3f& normal) const
+    // steps) at one point, over the table; the cell found once for both. The
+    // normal comes in x, y and z of a register.
+    void InterpolatedHeightAndNormal(float u, float v, float& height, __m128& normal) const
     {
         if (m_Width == 0)
         {
             height = m_Map.GetInterpolatedHeight(u, v);
-            normal = m_Map.GetInterpolatedNormal(u, v);
+            const Vector3f n = m_Map.GetInterpolatedNormal(u, v);
+            normal = _mm_setr_ps(n.x, n.y, n.z, 0.0f);
             return;
         }
         float tx, tz;
@@ -165,12 +171,21 @@ private:
         return h00 + tz * (h01 - h00) + tx * (h11 - h01);
     }
 
-    Vector3f NormalAt(size_t at, float tx, float tz) const
+    // The heightmap's blend and normalisation, each lane as its component
+    // (the length's squares summed x, y, z in that order).
+    __m128 NormalAt(size_t at, float tx, float tz) const
     {
-        const Vector3f* n = m_Normals.data() + at;
-        const Vector3f a = n[0] * (1.0f - tx) + n[1] * tx;
-        const Vector3f b = n[m_Width] * (1.0f - tx) + n[m_Width + 1] * tx;
-        return Normalize(a * (1.0f - tz) + b * tz);
+        const float* n = &m_Normals[at].x;
+        const float* next = &m_Normals[at + size_t(m_Width)].x;
+        const __m128 sx = _mm_set1_ps(1.0f - tx), wx = _mm_set1_ps(tx);
+        const __m128 a = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(n), sx), _mm_mul_ps(_mm_loadu_ps(n + 4), wx));
+        const __m128 b = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(next), sx), _mm_mul_ps(_mm_loadu_ps(next + 4), wx));
+        const __m128 blend = _mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(1.0f - tz)), _mm_mul_ps(b, _mm_set1_ps(tz)));
+        const __m128 squares = _mm_mul_ps(blend, blend);
+        const __m128 sum = _mm_add_ss(_mm_add_ss(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1))),
+                                      _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 2, 2, 2)));
+        const __m128 length = _mm_sqrt_ss(sum);
+        return _mm_div_ps(blend, _mm_shuffle_ps(length, length, _MM_SHUFFLE(0, 0, 0, 0)));
     }
 
     // The heightmap cell under (u, v), as the heightmap finds it: the table
@@ -192,34 +207,178 @@ private:
     int m_X0 = 0, m_Z0 = 0, m_Width = 0, m_Height = 0;
     float m_SpanX = 0.0f, m_SpanZ = 0.0f; // the heightmap's sample counts less one
     std::vector<float> m_Heights;    // (m_Width + 2) x (m_Height + 2), from (m_X0 - 1, m_Z0 - 1)
-    std::vector<Vector3f> m_Normals; // m_Width x m_Height, from (m_X0, m_Z0)
+    std::vector<Vector4f> m_Normals; // m_Width x m_Height, from (m_X0, m_Z0); w is 0
 };
+
+// A prototype's vertices as the instance loop reads them: what every copy
+// shares, in locals (the vertex bytes written could alias the prototype's
+// own arrays), laid out for register arithmetic.
+struct PrototypeCopy
+{
+    // Position terms: (x, y, x, 0) and (z, 0, z, 0), so that one multiply-add
+    // of each by a row of the instance transform gives the moved vertex.
+    std::vector<Vector4f> across, along;
+    std::vector<Vector4f> uvs; // (u, v, 0, 0), atlas space
+    // The vertex colours in the byte order written, padded with zeros to a
+    // whole number of groups of four.
+    std::vector<uint32_t> colors;
+    std::vector<Vector3f> normals; // quads have none of their own: they face up
+    std::vector<uint16_t> triangles;
+    int P = 0, Q = 0;
+
+    PrototypeCopy(const DetailPrototype& prototype, bool swizzle)
+        : P(int(prototype.vertices.size())), Q(int(prototype.triangles.size()))
+    {
+        across.resize(size_t(P));
+        along.resize(size_t(P));
+        uvs.resize(size_t(P));
+        colors.assign(size_t((P + 3) & ~3), 0u);
+        normals.assign(size_t(P), Vector3f(0, 1, 0));
+        for (int i = 0; i < P; ++i)
+        {
+            const Vector3f& v = prototype.vertices[size_t(i)];
+            across[size_t(i)] = Vector4f(v.x, v.y, v.x, 0.0f);
+            along[size_t(i)] = Vector4f(v.z, 0.0f, v.z, 0.0f);
+            const Vector2f uv = i < int(prototype.uvs.size()) ? prototype.uvs[size_t(i)] : Vector2f(0, 0);
+            uvs[size_t(i)] = Vector4f(uv.x, uv.y, 0.0f, 0.0f);
+            const ColorRGBA32 c = i < int(prototype.colors.size()) ? prototype.colors[size_t(i)] : ColorRGBA32(255, 255, 255, 255);
+            colors[size_t(i)] = swizzle ? (uint32_t(c.b) | uint32_t(c.g) << 8 | uint32_t(c.r) << 16 | uint32_t(c.a) << 24)
+                                        : (uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24);
+            if (i < int(prototype.normals.size()))
+                normals[size_t(i)] = prototype.normals[size_t(i)];
+        }
+        triangles.assign(prototype.triangles.begin(), prototype.triangles.end());
+    }
+};
+
+// An instance's weight between dry (0) and healthy (1) as the four bytes of
+// its colour, each plus one, in 16-bit lanes (twice), for the byte products
+// of the vertex colours: clamp(healthy t + dry (1 - t), 0, 1) * 255 + 0.5,
+// truncated; lanes in the byte order written.
+__m128i InstanceColorFactors(__m128 healthy, __m128 dry, float t)
+{
+    const __m128 blend = _mm_add_ps(_mm_mul_ps(healthy, _mm_set1_ps(t)), _mm_mul_ps(dry, _mm_set1_ps(1.0f - t)));
+    // std::clamp's comparisons, operands in its order.
+    const __m128 clamped = _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), blend));
+    const __m128 scaled = _mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    // What no lane can reach but NaN converts to the integer indefinite:
+    // truncated to the low byte it reads as 0, as a scalar conversion gives.
+    const __m128i bytes = _mm_and_si128(_mm_cvttps_epi32(scaled), _mm_set1_epi32(0xFF));
+    const __m128i factors = _mm_add_epi32(bytes, _mm_set1_epi32(1));
+    return _mm_packs_epi32(factors, factors);
+}
+
+// Four vertex colours of a prototype times the instance's factors, byte by
+// byte (p (q + 1)) >> 8: the products stay below 2^16.
+void TintColors(const uint32_t* prototype, __m128i factors, uint32_t* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prototype));
+    const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(four, zero), factors), 8);
+    const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(four, zero), factors), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+}
 
 // The transform of a turn about the vertical (quaternion (0, sine, 0, cosine)
 // of the half angle), a scale and a translation: the terms of the full
 // rotation-scale-translation matrix that are not zero, in its own order of
-// operations.
+// operations, as two rows of lanes x, y, z. Applied to a PrototypeCopy
+// vertex: x = m00 vx + m02 vz + tx, y = sy vy + (-0) + ty (adding -0 keeps
+// every value), z = m20 vx + m22 vz + tz.
 struct YawScaleTranslation
 {
-    float m00, m02, m20, m22, sy;
-    Vector3f t;
+    __m128 first, second, translation;
 
-    YawScaleTranslation(const Vector3f& position, float sine, float cosine, const Vector3f& scale) : t(position)
+    YawScaleTranslation(__m128 position, float sine, float cosine, float width, float height) : translation(position)
     {
         const float y2 = sine * 2.0f;
         const float yy = sine * y2, wy = cosine * y2;
-        m00 = (1.0f - yy) * scale.x;
-        m02 = wy * scale.z;
-        m20 = (0.0f - wy) * scale.x;
-        m22 = (1.0f - yy) * scale.z;
-        sy = scale.y;
+        first = _mm_setr_ps((1.0f - yy) * width, height, (0.0f - wy) * width, 0.0f);
+        second = _mm_setr_ps(wy * width, -0.0f, (1.0f - yy) * width, 0.0f);
     }
-    Vector3f MultiplyPoint3(const Vector3f& v) const
+    __m128 MultiplyPoint3(const Vector4f& across, const Vector4f& along) const
     {
-        return Vector3f(m00 * v.x + m02 * v.z + t.x, sy * v.y + t.y, m20 * v.x + m22 * v.z + t.z);
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(first, _mm_loadu_ps(&across.x)), _mm_mul_ps(second, _mm_loadu_ps(&along.x))),
+                          translation);
     }
 };
 
+// One instance of a cell between the steps that place it.
+struct CellInstance
+{
+    __m128 root;   // terrain-local position in x, y, z
+    __m128 normal; // the terrain's, in x, y, z
+    float u, w;    // normalised terrain position
+    float angle, sine, cosine; // the turn about the vertical and its half angle's
+    float t;       // weight from dry (0) to healthy (1)
+};
+
+// A whole vertex of the detail meshes' channels, in the default layout's
+// order.
+struct DetailVertex
+{
+    Vector3f position, normal;
+    ColorRGBA32 color;
+    Vector2f uv0, uv1;
+    Vector4f tangent;
+};
+
+// The detail channels of a mesh. Where its stream holds them back to back
+// (tangent last and optional) a vertex is four or five 16-byte stores, each
+// overlapping the next, all inside the vertex; else channel by channel.
+class DetailVertexWriter
+{
+public:
+    DetailVertexWriter(Mesh& mesh, bool withTangent)
+        : m_Position(mesh, kShaderChannelVertex), m_Normal(mesh, kShaderChannelNormal), m_Color(mesh, kShaderChannelColor),
+          m_UV0(mesh, kShaderChannelTexCoord0), m_UV1(mesh, kShaderChannelTexCoord1),
+          m_Tangent(withTangent ? MeshChannelWriter(mesh, kShaderChannelTangent) : MeshChannelWriter()),
+          m_Size(withTangent ? sizeof(DetailVertex) : kSizeWithoutTangent)
+    {
+        uint8_t* const base = m_Position.base;
+        m_Packed = base != nullptr && m_Position.stride == m_Size && m_Normal.base == base + offsetof(DetailVertex, normal) &&
+                   m_Color.base == base + offsetof(DetailVertex, color) && m_UV0.base == base + offsetof(DetailVertex, uv0) &&
+                   m_UV1.base == base + offsetof(DetailVertex, uv1) &&
+                   (!withTangent || m_Tangent.base == base + offsetof(DetailVertex, tangent));
+    }
+    // position and normal in x, y, z; uvs: texcoord0 in x, y and texcoord1
+    // in z, w.
+    void Put(size_t vertex, __m128 position, __m128 normal, uint32_t color, __m128 uvs, const __m128* tangent) const
+    {
+        if (m_Packed)
+        {
+            uint8_t* const at = m_Position.base + vertex * m_Size;
+            _mm_storeu_ps(reinterpret_cast<float*>(at + offsetof(DetailVertex, position)), position);
+            _mm_storeu_ps(reinterpret_cast<float*>(at + offsetof(DetailVertex, normal)), normal);
+            std::memcpy(at + offsetof(DetailVertex, color), &color, sizeof(uint32_t));
+            _mm_storeu_ps(reinterpret_cast<float*>(at + offsetof(DetailVertex, uv0)), uvs);
+            if (tangent != nullptr && m_Size == sizeof(DetailVertex))
+                _mm_storeu_ps(reinterpret_cast<float*>(at + offsetof(DetailVertex, tangent)), *tangent);
+            return;
+        }
+        alignas(16) float p[4], n[4], uv[4], t[4];
+        _mm_store_ps(p, position);
+        _mm_store_ps(n, normal);
+        _mm_store_ps(uv, uvs);
+        m_Position.Put(vertex, Vector3f(p[0], p[1], p[2]));
+        m_Normal.Put(vertex, Vector3f(n[0], n[1], n[2]));
+        m_Color.Put(vertex, color);
+        m_UV0.Put(vertex, Vector2f(uv[0], uv[1]));
+        m_UV1.Put(vertex, Vector2f(uv[2], uv[3]));
+        if (m_Tangent.base != nullptr && tangent != nullptr)
+        {
+            _mm_store_ps(t, *tangent);
+            m_Tangent.Put(vertex, Vector4f(t[0], t[1], t[2], t[3]));
+        }
+    }
+
+private:
+    static constexpr size_t kSizeWithoutTangent = offsetof(DetailVertex, tangent);
+
+    MeshChannelWriter m_Position, m_Normal, m_Color, m_UV0, m_UV1, m_Tangent;
+    size_t m_Size;
+    bool m_Packed = false;
+};
 } // namespace
 
 void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terrainSize, int, DetailRenderMode mode,
@@ -245,8 +404,8 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
     uint16_t* const indexOut = indices.data();
     int V = 0, I = 0;
     float maxHeight = 0.0f, maxHalfWidth = 0.0f;
-    // The box in locals, not a MinMaxAABB in memory that every vertex store might alias.
-    Vector3f boxMin = Vector3f::infinityVec, boxMax = -Vector3f::infinityVec;
+    // The box in registers, not a MinMaxAABB in memory that every vertex store might alias.
+    __m128 boxMin = _mm_set1_ps(Vector3f::infinity), boxMax = _mm_set1_ps(-Vector3f::infinity);
     const int S = Samples(), N = m_PatchCount;
     const float cellSize = 1.0f / float(N * S);
     const float patchU = float(x) / float(N), patchW = float(y) / float(N);
@@ -255,6 +414,8 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
     const PatchSamples samples(m_Owner->GetHeightmap(), patchU, float(x + 1) / float(N), patchW, float(y + 1) / float(N));
     // A local generator: the vertex bytes written below could alias a member.
     Rand random = m_Random;
+    std::vector<uint32_t> tinted;
+    std::vector<CellInstance> cell(256); // a count is at most 255
     for (size_t l = 0; l < patch.layerIndices.size(); ++l)
     {
         if (!IsUsableLayer(patch.layerIndices[l]) || !HasCounts(patch, l))
@@ -262,30 +423,16 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
         const DetailPrototype& prototype = m_DetailPrototypes[patch.layerIndices[l]];
         if (prototype.renderMode != mode || prototype.vertices.empty())
             continue;
-        const int P = int(prototype.vertices.size());
-        const int Q = int(prototype.triangles.size());
         if (!HasCorners(prototype, mode))
             continue;
-        // What every copy of the prototype shares, in locals for the same reason.
-        std::vector<Vector3f> ownVertices(prototype.vertices);
-        std::vector<Vector2f> ownUVs(size_t(P), Vector2f(0, 0));
-        std::vector<ColorRGBA32> ownColors(size_t(P), ColorRGBA32(255, 255, 255, 255));
-        std::vector<Vector3f> ownNormals(size_t(P), Vector3f(0, 1, 0)); // quads have none of their own: they face up
-        std::vector<uint16_t> ownTriangles(static_cast<size_t>(Q));
-        for (int i = 0; i < P; ++i)
-        {
-            if (i < int(prototype.uvs.size()))
-                ownUVs[size_t(i)] = prototype.uvs[size_t(i)];
-            if (i < int(prototype.colors.size()))
-                ownColors[size_t(i)] = prototype.colors[size_t(i)];
-            if (i < int(prototype.normals.size()))
-                ownNormals[size_t(i)] = prototype.normals[size_t(i)];
-        }
-        for (int q = 0; q < Q; ++q)
-            ownTriangles[size_t(q)] = uint16_t(prototype.triangles[size_t(q)]);
+        const PrototypeCopy own(prototype, swizzle);
+        const int P = own.P, Q = own.Q;
+        tinted.resize(own.colors.size());
         const float noiseSpread = prototype.noiseSpread;
         const ColorRGBAf hc = prototype.healthyColor;
         const ColorRGBAf dc = prototype.dryColor;
+        const __m128 healthy = swizzle ? _mm_setr_ps(hc.b, hc.g, hc.r, hc.a) : _mm_setr_ps(hc.r, hc.g, hc.b, hc.a);
+        const __m128 dry = swizzle ? _mm_setr_ps(dc.b, dc.g, dc.r, dc.a) : _mm_setr_ps(dc.r, dc.g, dc.b, dc.a);
         const float minWidth = prototype.minWidth, widthRange = prototype.maxWidth - prototype.minWidth;
         const float minHeight = prototype.minHeight, heightRange = prototype.maxHeight - prototype.minHeight;
         const uint8_t* counts = patch.numberOfObjects.data() + l * cells;
@@ -300,66 +447,89 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
                 const int n = Instances(std::min(b, v), density, Dither(cx, cy));
                 const float cellU = float(cx) / float(N * S) + patchU;
                 const float cellW = float(cy) / float(N * S) + patchW;
-                for (int k = 0; k < n; ++k)
+                // Never past what was counted: counting and placing round differently near the cap.
+                int placed = 0;
+                while (placed < n && V + (placed + 1) * P <= vertexCount && I + (placed + 1) * Q <= indexCount)
+                    ++placed;
+                if (size_t(placed) > cell.size())
+                    cell.resize(size_t(placed)); // a density above 1
+                // The cell's instances in steps, each a loop of independent
+                // iterations: the draws (in their order), then the ground
+                // under each root, the noise, the turn, and the vertices.
+                for (int k = 0; k < placed; ++k)
                 {
-                    // Never past what was counted: counting and placing round differently near the cap.
-                    if (V + P > vertexCount || I + Q > indexCount)
-                        break;
-                    const float u = random.GetFloat() * cellSize + cellU;
-                    const float w = random.GetFloat() * cellSize + cellW;
+                    CellInstance& c = cell[size_t(k)];
+                    c.u = random.GetFloat() * cellSize + cellU;
+                    c.w = random.GetFloat() * cellSize + cellW;
+                    if (!billboard)
+                        c.angle = random.GetFloat() * 2.0f * 3.14159265f;
+                }
+                for (int k = 0; k < placed; ++k)
+                {
+                    CellInstance& c = cell[size_t(k)];
                     float rootHeight;
-                    Vector3f terrainNormal;
-                    samples.InterpolatedHeightAndNormal(u, w, rootHeight, terrainNormal);
-                    const Vector3f root(terrainSize.x * u, rootHeight, terrainSize.z * w);
-                    const float t = (PerlinNoise::Noise(root.x * noiseSpread, root.z * noiseSpread) + 0.69f) / 1.483f;
-                    auto byte = [t](float healthy, float dry) {
-                        return uint32_t(std::clamp(healthy * t + dry * (1.0f - t), 0.0f, 1.0f) * 255.0f + 0.5f);
-                    };
-                    // One more than each instance byte, for the byte products below.
-                    const uint32_t tr = byte(hc.r, dc.r) + 1, tg = byte(hc.g, dc.g) + 1, tb = byte(hc.b, dc.b) + 1,
-                                   ta = byte(hc.a, dc.a) + 1;
+                    samples.InterpolatedHeightAndNormal(c.u, c.w, rootHeight, c.normal);
+                    c.root = _mm_setr_ps(terrainSize.x * c.u, rootHeight, terrainSize.z * c.w, 0.0f);
+                }
+                for (int k = 0; k < placed; ++k)
+                {
+                    CellInstance& c = cell[size_t(k)];
+                    alignas(16) float root[4];
+                    _mm_store_ps(root, c.root);
+                    c.t = (PerlinNoise::Noise(root[0] * noiseSpread, root[2] * noiseSpread) + 0.69f) / 1.483f;
+                }
+                if (!billboard)
+                    for (int k = 0; k < placed; ++k)
+                    {
+                        CellInstance& c = cell[size_t(k)];
+                        c.sine = std::sin(c.angle * 0.5f);
+                        c.cosine = std::cos(c.angle * 0.5f);
+                    }
+                for (int k = 0; k < placed; ++k)
+                {
+                    const CellInstance& c = cell[size_t(k)];
+                    const float t = c.t;
+                    const __m128i factors = InstanceColorFactors(healthy, dry, t);
+                    for (int i = 0; i < P; i += 4)
+                        TintColors(own.colors.data() + i, factors, tinted.data() + i);
                     const float width = minWidth + widthRange * t;
                     const float height = minHeight + heightRange * t;
-                    Quaternionf rotation(0, 0, 0, 1);
-                    if (!billboard)
-                    {
-                        const float angle = random.GetFloat() * 2.0f * 3.14159265f;
-                        rotation = Quaternionf(0, std::sin(angle * 0.5f), 0, std::cos(angle * 0.5f));
-                    }
-                    const YawScaleTranslation transform(root, rotation.y, rotation.w, Vector3f(width, height, width));
-                    const float halfWidth = width * 0.5f;
-                    const Vector2f corners[4] = {Vector2f(-halfWidth, 0), Vector2f(-halfWidth, height),
-                                                 Vector2f(halfWidth, height), Vector2f(halfWidth, 0)};
-                    const Vector2f uv1(u, w);
-                    for (int i = 0; i < P; ++i)
-                    {
-                        const ColorRGBA32 p = ownColors[size_t(i)];
-                        const uint32_t r = (p.r * tr) >> 8, g = (p.g * tg) >> 8, bl = (p.b * tb) >> 8, a = (p.a * ta) >> 8;
-                        const uint32_t color = swizzle ? (bl | (g << 8) | (r << 16) | (a << 24)) : (r | (g << 8) | (bl << 16) | (a << 24));
-                        Vector3f position, normal;
-                        Vector4f tangent(0, 0, 0, 0);
-                        if (billboard)
-                        {
-                            position = root;
-                            tangent = Vector4f(corners[i].x, corners[i].y, 0, 0);
-                            normal = terrainNormal;
-                        }
-                        else
-                        {
-                            position = transform.MultiplyPoint3(ownVertices[size_t(i)]);
-                            normal = grassMesh ? terrainNormal : RotateVectorByQuat(rotation, ownNormals[size_t(i)]);
-                        }
-                        boxMin = min(boxMin, position);
-                        boxMax = max(boxMax, position);
-                        out.Put(size_t(V + i), position, normal, color, ownUVs[size_t(i)], uv1, billboard ? &tangent : nullptr);
-                    }
+                    const __m128 uv1 = _mm_setr_ps(c.u, c.w, c.u, c.w);
                     if (billboard)
                     {
+                        // The corner offsets of the quad for the billboard shader.
+                        const float halfWidth = width * 0.5f;
+                        const __m128 corners[4] = {_mm_setr_ps(-halfWidth, 0, 0, 0), _mm_setr_ps(-halfWidth, height, 0, 0),
+                                                   _mm_setr_ps(halfWidth, height, 0, 0), _mm_setr_ps(halfWidth, 0, 0, 0)};
+                        boxMin = _mm_min_ps(boxMin, c.root);
+                        boxMax = _mm_max_ps(boxMax, c.root);
+                        for (int i = 0; i < P; ++i)
+                            out.Put(size_t(V + i), c.root, c.normal, tinted[size_t(i)],
+                                    _mm_movelh_ps(_mm_loadu_ps(&own.uvs[size_t(i)].x), uv1), &corners[i]);
                         maxHeight = std::max(maxHeight, height);
                         maxHalfWidth = std::max(maxHalfWidth, halfWidth);
                     }
+                    else
+                    {
+                        const Quaternionf rotation(0, c.sine, 0, c.cosine);
+                        const YawScaleTranslation transform(c.root, rotation.y, rotation.w, width, height);
+                        for (int i = 0; i < P; ++i)
+                        {
+                            const __m128 position = transform.MultiplyPoint3(own.across[size_t(i)], own.along[size_t(i)]);
+                            boxMin = _mm_min_ps(boxMin, position);
+                            boxMax = _mm_max_ps(boxMax, position);
+                            __m128 normal = c.normal;
+                            if (!grassMesh)
+                            {
+                                const Vector3f turned = RotateVectorByQuat(rotation, own.normals[size_t(i)]);
+                                normal = _mm_setr_ps(turned.x, turned.y, turned.z, 0.0f);
+                            }
+                            out.Put(size_t(V + i), position, normal, tinted[size_t(i)],
+                                    _mm_movelh_ps(_mm_loadu_ps(&own.uvs[size_t(i)].x), uv1), nullptr);
+                        }
+                    }
                     for (int q = 0; q < Q; ++q)
-                        indexOut[I + q] = uint16_t(ownTriangles[size_t(q)] + V);
+                        indexOut[I + q] = uint16_t(own.triangles[size_t(q)] + V);
                     V += P;
                     I += Q;
                 }
@@ -371,7 +541,11 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
         ResizeVerticesForWriting(mesh, uint32_t(V), channels);
     // Every vertex is in a triangle: the mesh's and its one sub-mesh's range
     // and bounds are all the vertices'.
-    const AABB vertexBounds = V > 0 ? MinMaxToAABB(MinMaxAABB(boxMin, boxMax)) : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    alignas(16) float lo[4], hi[4];
+    _mm_store_ps(lo, boxMin);
+    _mm_store_ps(hi, boxMax);
+    const AABB vertexBounds = V > 0 ? MinMaxToAABB(MinMaxAABB(Vector3f(lo[0], lo[1], lo[2]), Vector3f(hi[0], hi[1], hi[2])))
+                                    : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     mesh.SetBounds(vertexBounds);
     mesh.SetIndicesComplex(indices.data(), uint32_t(I), 0, kPrimitiveTriangles,
                            Mesh::k16BitIndices | Mesh::kDontSupportSubMeshVertexRanges);
