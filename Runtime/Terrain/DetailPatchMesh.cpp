@@ -157,8 +157,87 @@ public:
         normal = NormalAt(size_t(k) * size_t(m_Width) + size_t(i), tx, tz);
     }
 
+    // The same at four points (u[i], v[i]) at once, lane by lane the same
+    // operations: heights, and normals as (x, y, z, 0).
+    void InterpolatedHeightsAndNormals4(const float* u, const float* v, float* height, Vector4f* normal) const
+    {
+        if (m_Width == 0)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                __m128 n;
+                InterpolatedHeightAndNormal(u[i], v[i], height[i], n);
+                _mm_storeu_ps(&normal[i].x, n);
+            }
+            return;
+        }
+        const __m128 fx = _mm_mul_ps(_mm_set1_ps(m_SpanX), _mm_loadu_ps(u));
+        const __m128 fz = _mm_mul_ps(_mm_set1_ps(m_SpanZ), _mm_loadu_ps(v));
+        const __m128i x0 = _mm_cvttps_epi32(fx), z0 = _mm_cvttps_epi32(fz);
+        const __m128 tx = _mm_sub_ps(fx, _mm_cvtepi32_ps(x0));
+        const __m128 tz = _mm_sub_ps(fz, _mm_cvtepi32_ps(z0));
+        alignas(16) int column[4], row[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(column), ClampLanes(_mm_sub_epi32(x0, _mm_set1_epi32(m_X0)), m_Width - 2));
+        _mm_store_si128(reinterpret_cast<__m128i*>(row), ClampLanes(_mm_sub_epi32(z0, _mm_set1_epi32(m_Z0)), m_Height - 2));
+        // The four corners' heights and normals of each point's cell.
+        alignas(16) float h00[4], h10[4], h01[4], h11[4];
+        __m128 n00[4], n10[4], n01[4], n11[4];
+        const size_t ringWidth = size_t(m_Width) + 2;
+        for (int i = 0; i < 4; ++i)
+        {
+            const float* h = m_Heights.data() + size_t(row[i] + 1) * ringWidth + size_t(column[i] + 1);
+            h00[i] = h[0];
+            h10[i] = h[1];
+            h01[i] = h[ringWidth];
+            h11[i] = h[ringWidth + 1];
+            const float* n = &m_Normals[size_t(row[i]) * size_t(m_Width) + size_t(column[i])].x;
+            const float* next = n + 4 * size_t(m_Width);
+            n00[i] = _mm_loadu_ps(n);
+            n10[i] = _mm_loadu_ps(n + 4);
+            n01[i] = _mm_loadu_ps(next);
+            n11[i] = _mm_loadu_ps(next + 4);
+        }
+        {
+            const __m128 a00 = _mm_load_ps(h00), a10 = _mm_load_ps(h10), a01 = _mm_load_ps(h01), a11 = _mm_load_ps(h11);
+            const __m128 lower = _mm_add_ps(_mm_add_ps(a00, _mm_mul_ps(tx, _mm_sub_ps(a10, a00))), _mm_mul_ps(tz, _mm_sub_ps(a11, a10)));
+            const __m128 upper = _mm_add_ps(_mm_add_ps(a00, _mm_mul_ps(tz, _mm_sub_ps(a01, a00))), _mm_mul_ps(tx, _mm_sub_ps(a11, a01)));
+            const __m128 below = _mm_cmplt_ps(tz, tx);
+            _mm_storeu_ps(height, _mm_or_ps(_mm_and_ps(below, lower), _mm_andnot_ps(below, upper)));
+        }
+        // Corners as components across the points.
+        _MM_TRANSPOSE4_PS(n00[0], n00[1], n00[2], n00[3]);
+        _MM_TRANSPOSE4_PS(n10[0], n10[1], n10[2], n10[3]);
+        _MM_TRANSPOSE4_PS(n01[0], n01[1], n01[2], n01[3]);
+        _MM_TRANSPOSE4_PS(n11[0], n11[1], n11[2], n11[3]);
+        const __m128 sx = _mm_sub_ps(_mm_set1_ps(1.0f), tx), sz = _mm_sub_ps(_mm_set1_ps(1.0f), tz);
+        __m128 blend[4];
+        for (int c = 0; c < 3; ++c)
+        {
+            const __m128 a = _mm_add_ps(_mm_mul_ps(n00[c], sx), _mm_mul_ps(n10[c], tx));
+            const __m128 b = _mm_add_ps(_mm_mul_ps(n01[c], sx), _mm_mul_ps(n11[c], tx));
+            blend[c] = _mm_add_ps(_mm_mul_ps(a, sz), _mm_mul_ps(b, tz));
+        }
+        const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(blend[0], blend[0]), _mm_mul_ps(blend[1], blend[1])),
+                                                     _mm_mul_ps(blend[2], blend[2])));
+        for (int c = 0; c < 3; ++c)
+            blend[c] = _mm_div_ps(blend[c], length);
+        blend[3] = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(blend[0], blend[1], blend[2], blend[3]);
+        for (int i = 0; i < 4; ++i)
+            _mm_storeu_ps(&normal[i].x, blend[i]);
+    }
+
 private:
     static constexpr size_t kMaxSamples = 1u << 16;
+
+    // std::clamp(value, 0, hi) in each lane.
+    static __m128i ClampLanes(__m128i value, int hi)
+    {
+        value = _mm_and_si128(value, _mm_cmpgt_epi32(value, _mm_setzero_si128()));
+        const __m128i top = _mm_set1_epi32(hi);
+        const __m128i over = _mm_cmpgt_epi32(value, top);
+        return _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, value));
+    }
 
     float HeightAt(size_t at, float tx, float tz) const
     {
@@ -303,14 +382,30 @@ struct YawScaleTranslation
     }
 };
 
-// One instance of a cell between the steps that place it.
-struct CellInstance
+// A cell's instances between the steps that place them, one array per
+// quantity, in whole groups of four: the lanes past the cell's count hold
+// valid positions whose results are not used.
+struct CellBatch
 {
-    __m128 root;   // terrain-local position in x, y, z
-    __m128 normal; // the terrain's, in x, y, z
-    float u, w;    // normalised terrain position
-    float angle, sine, cosine; // the turn about the vertical and its half angle's
-    float t;       // weight from dry (0) to healthy (1)
+    std::vector<float> u, w;          // normalised terrain position
+    std::vector<float> angle, sine, cosine; // the turn about the vertical and its half angle's
+    std::vector<float> height, noiseX, noiseZ;
+    std::vector<float> t;             // weight from dry (0) to healthy (1)
+    std::vector<Vector4f> root, normal; // terrain-local position and the terrain's normal, (x, y, z, 0)
+
+    // Room for count instances; returns the count in whole groups.
+    size_t Fit(size_t count)
+    {
+        const size_t padded = (count + 3) & ~size_t(3);
+        if (u.size() < padded)
+        {
+            for (std::vector<float>* lane : {&u, &w, &angle, &sine, &cosine, &height, &noiseX, &noiseZ, &t})
+                lane->resize(padded);
+            root.resize(padded);
+            normal.resize(padded);
+        }
+        return padded;
+    }
 };
 
 // A whole vertex of the detail meshes' channels, in the default layout's
@@ -415,7 +510,7 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
     // A local generator: the vertex bytes written below could alias a member.
     Rand random = m_Random;
     std::vector<uint32_t> tinted;
-    std::vector<CellInstance> cell(256); // a count is at most 255
+    CellBatch cell;
     for (size_t l = 0; l < patch.layerIndices.size(); ++l)
     {
         if (!IsUsableLayer(patch.layerIndices[l]) || !HasCounts(patch, l))
@@ -451,74 +546,84 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
                 int placed = 0;
                 while (placed < n && V + (placed + 1) * P <= vertexCount && I + (placed + 1) * Q <= indexCount)
                     ++placed;
-                if (size_t(placed) > cell.size())
-                    cell.resize(size_t(placed)); // a density above 1
+                const size_t groups = cell.Fit(size_t(placed));
                 // The cell's instances in steps, each a loop of independent
                 // iterations: the draws (in their order), then the ground
                 // under each root, the noise, the turn, and the vertices.
                 for (int k = 0; k < placed; ++k)
                 {
-                    CellInstance& c = cell[size_t(k)];
-                    c.u = random.GetFloat() * cellSize + cellU;
-                    c.w = random.GetFloat() * cellSize + cellW;
+                    cell.u[size_t(k)] = random.GetFloat() * cellSize + cellU;
+                    cell.w[size_t(k)] = random.GetFloat() * cellSize + cellW;
                     if (!billboard)
-                        c.angle = random.GetFloat() * 2.0f * 3.14159265f;
+                        cell.angle[size_t(k)] = random.GetFloat() * 2.0f * 3.14159265f;
                 }
-                for (int k = 0; k < placed; ++k)
+                for (size_t k = size_t(placed); k < groups; ++k)
                 {
-                    CellInstance& c = cell[size_t(k)];
-                    float rootHeight;
-                    samples.InterpolatedHeightAndNormal(c.u, c.w, rootHeight, c.normal);
-                    c.root = _mm_setr_ps(terrainSize.x * c.u, rootHeight, terrainSize.z * c.w, 0.0f);
+                    cell.u[k] = cellU;
+                    cell.w[k] = cellW;
                 }
-                for (int k = 0; k < placed; ++k)
+                for (size_t k = 0; k < groups; k += 4)
                 {
-                    CellInstance& c = cell[size_t(k)];
-                    alignas(16) float root[4];
-                    _mm_store_ps(root, c.root);
-                    c.t = (PerlinNoise::Noise(root[0] * noiseSpread, root[2] * noiseSpread) + 0.69f) / 1.483f;
+                    samples.InterpolatedHeightsAndNormals4(&cell.u[k], &cell.w[k], &cell.height[k], &cell.normal[k]);
+                    const __m128 rootX = _mm_mul_ps(_mm_set1_ps(terrainSize.x), _mm_loadu_ps(&cell.u[k]));
+                    const __m128 rootZ = _mm_mul_ps(_mm_set1_ps(terrainSize.z), _mm_loadu_ps(&cell.w[k]));
+                    _mm_storeu_ps(&cell.noiseX[k], _mm_mul_ps(rootX, _mm_set1_ps(noiseSpread)));
+                    _mm_storeu_ps(&cell.noiseZ[k], _mm_mul_ps(rootZ, _mm_set1_ps(noiseSpread)));
+                    __m128 x0 = rootX, y0 = _mm_loadu_ps(&cell.height[k]), z0 = rootZ, w0 = _mm_setzero_ps();
+                    _MM_TRANSPOSE4_PS(x0, y0, z0, w0);
+                    _mm_storeu_ps(&cell.root[k].x, x0);
+                    _mm_storeu_ps(&cell.root[k + 1].x, y0);
+                    _mm_storeu_ps(&cell.root[k + 2].x, z0);
+                    _mm_storeu_ps(&cell.root[k + 3].x, w0);
+                }
+                for (size_t k = 0; k < groups; k += 4)
+                {
+                    PerlinNoise::Noise4(&cell.noiseX[k], &cell.noiseZ[k], &cell.t[k]);
+                    const __m128 noise = _mm_loadu_ps(&cell.t[k]);
+                    _mm_storeu_ps(&cell.t[k], _mm_div_ps(_mm_add_ps(noise, _mm_set1_ps(0.69f)), _mm_set1_ps(1.483f)));
                 }
                 if (!billboard)
                     for (int k = 0; k < placed; ++k)
                     {
-                        CellInstance& c = cell[size_t(k)];
-                        c.sine = std::sin(c.angle * 0.5f);
-                        c.cosine = std::cos(c.angle * 0.5f);
+                        cell.sine[size_t(k)] = std::sin(cell.angle[size_t(k)] * 0.5f);
+                        cell.cosine[size_t(k)] = std::cos(cell.angle[size_t(k)] * 0.5f);
                     }
                 for (int k = 0; k < placed; ++k)
                 {
-                    const CellInstance& c = cell[size_t(k)];
-                    const float t = c.t;
+                    const float t = cell.t[size_t(k)];
+                    const float u = cell.u[size_t(k)], w = cell.w[size_t(k)];
+                    const __m128 root = _mm_loadu_ps(&cell.root[size_t(k)].x);
+                    const __m128 terrainNormal = _mm_loadu_ps(&cell.normal[size_t(k)].x);
                     const __m128i factors = InstanceColorFactors(healthy, dry, t);
                     for (int i = 0; i < P; i += 4)
                         TintColors(own.colors.data() + i, factors, tinted.data() + i);
                     const float width = minWidth + widthRange * t;
                     const float height = minHeight + heightRange * t;
-                    const __m128 uv1 = _mm_setr_ps(c.u, c.w, c.u, c.w);
+                    const __m128 uv1 = _mm_setr_ps(u, w, u, w);
                     if (billboard)
                     {
                         // The corner offsets of the quad for the billboard shader.
                         const float halfWidth = width * 0.5f;
                         const __m128 corners[4] = {_mm_setr_ps(-halfWidth, 0, 0, 0), _mm_setr_ps(-halfWidth, height, 0, 0),
                                                    _mm_setr_ps(halfWidth, height, 0, 0), _mm_setr_ps(halfWidth, 0, 0, 0)};
-                        boxMin = _mm_min_ps(boxMin, c.root);
-                        boxMax = _mm_max_ps(boxMax, c.root);
+                        boxMin = _mm_min_ps(boxMin, root);
+                        boxMax = _mm_max_ps(boxMax, root);
                         for (int i = 0; i < P; ++i)
-                            out.Put(size_t(V + i), c.root, c.normal, tinted[size_t(i)],
+                            out.Put(size_t(V + i), root, terrainNormal, tinted[size_t(i)],
                                     _mm_movelh_ps(_mm_loadu_ps(&own.uvs[size_t(i)].x), uv1), &corners[i]);
                         maxHeight = std::max(maxHeight, height);
                         maxHalfWidth = std::max(maxHalfWidth, halfWidth);
                     }
                     else
                     {
-                        const Quaternionf rotation(0, c.sine, 0, c.cosine);
-                        const YawScaleTranslation transform(c.root, rotation.y, rotation.w, width, height);
+                        const Quaternionf rotation(0, cell.sine[size_t(k)], 0, cell.cosine[size_t(k)]);
+                        const YawScaleTranslation transform(root, rotation.y, rotation.w, width, height);
                         for (int i = 0; i < P; ++i)
                         {
                             const __m128 position = transform.MultiplyPoint3(own.across[size_t(i)], own.along[size_t(i)]);
                             boxMin = _mm_min_ps(boxMin, position);
                             boxMax = _mm_max_ps(boxMax, position);
-                            __m128 normal = c.normal;
+                            __m128 normal = terrainNormal;
                             if (!grassMesh)
                             {
                                 const Vector3f turned = RotateVectorByQuat(rotation, own.normals[size_t(i)]);
