@@ -585,8 +585,10 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
                 if (!billboard)
                     for (int k = 0; k < placed; ++k)
                     {
-                        cell.sine[size_t(k)] = std::sin(cell.angle[size_t(k)] * 0.5f);
-                        cell.cosine[size_t(k)] = std::cos(cell.angle[size_t(k)] * 0.5f);
+                        // One argument for both, which the compiler takes to one sincos.
+                        const float half = cell.angle[size_t(k)] * 0.5f;
+                        cell.sine[size_t(k)] = std::sin(half);
+                        cell.cosine[size_t(k)] = std::cos(half);
                     }
                 for (int k = 0; k < placed; ++k)
                 {
