@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 #include <emmintrin.h>
+#include <memory>
 
 namespace
 {
@@ -302,6 +303,7 @@ struct PrototypeCopy
     // whole number of groups of four.
     std::vector<uint32_t> colors;
     std::vector<Vector3f> normals; // quads have none of their own: they face up
+    // Padded with zeros to a whole number of groups of eight.
     std::vector<uint16_t> triangles;
     int P = 0, Q = 0;
 
@@ -326,7 +328,25 @@ struct PrototypeCopy
             if (i < int(prototype.normals.size()))
                 normals[size_t(i)] = prototype.normals[size_t(i)];
         }
-        triangles.assign(prototype.triangles.begin(), prototype.triangles.end());
+        triangles.assign(size_t((Q + 7) & ~7), 0);
+        std::copy(prototype.triangles.begin(), prototype.triangles.end(), triangles.begin());
+    }
+};
+
+// A prototype's size and colour ranges, the colours in the byte order written.
+struct PrototypeLook
+{
+    __m128 healthy, dry;
+    float minWidth, widthRange, minHeight, heightRange;
+
+    PrototypeLook(const DetailPrototype& prototype, bool swizzle)
+        : minWidth(prototype.minWidth), widthRange(prototype.maxWidth - prototype.minWidth), minHeight(prototype.minHeight),
+          heightRange(prototype.maxHeight - prototype.minHeight)
+    {
+        const ColorRGBAf& h = prototype.healthyColor;
+        const ColorRGBAf& d = prototype.dryColor;
+        healthy = swizzle ? _mm_setr_ps(h.b, h.g, h.r, h.a) : _mm_setr_ps(h.r, h.g, h.b, h.a);
+        dry = swizzle ? _mm_setr_ps(d.b, d.g, d.r, d.a) : _mm_setr_ps(d.r, d.g, d.b, d.a);
     }
 };
 
@@ -349,13 +369,13 @@ __m128i InstanceColorFactors(__m128 healthy, __m128 dry, float t)
 
 // Four vertex colours of a prototype times the instance's factors, byte by
 // byte (p (q + 1)) >> 8: the products stay below 2^16.
-void TintColors(const uint32_t* prototype, __m128i factors, uint32_t* out)
+__m128i TintColors(const uint32_t* prototype, __m128i factors)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prototype));
     const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(four, zero), factors), 8);
     const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(four, zero), factors), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+    return _mm_packus_epi16(low, high);
 }
 
 // The transform of a turn about the vertical (quaternion (0, sine, 0, cosine)
@@ -387,10 +407,10 @@ struct YawScaleTranslation
 // valid positions whose results are not used.
 struct CellBatch
 {
-    std::vector<float> u, w;          // normalised terrain position
+    std::vector<float> u, w;                // normalised terrain position
     std::vector<float> angle, sine, cosine; // the turn about the vertical and its half angle's
     std::vector<float> height, noiseX, noiseZ;
-    std::vector<float> t;             // weight from dry (0) to healthy (1)
+    std::vector<float> t;               // weight from dry (0) to healthy (1)
     std::vector<Vector4f> root, normal; // terrain-local position and the terrain's normal, (x, y, z, 0)
 
     // Room for count instances; returns the count in whole groups.
@@ -417,63 +437,143 @@ struct DetailVertex
     Vector2f uv0, uv1;
     Vector4f tangent;
 };
+constexpr size_t kDetailVertexWithoutTangent = offsetof(DetailVertex, tangent);
 
-// The detail channels of a mesh. Where its stream holds them back to back
-// (tangent last and optional) a vertex is four or five 16-byte stores, each
-// overlapping the next, all inside the vertex; else channel by channel.
-class DetailVertexWriter
+// Where the mesh's stream holds the detail channels back to back (tangent
+// last and optional): a vertex is four or five 16-byte stores, each
+// overlapping the next, all inside the vertex.
+struct PackedVertexWriter
 {
-public:
-    DetailVertexWriter(Mesh& mesh, bool withTangent)
-        : m_Position(mesh, kShaderChannelVertex), m_Normal(mesh, kShaderChannelNormal), m_Color(mesh, kShaderChannelColor),
-          m_UV0(mesh, kShaderChannelTexCoord0), m_UV1(mesh, kShaderChannelTexCoord1),
-          m_Tangent(withTangent ? MeshChannelWriter(mesh, kShaderChannelTangent) : MeshChannelWriter()),
-          m_Size(withTangent ? sizeof(DetailVertex) : kSizeWithoutTangent)
-    {
-        uint8_t* const base = m_Position.base;
-        m_Packed = base != nullptr && m_Position.stride == m_Size && m_Normal.base == base + offsetof(DetailVertex, normal) &&
-                   m_Color.base == base + offsetof(DetailVertex, color) && m_UV0.base == base + offsetof(DetailVertex, uv0) &&
-                   m_UV1.base == base + offsetof(DetailVertex, uv1) &&
-                   (!withTangent || m_Tangent.base == base + offsetof(DetailVertex, tangent));
-    }
+    uint8_t* base;
+    size_t size;
+
     // position and normal in x, y, z; uvs: texcoord0 in x, y and texcoord1
     // in z, w.
     void Put(size_t vertex, __m128 position, __m128 normal, uint32_t color, __m128 uvs, const __m128* tangent) const
     {
-        if (m_Packed)
+        uint8_t* const at = base + vertex * size;
+        _mm_storeu_ps(reinterpret_cast<float*>(at + offsetof(DetailVertex, position)), position);
+        _mm_storeu_ps(reinterpret_cast<float*>(at + offsetof(DetailVertex, normal)), normal);
+        std::memcpy(at + offsetof(DetailVertex, color), &color, sizeof(uint32_t));
+        _mm_storeu_ps(reinterpret_cast<float*>(at + offsetof(DetailVertex, uv0)), uvs);
+        if (tangent != nullptr)
+            _mm_storeu_ps(reinterpret_cast<float*>(at + offsetof(DetailVertex, tangent)), *tangent);
+    }
+};
+
+// Any other arrangement: channel by channel.
+struct ChannelVertexWriter
+{
+    MeshChannelWriter position, normal, color, uv0, uv1, tangent;
+
+    void Put(size_t vertex, __m128 p, __m128 n, uint32_t c, __m128 uvs, const __m128* t) const
+    {
+        alignas(16) float pf[4], nf[4], uvf[4], tf[4];
+        _mm_store_ps(pf, p);
+        _mm_store_ps(nf, n);
+        _mm_store_ps(uvf, uvs);
+        position.Put(vertex, Vector3f(pf[0], pf[1], pf[2]));
+        normal.Put(vertex, Vector3f(nf[0], nf[1], nf[2]));
+        color.Put(vertex, c);
+        uv0.Put(vertex, Vector2f(uvf[0], uvf[1]));
+        uv1.Put(vertex, Vector2f(uvf[2], uvf[3]));
+        if (tangent.base != nullptr && t != nullptr)
         {
-            uint8_t* const at = m_Position.base + vertex * m_Size;
-            _mm_storeu_ps(reinterpret_cast<float*>(at + offsetof(DetailVertex, position)), position);
-            _mm_storeu_ps(reinterpret_cast<float*>(at + offsetof(DetailVertex, normal)), normal);
-            std::memcpy(at + offsetof(DetailVertex, color), &color, sizeof(uint32_t));
-            _mm_storeu_ps(reinterpret_cast<float*>(at + offsetof(DetailVertex, uv0)), uvs);
-            if (tangent != nullptr && m_Size == sizeof(DetailVertex))
-                _mm_storeu_ps(reinterpret_cast<float*>(at + offsetof(DetailVertex, tangent)), *tangent);
-            return;
-        }
-        alignas(16) float p[4], n[4], uv[4], t[4];
-        _mm_store_ps(p, position);
-        _mm_store_ps(n, normal);
-        _mm_store_ps(uv, uvs);
-        m_Position.Put(vertex, Vector3f(p[0], p[1], p[2]));
-        m_Normal.Put(vertex, Vector3f(n[0], n[1], n[2]));
-        m_Color.Put(vertex, color);
-        m_UV0.Put(vertex, Vector2f(uv[0], uv[1]));
-        m_UV1.Put(vertex, Vector2f(uv[2], uv[3]));
-        if (m_Tangent.base != nullptr && tangent != nullptr)
-        {
-            _mm_store_ps(t, *tangent);
-            m_Tangent.Put(vertex, Vector4f(t[0], t[1], t[2], t[3]));
+            _mm_store_ps(tf, *t);
+            tangent.Put(vertex, Vector4f(tf[0], tf[1], tf[2], tf[3]));
         }
     }
-
-private:
-    static constexpr size_t kSizeWithoutTangent = offsetof(DetailVertex, tangent);
-
-    MeshChannelWriter m_Position, m_Normal, m_Color, m_UV0, m_UV1, m_Tangent;
-    size_t m_Size;
-    bool m_Packed = false;
 };
+
+// What the instances add up to: vertices and indices written so far, the
+// box of the vertices (in registers, not a MinMaxAABB in memory that every
+// vertex store might alias) and the billboards' largest sizes.
+struct MeshTally
+{
+    uint16_t* indices; // with room for seven more than counted
+    int V = 0, I = 0;
+    __m128 boxMin = _mm_set1_ps(Vector3f::infinity), boxMax = _mm_set1_ps(-Vector3f::infinity);
+    float maxHeight = 0.0f, maxHalfWidth = 0.0f;
+};
+
+// The last step of a cell: each instance's vertices and indices.
+template<DetailRenderMode kMode, class Writer>
+void WriteInstances(const CellBatch& cell, int count, const PrototypeCopy& own, const PrototypeLook& look, const Writer& out,
+                    uint32_t* tinted, MeshTally& tally)
+{
+    const int P = own.P, Q = own.Q;
+    int V = tally.V, I = tally.I;
+    __m128 boxMin = tally.boxMin, boxMax = tally.boxMax;
+    for (int k = 0; k < count; ++k)
+    {
+        const float t = cell.t[size_t(k)];
+        const float u = cell.u[size_t(k)], w = cell.w[size_t(k)];
+        const __m128 root = _mm_loadu_ps(&cell.root[size_t(k)].x);
+        const __m128 terrainNormal = _mm_loadu_ps(&cell.normal[size_t(k)].x);
+        const __m128i factors = InstanceColorFactors(look.healthy, look.dry, t);
+        for (int i = 0; i < P; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(tinted + i), TintColors(own.colors.data() + i, factors));
+        const float width = look.minWidth + look.widthRange * t;
+        const float height = look.minHeight + look.heightRange * t;
+        const __m128 uv1 = _mm_setr_ps(u, w, u, w);
+        if constexpr (kMode == kDetailModeBillboard)
+        {
+            // The corner offsets of the quad for the billboard shader.
+            const float halfWidth = width * 0.5f;
+            const __m128 corners[4] = {_mm_setr_ps(-halfWidth, 0, 0, 0), _mm_setr_ps(-halfWidth, height, 0, 0),
+                                       _mm_setr_ps(halfWidth, height, 0, 0), _mm_setr_ps(halfWidth, 0, 0, 0)};
+            boxMin = _mm_min_ps(boxMin, root);
+            boxMax = _mm_max_ps(boxMax, root);
+            for (int i = 0; i < P; ++i)
+                out.Put(size_t(V + i), root, terrainNormal, tinted[i], _mm_movelh_ps(_mm_loadu_ps(&own.uvs[size_t(i)].x), uv1),
+                        &corners[i]);
+            tally.maxHeight = std::max(tally.maxHeight, height);
+            tally.maxHalfWidth = std::max(tally.maxHalfWidth, halfWidth);
+        }
+        else
+        {
+            const Quaternionf rotation(0, cell.sine[size_t(k)], 0, cell.cosine[size_t(k)]);
+            const YawScaleTranslation transform(root, rotation.y, rotation.w, width, height);
+            for (int i = 0; i < P; ++i)
+            {
+                const __m128 position = transform.MultiplyPoint3(own.across[size_t(i)], own.along[size_t(i)]);
+                boxMin = _mm_min_ps(boxMin, position);
+                boxMax = _mm_max_ps(boxMax, position);
+                __m128 normal = terrainNormal;
+                if constexpr (kMode == kDetailModeVertexLit)
+                {
+                    const Vector3f turned = RotateVectorByQuat(rotation, own.normals[size_t(i)]);
+                    normal = _mm_setr_ps(turned.x, turned.y, turned.z, 0.0f);
+                }
+                out.Put(size_t(V + i), position, normal, tinted[i], _mm_movelh_ps(_mm_loadu_ps(&own.uvs[size_t(i)].x), uv1),
+                        nullptr);
+            }
+        }
+        // Eight at a time, 16-bit sums as uint16_t(index + V) gives them; a
+        // group's lanes past Q are overwritten by the next instance's or
+        // land in the room past the count.
+        const __m128i first = _mm_set1_epi16(short(V));
+        for (int q = 0; q < Q; q += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(tally.indices + I + q),
+                             _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(own.triangles.data() + q)), first));
+        V += P;
+        I += Q;
+    }
+    tally.V = V;
+    tally.I = I;
+    tally.boxMin = boxMin;
+    tally.boxMax = boxMax;
+}
+
+template<DetailRenderMode kMode>
+void WriteInstances(const CellBatch& cell, int count, const PrototypeCopy& own, const PrototypeLook& look,
+                    const PackedVertexWriter* packed, const ChannelVertexWriter& channels, uint32_t* tinted, MeshTally& tally)
+{
+    if (packed != nullptr)
+        WriteInstances<kMode>(cell, count, own, look, *packed, tinted, tally);
+    else
+        WriteInstances<kMode>(cell, count, own, look, channels, tinted, tally);
+}
 } // namespace
 
 void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terrainSize, int, DetailRenderMode mode,
@@ -484,8 +584,8 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
         return;
     const DetailPatch& patch = *found;
     const bool billboard = mode == kDetailModeBillboard;
-    const bool grassMesh = mode == kDetailModeGrassMesh;
     vertexCount = std::max(vertexCount, 0);
+    indexCount = std::max(indexCount, 0);
     uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelColor) |
                         (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1);
     if (billboard)
@@ -494,13 +594,22 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
     // channels, 32-bit colours).
     mesh.Clear(true);
     ResizeVerticesForWriting(mesh, uint32_t(vertexCount), channels);
-    const DetailVertexWriter out(mesh, billboard);
-    std::vector<uint16_t> indices(size_t(std::max(indexCount, 0)));
-    uint16_t* const indexOut = indices.data();
-    int V = 0, I = 0;
-    float maxHeight = 0.0f, maxHalfWidth = 0.0f;
-    // The box in registers, not a MinMaxAABB in memory that every vertex store might alias.
-    __m128 boxMin = _mm_set1_ps(Vector3f::infinity), boxMax = _mm_set1_ps(-Vector3f::infinity);
+    const ChannelVertexWriter channelWriter{MeshChannelWriter(mesh, kShaderChannelVertex), MeshChannelWriter(mesh, kShaderChannelNormal),
+                                            MeshChannelWriter(mesh, kShaderChannelColor), MeshChannelWriter(mesh, kShaderChannelTexCoord0),
+                                            MeshChannelWriter(mesh, kShaderChannelTexCoord1),
+                                            billboard ? MeshChannelWriter(mesh, kShaderChannelTangent) : MeshChannelWriter()};
+    const PackedVertexWriter packedWriter{channelWriter.position.base, billboard ? sizeof(DetailVertex) : kDetailVertexWithoutTangent};
+    uint8_t* const base = packedWriter.base;
+    const bool packed = base != nullptr && channelWriter.position.stride == packedWriter.size &&
+                        channelWriter.normal.base == base + offsetof(DetailVertex, normal) &&
+                        channelWriter.color.base == base + offsetof(DetailVertex, color) &&
+                        channelWriter.uv0.base == base + offsetof(DetailVertex, uv0) &&
+                        channelWriter.uv1.base == base + offsetof(DetailVertex, uv1) &&
+                        (!billboard || channelWriter.tangent.base == base + offsetof(DetailVertex, tangent));
+    // Every index is written before it is read: no zeroing.
+    const std::unique_ptr<uint16_t[]> indices(new uint16_t[size_t(indexCount) + 7]);
+    MeshTally tally;
+    tally.indices = indices.get();
     const int S = Samples(), N = m_PatchCount;
     const float cellSize = 1.0f / float(N * S);
     const float patchU = float(x) / float(N), patchW = float(y) / float(N);
@@ -521,15 +630,10 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
         if (!HasCorners(prototype, mode))
             continue;
         const PrototypeCopy own(prototype, swizzle);
+        const PrototypeLook look(prototype, swizzle);
         const int P = own.P, Q = own.Q;
         tinted.resize(own.colors.size());
         const float noiseSpread = prototype.noiseSpread;
-        const ColorRGBAf hc = prototype.healthyColor;
-        const ColorRGBAf dc = prototype.dryColor;
-        const __m128 healthy = swizzle ? _mm_setr_ps(hc.b, hc.g, hc.r, hc.a) : _mm_setr_ps(hc.r, hc.g, hc.b, hc.a);
-        const __m128 dry = swizzle ? _mm_setr_ps(dc.b, dc.g, dc.r, dc.a) : _mm_setr_ps(dc.r, dc.g, dc.b, dc.a);
-        const float minWidth = prototype.minWidth, widthRange = prototype.maxWidth - prototype.minWidth;
-        const float minHeight = prototype.minHeight, heightRange = prototype.maxHeight - prototype.minHeight;
         const uint8_t* counts = patch.numberOfObjects.data() + l * cells;
         for (int cy = 0; cy < S; ++cy)
             for (int cx = 0; cx < S; ++cx)
@@ -538,13 +642,13 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
                 if (v == 0)
                     continue;
                 random.SetSeed(uint32_t((x * N + y) * 1013 + (int(l) * S + cy) * S + cx));
-                const int b = (kMaxDetailPatchVertices - V) / P;
+                const int b = (kMaxDetailPatchVertices - tally.V) / P;
                 const int n = Instances(std::min(b, v), density, Dither(cx, cy));
                 const float cellU = float(cx) / float(N * S) + patchU;
                 const float cellW = float(cy) / float(N * S) + patchW;
                 // Never past what was counted: counting and placing round differently near the cap.
                 int placed = 0;
-                while (placed < n && V + (placed + 1) * P <= vertexCount && I + (placed + 1) * Q <= indexCount)
+                while (placed < n && tally.V + (placed + 1) * P <= vertexCount && tally.I + (placed + 1) * Q <= indexCount)
                     ++placed;
                 const size_t groups = cell.Fit(size_t(placed));
                 // The cell's instances in steps, each a loop of independent
@@ -590,81 +694,39 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
                         cell.sine[size_t(k)] = std::sin(half);
                         cell.cosine[size_t(k)] = std::cos(half);
                     }
-                for (int k = 0; k < placed; ++k)
-                {
-                    const float t = cell.t[size_t(k)];
-                    const float u = cell.u[size_t(k)], w = cell.w[size_t(k)];
-                    const __m128 root = _mm_loadu_ps(&cell.root[size_t(k)].x);
-                    const __m128 terrainNormal = _mm_loadu_ps(&cell.normal[size_t(k)].x);
-                    const __m128i factors = InstanceColorFactors(healthy, dry, t);
-                    for (int i = 0; i < P; i += 4)
-                        TintColors(own.colors.data() + i, factors, tinted.data() + i);
-                    const float width = minWidth + widthRange * t;
-                    const float height = minHeight + heightRange * t;
-                    const __m128 uv1 = _mm_setr_ps(u, w, u, w);
-                    if (billboard)
-                    {
-                        // The corner offsets of the quad for the billboard shader.
-                        const float halfWidth = width * 0.5f;
-                        const __m128 corners[4] = {_mm_setr_ps(-halfWidth, 0, 0, 0), _mm_setr_ps(-halfWidth, height, 0, 0),
-                                                   _mm_setr_ps(halfWidth, height, 0, 0), _mm_setr_ps(halfWidth, 0, 0, 0)};
-                        boxMin = _mm_min_ps(boxMin, root);
-                        boxMax = _mm_max_ps(boxMax, root);
-                        for (int i = 0; i < P; ++i)
-                            out.Put(size_t(V + i), root, terrainNormal, tinted[size_t(i)],
-                                    _mm_movelh_ps(_mm_loadu_ps(&own.uvs[size_t(i)].x), uv1), &corners[i]);
-                        maxHeight = std::max(maxHeight, height);
-                        maxHalfWidth = std::max(maxHalfWidth, halfWidth);
-                    }
-                    else
-                    {
-                        const Quaternionf rotation(0, cell.sine[size_t(k)], 0, cell.cosine[size_t(k)]);
-                        const YawScaleTranslation transform(root, rotation.y, rotation.w, width, height);
-                        for (int i = 0; i < P; ++i)
-                        {
-                            const __m128 position = transform.MultiplyPoint3(own.across[size_t(i)], own.along[size_t(i)]);
-                            boxMin = _mm_min_ps(boxMin, position);
-                            boxMax = _mm_max_ps(boxMax, position);
-                            __m128 normal = terrainNormal;
-                            if (!grassMesh)
-                            {
-                                const Vector3f turned = RotateVectorByQuat(rotation, own.normals[size_t(i)]);
-                                normal = _mm_setr_ps(turned.x, turned.y, turned.z, 0.0f);
-                            }
-                            out.Put(size_t(V + i), position, normal, tinted[size_t(i)],
-                                    _mm_movelh_ps(_mm_loadu_ps(&own.uvs[size_t(i)].x), uv1), nullptr);
-                        }
-                    }
-                    for (int q = 0; q < Q; ++q)
-                        indexOut[I + q] = uint16_t(own.triangles[size_t(q)] + V);
-                    V += P;
-                    I += Q;
-                }
+                const PackedVertexWriter* fast = packed ? &packedWriter : nullptr;
+                if (mode == kDetailModeBillboard)
+                    WriteInstances<kDetailModeBillboard>(cell, placed, own, look, fast, channelWriter, tinted.data(), tally);
+                else if (mode == kDetailModeVertexLit)
+                    WriteInstances<kDetailModeVertexLit>(cell, placed, own, look, fast, channelWriter, tinted.data(), tally);
+                else
+                    WriteInstances<kDetailModeGrassMesh>(cell, placed, own, look, fast, channelWriter, tinted.data(), tally);
             }
     }
     m_Random = random;
+    const int V = tally.V, I = tally.I;
     mesh.SetVertexColorsSwizzled(swizzle);
     if (V < vertexCount)
         ResizeVerticesForWriting(mesh, uint32_t(V), channels);
     // Every vertex is in a triangle: the mesh's and its one sub-mesh's range
     // and bounds are all the vertices'.
     alignas(16) float lo[4], hi[4];
-    _mm_store_ps(lo, boxMin);
-    _mm_store_ps(hi, boxMax);
+    _mm_store_ps(lo, tally.boxMin);
+    _mm_store_ps(hi, tally.boxMax);
     const AABB vertexBounds = V > 0 ? MinMaxToAABB(MinMaxAABB(Vector3f(lo[0], lo[1], lo[2]), Vector3f(hi[0], hi[1], hi[2])))
                                     : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     mesh.SetBounds(vertexBounds);
-    mesh.SetIndicesComplex(indices.data(), uint32_t(I), 0, kPrimitiveTriangles,
+    mesh.SetIndicesComplex(indices.get(), uint32_t(I), 0, kPrimitiveTriangles,
                            Mesh::k16BitIndices | Mesh::kDontSupportSubMeshVertexRanges);
     mesh.SetChannelsDirty(mesh.GetAvailableChannels(), true);
     if (billboard)
     {
         AABB bounds = vertexBounds;
-        const float m = std::max(maxHeight, maxHalfWidth);
+        const float m = std::max(tally.maxHeight, tally.maxHalfWidth);
         bounds.GetExtent().x += m;
         bounds.GetExtent().z += m;
-        bounds.GetCenter().y += maxHeight * 0.5f;
-        bounds.GetExtent().y += maxHeight * 0.5f;
+        bounds.GetCenter().y += tally.maxHeight * 0.5f;
+        bounds.GetExtent().y += tally.maxHeight * 0.5f;
         mesh.SetBounds(bounds);
     }
 }
