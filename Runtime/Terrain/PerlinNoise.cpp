@@ -1,6 +1,7 @@
 #include "Runtime/Terrain/PerlinNoise.h"
 
 #include <cmath>
+#include <cstring>
 #include <emmintrin.h>
 
 namespace
@@ -66,6 +67,22 @@ struct Gradients
 };
 constexpr Gradients kGradients;
 
+// The gradient weights of p[h] for every value h a first-level hash can
+// take, side by side: one load per lattice corner.
+struct HashGradients
+{
+    float pair[256][2];
+    constexpr HashGradients() : pair{}
+    {
+        for (int h = 0; h < 256; ++h)
+        {
+            pair[h][0] = kGradients.u[kP.p[h] & 15];
+            pair[h][1] = kGradients.v[kP.p[h] & 15];
+        }
+    }
+};
+constexpr HashGradients kHashGradients;
+
 float Grad(int hash, float u, float v)
 {
     const int g = hash & 15;
@@ -118,25 +135,36 @@ void PerlinNoise::Noise4(const float* x, const float* y, float* out)
     alignas(16) int X[4], Y[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(X), _mm_and_si128(cellX, _mm_set1_epi32(255)));
     _mm_store_si128(reinterpret_cast<__m128i*>(Y), _mm_and_si128(cellY, _mm_set1_epi32(255)));
-    // The gradients of the four lattice corners, one array per corner and
-    // weight, lanes in point order.
-    alignas(16) float gu[4][4], gv[4][4];
+    // The gradients of the four lattice corners as (u weight, v weight)
+    // pairs, straight from the corners' first-level hashes.
+    __m128d corner[4][4];
     const int* p = kP.p;
     for (int i = 0; i < 4; ++i)
     {
         const int A = p[X[i]] + Y[i];
         const int B = p[X[i] + 1] + Y[i];
-        const int hashes[4] = {p[p[A]] & 15, p[p[B]] & 15, p[p[A + 1]] & 15, p[p[B + 1]] & 15};
+        const int hashes[4] = {p[A], p[B], p[A + 1], p[B + 1]};
         for (int c = 0; c < 4; ++c)
         {
-            gu[c][i] = kGradients.u[hashes[c]];
-            gv[c][i] = kGradients.v[hashes[c]];
+            double both;
+            std::memcpy(&both, kHashGradients.pair[hashes[c]], sizeof(both));
+            corner[c][i] = _mm_set_sd(both);
         }
     }
+    // Pairs of lanes to weights across the lanes.
+    auto weights = [](const __m128d* pairs, __m128& u, __m128& v) {
+        const __m128 first = _mm_castpd_ps(_mm_unpacklo_pd(pairs[0], pairs[1]));  // u0 v0 u1 v1
+        const __m128 second = _mm_castpd_ps(_mm_unpacklo_pd(pairs[2], pairs[3])); // u2 v2 u3 v3
+        u = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+        v = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+    };
+    __m128 gu[4], gv[4];
+    for (int c = 0; c < 4; ++c)
+        weights(corner[c], gu[c], gv[c]);
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 fx1 = _mm_sub_ps(fx, one), fy1 = _mm_sub_ps(fy, one);
     auto grad = [&](int c, __m128 u, __m128 v) {
-        return _mm_add_ps(_mm_mul_ps(_mm_load_ps(gu[c]), u), _mm_mul_ps(_mm_load_ps(gv[c]), v));
+        return _mm_add_ps(_mm_mul_ps(gu[c], u), _mm_mul_ps(gv[c], v));
     };
     auto fade = [&](__m128 f) {
         const __m128 above = _mm_cmpgt_ps(f, one);
