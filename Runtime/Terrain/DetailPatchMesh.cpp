@@ -127,16 +127,23 @@ public:
         m_Normals.resize(size_t(m_Width) * size_t(m_Height));
         const Vector3f& scale = map.GetScale();
         for (int k = 0; k < m_Height; ++k)
-            for (int i = 0; i < m_Width; ++i)
+        {
+            const float* centre = m_Heights.data() + size_t(k + 1) * ringWidth + 1;
+            Vector4f* normals = m_Normals.data() + size_t(k) * size_t(m_Width);
+            int i = 0;
+            for (; i + 4 <= m_Width; i += 4)
+                SobelNormals4(centre + i, ringWidth, scale, normals + i);
+            for (; i < m_Width; ++i)
             {
                 // Heightmap::CalculateNormalSobel, term for term.
-                const float* centre = m_Heights.data() + size_t(k + 1) * ringWidth + size_t(i + 1);
-                auto H = [centre, ringWidth](int dx, int dz) { return centre[ptrdiff_t(dz) * ptrdiff_t(ringWidth) + dx]; };
+                const float* c = centre + i;
+                auto H = [c, ringWidth](int dx, int dz) { return c[ptrdiff_t(dz) * ptrdiff_t(ringWidth) + dx]; };
                 const float gx = ((H(1, -1) + 2.0f * H(1, 0) + H(1, 1)) - (H(-1, -1) + 2.0f * H(-1, 0) + H(-1, 1))) / scale.x;
                 const float gz = ((H(-1, 1) + 2.0f * H(0, 1) + H(1, 1)) - (H(-1, -1) + 2.0f * H(0, -1) + H(1, -1))) / scale.z;
                 const Vector3f n = Normalize(Vector3f(-gx, 8.0f, -gz));
-                m_Normals[size_t(k) * size_t(m_Width) + size_t(i)] = Vector4f(n.x, n.y, n.z, 0.0f);
+                normals[i] = Vector4f(n.x, n.y, n.z, 0.0f);
             }
+        }
     }
 
     // Heightmap::GetInterpolatedHeight and GetInterpolatedNormal (the same
@@ -230,6 +237,36 @@ public:
 
 private:
     static constexpr size_t kMaxSamples = 1u << 16;
+
+    // The Sobel normals of four samples side by side along x, the first at
+    // centre in a height table of rows of the given width: lane by lane
+    // Heightmap::CalculateNormalSobel.
+    static void SobelNormals4(const float* centre, size_t rowWidth, const Vector3f& scale, Vector4f* out)
+    {
+        auto H = [centre, rowWidth](int dx, int dz) {
+            return _mm_loadu_ps(centre + ptrdiff_t(dz) * ptrdiff_t(rowWidth) + dx);
+        };
+        auto add = [](__m128 a, __m128 b) { return _mm_add_ps(a, b); };
+        const __m128 two = _mm_set1_ps(2.0f);
+        const __m128 gx = _mm_div_ps(_mm_sub_ps(add(add(H(1, -1), _mm_mul_ps(two, H(1, 0))), H(1, 1)),
+                                                add(add(H(-1, -1), _mm_mul_ps(two, H(-1, 0))), H(-1, 1))),
+                                     _mm_set1_ps(scale.x));
+        const __m128 gz = _mm_div_ps(_mm_sub_ps(add(add(H(-1, 1), _mm_mul_ps(two, H(0, 1))), H(1, 1)),
+                                                add(add(H(-1, -1), _mm_mul_ps(two, H(0, -1))), H(1, -1))),
+                                     _mm_set1_ps(scale.z));
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        __m128 x = _mm_xor_ps(gx, sign), y = _mm_set1_ps(8.0f), z = _mm_xor_ps(gz, sign);
+        const __m128 length = _mm_sqrt_ps(add(add(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+        x = _mm_div_ps(x, length);
+        y = _mm_div_ps(y, length);
+        z = _mm_div_ps(z, length);
+        __m128 w = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        _mm_storeu_ps(&out[0].x, x);
+        _mm_storeu_ps(&out[1].x, y);
+        _mm_storeu_ps(&out[2].x, z);
+        _mm_storeu_ps(&out[3].x, w);
+    }
 
     // std::clamp(value, 0, hi) in each lane.
     static __m128i ClampLanes(__m128i value, int hi)
