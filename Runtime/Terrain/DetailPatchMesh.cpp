@@ -465,6 +465,42 @@ struct CellBatch
     }
 };
 
+// A cell of a row that places instances: its column, how many, its seed.
+struct CellToPlace
+{
+    int cx, placed;
+    uint32_t seed;
+};
+
+// Four generators side by side, one lane each, seeded as Rand::SetSeed and
+// stepped as Rand::Get: steps float draws (Rand::GetFloat) of each, step s of
+// lane j at out[4 s + j].
+void DrawFour(const uint32_t seeds[4], int steps, float* out)
+{
+    alignas(16) uint32_t x[4], y[4], z[4], w[4];
+    for (int j = 0; j < 4; ++j)
+    {
+        const Rand r(seeds[j]);
+        x[j] = r.x;
+        y[j] = r.y;
+        z[j] = r.z;
+        w[j] = r.w;
+    }
+    __m128i X = _mm_load_si128(reinterpret_cast<const __m128i*>(x)), Y = _mm_load_si128(reinterpret_cast<const __m128i*>(y));
+    __m128i Z = _mm_load_si128(reinterpret_cast<const __m128i*>(z)), W = _mm_load_si128(reinterpret_cast<const __m128i*>(w));
+    const __m128i mantissa = _mm_set1_epi32(0x7FFFFF);
+    const __m128 scale = _mm_set1_ps(Rand::GetFloatFromInt(1u));
+    for (int s = 0; s < steps; ++s)
+    {
+        const __m128i t = _mm_xor_si128(X, _mm_slli_epi32(X, 11));
+        X = Y;
+        Y = Z;
+        Z = W;
+        W = _mm_xor_si128(_mm_xor_si128(W, _mm_srli_epi32(W, 19)), _mm_xor_si128(t, _mm_srli_epi32(t, 8)));
+        _mm_storeu_ps(out + 4 * size_t(s), _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(W, mantissa)), scale));
+    }
+}
+
 // A whole vertex of the detail meshes' channels, in the default layout's
 // order.
 struct DetailVertex
@@ -653,10 +689,13 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
     const size_t cells = size_t(S) * size_t(S);
     const bool swizzle = gGraphicsCaps.needsToSwizzleVertexColors;
     const PatchSamples samples(m_Owner->GetHeightmap(), patchU, float(x + 1) / float(N), patchW, float(y + 1) / float(N));
-    // A local generator: the vertex bytes written below could alias a member.
-    Rand random = m_Random;
     std::vector<uint32_t> tinted;
     CellBatch cell;
+    std::vector<CellToPlace> row;
+    std::vector<float> draws;
+    uint32_t lastSeed = 0;
+    int lastDraws = 0;
+    bool seeded = false;
     for (size_t l = 0; l < patch.layerIndices.size(); ++l)
     {
         if (!IsUsableLayer(patch.layerIndices[l]) || !HasCounts(patch, l))
@@ -672,75 +711,118 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
         tinted.resize(own.colors.size());
         const float noiseSpread = prototype.noiseSpread;
         const uint8_t* counts = patch.numberOfObjects.data() + l * cells;
+        const int drawsPerInstance = billboard ? 2 : 3;
         for (int cy = 0; cy < S; ++cy)
+        {
+            // The row's cells that place instances, with their seeds and
+            // counts; the budget runs on as the cells will spend it.
+            row.clear();
+            int rowV = tally.V, rowI = tally.I;
             for (int cx = 0; cx < S; ++cx)
             {
                 const int v = counts[cy * S + cx];
                 if (v == 0)
                     continue;
-                random.SetSeed(uint32_t((x * N + y) * 1013 + (int(l) * S + cy) * S + cx));
-                const int b = (kMaxDetailPatchVertices - tally.V) / P;
+                const uint32_t seed = uint32_t((x * N + y) * 1013 + (int(l) * S + cy) * S + cx);
+                const int b = (kMaxDetailPatchVertices - rowV) / P;
                 const int n = Instances(std::min(b, v), density, Dither(cx, cy));
-                const float cellU = float(cx) / float(N * S) + patchU;
-                const float cellW = float(cy) / float(N * S) + patchW;
                 // Never past what was counted: counting and placing round differently near the cap.
                 int placed = 0;
-                while (placed < n && tally.V + (placed + 1) * P <= vertexCount && tally.I + (placed + 1) * Q <= indexCount)
+                while (placed < n && rowV + (placed + 1) * P <= vertexCount && rowI + (placed + 1) * Q <= indexCount)
                     ++placed;
-                const size_t groups = cell.Fit(size_t(placed));
-                // The cell's instances in steps, each a loop of independent
-                // iterations: the draws (in their order), then the ground
-                // under each root, the noise, the turn, and the vertices.
-                for (int k = 0; k < placed; ++k)
+                rowV += placed * P;
+                rowI += placed * Q;
+                lastSeed = seed;
+                lastDraws = placed * drawsPerInstance;
+                seeded = true;
+                if (placed > 0)
+                    row.push_back(CellToPlace{cx, placed, seed});
+            }
+            for (size_t first = 0; first < row.size(); first += 4)
+            {
+                // Four cells' draws side by side, then each cell in its turn.
+                const size_t together = std::min<size_t>(4, row.size() - first);
+                uint32_t seeds[4] = {0, 0, 0, 0};
+                int steps = 0;
+                for (size_t j = 0; j < together; ++j)
                 {
-                    cell.u[size_t(k)] = random.GetFloat() * cellSize + cellU;
-                    cell.w[size_t(k)] = random.GetFloat() * cellSize + cellW;
-                    if (!billboard)
-                        cell.angle[size_t(k)] = random.GetFloat() * 2.0f * 3.14159265f;
+                    seeds[j] = row[first + j].seed;
+                    steps = std::max(steps, row[first + j].placed * drawsPerInstance);
                 }
-                for (size_t k = size_t(placed); k < groups; ++k)
+                draws.resize(size_t(steps) * 4);
+                DrawFour(seeds, steps, draws.data());
+                for (size_t j = 0; j < together; ++j)
                 {
-                    cell.u[k] = cellU;
-                    cell.w[k] = cellW;
-                }
-                for (size_t k = 0; k < groups; k += 4)
-                {
-                    samples.InterpolatedHeightsAndNormals4(&cell.u[k], &cell.w[k], &cell.height[k], &cell.normal[k]);
-                    const __m128 rootX = _mm_mul_ps(_mm_set1_ps(terrainSize.x), _mm_loadu_ps(&cell.u[k]));
-                    const __m128 rootZ = _mm_mul_ps(_mm_set1_ps(terrainSize.z), _mm_loadu_ps(&cell.w[k]));
-                    _mm_storeu_ps(&cell.noiseX[k], _mm_mul_ps(rootX, _mm_set1_ps(noiseSpread)));
-                    _mm_storeu_ps(&cell.noiseZ[k], _mm_mul_ps(rootZ, _mm_set1_ps(noiseSpread)));
-                    __m128 x0 = rootX, y0 = _mm_loadu_ps(&cell.height[k]), z0 = rootZ, w0 = _mm_setzero_ps();
-                    _MM_TRANSPOSE4_PS(x0, y0, z0, w0);
-                    _mm_storeu_ps(&cell.root[k].x, x0);
-                    _mm_storeu_ps(&cell.root[k + 1].x, y0);
-                    _mm_storeu_ps(&cell.root[k + 2].x, z0);
-                    _mm_storeu_ps(&cell.root[k + 3].x, w0);
-                }
-                for (size_t k = 0; k < groups; k += 4)
-                {
-                    PerlinNoise::Noise4(&cell.noiseX[k], &cell.noiseZ[k], &cell.t[k]);
-                    const __m128 noise = _mm_loadu_ps(&cell.t[k]);
-                    _mm_storeu_ps(&cell.t[k], _mm_div_ps(_mm_add_ps(noise, _mm_set1_ps(0.69f)), _mm_set1_ps(1.483f)));
-                }
-                if (!billboard)
+                    const CellToPlace& c = row[first + j];
+                    const float cellU = float(c.cx) / float(N * S) + patchU;
+                    const float cellW = float(cy) / float(N * S) + patchW;
+                    const int placed = c.placed;
+                    const size_t groups = cell.Fit(size_t(placed));
+                    // The cell's instances in steps, each a loop of
+                    // independent iterations: the positions and turns from
+                    // the draws (in their order), then the ground under
+                    // each root, the noise, the turn's sine and cosine, and
+                    // the vertices.
+                    const float* lane = draws.data() + j;
                     for (int k = 0; k < placed; ++k)
                     {
-                        // One argument for both, which the compiler takes to one sincos.
-                        const float half = cell.angle[size_t(k)] * 0.5f;
-                        cell.sine[size_t(k)] = std::sin(half);
-                        cell.cosine[size_t(k)] = std::cos(half);
+                        const float* d = lane + size_t(k * drawsPerInstance) * 4;
+                        cell.u[size_t(k)] = d[0] * cellSize + cellU;
+                        cell.w[size_t(k)] = d[4] * cellSize + cellW;
+                        if (!billboard)
+                            cell.angle[size_t(k)] = d[8] * 2.0f * 3.14159265f;
                     }
-                const PackedVertexWriter* fast = packed ? &packedWriter : nullptr;
-                if (mode == kDetailModeBillboard)
-                    WriteInstances<kDetailModeBillboard>(cell, placed, own, look, fast, channelWriter, tinted.data(), tally);
-                else if (mode == kDetailModeVertexLit)
-                    WriteInstances<kDetailModeVertexLit>(cell, placed, own, look, fast, channelWriter, tinted.data(), tally);
-                else
-                    WriteInstances<kDetailModeGrassMesh>(cell, placed, own, look, fast, channelWriter, tinted.data(), tally);
+                    for (size_t k = size_t(placed); k < groups; ++k)
+                    {
+                        cell.u[k] = cellU;
+                        cell.w[k] = cellW;
+                    }
+                    for (size_t k = 0; k < groups; k += 4)
+                    {
+                        samples.InterpolatedHeightsAndNormals4(&cell.u[k], &cell.w[k], &cell.height[k], &cell.normal[k]);
+                        const __m128 rootX = _mm_mul_ps(_mm_set1_ps(terrainSize.x), _mm_loadu_ps(&cell.u[k]));
+                        const __m128 rootZ = _mm_mul_ps(_mm_set1_ps(terrainSize.z), _mm_loadu_ps(&cell.w[k]));
+                        _mm_storeu_ps(&cell.noiseX[k], _mm_mul_ps(rootX, _mm_set1_ps(noiseSpread)));
+                        _mm_storeu_ps(&cell.noiseZ[k], _mm_mul_ps(rootZ, _mm_set1_ps(noiseSpread)));
+                        __m128 x0 = rootX, y0 = _mm_loadu_ps(&cell.height[k]), z0 = rootZ, w0 = _mm_setzero_ps();
+                        _MM_TRANSPOSE4_PS(x0, y0, z0, w0);
+                        _mm_storeu_ps(&cell.root[k].x, x0);
+                        _mm_storeu_ps(&cell.root[k + 1].x, y0);
+                        _mm_storeu_ps(&cell.root[k + 2].x, z0);
+                        _mm_storeu_ps(&cell.root[k + 3].x, w0);
+                    }
+                    for (size_t k = 0; k < groups; k += 4)
+                    {
+                        PerlinNoise::Noise4(&cell.noiseX[k], &cell.noiseZ[k], &cell.t[k]);
+                        const __m128 noise = _mm_loadu_ps(&cell.t[k]);
+                        _mm_storeu_ps(&cell.t[k], _mm_div_ps(_mm_add_ps(noise, _mm_set1_ps(0.69f)), _mm_set1_ps(1.483f)));
+                    }
+                    if (!billboard)
+                        for (int k = 0; k < placed; ++k)
+                        {
+                            // One argument for both, which the compiler takes to one sincos.
+                            const float half = cell.angle[size_t(k)] * 0.5f;
+                            cell.sine[size_t(k)] = std::sin(half);
+                            cell.cosine[size_t(k)] = std::cos(half);
+                        }
+                    const PackedVertexWriter* fast = packed ? &packedWriter : nullptr;
+                    if (mode == kDetailModeBillboard)
+                        WriteInstances<kDetailModeBillboard>(cell, placed, own, look, fast, channelWriter, tinted.data(), tally);
+                    else if (mode == kDetailModeVertexLit)
+                        WriteInstances<kDetailModeVertexLit>(cell, placed, own, look, fast, channelWriter, tinted.data(), tally);
+                    else
+                        WriteInstances<kDetailModeGrassMesh>(cell, placed, own, look, fast, channelWriter, tinted.data(), tally);
+                }
             }
+        }
     }
-    m_Random = random;
+    // The generator as the last seeded cell left it.
+    if (seeded)
+    {
+        m_Random.SetSeed(lastSeed);
+        for (int d = 0; d < lastDraws; ++d)
+            m_Random.Get();
+    }
     const int V = tally.V, I = tally.I;
     mesh.SetVertexColorsSwizzled(swizzle);
     if (V < vertexCount)
