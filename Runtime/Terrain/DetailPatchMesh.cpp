@@ -187,52 +187,31 @@ public:
         alignas(16) int column[4], row[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(column), ClampLanes(_mm_sub_epi32(x0, _mm_set1_epi32(m_X0)), m_Width - 2));
         _mm_store_si128(reinterpret_cast<__m128i*>(row), ClampLanes(_mm_sub_epi32(z0, _mm_set1_epi32(m_Z0)), m_Height - 2));
-        // The four corners' heights and normals of each point's cell.
-        alignas(16) float h00[4], h10[4], h01[4], h11[4];
-        __m128 n00[4], n10[4], n01[4], n11[4];
+        // Each point's cell corners: (h00, h10) side by side in one row of
+        // the table, (h01, h11) in the next; pairs of points to lanes.
         const size_t ringWidth = size_t(m_Width) + 2;
+        const float* h[4];
         for (int i = 0; i < 4; ++i)
-        {
-            const float* h = m_Heights.data() + size_t(row[i] + 1) * ringWidth + size_t(column[i] + 1);
-            h00[i] = h[0];
-            h10[i] = h[1];
-            h01[i] = h[ringWidth];
-            h11[i] = h[ringWidth + 1];
-            const float* n = &m_Normals[size_t(row[i]) * size_t(m_Width) + size_t(column[i])].x;
-            const float* next = n + 4 * size_t(m_Width);
-            n00[i] = _mm_loadu_ps(n);
-            n10[i] = _mm_loadu_ps(n + 4);
-            n01[i] = _mm_loadu_ps(next);
-            n11[i] = _mm_loadu_ps(next + 4);
-        }
-        {
-            const __m128 a00 = _mm_load_ps(h00), a10 = _mm_load_ps(h10), a01 = _mm_load_ps(h01), a11 = _mm_load_ps(h11);
-            const __m128 lower = _mm_add_ps(_mm_add_ps(a00, _mm_mul_ps(tx, _mm_sub_ps(a10, a00))), _mm_mul_ps(tz, _mm_sub_ps(a11, a10)));
-            const __m128 upper = _mm_add_ps(_mm_add_ps(a00, _mm_mul_ps(tz, _mm_sub_ps(a01, a00))), _mm_mul_ps(tx, _mm_sub_ps(a11, a01)));
-            const __m128 below = _mm_cmplt_ps(tz, tx);
-            _mm_storeu_ps(height, _mm_or_ps(_mm_and_ps(below, lower), _mm_andnot_ps(below, upper)));
-        }
-        // Corners as components across the points.
-        _MM_TRANSPOSE4_PS(n00[0], n00[1], n00[2], n00[3]);
-        _MM_TRANSPOSE4_PS(n10[0], n10[1], n10[2], n10[3]);
-        _MM_TRANSPOSE4_PS(n01[0], n01[1], n01[2], n01[3]);
-        _MM_TRANSPOSE4_PS(n11[0], n11[1], n11[2], n11[3]);
-        const __m128 sx = _mm_sub_ps(_mm_set1_ps(1.0f), tx), sz = _mm_sub_ps(_mm_set1_ps(1.0f), tz);
-        __m128 blend[4];
-        for (int c = 0; c < 3; ++c)
-        {
-            const __m128 a = _mm_add_ps(_mm_mul_ps(n00[c], sx), _mm_mul_ps(n10[c], tx));
-            const __m128 b = _mm_add_ps(_mm_mul_ps(n01[c], sx), _mm_mul_ps(n11[c], tx));
-            blend[c] = _mm_add_ps(_mm_mul_ps(a, sz), _mm_mul_ps(b, tz));
-        }
-        const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(blend[0], blend[0]), _mm_mul_ps(blend[1], blend[1])),
-                                                     _mm_mul_ps(blend[2], blend[2])));
-        for (int c = 0; c < 3; ++c)
-            blend[c] = _mm_div_ps(blend[c], length);
-        blend[3] = _mm_setzero_ps();
-        _MM_TRANSPOSE4_PS(blend[0], blend[1], blend[2], blend[3]);
+            h[i] = m_Heights.data() + size_t(row[i] + 1) * ringWidth + size_t(column[i] + 1);
+        auto pairs = [](const float* a, const float* b) {
+            return _mm_castpd_ps(_mm_unpacklo_pd(LoadPair(a), LoadPair(b)));
+        };
+        const __m128 near01 = pairs(h[0], h[1]), near23 = pairs(h[2], h[3]);
+        const __m128 far01 = pairs(h[0] + ringWidth, h[1] + ringWidth), far23 = pairs(h[2] + ringWidth, h[3] + ringWidth);
+        const __m128 a00 = _mm_shuffle_ps(near01, near23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 a10 = _mm_shuffle_ps(near01, near23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 a01 = _mm_shuffle_ps(far01, far23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 a11 = _mm_shuffle_ps(far01, far23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 lower = _mm_add_ps(_mm_add_ps(a00, _mm_mul_ps(tx, _mm_sub_ps(a10, a00))), _mm_mul_ps(tz, _mm_sub_ps(a11, a10)));
+        const __m128 upper = _mm_add_ps(_mm_add_ps(a00, _mm_mul_ps(tz, _mm_sub_ps(a01, a00))), _mm_mul_ps(tx, _mm_sub_ps(a11, a01)));
+        const __m128 below = _mm_cmplt_ps(tz, tx);
+        _mm_storeu_ps(height, _mm_or_ps(_mm_and_ps(below, lower), _mm_andnot_ps(below, upper)));
+        // The normals point by point, each in one register.
+        alignas(16) float txs[4], tzs[4];
+        _mm_store_ps(txs, tx);
+        _mm_store_ps(tzs, tz);
         for (int i = 0; i < 4; ++i)
-            _mm_storeu_ps(&normal[i].x, blend[i]);
+            _mm_storeu_ps(&normal[i].x, NormalAt(size_t(row[i]) * size_t(m_Width) + size_t(column[i]), txs[i], tzs[i]));
     }
 
 private:
@@ -266,6 +245,14 @@ private:
         _mm_storeu_ps(&out[1].x, y);
         _mm_storeu_ps(&out[2].x, z);
         _mm_storeu_ps(&out[3].x, w);
+    }
+
+    // Two floats side by side in the low half of a register.
+    static __m128d LoadPair(const float* at)
+    {
+        double both;
+        std::memcpy(&both, at, sizeof(both));
+        return _mm_set_sd(both);
     }
 
     // std::clamp(value, 0, hi) in each lane.
