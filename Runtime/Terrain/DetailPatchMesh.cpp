@@ -651,9 +651,10 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
     if (billboard)
         channels |= 1u << kShaderChannelTangent;
     // The vertices are written in place, in the default layout (float
-    // channels, 32-bit colours).
+    // channels, 32-bit colours), every one of them: not zeroed first.
     mesh.Clear(true);
-    ResizeVerticesForWriting(mesh, uint32_t(vertexCount), channels);
+    mesh.ResizeVerticesForOverwrite(uint32_t(vertexCount), channels, VertexDataInfo::kVertexStreamsDefault,
+                                    VertexDataInfo::kVertexChannelsDefault);
     const ChannelVertexWriter channelWriter{MeshChannelWriter(mesh, kShaderChannelVertex), MeshChannelWriter(mesh, kShaderChannelNormal),
                                             MeshChannelWriter(mesh, kShaderChannelColor), MeshChannelWriter(mesh, kShaderChannelTexCoord0),
                                             MeshChannelWriter(mesh, kShaderChannelTexCoord1),
@@ -666,6 +667,9 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
                         channelWriter.uv0.base == base + offsetof(DetailVertex, uv0) &&
                         channelWriter.uv1.base == base + offsetof(DetailVertex, uv1) &&
                         (!billboard || channelWriter.tangent.base == base + offsetof(DetailVertex, tangent));
+    VertexData& vertexData = mesh.GetVertexDataForWriting();
+    if (!packed && vertexData.m_Data != nullptr)
+        std::memset(vertexData.m_Data, 0, vertexData.m_DataSize); // channel by channel may leave gaps
     // Every index is written before it is read: no zeroing.
     const std::unique_ptr<uint16_t[]> indices(new uint16_t[size_t(indexCount) + 7]);
     MeshTally tally;
@@ -813,7 +817,13 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
     const int V = tally.V, I = tally.I;
     mesh.SetVertexColorsSwizzled(swizzle);
     if (V < vertexCount)
+    {
+        // The vertices not placed read as zero, as a zeroed block would
+        // have them, before they are cut off.
+        if (packed)
+            std::memset(base + size_t(V) * packedWriter.size, 0, size_t(vertexCount - V) * packedWriter.size);
         ResizeVerticesForWriting(mesh, uint32_t(V), channels);
+    }
     // Every vertex is in a triangle: the mesh's and its one sub-mesh's range
     // and bounds are all the vertices'.
     alignas(16) float lo[4], hi[4];
