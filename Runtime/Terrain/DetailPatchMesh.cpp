@@ -147,35 +147,17 @@ public:
     }
 
     // Heightmap::GetInterpolatedHeight and GetInterpolatedNormal (the same
-    // steps) at one point, over the table; the cell found once for both. The
-    // normal comes in x, y and z of a register.
-    void InterpolatedHeightAndNormal(float u, float v, float& height, __m128& normal) const
-    {
-        if (m_Width == 0)
-        {
-            height = m_Map.GetInterpolatedHeight(u, v);
-            const Vector3f n = m_Map.GetInterpolatedNormal(u, v);
-            normal = _mm_setr_ps(n.x, n.y, n.z, 0.0f);
-            return;
-        }
-        float tx, tz;
-        int i, k;
-        Locate(u, v, tx, tz, i, k);
-        height = HeightAt(size_t(k + 1) * size_t(m_Width + 2) + size_t(i + 1), tx, tz);
-        normal = NormalAt(size_t(k) * size_t(m_Width) + size_t(i), tx, tz);
-    }
-
-    // The same at four points (u[i], v[i]) at once, lane by lane the same
-    // operations: heights, and normals as (x, y, z, 0).
+    // steps, lane by lane) at four points (u[i], v[i]) at once, over the
+    // table; each point's cell found once for both. Normals as (x, y, z, 0).
     void InterpolatedHeightsAndNormals4(const float* u, const float* v, float* height, Vector4f* normal) const
     {
         if (m_Width == 0)
         {
             for (int i = 0; i < 4; ++i)
             {
-                __m128 n;
-                InterpolatedHeightAndNormal(u[i], v[i], height[i], n);
-                _mm_storeu_ps(&normal[i].x, n);
+                height[i] = m_Map.GetInterpolatedHeight(u[i], v[i]);
+                const Vector3f n = m_Map.GetInterpolatedNormal(u[i], v[i]);
+                normal[i] = Vector4f(n.x, n.y, n.z, 0.0f);
             }
             return;
         }
@@ -184,6 +166,8 @@ public:
         const __m128i x0 = _mm_cvttps_epi32(fx), z0 = _mm_cvttps_epi32(fz);
         const __m128 tx = _mm_sub_ps(fx, _mm_cvtepi32_ps(x0));
         const __m128 tz = _mm_sub_ps(fz, _mm_cvtepi32_ps(z0));
+        // The table column and row of each cell's first corner, kept inside
+        // the table whatever the rounding.
         alignas(16) int column[4], row[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(column), ClampLanes(_mm_sub_epi32(x0, _mm_set1_epi32(m_X0)), m_Width - 2));
         _mm_store_si128(reinterpret_cast<__m128i*>(row), ClampLanes(_mm_sub_epi32(z0, _mm_set1_epi32(m_Z0)), m_Height - 2));
@@ -264,17 +248,6 @@ private:
         return _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, value));
     }
 
-    float HeightAt(size_t at, float tx, float tz) const
-    {
-        const float h00 = m_Heights[at];
-        const float h10 = m_Heights[at + 1];
-        const float h01 = m_Heights[at + size_t(m_Width) + 2];
-        const float h11 = m_Heights[at + size_t(m_Width) + 3];
-        if (tz < tx)
-            return h00 + tx * (h10 - h00) + tz * (h11 - h10);
-        return h00 + tz * (h01 - h00) + tx * (h11 - h01);
-    }
-
     // The heightmap's blend and normalisation, each lane as its component
     // (the length's squares summed x, y, z in that order).
     __m128 NormalAt(size_t at, float tx, float tz) const
@@ -290,21 +263,6 @@ private:
                                       _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 2, 2, 2)));
         const __m128 length = _mm_sqrt_ss(sum);
         return _mm_div_ps(blend, _mm_shuffle_ps(length, length, _MM_SHUFFLE(0, 0, 0, 0)));
-    }
-
-    // The heightmap cell under (u, v), as the heightmap finds it: the table
-    // column and row of its first corner (kept inside the table whatever the
-    // rounding) and the position inside it.
-    void Locate(float u, float v, float& tx, float& tz, int& i, int& k) const
-    {
-        const float fx = m_SpanX * u;
-        const float fz = m_SpanZ * v;
-        const int x0 = int(fx);
-        const int z0 = int(fz);
-        tx = fx - float(x0);
-        tz = fz - float(z0);
-        i = std::clamp(x0 - m_X0, 0, m_Width - 2);
-        k = std::clamp(z0 - m_Z0, 0, m_Height - 2);
     }
 
     const Heightmap& m_Map;
@@ -384,8 +342,8 @@ __m128i InstanceColorFactors(__m128 healthy, __m128 dry, float t)
     // std::clamp's comparisons, operands in its order.
     const __m128 clamped = _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), blend));
     const __m128 scaled = _mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
-    // What no lane can reach but NaN converts to the integer indefinite:
-    // truncated to the low byte it reads as 0, as a scalar conversion gives.
+    // Every lane is at most 255 but a NaN one, which converts to 0x80000000:
+    // its low byte, 0, is what the scalar conversion gives.
     const __m128i bytes = _mm_and_si128(_mm_cvttps_epi32(scaled), _mm_set1_epi32(0xFF));
     const __m128i factors = _mm_add_epi32(bytes, _mm_set1_epi32(1));
     return _mm_packs_epi32(factors, factors);
@@ -500,8 +458,9 @@ struct DetailVertex
 constexpr size_t kDetailVertexWithoutTangent = offsetof(DetailVertex, tangent);
 
 // Where the mesh's stream holds the detail channels back to back (tangent
-// last and optional): a vertex is four or five 16-byte stores, each
-// overlapping the next, all inside the vertex.
+// last and optional): a vertex is three 16-byte stores (four with the
+// tangent) and the colour's four bytes, each overlapping the next, all
+// inside the vertex.
 struct PackedVertexWriter
 {
     uint8_t* base;
@@ -645,7 +604,6 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
     const DetailPatch& patch = *found;
     const bool billboard = mode == kDetailModeBillboard;
     vertexCount = std::max(vertexCount, 0);
-    indexCount = std::max(indexCount, 0);
     uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelColor) |
                         (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1);
     if (billboard)
@@ -671,7 +629,7 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
     if (!packed && vertexData.m_Data != nullptr)
         std::memset(vertexData.m_Data, 0, vertexData.m_DataSize); // channel by channel may leave gaps
     // Every index is written before it is read: no zeroing.
-    const std::unique_ptr<uint16_t[]> indices(new uint16_t[size_t(indexCount) + 7]);
+    const std::unique_ptr<uint16_t[]> indices(new uint16_t[size_t(std::max(indexCount, 0)) + 7]);
     MeshTally tally;
     tally.indices = indices.get();
     const int S = Samples(), N = m_PatchCount;
