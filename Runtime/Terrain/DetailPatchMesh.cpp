@@ -417,32 +417,41 @@ struct CellToPlace
     uint32_t seed;
 };
 
-// Four generators side by side, one lane each, seeded as Rand::SetSeed and
-// stepped as Rand::Get: steps float draws (Rand::GetFloat) of each, step s of
-// lane j at out[4 s + j].
-void DrawFour(const uint32_t seeds[4], int steps, float* out)
+// Eight generators side by side, one lane each (two registers of four, two
+// chains of steps that do not wait on each other), seeded as Rand::SetSeed
+// and stepped as Rand::Get: steps float draws (Rand::GetFloat) of each, step
+// s of lane j at out[8 s + j].
+constexpr int kDrawLanes = 8;
+void DrawSideBySide(const uint32_t seeds[kDrawLanes], int steps, float* out)
 {
-    alignas(16) uint32_t x[4], y[4], z[4], w[4];
-    for (int j = 0; j < 4; ++j)
+    alignas(16) uint32_t words[4][kDrawLanes];
+    for (int j = 0; j < kDrawLanes; ++j)
     {
         const Rand r(seeds[j]);
-        x[j] = r.x;
-        y[j] = r.y;
-        z[j] = r.z;
-        w[j] = r.w;
+        words[0][j] = r.x;
+        words[1][j] = r.y;
+        words[2][j] = r.z;
+        words[3][j] = r.w;
     }
-    __m128i X = _mm_load_si128(reinterpret_cast<const __m128i*>(x)), Y = _mm_load_si128(reinterpret_cast<const __m128i*>(y));
-    __m128i Z = _mm_load_si128(reinterpret_cast<const __m128i*>(z)), W = _mm_load_si128(reinterpret_cast<const __m128i*>(w));
+    auto load = [&](int word, int half) { return _mm_load_si128(reinterpret_cast<const __m128i*>(&words[word][4 * half])); };
+    __m128i X0 = load(0, 0), Y0 = load(1, 0), Z0 = load(2, 0), W0 = load(3, 0);
+    __m128i X1 = load(0, 1), Y1 = load(1, 1), Z1 = load(2, 1), W1 = load(3, 1);
     const __m128i mantissa = _mm_set1_epi32(0x7FFFFF);
     const __m128 scale = _mm_set1_ps(Rand::GetFloatFromInt(1u));
-    for (int s = 0; s < steps; ++s)
-    {
+    auto step = [](__m128i& X, __m128i& Y, __m128i& Z, __m128i& W) {
         const __m128i t = _mm_xor_si128(X, _mm_slli_epi32(X, 11));
         X = Y;
         Y = Z;
         Z = W;
         W = _mm_xor_si128(_mm_xor_si128(W, _mm_srli_epi32(W, 19)), _mm_xor_si128(t, _mm_srli_epi32(t, 8)));
-        _mm_storeu_ps(out + 4 * size_t(s), _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(W, mantissa)), scale));
+    };
+    for (int s = 0; s < steps; ++s)
+    {
+        step(X0, Y0, Z0, W0);
+        step(X1, Y1, Z1, W1);
+        float* at = out + size_t(kDrawLanes) * size_t(s);
+        _mm_storeu_ps(at, _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(W0, mantissa)), scale));
+        _mm_storeu_ps(at + 4, _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(W1, mantissa)), scale));
     }
 }
 
@@ -687,19 +696,19 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
                 if (placed > 0)
                     row.push_back(CellToPlace{cx, placed, seed});
             }
-            for (size_t first = 0; first < row.size(); first += 4)
+            for (size_t first = 0; first < row.size(); first += kDrawLanes)
             {
-                // Four cells' draws side by side, then each cell in its turn.
-                const size_t together = std::min<size_t>(4, row.size() - first);
-                uint32_t seeds[4] = {0, 0, 0, 0};
+                // Up to eight cells' draws side by side, then each cell in its turn.
+                const size_t together = std::min<size_t>(kDrawLanes, row.size() - first);
+                uint32_t seeds[kDrawLanes] = {};
                 int steps = 0;
                 for (size_t j = 0; j < together; ++j)
                 {
                     seeds[j] = row[first + j].seed;
                     steps = std::max(steps, row[first + j].placed * drawsPerInstance);
                 }
-                draws.resize(size_t(steps) * 4);
-                DrawFour(seeds, steps, draws.data());
+                draws.resize(size_t(steps) * kDrawLanes);
+                DrawSideBySide(seeds, steps, draws.data());
                 for (size_t j = 0; j < together; ++j)
                 {
                     const CellToPlace& c = row[first + j];
@@ -715,11 +724,11 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int y, const Vector3f& terr
                     const float* lane = draws.data() + j;
                     for (int k = 0; k < placed; ++k)
                     {
-                        const float* d = lane + size_t(k * drawsPerInstance) * 4;
+                        const float* d = lane + size_t(k * drawsPerInstance) * kDrawLanes;
                         cell.u[size_t(k)] = d[0] * cellSize + cellU;
-                        cell.w[size_t(k)] = d[4] * cellSize + cellW;
+                        cell.w[size_t(k)] = d[kDrawLanes] * cellSize + cellW;
                         if (!billboard)
-                            cell.angle[size_t(k)] = d[8] * 2.0f * 3.14159265f;
+                            cell.angle[size_t(k)] = d[2 * kDrawLanes] * 2.0f * 3.14159265f;
                     }
                     for (size_t k = size_t(placed); k < groups; ++k)
                     {
