@@ -1,6 +1,8 @@
 #include "Runtime/Terrain/PerlinNoise.h"
 
 #include <cmath>
+#include <cstring>
+#include <emmintrin.h>
 
 namespace
 {
@@ -65,6 +67,22 @@ struct Gradients
 };
 constexpr Gradients kGradients;
 
+// The gradient weights of p[h] for every value h a first-level hash can
+// take, side by side: one load per lattice corner.
+struct HashGradients
+{
+    float pair[256][2];
+    constexpr HashGradients() : pair{}
+    {
+        for (int h = 0; h < 256; ++h)
+        {
+            pair[h][0] = kGradients.u[kP.p[h] & 15];
+            pair[h][1] = kGradients.v[kP.p[h] & 15];
+        }
+    }
+};
+constexpr HashGradients kHashGradients;
+
 float Grad(int hash, float u, float v)
 {
     const int g = hash & 15;
@@ -95,4 +113,68 @@ float PerlinNoise::Noise(float x, float y)
     const float v = Fade(fy);
     return Lerp(v, Lerp(u, Grad(p[p[A]], fx, fy), Grad(p[p[B]], fx - 1.0f, fy)),
                 Lerp(u, Grad(p[p[A + 1]], fx, fy - 1.0f), Grad(p[p[B + 1]], fx - 1.0f, fy - 1.0f)));
+}
+
+void PerlinNoise::Noise4(const float* x, const float* y, float* out)
+{
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 ax = _mm_andnot_ps(sign, _mm_loadu_ps(x));
+    const __m128 ay = _mm_andnot_ps(sign, _mm_loadu_ps(y));
+    // Below 2^23 the floor is the truncation. Anything else (large, not
+    // finite) goes point by point.
+    const __m128 limit = _mm_set1_ps(8388608.0f);
+    if (_mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(ax, limit), _mm_cmplt_ps(ay, limit))) != 15)
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = Noise(x[i], y[i]);
+        return;
+    }
+    const __m128i cellX = _mm_cvttps_epi32(ax), cellY = _mm_cvttps_epi32(ay);
+    const __m128 fx = _mm_sub_ps(ax, _mm_cvtepi32_ps(cellX));
+    const __m128 fy = _mm_sub_ps(ay, _mm_cvtepi32_ps(cellY));
+    alignas(16) int X[4], Y[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(X), _mm_and_si128(cellX, _mm_set1_epi32(255)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(Y), _mm_and_si128(cellY, _mm_set1_epi32(255)));
+    // The gradients of the four lattice corners as (u weight, v weight)
+    // pairs, straight from the corners' first-level hashes.
+    __m128d corner[4][4];
+    const int* p = kP.p;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int A = p[X[i]] + Y[i];
+        const int B = p[X[i] + 1] + Y[i];
+        const int hashes[4] = {p[A], p[B], p[A + 1], p[B + 1]};
+        for (int c = 0; c < 4; ++c)
+        {
+            double both;
+            std::memcpy(&both, kHashGradients.pair[hashes[c]], sizeof(both));
+            corner[c][i] = _mm_set_sd(both);
+        }
+    }
+    // Pairs of lanes to weights across the lanes.
+    auto weights = [](const __m128d* pairs, __m128& u, __m128& v) {
+        const __m128 first = _mm_castpd_ps(_mm_unpacklo_pd(pairs[0], pairs[1]));  // u0 v0 u1 v1
+        const __m128 second = _mm_castpd_ps(_mm_unpacklo_pd(pairs[2], pairs[3])); // u2 v2 u3 v3
+        u = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+        v = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+    };
+    __m128 gu[4], gv[4];
+    for (int c = 0; c < 4; ++c)
+        weights(corner[c], gu[c], gv[c]);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 fx1 = _mm_sub_ps(fx, one), fy1 = _mm_sub_ps(fy, one);
+    auto grad = [&](int c, __m128 u, __m128 v) {
+        return _mm_add_ps(_mm_mul_ps(gu[c], u), _mm_mul_ps(gv[c], v));
+    };
+    auto fade = [&](__m128 f) {
+        const __m128 above = _mm_cmpgt_ps(f, one);
+        f = _mm_or_ps(_mm_and_ps(above, one), _mm_andnot_ps(above, f));
+        const __m128 cube = _mm_mul_ps(_mm_mul_ps(f, f), f);
+        const __m128 inner = _mm_sub_ps(_mm_mul_ps(f, _mm_set1_ps(6.0f)), _mm_set1_ps(15.0f));
+        return _mm_mul_ps(cube, _mm_add_ps(_mm_mul_ps(f, inner), _mm_set1_ps(10.0f)));
+    };
+    auto lerp = [](__m128 s, __m128 a, __m128 b) { return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), s)); };
+    const __m128 u = fade(fx), v = fade(fy);
+    const __m128 result = lerp(v, lerp(u, grad(0, fx, fy), grad(1, fx1, fy)), lerp(u, grad(2, fx, fy1), grad(3, fx1, fy1)));
+    _mm_storeu_ps(out, result);
 }

@@ -7,4 +7,7 @@
 namespace PerlinNoise
 {
 float Noise(float x, float y);
+// Noise at four points at once (x[i], y[i]), each result equal to Noise of
+// its point.
+void Noise4(const float* x, const float* y, float* out);
 }

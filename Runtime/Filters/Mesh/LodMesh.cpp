@@ -156,6 +156,18 @@ VertexChannelsLayout Mesh::GetChannelsLayout() const
 
 uint32_t Mesh::ResizeVertices(uint32_t count, uint32_t channelMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels)
 {
+    return ResizeVerticesZeroing(count, channelMask, streams, channels, true);
+}
+
+uint32_t Mesh::ResizeVerticesForOverwrite(uint32_t count, uint32_t channelMask, const VertexStreamsLayout& streams,
+                                          const VertexChannelsLayout& channels)
+{
+    return ResizeVerticesZeroing(count, channelMask, streams, channels, false);
+}
+
+uint32_t Mesh::ResizeVerticesZeroing(uint32_t count, uint32_t channelMask, const VertexStreamsLayout& streams,
+                                     const VertexChannelsLayout& channels, bool zeroNew)
+{
     const uint32_t before = m_VertexData.m_CurrentChannels;
     if (count == m_VertexData.m_VertexCount && channelMask == before && m_VertexData.ConformsToStreamsLayout(streams) &&
         m_VertexData.ConformsToChannelsLayout(channels))
@@ -163,7 +175,7 @@ uint32_t Mesh::ResizeVertices(uint32_t count, uint32_t channelMask, const Vertex
     WaitOnRenderThreadUse();
     {
         ObjectAllocationRootScope root(this); // the mesh is charged for its vertices
-        m_VertexData.Resize(count, channelMask, streams, channels);
+        m_VertexData.Resize(count, channelMask, streams, channels, zeroNew);
         if (!m_Skin.empty())
         {
             BoneInfluence none = {};

@@ -90,6 +90,10 @@ public:
     // Returns the channels added.
     uint32_t ResizeVertices(uint32_t count, uint32_t channelMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels);
     uint32_t ResizeVertices(uint32_t count, uint32_t channelMask) { return ResizeVertices(count, channelMask, GetStreamsLayout(), GetChannelsLayout()); }
+    // As ResizeVertices, but the new vertices and channels may hold anything:
+    // for a caller that writes every one of them before the mesh is used.
+    uint32_t ResizeVerticesForOverwrite(uint32_t count, uint32_t channelMask, const VertexStreamsLayout& streams,
+                                        const VertexChannelsLayout& channels);
     void FormatVertices(uint32_t channelMask);
     void UpdateVertexFormat();
     void InitChannelsToDefault(uint32_t firstVertex, uint32_t count, uint32_t channelMask);
@@ -241,6 +245,8 @@ private:
     // checked against the data read. A failure logs the mesh's name and
     // leaves the mesh empty.
     bool ValidateAfterRead(bool vertexDataAdopted, bool decompressed);
+    uint32_t ResizeVerticesZeroing(uint32_t count, uint32_t channelMask, const VertexStreamsLayout& streams,
+                                   const VertexChannelsLayout& channels, bool zeroNew);
     // Older layouts, read only: the compatibility layout of one old release
     // (streamed, flag kWorkaroundOlderEngineVersion) and the tolerant
     // reader's conversions of stored versions 1 to 7.

@@ -352,7 +352,8 @@ void VertexData::Deallocate()
     m_Data = nullptr;
 }
 
-void VertexData::Resize(uint32_t vertexCount, uint32_t channelMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels)
+void VertexData::Resize(uint32_t vertexCount, uint32_t channelMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels,
+                        bool zeroNew)
 {
     const VertexDataInfo old = *this;
     UpdateStreams(channelMask, vertexCount, streams, channels);
@@ -364,7 +365,7 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t channelMask, const Vertex
             std::memset(m_Data + old.m_DataSize, 0, size_t(m_DataSize - old.m_DataSize) + kBlockSlack);
         return;
     }
-    AllocateBlock(!CopyFillsStreams(old, *this));
+    AllocateBlock(zeroNew && !CopyFillsStreams(old, *this));
     if (old.m_Data == nullptr)
         return;
     const uint32_t count = old.m_VertexCount < vertexCount ? old.m_VertexCount : vertexCount;

@@ -108,8 +108,11 @@ public:
     void Deallocate();
 
     // Keeps the channels present before and after for the vertices present
-    // before and after; new channels and vertices are zero.
-    void Resize(uint32_t vertexCount, uint32_t channelMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels);
+    // before and after; new channels and vertices are zero, or with zeroNew
+    // false may hold anything, for a caller that writes them all (the
+    // padding between streams and past the block stays zero either way).
+    void Resize(uint32_t vertexCount, uint32_t channelMask, const VertexStreamsLayout& streams, const VertexChannelsLayout& channels,
+                bool zeroNew = true);
 
     // Byte order of every 2- and 4-byte component (colours left as they are).
     void SwapEndianess();

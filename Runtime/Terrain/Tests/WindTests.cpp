@@ -1,6 +1,6 @@
 // Wind zones and the wind manager: directional and spherical forces, the
 // pulse, fading with distance, summing and leaving the list; the noise rows
-// and the noise against the published one.
+// and the noise against the published one, four points at once as one by one.
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Runtime/Terrain/PerlinNoise.h"
@@ -11,7 +11,11 @@
 #include "Tests/Support/PythonScript.h"
 
 #include <cmath>
+#include <cstring>
 #include <iomanip>
+#include <iterator>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -187,6 +191,35 @@ def noise(x, y, z):
         double value = 99.0;
         expected >> value;
         mismatches += std::fabs(value - double(PerlinNoise::Noise(point.first, point.second))) < 2e-4 ? 0 : 1;
+    }
+    EXPECT_EQ(0, mismatches);
+}
+
+// Four points at once give each point's own bits: in and past the lattice,
+// both signs, lattice lines, and the values that go point by point (from
+// 2^23 on, not finite) mixed in with ordinary ones.
+TEST(PerlinNoise, FourAtOnceMatchPointByPoint)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> near(-300.0f, 300.0f), far(-3e9f, 3e9f);
+    const float special[] = {0.0f, -0.0f, 1.0f, 255.0f, 256.0f, 8388607.5f, 8388608.0f, 3e9f, -1e20f,
+                             std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    int mismatches = 0;
+    for (int round = 0; round < 20000; ++round)
+    {
+        float x[4], y[4], out[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            const int kind = int(random() % 16);
+            x[i] = kind == 0 ? special[random() % std::size(special)] : kind == 1 ? far(random) : near(random);
+            y[i] = kind == 2 ? special[random() % std::size(special)] : kind == 3 ? std::floor(near(random)) : near(random);
+        }
+        PerlinNoise::Noise4(x, y, out);
+        for (int i = 0; i < 4; ++i)
+        {
+            const float one = PerlinNoise::Noise(x[i], y[i]);
+            mismatches += std::memcmp(&one, &out[i], sizeof(float)) == 0 ? 0 : 1;
+        }
     }
     EXPECT_EQ(0, mismatches);
 }

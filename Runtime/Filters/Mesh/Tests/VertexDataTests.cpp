@@ -199,6 +199,26 @@ TEST(VertexDataResize, KeepsDataAcrossCountsAndStreams)
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(data.m_Data) % 32);
 }
 
+// For a caller that writes every new vertex: the old vertices are copied,
+// the padding between the streams and past the block is zero as ever.
+TEST(VertexDataResize, WithoutZeroingKeepsOldVerticesAndZeroPadding)
+{
+    VertexData data;
+    FillDefault(data, 4);
+    const uint32_t withColor = kPositionNormalUV | (1u << kShaderChannelColor);
+    data.Resize(5, withColor, VertexDataInfo::kVertexStreamsSkinnedHotColdSplit, VertexDataInfo::kVertexChannelsDefault, false);
+    ASSERT_EQ(5u, data.m_VertexCount);
+    EXPECT_EQ(2, data.GetActiveStreamCount());
+    EXPECT_EQ(3.5f, ReadFloat(data, kShaderChannelVertex, 3, 1));
+    EXPECT_EQ(-0.8f, ReadFloat(data, kShaderChannelNormal, 3, 2));
+    const uint32_t hotEnd = data.m_Streams[0].offset + data.m_Streams[0].stride * 5;
+    ASSERT_LT(hotEnd, data.m_Streams[1].offset) << "five hot vertices end short of the next 16 bytes";
+    for (uint32_t i = hotEnd; i < data.m_Streams[1].offset; ++i)
+        EXPECT_EQ(0, data.m_Data[i]) << i;
+    for (uint32_t i = data.m_DataSize; i < data.m_DataSize + 16; ++i)
+        EXPECT_EQ(0, data.m_Data[i]) << i;
+}
+
 TEST(VertexDataEndian, SwapTwiceIsIdentityAndColoursStay)
 {
     VertexData data;
