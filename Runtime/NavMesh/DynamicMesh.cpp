@@ -264,12 +264,19 @@ void DynamicMesh::SplitPolyInternal(int count, const float* distances, Polygon& 
 
 void DynamicMesh::Intersection(Polygon& poly, const Hull& hull, Polygon& scratch, std::vector<std::uint8_t>& codes) const
 {
+    IntersectionWithPlanes(poly, hull, nullptr, int(hull.size()), scratch, codes);
+}
+
+void DynamicMesh::IntersectionWithPlanes(Polygon& poly, const Hull& hull, const int* planes, int planeCount, Polygon& scratch,
+                                         std::vector<std::uint8_t>& codes) const
+{
     codes.resize(poly.size());
     for (size_t i = 0; i < poly.size(); ++i)
         codes[i] = std::uint8_t(i);
-    for (size_t k = 0; k < hull.size(); ++k)
+    for (int p = 0; p < planeCount; ++p)
     {
-        const int side = SplitPoly(scratch, poly, hull[k], codes, int(k));
+        const int k = planes != nullptr ? planes[p] : p;
+        const int side = SplitPoly(scratch, poly, hull[size_t(k)], codes, k);
         if (side == 1)
         {
             poly.clear();
@@ -309,7 +316,7 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
                 continue;
             triangle[0] = inner[0];
             triangle[1] = outer[size_t(k)];
-            triangle[2] = outer[size_t((k + 1) % n)];
+            triangle[2] = outer[size_t(k + 1 == n ? 0 : k + 1)];
             if (IsDegenerate(triangle))
                 continue;
             triangle[0] = Snap(triangle[0]);
@@ -365,7 +372,7 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
             int c = before;
             for (;;)
             {
-                const int m = (c + 1) % n;
+                const int m = c + 1 == n ? 0 : c + 1;
                 if (covered[size_t(m)])
                     break;
                 triangle[0] = inner[size_t(i)];
@@ -388,7 +395,7 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
             int c = after;
             for (;;)
             {
-                const int m = (c - 1 + n) % n;
+                const int m = c == 0 ? n - 1 : c - 1;
                 if (covered[size_t(c)])
                     break;
                 triangle[0] = inner[size_t(i)];
@@ -432,15 +439,17 @@ bool DynamicMesh::MergePolygons(Polygon& merged, const Polygon& a, const Polygon
     }
     if (ea < 0)
         return false;
-    auto A = [&](int k) -> const Vector3f& { return a[size_t(((k % na) + na) % na)]; };
-    auto B = [&](int k) -> const Vector3f& { return b[size_t(((k % nb) + nb) % nb)]; };
+    // Every index below lies in [-1, 2n): one wrap each way is enough (no division).
+    auto A = [&](int k) -> const Vector3f& { return a[size_t(k < 0 ? k + na : k >= na ? k - na : k)]; };
+    auto B = [&](int k) -> const Vector3f& { return b[size_t(k < 0 ? k + nb : k >= nb ? k - nb : k)]; };
     if (!(Turn(A(ea - 1), A(ea), B(eb + 2)) > 0.0f) || !(Turn(B(eb - 1), A(ea + 1), A(ea + 2)) > 0.0f))
         return false;
+    const int n = na + nb - 2;
+    merged.resize(size_t(n));
     for (int k = 1; k < na; ++k)
-        merged.push_back(A(ea + k));
+        merged[size_t(k - 1)] = A(ea + k);
     for (int k = 1; k < nb; ++k)
-        merged.push_back(B(eb + k));
-    const int n = int(merged.size());
+        merged[size_t(na - 2 + k)] = B(eb + k);
     for (int k = 0; k < n; ++k)
         if (!(Turn(merged[size_t(k == 0 ? n - 1 : k - 1)], merged[size_t(k)], merged[size_t(k + 1 == n ? 0 : k + 1)]) >
               kMinMergedTurn))
@@ -705,6 +714,12 @@ bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
     for (const Poly& poly : m_Polygons)
         boxes.push_back(boxOf(poly));
     const float margin = 8.0f * m_Quantum;
+    // Farther than this from a plane, every vertex of a polygon in the box lies
+    // beyond the quantum on that side, and so does every point a cut by the
+    // hull's other planes makes from them.
+    const float settled = m_Quantum + margin;
+    std::vector<int>& planes = m_Planes;
+    std::vector<Vector3f>& reach = m_PlaneReach;
     bool changed = false;
     // The live polygons are [start, end): each pass leaves its dropped ones
     // in front of them, and they are erased once after the last pass.
@@ -716,6 +731,9 @@ bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
         HullBounds(hull, lo, hi);
         lo -= Vector3f(margin, margin, margin);
         hi += Vector3f(margin, margin, margin);
+        reach.resize(hull.size());
+        for (size_t k = 0; k < hull.size(); ++k)
+            reach[k] = Abs(hull[k].GetNormal()) * 0.5f;
         const size_t end = m_Polygons.size();
         size_t dropped = start;
         for (size_t i = start; i < end; ++i)
@@ -724,8 +742,24 @@ bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
             if (box.hi.x < lo.x || box.lo.x > hi.x || box.hi.y < lo.y || box.lo.y > hi.y || box.hi.z < lo.z ||
                 box.lo.z > hi.z)
                 continue;
+            // Planes the box lies wholly inside leave the polygon as it is and
+            // need no split; one it lies wholly outside of leaves nothing to cut.
+            const Vector3f centre = (box.lo + box.hi) * 0.5f;
+            const Vector3f extent = box.hi - box.lo;
+            planes.clear();
+            bool outside = false;
+            for (size_t k = 0; k < hull.size() && !outside; ++k)
+            {
+                const float d = hull[k].GetDistanceToPoint(centre);
+                const float r = Dot(reach[k], extent);
+                outside = d - r > settled;
+                if (d + r >= -settled)
+                    planes.push_back(int(k));
+            }
+            if (outside)
+                continue;
             FromPoly(inner, m_Polygons[i]);
-            Intersection(inner, hull, scratch, codes);
+            IntersectionWithPlanes(inner, hull, planes.data(), int(planes.size()), scratch, codes);
             if (inner.empty())
                 continue;
             const int value = m_Data[i];

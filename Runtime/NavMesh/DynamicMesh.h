@@ -92,6 +92,9 @@ private:
     static int Bucket(int qx, int qy, int qz);
     std::uint16_t AppendVertex(const Vector3f& snapped, int bucket);
     bool IsDegenerate(const Polygon& triangle) const;
+    // `Intersection` over the listed planes of the hull only (all when null).
+    void IntersectionWithPlanes(Polygon& poly, const Hull& hull, const int* planes, int planeCount, Polygon& scratch,
+                                std::vector<std::uint8_t>& codes) const;
 
     std::vector<Poly> m_Polygons;
     std::vector<Vector3f> m_Vertices;
@@ -120,6 +123,8 @@ private:
     Polygon m_Outer, m_Inner, m_Scratch, m_Triangle;
     std::vector<std::uint8_t> m_Codes;
     std::vector<PolyBounds> m_Boxes;
+    std::vector<int> m_Planes;
+    std::vector<Vector3f> m_PlaneReach;
     std::vector<int> m_Remap;
     std::vector<Vector3f> m_UsedVertices;
     std::vector<Edge> m_Edges;
