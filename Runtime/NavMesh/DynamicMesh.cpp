@@ -65,7 +65,7 @@ void DynamicMesh::Reserve(int vertexCount, int polygonCount)
     m_Data.reserve(size_t(std::max(0, polygonCount)));
 }
 
-void DynamicMesh::SnapToGrid(const Vector3f& p, Vector3f& snapped, int& qx, int& qy, int& qz) const
+inline void DynamicMesh::SnapToGrid(const Vector3f& p, Vector3f& snapped, int& qx, int& qy, int& qz) const
 {
     const float fx = std::floor(p.x / m_Quantum + 0.5f);
     const float fy = std::floor(p.y / m_Quantum + 0.5f);
@@ -76,7 +76,7 @@ void DynamicMesh::SnapToGrid(const Vector3f& p, Vector3f& snapped, int& qx, int&
     qz = int(fz);
 }
 
-Vector3f DynamicMesh::Snap(const Vector3f& p) const
+inline Vector3f DynamicMesh::Snapped(const Vector3f& p) const
 {
     Vector3f snapped;
     int qx, qy, qz;
@@ -84,7 +84,12 @@ Vector3f DynamicMesh::Snap(const Vector3f& p) const
     return snapped;
 }
 
-int DynamicMesh::Bucket(int qx, int qy, int qz)
+Vector3f DynamicMesh::Snap(const Vector3f& p) const
+{
+    return Snapped(p);
+}
+
+inline int DynamicMesh::Bucket(int qx, int qy, int qz)
 {
     std::uint32_t h = 835u * std::uint32_t(qx) - 1983u * std::uint32_t(qy) + 799u * std::uint32_t(qz);
     // The high bits folded in: on a grid whose points are multiples of a
@@ -95,7 +100,7 @@ int DynamicMesh::Bucket(int qx, int qy, int qz)
     return int(h & 0xFFFu);
 }
 
-std::uint16_t DynamicMesh::AppendVertex(const Vector3f& snapped, int bucket)
+inline std::uint16_t DynamicMesh::AppendVertex(const Vector3f& snapped, int bucket)
 {
     // 0xFFFF ends a weld chain, so it is never a vertex index.
     if (m_Vertices.size() >= size_t(kMaxVertices))
@@ -120,6 +125,11 @@ bool DynamicMesh::AddVertex(const Vector3f& position)
 }
 
 std::uint16_t DynamicMesh::AddVertexChecked(const Vector3f& position)
+{
+    return Weld(position);
+}
+
+inline std::uint16_t DynamicMesh::Weld(const Vector3f& position)
 {
     Vector3f snapped;
     int qx, qy, qz;
@@ -180,7 +190,7 @@ DynamicMesh::Poly DynamicMesh::CreatePolygon(const Polygon& positions, unsigned 
     Poly poly = {};
     const int count = std::min(int(positions.size()), int(kMaxPolyVertices));
     for (int i = 0; i < count; ++i)
-        poly.m_VertexIDs[i] = AddVertexChecked(positions[size_t(i)]);
+        poly.m_VertexIDs[i] = Weld(positions[size_t(i)]);
     poly.m_VertexCount = std::uint8_t(count);
     poly.m_Status = std::uint8_t(status & 0xFF);
     return poly;
@@ -288,7 +298,7 @@ void DynamicMesh::IntersectionWithPlanes(Polygon& poly, const Hull& hull, const 
     }
 }
 
-bool DynamicMesh::IsDegenerate(const Polygon& t) const
+inline bool DynamicMesh::IsDegenerate(const Polygon& t) const
 {
     return SqrMagnitude(Cross(t[1] - t[0], t[2] - t[0])) == 0.0f;
 }
@@ -319,7 +329,7 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
             triangle[2] = outer[size_t(k + 1 == n ? 0 : k + 1)];
             if (IsDegenerate(triangle))
                 continue;
-            triangle[0] = Snap(triangle[0]);
+            triangle[0] = Snapped(triangle[0]);
             if (!IsDegenerate(triangle))
                 AppendPolygon(result, triangle);
         }
@@ -357,8 +367,8 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
         triangle[2] = outer[size_t(best)];
         if (IsDegenerate(triangle))
             continue;
-        triangle[0] = Snap(triangle[0]);
-        triangle[1] = Snap(triangle[1]);
+        triangle[0] = Snapped(triangle[0]);
+        triangle[1] = Snapped(triangle[1]);
         if (!IsDegenerate(triangle))
             AppendPolygon(result, triangle);
     }
@@ -380,7 +390,7 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
                 triangle[2] = outer[size_t(m)];
                 if (IsDegenerate(triangle))
                     break;
-                triangle[0] = Snap(triangle[0]);
+                triangle[0] = Snapped(triangle[0]);
                 if (IsDegenerate(triangle))
                     break;
                 AppendPolygon(result, triangle);
@@ -403,7 +413,7 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
                 triangle[2] = outer[size_t(c)];
                 if (IsDegenerate(triangle))
                     break;
-                triangle[0] = Snap(triangle[0]);
+                triangle[0] = Snapped(triangle[0]);
                 if (IsDegenerate(triangle))
                     break;
                 AppendPolygon(result, triangle);

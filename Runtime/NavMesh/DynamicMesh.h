@@ -91,6 +91,9 @@ private:
     void SnapToGrid(const Vector3f& p, Vector3f& snapped, int& qx, int& qy, int& qz) const;
     static int Bucket(int qx, int qy, int qz);
     std::uint16_t AppendVertex(const Vector3f& snapped, int bucket);
+    // `Snap` and `AddVertexChecked` for this file's own calls, inlined there.
+    Vector3f Snapped(const Vector3f& p) const;
+    std::uint16_t Weld(const Vector3f& position);
     bool IsDegenerate(const Polygon& triangle) const;
     // `Intersection` over the listed planes of the hull only (all when null).
     void IntersectionWithPlanes(Polygon& poly, const Hull& hull, const int* planes, int planeCount, Polygon& scratch,
