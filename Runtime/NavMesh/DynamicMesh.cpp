@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <limits>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -67,6 +70,28 @@ void DynamicMesh::Reserve(int vertexCount, int polygonCount)
 
 inline void DynamicMesh::SnapToGrid(const Vector3f& p, Vector3f& snapped, int& qx, int& qy, int& qz) const
 {
+#if defined(__SSE2__)
+    // The three coordinates at once, each lane the same operations as the
+    // scalar path below: one division instead of three, and floor as the
+    // truncation stepped down below the value (values of 2^23 and more, and
+    // NaN, are their own floor), keeping the sign of a zero.
+    const __m128 quantum = _mm_set1_ps(m_Quantum);
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    const __m128 v = _mm_add_ps(_mm_div_ps(_mm_setr_ps(p.x, p.y, p.z, 0.0f), quantum), _mm_set1_ps(0.5f));
+    const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(signBit, v), _mm_set1_ps(8388608.0f));
+    __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+    t = _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, v), _mm_set1_ps(1.0f)));
+    t = _mm_or_ps(t, _mm_and_ps(v, signBit));
+    const __m128 f = _mm_or_ps(_mm_and_ps(small, t), _mm_andnot_ps(small, v));
+    alignas(16) float out[4];
+    alignas(16) int grid[4];
+    _mm_store_ps(out, _mm_mul_ps(quantum, f));
+    _mm_store_si128(reinterpret_cast<__m128i*>(grid), _mm_cvttps_epi32(f));
+    snapped = Vector3f(out[0], out[1], out[2]);
+    qx = grid[0];
+    qy = grid[1];
+    qz = grid[2];
+#else
     const float fx = std::floor(p.x / m_Quantum + 0.5f);
     const float fy = std::floor(p.y / m_Quantum + 0.5f);
     const float fz = std::floor(p.z / m_Quantum + 0.5f);
@@ -74,6 +99,7 @@ inline void DynamicMesh::SnapToGrid(const Vector3f& p, Vector3f& snapped, int& q
     qx = int(fx);
     qy = int(fy);
     qz = int(fz);
+#endif
 }
 
 inline Vector3f DynamicMesh::Snapped(const Vector3f& p) const
