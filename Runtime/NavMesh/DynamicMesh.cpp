@@ -213,13 +213,29 @@ bool DynamicMesh::AddPolygon(const Polygon& positions, const int& value, unsigne
 
 DynamicMesh::Poly DynamicMesh::CreatePolygon(const Polygon& positions, unsigned status)
 {
+    return WeldPolygon(positions.data(), std::min(int(positions.size()), int(kMaxPolyVertices)), status);
+}
+
+inline DynamicMesh::Poly DynamicMesh::WeldPolygon(const Vector3f* positions, int count, unsigned status)
+{
     Poly poly = {};
-    const int count = std::min(int(positions.size()), int(kMaxPolyVertices));
     for (int i = 0; i < count; ++i)
-        poly.m_VertexIDs[i] = Weld(positions[size_t(i)]);
+        poly.m_VertexIDs[i] = Weld(positions[i]);
     poly.m_VertexCount = std::uint8_t(count);
     poly.m_Status = std::uint8_t(status & 0xFF);
     return poly;
+}
+
+bool DynamicMesh::AddPiece(const Piece& piece, int value)
+{
+    // As `AddPolygon` with status 1; a piece never has more than six vertices.
+    const Poly poly = WeldPolygon(piece.v, piece.count, 1);
+    for (int i = 0; i < poly.m_VertexCount; ++i)
+        if (poly.m_VertexIDs[i] == kNull)
+            return false;
+    m_Polygons.push_back(poly);
+    m_Data.push_back(value);
+    return true;
 }
 
 void DynamicMesh::RemovePolygonUnordered(int index)
@@ -331,6 +347,13 @@ inline bool DynamicMesh::IsDegenerate(const Polygon& t) const
 
 void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const Polygon& inner, Polygon& triangle,
                            const std::vector<std::uint8_t>& innerCodes, const Hull& hull) const
+{
+    SubtractInto(result, outer, inner, triangle, innerCodes, hull);
+}
+
+template<class Output>
+void DynamicMesh::SubtractInto(Output& result, const Polygon& outer, const Polygon& inner, Polygon& triangle,
+                               const std::vector<std::uint8_t>& innerCodes, const Hull& hull) const
 {
     RecyclePolygons(result);
     triangle.resize(3);
@@ -454,6 +477,12 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
 
 bool DynamicMesh::MergePolygons(Polygon& merged, const Polygon& a, const Polygon& b) const
 {
+    return MergePair(merged, a, b);
+}
+
+template<class P>
+bool DynamicMesh::MergePair(P& merged, const P& a, const P& b) const
+{
     merged.clear();
     const int na = int(a.size());
     const int nb = int(b.size());
@@ -514,24 +543,49 @@ void DynamicMesh::AppendPolygon(PolygonContainer& polygons, const Polygon& polyg
 
 void DynamicMesh::MergePolygons(PolygonContainer& polygons) const
 {
-    Polygon& merged = m_Merged;
-    Polygon& current = m_MergeCurrent;
+    MergeList(polygons, m_Merged, m_MergeCurrent);
+}
+
+template<class List, class P>
+void DynamicMesh::MergeList(List& polygons, P& merged, P& current) const
+{
     for (size_t i = 0; i < polygons.size(); ++i)
     {
         current.assign(polygons[i].begin(), polygons[i].end());
         for (size_t j = polygons.size() - 1; j > i; --j)
         {
-            if (MergePolygons(merged, current, polygons[j]))
+            if (MergePair(merged, current, polygons[j]))
             {
                 current.swap(merged);
-                // Erased in order; its array kept for later pieces.
-                std::rotate(polygons.begin() + std::ptrdiff_t(j), polygons.begin() + std::ptrdiff_t(j) + 1, polygons.end());
-                m_SparePolygons.push_back(std::move(polygons.back()));
-                polygons.pop_back();
+                ErasePolygon(polygons, j);
             }
         }
         polygons[i].assign(current.begin(), current.end());
     }
+}
+
+void DynamicMesh::ErasePolygon(PolygonContainer& polygons, size_t j) const
+{
+    // Erased in order; its array kept for later pieces.
+    std::rotate(polygons.begin() + std::ptrdiff_t(j), polygons.begin() + std::ptrdiff_t(j) + 1, polygons.end());
+    m_SparePolygons.push_back(std::move(polygons.back()));
+    polygons.pop_back();
+}
+
+void DynamicMesh::ErasePolygon(PieceList& pieces, size_t j)
+{
+    pieces.erase(pieces.begin() + std::ptrdiff_t(j));
+}
+
+void DynamicMesh::RecyclePolygons(PieceList& pieces)
+{
+    pieces.clear();
+}
+
+void DynamicMesh::AppendPolygon(PieceList& pieces, const Polygon& triangle)
+{
+    pieces.emplace_back();
+    pieces.back().assign(triangle.data(), triangle.data() + triangle.size());
 }
 
 void DynamicMesh::MergePolygons()
@@ -722,8 +776,8 @@ bool DynamicMesh::ClipPolys(const HullContainer& hulls)
 bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
 {
     profiler_begin(&gClipPolysSite, nullptr);
-    PolygonContainer& pieces = m_Pieces;
-    RecyclePolygons(pieces);
+    PieceList& pieces = m_PieceList;
+    pieces.clear();
     Polygon& outer = m_Outer;
     Polygon& inner = m_Inner;
     Polygon& scratch = m_Scratch;
@@ -800,8 +854,8 @@ bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
                 continue;
             const int value = m_Data[i];
             FromPoly(outer, m_Polygons[i]);
-            Subtract(pieces, outer, inner, triangle, codes, hull);
-            MergePolygons(pieces);
+            SubtractInto(pieces, outer, inner, triangle, codes, hull);
+            MergeList(pieces, m_PieceMerged, m_PieceCurrent);
             // Dropped polygons gather at the front of the live ones.
             if (i != dropped)
             {
@@ -811,8 +865,8 @@ bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
             }
             ++dropped;
             changed = true;
-            for (const Polygon& piece : pieces)
-                if (AddPolygon(piece, value, 1))
+            for (const Piece& piece : pieces)
+                if (AddPiece(piece, value))
                     boxes.push_back(boxOf(m_Polygons.back()));
         }
         start = dropped;

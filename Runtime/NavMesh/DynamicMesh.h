@@ -8,6 +8,7 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Vector3.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -122,7 +123,6 @@ private:
     {
         Vector3f lo, hi;
     };
-    PolygonContainer m_Pieces;
     Polygon m_Outer, m_Inner, m_Scratch, m_Triangle;
     std::vector<std::uint8_t> m_Codes;
     std::vector<PolyBounds> m_Boxes;
@@ -134,4 +134,43 @@ private:
     mutable std::vector<int> m_FirstEdge, m_NextEdge;
     void RecyclePolygons(PolygonContainer& polygons) const;
     void AppendPolygon(PolygonContainer& polygons, const Polygon& polygon) const;
+    void ErasePolygon(PolygonContainer& polygons, size_t j) const;
+
+    // The clip pass's own pieces: in place, so a cut makes and merges its
+    // triangles without an array each. The steps below serve both forms.
+    struct Piece
+    {
+        Vector3f v[kMaxPolyVertices];
+        int count = 0;
+
+        size_t size() const { return size_t(count); }
+        void clear() { count = 0; }
+        void resize(size_t n) { count = int(n); } // never past six: merging checks first
+        Vector3f& operator[](size_t i) { return v[i]; }
+        const Vector3f& operator[](size_t i) const { return v[i]; }
+        const Vector3f* begin() const { return v; }
+        const Vector3f* end() const { return v + count; }
+        void assign(const Vector3f* first, const Vector3f* last)
+        {
+            count = int(last - first);
+            std::copy(first, last, v);
+        }
+        void swap(Piece& other) { std::swap(*this, other); }
+    };
+    typedef std::vector<Piece> PieceList;
+    PieceList m_PieceList;
+    Piece m_PieceMerged, m_PieceCurrent;
+    static void RecyclePolygons(PieceList& pieces);
+    static void AppendPolygon(PieceList& pieces, const Polygon& triangle);
+    static void ErasePolygon(PieceList& pieces, size_t j);
+    bool AddPiece(const Piece& piece, int value);
+    Poly WeldPolygon(const Vector3f* positions, int count, unsigned status);
+
+    template<class Output>
+    void SubtractInto(Output& result, const Polygon& outer, const Polygon& inner, Polygon& triangle,
+                      const std::vector<std::uint8_t>& innerCodes, const Hull& hull) const;
+    template<class P>
+    bool MergePair(P& merged, const P& a, const P& b) const;
+    template<class List, class P>
+    void MergeList(List& polygons, P& merged, P& current) const;
 };
