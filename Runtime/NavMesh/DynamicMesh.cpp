@@ -226,7 +226,7 @@ inline DynamicMesh::Poly DynamicMesh::WeldPolygon(const Vector3f* positions, int
     return poly;
 }
 
-bool DynamicMesh::AddPiece(const Piece& piece, int value)
+[[gnu::flatten]] bool DynamicMesh::AddPiece(const Piece& piece, int value)
 {
     // As `AddPolygon` with status 1; a piece never has more than six vertices.
     const Poly poly = WeldPolygon(piece.v, piece.count, 1);
