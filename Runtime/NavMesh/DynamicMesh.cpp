@@ -142,7 +142,7 @@ inline std::uint16_t DynamicMesh::AppendVertex(const Vector3f& snapped, int buck
     return index;
 }
 
-bool DynamicMesh::AddVertex(const Vector3f& position)
+[[gnu::flatten]] bool DynamicMesh::AddVertex(const Vector3f& position)
 {
     Vector3f snapped;
     int qx, qy, qz;
@@ -167,7 +167,7 @@ inline std::uint16_t DynamicMesh::Weld(const Vector3f& position)
     return AppendVertex(snapped, bucket);
 }
 
-bool DynamicMesh::AddPolygon(const std::uint16_t* indices, const int& value, int count)
+[[gnu::flatten]] bool DynamicMesh::AddPolygon(const std::uint16_t* indices, const int& value, int count)
 {
     if (count < 0 || count > kMaxPolyVertices)
     {
@@ -279,7 +279,7 @@ int DynamicMesh::SplitPoly(Polygon& out, const Polygon& in, const Plane& plane, 
     return 0;
 }
 
-void DynamicMesh::SplitPolyInternal(int count, const float* distances, Polygon& out, const Polygon& in,
+[[gnu::flatten]] void DynamicMesh::SplitPolyInternal(int count, const float* distances, Polygon& out, const Polygon& in,
                                     std::vector<std::uint8_t>& codes, int planeIndex) const
 {
     const std::uint8_t planeCode = std::uint8_t(kPlaneCode | (planeIndex & 0x7F));
@@ -612,7 +612,7 @@ void DynamicMesh::MergePolygons()
     }
 }
 
-void DynamicMesh::BuildEdgeConnections(std::vector<Edge>& edges) const
+[[gnu::flatten]] void DynamicMesh::BuildEdgeConnections(std::vector<Edge>& edges) const
 {
     edges.clear();
     edges.reserve(m_Polygons.size() * kMaxPolyVertices);
@@ -682,7 +682,7 @@ void DynamicMesh::ConnectPolygons()
     }
 }
 
-void DynamicMesh::RemoveUnusedVertices()
+[[gnu::flatten]] void DynamicMesh::RemoveUnusedVertices()
 {
     std::vector<int>& remap = m_Remap;
     remap.assign(m_Vertices.size(), -1);
