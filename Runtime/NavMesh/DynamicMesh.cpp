@@ -773,7 +773,7 @@ bool DynamicMesh::ClipPolys(const HullContainer& hulls)
     return ClipPolys(hulls.data(), int(hulls.size()));
 }
 
-bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
+[[gnu::flatten]] bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
 {
     profiler_begin(&gClipPolysSite, nullptr);
     PieceList& pieces = m_PieceList;
