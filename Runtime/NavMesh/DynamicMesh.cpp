@@ -45,6 +45,7 @@ void DynamicMesh::SetTolerance(float tolerance)
     // The reciprocal of the quantum is an integer, so grid points are exact multiples.
     const int steps = std::max(1, int(1.0f / tolerance));
     m_Quantum = 1.0f / float(steps);
+    m_Steps = float(steps);
 }
 
 void DynamicMesh::Reset(float tolerance)
@@ -155,16 +156,58 @@ std::uint16_t DynamicMesh::AddVertexChecked(const Vector3f& position)
     return Weld(position);
 }
 
+inline bool DynamicMesh::GridOfSnapped(const Vector3f& p, int& qx, int& qy, int& qz) const
+{
+#if defined(__SSE2__)
+    // A guess at the grid point, by multiplication. When the quantum times it
+    // gives back the point's bits and it lies within 2^21 steps, snapping the
+    // point divides to within a quarter step of it and rounds to it, so the
+    // snap is the point itself on that grid point.
+    const __m128 point = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+    const __m128i grid = _mm_cvtps_epi32(_mm_mul_ps(point, _mm_set1_ps(m_Steps)));
+    const __m128 back = _mm_mul_ps(_mm_set1_ps(m_Quantum), _mm_cvtepi32_ps(grid));
+    const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(back), _mm_castps_si128(point));
+    const __m128i limit = _mm_set1_epi32(1 << 21);
+    const __m128i far = _mm_or_si128(_mm_cmpgt_epi32(grid, limit), _mm_cmplt_epi32(grid, _mm_sub_epi32(_mm_setzero_si128(), limit)));
+    if (_mm_movemask_epi8(_mm_andnot_si128(far, same)) != 0xFFFF)
+        return false;
+    alignas(16) int out[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), grid);
+    qx = out[0];
+    qy = out[1];
+    qz = out[2];
+    return true;
+#else
+    (void)p;
+    (void)qx;
+    (void)qy;
+    (void)qz;
+    return false;
+#endif
+}
+
+inline std::uint16_t DynamicMesh::WeldSnapped(const Vector3f& position)
+{
+    int qx, qy, qz;
+    if (!GridOfSnapped(position, qx, qy, qz))
+        return Weld(position);
+    return WeldAt(position, Bucket(qx, qy, qz));
+}
+
+inline std::uint16_t DynamicMesh::WeldAt(const Vector3f& snapped, int bucket)
+{
+    for (std::uint16_t v = m_WeldBuckets[size_t(bucket)]; v != kNull && v < m_Vertices.size(); v = m_WeldChain[v])
+        if (SamePoint(m_Vertices[v], snapped))
+            return v;
+    return AppendVertex(snapped, bucket);
+}
+
 inline std::uint16_t DynamicMesh::Weld(const Vector3f& position)
 {
     Vector3f snapped;
     int qx, qy, qz;
     SnapToGrid(position, snapped, qx, qy, qz);
-    const int bucket = Bucket(qx, qy, qz);
-    for (std::uint16_t v = m_WeldBuckets[size_t(bucket)]; v != kNull && v < m_Vertices.size(); v = m_WeldChain[v])
-        if (SamePoint(m_Vertices[v], snapped))
-            return v;
-    return AppendVertex(snapped, bucket);
+    return WeldAt(snapped, Bucket(qx, qy, qz));
 }
 
 [[gnu::flatten]] bool DynamicMesh::AddPolygon(const std::uint16_t* indices, const int& value, int count)
@@ -228,8 +271,13 @@ inline DynamicMesh::Poly DynamicMesh::WeldPolygon(const Vector3f* positions, int
 
 [[gnu::flatten]] bool DynamicMesh::AddPiece(const Piece& piece, int value)
 {
-    // As `AddPolygon` with status 1; a piece never has more than six vertices.
-    const Poly poly = WeldPolygon(piece.v, piece.count, 1);
+    // As `AddPolygon` with status 1; a piece never has more than six vertices,
+    // and its corners are grid points already (stored or snapped).
+    Poly poly = {};
+    for (int i = 0; i < piece.count; ++i)
+        poly.m_VertexIDs[i] = WeldSnapped(piece.v[i]);
+    poly.m_VertexCount = std::uint8_t(piece.count);
+    poly.m_Status = 1;
     for (int i = 0; i < poly.m_VertexCount; ++i)
         if (poly.m_VertexIDs[i] == kNull)
             return false;

@@ -95,6 +95,11 @@ private:
     // `Snap` and `AddVertexChecked` for this file's own calls, inlined there.
     Vector3f Snapped(const Vector3f& p) const;
     std::uint16_t Weld(const Vector3f& position);
+    std::uint16_t WeldAt(const Vector3f& snapped, int bucket);
+    // `Weld` of a point that is likely a grid point already: its grid point
+    // found without the division when it is one (false: not shown to be).
+    bool GridOfSnapped(const Vector3f& p, int& qx, int& qy, int& qz) const;
+    std::uint16_t WeldSnapped(const Vector3f& position);
     bool IsDegenerate(const Polygon& triangle) const;
     // `Intersection` over the listed planes of the hull only (all when null).
     void IntersectionWithPlanes(Polygon& poly, const Hull& hull, const int* planes, int planeCount, Polygon& scratch,
@@ -106,6 +111,7 @@ private:
     std::vector<std::uint16_t> m_WeldBuckets;
     std::vector<std::uint16_t> m_WeldChain;
     float m_Quantum;
+    float m_Steps; // 1 / quantum, an integer
     bool m_Refused = false;
 
     // Scratch of the clipping steps, kept between calls: a carve splits every
