@@ -783,13 +783,14 @@ void HullBounds(const DynamicMesh::Hull& hull, Vector3f& lo, Vector3f& hi)
         if (paired && std::fabs(det) > 1e-3f)
         {
             Vector3f cornerLo(inf, inf, inf), cornerHi(-inf, -inf, -inf);
+            // Planes n . p + d = 0: the corner solves n_k . p = -d_k. Each
+            // plane's term is the same for the four corners on it.
+            const Vector3f term0[2] = {c12 * -hull[0].distance, c12 * (-hull[1].distance * -1.0f)};
+            const Vector3f term1[2] = {c20 * -hull[2].distance, c20 * (-hull[3].distance * -1.0f)};
+            const Vector3f term2[2] = {c01 * -hull[4].distance, c01 * (-hull[5].distance * -1.0f)};
             for (int corner = 0; corner < 8; ++corner)
             {
-                // Planes n . p + d = 0: the corner solves n_k . p = -d_k.
-                const float d0 = -hull[size_t(corner & 1)].distance * ((corner & 1) != 0 ? -1.0f : 1.0f);
-                const float d1 = -hull[size_t(2 + ((corner >> 1) & 1))].distance * (((corner >> 1) & 1) != 0 ? -1.0f : 1.0f);
-                const float d2 = -hull[size_t(4 + ((corner >> 2) & 1))].distance * (((corner >> 2) & 1) != 0 ? -1.0f : 1.0f);
-                const Vector3f p = (c12 * d0 + c20 * d1 + c01 * d2) / det;
+                const Vector3f p = (term0[corner & 1] + term1[(corner >> 1) & 1] + term2[(corner >> 2) & 1]) / det;
                 cornerLo = Vector3f(std::min(cornerLo.x, p.x), std::min(cornerLo.y, p.y), std::min(cornerLo.z, p.z));
                 cornerHi = Vector3f(std::max(cornerHi.x, p.x), std::max(cornerHi.y, p.y), std::max(cornerHi.z, p.z));
             }
