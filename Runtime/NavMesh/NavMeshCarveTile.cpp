@@ -332,8 +332,14 @@ void CarveNavMeshTile(const dtMeshTile* tile, dtNavMesh* navmesh, int count, con
     unsigned char* block = DynamicMeshToTile(size, mesh, tile, centre, maxPolygons);
     if (block == nullptr)
         return;
+    // The block's indices come from the mesh and the validated source tile,
+    // so only its header is checked again; fan detail is shifted per polygon
+    // and keeps the full check.
+    const bool fan = (tile->header->flags & kDtTileFlagFan) != 0;
     const dtTileRef ref = navmesh->getTileRef(tile);
     navmesh->removeTile(ref, nullptr, nullptr);
-    if (dtStatusFailed(navmesh->addTile(block, size, kDtTileFreeData, ref, nullptr)))
+    const dtStatus added = fan ? navmesh->addTile(block, size, kDtTileFreeData, ref, nullptr)
+                               : navmesh->addWrittenTile(block, size, kDtTileFreeData, ref, nullptr);
+    if (dtStatusFailed(added))
         dtFree(block);
 }
