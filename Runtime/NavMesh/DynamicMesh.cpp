@@ -9,6 +9,10 @@
 #include <emmintrin.h>
 #endif
 
+// The steps a carve runs per vertex, edge or cut are marked flatten: their
+// helpers, the arrays' appends included, are compiled into them, which the
+// compiler's own size limits leave out.
+
 namespace
 {
 const ProfilerInformation gCreateSite("DynamicMesh.Create", kProfilerAI);
@@ -168,7 +172,8 @@ inline bool DynamicMesh::GridOfSnapped(const Vector3f& p, int& qx, int& qy, int&
     const __m128 back = _mm_mul_ps(_mm_set1_ps(m_Quantum), _mm_cvtepi32_ps(grid));
     const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(back), _mm_castps_si128(point));
     const __m128i limit = _mm_set1_epi32(1 << 21);
-    const __m128i far = _mm_or_si128(_mm_cmpgt_epi32(grid, limit), _mm_cmplt_epi32(grid, _mm_sub_epi32(_mm_setzero_si128(), limit)));
+    const __m128i far =
+        _mm_or_si128(_mm_cmpgt_epi32(grid, limit), _mm_cmplt_epi32(grid, _mm_sub_epi32(_mm_setzero_si128(), limit)));
     if (_mm_movemask_epi8(_mm_andnot_si128(far, same)) != 0xFFFF)
         return false;
     alignas(16) int out[4];
@@ -328,7 +333,7 @@ int DynamicMesh::SplitPoly(Polygon& out, const Polygon& in, const Plane& plane, 
 }
 
 [[gnu::flatten]] void DynamicMesh::SplitPolyInternal(int count, const float* distances, Polygon& out, const Polygon& in,
-                                    std::vector<std::uint8_t>& codes, int planeIndex) const
+                                                     std::vector<std::uint8_t>& codes, int planeIndex) const
 {
     const std::uint8_t planeCode = std::uint8_t(kPlaneCode | (planeIndex & 0x7F));
     std::vector<std::uint8_t>& newCodes = m_NewCodes;
