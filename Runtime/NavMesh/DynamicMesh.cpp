@@ -222,18 +222,19 @@ inline std::uint16_t DynamicMesh::Weld(const Vector3f& position)
         m_Refused = true;
         return false;
     }
-    Poly poly = {};
     for (int i = 0; i < count; ++i)
-    {
         if (indices[i] >= m_Vertices.size())
         {
             m_Refused = true;
             return false;
         }
+    // Filled where it is stored: a record assembled from 16-bit writes and
+    // then copied as a whole waits for those writes to land.
+    m_Polygons.emplace_back();
+    Poly& poly = m_Polygons.back();
+    for (int i = 0; i < count; ++i)
         poly.m_VertexIDs[i] = indices[i];
-    }
     poly.m_VertexCount = std::uint8_t(count);
-    m_Polygons.push_back(poly);
     m_Data.push_back(value);
     return true;
 }
@@ -277,16 +278,24 @@ inline DynamicMesh::Poly DynamicMesh::WeldPolygon(const Vector3f* positions, int
 [[gnu::flatten]] bool DynamicMesh::AddPiece(const Piece& piece, int value)
 {
     // As `AddPolygon` with status 1; a piece never has more than six vertices,
-    // and its corners are grid points already (stored or snapped).
-    Poly poly = {};
+    // and its corners are grid points already (stored or snapped). Filled
+    // where it is stored (as in `AddPolygon`), and taken back when a corner
+    // found the mesh full; welding appends vertices only.
+    m_Polygons.emplace_back();
+    Poly& poly = m_Polygons.back();
+    bool complete = true;
     for (int i = 0; i < piece.count; ++i)
+    {
         poly.m_VertexIDs[i] = WeldSnapped(piece.v[i]);
+        complete = complete && poly.m_VertexIDs[i] != kNull;
+    }
     poly.m_VertexCount = std::uint8_t(piece.count);
     poly.m_Status = 1;
-    for (int i = 0; i < poly.m_VertexCount; ++i)
-        if (poly.m_VertexIDs[i] == kNull)
-            return false;
-    m_Polygons.push_back(poly);
+    if (!complete)
+    {
+        m_Polygons.pop_back();
+        return false;
+    }
     m_Data.push_back(value);
     return true;
 }
