@@ -58,13 +58,39 @@ std::vector<TransitionConstant*> StateTransitions(const ControllerRecipe& recipe
     }
     return transitions;
 }
+// A one-leaf tree for a state's clip, or the 1D tree over its blend's
+// children: the root node first, then one leaf per child, so that the
+// leaves' slots follow the children's order.
+BlendTreeConstant* MakeStateTree(const StateRecipe& state, memory::Allocator& alloc)
+{
+    if (state.blend.empty())
+        return CreateBlendTreeConstant(Key(state.clip->GetName()), alloc);
+    const std::uint32_t count = std::uint32_t(state.blend.size());
+    std::vector<std::uint32_t> children;
+    std::vector<float> thresholds;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        children.push_back(i + 1);
+        thresholds.push_back(state.blend[i].threshold);
+    }
+    std::vector<BlendTreeNodeConstant*> nodes = {
+        CreateBlendTreeNodeConstant(Key(state.blendParameter), count, children.data(), thresholds.data(), alloc)};
+    for (const BlendChildRecipe& child : state.blend)
+        nodes.push_back(CreateBlendTreeNodeConstant(Key(child.clip->GetName()), 1.0f, false, 0.0f, alloc));
+    return CreateBlendTreeConstant(nodes.data(), std::uint32_t(nodes.size()), alloc);
+}
 } // namespace
 
 AnimatorController* MakeController(const ControllerRecipe& recipe)
 {
     for (const StateRecipe& state : recipe.states)
-        if (state.clip == nullptr)
+    {
+        if (state.blend.empty() ? state.clip == nullptr : state.blendParameter.empty())
             return nullptr;
+        for (const BlendChildRecipe& child : state.blend)
+            if (child.clip == nullptr)
+                return nullptr;
+    }
     AnimatorController* controller = static_cast<AnimatorController*>(
         Object::Produce(ClassID(AnimatorController), 0, kMemBaseObject, kCreateObjectDefault));
     if (controller == nullptr)
@@ -94,13 +120,16 @@ AnimatorController* MakeController(const ControllerRecipe& recipe)
     {
         const StateRecipe& state = recipe.states[s];
         std::vector<TransitionConstant*> transitions = StateTransitions(recipe, int(s), transitionID, alloc);
-        BlendTreeConstant* tree = CreateBlendTreeConstant(Key(state.clip->GetName()), alloc);
+        BlendTreeConstant* tree = MakeStateTree(state, alloc);
         const std::string path = "Base Layer." + state.name;
         states.push_back(CreateStateConstant(transitions.data(), std::uint32_t(transitions.size()), state.speed,
                                              state.footIK, false, 0, &tree, 1, Key(state.name), Key(path), 0, state.loop, alloc));
         ProccessString(names, state.name);
         ProccessString(names, path);
-        clips.push_back(PPtr<AnimationClip>(state.clip));
+        if (state.blend.empty())
+            clips.push_back(PPtr<AnimationClip>(state.clip));
+        for (const BlendChildRecipe& child : state.blend)
+            clips.push_back(PPtr<AnimationClip>(child.clip));
     }
     StateMachineConstant* machine =
         CreateStateMachineConstant(states.data(), std::uint32_t(states.size()), 0, nullptr, 0, 1, alloc);

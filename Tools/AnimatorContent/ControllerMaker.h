@@ -36,13 +36,24 @@ struct TransitionRecipe
     std::vector<ConditionRecipe> conditions;
 };
 
+// One child of a state's 1D blend tree: its clip, full at the threshold.
+struct BlendChildRecipe
+{
+    AnimationClip* clip = nullptr;
+    float threshold = 0;
+};
+
 struct StateRecipe
 {
     std::string name;
-    AnimationClip* clip = nullptr;
+    AnimationClip* clip = nullptr; // unused when the state blends
     float speed = 1;
     bool loop = true;
     bool footIK = false; // a humanoid's feet held on their goals
+    // When not empty, the state plays a 1D blend tree over the float
+    // parameter `blendParameter` instead of `clip`: thresholds ascending.
+    std::string blendParameter = {};
+    std::vector<BlendChildRecipe> blend = {};
 };
 
 struct ControllerRecipe

@@ -54,8 +54,10 @@
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 #include "Tools/NavFixture/Builder/NavFixtureBuilder.h"
 #include "Tools/NavFixture/Text/NavGridLayout.h"
+#include "Tools/SampleGame/SampleGameplay.h"
 #include "Tools/SampleGame/SamplePanelPackage.h"
 #include "Tools/SampleGame/SampleSceneLayout.h"
+#include "Tools/SampleGame/SampleSceneMaker.h"
 #include "Tools/SampleGame/SampleTerrain.h"
 
 #include "External/FMOD/Tests/Writer/AudioFixtureWriter.h"
@@ -90,8 +92,10 @@ enum Entry
     kBanner,
     kSpinner,
     kWalker,
-    // Then the walker's bones in the rig's row order, then one cube below each.
-    kWalkerBones
+    // Then the game's objects (SampleGameplay.h), then the walker's bones in
+    // the rig's row order, then one cube below each.
+    kGameplayFirst,
+    kWalkerBones = kGameplayFirst + kGameplayEntryCount
 };
 
 size_t WalkerBoneCount()
@@ -99,52 +103,6 @@ size_t WalkerBoneCount()
     return AnimatorContent::HumanoidRigRows().size();
 }
 
-const float kDegrees = 3.14159265f / 180.0f;
-
-Vector3f ToVector(const Vec3& v)
-{
-    return Vector3f(v.x, v.y, v.z);
-}
-
-ColorRGBAf ToColor(const Rgb& c)
-{
-    return ColorRGBAf(c.r, c.g, c.b, 1.0f);
-}
-
-ColorRGBA32 ToColor32(const Rgb8& c)
-{
-    return ColorRGBA32(uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255);
-}
-
-// Everything made goes into `made`, destroyed by the writer after the write.
-class Maker
-{
-public:
-    explicit Maker(std::vector<Object*>& made) : m_Made(made) {}
-
-    template<class T>
-    T* Make(int classID)
-    {
-        Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
-        if (object == nullptr)
-            return nullptr;
-        m_Made.push_back(object);
-        object->Reset();
-        return static_cast<T*>(object);
-    }
-
-    template<class T>
-    T* Add(Tovix::GameObject& go, int classID)
-    {
-        T* component = Make<T>(classID);
-        if (component != nullptr)
-            Tovix::GameObject::AddComponentInternal(go, *component);
-        return component;
-    }
-
-private:
-    std::vector<Object*>& m_Made;
-};
 
 Texture2D* MakeTexture(Maker& maker, int size, const std::vector<ColorRGBA32>& pixels, const char* name)
 {
@@ -179,44 +137,6 @@ Texture2D* MakeBadgeTexture(Maker& maker)
     return MakeTexture(maker, kBadgeSize, pixels, "Badge");
 }
 
-// The shader is not parsed here (no device): the stored properties are set as they are read.
-Tovix::Material* MakeLitMaterial(Maker& maker, Shader* lit, const char* name, const ColorRGBAf& color,
-                                 Texture2D* texture)
-{
-    Tovix::Material* material = maker.Make<Tovix::Material>(ClassID(Material));
-    if (material == nullptr)
-        return nullptr;
-    material->SetName(name);
-    material->SetShader(lit);
-    material->GetSavedProperties().m_Colors[Tessaline::MakeFastPropertyName("_Color")] = color;
-    if (texture != nullptr)
-        material->GetSavedProperties().m_TexEnvs[Tessaline::MakeFastPropertyName("_MainTex")].m_Texture =
-            PPtr<Tovix::Texture>(texture);
-    return material;
-}
-
-Mesh* MakePrimitive(Maker& maker, const char* resourceName, const char* name)
-{
-    Mesh* mesh = maker.Make<Mesh>(ClassID(Mesh));
-    if (mesh == nullptr || !FillPrimitiveMesh(*mesh, resourceName))
-        return nullptr;
-    mesh->SetName(name);
-    return mesh;
-}
-
-bool AddMeshRenderer(Maker& maker, Tovix::GameObject& go, Mesh* mesh, Tovix::Material* material, bool casts)
-{
-    MeshFilter* filter = maker.Add<MeshFilter>(go, ClassID(MeshFilter));
-    MeshRenderer* renderer = maker.Add<MeshRenderer>(go, ClassID(MeshRenderer));
-    if (filter == nullptr || renderer == nullptr || mesh == nullptr || material == nullptr)
-        return false;
-    filter->SetSharedMesh(PPtr<Mesh>(mesh));
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(PPtr<Tovix::Material>(material), 0);
-    renderer->SetCastShadows(casts);
-    renderer->SetReceiveShadows(true);
-    return true;
-}
 
 // Additive sparks in their vertex colour; parsed by the player.
 const char* const kSparksShaderText = R"(Shader "Sample/Sparks" {
@@ -226,10 +146,11 @@ const char* const kSparksShaderText = R"(Shader "Sample/Sparks" {
     }
 })";
 
-bool AddSparks(Maker& maker, Tovix::GameObject& go, std::vector<Object*>& assets)
+// `material` is the sparks' additive material, for others to share.
+bool AddSparks(Maker& maker, Tovix::GameObject& go, std::vector<Object*>& assets, Tovix::Material*& material)
 {
     Shader* shader = maker.Make<Shader>(ClassID(Shader));
-    Tovix::Material* material = maker.Make<Tovix::Material>(ClassID(Material));
+    material = maker.Make<Tovix::Material>(ClassID(Material));
     ParticleSystem* system = maker.Add<ParticleSystem>(go, ClassID(ParticleSystem));
     ParticleSystemRenderer* renderer = maker.Add<ParticleSystemRenderer>(go, ClassID(ParticleSystemRenderer));
     if (shader == nullptr || material == nullptr || system == nullptr || renderer == nullptr)
@@ -750,13 +671,17 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
 
     if (!AddLamp(maker, *gameObjects[kLamp], lit, assets))
         return false;
-    if (!AddSparks(maker, *gameObjects[kSparks], assets))
+    Tovix::Material* sparks = nullptr;
+    if (!AddSparks(maker, *gameObjects[kSparks], assets, sparks))
         return false;
     if (!AddBanner(maker, *gameObjects[kPole], *gameObjects[kBanner], lit, diffuse, cube, assets))
         return false;
     if (!AddSpinner(maker, *gameObjects[kSpinner], lit, cube, made, assets))
         return false;
     if (!AddWalker(maker, gameObjects, lit, cube, made, assets))
+        return false;
+    const std::vector<Tovix::GameObject*> game(gameObjects.begin() + kGameplayFirst, gameObjects.begin() + kWalkerBones);
+    if (!AddGameplay(game, maker, lit, cube, sparks, made, assets))
         return false;
 
     assets.insert(assets.end(), {checker, badgeTexture, plane, cube, groundMaterial, cubeMaterial, crateMaterial, sprite, tone, pendulumMaterial, swing,
@@ -785,7 +710,7 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
     // it and tells when it sleeps; the goal counts what lands in it; the
     // camera's object loads the bundle shipped beside the game; the spinner's
     // script drives its Animator.
-    std::vector<GameObjectEntry> entries = {{"Main", -1, {{"BundleLoader", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
+    std::vector<GameObjectEntry> entries = {{"Main", -1, {{"BundleLoader", {}}, {"CameraFollow", {{"target", kGameplayFirst + kHero}}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
             {"Crate", -1, {{"GroundProbe", {}}}}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
             {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1},
@@ -793,7 +718,9 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
             {"Terrain", -1, {{"Terrain", {}}}}, {"TreePrefab", -1},
             {"UI", -1, {{"UIPanel", {}}}},
             {"Pole", -1}, {"Banner", -1}, {"Spinner", -1, {{"Spinner", {}}}}, {"Walker", -1}};
-    // The walker's bones as the rig's rows nest them, then a cube on each.
+    // The game's objects; the walker's bones as the rig's rows nest them, then a cube on each.
+    for (GameObjectEntry& entry : GameplayEntries(kGameplayFirst))
+        entries.push_back(entry);
     const std::vector<AnimatorContent::HumanoidBoneRow>& rows = AnimatorContent::HumanoidRigRows();
     for (const AnimatorContent::HumanoidBoneRow& row : rows)
         entries.push_back({row.name, row.parent < 0 ? int(kWalker) : int(kWalkerBones) + row.parent});

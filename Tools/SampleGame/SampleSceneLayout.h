@@ -255,4 +255,72 @@ const float kWalkerClipSpeed = 1.0f;  // metres per second the clip walks
 
 // The starting quality level's shadows: one cascade over this distance.
 const float kShadowDistance = 20.0f;
+
+// The game on top of the level. Everything stays clear of the pixels the
+// frame tests check at the first frames (the hero below the cube and left of
+// the sparks, the coins and crates beside the sight lines to the checked
+// ground and terrain points, the chaser out of view), and the coins' route
+// lies on the ground's navigation mesh.
+
+// "Hero": a generic rig of cubes (torso, head, legs and arms hung from hip
+// and shoulder pivots) standing at kHeroStart facing +z, moved by its
+// script (Assets/Scripts/HeroController.cs, which holds the speeds) through
+// a character controller; its Animator blends idle, walk and run by the
+// float "Speed" (metres per second) at the thresholds below. "Main" follows
+// it from where it stands today, turning with the hero's heading.
+const Vec3 kHeroStart = {0.0f, 0.0f, -3.0f};
+const float kHeroHeight = 1.13f;
+const float kHeroRadius = 0.3f;
+const Rgb kHeroColor = {0.85f, 0.25f, 0.20f};
+const Rgb kHeroLimbColor = {0.25f, 0.30f, 0.60f};
+const float kHeroWalkSpeed = 2.5f;
+const float kHeroRunSpeed = 5.0f;
+const float kHeroIdleLength = 2.0f; // seconds of each looping clip
+const float kHeroWalkLength = 0.8f;
+const float kHeroRunLength = 0.5f;
+const float kHeroWalkSwing = 25.0f; // degrees each way at the hips
+const float kHeroRunSwing = 45.0f;
+const float kHeroTrailTime = 1.0f; // seconds a trail point lives
+const float kHeroTrailWidth = 0.25f;
+
+// "Coin1".."Coin5": upright discs of kCoinSize with a trigger box, taken in
+// any order; the route from the hero's start: left, then ahead, then right.
+const int kCoinCount = 5;
+const Vec3 kCoinPositions[kCoinCount] = {
+    {-1.8f, 0.6f, -3.0f}, {-1.8f, 0.6f, -1.0f}, {-1.8f, 0.6f, 1.0f}, {0.6f, 0.6f, 3.2f}, {3.0f, 0.6f, 3.2f}};
+const float kCoinSize = 0.5f;
+const float kCoinTrigger = 0.8f; // the trigger box's edge
+const Rgb kCoinColor = {0.95f, 0.75f, 0.10f};
+const float kChimeHz = 1320.0f;
+const float kChimeSeconds = 0.25f;
+const unsigned kCoinBurstSeed = 23;
+const int kCoinBurstCount = 30;
+
+// "Chaser": a cube on a navigation agent, slower than the hero's walk, that
+// its script (Assets/Scripts/Chaser.cs) sends after the hero; it starts out
+// of view on the left.
+const Vec3 kChaserStart = {-4.0f, 0.0f, -2.0f};
+const float kChaserSize = 0.5f;
+const float kChaserSpeed = 1.5f;
+const float kChaserStoppingDistance = 0.9f;
+const Rgb kChaserColor = {0.30f, 0.30f, 0.30f};
+
+// "Crate2".."Crate4": resting cubes with rigid bodies beside the route that
+// the hero pushes.
+struct PushCrate
+{
+    Vec3 centre;
+    float size;
+};
+const int kPushCrateCount = 3;
+const PushCrate kPushCrates[kPushCrateCount] = {
+    {{-0.5f, 0.35f, -2.2f}, 0.7f}, {{-3.6f, 0.4f, 1.2f}, 0.8f}, {{3.4f, 0.4f, 2.0f}, 0.8f}};
+
+// "HudScore" and "HudTime": GUI text in the upper left, white, below the
+// checked background pixel; the mini-map (Assets/Scripts/GameHud.cs and
+// MiniMap.cs) is a square on the canvas in the lower left.
+const float kHudX = 0.03f;
+const float kHudScoreY = 0.95f;
+const float kHudTimeY = 0.89f;
+const int kHudFontSize = 18;
 } // namespace SampleScene

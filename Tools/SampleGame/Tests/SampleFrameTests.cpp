@@ -702,6 +702,58 @@ TEST_F(SampleFrame, TheWalkerWalksInPlaceWithItsFeetOnTheGround)
     EXPECT_NEAR(frames[1] * captureStep / kWalkerClipLength, time, captureStep / kWalkerClipLength + 1e-6);
 }
 
+// 150 frames with no input (3 s of capture steps): the game level starts
+// its session, the hero stands where it started, the chaser walks from out
+// of view to it and stops short, and every coin waits untaken at its place.
+TEST_F(SampleFrame, TheChaserWalksUpToTheStillHeroWhileTheCoinsWait)
+{
+    struct Place
+    {
+        double x, y, z;
+    };
+    auto reported = [&](const char* name, int frames, Place& place) {
+        if (Run({"-report-body", name}, nullptr, frames) != 0)
+            return false;
+        const std::string report = ReadFile("log.txt");
+        const size_t at = report.find(std::string(name) + " at (");
+        return at != std::string::npos &&
+               std::sscanf(report.c_str() + at + std::strlen(name), " at (%lf, %lf, %lf)", &place.x, &place.y, &place.z) == 3;
+    };
+    Place hero{}, chaser{}, coin{};
+    ASSERT_TRUE(reported("Hero", 150, hero)) << ReadFile("log.txt");
+    EXPECT_NEAR(kHeroStart.x, hero.x, 1e-4);
+    EXPECT_NEAR(kHeroStart.z, hero.z, 1e-4);
+    EXPECT_NEAR(kHeroStart.y, hero.y, 0.1) << "standing on the ground";
+    const std::string log = ReadFile("log.txt");
+    EXPECT_EQ(1u, Occurrences(log, "Level loaded ")) << log;
+    EXPECT_NE(std::string::npos, log.find(" Game\n")) << log;
+    EXPECT_EQ(1u, Occurrences(log, "Positions frame 100 hero ")) << log;
+    EXPECT_EQ(0u, Occurrences(log, "Coin taken")) << log;
+    // The goal's, the probe's and the pendulum's lines are the only ones with a source location.
+    size_t expected = 0;
+    for (const char* script : {"GoalTrigger", "GroundProbe", "PendulumSwing"})
+        expected += Occurrences(log, std::string("(Filename: Assets/Scripts/") + script + ".cs ");
+    EXPECT_EQ(expected, Occurrences(log, "(Filename: ")) << log;
+
+    ASSERT_TRUE(reported("Chaser", 150, chaser)) << ReadFile("log.txt");
+    const double before = std::hypot(kChaserStart.x - kHeroStart.x, kChaserStart.z - kHeroStart.z);
+    const double after = std::hypot(chaser.x - kHeroStart.x, chaser.z - kHeroStart.z);
+    EXPECT_LT(after, before - 2.0) << "it walked towards the hero";
+    EXPECT_GT(after, kChaserStoppingDistance - 0.2) << "and stopped short of it";
+    EXPECT_NE(std::string::npos, ReadFile("log.txt").find("Chaser caught up frame ")) << ReadFile("log.txt");
+
+    // The first and the last of the route.
+    for (int i : {0, kCoinCount - 1})
+    {
+        const std::string name = "Coin" + std::to_string(i + 1);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(reported(name.c_str(), 20, coin)) << ReadFile("log.txt");
+        EXPECT_NEAR(kCoinPositions[i].x, coin.x, 1e-4);
+        EXPECT_NEAR(kCoinPositions[i].y, coin.y, 1e-4);
+        EXPECT_NEAR(kCoinPositions[i].z, coin.z, 1e-4);
+    }
+}
+
 // What `make run` asks: the headless frame whenever the player could not
 // open a window, a display that cannot be opened included; nothing (exit
 // status 3) when it could.
