@@ -149,7 +149,10 @@ bool AddHero(const std::vector<Tovix::GameObject*>& objects, Maker& maker, Shade
         return false;
     controller->SetHeight(kHeroHeight);
     controller->SetRadius(kHeroRadius);
-    controller->SetCenter(Vector3f(0.0f, 0.5f * kHeroHeight, 0.0f));
+    // The controller keeps its skin between the capsule and the ground: the
+    // capsule rides that high above the hero's feet.
+    controller->SetSkinWidth(kHeroSkin);
+    controller->SetCenter(Vector3f(0.0f, 0.5f * kHeroHeight + kHeroSkin, 0.0f));
     animator->SetApplyRootMotion(false);
     animator->SetRuntimeAnimatorController(locomotion);
 

@@ -271,6 +271,7 @@ const float kShadowDistance = 20.0f;
 const Vec3 kHeroStart = {0.0f, 0.0f, -3.0f};
 const float kHeroHeight = 1.13f;
 const float kHeroRadius = 0.3f;
+const float kHeroSkin = 0.03f; // the character controller's
 const Rgb kHeroColor = {0.85f, 0.25f, 0.20f};
 const Rgb kHeroLimbColor = {0.25f, 0.30f, 0.60f};
 const float kHeroWalkSpeed = 2.5f;
