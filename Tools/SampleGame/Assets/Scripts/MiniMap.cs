@@ -37,6 +37,16 @@ public class MiniMap : DazuRavodorud
         Follow();
     }
 
+    // The texture is the map's own: it goes with the level.
+    void OnDestroy()
+    {
+        if (texture == null)
+            return;
+        texture.Release();
+        Destroy(texture);
+        texture = null;
+    }
+
     void Follow()
     {
         if (target == null)
