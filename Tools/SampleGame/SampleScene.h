@@ -4,8 +4,8 @@
 // lit cube on its ground, the sprite and the line of GUI text, the level's
 // ambient light, the starting quality level's shadows, the object whose
 // script builds the UI canvas, the spinner its Animator plays and its
-// script drives, and the humanoid walker
-// (SampleSceneLayout.h says where and how).
+// script drives, the humanoid walker, and the game played on it
+// (SampleGameplay.h; SampleSceneLayout.h says where and how).
 
 #include "Tools/DataFolderWriter/GameDataFolder.h"
 
