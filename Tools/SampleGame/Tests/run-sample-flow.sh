@@ -8,6 +8,11 @@
 #                                             bounce, nothing else is loaded
 #                                             and nothing is logged with a
 #                                             source location
+#   run-sample-flow.sh <player> <log> window  in its window on the display, by
+#                                             hand through xdotool: a click on
+#                                             "Play" loads the game level,
+#                                             Escape quits (skipped, status 77,
+#                                             without a display or xdotool)
 #   run-sample-flow.sh <sample_frame> <log> win
 #                                             the win level shown on its own
 #                                             (no play before it): it tells
@@ -35,6 +40,54 @@ if [ "$mode" = win ]; then
     if grep -q "(Filename: " "$log"; then
         echo "the player logged messages:"
         grep -B3 "(Filename: " "$log"
+        exit 1
+    fi
+    exit 0
+fi
+
+if [ "$mode" = window ]; then
+    if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null 2>&1; then
+        echo "no display or no xdotool"
+        exit 77
+    fi
+    rm -f "$log"
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    # A stored windowed choice skips the configuration dialog.
+    mkdir -p "$scratch/config/player"
+    printf 'i\tScreenmanager Is Fullscreen mode\t0\ni\tScreenmanager Press alt to display\t1\n' \
+        >"$scratch/config/player/PlayerPrefs"
+    XDG_CONFIG_HOME="$scratch/config" "$player" -logfile "$log" &
+    pid=$!
+    wait_for() {
+        tries=0
+        while [ "$tries" -lt 120 ] && ! grep -q "$1" "$log" 2>/dev/null; do
+            sleep 0.5
+            tries=$((tries + 1))
+        done
+        grep -q "$1" "$log" 2>/dev/null
+    }
+    fail() {
+        echo "$1"
+        kill -TERM "$pid" 2>/dev/null
+        wait "$pid"
+        cat "$log"
+        exit 1
+    }
+    wait_for "^Level loaded 0 Title" || fail "the title did not start"
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "no visible window of the player"
+    # The button is at the middle of the screen.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --sync --window "$window" $((WIDTH / 2)) $((HEIGHT / 2)) click 1
+    wait_for "^Level loaded 1 Game" || fail "a click on Play did not start the game level"
+    xdotool key --window "$window" Escape
+    wait_for "^Quit$" || fail "Escape did not ask to quit"
+    wait "$pid"
+    status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "player exited with status $status"
+        cat "$log"
         exit 1
     fi
     exit 0
