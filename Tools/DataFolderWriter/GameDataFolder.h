@@ -44,10 +44,10 @@ namespace Tovix
 class GameObject;
 }
 
-// What a level after the first adds to its built game objects (in entry
-// order) before they are activated: components, stored after their game
-// object in component order, and transform poses. Everything it makes goes
-// into `made` and is destroyed after the write.
+// What a level adds to its built game objects (in entry order) before they
+// are activated: components, stored after their game object in component
+// order, and transform poses. Everything it makes goes into `made` and is
+// destroyed after the write.
 typedef std::function<bool(const std::vector<Tovix::GameObject*>& gameObjects, std::vector<Object*>& made)>
     LevelComponents;
 // The same with assets the components refer to (materials, shaders): each is
