@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/DataFolder.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -21,6 +22,8 @@
 #include "Tools/DataFolderWriter/DataFolderBuilder.h"
 #include "Tools/DataFolderWriter/FixtureClasses.h"
 #include "Tools/DataFolderWriter/ObjectListWriter.h"
+
+#include <map>
 
 namespace
 {
@@ -226,18 +229,37 @@ void StartObjectModelForGameData()
     Tovix::GameObject::InitializeMessageHandlers();
 }
 
-bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vector<std::string>& levelScenePaths,
-                                       const std::vector<GameObjectEntry>* firstLevel,
-                                       const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts,
-                                       const std::vector<Shader*>& shaders, const FirstLevelContent& content)
+namespace
+{
+// Where "mainData" stores the game's script assets and the shaders given to
+// the writer: instance ID -> local identifier there.
+typedef std::map<int, SInt32> MainDataIDs;
+
+// The level's additions in the order the description lists them.
+ContentStep LevelContentStep(const LevelComponents& components, const LevelContent& levelContent,
+                             const FirstLevelContent& content, SerializedFileWriter& writer, std::vector<Object*>& assets,
+                             std::vector<Object*>& levelManagers)
+{
+    if (!components && !levelContent && !content.build)
+        return nullptr;
+    return [&](BuiltScene& built) {
+        return (!components || components(built.gameObjects, built.made)) &&
+               (!levelContent || levelContent(built.gameObjects, built.made, assets)) &&
+               (!content.build || content.build(built.gameObjects, writer, built.made, assets, levelManagers));
+    };
+}
+
+bool WriteMainData(const std::string& path, const std::vector<std::string>& levelScenePaths,
+                   const std::vector<GameObjectEntry>* firstLevel, const SerializedFileSettings& settings,
+                   const ScriptAssemblyContent& scripts, const std::vector<Shader*>& shaders,
+                   const FirstLevelContent& content, const LevelComponents& components, const LevelContent& levelContent,
+                   MainDataIDs* ids)
 {
     // Scripts get their instances while the game's own script manager is current.
     SerializedFileWriter writer(settings);
     writer.AddExternal(kBuiltinResourcesExternal);
     std::vector<Object*> assets, levelManagers;
-    ContentStep addContent = nullptr;
-    if (content.build)
-        addContent = [&](BuiltScene& built) { return content.build(built.gameObjects, writer, built.made, assets, levelManagers); };
+    const ContentStep addContent = LevelContentStep(components, levelContent, content, writer, assets, levelManagers);
     BuiltScene scene;
     bool ok = firstLevel == nullptr || BuildScene(*firstLevel, scene, scripts, addContent);
     const ManagerContext& context = GetManagerContext();
@@ -275,6 +297,9 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
     const size_t managerCount = objects.size();
     objects.insert(objects.end(), scripts.scripts.begin(), scripts.scripts.end());
     objects.insert(objects.end(), shaders.begin(), shaders.end());
+    // Object i is stored under local identifier i + 1.
+    for (size_t i = managerCount; ids != nullptr && i < objects.size(); ++i)
+        (*ids)[objects[i]->GetInstanceID()] = SInt32(i + 1);
     objects.insert(objects.end(), assets.begin(), assets.end());
     AppendScene(scene, objects);
     objects.insert(objects.end(), levelManagers.begin(), levelManagers.end());
@@ -287,6 +312,40 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
         if (GetManagerPtrFromContext(slot) == nullptr)
             SetManagerPtrInContext(slot, previous[size_t(slot)]);
     return ok;
+}
+
+// A later level's file: its assets, its scene, then its level managers, with
+// the script assets and shaders of "mainData" referred to where it stores them.
+bool WriteLevelFile(const std::string& path, const GameLevelDescription& level, const SerializedFileSettings& settings,
+                    const ScriptAssemblyContent& scripts, const MainDataIDs& mainDataIDs)
+{
+    SerializedFileWriter writer(settings);
+    writer.AddExternal(kBuiltinResourcesExternal);
+    writer.AddExternal(kMainDataFileName);
+    for (const auto& [instanceID, localID] : mainDataIDs)
+        writer.MapInstanceID(instanceID, 2, localID);
+    std::vector<Object*> assets, levelManagers;
+    const ContentStep addContent =
+        LevelContentStep(level.addComponents, level.addContent, level.content, writer, assets, levelManagers);
+    BuiltScene scene;
+    if (!BuildScene(level.gameObjects, scene, scripts, addContent))
+        return false;
+    std::vector<Object*> objects = assets;
+    AppendScene(scene, objects);
+    objects.insert(objects.end(), levelManagers.begin(), levelManagers.end());
+    if (level.content.beforeWrite && !level.content.beforeWrite(objects, writer))
+        return false;
+    return ScriptFieldsAreStorable(scene) && WriteObjectListToFile(writer, objects, path);
+}
+} // namespace
+
+bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vector<std::string>& levelScenePaths,
+                                       const std::vector<GameObjectEntry>* firstLevel,
+                                       const SerializedFileSettings& settings, const ScriptAssemblyContent& scripts,
+                                       const std::vector<Shader*>& shaders, const FirstLevelContent& content)
+{
+    return WriteMainData(path, levelScenePaths, firstLevel, settings, scripts, shaders, content, LevelComponents(),
+                         LevelContent(), nullptr);
 }
 
 bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>& gameObjects,
@@ -325,13 +384,21 @@ bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelD
     std::vector<std::string> scenePaths;
     for (const GameLevelDescription& level : levels)
         scenePaths.push_back(level.scenePath);
-    bool ok = WriteMainDataWithSettingsManagers(AppendPathName(folder, FixtureLevelFileName(0)), scenePaths,
-                                                &levels[0].gameObjects, settings, scripts, shaders, content);
+    FirstLevelContent first = levels[0].content;
+    if (content.build)
+        first.build = content.build;
+    if (content.configureManager)
+        first.configureManager = content.configureManager;
+    if (content.beforeWrite)
+        first.beforeWrite = content.beforeWrite;
+    MainDataIDs mainDataIDs;
+    bool ok = WriteMainData(AppendPathName(folder, FixtureLevelFileName(0)), scenePaths, &levels[0].gameObjects, settings,
+                            scripts, shaders, first, levels[0].addComponents, levels[0].addContent, &mainDataIDs);
     for (size_t index = 0; index < levels.size(); ++index)
     {
         if (index > 0)
-            ok = WriteSceneFile(AppendPathName(folder, FixtureLevelFileName(int(index))), levels[index].gameObjects, settings,
-                                scripts, levels[index].addComponents, levels[index].addContent) && ok;
+            ok = WriteLevelFile(AppendPathName(folder, FixtureLevelFileName(int(index))), levels[index], settings, scripts,
+                                mainDataIDs) && ok;
         ok = WriteSharedAssetsFile(AppendPathName(folder, FixtureSharedAssetsFileName(int(index))), settings) && ok;
     }
     return ok;

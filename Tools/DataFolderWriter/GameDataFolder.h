@@ -44,10 +44,10 @@ namespace Tovix
 class GameObject;
 }
 
-// What a level after the first adds to its built game objects (in entry
-// order) before they are activated: components, stored after their game
-// object in component order, and transform poses. Everything it makes goes
-// into `made` and is destroyed after the write.
+// What a level adds to its built game objects (in entry order) before they
+// are activated: components, stored after their game object in component
+// order, and transform poses. Everything it makes goes into `made` and is
+// destroyed after the write.
 typedef std::function<bool(const std::vector<Tovix::GameObject*>& gameObjects, std::vector<Object*>& made)>
     LevelComponents;
 // The same with assets the components refer to (materials, shaders): each is
@@ -55,14 +55,6 @@ typedef std::function<bool(const std::vector<Tovix::GameObject*>& gameObjects, s
 typedef std::function<bool(const std::vector<Tovix::GameObject*>& gameObjects, std::vector<Object*>& made,
                            std::vector<Object*>& assets)>
     LevelContent;
-
-struct GameLevelDescription
-{
-    std::string scenePath; // as the build settings list it, e.g. "Assets/Main.scene"
-    std::vector<GameObjectEntry> gameObjects;
-    LevelComponents addComponents = {};
-    LevelContent addContent = {}; // after addComponents
-};
 
 // What the first level holds beyond transforms and scripts. `build` adds
 // components to the level's built game objects (in entry order; each is
@@ -81,6 +73,22 @@ struct FirstLevelContent
         build;
     std::function<void(Object& manager)> configureManager;
     std::function<bool(std::vector<Object*>& objects, SerializedFileWriter& writer)> beforeWrite;
+};
+
+// A level of the game. `content` is what it holds beyond its transforms and
+// scripts, as FirstLevelContent says, in any level: in a later level's file
+// the built-in resources are external 1 too (`writer` makes references into
+// them), its `levelManagers` (render and navigation settings) replace the
+// previous level's when it loads, and its `configureManager` is unused (the
+// global managers are mainData's). References to the game's script assets
+// and to the shaders given to the writer point into "mainData" (external 2).
+struct GameLevelDescription
+{
+    std::string scenePath; // as the build settings list it, e.g. "Assets/Main.scene"
+    std::vector<GameObjectEntry> gameObjects;
+    LevelComponents addComponents = {};
+    LevelContent addContent = {}; // after addComponents
+    FirstLevelContent content = {}; // after addContent
 };
 
 // What "mainData" says of the game's scripts: the script manager's assembly
@@ -108,7 +116,9 @@ bool WriteMainDataWithSettingsManagers(const std::string& path, const std::vecto
                                        const FirstLevelContent& content = FirstLevelContent());
 
 // A level file holding game objects with their transforms and script
-// components (their scripts are looked up in `scripts`).
+// components (their scripts are looked up in `scripts`; references to the
+// script assets are stored as null: WriteGameDataFolder's later levels point
+// them into "mainData").
 bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>& gameObjects,
                     const SerializedFileSettings& settings = SerializedFileSettings(),
                     const ScriptAssemblyContent& scripts = ScriptAssemblyContent(),
@@ -118,7 +128,9 @@ bool WriteSceneFile(const std::string& path, const std::vector<GameObjectEntry>&
 bool WriteSharedAssetsFile(const std::string& path, const SerializedFileSettings& settings = SerializedFileSettings());
 
 // The whole folder: mainData with level 0, a level file per further level,
-// and every level's shared assets.
+// and every level's shared assets. Level 0 holds what its description's
+// `content` holds, with each member `content` sets taken from `content`
+// instead (its `configureManager` sees the global managers).
 bool WriteGameDataFolder(const std::string& folder, const std::vector<GameLevelDescription>& levels,
                          const SerializedFileSettings& settings = SerializedFileSettings(),
                          const ScriptAssemblyContent& scripts = ScriptAssemblyContent(),

@@ -1,5 +1,6 @@
-// The sound of the game beside the player: its first level started as batch
-// mode starts it, the audio kit on OpenAL's loopback device, 2 s of the mix
+// The sound of the game beside the player: its game level (build index 1,
+// loaded right after start-up in place of the title) started as batch mode
+// starts it, the audio kit on OpenAL's loopback device, 2 s of the mix
 // rendered while the player loop runs and written as a 48 kHz stereo float
 // WAV file.
 //
@@ -19,6 +20,7 @@
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/SampleGame/SampleGameLevels.h"
 
 #include <sndfile.h>
 
@@ -75,6 +77,11 @@ int main(int argc, char** argv)
 
     StartBatchRuntime();
     SetupTovixPlayer(true, argc, args);
+    if (!LoadSampleLevelAtStart(kSampleGameLevel))
+    {
+        std::fprintf(stderr, "sample_audio: the game has no level %d\n", kSampleGameLevel);
+        return 1;
+    }
 
     AudioManager* audio = GetAudioManagerPtr();
     if (audio == nullptr || audio->GetFMODSystem() == nullptr)

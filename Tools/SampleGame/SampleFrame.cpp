@@ -1,8 +1,10 @@
 // Test tooling: the player's frame of the game beside it, written to a PNG.
 //
 //   sample_frame [-frames N] [-output <png>] [-windowed | -unless-windowed] [-report-body <name>]
-//                [player options...]
+//                [-level L] [player options...]
 //
+// The frames are of the game level (build index 1), loaded right after
+// start-up in place of the title (SampleGameLevels.h), or of level L.
 // By default the engine starts as batch mode starts it (EGL surfaceless, the
 // frame buffer of the batch screen's size), but the frames run through the
 // step the window's loop uses (the player loop with rendering and present),
@@ -44,6 +46,7 @@
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/SampleGame/SampleGameLevels.h"
 
 #include <cmath>
 #include <cstdio>
@@ -55,6 +58,7 @@ namespace
 {
 const int kCaptureFramerate = 50;
 int s_Frames = 5;
+int s_Level = kSampleGameLevel;
 std::string s_Output;
 std::string s_ReportBody;
 
@@ -118,6 +122,11 @@ void AfterFrame(int frame)
 void SetupAtCaptureFramerate(bool batchMode, int argc, const char** argv)
 {
     SetupTovixPlayer(batchMode, argc, argv);
+    if (!LoadSampleLevelAtStart(s_Level))
+    {
+        std::fprintf(stderr, "sample_frame: the game has no level %d\n", s_Level);
+        std::exit(2);
+    }
     GetTimeManager().SetCaptureFramerate(kCaptureFramerate);
 }
 
@@ -151,6 +160,8 @@ int main(int argc, char** argv)
     SetupArgv(argc, args);
     if (HasARGV("frames"))
         s_Frames = std::atoi(GetFirstValueForARGV("frames").c_str());
+    if (HasARGV("level"))
+        s_Level = std::atoi(GetFirstValueForARGV("level").c_str());
     if (HasARGV("report-body"))
         s_ReportBody = GetFirstValueForARGV("report-body");
     if (s_Frames < 2)

@@ -2,12 +2,13 @@
 // first fixture, and the player's built-in resource file.
 // Usage: sample_game <data folder> [<built-in resource file>]
 //
-// Two levels of game objects with transforms and script components, the
+// Three levels of game objects with transforms and script components, the
 // script assets of its C# scripts (compiled before it runs into
-// <data folder>/Managed), the Diffuse and Lit shaders registered by name;
-// the first level is a lit, shadowed scene with a sprite and GUI text
-// (SampleScene.h), the second a crate falling onto a platform under 2D
-// physics (SampleSecondLevel.h).
+// <data folder>/Managed), the Diffuse and Lit shaders registered by name:
+// level 0 the title screen over a 2D physics scene (SampleTitleLevel.h),
+// level 1 the game, a lit, shadowed scene with a sprite and GUI text
+// (SampleScene.h), level 2 the win screen loaded over it
+// (SampleWinLevel.h).
 
 #include "Runtime/Misc/Player.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
@@ -19,10 +20,12 @@
 #include "Tools/SampleGame/SampleBundle.h"
 #include "Tools/SampleGame/SampleScene.h"
 #include "Tools/SampleGame/SampleScripts.h"
-#include "Tools/SampleGame/SampleSecondLevel.h"
 #include "Tools/SampleGame/SampleTerrain.h"
+#include "Tools/SampleGame/SampleTitleLevel.h"
+#include "Tools/SampleGame/SampleWinLevel.h"
 
 #include <cstdio>
+#include <utility>
 
 int main(int argc, char** argv)
 {
@@ -34,10 +37,6 @@ int main(int argc, char** argv)
     RuntimeInitialize();
     StartObjectModelForGameData();
 
-    const std::vector<GameLevelDescription> levels = {
-        {"Assets/Scenes/Start.scene", SampleFirstLevelObjects()},
-        MakeSampleSecondLevel(),
-    };
     ScriptAssemblyContent scripts;
     if (!CollectSampleScripts(argv[1], scripts))
     {
@@ -70,8 +69,21 @@ int main(int argc, char** argv)
     std::vector<Shader*> shaders = {diffuse, lit};
     const std::vector<Shader*> terrainShaders = MakeSampleTerrainShaders();
     shaders.insert(shaders.end(), terrainShaders.begin(), terrainShaders.end());
-    const bool written = WriteGameDataFolder(argv[1], levels, SerializedFileSettings(), scripts, shaders,
-                                             MakeSampleFirstLevelContent(lit, diffuse));
+    // The game level's quality setting is the game's: it goes with the
+    // global managers of mainData.
+    FirstLevelContent game = MakeSampleFirstLevelContent(lit, diffuse);
+    FirstLevelContent global;
+    global.configureManager = std::move(game.configureManager);
+    game.configureManager = nullptr;
+    std::vector<GameObjectEntry> gameObjects = SampleFirstLevelObjects();
+    // Escape quits.
+    gameObjects[0].scripts.push_back({"QuitOnEscape", {}});
+    const std::vector<GameLevelDescription> levels = {
+        MakeSampleTitleLevel(),
+        {"Assets/Scenes/Game.scene", gameObjects, {}, {}, game},
+        MakeSampleWinLevel(),
+    };
+    const bool written = WriteGameDataFolder(argv[1], levels, SerializedFileSettings(), scripts, shaders, global);
     std::printf("sample_game: %zu script assets\n", scripts.scripts.size());
     ReleaseSampleScripts(scripts);
     for (Shader* shader : terrainShaders)

@@ -11,7 +11,7 @@
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Tools/DataFolderWriter/GameDataFolder.h"
-#include "Tools/SampleGame/SampleSecondLevel.h"
+#include "Tools/SampleGame/SampleTitleLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -304,7 +304,7 @@ TEST_F(PlayerProcess, StackedBoxesFallSettleAndSleepUnder2DPhysics)
 
 TEST_F(PlayerProcess, TheSampleCrateLandsOnThePlatformAndSleeps)
 {
-    const std::vector<GameLevelDescription> levels = {{"Assets/Scenes/Start.scene", {{"Main", -1}}}, MakeSampleSecondLevel(false)};
+    const std::vector<GameLevelDescription> levels = {{"Assets/Scenes/Start.scene", {{"Main", -1}}}, MakeSampleTitleLevel(false)};
     ASSERT_TRUE(WriteGameDataFolder(m_Folder / "Data", levels));
     const ChildResult result = Run("physics2d-crate");
     const std::string log = Log();
@@ -317,7 +317,7 @@ TEST_F(PlayerProcess, TheSampleCrateLandsOnThePlatformAndSleeps)
         << log;
     EXPECT_EQ(1, level);
     EXPECT_EQ(200, steps);
-    EXPECT_NEAR(SampleSecondLevel::kCrateRestingY, y, 0.02f);
+    EXPECT_NEAR(SampleTitleLevel::kCrateRestingY, y, 0.02f);
     EXPECT_EQ(1, asleep);
 
     float gap = 1;
@@ -330,12 +330,13 @@ TEST_F(PlayerProcess, TheSampleCrateLandsOnThePlatformAndSleeps)
     EXPECT_EQ(1, right);
 }
 
-// The second level's sparks emit by their rate from the level's first frame
-// on and outlive the run, so the count is the rate times the time; their
-// renderer shows once they have particles.
+// The sample title level's sparks (the fixture's second level here) emit by
+// their rate from the level's first frame on and outlive the run, so the
+// count is the rate times the time; their renderer shows once they have
+// particles.
 TEST_F(PlayerProcess, TheSampleSparksEmitByTheirRate)
 {
-    const std::vector<GameLevelDescription> levels = {{"Assets/Scenes/Start.scene", {{"Main", -1}}}, MakeSampleSecondLevel(false)};
+    const std::vector<GameLevelDescription> levels = {{"Assets/Scenes/Start.scene", {{"Main", -1}}}, MakeSampleTitleLevel(false)};
     ASSERT_TRUE(WriteGameDataFolder(m_Folder / "Data", levels));
     const ChildResult result = Run("sample-sparks");
     const std::string log = Log();
@@ -349,6 +350,6 @@ TEST_F(PlayerProcess, TheSampleSparksEmitByTheirRate)
         << log;
     EXPECT_EQ(100, frames);
     EXPECT_NEAR(100.0f / 62.0f, seconds, 1e-3f);
-    EXPECT_NEAR(SampleSecondLevel::kSparksPerSecond * seconds, float(particles), 1.0f) << log;
+    EXPECT_NEAR(SampleTitleLevel::kSparksPerSecond * seconds, float(particles), 1.0f) << log;
     EXPECT_EQ(1, visible);
 }

@@ -1,6 +1,8 @@
 #!/bin/sh
-# Runs the player on the sample game in batch mode for a few seconds, quits it
-# through its quit path and checks the log: the game loaded, the walker
+# Runs the player on the sample game in batch mode for a few seconds, started
+# with -play so that the title goes straight on to the game level, quits it
+# through its quit path and checks the log: the title, then the game level,
+# loaded, the walker
 # reached both of its points in turn, the spinner's script saw its Animator
 # go from "Idle" to "Spin", and nothing but the goal's, the
 # pendulum's and the crate probe's lines were logged with a source location
@@ -9,7 +11,7 @@ set -u
 player="$1"
 log="$2"
 rm -f "$log"
-"$player" -batchmode -logfile "$log" &
+"$player" -batchmode -play -logfile "$log" &
 pid=$!
 sleep 4
 # A loaded machine may need longer for the bundle the first level loads and
@@ -27,6 +29,11 @@ wait "$pid"
 status=$?
 if [ "$status" -ne 0 ]; then
     echo "player exited with status $status"
+    cat "$log"
+    exit 1
+fi
+if ! grep -q "^Level loaded 0 Title" "$log" || ! grep -q "^Level loaded 1 Game" "$log"; then
+    echo "the title and the game level did not both start"
     cat "$log"
     exit 1
 fi
