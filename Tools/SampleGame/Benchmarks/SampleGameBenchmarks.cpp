@@ -17,6 +17,7 @@
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,6 +99,8 @@ void BM_SampleGameFrame(benchmark::State& state)
     }
     for (auto _ : state)
         PlayerLoop(false, true, nullptr);
+    state.counters["width"] = float(GetScreenManager().GetWidth());
+    state.counters["height"] = float(GetScreenManager().GetHeight());
 }
 BENCHMARK(BM_SampleGameFrame)->Unit(benchmark::kMillisecond);
 
@@ -119,6 +122,8 @@ int main(int argc, char** argv)
     GetPlayerSubsystemHooks().switchScreenToBatchmode = SwitchScreenToBenchmarkSize;
     SetupTovixPlayer(true, argc, args);
     GetTimeManager().SetCaptureFramerate(kFramerate);
+    // Start-up sent standard output to the player's log: the report goes to the console.
+    ResetStdout();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::fflush(stdout);

@@ -48,13 +48,15 @@ while :; do
     host=$!
     "$player" -batchmode -logfile "$client_log" -connect 127.0.0.1 -port "$port" -quit-after-frames "$frames" &
     client=$!
-    wait_for "$client" 150
-    client_status=$?
-    wait_for "$host" 60
+    wait_for "$host" 150
     host_status=$?
     if [ "$attempt" -lt 3 ] && grep -q "Net could not host" "$host_log" 2>/dev/null; then
+        kill -KILL "$client" 2>/dev/null
+        wait "$client" 2>/dev/null
         continue
     fi
+    wait_for "$client" 60
+    client_status=$?
     break
 done
 

@@ -37,6 +37,7 @@ public class NetSession : DazuRavodorud
     Transform self;
     Transform other;
     bool otherHeard;
+    bool givenUp;
 
     // The player's own character: the level's hero, today's patrolling cube
     // where the level has none.
@@ -71,7 +72,10 @@ public class NetSession : DazuRavodorud
         {
             NetworkConnectionError error = Network.InitializeServer(1, port, false);
             if (error != NetworkConnectionError.NoError)
+            {
                 GameSession.Log("Net could not host on port " + port + ": " + error);
+                givenUp = true;
+            }
         }
         else
             TryConnect();
@@ -96,7 +100,10 @@ public class NetSession : DazuRavodorud
         if (Time.realtimeSinceStartup - startTime < GiveUpAfterSeconds)
             nextTry = Time.realtimeSinceStartup + RetryEverySeconds;
         else
+        {
             GameSession.Log("Net could not connect to " + address + ":" + port);
+            givenUp = true;
+        }
     }
 
     void OnServerInitialized(NetworkPlayer player)
@@ -184,7 +191,7 @@ public class NetSession : DazuRavodorud
         if (quitAfterFrames < 0)
             return;
         bool done = connectedFrame >= 0 && frame - connectedFrame >= quitAfterFrames;
-        bool abandoned = connectedFrame < 0 && Time.realtimeSinceStartup - startTime > GiveUpAfterSeconds;
+        bool abandoned = connectedFrame < 0 && (givenUp || Time.realtimeSinceStartup - startTime > GiveUpAfterSeconds);
         if (done || abandoned)
         {
             quitAfterFrames = -1;
