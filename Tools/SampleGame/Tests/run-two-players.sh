@@ -44,7 +44,8 @@ while :; do
     attempt=$((attempt + 1))
     port=$(free_port)
     rm -f "$host_log" "$client_log"
-    "$player" -batchmode -logfile "$host_log" -host -port "$port" -quit-after-frames "$frames" &
+    # The host outlives the client: the other's character leaves with them.
+    "$player" -batchmode -logfile "$host_log" -host -port "$port" -quit-after-frames $((frames + 100)) &
     host=$!
     "$player" -batchmode -logfile "$client_log" -connect 127.0.0.1 -port "$port" -quit-after-frames "$frames" &
     client=$!

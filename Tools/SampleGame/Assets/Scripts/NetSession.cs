@@ -126,6 +126,24 @@ public class NetSession : DazuRavodorud
         Began();
     }
 
+    // The other's character leaves with them; a player joining later does
+    // not hear of it.
+    void OnPlayerDisconnected(NetworkPlayer player)
+    {
+        Network.RemoveRPCs(player);
+        RemoveOther();
+    }
+
+    void OnDisconnectedFromServer(NetworkDisconnection how) { RemoveOther(); }
+
+    void RemoveOther()
+    {
+        if (other != null)
+            Destroy(other.gameObject);
+        other = null;
+        otherHeard = false;
+    }
+
     // A server that is not up yet refuses; it may be a moment away.
     void OnFailedToConnect(NetworkConnectionError error) { RetryLater(); }
 
