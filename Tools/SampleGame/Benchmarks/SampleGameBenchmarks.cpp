@@ -17,11 +17,13 @@
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/Utilities/Argv.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -104,6 +106,20 @@ void BM_SampleGameFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SampleGameFrame)->Unit(benchmark::kMillisecond);
 
+// The same frame without drawing: what the game's own update costs (the
+// software GL driver of a machine without a GPU takes most of a drawn frame).
+void BM_SampleGameFrameUndrawn(benchmark::State& state)
+{
+    if (!ShowGameLevel())
+    {
+        state.SkipWithError("the game level did not load");
+        return;
+    }
+    for (auto _ : state)
+        PlayerLoop(false, false, nullptr);
+}
+BENCHMARK(BM_SampleGameFrameUndrawn)->Unit(benchmark::kMillisecond);
+
 void BM_EmptyPlayerLoop(benchmark::State& state)
 {
     ShowEmptyLevel();
@@ -118,13 +134,20 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     const char** args = const_cast<const char**>(argv);
     SetupArgv(argc, args);
+    // Start-up sends standard output to the player's log (the game's own
+    // lines among it): the report goes to the console it had.
+    const int console = dup(STDOUT_FILENO);
     StartBatchRuntime();
     GetPlayerSubsystemHooks().switchScreenToBatchmode = SwitchScreenToBenchmarkSize;
     SetupTovixPlayer(true, argc, args);
     GetTimeManager().SetCaptureFramerate(kFramerate);
-    // Start-up sent standard output to the player's log: the report goes to the console.
-    ResetStdout();
-    benchmark::RunSpecifiedBenchmarks();
+    std::ofstream report("/dev/fd/" + std::to_string(console));
+    benchmark::ConsoleReporter reporter(isatty(console) ? benchmark::ConsoleReporter::OO_Defaults
+                                                        : benchmark::ConsoleReporter::OO_Tabular);
+    reporter.SetOutputStream(&report);
+    reporter.SetErrorStream(&report);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    report.flush();
     benchmark::Shutdown();
     std::fflush(stdout);
     DoQuit(); // ends the process through the player's quit path
