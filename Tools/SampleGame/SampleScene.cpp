@@ -55,6 +55,7 @@
 #include "Tools/NavFixture/Builder/NavFixtureBuilder.h"
 #include "Tools/NavFixture/Text/NavGridLayout.h"
 #include "Tools/SampleGame/SampleGameplay.h"
+#include "Tools/SampleGame/SampleNetSession.h"
 #include "Tools/SampleGame/SamplePanelPackage.h"
 #include "Tools/SampleGame/SampleSceneLayout.h"
 #include "Tools/SampleGame/SampleSceneMaker.h"
@@ -530,7 +531,8 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
     auto transform = [&](Entry entry) -> Transform& { return gameObjects[entry]->GetTransform(); };
 
     Camera* camera = maker.Add<Camera>(*gameObjects[kMain], ClassID(Camera));
-    if (camera == nullptr || maker.Add<GUILayer>(*gameObjects[kMain], ClassID(GUILayer)) == nullptr)
+    if (camera == nullptr || maker.Add<GUILayer>(*gameObjects[kMain], ClassID(GUILayer)) == nullptr ||
+        !AddSampleSessionView(*gameObjects[kMain], made))
         return false;
     camera->SetClearFlags(kCameraClearSolidColor);
     camera->SetBackgroundColor(ToColor(kBackground));
@@ -710,7 +712,7 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
     // it and tells when it sleeps; the goal counts what lands in it; the
     // camera's object loads the bundle shipped beside the game; the spinner's
     // script drives its Animator.
-    std::vector<GameObjectEntry> entries = {{"Main", -1, {{"BundleLoader", {}}, {"CameraFollow", {{"target", kGameplayFirst + kHero}}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
+    std::vector<GameObjectEntry> entries = {{"Main", -1, {{"BundleLoader", {}}, {"CameraFollow", {{"target", kGameplayFirst + kHero}}}, {"NetSession", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
             {"Crate", -1, {{"GroundProbe", {}}}}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
             {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1},

@@ -1,0 +1,219 @@
+using System;
+using System.Globalization;
+using TovixEngine;
+
+// Two players on one level: `-host` makes a server, `-connect <address>` joins
+// it (`-port N` for both, 25001 unless given). Each player's own character
+// sends its transform through a network view it owns; the other player sees
+// it as a stand-in cube moved by that view. The views are announced by a call
+// on the level's session view (the network view beside this script), buffered
+// so that a player joining later hears it too. Without `-host` or `-connect`
+// the script does nothing.
+//
+// `-quit-after-frames N` quits the player N frames after the session began
+// (or when no session came about in time), for batch runs.
+public class NetSession : DazuRavodorud
+{
+    const int DefaultPort = 25001;
+    const int LogEveryFrames = 50;
+    const float RetryEverySeconds = 1;
+    // A client keeps trying this long, then gives up (and quits when told to).
+    const float GiveUpAfterSeconds = 60;
+
+    // The joining player's character starts this far from where the level
+    // puts it (where the host's stands), so that the two stand side by side.
+    static readonly Vector3 JoinerOffset = new Vector3 { x = 0, y = 0, z = -1.5f };
+    // Where a stand-in waits, hidden, until its owner's first state moves it.
+    static readonly Vector3 StandInWaiting = new Vector3 { x = 0, y = -1000, z = 0 };
+
+    bool hosting;
+    string address;
+    int port = DefaultPort;
+    int quitAfterFrames = -1;
+
+    float startTime;
+    float nextTry = -1;
+    int connectedFrame = -1;
+    Transform self;
+    Transform other;
+    bool otherHeard;
+    bool givenUp;
+
+    // The player's own character: the level's hero, today's patrolling cube
+    // where the level has none.
+    static GameObject FindOwnCharacter()
+    {
+        GameObject hero = GameObject.Find("Hero");
+        return hero != null ? hero : GameObject.Find("Player");
+    }
+
+    void Start()
+    {
+        string[] args = Environment.GetCommandLineArgs();
+        for (int i = 1; i < args.Length; ++i)
+        {
+            string next = i + 1 < args.Length ? args[i + 1] : null;
+            if (args[i] == "-host")
+                hosting = true;
+            else if (args[i] == "-connect" && next != null)
+                address = args[++i];
+            else if (args[i] == "-port" && next != null)
+                port = ParseOr(args[++i], DefaultPort);
+            else if (args[i] == "-quit-after-frames" && next != null)
+                quitAfterFrames = ParseOr(args[++i], -1);
+        }
+        if (!hosting && address == null)
+        {
+            enabled = false;
+            return;
+        }
+        startTime = Time.realtimeSinceStartup;
+        if (hosting)
+        {
+            NetworkConnectionError error = Network.InitializeServer(1, port, false);
+            if (error != NetworkConnectionError.NoError)
+            {
+                GameSession.Log("Net could not host on port " + port + ": " + error);
+                givenUp = true;
+            }
+        }
+        else
+            TryConnect();
+    }
+
+    static int ParseOr(string text, int fallback)
+    {
+        int value;
+        return int.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out value) ? value : fallback;
+    }
+
+    void TryConnect()
+    {
+        nextTry = -1;
+        NetworkConnectionError error = Network.Connect(address, port);
+        if (error != NetworkConnectionError.NoError)
+            RetryLater();
+    }
+
+    void RetryLater()
+    {
+        if (Time.realtimeSinceStartup - startTime < GiveUpAfterSeconds)
+            nextTry = Time.realtimeSinceStartup + RetryEverySeconds;
+        else
+        {
+            GameSession.Log("Net could not connect to " + address + ":" + port);
+            givenUp = true;
+        }
+    }
+
+    void OnServerInitialized(NetworkPlayer player)
+    {
+        GameSession.Log("Net hosting on port " + port);
+        ShareOwnCharacter();
+    }
+
+    void OnPlayerConnected(NetworkPlayer player) { Began(); }
+
+    void OnConnectedToServer()
+    {
+        GameSession.Log("Net connected to " + address + ":" + port);
+        ShareOwnCharacter();
+        if (self != null)
+        {
+            Vector3 p = self.position;
+            self.position = new Vector3 { x = p.x + JoinerOffset.x, y = p.y + JoinerOffset.y, z = p.z + JoinerOffset.z };
+        }
+        Began();
+    }
+
+    // The other's character leaves with them; a player joining later does
+    // not hear of it.
+    void OnPlayerDisconnected(NetworkPlayer player)
+    {
+        Network.RemoveRPCs(player);
+        RemoveOther();
+    }
+
+    void OnDisconnectedFromServer(NetworkDisconnection how) { RemoveOther(); }
+
+    void RemoveOther()
+    {
+        if (other != null)
+            Destroy(other.gameObject);
+        other = null;
+        otherHeard = false;
+    }
+
+    // A server that is not up yet refuses; it may be a moment away.
+    void OnFailedToConnect(NetworkConnectionError error) { RetryLater(); }
+
+    void Began()
+    {
+        if (connectedFrame < 0)
+            connectedFrame = Time.frameCount;
+    }
+
+    // The own character gets a view this player owns, observing its transform,
+    // and the others hear of it.
+    void ShareOwnCharacter()
+    {
+        GameObject character = FindOwnCharacter();
+        if (character == null)
+        {
+            GameSession.Log("Net has no character to share");
+            return;
+        }
+        self = character.transform;
+        NetworkView view = character.AddComponent(typeof(NetworkView)) as NetworkView;
+        view.observed = self;
+        view.stateSynchronization = NetworkStateSynchronization.Unreliable;
+        view.viewID = Network.AllocateViewID();
+        networkView.RPC("OtherJoined", RPCMode.OthersBuffered, view.viewID);
+    }
+
+    [RPC]
+    void OtherJoined(NetworkViewID viewID)
+    {
+        if (other != null)
+            return;
+        GameObject standIn = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        standIn.name = "Other Player";
+        // Seen, not touched: the other's world has its own collisions.
+        Destroy(standIn.collider);
+        ((Renderer)standIn.renderer).enabled = false;
+        other = standIn.transform;
+        other.position = StandInWaiting;
+        NetworkView view = standIn.AddComponent(typeof(NetworkView)) as NetworkView;
+        view.observed = other;
+        view.stateSynchronization = NetworkStateSynchronization.Unreliable;
+        view.viewID = viewID;
+    }
+
+    void Update()
+    {
+        if (nextTry >= 0 && Time.realtimeSinceStartup >= nextTry)
+            TryConnect();
+        if (other != null && !otherHeard && other.position.y != StandInWaiting.y)
+        {
+            otherHeard = true;
+            ((Renderer)other.renderer).enabled = true;
+        }
+        int frame = Time.frameCount;
+        if (connectedFrame >= 0 && frame % LogEveryFrames == 0)
+        {
+            if (self != null)
+                GameSession.Log("Net self frame " + frame + " " + GameSession.Position(self.position));
+            if (otherHeard)
+                GameSession.Log("Net other frame " + frame + " " + GameSession.Position(other.position));
+        }
+        if (quitAfterFrames < 0)
+            return;
+        bool done = connectedFrame >= 0 && frame - connectedFrame >= quitAfterFrames;
+        bool abandoned = connectedFrame < 0 && (givenUp || Time.realtimeSinceStartup - startTime > GiveUpAfterSeconds);
+        if (done || abandoned)
+        {
+            quitAfterFrames = -1;
+            Application.Quit();
+        }
+    }
+}
