@@ -305,13 +305,13 @@ bool CheckReplayLog(const std::string& path, std::string& error)
         return true;
     if (token != "Version")
     {
-        error = "Failed to replay " + quoted + ": it is not a reproduction log (it begins with neither \"Version\" nor \"Time\")";
+        error = "Failed to replay '" + path + "': it is not a reproduction log (it begins with neither \"Version\" nor \"Time\")";
         return false;
     }
     int version = 0;
     if (!(file >> version) || version < 1 || version > kReproductionLogVersion)
     {
-        error = "Failed to replay " + quoted + ": its version is not one this player reads (1 to " +
+        error = "Failed to replay '" + path + "': its version is not one this player reads (1 to " +
                 std::to_string(kReproductionLogVersion) + ")";
         return false;
     }
