@@ -3,7 +3,8 @@
 # player in batch mode and checks the game's own log lines against the
 # recording's (session-expected.txt): every "Level loaded", "Coin taken",
 # "You win time" and "Quit" line equal, "Positions frame" lines equal within
-# 1 cm. The replay must play the whole log: no record read wrong, and the
+# 1 cm (compare-session-lines.awk). The replay must play the whole log: no
+# record read wrong, and the
 # last frame the recording's.
 #
 #   replay-session.sh <player> <work folder> [player options...]
@@ -54,29 +55,7 @@ if grep -q "^Replay finished: " "$run_log" && ! grep -q "^Replay finished: the l
 fi
 
 grep -E '^(Level loaded|Coin taken|Positions frame|You win time|Quit)( |$)' "$run_log" >"$work/replayed.txt"
-if ! awk '
-    # Positions: the same frame and names, each coordinate within 1 cm.
-    function same(a, b,    i, n, x, y) {
-      if (a !~ /^Positions frame /) return a == b
-      n = split(a, x, " ")
-      if (split(b, y, " ") != n) return 0
-      for (i = 1; i <= n; i++)
-        if (x[i] != y[i] && !(x[i] ~ /^-?[0-9.]+$/ && y[i] ~ /^-?[0-9.]+$/ && (x[i] - y[i]) ^ 2 <= 0.01 ^ 2 + 1e-12))
-          return 0
-      return 1
-    }
-    NR == FNR { expected[++e] = $0; next }
-    { replayed[++r] = $0 }
-    END {
-      bad = e != r
-      for (i = 1; i <= (e > r ? e : r); i++)
-        if (!same(expected[i], replayed[i])) {
-          printf "line %d: recorded \"%s\", replayed \"%s\"\n", i, expected[i], replayed[i]
-          bad = 1
-        }
-      if (e != r) printf "%d lines recorded, %d replayed\n", e, r
-      exit bad
-    }' "$here/session-expected.txt" "$work/replayed.txt"; then
+if ! awk -f "$here/compare-session-lines.awk" "$here/session-expected.txt" "$work/replayed.txt"; then
   echo "the replay's game lines differ from the recording's; the run's log: $run_log"
   exit 1
 fi
