@@ -4,8 +4,7 @@
 # recording's (session-expected.txt): every "Level loaded", "Coin taken",
 # "You win time" and "Quit" line equal, "Positions frame" lines equal within
 # 1 cm (compare-session-lines.awk). The replay must play the whole log: no
-# record read wrong, and the
-# last frame the recording's.
+# record read wrong, and the last frame the recording's.
 #
 #   replay-session.sh <player> <work folder> [player options...]
 #   replay-session.sh <player> <work folder> --missing-log
