@@ -9,6 +9,7 @@
 #                                 (default: line tables only)
 #   make bench                    build and run every bench_* program
 #   make run                      build the player and run it on the sample game
+#                                 (without a display: replay its recorded session)
 #   make budget                   the cold build and the tests of a fresh clone
 #                                 on two cores, timed (scripts/build-budget.sh)
 
@@ -58,22 +59,32 @@ bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
 
 # The player on the sample game (build/bin/Data, written by the build). With a
-# display it opens a window; without one (DISPLAY unset, or a display that
-# cannot be opened) it runs in batch mode, which draws no camera: the frame the
-# player would show is written first, headless, to build/sample-frame.png
-# (sample_frame -unless-windowed decides, as the player does, and exits 3 when
-# a window can be opened). It runs until interrupted (Ctrl-C quits it through
-# the player's own quit path).
+# display it opens a window and runs until interrupted (Ctrl-C quits it
+# through the player's own quit path) or the game quits. Without one (DISPLAY
+# unset, or a display that cannot be opened) it replays the recorded session
+# (Tools/SampleGame/Tests/session.log) in batch mode, which draws no camera,
+# and ends with the session; the session's middle frame (the "mid" frame of
+# session-frames.txt) is drawn first, headless, to build/sample-frame.png
+# (sample_frame -unless-windowed decides, as the player does, and exits 3
+# when a window can be opened). The replay's own log, screenshots and sound
+# go to a folder build/run-state/Tovix/Reproductions/Replay-* that the
+# player's log names.
 RUN_LOG   = $(CURDIR)/$(BUILD)/player.log
 RUN_FRAME = $(CURDIR)/$(BUILD)/sample-frame.png
 # Without a display the game's first 2 s of sound are written too (sample_audio).
 RUN_AUDIO = $(CURDIR)/$(BUILD)/sample-audio.wav
+RUN_SESSION = $(CURDIR)/Tools/SampleGame/Tests/session.log
+RUN_STATE = $(CURDIR)/$(BUILD)/run-state
 
 run: build
-	@mode=-batchmode; where="in batch mode (no display to open)"; \
-	$(BUILD)/bin/sample_frame -unless-windowed -output $(RUN_FRAME) -logfile $(CURDIR)/$(BUILD)/sample-frame.log >/dev/null; \
+	@mode=-batchmode; where="in batch mode (no display to open), replaying $(RUN_SESSION)"; \
+	mid=$$(awk '$$1 == "mid" { print $$2 }' $(CURDIR)/Tools/SampleGame/Tests/session-frames.txt); \
+	rm -rf $(RUN_STATE); \
+	XDG_STATE_HOME=$(RUN_STATE)/frame $(BUILD)/bin/sample_frame -unless-windowed -replay $(RUN_SESSION) -frames $$mid \
+	  -output-prefix $(CURDIR)/$(BUILD)/sample-frame- -logfile $(CURDIR)/$(BUILD)/sample-frame.log >/dev/null; \
 	case $$? in \
-	  0) echo "The sample game's frame, drawn headless: $(RUN_FRAME)" ;; \
+	  0) mv -f $(CURDIR)/$(BUILD)/sample-frame-$$mid.png $(RUN_FRAME); \
+	     echo "The sample game's frame $$mid of the session, drawn headless: $(RUN_FRAME)" ;; \
 	  3) mode=; where="in a window on $(DISPLAY)" ;; \
 	  *) echo "The headless frame could not be drawn (log: $(CURDIR)/$(BUILD)/sample-frame.log)"; \
 	     if [ -n "$(DISPLAY)" ]; then mode=; where="on $(DISPLAY) (in batch mode if no window opens)"; fi ;; \
@@ -82,10 +93,13 @@ run: build
 	  if $(BUILD)/bin/sample_audio -output $(RUN_AUDIO) -logfile $(CURDIR)/$(BUILD)/sample-audio.log >/dev/null; then \
 	    echo "The sample game's sound, rendered headless: $(RUN_AUDIO)"; \
 	  else echo "The sample game's sound could not be rendered (log: $(CURDIR)/$(BUILD)/sample-audio.log)"; fi; \
+	  echo "Running $(BUILD)/bin/player $$where on $(BUILD)/bin/Data until the session ends."; \
+	  echo "Player log: $(RUN_LOG) (it names the folder of the replay's own log)"; \
+	  XDG_STATE_HOME=$(RUN_STATE) exec $(BUILD)/bin/player -batchmode -replay $(RUN_SESSION) -logfile $(RUN_LOG); \
 	fi; \
 	echo "Running $(BUILD)/bin/player $$where on $(BUILD)/bin/Data until interrupted (Ctrl-C)."; \
 	echo "Player log: $(RUN_LOG)"; \
-	exec $(BUILD)/bin/player $$mode -logfile $(RUN_LOG)
+	exec $(BUILD)/bin/player -logfile $(RUN_LOG)
 
 # Not part of `make test`: it builds a whole fresh clone from nothing.
 budget: deps

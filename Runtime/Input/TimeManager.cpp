@@ -288,6 +288,8 @@ void TimeManager::ReadLog(std::istream& stream)
     ReadFloat(stream, m_DynamicTime.m_InvDeltaTime);
     ReadFloat(stream, m_RealtimeStartOfFrame);
     CopyTime(m_DynamicTime, m_ActiveTime);
+    // When the log ends, the live clock goes on from the replayed time.
+    m_ZeroTime = GetTimeSinceStartup() - m_DynamicTime.m_CurFrameTime;
 }
 
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)

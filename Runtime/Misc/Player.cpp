@@ -185,7 +185,9 @@ bool IsRuntimeInitialized()
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsFolder)
 {
-    BatchInitializeReproductionLog();
+    // A "-replay" log that cannot be replayed ends the start (the reason is logged).
+    if (!BatchInitializeReproductionLog())
+        return false;
     if (!IsFileCreated(AppendPathName(dataFolder, kMainDataFileName)))
     {
         printf_console("No mainData file was found, quitting player!\n");

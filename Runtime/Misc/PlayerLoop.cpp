@@ -21,6 +21,7 @@
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IClusterRenderer.h"
@@ -40,6 +41,7 @@
 #include "Runtime/Profiler/TovixProfiler.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/Word.h"
@@ -149,11 +151,14 @@ bool BeginProfilerFrame()
 void UpdateTimeAndBackgroundLoading()
 {
     RepeatReproductionScreenshot();
-    ReadWriteReproductionTime();
 
     IClusterRenderer* cluster = GetIClusterRenderer();
     if (cluster == nullptr || cluster->ShouldUpdateTime())
         PlayerUpdateTime();
+    // After the clock's update, so that a replay's frame runs at the recorded
+    // time instead of the one the live clock gave it, and a recording stores
+    // the time its frame ran at.
+    ReadWriteReproductionTime();
     Slots::Call(gPlayerLoopCallbacks.TimeUpdated);
 
     {
@@ -292,6 +297,9 @@ void EndFrame(bool profilerFrameStarted, int presentMode)
     if (Tovix::Scene* scene = Tovix::GetScenePtr())
         scene->ClearIntermediateRenderers();
     ReadWriteReproductionEnd();
+    // A batch-mode replay of "-replay" has nothing to go on with after its log.
+    if (ReplayFromCommandLineFinished() && IsBatchmode())
+        SetInputQuitRequested(true);
 
     if (ScreenManager* screen = GetScreenManagerPtr())
         if (screen->SetRequestedResolution())

@@ -6,6 +6,7 @@
 #include "Runtime/Interfaces/ITimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/ReproductionPaths.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformServices.h"
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -57,6 +59,9 @@ bool gNormalPlaybackSpeed = false;
 bool gRepeatScreenshots = true;
 int gLastScreenshotTime = 0;
 int gScreenshotCount = 0;
+// The run was started by the command line's "-replay" (and its log has ended).
+bool gReplayFromCommandLine = false;
+bool gReplayFromCommandLineFinished = false;
 ReproductionInput* gReproductionInput = nullptr;
 ReproductionRandomSeeder* gRandomSeeder = nullptr;
 
@@ -158,9 +163,10 @@ void WriteRemapRecord(const RemappedWWWStreamData& data, const std::string& path
         stream << "WWW= " << RemapValueToken(remap.first) << "\nRemap= " << RemapValueToken(remap.second) << "\n";
 }
 
-void SetReproduceMode(const std::string& folder)
+// The log is the folder's "Reproduction.log" and the remap record its
+// "WWWRemap.log", unless the command line named a log of its own.
+void SetReproduceMode(const std::string& logPath, const std::string& remapPath)
 {
-    const std::string logPath = AppendPathName(folder, kReproductionLogName);
     if (gReproMode == kReproductionRecord || gReproMode == kReproductionRecordAndRemapWWW)
     {
         if (!IsWritableReproductionFile(logPath))
@@ -189,7 +195,7 @@ void SetReproduceMode(const std::string& folder)
             return;
         }
         *gReproduceInStream >> std::fixed >> std::setprecision(15);
-        std::ifstream remap(AppendPathName(folder, kRemapLogName).c_str());
+        std::ifstream remap(remapPath.c_str());
         if (remap)
         {
             gRemappedWWWStreamData.reset(new RemappedWWWStreamData());
@@ -262,6 +268,115 @@ bool PrepareReproductionFolder(const std::string& folder)
     return true;
 }
 
+std::string AbsoluteFromWorkingFolder(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char folder[4096];
+    return getcwd(folder, sizeof(folder)) != nullptr ? AppendPathName(folder, path) : path;
+}
+
+// Whether the file can be replayed: a plain file that begins as recordings
+// do ("Version" and a version this player reads) or as the first version's
+// logs did (with the first frame's "Time").
+bool CheckReplayLog(const std::string& path, std::string& error)
+{
+    const std::string quoted = "the replay log '" + path + "'";
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+    {
+        error = "Failed to open " + quoted + ": there is no such file";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        error = "Failed to open " + quoted + ": it is not a plain file";
+        return false;
+    }
+    std::ifstream file(path.c_str());
+    if (!file)
+    {
+        error = "Failed to open " + quoted + ": it cannot be read";
+        return false;
+    }
+    std::string token;
+    file >> token;
+    if (token == "Time")
+        return true;
+    if (token != "Version")
+    {
+        error = "Failed to replay '" + path + "': it is not a reproduction log (it begins with neither \"Version\" nor \"Time\")";
+        return false;
+    }
+    int version = 0;
+    if (!(file >> version) || version < 1 || version > kReproductionLogVersion)
+    {
+        error = "Failed to replay '" + path + "': its version is not one this player reads (1 to " +
+                std::to_string(kReproductionLogVersion) + ")";
+        return false;
+    }
+    return true;
+}
+
+// A new folder for one replay's output, inside the reproduction root.
+bool MakeReplayFolder(std::string& folder, std::string& error)
+{
+    const std::string root = GetReproductionRootFolder();
+    if (root.empty())
+    {
+        error = "Failed to replay: there is no user state folder to write the replay's output to";
+        return false;
+    }
+    CreateDirectoryRecursive(root);
+    std::string pattern = AppendPathName(root, "Replay-XXXXXX");
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    std::string confined;
+    if (mkdtemp(name.data()) == nullptr || !ConfineReproductionFolder(name.data(), root, confined))
+    {
+        error = "Failed to replay: no folder for the replay's output could be made in '" + root + "'";
+        return false;
+    }
+    folder = confined;
+    return true;
+}
+
+// "-replay <file>": replays the file as the instruction file's replay would,
+// with the run's output in a folder of its own.
+bool StartReplayFromCommandLine(const std::string& requested)
+{
+    if (requested.empty())
+    {
+        ErrorString("Failed to replay: -replay needs the path of a reproduction log");
+        return false;
+    }
+    const std::string path = AbsoluteFromWorkingFolder(requested);
+    std::string error, folder;
+    if (!CheckReplayLog(path, error) || !MakeReplayFolder(folder, error))
+    {
+        ErrorString(error.c_str());
+        return false;
+    }
+    if (!PrepareReproductionFolder(folder))
+        return false;
+    // Said in the log of the start (the terminal or -logfile) and in the run's.
+    printf_console("Replaying '%s': the run's log, screenshots and audio go to '%s'\n", path.c_str(), folder.c_str());
+    gReproductionPath = folder;
+    LogOutputToSpecificFile(AppendPathName(folder, kCompleteLogName).c_str());
+    printf_console("Replaying '%s': the run's log, screenshots and audio go to '%s'\n", path.c_str(), folder.c_str());
+
+    gReproMode = kReproductionReplay;
+    gReplayFromCommandLine = true;
+    // The instruction file's options, as options of the command line.
+    gDisableScreenShots = HasARGV("disableScreenshots");
+    gNormalPlaybackSpeed = HasARGV("normalPlaybackSpeed");
+    SetReproduceMode(path, AppendPathName(DeleteLastPathNameComponent(path), kRemapLogName));
+    if (!gReproduceInStream)
+        return false; // logged
+    ReproduceVersion();
+    return true;
+}
+
 int GetFrameCountForFailure()
 {
     return GetFrameCountOrZero();
@@ -288,18 +403,22 @@ void SetReproductionInput(ReproductionInput* input) { gReproductionInput = input
 ReproductionInput* GetReproductionInput() { return gReproductionInput; }
 void SetReproductionRandomSeeder(ReproductionRandomSeeder* seeder) { gRandomSeeder = seeder; }
 
-void BatchInitializeReproductionLog()
+bool BatchInitializeReproductionLog()
 {
     if (gReproMode != kReproductionUninitialized)
-        return;
+        return true;
     gReproMode = kReproductionOff;
+
+    // The command line's replay leaves an instruction file for a later start.
+    if (HasARGV("replay"))
+        return StartReplayFromCommandLine(GetFirstValueForARGV("replay"));
 
     const std::string instructionsPath = GetReproductionInstructionsPath();
     if (instructionsPath.empty())
-        return;
+        return true;
     std::ifstream instructions(instructionsPath.c_str());
     if (!instructions)
-        return;
+        return true;
 
     std::vector<std::string> lines;
     for (std::string line; std::getline(instructions, line);)
@@ -308,7 +427,7 @@ void BatchInitializeReproductionLog()
     // Read once: the next start must not repeat the run.
     DeleteFile(instructionsPath);
     if (lines.empty())
-        return;
+        return true;
 
     std::string folder;
     if (!ConfineReproductionFolder(lines[0], GetReproductionRootFolder(), folder))
@@ -316,10 +435,10 @@ void BatchInitializeReproductionLog()
         ErrorString(("Refusing the reproduction folder '" + lines[0] + "': it must lie inside '" +
                      GetReproductionRootFolder() + "'")
                         .c_str());
-        return;
+        return true;
     }
     if (!PrepareReproductionFolder(folder))
-        return;
+        return true;
     gReproductionPath = folder;
     LogOutputToSpecificFile(AppendPathName(folder, kCompleteLogName).c_str());
 
@@ -330,8 +449,9 @@ void BatchInitializeReproductionLog()
     if (mode == kReproductionOff)
         ErrorString("Failed setting Reproduction mode from reproduction log file");
 
-    SetReproduceMode(folder);
+    SetReproduceMode(AppendPathName(folder, kReproductionLogName), AppendPathName(folder, kRemapLogName));
     ReproduceVersion();
+    return true;
 }
 
 void PlayerCleanupReproduction()
@@ -381,7 +501,19 @@ void ReadWriteReproductionEnd()
     }
     stream >> std::ws;
     if (!stream.good() || stream.peek() == std::char_traits<char>::eof())
+    {
         gReproduceInStream.reset(); // the log is over: live input from here on
+        if (gReplayFromCommandLine && !gReplayFromCommandLineFinished)
+        {
+            gReplayFromCommandLineFinished = true;
+            printf_console("Replay finished: the log ends with frame %d\n", GetFrameCountOrZero());
+        }
+    }
+}
+
+bool ReplayFromCommandLineFinished()
+{
+    return gReplayFromCommandLineFinished;
 }
 
 void RepeatReproductionScreenshot()
@@ -650,4 +782,6 @@ void ResetReproductionLogForTests()
     gRepeatScreenshots = true;
     gLastScreenshotTime = 0;
     gScreenshotCount = 0;
+    gReplayFromCommandLine = false;
+    gReplayFromCommandLineFinished = false;
 }

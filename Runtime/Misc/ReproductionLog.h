@@ -10,6 +10,14 @@
 // (thousandths or millionths) and the value in memory is replaced by the value
 // read back, so recording and replay compute with identical numbers.
 //
+// The player's "-replay <file>" replays a log as the record mode wrote it
+// without an instruction file: the run's output (its log, screenshots and
+// audio) goes to a fresh folder "Replay-XXXXXX" in the reproduction root, and
+// a WWWRemap.log beside the file is read as from a run's folder; the options
+// "-disableScreenshots" and "-normalPlaybackSpeed" may follow. In batch
+// mode the player quits when that log ends; in a window live input takes
+// over, as after any replay.
+//
 // Safety: the instruction file names the folder that receives the log files,
 // images and audio. That folder must lie inside the "Reproductions" folder of
 // the user's log folder; any other folder is refused with an error and no run
@@ -82,8 +90,13 @@ void ReadReproductionInputRecord(std::istream& stream, ReproductionInputFrame& f
 typedef void ReproductionRandomSeeder(int seed);
 void SetReproductionRandomSeeder(ReproductionRandomSeeder* seeder);
 
-// Engine start: reads the instruction file once and starts the run it asks for.
-void BatchInitializeReproductionLog();
+// Engine start: starts the replay the command line's "-replay" names, else
+// reads the instruction file once and starts the run it asks for. False
+// (logged) only when a "-replay" log cannot be replayed: missing, unreadable,
+// not a reproduction log, or no folder for its output.
+bool BatchInitializeReproductionLog();
+// True once the log of "-replay" has been read to its end.
+bool ReplayFromCommandLineFinished();
 // At shutdown: in mode 3 writes "WWWRemap.log"; flushes the log being recorded.
 void PlayerCleanupReproduction();
 

@@ -2,6 +2,7 @@
 //
 //   sample_frame [-frames N] [-output <png>] [-windowed | -unless-windowed] [-report-body <name>]
 //                [-level L] [player options...]
+//   sample_frame -replay <log> -frames a,b,c [-output-prefix <prefix>] [-windowed] [player options...]
 //
 // The frames are of the game level (build index 1), loaded right after
 // start-up in place of the title (SampleGameLevels.h), or of level L.
@@ -20,6 +21,12 @@
 //
 // Frames advance time by exactly 1/50 s (the capture frame rate), one fixed
 // step each, so the frames and the physics in them are the same on every run.
+// With -replay <log> the player replays that recording instead (time and
+// input from the log, the clock not fixed) and -frames lists the frames to
+// capture, "a,b,c" by the game's frame count, each to <prefix><frame>.png
+// (-output-prefix, default "sample-frame-"); it quits after the last one, and
+// fails (status 1) when the log ends before it.
+//
 // With -report-body the game object of that name prints its position and,
 // when it has a rigid body, whether it sleeps, after the last frame (and an
 // animated one what its animation does).
@@ -42,6 +49,7 @@
 #include "Runtime/kinemar/animation/AvatarRecords.h"
 #include "Runtime/kinemar/statemachine/StateMachine.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -51,8 +59,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -106,9 +116,59 @@ void ReportBody()
     std::fflush(stdout);
 }
 
+// The replay's captures: frame counts, ascending, and where each goes.
+std::vector<int> s_ReplayFrames;
+std::string s_OutputPrefix;
+
+bool ParseReplayFrames(const std::string& list)
+{
+    std::istringstream in(list);
+    for (std::string item; std::getline(in, item, ',');)
+    {
+        char* end = nullptr;
+        const long frame = std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || *end != '\0' || frame < 2 || frame > 1000000 ||
+            (!s_ReplayFrames.empty() && frame <= s_ReplayFrames.back()))
+            return false;
+        s_ReplayFrames.push_back(int(frame));
+    }
+    return !s_ReplayFrames.empty();
+}
+
+std::string ReplayOutput(int frame)
+{
+    return s_OutputPrefix + std::to_string(frame) + ".png";
+}
+
+// By the game's frame count: a capture is queued in the frame before its
+// own; after the last the player quits.
+void AfterReplayFrame(int)
+{
+    const int frame = GetTimeManager().GetFrameCount();
+    for (int wanted : s_ReplayFrames)
+        if (wanted == frame + 1)
+            QueueScreenshot(ReplayOutput(wanted), 1);
+    if (frame >= s_ReplayFrames.back())
+    {
+        SetInputQuitRequested(true);
+        return;
+    }
+    if (ReplayFromCommandLineFinished())
+    {
+        std::printf("sample_frame: the replay ended at frame %d, before frame %d\n", frame, s_ReplayFrames.back());
+        std::fflush(nullptr);
+        _exit(1);
+    }
+}
+
 // Queues the capture before the last frame and asks to quit after it.
 void AfterFrame(int frame)
 {
+    if (!s_ReplayFrames.empty())
+    {
+        AfterReplayFrame(frame);
+        return;
+    }
     if (frame == s_Frames - 1)
         QueueScreenshot(s_Output, 1);
     if (frame >= s_Frames)
@@ -122,12 +182,17 @@ void AfterFrame(int frame)
 void SetupAtCaptureFramerate(bool batchMode, int argc, const char** argv)
 {
     SetupTovixPlayer(batchMode, argc, argv);
-    if (!LoadSampleLevelAtStart(s_Level))
+    // A replay starts at the title, as the player does, and runs at the
+    // recorded times.
+    if (s_ReplayFrames.empty())
     {
-        std::fprintf(stderr, "sample_frame: the game has no level %d\n", s_Level);
-        std::exit(2);
+        if (!LoadSampleLevelAtStart(s_Level))
+        {
+            std::fprintf(stderr, "sample_frame: the game has no level %d\n", s_Level);
+            std::exit(2);
+        }
+        GetTimeManager().SetCaptureFramerate(kCaptureFramerate);
     }
-    GetTimeManager().SetCaptureFramerate(kCaptureFramerate);
 }
 
 std::string AbsoluteOutput(const std::string& path)
@@ -158,7 +223,20 @@ int main(int argc, char** argv)
 {
     const char** args = const_cast<const char**>(argv);
     SetupArgv(argc, args);
-    if (HasARGV("frames"))
+    if (HasARGV("replay"))
+    {
+        if (!ParseReplayFrames(GetFirstValueForARGV("frames")))
+        {
+            std::fprintf(stderr, "sample_frame: -replay needs -frames a,b,c: ascending frame counts of at least 2\n");
+            return 2;
+        }
+        s_OutputPrefix = AbsoluteOutput(HasARGV("output-prefix") ? GetFirstValueForARGV("output-prefix")
+                                                                 : std::string("sample-frame-"));
+        for (int frame : s_ReplayFrames)
+            std::printf("sample_frame: writing frame %d to %s\n", frame, ReplayOutput(frame).c_str());
+        std::fflush(stdout);
+    }
+    else if (HasARGV("frames"))
         s_Frames = std::atoi(GetFirstValueForARGV("frames").c_str());
     if (HasARGV("level"))
         s_Level = std::atoi(GetFirstValueForARGV("level").c_str());
@@ -176,8 +254,11 @@ int main(int argc, char** argv)
     }
     // Start-up moves into the player's folder: the path is fixed first.
     s_Output = AbsoluteOutput(HasARGV("output") ? GetFirstValueForARGV("output") : std::string("sample-frame.png"));
-    std::printf("sample_frame: writing frame %d to %s\n", s_Frames, s_Output.c_str());
-    std::fflush(stdout);
+    if (s_ReplayFrames.empty())
+    {
+        std::printf("sample_frame: writing frame %d to %s\n", s_Frames, s_Output.c_str());
+        std::fflush(stdout);
+    }
     if (!HasARGV("windowed"))
         RunHeadless(argc, args);
     if (!CanRunWindowed(argc, args))

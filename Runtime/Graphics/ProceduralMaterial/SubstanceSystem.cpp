@@ -510,12 +510,18 @@ void SubstanceSystem::UpdateThreaded()
         material->ReleaseTextureInputs();
         material->EnableFlag(kProceduralMemoryTrim, false);
     }
-    if (produced)
-        QueueIntegrating(request);
-    else
+    // The request stops being the current one in the same step as it joins
+    // the integrating queue, and before it is freed: the main thread frees
+    // integrated requests, and its queries read the current one's material,
+    // so it must never find the current request freed, nor in no queue.
+    {
+        Mutex::AutoLock current(m_CurrentMutex);
+        if (produced)
+            QueueIntegrating(request);
+        m_CurrentRequest = nullptr;
+    }
+    if (!produced)
         FreeRequest(request);
-    Mutex::AutoLock current(m_CurrentMutex);
-    m_CurrentRequest = nullptr;
 }
 
 // ---- Main thread -------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/ReproductionPaths.h"
 #include "Runtime/Misc/Tests/ChildProcess.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -732,3 +733,170 @@ TEST_F(Reproduction, AutomaticScreenshotKeyEveryHalfSecondUntilF6)
     }
 }
 } // namespace
+
+namespace
+{
+// The folders "-replay" made in the root.
+std::vector<std::string> ReplayFolders(const std::string& root)
+{
+    std::set<std::string> contents;
+    GetFolderContentsAtPath(root, contents);
+    std::vector<std::string> folders;
+    for (const std::string& path : contents)
+        if (path.find("/Replay-") != std::string::npos && IsDirectoryCreated(path))
+            folders.push_back(path);
+    return folders;
+}
+
+void SetArguments(const std::vector<std::string>& arguments)
+{
+    static std::vector<std::string> kept;
+    static std::vector<const char*> argv;
+    kept = arguments;
+    kept.insert(kept.begin(), "player");
+    argv.clear();
+    for (const std::string& argument : kept)
+        argv.push_back(argument.c_str());
+    SetupArgv(int(argv.size()), argv.data());
+}
+} // namespace
+
+TEST_F(Reproduction, AReplayLogThatCannotBeReplayedFailsTheStartWithItsReason)
+{
+    const std::string logs = m_Temp / "logs";
+    CreateDirectoryRecursive(logs + "/folder");
+    struct Case
+    {
+        const char* name; // beside the other logs; null: no value after -replay
+        const char* content; // null: no such file
+        const char* message;
+    } cases[] = {
+        {"missing.log", nullptr, "there is no such file"},
+        {"folder", nullptr, "it is not a plain file"},
+        {"empty.log", "", "it is not a reproduction log"},
+        {"text.log", "Hello replay\n", "it is not a reproduction log"},
+        {"future.log", "Version 7\nTime\n0 0 20 20 50000 0\n", "its version is not one this player reads"},
+        {"bad-version.log", "Version six\n", "its version is not one this player reads"},
+        {nullptr, nullptr, "-replay needs the path of a reproduction log"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = c.name ? logs + "/" + c.name : std::string();
+        if (c.content)
+            WriteBytesToFile(c.content, int(strlen(c.content)), path);
+        const ChildResult result = Run([&]() -> std::string {
+            SetArguments(c.name ? std::vector<std::string>{"-batchmode", "-replay", path}
+                                : std::vector<std::string>{"-batchmode", "-replay"});
+            testing::internal::CaptureStdout();
+            const bool started = BatchInitializeReproductionLog();
+            std::fflush(nullptr);
+            const std::string log = testing::internal::GetCapturedStdout();
+            std::string report;
+            if (started)
+                report += "started; ";
+            if (log.find(c.message) == std::string::npos)
+                report += "no reason logged: " + log + "; ";
+            if (RunningReproduction())
+                report += "a run started; ";
+            if (!ReplayFolders(Root()).empty())
+                report += "an output folder was made; ";
+            return report;
+        });
+        EXPECT_EQ(0, result.exitStatus) << c.message;
+        EXPECT_EQ("", result.report) << c.message;
+    }
+}
+
+// A recording replayed with "-replay": a fresh output folder per run, the
+// same frames as the recording saw, and the end of the log is announced.
+TEST_F(Reproduction, TheCommandLineReplaysARecordingIntoAFolderOfItsOwn)
+{
+    const std::string recording = Root() + "/record";
+    const ChildResult recorded = Run([&]() -> std::string {
+        TimeManager* time = &StartTimeManager();
+        SetTimeSinceStartupSource(&HandClock);
+        FakeInput input;
+        StateScene scene;
+        SetReproductionInput(&input);
+        SetScreenshotScene(&scene);
+        WriteInstructions({recording, "-recordInput", "-disableScreenshots"});
+        BatchInitializeReproductionLog();
+        double realtime = 0.0;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            gNow = 3.0 + 0.05 * frame;
+            RunFrame(*time, input, scene, 0.5f * float(frame + 1), "k", realtime);
+        }
+        PlayerCleanupReproduction();
+        return "";
+    });
+    ASSERT_EQ(0, recorded.exitStatus);
+    const std::string log = recording + "/Reproduction.log";
+    const std::string recordedLog = ReadWholeFile(log);
+    ASSERT_FALSE(recordedLog.empty());
+
+    std::set<std::string> folders;
+    for (int run = 0; run < 2; ++run)
+    {
+        // An instruction file left for a later start stays where it is.
+        const ChildResult result = Run([&]() -> std::string {
+            WriteInstructions({Root() + "/other", "-recordInput"});
+            TimeManager* time = &StartTimeManager();
+            SetTimeSinceStartupSource(&HandClock);
+            FakeInput input;
+            StateScene scene;
+            SetReproductionInput(&input);
+            SetScreenshotScene(&scene);
+            SetArguments({"-batchmode", "-replay", log});
+            testing::internal::CaptureStdout();
+            const bool started = BatchInitializeReproductionLog();
+            const std::string startLog = testing::internal::GetCapturedStdout();
+            std::string report;
+            if (!started || GetReproduceMode() != kReproductionReplay || !RunningReproduction())
+                return "not replaying";
+            const std::string folder = GetReproductionDirectory();
+            if (folder.compare(0, Root().size() + 8, Root() + "/Replay-") != 0)
+                report += "output folder " + folder + "; ";
+            if (startLog.find("Replaying '" + log + "': the run's log, screenshots and audio go to '" + folder + "'") ==
+                std::string::npos)
+                report += "the start does not say where the output goes: " + startLog + "; ";
+            if (!IsFileCreated(GetReproductionInstructionsPath()))
+                report += "the instruction file was taken; ";
+            std::ostringstream seen;
+            seen << "Version " << kReproductionLogVersion;
+            double realtime = 0.0;
+            for (int frame = 0; frame < 2; ++frame)
+            {
+                if (ReplayFromCommandLineFinished())
+                    report += "finished early; ";
+                gNow = 90.0 + frame;
+                RunFrame(*time, input, scene, -1.0f, "live", realtime);
+                time->WriteLog(seen);
+                input.WriteLog(seen);
+                seen << "RealTime ";
+                WriteBigFloat(seen, realtime);
+                seen << "\nEndOfFrame";
+            }
+            std::fflush(nullptr);
+            if (seen.str() != recordedLog)
+                report += "replayed frames differ:\n" + seen.str() + "\n---\n" + recordedLog + "\n";
+            if (!ReplayFromCommandLineFinished() || RunningReproduction())
+                report += "the end of the log was not noticed; ";
+            const std::string complete = ReadWholeFile(folder + "/PlayerComplete.log");
+            if (complete.find("Replay finished: the log ends with frame ") == std::string::npos)
+                report += "the end is not logged: " + complete + "; ";
+            if (!IsDirectoryCreated(folder + "/Images") || !IsDirectoryCreated(folder + "/Audio"))
+                report += "no images or audio folder; ";
+            SetScreenshotScene(nullptr);
+            SetReproductionInput(nullptr);
+            return report + "\n" + folder;
+        });
+        EXPECT_EQ(0, result.exitStatus);
+        const size_t split = result.report.rfind('\n');
+        ASSERT_NE(std::string::npos, split) << result.report;
+        EXPECT_EQ("", result.report.substr(0, split));
+        folders.insert(result.report.substr(split + 1));
+    }
+    EXPECT_EQ(2u, folders.size()) << "each replay writes into a new folder";
+    EXPECT_EQ(recordedLog, ReadWholeFile(log)) << "the replayed log is left as it was";
+}

@@ -195,6 +195,27 @@ TEST_F(SubstanceSystemTest, ALevelLoadWaitsForItsOwnGenerationOnly)
     Drain();
 }
 
+// A level load waits on the main thread, integrating (and freeing) what the
+// thread has generated while it asks whether its generation is done, which
+// reads the request the thread works on: a request the main thread has freed
+// is never still the thread's current one (the sanitizer builds see it).
+TEST_F(SubstanceSystemTest, WaitingForALoadWhileTheThreadFinishesItsRequestsIsSafe)
+{
+    Drain();
+    System().AddLoadGeneration(); // the material is of this load
+    ProceduralTexture* texture = nullptr;
+    ProceduralMaterial* material = LinkedPlain(&texture);
+    ASSERT_EQ(System().GetLoadGeneration(), material->GetLoadGeneration());
+    for (int round = 0; round < 200; ++round)
+    {
+        material->RebuildTextures();
+        System().WaitFinished(static_cast<LoadProgress*>(nullptr));
+        ASSERT_TRUE(System().AreIntegratingQueuesEmpty()) << round;
+        ASSERT_EQ(ProceduralTexture::kUploadGenerated, texture->GetUploadState()) << round;
+    }
+    Drain();
+}
+
 TEST_F(SubstanceSystemTest, DestroyingMaterialsAndPackagesWhileTheThreadGeneratesThemIsSafe)
 {
     Drain();

@@ -23,13 +23,21 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ReproductionLog.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/Tests/ChildProcess.h"
 #include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
+#include "Runtime/File/CreateDirectoryRecursive.h"
+#include "Runtime/Utilities/Tests/TempFolder.h"
 #include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -685,4 +693,61 @@ TEST_F(PlayerLoopTest, TheGUIGetsQueuedEventsAfterThePhysicsAndRepaintsAfterTheO
     GUIManager::SetScriptParticipant(GUIManager::ScriptParticipant());
     if (ownsQueue)
         CleanupGUIEventManager();
+}
+
+namespace
+{
+void WriteReproductionInstructions(const std::string& folder, const char* mode)
+{
+    const std::string path = GetReproductionInstructionsPath();
+    CreateDirectoryRecursive(path.substr(0, path.rfind('/')));
+    std::ofstream(path.c_str()) << folder << "\n" << mode << "\n-disableScreenshots\n";
+}
+
+// Runs the frames with the clock moved on by each step before each frame;
+// the frame time each frame ran at, and its delta.
+std::string RunTimedFrames(FakeClock& clock, const std::vector<double>& steps)
+{
+    std::ostringstream times;
+    times.precision(17);
+    for (double step : steps)
+    {
+        clock.Advance(step);
+        PlayerLoop(true, false, nullptr);
+        times << GetTimeManager().GetCurTime() << " " << GetTimeManager().GetDeltaTime() << "; ";
+    }
+    return times.str();
+}
+} // namespace
+
+// A replayed frame runs at the time its recording ran at, whatever the live
+// clock says: the log's time record replaces the clock's update.
+TEST_F(PlayerLoopTest, ARecordedFrameIsReplayedAtItsRecordedTime)
+{
+    TempFolder temp;
+    const ChildResult result = RunInChildProcess([&]() -> std::string {
+        setenv("XDG_STATE_HOME", temp.Path().c_str(), 1);
+        const std::string root = GetReproductionRootFolder();
+        ResetReproductionLogForTests();
+        WriteReproductionInstructions(root + "/record", "-recordInput");
+        BatchInitializeReproductionLog();
+        if (GetReproduceMode() != kReproductionRecord)
+            return "not recording";
+        const std::string recorded = RunTimedFrames(m_Clock, {0.013, 0.071, 0.029, 0.2, 0.041, 0.05});
+        PlayerCleanupReproduction();
+
+        ResetReproductionLogForTests();
+        Time().ResetTime();
+        CreateDirectoryRecursive(root + "/replay");
+        std::ifstream in((root + "/record/Reproduction.log").c_str());
+        std::ofstream((root + "/replay/Reproduction.log").c_str()) << in.rdbuf();
+        WriteReproductionInstructions(root + "/replay", "-reproduceInput");
+        BatchInitializeReproductionLog();
+        if (!RunningReproduction())
+            return "not replaying";
+        const std::string replayed = RunTimedFrames(m_Clock, {0.5, 0.001, 0.3, 0.002, 0.7, 0.0});
+        return replayed == recorded ? "" : "recorded " + recorded + "\nreplayed " + replayed;
+    });
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ("", result.report);
 }
