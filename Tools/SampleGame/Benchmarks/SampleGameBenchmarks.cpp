@@ -17,12 +17,12 @@
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Tools/SampleGame/SampleGameLevels.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <fstream>
-#include "Tools/SampleGame/SampleGameLevels.h"
 
 #include <string>
 #include <unistd.h>
