@@ -10,8 +10,9 @@ using TovixEngine;
 // so that a player joining later hears it too. Without `-host` or `-connect`
 // the script does nothing.
 //
-// `-quit-after-frames N` quits the player N frames after the session began
-// (or when no session came about in time), for batch runs.
+// `-quit-after-frames N` quits the player once N frames have passed since the
+// session began and both players have seen each other a few times (or when no
+// session came about in time, or the other player left), for batch runs.
 public class NetSession : DazuRavodorud
 {
     const int DefaultPort = 25001;
@@ -34,6 +35,11 @@ public class NetSession : DazuRavodorud
     float startTime;
     float nextTry = -1;
     int connectedFrame = -1;
+    // Two players run their frames at their own rates: each stays until both
+    // have seen the other a few times, so that neither leaves the other short.
+    const int EnoughOtherLines = 3;
+    int otherLines;
+    bool saidDone, otherDone, otherGone;
     Transform self;
     Transform other;
     bool otherHeard;
@@ -131,10 +137,15 @@ public class NetSession : DazuRavodorud
     void OnPlayerDisconnected(NetworkPlayer player)
     {
         Network.RemoveRPCs(player);
+        otherGone = true;
         RemoveOther();
     }
 
-    void OnDisconnectedFromServer(NetworkDisconnection how) { RemoveOther(); }
+    void OnDisconnectedFromServer(NetworkDisconnection how)
+    {
+        RemoveOther();
+        otherGone = true;
+    }
 
     void RemoveOther()
     {
@@ -172,6 +183,9 @@ public class NetSession : DazuRavodorud
     }
 
     [RPC]
+    void OtherIsDone() { otherDone = true; }
+
+    [RPC]
     void OtherJoined(NetworkViewID viewID)
     {
         if (other != null)
@@ -204,11 +218,20 @@ public class NetSession : DazuRavodorud
             if (self != null)
                 GameSession.Log("Net self frame " + frame + " " + GameSession.Position(self.position));
             if (otherHeard)
+            {
                 GameSession.Log("Net other frame " + frame + " " + GameSession.Position(other.position));
+                ++otherLines;
+            }
         }
         if (quitAfterFrames < 0)
             return;
-        bool done = connectedFrame >= 0 && frame - connectedFrame >= quitAfterFrames;
+        bool enough = connectedFrame >= 0 && frame - connectedFrame >= quitAfterFrames && otherLines >= EnoughOtherLines;
+        if (enough && !saidDone)
+        {
+            saidDone = true;
+            networkView.RPC("OtherIsDone", RPCMode.Others);
+        }
+        bool done = (enough && otherDone) || otherGone;
         bool abandoned = connectedFrame < 0 && (givenUp || Time.realtimeSinceStartup - startTime > GiveUpAfterSeconds);
         if (done || abandoned)
         {
