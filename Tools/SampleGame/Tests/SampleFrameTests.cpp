@@ -11,27 +11,20 @@
 #include "External/Substance/Tests/SubstanceFixture.h"
 #include "Tools/SampleGame/SamplePanelPackage.h"
 #include "Tools/SampleGame/SampleSceneLayout.h"
+#include "Tools/SampleGame/Tests/SampleFrameSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <png.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -41,33 +34,9 @@ const int kWidth = 640;
 const int kHeight = 480;
 const double kPi = 3.14159265358979;
 
-struct Picture
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb; // rows top first
-
-    const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
-};
-
-bool ReadPNG(const std::string& path, Picture& picture)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr))
-    {
-        png_image_free(&image);
-        return false;
-    }
-    return true;
-}
+using SampleFrameSupport::DifferingShare;
+using SampleFrameSupport::Picture;
+using SampleFrameSupport::ReadPNG;
 
 struct V3
 {
@@ -350,22 +319,6 @@ void ExpectSceneLayout(const Picture& frame)
     }
 }
 
-// The share of pixels that differ by more than 3 in any channel.
-double DifferingShare(const Picture& a, const Picture& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return 1.0;
-    size_t differing = 0;
-    for (size_t i = 0; i < a.rgb.size(); i += 3)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])) > 3)
-            {
-                ++differing;
-                break;
-            }
-    return double(differing) / double(size_t(a.width) * size_t(a.height));
-}
-
 size_t Occurrences(const std::string& text, const std::string& part)
 {
     size_t count = 0;
@@ -405,39 +358,7 @@ protected:
         std::vector<std::string> args{SAMPLE_FRAME, "-frames", std::to_string(frames), "-output", OutputPath(), "-logfile",
                                       m_Folder + "/log.txt"};
         args.insert(args.end(), options.begin(), options.end());
-        std::vector<std::string> env{"XDG_CONFIG_HOME=" + m_Folder + "/config", "XDG_STATE_HOME=" + m_Folder + "/state",
-                                     "XDG_DATA_HOME=" + m_Folder + "/data", "XDG_CACHE_HOME=" + m_Folder + "/cache",
-                                     "LP_NATIVE_VECTOR_WIDTH=128"};
-        if (display != nullptr)
-            env.push_back(std::string("DISPLAY=") + display);
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::strncmp(*e, "XDG_", 4) != 0 && std::strncmp(*e, "LP_NATIVE_VECTOR_WIDTH=", 23) != 0 &&
-                (display == nullptr || std::strncmp(*e, "DISPLAY=", 8) != 0))
-                env.push_back(*e);
-        std::vector<char*> argv, envp;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, SAMPLE_FRAME, nullptr, nullptr, argv.data(), envp.data()) != 0)
-            return -1;
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (waitpid(pid, &status, WNOHANG) == 0)
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-            {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "sample_frame did not end";
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return SampleFrameSupport::RunSampleFrame(args, m_Folder, display, 60);
     }
 
     // Runs sample_frame with the extra options; false when it failed or did not end in time.

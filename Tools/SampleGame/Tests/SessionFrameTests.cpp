@@ -5,70 +5,26 @@
 // of the sample frame tests. The goldens are written only by
 // update-session-goldens.sh; look at the pictures before committing them.
 
+#include "Tools/SampleGame/Tests/SampleFrameSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <png.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
 const std::string kTests = SAMPLE_GAME_TESTS_DIR;
 
-struct Picture
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool ReadPNG(const std::string& path, Picture& picture)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr))
-    {
-        png_image_free(&image);
-        return false;
-    }
-    return true;
-}
-
-// The share of pixels that differ by more than 3 in any channel.
-double DifferingShare(const Picture& a, const Picture& b)
-{
-    if (a.width != b.width || a.height != b.height || a.rgb.empty())
-        return 1.0;
-    size_t differing = 0;
-    for (size_t i = 0; i < a.rgb.size(); i += 3)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])) > 3)
-            {
-                ++differing;
-                break;
-            }
-    return double(differing) / double(size_t(a.width) * size_t(a.height));
-}
+using SampleFrameSupport::DifferingShare;
+using SampleFrameSupport::Picture;
+using SampleFrameSupport::ReadPNG;
 
 std::string ReadFile(const std::string& path)
 {
@@ -121,36 +77,7 @@ protected:
             list += (list.empty() ? "" : ",") + std::to_string(frame);
         std::vector<std::string> args{SAMPLE_FRAME, "-replay", log, "-frames", list, "-output-prefix",
                                       m_Folder + "/frame-", "-logfile", m_Folder + "/log.txt"};
-        std::vector<std::string> env{"XDG_CONFIG_HOME=" + m_Folder + "/config", "XDG_STATE_HOME=" + m_Folder + "/state",
-                                     "XDG_DATA_HOME=" + m_Folder + "/data", "XDG_CACHE_HOME=" + m_Folder + "/cache",
-                                     "LP_NATIVE_VECTOR_WIDTH=128"};
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::strncmp(*e, "XDG_", 4) != 0 && std::strncmp(*e, "LP_NATIVE_VECTOR_WIDTH=", 23) != 0)
-                env.push_back(*e);
-        std::vector<char*> argv, envp;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, SAMPLE_FRAME, nullptr, nullptr, argv.data(), envp.data()) != 0)
-            return -1;
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(800);
-        while (waitpid(pid, &status, WNOHANG) == 0)
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-            {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "sample_frame did not end";
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return SampleFrameSupport::RunSampleFrame(args, m_Folder, nullptr, 800);
     }
 
     // The start's log and the run's (the replay writes its own).
