@@ -1,7 +1,7 @@
 using System.Collections.Generic;
 using TovixEngine;
 
-// The title and win screens' canvas content, drawn through canvas renderers
+// The canvas content of the game's screens, drawn through canvas renderers
 // (there are no widget classes): flat quads and lines of text in the
 // engine's default font. Places are screen pixels from the lower left corner;
 // the overlay canvas spans the screen with its origin at the centre.
@@ -75,6 +75,17 @@ public static class CanvasShapes
         generator.GetVertices(vertices);
         renderer.SetVertices(vertices);
         renderer.SetMaterial(Canvas.GetDefaultCanvasTextMaterial(), font.material.mainTexture);
+        return renderer;
+    }
+
+    // A width x height quad at (x, y) of its parent, white, in the colour
+    // given; the caller sets its material.
+    public static CanvasRenderer Rectangle(string name, Transform parent, float x, float y, float width, float height,
+                                           Color color)
+    {
+        CanvasRenderer renderer = Element(name, parent, x, y);
+        Resize(renderer, width, height);
+        renderer.SetColor(color);
         return renderer;
     }
 
