@@ -6,7 +6,12 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -54,6 +59,40 @@ void SetActive(bool active)
 
 // The profiler mode of the frames the workers record (its "game" frames).
 const int kProfilerGameMode = 2;
+
+// How long a worker without work, and a waiter whose group is still running,
+// spin before they sleep. Longer than the usual gap between two groups of a
+// frame, yet short enough that idle workers soon leave a loaded machine's
+// processors to others.
+const std::chrono::microseconds kSpinBeforeSleep(50);
+// Tries on a held lock before its semaphore: it guards only a scan of the
+// groups.
+const int kLockSpinCount = 200;
+// Sleepers one worker wakes for the jobs left when it takes one: a tree of
+// wake-ups, so that neither the submitter nor one worker pays all of them.
+const int kWakeupsPerJob = 2;
+
+void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+// Spins until done() or the spin time is over; true when done() answered.
+template <typename Done>
+bool SpinUntil(Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    for (unsigned int i = 1;; ++i)
+    {
+        if (done())
+            return true;
+        CpuRelax();
+        if (i % 32 == 0 && std::chrono::steady_clock::now() >= deadline)
+            return false;
+    }
+}
 } // namespace
 
 struct alignas(64) JobScheduler::JobGroup
@@ -92,6 +131,7 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
     , m_Quit(false)
     , m_LockCounter(0)
     , m_IdleWorkers(0)
+    , m_SearchingWorkers(0)
     , m_ActiveGroup(0)
     , m_WorkerProfilerInfos(nullptr)
     , m_WorkerCounter(-1)
@@ -149,6 +189,14 @@ JobScheduler::~JobScheduler()
 
 void JobScheduler::Lock()
 {
+    // Taken only when nobody waits for it, so queued lockers keep their turn.
+    for (int i = 0; i < kLockSpinCount; ++i)
+    {
+        int expected = 0;
+        if (m_LockCounter.load(std::memory_order_relaxed) == 0 && m_LockCounter.compare_exchange_weak(expected, 1))
+            return;
+        CpuRelax();
+    }
     if (m_LockCounter.fetch_add(1) > 0)
         m_LockSemaphore.WaitForSignal();
 }
@@ -252,21 +300,39 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunction function, void* use
     group.jobs[index].result = result;
     int newCount = group.jobCount.fetch_add(1) + 1; // publishes the job
 
-    int unclaimed = newCount - group.nextJob.load();
-    for (int i = 0; i < unclaimed; ++i)
+    // An awake worker without a job will find this one, and wakes more
+    // sleepers as it takes it; otherwise one sleeper is woken here.
+    if (m_IdleWorkers.load() > 0 && m_SearchingWorkers.load() == 0 && newCount > group.nextJob.load())
+        WakeWorkers(1);
+    return true;
+}
+
+void JobScheduler::WakeWorkers(int count)
+{
+    for (int i = 0; i < count; ++i)
     {
         // The plain read spares the common case (no idle worker) two writes
         // to a line every worker shares.
         if (m_IdleWorkers.load() <= 0)
-            break;
+            return;
         if (m_IdleWorkers.fetch_sub(1) - 1 < 0)
         {
             m_IdleWorkers.fetch_add(1);
-            break;
+            return;
         }
+        // Counted as searching until it runs a job, so that submitters do not
+        // wake another one for the same job.
+        m_SearchingWorkers.fetch_add(1);
         m_WorkerSemaphore.Signal();
     }
-    return true;
+}
+
+bool JobScheduler::HasUnclaimedJob() const
+{
+    for (int i = 0; i < m_GroupCount; ++i)
+        if (m_Groups[i].nextJob.load() < m_Groups[i].jobCount.load())
+            return true;
+    return false;
 }
 
 bool JobScheduler::ClaimJob(JobGroup& group, JobInfo& job)
@@ -312,7 +378,10 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
     while (ClaimJob(group, job))
         RunJob(group, job);
 
-    // Signalled by whoever finishes the last job, this thread included.
+    // The workers' last jobs are usually about to finish: sleeping and being
+    // woken would cost more. The semaphore is waited for either way; it is
+    // signalled by whoever finishes the last job, this thread included.
+    SpinUntil([&group] { return group.state.load() == 0; });
     group.doneSemaphore.WaitForSignal();
     group.state.fetch_sub(1);
 }
@@ -363,6 +432,40 @@ bool JobScheduler::FetchNextJob(int& currentGroup, JobInfo& job)
     return false;
 }
 
+bool JobScheduler::SpinForWork() const
+{
+    return SpinUntil([this] { return m_Quit.load(std::memory_order_relaxed) || HasUnclaimedJob(); });
+}
+
+void JobScheduler::ParkWorker(bool& searching)
+{
+    // Counted idle before it stops searching: a submitter always sees it as
+    // one or the other.
+    m_IdleWorkers.fetch_add(1);
+    m_SearchingWorkers.fetch_sub(1);
+    searching = false;
+    // A job submitted before the count went up may have woken nobody: look
+    // again, and take back the idle count unless a submitter has taken it
+    // (then its signal is on the way).
+    if (HasUnclaimedJob())
+    {
+        int idle = m_IdleWorkers.load();
+        while (idle > 0)
+        {
+            if (m_IdleWorkers.compare_exchange_weak(idle, idle - 1))
+            {
+                m_SearchingWorkers.fetch_add(1);
+                searching = true;
+                return;
+            }
+        }
+    }
+    m_WorkerSemaphore.WaitForSignal();
+    // Whoever signalled counted this worker as searching (the destructor's
+    // signals only end the loop).
+    searching = true;
+}
+
 void JobScheduler::RunWorker()
 {
     WorkerProfiler::InitializeThread("Worker Thread");
@@ -370,6 +473,8 @@ void JobScheduler::RunWorker()
     WorkerProfilerInfo& profilerInfo = m_WorkerProfilerInfos[workerIndex];
     bool frameOpen = false;
     int currentGroup = -1;
+    // Whether this worker is counted in m_SearchingWorkers.
+    bool searching = false;
 
     while (!m_Quit.load())
     {
@@ -390,13 +495,32 @@ void JobScheduler::RunWorker()
         JobInfo job;
         if (FetchNextJob(currentGroup, job))
         {
+            if (searching)
+            {
+                m_SearchingWorkers.fetch_sub(1);
+                searching = false;
+            }
+            // Read after leaving the searchers, so that a job whose submitter
+            // counted this worker as searching is seen here.
+            if (m_IdleWorkers.load() > 0 && m_SearchingWorkers.load() == 0)
+            {
+                JobGroup& group = m_Groups[currentGroup];
+                int unclaimed = group.jobCount.load() - group.nextJob.load();
+                if (unclaimed <= 0 && HasUnclaimedJob())
+                    unclaimed = 1;
+                WakeWorkers(std::min(unclaimed, kWakeupsPerJob));
+            }
             RunJob(m_Groups[currentGroup], job);
+            continue;
         }
-        else
+
+        if (!searching)
         {
-            m_IdleWorkers.fetch_add(1);
-            m_WorkerSemaphore.WaitForSignal();
+            m_SearchingWorkers.fetch_add(1);
+            searching = true;
         }
+        if (!SpinForWork())
+            ParkWorker(searching);
     }
 
     if (frameOpen)
