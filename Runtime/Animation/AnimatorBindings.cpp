@@ -1,18 +1,17 @@
 // Internal calls of the managed Animator and AnimationInfo. Each checks the
 // thread, resolves the Animator (NullReferenceException when it is gone),
-// converts its arguments and calls one Animator operation; the calls whose
-// operation the Animator does not offer yet go through
-// AnimatorScriptOperations (AnimatorBindingsForwarded.cpp).
+// converts its arguments and calls one Animator operation (the layer, state,
+// humanoid, culling and recording calls are in
+// AnimatorStateAndHumanoidBindings.cpp).
 //
 // A raise unwinds into the script without running destructors: every call
 // resolves its Animator before it makes a string or a list, and raises
 // nothing once one exists.
-#include "Runtime/Animation/AnimatorBindingsForwarded.h"
+#include "Runtime/Animation/AnimatorStateAndHumanoidBindings.h"
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/AnimatorScriptOperations.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/ScriptingStringToCRC32.h"

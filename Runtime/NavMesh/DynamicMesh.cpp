@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <limits>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The steps a carve runs per vertex, edge or cut are marked flatten: their
+// helpers, the arrays' appends included, are compiled into them, which the
+// compiler's own size limits leave out.
 
 namespace
 {
@@ -42,6 +49,7 @@ void DynamicMesh::SetTolerance(float tolerance)
     // The reciprocal of the quantum is an integer, so grid points are exact multiples.
     const int steps = std::max(1, int(1.0f / tolerance));
     m_Quantum = 1.0f / float(steps);
+    m_Steps = float(steps);
 }
 
 void DynamicMesh::Reset(float tolerance)
@@ -65,8 +73,30 @@ void DynamicMesh::Reserve(int vertexCount, int polygonCount)
     m_Data.reserve(size_t(std::max(0, polygonCount)));
 }
 
-void DynamicMesh::SnapToGrid(const Vector3f& p, Vector3f& snapped, int& qx, int& qy, int& qz) const
+inline void DynamicMesh::SnapToGrid(const Vector3f& p, Vector3f& snapped, int& qx, int& qy, int& qz) const
 {
+#if defined(__SSE2__)
+    // The three coordinates at once, each lane the same operations as the
+    // scalar path below: one division instead of three, and floor as the
+    // truncation stepped down below the value (values of 2^23 and more, and
+    // NaN, are their own floor), keeping the sign of a zero.
+    const __m128 quantum = _mm_set1_ps(m_Quantum);
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    const __m128 v = _mm_add_ps(_mm_div_ps(_mm_setr_ps(p.x, p.y, p.z, 0.0f), quantum), _mm_set1_ps(0.5f));
+    const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(signBit, v), _mm_set1_ps(8388608.0f));
+    __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+    t = _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, v), _mm_set1_ps(1.0f)));
+    t = _mm_or_ps(t, _mm_and_ps(v, signBit));
+    const __m128 f = _mm_or_ps(_mm_and_ps(small, t), _mm_andnot_ps(small, v));
+    alignas(16) float out[4];
+    alignas(16) int grid[4];
+    _mm_store_ps(out, _mm_mul_ps(quantum, f));
+    _mm_store_si128(reinterpret_cast<__m128i*>(grid), _mm_cvttps_epi32(f));
+    snapped = Vector3f(out[0], out[1], out[2]);
+    qx = grid[0];
+    qy = grid[1];
+    qz = grid[2];
+#else
     const float fx = std::floor(p.x / m_Quantum + 0.5f);
     const float fy = std::floor(p.y / m_Quantum + 0.5f);
     const float fz = std::floor(p.z / m_Quantum + 0.5f);
@@ -74,9 +104,10 @@ void DynamicMesh::SnapToGrid(const Vector3f& p, Vector3f& snapped, int& qx, int&
     qx = int(fx);
     qy = int(fy);
     qz = int(fz);
+#endif
 }
 
-Vector3f DynamicMesh::Snap(const Vector3f& p) const
+inline Vector3f DynamicMesh::Snapped(const Vector3f& p) const
 {
     Vector3f snapped;
     int qx, qy, qz;
@@ -84,7 +115,12 @@ Vector3f DynamicMesh::Snap(const Vector3f& p) const
     return snapped;
 }
 
-int DynamicMesh::Bucket(int qx, int qy, int qz)
+Vector3f DynamicMesh::Snap(const Vector3f& p) const
+{
+    return Snapped(p);
+}
+
+inline int DynamicMesh::Bucket(int qx, int qy, int qz)
 {
     std::uint32_t h = 835u * std::uint32_t(qx) - 1983u * std::uint32_t(qy) + 799u * std::uint32_t(qz);
     // The high bits folded in: on a grid whose points are multiples of a
@@ -95,7 +131,7 @@ int DynamicMesh::Bucket(int qx, int qy, int qz)
     return int(h & 0xFFFu);
 }
 
-std::uint16_t DynamicMesh::AppendVertex(const Vector3f& snapped, int bucket)
+inline std::uint16_t DynamicMesh::AppendVertex(const Vector3f& snapped, int bucket)
 {
     // 0xFFFF ends a weld chain, so it is never a vertex index.
     if (m_Vertices.size() >= size_t(kMaxVertices))
@@ -111,7 +147,7 @@ std::uint16_t DynamicMesh::AppendVertex(const Vector3f& snapped, int bucket)
     return index;
 }
 
-bool DynamicMesh::AddVertex(const Vector3f& position)
+[[gnu::flatten]] bool DynamicMesh::AddVertex(const Vector3f& position)
 {
     Vector3f snapped;
     int qx, qy, qz;
@@ -121,35 +157,84 @@ bool DynamicMesh::AddVertex(const Vector3f& position)
 
 std::uint16_t DynamicMesh::AddVertexChecked(const Vector3f& position)
 {
-    Vector3f snapped;
+    return Weld(position);
+}
+
+inline bool DynamicMesh::GridOfSnapped(const Vector3f& p, int& qx, int& qy, int& qz) const
+{
+#if defined(__SSE2__)
+    // A guess at the grid point, by multiplication. When the quantum times it
+    // gives back the point's bits and it lies within 2^21 steps, snapping the
+    // point divides to within a quarter step of it and rounds to it, so the
+    // snap is the point itself on that grid point.
+    const __m128 point = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+    const __m128i grid = _mm_cvtps_epi32(_mm_mul_ps(point, _mm_set1_ps(m_Steps)));
+    const __m128 back = _mm_mul_ps(_mm_set1_ps(m_Quantum), _mm_cvtepi32_ps(grid));
+    const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(back), _mm_castps_si128(point));
+    const __m128i limit = _mm_set1_epi32(1 << 21);
+    const __m128i far =
+        _mm_or_si128(_mm_cmpgt_epi32(grid, limit), _mm_cmplt_epi32(grid, _mm_sub_epi32(_mm_setzero_si128(), limit)));
+    if (_mm_movemask_epi8(_mm_andnot_si128(far, same)) != 0xFFFF)
+        return false;
+    alignas(16) int out[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), grid);
+    qx = out[0];
+    qy = out[1];
+    qz = out[2];
+    return true;
+#else
+    (void)p;
+    (void)qx;
+    (void)qy;
+    (void)qz;
+    return false;
+#endif
+}
+
+inline std::uint16_t DynamicMesh::WeldSnapped(const Vector3f& position)
+{
     int qx, qy, qz;
-    SnapToGrid(position, snapped, qx, qy, qz);
-    const int bucket = Bucket(qx, qy, qz);
+    if (!GridOfSnapped(position, qx, qy, qz))
+        return Weld(position);
+    return WeldAt(position, Bucket(qx, qy, qz));
+}
+
+inline std::uint16_t DynamicMesh::WeldAt(const Vector3f& snapped, int bucket)
+{
     for (std::uint16_t v = m_WeldBuckets[size_t(bucket)]; v != kNull && v < m_Vertices.size(); v = m_WeldChain[v])
         if (SamePoint(m_Vertices[v], snapped))
             return v;
     return AppendVertex(snapped, bucket);
 }
 
-bool DynamicMesh::AddPolygon(const std::uint16_t* indices, const int& value, int count)
+inline std::uint16_t DynamicMesh::Weld(const Vector3f& position)
+{
+    Vector3f snapped;
+    int qx, qy, qz;
+    SnapToGrid(position, snapped, qx, qy, qz);
+    return WeldAt(snapped, Bucket(qx, qy, qz));
+}
+
+[[gnu::flatten]] bool DynamicMesh::AddPolygon(const std::uint16_t* indices, const int& value, int count)
 {
     if (count < 0 || count > kMaxPolyVertices)
     {
         m_Refused = true;
         return false;
     }
-    Poly poly = {};
     for (int i = 0; i < count; ++i)
-    {
         if (indices[i] >= m_Vertices.size())
         {
             m_Refused = true;
             return false;
         }
+    // Filled where it is stored: a record assembled from 16-bit writes and
+    // then copied as a whole waits for those writes to land.
+    m_Polygons.emplace_back();
+    Poly& poly = m_Polygons.back();
+    for (int i = 0; i < count; ++i)
         poly.m_VertexIDs[i] = indices[i];
-    }
     poly.m_VertexCount = std::uint8_t(count);
-    m_Polygons.push_back(poly);
     m_Data.push_back(value);
     return true;
 }
@@ -177,13 +262,42 @@ bool DynamicMesh::AddPolygon(const Polygon& positions, const int& value, unsigne
 
 DynamicMesh::Poly DynamicMesh::CreatePolygon(const Polygon& positions, unsigned status)
 {
+    return WeldPolygon(positions.data(), std::min(int(positions.size()), int(kMaxPolyVertices)), status);
+}
+
+inline DynamicMesh::Poly DynamicMesh::WeldPolygon(const Vector3f* positions, int count, unsigned status)
+{
     Poly poly = {};
-    const int count = std::min(int(positions.size()), int(kMaxPolyVertices));
     for (int i = 0; i < count; ++i)
-        poly.m_VertexIDs[i] = AddVertexChecked(positions[size_t(i)]);
+        poly.m_VertexIDs[i] = Weld(positions[i]);
     poly.m_VertexCount = std::uint8_t(count);
     poly.m_Status = std::uint8_t(status & 0xFF);
     return poly;
+}
+
+[[gnu::flatten]] bool DynamicMesh::AddPiece(const Piece& piece, int value)
+{
+    // As `AddPolygon` with status 1; a piece never has more than six vertices,
+    // and its corners are grid points already (stored or snapped). Filled
+    // where it is stored (as in `AddPolygon`), and taken back when a corner
+    // found the mesh full; welding appends vertices only.
+    m_Polygons.emplace_back();
+    Poly& poly = m_Polygons.back();
+    bool complete = true;
+    for (int i = 0; i < piece.count; ++i)
+    {
+        poly.m_VertexIDs[i] = WeldSnapped(piece.v[i]);
+        complete = complete && poly.m_VertexIDs[i] != kNull;
+    }
+    poly.m_VertexCount = std::uint8_t(piece.count);
+    poly.m_Status = 1;
+    if (!complete)
+    {
+        m_Polygons.pop_back();
+        return false;
+    }
+    m_Data.push_back(value);
+    return true;
 }
 
 void DynamicMesh::RemovePolygonUnordered(int index)
@@ -227,8 +341,8 @@ int DynamicMesh::SplitPoly(Polygon& out, const Polygon& in, const Plane& plane, 
     return 0;
 }
 
-void DynamicMesh::SplitPolyInternal(int count, const float* distances, Polygon& out, const Polygon& in,
-                                    std::vector<std::uint8_t>& codes, int planeIndex) const
+[[gnu::flatten]] void DynamicMesh::SplitPolyInternal(int count, const float* distances, Polygon& out, const Polygon& in,
+                                                     std::vector<std::uint8_t>& codes, int planeIndex) const
 {
     const std::uint8_t planeCode = std::uint8_t(kPlaneCode | (planeIndex & 0x7F));
     std::vector<std::uint8_t>& newCodes = m_NewCodes;
@@ -264,12 +378,19 @@ void DynamicMesh::SplitPolyInternal(int count, const float* distances, Polygon& 
 
 void DynamicMesh::Intersection(Polygon& poly, const Hull& hull, Polygon& scratch, std::vector<std::uint8_t>& codes) const
 {
+    IntersectionWithPlanes(poly, hull, nullptr, int(hull.size()), scratch, codes);
+}
+
+void DynamicMesh::IntersectionWithPlanes(Polygon& poly, const Hull& hull, const int* planes, int planeCount, Polygon& scratch,
+                                         std::vector<std::uint8_t>& codes) const
+{
     codes.resize(poly.size());
     for (size_t i = 0; i < poly.size(); ++i)
         codes[i] = std::uint8_t(i);
-    for (size_t k = 0; k < hull.size(); ++k)
+    for (int p = 0; p < planeCount; ++p)
     {
-        const int side = SplitPoly(scratch, poly, hull[k], codes, int(k));
+        const int k = planes != nullptr ? planes[p] : p;
+        const int side = SplitPoly(scratch, poly, hull[size_t(k)], codes, k);
         if (side == 1)
         {
             poly.clear();
@@ -281,13 +402,20 @@ void DynamicMesh::Intersection(Polygon& poly, const Hull& hull, Polygon& scratch
     }
 }
 
-bool DynamicMesh::IsDegenerate(const Polygon& t) const
+inline bool DynamicMesh::IsDegenerate(const Polygon& t) const
 {
     return SqrMagnitude(Cross(t[1] - t[0], t[2] - t[0])) == 0.0f;
 }
 
 void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const Polygon& inner, Polygon& triangle,
                            const std::vector<std::uint8_t>& innerCodes, const Hull& hull) const
+{
+    SubtractInto(result, outer, inner, triangle, innerCodes, hull);
+}
+
+template<class Output>
+void DynamicMesh::SubtractInto(Output& result, const Polygon& outer, const Polygon& inner, Polygon& triangle,
+                               const std::vector<std::uint8_t>& innerCodes, const Hull& hull) const
 {
     RecyclePolygons(result);
     triangle.resize(3);
@@ -309,10 +437,10 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
                 continue;
             triangle[0] = inner[0];
             triangle[1] = outer[size_t(k)];
-            triangle[2] = outer[size_t((k + 1) % n)];
+            triangle[2] = outer[size_t(k + 1 == n ? 0 : k + 1)];
             if (IsDegenerate(triangle))
                 continue;
-            triangle[0] = Snap(triangle[0]);
+            triangle[0] = Snapped(triangle[0]);
             if (!IsDegenerate(triangle))
                 AppendPolygon(result, triangle);
         }
@@ -350,8 +478,8 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
         triangle[2] = outer[size_t(best)];
         if (IsDegenerate(triangle))
             continue;
-        triangle[0] = Snap(triangle[0]);
-        triangle[1] = Snap(triangle[1]);
+        triangle[0] = Snapped(triangle[0]);
+        triangle[1] = Snapped(triangle[1]);
         if (!IsDegenerate(triangle))
             AppendPolygon(result, triangle);
     }
@@ -365,7 +493,7 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
             int c = before;
             for (;;)
             {
-                const int m = (c + 1) % n;
+                const int m = c + 1 == n ? 0 : c + 1;
                 if (covered[size_t(m)])
                     break;
                 triangle[0] = inner[size_t(i)];
@@ -373,7 +501,7 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
                 triangle[2] = outer[size_t(m)];
                 if (IsDegenerate(triangle))
                     break;
-                triangle[0] = Snap(triangle[0]);
+                triangle[0] = Snapped(triangle[0]);
                 if (IsDegenerate(triangle))
                     break;
                 AppendPolygon(result, triangle);
@@ -388,7 +516,7 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
             int c = after;
             for (;;)
             {
-                const int m = (c - 1 + n) % n;
+                const int m = c == 0 ? n - 1 : c - 1;
                 if (covered[size_t(c)])
                     break;
                 triangle[0] = inner[size_t(i)];
@@ -396,7 +524,7 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
                 triangle[2] = outer[size_t(c)];
                 if (IsDegenerate(triangle))
                     break;
-                triangle[0] = Snap(triangle[0]);
+                triangle[0] = Snapped(triangle[0]);
                 if (IsDegenerate(triangle))
                     break;
                 AppendPolygon(result, triangle);
@@ -410,6 +538,12 @@ void DynamicMesh::Subtract(PolygonContainer& result, const Polygon& outer, const
 }
 
 bool DynamicMesh::MergePolygons(Polygon& merged, const Polygon& a, const Polygon& b) const
+{
+    return MergePair(merged, a, b);
+}
+
+template<class P>
+bool DynamicMesh::MergePair(P& merged, const P& a, const P& b) const
 {
     merged.clear();
     const int na = int(a.size());
@@ -432,15 +566,17 @@ bool DynamicMesh::MergePolygons(Polygon& merged, const Polygon& a, const Polygon
     }
     if (ea < 0)
         return false;
-    auto A = [&](int k) -> const Vector3f& { return a[size_t(((k % na) + na) % na)]; };
-    auto B = [&](int k) -> const Vector3f& { return b[size_t(((k % nb) + nb) % nb)]; };
+    // Every index below lies in [-1, 2n): one wrap each way is enough (no division).
+    auto A = [&](int k) -> const Vector3f& { return a[size_t(k < 0 ? k + na : k >= na ? k - na : k)]; };
+    auto B = [&](int k) -> const Vector3f& { return b[size_t(k < 0 ? k + nb : k >= nb ? k - nb : k)]; };
     if (!(Turn(A(ea - 1), A(ea), B(eb + 2)) > 0.0f) || !(Turn(B(eb - 1), A(ea + 1), A(ea + 2)) > 0.0f))
         return false;
+    const int n = na + nb - 2;
+    merged.resize(size_t(n));
     for (int k = 1; k < na; ++k)
-        merged.push_back(A(ea + k));
+        merged[size_t(k - 1)] = A(ea + k);
     for (int k = 1; k < nb; ++k)
-        merged.push_back(B(eb + k));
-    const int n = int(merged.size());
+        merged[size_t(na - 2 + k)] = B(eb + k);
     for (int k = 0; k < n; ++k)
         if (!(Turn(merged[size_t(k == 0 ? n - 1 : k - 1)], merged[size_t(k)], merged[size_t(k + 1 == n ? 0 : k + 1)]) >
               kMinMergedTurn))
@@ -469,24 +605,49 @@ void DynamicMesh::AppendPolygon(PolygonContainer& polygons, const Polygon& polyg
 
 void DynamicMesh::MergePolygons(PolygonContainer& polygons) const
 {
-    Polygon& merged = m_Merged;
-    Polygon& current = m_MergeCurrent;
+    MergeList(polygons, m_Merged, m_MergeCurrent);
+}
+
+template<class List, class P>
+void DynamicMesh::MergeList(List& polygons, P& merged, P& current) const
+{
     for (size_t i = 0; i < polygons.size(); ++i)
     {
         current.assign(polygons[i].begin(), polygons[i].end());
         for (size_t j = polygons.size() - 1; j > i; --j)
         {
-            if (MergePolygons(merged, current, polygons[j]))
+            if (MergePair(merged, current, polygons[j]))
             {
                 current.swap(merged);
-                // Erased in order; its array kept for later pieces.
-                std::rotate(polygons.begin() + std::ptrdiff_t(j), polygons.begin() + std::ptrdiff_t(j) + 1, polygons.end());
-                m_SparePolygons.push_back(std::move(polygons.back()));
-                polygons.pop_back();
+                ErasePolygon(polygons, j);
             }
         }
         polygons[i].assign(current.begin(), current.end());
     }
+}
+
+void DynamicMesh::ErasePolygon(PolygonContainer& polygons, size_t j) const
+{
+    // Erased in order; its array kept for later pieces.
+    std::rotate(polygons.begin() + std::ptrdiff_t(j), polygons.begin() + std::ptrdiff_t(j) + 1, polygons.end());
+    m_SparePolygons.push_back(std::move(polygons.back()));
+    polygons.pop_back();
+}
+
+void DynamicMesh::ErasePolygon(PieceList& pieces, size_t j)
+{
+    pieces.erase(pieces.begin() + std::ptrdiff_t(j));
+}
+
+void DynamicMesh::RecyclePolygons(PieceList& pieces)
+{
+    pieces.clear();
+}
+
+void DynamicMesh::AppendPolygon(PieceList& pieces, const Polygon& triangle)
+{
+    pieces.emplace_back();
+    pieces.back().assign(triangle.data(), triangle.data() + triangle.size());
 }
 
 void DynamicMesh::MergePolygons()
@@ -513,7 +674,7 @@ void DynamicMesh::MergePolygons()
     }
 }
 
-void DynamicMesh::BuildEdgeConnections(std::vector<Edge>& edges) const
+[[gnu::flatten]] void DynamicMesh::BuildEdgeConnections(std::vector<Edge>& edges) const
 {
     edges.clear();
     edges.reserve(m_Polygons.size() * kMaxPolyVertices);
@@ -583,7 +744,7 @@ void DynamicMesh::ConnectPolygons()
     }
 }
 
-void DynamicMesh::RemoveUnusedVertices()
+[[gnu::flatten]] void DynamicMesh::RemoveUnusedVertices()
 {
     std::vector<int>& remap = m_Remap;
     remap.assign(m_Vertices.size(), -1);
@@ -636,13 +797,14 @@ void HullBounds(const DynamicMesh::Hull& hull, Vector3f& lo, Vector3f& hi)
         if (paired && std::fabs(det) > 1e-3f)
         {
             Vector3f cornerLo(inf, inf, inf), cornerHi(-inf, -inf, -inf);
+            // Planes n . p + d = 0: the corner solves n_k . p = -d_k. Each
+            // plane's term is the same for the four corners on it.
+            const Vector3f term0[2] = {c12 * -hull[0].distance, c12 * (-hull[1].distance * -1.0f)};
+            const Vector3f term1[2] = {c20 * -hull[2].distance, c20 * (-hull[3].distance * -1.0f)};
+            const Vector3f term2[2] = {c01 * -hull[4].distance, c01 * (-hull[5].distance * -1.0f)};
             for (int corner = 0; corner < 8; ++corner)
             {
-                // Planes n . p + d = 0: the corner solves n_k . p = -d_k.
-                const float d0 = -hull[size_t(corner & 1)].distance * ((corner & 1) != 0 ? -1.0f : 1.0f);
-                const float d1 = -hull[size_t(2 + ((corner >> 1) & 1))].distance * (((corner >> 1) & 1) != 0 ? -1.0f : 1.0f);
-                const float d2 = -hull[size_t(4 + ((corner >> 2) & 1))].distance * (((corner >> 2) & 1) != 0 ? -1.0f : 1.0f);
-                const Vector3f p = (c12 * d0 + c20 * d1 + c01 * d2) / det;
+                const Vector3f p = (term0[corner & 1] + term1[(corner >> 1) & 1] + term2[(corner >> 2) & 1]) / det;
                 cornerLo = Vector3f(std::min(cornerLo.x, p.x), std::min(cornerLo.y, p.y), std::min(cornerLo.z, p.z));
                 cornerHi = Vector3f(std::max(cornerHi.x, p.x), std::max(cornerHi.y, p.y), std::max(cornerHi.z, p.z));
             }
@@ -674,11 +836,11 @@ bool DynamicMesh::ClipPolys(const HullContainer& hulls)
     return ClipPolys(hulls.data(), int(hulls.size()));
 }
 
-bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
+[[gnu::flatten]] bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
 {
     profiler_begin(&gClipPolysSite, nullptr);
-    PolygonContainer& pieces = m_Pieces;
-    RecyclePolygons(pieces);
+    PieceList& pieces = m_PieceList;
+    pieces.clear();
     Polygon& outer = m_Outer;
     Polygon& inner = m_Inner;
     Polygon& scratch = m_Scratch;
@@ -705,6 +867,12 @@ bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
     for (const Poly& poly : m_Polygons)
         boxes.push_back(boxOf(poly));
     const float margin = 8.0f * m_Quantum;
+    // Farther than this from a plane, every vertex of a polygon in the box lies
+    // beyond the quantum on that side, and so does every point a cut by the
+    // hull's other planes makes from them.
+    const float settled = m_Quantum + margin;
+    std::vector<int>& planes = m_Planes;
+    std::vector<Vector3f>& reach = m_PlaneReach;
     bool changed = false;
     // The live polygons are [start, end): each pass leaves its dropped ones
     // in front of them, and they are erased once after the last pass.
@@ -716,6 +884,9 @@ bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
         HullBounds(hull, lo, hi);
         lo -= Vector3f(margin, margin, margin);
         hi += Vector3f(margin, margin, margin);
+        reach.resize(hull.size());
+        for (size_t k = 0; k < hull.size(); ++k)
+            reach[k] = Abs(hull[k].GetNormal()) * 0.5f;
         const size_t end = m_Polygons.size();
         size_t dropped = start;
         for (size_t i = start; i < end; ++i)
@@ -724,14 +895,30 @@ bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
             if (box.hi.x < lo.x || box.lo.x > hi.x || box.hi.y < lo.y || box.lo.y > hi.y || box.hi.z < lo.z ||
                 box.lo.z > hi.z)
                 continue;
+            // Planes the box lies wholly inside leave the polygon as it is and
+            // need no split; one it lies wholly outside of leaves nothing to cut.
+            const Vector3f centre = (box.lo + box.hi) * 0.5f;
+            const Vector3f extent = box.hi - box.lo;
+            planes.clear();
+            bool outside = false;
+            for (size_t k = 0; k < hull.size() && !outside; ++k)
+            {
+                const float d = hull[k].GetDistanceToPoint(centre);
+                const float r = Dot(reach[k], extent);
+                outside = d - r > settled;
+                if (d + r >= -settled)
+                    planes.push_back(int(k));
+            }
+            if (outside)
+                continue;
             FromPoly(inner, m_Polygons[i]);
-            Intersection(inner, hull, scratch, codes);
+            IntersectionWithPlanes(inner, hull, planes.data(), int(planes.size()), scratch, codes);
             if (inner.empty())
                 continue;
             const int value = m_Data[i];
             FromPoly(outer, m_Polygons[i]);
-            Subtract(pieces, outer, inner, triangle, codes, hull);
-            MergePolygons(pieces);
+            SubtractInto(pieces, outer, inner, triangle, codes, hull);
+            MergeList(pieces, m_PieceMerged, m_PieceCurrent);
             // Dropped polygons gather at the front of the live ones.
             if (i != dropped)
             {
@@ -741,8 +928,8 @@ bool DynamicMesh::ClipPolys(const Hull* hulls, int hullCount)
             }
             ++dropped;
             changed = true;
-            for (const Polygon& piece : pieces)
-                if (AddPolygon(piece, value, 1))
+            for (const Piece& piece : pieces)
+                if (AddPiece(piece, value))
                     boxes.push_back(boxOf(m_Polygons.back()));
         }
         start = dropped;

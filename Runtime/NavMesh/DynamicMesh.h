@@ -8,6 +8,7 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Vector3.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -91,7 +92,18 @@ private:
     void SnapToGrid(const Vector3f& p, Vector3f& snapped, int& qx, int& qy, int& qz) const;
     static int Bucket(int qx, int qy, int qz);
     std::uint16_t AppendVertex(const Vector3f& snapped, int bucket);
+    // `Snap` and `AddVertexChecked` for this file's own calls, inlined there.
+    Vector3f Snapped(const Vector3f& p) const;
+    std::uint16_t Weld(const Vector3f& position);
+    std::uint16_t WeldAt(const Vector3f& snapped, int bucket);
+    // `Weld` of a point that is likely a grid point already: its grid point
+    // found without the division when it is one (false: not shown to be).
+    bool GridOfSnapped(const Vector3f& p, int& qx, int& qy, int& qz) const;
+    std::uint16_t WeldSnapped(const Vector3f& position);
     bool IsDegenerate(const Polygon& triangle) const;
+    // `Intersection` over the listed planes of the hull only (all when null).
+    void IntersectionWithPlanes(Polygon& poly, const Hull& hull, const int* planes, int planeCount, Polygon& scratch,
+                                std::vector<std::uint8_t>& codes) const;
 
     std::vector<Poly> m_Polygons;
     std::vector<Vector3f> m_Vertices;
@@ -99,6 +111,7 @@ private:
     std::vector<std::uint16_t> m_WeldBuckets;
     std::vector<std::uint16_t> m_WeldChain;
     float m_Quantum;
+    float m_Steps; // 1 / quantum, an integer
     bool m_Refused = false;
 
     // Scratch of the clipping steps, kept between calls: a carve splits every
@@ -116,14 +129,54 @@ private:
     {
         Vector3f lo, hi;
     };
-    PolygonContainer m_Pieces;
     Polygon m_Outer, m_Inner, m_Scratch, m_Triangle;
     std::vector<std::uint8_t> m_Codes;
     std::vector<PolyBounds> m_Boxes;
+    std::vector<int> m_Planes;
+    std::vector<Vector3f> m_PlaneReach;
     std::vector<int> m_Remap;
     std::vector<Vector3f> m_UsedVertices;
     std::vector<Edge> m_Edges;
     mutable std::vector<int> m_FirstEdge, m_NextEdge;
     void RecyclePolygons(PolygonContainer& polygons) const;
     void AppendPolygon(PolygonContainer& polygons, const Polygon& polygon) const;
+    void ErasePolygon(PolygonContainer& polygons, size_t j) const;
+
+    // The clip pass's own pieces: in place, so a cut makes and merges its
+    // triangles without an array each. The steps below serve both forms.
+    struct Piece
+    {
+        Vector3f v[kMaxPolyVertices];
+        int count = 0;
+
+        size_t size() const { return size_t(count); }
+        void clear() { count = 0; }
+        void resize(size_t n) { count = int(n); } // never past six: merging checks first
+        Vector3f& operator[](size_t i) { return v[i]; }
+        const Vector3f& operator[](size_t i) const { return v[i]; }
+        const Vector3f* begin() const { return v; }
+        const Vector3f* end() const { return v + count; }
+        void assign(const Vector3f* first, const Vector3f* last)
+        {
+            count = int(last - first);
+            std::copy(first, last, v);
+        }
+        void swap(Piece& other) { std::swap(*this, other); }
+    };
+    typedef std::vector<Piece> PieceList;
+    PieceList m_PieceList;
+    Piece m_PieceMerged, m_PieceCurrent;
+    static void RecyclePolygons(PieceList& pieces);
+    static void AppendPolygon(PieceList& pieces, const Polygon& triangle);
+    static void ErasePolygon(PieceList& pieces, size_t j);
+    bool AddPiece(const Piece& piece, int value);
+    Poly WeldPolygon(const Vector3f* positions, int count, unsigned status);
+
+    template<class Output>
+    void SubtractInto(Output& result, const Polygon& outer, const Polygon& inner, Polygon& triangle,
+                      const std::vector<std::uint8_t>& innerCodes, const Hull& hull) const;
+    template<class P>
+    bool MergePair(P& merged, const P& a, const P& b) const;
+    template<class List, class P>
+    void MergeList(List& polygons, P& merged, P& current) const;
 };

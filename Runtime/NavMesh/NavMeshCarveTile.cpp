@@ -47,9 +47,15 @@ T* At(unsigned char* block, std::int64_t offset)
     return reinterpret_cast<T*>(block + offset);
 }
 
+// The larger distance below the tolerance, a NaN distance yielding to the
+// other (as fmax does), without a library call per open edge.
 bool OnLine(float a, float b, float line)
 {
-    return std::fmax(std::fabs(a - line), std::fabs(b - line)) < kBorderTolerance;
+    const float da = std::fabs(a - line);
+    const float db = std::fabs(b - line);
+    const bool nanA = da != da;
+    const bool nanB = db != db;
+    return (nanA || da < kBorderTolerance) && (nanB || db < kBorderTolerance) && !(nanA && nanB);
 }
 
 // The portal code of an open edge on the tile border, or 0.
@@ -217,7 +223,8 @@ unsigned char* DynamicMeshToTile(int& size, const DynamicMesh& mesh, const dtMes
         // Open edges on the tile border lead to the neighbouring tiles again.
         for (int k = 0; k < from.m_VertexCount; ++k)
             if (poly.neis[k] == 0)
-                poly.neis[k] = BorderCode(&verts[poly.verts[k] * 3], &verts[poly.verts[(k + 1) % poly.vertCount] * 3], source);
+                poly.neis[k] = BorderCode(&verts[poly.verts[k] * 3], &verts[poly.verts[k + 1 == poly.vertCount ? 0 : k + 1] * 3],
+                                          source);
     }
 
     dtPolyDetail* details = At<dtPolyDetail>(block, layout.detailMeshes);
@@ -325,8 +332,14 @@ void CarveNavMeshTile(const dtMeshTile* tile, dtNavMesh* navmesh, int count, con
     unsigned char* block = DynamicMeshToTile(size, mesh, tile, centre, maxPolygons);
     if (block == nullptr)
         return;
+    // The block's indices come from the mesh and the validated source tile,
+    // so only its header is checked again; fan detail is shifted per polygon
+    // and keeps the full check.
+    const bool fan = (tile->header->flags & kDtTileFlagFan) != 0;
     const dtTileRef ref = navmesh->getTileRef(tile);
     navmesh->removeTile(ref, nullptr, nullptr);
-    if (dtStatusFailed(navmesh->addTile(block, size, kDtTileFreeData, ref, nullptr)))
+    const dtStatus added = fan ? navmesh->addTile(block, size, kDtTileFreeData, ref, nullptr)
+                               : navmesh->addWrittenTile(block, size, kDtTileFreeData, ref, nullptr);
+    if (dtStatusFailed(added))
         dtFree(block);
 }

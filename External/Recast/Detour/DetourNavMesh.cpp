@@ -332,9 +332,20 @@ dtStatus dtNavMesh::init(const dtNavMeshParams* params, int tileCapacity)
 
 dtStatus dtNavMesh::addTile(unsigned char* data, int dataSize, int flags, dtTileRef lastRef, dtTileRef* result)
 {
+    return insertTile(data, dataSize, flags, lastRef, result, true);
+}
+
+dtStatus dtNavMesh::addWrittenTile(unsigned char* data, int dataSize, int flags, dtTileRef lastRef, dtTileRef* result)
+{
+    return insertTile(data, dataSize, flags, lastRef, result, false);
+}
+
+dtStatus dtNavMesh::insertTile(unsigned char* data, int dataSize, int flags, dtTileRef lastRef, dtTileRef* result,
+                               bool checkIndices)
+{
     if (m_tiles == nullptr)
         return kDtStatusFailure | kDtStatusInvalidParam;
-    switch (dtCheckTileData(data, dataSize))
+    switch (checkIndices ? dtCheckTileData(data, dataSize) : dtCheckTileHeader(data, dataSize))
     {
     case kDtTileValid: break;
     case kDtTileWrongMagic: return kDtStatusFailure | kDtStatusWrongMagic;

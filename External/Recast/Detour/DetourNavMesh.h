@@ -85,6 +85,10 @@ public:
     // flags: kDtTileFreeData hands the block to the mesh. lastRef: the tile
     // reference to restore (0: the next free slot).
     dtStatus addTile(unsigned char* data, int dataSize, int flags, dtTileRef lastRef, dtTileRef* result);
+    // addTile for a block the caller has just written from a mesh it holds
+    // (carving), its indices right by construction: the header and the size
+    // are checked, the indices are not walked again.
+    dtStatus addWrittenTile(unsigned char* data, int dataSize, int flags, dtTileRef lastRef, dtTileRef* result);
     // Without kDtTileFreeData the block comes back through data and dataSize.
     dtStatus removeTile(dtTileRef ref, unsigned char** data, int* dataSize);
 
@@ -175,6 +179,7 @@ public:
     void setChangeCounterForTests(int value) { m_changeCounter = value; }
 
 private:
+    dtStatus insertTile(unsigned char* data, int dataSize, int flags, dtTileRef lastRef, dtTileRef* result, bool checkIndices);
     dtMeshTile* getTileMutable(int i) { return &m_tiles[i]; }
     const dtMeshTile* findTileByPosition(int x, int y, int layer) const;
     int getNeighbourTilesMutable(int x, int y, int side, dtMeshTile** tiles, int maxTiles);

@@ -108,7 +108,7 @@ bool ValidOffMeshConnections(const dtMeshHeader& header, const dtPoly* polys, co
 }
 } // namespace
 
-dtTileCheck dtCheckTileData(const unsigned char* data, int dataSize)
+dtTileCheck dtCheckTileHeader(const unsigned char* data, int dataSize)
 {
     if (data == nullptr || dataSize < int(sizeof(dtMeshHeader)))
         return kDtTileDamaged;
@@ -121,6 +121,18 @@ dtTileCheck dtCheckTileData(const unsigned char* data, int dataSize)
     dtTileLayout layout;
     if (!dtComputeTileLayout(header, layout) || layout.total > dataSize)
         return kDtTileDamaged;
+    return kDtTileValid;
+}
+
+dtTileCheck dtCheckTileData(const unsigned char* data, int dataSize)
+{
+    const dtTileCheck headerCheck = dtCheckTileHeader(data, dataSize);
+    if (headerCheck != kDtTileValid)
+        return headerCheck;
+    dtMeshHeader header;
+    std::memcpy(&header, data, sizeof(header));
+    dtTileLayout layout;
+    dtComputeTileLayout(header, layout);
     const dtPoly* polys = At<dtPoly>(data, layout.polys);
     if (!ValidPolygons(header, polys) ||
         !ValidDetail(header, polys, At<dtPolyDetail>(data, layout.detailMeshes), At<unsigned short>(data, layout.detailTris)) ||

@@ -12,3 +12,6 @@ enum dtTileCheck
 };
 
 dtTileCheck dtCheckTileData(const unsigned char* data, int dataSize);
+// The header and the blocks within the size only, for a block whose indices
+// its writer made right.
+dtTileCheck dtCheckTileHeader(const unsigned char* data, int dataSize);

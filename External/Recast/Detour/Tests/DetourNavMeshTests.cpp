@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 
 using namespace DetourTest;
 
@@ -79,6 +80,46 @@ TEST(DetourNavMesh, ReferenceBitsLeaveAtLeastTenSaltBits)
             EXPECT_EQ(row.saltBits, mesh.getSaltBits()) << row.maxTiles << " x " << row.maxPolys;
         }
     }
+}
+
+// A block its writer vouches for (a carved tile) still has its header and
+// size checked; a sound one links as any added tile.
+TEST(DetourNavMesh, WrittenTilesKeepTheirHeaderCheck)
+{
+    const NavPolyMeshSet set = MakeNavGridSet(TwoTileGridLayout());
+    MeshPtr mesh = EmptyMesh(set, 4);
+    AddOwned(*mesh, set.tiles[1]);
+    TileBlock block = Build(set.tiles[0]);
+    dtMeshHeader header;
+    std::memcpy(&header, block.data, sizeof(header));
+    const struct
+    {
+        const char* what;
+        int magic, version, size;
+        dtStatus status;
+    } rows[] = {
+        {"wrong magic", header.magic + 1, header.version, block.size, kDtStatusFailure | kDtStatusWrongMagic},
+        {"wrong version", header.magic, header.version + 1, block.size, kDtStatusFailure | kDtStatusWrongVersion},
+        {"cut short", header.magic, header.version, block.size - 4, kDtStatusFailure | kDtStatusInvalidParam},
+    };
+    for (const auto& row : rows)
+    {
+        dtMeshHeader changed = header;
+        changed.magic = row.magic;
+        changed.version = row.version;
+        std::memcpy(block.data, &changed, sizeof(changed));
+        EXPECT_EQ(row.status, mesh->addWrittenTile(block.data, row.size, 0, 0, nullptr)) << row.what;
+        EXPECT_EQ(1, mesh->getLoadedTileCount()) << row.what;
+    }
+    std::memcpy(block.data, &header, sizeof(header));
+    dtTileRef ref = 0;
+    ASSERT_EQ(kDtStatusSuccess, mesh->addWrittenTile(block.data, block.size, kDtTileFreeData, 0, &ref));
+    const dtMeshTile* tile = mesh->getTileByRef(ref);
+    ASSERT_NE(nullptr, tile);
+    bool acrossTiles = false;
+    for (int i = 0; i < tile->header->polyCount; ++i)
+        acrossTiles = acrossTiles || !PortalLinks(*mesh, mesh->getPolyRefBase(tile) | dtPolyRef(i)).empty();
+    EXPECT_TRUE(acrossTiles) << "linked to its neighbour";
 }
 
 TEST(DetourNavMesh, AddingAndRemovingTiles)

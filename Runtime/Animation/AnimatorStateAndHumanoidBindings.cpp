@@ -1,18 +1,16 @@
-// The Animator calls whose operations go through AnimatorScriptOperations.
+// The Animator calls of layers and states, the humanoid controls, culling,
+// statistics and recording.
 // Same shape as the rest: thread, then the Animator (raise), then the work;
 // no string or list exists before the last possible raise.
-#include "Runtime/Animation/AnimatorBindingsForwarded.h"
+#include "Runtime/Animation/AnimatorStateAndHumanoidBindings.h"
 
 #include <cstring>
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/AnimatorScriptOperations.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
-
-namespace Ops = AnimatorScriptOperations;
 
 namespace
 {
@@ -24,7 +22,7 @@ MonoString* ManagedString(const std::string& text)
 MonoArray* ClipStateArray(Animator& animator, int layer, bool current)
 {
     AnimationInfoList list(kMemTempAlloc);
-    Ops::GetAnimationClipState(animator, layer, current, list);
+    animator.GetAnimationClipState(layer, current, list);
     return AnimationInfoListToScripting(list);
 }
 } // namespace
@@ -52,19 +50,19 @@ MonoString* Animator_CUSTOM_GetLayerName(AnimatorArg self, int layer)
 {
     TOVIX_BINDING_MAIN_THREAD("GetLayerName");
     Animator& animator = GetRefOrRaise(self);
-    return ManagedString(Ops::GetLayerName(animator, layer));
+    return ManagedString(animator.GetLayerName(layer));
 }
 
 float Animator_CUSTOM_GetLayerWeight(AnimatorArg self, int layer)
 {
     TOVIX_BINDING_MAIN_THREAD("GetLayerWeight");
-    return Ops::GetLayerWeight(GetRefOrRaise(self), layer);
+    return GetRefOrRaise(self).GetLayerWeight(layer);
 }
 
 void Animator_CUSTOM_SetLayerWeight(AnimatorArg self, int layer, float weight)
 {
     TOVIX_BINDING_MAIN_THREAD("SetLayerWeight");
-    Ops::SetLayerWeight(GetRefOrRaise(self), layer, weight);
+    GetRefOrRaise(self).SetLayerWeight(layer, weight);
 }
 
 // A failed query reads as all zeros.
@@ -74,7 +72,7 @@ AnimatorStateInfo Animator_CUSTOM_GetCurrentAnimatorStateInfo(AnimatorArg self, 
     Animator& animator = GetRefOrRaise(self);
     AnimatorStateInfo info;
     std::memset(&info, 0, sizeof(info));
-    Ops::GetAnimatorStateInfo(animator, layer, true, info);
+    animator.GetAnimatorStateInfo(layer, true, info);
     return info;
 }
 
@@ -84,7 +82,7 @@ AnimatorStateInfo Animator_CUSTOM_GetNextAnimatorStateInfo(AnimatorArg self, int
     Animator& animator = GetRefOrRaise(self);
     AnimatorStateInfo info;
     std::memset(&info, 0, sizeof(info));
-    Ops::GetAnimatorStateInfo(animator, layer, false, info);
+    animator.GetAnimatorStateInfo(layer, false, info);
     return info;
 }
 
@@ -94,7 +92,7 @@ AnimatorTransitionInfo Animator_CUSTOM_GetAnimatorTransitionInfo(AnimatorArg sel
     Animator& animator = GetRefOrRaise(self);
     AnimatorTransitionInfo info;
     std::memset(&info, 0, sizeof(info));
-    Ops::GetAnimatorTransitionInfo(animator, layer, info);
+    animator.GetAnimatorTransitionInfo(layer, info);
     return info;
 }
 
@@ -113,7 +111,7 @@ MonoArray* Animator_CUSTOM_GetNextAnimationClipState(AnimatorArg self, int layer
 ScriptingBool Animator_CUSTOM_IsInTransition(AnimatorArg self, int layer)
 {
     TOVIX_BINDING_MAIN_THREAD("IsInTransition");
-    return Ops::IsInTransition(GetRefOrRaise(self), layer) ? 1 : 0;
+    return GetRefOrRaise(self).IsInTransition(layer) ? 1 : 0;
 }
 
 // Layer -1 and a normalized time of negative infinity arrive as the script
@@ -122,13 +120,13 @@ void Animator_CUSTOM_CrossFade(AnimatorArg self, int stateNameHash, float transi
                                float normalizedTime)
 {
     TOVIX_BINDING_MAIN_THREAD("CrossFade");
-    Ops::GotoState(GetRefOrRaise(self), layer, stateNameHash, normalizedTime, transitionDuration, 0.0f);
+    GetRefOrRaise(self).GotoState(layer, stateNameHash, normalizedTime, transitionDuration, 0.0f);
 }
 
 void Animator_CUSTOM_Play(AnimatorArg self, int stateNameHash, int layer, float normalizedTime)
 {
     TOVIX_BINDING_MAIN_THREAD("Play");
-    Ops::GotoState(GetRefOrRaise(self), layer, stateNameHash, normalizedTime, 0.0f, 0.0f);
+    GetRefOrRaise(self).GotoState(layer, stateNameHash, normalizedTime, 0.0f, 0.0f);
 }
 
 // ---- humanoid controls -----------------------------------------------------------
@@ -136,79 +134,79 @@ void Animator_CUSTOM_Play(AnimatorArg self, int stateNameHash, int layer, float 
 void Animator_CUSTOM_INTERNAL_get_bodyPosition(AnimatorArg self, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_get_bodyPosition");
-    value = Ops::GetBodyPosition(GetRefOrRaise(self));
+    value = GetRefOrRaise(self).GetBodyPosition();
 }
 
 void Animator_CUSTOM_INTERNAL_set_bodyPosition(AnimatorArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_bodyPosition");
-    Ops::SetBodyPosition(GetRefOrRaise(self), value);
+    GetRefOrRaise(self).SetBodyPosition(value);
 }
 
 void Animator_CUSTOM_INTERNAL_get_bodyRotation(AnimatorArg self, Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_get_bodyRotation");
-    value = Ops::GetBodyRotation(GetRefOrRaise(self));
+    value = GetRefOrRaise(self).GetBodyRotation();
 }
 
 void Animator_CUSTOM_INTERNAL_set_bodyRotation(AnimatorArg self, const Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_bodyRotation");
-    Ops::SetBodyRotation(GetRefOrRaise(self), value);
+    GetRefOrRaise(self).SetBodyRotation(value);
 }
 
 Vector3f Animator_CUSTOM_GetIKPosition(AnimatorArg self, int goal)
 {
     TOVIX_BINDING_MAIN_THREAD("GetIKPosition");
-    return Ops::GetGoalPosition(GetRefOrRaise(self), goal);
+    return GetRefOrRaise(self).GetGoalPosition(goal);
 }
 
 void Animator_CUSTOM_INTERNAL_CALL_SetIKPosition(AnimatorArg self, int goal, const Vector3f& position)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetIKPosition");
-    Ops::SetGoalPosition(GetRefOrRaise(self), goal, position);
+    GetRefOrRaise(self).SetGoalPosition(goal, position);
 }
 
 Quaternionf Animator_CUSTOM_GetIKRotation(AnimatorArg self, int goal)
 {
     TOVIX_BINDING_MAIN_THREAD("GetIKRotation");
-    return Ops::GetGoalRotation(GetRefOrRaise(self), goal);
+    return GetRefOrRaise(self).GetGoalRotation(goal);
 }
 
 void Animator_CUSTOM_INTERNAL_CALL_SetIKRotation(AnimatorArg self, int goal, const Quaternionf& rotation)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetIKRotation");
-    Ops::SetGoalRotation(GetRefOrRaise(self), goal, rotation);
+    GetRefOrRaise(self).SetGoalRotation(goal, rotation);
 }
 
 float Animator_CUSTOM_GetIKPositionWeight(AnimatorArg self, int goal)
 {
     TOVIX_BINDING_MAIN_THREAD("GetIKPositionWeight");
-    return Ops::GetGoalWeightPosition(GetRefOrRaise(self), goal);
+    return GetRefOrRaise(self).GetGoalWeightPosition(goal);
 }
 
 void Animator_CUSTOM_SetIKPositionWeight(AnimatorArg self, int goal, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetIKPositionWeight");
-    Ops::SetGoalWeightPosition(GetRefOrRaise(self), goal, value);
+    GetRefOrRaise(self).SetGoalWeightPosition(goal, value);
 }
 
 float Animator_CUSTOM_GetIKRotationWeight(AnimatorArg self, int goal)
 {
     TOVIX_BINDING_MAIN_THREAD("GetIKRotationWeight");
-    return Ops::GetGoalWeightRotation(GetRefOrRaise(self), goal);
+    return GetRefOrRaise(self).GetGoalWeightRotation(goal);
 }
 
 void Animator_CUSTOM_SetIKRotationWeight(AnimatorArg self, int goal, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetIKRotationWeight");
-    Ops::SetGoalWeightRotation(GetRefOrRaise(self), goal, value);
+    GetRefOrRaise(self).SetGoalWeightRotation(goal, value);
 }
 
 void Animator_CUSTOM_INTERNAL_CALL_SetLookAtPosition(AnimatorArg self, const Vector3f& position)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetLookAtPosition");
-    Ops::SetLookAtPosition(GetRefOrRaise(self), position);
+    GetRefOrRaise(self).SetLookAtPosition(position);
 }
 
 // Body, head and eyes scaled by the overall weight; the clamp as given. The
@@ -217,76 +215,76 @@ void Animator_CUSTOM_SetLookAtWeight(AnimatorArg self, float weight, float bodyW
                                      float eyesWeight, float clampWeight)
 {
     TOVIX_BINDING_MAIN_THREAD("SetLookAtWeight");
-    Ops::SetLookAtBodyWeight(GetRefOrRaise(self), bodyWeight * weight);
-    Ops::SetLookAtHeadWeight(GetRefOrRaise(self), headWeight * weight);
-    Ops::SetLookAtEyesWeight(GetRefOrRaise(self), eyesWeight * weight);
-    Ops::SetLookAtClampWeight(GetRefOrRaise(self), clampWeight);
+    GetRefOrRaise(self).SetLookAtBodyWeight(bodyWeight * weight);
+    GetRefOrRaise(self).SetLookAtHeadWeight(headWeight * weight);
+    GetRefOrRaise(self).SetLookAtEyesWeight(eyesWeight * weight);
+    GetRefOrRaise(self).SetLookAtClampWeight(clampWeight);
 }
 
 ScriptingBool Animator_Get_Custom_PropStabilizeFeet(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_stabilizeFeet");
-    return Ops::GetStabilizeFeet(GetRefOrRaise(self)) ? 1 : 0;
+    return GetRefOrRaise(self).GetStabilizeFeet() ? 1 : 0;
 }
 
 void Animator_Set_Custom_PropStabilizeFeet(AnimatorArg self, ScriptingBool value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_stabilizeFeet");
-    Ops::SetStabilizeFeet(GetRefOrRaise(self), value != 0);
+    GetRefOrRaise(self).SetStabilizeFeet(value != 0);
 }
 
 float Animator_Get_Custom_PropFeetPivotActive(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_feetPivotActive");
-    return Ops::GetFeetPivotActive(GetRefOrRaise(self));
+    return GetRefOrRaise(self).GetFeetPivotActive();
 }
 
 void Animator_Set_Custom_PropFeetPivotActive(AnimatorArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_feetPivotActive");
-    Ops::SetFeetPivotActive(GetRefOrRaise(self), value);
+    GetRefOrRaise(self).SetFeetPivotActive(value);
 }
 
 float Animator_Get_Custom_PropPivotWeight(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_pivotWeight");
-    return Ops::GetPivotWeight(GetRefOrRaise(self));
+    return GetRefOrRaise(self).GetPivotWeight();
 }
 
 Vector3f Animator_Get_Custom_PropPivotPosition(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_pivotPosition");
-    return Ops::GetPivotPosition(GetRefOrRaise(self));
+    return GetRefOrRaise(self).GetPivotPosition();
 }
 
 ScriptingBool Animator_Get_Custom_PropLayersAffectMassCenter(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_layersAffectMassCenter");
-    return Ops::GetLayersAffectMassCenter(GetRefOrRaise(self)) ? 1 : 0;
+    return GetRefOrRaise(self).GetLayersAffectMassCenter() ? 1 : 0;
 }
 
 void Animator_Set_Custom_PropLayersAffectMassCenter(AnimatorArg self, ScriptingBool value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_layersAffectMassCenter");
-    Ops::SetLayersAffectMassCenter(GetRefOrRaise(self), value != 0);
+    GetRefOrRaise(self).SetLayersAffectMassCenter(value != 0);
 }
 
 float Animator_Get_Custom_PropHumanScale(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_humanScale");
-    return Ops::GetHumanScale(GetRefOrRaise(self));
+    return GetRefOrRaise(self).GetHumanScale();
 }
 
 float Animator_Get_Custom_PropLeftFeetBottomHeight(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_leftFeetBottomHeight");
-    return Ops::GetLeftFeetBottomHeight(GetRefOrRaise(self));
+    return GetRefOrRaise(self).GetLeftFeetBottomHeight();
 }
 
 float Animator_Get_Custom_PropRightFeetBottomHeight(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_rightFeetBottomHeight");
-    return Ops::GetRightFeetBottomHeight(GetRefOrRaise(self));
+    return GetRefOrRaise(self).GetRightFeetBottomHeight();
 }
 
 void Animator_CUSTOM_INTERNAL_CALL_MatchTarget(AnimatorArg self, const Vector3f& matchPosition,
@@ -295,38 +293,38 @@ void Animator_CUSTOM_INTERNAL_CALL_MatchTarget(AnimatorArg self, const Vector3f&
                                                float targetNormalizedTime)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_MatchTarget");
-    Ops::MatchTarget(GetRefOrRaise(self), matchPosition, matchRotation, targetBodyPart, weightMask,
+    GetRefOrRaise(self).MatchTarget(matchPosition, matchRotation, targetBodyPart, weightMask,
                      startNormalizedTime, targetNormalizedTime);
 }
 
 void Animator_CUSTOM_InterruptMatchTarget(AnimatorArg self, ScriptingBool completeMatch)
 {
     TOVIX_BINDING_MAIN_THREAD("InterruptMatchTarget");
-    Ops::InterruptMatchTarget(GetRefOrRaise(self), completeMatch != 0);
+    GetRefOrRaise(self).InterruptMatchTarget(completeMatch != 0);
 }
 
 ScriptingBool Animator_Get_Custom_PropIsMatchingTarget(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_isMatchingTarget");
-    return Ops::IsMatchingTarget(GetRefOrRaise(self)) ? 1 : 0;
+    return GetRefOrRaise(self).IsMatchingTarget() ? 1 : 0;
 }
 
 void Animator_CUSTOM_SetTarget(AnimatorArg self, int targetIndex, float targetNormalizedTime)
 {
     TOVIX_BINDING_MAIN_THREAD("SetTarget");
-    Ops::SetTarget(GetRefOrRaise(self), targetIndex, targetNormalizedTime);
+    GetRefOrRaise(self).SetTarget(targetIndex, targetNormalizedTime);
 }
 
 Vector3f Animator_Get_Custom_PropTargetPosition(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_targetPosition");
-    return Ops::GetTargetPosition(GetRefOrRaise(self));
+    return GetRefOrRaise(self).GetTargetPosition();
 }
 
 Quaternionf Animator_Get_Custom_PropTargetRotation(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_targetRotation");
-    return Ops::GetTargetRotation(GetRefOrRaise(self));
+    return GetRefOrRaise(self).GetTargetRotation();
 }
 
 // A null Transform is asked about like any other.
@@ -334,13 +332,13 @@ ScriptingBool Animator_CUSTOM_IsBoneTransform(AnimatorArg self, AnimatorTransfor
 {
     TOVIX_BINDING_MAIN_THREAD("IsBoneTransform");
     Animator& animator = GetRefOrRaise(self);
-    return Ops::IsBoneTransform(animator, transform.GetPtr()) ? 1 : 0;
+    return animator.IsBoneTransform(transform.GetPtr()) ? 1 : 0;
 }
 
 MonoObject* Animator_CUSTOM_GetBoneTransform(AnimatorArg self, int humanBoneId)
 {
     TOVIX_BINDING_MAIN_THREAD("GetBoneTransform");
-    return Scripting::ScriptingWrapperFor(Ops::GetBoneTransform(GetRefOrRaise(self), humanBoneId));
+    return Scripting::ScriptingWrapperFor(GetRefOrRaise(self).GetBoneTransform(humanBoneId));
 }
 
 // ---- culling, statistics, recording ------------------------------------------------
@@ -348,72 +346,72 @@ MonoObject* Animator_CUSTOM_GetBoneTransform(AnimatorArg self, int humanBoneId)
 ScriptingBool Animator_Get_Custom_PropIsOptimizable(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_isOptimizable");
-    return Ops::IsOptimizable(GetRefOrRaise(self)) ? 1 : 0;
+    return GetRefOrRaise(self).IsOptimizable() ? 1 : 0;
 }
 
 ScriptingBool Animator_Get_Custom_PropHasRootMotion(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_hasRootMotion");
-    return Ops::HasRootMotion(GetRefOrRaise(self)) ? 1 : 0;
+    return GetRefOrRaise(self).HasRootMotion() ? 1 : 0;
 }
 
 MonoObject* Animator_Get_Custom_PropAvatarRoot(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_avatarRoot");
-    return Scripting::ScriptingWrapperFor(Ops::GetAvatarRoot(GetRefOrRaise(self)));
+    return Scripting::ScriptingWrapperFor(&GetRefOrRaise(self).GetAvatarRoot());
 }
 
 MonoString* Animator_CUSTOM_GetStats(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("GetStats");
     Animator& animator = GetRefOrRaise(self);
-    return ManagedString(Ops::GetStats(animator));
+    return ManagedString(animator.GetStats());
 }
 
 void Animator_CUSTOM_StartPlayback(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("StartPlayback");
-    Ops::StartPlayback(GetRefOrRaise(self));
+    GetRefOrRaise(self).StartPlayback();
 }
 
 void Animator_CUSTOM_StopPlayback(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("StopPlayback");
-    Ops::StopPlayback(GetRefOrRaise(self));
+    GetRefOrRaise(self).StopPlayback();
 }
 
 float Animator_Get_Custom_PropPlaybackTime(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_playbackTime");
-    return Ops::GetPlaybackTime(GetRefOrRaise(self));
+    return GetRefOrRaise(self).GetPlaybackTime();
 }
 
 void Animator_Set_Custom_PropPlaybackTime(AnimatorArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_playbackTime");
-    Ops::SetPlaybackTime(GetRefOrRaise(self), value);
+    GetRefOrRaise(self).SetPlaybackTime(value);
 }
 
 void Animator_CUSTOM_StartRecording(AnimatorArg self, int frameCount)
 {
     TOVIX_BINDING_MAIN_THREAD("StartRecording");
-    Ops::StartRecording(GetRefOrRaise(self), frameCount);
+    GetRefOrRaise(self).StartRecording(frameCount);
 }
 
 void Animator_CUSTOM_StopRecording(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("StopRecording");
-    Ops::StopRecording(GetRefOrRaise(self));
+    GetRefOrRaise(self).StopRecording();
 }
 
 float Animator_Get_Custom_PropRecorderStartTime(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_recorderStartTime");
-    return Ops::GetRecorderStartTime(GetRefOrRaise(self));
+    return GetRefOrRaise(self).GetRecorderStartTime();
 }
 
 float Animator_Get_Custom_PropRecorderStopTime(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_recorderStopTime");
-    return Ops::GetRecorderStopTime(GetRefOrRaise(self));
+    return GetRefOrRaise(self).GetRecorderStopTime();
 }

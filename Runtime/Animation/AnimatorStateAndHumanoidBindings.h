@@ -1,16 +1,18 @@
 #pragma once
-// The Animator internal calls that reach their operation through
-// AnimatorScriptOperations, registered with the others by
+// The Animator internal calls of layers and states, the humanoid controls,
+// culling, statistics and recording, registered with the others by
 // ExportAnimatorBindings (AnimatorBindings.cpp).
-#include "Runtime/Animation/AnimatorScriptOperations.h"
+#include "Runtime/Animation/AnimatorInfo.h"
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 class Animator;
 class Transform;
 
 typedef ReadOnlyScriptingObjectOfType<Animator> AnimatorArg;
+typedef dynamic_array<AnimationInfo> AnimationInfoList;
 typedef ReadOnlyScriptingObjectOfType<Transform> AnimatorTransformArg;
 
 // The clip states as a managed AnimationInfo array: an entry whose clip is
