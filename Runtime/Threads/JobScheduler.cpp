@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -61,10 +62,16 @@ void SetActive(bool active)
 const int kProfilerGameMode = 2;
 
 // How long a worker without work, and a waiter whose group is still running,
-// spin before they sleep. Longer than the usual gap between two groups of a
-// frame, yet short enough that idle workers soon leave a loaded machine's
-// processors to others.
+// spin before they sleep: long enough for the usual gap between two groups
+// of a frame.
 const std::chrono::microseconds kSpinBeforeSleep(50);
+// Then they keep looking, but yield the processor between looks, before they
+// sleep: on a busy machine other threads run meanwhile, while a thread still
+// awake when the next group opens saves a wake-up, which in a virtual machine
+// under load takes several hundred microseconds: longer than a whole group
+// of short jobs. This covers the main thread's work between the groups of a
+// frame (notifications, callbacks), not the gap between frames.
+const std::chrono::microseconds kYieldBeforeSleep(2000);
 // Tries on a held lock before its semaphore: it guards only a scan of the
 // groups.
 const int kLockSpinCount = 200;
@@ -79,17 +86,28 @@ void CpuRelax()
 #endif
 }
 
-// Spins until done() or the spin time is over; true when done() answered.
+// Spins, then yields, until done() or the time is over; true when done()
+// answered.
 template <typename Done>
 bool SpinUntil(Done done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    const auto start = std::chrono::steady_clock::now();
+    const auto spinDeadline = start + kSpinBeforeSleep;
     for (unsigned int i = 1;; ++i)
     {
         if (done())
             return true;
         CpuRelax();
-        if (i % 32 == 0 && std::chrono::steady_clock::now() >= deadline)
+        if (i % 32 == 0 && std::chrono::steady_clock::now() >= spinDeadline)
+            break;
+    }
+    const auto yieldDeadline = start + kYieldBeforeSleep;
+    for (;;)
+    {
+        if (done())
+            return true;
+        std::this_thread::yield();
+        if (std::chrono::steady_clock::now() >= yieldDeadline)
             return false;
     }
 }
@@ -263,7 +281,20 @@ JobScheduler::JobGroupID JobScheduler::BeginGroup(int maxJobs)
     if (group < 0)
         group = TryBeginGroup(maxJobs, true);
     if (group < 0)
+    {
         ErrorString("JobScheduler: too many job groups");
+        return group;
+    }
+    // Workers that slept through the gap before this group would otherwise
+    // wake level by level down the tree as jobs arrive, several wake-up
+    // latencies in all; woken now, they wake while the jobs are submitted.
+    // The caller runs jobs too, hence one fewer.
+    if (m_WorkerCount > 0 && maxJobs > 1)
+    {
+        const int wanted = std::min(maxJobs - 1, m_WorkerCount) - m_SearchingWorkers.load();
+        if (wanted > 0)
+            WakeWorkers(wanted);
+    }
     return group;
 }
 

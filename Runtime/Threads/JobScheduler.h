@@ -9,7 +9,8 @@
 // Jobs are claimed lock-free (a compare-and-swap on the group's next index);
 // one benaphore guards opening groups and the workers' search for a group with
 // work. A worker that runs out of work spins for a few tens of microseconds
-// before it sleeps, since waking a sleeping thread costs more than a short job;
+// before it sleeps, since waking a sleeping thread costs more than a short job.
+// Opening a group wakes at once the sleepers its announced jobs can use;
 // submitters wake a sleeper only when no awake worker is looking for work, and
 // each worker that takes a job wakes the next sleeper the remaining jobs need.
 // Without workers (one processor) SubmitJob runs the job at once on the
