@@ -8,7 +8,8 @@
 //
 // Jobs are claimed lock-free (a compare-and-swap on the group's next index);
 // one benaphore guards opening groups and the workers' search for a group with
-// work. A worker that runs out of work spins for a few tens of microseconds
+// work. A worker that runs out of work spins for a few tens of microseconds,
+// then yields the processor between looks for a couple of milliseconds,
 // before it sleeps, since waking a sleeping thread costs more than a short job.
 // Opening a group wakes at once the sleepers its announced jobs can use;
 // submitters wake a sleeper only when no awake worker is looking for work, and
