@@ -115,15 +115,19 @@ bool SpinUntil(Done done)
 
 struct alignas(64) JobScheduler::JobGroup
 {
-    // -1 free; 1 opened; +1 per submitted and -1 per finished job; the
-    // waiter's final decrement frees it.
-    std::atomic<int> state;
+    // Opened and not yet waited for.
+    std::atomic<bool> inUse;
+    // -1 per finished job; the waiter adds the number submitted when it
+    // starts waiting, and whoever brings it to 0 then signals doneSemaphore.
+    // It only falls before that, so it cannot reach 0 early. Submitting
+    // leaves it alone: one contended write per job fewer.
+    std::atomic<int> pending;
     // Workers currently taking jobs from this group; changed under the lock.
     std::atomic<int> attachedWorkers;
     // Claimed by every worker: apart from the counters above, which every
-    // finished job changes.
+    // finished job changes, and from the submitter's count.
     alignas(64) std::atomic<int> nextJob;
-    std::atomic<int> jobCount;
+    alignas(64) std::atomic<int> jobCount;
     JobInfo* jobs;
     int jobArraySize;     // jobs announced in BeginGroup
     int jobArrayCapacity; // kept between uses
@@ -161,7 +165,8 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
     for (int i = 0; i < m_GroupCount; ++i)
     {
         JobGroup& group = m_Groups[i];
-        group.state.store(-1);
+        group.inUse.store(false);
+        group.pending.store(0);
         group.attachedWorkers.store(0);
         group.nextJob.store(0);
         group.jobCount.store(0);
@@ -236,7 +241,7 @@ JobScheduler::JobGroupID JobScheduler::TryBeginGroup(int maxJobs, bool acceptAtt
     int found = -1;
     for (int i = 0; i < m_GroupCount && found < 0; ++i)
     {
-        if (m_Groups[i].state.load() == -1 && (acceptAttachedWorkers || m_Groups[i].attachedWorkers.load() == 0))
+        if (!m_Groups[i].inUse.load() && (acceptAttachedWorkers || m_Groups[i].attachedWorkers.load() == 0))
             found = i;
     }
     if (found < 0)
@@ -246,7 +251,8 @@ JobScheduler::JobGroupID JobScheduler::TryBeginGroup(int maxJobs, bool acceptAtt
     }
 
     JobGroup& group = m_Groups[found];
-    group.state.store(1);
+    group.inUse.store(true);
+    group.pending.store(0);
     // Workers detach under the lock; none may still read the old jobs once
     // the counters are reset below.
     while (group.attachedWorkers.load() != 0)
@@ -325,7 +331,6 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunction function, void* use
         return false;
     }
 
-    group.state.fetch_add(1);
     group.jobs[index].function = function;
     group.jobs[index].userData = userData;
     group.jobs[index].result = result;
@@ -386,7 +391,7 @@ void JobScheduler::RunJob(JobGroup& group, const JobInfo& job)
     if (job.result != nullptr)
         *job.result = value;
     // The decrement orders the result before the waiter's wake-up.
-    if (group.state.fetch_sub(1) - 1 == 0)
+    if (group.pending.fetch_sub(1) - 1 == 0)
         group.doneSemaphore.Signal();
 }
 
@@ -398,9 +403,11 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
         return;
     }
     JobGroup& group = m_Groups[groupID];
-    if (group.state.fetch_sub(1) - 1 == 0)
+    // Only this thread submits, so the count is exact.
+    const int submitted = group.jobCount.load(std::memory_order_relaxed);
+    if (group.pending.fetch_add(submitted) + submitted == 0)
     {
-        group.state.fetch_sub(1);
+        group.inUse.store(false);
         return;
     }
 
@@ -412,16 +419,17 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
     // The workers' last jobs are usually about to finish: sleeping and being
     // woken would cost more. The semaphore is waited for either way; it is
     // signalled by whoever finishes the last job, this thread included.
-    SpinUntil([&group] { return group.state.load() == 0; });
+    SpinUntil([&group] { return group.pending.load() == 0; });
     group.doneSemaphore.WaitForSignal();
-    group.state.fetch_sub(1);
+    group.inUse.store(false);
 }
 
 bool JobScheduler::IsGroupFinished(JobGroupID groupID) const
 {
     if (!IsValidGroup(groupID))
         return false;
-    return m_Groups[groupID].state.load() == 1;
+    const JobGroup& group = m_Groups[groupID];
+    return group.inUse.load() && group.pending.load() + group.jobCount.load() == 0;
 }
 
 void JobScheduler::EndProfilerFrame(unsigned int frame)
