@@ -6,7 +6,13 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -54,19 +60,74 @@ void SetActive(bool active)
 
 // The profiler mode of the frames the workers record (its "game" frames).
 const int kProfilerGameMode = 2;
+
+// How long a worker without work, and a waiter whose group is still running,
+// spin before they sleep: long enough for the usual gap between two groups
+// of a frame.
+const std::chrono::microseconds kSpinBeforeSleep(50);
+// Then they keep looking, but yield the processor between looks, before they
+// sleep: on a busy machine other threads run meanwhile, while a thread still
+// awake when the next group opens saves a wake-up, which in a virtual machine
+// under load takes several hundred microseconds: longer than a whole group
+// of short jobs. This covers the main thread's work between the groups of a
+// frame (notifications, callbacks), not the gap between frames.
+const std::chrono::microseconds kYieldBeforeSleep(2000);
+// Tries on a held lock before its semaphore: it guards only a scan of the
+// groups.
+const int kLockSpinCount = 200;
+// Sleepers one worker wakes for the jobs left when it takes one: a tree of
+// wake-ups, so that neither the submitter nor one worker pays all of them.
+const int kWakeupsPerJob = 2;
+
+void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+// Spins, then yields, until done() or the time is over; true when done()
+// answered.
+template <typename Done>
+bool SpinUntil(Done done)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto spinDeadline = start + kSpinBeforeSleep;
+    for (unsigned int i = 1;; ++i)
+    {
+        if (done())
+            return true;
+        CpuRelax();
+        if (i % 32 == 0 && std::chrono::steady_clock::now() >= spinDeadline)
+            break;
+    }
+    const auto yieldDeadline = start + kYieldBeforeSleep;
+    for (;;)
+    {
+        if (done())
+            return true;
+        std::this_thread::yield();
+        if (std::chrono::steady_clock::now() >= yieldDeadline)
+            return false;
+    }
+}
 } // namespace
 
 struct alignas(64) JobScheduler::JobGroup
 {
-    // -1 free; 1 opened; +1 per submitted and -1 per finished job; the
-    // waiter's final decrement frees it.
-    std::atomic<int> state;
+    // Opened and not yet waited for.
+    std::atomic<bool> inUse;
+    // -1 per finished job; the waiter adds the number submitted when it
+    // starts waiting, and whoever brings it to 0 then signals doneSemaphore.
+    // It only falls before that, so it cannot reach 0 early. Submitting
+    // leaves it alone: one contended write per job fewer.
+    std::atomic<int> pending;
     // Workers currently taking jobs from this group; changed under the lock.
     std::atomic<int> attachedWorkers;
     // Claimed by every worker: apart from the counters above, which every
-    // finished job changes.
+    // finished job changes, and from the submitter's count.
     alignas(64) std::atomic<int> nextJob;
-    std::atomic<int> jobCount;
+    alignas(64) std::atomic<int> jobCount;
     JobInfo* jobs;
     int jobArraySize;     // jobs announced in BeginGroup
     int jobArrayCapacity; // kept between uses
@@ -92,6 +153,7 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
     , m_Quit(false)
     , m_LockCounter(0)
     , m_IdleWorkers(0)
+    , m_SearchingWorkers(0)
     , m_ActiveGroup(0)
     , m_WorkerProfilerInfos(nullptr)
     , m_WorkerCounter(-1)
@@ -103,7 +165,8 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
     for (int i = 0; i < m_GroupCount; ++i)
     {
         JobGroup& group = m_Groups[i];
-        group.state.store(-1);
+        group.inUse.store(false);
+        group.pending.store(0);
         group.attachedWorkers.store(0);
         group.nextJob.store(0);
         group.jobCount.store(0);
@@ -149,6 +212,14 @@ JobScheduler::~JobScheduler()
 
 void JobScheduler::Lock()
 {
+    // Taken only when nobody waits for it, so queued lockers keep their turn.
+    for (int i = 0; i < kLockSpinCount; ++i)
+    {
+        int expected = 0;
+        if (m_LockCounter.load(std::memory_order_relaxed) == 0 && m_LockCounter.compare_exchange_weak(expected, 1))
+            return;
+        CpuRelax();
+    }
     if (m_LockCounter.fetch_add(1) > 0)
         m_LockSemaphore.WaitForSignal();
 }
@@ -170,7 +241,7 @@ JobScheduler::JobGroupID JobScheduler::TryBeginGroup(int maxJobs, bool acceptAtt
     int found = -1;
     for (int i = 0; i < m_GroupCount && found < 0; ++i)
     {
-        if (m_Groups[i].state.load() == -1 && (acceptAttachedWorkers || m_Groups[i].attachedWorkers.load() == 0))
+        if (!m_Groups[i].inUse.load() && (acceptAttachedWorkers || m_Groups[i].attachedWorkers.load() == 0))
             found = i;
     }
     if (found < 0)
@@ -180,7 +251,8 @@ JobScheduler::JobGroupID JobScheduler::TryBeginGroup(int maxJobs, bool acceptAtt
     }
 
     JobGroup& group = m_Groups[found];
-    group.state.store(1);
+    group.inUse.store(true);
+    group.pending.store(0);
     // Workers detach under the lock; none may still read the old jobs once
     // the counters are reset below.
     while (group.attachedWorkers.load() != 0)
@@ -215,7 +287,20 @@ JobScheduler::JobGroupID JobScheduler::BeginGroup(int maxJobs)
     if (group < 0)
         group = TryBeginGroup(maxJobs, true);
     if (group < 0)
+    {
         ErrorString("JobScheduler: too many job groups");
+        return group;
+    }
+    // Workers that slept through the gap before this group would otherwise
+    // wake level by level down the tree as jobs arrive, several wake-up
+    // latencies in all; woken now, they wake while the jobs are submitted.
+    // The caller runs jobs too, hence one fewer.
+    if (m_WorkerCount > 0 && maxJobs > 1)
+    {
+        const int wanted = std::min(maxJobs - 1, m_WorkerCount) - m_SearchingWorkers.load();
+        if (wanted > 0)
+            WakeWorkers(wanted);
+    }
     return group;
 }
 
@@ -246,27 +331,44 @@ bool JobScheduler::SubmitJob(JobGroupID groupID, JobFunction function, void* use
         return false;
     }
 
-    group.state.fetch_add(1);
     group.jobs[index].function = function;
     group.jobs[index].userData = userData;
     group.jobs[index].result = result;
     int newCount = group.jobCount.fetch_add(1) + 1; // publishes the job
 
-    int unclaimed = newCount - group.nextJob.load();
-    for (int i = 0; i < unclaimed; ++i)
+    // An awake worker without a job will find this one, and wakes more
+    // sleepers as it takes it; otherwise one sleeper is woken here.
+    if (m_IdleWorkers.load() > 0 && m_SearchingWorkers.load() == 0 && newCount > group.nextJob.load())
+        WakeWorkers(1);
+    return true;
+}
+
+void JobScheduler::WakeWorkers(int count)
+{
+    for (int i = 0; i < count; ++i)
     {
         // The plain read spares the common case (no idle worker) two writes
         // to a line every worker shares.
         if (m_IdleWorkers.load() <= 0)
-            break;
+            return;
         if (m_IdleWorkers.fetch_sub(1) - 1 < 0)
         {
             m_IdleWorkers.fetch_add(1);
-            break;
+            return;
         }
+        // Counted as searching until it runs a job, so that submitters do not
+        // wake another one for the same job.
+        m_SearchingWorkers.fetch_add(1);
         m_WorkerSemaphore.Signal();
     }
-    return true;
+}
+
+bool JobScheduler::HasUnclaimedJob() const
+{
+    for (int i = 0; i < m_GroupCount; ++i)
+        if (m_Groups[i].nextJob.load() < m_Groups[i].jobCount.load())
+            return true;
+    return false;
 }
 
 bool JobScheduler::ClaimJob(JobGroup& group, JobInfo& job)
@@ -289,7 +391,7 @@ void JobScheduler::RunJob(JobGroup& group, const JobInfo& job)
     if (job.result != nullptr)
         *job.result = value;
     // The decrement orders the result before the waiter's wake-up.
-    if (group.state.fetch_sub(1) - 1 == 0)
+    if (group.pending.fetch_sub(1) - 1 == 0)
         group.doneSemaphore.Signal();
 }
 
@@ -301,9 +403,11 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
         return;
     }
     JobGroup& group = m_Groups[groupID];
-    if (group.state.fetch_sub(1) - 1 == 0)
+    // Only this thread submits, so the count is exact.
+    const int submitted = group.jobCount.load(std::memory_order_relaxed);
+    if (group.pending.fetch_add(submitted) + submitted == 0)
     {
-        group.state.fetch_sub(1);
+        group.inUse.store(false);
         return;
     }
 
@@ -312,16 +416,20 @@ void JobScheduler::WaitForGroup(JobGroupID groupID)
     while (ClaimJob(group, job))
         RunJob(group, job);
 
-    // Signalled by whoever finishes the last job, this thread included.
+    // The workers' last jobs are usually about to finish: sleeping and being
+    // woken would cost more. The semaphore is waited for either way; it is
+    // signalled by whoever finishes the last job, this thread included.
+    SpinUntil([&group] { return group.pending.load() == 0; });
     group.doneSemaphore.WaitForSignal();
-    group.state.fetch_sub(1);
+    group.inUse.store(false);
 }
 
 bool JobScheduler::IsGroupFinished(JobGroupID groupID) const
 {
     if (!IsValidGroup(groupID))
         return false;
-    return m_Groups[groupID].state.load() == 1;
+    const JobGroup& group = m_Groups[groupID];
+    return group.inUse.load() && group.pending.load() + group.jobCount.load() == 0;
 }
 
 void JobScheduler::EndProfilerFrame(unsigned int frame)
@@ -363,6 +471,40 @@ bool JobScheduler::FetchNextJob(int& currentGroup, JobInfo& job)
     return false;
 }
 
+bool JobScheduler::SpinForWork() const
+{
+    return SpinUntil([this] { return m_Quit.load(std::memory_order_relaxed) || HasUnclaimedJob(); });
+}
+
+void JobScheduler::ParkWorker(bool& searching)
+{
+    // Counted idle before it stops searching: a submitter always sees it as
+    // one or the other.
+    m_IdleWorkers.fetch_add(1);
+    m_SearchingWorkers.fetch_sub(1);
+    searching = false;
+    // A job submitted before the count went up may have woken nobody: look
+    // again, and take back the idle count unless a submitter has taken it
+    // (then its signal is on the way).
+    if (HasUnclaimedJob())
+    {
+        int idle = m_IdleWorkers.load();
+        while (idle > 0)
+        {
+            if (m_IdleWorkers.compare_exchange_weak(idle, idle - 1))
+            {
+                m_SearchingWorkers.fetch_add(1);
+                searching = true;
+                return;
+            }
+        }
+    }
+    m_WorkerSemaphore.WaitForSignal();
+    // Whoever signalled counted this worker as searching (the destructor's
+    // signals only end the loop).
+    searching = true;
+}
+
 void JobScheduler::RunWorker()
 {
     WorkerProfiler::InitializeThread("Worker Thread");
@@ -370,6 +512,8 @@ void JobScheduler::RunWorker()
     WorkerProfilerInfo& profilerInfo = m_WorkerProfilerInfos[workerIndex];
     bool frameOpen = false;
     int currentGroup = -1;
+    // Whether this worker is counted in m_SearchingWorkers.
+    bool searching = false;
 
     while (!m_Quit.load())
     {
@@ -390,13 +534,32 @@ void JobScheduler::RunWorker()
         JobInfo job;
         if (FetchNextJob(currentGroup, job))
         {
+            if (searching)
+            {
+                m_SearchingWorkers.fetch_sub(1);
+                searching = false;
+            }
+            // Read after leaving the searchers, so that a job whose submitter
+            // counted this worker as searching is seen here.
+            if (m_IdleWorkers.load() > 0 && m_SearchingWorkers.load() == 0)
+            {
+                JobGroup& group = m_Groups[currentGroup];
+                int unclaimed = group.jobCount.load() - group.nextJob.load();
+                if (unclaimed <= 0 && HasUnclaimedJob())
+                    unclaimed = 1;
+                WakeWorkers(std::min(unclaimed, kWakeupsPerJob));
+            }
             RunJob(m_Groups[currentGroup], job);
+            continue;
         }
-        else
+
+        if (!searching)
         {
-            m_IdleWorkers.fetch_add(1);
-            m_WorkerSemaphore.WaitForSignal();
+            m_SearchingWorkers.fetch_add(1);
+            searching = true;
         }
+        if (!SpinForWork())
+            ParkWorker(searching);
     }
 
     if (frameOpen)

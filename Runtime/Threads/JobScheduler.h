@@ -8,7 +8,13 @@
 //
 // Jobs are claimed lock-free (a compare-and-swap on the group's next index);
 // one benaphore guards opening groups and the workers' search for a group with
-// work. Without workers (one processor) SubmitJob runs the job at once on the
+// work. A worker that runs out of work spins for a few tens of microseconds,
+// then yields the processor between looks for a couple of milliseconds,
+// before it sleeps, since waking a sleeping thread costs more than a short job.
+// Opening a group wakes at once the sleepers its announced jobs can use;
+// submitters wake a sleeper only when no awake worker is looking for work, and
+// each worker that takes a job wakes the next sleeper the remaining jobs need.
+// Without workers (one processor) SubmitJob runs the job at once on the
 // calling thread. A group must be waited for exactly once before it is reused.
 // Results are visible to the waiter when WaitForGroup returns (or when
 // IsGroupFinished answers true).
@@ -91,6 +97,10 @@ private:
     static void* WorkLoop(void* scheduler);
     void RunWorker();
     bool FetchNextJob(int& currentGroup, JobInfo& job);
+    bool HasUnclaimedJob() const;
+    bool SpinForWork() const;
+    void ParkWorker(bool& searching);
+    void WakeWorkers(int count);
     static bool ClaimJob(JobGroup& group, JobInfo& job);
     static void RunJob(JobGroup& group, const JobInfo& job);
     JobGroupID TryBeginGroup(int maxJobs, bool acceptAttachedWorkers);
@@ -108,8 +118,12 @@ private:
     std::atomic<int> m_LockCounter;
     PlatformSemaphore m_LockSemaphore;
     PlatformSemaphore m_WorkerSemaphore;
-    std::atomic<int> m_IdleWorkers;
-    std::atomic<int> m_ActiveGroup;
+    // Sleeping workers not yet signalled, and workers awake without a job
+    // (spinning, or signalled and not yet running); read together by every
+    // submitter.
+    alignas(64) std::atomic<int> m_IdleWorkers;
+    std::atomic<int> m_SearchingWorkers;
+    alignas(64) std::atomic<int> m_ActiveGroup;
     WorkerProfilerInfo* m_WorkerProfilerInfos;
     std::atomic<int> m_WorkerCounter;
 };

@@ -217,6 +217,14 @@ void Transform::SendTransformChangedToModifiedTransforms()
         SendTransformChanged(m_PendingChanges);
         return;
     }
+    // The children were usually just written by other threads: request all
+    // their flags at once, so the misses overlap instead of queuing.
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (Transform* child = m_Children[i])
+        {
+            __builtin_prefetch(&child->m_PendingChanges, 1);
+            __builtin_prefetch(&child->m_Children, 0);
+        }
     for (size_t i = 0; i < m_Children.size(); ++i)
         if (Transform* child = m_Children[i])
             child->SendTransformChangedToModifiedTransforms();

@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -54,6 +56,81 @@ void BM_JobScheduler_SmallJobs(benchmark::State& state)
     state.counters["workers"] = scheduler.GetWorkerCount();
 }
 BENCHMARK(BM_JobScheduler_SmallJobs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The shape of an Animator frame without the Animators: two groups of a
+// thousand short jobs, each after a stretch of main-thread work long enough
+// for idle workers to fall asleep. Timed with every worker and again with
+// none (jobs inline); the Amdahl bound is the speed-up that a scheduler
+// costing nothing would reach with this serial share and thread count.
+const int kFrameJobs = 1000;
+const int kSerialBeforeFirst = 300;   // microseconds
+const int kSerialBeforeSecond = 1000; // microseconds
+
+void* TwoMicrosecondJob(void* data)
+{
+    JobData* job = static_cast<JobData*>(data);
+    job->result = MicrosecondOfWork(MicrosecondOfWork(job->seed));
+    return nullptr;
+}
+
+uint64_t SerialWork(int microseconds, uint64_t seed)
+{
+    for (int i = 0; i < microseconds; ++i)
+        seed = MicrosecondOfWork(seed);
+    return seed;
+}
+
+// Seconds per frame; serialSeconds, when given, gets the main-thread stretches'.
+double FrameSeconds(JobScheduler& scheduler, std::vector<JobData>& jobs, int frames, double* serialSeconds = nullptr)
+{
+    std::chrono::steady_clock::duration serial{};
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        for (int gap = 0; gap < 2; ++gap)
+        {
+            const auto serialStart = std::chrono::steady_clock::now();
+            jobs[0].seed = SerialWork(gap == 0 ? kSerialBeforeFirst : kSerialBeforeSecond, jobs[0].seed);
+            serial += std::chrono::steady_clock::now() - serialStart;
+            JobScheduler::JobGroupID group = scheduler.BeginGroup(kFrameJobs);
+            for (int i = 0; i < kFrameJobs; ++i)
+                scheduler.SubmitJob(group, gap == 0 ? &TwoMicrosecondJob : &SmallJob, &jobs[size_t(i)], nullptr);
+            scheduler.WaitForGroup(group);
+        }
+    }
+    benchmark::DoNotOptimize(jobs[kFrameJobs - 1].result);
+    if (serialSeconds != nullptr)
+        *serialSeconds = std::chrono::duration<double>(serial).count() / frames;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+void BM_JobScheduler_FramesWithSerialGaps(benchmark::State& state)
+{
+    EnsureEngineMemory();
+    std::vector<JobData> jobs(kFrameJobs);
+    for (int i = 0; i < kFrameJobs; ++i)
+        jobs[size_t(i)].seed = uint64_t(i);
+    JobScheduler all(WorkerCount(), JobScheduler::kProcessGroupCount, -1);
+    JobScheduler none(0, JobScheduler::kProcessGroupCount, -1);
+    FrameSeconds(all, jobs, 5);
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t frames = 0;
+    for (auto _ : state)
+    {
+        FrameSeconds(all, jobs, 1);
+        ++frames;
+    }
+    const double parallel = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(frames);
+    double serial = 0;
+    const double alone = FrameSeconds(none, jobs, int(std::max<std::int64_t>(frames, 20)), &serial);
+    const double serialShare = serial / alone;
+    const int threads = all.GetWorkerCount() + 1;
+    state.counters["all_workers_ms"] = parallel * 1e3;
+    state.counters["no_workers_ms"] = alone * 1e3;
+    state.counters["speedup"] = alone / parallel;
+    state.counters["amdahl_bound"] = 1.0 / (serialShare + (1.0 - serialShare) / threads);
+}
+BENCHMARK(BM_JobScheduler_FramesWithSerialGaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The plain alternative: one mutex-guarded queue and a condition variable.
 class StdThreadPool

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -148,6 +150,59 @@ TEST_P(JobSchedulerTest, JobsBeyondTheAnnouncedCountAreRefused)
                 std::_Exit(1);
         },
         "more jobs submitted than the 2 announced");
+}
+
+// Two jobs of which the first spins until the second has run: whichever
+// thread takes the first, another one must run the second, so a worker
+// left asleep for it hangs the test. Rounds alternate between back to back
+// (workers still spinning) and after a pause (workers asleep), from two
+// submitting threads at once.
+struct PairedJobs
+{
+    std::atomic<bool> secondRan{false};
+};
+
+void* WaitForSecond(void* data)
+{
+    PairedJobs& pair = *static_cast<PairedJobs*>(data);
+    while (!pair.secondRan.load())
+        std::this_thread::yield();
+    return nullptr;
+}
+
+void* RunSecond(void* data)
+{
+    static_cast<PairedJobs*>(data)->secondRan.store(true);
+    return nullptr;
+}
+
+TEST_P(JobSchedulerTest, JobWaitingForItsSiblingIsNeverLeftAlone)
+{
+    if (GetParam() == 0)
+        GTEST_SKIP() << "without workers the first job would wait for itself";
+    auto rounds = [this](int seed) {
+        for (int round = 0; round < 300; ++round)
+        {
+            PairedJobs pair;
+            JobScheduler::JobGroupID group = m_Scheduler.BeginGroup(2);
+            if (group < 0)
+                return false;
+            m_Scheduler.SubmitJob(group, &WaitForSecond, &pair, nullptr);
+            m_Scheduler.SubmitJob(group, &RunSecond, &pair, nullptr);
+            m_Scheduler.WaitForGroup(group);
+            if (!pair.secondRan.load())
+                return false;
+            if ((round + seed) % 3 == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return true;
+    };
+    bool otherOk = false;
+    std::thread other([&] { otherOk = rounds(1); });
+    const bool ok = rounds(0);
+    other.join();
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(otherOk);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, JobSchedulerTest, testing::Values(0, 1, 3, 7),
