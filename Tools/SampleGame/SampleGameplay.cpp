@@ -5,7 +5,6 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
-#include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -56,8 +55,7 @@ const RigPart kRig[] = {
 const char* const kEntryNames[kGameplayEntryCount] = {
     "Hero", "HeroTorso", "HeroHead", "HeroHipL", "HeroLegL", "HeroHipR", "HeroLegR", "HeroShoulderL", "HeroArmL",
     "HeroShoulderR", "HeroArmR", "HeroTrail", "Chaser", "Coin1", "Coin2", "Coin3", "Coin4", "Coin5", "Coin1Disc",
-    "Coin2Disc", "Coin3Disc", "Coin4Disc", "Coin5Disc", "Crate2", "Crate3", "Crate4", "Game", "HUD", "HudScore",
-    "HudTime"};
+    "Coin2Disc", "Coin3Disc", "Coin4Disc", "Coin5Disc", "Crate2", "Crate3", "Crate4", "Game", "HUD"};
 
 Quaternionf AboutX(double degrees)
 {
@@ -267,19 +265,6 @@ bool AddChaser(Tovix::GameObject& chaser, Maker& maker, Shader* lit, Mesh* cube,
     return true;
 }
 
-bool AddHudText(Maker& maker, Tovix::GameObject& go, const char* text, float y)
-{
-    GUIText* label = maker.Add<GUIText>(go, ClassID(GUIText));
-    if (label == nullptr)
-        return false;
-    label->SetText(text);
-    label->SetAnchor(kUpperLeft);
-    label->SetAlignment(kLeft);
-    label->SetFontSize(kHudFontSize);
-    label->SetColor(ColorRGBAf(1, 1, 1, 1));
-    go.GetTransform().SetPosition(Vector3f(kHudX, y, 0.0f));
-    return true;
-}
 } // namespace
 
 std::vector<GameObjectEntry> GameplayEntries(int first)
@@ -303,8 +288,7 @@ std::vector<GameObjectEntry> GameplayEntries(int first)
     entries[kHero].scripts = {{"HeroController", {{"chaser", at(kChaser)}}}};
     entries[kChaser].scripts = {{"Chaser", {{"target", at(kHero)}}}};
     entries[kGame].scripts = {{"GameLevel", {}}};
-    entries[kHud].scripts = {{"MiniMap", {{"target", at(kHero)}}},
-                             {"GameHud", {{"scoreText", at(kHudScore)}, {"timeText", at(kHudTime)}}}};
+    entries[kHud].scripts = {{"MiniMap", {{"target", at(kHero)}}}, {"GameHud", {}}};
     return entries;
 }
 
@@ -341,7 +325,6 @@ bool AddGameplay(const std::vector<Tovix::GameObject*>& objects, Maker& maker, S
         crate.GetTransform().SetPosition(ToVector(kPushCrates[i].centre));
         crate.GetTransform().SetLocalScale(Vector3f(size, size, size));
     }
-    return AddHudText(maker, *objects[kHudScore], "Score 0", kHudScoreY) &&
-           AddHudText(maker, *objects[kHudTime], "Time 0.0", kHudTimeY);
+    return true;
 }
 } // namespace SampleScene

@@ -42,8 +42,6 @@ enum GameplayEntry
     kCrate2 = kCoinDisc1 + 5,
     kGame = kCrate2 + 3,
     kHud,
-    kHudScore,
-    kHudTime,
     kGameplayEntryCount
 };
 

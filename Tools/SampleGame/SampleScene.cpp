@@ -712,7 +712,7 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects()
     // it and tells when it sleeps; the goal counts what lands in it; the
     // camera's object loads the bundle shipped beside the game; the spinner's
     // script drives its Animator.
-    std::vector<GameObjectEntry> entries = {{"Main", -1, {{"BundleLoader", {}}, {"CameraFollow", {{"target", kGameplayFirst + kHero}}}, {"NetSession", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
+    std::vector<GameObjectEntry> entries = {{"Main", -1, {{"BundleLoader", {}}, {"CameraFollow", {{"target", int(kGameplayFirst) + int(kHero)}}}, {"NetSession", {}}}},  {"Ground", -1}, {"Player", -1, {{"Patrol", {{"target", kGround}}}}},
             {"Light", -1}, {"Badge", -1},  {"Title", -1},
             {"Crate", -1, {{"GroundProbe", {}}}}, {"Goal", -1, {{"GoalTrigger", {}}}}, {"Panel", -1},
             {"Pendulum", -1, {{"PendulumSwing", {}}}}, {"NavWalker", -1, {{"NavWalker", {}}}}, {"Pillar", -1},

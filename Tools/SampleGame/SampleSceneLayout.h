@@ -317,11 +317,7 @@ const int kPushCrateCount = 3;
 const PushCrate kPushCrates[kPushCrateCount] = {
     {{-0.5f, 0.35f, -2.2f}, 0.7f}, {{-3.6f, 0.4f, 1.2f}, 0.8f}, {{3.4f, 0.4f, 2.0f}, 0.8f}};
 
-// "HudScore" and "HudTime": GUI text in the upper left, white, below the
-// checked background pixel; the mini-map (Assets/Scripts/GameHud.cs and
-// MiniMap.cs) is a square on the canvas in the lower left.
-const float kHudX = 0.03f;
-const float kHudScoreY = 0.95f;
-const float kHudTimeY = 0.89f;
-const int kHudFontSize = 18;
+// "HUD": its script (Assets/Scripts/GameHud.cs, with MiniMap.cs) puts the
+// score and the time in white on an overlay canvas in the upper left, below
+// the checked background pixel, and the mini-map in a square in the lower left.
 } // namespace SampleScene

@@ -53,10 +53,20 @@ public static class CanvasShapes
     public static CanvasRenderer Text(string name, Transform canvas, Rect screen, string text, int fontSize, float x,
                                       float y, Color color)
     {
-        Font font = Resources.GetBuiltinResource(typeof(Font), "Arial.ttf") as Font;
         CanvasRenderer renderer = Element(name, canvas, screen.m_XMin + x, screen.m_YMin + y);
+        SetText(renderer, text, fontSize, color, TextAnchor.MiddleCenter, screen.m_Width);
+        return renderer;
+    }
+
+    // Lays the renderer's line out again in the default font, up to `width`
+    // pixels wide: centred on the element (MiddleCenter) or starting at it
+    // (MiddleLeft).
+    public static void SetText(CanvasRenderer renderer, string text, int fontSize, Color color, TextAnchor anchor,
+                               float width)
+    {
+        Font font = Resources.GetBuiltinResource(typeof(Font), "Arial.ttf") as Font;
         if (font == null)
-            return renderer;
+            return;
         TextGenerationSettings settings = new TextGenerationSettings();
         settings.font = font;
         settings.color = color;
@@ -64,18 +74,17 @@ public static class CanvasShapes
         settings.lineSpacing = 1;
         settings.scaleFactor = 1;
         settings.fontStyle = FontStyle.Normal;
-        settings.textAnchor = TextAnchor.MiddleCenter;
+        settings.textAnchor = anchor;
         settings.verticalOverflow = VerticalWrapMode.Overflow;
         settings.horizontalOverflow = HorizontalWrapMode.Overflow;
-        settings.generationExtents = new Vector2 { x = screen.m_Width, y = fontSize * 2 };
-        settings.pivot = new Vector2 { x = 0.5f, y = 0.5f };
+        settings.generationExtents = new Vector2 { x = width, y = fontSize * 2 };
+        settings.pivot = new Vector2 { x = anchor == TextAnchor.MiddleLeft ? 0 : 0.5f, y = 0.5f };
         TextGenerator generator = new TextGenerator();
         generator.Populate(text, settings);
         List<UIVertex> vertices = new List<UIVertex>();
         generator.GetVertices(vertices);
         renderer.SetVertices(vertices);
         renderer.SetMaterial(Canvas.GetDefaultCanvasTextMaterial(), font.material.mainTexture);
-        return renderer;
     }
 
     // A width x height quad at (x, y) of its parent, white, in the colour
