@@ -71,7 +71,8 @@ bench: build
 # player's log names.
 RUN_LOG   = $(CURDIR)/$(BUILD)/player.log
 RUN_FRAME = $(CURDIR)/$(BUILD)/sample-frame.png
-# Without a display the game's first 2 s of sound are written too (sample_audio).
+# Without a display the replay's sound is copied there too (the record-and-replay
+# run renders the game's audio into a WAV file of its own folder).
 RUN_AUDIO = $(CURDIR)/$(BUILD)/sample-audio.wav
 RUN_SESSION = $(CURDIR)/Tools/SampleGame/Tests/session.log
 RUN_STATE = $(CURDIR)/$(BUILD)/run-state
@@ -90,12 +91,15 @@ run: build
 	     if [ -n "$(DISPLAY)" ]; then mode=; where="on $(DISPLAY) (in batch mode if no window opens)"; fi ;; \
 	esac; \
 	if [ -n "$$mode" ]; then \
-	  if $(BUILD)/bin/sample_audio -output $(RUN_AUDIO) -logfile $(CURDIR)/$(BUILD)/sample-audio.log >/dev/null; then \
-	    echo "The sample game's sound, rendered headless: $(RUN_AUDIO)"; \
-	  else echo "The sample game's sound could not be rendered (log: $(CURDIR)/$(BUILD)/sample-audio.log)"; fi; \
 	  echo "Running $(BUILD)/bin/player $$where on $(BUILD)/bin/Data until the session ends."; \
 	  echo "Player log: $(RUN_LOG) (it names the folder of the replay's own log)"; \
-	  XDG_STATE_HOME=$(RUN_STATE) exec $(BUILD)/bin/player -batchmode -replay $(RUN_SESSION) -logfile $(RUN_LOG); \
+	  XDG_STATE_HOME=$(RUN_STATE) $(BUILD)/bin/player -batchmode -replay $(RUN_SESSION) -logfile $(RUN_LOG); \
+	  status=$$?; \
+	  wav=$$(ls $(RUN_STATE)/Tovix/Reproductions/Replay-*/Audio/audio_output.wav 2>/dev/null | head -n 1); \
+	  if [ -n "$$wav" ] && cp -f "$$wav" $(RUN_AUDIO); then \
+	    echo "The session's sound (the coins' chimes over the game's hum), rendered by the replay: $(RUN_AUDIO)"; \
+	  else echo "The replay wrote no sound (player log: $(RUN_LOG))"; fi; \
+	  exit $$status; \
 	fi; \
 	echo "Running $(BUILD)/bin/player $$where on $(BUILD)/bin/Data until interrupted (Ctrl-C)."; \
 	echo "Player log: $(RUN_LOG)"; \
