@@ -26,6 +26,16 @@ namespace Tessaline
 namespace
 {
 const float kPlacementEpsilon = 1e-6f;
+
+// The environment whose texture an unassigned one of this default name draws with.
+const TexEnv* FindFallbackTexEnv(FastPropertyName name)
+{
+    if (!name.IsValid())
+        return nullptr;
+    if (name.IsBuiltinTexEnv())
+        return &GetBuiltinParamValues().GetTexEnvParam(name.BuiltinIndex());
+    return g_GlobalProperties != nullptr ? g_GlobalProperties->GetTexEnv(name) : nullptr;
+}
 }
 
 TexEnv::TexEnv()
@@ -118,14 +128,8 @@ void TexEnv::Unregister()
 
 TextureID TexEnv::FindFallbackTexture() const
 {
-    if (!m_TextureName.IsValid())
-        return TextureID();
-    if (m_TextureName.IsBuiltinTexEnv())
-        return GetBuiltinParamValues().GetTexEnvParam(m_TextureName.BuiltinIndex()).GetTextureID();
-    if (g_GlobalProperties != nullptr)
-        if (const TexEnv* global = g_GlobalProperties->GetTexEnv(m_TextureName))
-            return global->GetTextureID();
-    return TextureID();
+    const TexEnv* fallback = FindFallbackTexEnv(m_TextureName);
+    return fallback != nullptr ? fallback->GetTextureID() : TextureID();
 }
 
 void TexEnv::SetTextureInfo(TextureID id, TextureDimension dimension, Texture* texture, Vector4f* scaleOffset)
@@ -134,6 +138,15 @@ void TexEnv::SetTextureInfo(TextureID id, TextureDimension dimension, Texture* t
     m_AssignedTextureID = id;
     m_TextureID = id.IsValid() ? id : FindFallbackTexture();
     m_TexDim = dimension;
+    // Unassigning passes no dimension; the fall-back texture brings its own.
+    // Without one the device cannot bind it, and the stage would keep
+    // whatever texture was bound there last.
+    if (!id.IsValid() && m_TextureID.IsValid())
+    {
+        const TextureDimension fallbackDim = FindFallbackTexEnv(m_TextureName)->GetTexDim();
+        if (fallbackDim != kTexDimNone && fallbackDim != kTexDimAny)
+            m_TexDim = fallbackDim;
+    }
     m_UVScaleX = m_UVScaleY = 1.0f;
     m_MipBias = 0.0f;
 

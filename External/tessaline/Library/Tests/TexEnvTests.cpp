@@ -69,6 +69,42 @@ TEST_F(TexEnvTest, UnassignedTextureFallsBackToItsDefaultName)
     builtinBump.InitFromTexture(nullptr, nullptr, -1);
 }
 
+// A sheet unbinds with no dimension: the fall-back's dimension comes with its
+// texture, or the device would be handed a texture it cannot bind and the
+// stage would keep the one bound before.
+TEST_F(TexEnvTest, AnUnassignedTextureDrawsItsFallBackWithTheFallBacksDimension)
+{
+    TestTexture white(41, kTexDim2D);
+    TestTexture cube(42, kTexDimCUBE);
+    TexEnv& builtinWhite = GetBuiltinParamValues().GetWritableTexEnvParam(kShaderTexEnvWhite);
+    builtinWhite.InitFromTexture(&white, nullptr, -1);
+    g_GlobalProperties->SetTexture(Name("_GlobalCube"), &cube);
+    struct Case
+    {
+        const char* defaultName;
+        TextureDimension declared;
+        int textureID;
+        TextureDimension prepared;
+    } const cases[] = {
+        {"white", kTexDim2D, 41, kTexDim2D},
+        {"_GlobalCube", kTexDimCUBE, 42, kTexDimCUBE},
+        // No fall-back at all: the library's default texture of the declared dimension.
+        {"_NoSuchTexture", kTexDim2D, 55, kTexDim2D},
+    };
+    builtintex::SetDefaultTexture(kTexDim2D, TextureID(55));
+    for (const Case& c : cases)
+    {
+        TexEnv property(c.defaultName, c.declared, kTexGenDisabled, nullptr);
+        property.SetTextureInfo(TextureID(), kTexDimNone, nullptr, nullptr);
+        TexEnvData data;
+        property.PrepareData(17, FastPropertyName(), nullptr, &data);
+        EXPECT_EQ(c.textureID, data.textureID.m_ID) << c.defaultName;
+        EXPECT_EQ(uint32_t(c.prepared), data.modes & kTexEnvDimensionMask) << c.defaultName;
+    }
+    builtintex::SetDefaultTexture(kTexDim2D, TextureID());
+    builtinWhite.InitFromTexture(nullptr, nullptr, -1);
+}
+
 TEST_F(TexEnvTest, InitFromTextureWritesTexelSizes)
 {
     TestTexture texture(40, kTexDim2D, 256, 128);

@@ -1,9 +1,12 @@
 // Materials: saved and runtime properties, colour spaces, keywords, copies
 // and the stored form.
 #include "External/tessaline/Library/PropertySheet.h"
+#include "External/tessaline/Library/ShaderPropertyLookup.h"
+#include "External/tessaline/Library/TexEnv.h"
 #include "External/tessaline/Runtime/IntShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
+#include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Assets/Tests/ShaderAssetTestSupport.h"
 
@@ -19,10 +22,24 @@ const char* const kPropertiesShader = R"(Shader "Test/Props" {
                  _MainTex ("Base", 2D) = "white" {} }
     SubShader { Pass { Color [_Color] } } })";
 
+const char* const kVertexLitShader = R"(Shader "Test/VertexLit" {
+    Properties { _Color ("Color", Color) = (1,1,1,1) _MainTex ("Base", 2D) = "white" {} }
+    SubShader { Pass { Material { Diffuse [_Color] } Lighting On
+                       SetTexture [_MainTex] { constantColor [_Color] combine texture * primary DOUBLE, texture * constant } } } })";
+
 class MaterialTest : public ShaderAssetTest
 {
 protected:
     Material* PropsMaterial() { return MakeMaterial(MakeShader(kPropertiesShader)); }
+    // A texture stage as the device prepares it for the material's pass.
+    static TexEnvData PreparedStage(Material& material, const char* name)
+    {
+        Tessaline::shaderprops::PropertyLocation location;
+        Tessaline::TexEnv* texEnv = Tessaline::shaderprops::GetTexEnv(&material.GetProperties(), Name(name), kTexDimAny, location);
+        TexEnvData data;
+        texEnv->PrepareData(Name(name).index, Tessaline::FastPropertyName(), &material.GetProperties(), &data);
+        return data;
+    }
 };
 
 void PutFloat(Bytes& out, float f)
@@ -82,6 +99,23 @@ TEST_F(MaterialTest, AbsentValuesHaveTheirDefaults)
     material->SetTextureScale(Name("_MainTex"), Vector2f(2, 3));
     EXPECT_EQ(Vector2f(2, 3), material->GetTextureScale(Name("_MainTex")));
     EXPECT_EQ(Vector2f(2, 3), material->GetSavedProperties().m_TexEnvs[Name("_MainTex")].m_Scale);
+}
+
+TEST_F(MaterialTest, AnUnsetTextureDrawsTheDeclaredDefaultTexture)
+{
+    Tessaline::TexEnv& white = GetBuiltinParamValues().GetWritableTexEnvParam(kShaderTexEnvWhite);
+    white.SetTextureInfo(TextureID(77), kTexDim2D, nullptr, nullptr);
+    Material* material = MakeMaterial(MakeShader(kVertexLitShader));
+    material->SetColor(Name("_Color"), ColorRGBAf(0.8f, 0.1f, 0.1f, 1));
+    for (int loaded = 0; loaded < 2; ++loaded)
+    {
+        if (loaded == 1)
+            material->AwakeFromLoad(kDidLoadFromDisk);
+        const TexEnvData stage = PreparedStage(*material, "_MainTex");
+        EXPECT_EQ(77, stage.textureID.m_ID) << loaded;
+        EXPECT_EQ(uint32_t(kTexDim2D), stage.modes & kTexEnvDimensionMask) << loaded;
+    }
+    white.InitFromTexture(nullptr, nullptr, -1);
 }
 
 TEST_F(MaterialTest, LinearSpaceConvertsColourTaggedPropertiesOnly)
