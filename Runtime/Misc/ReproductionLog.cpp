@@ -268,6 +268,8 @@ bool PrepareReproductionFolder(const std::string& folder)
     return true;
 }
 
+// Against the folder the player was started in: by now the engine's own
+// current folder (PathToAbsolutePath's) is the data folder.
 std::string AbsoluteFromWorkingFolder(const std::string& path)
 {
     if (path.empty() || path[0] == '/')

@@ -175,25 +175,11 @@ bool AddHero(const std::vector<Tovix::GameObject*>& objects, Maker& maker, Shade
 // alike wherever the listener is.
 AudioClip* MakeChimeClip(Maker& maker)
 {
-    AudioClip* clip = maker.Make<AudioClip>(ClassID(AudioClip));
-    if (clip == nullptr)
-        return nullptr;
     const int frames = int(kToneRate * kChimeSeconds);
     std::vector<float> samples = MakeSine(frames, 1, kToneRate, kChimeHz, kToneAmplitude);
     for (int i = 0; i < frames; ++i)
         samples[size_t(i)] *= 1.0f - float(i) / float(frames);
-    const AudioBytes ogg = WriteVorbis(samples, 1, kToneRate);
-    if (ogg.empty())
-        return nullptr;
-    clip->SetName("Chime");
-    clip->m_Type = FMOD_SOUND_TYPE_OGGVORBIS;
-    clip->m_Format = FMOD_SOUND_FORMAT_PCM16;
-    clip->m_Channels = 1;
-    clip->m_Frequency = kToneRate;
-    clip->m_3D = false;
-    clip->m_Stream = 0;
-    clip->m_AudioData.assign(ogg.begin(), ogg.end());
-    return clip;
+    return MakeVorbisClip(maker, "Chime", samples, false);
 }
 
 // A coin: its trigger, chime and burst on the coin's object, the upright

@@ -270,21 +270,7 @@ NavMesh* MakeGroundNavMesh(Maker& maker)
 // One second of the tone, encoded as the authoring tool stores a clip.
 AudioClip* MakeToneClip(Maker& maker)
 {
-    AudioClip* clip = maker.Make<AudioClip>(ClassID(AudioClip));
-    if (clip == nullptr)
-        return nullptr;
-    const AudioBytes ogg = WriteVorbis(MakeSine(kToneRate, 1, kToneRate, kToneHz, kToneAmplitude), 1, kToneRate);
-    if (ogg.empty())
-        return nullptr;
-    clip->SetName("Tone");
-    clip->m_Type = FMOD_SOUND_TYPE_OGGVORBIS;
-    clip->m_Format = FMOD_SOUND_FORMAT_PCM16;
-    clip->m_Channels = 1;
-    clip->m_Frequency = kToneRate;
-    clip->m_3D = true;
-    clip->m_Stream = 0; // decoded when loaded
-    clip->m_AudioData.assign(ogg.begin(), ogg.end());
-    return clip;
+    return MakeVorbisClip(maker, "Tone", MakeSine(kToneRate, 1, kToneRate, kToneHz, kToneAmplitude), true);
 }
 
 // The pendulum's looping swing with its event, as the authoring tool stores a

@@ -3,6 +3,7 @@
 // stores, and the lit materials, primitive meshes and mesh renderers they
 // put on its game objects.
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -12,6 +13,8 @@
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 #include "Tools/SampleGame/SampleSceneLayout.h"
+
+#include "External/FMOD/Tests/Writer/AudioFixtureWriter.h"
 
 #include <vector>
 
@@ -101,5 +104,25 @@ inline bool AddMeshRenderer(Maker& maker, Tovix::GameObject& go, Mesh* mesh, Tov
     renderer->SetCastShadows(casts);
     renderer->SetReceiveShadows(true);
     return true;
+}
+// A mono Ogg Vorbis clip of the samples at the tone's rate, decoded when
+// loaded.
+inline AudioClip* MakeVorbisClip(Maker& maker, const char* name, const std::vector<float>& samples, bool is3D)
+{
+    AudioClip* clip = maker.Make<AudioClip>(ClassID(AudioClip));
+    if (clip == nullptr)
+        return nullptr;
+    const AudioBytes ogg = WriteVorbis(samples, 1, kToneRate);
+    if (ogg.empty())
+        return nullptr;
+    clip->SetName(name);
+    clip->m_Type = FMOD_SOUND_TYPE_OGGVORBIS;
+    clip->m_Format = FMOD_SOUND_FORMAT_PCM16;
+    clip->m_Channels = 1;
+    clip->m_Frequency = kToneRate;
+    clip->m_3D = is3D;
+    clip->m_Stream = 0;
+    clip->m_AudioData.assign(ogg.begin(), ogg.end());
+    return clip;
 }
 } // namespace SampleScene

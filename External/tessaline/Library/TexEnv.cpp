@@ -136,17 +136,19 @@ void TexEnv::SetTextureInfo(TextureID id, TextureDimension dimension, Texture* t
 {
     m_ScaleOffsetValue = scaleOffset;
     m_AssignedTextureID = id;
-    m_TextureID = id.IsValid() ? id : FindFallbackTexture();
+    m_TextureID = id;
     m_TexDim = dimension;
     // Unassigning passes no dimension; the fall-back texture brings its own.
     // Without one the device cannot bind it, and the stage would keep
     // whatever texture was bound there last.
-    if (!id.IsValid() && m_TextureID.IsValid())
-    {
-        const TextureDimension fallbackDim = FindFallbackTexEnv(m_TextureName)->GetTexDim();
-        if (fallbackDim != kTexDimNone && fallbackDim != kTexDimAny)
-            m_TexDim = fallbackDim;
-    }
+    if (!id.IsValid())
+        if (const TexEnv* fallback = FindFallbackTexEnv(m_TextureName))
+        {
+            m_TextureID = fallback->GetTextureID();
+            const TextureDimension fallbackDim = fallback->GetTexDim();
+            if (m_TextureID.IsValid() && fallbackDim != kTexDimNone && fallbackDim != kTexDimAny)
+                m_TexDim = fallbackDim;
+        }
     m_UVScaleX = m_UVScaleY = 1.0f;
     m_MipBias = 0.0f;
 
