@@ -34,7 +34,12 @@ enum
     kDefaultProxyPort = 10746,
     kViewIDBatchSize = 50,
     kConnectAttempts = 12,
-    kConnectAttemptIntervalMs = 500
+    kConnectAttemptIntervalMs = 500,
+    // Buffered calls one player may leave for later joiners: far above what
+    // a game keeps (the spawn and state calls of its objects), far below what
+    // would exhaust the host; settable.
+    kDefaultRPCBufferCallsPerPlayer = 4096,
+    kDefaultRPCBufferBytesPerPlayer = 4 * 1024 * 1024
 };
 
 static const uint32_t kAllGroups = 0xFFFFFFFFu;
@@ -158,6 +163,8 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     , m_LastSendTime(-1.0f)
     , m_MaxConnections(0)
     , m_MinimumAllocatableViewIDs(100)
+    , m_RPCBufferCallLimit(kDefaultRPCBufferCallsPerPlayer)
+    , m_RPCBufferByteLimit(kDefaultRPCBufferBytesPerPlayer)
     , m_UseNat(false)
     , m_NatPunchthrough(new NatPunchthroughClient())
     , m_FacilitatorAddress(0u, kDefaultFacilitatorPort)
@@ -169,6 +176,7 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     , m_ProxyAddress(0u, kDefaultProxyPort)
     , m_UseProxy(false)
     , m_RelayPort(0)
+    , m_AwaitingProxyInit(false)
 {
     m_PingThread.SetName("TovixNetPing");
     m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkInstantiate", &NetworkManager::RPCNetworkInstantiate);
@@ -239,6 +247,13 @@ bool NetworkManager::StartPeer(int peers, int listenPort)
     return m_Peer->Startup((unsigned short)peers, 1, &socket, 1);
 }
 
+bool NetworkManager::ConnectFacilitator()
+{
+    // The punch-through client follows instructions from this address only.
+    m_NatPunchthrough->SetFacilitator(m_FacilitatorAddress);
+    return ConnectPeer(m_FacilitatorAddress, std::string());
+}
+
 bool NetworkManager::ConnectPeer(const SystemAddress& address, const std::string& password)
 {
     const std::string ip = address.ToString(false);
@@ -280,7 +295,7 @@ int NetworkManager::InitializeServer(int maxConnections, int listenPort, bool us
     if (m_UseNat && !m_Peer->IsConnected(m_FacilitatorAddress))
     {
         ResolveFacilitatorAddress();
-        if (!ConnectPeer(m_FacilitatorAddress, std::string()))
+        if (!ConnectFacilitator())
             ErrorString("Failed to connect to NAT facilitator\n");
     }
     if (!m_UseProxy)
@@ -324,7 +339,12 @@ int NetworkManager::Connect(const std::vector<std::string>& addresses, int remot
 
 int NetworkManager::Connect(const std::string& address, int remotePort, int listenPort, const std::string& password)
 {
+    // A client seals its session when its security layer was initialised
+    // before the call: the reset below would otherwise undo it at once.
+    const bool secured = m_Peer->IsSecurityRequested();
     Disconnect(200, true);
+    if (secured)
+        m_Peer->InitializeSecurity(nullptr, nullptr);
     if (!StartPeer(2, listenPort))
     {
         ErrorString("Failed to initialize network connection before connecting.");
@@ -349,9 +369,9 @@ int NetworkManager::Connect(const std::string& address, int remotePort, const st
             return -2;
         }
         NetworkInfo(nullptr, "Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+        // A port written after the address ("host:port") wins over remotePort.
         m_ServerAddress = SystemAddress(0u, (uint16_t)remotePort);
         m_ServerAddress.SetBinaryAddress(address.c_str());
-        m_ServerAddress.port = (uint16_t)remotePort;
         if (!password.empty())
             m_ServerPassword = password;
     }
@@ -397,6 +417,9 @@ void NetworkManager::ResetState()
     m_LastSendTime = -1.0f;
     m_PingingTargets = false;
     m_UsedInitIndices.clear();
+    m_RPCBufferUsage.clear();
+    m_BatchesGranted.clear();
+    m_AwaitingProxyInit = false;
     for (NetworkViewNode* node = m_AllSources.front(); node != m_AllSources.end(); node = node->GetNext())
         node->GetData()->ClearInitStateAndOwner();
 }
@@ -554,7 +577,12 @@ void NetworkManager::InitializeSecurity()
         return;
     }
     m_Peer->InitializeSecurity(nullptr, nullptr);
-    WarningString("The network security layer is not available on this platform: traffic is not encrypted.");
+}
+
+void NetworkManager::SetRPCBufferLimits(int callsPerPlayer, size_t bytesPerPlayer)
+{
+    m_RPCBufferCallLimit = callsPerPlayer < 0 ? 0 : callsPerPlayer;
+    m_RPCBufferByteLimit = bytesPerPlayer;
 }
 
 void NetworkManager::SetIncomingPassword(const std::string& password)

@@ -221,6 +221,11 @@ public:
     // Server side of a client's remove request: only calls that client buffered.
     void RemoveRPCsFromClient(int requestingPlayer, int player, const NetworkViewID& viewID, uint32_t groupMask);
     const std::list<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // What one player may keep in the buffer (its name and parameter bytes
+    // counted); a call beyond either is relayed but not kept, and logged.
+    void SetRPCBufferLimits(int callsPerPlayer, size_t bytesPerPlayer);
+    int GetRPCBufferCallLimit() const { return m_RPCBufferCallLimit; }
+    size_t GetRPCBufferByteLimit() const { return m_RPCBufferByteLimit; }
 
     // Instantiation, destruction and view IDs.
     Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, uint32_t group);
@@ -256,7 +261,19 @@ public:
     bool GetAssetGUID(int prefabInstanceID, TovixGUID& guid) const;
 
 private:
+    // What one player has in the RPC buffer.
+    struct BufferUsage
+    {
+        int calls = 0;
+        size_t bytes = 0;
+        bool refusalLogged = false;
+    };
+
     void ResetState();
+    void LogUnhandled();
+    bool IsFromProxy() const;
+    bool ConnectFacilitator();
+    void ForgetBufferedRPC(const BufferedRPC& rpc);
     bool StartPeer(int peers, int listenPort);
     bool ConnectPeer(const SystemAddress& address, const std::string& password);
     void AttachNatPunchthrough(bool attach);
@@ -304,6 +321,10 @@ private:
     int m_MinimumAllocatableViewIDs;
     NetworkViewIDAllocator m_ViewIDAllocator;
     std::list<BufferedRPC> m_RPCBuffer;
+    std::map<int, BufferUsage> m_RPCBufferUsage; // by sender
+    int m_RPCBufferCallLimit;
+    size_t m_RPCBufferByteLimit;
+    std::map<int, int> m_BatchesGranted; // view-ID batches handed to each client on request
     NetworkViewList m_Sources;
     NetworkViewList m_NonSyncSources;
     NetworkViewList m_AllSources;
@@ -322,6 +343,7 @@ private:
     bool m_UseProxy;
     std::string m_ProxyPassword;
     uint16_t m_RelayPort;
+    bool m_AwaitingProxyInit; // the proxy has our relay request and has not answered
     Thread m_PingThread;
     std::deque<Ping*> m_PingQueue;
 

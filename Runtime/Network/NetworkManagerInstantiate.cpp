@@ -23,7 +23,11 @@ enum
     // The fixed fields of the instantiation call before the view IDs: group,
     // GUID, component index, position, rotation, count.
     kInstantiateHeaderBits = 32 + 4 * 32 + 8 + 3 * 32 + 4 * 32 + 32,
-    kShortestViewIDBits = 16
+    kShortestViewIDBits = 16,
+    // View-ID batches one client may ask for (50 IDs each): tens of
+    // thousands of its own objects, while a client asking without end is
+    // refused before it exhausts the ID space or the host's memory.
+    kMaxRequestedBatchesPerPlayer = 1024
 };
 
 // Depth first: the game object's views in component order, then the children.
@@ -205,10 +209,34 @@ void NetworkManager::RPCNetworkInstantiate(RPCParameters* parameters)
         return;
     }
     stream.ResetReadPointer();
-    manager.NetworkInstantiateImpl(stream, parameters->sender, parameters->remoteTimestamp);
+    InstantiateCall call;
+    if (!ReadInstantiateCall(stream, call))
+    {
+        NetworkError(nullptr, "Network.Instantiate received a malformed call from %s", parameters->sender.ToString().c_str());
+        return;
+    }
+    // A client instantiates only with view IDs from its own batches; others'
+    // would give it views that stand for another player's (or the host's).
+    if (manager.IsServer())
+    {
+        const int player = manager.GetIndexFromSystemAddress(parameters->sender);
+        for (const NetworkViewID& id : call.viewIDs)
+        {
+            if (manager.m_ViewIDAllocator.FindOwner(id) != player)
+            {
+                NetworkError(nullptr, "Network.Instantiate from player %d was refused: view ID '%s' is not one of its own.",
+                             player, id.ToString().c_str());
+                return;
+            }
+        }
+    }
     stream.ResetReadPointer();
-    manager.PeformRPCRelayAll(parameters->functionName, 6, NetworkViewID(), group, parameters->remoteTimestamp,
-                              parameters->sender, stream);
+    const bool instantiated = manager.NetworkInstantiateImpl(stream, parameters->sender, parameters->remoteTimestamp) != nullptr;
+    stream.ResetReadPointer();
+    // Passed on either way (the others may have the prefab); kept for later
+    // joiners only when it worked here, so failed calls cannot fill the buffer.
+    manager.PeformRPCRelayAll(parameters->functionName, instantiated ? 6 : 2, NetworkViewID(), group,
+                              parameters->remoteTimestamp, parameters->sender, stream);
 }
 
 void NetworkManager::DestroyDelayed(const NetworkViewID& viewID)
@@ -327,6 +355,16 @@ void NetworkManager::RPCRequestViewIDBatch(RPCParameters* parameters)
         NetworkError(nullptr, "Failed to send RPC batch to because he is not in the player list!");
         return;
     }
+    int& granted = manager.m_BatchesGranted[player];
+    if (granted >= kMaxRequestedBatchesPerPlayer)
+    {
+        if (granted == kMaxRequestedBatchesPerPlayer)
+            NetworkError(nullptr, "Player %d asked for more than %d view ID batches; its further requests are refused.",
+                         player, int(kMaxRequestedBatchesPerPlayer));
+        granted = kMaxRequestedBatchesPerPlayer + 1; // logged once
+        return;
+    }
+    ++granted;
     const uint32_t batch = manager.m_ViewIDAllocator.AllocateBatch(player);
     RakNet::BitStream answer;
     answer.Write(batch);

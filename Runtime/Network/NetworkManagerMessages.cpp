@@ -19,6 +19,18 @@ static void LogError(const std::string& text)
     ErrorString(text.c_str());
 }
 
+void NetworkManager::LogUnhandled()
+{
+    NetworkError(nullptr, "Unhandled message %d from %s", int(m_Packet->data[0]), m_Packet->systemAddress.ToString().c_str());
+}
+
+bool NetworkManager::IsFromProxy() const
+{
+    // The proxy's own connection, which this server opened: a client cannot
+    // share its address and port.
+    return IsServer() && m_UseProxy && m_Packet->systemAddress == m_ProxyAddress && m_Peer->IsConnected(m_ProxyAddress);
+}
+
 void NetworkManager::ProcessPacket(unsigned char messageID)
 {
     const std::string sender = m_Packet->systemAddress.ToString();
@@ -123,7 +135,7 @@ void NetworkManager::ProcessPacket(unsigned char messageID)
         ProcessProxyServerInit();
         break;
     default:
-        NetworkError(nullptr, "Unhandled message %d from %s", int(m_Packet->data[0]), sender.c_str());
+        LogUnhandled();
         break;
     }
 }
@@ -158,7 +170,10 @@ void NetworkManager::ProcessConnectionAccepted()
         if (!m_Peer->Send(&m_MessageStream, HIGH_PRIORITY, RELIABLE_ORDERED, 0, m_ProxyAddress, false))
             ErrorString("Failed to send server init to proxy server.");
         else
+        {
+            m_AwaitingProxyInit = true;
             NetworkInfo(nullptr, "Sending init req. to proxy server at %s", m_ProxyAddress.ToString().c_str());
+        }
         return;
     }
     m_MessageStream.Reset();
@@ -201,7 +216,7 @@ void NetworkManager::ProcessDisconnected(unsigned char messageID)
         return;
     if (sender == m_FacilitatorAddress && IsServer())
     {
-        if (ConnectPeer(m_FacilitatorAddress, std::string()))
+        if (ConnectFacilitator())
             LogString("Connection lost to NAT facilitator, reconnecting.\n");
         else
             ErrorString(Format("Failed to reconnect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()).c_str());
@@ -234,9 +249,11 @@ void NetworkManager::ClientConnectionDisconnected(int reason)
 
 void NetworkManager::ProcessRelayWrapper()
 {
-    if (!IsServer())
+    // Only the proxy speaks for its clients: from anyone else a wrapper would
+    // let one client act as any other, or invent players.
+    if (!IsFromProxy())
     {
-        NetworkError(nullptr, "Unhandled message %d from %s", int(m_Packet->data[0]), m_Packet->systemAddress.ToString().c_str());
+        LogUnhandled();
         return;
     }
     m_MessageStream = RakNet::BitStream(m_Packet->data, m_Packet->length);
@@ -247,7 +264,6 @@ void NetworkManager::ProcessRelayWrapper()
         NetworkError(nullptr, "Unhandled relayed message %d from %s", 0, m_Packet->systemAddress.ToString().c_str());
         return;
     }
-    m_ProxyAddress = m_Packet->systemAddress;
     unsigned char inner = m_Packet->data[7];
     if (inner == ID_TIMESTAMP)
         inner = m_Packet->length > 16 ? m_Packet->data[16] : 0;
@@ -285,6 +301,13 @@ void NetworkManager::ProcessRelayWrapper()
 
 void NetworkManager::ProcessProxyServerInit()
 {
+    // The proxy's answer to our own request, once.
+    if (!m_AwaitingProxyInit || !IsFromProxy())
+    {
+        LogUnhandled();
+        return;
+    }
+    m_AwaitingProxyInit = false;
     RakNet::BitStream message(m_Packet->data, m_Packet->length);
     message.IgnoreBytes(1);
     int32_t version = 0;
@@ -503,7 +526,20 @@ void NetworkManager::MsgStateUpdate(const SystemAddress& sender)
                     viewID.ToString().c_str(), int(view->GetGroup()));
         return;
     }
-    if (IsClient())
+    if (IsServer())
+    {
+        // A client moves only what it owns: the views from its own batches.
+        // Scene views and the server's own belong to the server, which never
+        // sends itself state.
+        const int owner = m_ViewIDAllocator.FindOwner(viewID);
+        if (owner != row->playerIndex)
+        {
+            NetworkError(view, "State update for view '%s' from player %d was ignored: the view belongs to player %d.",
+                         viewID.ToString().c_str(), row->playerIndex, owner);
+            return;
+        }
+    }
+    else if (IsClient())
     {
         if (view->GetOwnerAddress().binaryAddress != 0)
         {

@@ -138,9 +138,26 @@ void NetworkManager::PerformRPCRelaySpecific(const char* name, RakNet::BitStream
         NetworkError(nullptr, "Couldn't relay RPC call '%s'", name);
 }
 
+static size_t BufferedBytes(const std::string& name, size_t parameterBytes)
+{
+    return name.size() + parameterBytes;
+}
+
 void NetworkManager::AddRPC(const std::string& name, int sender, const NetworkViewID& viewID, uint32_t group,
                             RakNet::BitStream& parameters)
 {
+    // The buffer lives until the server disconnects: each player's share is
+    // bounded, so that no client can grow the host without end.
+    BufferUsage& usage = m_RPCBufferUsage[sender];
+    const size_t bytes = BufferedBytes(name, parameters.GetNumberOfBytesUsed());
+    if (usage.calls >= m_RPCBufferCallLimit || usage.bytes + bytes > m_RPCBufferByteLimit)
+    {
+        if (!usage.refusalLogged)
+            NetworkError(nullptr, "RPC '%s' of player %d was not buffered: the player's buffered calls reached the limit of %d calls or %zu bytes.",
+                         name.c_str(), sender, m_RPCBufferCallLimit, m_RPCBufferByteLimit);
+        usage.refusalLogged = true; // once, until the player's share shrinks
+        return;
+    }
     BufferedRPC rpc;
     rpc.name = name;
     rpc.viewID = viewID;
@@ -148,7 +165,21 @@ void NetworkManager::AddRPC(const std::string& name, int sender, const NetworkVi
     rpc.group = group;
     rpc.stream = CopyWholeBytes(parameters);
     m_RPCBuffer.push_back(rpc);
+    usage.calls += 1;
+    usage.bytes += bytes;
     NetworkInfo(nullptr, "Added RPC '%s' to buffer.", name.c_str());
+}
+
+void NetworkManager::ForgetBufferedRPC(const BufferedRPC& rpc)
+{
+    std::map<int, BufferUsage>::iterator usage = m_RPCBufferUsage.find(rpc.sender);
+    if (usage == m_RPCBufferUsage.end())
+        return;
+    usage->second.calls -= 1;
+    usage->second.bytes -= BufferedBytes(rpc.name, rpc.stream->GetNumberOfBytesUsed());
+    usage->second.refusalLogged = false;
+    if (usage->second.calls <= 0)
+        m_RPCBufferUsage.erase(usage);
 }
 
 void NetworkManager::SendRPCBuffer(const PlayerTable& player)
@@ -195,6 +226,7 @@ void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, uint32_
         }
         NetworkInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", it->name.c_str(),
                     it->viewID.ToString().c_str(), it->sender, int(it->group));
+        ForgetBufferedRPC(*it);
         delete it->stream;
         it = m_RPCBuffer.erase(it);
         ++removed;

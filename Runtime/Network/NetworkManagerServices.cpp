@@ -36,14 +36,17 @@ int NetworkManager::Connect(const RakNetGUID& serverGUID, int listenPort, const 
         m_UseNat = true;
         AttachNatPunchthrough(true);
     }
+    const bool secured = m_Peer->IsSecurityRequested(); // kept, as the plain Connect keeps it
     Disconnect(200, true);
+    if (secured)
+        m_Peer->InitializeSecurity(nullptr, nullptr);
     if (!StartPeer(2, listenPort))
     {
         ErrorString("Failed to initialize network connection before connecting.");
         return -2;
     }
     ResolveFacilitatorAddress();
-    if (!ConnectPeer(m_FacilitatorAddress, std::string()))
+    if (!ConnectFacilitator())
     {
         ErrorString(Format("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()).c_str());
         return -2;
@@ -61,7 +64,7 @@ void NetworkManager::SwapFacilitatorID(const SystemAddress& newAddress)
     m_Peer->CloseConnection(m_FacilitatorAddress, true, 0, LOW_PRIORITY);
     m_OldFacilitatorAddress = m_FacilitatorAddress;
     m_FacilitatorAddress = newAddress;
-    if (wasConnected && !ConnectPeer(m_FacilitatorAddress, std::string()))
+    if (wasConnected && !ConnectFacilitator())
         ErrorString("Internal problem connecting to new facilitator address");
 }
 

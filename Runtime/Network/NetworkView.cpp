@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessages.h"
@@ -39,6 +40,7 @@ NetworkView::NetworkView(MemLabelId label, ObjectCreationMode mode)
     , m_Node(this)
     , m_AllNode(this)
     , m_HasReceivedInitialState(false)
+    , m_LoggedRefusedState(false)
 {
     m_OwnerAddress.binaryAddress = 0;
 }
@@ -238,7 +240,27 @@ static ObservedKind Classify(Tovix::Component* observed)
 
 enum { kStackScratchBytes = 2000 };
 
-bool NetworkView::SerializeObserved(BitstreamPacker& packer, NetworkMessageInfo& info, bool reading)
+// Received state beyond this is refused: a float there has no fraction left
+// and no level is that large, so only a broken or hostile peer sends it. A
+// NaN or an infinity would spread to everything the object touches.
+static const float kMaxStateMagnitude = 1e7f;
+
+static bool IsSaneState(float value)
+{
+    return IsFinite(value) && std::fabs(value) <= kMaxStateMagnitude;
+}
+
+static bool IsSaneState(const Vector3f& v)
+{
+    return IsSaneState(v.x) && IsSaneState(v.y) && IsSaneState(v.z);
+}
+
+static bool IsSaneState(const Quaternionf& q)
+{
+    return IsUsableRotation(q) && IsSaneState(q.x) && IsSaneState(q.y) && IsSaneState(q.z) && IsSaneState(q.w);
+}
+
+bool NetworkView::SerializeObserved(BitstreamPacker& packer, NetworkMessageInfo& info, bool reading, bool* refused)
 {
     Tovix::Component* observed = m_Observed.Get();
     switch (Classify(observed))
@@ -258,7 +280,15 @@ bool NetworkView::SerializeObserved(BitstreamPacker& packer, NetworkMessageInfo&
         packer.Serialize(state.velocity, 0.00001f);
         packer.Serialize(state.angularVelocity, 0.00001f);
         if (reading)
+        {
+            if (!(IsSaneState(state.position) && IsSaneState(state.rotation) && IsSaneState(state.velocity) &&
+                  IsSaneState(state.angularVelocity)))
+            {
+                *refused = true;
+                return false;
+            }
             physics->SetRigidBodyState(body, state);
+        }
         return packer.HasChanged();
     }
     case kObservedTransform:
@@ -271,7 +301,14 @@ bool NetworkView::SerializeObserved(BitstreamPacker& packer, NetworkMessageInfo&
         packer.Serialize(rotation, 0.0001f);
         packer.Serialize(scale, 0.00001f);
         if (reading)
+        {
+            if (!(IsSaneState(position) && IsSaneState(rotation) && IsSaneState(scale)))
+            {
+                *refused = true;
+                return false;
+            }
             transform.SetLocalTRS(position, rotation, scale);
+        }
         return packer.HasChanged();
     }
     case kObservedAnimation:
@@ -302,7 +339,17 @@ bool NetworkView::SerializeObserved(BitstreamPacker& packer, NetworkMessageInfo&
             packer.Serialize(states[i].time, 0.01f);
         }
         if (reading)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                if (!IsSaneState(states[i].weight) || !IsSaneState(states[i].time))
+                {
+                    *refused = true;
+                    return false;
+                }
+            }
             provider->SetNetworkAnimationState(animation, states, count);
+        }
         return packer.HasChanged();
     }
     case kObservedScript:
@@ -338,26 +385,25 @@ bool NetworkView::Pack(RakNet::BitStream& stream, std::vector<char>* newState, c
     BitstreamPacker packer(stream, newState, previousState, previousSize, false);
     NetworkMessageInfo info;
     info.viewID = m_ViewID;
-    return SerializeObserved(packer, info, false);
+    return SerializeObserved(packer, info, false, nullptr);
 }
 
 void NetworkView::Unpack(RakNet::BitStream& stream, NetworkMessageInfo& info, unsigned char messageID)
 {
-    if (messageID == kMsgInitialState)
-    {
-        m_HasReceivedInitialState = true;
-        m_LastUnpackState.clear();
-    }
-    else if (m_StateSynchronization == kReliableDeltaCompressed && !m_HasReceivedInitialState)
+    const bool initial = messageID == kMsgInitialState;
+    if (!initial && m_StateSynchronization == kReliableDeltaCompressed && !m_HasReceivedInitialState)
     {
         NetworkError(this, "Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n",
                      m_ViewID.ToString().c_str());
         return;
     }
+    // An initial state is read against nothing; a refused message leaves
+    // every base as it was, so the next one reads as if it never came.
     std::vector<char> newState;
     BitstreamPacker packer(stream, true);
     if (m_StateSynchronization == kReliableDeltaCompressed)
-        packer.Init(stream, &newState, m_LastUnpackState.data(), int(m_LastUnpackState.size()), true);
+        packer.Init(stream, &newState, initial ? nullptr : m_LastUnpackState.data(),
+                    initial ? 0 : int(m_LastUnpackState.size()), true);
     else
         packer.Init(stream, nullptr, nullptr, 0, true);
     Tovix::Component* observed = m_Observed.Get();
@@ -369,7 +415,20 @@ void NetworkView::Unpack(RakNet::BitStream& stream, NetworkMessageInfo& info, un
         DebugStringToFile("Network View synchronization error. Received packet but the observed class is not supported as a synchronization type",
                           0, __FILE__, __LINE__, kLogModeError, GetInstanceID());
     else
-        SerializeObserved(packer, info, true);
+    {
+        bool refused = false;
+        SerializeObserved(packer, info, true, &refused);
+        if (refused)
+        {
+            if (!m_LoggedRefusedState)
+                NetworkError(this, "State for view ID %s from player %d was dropped: it holds a value that is not finite or beyond 1e7. Later ones for this view are dropped without a message.",
+                             m_ViewID.ToString().c_str(), info.sender);
+            m_LoggedRefusedState = true;
+            return;
+        }
+    }
+    if (initial)
+        m_HasReceivedInitialState = true;
     NetworkLog(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
     m_LastUnpackState.swap(newState);
 }

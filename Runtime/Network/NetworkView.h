@@ -100,8 +100,10 @@ public:
 private:
     // The connection and the view's sending group permit a call (logged when not).
     bool MayCallRPC(const std::string& name);
-    // Serializes the observed component in the packer's direction.
-    bool SerializeObserved(BitstreamPacker& packer, NetworkMessageInfo& info, bool reading);
+    // Serializes the observed component in the packer's direction. Reading
+    // sets refused, and applies nothing, when a value is not finite or too
+    // large (a script's own state is the script's to check).
+    bool SerializeObserved(BitstreamPacker& packer, NetworkMessageInfo& info, bool reading, bool* refused);
     void SendRelayed(const RakNet::BitStream& message, const SystemAddress& destination, PacketReliability reliability,
                      const char* failure, const char* relayLog);
 
@@ -117,6 +119,7 @@ private:
     ListNode<NetworkView> m_Node;
     ListNode<NetworkView> m_AllNode;
     bool m_HasReceivedInitialState;
+    bool m_LoggedRefusedState; // refused state is logged once per view
 };
 
 // Calls into the script runtime and the scene that the multiplayer code makes

@@ -36,6 +36,8 @@ public:
     void AddRequestedBatches(int count) { m_RequestedBatches += count; }
     int GetRequestedBatches() const { return m_RequestedBatches; }
     const std::vector<AvailableBatch>& GetAvailableBatches() const { return m_AvailableBatches; }
+    // Batches handed out so far (the server's record).
+    size_t GetBatchCount() const { return m_BatchOwner.size(); }
 
 private:
     std::vector<int32_t> m_BatchOwner;

@@ -39,7 +39,11 @@ enum
     kTypeSZArray = 29
 };
 
-enum { kMaxRPCStringCharacters = 4096 };
+enum
+{
+    kMaxRPCStringCharacters = 4096,
+    kMaxRPCArguments = 32 // the most a received call is read for
+};
 
 static const CommonScriptingClasses* Classes()
 {
@@ -274,54 +278,59 @@ static bool PackRPCParametersForGameObject(Tovix::GameObject& go, const std::str
     return found;
 }
 
-// Reads one call's arguments and invokes the method; true when it ran cleanly.
-static bool UnpackAndInvokeRPCMethod(DazuRavodorud& script, ScriptingMethodMono method, RakNet::BitStream& stream,
-                                     const SystemAddress& sender, const NetworkViewID& viewID, RakNetTime timestamp,
-                                     NetworkView* view)
+// Reads one call's arguments by the method's declaration into values. With
+// values null it only checks that they are all there and makes no managed
+// object: the server checks so before it passes a call on or keeps it.
+static bool ReadRPCArguments(ScriptingMethodMono method, RakNet::BitStream& stream, const SystemAddress& sender,
+                             const NetworkViewID& viewID, RakNetTime timestamp, ArgumentBlocks& blocks, void** values)
 {
     const CommonScriptingClasses* classes = Classes();
-    MonoObject* instance = script.GetInstance();
-    if (classes == nullptr || instance == nullptr)
+    if (classes == nullptr)
         return false;
     const int declared = scripting_method_get_argument_count(method);
-    if (declared > 32)
+    if (declared > kMaxRPCArguments)
         return false;
-    void* values[32];
-    ArgumentBlocks blocks;
     BitstreamPacker packer(stream, true);
-    bool ok = true;
-    for (int i = 0; i < declared && ok; ++i)
+    for (int i = 0; i < declared; ++i)
     {
         MonoType* type = scripting_method_get_nth_argumenttype(method, i);
         const int code = scripting_type_get_type(type);
         MonoClass* klass = scripting_class_from_type(type);
+        void* value = nullptr;
         switch (code)
         {
         case kTypeBoolean:
         {
-            MonoBoolean* value = static_cast<MonoBoolean*>(blocks.Allocate(sizeof(MonoBoolean)));
+            MonoBoolean* flag = static_cast<MonoBoolean*>(blocks.Allocate(sizeof(MonoBoolean)));
             bool read = false;
             packer.Serialize(read);
-            *value = read ? 1 : 0;
-            values[i] = value;
+            *flag = read ? 1 : 0;
+            value = flag;
             break;
         }
         case kTypeI4:
         {
-            int32_t* value = static_cast<int32_t*>(blocks.Allocate(4));
-            packer.Serialize(*value);
-            values[i] = value;
+            int32_t* number = static_cast<int32_t*>(blocks.Allocate(4));
+            packer.Serialize(*number);
+            value = number;
             break;
         }
         case kTypeR4:
         {
-            float* value = static_cast<float*>(blocks.Allocate(4));
-            packer.Serialize(*value, 0.0f);
-            values[i] = value;
+            float* number = static_cast<float*>(blocks.Allocate(4));
+            packer.Serialize(*number, 0.0f);
+            value = number;
             break;
         }
         case kTypeString:
-            values[i] = UnpackString(stream);
+            if (values)
+                value = UnpackString(stream);
+            else
+            {
+                // A string that does not decode becomes null for the script: not a fault.
+                std::string skipped;
+                RakNet::StringCompressor::Instance()->DecodeString(&skipped, kMaxRPCStringCharacters, &stream);
+            }
             break;
         case kTypeValueType:
             if (klass == classes->networkMessageInfo)
@@ -331,50 +340,67 @@ static bool UnpackAndInvokeRPCMethod(DazuRavodorud& script, ScriptingMethodMono 
                 NetworkManager* manager = GetNetworkManagerPtr();
                 info->sender = manager ? manager->GetIndexFromSystemAddress(sender) : -1;
                 info->viewID = viewID;
-                values[i] = info;
+                value = info;
             }
             else if (IsSupportedValueClass(klass, *classes))
             {
-                void* data = blocks.Allocate(16);
-                SerializeValue(packer, klass, data, *classes);
-                values[i] = data;
+                value = blocks.Allocate(16);
+                SerializeValue(packer, klass, value, *classes);
             }
             else
-                ok = false;
+                return false;
             break;
         case kTypeSZArray:
         {
             MonoClass* element = scripting_type_get_class_or_element_class(type);
             uint32_t count = 0;
             if (!IsSupportedArrayElement(element, *classes) || !stream.Read(count))
-            {
-                ok = false;
-                break;
-            }
+                return false;
             const int elementSize = scripting_class_array_element_size(element);
             // The count is checked against the bytes left before anything is made.
             const uint64_t bytes = uint64_t(count) * uint64_t(elementSize > 0 ? elementSize : 1);
             if (bytes * 8u > stream.GetNumberOfUnreadBits())
+                return false;
+            if (values == nullptr)
             {
-                ok = false;
+                stream.IgnoreBytes(unsigned(bytes));
                 break;
             }
             MonoArray* array = scripting_array_new(element, elementSize, count);
             if (count > 0)
                 stream.Read(static_cast<char*>(scripting_array_element_ptr(array, 0, elementSize)), unsigned(bytes));
-            values[i] = array;
+            value = array;
             break;
         }
         default:
-            ok = false;
-            break;
+            return false;
         }
+        if (values)
+            values[i] = value;
     }
-    if (!ok || !packer.NoErrors())
+    return packer.NoErrors();
+}
+
+static void LogArgumentMismatch(DazuRavodorud& script, ScriptingMethodMono method, NetworkView* view)
+{
+    DebugStringToFile(Format("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '%s' of '%s'.",
+                             scripting_method_get_name(method), script.GetScriptClassName().c_str()).c_str(),
+                      0, __FILE__, __LINE__, kLogModeError, view ? view->GetInstanceID() : 0);
+}
+
+// Reads one call's arguments and invokes the method; true when it ran cleanly.
+static bool UnpackAndInvokeRPCMethod(DazuRavodorud& script, ScriptingMethodMono method, RakNet::BitStream& stream,
+                                     const SystemAddress& sender, const NetworkViewID& viewID, RakNetTime timestamp,
+                                     NetworkView* view)
+{
+    MonoObject* instance = script.GetInstance();
+    if (Classes() == nullptr || instance == nullptr)
+        return false;
+    void* values[kMaxRPCArguments];
+    ArgumentBlocks blocks;
+    if (!ReadRPCArguments(method, stream, sender, viewID, timestamp, blocks, values))
     {
-        DebugStringToFile(Format("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '%s' of '%s'.",
-                                 scripting_method_get_name(method), script.GetScriptClassName().c_str()).c_str(),
-                          0, __FILE__, __LINE__, kLogModeError, view ? view->GetInstanceID() : 0);
+        LogArgumentMismatch(script, method, view);
         return false;
     }
     if (mono_thread_current() == nullptr)
@@ -425,6 +451,40 @@ static void UnpackAndInvokeForGameObject(Tovix::GameObject& go, const std::strin
                           0, __FILE__, __LINE__, kLogModeError, view ? view->GetInstanceID() : 0);
 }
 
+// Whether a script of the game object has the method and the call's
+// arguments read by its declaration; logs as the invocation would.
+static bool ArrivingCallIsValid(Tovix::GameObject& go, const std::string& name, RakNet::BitStream& stream,
+                                const SystemAddress& sender, const NetworkViewID& viewID, RakNetTime timestamp,
+                                NetworkView* view)
+{
+    const unsigned start = stream.GetReadOffset();
+    bool found = false;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        if (go.GetComponentClassIDAtIndex(i) != ClassID(DazuRavodorud))
+            continue;
+        ScriptingMethodMono method;
+        const int result = FindRPCMethod(go.GetComponentAtIndex(i), name, method, view);
+        if (result == 0)
+            continue;
+        if (result < 0)
+            return false;
+        found = true;
+        stream.SetReadOffset(start);
+        ArgumentBlocks blocks;
+        const bool valid = ReadRPCArguments(method, stream, sender, viewID, timestamp, blocks, nullptr);
+        stream.SetReadOffset(start);
+        if (valid)
+            return true;
+        LogArgumentMismatch(static_cast<DazuRavodorud&>(go.GetComponentAtIndex(i)), method, view);
+    }
+    if (!found)
+        DebugStringToFile(Format("RPC call failed because the function '%s' does not exist in any script attached to'%s'",
+                                 name.c_str(), go.GetName()).c_str(),
+                          0, __FILE__, __LINE__, kLogModeError, view ? view->GetInstanceID() : 0);
+    return false;
+}
+
 // The handler of every script call by name.
 static void NetworkViewRPCCallScript(RPCParameters* parameters)
 {
@@ -473,6 +533,11 @@ static void NetworkViewRPCCallScript(RPCParameters* parameters)
         return;
     }
     const unsigned argumentsStart = stream.GetReadOffset();
+    // A call no script here can take is neither passed on nor kept: junk
+    // would otherwise reach every player and stay in the buffer.
+    if (!ArrivingCallIsValid(view->GetGameObject(), name, stream, parameters->sender, viewID, parameters->remoteTimestamp,
+                             view))
+        return;
     RakNet::BitStream whole(parameters->input, (parameters->numberOfBitsOfData + 7) / 8);
     whole.SetWriteOffset(parameters->numberOfBitsOfData);
     manager->PeformRPCRelayAll(name.c_str(), int(mode), viewID, view->GetGroup(), parameters->remoteTimestamp,
@@ -489,7 +554,7 @@ static std::set<std::string>& KnownScriptRPCs()
     return names;
 }
 
-static void RegisterScriptRPC(const char* methodName)
+void RegisterScriptRPC(const char* methodName)
 {
     KnownScriptRPCs().insert(methodName);
     if (NetworkManager* manager = GetNetworkManagerPtr())

@@ -11,3 +11,6 @@ void InstallScriptRPCCalls();
 class NetworkManager;
 // Registers the script RPC names known so far with a new manager.
 void RegisterKnownScriptRPCs(NetworkManager& manager);
+// Registers one script RPC name (the script runtime calls it for each method
+// with the RPC attribute), with the current manager when there is one.
+void RegisterScriptRPC(const char* methodName);

@@ -72,7 +72,7 @@ void Facilitator(RakPeerInterface& peer, Packet& packet, const Options& options)
     if (targetAddress == UNASSIGNED_SYSTEM_ADDRESS)
     {
         RakNet::BitStream answer;
-        answer.Write(uint8_t(ID_NAT_TARGET_NOT_CONNECTED));
+        answer.Write(uint8_t(kNatMsgTargetNotConnected));
         answer.Write(target);
         Send(peer, answer, packet.systemAddress);
         return;

@@ -26,6 +26,9 @@ const char* kLinkLocalBroadcast = "169.254.255.255";
 const uint64_t kSecondNS = 1000000000ull;
 // The configuration is a line of text; anything longer is not one.
 const long kMaxConfigFileSize = 4096;
+// Each tool connection costs a reader and a writer thread; a developer has a
+// few tools open, so more than this is refused rather than served.
+const size_t kMaxToolConnections = 8;
 
 std::atomic<uint32_t> s_NextConnectionGuid{1};
 std::string s_RuntimePlatformName = "OSXPlayer";
@@ -240,7 +243,13 @@ void PlayerConnection::PollListenMode()
         sockaddr_in peer{};
         socklen_t length = sizeof(peer);
         const int handle = m_ListenSocket.Accept(reinterpret_cast<sockaddr*>(&peer), &length);
-        if (handle >= 0)
+        if (handle >= 0 && GetConnectionCount() >= kMaxToolConnections)
+        {
+            printf_console("PlayerConnection refused [%s]: already %u development-tool connections\n",
+                           InAddrToIP(reinterpret_cast<sockaddr*>(&peer)).c_str(), unsigned(kMaxToolConnections));
+            Socket::Close(handle);
+        }
+        else if (handle >= 0)
         {
             printf_console("PlayerConnection accepted from [%s] handle:0x%x\n",
                            InAddrToIP(reinterpret_cast<sockaddr*>(&peer)).c_str(), unsigned(handle));

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/socket.h>
@@ -410,4 +411,35 @@ TEST_F(PlayerConnectionLinkTest, FramesOfAtLeast131072WordsAreNotSent)
     // The next frame that arrives is the small one: the large one was dropped.
     ASSERT_TRUE(tool.Next(Player(), GeneralConnection::kProfileDataMessage, payload));
     EXPECT_EQ(base * 4, payload.size());
+}
+
+// Accepting goes at one tool a second, so this takes about nine seconds.
+TEST_F(PlayerConnectionLinkTest, ANinthToolIsTurnedAwayUntilAPlaceFrees)
+{
+    Tool tools[9];
+    auto pollUntil = [&](const std::function<bool()>& done) {
+        const uint64_t start = NowNS();
+        while (!done() && NowNS() - start < 5000000000ull)
+        {
+            Player().Poll();
+            Thread::Sleep(0.01);
+        }
+        return done();
+    };
+    for (size_t i = 0; i < 8; ++i)
+    {
+        ASSERT_TRUE(tools[i].Connect(Player().GetListenPort())) << i;
+        ASSERT_TRUE(pollUntil([&] { return Player().GetConnectionCount() == i + 1; })) << i;
+    }
+    ASSERT_TRUE(tools[8].Connect(Player().GetListenPort()));
+    char byte;
+    EXPECT_TRUE(pollUntil([&] { return recv(tools[8].fd, &byte, 1, MSG_DONTWAIT) == 0; })) << "closed by the player";
+    EXPECT_EQ(8u, Player().GetConnectionCount());
+
+    close(tools[0].fd);
+    tools[0].fd = -1;
+    ASSERT_TRUE(pollUntil([&] { return Player().GetConnectionCount() == 7; }));
+    Tool late;
+    EXPECT_TRUE(late.Connect(Player().GetListenPort()));
+    EXPECT_TRUE(pollUntil([&] { return Player().GetConnectionCount() == 8; })) << "a freed place is served again";
 }

@@ -35,3 +35,14 @@ enum LayerMessageID
     ID_NAT_TYPE_DETECTION_RESULT = 108,
     ID_USER_PACKET_ENUM = 126
 };
+
+// The notices only the layer itself raises: connection events, the pong of
+// an unconnected ping, the tamper notice and the NAT results. A peer's data
+// that starts with one of them (plainly or behind a time stamp) is dropped,
+// so that no peer can make another believe it connected, failed, left or
+// punched through.
+inline bool IsLayerNotice(unsigned char id)
+{
+    return (id >= ID_CONNECTION_ACCEPTED && id <= ID_MODIFIED_PACKET) || id == ID_PONG ||
+           (id >= ID_NAT_TARGET_NOT_CONNECTED && id <= ID_NAT_PUNCHTHROUGH_SUCCEEDED);
+}

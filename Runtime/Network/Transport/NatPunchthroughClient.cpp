@@ -9,7 +9,11 @@
 enum
 {
     kPunchIntervalMs = 100,
-    kPunchAttempts = 20
+    kPunchAttempts = 20,
+    // A request the facilitator never answered is forgotten after this; the
+    // list stays short however often a script asks.
+    kRequestLifetimeMs = 30000,
+    kMaxOpenRequests = 16
 };
 
 bool NatPunchthroughClient::OpenNAT(const RakNetGUID& destination, const SystemAddress& facilitator)
@@ -19,21 +23,84 @@ bool NatPunchthroughClient::OpenNAT(const RakNetGUID& destination, const SystemA
     RakNet::BitStream request;
     request.Write(uint8_t(kNatMsgOpenRequest));
     request.Write(uint64_t(destination.g));
-    return m_Peer->Send(&request, HIGH_PRIORITY, RELIABLE_ORDERED, 0, facilitator, false);
+    if (!m_Peer->Send(&request, HIGH_PRIORITY, RELIABLE_ORDERED, 0, facilitator, false))
+        return false;
+    m_Facilitator = facilitator;
+    if (m_Requests.size() >= size_t(kMaxOpenRequests))
+        m_Requests.erase(m_Requests.begin());
+    m_Requests.push_back({destination, RakNet::GetTime()});
+    return true;
+}
+
+void NatPunchthroughClient::SetFacilitator(const SystemAddress& facilitator)
+{
+    m_Facilitator = facilitator;
+}
+
+bool NatPunchthroughClient::TakeRequest(const RakNetGUID& target)
+{
+    const RakNetTime now = RakNet::GetTime();
+    bool found = false;
+    for (size_t i = 0; i < m_Requests.size();)
+    {
+        const bool stale = now - m_Requests[i].openedAt > RakNetTime(kRequestLifetimeMs);
+        const bool match = !found && m_Requests[i].target == target;
+        if (stale || match)
+        {
+            found = found || (match && !stale);
+            m_Requests.erase(m_Requests.begin() + long(i));
+            continue;
+        }
+        ++i;
+    }
+    return found;
+}
+
+void NatPunchthroughClient::InjectTargetFailure(unsigned char id, const RakNetGUID& target, const SystemAddress& facilitator)
+{
+    RakNet::BitStream notice;
+    notice.Write(uint8_t(id));
+    notice.Write(uint64_t(target.g));
+    Packet* packet = new Packet;
+    packet->systemAddress = facilitator;
+    packet->guid = target;
+    packet->length = notice.GetNumberOfBytesUsed();
+    packet->bitSize = packet->length * 8;
+    packet->data = new unsigned char[packet->length];
+    std::memcpy(packet->data, notice.GetData(), packet->length);
+    m_Peer->InjectPacket(packet);
 }
 
 bool NatPunchthroughClient::OnReceive(Packet* packet)
 {
-    if (packet->length < 1 || packet->data[0] != kNatMsgConnectAt)
+    if (packet->length < 1)
         return false;
+    const unsigned char id = packet->data[0];
+    if (id != kNatMsgConnectAt && id != kNatMsgTargetNotConnected && id != kNatMsgConnectionToTargetLost)
+        return false;
+    // Consumed in every case: the facilitator's messages never reach the game.
+    if (packet->systemAddress != m_Facilitator)
+        return true;
     RakNet::BitStream message(packet->data, packet->length, false);
     message.IgnoreBytes(1);
     uint64_t guid = 0;
+    if (!message.Read(guid))
+        return true;
+    if (id != kNatMsgConnectAt)
+    {
+        if (TakeRequest(RakNetGUID(guid)))
+            InjectTargetFailure(id == kNatMsgTargetNotConnected ? ID_NAT_TARGET_NOT_CONNECTED : ID_NAT_CONNECTION_TO_TARGET_LOST,
+                                RakNetGUID(guid), packet->systemAddress);
+        return true;
+    }
     SystemAddress remote;
     uint8_t initiator = 0;
     uint16_t delay = 0;
-    if (!(message.Read(guid) && message.Read(remote) && message.Read(initiator) && message.Read(delay)))
+    if (!(message.Read(remote) && message.Read(initiator) && message.Read(delay)))
         return true; // malformed: dropped
+    // The side that asked punches only towards the target it asked for.
+    if (initiator != 0 && !TakeRequest(RakNetGUID(guid)))
+        return true;
     Attempt attempt;
     attempt.target = RakNetGUID(guid);
     attempt.facilitator = packet->systemAddress;

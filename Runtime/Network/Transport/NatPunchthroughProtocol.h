@@ -11,7 +11,11 @@ enum NatMessageID : uint8_t
     kNatMsgOpenRequest = 65,
     // Facilitator to both sides: the other's GUID (u64), address, initiator
     // flag (u8) and the delay in ms (u16) before both start sending.
-    kNatMsgConnectAt = 66
+    kNatMsgConnectAt = 66,
+    // Facilitator to the side that asked: the target's GUID (u64) is not
+    // connected to it (raised as 69), or it lost the target (raised as 71).
+    kNatMsgTargetNotConnected = 67,
+    kNatMsgConnectionToTargetLost = 68
 };
 
 // Raw datagrams between the two sides, on their game sockets: magic, kind, GUID.

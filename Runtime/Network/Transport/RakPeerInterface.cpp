@@ -6,6 +6,7 @@
 #include "Runtime/Threads/Thread.h"
 
 #include <enet/enet.h>
+#include <sodium.h>
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -39,10 +40,26 @@ enum
 // The layer's own messages on the system channel.
 enum SystemMessage : uint8_t
 {
-    kSysHandshake = 1, // version u32, guid u64, time u64, password length u16, password
-    kSysAccept = 2,    // guid u64, observed address, echoed time u64, time u64
-    kSysPing = 3,      // time u64
-    kSysPong = 4       // echoed time u64, time u64
+    kSysHandshake = 1,   // version u32, guid u64, time u64, password length u16, password
+    kSysAccept = 2,      // guid u64, observed address, echoed time u64, time u64
+    kSysPing = 3,        // time u64
+    kSysPong = 4,        // echoed time u64, time u64
+    kSysSecureHello = 5, // version u32, the connecting side's public key (plain)
+    kSysSecureReply = 6  // the accepting side's public key (plain); all that follows is sealed
+};
+
+// A sealed packet: the counter (its nonce), then the ciphertext with its tag.
+enum
+{
+    kSealCounterBytes = 8,
+    kSealOverhead = kSealCounterBytes + crypto_aead_xchacha20poly1305_ietf_ABYTES
+};
+
+// Unconnected pings waiting for their pong; older or more are forgotten.
+enum
+{
+    kPendingPingLifetimeMs = 10000,
+    kMaxPendingPings = 64
 };
 
 // Raw datagrams on the game socket outside ENet: the unconnected ping and pong.
@@ -83,6 +100,26 @@ struct RakPeerInterface::Connection
     uint32_t sequencedIn[kOrderingChannels] = {};
     bool sequencedSeen[kOrderingChannels] = {};
     RakNetStatistics stats;
+
+    // Sealed session: set and read by the thread that holds the host. ENet
+    // keeps each channel in send order, so a counter must grow on its channel;
+    // the unsequenced channel may reorder and keeps a window of 64 instead.
+    bool offeredKey = false; // our connect sent a public key
+    bool sealed = false;
+    unsigned char publicKey[crypto_kx_PUBLICKEYBYTES] = {};
+    unsigned char secretKey[crypto_kx_SECRETKEYBYTES] = {};
+    unsigned char receiveKey[crypto_kx_SESSIONKEYBYTES] = {};
+    unsigned char sendKey[crypto_kx_SESSIONKEYBYTES] = {};
+    uint64_t sendCounter = 0;
+    uint64_t nextCounter[kChannelCount] = {};
+    uint64_t unsequencedTaken = 0; // bit i: counter nextCounter[kUnreliableChannel] - 1 - i arrived
+
+    ~Connection()
+    {
+        sodium_memzero(secretKey, sizeof(secretKey));
+        sodium_memzero(receiveKey, sizeof(receiveKey));
+        sodium_memzero(sendKey, sizeof(sendKey));
+    }
 };
 
 struct RakPeerInterface::Outgoing
@@ -119,7 +156,7 @@ namespace RakNet
 {
 bool InitializeTransport()
 {
-    static const bool initialized = enet_initialize() == 0;
+    static const bool initialized = enet_initialize() == 0 && sodium_init() >= 0;
     return initialized;
 }
 } // namespace RakNet
@@ -247,6 +284,7 @@ void RakPeerInterface::Shutdown(unsigned blockDuration, unsigned char, PacketPri
     for (Connection* connection : m_Connections)
         delete connection;
     m_Connections.clear();
+    m_PendingPings.clear();
     close(m_WakeFd);
     m_WakeFd = -1;
     m_BoundPort.store(0);
@@ -500,10 +538,73 @@ void RakPeerInterface::QueuePacket(unsigned char id, const SystemAddress& from, 
     QueuePacket(NewNotice(id, from, guid));
 }
 
-void RakPeerInterface::SendSystem(_ENetPeer* peer, const RakNet::BitStream& message)
+static void NonceOf(uint64_t counter, unsigned char nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES])
 {
-    ENetPacket* packet = enet_packet_create(message.GetData(), message.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE);
-    if (enet_peer_send(peer, kSystemChannel, packet) != 0)
+    std::memset(nonce, 0, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+    WriteU64(nonce, counter);
+}
+
+ENetPacket* RakPeerInterface::MakePacket(Connection& connection, unsigned channel, const unsigned char* bytes,
+                                         size_t length, uint32_t flags)
+{
+    if (!connection.sealed)
+        return enet_packet_create(bytes, length, flags);
+    ENetPacket* packet = enet_packet_create(nullptr, length + kSealOverhead, flags);
+    if (packet == nullptr)
+        return nullptr;
+    // Each direction has a key of its own, so one counter per connection never
+    // repeats a nonce under a key.
+    const uint64_t counter = connection.sendCounter++;
+    WriteU64(packet->data, counter);
+    unsigned char nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES];
+    NonceOf(counter, nonce);
+    const unsigned char associated = (unsigned char)channel;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(packet->data + kSealCounterBytes, nullptr, bytes, length, &associated, 1,
+                                               nullptr, nonce, connection.sendKey);
+    return packet;
+}
+
+bool RakPeerInterface::OpenPacket(Connection& connection, unsigned channel, const unsigned char* data, size_t length,
+                                  std::vector<unsigned char>& out)
+{
+    if (length <= size_t(kSealOverhead) || channel >= unsigned(kChannelCount))
+        return false;
+    const uint64_t counter = ReadU64(data);
+    uint64_t& next = connection.nextCounter[channel];
+    const bool unsequenced = channel == unsigned(kUnreliableChannel);
+    if (counter < next)
+    {
+        const uint64_t behind = next - 1 - counter;
+        if (!unsequenced || behind >= 64 || (connection.unsequencedTaken >> behind) & 1u)
+            return false; // replayed, or too old to tell
+    }
+    out.resize(length - kSealOverhead);
+    unsigned char nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES];
+    NonceOf(counter, nonce);
+    const unsigned char associated = (unsigned char)channel;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(out.data(), nullptr, nullptr, data + kSealCounterBytes,
+                                                   length - kSealCounterBytes, &associated, 1, nonce,
+                                                   connection.receiveKey) != 0)
+        return false;
+    if (counter >= next)
+    {
+        if (unsequenced)
+        {
+            const uint64_t shift = counter - next + 1;
+            connection.unsequencedTaken = (shift >= 64 ? 0 : connection.unsequencedTaken << shift) | 1u;
+        }
+        next = counter + 1;
+    }
+    else
+        connection.unsequencedTaken |= uint64_t(1) << (next - 1 - counter);
+    return true;
+}
+
+void RakPeerInterface::SendSystem(Connection& connection, const RakNet::BitStream& message)
+{
+    ENetPacket* packet = MakePacket(connection, kSystemChannel, message.GetData(), message.GetNumberOfBytesUsed(),
+                                    ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(connection.peer, kSystemChannel, packet) != 0)
         enet_packet_destroy(packet);
 }
 
@@ -513,7 +614,49 @@ void RakPeerInterface::SendLayerPing(Connection& connection)
     ping.Write(uint8_t(kSysPing));
     connection.lastPingSent = RakNet::GetTime();
     ping.Write(uint64_t(connection.lastPingSent));
-    SendSystem(connection.peer, ping);
+    SendSystem(connection, ping);
+}
+
+void RakPeerInterface::SendHandshake(Connection& connection)
+{
+    RakNet::BitStream handshake;
+    handshake.Write(uint8_t(kSysHandshake));
+    handshake.Write(uint32_t(kLayerVersion));
+    handshake.Write(uint64_t(m_Guid.g));
+    handshake.Write(uint64_t(RakNet::GetTime()));
+    handshake.Write(uint16_t(connection.password.size()));
+    handshake.Write(connection.password.data(), unsigned(connection.password.size()));
+    SendSystem(connection, handshake);
+}
+
+void RakPeerInterface::Refuse(Connection& connection, unsigned reason)
+{
+    // Called with m_Lock held; the connection is gone afterwards.
+    _ENetPeer* peer = connection.peer;
+    RemoveConnection(&connection);
+    enet_peer_disconnect(peer, reason);
+}
+
+void RakPeerInterface::FailOwnConnect(Connection& connection)
+{
+    // Called with m_Lock held: our connect ends as an attempt that failed.
+    _ENetPeer* peer = connection.peer;
+    PushIncomingLocked(NewNotice(ID_CONNECTION_ATTEMPT_FAILED, connection.address));
+    RemoveConnection(&connection);
+    enet_peer_disconnect_now(peer, kGracefulDisconnect);
+}
+
+void RakPeerInterface::InitializeSecurity(const char*, const char*)
+{
+    RakNet::InitializeTransport(); // the key exchange needs the library started
+    m_SecurityRequested.store(true);
+}
+
+bool RakPeerInterface::IsConnectionSealed(const SystemAddress& systemAddress) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    const Connection* connection = FindByAddress(systemAddress);
+    return connection && connection->sealed;
 }
 
 void RakPeerInterface::ProcessCommands()
@@ -669,7 +812,9 @@ void RakPeerInterface::FlushOutgoing()
                 bytes = sequenced.data();
                 length = sequenced.size();
             }
-            ENetPacket* packet = enet_packet_create(bytes, length, flags);
+            ENetPacket* packet = MakePacket(*target.second, enetChannel, bytes, length, flags);
+            if (packet == nullptr)
+                continue;
             if (enet_peer_send(target.first, enetChannel, packet) != 0)
                 enet_packet_destroy(packet);
             else
@@ -699,16 +844,23 @@ void RakPeerInterface::HandleEvent(ENetEvent& event)
         Connection* connection = FindByPeer(event.peer);
         if (connection)
         {
-            // Our own connect reached ENet's connected state: present ourselves.
-            RakNet::BitStream handshake;
-            handshake.Write(uint8_t(kSysHandshake));
-            handshake.Write(uint32_t(kLayerVersion));
-            handshake.Write(uint64_t(m_Guid.g));
-            handshake.Write(uint64_t(RakNet::GetTime()));
-            handshake.Write(uint16_t(connection->password.size()));
-            handshake.Write(connection->password.data(), unsigned(connection->password.size()));
+            // Our own connect reached ENet's connected state: present
+            // ourselves, or first offer a key when sessions are to be sealed
+            // (the password then goes only inside the sealed channel).
+            if (!m_SecurityRequested.load())
+            {
+                lock.unlock();
+                SendHandshake(*connection);
+                break;
+            }
+            crypto_kx_keypair(connection->publicKey, connection->secretKey);
+            connection->offeredKey = true;
             lock.unlock();
-            SendSystem(event.peer, handshake);
+            RakNet::BitStream hello;
+            hello.Write(uint8_t(kSysSecureHello));
+            hello.Write(uint32_t(kLayerVersion));
+            hello.Write(reinterpret_cast<const char*>(connection->publicKey), unsigned(sizeof(connection->publicKey)));
+            SendSystem(*connection, hello);
             break;
         }
         char ip[16] = {};
@@ -747,10 +899,24 @@ void RakPeerInterface::HandleEvent(ENetEvent& event)
         }
         if (connection)
         {
+            const unsigned char* data = event.packet->data;
+            size_t length = event.packet->dataLength;
+            std::vector<unsigned char> opened;
+            if (connection->sealed)
+            {
+                if (!OpenPacket(*connection, event.channelID, data, length, opened))
+                {
+                    QueuePacket(ID_MODIFIED_PACKET, connection->address, connection->guid);
+                    enet_packet_destroy(event.packet);
+                    break;
+                }
+                data = opened.data();
+                length = opened.size();
+            }
             if (event.channelID == kSystemChannel)
-                HandleSystemMessage(*connection, event.packet->data, event.packet->dataLength);
+                HandleSystemMessage(*connection, data, length);
             else
-                HandleUserMessage(*connection, event.channelID, event.packet->data, event.packet->dataLength);
+                HandleUserMessage(*connection, event.channelID, data, length);
         }
         enet_packet_destroy(event.packet);
         break;
@@ -818,16 +984,15 @@ void RakPeerInterface::HandleSystemMessage(Connection& connection, const unsigne
         enet_uint32 refusal = 0;
         if (!ok || version != kLayerVersion)
             refusal = ID_CONNECTION_ATTEMPT_FAILED;
+        else if (m_SecurityRequested.load() && !connection.sealed)
+            refusal = ID_CONNECTION_ATTEMPT_FAILED; // a secured peer takes sealed sessions only
         else if (password != m_IncomingPassword)
             refusal = ID_INVALID_PASSWORD;
         else if (CountIncomingLocked() >= m_MaxIncoming)
             refusal = ID_NO_FREE_INCOMING_CONNECTIONS;
         if (refusal != 0)
         {
-            _ENetPeer* peer = connection.peer;
-            RemoveConnection(&connection);
-            lock.unlock();
-            enet_peer_disconnect(peer, refusal);
+            Refuse(connection, refusal);
             break;
         }
         connection.state = Connection::kConnected;
@@ -843,8 +1008,7 @@ void RakPeerInterface::HandleSystemMessage(Connection& connection, const unsigne
         accept.Write(uint64_t(now));
         const SystemAddress address = connection.address;
         const RakNetGUID connectionGuid = connection.guid;
-        _ENetPeer* peer = connection.peer;
-        SendSystem(peer, accept);
+        SendSystem(connection, accept);
         SendLayerPing(connection);
         lock.unlock();
         QueuePacket(ID_NEW_INCOMING_CONNECTION, address, connectionGuid);
@@ -859,6 +1023,12 @@ void RakPeerInterface::HandleSystemMessage(Connection& connection, const unsigne
         std::unique_lock<std::mutex> lock(m_Lock);
         if (connection.incoming || connection.state != Connection::kConnecting)
             break;
+        if (connection.offeredKey && !connection.sealed)
+        {
+            // We asked for a sealed session and got a plain answer.
+            FailOwnConnect(connection);
+            break;
+        }
         connection.state = Connection::kConnected;
         connection.guid = RakNetGUID(guid);
         connection.guid.systemIndex = uint16_t(connection.peer->incomingPeerID);
@@ -884,7 +1054,7 @@ void RakPeerInterface::HandleSystemMessage(Connection& connection, const unsigne
         pong.Write(uint8_t(kSysPong));
         pong.Write(uint64_t(time));
         pong.Write(uint64_t(now));
-        SendSystem(connection.peer, pong);
+        SendSystem(connection, pong);
         break;
     }
     case kSysPong:
@@ -903,12 +1073,67 @@ void RakPeerInterface::HandleSystemMessage(Connection& connection, const unsigne
         }
         break;
     }
+    case kSysSecureHello:
+        HandleSecureHello(connection, message);
+        break;
+    case kSysSecureReply:
+        HandleSecureReply(connection, message);
+        break;
     default:
         break;
     }
 }
 
-void RakPeerInterface::HandleUserMessage(Connection& connection, unsigned channel, unsigned char* data, size_t length)
+void RakPeerInterface::HandleSecureHello(Connection& connection, RakNet::BitStream& message)
+{
+    uint32_t version = 0;
+    unsigned char theirKey[crypto_kx_PUBLICKEYBYTES];
+    const bool ok = message.Read(version) && message.Read(reinterpret_cast<char*>(theirKey), unsigned(sizeof(theirKey)));
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (!connection.incoming || connection.state != Connection::kAwaitingHandshake || connection.sealed)
+        return;
+    unsigned char ourSecret[crypto_kx_SECRETKEYBYTES];
+    crypto_kx_keypair(connection.publicKey, ourSecret);
+    const bool derived = ok && version == kLayerVersion &&
+                         crypto_kx_server_session_keys(connection.receiveKey, connection.sendKey, connection.publicKey,
+                                                       ourSecret, theirKey) == 0;
+    sodium_memzero(ourSecret, sizeof(ourSecret));
+    if (!derived)
+    {
+        Refuse(connection, ID_CONNECTION_ATTEMPT_FAILED);
+        return;
+    }
+    RakNet::BitStream reply;
+    reply.Write(uint8_t(kSysSecureReply));
+    reply.Write(reinterpret_cast<const char*>(connection.publicKey), unsigned(sizeof(connection.publicKey)));
+    SendSystem(connection, reply); // the last plain packet: the handshake follows sealed
+    connection.sealed = true;
+}
+
+void RakPeerInterface::HandleSecureReply(Connection& connection, RakNet::BitStream& message)
+{
+    unsigned char theirKey[crypto_kx_PUBLICKEYBYTES];
+    const bool ok = message.Read(reinterpret_cast<char*>(theirKey), unsigned(sizeof(theirKey)));
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (connection.incoming || connection.state != Connection::kConnecting || !connection.offeredKey ||
+            connection.sealed)
+            return;
+        const bool derived = ok && crypto_kx_client_session_keys(connection.receiveKey, connection.sendKey,
+                                                                 connection.publicKey, connection.secretKey,
+                                                                 theirKey) == 0;
+        sodium_memzero(connection.secretKey, sizeof(connection.secretKey));
+        if (!derived)
+        {
+            FailOwnConnect(connection);
+            return;
+        }
+        connection.sealed = true;
+    }
+    SendHandshake(connection);
+}
+
+void RakPeerInterface::HandleUserMessage(Connection& connection, unsigned channel, const unsigned char* data, size_t length)
 {
     int64_t offset;
     SystemAddress address;
@@ -931,6 +1156,10 @@ void RakPeerInterface::HandleUserMessage(Connection& connection, unsigned channe
             length -= 4;
         }
         if (length == 0)
+            return;
+        // The ID the receiver dispatches on: the first byte, or the one after a time stamp.
+        const unsigned char id = data[0] == ID_TIMESTAMP && length >= 10 ? data[9] : data[0];
+        if (IsLayerNotice(id))
             return;
         offset = connection.clockOffset;
         address = connection.address;
@@ -1034,6 +1263,8 @@ bool RakPeerInterface::InterceptDatagram(const SystemAddress& from, const unsign
         }
         if (data[4] == kRawPong)
         {
+            if (!TakePendingPing(from, ReadU64(data + 5)))
+                return true; // nobody asked: dropped
             unsigned char pong[9];
             pong[0] = ID_PONG;
             std::memcpy(pong + 1, data + 5, 8);
@@ -1058,11 +1289,11 @@ bool RakPeerInterface::Connect(const char* host, unsigned short remotePort, cons
 {
     if (!IsActive() || host == nullptr || host[0] == 0)
         return false;
+    // A port written after the address ("host:port") replaces remotePort.
     SystemAddress address(0u, remotePort);
     address.SetBinaryAddress(host);
     if (address.binaryAddress == 0)
         return false;
-    address.port = remotePort;
     std::lock_guard<std::mutex> lock(m_Lock);
     const Connection* existing = FindByAddress(address);
     if (existing && existing->state != Connection::kClosing)
@@ -1227,21 +1458,40 @@ bool RakPeerInterface::Ping(const char* host, unsigned short remotePort, bool, u
     if (!IsActive() || host == nullptr)
         return false;
     SystemAddress address(0u, remotePort);
+    // As in Connect, a port written after the address ("host:port") wins.
     address.SetBinaryAddress(host);
     if (address.binaryAddress == 0)
         return false;
-    address.port = remotePort;
     Command* command = new Command;
     command->kind = Command::kPing;
     command->address = address;
     command->raw.resize(kRawPingLength);
     std::memcpy(command->raw.data(), kRawMagic, 4);
     command->raw[4] = kRawPing;
-    WriteU64(command->raw.data() + 5, RakNet::GetTime());
+    const uint64_t now = RakNet::GetTime();
+    WriteU64(command->raw.data() + 5, now);
     std::lock_guard<std::mutex> lock(m_Lock);
+    while (!m_PendingPings.empty() &&
+           (m_PendingPings.size() >= size_t(kMaxPendingPings) || now - m_PendingPings.front().sentTime > kPendingPingLifetimeMs))
+        m_PendingPings.pop_front();
+    m_PendingPings.push_back({address, now});
     m_Commands.push_back(command);
     Wake();
     return true;
+}
+
+bool RakPeerInterface::TakePendingPing(const SystemAddress& from, uint64_t echoedTime)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    for (auto it = m_PendingPings.begin(); it != m_PendingPings.end(); ++it)
+    {
+        if (it->address == from && it->sentTime == echoedTime)
+        {
+            m_PendingPings.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool RakPeerInterface::SendRawDatagram(const SystemAddress& target, const unsigned char* data, unsigned length)

@@ -22,6 +22,24 @@
 // the next 8 bytes; the receiving thread converts it to the local clock with
 // the connection's offset, measured by the layer's own pings.
 //
+// Notices (connection events, pongs, the tamper notice, NAT results) come
+// only from the layer's own events: a peer's data whose ID is one of them,
+// plainly or behind a time stamp, is dropped (IsLayerNotice). A pong is taken
+// only from an address pinged, echoing the time sent to it.
+//
+// Sealed sessions: a peer whose security layer is initialised seals every
+// connection it makes and accepts only sealed ones; a peer without it seals
+// a connection when the connecting side asks. The connecting side sends an
+// ephemeral X25519 public key, the accepting side answers with its own, and
+// both derive one key per direction (crypto_kx). Every packet after that,
+// the handshake with the password included, is sealed with
+// XChaCha20-Poly1305: an 8-byte counter (the nonce, one count per direction)
+// ahead of the ciphertext, the ENet channel as associated data. A packet that
+// does not open, or whose counter was already taken on its channel, is
+// dropped and reported as 26. Neither side proves who it is: the session is
+// safe from eavesdropping and tampering, not from an impostor answering the
+// first connect.
+//
 // Thread rules: every public call is for the thread that owns the peer (the
 // main thread), except the queries, which lock.
 
@@ -39,6 +57,7 @@
 struct _ENetHost;
 struct _ENetPeer;
 struct _ENetEvent;
+struct _ENetPacket;
 class Thread;
 class RakPeerInterface;
 
@@ -179,10 +198,14 @@ public:
     void RemoveFromBanList(const char* ip);
     bool IsBanned(const char* ip) const;
 
-    // There is no security layer over ENet: both calls only keep the request.
-    void InitializeSecurity(const char* publicKey, const char* privateKey) { m_SecurityRequested = true; }
-    void DisableSecurity() { m_SecurityRequested = false; }
-    bool IsSecurityRequested() const { return m_SecurityRequested; }
+    // Sealed sessions (above) for the connections made or accepted from now
+    // on. No keys are given: each connection makes its own pair, so the
+    // arguments are ignored.
+    void InitializeSecurity(const char* publicKey, const char* privateKey);
+    void DisableSecurity() { m_SecurityRequested.store(false); }
+    bool IsSecurityRequested() const { return m_SecurityRequested.load(); }
+    // Whether the connection to the address is sealed.
+    bool IsConnectionSealed(const SystemAddress& systemAddress) const;
 
     // Null when not connected to the address.
     RakNetStatistics* GetStatistics(const SystemAddress& systemAddress);
@@ -232,10 +255,23 @@ private:
     void FlushOutgoing();
     void HandleEvent(_ENetEvent& event);
     void HandleSystemMessage(Connection& connection, const unsigned char* data, size_t length);
-    void HandleUserMessage(Connection& connection, unsigned channel, unsigned char* data, size_t length);
+    void HandleUserMessage(Connection& connection, unsigned channel, const unsigned char* data, size_t length);
+    void HandleSecureHello(Connection& connection, RakNet::BitStream& message);
+    void HandleSecureReply(Connection& connection, RakNet::BitStream& message);
+    void Refuse(Connection& connection, unsigned reason);
+    void FailOwnConnect(Connection& connection);
+    void SendHandshake(Connection& connection);
     void CheckTimeouts();
     void ApplyTimeoutToOpenPeers();
-    void SendSystem(_ENetPeer* peer, const RakNet::BitStream& message);
+    void SendSystem(Connection& connection, const RakNet::BitStream& message);
+    // The ENet packet of the bytes, sealed when the connection is.
+    _ENetPacket* MakePacket(Connection& connection, unsigned channel, const unsigned char* bytes, size_t length,
+                            uint32_t flags);
+    // Opens a sealed packet into out; false when it is tampered with or replayed.
+    bool OpenPacket(Connection& connection, unsigned channel, const unsigned char* data, size_t length,
+                    std::vector<unsigned char>& out);
+    // Whether a raw pong from the address answers one of our pings (taken when it does).
+    bool TakePendingPing(const SystemAddress& from, uint64_t echoedTime);
     void SendLayerPing(Connection& connection);
     void UpdateStatistics();
     void ShutdownOnThread(unsigned blockDuration);
@@ -264,6 +300,12 @@ private:
     int m_IncomingFd = -1; // readable while packets were queued since the last wait
     std::vector<Connection*> m_Connections;
     std::vector<std::string> m_BanList;
+    struct PendingPing
+    {
+        SystemAddress address;
+        uint64_t sentTime;
+    };
+    std::deque<PendingPing> m_PendingPings;
     std::string m_IncomingPassword;
     unsigned short m_MaxIncoming = 0;
     uint64_t m_NextSequence = 0;
@@ -285,7 +327,7 @@ private:
     std::atomic<int> m_Waiters{0};
     unsigned m_ShutdownBlock = 0;
     RakNetGUID m_Guid;
-    bool m_SecurityRequested = false;
+    std::atomic<bool> m_SecurityRequested{false};
     RakNetStatistics m_StatisticsCopy;
 };
 

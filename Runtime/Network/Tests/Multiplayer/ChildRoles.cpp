@@ -78,6 +78,8 @@ void RunClient()
     const std::string password = Setting("PASSWORD");
     size_t reported = 0;
     manager.RegisterRPC("TestCall", &LogTestCall);
+    if (IntSetting("SECURE", 0))
+        manager.InitializeSecurity();
     const int code = manager.Connect("127.0.0.1", port, 0, password);
     Say("CONNECT " + std::to_string(code));
     const bool connected = net_test::PumpUntil(
@@ -89,6 +91,7 @@ void RunClient()
     if (connected && manager.IsClient())
     {
         Say("PLAYER " + std::to_string(manager.GetPlayerID()));
+        Say(std::string("SEALED ") + (manager.GetPeer()->IsConnectionSealed(manager.GetSystemAddressFromIndex(0)) ? "1" : "0"));
         int available = 0;
         for (const NetworkViewIDAllocator::AvailableBatch& batch : manager.GetViewIDAllocator().GetAvailableBatches())
             available += int(batch.count);
@@ -162,7 +165,9 @@ void RunStateClient()
     view.SetViewID(id);
     manager.SetDebugLevel(2);
     LogMessageCapture log;
-    Say("CONNECT " + std::to_string(manager.Connect("127.0.0.1", IntSetting("PORT", 0), 0, "")));
+    if (IntSetting("SECURE", 0))
+        manager.InitializeSecurity();
+    Say("CONNECT " + std::to_string(manager.Connect("127.0.0.1", IntSetting("PORT", 0), 0, Setting("PASSWORD"))));
     if (!net_test::PumpUntil([&] { return manager.IsClient(); }, 8000))
     {
         ReportEvents(reported);

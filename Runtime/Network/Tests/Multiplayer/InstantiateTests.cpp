@@ -174,27 +174,25 @@ TEST_F(Instantiation, ReceiverChecksTheCallBeforeMakingAnything)
         const char* what;
         RakNet::BitStream call;
         const char* error;
-        bool buffered;
     };
     Case cases[] = {
         {"component index out of range", InstantiateCall(known, 9, 3, {Allocated(51), Allocated(52), Allocated(53)}),
-         "Network.Instantiate component index is out of bounds.", true},
+         "Network.Instantiate component index is out of bounds."},
         {"unknown asset", InstantiateCall(TovixGUID(1, 1, 1, 1), 255, 3, {Allocated(51), Allocated(52), Allocated(53)}),
-         "Network.Instantiate on the receiving client failed because the asset couldn't be found in the project", true},
+         "Network.Instantiate on the receiving client failed because the asset couldn't be found in the project"},
         {"a count beyond the data", InstantiateCall(known, 255, 0xFFFFFFFFu, {Allocated(51)}),
-         "Network.Instantiate received a malformed call", true},
+         "Network.Instantiate received a malformed call"},
+        {"another player's view IDs", InstantiateCall(known, 255, 3, {Allocated(51), Allocated(10), Allocated(53)}),
+         "Network.Instantiate from player 1 was refused: view ID"},
     };
-    size_t expectedBuffer = 0;
     for (Case& c : cases)
     {
         LogMessageCapture log;
         EXPECT_EQ(nullptr, Arrive("__RPCNetworkInstantiate", c.call, client)) << c.what;
         EXPECT_TRUE(log.Contains(c.error)) << c.what;
         EXPECT_EQ(objects, Object::GetLoadedObjectCount()) << c.what << ": nothing made";
-        expectedBuffer += c.buffered ? 1 : 0;
-        EXPECT_EQ(expectedBuffer, manager->GetRPCBuffer().size()) << c.what << ": the server still buffers";
+        EXPECT_TRUE(manager->GetRPCBuffer().empty()) << c.what << ": a failed call is not kept for later joiners";
     }
-    EXPECT_EQ(1, manager->GetRPCBuffer().back().sender);
 
     LogMessageCapture log;
     Arrive("__RPCNetworkInstantiate", InstantiateCall(known, 255, 2, {Allocated(51), Allocated(52)}), client);

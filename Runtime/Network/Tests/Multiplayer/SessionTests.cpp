@@ -267,7 +267,7 @@ TEST_F(Session, ClientSeesTheServerLeave)
     EXPECT_TRUE(PumpUntilChildLine(client, "EVENT OnDisconnectedFromServer 19", 5000));
 }
 
-TEST_F(Session, SecurityLayerIsNotAvailable)
+TEST_F(Session, SecurityIsInitialisedOnlyWhileNotConnected)
 {
     LogMessageCapture log;
     StartServer(2);
@@ -276,7 +276,7 @@ TEST_F(Session, SecurityLayerIsNotAvailable)
     manager->Disconnect(0, true);
     log.Clear();
     manager->InitializeSecurity();
-    EXPECT_TRUE(log.Contains("The network security layer is not available on this platform: traffic is not encrypted."));
+    EXPECT_TRUE(log.Empty());
     EXPECT_TRUE(manager->GetPeer()->IsSecurityRequested());
     manager->Disconnect(0, true);
     EXPECT_FALSE(manager->GetPeer()->IsSecurityRequested()) << "a disconnect that resets security clears it";

@@ -2,7 +2,8 @@
 // reliable 64-byte message to a peer that echoes it, over 127.0.0.1. The
 // layer's side goes through both network threads and the queues, its waiting
 // threads blocked until a packet is queued; the raw side services its hosts
-// directly, blocked in ENet's own wait.
+// directly, blocked in ENet's own wait. BM_ReliableRoundTrip64_Secure is the
+// layer's with both peers sealing every packet.
 #include "Runtime/Network/Transport/MessageIdentifiers.h"
 #include "Runtime/Network/Transport/RakPeerInterface.h"
 
@@ -34,10 +35,15 @@ bool WaitForPacket(RakPeerInterface& peer, unsigned char id, int spins)
     return false;
 }
 
-void BM_ReliableRoundTrip64_Layer(benchmark::State& state)
+void LayerRoundTrip(benchmark::State& state, bool secure)
 {
     RakPeerInterface* server = RakNetworkFactory::GetRakPeerInterface();
     RakPeerInterface* client = RakNetworkFactory::GetRakPeerInterface();
+    if (secure)
+    {
+        server->InitializeSecurity(nullptr, nullptr);
+        client->InitializeSecurity(nullptr, nullptr);
+    }
     SocketDescriptor socket(0, "127.0.0.1");
     if (!server->Startup(2, 1, &socket, 1) || !client->Startup(2, 1, &socket, 1))
     {
@@ -87,7 +93,12 @@ void BM_ReliableRoundTrip64_Layer(benchmark::State& state)
     RakNetworkFactory::DestroyRakPeerInterface(client);
     RakNetworkFactory::DestroyRakPeerInterface(server);
 }
+
+void BM_ReliableRoundTrip64_Layer(benchmark::State& state) { LayerRoundTrip(state, false); }
 BENCHMARK(BM_ReliableRoundTrip64_Layer)->UseRealTime();
+
+void BM_ReliableRoundTrip64_Secure(benchmark::State& state) { LayerRoundTrip(state, true); }
+BENCHMARK(BM_ReliableRoundTrip64_Secure)->UseRealTime();
 
 void BM_ReliableRoundTrip64_RawENet(benchmark::State& state)
 {

@@ -1,3 +1,5 @@
+#include "Runtime/Network/Transport/Tests/PeerTestSupport.h"
+
 #include "Runtime/Network/Transport/MessageIdentifiers.h"
 #include "Runtime/Network/Transport/RakPeerInterface.h"
 
@@ -10,75 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-typedef std::chrono::steady_clock Clock;
-
-struct PeerDeleter
-{
-    void operator()(RakPeerInterface* peer) const { RakNetworkFactory::DestroyRakPeerInterface(peer); }
-};
-typedef std::unique_ptr<RakPeerInterface, PeerDeleter> PeerPtr;
-
-PeerPtr StartPeer(unsigned short peers, unsigned short maxIncoming)
-{
-    PeerPtr peer(RakNetworkFactory::GetRakPeerInterface());
-    SocketDescriptor socket(0, "127.0.0.1");
-    EXPECT_TRUE(peer->Startup(peers, 1, &socket, 1));
-    peer->SetMaximumIncomingConnections(maxIncoming);
-    return peer;
-}
-
-// Received packets, the ID and sender of each; the bytes when asked.
-struct Received
-{
-    unsigned char id;
-    SystemAddress from;
-    std::vector<unsigned char> bytes;
-};
-
-// Takes packets until one with the ID arrives (true) or the time runs out.
-bool WaitFor(RakPeerInterface& peer, unsigned char id, Received* out = nullptr, int milliseconds = 5000,
-             std::vector<Received>* others = nullptr)
-{
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (Clock::now() < end)
-    {
-        Packet* packet = peer.ReceiveIgnoreRPC();
-        if (packet == nullptr)
-        {
-            RakSleep(1);
-            continue;
-        }
-        Received received{packet->data[0], packet->systemAddress,
-                          std::vector<unsigned char>(packet->data, packet->data + packet->length)};
-        peer.DeallocatePacket(packet);
-        if (received.id == id)
-        {
-            if (out)
-                *out = received;
-            return true;
-        }
-        if (others)
-            others->push_back(received);
-    }
-    return false;
-}
-
-SystemAddress Loopback(unsigned short port)
-{
-    SystemAddress address(0u, port);
-    address.SetBinaryAddress("127.0.0.1");
-    return address;
-}
-
-bool ConnectPair(RakPeerInterface& client, RakPeerInterface& server, const char* password = nullptr)
-{
-    if (!client.Connect("127.0.0.1", server.GetBoundPort(), password, password ? int(std::strlen(password)) : 0))
-        return false;
-    return WaitFor(client, ID_CONNECTION_ACCEPTED) && WaitFor(server, ID_NEW_INCOMING_CONNECTION);
-}
-} // namespace
+using namespace peer_test;
 
 TEST(Peer, ConnectsAndExchangesIdentities)
 {
@@ -200,6 +134,23 @@ TEST(Peer, UnconnectedPingIsAnsweredEvenWhenFull)
     ASSERT_TRUE(WaitFor(*client, ID_PONG, &pong, 2000));
     EXPECT_EQ(Loopback(server->GetBoundPort()), pong.from);
     EXPECT_EQ(9u, pong.bytes.size());
+}
+
+// "host:port" names the port; the port argument is only the default.
+TEST(Peer, APortWrittenAfterTheAddressIsTheOneReached)
+{
+    PeerPtr server = StartPeer(4, 4);
+    PeerPtr client = StartPeer(2, 0);
+    const std::string written = "127.0.0.1:" + std::to_string(server->GetBoundPort());
+    const unsigned short wrongDefault = server->GetBoundPort() == 1 ? 2 : 1;
+    ASSERT_TRUE(client->Ping(written.c_str(), wrongDefault, false));
+    Received pong;
+    ASSERT_TRUE(WaitFor(*client, ID_PONG, &pong, 2000));
+    EXPECT_EQ(Loopback(server->GetBoundPort()), pong.from);
+    ASSERT_TRUE(client->Connect(written.c_str(), wrongDefault, nullptr, 0));
+    Received accepted;
+    ASSERT_TRUE(WaitFor(*client, ID_CONNECTION_ACCEPTED, &accepted));
+    EXPECT_EQ(Loopback(server->GetBoundPort()), accepted.from);
 }
 
 TEST(Peer, ReliableOrderedArrivesCompleteAndInOrder)
