@@ -58,6 +58,7 @@ Animation::~Animation()
     for (AnimationState* state : m_AnimationStates)
         TOVIX_DELETE(state, kMemAnimation);
     m_AnimationStates.clear();
+    FreeRemovedStates();
     m_Queued.clear();
     m_BoundCurves.clear_dealloc();
     m_AnimationManagerNode.RemoveFromList();
@@ -120,7 +121,22 @@ void Animation::DeleteState(AnimationState* state)
     m_Queued.erase(std::remove_if(m_Queued.begin(), m_Queued.end(),
                                   [state](const QueuedAnimation& q) { return q.state == state; }),
                    m_Queued.end());
+    if (m_StateWalkDepth > 0)
+    {
+        // Its events stop at once; the memory goes when the walk is over.
+        state->SetFlag(AnimationState::kCleanupPending, true);
+        m_RemovedStates.push_back(state);
+        return;
+    }
     TOVIX_DELETE(state, kMemAnimation);
+}
+
+void Animation::FreeRemovedStates()
+{
+    std::vector<AnimationState*> removed;
+    removed.swap(m_RemovedStates);
+    for (AnimationState* state : removed)
+        TOVIX_DELETE(state, kMemAnimation);
 }
 
 AnimationState* Animation::GetState(const std::string& name)
@@ -262,11 +278,22 @@ void Animation::CrossFade(const std::string& name, float fadeLength, int mode)
         ReportNotFound(name);
 }
 
-void Animation::DropQueuedClone(QueuedAnimation& queued)
+template<class Predicate>
+void Animation::DropQueuedClonesWhere(Predicate drop)
 {
-    queued.state->Stop();
-    queued.state->SetFlag(AnimationState::kAutoCleanup, true);
-    queued.state->SetFlag(AnimationState::kCleanupPending, true);
+    for (size_t i = 0; i < m_Queued.size();)
+    {
+        AnimationState& clone = *m_Queued[i].state;
+        if (!drop(clone))
+        {
+            ++i;
+            continue;
+        }
+        clone.Stop();
+        clone.SetFlag(AnimationState::kAutoCleanup, true);
+        clone.SetFlag(AnimationState::kCleanupPending, true);
+        m_Queued.erase(m_Queued.begin() + std::ptrdiff_t(i));
+    }
 }
 
 void Animation::CrossFade(AnimationState& target, float fadeLength, int mode, bool dropQueued)
@@ -298,20 +325,7 @@ void Animation::CrossFade(AnimationState& target, float fadeLength, int mode, bo
         }
     }
     if (dropQueued)
-    {
-        for (size_t i = 0; i < m_Queued.size();)
-        {
-            if (all || m_Queued[i].state->GetLayer() == target.GetLayer())
-            {
-                DropQueuedClone(m_Queued[i]);
-                m_Queued.erase(m_Queued.begin() + std::ptrdiff_t(i));
-            }
-            else
-            {
-                ++i;
-            }
-        }
-    }
+        DropQueuedClonesWhere([&](const AnimationState& clone) { return all || clone.GetLayer() == target.GetLayer(); });
     if (!found)
         ReportNotAttached(target);
 }
@@ -366,7 +380,7 @@ void Animation::Stop()
 {
     for (AnimationState* state : m_AnimationStates)
         state->Stop();
-    m_Queued.clear();
+    DropQueuedClonesWhere([](const AnimationState&) { return true; });
 }
 
 void Animation::Stop(const std::string& name)
@@ -374,9 +388,7 @@ void Animation::Stop(const std::string& name)
     for (AnimationState* state : m_AnimationStates)
         if (state->GetName() == name || (state->IsClone() && state->GetParentName() == name))
             state->Stop();
-    m_Queued.erase(std::remove_if(m_Queued.begin(), m_Queued.end(),
-                                  [&name](const QueuedAnimation& q) { return q.state->GetParentName() == name; }),
-                   m_Queued.end());
+    DropQueuedClonesWhere([&name](const AnimationState& clone) { return clone.GetParentName() == name; });
 }
 
 void Animation::Stop(AnimationState& state)
@@ -730,7 +742,7 @@ void Animation::Deactivate(DeactivateOperation operation)
     ProfilerScope sample(gDeactivate, this);
     for (AnimationState* state : m_AnimationStates)
         state->Stop();
-    m_Queued.clear();
+    DropQueuedClonesWhere([](const AnimationState&) { return true; });
     m_BoundCurves.clear();
     m_DirtyMask |= kRebuild;
 }

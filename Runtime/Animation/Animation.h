@@ -130,8 +130,32 @@ private:
     void ReportNotFound(const std::string& name) const;
     void ReportNotAttached(const AnimationState& state) const;
     AnimationState* NewState(const std::string& name, AnimationClip& clip, bool isClone);
+    // The caller has taken the state out of the list. While the states are
+    // walked (advanced, firing events, sampled) it is only set aside, since a
+    // receiver may remove the very state that fires; the walk frees it.
     void DeleteState(AnimationState* state);
-    void DropQueuedClone(QueuedAnimation& queued);
+    void FreeRemovedStates();
+    // Takes the matching entries out of the queue and marks their clones for
+    // deletion: a waiting clone is not enabled, so stopping it alone would
+    // leave it in the list for good.
+    template<class Predicate>
+    void DropQueuedClonesWhere(Predicate drop);
+    // Marks a walk over the states; the outermost one frees what was set aside.
+    class StateWalk
+    {
+    public:
+        explicit StateWalk(Animation& owner) : m_Owner(owner) { ++owner.m_StateWalkDepth; }
+        ~StateWalk()
+        {
+            if (--m_Owner.m_StateWalkDepth == 0)
+                m_Owner.FreeRemovedStates();
+        }
+        StateWalk(const StateWalk&) = delete;
+        StateWalk& operator=(const StateWalk&) = delete;
+
+    private:
+        Animation& m_Owner;
+    };
     int WrapModeFor(AnimationClip& clip) const;
 
     // Culling.
@@ -172,6 +196,8 @@ private:
     PPtr<AnimationClip> m_Animation;
     Animations m_Animations;
     std::vector<QueuedAnimation> m_Queued;
+    int m_StateWalkDepth = 0;
+    std::vector<AnimationState*> m_RemovedStates;
     int m_LastBlendKind = 0;
 };
 

@@ -704,6 +704,13 @@ void AnimationClip::TransferPayload(TransferFunction& transfer)
         TransferMuscleClipPayload(transfer, m_ClipAllocator, m_MuscleClipSize, m_MuscleClip);
 }
 
+void AnimationClip::CheckPayloadAfterRead()
+{
+    if (m_MuscleClip != nullptr && !CheckLoadedPayload(*m_MuscleClip, m_ClipBindingConstant.genericBindings,
+                                                       m_ClipAllocator, GetName(), GetInstanceID()))
+        CleanupKinemarData();
+}
+
 void AnimationClip::ConvertOldBindings()
 {
     using namespace TovixEngine::Animation;
@@ -764,6 +771,8 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
     if constexpr (TransferFunction::IsSafeBinaryRead())
         ConvertOldBindings();
+    if constexpr (TransferFunction::IsReading())
+        CheckPayloadAfterRead();
     transfer.Transfer(m_Events, "m_Events", kListMeta);
 }
 

@@ -174,6 +174,8 @@ private:
     template<class TransferFunction> void TransferRotationCurves(TransferFunction& transfer);
     template<class TransferFunction> void TransferPayload(TransferFunction& transfer);
     void ConvertOldBindings();
+    // After reading: drops a payload that Animators cannot play safely.
+    void CheckPayloadAfterRead();
     bool IsRangeCacheValid() const;
 
     kinemar::memory::ChainedAllocator m_ClipAllocator;

@@ -70,13 +70,13 @@ T* CopyToAllocator(const std::vector<T>& source, memory::Allocator& alloc)
     return target;
 }
 
-std::int16_t* NewIndexArray(std::uint32_t count, memory::Allocator& alloc)
+std::uint16_t* NewIndexArray(std::uint32_t count, memory::Allocator& alloc)
 {
     if (count == 0)
         return nullptr;
-    std::int16_t* indices = static_cast<std::int16_t*>(alloc.Allocate(count * sizeof(std::int16_t), 2));
+    std::uint16_t* indices = static_cast<std::uint16_t*>(alloc.Allocate(count * sizeof(std::uint16_t), 2));
     for (std::uint32_t i = 0; indices != nullptr && i < count; ++i)
-        indices[i] = std::int16_t(-1); // 0xFFFF
+        indices[i] = animation::kNoClipCurve;
     return indices;
 }
 
@@ -225,11 +225,15 @@ AnimationSetBindings* CreateAnimationSetBindings(const animation::ControllerCons
         maps.m_IntIndex = NewIndexArray(ints, alloc);
         ok = ok && (positions == 0 || maps.m_PositionIndex) && (rotations == 0 || maps.m_QuaternionIndex) &&
              (scales == 0 || maps.m_ScaleIndex) && (floats == 0 || maps.m_FloatIndex) && (ints == 0 || maps.m_IntIndex);
+        // Only curves the payload holds are mapped (the clip output that the
+        // evaluation reads them from is sized by the payload), and only
+        // indices that fit the 16-bit maps.
+        const std::uint32_t payloadCurves = animation::GetClipCurveCount(*entry.m_Clip);
         std::uint32_t curve = 0, usedCurves = 0;
         for (const GenericBinding& binding : clip->GetBindingConstant().genericBindings)
         {
             const BoundIndex& bound = map.find(binding)->second;
-            std::int16_t* target = nullptr;
+            std::uint16_t* target = nullptr;
             switch (bound.type)
             {
             case kValueFloat: target = maps.m_FloatIndex; break;
@@ -239,8 +243,9 @@ AnimationSetBindings* CreateAnimationSetBindings(const animation::ControllerCons
             case kValueScale: target = maps.m_ScaleIndex; break;
             default: break;
             }
-            if (target != nullptr && bound.index >= 0)
-                target[bound.index] = std::int16_t(std::uint16_t(curve));
+            if (target != nullptr && bound.index >= 0 && curve <= animation::kMaxClipCurves &&
+                curve + std::uint32_t(bound.count) <= payloadCurves)
+                target[bound.index] = std::uint16_t(curve);
             curve += std::uint32_t(bound.count);
             if (bound.state == kAnimated)
                 usedCurves = curve;
@@ -248,7 +253,7 @@ AnimationSetBindings* CreateAnimationSetBindings(const animation::ControllerCons
         for (std::int32_t muscle : entry.m_Clip->m_IndexArray)
             if (muscle >= 0 && std::uint32_t(muscle) + 1 > usedCurves)
                 usedCurves = std::uint32_t(muscle) + 1;
-        entry.m_TotalUsedOptimizedCurveCount = usedCurves;
+        entry.m_TotalUsedOptimizedCurveCount = usedCurves < payloadCurves ? usedCurves : payloadCurves;
     }
 
     // The value layout: floats, references, then transforms.

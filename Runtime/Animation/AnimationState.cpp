@@ -423,6 +423,10 @@ bool AnimationState::FireEvents(float, float time, bool forward, Tovix::Componen
             return true;
         AnimationEvent event = current[size_t(m_EventIndex)];
         gDeliverEvent(event, this, component);
+        // The receiver removed this state (or stopped a finishing clone): it
+        // plays no further event.
+        if (IsCleanupPending())
+            return false;
         if (GetEventCursor() != kEventSearch)
         {
             m_EventIndex += forward ? 1 : -1;

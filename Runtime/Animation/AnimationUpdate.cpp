@@ -144,6 +144,7 @@ void InsertCurveIDs(AnimationClip& clip, CurveIDLookup& table)
 void Animation::UpdateAnimationInternal(double time)
 {
     ProfilerScope sample(gUpdate, this);
+    StateWalk walk(*this);
     for (int layer : m_SyncedLayers)
         SyncLayerTime(layer);
 
@@ -281,6 +282,7 @@ void Animation::UpdateQueuedAnimations(bool& needsSample)
 
 void Animation::Sample()
 {
+    StateWalk walk(*this);
     bool contributes = false;
     for (AnimationState* state : m_AnimationStates)
     {

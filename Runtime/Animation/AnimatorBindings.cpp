@@ -253,16 +253,16 @@ ScriptingBool Animator_Get_Custom_PropIsHuman(AnimatorArg self)
     return GetRefOrRaise(self).IsHuman() ? 1 : 0;
 }
 
-Vector3f Animator_Get_Custom_PropDeltaPosition(AnimatorArg self)
+void Animator_Get_Custom_PropDeltaPosition(AnimatorArg self, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_deltaPosition");
-    return GetRefOrRaise(self).GetDeltaPosition();
+    value = GetRefOrRaise(self).GetDeltaPosition();
 }
 
-Quaternionf Animator_Get_Custom_PropDeltaRotation(AnimatorArg self)
+void Animator_Get_Custom_PropDeltaRotation(AnimatorArg self, Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_deltaRotation");
-    return GetRefOrRaise(self).GetDeltaRotation();
+    value = GetRefOrRaise(self).GetDeltaRotation();
 }
 
 void Animator_CUSTOM_INTERNAL_get_rootPosition(AnimatorArg self, Vector3f& value)

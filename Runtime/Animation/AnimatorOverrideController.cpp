@@ -108,11 +108,10 @@ void AnimatorOverrideController::BuildAsset()
     ClearAsset();
     RuntimeAnimatorController* base = ResolveBase();
     const kinemar::animation::ControllerConstant* constant = base != nullptr ? base->GetAsset() : nullptr;
+    // Without a base (or one not loaded yet) nothing is bound, but the
+    // overrides stay: they apply again once the base is back.
     if (constant == nullptr)
-    {
-        OverrideList().swap(m_Clips);
         return;
-    }
     RegisterAnimationClips();
     m_AnimationSetBindings = CreateAnimationSetBindings(constant, GetAnimationClips(), m_Allocator);
 }

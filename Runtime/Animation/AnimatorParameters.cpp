@@ -21,22 +21,33 @@ using namespace kinemar::animation;
 
 namespace
 {
+// Slot: the parameter's value in the live array, null when its index lies
+// outside the part (the array is sized from the controller's parameters).
 template<typename T> struct ParameterKind;
 template<> struct ParameterKind<float>
 {
     static bool Accepts(std::uint32_t type) { return type == kValueFloat; }
-    static float* Slot(const ValueArray& values, std::uint32_t index) { return &values.m_FloatValues[index]; }
+    static float* Slot(const ValueArray& values, std::uint32_t index)
+    {
+        return index < values.m_FloatCount ? &values.m_FloatValues[index] : nullptr;
+    }
 };
 template<> struct ParameterKind<std::int32_t>
 {
     static bool Accepts(std::uint32_t type) { return type == kValueInt; }
-    static std::int32_t* Slot(const ValueArray& values, std::uint32_t index) { return &values.m_IntValues[index]; }
+    static std::int32_t* Slot(const ValueArray& values, std::uint32_t index)
+    {
+        return index < values.m_IntCount ? &values.m_IntValues[index] : nullptr;
+    }
 };
 template<> struct ParameterKind<bool>
 {
     // Bools and triggers share the bool part, so either form reads either.
     static bool Accepts(std::uint32_t type) { return type == kValueBool || type == kValueTrigger; }
-    static bool* Slot(const ValueArray& values, std::uint32_t index) { return &values.m_BoolValues[index]; }
+    static bool* Slot(const ValueArray& values, std::uint32_t index)
+    {
+        return index < values.m_BoolCount ? &values.m_BoolValues[index] : nullptr;
+    }
 };
 
 bool IsDrivenByCurve(const Animator::KinemarDataSet& dataSet, std::int32_t parameterIndex)
@@ -71,7 +82,10 @@ GetSetValueResult Animator::GetValueImpl(std::uint32_t id, T& value) const
     if (!ParameterKind<T>::Accepts(parameter.m_Type))
         return kGetSetTypeMismatch;
     const ValueArray& values = *m_EvaluationDataSet.m_AvatarMemory->m_ControllerMemory->m_Values;
-    value = *ParameterKind<T>::Slot(values, parameter.m_Index);
+    const T* slot = ParameterKind<T>::Slot(values, parameter.m_Index);
+    if (slot == nullptr)
+        return kGetSetParameterMissing;
+    value = *slot;
     return kGetSetSuccess;
 }
 
@@ -90,7 +104,10 @@ GetSetValueResult Animator::SetValueImpl(std::uint32_t id, const T& value)
     if (!ParameterKind<T>::Accepts(parameter.m_Type))
         return kGetSetTypeMismatch;
     const ValueArray& values = *m_EvaluationDataSet.m_AvatarMemory->m_ControllerMemory->m_Values;
-    *ParameterKind<T>::Slot(values, parameter.m_Index) = value;
+    T* slot = ParameterKind<T>::Slot(values, parameter.m_Index);
+    if (slot == nullptr)
+        return kGetSetParameterMissing;
+    *slot = value;
     return kGetSetSuccess;
 }
 

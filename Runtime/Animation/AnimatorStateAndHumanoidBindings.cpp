@@ -66,34 +66,34 @@ void Animator_CUSTOM_SetLayerWeight(AnimatorArg self, int layer, float weight)
 }
 
 // A failed query reads as all zeros.
-AnimatorStateInfo Animator_CUSTOM_GetCurrentAnimatorStateInfo(AnimatorArg self, int layer)
+void Animator_CUSTOM_GetCurrentAnimatorStateInfo(AnimatorArg self, int layer, AnimatorStateInfo& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetCurrentAnimatorStateInfo");
     Animator& animator = GetRefOrRaise(self);
     AnimatorStateInfo info;
     std::memset(&info, 0, sizeof(info));
     animator.GetAnimatorStateInfo(layer, true, info);
-    return info;
+    value = info;
 }
 
-AnimatorStateInfo Animator_CUSTOM_GetNextAnimatorStateInfo(AnimatorArg self, int layer)
+void Animator_CUSTOM_GetNextAnimatorStateInfo(AnimatorArg self, int layer, AnimatorStateInfo& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetNextAnimatorStateInfo");
     Animator& animator = GetRefOrRaise(self);
     AnimatorStateInfo info;
     std::memset(&info, 0, sizeof(info));
     animator.GetAnimatorStateInfo(layer, false, info);
-    return info;
+    value = info;
 }
 
-AnimatorTransitionInfo Animator_CUSTOM_GetAnimatorTransitionInfo(AnimatorArg self, int layer)
+void Animator_CUSTOM_GetAnimatorTransitionInfo(AnimatorArg self, int layer, AnimatorTransitionInfo& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetAnimatorTransitionInfo");
     Animator& animator = GetRefOrRaise(self);
     AnimatorTransitionInfo info;
     std::memset(&info, 0, sizeof(info));
     animator.GetAnimatorTransitionInfo(layer, info);
-    return info;
+    value = info;
 }
 
 MonoArray* Animator_CUSTOM_GetCurrentAnimationClipState(AnimatorArg self, int layer)
@@ -155,10 +155,10 @@ void Animator_CUSTOM_INTERNAL_set_bodyRotation(AnimatorArg self, const Quaternio
     GetRefOrRaise(self).SetBodyRotation(value);
 }
 
-Vector3f Animator_CUSTOM_GetIKPosition(AnimatorArg self, int goal)
+void Animator_CUSTOM_GetIKPosition(AnimatorArg self, int goal, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetIKPosition");
-    return GetRefOrRaise(self).GetGoalPosition(goal);
+    value = GetRefOrRaise(self).GetGoalPosition(goal);
 }
 
 void Animator_CUSTOM_INTERNAL_CALL_SetIKPosition(AnimatorArg self, int goal, const Vector3f& position)
@@ -167,10 +167,10 @@ void Animator_CUSTOM_INTERNAL_CALL_SetIKPosition(AnimatorArg self, int goal, con
     GetRefOrRaise(self).SetGoalPosition(goal, position);
 }
 
-Quaternionf Animator_CUSTOM_GetIKRotation(AnimatorArg self, int goal)
+void Animator_CUSTOM_GetIKRotation(AnimatorArg self, int goal, Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetIKRotation");
-    return GetRefOrRaise(self).GetGoalRotation(goal);
+    value = GetRefOrRaise(self).GetGoalRotation(goal);
 }
 
 void Animator_CUSTOM_INTERNAL_CALL_SetIKRotation(AnimatorArg self, int goal, const Quaternionf& rotation)
@@ -251,10 +251,10 @@ float Animator_Get_Custom_PropPivotWeight(AnimatorArg self)
     return GetRefOrRaise(self).GetPivotWeight();
 }
 
-Vector3f Animator_Get_Custom_PropPivotPosition(AnimatorArg self)
+void Animator_Get_Custom_PropPivotPosition(AnimatorArg self, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_pivotPosition");
-    return GetRefOrRaise(self).GetPivotPosition();
+    value = GetRefOrRaise(self).GetPivotPosition();
 }
 
 ScriptingBool Animator_Get_Custom_PropLayersAffectMassCenter(AnimatorArg self)
@@ -315,16 +315,16 @@ void Animator_CUSTOM_SetTarget(AnimatorArg self, int targetIndex, float targetNo
     GetRefOrRaise(self).SetTarget(targetIndex, targetNormalizedTime);
 }
 
-Vector3f Animator_Get_Custom_PropTargetPosition(AnimatorArg self)
+void Animator_Get_Custom_PropTargetPosition(AnimatorArg self, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_targetPosition");
-    return GetRefOrRaise(self).GetTargetPosition();
+    value = GetRefOrRaise(self).GetTargetPosition();
 }
 
-Quaternionf Animator_Get_Custom_PropTargetRotation(AnimatorArg self)
+void Animator_Get_Custom_PropTargetRotation(AnimatorArg self, Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_targetRotation");
-    return GetRefOrRaise(self).GetTargetRotation();
+    value = GetRefOrRaise(self).GetTargetRotation();
 }
 
 // A null Transform is asked about like any other.

@@ -24,9 +24,9 @@ MonoArray* AnimationInfoListToScripting(const AnimationInfoList& list);
 MonoString* Animator_CUSTOM_GetLayerName(AnimatorArg self, int layer);
 float Animator_CUSTOM_GetLayerWeight(AnimatorArg self, int layer);
 void Animator_CUSTOM_SetLayerWeight(AnimatorArg self, int layer, float weight);
-AnimatorStateInfo Animator_CUSTOM_GetCurrentAnimatorStateInfo(AnimatorArg self, int layer);
-AnimatorStateInfo Animator_CUSTOM_GetNextAnimatorStateInfo(AnimatorArg self, int layer);
-AnimatorTransitionInfo Animator_CUSTOM_GetAnimatorTransitionInfo(AnimatorArg self, int layer);
+void Animator_CUSTOM_GetCurrentAnimatorStateInfo(AnimatorArg self, int layer, AnimatorStateInfo& value);
+void Animator_CUSTOM_GetNextAnimatorStateInfo(AnimatorArg self, int layer, AnimatorStateInfo& value);
+void Animator_CUSTOM_GetAnimatorTransitionInfo(AnimatorArg self, int layer, AnimatorTransitionInfo& value);
 MonoArray* Animator_CUSTOM_GetCurrentAnimationClipState(AnimatorArg self, int layer);
 MonoArray* Animator_CUSTOM_GetNextAnimationClipState(AnimatorArg self, int layer);
 ScriptingBool Animator_CUSTOM_IsInTransition(AnimatorArg self, int layer);
@@ -39,9 +39,9 @@ void Animator_CUSTOM_INTERNAL_get_bodyPosition(AnimatorArg self, Vector3f& value
 void Animator_CUSTOM_INTERNAL_set_bodyPosition(AnimatorArg self, const Vector3f& value);
 void Animator_CUSTOM_INTERNAL_get_bodyRotation(AnimatorArg self, Quaternionf& value);
 void Animator_CUSTOM_INTERNAL_set_bodyRotation(AnimatorArg self, const Quaternionf& value);
-Vector3f Animator_CUSTOM_GetIKPosition(AnimatorArg self, int goal);
+void Animator_CUSTOM_GetIKPosition(AnimatorArg self, int goal, Vector3f& value);
 void Animator_CUSTOM_INTERNAL_CALL_SetIKPosition(AnimatorArg self, int goal, const Vector3f& position);
-Quaternionf Animator_CUSTOM_GetIKRotation(AnimatorArg self, int goal);
+void Animator_CUSTOM_GetIKRotation(AnimatorArg self, int goal, Quaternionf& value);
 void Animator_CUSTOM_INTERNAL_CALL_SetIKRotation(AnimatorArg self, int goal, const Quaternionf& rotation);
 float Animator_CUSTOM_GetIKPositionWeight(AnimatorArg self, int goal);
 void Animator_CUSTOM_SetIKPositionWeight(AnimatorArg self, int goal, float value);
@@ -55,7 +55,7 @@ void Animator_Set_Custom_PropStabilizeFeet(AnimatorArg self, ScriptingBool value
 float Animator_Get_Custom_PropFeetPivotActive(AnimatorArg self);
 void Animator_Set_Custom_PropFeetPivotActive(AnimatorArg self, float value);
 float Animator_Get_Custom_PropPivotWeight(AnimatorArg self);
-Vector3f Animator_Get_Custom_PropPivotPosition(AnimatorArg self);
+void Animator_Get_Custom_PropPivotPosition(AnimatorArg self, Vector3f& value);
 ScriptingBool Animator_Get_Custom_PropLayersAffectMassCenter(AnimatorArg self);
 void Animator_Set_Custom_PropLayersAffectMassCenter(AnimatorArg self, ScriptingBool value);
 float Animator_Get_Custom_PropHumanScale(AnimatorArg self);
@@ -68,8 +68,8 @@ void Animator_CUSTOM_INTERNAL_CALL_MatchTarget(AnimatorArg self, const Vector3f&
 void Animator_CUSTOM_InterruptMatchTarget(AnimatorArg self, ScriptingBool completeMatch);
 ScriptingBool Animator_Get_Custom_PropIsMatchingTarget(AnimatorArg self);
 void Animator_CUSTOM_SetTarget(AnimatorArg self, int targetIndex, float targetNormalizedTime);
-Vector3f Animator_Get_Custom_PropTargetPosition(AnimatorArg self);
-Quaternionf Animator_Get_Custom_PropTargetRotation(AnimatorArg self);
+void Animator_Get_Custom_PropTargetPosition(AnimatorArg self, Vector3f& value);
+void Animator_Get_Custom_PropTargetRotation(AnimatorArg self, Quaternionf& value);
 ScriptingBool Animator_CUSTOM_IsBoneTransform(AnimatorArg self, AnimatorTransformArg transform);
 MonoObject* Animator_CUSTOM_GetBoneTransform(AnimatorArg self, int humanBoneId);
 

@@ -68,13 +68,16 @@ std::string Animator::GetStats() const
         return "Not initialized";
     const AnimationClipStats stats = GetClipStats();
     const int total = stats.totalCurves;
+    // The total counts bindings, and a position or rotation binding is several
+    // sampled curves: the shares are taken of the sampled curves they split.
+    const int sampled = stats.constantCurves + stats.denseCurves + stats.streamCurves;
     std::string text = Format("Clip Count: %d\n", int(GetAnimationClips().size()));
     text += Format("Curves Pos: %d Rot: %d Scale: %d Muscles: %d Generic: %d PPtr: %d\n", stats.positionCurves,
                    stats.rotationCurves, stats.scaleCurves, stats.muscleCurves, stats.genericCurves, stats.pptrCurves);
     text += Format("Curves Count: %d Constant: %d (%.1f%%) Dense: %d (%.1f%%) Stream: %d (%.1f%%)\n", total,
-                   stats.constantCurves, double(Percent(stats.constantCurves, total)), stats.denseCurves,
-                   double(Percent(stats.denseCurves, total)), stats.streamCurves,
-                   double(Percent(stats.streamCurves, total)));
+                   stats.constantCurves, double(Percent(stats.constantCurves, sampled)), stats.denseCurves,
+                   double(Percent(stats.denseCurves, sampled)), stats.streamCurves,
+                   double(Percent(stats.streamCurves, sampled)));
     return text;
 }
 

@@ -62,35 +62,35 @@ float Avatar_CUSTOM_GetAxisLength(AvatarArg self, int humanId)
     return GetRefOrRaise(self).GetAxisLength(humanId);
 }
 
-Quaternionf Avatar_CUSTOM_GetPreRotation(AvatarArg self, int humanId)
+void Avatar_CUSTOM_GetPreRotation(AvatarArg self, int humanId, Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetPreRotation");
-    return GetRefOrRaise(self).GetPreRotation(humanId);
+    value = GetRefOrRaise(self).GetPreRotation(humanId);
 }
 
-Quaternionf Avatar_CUSTOM_GetPostRotation(AvatarArg self, int humanId)
+void Avatar_CUSTOM_GetPostRotation(AvatarArg self, int humanId, Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetPostRotation");
-    return GetRefOrRaise(self).GetPostRotation(humanId);
+    value = GetRefOrRaise(self).GetPostRotation(humanId);
 }
 
-Quaternionf Avatar_CUSTOM_INTERNAL_CALL_GetZYPostQ(AvatarArg self, int humanId, const Quaternionf& parentQ,
-                                                   const Quaternionf& q)
+void Avatar_CUSTOM_INTERNAL_CALL_GetZYPostQ(AvatarArg self, int humanId, const Quaternionf& parentQ,
+                                            const Quaternionf& q, Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_GetZYPostQ");
-    return GetRefOrRaise(self).GetZYPostQ(humanId, parentQ, q);
+    value = GetRefOrRaise(self).GetZYPostQ(humanId, parentQ, q);
 }
 
-Quaternionf Avatar_CUSTOM_INTERNAL_CALL_GetZYRoll(AvatarArg self, int humanId, const Vector3f& uvw)
+void Avatar_CUSTOM_INTERNAL_CALL_GetZYRoll(AvatarArg self, int humanId, const Vector3f& uvw, Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_GetZYRoll");
-    return GetRefOrRaise(self).GetZYRoll(humanId, uvw);
+    value = GetRefOrRaise(self).GetZYRoll(humanId, uvw);
 }
 
-Vector3f Avatar_CUSTOM_GetLimitSign(AvatarArg self, int humanId)
+void Avatar_CUSTOM_GetLimitSign(AvatarArg self, int humanId, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetLimitSign");
-    return GetRefOrRaise(self).GetLimitSign(humanId);
+    value = GetRefOrRaise(self).GetLimitSign(humanId);
 }
 
 int HumanTrait_Get_Custom_PropMuscleCount()

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <vector>
+#include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/kinemar/memory/LinkedArray.h"
 
@@ -193,6 +194,21 @@ void ValidateLoadedAvatar(AvatarConstant& constant, kinemar::memory::Allocator& 
                     check.Check(node, humanNodes, "m_HandBoneIndex");
         for (std::int32_t& collider : human->m_ColliderIndex)
             check.Check(collider, human->m_ColliderCount, "m_ColliderIndex");
+        // The humanoid passes place the hips, spine, head, limbs, hands and
+        // feet without asking whether they exist: without one of them the
+        // rig is played as a generic one.
+        for (int bone = 0; humanNodes > 0 && bone < kinemar::human::kLastBone; ++bone)
+            if (kinemar::human::RequiredBone(unsigned(bone)) && human->m_HumanBoneIndex[bone] < 0)
+            {
+                ErrorString(("The avatar '" + std::string(avatarName != nullptr ? avatarName : "") +
+                             "' maps no node of its " + std::to_string(humanNodes) +
+                             " human nodes to the required bone '" + HumanTrait::Body::GetBoneName(bone) +
+                             "'; it is not used as a humanoid")
+                                .c_str());
+                constant.m_Human = nullptr;
+                human = nullptr;
+                break;
+            }
     }
     if (constant.IsHuman() && constant.m_HumanSkeletonIndexCount != humanNodes)
     {

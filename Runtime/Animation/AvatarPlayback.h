@@ -35,7 +35,7 @@ class AvatarPlayback
 {
 public:
     // At most this many frames in a ring.
-    static const int kMaxFrameCount = 10000;
+    static constexpr int kMaxFrameCount = 10000;
 
     explicit AvatarPlayback(const MemLabelId& label);
     virtual ~AvatarPlayback();

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/ControllerValidation.h"
 
+#include <vector>
 #include "Runtime/kinemar/animation/ControllerConstant.h"
 
 namespace
@@ -29,6 +30,36 @@ std::uint32_t PartCount(const ValueArray& values, std::uint32_t type)
     }
 }
 
+bool IsValueType(std::uint32_t type)
+{
+    return type == kValueFloat || type == kValueInt || type == kValueBool || type == kValueTrigger ||
+           type == kValuePosition || type == kValueQuaternion || type == kValueScale;
+}
+
+// Bools and triggers share one part of a value array.
+std::uint32_t PartType(std::uint32_t type)
+{
+    return type == kValueTrigger ? std::uint32_t(kValueBool) : type;
+}
+
+std::string TypeName(std::uint32_t type)
+{
+    switch (type)
+    {
+    case kValueFloat: return "float";
+    case kValueInt: return "int";
+    case kValueBool: return "bool";
+    case kValueTrigger: return "trigger";
+    case kValuePosition: return "position";
+    case kValueQuaternion: return "quaternion";
+    case kValueScale: return "scale";
+    default: return std::to_string(type);
+    }
+}
+
+// Every Animator's parameter array is made from the constant, so a part holds
+// as many values as the constant has parameters of its type: that, not the
+// stored defaults, bounds the index (the parameter setters write through it).
 bool ValidateParameters(const ControllerConstant& controller, std::string& fault)
 {
     const ValueArrayConstant* constant = controller.m_Values.Get();
@@ -40,17 +71,27 @@ bool ValidateParameters(const ControllerConstant& controller, std::string& fault
     std::uint32_t perType[11] = {};
     for (std::uint32_t i = 0; i < constant->m_Count; ++i)
     {
+        const std::uint32_t type = constant->m_ValueArray[i].m_Type;
+        if (IsValueType(type))
+            ++perType[PartType(type)];
+    }
+    for (std::uint32_t i = 0; i < constant->m_Count; ++i)
+    {
         const ValueConstant& value = constant->m_ValueArray[i];
-        const std::uint32_t part = PartCount(*defaults, value.m_Type);
-        if (value.m_Type != kValueUnset && value.m_Index >= part)
-            return Fail(fault, "parameter " + std::to_string(i) + " indexes past its default values");
-        if (value.m_Type < 11)
-            ++perType[value.m_Type == kValueTrigger ? kValueBool : value.m_Type];
+        if (value.m_Type == kValueUnset)
+            continue;
+        const std::uint32_t live = IsValueType(value.m_Type) ? perType[PartType(value.m_Type)] : 0;
+        if (value.m_Index >= live)
+            return Fail(fault, "parameter " + std::to_string(i) + " of type " + TypeName(value.m_Type) +
+                                   " uses slot " + std::to_string(value.m_Index) + " of " + std::to_string(live) +
+                                   " parameters of its type");
     }
     const std::uint32_t types[] = {kValueFloat, kValueInt, kValueBool, kValuePosition, kValueQuaternion, kValueScale};
     for (std::uint32_t type : types)
         if (PartCount(*defaults, type) < perType[type])
-            return Fail(fault, "fewer default values than parameters of one type");
+            return Fail(fault, std::to_string(PartCount(*defaults, type)) + " " + TypeName(type) +
+                                   " default values for " + std::to_string(perType[type]) + " " + TypeName(type) +
+                                   " parameters");
     return true;
 }
 
@@ -160,11 +201,25 @@ bool ValidateControllerConstant(const ControllerConstant& controller, std::uint3
 {
     if (!ValidateParameters(controller, fault))
         return false;
+    // Every Animator sizes its state machine records by the motion sets, one
+    // per layer that plays the machine: more than that is never played.
+    std::vector<std::uint32_t> players(controller.m_StateMachineCount, 0);
+    for (std::uint32_t i = 0; i < controller.m_LayerCount; ++i)
+    {
+        const LayerConstant* layer = controller.m_LayerArray[i].Get();
+        if (layer != nullptr && layer->m_StateMachineIndex < controller.m_StateMachineCount)
+            ++players[layer->m_StateMachineIndex];
+    }
     for (std::uint32_t i = 0; i < controller.m_StateMachineCount; ++i)
     {
         const StateMachineConstant* machine = controller.m_StateMachineArray[i].Get();
         if (machine == nullptr)
             return Fail(fault, "a missing state machine");
+        const std::uint32_t allowed = players[i] > 1 ? players[i] : 1;
+        if (machine->m_MotionSetCount > allowed)
+            return Fail(fault, "state machine " + std::to_string(i) + " has " +
+                                   std::to_string(machine->m_MotionSetCount) + " motion sets for " +
+                                   std::to_string(players[i]) + " layers that play it");
         if (!ValidateStateMachine(*machine, clipCount, fault))
             return false;
     }

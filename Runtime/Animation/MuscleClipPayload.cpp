@@ -1,5 +1,7 @@
 #include "Runtime/Animation/MuscleClipPayload.h"
 
+#include "Runtime/Animation/AnimationSetBinding.h"
+
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -25,6 +27,79 @@ void CheckLoadedMuscleClip(kinemar::animation::ClipMuscleConstant& constant)
         WarningString(("The muscle clip names " + std::to_string(cleared) +
                        " curves outside its clip; they are not animated")
                           .c_str());
+}
+
+namespace
+{
+std::string ClipLabel(const char* clipName)
+{
+    return "The animation clip '" + std::string(clipName != nullptr ? clipName : "") + "'";
+}
+
+bool RefusePayload(const char* clipName, int instanceID, const std::string& reason)
+{
+    ErrorStringObject((ClipLabel(clipName) + " " + reason + "; it is not played by Animators").c_str(), instanceID);
+    return false;
+}
+
+std::uint64_t BoundCurveCount(const dynamic_array<TovixEngine::Animation::GenericBinding>& bindings)
+{
+    std::uint64_t curves = 0;
+    for (const TovixEngine::Animation::GenericBinding& binding : bindings)
+        curves += binding.classID == TovixEngine::Animation::kTransformClassID
+                      ? std::uint64_t(TovixEngine::Animation::GetCurveCountForBindingType(binding.attribute))
+                      : 1u;
+    return curves;
+}
+} // namespace
+
+bool CheckLoadedPayload(kinemar::animation::ClipMuscleConstant& constant,
+                        const dynamic_array<TovixEngine::Animation::GenericBinding>& bindings,
+                        kinemar::memory::ChainedAllocator& arena, const char* clipName, int instanceID)
+{
+    using namespace kinemar::animation;
+    const Clip* clip = constant.m_Clip.Get();
+    if (clip == nullptr)
+        return true;
+    // Summed wide: stored counts may add up past 32 bits.
+    const std::uint64_t curves = std::uint64_t(clip->m_StreamedClip.curveCount) + clip->m_DenseClip.m_CurveCount +
+                                 clip->m_ConstantClip.dataSize;
+    if (curves > kinemar::animation::kMaxClipCurves)
+        return RefusePayload(clipName, instanceID,
+                             "holds " + std::to_string(curves) + " curves, more than the " +
+                                 std::to_string(kinemar::animation::kMaxClipCurves) + " a clip may hold");
+    const DenseClip& dense = clip->m_DenseClip;
+    if (dense.m_CurveCount != 0 &&
+        (dense.m_FrameCount <= 0 ||
+         std::uint64_t(dense.m_FrameCount) * dense.m_CurveCount > dense.m_SampleArraySize))
+        return RefusePayload(clipName, instanceID,
+                             "stores " + std::to_string(dense.m_SampleArraySize) + " dense samples for " +
+                                 std::to_string(dense.m_FrameCount) + " frames of " +
+                                 std::to_string(dense.m_CurveCount) + " curves");
+    const std::uint64_t bound = BoundCurveCount(bindings);
+    if (bound < curves)
+        return RefusePayload(clipName, instanceID,
+                             "binds " + std::to_string(bound) + " of its " + std::to_string(curves) + " curves");
+    if (constant.m_ValueArrayDeltaCount < curves)
+    {
+        // Loop blending and additive layers read one delta per curve.
+        ValueDelta* deltas = static_cast<ValueDelta*>(arena.Allocate(size_t(curves) * sizeof(ValueDelta),
+                                                                     alignof(ValueDelta)));
+        if (deltas == nullptr)
+            return RefusePayload(clipName, instanceID, "cannot be given its value deltas");
+        const ValueDelta* kept = constant.m_ValueArrayDelta.Get();
+        for (std::uint64_t i = 0; i < curves; ++i)
+            deltas[i] = kept != nullptr && i < constant.m_ValueArrayDeltaCount ? kept[i] : ValueDelta();
+        const std::uint32_t stored = constant.m_ValueArrayDeltaCount;
+        if (!constant.m_ValueArrayDelta.Set(deltas))
+            return RefusePayload(clipName, instanceID, "cannot be given its value deltas");
+        constant.m_ValueArrayDeltaCount = std::uint32_t(curves);
+        DebugStringToFile((ClipLabel(clipName) + " stores " + std::to_string(stored) + " value deltas for its " +
+                           std::to_string(curves) + " curves; the missing ones are zero")
+                              .c_str(),
+                          0, __FILE__, __LINE__, kLogModeWarning, instanceID);
+    }
+    return true;
 }
 
 template void TransferMuscleClipPayload(StreamedBinaryRead<false>&, kinemar::memory::ChainedAllocator&, std::uint32_t,

@@ -11,6 +11,7 @@
 // chain as needed). Curve indices that point outside the clip are cleared
 // after reading, as evaluation jobs index the clip's curves with them.
 #include <cstdint>
+#include "Runtime/Animation/AnimationBindingConstant.h"
 #include "Runtime/kinemar/animation/ClipMuscle.h"
 #include "Runtime/kinemar/memory/ChainedAllocator.h"
 #include "Runtime/Serialize/Blobification/OffsetPtr.h"
@@ -26,6 +27,18 @@ template<bool kSwap> class StreamedBinaryWrite;
 size_t MuscleClipReservation(std::uint32_t muscleClipSize, size_t bytesLeft);
 // Clears stray curve indices of a loaded payload, with one warning.
 void CheckLoadedMuscleClip(kinemar::animation::ClipMuscleConstant& constant);
+
+// What a read clip's payload must hold before an Animator plays it, checked
+// once the clip's bindings are read too: at most kMaxClipCurves curves (the
+// animation set maps curves with 16-bit indices), a dense part whose samples
+// cover its frames, and a binding list that names every curve (an Animator
+// finds each curve's target through it: a curve past the list is a payload
+// out of step with its clip). False, with an error naming the clip and the counts, when the
+// payload cannot be played; a payload with fewer value deltas than curves is
+// given the missing ones (zero) from the arena, with one warning.
+bool CheckLoadedPayload(kinemar::animation::ClipMuscleConstant& constant,
+                        const dynamic_array<TovixEngine::Animation::GenericBinding>& bindings,
+                        kinemar::memory::ChainedAllocator& arena, const char* clipName, int instanceID);
 
 // Transfers the payload under `name`. Reading or writing a clip without a
 // constant first reserves and creates one with the defaults in the arena;

@@ -121,7 +121,7 @@ AnimatorController* MakeController(const ControllerRecipe& recipe)
         const StateRecipe& state = recipe.states[s];
         std::vector<TransitionConstant*> transitions = StateTransitions(recipe, int(s), transitionID, alloc);
         BlendTreeConstant* tree = MakeStateTree(state, alloc);
-        const std::string path = "Base Layer." + state.name;
+        const std::string path = recipe.layerName + "." + state.name;
         states.push_back(CreateStateConstant(transitions.data(), std::uint32_t(transitions.size()), state.speed,
                                              state.footIK, false, 0, &tree, 1, Key(state.name), Key(path), 0, state.loop, alloc));
         ProccessString(names, state.name);
@@ -134,6 +134,9 @@ AnimatorController* MakeController(const ControllerRecipe& recipe)
     StateMachineConstant* machine =
         CreateStateMachineConstant(states.data(), std::uint32_t(states.size()), 0, nullptr, 0, 1, alloc);
     LayerConstant* layer = CreateLayerConstant(0, 0, alloc);
+    // The layer is known by its name's key, which the string table turns back into the name.
+    layer->m_Binding = Key(recipe.layerName);
+    ProccessString(names, recipe.layerName);
     layer->m_DefaultWeight = 1;
     layer->m_BodyMask.set_all();
     layer->m_IKPass = recipe.ikPass;

@@ -2,8 +2,8 @@
 // Test tooling: small animator controllers made in memory, as the authoring
 // tool stores them: one layer of full weight playing one state machine whose
 // states each play one clip, transitions between them on parameters and exit
-// time, and the names of states and parameters in the controller's string
-// table. The blob is built in the controller's own arena.
+// time, and the names of the layer, states and parameters in the
+// controller's string table. The blob is built in the controller's own arena.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,6 +59,7 @@ struct StateRecipe
 struct ControllerRecipe
 {
     std::string name = "Controller";
+    std::string layerName = "Base Layer"; // also the prefix of the states' paths
     std::vector<ParameterRecipe> parameters;
     std::vector<StateRecipe> states; // the first is the default state
     std::vector<TransitionRecipe> transitions;

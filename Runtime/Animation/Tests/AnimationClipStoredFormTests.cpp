@@ -69,6 +69,14 @@ void Fill(AnimationClip& clip)
     binding.customType = 3;
     binding.isPPtrCurve = 1;
     clip.GetBindingConstant().genericBindings.push_back(binding);
+    // The payload holds six curves: the rotation above takes four, two floats the rest.
+    for (std::uint32_t attribute : {0x55u, 0x56u})
+    {
+        TovixEngine::Animation::GenericBinding value;
+        value.attribute = attribute;
+        value.classID = 95;
+        clip.GetBindingConstant().genericBindings.push_back(value);
+    }
     clip.SetMuscleClip(MakeSamplePayload(clip.GetClipAllocator()), 2048);
 }
 
@@ -191,7 +199,7 @@ TEST_F(StoredClip, RoundTripsThroughEveryReader)
     // after the stored ones: an empty layout keeps the clip as it was.
     AnimationClip& tolerant = NewClip();
     SafeReadClip(tolerant, ClipTypeTree(source), native);
-    EXPECT_EQ(4u, tolerant.GetBindingConstant().genericBindings.size());
+    EXPECT_EQ(6u, tolerant.GetBindingConstant().genericBindings.size());
     source.GetMuscleClip()->m_Clip->m_Binding->m_Count = 0;
     const Bytes withoutLayout = WriteClip(source);
     AnimationClip& tolerantAgain = NewClip();

@@ -12,7 +12,10 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
 
 using namespace LegacyAnimationTest;
 
@@ -249,17 +252,93 @@ TEST_F(Component, AQueuedPlayBehindALoopNeverStartsAndACrossFadeDropsIt)
     EXPECT_EQ(2, animation.GetAnimationStateCount()) << "the dropped clone is deleted at the next update";
 }
 
-TEST_F(Component, StopLeavesWaitingClonesInTheStateList)
+TEST_F(Component, QueuedPlaysThatAStopEmptiesFromTheQueueDoNotPileUp)
 {
-    Tovix::GameObject& go = NewObject("Actor");
-    AnimationClip& loop = NewClip("Loop", 1.0f);
-    loop.SetWrapMode(AnimationState::kLoop);
-    Animation& animation = AddAnimation(go, {&loop});
-    animation.Play("Loop", 0);
-    animation.QueueCrossFade("Loop", 0.0f, Animation::kCompleteOthers, 0);
-    animation.Stop();
-    Advance(animation, 0.1);
-    EXPECT_EQ(2, animation.GetAnimationStateCount()) << "kept for compatibility";
+    struct Row
+    {
+        const char* what;
+        std::function<void(Animation&)> empty;
+    } rows[] = {
+        {"Stop", [](Animation& a) { a.Stop(); }},
+        {"Stop by name", [](Animation& a) { a.Stop("Loop"); }},
+        {"Deactivate", [](Animation& a) { a.Deactivate(kNormalDeactivate); }},
+    };
+    for (const Row& row : rows)
+    {
+        Tovix::GameObject& go = NewObject("Actor");
+        AnimationClip& loop = NewClip("Loop", 1.0f);
+        loop.SetWrapMode(AnimationState::kLoop);
+        Animation& animation = AddAnimation(go, {&loop});
+        int most = 0;
+        for (int frame = 0; frame < 1000; ++frame)
+        {
+            animation.Play("Loop", 0);
+            ASSERT_NE(nullptr, animation.QueueCrossFade("Loop", 0.0f, Animation::kCompleteOthers, 0)) << row.what;
+            row.empty(animation);
+            EXPECT_TRUE(animation.GetQueuedAnimations().empty()) << row.what;
+            Advance(animation, 1.0 / 60.0);
+            most = std::max(most, animation.GetAnimationStateCount());
+        }
+        EXPECT_EQ(1, most) << row.what << ": each waiting clone goes at the next update";
+    }
+}
+
+TEST_F(Component, AReceiverThatRemovesOrReplacesTheClipItHandlesEndsItsStatesEvents)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void(Animation&, AnimationClip& walk, AnimationClip& other)> change;
+        bool replaced;
+    } rows[] = {
+        {"remove by name", [](Animation& a, AnimationClip&, AnimationClip&) { a.RemoveClip("Walk"); }, false},
+        {"remove the clip", [](Animation& a, AnimationClip& walk, AnimationClip&) { a.RemoveClip(walk); }, false},
+        {"replace", [](Animation& a, AnimationClip&, AnimationClip& other) { a.AddClip(other, "Walk", INT_MIN, INT_MAX, false); },
+         true},
+    };
+    for (const Row& row : rows)
+    {
+        delivered.clear();
+        Tovix::GameObject& go = NewObject("Actor");
+        AnimationClip& walk = NewClip("Walk", 1.0f);
+        AddEvent(walk, 0.5f, "First");
+        AddEvent(walk, 0.5f, "Second");
+        AnimationClip& idle = NewClip("Idle", 1.0f);
+        AddEvent(idle, 0.5f, "Idle");
+        idle.SetWrapMode(AnimationState::kLoop);
+        AnimationClip& other = NewClip("Other", 1.0f);
+        Animation& animation = AddAnimation(go, {&walk, &idle});
+        animation.Blend("Walk", 1.0f, 0.0f);
+        animation.Blend("Idle", 1.0f, 0.0f);
+        Advance(animation, 0.1); // sorted: "Walk" is walked before "Idle"
+        onEvent = [&](AnimationState& state) {
+            if (state.GetName() == "Walk")
+                row.change(animation, walk, other);
+        };
+        Advance(animation, 0.5);
+        onEvent = nullptr;
+        // The two events at 0.5 come in either order; the one handled first is the only one.
+        ASSERT_EQ(2u, delivered.size()) << row.what << ": one delivery, and the walk goes on to the next state";
+        EXPECT_TRUE(delivered[0].name == "First" || delivered[0].name == "Second") << row.what;
+        EXPECT_EQ("Idle", delivered[1].name) << row.what;
+
+        AnimationState* now = animation.GetState("Walk");
+        if (row.replaced)
+        {
+            ASSERT_NE(nullptr, now) << row.what;
+            EXPECT_NE(&walk, now->GetClip()) << row.what;
+            EXPECT_FALSE(now->GetEnabled()) << row.what;
+            EXPECT_EQ(2, animation.GetAnimationStateCount()) << row.what;
+        }
+        else
+        {
+            EXPECT_EQ(nullptr, now) << row.what;
+            EXPECT_EQ(1, animation.GetAnimationStateCount()) << row.what;
+        }
+        for (int i = 0; i < 4; ++i)
+            Advance(animation, 0.25);
+        EXPECT_TRUE(animation.IsPlaying("Idle")) << row.what;
+    }
 }
 
 TEST_F(Component, BelowThirtyTwoStatesTheOptimizedBlendRunsAndPastItTheGenericOneWithTheSameResult)

@@ -179,6 +179,19 @@ TEST_F(AnimationScripts, TheComponentAndItsStatesAnswerScripts)
     EXPECT_EQ("queued=swing - Queued Clone faded=swing - Queued Clone stopped=False crossfade=True default=False", CallProbeText("QueueAndStop", {wrapper}));
 }
 
+TEST_F(AnimationScripts, AnimatePhysicsOffOnAPlayingAnimationKeepsItAnimating)
+{
+    Tovix::GameObject& go = Make("PhysicsOff");
+    MonoObject* wrapper = PlaySwing(go);
+    EXPECT_EQ("physics=False playing=True", CallProbeText("AnimatePhysicsOffWhilePlaying", {wrapper}));
+    // Still in the per-frame list, once.
+    int listed = 0;
+    AnimationManager::AnimationList& animations = GetAnimationManager().GetAnimations();
+    for (AnimationManager::AnimationList::Node* node = animations.front(); node != animations.end(); node = node->GetNext())
+        listed += node->GetData() == NativeOf<Animation>(wrapper);
+    EXPECT_EQ(1, listed);
+}
+
 TEST_F(AnimationScripts, NormalizedSpeedWritesTheSpeedsWithoutSetSpeedsWork)
 {
     Tovix::GameObject& go = Make("Speeds");

@@ -1,6 +1,7 @@
 // The Animator component: stored form, data set life cycle, messages, the
 // manager's lists and the parameters.
 #include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Tests/AnimatorTestSupport.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -457,6 +458,38 @@ TEST_F(Component, ControllerAccessorsAnswerByClass)
     animator.SetRuntimeAnimatorController(nullptr);
     EXPECT_EQ(nullptr, animator.GetAnimatorController());
     EXPECT_TRUE(animator.GetAnimationClips().empty());
+}
+
+TEST_F(Component, AnOverrideKeepsItsClipsWhileItsBaseIsAwayAndPlaysThemWhenItComesBack)
+{
+    Tovix::GameObject& go = NewGameObject("Actor");
+    Transform& child = NewGameObject("Child", &go.GetTransform()).GetTransform();
+    AnimatorController& base = OneStateController(); // "Slide" moves the child along x
+    Track up;
+    up.path = "Child";
+    up.keys = {{0.0f, Vector3f(0, 0, 0)}, {1.0f, Vector3f(0, 1, 0)}};
+    AnimationClip& bob = NewGenericClip("Bob", {up});
+    auto* over = static_cast<AnimatorOverrideController*>(
+        Object::Produce(ClassID(AnimatorOverrideController), 0, kMemBaseObject, kCreateObjectDefault));
+    over->Reset();
+    over->SetAnimatorController(PPtr<RuntimeAnimatorController>(&base));
+    over->SetClip("Slide", PPtr<AnimationClip>(&bob));
+    Animator& animator = AddAnimator(go, over);
+    Frame(0.25f);
+    ASSERT_NEAR(0.25f, child.GetLocalPosition().y, 1e-4f) << "the override plays";
+
+    over->SetAnimatorController(PPtr<RuntimeAnimatorController>());
+    Frame(0.25f);
+    EXPECT_FALSE(animator.IsInitialize()) << "nothing to bind without the base";
+    EXPECT_EQ(1u, over->GetOverrides().size());
+
+    over->SetAnimatorController(PPtr<RuntimeAnimatorController>(&base));
+    EXPECT_EQ(&bob, over->GetClip("Slide", true).Get());
+    child.SetLocalPosition(Vector3f(0, 0, 0));
+    Frame(0.25f);
+    ASSERT_TRUE(animator.IsInitialize());
+    EXPECT_NEAR(0.25f, child.GetLocalPosition().y, 1e-4f) << "the override plays again";
+    EXPECT_NEAR(0.0f, child.GetLocalPosition().x, 1e-4f) << "not the base's clip";
 }
 
 TEST_F(Component, CullingByRenderersWithoutRenderersIsInvisible)

@@ -340,13 +340,26 @@ TEST_F(Culling, StatisticsSumTheClipListAndPrintNoNonFiniteShares)
     EXPECT_EQ(2 * single.totalCurves, total.totalCurves);
     EXPECT_EQ(2, total.positionCurves);
     EXPECT_EQ(2, total.rotationCurves);
+    // Shares of the sampled curves: a position binding is three of them and a
+    // rotation four, so the binding total would give shares past 100 %.
     const int curves = total.totalCurves;
+    const int sampled = total.constantCurves + total.denseCurves + total.streamCurves;
+    ASSERT_GT(sampled, curves);
     const std::string expected =
         Format("Clip Count: 2\nCurves Pos: 2 Rot: 2 Scale: 0 Muscles: 0 Generic: 0 PPtr: 0\n"
                "Curves Count: %d Constant: %d (%.1f%%) Dense: %d (%.1f%%) Stream: %d (%.1f%%)\n",
-               curves, total.constantCurves, 100.0 * total.constantCurves / curves, total.denseCurves,
-               100.0 * total.denseCurves / curves, total.streamCurves, 100.0 * total.streamCurves / curves);
-    EXPECT_EQ(expected, animator.GetStats());
+               curves, total.constantCurves, 100.0 * total.constantCurves / sampled, total.denseCurves,
+               100.0 * total.denseCurves / sampled, total.streamCurves, 100.0 * total.streamCurves / sampled);
+    const std::string stats = animator.GetStats();
+    EXPECT_EQ(expected, stats);
+    double shares = 0;
+    for (size_t open = stats.find('('); open != std::string::npos; open = stats.find('(', open + 1))
+    {
+        const double share = std::stod(stats.substr(open + 1));
+        EXPECT_LE(share, 100.0) << stats;
+        shares += share;
+    }
+    EXPECT_NEAR(100.0, shares, 0.15) << stats;
     EXPECT_EQ("Instance memory: " + FormatBytes(animator.GetRuntimeMemorySize()), animator.GetPerformanceHints());
 
     // A clip gone from the list adds nothing: no curves at all print 0.0.

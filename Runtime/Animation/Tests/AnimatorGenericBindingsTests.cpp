@@ -151,7 +151,9 @@ TEST_F(GenericBindings, AConstantTransformBindingIsWrittenOnlyWhereTheObjectDiff
     {
         float z;
         std::uint32_t bound;
-    } rows[] = {{1.00002f, 1}, {1.000005f, 0}, {std::nanf(""), 1}};
+    };
+    // The transform refuses a NaN scale and keeps 1, which the constant matches.
+    const Row rows[] = {{1.00002f, 1}, {1.000005f, 0}, {std::nanf(""), 0}};
     for (const Row& row : rows)
     {
         Tovix::GameObject& root = NewObject("Root");

@@ -301,7 +301,7 @@ TEST_F(AvatarStoredForm, StoredIndicesAreCheckedAtLoad)
     kinemar::human::Human& human = *c.m_Human;
     const std::int32_t hipsParent = c.m_AvatarSkeleton->m_Node[1].m_ParentId;
     c.m_AvatarSkeleton->m_Node[1].m_ParentId = 5; // a parent after its child
-    human.m_HumanBoneIndex[3] = 400;
+    human.m_HumanBoneIndex[8] = 400; // the chest: a humanoid may go without it
     human.m_ColliderIndex[2] = 99;
     human.m_Skeleton->m_Node[4].m_AxesId = 1000;
     c.m_HumanSkeletonIndexArray[2] = -7;
@@ -318,12 +318,32 @@ TEST_F(AvatarStoredForm, StoredIndicesAreCheckedAtLoad)
     EXPECT_NE(warnings[0].find("'Avatar'"), std::string::npos) << "the stored name";
     const AvatarConstant& r = *read.GetAsset();
     EXPECT_EQ(r.m_AvatarSkeleton->m_Node[1].m_ParentId, -1);
-    EXPECT_EQ(r.m_Human->m_HumanBoneIndex[3], -1);
+    EXPECT_EQ(r.m_Human->m_HumanBoneIndex[8], -1);
     EXPECT_EQ(r.m_Human->m_ColliderIndex[2], -1);
     EXPECT_EQ(r.m_Human->m_Skeleton->m_Node[4].m_AxesId, -1);
     EXPECT_EQ(r.m_HumanSkeletonIndexArray[2], -1);
     EXPECT_EQ(r.m_RootMotionBoneIndex, -1);
     c.m_AvatarSkeleton->m_Node[1].m_ParentId = hipsParent;
+    human.m_HumanBoneIndex[8] = -1;
+
+    // A required bone stored unmapped, or mapped outside the human skeleton:
+    // the humanoid passes would place it at node -1, so the rig reads as a
+    // generic one, with an error naming the bone.
+    for (const std::int32_t hips : {-1, 400})
+    {
+        const std::int32_t stored = human.m_HumanBoneIndex[0];
+        human.m_HumanBoneIndex[0] = hips;
+        const Bytes unmapped = WriteAvatar(avatar);
+        human.m_HumanBoneIndex[0] = stored;
+        LogMessageCapture errors;
+        Avatar& generic = NewAvatar("NoHips");
+        ReadAvatar(generic, unmapped);
+        ASSERT_EQ(errors.MessagesOfType(kLogTypeError).size(), 1u) << hips;
+        EXPECT_NE(errors.MessagesOfType(kLogTypeError)[0].find("required bone 'Hips'"), std::string::npos)
+            << errors.MessagesOfType(kLogTypeError)[0];
+        EXPECT_TRUE(generic.IsValid());
+        EXPECT_FALSE(generic.IsHuman());
+    }
 
     // m_Node stored with 3 entries and m_ID with 2: two nodes remain.
     kinemar::memory::KinemarAllocator alloc(kMemAnimation);

@@ -102,7 +102,7 @@ AnimationClip& PositionClip(const char* name, std::vector<float> constants, std:
 
 PPtr<AnimationClip> Ref(AnimationClip& clip) { return PPtr<AnimationClip>(&clip); }
 
-std::uint16_t Entry(const std::int16_t* indices, int at) { return std::uint16_t(indices[at]); }
+std::uint16_t Entry(const std::uint16_t* indices, int at) { return indices[at]; }
 } // namespace
 
 TEST_F(ControllerAsset, StringHelpers)
@@ -448,7 +448,7 @@ TEST_F(OverrideController, EditsNotifyUsersAndUnknownNamesDoNothing)
     over->SetAnimatorController(PPtr<RuntimeAnimatorController>(&other));
     EXPECT_EQ(NoticesOf(user), 1);
     EXPECT_EQ(over->GetAnimationSetBindings(), nullptr) << "the new base has no blob";
-    EXPECT_TRUE(over->GetOverrides().empty()) << "building without an asset empties the list";
+    EXPECT_EQ(over->GetOverrides().size(), 1u) << "kept while the base has no asset";
 
     // The base's changes reach the override's users.
     over->SetAnimatorController(PPtr<RuntimeAnimatorController>(base));

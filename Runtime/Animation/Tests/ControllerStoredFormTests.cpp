@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/kinemar/animation/ControllerConstant.h"
 #include "Runtime/kinemar/memory/KinemarAllocator.h"
+#include "Runtime/kinemar/memory/LinkedArray.h"
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +318,16 @@ TEST_F(ControllerStoredForm, InvalidIndicesAreRefused)
     const std::pair<const char*, Damage> rows[] = {
         {"parameter index", [](AnimatorController&, ControllerConstant& c) { c.m_Values->m_ValueArray[1].m_Index = 2; }},
         {"default counts", [](AnimatorController&, ControllerConstant& c) { c.m_DefaultValues->m_FloatCount = 1; }},
+        // Three stored float defaults, but an Animator's array holds one float per float parameter (two).
+        {"parameter past its type's count", [](AnimatorController& a, ControllerConstant& c) {
+             ASSERT_TRUE(memory::AllocateLinkedArray(c.m_DefaultValues->m_FloatValues, c.m_DefaultValues->m_FloatCount,
+                                                     3, a.GetAllocator()));
+             for (std::uint32_t i = 0; i < 3; ++i)
+                 c.m_DefaultValues->m_FloatValues[i] = 0;
+             c.m_Values->m_ValueArray[1].m_Index = 2;
+         }},
+        // Two layers play the state machine.
+        {"motion sets beyond its layers", [](AnimatorController&, ControllerConstant& c) { c.m_StateMachineArray[0]->m_MotionSetCount = 3; }},
         {"layer state machine", [](AnimatorController&, ControllerConstant& c) { c.m_LayerArray[1]->m_StateMachineIndex = 1; }},
         {"layer motion set", [](AnimatorController&, ControllerConstant& c) { c.m_LayerArray[1]->m_StateMachineMotionSetIndex = 2; }},
         {"default state", [](AnimatorController&, ControllerConstant& c) { c.m_StateMachineArray[0]->m_DefaultState = 3; }},

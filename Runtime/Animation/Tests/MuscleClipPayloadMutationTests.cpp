@@ -1,13 +1,20 @@
 // Mutated and truncated payloads through the streamed readers (both byte
 // orders) and the tolerant reader, from a fixed seed: nothing may crash,
-// hang or allocate without bound (the sanitizer build checks the memory side).
+// hang or allocate without bound (the sanitizer build checks the memory side),
+// and a payload that passes the clip's checks evaluates as a humanoid clip.
 
 #include "Runtime/Animation/Tests/MuscleClipPayloadFixture.h"
 #include "Tests/Support/LogMessageCapture.h"
+#include "Tests/Support/PlayBound.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include "Runtime/kinemar/animation/ClipMuscleEvaluation.h"
+#include "Runtime/kinemar/animation/ClipSampling.h"
+#include "Runtime/kinemar/animation/MotionOutput.h"
+#include "Runtime/kinemar/human/HumanPose.h"
+#include "Runtime/kinemar/memory/KinemarAllocator.h"
 
 namespace
 {
@@ -36,6 +43,52 @@ Bytes Mutate(const Bytes& seed, std::mt19937& random)
     }
     return bytes;
 }
+// The sample payload's curves as the clip's bindings: one float each.
+dynamic_array<TovixEngine::Animation::GenericBinding> SampleBindings(std::uint32_t curves)
+{
+    dynamic_array<TovixEngine::Animation::GenericBinding> bindings;
+    for (std::uint32_t i = 0; i < curves; ++i)
+    {
+        TovixEngine::Animation::GenericBinding binding;
+        binding.attribute = i;
+        binding.classID = TovixEngine::Animation::kAnimatorClassID;
+        bindings.push_back(binding);
+    }
+    return bindings;
+}
+
+// What an Animator's layer pass does with one humanoid clip, at times
+// before, inside, across and after the clip.
+void Evaluate(const kinemar::animation::ClipMuscleConstant& constant)
+{
+    using namespace kinemar::animation;
+    const Clip* clip = constant.m_Clip.Get();
+    if (clip == nullptr)
+        return;
+    kinemar::memory::KinemarAllocator alloc(kMemAnimation);
+    ClipMemory* memory = CreateClipMemory(clip, alloc);
+    ClipOutput* output = CreateClipOutput(clip, alloc);
+    ASSERT_NE(memory, nullptr);
+    ASSERT_NE(output, nullptr);
+    MotionOutput motion;
+    kinemar::human::HumanPose pose, reference;
+    for (float time : {-1.0f, 0.0f, 0.7f, 3.0f, 0.2f})
+    {
+        ClipMuscleInput input;
+        input.m_Time = time;
+        input.m_PreviousTime = time - 0.1f;
+        input.m_TargetTime = 0.5f;
+        input.m_TargetIndex = 3;
+        EvaluateClipMusclePrevTime(constant, input, motion, *memory);
+        ClipInput sample;
+        sample.m_Time = time;
+        EvaluateClip(*clip, sample, *memory, *output);
+        EvaluateClipMuscle(constant, input, output->m_Values, motion, pose, *memory);
+        GetHumanPose(constant, constant.m_ValueArrayDelta.Get(), reference);
+    }
+    DestroyClipOutput(output, alloc);
+    DestroyClipMemory(memory, alloc);
+}
 } // namespace
 
 TEST(MuscleClipPayloadMutation, HostileInputsFailCleanly)
@@ -44,11 +97,14 @@ TEST(MuscleClipPayloadMutation, HostileInputsFailCleanly)
     kinemar::animation::ClipMuscleConstant* original = MakeSamplePayload(source);
     const Bytes seeds[] = {WritePayload(*original), WritePayload(*original, true)};
     const TypeTree tree = PayloadTypeTree();
+    const dynamic_array<TovixEngine::Animation::GenericBinding> bindings =
+        SampleBindings(kinemar::animation::GetClipCurveCount(*original));
     std::mt19937 random(24122);
     for (int iteration = 0; iteration < 3000; ++iteration)
     {
         const bool swap = iteration % 2 != 0;
         const Bytes input = Mutate(seeds[swap ? 1 : 0], random);
+        const PlayBound bound(5.0, 64ll << 20);
         LogMessageCapture log;
         kinemar::memory::ChainedAllocator arena;
         kinemar::animation::ClipMuscleConstant* streamed = ReadPayloadStreamed(input, swap, arena, 4096);
@@ -61,10 +117,13 @@ TEST(MuscleClipPayloadMutation, HostileInputsFailCleanly)
             const std::int64_t curves = kinemar::animation::GetClipCurveCount(*read);
             for (std::int32_t index : read->m_IndexArray)
                 ASSERT_TRUE(index >= -1 && index < curves);
+            if (CheckLoadedPayload(*read, bindings, arena, "Payload", 0))
+                Evaluate(*read);
         }
         size_t total = 0;
         for (size_t b = 0; b < arena.GetBlockCount(); ++b)
             total += arena.GetBlockCapacity(b);
         ASSERT_LT(total, 16u * input.size() + 65536u) << "memory in proportion to the data";
+        EXPECT_TRUE(bound.Check()) << "case " << iteration;
     }
 }

@@ -307,7 +307,13 @@ TEST(AvatarRecords, ClipMemoriesAreSizedByTheUsedCurveCountWhenAsked)
     ASSERT_NE(used->m_ClipMemory[0], nullptr);
     // Sized for no curve at all: no constant value is copied.
     EXPECT_LE(used->m_ClipMemory[0]->m_ConstantClipValueCount, 0);
-    EXPECT_NE(used->m_ClipOutput, nullptr);
+    // The output still takes the dense curves, which every evaluation writes.
+    ASSERT_NE(used->m_ClipOutput, nullptr);
+    ASSERT_NE(used->m_ClipOutput->m_Values, nullptr);
+    ClipInput input;
+    EvaluateClip(*controller.set->m_ClipConstant[0].m_Clip->m_Clip, input, *used->m_ClipMemory[0],
+                 *used->m_ClipOutput);
+    EXPECT_EQ(used->m_ClipOutput->m_Values[1], 0.0f);
     DestroyAnimationSetMemory(used, alloc);
     DestroyAnimationSetMemory(whole, alloc);
 }

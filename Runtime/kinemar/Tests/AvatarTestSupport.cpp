@@ -126,7 +126,7 @@ ValueArrayConstant* KeyedConstant(const std::vector<std::uint32_t>& types, const
     return constant;
 }
 
-std::int16_t* BindingArray(ClipBindings& bindings, std::uint32_t type)
+std::uint16_t* BindingArray(ClipBindings& bindings, std::uint32_t type)
 {
     switch (type)
     {
@@ -277,7 +277,7 @@ ControllerFixture::ControllerFixture(memory::Allocator& alloc_, const Controller
         clip.m_TotalUsedOptimizedCurveCount = GetClipCurveCount(*clip.m_Clip);
         CreateClipBindings(clip.m_Bindings, values, alloc);
         for (const auto& b : found->second->bindings)
-            BindingArray(clip.m_Bindings, b.first)[b.second.first] = std::int16_t(b.second.second);
+            BindingArray(clip.m_Bindings, b.first)[b.second.first] = std::uint16_t(b.second.second);
     });
     for (const auto& driven : desc.curveParameters)
     {

@@ -66,7 +66,7 @@ TEST_F(AvatarValues, AClipFillsItsBoundValuesAndDefaultsTheRest)
     bindings.m_QuaternionIndex[0] = 3;
     bindings.m_ScaleIndex[0] = 7;
     for (int i = 0; i < 4; ++i)
-        bindings.m_IntIndex[i] = std::int16_t(10 + i);
+        bindings.m_IntIndex[i] = std::uint16_t(10 + i);
     const std::int32_t remap[] = {100, 200, 300};
     bindings.m_IntegerRemap = remap;
     bindings.m_IntegerRemapCount = 3;

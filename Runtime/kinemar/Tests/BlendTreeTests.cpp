@@ -293,3 +293,51 @@ TEST_F(BlendTrees, UnsortedThresholdsNeverPassTheOutputCapacity)
     EXPECT_FLOAT_EQ(w[0] + w[1] + w[2] + w[3], 1.0f) << "a shared threshold gives its point to one child";
     DestroyBlendTreeConstant(fine, alloc);
 }
+
+TEST_F(BlendTrees, IntAndBoolParametersDriveTheirNodesByTheirOwnValues)
+{
+    const std::uint32_t gear = processCRC32("Gear");
+    const std::uint32_t crouch = processCRC32("Crouch");
+    const std::uint32_t types[] = {kValueFloat, kValueInt, kValueBool};
+    ValueArrayConstant* mixed = CreateValueArrayConstant(types, 3, alloc);
+    mixed->m_ValueArray[0].m_ID = kX;
+    mixed->m_ValueArray[1].m_ID = gear;
+    mixed->m_ValueArray[2].m_ID = crouch;
+    // Each type's first slot: a node must read its own parameter's part.
+    ValueArray* mixedValues = CreateValueArray(mixed, alloc);
+    mixedValues->m_FloatValues[0] = -5.0f;
+    mixedValues->m_IntValues[0] = 2;
+    mixedValues->m_BoolValues[0] = true;
+    BlendTreeInput mixedInput;
+    mixedInput.m_ValuesConstant = mixed;
+    mixedInput.m_Values = mixedValues;
+
+    struct Row
+    {
+        const char* what;
+        std::uint32_t key;
+        std::uint32_t leaf; // the one leaf at full weight
+    } rows[] = {{"int 2", gear, 103u}, {"bool true", crouch, 102u}, {"float -5", kX, 101u}};
+    for (const Row& row : rows)
+    {
+        const float thresholds[] = {0, 1, 2};
+        const std::uint32_t children[] = {1, 2, 3};
+        BlendTreeNodeConstant* nodes[] = {
+            CreateBlendTreeNodeConstant(row.key, 3, children, thresholds, alloc),
+            CreateBlendTreeNodeConstant(101u, 1.0f, false, 0.0f, alloc),
+            CreateBlendTreeNodeConstant(102u, 1.0f, false, 0.0f, alloc),
+            CreateBlendTreeNodeConstant(103u, 1.0f, false, 0.0f, alloc),
+        };
+        BlendTreeConstant* tree = CreateBlendTreeConstant(nodes, 4, alloc);
+        BlendTreeOutput* output = CreateBlendTreeOutput(GetMaxBlendCount(*tree), alloc);
+        BlendTreeWorkspace* workspace = CreateBlendTreeWorkspace(4, alloc);
+        ASSERT_EQ(ComputeBlends(*tree, mixedInput, *output, *workspace, nullptr, 0), 1u) << row.what;
+        EXPECT_EQ(output->m_OutputBlendArray[0].m_ID, row.leaf) << row.what;
+        EXPECT_EQ(output->m_OutputBlendArray[0].m_Weight, 1.0f) << row.what;
+        DestroyBlendTreeWorkspace(workspace, alloc);
+        DestroyBlendTreeOutput(output, alloc);
+        DestroyBlendTreeConstant(tree, alloc);
+    }
+    DestroyValueArray(mixedValues, alloc);
+    DestroyValueArrayConstant(mixed, alloc);
+}

@@ -38,14 +38,14 @@ std::uint32_t LargestBlendCount(const ControllerConstant& controller)
     return largest;
 }
 
-std::int16_t* NewIndexArray(std::uint32_t count, memory::Allocator& alloc, bool& ok)
+std::uint16_t* NewIndexArray(std::uint32_t count, memory::Allocator& alloc, bool& ok)
 {
     if (count == 0)
         return nullptr;
-    std::int16_t* indices = alloc.ConstructArray<std::int16_t>(count);
+    std::uint16_t* indices = alloc.ConstructArray<std::uint16_t>(count);
     ok = ok && indices != nullptr;
     for (std::uint32_t i = 0; indices != nullptr && i < count; ++i)
-        indices[i] = -1;
+        indices[i] = kNoClipCurve;
     return indices;
 }
 } // namespace
@@ -109,11 +109,13 @@ AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet* set, bool useOp
         const AnimationSetClip& entry = set->m_ClipConstant[k];
         if (entry.m_Clip == nullptr)
             continue;
-        const std::uint32_t curves =
-            useOptimizedCurveCount ? entry.m_TotalUsedOptimizedCurveCount : GetClipCurveCount(*entry.m_Clip);
+        const std::uint32_t all = GetClipCurveCount(*entry.m_Clip);
+        const std::uint32_t curves = useOptimizedCurveCount ? entry.m_TotalUsedOptimizedCurveCount : all;
         memory->m_ClipMemory[k] = CreateClipMemory(entry.m_Clip->m_Clip.Get(), std::int32_t(curves), alloc);
         ok = memory->m_ClipMemory[k] != nullptr;
-        largest = curves > largest ? curves : largest;
+        // The output takes every streamed and dense curve of a clip whatever
+        // its used count says, so it is sized by the clips' whole curve counts.
+        largest = all > largest ? all : largest;
     }
     if (ok)
         memory->m_ClipOutput = CreateClipOutput(largest, alloc);

@@ -14,16 +14,20 @@ namespace kinemar
 {
 namespace animation
 {
-// Per animated value of each kind, the first clip curve that animates it (-1
-// none): a position or scale reads three consecutive curves, a rotation four.
-// Integer curves select entries of the remap table.
+// Per animated value of each kind, the first clip curve that animates it
+// (kNoClipCurve none): a position or scale reads three consecutive curves, a
+// rotation four. Integer curves select entries of the remap table. Indices
+// are unsigned, so a clip may hold up to kMaxClipCurves curves.
+const std::uint16_t kNoClipCurve = 0xFFFF;
+const std::uint32_t kMaxClipCurves = 0xFFFE;
+
 struct ClipBindings
 {
-    std::int16_t* m_PositionIndex = nullptr;
-    std::int16_t* m_QuaternionIndex = nullptr;
-    std::int16_t* m_ScaleIndex = nullptr;
-    std::int16_t* m_FloatIndex = nullptr;
-    std::int16_t* m_IntIndex = nullptr;
+    std::uint16_t* m_PositionIndex = nullptr;
+    std::uint16_t* m_QuaternionIndex = nullptr;
+    std::uint16_t* m_ScaleIndex = nullptr;
+    std::uint16_t* m_FloatIndex = nullptr;
+    std::uint16_t* m_IntIndex = nullptr;
     const std::int32_t* m_IntegerRemap = nullptr; // not owned
     std::uint32_t m_IntegerRemapCount = 0;        // int32 entries of m_IntegerRemap
 };
@@ -67,12 +71,12 @@ AnimationSet* CreateAnimationSet(const ControllerConstant* controller, std::uint
 void DestroyAnimationSet(AnimationSet* set, memory::Allocator& alloc);
 
 // One clip memory per filled entry, sized by the entry's used curve count or
-// the clip's whole curve count, and one clip output for the largest.
+// the clip's whole curve count, and one clip output for the largest clip.
 AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet* set, bool useOptimizedCurveCount,
                                              memory::Allocator& alloc);
 void DestroyAnimationSetMemory(AnimationSetMemory* memory, memory::Allocator& alloc);
 
-// Index arrays of one entry's bindings sized from the value layout, all -1;
+// Index arrays of one entry's bindings sized from the value layout, all none;
 // false when the allocator gives nothing.
 bool CreateClipBindings(ClipBindings& bindings, const ValueArrayConstant* values, memory::Allocator& alloc);
 void DestroyClipBindings(ClipBindings& bindings, memory::Allocator& alloc);

@@ -19,9 +19,10 @@ bool IsSingleFullSlot(std::uint32_t count, const float* weights)
     return count == 1 && std::fabs(weights[0] - 1.0f) < kSingleSlotTolerance;
 }
 
-std::int16_t BindingAt(const std::int16_t* indices, std::uint32_t i)
+// The clip curve of value i, -1 when the clip does not animate it.
+int BindingAt(const std::uint16_t* indices, std::uint32_t i)
 {
-    return indices != nullptr ? indices[i] : std::int16_t(-1);
+    return indices != nullptr && indices[i] != kNoClipCurve ? int(indices[i]) : -1;
 }
 
 // The int32 that an integer curve selects in the remap table; false for an
@@ -124,9 +125,14 @@ void DeltasFromClip(const ClipMuscleConstant& clip, const ClipBindings& bindings
                     ValueArray* start, ValueArray* stop)
 {
     const ValueDelta* d = clip.m_ValueArrayDelta.Get();
+    // The first of `curves` deltas of value i, -1 when the clip holds none.
+    auto deltaAt = [&](const std::uint16_t* indices, std::uint32_t i, std::uint32_t curves) {
+        const int n = BindingAt(indices, i);
+        return n != -1 && d != nullptr && std::uint32_t(n) + curves <= clip.m_ValueArrayDeltaCount ? n : -1;
+    };
     for (std::uint32_t i = 0; i < start->m_PositionCount; ++i)
     {
-        const int n = BindingAt(bindings.m_PositionIndex, i);
+        const int n = deltaAt(bindings.m_PositionIndex, i, 3);
         if (mask->m_PositionValues[i] && n != -1)
         {
             start->m_PositionValues[i] = StartOf(d + n, 3, 0.0f);
@@ -135,7 +141,7 @@ void DeltasFromClip(const ClipMuscleConstant& clip, const ClipBindings& bindings
     }
     for (std::uint32_t i = 0; i < start->m_QuaternionCount; ++i)
     {
-        const int n = BindingAt(bindings.m_QuaternionIndex, i);
+        const int n = deltaAt(bindings.m_QuaternionIndex, i, 4);
         if (mask->m_QuaternionValues[i] && n != -1)
         {
             start->m_QuaternionValues[i] = StartOf(d + n, 4, 0.0f);
@@ -144,7 +150,7 @@ void DeltasFromClip(const ClipMuscleConstant& clip, const ClipBindings& bindings
     }
     for (std::uint32_t i = 0; i < start->m_ScaleCount; ++i)
     {
-        const int n = BindingAt(bindings.m_ScaleIndex, i);
+        const int n = deltaAt(bindings.m_ScaleIndex, i, 3);
         if (mask->m_ScaleValues[i] && n != -1)
         {
             start->m_ScaleValues[i] = StartOf(d + n, 3, 0.0f);
@@ -153,7 +159,7 @@ void DeltasFromClip(const ClipMuscleConstant& clip, const ClipBindings& bindings
     }
     for (std::uint32_t i = 0; i < start->m_FloatCount; ++i)
     {
-        const int n = BindingAt(bindings.m_FloatIndex, i);
+        const int n = deltaAt(bindings.m_FloatIndex, i, 1);
         if (mask->m_FloatValues[i] && n != -1)
         {
             start->m_FloatValues[i] = d[n].m_Start;

@@ -30,16 +30,37 @@ const BlendTreeNodeConstant* NodeAt(const BlendTreeConstant& tree, std::uint32_t
 }
 
 // Whether the node's parameters are among the controller's, and their values.
+// The slot indexes the part of the parameter's own type: an int or bool
+// parameter drives the node by its value as a float.
 bool ReadParameter(const BlendTreeInput& input, std::uint32_t key, float& value)
 {
     const std::int32_t index = FindValueIndex(input.m_ValuesConstant, key);
-    if (index < 0 || input.m_Values == nullptr)
+    const ValueArray* values = input.m_Values;
+    if (index < 0 || values == nullptr)
         return false;
-    const std::uint32_t slot = input.m_ValuesConstant->m_ValueArray[index].m_Index;
-    if (slot >= input.m_Values->m_FloatCount)
+    const ValueConstant& parameter = input.m_ValuesConstant->m_ValueArray[index];
+    const std::uint32_t slot = parameter.m_Index;
+    switch (parameter.m_Type)
+    {
+    case kValueFloat:
+        if (slot >= values->m_FloatCount)
+            return false;
+        value = values->m_FloatValues[slot];
+        return true;
+    case kValueInt:
+        if (slot >= values->m_IntCount)
+            return false;
+        value = float(values->m_IntValues[slot]);
+        return true;
+    case kValueBool:
+    case kValueTrigger:
+        if (slot >= values->m_BoolCount)
+            return false;
+        value = values->m_BoolValues[slot] ? 1.0f : 0.0f;
+        return true;
+    default:
         return false;
-    value = input.m_Values->m_FloatValues[slot];
-    return true;
+    }
 }
 
 void DestroyBlend2dData(Blend2dDataConstant* data, memory::Allocator& alloc)

@@ -55,7 +55,7 @@ private:
         size_t used; // set when the next block is chained
     };
     // The header rounded up to the data alignment.
-    static const size_t kDataOffset = (sizeof(Block) + 15) / 16 * 16;
+    static constexpr size_t kDataOffset = (sizeof(Block) + 15) / 16 * 16;
 
     // Appends a block of the capacity and makes it current; false when the heap fails.
     bool TakeBlock(size_t capacity);

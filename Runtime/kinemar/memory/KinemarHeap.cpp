@@ -1,5 +1,6 @@
 #include "Runtime/kinemar/memory/KinemarHeap.h"
 
+#include <cstring>
 #include <new>
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
@@ -29,24 +30,45 @@ public:
 
     void* Allocate(size_t size, int align) override
     {
-        void* p = m_Heap.Allocate(size, align);
 #if defined(__SANITIZE_ADDRESS__)
-        if (p != nullptr)
-            ASAN_UNPOISON_MEMORY_REGION(p, size);
-#endif
+        // Poisoned zones before and behind every block: a record indexed at
+        // -1 or past its end is caught before it reaches a neighbour or the
+        // heap's own headers. The front zone's last word holds its length.
+        const size_t front = align > int(kRedZone) ? size_t(align) : size_t(kRedZone);
+        char* raw = static_cast<char*>(m_Heap.Allocate(front + size + kRedZone, align));
+        if (raw == nullptr)
+            return nullptr;
+        char* p = raw + front;
+        std::memcpy(p - sizeof(size_t), &front, sizeof(size_t));
+        ASAN_POISON_MEMORY_REGION(raw, front);
+        ASAN_UNPOISON_MEMORY_REGION(p, size);
+        ASAN_POISON_MEMORY_REGION(p + size, m_Heap.GetPtrSize(raw) - front - size);
         return p;
+#else
+        return m_Heap.Allocate(size, align);
+#endif
     }
     void Deallocate(void* p) override
     {
 #if defined(__SANITIZE_ADDRESS__)
-        Quarantine(p);
+        if (p != nullptr)
+            Quarantine(Raw(p));
 #else
         m_Heap.Deallocate(p);
 #endif
     }
     bool Contains(const void* p) const override { return m_Heap.Contains(p); }
+#if defined(__SANITIZE_ADDRESS__)
+    size_t GetPtrSize(const void* p) const override
+    {
+        const void* raw = Raw(p);
+        return m_Heap.GetPtrSize(raw) - (static_cast<const char*>(p) - static_cast<const char*>(raw)) - kRedZone;
+    }
+    ProfilerAllocationHeader* GetProfilerHeader(const void* p) const override { return m_Heap.GetProfilerHeader(Raw(p)); }
+#else
     size_t GetPtrSize(const void* p) const override { return m_Heap.GetPtrSize(p); }
     ProfilerAllocationHeader* GetProfilerHeader(const void* p) const override { return m_Heap.GetProfilerHeader(p); }
+#endif
     size_t GetAllocatedMemorySize() const override { return m_Heap.GetAllocatedMemorySize(); }
     size_t GetReservedSizeTotal() const override { return m_Heap.GetReservedSizeTotal(); }
 
@@ -55,7 +77,16 @@ private:
     // Freed blocks stay allocated in the heap, poisoned, until the held-back
     // bytes pass the budget; the oldest are then given back unpoisoned. The
     // heap's own bookkeeping never touches a block it holds as allocated.
-    enum { kSlots = 4096 };
+    enum { kSlots = 4096, kRedZone = 64 };
+    static char* Raw(const void* p)
+    {
+        char* user = static_cast<char*>(const_cast<void*>(p));
+        size_t front;
+        ASAN_UNPOISON_MEMORY_REGION(user - sizeof(size_t), sizeof(size_t));
+        std::memcpy(&front, user - sizeof(size_t), sizeof(size_t));
+        ASAN_POISON_MEMORY_REGION(user - sizeof(size_t), sizeof(size_t));
+        return user - front;
+    }
     static const size_t kBudget = size_t(32) << 20;
     void Quarantine(void* p)
     {

@@ -3,7 +3,11 @@
 // name the clips in the order the controller lists them, which is the order
 // the animation set gives the leaves their clip slots in.
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/kinemar/animation/BlendTree.h"
 #include "Runtime/kinemar/animation/ControllerConstant.h"
 #include "Runtime/kinemar/generic/ValueArray.h"
@@ -98,6 +102,20 @@ TEST_F(ControllerMaker, ABlendingStatePlaysA1DTreeWhoseLeavesFollowTheClipList)
     EXPECT_FLOAT_EQ(0.0f, weights[0]);
     EXPECT_FLOAT_EQ(0.5f, weights[1]);
     EXPECT_FLOAT_EQ(0.5f, weights[2]);
+}
+
+TEST_F(ControllerMaker, AnAnimatorPlayingAMadeControllerNamesItsLayer)
+{
+    controller = MakeController(BlendRecipe());
+    ASSERT_NE(nullptr, controller);
+    Tovix::GameObject& go = CreateGameObject("Actor", "Transform", nullptr);
+    Animator* animator = static_cast<Animator*>(AddComponent(go, ClassID(Animator)));
+    ASSERT_NE(nullptr, animator);
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->IsInitialize());
+    EXPECT_EQ("Base Layer", animator->GetLayerName(0));
+    EXPECT_EQ("Base Layer.Locomotion", animator->GetAnimatorStateName(0, true));
+    DestroyObjectHighLevel(&go);
 }
 
 TEST_F(ControllerMaker, ABlendWithoutItsParameterOrWithAMissingClipMakesNothing)

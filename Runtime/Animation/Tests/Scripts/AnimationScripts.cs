@@ -294,6 +294,15 @@ namespace BindingTests
             return text;
         }
 
+        // Turning animatePhysics off while the animation already sits first
+        // in the per-frame list, as it does right after Play.
+        public static string AnimatePhysicsOffWhilePlaying(Animation animation)
+        {
+            animation.animatePhysics = false;
+            animation.animatePhysics = false;
+            return "physics=" + animation.animatePhysics + " playing=" + animation.isPlaying;
+        }
+
         public static string StateValues(Animation animation)
         {
             AnimationState s = animation["swing"];
