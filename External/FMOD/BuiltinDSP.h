@@ -7,7 +7,7 @@
 
 namespace FMOD
 {
-struct BuiltinUnit : public KitObject
+struct BuiltinUnit : public KitObjectOf<kKitMemoryDSP>
 {
     explicit BuiltinUnit(int sampleRate) : rate(sampleRate) {}
     virtual ~BuiltinUnit() {}

@@ -11,7 +11,7 @@
 
 namespace FMOD
 {
-class ByteSource : public KitObject
+class ByteSource : public KitObjectOf<kKitMemoryFile>
 {
 public:
     virtual ~ByteSource() {}

@@ -229,6 +229,7 @@ FMOD_RESULT Channel::setPosition(unsigned position, FMOD_TIMEUNIT postype)
     {
         std::lock_guard<std::mutex> guard(sound->ring.lock);
         sound->ring.seekTo = frame;
+        sound->ring.wrapPending = false;
         sound->ring.generation++;
         sound->ring.count = 0;
         sound->ring.ended = false;
@@ -319,15 +320,36 @@ FMOD_RESULT Channel::get3DMinMaxDistance(float* mindistance, float* maxdistance)
     return FMOD_OK;
 }
 
-FMOD_RESULT Channel::set3DConeSettings(float, float, float)
+FMOD_RESULT Channel::set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume)
 {
     RESOLVE_OR_FAIL
+    if (!(insideconeangle >= 0 && insideconeangle <= 360) || !(outsideconeangle >= 0 && outsideconeangle <= 360) ||
+        insideconeangle > outsideconeangle || !(outsidevolume >= 0 && outsidevolume <= 1))
+        return FMOD_ERR_INVALID_PARAM;
+    v.coneInside = insideconeangle;
+    v.coneOutside = outsideconeangle;
+    v.coneOutsideVolume = outsidevolume;
     return FMOD_OK;
 }
 
-FMOD_RESULT Channel::set3DConeOrientation(FMOD_VECTOR*)
+FMOD_RESULT Channel::get3DConeSettings(float* insideconeangle, float* outsideconeangle, float* outsidevolume)
 {
     RESOLVE_OR_FAIL
+    if (insideconeangle != nullptr)
+        *insideconeangle = v.coneInside;
+    if (outsideconeangle != nullptr)
+        *outsideconeangle = v.coneOutside;
+    if (outsidevolume != nullptr)
+        *outsidevolume = v.coneOutsideVolume;
+    return FMOD_OK;
+}
+
+FMOD_RESULT Channel::set3DConeOrientation(FMOD_VECTOR* orientation)
+{
+    RESOLVE_OR_FAIL
+    if (orientation == nullptr || !std::isfinite(orientation->x) || !std::isfinite(orientation->y) || !std::isfinite(orientation->z))
+        return FMOD_ERR_INVALID_PARAM;
+    v.coneOrientation = *orientation;
     return FMOD_OK;
 }
 
@@ -444,6 +466,8 @@ FMOD_RESULT Channel::setMode(FMOD_MODE mode)
         v.doppler = 1;
         v.pan3D = 0;
     }
+    if (v.sound != nullptr && v.sound->streamVoice == r.index)
+        r.system->SetStreamWraps(v.sound, (v.mode & FMOD_LOOP_NORMAL) != 0);
     return FMOD_OK;
 }
 

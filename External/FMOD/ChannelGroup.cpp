@@ -16,7 +16,7 @@ void Unparent(ChannelGroupImpl* group)
 {
     if (group->parent == nullptr)
         return;
-    KitVector<ChannelGroupImpl*>& siblings = group->parent->children;
+    auto& siblings = group->parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), group), siblings.end());
     group->parent = nullptr;
 }
@@ -46,7 +46,7 @@ void SystemImpl::ReleaseGroup(ChannelGroupImpl* group)
     for (Voice& voice : m_Voices)
         if (voice.inUse && voice.group == group)
             voice.group = m_Master;
-    for (ChannelGroupImpl* child : KitVector<ChannelGroupImpl*>(group->children))
+    for (ChannelGroupImpl* child : KitVector<ChannelGroupImpl*>(group->children.begin(), group->children.end()))
     {
         Unparent(child);
         if (m_Master != nullptr && child != m_Master)

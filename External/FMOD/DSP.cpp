@@ -44,7 +44,7 @@ void SystemImpl::RemoveDSP(DSPImpl* dsp)
 {
     if (dsp->owner != nullptr)
     {
-        KitVector<DSPImpl*>& units = dsp->owner->units;
+        auto& units = dsp->owner->units;
         units.erase(std::remove(units.begin(), units.end(), dsp), units.end());
         dsp->owner = nullptr;
     }

@@ -19,7 +19,7 @@ struct DecoderFormat
     unsigned lengthFrames = 0; // 0xFFFFFFFF when not known
 };
 
-class Decoder : public KitObject
+class Decoder : public KitObjectOf<kKitMemoryCodec>
 {
 public:
     virtual ~Decoder() {}

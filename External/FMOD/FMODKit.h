@@ -80,7 +80,11 @@ public:
     // Frames mixed since init.
     FMOD_RESULT getDSPClock(unsigned* hi, unsigned* lo);
     FMOD_RESULT getChannelsPlaying(int* channels);
+    // Percent of the wall time since the previous call spent mixing (dsp),
+    // filling streams and in update; total is their sum.
     FMOD_RESULT getCPUUsage(float* dsp, float* stream, float* geometry, float* update, float* total);
+    // The kit's live blocks by kind (all memory bits) and their total.
+    FMOD_RESULT getMemoryInfo(unsigned memorybits, unsigned event_memorybits, unsigned* memoryused, FMOD_MEMORY_USAGE_DETAILS* details);
     FMOD_RESULT getSoundRAM(int* currentalloced, int* maxalloced, int* total);
 
     // Loopback output only: mixes `frames` frames on the calling thread and
@@ -167,7 +171,11 @@ public:
     FMOD_RESULT get3DAttributes(FMOD_VECTOR* pos, FMOD_VECTOR* vel);
     FMOD_RESULT set3DMinMaxDistance(float mindistance, float maxdistance);
     FMOD_RESULT get3DMinMaxDistance(float* mindistance, float* maxdistance);
+    // The cone around the orientation: whole level within half the inside
+    // angle of it, the outside volume beyond half the outside angle, linear
+    // between. Angles 0..360 with inside <= outside; 360 and 360: no cone.
     FMOD_RESULT set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume);
+    FMOD_RESULT get3DConeSettings(float* insideconeangle, float* outsideconeangle, float* outsidevolume);
     FMOD_RESULT set3DConeOrientation(FMOD_VECTOR* orientation);
     // Spread (degrees) narrows the 3D pan towards the centre.
     FMOD_RESULT set3DSpread(float angle);

@@ -13,36 +13,55 @@ FMOD_MEMORY_REALLOCCALLBACK gRealloc = nullptr;
 FMOD_MEMORY_FREECALLBACK gFree = nullptr;
 unsigned gTypeFlags = FMOD_MEMORY_ALL;
 
-// Each block carries its size in front, so the statistics need no table.
-// 16 bytes keep the payload as aligned as the callback's block.
+// Each block carries its size and kind in front, so the statistics need no
+// table. 16 bytes keep the payload as aligned as the callback's block.
 constexpr size_t kHeader = 16;
+constexpr size_t kKindOffset = sizeof(size_t);
+static_assert(kKindOffset + sizeof(unsigned) <= kHeader, "the header holds the size and the kind");
 std::atomic<long long> gCurrent{0};
 std::atomic<long long> gMax{0};
+std::atomic<long long> gKinds[FMOD::kKitMemoryKindCount] = {};
 
 bool UsesCallbacks(unsigned type)
 {
     return gAlloc != nullptr && (type == 0 ? true : (gTypeFlags & type) != 0);
 }
 
-void Count(long long delta)
+void Count(long long delta, unsigned kind)
 {
     long long now = gCurrent.fetch_add(delta) + delta;
     long long seen = gMax.load();
     while (now > seen && !gMax.compare_exchange_weak(seen, now)) {}
+    gKinds[kind < FMOD::kKitMemoryKindCount ? kind : FMOD::kKitMemoryOther].fetch_add(delta);
+}
+
+unsigned KindOf(const char* block)
+{
+    unsigned kind;
+    std::memcpy(&kind, block + kKindOffset, sizeof(kind));
+    return kind;
 }
 } // namespace
 
 namespace FMOD
 {
-void* KitAlloc(size_t size, unsigned type, const char* where)
+void* KitAlloc(size_t size, unsigned type, const char* where, KitMemoryKind kind)
 {
     size_t total = size + kHeader;
     void* block = UsesCallbacks(type) ? gAlloc(unsigned(total), type, where) : std::malloc(total);
     if (block == nullptr)
         return nullptr;
+    const unsigned kindWord = unsigned(kind);
     std::memcpy(block, &size, sizeof(size));
-    Count((long long)size);
+    std::memcpy(static_cast<char*>(block) + kKindOffset, &kindWord, sizeof(kindWord));
+    Count((long long)size, kindWord);
     return static_cast<char*>(block) + kHeader;
+}
+
+size_t KitMemoryOfKind(KitMemoryKind kind)
+{
+    const long long bytes = kind < kKitMemoryKindCount ? gKinds[kind].load() : 0;
+    return bytes > 0 ? size_t(bytes) : 0;
 }
 
 void* KitRealloc(void* ptr, size_t size, unsigned type, const char* where)
@@ -57,7 +76,7 @@ void* KitRealloc(void* ptr, size_t size, unsigned type, const char* where)
     if (moved == nullptr)
         return nullptr;
     std::memcpy(moved, &size, sizeof(size));
-    Count((long long)size - (long long)old);
+    Count((long long)size - (long long)old, KindOf(static_cast<const char*>(moved)));
     return static_cast<char*>(moved) + kHeader;
 }
 
@@ -68,7 +87,7 @@ void KitFree(void* ptr, unsigned type, const char* where)
     char* block = static_cast<char*>(ptr) - kHeader;
     size_t size;
     std::memcpy(&size, block, sizeof(size));
-    Count(-(long long)size);
+    Count(-(long long)size, KindOf(block));
     if (UsesCallbacks(type))
         gFree(block, type, where);
     else

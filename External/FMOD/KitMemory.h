@@ -12,31 +12,55 @@
 
 namespace FMOD
 {
-void* KitAlloc(size_t size, unsigned type, const char* where);
-void* KitRealloc(void* ptr, size_t size, unsigned type, const char* where);
-void KitFree(void* ptr, unsigned type, const char* where);
-
-struct KitObject
+// What a block holds, for the memory-usage details: each kind is one member
+// of FMOD_MEMORY_USAGE_DETAILS. A block keeps its kind for its whole life.
+enum KitMemoryKind
 {
-    static void* operator new(size_t size) { return KitAlloc(size, FMOD_MEMORY_NORMAL, "kit object"); }
-    static void operator delete(void* ptr) { KitFree(ptr, FMOD_MEMORY_NORMAL, "kit object"); }
+    kKitMemoryOther,
+    kKitMemorySystem,
+    kKitMemoryOutput,
+    kKitMemoryChannel,
+    kKitMemoryChannelGroup,
+    kKitMemoryCodec,
+    kKitMemoryFile,
+    kKitMemorySound,
+    kKitMemoryStreamBuffer,
+    kKitMemoryDSPConnection,
+    kKitMemoryDSP,
+    kKitMemoryRecordBuffer,
+    kKitMemoryReverb,
+    kKitMemoryKindCount
 };
 
-template<class T, unsigned kType = FMOD_MEMORY_NORMAL>
+void* KitAlloc(size_t size, unsigned type, const char* where, KitMemoryKind kind = kKitMemoryOther);
+void* KitRealloc(void* ptr, size_t size, unsigned type, const char* where);
+void KitFree(void* ptr, unsigned type, const char* where);
+// The bytes of live blocks of one kind, over every system.
+size_t KitMemoryOfKind(KitMemoryKind kind);
+
+template<KitMemoryKind kKind>
+struct KitObjectOf
+{
+    static void* operator new(size_t size) { return KitAlloc(size, FMOD_MEMORY_NORMAL, "kit object", kKind); }
+    static void operator delete(void* ptr) { KitFree(ptr, FMOD_MEMORY_NORMAL, "kit object"); }
+};
+typedef KitObjectOf<kKitMemoryOther> KitObject;
+
+template<class T, unsigned kType = FMOD_MEMORY_NORMAL, KitMemoryKind kKind = kKitMemoryOther>
 struct KitAllocator
 {
     typedef T value_type;
     KitAllocator() = default;
-    template<class U> KitAllocator(const KitAllocator<U, kType>&) {}
-    template<class U> struct rebind { typedef KitAllocator<U, kType> other; };
-    T* allocate(size_t n) { return static_cast<T*>(KitAlloc(n * sizeof(T), kType, "kit array")); }
+    template<class U> KitAllocator(const KitAllocator<U, kType, kKind>&) {}
+    template<class U> struct rebind { typedef KitAllocator<U, kType, kKind> other; };
+    T* allocate(size_t n) { return static_cast<T*>(KitAlloc(n * sizeof(T), kType, "kit array", kKind)); }
     void deallocate(T* p, size_t) { KitFree(p, kType, "kit array"); }
     bool operator==(const KitAllocator&) const { return true; }
     bool operator!=(const KitAllocator&) const { return false; }
 };
 
-template<class T, unsigned kType = FMOD_MEMORY_NORMAL>
-using KitVector = std::vector<T, KitAllocator<T, kType>>;
+template<class T, unsigned kType = FMOD_MEMORY_NORMAL, KitMemoryKind kKind = kKitMemoryOther>
+using KitVector = std::vector<T, KitAllocator<T, kType, kKind>>;
 
 // Growing leaves new elements unset instead of zeroing them: for buffers
 // that are written before they are read (a sample decoded in place), where

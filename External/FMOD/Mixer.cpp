@@ -202,6 +202,7 @@ bool SystemImpl::GroupPaused(ChannelGroupImpl* group) const
 void SystemImpl::Mix(float* out, unsigned frames)
 {
     std::lock_guard<std::mutex> pass(m_MixPass);
+    BusyTime busy(m_MixNanos);
     std::unique_lock<GraphLock> hold(m_Lock);
     m_MixHold = &hold;
     m_Mixing = true;
@@ -266,7 +267,7 @@ void SystemImpl::RunChain(DSPChain& chain, float* buffer, unsigned frames, int c
         return;
     }
     // As DSPChain::Run, over a copy: units taken out meanwhile are skipped.
-    const KitVector<DSPImpl*> units(chain.units);
+    const KitVector<DSPImpl*> units(chain.units.begin(), chain.units.end());
     for (size_t i = units.size(); i-- > 0;)
     {
         DSPImpl* unit = units[i];

@@ -32,7 +32,7 @@ bool gUseFake = false;
 std::vector<std::string> gFakeNames;
 
 // One capture device, opened for a recording.
-class CaptureDevice
+class CaptureDevice : public KitObjectOf<kKitMemoryRecordBuffer>
 {
 public:
     virtual ~CaptureDevice() {}
@@ -137,7 +137,7 @@ CaptureDevice* OpenCapture(int driver, int frequency, FMOD_RESULT* result)
 } // namespace
 
 // One recording: a device, the sound it fills and its thread.
-struct Recording
+struct Recording : KitObjectOf<kKitMemoryRecordBuffer>
 {
     std::unique_ptr<CaptureDevice> device;
     SoundImpl* sound = nullptr;
@@ -148,7 +148,7 @@ struct Recording
     std::thread thread;
 };
 
-struct Recorder
+struct Recorder : KitObjectOf<kKitMemoryRecordBuffer>
 {
     std::mutex lock;
     std::unique_ptr<Recording> drivers[kMaxRecordDrivers];
@@ -160,7 +160,7 @@ void CaptureThreadMain(SystemImpl* system, Recording* recording)
 {
     SoundImpl* sound = recording->sound;
     const unsigned length = unsigned(sound->data.size() / 2);
-    std::vector<int16_t> frames;
+    KitVector<int16_t, FMOD_MEMORY_NORMAL, kKitMemoryRecordBuffer> frames;
     unsigned at = 0;
     while (!recording->quit.load())
     {

@@ -365,6 +365,7 @@ FMOD_RESULT System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool pa
         if (s->everPlayed)
         {
             s->ring.seekTo = 0;
+            s->ring.wrapPending = false;
             s->ring.count = 0;
             s->ring.ended = false;
             s->ring.generation++;

@@ -51,7 +51,10 @@ void SystemImpl::StreamThreadMain()
                     continue;
                 previous = BeginCall(sound->inUse);
             }
-            FillStream(sound);
+            {
+                BusyTime busy(m_StreamNanos);
+                FillStream(sound);
+            }
             bool orphaned;
             {
                 std::lock_guard<GraphLock> guard(m_Lock);
@@ -61,6 +64,30 @@ void SystemImpl::StreamThreadMain()
                 FreeSound(sound);
         }
         m_StreamSignal.wait_for(wake, std::chrono::milliseconds(2));
+    }
+}
+
+void SystemImpl::SetStreamWraps(SoundImpl* sound, bool wraps)
+{
+    if (sound->kind != SoundImpl::kStream || sound->wraps.exchange(wraps) == wraps)
+        return;
+    StreamRing& ring = sound->ring;
+    std::lock_guard<std::mutex> guard(ring.lock);
+    if (wraps && ring.ended && !ring.failed && ring.seekTo == 0xFFFFFFFFu)
+    {
+        // The ring holds the end already: the next fill starts over from
+        // frame 0 behind what is there, as a wrap inside a fill does.
+        ring.ended = false;
+        ring.seekTo = 0;
+        ring.wrapPending = true;
+        m_StreamSignal.notify_all();
+    }
+    else if (!wraps && ring.wrapPending)
+    {
+        // Turned off again before a fill took the wrap: the end stands.
+        ring.ended = true;
+        ring.seekTo = 0xFFFFFFFFu;
+        ring.wrapPending = false;
     }
 }
 
@@ -79,6 +106,7 @@ void SystemImpl::FillStream(SoundImpl* sound)
             std::lock_guard<std::mutex> guard(ring.lock);
             seekTo = ring.seekTo;
             ring.seekTo = 0xFFFFFFFFu;
+            ring.wrapPending = false;
             space = ring.capacityFrames - ring.count;
             generation = ring.generation;
             if (ring.failed || (ring.ended && seekTo == 0xFFFFFFFFu))
@@ -103,7 +131,7 @@ void SystemImpl::FillStream(SoundImpl* sound)
         bool ended = false;
         if (result == FMOD_ERR_FILE_EOF || (result == FMOD_OK && got == 0))
         {
-            if ((sound->mode & FMOD_LOOP_NORMAL) != 0 && sound->decodedFrames + got > 0 && sound->decoder->seek(0) == FMOD_OK)
+            if (sound->wraps.load() && sound->decodedFrames + got > 0 && sound->decoder->seek(0) == FMOD_OK)
                 sound->decodedFrames = 0;
             else
                 ended = true;

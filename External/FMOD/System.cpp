@@ -3,6 +3,7 @@
 
 #include "External/FMOD/SystemImpl.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -383,6 +384,8 @@ FMOD_RESULT System::init(int maxchannels, FMOD_INITFLAGS flags, void* extradrive
     self->m_ActiveOutput = type;
     self->m_Output = output;
     self->m_Initialized = true;
+    float ignored = 0;
+    getCPUUsage(nullptr, nullptr, nullptr, nullptr, &ignored); // the first figures count from here
     guard.unlock();
     self->StartStreamThread();
     result = output->Start();
@@ -422,6 +425,7 @@ FMOD_RESULT System::update()
     if (!self->m_Initialized)
         return FMOD_ERR_UNINITIALIZED;
     {
+        BusyTime busy(self->m_UpdateNanos);
         Guard guard(self->m_Lock);
         self->Update3D();
     }
@@ -585,9 +589,56 @@ FMOD_RESULT System::getChannelsPlaying(int* channels)
 
 FMOD_RESULT System::getCPUUsage(float* dsp, float* stream, float* geometry, float* update, float* total)
 {
-    for (float* value : {dsp, stream, geometry, update, total})
-        if (value != nullptr)
-            *value = 0;
+    // Percent of the wall time since the previous call that the mixer, the
+    // stream thread and update were busy; each thread counts on its own.
+    SystemImpl* self = impl();
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    const double elapsed = double(std::chrono::duration_cast<std::chrono::nanoseconds>(now - self->m_CPUSeenAt).count());
+    const long long mix = self->m_MixNanos.load(), streams = self->m_StreamNanos.load(), updates = self->m_UpdateNanos.load();
+    auto percent = [elapsed](long long busy) { return elapsed > 0 ? float(100.0 * double(busy) / elapsed) : 0.0f; };
+    const float figures[4] = {percent(mix - self->m_SeenMixNanos), percent(streams - self->m_SeenStreamNanos), 0.0f,
+                              percent(updates - self->m_SeenUpdateNanos)};
+    self->m_SeenMixNanos = mix;
+    self->m_SeenStreamNanos = streams;
+    self->m_SeenUpdateNanos = updates;
+    self->m_CPUSeenAt = now;
+    float* outs[4] = {dsp, stream, geometry, update};
+    for (int i = 0; i < 4; ++i)
+        if (outs[i] != nullptr)
+            *outs[i] = figures[i];
+    if (total != nullptr)
+        *total = figures[0] + figures[1] + figures[2] + figures[3];
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::getMemoryInfo(unsigned, unsigned, unsigned* memoryused, FMOD_MEMORY_USAGE_DETAILS* details)
+{
+    // Every block of the kit carries its kind; the figures cover all kinds
+    // (and every system: the blocks are counted where they are made).
+    if (details != nullptr)
+    {
+        std::memset(details, 0, sizeof(*details));
+        auto bytes = [](KitMemoryKind kind) { return unsigned(std::min<size_t>(KitMemoryOfKind(kind), 0xFFFFFFFFu)); };
+        details->other = bytes(kKitMemoryOther);
+        details->system = bytes(kKitMemorySystem);
+        details->output = bytes(kKitMemoryOutput);
+        details->channel = bytes(kKitMemoryChannel);
+        details->channelgroup = bytes(kKitMemoryChannelGroup);
+        details->codec = bytes(kKitMemoryCodec);
+        details->file = bytes(kKitMemoryFile);
+        details->sound = bytes(kKitMemorySound);
+        details->streambuffer = bytes(kKitMemoryStreamBuffer);
+        details->dspconnection = bytes(kKitMemoryDSPConnection);
+        details->dsp = bytes(kKitMemoryDSP);
+        details->recordbuffer = bytes(kKitMemoryRecordBuffer);
+        details->reverb = bytes(kKitMemoryReverb);
+    }
+    if (memoryused != nullptr)
+    {
+        int current = 0;
+        FMOD_Memory_GetStats(&current, nullptr, false);
+        *memoryused = unsigned(current);
+    }
     return FMOD_OK;
 }
 

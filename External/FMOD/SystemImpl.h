@@ -18,6 +18,7 @@
 #include "External/FMOD/KitMemory.h"
 
 #include <atomic>
+#include <chrono>
 #include <complex>
 #include <condition_variable>
 #include <cstdint>
@@ -95,6 +96,24 @@ class Output;
 struct ChannelGroupImpl;
 struct DSPImpl;
 
+// Adds the time from its making to its end to a running total, in
+// nanoseconds: the CPU figures of the mixer, the stream thread and update.
+class BusyTime
+{
+public:
+    explicit BusyTime(std::atomic<long long>& total) : m_Total(total), m_Start(std::chrono::steady_clock::now()) {}
+    ~BusyTime()
+    {
+        m_Total.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - m_Start).count());
+    }
+    BusyTime(const BusyTime&) = delete;
+    BusyTime& operator=(const BusyTime&) = delete;
+
+private:
+    std::atomic<long long>& m_Total;
+    std::chrono::steady_clock::time_point m_Start;
+};
+
 // The most recent frames of a voice or group, for wave and spectrum reads.
 struct History
 {
@@ -111,7 +130,7 @@ struct History
 // An ordered chain of DSP units: the front is the head (runs last).
 struct DSPChain
 {
-    KitVector<DSPImpl*> units;
+    KitVector<DSPImpl*, FMOD_MEMORY_NORMAL, kKitMemoryDSPConnection> units;
     void Run(float* buffer, unsigned frames, int channels);
 };
 
@@ -120,7 +139,7 @@ struct DSPChain
 struct StreamRing
 {
     std::mutex lock;
-    KitVector<float, FMOD_MEMORY_STREAM_DECODE> frames;
+    KitVector<float, FMOD_MEMORY_STREAM_DECODE, kKitMemoryStreamBuffer> frames;
     unsigned capacityFrames = 0;
     unsigned readIndex = 0;
     unsigned count = 0;
@@ -129,9 +148,10 @@ struct StreamRing
     bool failed = false;
     unsigned seekTo = 0xFFFFFFFFu; // a position the stream thread must go to first
     unsigned generation = 0;       // bumped by each seek: frames decoded before it are dropped
+    bool wrapPending = false;      // seekTo is a wrap to the start behind what the ring holds
 };
 
-struct SoundImpl : public Sound, public KitObject
+struct SoundImpl : public Sound, public KitObjectOf<kKitMemorySound>
 {
     enum Kind { kSample, kCompressed, kStream };
     SystemImpl* system = nullptr;
@@ -159,6 +179,11 @@ struct SoundImpl : public Sound, public KitObject
     unsigned decodedFrames = 0;   // frames the stream thread took from the decoder
     int streamVoice = -1;         // the one voice that plays the stream
     bool everPlayed = false;      // the ring still holds the start that creation decoded
+    // Whether a fill goes on from the start at the end of the data: the loop
+    // mode of the voice that plays the stream (callers loop on the channel,
+    // not on the sound), off while no voice plays it. Written under m_Lock,
+    // read by fills, which run without it.
+    std::atomic<bool> wraps{false};
 
     // OPENUSER streams read through the PCM callback.
     FMOD_SOUND_PCMREADCALLBACK pcmRead = nullptr;
@@ -178,7 +203,7 @@ struct VoiceReader
     KitVector<float, FMOD_MEMORY_STREAM_DECODE> buffer;
     long long bufferStart = 0;
     unsigned bufferCount = 0;
-    KitVector<float> previous;    // the frame before bufferStart
+    KitVector<float, FMOD_MEMORY_NORMAL, kKitMemoryChannel> previous; // the frame before bufferStart
     bool ended = false;
     bool starved = false;
 };
@@ -215,6 +240,9 @@ struct Voice
     float panLevel = 1, dopplerLevel = 1;
     float gain3D = 1, pan3D = 0, doppler = 1;
     float spread = 0;
+    // The cone: full angles in degrees, and the level outside the outer one.
+    float coneInside = 360, coneOutside = 360, coneOutsideVolume = 1;
+    FMOD_VECTOR coneOrientation = {0, 0, 1};
 
     // The send into the world's reverb and the direct level, in millibels.
     FMOD_REVERB_CHANNELPROPERTIES reverb = {0, 0, 0, nullptr};
@@ -224,7 +252,7 @@ struct Voice
     unsigned long long mixedBlock = 0; // the mix block that took it last
 };
 
-struct ChannelGroupImpl : public ChannelGroup, public KitObject
+struct ChannelGroupImpl : public ChannelGroup, public KitObjectOf<kKitMemoryChannelGroup>
 {
     SystemImpl* system = nullptr;
     char name[64] = {};
@@ -232,7 +260,7 @@ struct ChannelGroupImpl : public ChannelGroup, public KitObject
     bool paused = false;
     bool mute = false;
     ChannelGroupImpl* parent = nullptr;
-    KitVector<ChannelGroupImpl*> children;
+    KitVector<ChannelGroupImpl*, FMOD_MEMORY_NORMAL, kKitMemoryChannelGroup> children;
     DSPChain chain;
     DSPImpl* head = nullptr;
     History history;
@@ -241,7 +269,7 @@ struct ChannelGroupImpl : public ChannelGroup, public KitObject
     unsigned long long mixedBlock = 0;
 };
 
-struct DSPImpl : public DSP, public KitObject
+struct DSPImpl : public DSP, public KitObjectOf<kKitMemoryDSP>
 {
     SystemImpl* system = nullptr;
     FMOD_DSP_DESCRIPTION description = {};
@@ -250,7 +278,7 @@ struct DSPImpl : public DSP, public KitObject
     bool bypass = false;
     bool isHead = false;
     DSPChain* owner = nullptr;
-    KitVector<float> parameters;
+    KitVector<float, FMOD_MEMORY_NORMAL, kKitMemoryDSP> parameters;
     void* userData = nullptr;
     FMOD_DSP_TYPE type = FMOD_DSP_TYPE_UNKNOWN;
     UserCallCount inUse;
@@ -258,7 +286,7 @@ struct DSPImpl : public DSP, public KitObject
     bool IsUser() const { return type == FMOD_DSP_TYPE_UNKNOWN && !isHead; }
 };
 
-struct ReverbImpl : public Reverb, public KitObject
+struct ReverbImpl : public Reverb, public KitObjectOf<kKitMemoryReverb>
 {
     SystemImpl* system = nullptr;
     FMOD_REVERB_PROPERTIES properties = {};
@@ -277,7 +305,7 @@ struct SpectrumTables
     KitVector<int> reversed;
 };
 
-class SystemImpl : public KitObject
+class SystemImpl : public KitObjectOf<kKitMemorySystem>
 {
 public:
     SystemImpl();
@@ -337,6 +365,12 @@ public:
     unsigned m_StreamBufferSize = 16384;
     FMOD_TIMEUNIT m_StreamBufferUnit = FMOD_TIMEUNIT_RAWBYTES;
 
+    // Time spent mixing, filling streams and updating (BusyTime), and the
+    // totals and the moment getCPUUsage last read them (main thread).
+    std::atomic<long long> m_MixNanos{0}, m_StreamNanos{0}, m_UpdateNanos{0};
+    long long m_SeenMixNanos = 0, m_SeenStreamNanos = 0, m_SeenUpdateNanos = 0;
+    std::chrono::steady_clock::time_point m_CPUSeenAt = std::chrono::steady_clock::now();
+
     // Loopback renders fill a starving stream on the spot, so that what they
     // render never depends on the stream thread's timing.
     bool m_FillOnStarve = false;
@@ -353,7 +387,7 @@ public:
     FMOD_VECTOR m_ListenerForward = {0, 0, 1}, m_ListenerUp = {0, 1, 0};
     void* m_UserData = nullptr;
 
-    KitVector<Voice> m_Voices;
+    KitVector<Voice, FMOD_MEMORY_NORMAL, kKitMemoryChannel> m_Voices;
     unsigned long long m_NextOrder = 1;
     ChannelGroupImpl* m_Master = nullptr;
     KitVector<ChannelGroupImpl*> m_Groups;
@@ -391,6 +425,9 @@ public:
     FMOD_RESULT AllocateVoice(int priority, int* index);
     void StopVoice(int index);
     void StartVoice(int index, SoundImpl* sound, DSPImpl* dsp, bool paused);
+    // The loop mode of a stream's voice reaches its fills; a stream that had
+    // ended goes on from its start.
+    void SetStreamWraps(SoundImpl* sound, bool wraps);
     void Update3D();
 
     // Sounds, groups and DSPs.
@@ -427,7 +464,7 @@ private:
 };
 
 // The output: where mixed frames go.
-class Output : public KitObject
+class Output : public KitObjectOf<kKitMemoryOutput>
 {
 public:
     virtual ~Output() {}

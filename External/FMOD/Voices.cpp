@@ -2,6 +2,7 @@
 
 #include "External/FMOD/SystemImpl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace FMOD
@@ -16,6 +17,24 @@ FMOD_VECTOR Sub(const FMOD_VECTOR& a, const FMOD_VECTOR& b) { return {a.x - b.x,
 FMOD_VECTOR Cross(const FMOD_VECTOR& a, const FMOD_VECTOR& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The cone's level towards the listener (listener minus source position).
+float ConeGain(const Voice& voice, const FMOD_VECTOR& toListener)
+{
+    if (voice.coneOutsideVolume >= 1 || voice.coneInside >= 360)
+        return 1;
+    const float lengths = std::sqrt(Dot(toListener, toListener) * Dot(voice.coneOrientation, voice.coneOrientation));
+    if (!(lengths > 0))
+        return 1;
+    const float cosine = std::max(-1.0f, std::min(1.0f, Dot(toListener, voice.coneOrientation) / lengths));
+    const float angle = 2.0f * std::acos(cosine) * (180.0f / 3.14159265358979f);
+    if (angle <= voice.coneInside)
+        return 1;
+    if (angle >= voice.coneOutside)
+        return voice.coneOutsideVolume;
+    const float t = (angle - voice.coneInside) / (voice.coneOutside - voice.coneInside);
+    return 1 + (voice.coneOutsideVolume - 1) * t;
 }
 } // namespace
 
@@ -52,7 +71,10 @@ void SystemImpl::StopVoice(int index)
     voice.chain.units.clear();
     delete voice.reader.decoder;
     if (voice.sound != nullptr && voice.sound->streamVoice == index)
+    {
         voice.sound->streamVoice = -1;
+        voice.sound->wraps.store(false);
+    }
     uint32_t generation = voice.generation + 1;
     int channels = voice.history.channels;
     voice = Voice();
@@ -76,6 +98,8 @@ void SystemImpl::StartVoice(int index, SoundImpl* sound, DSPImpl* dsp, bool paus
         voice.frequency = sound->defaultFrequency;
         voice.pan = sound->defaultPan;
         voice.priority = sound->defaultPriority;
+        if (sound->streamVoice == index)
+            SetStreamWraps(sound, (voice.mode & FMOD_LOOP_NORMAL) != 0);
     }
     else
         voice.frequency = float(m_SampleRate);
@@ -100,6 +124,7 @@ void SystemImpl::Update3D()
             float d = std::max(voice.minDistance, std::min(distance, voice.maxDistance));
             voice.gain3D = voice.minDistance / (voice.minDistance + m_RolloffScale * (d - voice.minDistance));
         }
+        voice.gain3D *= ConeGain(voice, {-offset.x, -offset.y, -offset.z});
         voice.pan3D = distance > 0 && rightLength > 0 ? Dot(offset, right) / (distance * rightLength) : 0;
         voice.doppler = 1;
         if (distance > 0 && m_DopplerScale > 0 && voice.dopplerLevel > 0)

@@ -88,6 +88,7 @@ public:
     MoviePlayback* GetMoviePlayback() const { return m_MoviePlayback; }
     bool QueueAudioData(const void* bytes, std::uint32_t count);
     bool GetQueuedAudioData(void* destination, std::uint32_t count);
+    size_t GetQueuedAudioBytes();
     void ClearQueue();
 
     // Kit callbacks: the download's file callbacks and the movie sound's reader.

@@ -197,6 +197,12 @@ bool AudioClip::GetQueuedAudioData(void* destination, std::uint32_t count)
     return true;
 }
 
+size_t AudioClip::GetQueuedAudioBytes()
+{
+    Mutex::AutoLock lock(m_AudioQueueMutex);
+    return m_AudioQueue.size();
+}
+
 void AudioClip::ClearQueue()
 {
     Mutex::AutoLock lock(m_AudioQueueMutex);

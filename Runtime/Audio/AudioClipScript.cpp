@@ -195,6 +195,9 @@ FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD::Sound* sound, void* data, uns
     if (managed == nullptr)
         return FMOD_OK;
     AudioScriptBufferManager& buffers = manager->GetScriptBufferManager();
+    // One reader of the array at a time, from borrowing it to copying out:
+    // another thread's reader would overwrite it meanwhile.
+    std::unique_lock<std::recursive_mutex> hold = buffers.LockPCMArray();
     // The kit reads at most 16384 bytes, the array's 4096 floats; a longer
     // read would go in parts of the array's size.
     unsigned char* out = static_cast<unsigned char*>(data);

@@ -181,12 +181,13 @@ void AudioManager::GetProfilerData(AudioStats& stats)
     stats.otherAudioBuffers = bytes(kMemAudioData);
     stats.totalAudioMemory = bytes(kMemAudioData) + bytes(kMemAudio) + bytes(kMemFMOD) + stats.extraDSPBufferMemory + stats.sampleMemory +
                              stats.streamingMemory;
-    // The kit keeps no per-kind figures of its own inner records.
-    stats.voiceMemory = 0;
-    stats.dspMemory = 0;
-    stats.codecMemory = 0;
-    stats.recordMemory = 0;
-    stats.reverbMemory = 0;
+    FMOD_MEMORY_USAGE_DETAILS details = {};
+    m_FMODSystem->getMemoryInfo(0xFFFFFFFFu, 0xFFFFFFFFu, nullptr, &details);
+    stats.voiceMemory = int(details.channel + details.channelgroup);
+    stats.dspMemory = int(details.dspconnection + details.dsp);
+    stats.codecMemory = int(details.dspcodec + details.codec);
+    stats.recordMemory = int(details.recordbuffer);
+    stats.reverbMemory = int(details.reverb);
     stats.otherMemory = stats.totalAudioMemory - (stats.streamingMemory + stats.sampleMemory + stats.voiceMemory + stats.dspMemory +
                                                   stats.extraDSPBufferMemory + stats.codecMemory + stats.recordMemory +
                                                   stats.reverbMemory + stats.otherAudioBuffers);

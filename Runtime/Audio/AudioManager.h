@@ -140,7 +140,7 @@ public:
     // The control-panel speaker mode the driver reported at the last start-up.
     int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
     // The kit's output rate until a script sets another.
-    static const int kDefaultOutputSampleRate = 48000;
+    static constexpr int kDefaultOutputSampleRate = 48000;
     unsigned long long GetPausedDSPTicks() const { return m_PausedDSPTicks; }
 
     // Tests pick the kit's output for normal start-up (the loopback device,

@@ -327,7 +327,7 @@ FMOD::Sound* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip, bool threeD
         return nullptr;
     FMOD_CREATESOUNDEXINFO exInfo = {};
     exInfo.cbsize = sizeof(exInfo);
-    exInfo.decodebuffersize = 4096;
+    exInfo.decodebuffersize = MoviePlayback::kSoundDecodeFrames;
     exInfo.numchannels = clip->GetChannelCount();
     exInfo.defaultfrequency = clip->GetFrequency();
     exInfo.format = FMOD_SOUND_FORMAT_PCM16;

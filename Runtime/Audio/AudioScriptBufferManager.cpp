@@ -91,14 +91,21 @@ void AudioScriptBufferManager::Init(unsigned pcmLength, unsigned dspLength)
 {
     m_PCMLength = pcmLength;
     m_DSPLength = dspLength;
-    Create(m_PCM, pcmLength);
-    if (m_PCM.array != nullptr)
-        Create(m_DSP, dspLength);
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_PCMLock);
+        Create(m_PCM, pcmLength);
+        if (m_PCM.array == nullptr)
+            return;
+    }
+    Create(m_DSP, dspLength);
 }
 
 void AudioScriptBufferManager::Cleanup()
 {
-    Release(m_PCM);
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_PCMLock);
+        Release(m_PCM);
+    }
     Release(m_DSP);
 }
 

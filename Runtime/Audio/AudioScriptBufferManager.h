@@ -5,11 +5,18 @@
 // resized in place by rewriting the array's length word over the same
 // storage, so no callback allocates managed memory.
 //
+// The PCM array serves one read callback at a time: a generated clip made on
+// the main thread is filled there while streams read on the kit's stream
+// thread. A reader holds LockPCMArray from borrowing the array until it has
+// copied the samples out.
+//
 // The length word's place is checked against the runtime when the arrays are
 // made; where it does not match, script audio is refused with an error and
 // the arrays are null. Without a managed domain there are no arrays either.
 
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
+
+#include <mutex>
 
 class AudioScriptBufferManager
 {
@@ -24,6 +31,7 @@ public:
     // was made with; a longer request gives null). Returns the length before
     // the call, 0 without an array.
     unsigned GetPCMReadArray(unsigned length, MonoArray*& array);
+    std::unique_lock<std::recursive_mutex> LockPCMArray() { return std::unique_lock<std::recursive_mutex>(m_PCMLock); }
     unsigned GetDSPFilterArray(unsigned length, MonoArray*& array);
 
     unsigned GetPCMCapacity() const { return m_PCM.capacity; }
@@ -45,6 +53,9 @@ private:
     static void Release(PinnedArray& pinned);
     static unsigned Resize(PinnedArray& pinned, unsigned length, MonoArray*& array);
 
+    // Held around every use of m_PCM; recursive, so a reader that makes a
+    // clip of its own waits for nobody.
+    std::recursive_mutex m_PCMLock;
     PinnedArray m_PCM;
     PinnedArray m_DSP;
     unsigned m_PCMLength = 0;

@@ -183,6 +183,18 @@ private:
     // Disconnects the played script filter and clears its playing source.
     void ForgetPlayedFilter();
     void ApplyMinMaxDistance();
+    // Where the source is, where it faces and how fast it moves, once per
+    // update; false without a transform.
+    struct Motion
+    {
+        Vector3f position;
+        Vector3f forward;
+        Vector3f velocity;
+    };
+    bool MeasureMotion(Motion& motion) const;
+    // The 3D attributes, cone orientation and distance curves of one channel;
+    // false when the channel is gone.
+    bool ApplyParameters(FMOD::Channel* channel, const Motion& motion);
 
     PPtr<AudioClip> m_AudioClip;
     bool m_PlayOnAwake = true;

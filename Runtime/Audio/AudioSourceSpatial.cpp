@@ -62,6 +62,10 @@ void AudioSource::DoUpdate()
 {
     if (!IsPlayable())
         return;
+    // One velocity per update for every channel: each channel measuring its
+    // own would leave all but the first with no motion since the last.
+    Motion motion;
+    const bool measured = MeasureMotion(motion);
     // One-shots first, erased in place when finished.
     for (size_t i = 0; i < m_OneShots.size();)
     {
@@ -69,7 +73,7 @@ void AudioSource::DoUpdate()
         bool playing = true;
         if (shot->channel->isPlaying(&playing) != FMOD_OK)
             playing = true;
-        if (playing && UpdateParameters(shot->channel, shot))
+        if (playing && measured && ApplyParameters(shot->channel, motion))
         {
             ++i;
             continue;
@@ -78,6 +82,8 @@ void AudioSource::DoUpdate()
         delete shot;
         m_OneShots.erase(m_OneShots.begin() + std::ptrdiff_t(i));
     }
+    if (measured)
+        m_LastPosition = motion.position;
     if (m_Channel == nullptr)
         return;
     bool paused = false;
@@ -89,29 +95,47 @@ void AudioSource::DoUpdate()
         m_Channel = nullptr;
         return;
     }
-    if (!paused)
-        UpdateParameters(m_Channel);
+    if (!paused && measured)
+        ApplyParameters(m_Channel, motion);
 }
 
 bool AudioSource::UpdateParameters(FMOD::Channel* channel, OneShot*)
 {
-    bool playing = false;
-    if (channel == nullptr || channel->isPlaying(&playing) == FMOD_ERR_INVALID_HANDLE)
+    Motion motion;
+    if (channel == nullptr || !MeasureMotion(motion) || !ApplyParameters(channel, motion))
         return false;
+    m_LastPosition = motion.position;
+    return true;
+}
+
+bool AudioSource::MeasureMotion(Motion& motion) const
+{
     Tovix::GameObject* go = GetGameObjectPtr();
     Transform* transform = go != nullptr ? go->QueryComponentTransform() : nullptr;
     if (transform == nullptr)
         return false;
-    const Vector3f position = transform->GetPosition();
-    Vector3f velocity;
+    motion.position = transform->GetPosition();
+    motion.forward = transform->GetRotation() * Vector3f(0, 0, 1);
     Tovix::Component* body = go->QueryComponentImplementation(kRigidbodyClassID);
     IPhysics* physics = GetIPhysics();
     if (body != nullptr && physics != nullptr)
-        velocity = physics->GetRigidBodyVelocity(*reinterpret_cast<const Rigidbody*>(body));
+        motion.velocity = physics->GetRigidBodyVelocity(*reinterpret_cast<const Rigidbody*>(body));
     else
-        velocity = (position - m_LastPosition) * (GetTimeManagerPtr() != nullptr ? GetTimeManagerPtr()->GetInvDeltaTime() : 0.0f);
-    const FMOD_VECTOR p = {position.x, position.y, position.z}, v = {velocity.x, velocity.y, velocity.z};
+        motion.velocity =
+            (motion.position - m_LastPosition) * (GetTimeManagerPtr() != nullptr ? GetTimeManagerPtr()->GetInvDeltaTime() : 0.0f);
+    return true;
+}
+
+bool AudioSource::ApplyParameters(FMOD::Channel* channel, const Motion& motion)
+{
+    bool playing = false;
+    if (channel->isPlaying(&playing) == FMOD_ERR_INVALID_HANDLE)
+        return false;
+    const Vector3f& position = motion.position;
+    const FMOD_VECTOR p = {position.x, position.y, position.z}, v = {motion.velocity.x, motion.velocity.y, motion.velocity.z};
     channel->set3DAttributes(&p, &v);
+    FMOD_VECTOR forward = {motion.forward.x, motion.forward.y, motion.forward.z};
+    channel->set3DConeOrientation(&forward);
 
     AudioManager* manager = GetAudioManagerPtr();
     AudioListener* listener = manager != nullptr ? manager->GetAudioListener() : nullptr;
@@ -123,14 +147,14 @@ bool AudioSource::UpdateParameters(FMOD::Channel* channel, OneShot*)
         channel->set3DPanLevel(std::clamp(CurveAtRatio(m_AudioParameters.panLevelCustomCurve, ratio), 0.0f, 1.0f));
         if (GetAudioClip() != nullptr)
             channel->set3DSpread(std::clamp(360.0f * CurveAtRatio(m_AudioParameters.spreadCustomCurve, ratio), 0.0f, 360.0f));
-        AudioLowPassFilter* lowPass = static_cast<AudioLowPassFilter*>(go->QueryComponentImplementation(ClassID(AudioLowPassFilter)));
+        Tovix::GameObject& go = GetGameObject();
+        AudioLowPassFilter* lowPass = static_cast<AudioLowPassFilter*>(go.QueryComponentImplementation(ClassID(AudioLowPassFilter)));
         if (lowPass != nullptr && lowPass->GetCustomLowpassLevelCurve().GetKeyCount() >= 2)
         {
             const float level = CurveAtRatio(lowPass->GetCustomLowpassLevelCurve(), ratio);
             lowPass->SetCutoffFrequency(22000.0f - 21990.0f * level);
         }
     }
-    m_LastPosition = position;
     return true;
 }
 

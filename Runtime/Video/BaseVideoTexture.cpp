@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
@@ -108,6 +109,12 @@ bool BaseVideoTexture::SetReadable(bool value)
     if (allowed)
         m_IsReadable = value;
     return allowed;
+}
+
+int BaseVideoTexture::GetLargestVideoSide()
+{
+    const int device = IsGfxDevice() ? gGraphicsCaps.maxTextureSize : int(kMaxVideoSide);
+    return std::clamp(device, 1, int(kMaxVideoSide));
 }
 
 void BaseVideoTexture::InitVideoMemory(int width, int height)

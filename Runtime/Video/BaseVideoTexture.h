@@ -73,6 +73,12 @@ public:
     static void ResumeVideoTextures();
     static const std::vector<BaseVideoTexture*>& GetVideoList();
 
+    // The largest picture side a video texture takes: the device's largest
+    // texture, and never more than kMaxVideoSide (a 16384 x 16384 buffer is
+    // already 1 GB).
+    enum { kMaxVideoSide = 16384 };
+    static int GetLargestVideoSide();
+
     // The colour tables (made once, by the first video texture).
     static void GenerateLookupTables();
     static void ConvertPixel(int y, int cb, int cr, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b);

@@ -112,6 +112,24 @@ MoviePlayback::~MoviePlayback()
         m_DataStream->Release();
 }
 
+bool MoviePlayback::FrameSizeFits() const
+{
+    const int largest = BaseVideoTexture::GetLargestVideoSide();
+    // The coded frame is the picture rounded up to whole 16-pixel blocks.
+    const std::uint32_t coded = (std::uint32_t(largest) + 15u) & ~15u;
+    const theora_info& info = m_TheoraInfo;
+    if (info.frame_width <= std::uint32_t(largest) && info.frame_height <= std::uint32_t(largest) && info.width <= coded &&
+        info.height <= coded)
+        return true;
+    const std::string name = m_Texture != nullptr ? m_Texture->GetName() : "";
+    const std::string message = "Movie '" + name + "' is refused: its frames of " + std::to_string(info.frame_width) +
+                                " x " + std::to_string(info.frame_height) + " pixels (coded " + std::to_string(info.width) +
+                                " x " + std::to_string(info.height) + ") are above the largest texture side, " +
+                                std::to_string(largest);
+    ErrorStringObject(message.c_str(), m_Texture != nullptr ? m_Texture->GetInstanceID() : 0);
+    return false;
+}
+
 int MoviePlayback::GetMovieWidth() const
 {
     return m_TheoraInitialized ? int(m_TheoraInfo.frame_width) : 0;
@@ -298,6 +316,13 @@ bool MoviePlayback::LoadMovieData(const std::uint8_t* data, long size)
 
     if (m_TheoraStreamFound)
     {
+        // The decoder sizes its frames from the header alone: a few bytes can
+        // claim pictures far larger than any texture.
+        if (!FrameSizeFits())
+        {
+            Cleanup();
+            return false;
+        }
         // A header set the decoder cannot take (absurd sizes) fails the load.
         if (theora_decode_init(&m_TheoraState, &m_TheoraInfo) != 0)
         {
@@ -336,7 +361,7 @@ bool MoviePlayback::LoadMovieData(const std::uint8_t* data, long size)
     }
 
     m_PlaybackStarted = m_VideoBufferReady = m_AudioBufferReady = m_NoMoreData = false;
-    m_AudioBufferFill = 0;
+    m_AudioBufferFill = m_AudioHeldBytes = 0;
     m_AudioBufferGranulePos = -1;
     m_VideoBufferTime = m_LastMovieTime = m_AudioBufferTime = 0;
 
@@ -363,8 +388,10 @@ bool MoviePlayback::LoadMovieData(WWW* download)
         return false;
     download->LockPartialData();
     bool loaded = false;
-    if (download->GetPartialSize() >= size_t(kMinimumDownloadBytes))
-        loaded = LoadMovieData(download->GetPartialData(), long(std::min<size_t>(download->GetPartialSize(), INT32_MAX)));
+    // A finished download shorter than the first read is the whole movie.
+    const size_t size = download->GetPartialSize();
+    if (size >= size_t(kMinimumDownloadBytes) || (size > 0 && download->IsDone()))
+        loaded = LoadMovieData(download->GetPartialData(), long(std::min<size_t>(size, INT32_MAX)));
     download->UnlockPartialData();
     return loaded;
 }
@@ -377,8 +404,10 @@ double MoviePlayback::GetMovieTime(bool useAudio)
             return 0;
         const double rate = double(std::max<long>(m_VorbisInfo.rate, 1));
         const double channels = double(std::max(m_VorbisInfo.channels, 1));
+        // What is heard trails what was decoded by all that waits on the way:
+        // the block being filled, the clip's queue, and the stream's buffer.
         const double time = (Realtime() - m_StartTime - m_AudioBufferTime) + std::max(0.0, double(m_AudioBufferGranulePos) / rate) -
-                            65536.0 / (2.0 * rate * channels);
+                            double(m_AudioHeldBytes) / (2.0 * rate * channels) - double(kSoundDecodeFrames) / rate;
         m_LastMovieTime = time;
         return time;
     }
@@ -497,6 +526,7 @@ bool MoviePlayback::DecodeAudio(bool audioPlaying)
             else
                 m_AudioBufferGranulePos += k;
             m_AudioBufferTime = Realtime() - m_StartTime;
+            m_AudioHeldBytes = m_AudioBufferFill + int(m_Clip != nullptr ? m_Clip->GetQueuedAudioBytes() : 0);
             // A block that can never fill (more channels than it holds) must not spin.
             if (k == 0)
                 return false;

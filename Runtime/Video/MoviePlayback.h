@@ -26,6 +26,8 @@ class MoviePlayback
 {
 public:
     enum { kAudioBufferBytes = 16384, kMinimumDownloadBytes = 16384, kChunkBytes = 4096 };
+    // The frames the sound track's stream decodes ahead of the mixer.
+    enum { kSoundDecodeFrames = 4096 };
 
     MoviePlayback();
     ~MoviePlayback();
@@ -79,6 +81,8 @@ public:
 
 private:
     bool InitStreams(int& theoraHeaders, int& vorbisHeaders);
+    // False, with an error naming the movie, for frames above the largest texture.
+    bool FrameSizeFits() const;
     void Cleanup();
     int ReadBufferIntoOggStream();
     void QueueOggPageIntoStream();
@@ -104,6 +108,9 @@ private:
     std::int16_t* m_AudioBuffer = nullptr;
     std::int64_t m_AudioBufferGranulePos = -1;
     double m_AudioBufferTime = 0;
+    // Decoded bytes not yet heard at m_AudioBufferTime, before the kit's own
+    // buffer: the block being filled and the clip's queue.
+    int m_AudioHeldBytes = 0;
     bool m_NoMoreData = false;
     const std::uint8_t* m_Data = nullptr;
     std::int32_t m_DataSize = 0;

@@ -2,6 +2,7 @@
 // loopback device: an impulse goes in, the rendered response is measured.
 
 #include "External/FMOD/Tests/KitTestSupport.h"
+#include "Tests/Support/PythonScript.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -10,6 +11,9 @@
 
 #include <cmath>
 #include <complex>
+#include <iterator>
+#include <sstream>
+#include <string>
 
 namespace
 {
@@ -37,15 +41,32 @@ double MagnitudeDb(const std::vector<float>& h, double frequency)
     return 20 * std::log10(std::abs(sum));
 }
 
-// The resonant biquads as the audio cookbook designs them (a0 normalised).
-double BiquadDb(bool highPass, double cutoff, double q, double frequency)
+// The responses in dB at `frequencies` of the resonant low- and high-pass
+// (cutoff 1 kHz, Q 1) as SciPy designs them: the analog prototype mapped by
+// the bilinear transform, its cutoff prewarped. Two lines, low then high.
+std::vector<std::vector<double>> SciPyResponsesDb(const std::vector<double>& frequencies)
 {
-    const double w0 = 2 * kPi * cutoff / kRate, alpha = std::sin(w0) / (2 * q), c = std::cos(w0);
-    const double b0 = highPass ? (1 + c) / 2 : (1 - c) / 2, b1 = highPass ? -(1 + c) : 1 - c, b2 = b0;
-    const double a0 = 1 + alpha, a1 = -2 * c, a2 = 1 - alpha;
-    const std::complex<double> z = std::polar(1.0, -2 * kPi * frequency / kRate);
-    const std::complex<double> h = (b0 + b1 * z + b2 * z * z) / (a0 + a1 * z + a2 * z * z);
-    return 20 * std::log10(std::abs(h));
+    std::ostringstream script;
+    script << "import numpy as np\nfrom scipy import signal\n"
+           << "fs, fc, q = 48000.0, 1000.0, 1.0\n"
+           << "wc = 2 * fs * np.tan(np.pi * fc / fs)\n"
+           << "freqs = [";
+    for (double f : frequencies)
+        script << f << ",";
+    script << "]\n"
+           << "for design in (signal.lp2lp, signal.lp2hp):\n"
+           << "    b, a = design([1.0], [1.0, 1.0 / q, 1.0], wc)\n"
+           << "    bz, az = signal.bilinear(b, a, fs)\n"
+           << "    w, h = signal.freqz(bz, az, worN=freqs, fs=fs)\n"
+           << "    print(' '.join('%.9f' % (20 * np.log10(abs(x))) for x in h))\n";
+    std::istringstream output(RunPythonScript(script.str()));
+    std::vector<std::vector<double>> rows;
+    for (std::string line; std::getline(output, line);)
+    {
+        std::istringstream values(line);
+        rows.emplace_back(std::istream_iterator<double>(values), std::istream_iterator<double>());
+    }
+    return rows;
 }
 
 class KitEffects : public LoopbackKit
@@ -68,17 +89,22 @@ protected:
     }
 };
 
-TEST_F(KitEffects, LowAndHighPassFollowTheirBiquadWithinATenthOfADecibel)
+TEST_F(KitEffects, LowAndHighPassFollowSciPysDesignWithinATenthOfADecibel)
 {
+    const std::vector<double> frequencies = {50.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 12000.0};
+    const std::vector<std::vector<double>> expected = SciPyResponsesDb(frequencies);
+    ASSERT_EQ(expected.size(), 2u) << "python3-scipy is needed";
     for (bool highPass : {false, true})
     {
         SCOPED_TRACE(highPass ? "high-pass" : "low-pass");
+        const std::vector<double>& reference = expected[highPass ? 1 : 0];
+        ASSERT_EQ(reference.size(), frequencies.size());
         FMOD::DSP* dsp = OnMaster(highPass ? FMOD_DSP_TYPE_HIGHPASS : FMOD_DSP_TYPE_LOWPASS);
         ASSERT_EQ(dsp->setParameter(0, 1000.0f), FMOD_OK);
         ASSERT_EQ(dsp->setParameter(1, 1.0f), FMOD_OK);
         const std::vector<float> h = ImpulseResponse(8192);
-        for (double f : {50.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 12000.0})
-            EXPECT_NEAR(MagnitudeDb(h, f), BiquadDb(highPass, 1000, 1, f), 0.1) << f << " Hz";
+        for (size_t i = 0; i < frequencies.size(); ++i)
+            EXPECT_NEAR(MagnitudeDb(h, frequencies[i]), reference[i], 0.1) << frequencies[i] << " Hz";
         dsp->release();
     }
 }

@@ -4,8 +4,10 @@
 #include "External/FMOD/Tests/KitTestSupport.h"
 
 #include "External/FMOD/FMODErrors.h"
+#include "External/FMOD/KitTestHooks.h"
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -273,6 +275,142 @@ TEST_F(LoopbackKit, GroupDSPsRunOnTheMixWithTheNewestAtTheHead)
     EXPECT_FLOAT_EQ(out[10], 0.25f);
     first->release();
     second->release();
+}
+
+// A stream loops by its channel's mode, not its sound's: the caller may turn
+// the sound's loop off and loop on the channel, or the other way round.
+// A stream shorter than its ring was read to its end when it was made; one
+// read from a file at an offset goes back to that offset, not the file's start.
+TEST_F(LoopbackKit, AStreamLoopsByTheModeOfTheChannelThatPlaysIt)
+{
+    struct Row
+    {
+        int frames;
+        FMOD_MODE sound, channel;
+        bool playsOn;
+        bool fromFile;
+    };
+    const std::string path = "StreamLoop.raw";
+    for (Row row : {Row{3000, FMOD_LOOP_OFF, FMOD_LOOP_NORMAL, true, false}, Row{20000, FMOD_LOOP_OFF, FMOD_LOOP_NORMAL, true, false},
+                    Row{20000, FMOD_LOOP_NORMAL, FMOD_LOOP_OFF, false, false}, Row{3000, FMOD_LOOP_OFF, FMOD_LOOP_OFF, false, false},
+                    Row{20000, FMOD_LOOP_OFF, FMOD_LOOP_NORMAL, true, true}})
+    {
+        SCOPED_TRACE(testing::Message() << row.frames << " frames, plays on " << row.playsOn << ", from a file " << row.fromFile);
+        FMOD::Sound* sound = nullptr;
+        if (row.fromFile)
+        {
+            // Eight other samples before the sound's.
+            std::vector<float> bytes(8, 0.75f);
+            const std::vector<float> frames = Constant(row.frames, 1, 0.5f);
+            bytes.insert(bytes.end(), frames.begin(), frames.end());
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            ASSERT_EQ(std::fwrite(bytes.data(), sizeof(float), bytes.size(), file), bytes.size());
+            std::fclose(file);
+            FMOD_CREATESOUNDEXINFO info = {};
+            info.cbsize = sizeof(info);
+            info.fileoffset = 8 * sizeof(float);
+            info.length = unsigned(frames.size() * sizeof(float));
+            info.numchannels = 1;
+            info.defaultfrequency = 48000;
+            info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+            ASSERT_EQ(system->createStream(path.c_str(), FMOD_OPENRAW | FMOD_2D | FMOD_LOOP_OFF, &info, &sound), FMOD_OK);
+        }
+        else
+            sound = MakeSound(Constant(row.frames, 1, 0.5f), 1, FMOD_CREATESTREAM);
+        ASSERT_EQ(sound->setMode(row.sound), FMOD_OK);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
+        ASSERT_EQ(channel->setMode(row.channel), FMOD_OK);
+        ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+        const unsigned frames = unsigned(row.frames) * 3;
+        const std::vector<float> out = Render(frames);
+        int sounding = 0;
+        for (size_t i = 0; i < out.size(); i += 2)
+            sounding += out[i] == 0.5f ? 1 : 0;
+        EXPECT_EQ(sounding, row.playsOn ? int(frames) : row.frames) << "without a gap at the loop";
+        EXPECT_EQ(LastNonZero(out), row.playsOn ? int(frames) - 1 : row.frames - 1);
+        bool playing = false;
+        EXPECT_EQ(channel->isPlaying(&playing) == FMOD_OK, row.playsOn);
+        sound->release();
+    }
+    std::remove(path.c_str());
+}
+
+// Every block of the kit is counted under its kind, and the mixer, the
+// stream thread and update time their work: the figures the profiler reads.
+TEST_F(LoopbackKit, MemoryDetailsFollowEachKindAndTheMixIsTimed)
+{
+    auto details = [this] {
+        FMOD_MEMORY_USAGE_DETAILS d = {};
+        unsigned used = 0;
+        EXPECT_EQ(system->getMemoryInfo(0xFFFFFFFFu, 0xFFFFFFFFu, &used, &d), FMOD_OK);
+        EXPECT_GT(used, d.channel + d.channelgroup + d.dsp + d.reverb + d.codec);
+        return d;
+    };
+    const FMOD_MEMORY_USAGE_DETAILS before = details();
+    EXPECT_GT(before.channel, 0u) << "the voices";
+    EXPECT_GT(before.channelgroup, 0u) << "the master group";
+    EXPECT_GT(before.system, 0u);
+
+    FMOD::ChannelGroup* group = nullptr;
+    FMOD::DSP* echo = nullptr;
+    FMOD::Reverb* reverb = nullptr;
+    ASSERT_EQ(system->createChannelGroup("counted", &group), FMOD_OK);
+    ASSERT_EQ(system->createDSPByType(FMOD_DSP_TYPE_ECHO, &echo), FMOD_OK);
+    ASSERT_EQ(system->createReverb(&reverb), FMOD_OK);
+    // A compressed sample decodes on each voice that plays it.
+    FMOD::Sound* sound = MakeSound(Constant(48000 * 3, 1, 0.25f), 1, FMOD_CREATECOMPRESSEDSAMPLE);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+    const char* const names[] = {"Counted microphone"};
+    FMOD_Test_SetRecordDrivers(names, 1);
+    FMOD::Sound* recording = nullptr;
+    FMOD_CREATESOUNDEXINFO info = {};
+    info.cbsize = sizeof(info);
+    info.length = 48000 * 2;
+    info.numchannels = 1;
+    info.defaultfrequency = 48000;
+    info.format = FMOD_SOUND_FORMAT_PCM16;
+    ASSERT_EQ(system->createSound(nullptr, FMOD_OPENUSER | FMOD_2D, &info, &recording), FMOD_OK);
+    ASSERT_EQ(system->recordStart(0, recording, true), FMOD_OK);
+    float dsp = -1, stream = -1, update = -1, total = -1;
+    ASSERT_EQ(system->getCPUUsage(nullptr, nullptr, nullptr, nullptr, &total), FMOD_OK);
+    Render(48000);
+    ASSERT_EQ(system->update(), FMOD_OK);
+    ASSERT_EQ(system->getCPUUsage(&dsp, &stream, nullptr, &update, &total), FMOD_OK);
+    EXPECT_GT(dsp, 0.0f) << "the mix ran for most of that time";
+    EXPECT_LE(dsp, 100.0f);
+    EXPECT_GE(stream, 0.0f);
+    EXPECT_GT(update, 0.0f);
+    EXPECT_FLOAT_EQ(total, dsp + stream + update);
+
+    const FMOD_MEMORY_USAGE_DETAILS during = details();
+    EXPECT_GT(during.channelgroup, before.channelgroup);
+    EXPECT_GT(during.dsp, before.dsp);
+    EXPECT_GT(during.reverb, before.reverb);
+    EXPECT_GT(during.codec, before.codec);
+    EXPECT_GT(during.recordbuffer, before.recordbuffer);
+    EXPECT_GT(during.sound, before.sound);
+
+    ASSERT_EQ(system->recordStop(0), FMOD_OK);
+    FMOD_Test_SetRecordDrivers(nullptr, -1);
+    recording->release();
+    channel->stop();
+    sound->release();
+    reverb->release();
+    echo->release();
+    group->release();
+    Render(16); // units released meanwhile go once a pass has ended
+    // Freed blocks leave their kind (arrays keep their room, and the world's
+    // reverb and the recorder stay until the kit closes).
+    const FMOD_MEMORY_USAGE_DETAILS after = details();
+    EXPECT_LT(after.channelgroup, during.channelgroup);
+    EXPECT_LT(after.dsp, during.dsp);
+    EXPECT_EQ(after.reverb, before.reverb);
+    EXPECT_EQ(after.codec, before.codec);
+    EXPECT_LT(after.recordbuffer, during.recordbuffer);
+    EXPECT_LT(after.sound, during.sound);
 }
 
 TEST(KitErrors, EveryResultHasItsOwnTextAndOthersAreUnknown)

@@ -10,8 +10,14 @@
 
 #include "External/FMOD/Tests/Writer/AudioFixtureWriter.h"
 
+#include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
+#include "Tests/Support/OggPageRepair.h"
+#include "Tests/Support/PlayBound.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <limits>
 #include <memory>
 #include <string>
@@ -154,6 +160,68 @@ TEST_F(AudioClipTest, HostileBytesLeaveTheClipWithoutASound)
         EXPECT_EQ(clip.GetSound(), nullptr);
         EXPECT_NE(GetAudioManager().GetLastFMODErrorResult(), FMOD_OK);
     }
+}
+
+// Mutated stored clips of every decoder (the Vorbis pages' checksums made
+// right, so the damage reaches the codec), loaded, decompressed or streamed:
+// whatever keeps a sound plays a second through the mixer within its bound.
+TEST_F(AudioClipTest, MutatedClipsThatLoadPlayASecond)
+{
+    const std::vector<float> tone = MakeSine(8000, 1, 22050, 440, 0.5f);
+    struct Seed
+    {
+        AudioBytes bytes;
+        FMOD_SOUND_TYPE type;
+    };
+    const Seed seeds[] = {{WriteVorbis(tone, 1, 22050), FMOD_SOUND_TYPE_OGGVORBIS},
+                          {WriteSndfile(tone, 1, 22050, 0x0002 /* SF_FORMAT_PCM_16 */), FMOD_SOUND_TYPE_WAV},
+                          {WriteMp3(tone, 1, 22050), FMOD_SOUND_TYPE_MPEG},
+                          {WriteMod(8), FMOD_SOUND_TYPE_MOD}};
+    std::vector<Bytes> stored;
+    for (const Seed& seed : seeds)
+        for (int stream : {0, 1, 2})
+        {
+            AudioClip& clip = *Make<AudioClip>();
+            clip.SetName("mutant");
+            clip.m_Type = seed.type;
+            clip.m_Format = FMOD_SOUND_FORMAT_PCM16;
+            clip.m_Stream = stream;
+            clip.m_AudioData.assign(seed.bytes.begin(), seed.bytes.end());
+            stored.push_back(WriteStreamedObject(clip));
+        }
+    std::mt19937 random(MutationSeed(2708));
+    int played = 0;
+    for (int round = 0, rounds = MutationCases(300); round < rounds; ++round)
+    {
+        const Bytes& seed = stored[size_t(round) % stored.size()];
+        Bytes bytes = round < int(stored.size()) ? seed : MutateStoredBytes(seed, random);
+        // The file's bytes start after the name ("mutant", aligned) and five words.
+        if (bytes.size() > 32)
+        {
+            std::vector<std::uint8_t> data(bytes.begin() + 32, bytes.end());
+            RepairOggPageChecksums(data);
+            std::copy(data.begin(), data.end(), bytes.begin() + 32);
+        }
+        PlayBound bound(3.0, 64 << 20);
+        LogCapture log;
+        AudioClip& clip = *Make<AudioClip>();
+        ReadStored<false>(clip, bytes);
+        clip.CheckConsistency();
+        clip.AwakeFromLoad(kDidLoadFromDisk);
+        if (clip.GetSound() != nullptr)
+            if (FMOD::Channel* channel = clip.CreateChannel(nullptr))
+            {
+                channel->setPaused(false);
+                for (int block = 0; block < 10 && !bound.Expired(); ++block)
+                    Render(clip.GetFrequency() > 0 ? unsigned(std::min(clip.GetFrequency(), 96000)) / 10 : 4410);
+                channel->stop();
+                ++played;
+            }
+        DestroySingleObject(&clip);
+        log.Stop();
+        EXPECT_TRUE(bound.Check()) << "round " << round;
+    }
+    EXPECT_GE(played, int(stored.size())) << "every seed plays";
 }
 
 TEST_F(AudioClipTest, TheMovieQueueHoldsAtMost65535Bytes)

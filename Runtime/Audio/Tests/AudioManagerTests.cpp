@@ -221,8 +221,17 @@ TEST_F(AudioManagerTest, ProfilerStatsCountClipsAndVoices)
     EXPECT_EQ(stats.audioClipCount, before + 1);
     EXPECT_EQ(stats.playingVoices, 0);
     EXPECT_EQ(stats.otherCPU, stats.totalAudioCPU - stats.dspCPU - stats.streamCPU);
-    EXPECT_EQ(stats.otherMemory, stats.totalAudioMemory - (stats.streamingMemory + stats.sampleMemory + stats.extraDSPBufferMemory +
-                                                           stats.otherAudioBuffers));
+    // The kit's blocks by kind: its voices and the manager's groups and units.
+    EXPECT_GT(stats.voiceMemory, 0);
+    EXPECT_GT(stats.dspMemory, 0);
+    EXPECT_EQ(stats.otherMemory, stats.totalAudioMemory - (stats.streamingMemory + stats.sampleMemory + stats.voiceMemory +
+                                                           stats.dspMemory + stats.extraDSPBufferMemory + stats.codecMemory +
+                                                           stats.recordMemory + stats.reverbMemory + stats.otherAudioBuffers));
+    // The mixer's time over the last interval.
+    Render(48000);
+    audio.GetProfilerData(stats);
+    EXPECT_GT(stats.dspCPU, 0);
+    EXPECT_GE(stats.totalAudioCPU, stats.dspCPU);
 }
 
 TEST_F(AudioManagerTest, TheModuleInstallsItsInterfaceAndRegistersRealClasses)

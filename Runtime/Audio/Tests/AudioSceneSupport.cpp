@@ -16,16 +16,6 @@ const int kFloatSubtype = 0x0006; // libsndfile's 32-bit float
 
 void AudioSceneTest::SetUp()
 {
-    // Once per process: the message identifiers exist before the classes
-    // register their handlers, and the table takes them after (a filter
-    // added later reaches its source or listener).
-    static const bool started = [] {
-        Tovix::GameObject::InitializeMessageIdentifiers();
-        StartObjectModelForTests();
-        Tovix::GameObject::InitializeMessageHandlers();
-        return true;
-    }();
-    (void)started;
     AudioManagerTest::SetUp();
     MakeManager().AwakeFromLoad(kDidLoadFromDisk);
     TimeManager* time = Make<TimeManager>();

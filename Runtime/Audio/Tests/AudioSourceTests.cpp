@@ -6,6 +6,8 @@
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 
+#include "External/FMOD/Tests/Writer/AudioFixtureWriter.h"
+
 #include <cmath>
 #include <limits>
 
@@ -182,6 +184,43 @@ TEST_F(AudioSourceTest, PlayOnAPlayingSourceRestartsTheMainChannelAndKeepsOneSho
     EXPECT_EQ(position, 2010u) << "the one-shot goes on";
 }
 
+// A looping source plays on past its clip's end whatever holds the clip:
+// decoded (mode 0), kept compressed (1) or streamed (2), the last two played
+// as streams.
+TEST_F(AudioSourceTest, ALoopingSourcePlaysOnInEveryLoadMode)
+{
+    const int clipFrames = 12000;
+    const AudioBytes ogg = WriteVorbis(MakeSine(clipFrames, 1, 48000, 440, 0.5f), 1, 48000);
+    for (int mode : {0, 1, 2})
+    {
+        SCOPED_TRACE(mode);
+        AudioClip& clip = *Make<AudioClip>();
+        clip.m_Type = FMOD_SOUND_TYPE_OGGVORBIS;
+        clip.m_Format = FMOD_SOUND_FORMAT_PCM16;
+        clip.m_3D = false;
+        clip.m_Stream = mode;
+        clip.m_AudioData.assign(ogg.begin(), ogg.end());
+        clip.AwakeFromLoad(kDidLoadFromDisk);
+        ASSERT_NE(clip.GetSound(), nullptr);
+        EXPECT_EQ(clip.IsFMODStream(), mode != 0);
+
+        AudioSource& source = SourceAt(Vector3f(0, 0, 1), clip);
+        source.SetLoop(true);
+        source.Play();
+        // Three lengths and a bit, in frames of 50 ms: the tone sounds in
+        // every 10 ms of it.
+        for (int frame = 0; frame < 3 * clipFrames / 2400 + 2; ++frame)
+        {
+            const std::vector<float> out = Frame(2400);
+            for (size_t at = 0; at < out.size(); at += 480)
+                ASSERT_GT(PeakOf(std::vector<float>(out.begin() + std::ptrdiff_t(at), out.begin() + std::ptrdiff_t(at + 480))), 0.3f)
+                    << "at frame " << frame * 2400 + int(at);
+        }
+        EXPECT_TRUE(source.IsPlaying());
+        source.Stop(true);
+    }
+}
+
 TEST_F(AudioSourceTest, ScheduledStartsLandOnTheClock)
 {
     AudioSource& source = SourceAt(Vector3f(0, 0, 1), ConstantClip(96000, 0.5f, false));
@@ -320,7 +359,9 @@ TEST_F(AudioSourceTest, DistanceAttenuatesTheRenderedLevelLogarithmically)
     EXPECT_NEAR(20 * std::log10(hundred / one), -40, 0.05);
 }
 
-TEST_F(AudioSourceTest, AOneShotAndTheMainChannelGetVelocitiesOfTheFirstAndSecondUpdate)
+// One velocity per update for every channel of the source: a one-shot
+// playing beside the main channel leaves the main channel its doppler.
+TEST_F(AudioSourceTest, AOneShotAndTheMainChannelBothGetTheSourcesVelocity)
 {
     AudioClip& clip = ConstantClip(48000, 0.5f, true);
     AudioSource& source = SourceAt(Vector3f(0, 0, 5), clip);
@@ -333,7 +374,34 @@ TEST_F(AudioSourceTest, AOneShotAndTheMainChannelGetVelocitiesOfTheFirstAndSecon
     source.GetOneShots().at(0)->channel->get3DAttributes(&position, &shotVelocity);
     source.GetChannel()->get3DAttributes(&position, &mainVelocity);
     EXPECT_FLOAT_EQ(shotVelocity.z, 10);
-    EXPECT_FLOAT_EQ(mainVelocity.z, 0);
+    EXPECT_FLOAT_EQ(mainVelocity.z, 10);
+}
+
+// The cone follows the source's forward: whole towards the listener, the
+// outside volume beyond half the outer angle, linear between the angles.
+TEST_F(AudioSourceTest, TheConeAttenuatesTheMixByWhereTheSourceFaces)
+{
+    AudioSource& source = SourceAt(Vector3f(0, 0, 1), ConstantClip(48000 * 4, 0.5f, true));
+    source.SetPanLevel(1);
+    source.Play();
+    Transform& transform = source.GetGameObject().GetTransform();
+    auto levelFacing = [&](float degreesAboutY) {
+        const float half = degreesAboutY * float(M_PI) / 360.0f;
+        transform.SetRotation(Quaternionf(0, std::sin(half), 0, std::cos(half)));
+        Frame(10);
+        return PeakOf(Frame(100));
+    };
+    EXPECT_NEAR(levelFacing(0), 0.5f, 1e-4) << "no cone by default";
+    source.SetInsideConeAngle(60);
+    source.SetOutsideConeAngle(120);
+    source.SetOutsideConeVolume(0.25f);
+    struct Row
+    {
+        float turn; // about y; 0 faces away from the listener
+        float level;
+    };
+    for (Row row : {Row{180, 0.5f}, Row{0, 0.125f}, Row{90, 0.125f}, Row{135, 0.5f * 0.625f}, Row{160, 0.5f}})
+        EXPECT_NEAR(levelFacing(row.turn), row.level, 1e-3) << row.turn;
 }
 
 TEST_F(AudioSourceTest, TheLowPassCurveDrivesTheCutoffByDistance)

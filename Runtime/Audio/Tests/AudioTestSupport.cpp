@@ -9,7 +9,10 @@ void AudioManagerTest::SetUp()
 {
     setenv("ALSOFT_CONF", "/dev/null", 1);
     setenv("ALSOFT_LOGLEVEL", "0", 1);
-    StartObjectModelForTests();
+    // With the message table whichever fixture runs first: one started
+    // without it keeps it empty for the rest of the process, and a filter
+    // added later never reaches its source or listener.
+    StartObjectModelWithMessagesForTests();
     AudioManager::SetOutputForTests(FMOD_OUTPUTTYPE_LOOPBACK);
 }
 

@@ -110,11 +110,10 @@ TEST_F(MovieAudio, SoundTrackPlaysAndDrivesThePictures)
 }
 
 // Pictures follow the movie's audio clock: at its time t the picture shown
-// is frame floor(25 t) ±1. The clock counts 64 KB as queued ahead of what
-// is heard; a ready block (16,384 bytes) and the kit's decode buffer (4,096
-// frames, plus one mixer read of 1,024) can come on top, so it leads the
-// channel's played position by at most those, never by a whole stream
-// buffer, and never trails it by a picture.
+// is frame floor(25 t) ±1. The clock takes off what waits between the
+// decoder and the mixer (the block being filled, the clip's queue and the
+// stream's decode buffer), so it keeps within a picture of the channel's
+// played position, ahead or behind.
 TEST_F(MovieAudio, PicturesKeepToTheAudioClockAndItToTheHeardSoundTrack)
 {
     for (int channels : {1, 2})
@@ -130,12 +129,11 @@ TEST_F(MovieAudio, PicturesKeepToTheAudioClockAndItToTheHeardSoundTrack)
         FMOD::Channel* channel = movie.GetMoviePlayback().GetAudioChannel();
         ASSERT_NE(nullptr, channel);
 
-        const double bytesPerSecond = 2.0 * channels * 44100.0;
-        const double mostAhead = (16384.0 + 2.0 * channels * (4096 + 1024)) / bytesPerSecond;
+        const double picture = 1.0 / 25.0;
         int rate = 48000;
         manager->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
         int checked = 0;
-        double lead = -1;
+        double lead = 0;
         // 1.6 s of the 2 s movie: its end is the loop and end tests' business.
         for (int step = 0; step < 80; ++step)
         {
@@ -158,9 +156,8 @@ TEST_F(MovieAudio, PicturesKeepToTheAudioClockAndItToTheHeardSoundTrack)
                 unsigned heard = 0;
                 ASSERT_EQ(FMOD_OK, channel->getPosition(&heard, FMOD_TIMEUNIT_PCM));
                 const double ahead = t - heard / 44100.0;
-                EXPECT_LE(ahead, mostAhead + 0.005) << "at " << t << " s";
-                EXPECT_GE(ahead, -0.04) << "at " << t << " s";
-                lead = std::max(lead, ahead);
+                EXPECT_LT(std::fabs(ahead), picture) << "at " << t << " s";
+                lead = std::max(lead, std::fabs(ahead));
                 ++checked;
             }
             Frame(unsigned(rate / 50));

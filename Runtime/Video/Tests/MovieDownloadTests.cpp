@@ -66,6 +66,23 @@ TEST_F(MovieDownload, FewerThan16KiBIsNotLoadableYet)
     EXPECT_EQ(64, movie->GetDataWidth());
 }
 
+// Unless the download has finished: then what arrived is the whole movie.
+TEST_F(MovieDownload, AFinishedDownloadShorterThan16KiBLoads)
+{
+    MovieFixtureOptions options;
+    options.frames = 5;
+    options.audioChannels = 0;
+    const std::vector<std::uint8_t> bytes = WriteMovieFixture(options);
+    ASSERT_LT(bytes.size(), 16384u);
+    MovieTexture* movie = MakeDownloadMovie();
+    download->Append(bytes, 0.9f);
+    EXPECT_FALSE(movie->ReadyToPlay());
+    download->Finish();
+    movie->Play();
+    EXPECT_TRUE(movie->IsPlaying());
+    EXPECT_EQ(64, movie->GetDataWidth());
+}
+
 TEST_F(MovieDownload, PartialMoviePlaysOnUntilTheDownloadIsDone)
 {
     MovieFixtureOptions options;

@@ -1,5 +1,7 @@
 #include "Runtime/Video/Tests/MovieFixture.h"
 
+#include "Tests/Support/OggPageRepair.h"
+
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>
 #include <vorbis/vorbisenc.h>
@@ -231,4 +233,27 @@ std::vector<std::uint8_t> WriteMovieFixture(const MovieFixtureOptions& options)
     for (const TimedPage& page : pages)
         out.insert(out.end(), page.bytes.begin(), page.bytes.end());
     return out;
+}
+
+bool ClaimMovieFrameSize(std::vector<std::uint8_t>& bytes, unsigned blocks, unsigned pictureWidth, unsigned pictureHeight)
+{
+    const std::uint8_t identification[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a'};
+    auto header = std::search(bytes.begin(), bytes.end(), std::begin(identification), std::end(identification));
+    if (header == bytes.end() || bytes.end() - header < 22)
+        return false;
+    const size_t at = size_t(header - bytes.begin());
+    // The frame size in blocks (16 bits each), then the picture size (24 bits
+    // each) and its offset.
+    for (size_t k = 0; k < 2; ++k)
+    {
+        bytes[at + 10 + 2 * k] = std::uint8_t(blocks >> 8);
+        bytes[at + 11 + 2 * k] = std::uint8_t(blocks);
+    }
+    const unsigned picture[] = {pictureWidth, pictureHeight};
+    for (size_t k = 0; k < 2; ++k)
+        for (size_t b = 0; b < 3; ++b)
+            bytes[at + 14 + 3 * k + b] = std::uint8_t(picture[k] >> (16 - 8 * b));
+    bytes[at + 20] = bytes[at + 21] = 0;
+    RepairOggPageChecksums(bytes);
+    return true;
 }

@@ -35,3 +35,8 @@ inline int FixtureFrameLuma(int index) { return 16 + (index * 4) % 220; }
 inline int FixtureFrameIndex(int luma) { return (luma - 16 + 2) / 4; }
 
 std::vector<std::uint8_t> WriteMovieFixture(const MovieFixtureOptions& options);
+
+// A written movie whose Theora header claims frames of `blocks` 16-pixel
+// blocks a side and pictures of the given size at offset 0, its pages'
+// checksums made right; false when the header is not found.
+bool ClaimMovieFrameSize(std::vector<std::uint8_t>& bytes, unsigned blocks, unsigned pictureWidth, unsigned pictureHeight);

@@ -8,6 +8,8 @@
 
 #include "Tests/Support/ConsoleLineCapture.h"
 #include "Tests/Support/LogMessageCapture.h"
+#include "Tests/Support/OggPageRepair.h"
+#include "Tests/Support/PlayBound.h"
 
 #include <cstring>
 #include <random>
@@ -251,6 +253,28 @@ TEST_F(MoviePlaybackTest, LoadErrorsCleanUp)
     }
     EXPECT_FALSE(playback.MovieHasVideo());
 
+    // A small file whose header claims pictures above the largest texture
+    // side: refused before the decoder sizes its frames for them.
+    struct Claim
+    {
+        unsigned blocks, pictureWidth, pictureHeight;
+    };
+    for (const Claim claim : {Claim{1025, 16400, 16400}, Claim{2048, 32, 32}})
+    {
+        std::vector<std::uint8_t> huge = bytes;
+        ASSERT_TRUE(ClaimMovieFrameSize(huge, claim.blocks, claim.pictureWidth, claim.pictureHeight));
+        const std::string coded = std::to_string(claim.blocks * 16);
+        LogMessageCapture log;
+        EXPECT_FALSE(playback.LoadMovieData(huge.data(), long(huge.size()))) << coded;
+        EXPECT_TRUE(log.Contains("is refused: its frames of " + std::to_string(claim.pictureWidth) + " x " +
+                                     std::to_string(claim.pictureHeight) + " pixels (coded " + coded + " x " + coded +
+                                     ") are above the largest texture side, " +
+                                     std::to_string(BaseVideoTexture::GetLargestVideoSide()),
+                                 kLogTypeError))
+            << coded;
+        EXPECT_FALSE(playback.MovieHasVideo());
+    }
+
     // Bytes that are no Ogg file at all fail without a word.
     std::vector<std::uint8_t> junk(5000, 0x5A);
     EXPECT_FALSE(playback.LoadMovieData(junk.data(), long(junk.size())));
@@ -313,6 +337,8 @@ TEST_F(MoviePlaybackTest, StoredFormRoundTripsByteExact)
     EXPECT_NE(std::string::npos, description.find("m_ColorSpace int 4 1\n"));
 }
 
+// Mutated movies, their pages' checksums made right so the damage reaches
+// the codecs: whatever loads plays its frames, each case within its bound.
 TEST_F(MoviePlaybackTest, HostileBytesNeverCrash)
 {
     MovieFixtureOptions options;
@@ -320,24 +346,30 @@ TEST_F(MoviePlaybackTest, HostileBytesNeverCrash)
     options.width = 32;
     options.height = 32;
     const std::vector<std::uint8_t> seed = WriteMovieFixture(options);
-    std::mt19937 random(113);
+    std::mt19937 random(MutationSeed(113));
     ConsoleLineCapture console;
     LogMessageCapture log;
     testing::internal::CaptureStderr();
-    for (int round = 0; round < 150; ++round)
+    int played = 0;
+    for (int round = 0, rounds = MutationCases(300); round < rounds; ++round)
     {
         std::vector<std::uint8_t> bytes = MutateStoredBytes(seed, random);
+        RepairOggPageChecksums(bytes);
+        PlayBound bound(2.0, 64 << 20);
         MovieTexture* movie = Make<MovieTexture>();
         movie->SetMovieData(bytes.data(), long(bytes.size()));
         movie->AwakeFromLoad(kDefaultAwakeFromLoad);
         movie->Play();
-        for (int step = 0; step < 30 && movie->IsPlaying(); ++step)
+        played += movie->GetMoviePlayback().MovieHasVideo() ? 1 : 0;
+        for (int step = 0; step < 30 && movie->IsPlaying() && !bound.Expired(); ++step)
         {
             gVideoTestClock += 0.05;
             movie->Update();
         }
         DestroySingleObject(movie);
         made.pop_back();
+        EXPECT_TRUE(bound.Check()) << "round " << round;
     }
     testing::internal::GetCapturedStderr();
+    EXPECT_GT(played, 0) << "some mutants reach the decoder";
 }

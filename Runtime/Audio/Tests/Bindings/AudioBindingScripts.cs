@@ -178,6 +178,55 @@ namespace BindingTests
         }
 
         public static string ReaderSeen() { return s_Reads + " " + s_LongestRead + " " + s_LastPosition; }
+
+        // A streamed tenth of a second at 0.25, for sources that loop it.
+        public static AudioClip ConstantStream()
+        {
+            return AudioClip.Create("Constant", 4800, 1, 48000, false, true,
+                                    data =>
+                                    {
+                                        for (int i = 0; i < data.Length; ++i)
+                                            data[i] = 0.25f;
+                                    });
+        }
+
+        // Samples whose values tell their place: sample n is Ramp(n).
+        public static float Ramp(int n) { return ((n % 4096) + 1) / 8192.0f; }
+
+        static int s_RampPhase;
+
+        // A long generated stream of the ramp, read on the kit's stream thread.
+        public static AudioClip RampStream()
+        {
+            s_RampPhase = 0;
+            return AudioClip.Create("Ramp", 48000 * 600, 1, 48000, false, true,
+                                    data =>
+                                    {
+                                        for (int i = 0; i < data.Length; ++i)
+                                            data[i] = Ramp(s_RampPhase++);
+                                    });
+        }
+
+        // A clip made here, filled by its reader on this (the main) thread
+        // from `first` on: the samples that differ from what the reader wrote.
+        public static int MadeClipMismatches(int frames, int first)
+        {
+            int phase = first;
+            AudioClip clip = AudioClip.Create("Made", frames, 1, 48000, false, false,
+                                              data =>
+                                              {
+                                                  for (int i = 0; i < data.Length; ++i)
+                                                      data[i] = Ramp(phase++);
+                                              });
+            float[] back = new float[frames];
+            clip.GetData(back, 0);
+            int mismatches = 0;
+            for (int i = 0; i < frames; ++i)
+                if (back[i] != Ramp(first + i))
+                    ++mismatches;
+            TovixEngine.Object.DestroyImmediate(clip);
+            return mismatches;
+        }
         public static void SetTimeSamples(AudioSource source, int position) { source.timeSamples = position; }
 
         // ---- Edge cases, as text

@@ -313,6 +313,52 @@ TEST_F(AudioBindings, ConcurrentPlaysOfAGeneratedStreamEachHaveTheirOwnInstance)
     }
 }
 
+// A looping source plays a generated stream over and over.
+TEST_F(AudioBindings, ALoopingSourcePlaysAGeneratedStreamOnPastItsEnd)
+{
+    MonoObject* source = Source(nullptr, CallProbe("ConstantStream", {}));
+    CallProbe("Play", {source});
+    const std::vector<float> out = Render(4800 * 3 + 2400);
+    int silent = 0;
+    for (float sample : out)
+        silent += sample == 0.25f ? 0 : 1;
+    EXPECT_EQ(silent, 0);
+    EXPECT_TRUE(CallProbeBool("IsPlaying", {source}));
+    CallProbe("DestroySource", {source});
+}
+
+// The script array of generated clips serves one reader at a time: a stream
+// read on the kit's stream thread while the main thread makes (and so
+// fills) clips of its own; both come out sample-exact.
+TEST_F(AudioBindings, AGeneratedStreamAndClipsMadeMeanwhileEachGetTheirOwnSamples)
+{
+    MonoObject* source = Source(nullptr, CallProbe("RampStream", {}));
+    CallProbe("Play", {source});
+    std::vector<float> heard;
+    int clipMismatches = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        // The stream thread refills what this drained while the clip is made.
+        const std::vector<float> out = Render(2048);
+        heard.insert(heard.end(), out.begin(), out.end());
+        int frames = 48000 * 2, first = round * 7;
+        clipMismatches += CallProbeValue<int>("MadeClipMismatches", {&frames, &first});
+    }
+    EXPECT_EQ(clipMismatches, 0);
+    // The stream read ahead before it played: the ramp goes on from where
+    // its first heard sample stands.
+    ASSERT_FALSE(heard.empty());
+    const int start = int(heard[0] * 8192.0f) - 1;
+    int wrong = 0;
+    for (size_t i = 0; i < heard.size(); ++i)
+    {
+        const float expected = float((start + int(i)) % 4096 + 1) / 8192.0f;
+        wrong += heard[i] == expected ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0) << "of " << heard.size() << " streamed samples";
+    CallProbe("DestroySource", {source});
+}
+
 TEST_F(AudioBindings, AThrowingReaderIsLoggedAndTheClipKeepsPlaying)
 {
     bool stream = true;

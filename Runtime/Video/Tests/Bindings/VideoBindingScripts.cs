@@ -24,6 +24,25 @@ namespace BindingTests
         public static void MoviePause(MovieTexture movie) { movie.Pause(); }
         public static void MovieLoop(MovieTexture movie, bool loop) { movie.loop = loop; }
 
+        static WWW s_Download;
+
+        // A download of the URL, kept until the next one; true once it is done.
+        public static bool Download(string url)
+        {
+            if (s_Download != null)
+                s_Download.Dispose();
+            s_Download = new WWW(url);
+            for (int wait = 0; wait < 500 && !s_Download.isDone; ++wait)
+                Thread.Sleep(10);
+            return s_Download.isDone;
+        }
+        public static MovieTexture DownloadedMovie() { return s_Download.movie; }
+        public static void ForgetDownload()
+        {
+            s_Download.Dispose();
+            s_Download = null;
+        }
+
         // ---- WebCamTexture
 
         public static WebCamTexture NewWebCam(string device) { return new WebCamTexture(device, 800, 600, 24); }

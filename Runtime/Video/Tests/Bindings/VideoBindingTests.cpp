@@ -7,6 +7,7 @@
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "Runtime/Video/Tests/MovieFixture.h"
 #include "Runtime/Video/WebCamTexture.h"
@@ -85,6 +86,47 @@ TEST_F(VideoBindings, IsPlayingIsFalseOnceANonLoopingMovieEnded)
     CallProbe("MovieStop", {wrapper});
     EXPECT_FALSE(movie->BaseVideoTexture::IsPlaying());
     DestroySingleObject(movie);
+}
+
+// `WWW.movie` of a downloaded file: the module's movie texture, one per
+// download, which plays.
+TEST_F(VideoBindings, TheMovieOfADownloadIsMadeOnceAndPlays)
+{
+    MovieFixtureOptions options;
+    options.frames = 10;
+    const std::vector<std::uint8_t> bytes = WriteMovieFixture(options);
+    const std::string path = File::GetCurrentDirectory() + "/VideoBindingsDownloaded.ogv";
+    ASSERT_TRUE(WriteBytesToFile(bytes.data(), int(bytes.size()), path));
+    const std::string url = "file://" + path;
+    ASSERT_TRUE(CallProbeBool("Download", {ManagedString(url.c_str())}));
+
+    MonoObject* first = CallProbe("DownloadedMovie", {});
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, CallProbe("DownloadedMovie", {})) << "the same wrapper again";
+    MovieTexture* movie = NativeOf<MovieTexture>(first);
+    ASSERT_NE(nullptr, movie);
+
+    CallProbe("MoviePlay", {first});
+    EXPECT_TRUE(movie->GetMoviePlayback().MovieHasVideo());
+    int shown = 0;
+    for (int step = 0; step < 100 && movie->IsPlaying(); ++step)
+    {
+        gClock += 0.01;
+        BaseVideoTexture::UpdateVideoTextures();
+        shown += movie->DidUpdateThisFrame() ? 1 : 0;
+    }
+    EXPECT_GT(shown, 5) << "pictures of the 10";
+
+    // Once the movie is gone, the download makes a new one.
+    CallProbe("MovieStop", {first});
+    DestroySingleObject(movie);
+    MonoObject* again = CallProbe("DownloadedMovie", {});
+    ASSERT_NE(nullptr, again);
+    MovieTexture* second = NativeOf<MovieTexture>(again);
+    ASSERT_NE(nullptr, second);
+    DestroySingleObject(second);
+    CallProbe("ForgetDownload", {});
+    DeleteFileOrDirectory(path);
 }
 
 TEST_F(VideoBindings, WebCameraOverAFakeDevice)
