@@ -94,7 +94,7 @@ NxPose NxActor::getGlobalPose() const
 
 void NxActor::setGlobalPose(const NxPose& pose)
 {
-    if (!NxIsFinite(pose))
+    if (!NxIsUsablePose(pose))
         return;
     const btTransform bodyFrame = ToBt(pose) * ToBt(m_MassLocalPose);
     m_Body->setCenterOfMassTransform(bodyFrame);
@@ -118,7 +118,7 @@ void NxActor::setGlobalOrientation(const NxQuat& orientation)
 
 void NxActor::moveGlobalPose(const NxPose& pose)
 {
-    if (!NxIsFinite(pose))
+    if (!NxIsUsablePose(pose))
         return;
     if (!readBodyFlag(NX_BF_KINEMATIC))
     {
@@ -259,7 +259,7 @@ void NxActor::setMass(float mass)
 
 void NxActor::setCMassLocalPose(const NxPose& pose)
 {
-    if (!m_IsDynamic || !NxIsFinite(pose))
+    if (!m_IsDynamic || !NxIsUsablePose(pose))
         return;
     const NxPose actorPose = getGlobalPose();
     m_MassLocalPose = pose;

@@ -20,6 +20,13 @@ bool NxIsFinite(const NxPose& pose)
     return NxIsFinite(pose.q) && NxIsFinite(pose.p);
 }
 
+bool NxIsUsablePose(const NxPose& pose)
+{
+    const NxQuat& q = pose.q;
+    const double length2 = double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w;
+    return NxIsFinite(pose) && length2 >= 1e-12;
+}
+
 static bool IsUnit(const NxQuat& q)
 {
     const float length2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;

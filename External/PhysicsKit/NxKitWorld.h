@@ -26,6 +26,17 @@ public:
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
 };
 
+// Bullet's world with one rule more: a body whose pose is no longer finite
+// (it blew up inside the solver) keeps its last box and stops, and loses its
+// pairs. A NaN box in the broad phase's tree would hide the finite boxes next
+// to it from every pair, and its pairs would carry the NaN on.
+class NxKitDynamicsWorld : public btSoftRigidDynamicsWorld
+{
+public:
+    using btSoftRigidDynamicsWorld::btSoftRigidDynamicsWorld;
+    void updateAabbs() override;
+};
+
 class NxKitWorld
 {
 public:
@@ -38,7 +49,7 @@ public:
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     NxKitOverlapFilter filter;
-    btSoftRigidDynamicsWorld world;
+    NxKitDynamicsWorld world;
 };
 
 // Where Bullet asks a kinematic body for its target and tells a moving body

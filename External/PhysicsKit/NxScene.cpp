@@ -111,6 +111,22 @@ int GroupIndex(NxCollisionGroup group)
 {
     return group & 31;
 }
+
+bool IsFiniteTransform(const btTransform& t)
+{
+    const btVector3& o = t.getOrigin();
+    const btQuaternion q = t.getRotation();
+    return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) && std::isfinite(q.x()) &&
+           std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+}
+
+bool IsFiniteBox(const btBroadphaseProxy& proxy)
+{
+    const btVector3& lo = proxy.m_aabbMin;
+    const btVector3& hi = proxy.m_aabbMax;
+    return std::isfinite(lo.x()) && std::isfinite(lo.y()) && std::isfinite(lo.z()) && std::isfinite(hi.x()) &&
+           std::isfinite(hi.y()) && std::isfinite(hi.z());
+}
 } // namespace
 
 void NxInstallKitCallbacks()
@@ -122,8 +138,15 @@ void NxInstallKitCallbacks()
 
 bool NxKitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
 {
+    // A box that is not finite overlaps nothing: its pair would carry the NaN
+    // into the solver and on to the body that touches it.
+    if (!IsFiniteBox(*proxy0) || !IsFiniteBox(*proxy1))
+        return false;
     const btCollisionObject* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
     const btCollisionObject* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+    // A stopped body with a non-finite pose keeps a stale box: nothing meets it.
+    if (!IsFiniteTransform(a->getWorldTransform()) || !IsFiniteTransform(b->getWorldTransform()))
+        return false;
     if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject())
         return false;
     const NxActor* actorA = static_cast<const NxActor*>(a->getUserPointer());
@@ -139,6 +162,26 @@ bool NxKitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBr
     if (shapeA != nullptr && shapeB != nullptr)
         return actorA->getScene().shapesCollide(*shapeA, *shapeB);
     return true;
+}
+
+void NxKitDynamicsWorld::updateAabbs()
+{
+    for (int i = 0; i < m_collisionObjects.size(); ++i)
+    {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!IsFiniteTransform(object->getWorldTransform()))
+        {
+            if (object->getActivationState() != DISABLE_SIMULATION)
+            {
+                object->forceActivationState(DISABLE_SIMULATION);
+                if (btBroadphaseProxy* proxy = object->getBroadphaseHandle())
+                    getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, getDispatcher());
+            }
+            continue;
+        }
+        if (getForceUpdateAllAabbs() || object->isActive())
+            updateSingleAabb(object);
+    }
 }
 
 NxKitWorld::NxKitWorld(NxScene& owner)

@@ -212,7 +212,7 @@ std::vector<NxShape*> Overlaps(const NxKitWorld& kit, btCollisionShape& shape, c
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(pose);
     OverlapCallback callback(probe, types, groups, stopAtFirst);
-    const_cast<btSoftRigidDynamicsWorld&>(kit.world).contactTest(&probe, callback);
+    const_cast<NxKitDynamicsWorld&>(kit.world).contactTest(&probe, callback);
     return callback.shapes;
 }
 

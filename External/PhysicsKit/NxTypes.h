@@ -37,3 +37,6 @@ typedef uint16_t NxActorGroup;
 bool NxIsFinite(const NxVec3& v);
 bool NxIsFinite(const NxQuat& q);
 bool NxIsFinite(const NxPose& pose);
+// Finite, with a rotation long enough to normalise: a zero quaternion would
+// become NaN inside the solver.
+bool NxIsUsablePose(const NxPose& pose);

@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 
 BoxCollider::BoxCollider(MemLabelId label, ObjectCreationMode mode)
@@ -47,6 +48,17 @@ void BoxCollider::Reset()
     Super::Reset();
     m_Center = Vector3f(0.0f, 0.0f, 0.0f);
     m_Size = Vector3f(1.0f, 1.0f, 1.0f);
+}
+
+// A stored NaN or infinite size would reach the broad phase; the default
+// shape takes its place.
+void BoxCollider::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (!IsFinite(m_Size))
+        m_Size = Vector3f(1.0f, 1.0f, 1.0f);
+    if (!IsFinite(m_Center))
+        m_Center = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 void BoxCollider::SmartReset()

@@ -9,6 +9,7 @@ class BoxCollider : public Collider
     DECLARE_OBJECT_SERIALIZE()
 public:
     void Reset() override;
+    void CheckConsistency() override;
     void SmartReset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 

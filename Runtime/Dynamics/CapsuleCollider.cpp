@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/PrimitiveColliderUtility.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -61,6 +62,19 @@ void CapsuleCollider::Reset()
     m_Height = 1.0f;
     m_Direction = 1;
     m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+// A stored NaN or infinite size would reach the broad phase; the default
+// shape takes its place.
+void CapsuleCollider::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (!IsFinite(m_Radius))
+        m_Radius = 0.5f;
+    if (!IsFinite(m_Height))
+        m_Height = 1.0f;
+    if (!IsFinite(m_Center))
+        m_Center = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 void CapsuleCollider::SmartReset()

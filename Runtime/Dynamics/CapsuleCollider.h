@@ -12,6 +12,7 @@ class CapsuleCollider : public Collider
     DECLARE_OBJECT_SERIALIZE()
 public:
     void Reset() override;
+    void CheckConsistency() override;
     void SmartReset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 

@@ -19,6 +19,7 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -49,16 +50,6 @@ void OnTransformChanged(void* receiver, int, MessageData& data)
 {
     if (Collider* collider = AsCollider(receiver))
         collider->TransformChanged(data.GetData<int>());
-}
-
-bool IsFinite(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool IsFinite(const Quaternionf& q)
-{
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
 

@@ -13,6 +13,8 @@
 #include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Profiler/ProfilerStats.h"
 #include "Runtime/Utilities/Word.h"
@@ -238,6 +240,13 @@ void PhysicsManager::Reset()
     m_LayerCollisionMatrix.resize(kLayerCount, 0xFFFFFFFFu);
     m_SolverIterationCount = 6;
     gPhysicsSDK->setParameter(NX_SKIN_WIDTH, kDefaultSkinWidth);
+}
+
+void PhysicsManager::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (!IsFinite(m_Gravity) || MaxAbsComponent(m_Gravity) > kMaxPhysicsGravity)
+        m_Gravity = Vector3f(0.0f, -9.81f, 0.0f);
 }
 
 void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -48,6 +48,8 @@ public:
     static void CleanupClass();
 
     void Reset() override;
+    // A stored gravity that could not be simulated becomes the default.
+    void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     const Vector3f& GetGravity() const { return m_Gravity; }

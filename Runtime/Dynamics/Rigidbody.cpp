@@ -10,6 +10,8 @@
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsUtility.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -127,7 +129,14 @@ void Rigidbody::Reset()
 void Rigidbody::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Mass = std::max(m_Mass, kMinimumMass);
+    // Values the solver cannot hold take their defaults.
+    if (!IsFinite(m_Mass))
+        m_Mass = 1.0f;
+    m_Mass = std::clamp(m_Mass, kMinimumMass, kMaxPhysicsMass);
+    if (!IsFinite(m_Drag))
+        m_Drag = 0.0f;
+    if (!IsFinite(m_AngularDrag))
+        m_AngularDrag = 0.05f;
 }
 
 // ---- Life --------------------------------------------------------------------

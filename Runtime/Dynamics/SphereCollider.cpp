@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/PrimitiveColliderUtility.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include <algorithm>
 
@@ -37,6 +38,17 @@ void SphereCollider::Reset()
     Super::Reset();
     m_Radius = 0.5f;
     m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+// A stored NaN or infinite size would reach the broad phase; the default
+// shape takes its place.
+void SphereCollider::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (!IsFinite(m_Radius))
+        m_Radius = 0.5f;
+    if (!IsFinite(m_Center))
+        m_Center = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 void SphereCollider::SmartReset()

@@ -10,6 +10,7 @@ class SphereCollider : public Collider
     DECLARE_OBJECT_SERIALIZE()
 public:
     void Reset() override;
+    void CheckConsistency() override;
     void SmartReset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 

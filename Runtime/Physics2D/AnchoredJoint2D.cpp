@@ -3,15 +3,14 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
-
-#include <cmath>
 
 namespace
 {
 Vector2f FiniteOrZero(const Vector2f& v)
 {
-    return std::isfinite(v.x) && std::isfinite(v.y) ? v : Vector2f(0.0f, 0.0f);
+    return IsFinite(v) ? v : Vector2f(0.0f, 0.0f);
 }
 } // namespace
 

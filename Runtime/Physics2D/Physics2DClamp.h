@@ -1,7 +1,10 @@
 #pragma once
 // The silent clamps of the 2D physics components: a value below the lower
 // bound becomes the bound, otherwise the smaller of the value and the upper
-// bound, so a NaN passes through unchanged.
+// bound, so a NaN passes through unchanged: values from scripts are checked
+// for finiteness before they reach a clamp.
+
+#include "Runtime/Math/FiniteChecks.h"
 
 namespace physics2d
 {
@@ -16,6 +19,13 @@ constexpr float kGeneralLimit = 1000000.0f;
 constexpr float kMinimumMass = 0.0001f;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
+
+// Stored values the solver cannot hold (NaN, infinite) take the fallback,
+// usually the default, before any clamp.
+inline float FiniteOr(float value, float fallback)
+{
+    return IsFinite(value) ? value : fallback;
+}
 
 inline float ClampGeneral(float value) { return Clamp(value, -kGeneralLimit, kGeneralLimit); }
 inline float ClampNonNegative(float value) { return Clamp(value, 0.0f, kGeneralLimit); }

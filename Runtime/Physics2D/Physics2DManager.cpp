@@ -8,6 +8,7 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Collision2DScripting.h"
 #include "Runtime/Physics2D/Physics2DClamp.h"
@@ -71,8 +72,6 @@ void Physics2DUpdateSlot()
     if (Physics2DManager* manager = GetPhysics2DManager())
         manager->DynamicUpdate();
 }
-
-bool IsFinite(float value) { return std::isfinite(value); }
 
 // The angle of a rotation about the world z axis.
 float AngleAboutZ(const Quaternionf& q) { return 2.0f * std::atan2(q.z, q.w); }

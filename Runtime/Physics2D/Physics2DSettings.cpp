@@ -6,12 +6,14 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Physics2D/Physics2DClamp.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -21,6 +23,22 @@ const UInt32 kAllLayers = 0xFFFFFFFFu;
 
 float ClampTunable(float value) { return physics2d::Clamp(value, kTunableMinimum, physics2d::kGeneralLimit); }
 int ClampIterations(int iterations) { return iterations < 1 ? 1 : iterations; }
+
+// The defaults, which stored values the solver cannot hold also take.
+const Vector2f kDefaultGravity(0.0f, -9.81f);
+const float kDefaultVelocityThreshold = 1.0f;
+const float kDefaultMaxLinearCorrection = 0.2f;
+const float kDefaultMaxAngularCorrection = 8.0f;
+const float kDefaultMaxTranslationSpeed = 100.0f;
+const float kDefaultMaxRotationSpeed = 360.0f;
+const float kDefaultMinPenetrationForPenalty = 0.01f;
+const float kDefaultBaumgarteScale = 0.2f;
+const float kDefaultBaumgarteTimeOfImpactScale = 0.75f;
+const float kDefaultTimeToSleep = 0.5f;
+const float kDefaultLinearSleepTolerance = 0.01f;
+const float kDefaultAngularSleepTolerance = 2.0f;
+
+int StoredIterations(int iterations) { return std::min(ClampIterations(iterations), int(Physics2DSettings::kMaxSolverIterations)); }
 } // namespace
 
 Physics2DSettings::Physics2DSettings(MemLabelId label, ObjectCreationMode mode)
@@ -55,20 +73,20 @@ void Physics2DSettings::Reset()
 
 void Physics2DSettings::InitializeDefaults()
 {
-    m_Gravity = Vector2f(0.0f, -9.81f);
+    m_Gravity = kDefaultGravity;
     m_VelocityIterations = 8;
     m_PositionIterations = 3;
-    m_VelocityThreshold = 1.0f;
-    m_MaxLinearCorrection = 0.2f;
-    m_MaxAngularCorrection = 8.0f;
-    m_MaxTranslationSpeed = 100.0f;
-    m_MaxRotationSpeed = 360.0f;
-    m_MinPenetrationForPenalty = 0.01f;
-    m_BaumgarteScale = 0.2f;
-    m_BaumgarteTimeOfImpactScale = 0.75f;
-    m_TimeToSleep = 0.5f;
-    m_LinearSleepTolerance = 0.01f;
-    m_AngularSleepTolerance = 2.0f;
+    m_VelocityThreshold = kDefaultVelocityThreshold;
+    m_MaxLinearCorrection = kDefaultMaxLinearCorrection;
+    m_MaxAngularCorrection = kDefaultMaxAngularCorrection;
+    m_MaxTranslationSpeed = kDefaultMaxTranslationSpeed;
+    m_MaxRotationSpeed = kDefaultMaxRotationSpeed;
+    m_MinPenetrationForPenalty = kDefaultMinPenetrationForPenalty;
+    m_BaumgarteScale = kDefaultBaumgarteScale;
+    m_BaumgarteTimeOfImpactScale = kDefaultBaumgarteTimeOfImpactScale;
+    m_TimeToSleep = kDefaultTimeToSleep;
+    m_LinearSleepTolerance = kDefaultLinearSleepTolerance;
+    m_AngularSleepTolerance = kDefaultAngularSleepTolerance;
     m_RaycastsHitTriggers = true;
     m_RaycastsStartInColliders = true;
     m_ChangeStopsCallbacks = false;
@@ -84,19 +102,22 @@ void Physics2DSettings::NormalizeLayerCollisionMatrix()
 void Physics2DSettings::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_VelocityIterations = ClampIterations(m_VelocityIterations);
-    m_PositionIterations = ClampIterations(m_PositionIterations);
-    m_VelocityThreshold = ClampTunable(m_VelocityThreshold);
-    m_MaxLinearCorrection = ClampTunable(m_MaxLinearCorrection);
-    m_MaxAngularCorrection = ClampTunable(m_MaxAngularCorrection);
-    m_MaxTranslationSpeed = ClampTunable(m_MaxTranslationSpeed);
-    m_MaxRotationSpeed = ClampTunable(m_MaxRotationSpeed);
-    m_MinPenetrationForPenalty = physics2d::Clamp(m_MinPenetrationForPenalty, kTunableMinimum, 1.0f);
-    m_BaumgarteScale = ClampTunable(m_BaumgarteScale);
-    m_BaumgarteTimeOfImpactScale = ClampTunable(m_BaumgarteTimeOfImpactScale);
-    m_TimeToSleep = ClampTunable(m_TimeToSleep);
-    m_LinearSleepTolerance = ClampTunable(m_LinearSleepTolerance);
-    m_AngularSleepTolerance = ClampTunable(m_AngularSleepTolerance);
+    if (!IsFinite(m_Gravity) || MaxAbsComponent(m_Gravity) > physics2d::kGeneralLimit)
+        m_Gravity = kDefaultGravity;
+    m_VelocityIterations = StoredIterations(m_VelocityIterations);
+    m_PositionIterations = StoredIterations(m_PositionIterations);
+    m_VelocityThreshold = ClampTunable(physics2d::FiniteOr(m_VelocityThreshold, kDefaultVelocityThreshold));
+    m_MaxLinearCorrection = ClampTunable(physics2d::FiniteOr(m_MaxLinearCorrection, kDefaultMaxLinearCorrection));
+    m_MaxAngularCorrection = ClampTunable(physics2d::FiniteOr(m_MaxAngularCorrection, kDefaultMaxAngularCorrection));
+    m_MaxTranslationSpeed = ClampTunable(physics2d::FiniteOr(m_MaxTranslationSpeed, kDefaultMaxTranslationSpeed));
+    m_MaxRotationSpeed = ClampTunable(physics2d::FiniteOr(m_MaxRotationSpeed, kDefaultMaxRotationSpeed));
+    m_MinPenetrationForPenalty = physics2d::Clamp(physics2d::FiniteOr(m_MinPenetrationForPenalty, kDefaultMinPenetrationForPenalty),
+                                                  kTunableMinimum, 1.0f);
+    m_BaumgarteScale = ClampTunable(physics2d::FiniteOr(m_BaumgarteScale, kDefaultBaumgarteScale));
+    m_BaumgarteTimeOfImpactScale = ClampTunable(physics2d::FiniteOr(m_BaumgarteTimeOfImpactScale, kDefaultBaumgarteTimeOfImpactScale));
+    m_TimeToSleep = ClampTunable(physics2d::FiniteOr(m_TimeToSleep, kDefaultTimeToSleep));
+    m_LinearSleepTolerance = ClampTunable(physics2d::FiniteOr(m_LinearSleepTolerance, kDefaultLinearSleepTolerance));
+    m_AngularSleepTolerance = ClampTunable(physics2d::FiniteOr(m_AngularSleepTolerance, kDefaultAngularSleepTolerance));
 }
 
 void Physics2DSettings::AwakeFromLoad(AwakeFromLoadMode mode)

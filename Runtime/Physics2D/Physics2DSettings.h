@@ -21,6 +21,9 @@ class Physics2DSettings : public GlobalGameManager
     DECLARE_OBJECT_SERIALIZE()
 public:
     enum { kLayerCount = 32 };
+    // Solver iterations per step: each walks every contact of the world, so
+    // more would stall the step. Stored counts above it are lowered to it.
+    static constexpr int kMaxSolverIterations = 100;
 
     static void InitializeClass();
     static void CleanupClass();

@@ -186,10 +186,10 @@ void Rigidbody2D::Reset()
 void Rigidbody2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Mass = ClampMass(m_Mass);
-    m_LinearDrag = ClampNonNegative(m_LinearDrag);
-    m_AngularDrag = ClampNonNegative(m_AngularDrag);
-    m_GravityScale = ClampGeneral(m_GravityScale);
+    m_Mass = ClampMass(FiniteOr(m_Mass, 1.0f));
+    m_LinearDrag = ClampNonNegative(FiniteOr(m_LinearDrag, 0.0f));
+    m_AngularDrag = ClampNonNegative(FiniteOr(m_AngularDrag, 0.05f));
+    m_GravityScale = ClampGeneral(FiniteOr(m_GravityScale, 1.0f));
     if (m_Interpolate > kExtrapolate)
         m_Interpolate = kInterpolateNone;
     if (m_SleepingMode > kStartAsleep)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace Box2DTest;
@@ -315,4 +316,37 @@ TEST(Box2DDynamicTree, ShiftOriginMovesEveryBox)
         EXPECT_FLOAT_EQ(t.tree.GetFatAABB(t.ids[i]).upper.y, before[i].upper.y + 5);
     }
     EXPECT_TRUE(t.tree.Validate());
+}
+
+// A box with a NaN or infinite side (a body thrown to infinity, a NaN radius)
+// must not pair with everything nor answer rays aimed elsewhere; the finite
+// leaves around it are found as before, and it is found again once finite.
+TEST(Box2DDynamicTree, NonFiniteBoxesAreFoundByNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const b2AABB hostile[] = {MakeBox(nan, 0, 1, 1), MakeBox(0, 0, inf, 1), MakeBox(-inf, inf, 1, 1), MakeBox(0, 0, 1, nan)};
+    for (const b2AABB& box : hostile)
+    {
+        RandomTree t(40, 3);
+        const int32 bad = t.tree.CreateProxy(box, nullptr);
+        const int32 moved = t.tree.CreateProxy(MakeBox(30, 30, 1, 1), nullptr);
+        t.tree.MoveProxy(moved, box, b2Vec2(nan, 0));
+
+        const b2AABB everything = MakeBox(0, 0, 1e30f, 1e30f);
+        Collector all;
+        t.tree.Query(&all, everything);
+        EXPECT_EQ(Sorted(all.found), Sorted(t.ids));
+
+        RayRecorder ray;
+        t.tree.RayCast(&ray, b2RayCastInput{{-1e6f, 0.0f}, {1e6f, 0.0f}, 1.0f});
+        EXPECT_EQ(std::count(ray.visited.begin(), ray.visited.end(), bad), 0);
+        EXPECT_EQ(std::count(ray.visited.begin(), ray.visited.end(), moved), 0);
+
+        t.tree.MoveProxy(moved, MakeBox(0, 0, 1, 1), b2Vec2(0, 0));
+        Collector near;
+        t.tree.Query(&near, MakeBox(0, 0, 0.5f, 0.5f));
+        EXPECT_EQ(std::count(near.found.begin(), near.found.end(), moved), 1);
+        EXPECT_TRUE(t.tree.Validate());
+    }
 }

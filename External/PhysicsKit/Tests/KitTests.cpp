@@ -2,6 +2,7 @@
 // rules the kit adds on top of Bullet: unclamped drag, the angular velocity
 // cap, the validity tests, materials per contact, group and pair filters.
 #include "External/PhysicsKit/NxPhysicsSDK.h"
+#include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxScene.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -204,6 +205,31 @@ TEST_F(Kit, IllegalShapesAndPosesAreRefused)
     }
     EXPECT_EQ(0, scene->getNbActors());
     EXPECT_FALSE(stream.errors.empty());
+}
+
+// A body whose box is no longer finite (its pose blew up inside the solver)
+// pairs with nothing, so its NaN never reaches what it would have touched;
+// a zero rotation is refused before it gets there.
+TEST_F(Kit, ABodyWithANonFiniteBoxPairsWithNothing)
+{
+    Box(NxVec3{0.0f, -0.5f, 0.0f}, NxVec3{20.0f, 0.5f, 20.0f}, false);
+    NxActor* crate = Box(NxVec3{6.0f, 0.5f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true);
+    NxActor* broken = Box(NxVec3{0.0f, 0.5f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true);
+    Step(30);
+    const NxPose kept = broken->getGlobalPose();
+    broken->setGlobalPose(NxPose{NxQuat{0.0f, 0.0f, 0.0f, 0.0f}, NxVec3{0.0f, 0.5f, 0.0f}});
+    EXPECT_EQ(kept.q.w, broken->getGlobalPose().q.w);
+
+    btRigidBody* body = broken->bulletBody();
+    btTransform nowhere = body->getWorldTransform();
+    nowhere.setOrigin(btVector3(std::nanf(""), 0.5f, 0.0f));
+    body->setWorldTransform(nowhere);
+    body->setLinearVelocity(btVector3(INFINITY, 0.0f, 0.0f));
+    Step(60);
+    const NxVec3 p = crate->getGlobalPosition();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_NEAR(0.5f, p.y, 0.01f);
+    EXPECT_NEAR(6.0f, p.x, 0.01f);
 }
 
 TEST_F(Kit, GroupsAndIgnoredPairsLetBodiesPassThrough)

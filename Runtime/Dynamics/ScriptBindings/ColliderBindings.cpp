@@ -38,6 +38,7 @@ void BoxCollider_CUSTOM_INTERNAL_set_center(Self<BoxCollider> self, const Vector
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_center");
     BoxCollider& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("BoxCollider.center", value);
     o.SetCenter(value);
 }
 
@@ -53,6 +54,7 @@ void BoxCollider_CUSTOM_INTERNAL_set_size(Self<BoxCollider> self, const Vector3f
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_size");
     BoxCollider& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("BoxCollider.size", value);
     o.SetSize(value);
 }
 
@@ -70,6 +72,7 @@ void SphereCollider_CUSTOM_INTERNAL_set_center(Self<SphereCollider> self, const 
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_center");
     SphereCollider& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("SphereCollider.center", value);
     o.SetCenter(value);
 }
 
@@ -85,6 +88,7 @@ void SphereCollider_Set_Custom_PropRadius(Self<SphereCollider> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_radius");
     SphereCollider& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("SphereCollider.radius", value);
     o.SetRadius(value);
 }
 
@@ -149,6 +153,7 @@ void CapsuleCollider_CUSTOM_INTERNAL_set_center(Self<CapsuleCollider> self, cons
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_center");
     CapsuleCollider& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("CapsuleCollider.center", value);
     o.SetCenter(value);
 }
 
@@ -164,6 +169,7 @@ void CapsuleCollider_Set_Custom_PropRadius(Self<CapsuleCollider> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_radius");
     CapsuleCollider& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("CapsuleCollider.radius", value);
     o.SetRadius(value);
 }
 
@@ -179,6 +185,7 @@ void CapsuleCollider_Set_Custom_PropHeight(Self<CapsuleCollider> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_height");
     CapsuleCollider& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("CapsuleCollider.height", value);
     o.SetHeight(value);
 }
 
@@ -211,6 +218,7 @@ void RaycastCollider_CUSTOM_INTERNAL_set_center(Self<RaycastCollider> self, cons
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_center");
     RaycastCollider& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("RaycastCollider.center", value);
     o.SetCenter(value);
 }
 
@@ -226,6 +234,7 @@ void RaycastCollider_Set_Custom_PropLength(Self<RaycastCollider> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_length");
     RaycastCollider& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("RaycastCollider.length", value);
     o.SetLength(value);
 }
 
@@ -243,6 +252,7 @@ void WheelCollider_CUSTOM_INTERNAL_set_center(Self<WheelCollider> self, const Ve
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_center");
     WheelCollider& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("WheelCollider.center", value);
     o.SetCenter(value);
 }
 
@@ -258,6 +268,7 @@ void WheelCollider_Set_Custom_PropRadius(Self<WheelCollider> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_radius");
     WheelCollider& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("WheelCollider.radius", value);
     o.SetRadius(value);
 }
 
@@ -273,6 +284,7 @@ void WheelCollider_Set_Custom_PropSuspensionDistance(Self<WheelCollider> self, f
     TOVIX_BINDING_MAIN_THREAD("set_suspensionDistance");
     WheelCollider& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("WheelCollider.suspensionDistance", value);
     o.SetSuspensionDistance(value);
 }
 
@@ -303,6 +315,7 @@ void WheelCollider_Set_Custom_PropMass(Self<WheelCollider> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_mass");
     WheelCollider& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("WheelCollider.mass", value);
     o.SetMass(value);
 }
 
@@ -348,6 +361,7 @@ void WheelCollider_Set_Custom_PropMotorTorque(Self<WheelCollider> self, float in
     TOVIX_BINDING_MAIN_THREAD("set_motorTorque");
     WheelCollider& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("WheelCollider.motorTorque", value);
     o.SetMotorTorque(value);
 }
 
@@ -363,6 +377,7 @@ void WheelCollider_Set_Custom_PropBrakeTorque(Self<WheelCollider> self, float in
     TOVIX_BINDING_MAIN_THREAD("set_brakeTorque");
     WheelCollider& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("WheelCollider.brakeTorque", value);
     o.SetBrakeTorque(value);
 }
 
@@ -378,6 +393,7 @@ void WheelCollider_Set_Custom_PropSteerAngle(Self<WheelCollider> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_steerAngle");
     WheelCollider& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("WheelCollider.steerAngle", value);
     o.SetSteerAngle(value);
 }
 
@@ -457,13 +473,13 @@ void Collider_Set_Custom_PropSharedMaterial(Self<Collider> self, MonoObject* mat
     GetRefOrRaise(self).SetMaterial(PPtr<PhysicMaterial>(InstanceIDOf(material)));
 }
 
-Vector3f Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(Self<Collider> self, const Vector3f* position)
+void Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(Self<Collider> self, const Vector3f* position, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_ClosestPointOnBounds");
     Vector3f closest(0.0f, 0.0f, 0.0f);
     float sqrDistance = 0.0f;
     GetRefOrRaise(self).ClosestPointOnBounds(*position, closest, sqrDistance);
-    return closest;
+    value = closest;
 }
 
 void Collider_CUSTOM_INTERNAL_get_bounds(Self<Collider> self, AABB* bounds)
@@ -504,11 +520,12 @@ ScriptingBool WheelCollider_CUSTOM_GetGroundHit(Self<WheelCollider> self, void* 
 
 // ---- RaycastHit
 
-Vector2f RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(ScriptingObjectOfType<Collider> collider, const Vector2f* barycentric,
-                                                                  const Vector3f* point, unsigned faceID, int channel)
+void RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(ScriptingObjectOfType<Collider> collider,
+                                                              const Vector2f* barycentric, const Vector3f* point,
+                                                              unsigned faceID, int channel, Vector2f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_CalculateRaycastTexCoord");
-    return CalculateRaycastTexcoord(collider.GetPtr(), *barycentric, *point, faceID, channel);
+    value = CalculateRaycastTexcoord(collider.GetPtr(), *barycentric, *point, faceID, channel);
 }
 
 #define COLLIDERBINDINGS_ICALLS(X) \

@@ -27,6 +27,7 @@ void ConstantForce_CUSTOM_INTERNAL_set_force(Self<ConstantForce> self, const Vec
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_force");
     ConstantForce& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("ConstantForce.force", value);
     o.SetForce(value);
 }
 
@@ -42,6 +43,7 @@ void ConstantForce_CUSTOM_INTERNAL_set_relativeForce(Self<ConstantForce> self, c
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_relativeForce");
     ConstantForce& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("ConstantForce.relativeForce", value);
     o.SetRelativeForce(value);
 }
 
@@ -57,6 +59,7 @@ void ConstantForce_CUSTOM_INTERNAL_set_torque(Self<ConstantForce> self, const Ve
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_torque");
     ConstantForce& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("ConstantForce.torque", value);
     o.SetTorque(value);
 }
 
@@ -72,6 +75,7 @@ void ConstantForce_CUSTOM_INTERNAL_set_relativeTorque(Self<ConstantForce> self, 
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_relativeTorque");
     ConstantForce& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("ConstantForce.relativeTorque", value);
     o.SetRelativeTorque(value);
 }
 
@@ -89,6 +93,7 @@ void PhysicMaterial_Set_Custom_PropDynamicFriction(Self<PhysicMaterial> self, fl
     TOVIX_BINDING_MAIN_THREAD("set_dynamicFriction");
     PhysicMaterial& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("PhysicMaterial.dynamicFriction", value);
     o.SetDynamicFriction(value);
 }
 
@@ -104,6 +109,7 @@ void PhysicMaterial_Set_Custom_PropStaticFriction(Self<PhysicMaterial> self, flo
     TOVIX_BINDING_MAIN_THREAD("set_staticFriction");
     PhysicMaterial& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("PhysicMaterial.staticFriction", value);
     o.SetStaticFriction(value);
 }
 
@@ -119,6 +125,7 @@ void PhysicMaterial_Set_Custom_PropBounciness(Self<PhysicMaterial> self, float i
     TOVIX_BINDING_MAIN_THREAD("set_bounciness");
     PhysicMaterial& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("PhysicMaterial.bounciness", value);
     o.SetBounciness(value);
 }
 
@@ -134,6 +141,7 @@ void PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2(Self<PhysicMaterial> 
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_frictionDirection2");
     PhysicMaterial& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("PhysicMaterial.frictionDirection2", value);
     o.SetFrictionDirection2(value);
 }
 
@@ -149,6 +157,7 @@ void PhysicMaterial_Set_Custom_PropDynamicFriction2(Self<PhysicMaterial> self, f
     TOVIX_BINDING_MAIN_THREAD("set_dynamicFriction2");
     PhysicMaterial& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("PhysicMaterial.dynamicFriction2", value);
     o.SetDynamicFriction2(value);
 }
 
@@ -164,6 +173,7 @@ void PhysicMaterial_Set_Custom_PropStaticFriction2(Self<PhysicMaterial> self, fl
     TOVIX_BINDING_MAIN_THREAD("set_staticFriction2");
     PhysicMaterial& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("PhysicMaterial.staticFriction2", value);
     o.SetStaticFriction2(value);
 }
 
@@ -232,6 +242,7 @@ void CharacterController_Set_Custom_PropRadius(Self<CharacterController> self, f
     TOVIX_BINDING_MAIN_THREAD("set_radius");
     CharacterController& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("CharacterController.radius", value);
     o.SetRadius(value);
 }
 
@@ -247,6 +258,7 @@ void CharacterController_Set_Custom_PropHeight(Self<CharacterController> self, f
     TOVIX_BINDING_MAIN_THREAD("set_height");
     CharacterController& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("CharacterController.height", value);
     o.SetHeight(value);
 }
 
@@ -262,6 +274,7 @@ void CharacterController_CUSTOM_INTERNAL_set_center(Self<CharacterController> se
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_center");
     CharacterController& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("CharacterController.center", value);
     o.SetCenter(value);
 }
 
@@ -277,6 +290,7 @@ void CharacterController_Set_Custom_PropSlopeLimit(Self<CharacterController> sel
     TOVIX_BINDING_MAIN_THREAD("set_slopeLimit");
     CharacterController& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("CharacterController.slopeLimit", value);
     o.SetSlopeLimit(value);
 }
 
@@ -292,6 +306,7 @@ void CharacterController_Set_Custom_PropStepOffset(Self<CharacterController> sel
     TOVIX_BINDING_MAIN_THREAD("set_stepOffset");
     CharacterController& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("CharacterController.stepOffset", value);
     o.SetStepOffset(value);
 }
 

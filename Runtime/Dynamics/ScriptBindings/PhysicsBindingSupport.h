@@ -5,9 +5,13 @@
 // joint motor.
 
 #include "Runtime/Dynamics/JointRecords.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +22,19 @@ namespace PhysicsBindings
 {
 template<class T>
 using Self = ReadOnlyScriptingObjectOfType<T>;
+
+// The values a setter or call takes from a script: refused with
+// ArgumentException naming the member, before anything changes, when they
+// could not be simulated (NaN, infinite, or a rotation without length).
+inline void CheckValue(const char* member, float value) { RequireFinite(member, value); }
+inline void CheckValue(const char* member, const Vector3f& value) { RequireFinite(member, value); }
+inline void CheckValue(const char* member, const Quaternionf& value) { RequireRotation(member, value); }
+// A limit that +infinity switches off; NaN is refused.
+inline void CheckLimit(const char* member, float value)
+{
+    if (value != INFINITY)
+        RequireFinite(member, value);
+}
 
 inline ScriptingBool ToScripting(bool value)
 {

@@ -29,10 +29,11 @@ void Physics_CUSTOM_INTERNAL_get_gravity(Vector3f* value)
 void Physics_CUSTOM_INTERNAL_set_gravity(const Vector3f* value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_gravity");
+    RequireFiniteWithin("Physics.gravity", *value, kMaxPhysicsGravity);
     Manager().SetGravity(*value);
 }
 
-#define TOVIX_PHYSICS_FLOAT(name, Name)                                 \
+#define TOVIX_PHYSICS_FLOAT(name, Name, Check)                          \
     float Physics_Get_Custom_Prop##Name()                               \
     {                                                                   \
         TOVIX_BINDING_MAIN_THREAD("get_" #name);                        \
@@ -41,13 +42,14 @@ void Physics_CUSTOM_INTERNAL_set_gravity(const Vector3f* value)
     void Physics_Set_Custom_Prop##Name(float value)                     \
     {                                                                   \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                        \
+        Check("Physics." #name, value);                                 \
         Manager().Set##Name(value);                                     \
     }
-TOVIX_PHYSICS_FLOAT(minPenetrationForPenalty, MinPenetrationForPenalty)
-TOVIX_PHYSICS_FLOAT(bounceThreshold, BounceThreshold)
-TOVIX_PHYSICS_FLOAT(sleepVelocity, SleepVelocity)
-TOVIX_PHYSICS_FLOAT(sleepAngularVelocity, SleepAngularVelocity)
-TOVIX_PHYSICS_FLOAT(maxAngularVelocity, MaxAngularVelocity)
+TOVIX_PHYSICS_FLOAT(minPenetrationForPenalty, MinPenetrationForPenalty, CheckValue)
+TOVIX_PHYSICS_FLOAT(bounceThreshold, BounceThreshold, CheckValue)
+TOVIX_PHYSICS_FLOAT(sleepVelocity, SleepVelocity, CheckValue)
+TOVIX_PHYSICS_FLOAT(sleepAngularVelocity, SleepAngularVelocity, CheckValue)
+TOVIX_PHYSICS_FLOAT(maxAngularVelocity, MaxAngularVelocity, CheckLimit)
 #undef TOVIX_PHYSICS_FLOAT
 
 int Physics_Get_Custom_PropSolverIterationCount()

@@ -24,6 +24,7 @@ void Rigidbody_CUSTOM_INTERNAL_set_velocity(Self<Rigidbody> self, const Vector3f
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_velocity");
     Rigidbody& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("Rigidbody.velocity", value);
     o.SetVelocity(value);
 }
 
@@ -39,6 +40,7 @@ void Rigidbody_CUSTOM_INTERNAL_set_angularVelocity(Self<Rigidbody> self, const V
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_angularVelocity");
     Rigidbody& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("Rigidbody.angularVelocity", value);
     o.SetAngularVelocity(value);
 }
 
@@ -54,6 +56,7 @@ void Rigidbody_Set_Custom_PropDrag(Self<Rigidbody> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_drag");
     Rigidbody& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("Rigidbody.drag", value);
     o.SetDrag(value);
 }
 
@@ -69,6 +72,7 @@ void Rigidbody_Set_Custom_PropAngularDrag(Self<Rigidbody> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_angularDrag");
     Rigidbody& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("Rigidbody.angularDrag", value);
     o.SetAngularDrag(value);
 }
 
@@ -84,6 +88,7 @@ void Rigidbody_Set_Custom_PropMass(Self<Rigidbody> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_mass");
     Rigidbody& o = GetRefOrRaise(self);
     const float value = in;
+    RequireFiniteInRange("Rigidbody.mass", value, 0.0f, kMaxPhysicsMass);
     o.SetMass(value);
 }
 
@@ -174,6 +179,7 @@ void Rigidbody_CUSTOM_INTERNAL_set_centerOfMass(Self<Rigidbody> self, const Vect
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_centerOfMass");
     Rigidbody& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("Rigidbody.centerOfMass", value);
     o.SetCenterOfMass(value);
 }
 
@@ -196,6 +202,7 @@ void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensorRotation(Self<Rigidbody> self, c
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_inertiaTensorRotation");
     Rigidbody& o = GetRefOrRaise(self);
     const Quaternionf value = *in;
+    CheckValue("Rigidbody.inertiaTensorRotation", value);
     o.SetInertiaTensorRotation(value);
 }
 
@@ -211,6 +218,7 @@ void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor(Self<Rigidbody> self, const Vec
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_inertiaTensor");
     Rigidbody& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("Rigidbody.inertiaTensor", value);
     o.SetInertiaTensor(value);
 }
 
@@ -256,6 +264,7 @@ void Rigidbody_CUSTOM_INTERNAL_set_position(Self<Rigidbody> self, const Vector3f
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_position");
     Rigidbody& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("Rigidbody.position", value);
     o.SetPosition(value);
 }
 
@@ -271,6 +280,7 @@ void Rigidbody_CUSTOM_INTERNAL_set_rotation(Self<Rigidbody> self, const Quaterni
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_rotation");
     Rigidbody& o = GetRefOrRaise(self);
     const Quaternionf value = *in;
+    CheckValue("Rigidbody.rotation", value);
     o.SetRotation(value);
 }
 
@@ -301,6 +311,8 @@ void Rigidbody_Set_Custom_PropSolverIterationCount(Self<Rigidbody> self, int in)
     TOVIX_BINDING_MAIN_THREAD("set_solverIterationCount");
     Rigidbody& o = GetRefOrRaise(self);
     const int value = in;
+    // Counts below 1 are the kit's to raise to 1.
+    RequireAtMost("Rigidbody.solverIterationCount", value, kMaxSolverIterations);
     o.SetSolverIterationCount(value);
 }
 
@@ -316,6 +328,7 @@ void Rigidbody_Set_Custom_PropSleepVelocity(Self<Rigidbody> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_sleepVelocity");
     Rigidbody& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("Rigidbody.sleepVelocity", value);
     o.SetSleepVelocity(value);
 }
 
@@ -331,6 +344,7 @@ void Rigidbody_Set_Custom_PropSleepAngularVelocity(Self<Rigidbody> self, float i
     TOVIX_BINDING_MAIN_THREAD("set_sleepAngularVelocity");
     Rigidbody& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("Rigidbody.sleepAngularVelocity", value);
     o.SetSleepAngularVelocity(value);
 }
 
@@ -346,6 +360,7 @@ void Rigidbody_Set_Custom_PropMaxAngularVelocity(Self<Rigidbody> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_maxAngularVelocity");
     Rigidbody& o = GetRefOrRaise(self);
     const float value = in;
+    CheckLimit("Rigidbody.maxAngularVelocity", value);
     o.SetMaxAngularVelocity(value);
 }
 
@@ -355,6 +370,7 @@ void Rigidbody_Set_Custom_PropMaxAngularVelocity(Self<Rigidbody> self, float in)
 void Rigidbody_CUSTOM_INTERNAL_CALL_SetDensity(Self<Rigidbody> self, float density)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetDensity");
+    RequireFiniteInRange("Rigidbody.SetDensity", density, 0.0f, kMaxPhysicsMass);
     GetRefOrRaise(self).SetDensity(density);
 }
 
@@ -362,6 +378,7 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_SetDensity(Self<Rigidbody> self, float densi
     void Rigidbody_CUSTOM_INTERNAL_CALL_##Name(Self<Rigidbody> self, const Vector3f* vector, int mode) \
     {                                                                                          \
         TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_" #Name);                                      \
+        CheckValue("Rigidbody." #Name, *vector);                                                \
         GetRefOrRaise(self).Name(*vector, mode);                                                \
     }
 TOVIX_RIGIDBODY_VECTOR_MODE(AddForce)
@@ -373,6 +390,8 @@ TOVIX_RIGIDBODY_VECTOR_MODE(AddRelativeTorque)
 void Rigidbody_CUSTOM_INTERNAL_CALL_AddForceAtPosition(Self<Rigidbody> self, const Vector3f* force, const Vector3f* position, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddForceAtPosition");
+    CheckValue("Rigidbody.AddForceAtPosition", *force);
+    CheckValue("Rigidbody.AddForceAtPosition", *position);
     GetRefOrRaise(self).AddForceAtPosition(*force, *position, mode);
 }
 
@@ -380,39 +399,47 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_AddExplosionForce(Self<Rigidbody> self, floa
                                                       int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddExplosionForce");
+    CheckValue("Rigidbody.AddExplosionForce", force);
+    CheckValue("Rigidbody.AddExplosionForce", *centre);
+    CheckValue("Rigidbody.AddExplosionForce", radius);
+    CheckValue("Rigidbody.AddExplosionForce", upwardsModifier);
     GetRefOrRaise(self).AddExplosionForce(force, *centre, radius, upwardsModifier, mode);
 }
 
-Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(Self<Rigidbody> self, const Vector3f* position)
+void Rigidbody_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(Self<Rigidbody> self, const Vector3f* position,
+                                                         Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_ClosestPointOnBounds");
     Vector3f closest(0.0f, 0.0f, 0.0f);
     float sqrDistance = 0.0f;
     GetRefOrRaise(self).ClosestPointOnBounds(*position, closest, sqrDistance);
-    return closest;
+    value = closest;
 }
 
-Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_GetRelativePointVelocity(Self<Rigidbody> self, const Vector3f* point)
+void Rigidbody_CUSTOM_INTERNAL_CALL_GetRelativePointVelocity(Self<Rigidbody> self, const Vector3f* point,
+                                                             Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_GetRelativePointVelocity");
-    return GetRefOrRaise(self).GetRelativePointVelocity(*point);
+    value = GetRefOrRaise(self).GetRelativePointVelocity(*point);
 }
 
-Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_GetPointVelocity(Self<Rigidbody> self, const Vector3f* point)
+void Rigidbody_CUSTOM_INTERNAL_CALL_GetPointVelocity(Self<Rigidbody> self, const Vector3f* point, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_GetPointVelocity");
-    return GetRefOrRaise(self).GetPointVelocity(*point);
+    value = GetRefOrRaise(self).GetPointVelocity(*point);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_MovePosition(Self<Rigidbody> self, const Vector3f* position)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_MovePosition");
+    CheckValue("Rigidbody.MovePosition", *position);
     GetRefOrRaise(self).MovePosition(*position);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation(Self<Rigidbody> self, const Quaternionf* rotation)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_MoveRotation");
+    CheckValue("Rigidbody.MoveRotation", *rotation);
     GetRefOrRaise(self).MoveRotation(*rotation);
 }
 

@@ -6,6 +6,8 @@
 #include "External/PhysicsKit/NxMaterial.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 
+#include <cmath>
+
 using namespace PhysicsTest;
 
 namespace
@@ -237,4 +239,62 @@ TEST(StoredForm, OlderLayoutsAndNamesAreRead)
     EXPECT_EQ(100, manager.GetSolverIterationCount());
     EXPECT_FALSE(manager.GetRaycastsHitTriggers());
     EXPECT_EQ(0xFFFFFFF0u, manager.GetLayerCollisionMatrix()[4]);
+}
+
+namespace
+{
+// A sphere stored with the values given.
+struct StoredSphere : StoredComponent
+{
+    PPtr<PhysicMaterial> material;
+    bool isTrigger = false, enabled = true;
+    float radius = 0.0f;
+    Vector3f center;
+    static const char* GetTypeString() { return "SphereCollider"; }
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.SetVersion(2);
+        TransferBase(transfer);
+        transfer.Transfer(material, "m_Material");
+        transfer.Transfer(isTrigger, "m_IsTrigger");
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        transfer.Transfer(radius, "m_Radius");
+        transfer.Transfer(center, "m_Center");
+    }
+};
+} // namespace
+
+// Stored values the simulation cannot hold (NaN, infinite) take the defaults
+// when loaded, before anything reaches the kit.
+TEST(StoredForm, NonFiniteStoredValuesTakeTheDefaults)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+
+    StoredRigidbody stored;
+    stored.mass = nan;
+    stored.drag = nan;
+    stored.angularDrag = nan;
+    Rigidbody& body = Fresh<Rigidbody>();
+    ReadStreamedObject(body, StreamOf(stored));
+    EXPECT_EQ(1.0f, body.GetMass());
+    EXPECT_EQ(0.0f, body.GetDrag());
+    EXPECT_EQ(0.05f, body.GetAngularDrag());
+
+    StoredSphere sphere;
+    sphere.radius = inf;
+    sphere.center = Vector3f(nan, 0.0f, 0.0f);
+    SphereCollider& collider = Fresh<SphereCollider>();
+    ReadTolerantly(collider, Store(sphere));
+    collider.CheckConsistency();
+    EXPECT_EQ(0.5f, collider.GetRadius());
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), collider.GetCenter());
+
+    OldManager oldManager;
+    oldManager.gravity = Vector3f(0.0f, nan, 0.0f);
+    PhysicsManager& manager = Fresh<PhysicsManager>();
+    ReadTolerantly(manager, Store(oldManager));
+    manager.CheckConsistency();
+    EXPECT_EQ(Vector3f(0.0f, -9.81f, 0.0f), manager.GetGravity());
 }

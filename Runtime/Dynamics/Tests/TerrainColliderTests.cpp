@@ -10,9 +10,13 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Tests/Support/PlayBound.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 using namespace PhysicsTest;
@@ -241,5 +245,77 @@ TEST_F(TerrainColliders, DestroyedTerrainDataTakesTheShapesAndADisabledColliderO
     EXPECT_NE(nullptr, collider.GetShape());
     DestroyHierarchy(collider.GetGameObject());
     DestroySingleObject(other);
+}
+
+// Mutated stored forms of the asset: whatever loads is sampled (heights,
+// normals, steepness, patch vertices, detail layers) and collided (rays onto
+// its field and trees), each case within its bound.
+TEST_F(TerrainColliders, MutatedTerrainDataIsSampledAndCollided)
+{
+    Tovix::GameObject& tree = Placed("Tree", Vector3f(0, -500, 0));
+    CapsuleCollider& capsule = Add<CapsuleCollider>(tree);
+    capsule.SetHeight(3.0f);
+    std::vector<TreePrototype> prototypes(1);
+    prototypes[0].prefab = PPtr<Tovix::GameObject>(&tree);
+    data->GetTreeDatabase().GetTreePrototypes() = prototypes;
+    TreeInstance standing;
+    standing.position = Vector3f(0.5f, 0.0f, 0.25f);
+    standing.widthScale = standing.heightScale = 1.0f;
+    data->GetTreeDatabase().GetInstances() = {standing, standing};
+    DetailDatabase& details = data->GetDetailDatabase();
+    details.SetDetailResolution(32, 8);
+    details.SetDetailPrototypes(std::vector<DetailPrototype>(1));
+    std::vector<int> counts(32 * 32, 3);
+    details.SetLayer(0, 0, 32, 32, 0, counts.data());
+    const Bytes seed = WriteStored(*data);
+
+    std::mt19937 random(MutationSeed(3201));
+    int collided = 0;
+    for (int round = 0, rounds = MutationCases(300); round < rounds; ++round)
+    {
+        const Bytes bytes = round == 0 ? seed : MutateStoredBytes(seed, random);
+        PlayBound bound(3.0, 64 << 20);
+        LogCapture log;
+        TerrainData* read = static_cast<TerrainData*>(Object::Produce(ClassID(TerrainData), 0, kMemBaseObject, kCreateObjectDefault));
+        read->Reset();
+        ReadStored<false>(*read, bytes);
+        read->AwakeFromLoad(kDefaultAwakeFromLoad);
+        Heightmap& map = read->GetHeightmap();
+        for (float u = -0.25f; u <= 1.25f; u += 0.125f)
+            for (float v = -0.25f; v <= 1.25f; v += 0.125f)
+            {
+                map.GetInterpolatedHeight(u, v);
+                map.GetInterpolatedNormal(u, v);
+                map.GetSteepness(u, v);
+            }
+        std::vector<Vector3f> positions(Heightmap::kPatchVertices * Heightmap::kPatchVertices), normals(positions.size());
+        std::vector<float> uvs(positions.size() * 2);
+        for (int level = 0; level <= map.GetLevels(); ++level)
+            for (int x = 0; x < (1 << (map.GetLevels() - level)); ++x)
+                for (int z = 0; z < (1 << (map.GetLevels() - level)); ++z)
+                    map.FillPatchVertices(x, z, level, nullptr, positions.data(), sizeof(Vector3f), normals.data(),
+                                          sizeof(Vector3f), uvs.data(), 2 * sizeof(float));
+        DetailDatabase& readDetails = read->GetDetailDatabase();
+        const int resolution = std::min(readDetails.GetResolution(), 256);
+        std::vector<int> layer(size_t(resolution) * size_t(resolution) + 1);
+        int layers[256];
+        readDetails.GetSupportedLayers(0, 0, resolution, resolution, layers);
+        readDetails.GetLayer(0, 0, resolution, resolution, 0, layer.data());
+
+        std::swap(data, read);
+        TerrainCollider& collider = MakeCollider(Vector3f(0, 0, 0));
+        collided += collider.GetShape() != nullptr ? 1 : 0;
+        const Vector3f size = map.GetSize();
+        for (float u : {0.1f, 0.5f, 0.9f})
+            for (float v : {0.1f, 0.5f, 0.9f})
+                HeightBelow(size.x * u, size.z * v);
+        DestroyHierarchy(collider.GetGameObject());
+        std::swap(data, read);
+        DestroySingleObject(read);
+        log.Stop();
+        EXPECT_TRUE(bound.Check()) << "round " << round;
+    }
+    EXPECT_GT(collided, 1) << "the seed and some mutants collide";
+    DestroyHierarchy(tree);
 }
 } // namespace

@@ -67,6 +67,20 @@ TEST_F(Settings2D, CheckConsistencyClampsLoadedTunables)
     ReadStreamedObject(*loaded, bytes);
     EXPECT_EQ(1, loaded->GetVelocityIterations());
     EXPECT_EQ(1000000.0f, loaded->GetVelocityThreshold());
+
+    // Values the solver cannot hold take the defaults; iteration counts stop at the limit.
+    const float nan = std::nanf("");
+    const int many = 0x7FFFFFFF;
+    bytes = WriteStreamedObject(*loaded);
+    std::memcpy(bytes.data() + 4, &nan, 4);   // m_Gravity.y
+    std::memcpy(bytes.data() + 20, &many, 4); // m_PositionIterations
+    std::memcpy(bytes.data() + 24, &nan, 4);  // m_VelocityThreshold
+    std::memcpy(bytes.data() + 44, &nan, 4);  // m_MinPenetrationForPenalty
+    ReadStreamedObject(*loaded, bytes);
+    EXPECT_EQ(Vector2f(0.0f, -9.81f), loaded->GetGravity());
+    EXPECT_EQ(Physics2DSettings::kMaxSolverIterations, loaded->GetPositionIterations());
+    EXPECT_EQ(1.0f, loaded->GetVelocityThreshold());
+    EXPECT_EQ(0.01f, loaded->GetMinPenetrationForPenalty());
 }
 
 TEST_F(Settings2D, IgnoringLayersIsSymmetricAndChecksTheRange)

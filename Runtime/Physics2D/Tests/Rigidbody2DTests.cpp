@@ -41,6 +41,15 @@ TEST_F(Rigidbody2DTest, LoadedValuesAreClampedByCheckConsistency)
     EXPECT_EQ(kInterpolateNone, body->GetInterpolation());
     EXPECT_EQ(kStartAwake, body->GetSleepMode());
     EXPECT_EQ(kDiscreteCollision, body->GetCollisionDetectionMode());
+
+    // NaN takes the default, which a clamp alone would let through.
+    const float nan = std::nanf("");
+    bytes = WriteStreamedObject(*body);
+    std::memcpy(bytes.data() + 8, &nan, 4);  // m_Mass
+    std::memcpy(bytes.data() + 12, &nan, 4); // m_LinearDrag
+    ReadStreamedObject(*body, bytes);
+    EXPECT_EQ(1.0f, body->GetMass());
+    EXPECT_EQ(0.0f, body->GetDrag());
 }
 
 TEST_F(Rigidbody2DTest, MovePositionReachesItsTargetInOneStepThenRestoresVelocityAndDrag)

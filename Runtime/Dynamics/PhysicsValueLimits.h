@@ -1,0 +1,11 @@
+#pragma once
+// The largest values the 3D simulation takes from scripts and stored
+// settings. Past these, one step's products (mass times gravity, impulses
+// over masses) overflow to infinity, and one infinite body turns every body
+// it touches to NaN.
+
+constexpr float kMaxPhysicsMass = 1e9f;    // kg; densities are bounded by the same figure per cubic metre
+constexpr float kMaxPhysicsGravity = 1e6f; // per axis, m/s²
+// The manager clamps its own count to this; a body's count rules its whole
+// island, so a larger one stalls every step.
+constexpr int kMaxSolverIterations = 100;
