@@ -65,7 +65,8 @@ namespace TovixEngine
         public extern int length { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void SetKeys(Keyframe[] keys);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern Keyframe GetKey_Internal(int index);
+        Keyframe GetKey_Internal(int index) { Keyframe value; GetKey_Internal(index, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetKey_Internal(int index, out Keyframe value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern Keyframe[] GetKeys();
 
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SmoothTangents(int index, float weight);

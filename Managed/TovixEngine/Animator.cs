@@ -160,8 +160,10 @@ namespace TovixEngine
 
         // ---- root motion and the body ----------------------------------------
 
-        public extern Vector3 deltaPosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern Quaternion deltaRotation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public Vector3 deltaPosition { get { Vector3 value; get_deltaPosition(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void get_deltaPosition(out Vector3 value);
+        public Quaternion deltaRotation { get { Quaternion value; get_deltaRotation(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void get_deltaRotation(out Quaternion value);
         public extern float gravityWeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public Vector3 rootPosition
@@ -198,10 +200,12 @@ namespace TovixEngine
 
         // ---- IK and look-at ----------------------------------------------------
 
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Vector3 GetIKPosition(IKGoal goal);
+        public Vector3 GetIKPosition(IKGoal goal) { Vector3 value; GetIKPosition(goal, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetIKPosition(IKGoal goal, out Vector3 value);
         public void SetIKPosition(IKGoal goal, Vector3 goalPosition) { INTERNAL_CALL_SetIKPosition(this, goal, ref goalPosition); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetIKPosition(Animator self, IKGoal goal, ref Vector3 goalPosition);
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Quaternion GetIKRotation(IKGoal goal);
+        public Quaternion GetIKRotation(IKGoal goal) { Quaternion value; GetIKRotation(goal, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetIKRotation(IKGoal goal, out Quaternion value);
         public void SetIKRotation(IKGoal goal, Quaternion goalRotation) { INTERNAL_CALL_SetIKRotation(this, goal, ref goalRotation); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetIKRotation(Animator self, IKGoal goal, ref Quaternion goalRotation);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetIKPositionWeight(IKGoal goal);
@@ -222,7 +226,8 @@ namespace TovixEngine
         public extern bool stabilizeFeet { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float feetPivotActive { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float pivotWeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern Vector3 pivotPosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public Vector3 pivotPosition { get { Vector3 value; get_pivotPosition(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void get_pivotPosition(out Vector3 value);
         public extern bool layersAffectMassCenter { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float leftFeetBottomHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float rightFeetBottomHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -234,9 +239,30 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetLayerWeight(int layerIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetLayerWeight(int layerIndex, float weight);
         // All fields 0 when the layer has no such state.
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex);
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimatorStateInfo GetNextAnimatorStateInfo(int layerIndex);
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimatorTransitionInfo GetAnimatorTransitionInfo(int layerIndex);
+        public AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex)
+        {
+            AnimatorStateInfo value;
+            GetCurrentAnimatorStateInfo(layerIndex, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetCurrentAnimatorStateInfo(int layerIndex, out AnimatorStateInfo value);
+        public AnimatorStateInfo GetNextAnimatorStateInfo(int layerIndex)
+        {
+            AnimatorStateInfo value;
+            GetNextAnimatorStateInfo(layerIndex, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetNextAnimatorStateInfo(int layerIndex, out AnimatorStateInfo value);
+        public AnimatorTransitionInfo GetAnimatorTransitionInfo(int layerIndex)
+        {
+            AnimatorTransitionInfo value;
+            GetAnimatorTransitionInfo(layerIndex, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetAnimatorTransitionInfo(int layerIndex, out AnimatorTransitionInfo value);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimationInfo[] GetCurrentAnimationClipState(int layerIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern AnimationInfo[] GetNextAnimationClipState(int layerIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool IsInTransition(int layerIndex);
@@ -279,8 +305,10 @@ namespace TovixEngine
         public extern bool isMatchingTarget { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetTarget(TargetBodyPart targetIndex, float targetNormalizedTime);
-        public extern Vector3 targetPosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern Quaternion targetRotation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public Vector3 targetPosition { get { Vector3 value; get_targetPosition(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void get_targetPosition(out Vector3 value);
+        public Quaternion targetRotation { get { Quaternion value; get_targetRotation(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void get_targetRotation(out Quaternion value);
 
         // ---- bones -----------------------------------------------------------------
 

@@ -39,13 +39,40 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetParameter(int parameterId, float value);
 
         [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetAxisLength(int humanId);
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Quaternion GetPreRotation(int humanId);
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Quaternion GetPostRotation(int humanId);
+        public Quaternion GetPreRotation(int humanId)
+        {
+            Quaternion value;
+            GetPreRotation(humanId, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetPreRotation(int humanId, out Quaternion value);
+        public Quaternion GetPostRotation(int humanId)
+        {
+            Quaternion value;
+            GetPostRotation(humanId, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetPostRotation(int humanId, out Quaternion value);
         public Quaternion GetZYPostQ(int humanId, Quaternion parentQ, Quaternion q) { return INTERNAL_CALL_GetZYPostQ(this, humanId, ref parentQ, ref q); }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Quaternion INTERNAL_CALL_GetZYPostQ(Avatar self, int humanId, ref Quaternion parentQ, ref Quaternion q);
+        static Quaternion INTERNAL_CALL_GetZYPostQ(Avatar self, int humanId, ref Quaternion parentQ, ref Quaternion q)
+        {
+            Quaternion value;
+            INTERNAL_CALL_GetZYPostQ(self, humanId, ref parentQ, ref q, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_GetZYPostQ(Avatar self, int humanId, ref Quaternion parentQ, ref Quaternion q, out Quaternion value);
         public Quaternion GetZYRoll(int humanId, Vector3 uvw) { return INTERNAL_CALL_GetZYRoll(this, humanId, ref uvw); }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Quaternion INTERNAL_CALL_GetZYRoll(Avatar self, int humanId, ref Vector3 uvw);
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Vector3 GetLimitSign(int humanId);
+        static Quaternion INTERNAL_CALL_GetZYRoll(Avatar self, int humanId, ref Vector3 uvw)
+        {
+            Quaternion value;
+            INTERNAL_CALL_GetZYRoll(self, humanId, ref uvw, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_GetZYRoll(Avatar self, int humanId, ref Vector3 uvw, out Quaternion value);
+        public Vector3 GetLimitSign(int humanId) { Vector3 value; GetLimitSign(humanId, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetLimitSign(int humanId, out Vector3 value);
     }
 
     // The fixed humanoid vocabulary: 54 bones, 92 muscles, their names, maps

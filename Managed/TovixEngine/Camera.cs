@@ -111,18 +111,74 @@ namespace TovixEngine
         public Vector3 ScreenToWorldPoint(Vector3 position) { return INTERNAL_CALL_ScreenToWorldPoint(this, ref position); }
         public Vector3 ScreenToViewportPoint(Vector3 position) { return INTERNAL_CALL_ScreenToViewportPoint(this, ref position); }
         public Vector3 ViewportToScreenPoint(Vector3 position) { return INTERNAL_CALL_ViewportToScreenPoint(this, ref position); }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 INTERNAL_CALL_WorldToScreenPoint(Camera self, ref Vector3 position);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 INTERNAL_CALL_WorldToViewportPoint(Camera self, ref Vector3 position);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 INTERNAL_CALL_ViewportToWorldPoint(Camera self, ref Vector3 position);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 INTERNAL_CALL_ScreenToWorldPoint(Camera self, ref Vector3 position);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 INTERNAL_CALL_ScreenToViewportPoint(Camera self, ref Vector3 position);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 INTERNAL_CALL_ViewportToScreenPoint(Camera self, ref Vector3 position);
+        static Vector3 INTERNAL_CALL_WorldToScreenPoint(Camera self, ref Vector3 position)
+        {
+            Vector3 value;
+            INTERNAL_CALL_WorldToScreenPoint(self, ref position, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_WorldToScreenPoint(Camera self, ref Vector3 position, out Vector3 value);
+        static Vector3 INTERNAL_CALL_WorldToViewportPoint(Camera self, ref Vector3 position)
+        {
+            Vector3 value;
+            INTERNAL_CALL_WorldToViewportPoint(self, ref position, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_WorldToViewportPoint(Camera self, ref Vector3 position, out Vector3 value);
+        static Vector3 INTERNAL_CALL_ViewportToWorldPoint(Camera self, ref Vector3 position)
+        {
+            Vector3 value;
+            INTERNAL_CALL_ViewportToWorldPoint(self, ref position, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_ViewportToWorldPoint(Camera self, ref Vector3 position, out Vector3 value);
+        static Vector3 INTERNAL_CALL_ScreenToWorldPoint(Camera self, ref Vector3 position)
+        {
+            Vector3 value;
+            INTERNAL_CALL_ScreenToWorldPoint(self, ref position, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_ScreenToWorldPoint(Camera self, ref Vector3 position, out Vector3 value);
+        static Vector3 INTERNAL_CALL_ScreenToViewportPoint(Camera self, ref Vector3 position)
+        {
+            Vector3 value;
+            INTERNAL_CALL_ScreenToViewportPoint(self, ref position, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_ScreenToViewportPoint(Camera self, ref Vector3 position, out Vector3 value);
+        static Vector3 INTERNAL_CALL_ViewportToScreenPoint(Camera self, ref Vector3 position)
+        {
+            Vector3 value;
+            INTERNAL_CALL_ViewportToScreenPoint(self, ref position, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_ViewportToScreenPoint(Camera self, ref Vector3 position, out Vector3 value);
 
         // The ray through the point; its z is not used.
         public Ray ViewportPointToRay(Vector3 position) { return INTERNAL_CALL_ViewportPointToRay(this, ref position); }
         public Ray ScreenPointToRay(Vector3 position) { return INTERNAL_CALL_ScreenPointToRay(this, ref position); }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Ray INTERNAL_CALL_ViewportPointToRay(Camera self, ref Vector3 position);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Ray INTERNAL_CALL_ScreenPointToRay(Camera self, ref Vector3 position);
+        static Ray INTERNAL_CALL_ViewportPointToRay(Camera self, ref Vector3 position)
+        {
+            Ray value;
+            INTERNAL_CALL_ViewportPointToRay(self, ref position, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_ViewportPointToRay(Camera self, ref Vector3 position, out Ray value);
+        static Ray INTERNAL_CALL_ScreenPointToRay(Camera self, ref Vector3 position)
+        {
+            Ray value;
+            INTERNAL_CALL_ScreenPointToRay(self, ref position, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_ScreenPointToRay(Camera self, ref Vector3 position, out Ray value);
 
         // The first enabled camera tagged "MainCamera", searched on every read.
         public static extern Camera main { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -166,6 +222,13 @@ namespace TovixEngine
 
         // The projection with its near plane replaced by the camera-space plane.
         public Matrix4x4 CalculateObliqueMatrix(Vector4 clipPlane) { return INTERNAL_CALL_CalculateObliqueMatrix(this, ref clipPlane); }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Matrix4x4 INTERNAL_CALL_CalculateObliqueMatrix(Camera self, ref Vector4 clipPlane);
+        static Matrix4x4 INTERNAL_CALL_CalculateObliqueMatrix(Camera self, ref Vector4 clipPlane)
+        {
+            Matrix4x4 value;
+            INTERNAL_CALL_CalculateObliqueMatrix(self, ref clipPlane, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_CalculateObliqueMatrix(Camera self, ref Vector4 clipPlane, out Matrix4x4 value);
     }
 }

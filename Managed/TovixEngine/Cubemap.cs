@@ -18,7 +18,14 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_SetPixel(Cubemap self, CubemapFace face, int x, int y, ref Color color);
 
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetPixel(CubemapFace face, int x, int y);
+        public Color GetPixel(CubemapFace face, int x, int y)
+        {
+            Color value;
+            GetPixel(face, x, y, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetPixel(CubemapFace face, int x, int y, out Color value);
 
         public Color[] GetPixels(CubemapFace face) { return GetPixels(face, 0); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Color[] GetPixels(CubemapFace face, int miplevel);

@@ -68,7 +68,14 @@ namespace TovixEngine
         {
             return INTERNAL_CALL_GetGPUProjectionMatrix(ref proj, renderIntoTexture);
         }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Matrix4x4 INTERNAL_CALL_GetGPUProjectionMatrix(ref Matrix4x4 proj, bool renderIntoTexture);
+        static Matrix4x4 INTERNAL_CALL_GetGPUProjectionMatrix(ref Matrix4x4 proj, bool renderIntoTexture)
+        {
+            Matrix4x4 value;
+            INTERNAL_CALL_GetGPUProjectionMatrix(ref proj, renderIntoTexture, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_GetGPUProjectionMatrix(ref Matrix4x4 proj, bool renderIntoTexture, out Matrix4x4 value);
 
         public static extern bool wireframe
         {

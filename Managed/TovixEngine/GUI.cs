@@ -119,11 +119,22 @@ namespace TovixEngine
         {
             return INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, forceRectOnLayout);
         }
+        static Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)
+        {
+            Rect value;
+            INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, forceRectOnLayout, out value);
+            return value;
+        }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin,
-                                                  bool forceRectOnLayout);
+        static extern void INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout, out Rect value);
+        static Rect INTERNAL_CALL_DoModalWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style, GUISkin skin)
+        {
+            Rect value;
+            INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, content, style, skin, out value);
+            return value;
+        }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Rect INTERNAL_CALL_DoModalWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style, GUISkin skin);
+        static extern void INTERNAL_CALL_DoModalWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style, GUISkin skin, out Rect value);
 
         public static void DragWindow(Rect position) { INTERNAL_CALL_DragWindow(ref position); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DragWindow(ref Rect position);
@@ -228,10 +239,13 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Push(ref Rect screenRect, ref Vector2 scrollOffset, ref Vector2 renderOffset, bool resetOffset);
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Pop();
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Rect GetTopRect();
+        public static Rect GetTopRect() { Rect value; GetTopRect(out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetTopRect(out Rect value);
         public static extern bool enabled { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static extern Rect topmostRect { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static extern Rect visibleRect { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static Rect topmostRect { get { Rect value; get_topmostRect(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void get_topmostRect(out Rect value);
+        public static Rect visibleRect { get { Rect value; get_visibleRect(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void get_visibleRect(out Rect value);
 
         public static Vector2 Unclip(Vector2 pos) { INTERNAL_CALL_Unclip_Vector2(ref pos); return pos; }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Unclip_Vector2(ref Vector2 pos);
@@ -243,7 +257,8 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_Clip_Rect(ref Rect absoluteRect);
 
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Reapply();
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Matrix4x4 GetMatrix();
+        internal static Matrix4x4 GetMatrix() { Matrix4x4 value; GetMatrix(out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetMatrix(out Matrix4x4 value);
         internal static void SetMatrix(Matrix4x4 m) { INTERNAL_CALL_SetMatrix(ref m); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetMatrix(ref Matrix4x4 m);
 

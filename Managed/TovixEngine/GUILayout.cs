@@ -300,10 +300,18 @@ namespace TovixEngine
             return next != null && next.m_Group == null ? next.m_Rect : rect;
         }
 
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Rect Internal_GetWindowRect(int windowID);
+        internal static Rect Internal_GetWindowRect(int windowID)
+        {
+            Rect value;
+            Internal_GetWindowRect(windowID, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_GetWindowRect(int windowID, out Rect value);
         internal static void Internal_MoveWindow(int windowID, Rect r) { INTERNAL_CALL_Internal_MoveWindow(windowID, ref r); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect r);
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Rect GetWindowsBounds();
+        internal static Rect GetWindowsBounds() { Rect value; GetWindowsBounds(out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetWindowsBounds(out Rect value);
         // The rectangle of a window, the zero rectangle for an unknown one.
         public static Rect GetWindowRect(int windowID) { return Internal_GetWindowRect(windowID); }
     }

@@ -59,9 +59,23 @@ namespace TovixEngine
         public extern int vertical { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public Rect Add(Rect rect) { return INTERNAL_CALL_Add(this, ref rect); }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Rect INTERNAL_CALL_Add(RectOffset self, ref Rect rect);
+        static Rect INTERNAL_CALL_Add(RectOffset self, ref Rect rect)
+        {
+            Rect value;
+            INTERNAL_CALL_Add(self, ref rect, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Add(RectOffset self, ref Rect rect, out Rect value);
         public Rect Remove(Rect rect) { return INTERNAL_CALL_Remove(this, ref rect); }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Rect INTERNAL_CALL_Remove(RectOffset self, ref Rect rect);
+        static Rect INTERNAL_CALL_Remove(RectOffset self, ref Rect rect)
+        {
+            Rect value;
+            INTERNAL_CALL_Remove(self, ref rect, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Remove(RectOffset self, ref Rect rect, out Rect value);
     }
 
     [StructLayout(LayoutKind.Sequential)]

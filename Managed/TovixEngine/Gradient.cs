@@ -14,7 +14,8 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
 
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color Evaluate(float time);
+        public Color Evaluate(float time) { Color value; Evaluate(time, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Evaluate(float time, out Color value);
 
         public extern GradientColorKey[] colorKeys { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern GradientAlphaKey[] alphaKeys { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

@@ -53,8 +53,10 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool GetMouseButtonUp(int button);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ResetInputAxes();
 
-        public static extern Vector3 mousePosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static extern Vector3 mouseScrollDelta { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static Vector3 mousePosition { get { Vector3 value; get_mousePosition(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void get_mousePosition(out Vector3 value);
+        public static Vector3 mouseScrollDelta { get { Vector3 value; get_mouseScrollDelta(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void get_mouseScrollDelta(out Vector3 value);
         public static extern bool simulateMouseWithTouches { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern bool anyKey { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern bool anyKeyDown { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -87,11 +89,20 @@ namespace TovixEngine
             }
         }
 
-        public static extern Vector3 acceleration { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static Vector3 acceleration { get { Vector3 value; get_acceleration(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void get_acceleration(out Vector3 value);
         public static extern int accelerationEventCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern AccelerationEvent GetAccelerationEvent(int index);
+        public static AccelerationEvent GetAccelerationEvent(int index)
+        {
+            AccelerationEvent value;
+            GetAccelerationEvent(index, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void GetAccelerationEvent(int index, out AccelerationEvent value);
         public static extern int touchCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Touch GetTouch(int index);
+        public static Touch GetTouch(int index) { Touch value; GetTouch(index, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetTouch(int index, out Touch value);
         public static extern bool multiTouchEnabled { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern int deviceOrientation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
@@ -106,11 +117,40 @@ namespace TovixEngine
         readonly int m_GyroIndex;
         internal Gyroscope(int index) { m_GyroIndex = index; }
 
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 rotationRate_Internal(int index);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 rotationRateUnbiased_Internal(int index);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 gravity_Internal(int index);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Vector3 userAcceleration_Internal(int index);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern Quaternion attitude_Internal(int index);
+        static Vector3 rotationRate_Internal(int index)
+        {
+            Vector3 value;
+            rotationRate_Internal(index, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void rotationRate_Internal(int index, out Vector3 value);
+        static Vector3 rotationRateUnbiased_Internal(int index)
+        {
+            Vector3 value;
+            rotationRateUnbiased_Internal(index, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void rotationRateUnbiased_Internal(int index, out Vector3 value);
+        static Vector3 gravity_Internal(int index) { Vector3 value; gravity_Internal(index, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void gravity_Internal(int index, out Vector3 value);
+        static Vector3 userAcceleration_Internal(int index)
+        {
+            Vector3 value;
+            userAcceleration_Internal(index, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void userAcceleration_Internal(int index, out Vector3 value);
+        static Quaternion attitude_Internal(int index)
+        {
+            Quaternion value;
+            attitude_Internal(index, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void attitude_Internal(int index, out Quaternion value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool getEnabled_Internal(int index);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void setEnabled_Internal(int index, bool enabled);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern float getUpdateInterval_Internal(int index);
@@ -129,7 +169,8 @@ namespace TovixEngine
     {
         public extern bool isEnabledByUser { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int status { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern LocationInfo lastData { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public LocationInfo lastData { get { LocationInfo value; get_lastData(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void get_lastData(out LocationInfo value);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Start(float desiredAccuracyInMeters, float updateDistanceInMeters);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Stop();
     }
@@ -140,7 +181,8 @@ namespace TovixEngine
         public extern float trueHeading { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float headingAccuracy { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern double timestamp { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern Vector3 rawVector { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public Vector3 rawVector { get { Vector3 value; get_rawVector(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void get_rawVector(out Vector3 value);
         public extern bool enabled { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 }

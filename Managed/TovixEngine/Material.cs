@@ -30,7 +30,8 @@ namespace TovixEngine
         public void SetColor(int nameID, Color color) { INTERNAL_CALL_SetColor(this, nameID, ref color); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetColor(Material self, int nameID, ref Color color);
         public Color GetColor(string propertyName) { return GetColor(Shader.PropertyToID(propertyName)); }
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetColor(int nameID);
+        public Color GetColor(int nameID) { Color value; GetColor(nameID, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetColor(int nameID, out Color value);
 
         public void SetVector(string propertyName, Vector4 vector)
         {
@@ -64,7 +65,8 @@ namespace TovixEngine
         public void SetMatrix(int nameID, Matrix4x4 matrix) { INTERNAL_CALL_SetMatrix(this, nameID, ref matrix); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetMatrix(Material self, int nameID, ref Matrix4x4 matrix);
         public Matrix4x4 GetMatrix(string propertyName) { return GetMatrix(Shader.PropertyToID(propertyName)); }
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Matrix4x4 GetMatrix(int nameID);
+        public Matrix4x4 GetMatrix(int nameID) { Matrix4x4 value; GetMatrix(nameID, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetMatrix(int nameID, out Matrix4x4 value);
 
         public void SetFloat(string propertyName, float value) { SetFloat(Shader.PropertyToID(propertyName), value); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetFloat(int nameID, float value);

@@ -59,10 +59,12 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetFloat(int nameID);
 
         public Vector4 GetVector(string name) { return GetVector(Shader.PropertyToID(name)); }
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Vector4 GetVector(int nameID);
+        public Vector4 GetVector(int nameID) { Vector4 value; GetVector(nameID, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetVector(int nameID, out Vector4 value);
 
         public Matrix4x4 GetMatrix(string name) { return GetMatrix(Shader.PropertyToID(name)); }
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Matrix4x4 GetMatrix(int nameID);
+        public Matrix4x4 GetMatrix(int nameID) { Matrix4x4 value; GetMatrix(nameID, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetMatrix(int nameID, out Matrix4x4 value);
 
         public Texture GetTexture(string name) { return GetTexture(Shader.PropertyToID(name)); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Texture GetTexture(int nameID);

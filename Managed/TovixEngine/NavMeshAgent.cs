@@ -56,9 +56,23 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void ActivateCurrentOffMeshLink(bool activated);
 
         public OffMeshLinkData currentOffMeshLinkData { get { return GetCurrentOffMeshLinkDataInternal(); } }
-        [MethodImpl(MethodImplOptions.InternalCall)] extern OffMeshLinkData GetCurrentOffMeshLinkDataInternal();
+        OffMeshLinkData GetCurrentOffMeshLinkDataInternal()
+        {
+            OffMeshLinkData value;
+            GetCurrentOffMeshLinkDataInternal(out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetCurrentOffMeshLinkDataInternal(out OffMeshLinkData value);
         public OffMeshLinkData nextOffMeshLinkData { get { return GetNextOffMeshLinkDataInternal(); } }
-        [MethodImpl(MethodImplOptions.InternalCall)] extern OffMeshLinkData GetNextOffMeshLinkDataInternal();
+        OffMeshLinkData GetNextOffMeshLinkDataInternal()
+        {
+            OffMeshLinkData value;
+            GetNextOffMeshLinkDataInternal(out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetNextOffMeshLinkDataInternal(out OffMeshLinkData value);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void CompleteOffMeshLink();
 
         public extern bool autoTraverseOffMeshLink { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

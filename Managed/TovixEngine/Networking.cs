@@ -98,7 +98,8 @@ namespace TovixEngine
         int b;
         int c;
 
-        public static extern NetworkViewID unassigned { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static NetworkViewID unassigned { get { NetworkViewID value; get_unassigned(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void get_unassigned(out NetworkViewID value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool INTERNAL_CALL_Internal_IsMine(ref NetworkViewID value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_GetOwner(ref NetworkViewID value, ref NetworkPlayer player);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string INTERNAL_CALL_Internal_GetString(ref NetworkViewID value);

@@ -62,8 +62,14 @@ namespace TovixEngine
         public Transform transform { get { return m_Collider != null ? m_Collider.transform : null; } }
         public Vector2 textureCoord { get { return INTERNAL_CALL_CalculateRaycastTexCoord(m_Collider, ref m_UV, ref m_Point, m_FaceID, 0); } }
         public Vector2 textureCoord2 { get { return INTERNAL_CALL_CalculateRaycastTexCoord(m_Collider, ref m_UV, ref m_Point, m_FaceID, 1); } }
+        static Vector2 INTERNAL_CALL_CalculateRaycastTexCoord(Collider collider, ref Vector2 uv, ref Vector3 point, int face, int textureCoord)
+        {
+            Vector2 value;
+            INTERNAL_CALL_CalculateRaycastTexCoord(collider, ref uv, ref point, face, textureCoord, out value);
+            return value;
+        }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Vector2 INTERNAL_CALL_CalculateRaycastTexCoord(Collider collider, ref Vector2 uv, ref Vector3 point, int face, int textureCoord);
+        static extern void INTERNAL_CALL_CalculateRaycastTexCoord(Collider collider, ref Vector2 uv, ref Vector3 point, int face, int textureCoord, out Vector2 value);
     }
 
     // A collision from the receiver's side: the other party and its

@@ -54,10 +54,23 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetProceduralBoolean(string inputName, bool value);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetProceduralFloat(string inputName);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetProceduralFloat(string inputName, float value);
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Vector4 GetProceduralVector(string inputName);
+        public Vector4 GetProceduralVector(string inputName)
+        {
+            Vector4 value;
+            GetProceduralVector(inputName, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetProceduralVector(string inputName, out Vector4 value);
         public void SetProceduralVector(string inputName, Vector4 value) { INTERNAL_CALL_SetProceduralVector(this, inputName, ref value); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetProceduralVector(ProceduralMaterial self, string inputName, ref Vector4 value);
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetProceduralColor(string inputName);
+        public Color GetProceduralColor(string inputName)
+        {
+            Color value;
+            GetProceduralColor(inputName, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetProceduralColor(string inputName, out Color value);
         public void SetProceduralColor(string inputName, Color value) { INTERNAL_CALL_SetProceduralColor(this, inputName, ref value); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetProceduralColor(ProceduralMaterial self, string inputName, ref Color value);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern int GetProceduralEnum(string inputName);

@@ -21,10 +21,17 @@ namespace TovixEngine
         static extern int RandomRangeInt(int min, int max);
 
         public static extern float value { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static extern Vector3 insideUnitSphere { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static extern Vector3 onUnitSphere { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static extern Quaternion rotation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static extern Quaternion rotationUniform { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static Vector3 insideUnitSphere { get { Vector3 value; get_insideUnitSphere(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void get_insideUnitSphere(out Vector3 value);
+        public static Vector3 onUnitSphere { get { Vector3 value; get_onUnitSphere(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void get_onUnitSphere(out Vector3 value);
+        public static Quaternion rotation { get { Quaternion value; get_rotation(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void get_rotation(out Quaternion value);
+        public static Quaternion rotationUniform
+        {
+            get { Quaternion value; get_rotationUniform(out value); return value; }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void get_rotationUniform(out Quaternion value);
 
         public static Vector2 insideUnitCircle
         {

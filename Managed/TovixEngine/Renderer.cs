@@ -26,7 +26,8 @@ namespace TovixEngine
         public extern Material[] sharedMaterials { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern Material[] materials { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
-        public extern Bounds bounds { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public Bounds bounds { get { Bounds value; get_bounds(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void get_bounds(out Bounds value);
 
         public extern int lightmapIndex { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public Vector4 lightmapTilingOffset

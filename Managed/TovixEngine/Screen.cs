@@ -22,7 +22,11 @@ namespace TovixEngine
         Screen() {}
 
         public static extern Resolution[] resolutions { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static extern Resolution currentResolution { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static Resolution currentResolution
+        {
+            get { Resolution value; get_currentResolution(out value); return value; }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void get_currentResolution(out Resolution value);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate);

@@ -41,11 +41,14 @@ namespace TovixEngine
         static extern Sprite INTERNAL_CALL_Create(Texture2D texture, ref Rect rect, ref Vector2 pivot, float pixelsPerUnit,
                                                   uint extrude, SpriteMeshType meshType, ref Vector4 border);
 
-        public extern Bounds bounds { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern Rect rect { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public Bounds bounds { get { Bounds value; get_bounds(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void get_bounds(out Bounds value);
+        public Rect rect { get { Rect value; get_rect(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void get_rect(out Rect value);
         public extern float pixelsPerUnit { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Texture2D texture { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern Rect textureRect { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public Rect textureRect { get { Rect value; get_textureRect(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void get_textureRect(out Rect value);
 
         public Vector2 textureRectOffset
         {
@@ -57,7 +60,8 @@ namespace TovixEngine
         public extern bool packed { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern SpritePackingMode packingMode { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern SpritePackingRotation packingRotation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern Vector4 border { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public Vector4 border { get { Vector4 value; get_border(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void get_border(out Vector4 value);
     }
 
     public partial class Renderer : Component {}
@@ -88,9 +92,12 @@ namespace TovixEngine.Sprites
     // The UVs, padding and minimum size that layout code reads from a sprite.
     public sealed class DataUtility
     {
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Vector4 GetInnerUV(Sprite sprite);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Vector4 GetOuterUV(Sprite sprite);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Vector4 GetPadding(Sprite sprite);
+        public static Vector4 GetInnerUV(Sprite sprite) { Vector4 value; GetInnerUV(sprite, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetInnerUV(Sprite sprite, out Vector4 value);
+        public static Vector4 GetOuterUV(Sprite sprite) { Vector4 value; GetOuterUV(sprite, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetOuterUV(Sprite sprite, out Vector4 value);
+        public static Vector4 GetPadding(Sprite sprite) { Vector4 value; GetPadding(sprite, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetPadding(Sprite sprite, out Vector4 value);
 
         public static Vector2 GetMinSize(Sprite sprite)
         {

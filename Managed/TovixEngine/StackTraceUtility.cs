@@ -1,6 +1,7 @@
 using System;
 using System.Diagnostics;
 using System.Reflection;
+using System.Runtime.CompilerServices;
 using System.Text;
 
 namespace TovixEngine
@@ -19,7 +20,7 @@ namespace TovixEngine
         internal static string ExtractStackTrace()
         {
             // Skip this frame: the trace starts at the caller.
-            return ExtractFormattedStackTrace(new StackTrace(1, true));
+            return ExtractFormattedStackTrace(new StackTrace(1, true), false);
         }
 
         internal static void ExtractStringFromExceptionInternal(object exception, out string message, out string stackTrace)
@@ -36,7 +37,7 @@ namespace TovixEngine
             {
                 if (e != current)
                     traces.Append("Rethrow as " + e.GetType().Name + ": " + e.Message + "\n");
-                traces.Append(ExtractFormattedStackTrace(new StackTrace(e, true)));
+                traces.Append(ExtractFormattedStackTrace(new StackTrace(e, true), true));
             }
             stackTrace = traces.ToString();
         }
@@ -76,7 +77,39 @@ namespace TovixEngine
             return 0;
         }
 
-        static string ExtractFormattedStackTrace(StackTrace trace)
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int Internal_LineAtNativeOffset(IntPtr method, int nativeOffset);
+
+        // A host without the call (a bare runtime) keeps the runtime's own lines.
+        static bool lineCallMissing;
+
+        static int LineAt(MethodBase method, int nativeOffset)
+        {
+            return Internal_LineAtNativeOffset(method.MethodHandle.Value, nativeOffset);
+        }
+
+        // The runtime names a throw moved to the end of its method's code by the
+        // method's last line (its closing brace); the host finds the line of
+        // the instruction itself.
+        static int ExecutingLine(StackFrame frame, MethodBase method)
+        {
+            if (!lineCallMissing)
+            {
+                try
+                {
+                    int line = LineAt(method, frame.GetNativeOffset());
+                    if (line > 0)
+                        return line;
+                }
+                catch (MissingMethodException)
+                {
+                    lineCallMissing = true;
+                }
+            }
+            return frame.GetFileLineNumber();
+        }
+
+        static string ExtractFormattedStackTrace(StackTrace trace, bool ofException)
         {
             StringBuilder text = new StringBuilder(255);
             for (int i = FirstFrameOutsideEngine(trace); i < trace.FrameCount; i++)
@@ -115,7 +148,7 @@ namespace TovixEngine
                     text.Append(" (at ");
                     text.Append(file);
                     text.Append(':');
-                    text.Append(frame.GetFileLineNumber());
+                    text.Append(ofException ? ExecutingLine(frame, method) : frame.GetFileLineNumber());
                     text.Append(')');
                 }
                 text.Append('\n');

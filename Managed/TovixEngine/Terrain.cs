@@ -255,7 +255,14 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_CALL_Internal_AddTreeInstance(IntPtr terrain, ref TreeInstance instance);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_CALL_Internal_RemoveTrees(IntPtr terrain, ref Vector2 position, float radius, int prototypeIndex);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetNeighbors(IntPtr terrain, IntPtr left, IntPtr top, IntPtr right, IntPtr bottom);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern Vector3 Internal_GetPosition(IntPtr terrain);
+        Vector3 Internal_GetPosition(IntPtr terrain)
+        {
+            Vector3 value;
+            Internal_GetPosition(terrain, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Internal_GetPosition(IntPtr terrain, out Vector3 value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_Flush(IntPtr terrain);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_OnTerrainChanged(IntPtr terrain, int flags);
     }

@@ -80,7 +80,8 @@ namespace TovixEngine
         public extern int heightmapWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int heightmapHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int heightmapResolution { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern Vector3 heightmapScale { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public Vector3 heightmapScale { get { Vector3 value; get_heightmapScale(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void get_heightmapScale(out Vector3 value);
         public Vector3 size
         {
             get { Vector3 value; INTERNAL_get_size(out value); return value; }
@@ -93,7 +94,14 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern int GetAdjustedSize(int size);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetInterpolatedHeight(float x, float y);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetSteepness(float x, float y);
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Vector3 GetInterpolatedNormal(float x, float y);
+        public Vector3 GetInterpolatedNormal(float x, float y)
+        {
+            Vector3 value;
+            GetInterpolatedNormal(x, y, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetInterpolatedNormal(float x, float y, out Vector3 value);
 
         // [height, width] of normalised heights; element [r, c] is sample (xBase + c, yBase + r).
         [MethodImpl(MethodImplOptions.InternalCall)] public extern float[,] GetHeights(int xBase, int yBase, int width, int height);

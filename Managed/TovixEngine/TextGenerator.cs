@@ -62,7 +62,8 @@ namespace TovixEngine
                                                                bool updateBounds, TextAnchor anchor, float extentsX, float extentsY,
                                                                float pivotX, float pivotY, bool generateOutOfBounds);
 
-        public extern Rect rectExtents { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public Rect rectExtents { get { Rect value; get_rectExtents(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void get_rectExtents(out Rect value);
         public extern int vertexCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int characterCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int lineCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }

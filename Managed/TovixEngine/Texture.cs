@@ -121,8 +121,15 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_SetPixel(Texture2D self, int x, int y, ref Color color);
 
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetPixel(int x, int y);
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetPixelBilinear(float u, float v);
+        public Color GetPixel(int x, int y) { Color value; GetPixel(x, y, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetPixel(int x, int y, out Color value);
+        public Color GetPixelBilinear(float u, float v)
+        {
+            Color value;
+            GetPixelBilinear(u, v, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetPixelBilinear(float u, float v, out Color value);
 
         public void SetPixels(Color[] colors) { SetPixels(colors, 0); }
 

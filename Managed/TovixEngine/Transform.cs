@@ -120,28 +120,64 @@ namespace TovixEngine
         static extern void INTERNAL_CALL_LookAt(Transform self, ref Vector3 worldPosition, ref Vector3 worldUp);
 
         public Vector3 TransformDirection(Vector3 direction) { return INTERNAL_CALL_TransformDirection(this, ref direction); }
+        static Vector3 INTERNAL_CALL_TransformDirection(Transform self, ref Vector3 direction)
+        {
+            Vector3 value;
+            INTERNAL_CALL_TransformDirection(self, ref direction, out value);
+            return value;
+        }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Vector3 INTERNAL_CALL_TransformDirection(Transform self, ref Vector3 direction);
+        static extern void INTERNAL_CALL_TransformDirection(Transform self, ref Vector3 direction, out Vector3 value);
 
         public Vector3 InverseTransformDirection(Vector3 direction) { return INTERNAL_CALL_InverseTransformDirection(this, ref direction); }
+        static Vector3 INTERNAL_CALL_InverseTransformDirection(Transform self, ref Vector3 direction)
+        {
+            Vector3 value;
+            INTERNAL_CALL_InverseTransformDirection(self, ref direction, out value);
+            return value;
+        }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Vector3 INTERNAL_CALL_InverseTransformDirection(Transform self, ref Vector3 direction);
+        static extern void INTERNAL_CALL_InverseTransformDirection(Transform self, ref Vector3 direction, out Vector3 value);
 
         public Vector3 TransformVector(Vector3 vector) { return INTERNAL_CALL_TransformVector(this, ref vector); }
+        static Vector3 INTERNAL_CALL_TransformVector(Transform self, ref Vector3 vector)
+        {
+            Vector3 value;
+            INTERNAL_CALL_TransformVector(self, ref vector, out value);
+            return value;
+        }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Vector3 INTERNAL_CALL_TransformVector(Transform self, ref Vector3 vector);
+        static extern void INTERNAL_CALL_TransformVector(Transform self, ref Vector3 vector, out Vector3 value);
 
         public Vector3 InverseTransformVector(Vector3 vector) { return INTERNAL_CALL_InverseTransformVector(this, ref vector); }
+        static Vector3 INTERNAL_CALL_InverseTransformVector(Transform self, ref Vector3 vector)
+        {
+            Vector3 value;
+            INTERNAL_CALL_InverseTransformVector(self, ref vector, out value);
+            return value;
+        }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Vector3 INTERNAL_CALL_InverseTransformVector(Transform self, ref Vector3 vector);
+        static extern void INTERNAL_CALL_InverseTransformVector(Transform self, ref Vector3 vector, out Vector3 value);
 
         public Vector3 TransformPoint(Vector3 position) { return INTERNAL_CALL_TransformPoint(this, ref position); }
+        static Vector3 INTERNAL_CALL_TransformPoint(Transform self, ref Vector3 position)
+        {
+            Vector3 value;
+            INTERNAL_CALL_TransformPoint(self, ref position, out value);
+            return value;
+        }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Vector3 INTERNAL_CALL_TransformPoint(Transform self, ref Vector3 position);
+        static extern void INTERNAL_CALL_TransformPoint(Transform self, ref Vector3 position, out Vector3 value);
 
         public Vector3 InverseTransformPoint(Vector3 position) { return INTERNAL_CALL_InverseTransformPoint(this, ref position); }
+        static Vector3 INTERNAL_CALL_InverseTransformPoint(Transform self, ref Vector3 position)
+        {
+            Vector3 value;
+            INTERNAL_CALL_InverseTransformPoint(self, ref position, out value);
+            return value;
+        }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Vector3 INTERNAL_CALL_InverseTransformPoint(Transform self, ref Vector3 position);
+        static extern void INTERNAL_CALL_InverseTransformPoint(Transform self, ref Vector3 position, out Vector3 value);
 
         public extern Transform root { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int childCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -108,8 +108,14 @@ namespace TovixEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_PixelAdjustPoint(ref Vector2 point, Transform elementTransform, Canvas canvas, ref Vector2 result);
 
+        public static Rect PixelAdjustRect(RectTransform rectTransform, Canvas canvas)
+        {
+            Rect value;
+            PixelAdjustRect(rectTransform, canvas, out value);
+            return value;
+        }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern Rect PixelAdjustRect(RectTransform rectTransform, Canvas canvas);
+        static extern void PixelAdjustRect(RectTransform rectTransform, Canvas canvas, out Rect value);
     }
 
     public enum RenderMode
@@ -271,7 +277,8 @@ namespace TovixEngine
         public void SetColor(Color color) { INTERNAL_CALL_SetColor(this, ref color); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetColor(CanvasRenderer self, ref Color color);
 
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetColor();
+        public Color GetColor() { Color value; GetColor(out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetColor(out Color value);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetAlpha();
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetAlpha(float alpha);
 

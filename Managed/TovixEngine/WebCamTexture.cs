@@ -54,7 +54,8 @@ namespace TovixEngine
         }
         public static extern WebCamDevice[] devices { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetPixel(int x, int y);
+        public Color GetPixel(int x, int y) { Color value; GetPixel(x, y, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetPixel(int x, int y, out Color value);
         public Color[] GetPixels() { return GetPixels(0, 0, width, height); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Color[] GetPixels(int x, int y, int blockWidth, int blockHeight);
         public Color32[] GetPixels32() { return GetPixels32(null); }

@@ -47,8 +47,8 @@ private:
     // Freed runs beyond this many are not reused (address space only; it takes
     // a pathological pattern of frees to get there).
     enum { kMaxFreeRuns = 4096, kWarmRuns = 8 };
-    static const size_t kWarmBudget = size_t(64) << 20;
-    static const size_t kHeaderSize = 16;
+    static constexpr size_t kWarmBudget = size_t(64) << 20;
+    static constexpr size_t kHeaderSize = 16;
 
     bool TakeFreeRun(size_t length, size_t& offset);
     bool TakeWarmRun(size_t length, size_t& offset);

@@ -113,6 +113,8 @@ void LoadBlitMatrices(GfxDevice& device)
     device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
 }
 
+const int kMaxMultiTapSets = 32;
+
 // Without a source (null offsets) every set runs over the plain corners.
 void DrawMultiTapQuad(GfxDevice& device, int count, const Vector2f* offsets, bool flipped, float width, float height)
 {
@@ -527,7 +529,8 @@ void ImageFilters::BlitMultiTap(Tovix::Texture* source, RenderTexture* dest, Tov
     const Vector2f first = count > 0 && offsets != nullptr ? offsets[0] : Vector2f(0.0f, 0.0f);
     // Without a source the offsets have no texels to step over.
     const Vector2f* steps = source != nullptr ? offsets : nullptr;
-    const int sets = offsets != nullptr ? count : 0;
+    // No device has more coordinate sets than this; more taps only cost time.
+    const int sets = offsets != nullptr ? std::min(count, kMaxMultiTapSets) : 0;
 
     DeviceMVPMatricesState savedMatrices(device);
     LoadBlitMatrices(device);

@@ -45,7 +45,7 @@ class LightmapSettings : public LevelGameManager
     DECLARE_OBJECT_SERIALIZE()
 public:
     // Renderers store their index in a byte; 254 and 255 are reserved.
-    static const int kMaxLightmaps = 254;
+    static constexpr int kMaxLightmaps = 254;
     static const char* const kLightmapsModeNames[kLightmapsModeCount];
     // The mode's name; "Unknown" for a stored mode outside the table.
     static const char* GetLightmapsModeName(int mode);

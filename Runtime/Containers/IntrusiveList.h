@@ -22,9 +22,13 @@ public:
         m_Next->m_Prev = m_Prev;
         m_Prev = m_Next = nullptr;
     }
-    // Links this node before `next` (unlinking it first).
+    // Links this node before `next` (unlinking it first). Before itself (the
+    // list's front moved to the front) it stays where it is: unlinking first
+    // would leave nothing to link to.
     void InsertBefore(ListNode* next)
     {
+        if (next == this)
+            return;
         RemoveFromList();
         m_Prev = next->m_Prev;
         m_Next = next;

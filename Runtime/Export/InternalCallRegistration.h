@@ -9,6 +9,7 @@
 // parameter-count arrays built from one list) or call by call.
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 struct RegisteredInternalCall
@@ -20,6 +21,11 @@ struct RegisteredInternalCall
 template<class Result, class... Parameters>
 constexpr int InternalCallParameterCount(Result (*)(Parameters...))
 {
+    // A struct result travels differently when a script calls through
+    // reflection than when compiled code calls; a final reference parameter
+    // travels the same way on every path.
+    static_assert(std::is_void_v<Result> || std::is_scalar_v<Result>,
+                  "an internal call returns no struct: write it to a final reference parameter");
     return int(sizeof...(Parameters));
 }
 

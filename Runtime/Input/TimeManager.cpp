@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 
@@ -128,6 +129,11 @@ void TimeManager::Update()
 
 bool TimeManager::StepFixedTime()
 {
+    // A frame owes at most the largest frame step of fixed time: after a jump
+    // of the frame clock (a stall at a high time scale, a replayed time) the
+    // rest is dropped, so the steps of one frame stay bounded.
+    if (m_DynamicTime.m_CurFrameTime - m_FixedTime.m_CurFrameTime > double(m_MaximumTimestep))
+        m_FixedTime.m_CurFrameTime = m_DynamicTime.m_CurFrameTime - double(m_MaximumTimestep);
     const double next = m_FixedTime.m_CurFrameTime + double(m_FixedTime.m_DeltaTime);
     if (next <= m_DynamicTime.m_CurFrameTime || m_FirstFixedFrameAfterReset)
     {
@@ -202,6 +208,8 @@ void TimeManager::DidFinishLoadingLevel()
 
 void TimeManager::SetFixedDeltaTime(float seconds)
 {
+    if (std::isnan(seconds))
+        return;
     seconds = std::clamp(seconds, kMinFixedTimestep, kMaxFixedTimestep);
     m_FixedTime.m_DeltaTime = seconds;
     m_FixedTime.m_SmoothDeltaTime = seconds;
@@ -211,7 +219,9 @@ void TimeManager::SetFixedDeltaTime(float seconds)
 
 void TimeManager::SetMaximumDeltaTime(float seconds)
 {
-    m_MaximumTimestep = std::max(seconds, m_FixedTime.m_DeltaTime);
+    if (std::isnan(seconds))
+        return;
+    m_MaximumTimestep = std::clamp(seconds, m_FixedTime.m_DeltaTime, kMaxFixedTimestep);
 }
 
 void TimeManager::SetTimeScale(float scale)
@@ -295,6 +305,8 @@ void TimeManager::ReadLog(std::istream& stream)
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // Not every load runs the consistency check before this.
+    ClampStoredValues();
     m_FixedTime.m_InvDeltaTime = CalcInvDeltaTime(m_FixedTime.m_DeltaTime);
     m_FixedTime.m_SmoothDeltaTime = m_FixedTime.m_DeltaTime;
 }
@@ -302,8 +314,28 @@ void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 void TimeManager::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_FixedTime.m_DeltaTime = std::clamp(m_FixedTime.m_DeltaTime, kMinFixedTimestep, kMaxFixedTimestep);
-    m_MaximumTimestep = std::max(m_MaximumTimestep, m_FixedTime.m_DeltaTime);
+    ClampStoredValues();
+}
+
+// Stored values get the setters' limits; a value that is not a number takes
+// the default. A fixed step of almost nothing, or a time scale of 1e30,
+// would otherwise keep a frame from ever finishing.
+void TimeManager::ClampStoredValues()
+{
+    float& fixed = m_FixedTime.m_DeltaTime;
+    fixed = std::isnan(fixed) ? kDefaultFixedTimestep : std::clamp(fixed, kMinFixedTimestep, kMaxFixedTimestep);
+    if (std::isnan(m_MaximumTimestep))
+        m_MaximumTimestep = kDefaultMaximumDeltaTime;
+    m_MaximumTimestep = std::clamp(m_MaximumTimestep, fixed, kMaxFixedTimestep);
+    if (!(m_TimeScale >= 0.0f && m_TimeScale <= 100.0f))
+    {
+        char message[160];
+        std::snprintf(message, sizeof(message),
+                      "Time.timeScale is out of range. Needs to be between 0 and 100. The stored %g is %s.",
+                      double(m_TimeScale), std::isnan(m_TimeScale) ? "replaced by 1" : "clamped");
+        ErrorString(message);
+        m_TimeScale = std::isnan(m_TimeScale) ? 1.0f : std::clamp(m_TimeScale, 0.0f, 100.0f);
+    }
 }
 
 template<class TransferFunction>

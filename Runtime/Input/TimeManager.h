@@ -83,6 +83,7 @@ public:
 private:
     // The common end of every move of the frame clock.
     void FinishFrameTime(double newTime);
+    void ClampStoredValues();
 
     TimeHolder m_FixedTime;
     TimeHolder m_DynamicTime;

@@ -174,7 +174,14 @@ int MonoManager::ReloadAssembly()
     const int begin = BeginReloadAssembly(data);
     if (begin == kFailedLoadingEngineAssembly)
         return begin;
-    return EndReloadAssembly(data, GetAvailableDllAssemblyMask());
+    const dynamic_bitset available = GetAvailableDllAssemblyMask();
+    // An absent script assembly is not attempted; the game's own one, absent,
+    // would otherwise only show as each of its scripts reported missing.
+    for (size_t i = 2; i < m_AssemblyNames.size(); ++i)
+        if (!available.test(i) && m_AssemblyNames[i] == kCSharpAssemblyName)
+            printf_console("Could not load the script assembly '%s': there is no such file\n",
+                           PathToAbsolutePath(GetAssemblyPath(int(i))).c_str());
+    return EndReloadAssembly(data, available);
 }
 
 int MonoManager::BeginReloadAssembly(DomainReloadingData& data)
@@ -280,14 +287,25 @@ bool MonoManager::LoadAssemblies(const dynamic_bitset& mask)
 
         bool loaded = false;
         std::string bytes;
+        // Said after the failure's own line: that line alone does not tell why.
+        std::string cause;
         const std::string absolute = PathToAbsolutePath(path);
-        if (IsSafeAssemblyName(m_AssemblyNames[i]) && ReadWholeFile(absolute, bytes))
+        if (!IsSafeAssemblyName(m_AssemblyNames[i]))
+            cause = m_AssemblyNames[i].empty() ? "it has no name" : "its name leads outside the assembly folder";
+        else if (!IsFileCreated(absolute))
+            cause = "there is no such file";
+        else if (!ReadWholeFile(absolute, bytes))
+            cause = "it cannot be read";
+        else
         {
             MonoImageOpenStatus status = MONO_IMAGE_OK;
             MonoImage* image = mono_image_open_from_data_with_name(bytes.data(), uint32_t(bytes.size()), 1, &status,
                                                                    0, absolute.c_str());
             if (status != MONO_IMAGE_OK || image == nullptr)
+            {
                 printf_console("Failed loading assembly %s\n", path.c_str());
+                cause = std::string("it is not an assembly (") + mono_image_strerror(status) + ")";
+            }
             else
             {
                 std::string symbols;
@@ -300,6 +318,7 @@ bool MonoManager::LoadAssemblies(const dynamic_bitset& mask)
                 {
                     mono_image_close(image);
                     printf_console("Failed loading assembly '%s'\n", path.c_str());
+                    cause = std::string("the runtime refused it (") + mono_image_strerror(status) + ")";
                 }
                 else
                 {
@@ -311,7 +330,8 @@ bool MonoManager::LoadAssemblies(const dynamic_bitset& mask)
         }
         if (!loaded)
         {
-            const std::string message = "Loading script assembly \"" + path + "\" failed!";
+            const std::string message = "Loading script assembly \"" + path + "\" failed!\nCould not load the script assembly '" +
+                                        absolute + "': " + cause;
             DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0, GetInstanceID());
             anyFailed = true;
         }

@@ -3,6 +3,7 @@
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
+#include <mono/metadata/environment.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/mono-debug.h>
@@ -374,6 +375,11 @@ void CleanupMono()
 bool IsMonoInitialized()
 {
     return s_Initialized;
+}
+
+int GetManagedExitCode()
+{
+    return mono_environment_exitcode_get();
 }
 
 const void* GetMonoDomainAllocationRoot()

@@ -112,6 +112,7 @@ namespace Scripting
 void RaiseNullException(const char* format, ...) { TOVIX_RAISE("System", "NullReferenceException"); }
 void RaiseArgumentException(const char* format, ...) { TOVIX_RAISE("System", "ArgumentException"); }
 void RaiseOutOfRangeException(const char* format, ...) { TOVIX_RAISE("System", "IndexOutOfRangeException"); }
+void RaiseArgumentOutOfRangeException(const char* format, ...) { TOVIX_RAISE("System", "ArgumentOutOfRangeException"); }
 void RaiseInvalidOperationException(const char* format, ...) { TOVIX_RAISE("System", "InvalidOperationException"); }
 void RaiseSecurityException(const char* format, ...) { TOVIX_RAISE("System.Security", "SecurityException"); }
 void RaiseMonoException(const char* format, ...) { TOVIX_RAISE("TovixEngine", "TovixException"); }

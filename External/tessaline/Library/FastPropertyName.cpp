@@ -56,9 +56,20 @@ void FastPropertyName::Init(const char* name)
     gFastPropertyMap->insert(std::make_pair(copy, index));
 }
 
+bool FastPropertyName::IsBuiltinInRange() const
+{
+    if (!IsBuiltin())
+        return true;
+    if (IsBuiltinTexEnv())
+        return BuiltinIndex() < kShaderTexEnvCount;
+    if (IsBuiltinMatrix())
+        return BuiltinIndex() < kShaderMatCount;
+    return BuiltinIndex() < kShaderVecCount;
+}
+
 const char* FastPropertyName::GetName() const
 {
-    if (index == -1)
+    if (index == -1 || !IsBuiltinInRange())
         return "<noninit>";
     const uint32_t kind = uint32_t(index) & kFastPropertyBuiltinKindMask;
     if (kind == kFastPropertyBuiltinTexEnvMask)

@@ -44,6 +44,9 @@ struct FastPropertyName
     bool IsBuiltinMatrix() const { return (uint32_t(index) & kFastPropertyBuiltinKindMask) == kFastPropertyBuiltinMatrixMask; }
     bool IsBuiltinTexEnv() const { return index != -1 && (uint32_t(index) & kFastPropertyBuiltinKindMask) == kFastPropertyBuiltinTexEnvMask; }
     int BuiltinIndex() const { return index & kFastPropertyIndexMask; }
+    // False for a built-in id past the end of its kind's table: such an id
+    // (made up by a script, never interned) must not index the values.
+    bool IsBuiltinInRange() const;
 
     bool operator==(const FastPropertyName& o) const { return index == o.index; }
     bool operator!=(const FastPropertyName& o) const { return index != o.index; }

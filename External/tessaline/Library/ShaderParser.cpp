@@ -165,7 +165,7 @@ private:
         ShaderKeyword keyword = 0;
         bool used = false;
     };
-    static const int kEntryCount = 128;
+    static constexpr int kEntryCount = 128;
     Entry m_Entries[kEntryCount];
 };
 

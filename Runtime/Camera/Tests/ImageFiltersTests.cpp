@@ -495,5 +495,11 @@ TEST_F(BlitTest, FlippedSourcesTurnTheTextureCoordinates)
         blurOffsets.Init("_BlurOffsets");
         const ColorRGBAf blur = material->GetColor(blurOffsets);
         EXPECT_EQ(ColorRGBAf(16, 8, 0, flipped ? 1.0f : 0.0f), blur);
+
+        // Taps past the coordinate sets a device has cost only time: the rest are dropped.
+        topDown.ClearCalls();
+        const std::vector<Vector2f> many(4 << 20, Vector2f(1, 1));
+        ImageFilters::BlitMultiTap(source, nullptr, material, int(many.size()), many.data());
+        EXPECT_EQ(2u * 4u * 32u, Calls("ImmediateTexCoord ").size());
     }
 }

@@ -459,11 +459,11 @@ void AnimationCurve_CUSTOM_SetKeys(MonoObject* self, MonoArray* keys)
     AssignKeys(CurveOrRaise(self), keys);
 }
 
-Key AnimationCurve_CUSTOM_GetKey_Internal(MonoObject* self, int index)
+void AnimationCurve_CUSTOM_GetKey_Internal(MonoObject* self, int index, Key& value)
 {
     const AnimationCurve& curve = CurveOrRaise(self);
     CheckKeyIndex(curve, index, "GetKey");
-    return curve.GetKey(index);
+    value = curve.GetKey(index);
 }
 
 MonoArray* AnimationCurve_CUSTOM_GetKeys(MonoObject* self)

@@ -207,14 +207,15 @@ void GL_CUSTOM_PopMatrix()
     PopDeviceMatrices();
 }
 
-Matrix4x4f GL_CUSTOM_INTERNAL_CALL_GetGPUProjectionMatrix(const Matrix4x4f& projection, ScriptingBool renderIntoTexture)
+void GL_CUSTOM_INTERNAL_CALL_GetGPUProjectionMatrix(const Matrix4x4f& projection, ScriptingBool renderIntoTexture,
+                                                    Matrix4x4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_GetGPUProjectionMatrix");
     const GfxDevice& device = GetGfxDevice();
     const bool openGL = device.UsesOpenGLTextureCoords();
     Matrix4x4f result = projection;
     CalculateDeviceProjectionMatrix(result, openGL, !openGL && renderIntoTexture != 0);
-    return result;
+    value = result;
 }
 
 ScriptingBool GL_Get_Custom_PropWireframe()

@@ -8,6 +8,7 @@
 // later call raises "GetRef" instead of touching freed memory.
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/Bindings/DrawingGraphicsBindings.h"
+#include "Runtime/Export/Bindings/PropertyIDArgument.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Graphics/Textures/Texture.h"
@@ -64,30 +65,35 @@ void MaterialPropertyBlock_CUSTOM_DestroyBlock(BlockArg self)
 void MaterialPropertyBlock_CUSTOM_SetFloat(BlockArg self, int name, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetFloat");
+    RequirePropertyID("MaterialPropertyBlock.SetFloat", name);
     self.GetRef().ReplacePropertyFloat(name, value);
 }
 
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetVector(BlockArg self, int name, const Vector4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetVector");
+    RequirePropertyID("MaterialPropertyBlock.SetVector", name);
     self.GetRef().ReplacePropertyVector(name, value);
 }
 
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetColor(BlockArg self, int name, const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetColor");
+    RequirePropertyID("MaterialPropertyBlock.SetColor", name);
     self.GetRef().ReplacePropertyColor(name, value);
 }
 
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetMatrix(BlockArg self, int name, const Matrix4x4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetMatrix");
+    RequirePropertyID("MaterialPropertyBlock.SetMatrix", name);
     self.GetRef().ReplacePropertyMatrix(name, value);
 }
 
 void MaterialPropertyBlock_CUSTOM_SetTexture(BlockArg self, int name, TextureArg texture)
 {
     TOVIX_BINDING_MAIN_THREAD("SetTexture");
+    RequirePropertyID("MaterialPropertyBlock.SetTexture", name);
     // The texture is examined first: a null texture on a disposed block only logs.
     Tovix::Texture* tex = texture.GetPtr();
     if (tex == nullptr)
@@ -101,30 +107,35 @@ void MaterialPropertyBlock_CUSTOM_SetTexture(BlockArg self, int name, TextureArg
 void MaterialPropertyBlock_CUSTOM_AddFloat(BlockArg self, int name, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("AddFloat");
+    RequirePropertyID("MaterialPropertyBlock.AddFloat", name);
     self.GetRef().AddProperty(name, &value, 1, 1, 1);
 }
 
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddVector(BlockArg self, int name, const Vector4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddVector");
+    RequirePropertyID("MaterialPropertyBlock.AddVector", name);
     self.GetRef().AddProperty(name, value.GetPtr(), 1, 4, 1);
 }
 
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddColor(BlockArg self, int name, const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddColor");
+    RequirePropertyID("MaterialPropertyBlock.AddColor", name);
     self.GetRef().AddPropertyColor(name, value);
 }
 
 void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddMatrix(BlockArg self, int name, const Matrix4x4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddMatrix");
+    RequirePropertyID("MaterialPropertyBlock.AddMatrix", name);
     self.GetRef().AddProperty(name, value.GetPtr(), 4, 4, 1);
 }
 
 void MaterialPropertyBlock_CUSTOM_AddTexture(BlockArg self, int name, TextureArg texture)
 {
     TOVIX_BINDING_MAIN_THREAD("AddTexture");
+    RequirePropertyID("MaterialPropertyBlock.AddTexture", name);
     Tovix::Texture* tex = texture.GetPtr();
     if (tex == nullptr)
     {
@@ -141,18 +152,18 @@ float MaterialPropertyBlock_CUSTOM_GetFloat(BlockArg self, int name)
     return value != nullptr ? *value : 0.0f;
 }
 
-Vector4f MaterialPropertyBlock_CUSTOM_GetVector(BlockArg self, int name)
+void MaterialPropertyBlock_CUSTOM_GetVector(BlockArg self, int name, Vector4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetVector");
-    const float* value = self.GetRef().FindVector(name);
-    return value != nullptr ? Vector4f(value[0], value[1], value[2], value[3]) : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    const float* found = self.GetRef().FindVector(name);
+    value = found != nullptr ? Vector4f(found[0], found[1], found[2], found[3]) : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-Matrix4x4f MaterialPropertyBlock_CUSTOM_GetMatrix(BlockArg self, int name)
+void MaterialPropertyBlock_CUSTOM_GetMatrix(BlockArg self, int name, Matrix4x4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetMatrix");
-    const float* value = self.GetRef().FindMatrix(name);
-    return value != nullptr ? Matrix4x4f(value) : Matrix4x4f::identity;
+    const float* found = self.GetRef().FindMatrix(name);
+    value = found != nullptr ? Matrix4x4f(found) : Matrix4x4f::identity;
 }
 
 MonoObject* MaterialPropertyBlock_CUSTOM_GetTexture(BlockArg self, int name)

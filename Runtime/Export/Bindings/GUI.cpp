@@ -197,19 +197,20 @@ void UnfocusWindow()
     IMGUI::FocusWindow(GetGUIState(), -1);
 }
 
-Rectf DoModalWindow(int id, const Rectf& rect, MonoObject* function, MonoObject* title, MonoObject* style, MonoObject* skin)
+void DoModalWindow(int id, const Rectf& rect, MonoObject* function, MonoObject* title, MonoObject* style,
+                   MonoObject* skin, Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_DoModalWindow");
-    return IMGUI::DoWindow(GetGUIState(), id, rect, NewGUIWindowHandle(function), MonoGUIContentToTempNative(title),
-                           NewGUIWindowHandle(style), NewGUIWindowHandle(skin), true, true);
+    value = IMGUI::DoWindow(GetGUIState(), id, rect, NewGUIWindowHandle(function), MonoGUIContentToTempNative(title),
+                            NewGUIWindowHandle(style), NewGUIWindowHandle(skin), true, true);
 }
 
-Rectf DoWindow(int id, const Rectf& rect, MonoObject* function, MonoObject* title, MonoObject* style, MonoObject* skin,
-               ScriptingBool forceRect)
+void DoWindow(int id, const Rectf& rect, MonoObject* function, MonoObject* title, MonoObject* style, MonoObject* skin,
+              ScriptingBool forceRect, Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_DoWindow");
-    return IMGUI::DoWindow(GetGUIState(), id, rect, NewGUIWindowHandle(function), MonoGUIContentToTempNative(title),
-                           NewGUIWindowHandle(style), NewGUIWindowHandle(skin), forceRect != 0, false);
+    value = IMGUI::DoWindow(GetGUIState(), id, rect, NewGUIWindowHandle(function), MonoGUIContentToTempNative(title),
+                            NewGUIWindowHandle(style), NewGUIWindowHandle(skin), forceRect != 0, false);
 }
 
 void DragWindow(const Rectf& rect)

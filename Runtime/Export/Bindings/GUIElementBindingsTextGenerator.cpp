@@ -72,11 +72,11 @@ ScriptingBool TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp(
     return generator.IsPopulated();
 }
 
-Rectf TextGenerator_Get_Custom_PropRectExtents(MonoObject* self)
+void TextGenerator_Get_Custom_PropRectExtents(MonoObject* self, Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_rectExtents");
     const Vector2f extents = GeneratorOrRaise(self).GetRectExtents();
-    return Rectf(0, 0, extents.x, extents.y);
+    value = Rectf(0, 0, extents.x, extents.y);
 }
 
 int TextGenerator_Get_Custom_PropVertexCount(MonoObject* self)

@@ -9,10 +9,10 @@
 namespace
 {
 // The zero rectangle for an unknown window, also before any window was shown.
-Rectf GetWindowRect(int id)
+void GetWindowRect(int id, Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_GetWindowRect");
-    return IMGUI::GetWindowRect(GetGUIState(), id);
+    value = IMGUI::GetWindowRect(GetGUIState(), id);
 }
 
 void MoveWindow(int id, const Rectf& rect)
@@ -21,10 +21,10 @@ void MoveWindow(int id, const Rectf& rect)
     IMGUI::MoveWindowFromLayout(GetGUIState(), id, rect);
 }
 
-Rectf GetWindowsBounds()
+void GetWindowsBounds(Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetWindowsBounds");
-    return IMGUI::GetWindowsBounds(GetGUIState());
+    value = IMGUI::GetWindowsBounds(GetGUIState());
 }
 } // namespace
 

@@ -148,20 +148,20 @@ int GetVertical(MonoObject* self)
     return offset.m_Top + offset.m_Bottom;
 }
 
-Rectf AddOffset(MonoObject* self, const Rectf& rect)
+void AddOffset(MonoObject* self, const Rectf& rect, Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Add");
     const RectOffset& o = NativeRecordOrRaise<RectOffset>(self);
-    return Rectf(rect.x - float(o.m_Left), rect.y - float(o.m_Top), rect.width + float(o.m_Left) + float(o.m_Right),
-                 rect.height + float(o.m_Top) + float(o.m_Bottom));
+    value = Rectf(rect.x - float(o.m_Left), rect.y - float(o.m_Top), rect.width + float(o.m_Left) + float(o.m_Right),
+                  rect.height + float(o.m_Top) + float(o.m_Bottom));
 }
 
-Rectf RemoveOffset(MonoObject* self, const Rectf& rect)
+void RemoveOffset(MonoObject* self, const Rectf& rect, Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Remove");
     const RectOffset& o = NativeRecordOrRaise<RectOffset>(self);
-    return Rectf(rect.x + float(o.m_Left), rect.y + float(o.m_Top), rect.width - float(o.m_Left) - float(o.m_Right),
-                 rect.height - float(o.m_Top) - float(o.m_Bottom));
+    value = Rectf(rect.x + float(o.m_Left), rect.y + float(o.m_Top), rect.width - float(o.m_Left) - float(o.m_Right),
+                  rect.height - float(o.m_Top) - float(o.m_Bottom));
 }
 
 // GUIStyle

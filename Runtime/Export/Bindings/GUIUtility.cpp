@@ -164,10 +164,10 @@ void ClipPop()
     Clips().Pop(CurrentEvent());
 }
 
-Rectf ClipGetTopRect()
+void ClipGetTopRect(Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetTopRect");
-    return Clips().GetTopRect();
+    value = Clips().GetTopRect();
 }
 
 ScriptingBool ClipGetEnabled()
@@ -182,10 +182,10 @@ void ClipUnclipVector2(Vector2f& point)
     point = Clips().Unclip(point);
 }
 
-Rectf ClipGetTopmostRect()
+void ClipGetTopmostRect(Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_topmostRect");
-    return Clips().GetTopMostPhysicalRect();
+    value = Clips().GetTopMostPhysicalRect();
 }
 
 void ClipUnclipRect(Rectf& rect)
@@ -212,10 +212,10 @@ void ClipReapply()
     Clips().Reapply(CurrentEvent());
 }
 
-Matrix4x4f ClipGetMatrix()
+void ClipGetMatrix(Matrix4x4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetMatrix");
-    return Clips().GetMatrix();
+    value = Clips().GetMatrix();
 }
 
 void ClipSetMatrix(const Matrix4x4f& matrix)
@@ -224,10 +224,10 @@ void ClipSetMatrix(const Matrix4x4f& matrix)
     Clips().SetMatrix(CurrentEvent(), matrix);
 }
 
-Rectf ClipGetVisibleRect()
+void ClipGetVisibleRect(Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_visibleRect");
-    return Clips().GetVisibleRect();
+    value = Clips().GetVisibleRect();
 }
 
 void ClipGetAbsoluteMousePosition(Vector2f& position)

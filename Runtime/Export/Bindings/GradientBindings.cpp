@@ -39,12 +39,12 @@ void Gradient_CUSTOM_Cleanup(MonoObject* self)
     delete static_cast<GradientNEW*>(ExchangeScriptingIntPtrField(self, nullptr));
 }
 
-ColorRGBAf Gradient_CUSTOM_Evaluate(GradientArg self, float time)
+void Gradient_CUSTOM_Evaluate(GradientArg self, float time, ColorRGBAf& value)
 {
     const GradientNEW& gradient = self.GetRef();
     const float clamped = time < 0.0f ? 0.0f : std::min(time, 1.0f);
     const ColorRGBA32 color = gradient.Evaluate(clamped);
-    return ColorRGBAf(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+    value = ColorRGBAf(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
 }
 
 // Looked up on every call: any thread may ask, and the engine image's class

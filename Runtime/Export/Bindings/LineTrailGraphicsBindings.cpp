@@ -7,9 +7,14 @@
 #include "Runtime/Filters/Misc/LineRenderer.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 
 namespace
 {
+// A line of n positions draws as one strip of 2n vertices from the device's
+// dynamic buffer; past a million positions (48 MB of strip) no draw holds it.
+const int kMaxLinePositions = 1 << 20;
+
 typedef ReadOnlyScriptingObjectOfType<TrailRenderer> TrailArg;
 typedef ReadOnlyScriptingObjectOfType<LineRenderer> LineArg;
 
@@ -37,6 +42,8 @@ TOVIX_TRAIL_PROPERTY(autodestruct, ScriptingBool, GetAutodestruct, SetAutodestru
 void LineRenderer_CUSTOM_INTERNAL_CALL_SetWidth(LineArg self, float start, float end)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetWidth");
+    RequireFinite("LineRenderer.SetWidth", start);
+    RequireFinite("LineRenderer.SetWidth", end);
     GetRefOrRaise(self).SetWidth(start, end);
 }
 
@@ -49,12 +56,15 @@ void LineRenderer_CUSTOM_INTERNAL_CALL_SetColors(LineArg self, const ColorRGBAf&
 void LineRenderer_CUSTOM_INTERNAL_CALL_SetVertexCount(LineArg self, int count)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetVertexCount");
+    // Negative counts are the component's to report.
+    RequireAtMost("LineRenderer.SetVertexCount", count, kMaxLinePositions);
     GetRefOrRaise(self).SetVertexCount(count);
 }
 
 void LineRenderer_CUSTOM_INTERNAL_CALL_SetPosition(LineArg self, int index, const Vector3f& position)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetPosition");
+    RequireFinite("LineRenderer.SetPosition", position);
     GetRefOrRaise(self).SetPosition(index, position);
 }
 

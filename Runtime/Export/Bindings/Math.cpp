@@ -32,9 +32,9 @@ Quaternionf NormalizeOrIdentity(const Quaternionf& q)
     return length < 0.00001f ? Quaternionf::identity() : q / length;
 }
 
-Vector3f Vector3_CUSTOM_INTERNAL_CALL_Slerp(const Vector3f& a, const Vector3f& b, float t)
+void Vector3_CUSTOM_INTERNAL_CALL_Slerp(const Vector3f& a, const Vector3f& b, float t, Vector3f& value)
 {
-    return Slerp(a, b, Clamp01(t));
+    value = Slerp(a, b, Clamp01(t));
 }
 
 void Vector3_CUSTOM_INTERNAL_CALL_Internal_OrthoNormalize2(Vector3f& a, Vector3f& b)
@@ -47,10 +47,10 @@ void Vector3_CUSTOM_INTERNAL_CALL_Internal_OrthoNormalize3(Vector3f& a, Vector3f
     OrthoNormalize(&a, &b, &c);
 }
 
-Vector3f Vector3_CUSTOM_INTERNAL_CALL_RotateTowards(const Vector3f& current, const Vector3f& target,
-                                                    float maxRadiansDelta, float maxMagnitudeDelta)
+void Vector3_CUSTOM_INTERNAL_CALL_RotateTowards(const Vector3f& current, const Vector3f& target, float maxRadiansDelta,
+                                                float maxMagnitudeDelta, Vector3f& value)
 {
-    return RotateTowards(current, target, maxRadiansDelta, maxMagnitudeDelta);
+    value = RotateTowards(current, target, maxRadiansDelta, maxMagnitudeDelta);
 }
 
 Quaternionf AxisAngleRadians(const Vector3f& axis, float halfAngle)
@@ -62,70 +62,72 @@ Quaternionf AxisAngleRadians(const Vector3f& axis, float halfAngle)
     return Quaternionf(scaled.x, scaled.y, scaled.z, std::cos(halfAngle));
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis(float angle, const Vector3f& axis)
+void Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis(float angle, const Vector3f& axis, Quaternionf& value)
 {
-    return AxisAngleRadians(axis, angle / 360.0f * 2.0f * kPi * 0.5f);
+    value = AxisAngleRadians(axis, angle / 360.0f * 2.0f * kPi * 0.5f);
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_AxisAngle(const Vector3f& axis, float angle)
+void Quaternion_CUSTOM_INTERNAL_CALL_AxisAngle(const Vector3f& axis, float angle, Quaternionf& value)
 {
-    return AxisAngleRadians(axis, angle * 0.5f);
+    value = AxisAngleRadians(axis, angle * 0.5f);
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_FromToRotation(const Vector3f& from, const Vector3f& to)
+void Quaternion_CUSTOM_INTERNAL_CALL_FromToRotation(const Vector3f& from, const Vector3f& to, Quaternionf& value)
 {
-    return FromToQuaternionSafe(from, to);
+    value = FromToQuaternionSafe(from, to);
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_LookRotation(const Vector3f& forward, const Vector3f& upwards)
+void Quaternion_CUSTOM_INTERNAL_CALL_LookRotation(const Vector3f& forward, const Vector3f& upwards, Quaternionf& value)
 {
     Quaternionf result = Quaternionf::identity();
     if (LookRotationToQuaternion(forward, upwards, &result))
-        return result;
+        { value = result; return; }
     const float magnitude = Magnitude(forward);
     if (magnitude > Vector3f::epsilon)
     {
         Matrix3x3f turn;
         turn.SetFromToRotation(Vector3f::zAxis, forward / magnitude);
         MatrixToQuaternion(turn, result);
-        return result;
+        value = result;
+        return;
     }
     DebugStringToFile("Look rotation viewing vector is zero", 0, __FILE__, __LINE__, kLogModeLog);
-    return Quaternionf::identity();
+    value = Quaternionf::identity();
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_Slerp(const Quaternionf& a, const Quaternionf& b, float t)
+void Quaternion_CUSTOM_INTERNAL_CALL_Slerp(const Quaternionf& a, const Quaternionf& b, float t, Quaternionf& value)
 {
-    return Slerp(a, b, Clamp01(t));
+    value = Slerp(a, b, Clamp01(t));
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_UnclampedSlerp(const Quaternionf& a, const Quaternionf& b, float t)
+void Quaternion_CUSTOM_INTERNAL_CALL_UnclampedSlerp(const Quaternionf& a, const Quaternionf& b, float t,
+                                                    Quaternionf& value)
 {
-    return Slerp(a, b, t);
+    value = Slerp(a, b, t);
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_Lerp(const Quaternionf& a, const Quaternionf& b, float t)
+void Quaternion_CUSTOM_INTERNAL_CALL_Lerp(const Quaternionf& a, const Quaternionf& b, float t, Quaternionf& value)
 {
     t = Clamp01(t);
     const Quaternionf to = Dot(a, b) < 0.0f ? -b : b;
     const Quaternionf mixed(a.x + (to.x - a.x) * t, a.y + (to.y - a.y) * t, a.z + (to.z - a.z) * t,
                             a.w + (to.w - a.w) * t);
-    return mixed / Magnitude(mixed);
+    value = mixed / Magnitude(mixed);
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_Inverse(const Quaternionf& q)
+void Quaternion_CUSTOM_INTERNAL_CALL_Inverse(const Quaternionf& q, Quaternionf& value)
 {
-    return Conjugate(q);
+    value = Conjugate(q);
 }
 
-Vector3f Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToEulerRad(const Quaternionf& q)
+void Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToEulerRad(const Quaternionf& q, Vector3f& value)
 {
-    return QuaternionToEuler(NormalizeOrIdentity(q));
+    value = QuaternionToEuler(NormalizeOrIdentity(q));
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_Internal_FromEulerRad(const Vector3f& euler)
+void Quaternion_CUSTOM_INTERNAL_CALL_Internal_FromEulerRad(const Vector3f& euler, Quaternionf& value)
 {
-    return EulerToQuaternion(euler);
+    value = EulerToQuaternion(euler);
 }
 
 void Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToAxisAngleRad(const Quaternionf& rotation, Vector3f& axis, float& angle)
@@ -138,11 +140,11 @@ void Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToAxisAngleRad(const Quaternionf& 
         axis = Vector3f(q.x, q.y, q.z) / std::sqrt(1.0f - q.w * q.w);
 }
 
-Matrix4x4f Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse(const Matrix4x4f& m)
+void Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse(const Matrix4x4f& m, Matrix4x4f& value)
 {
     Matrix4x4f result;
     InvertMatrix4x4_Full(m.GetPtr(), result.GetPtr());
-    return result;
+    value = result;
 }
 
 ScriptingBool Matrix4x4_CUSTOM_INTERNAL_CALL_Invert(const Matrix4x4f& m, Matrix4x4f& result)
@@ -150,11 +152,11 @@ ScriptingBool Matrix4x4_CUSTOM_INTERNAL_CALL_Invert(const Matrix4x4f& m, Matrix4
     return InvertMatrix4x4_Full(m.GetPtr(), result.GetPtr());
 }
 
-Matrix4x4f Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose(const Matrix4x4f& m)
+void Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose(const Matrix4x4f& m, Matrix4x4f& value)
 {
     Matrix4x4f copy = m;
     copy.Transpose();
-    return copy;
+    value = copy;
 }
 
 ScriptingBool Matrix4x4_Get_Custom_PropIsIdentity(const Matrix4x4f& self)
@@ -162,25 +164,27 @@ ScriptingBool Matrix4x4_Get_Custom_PropIsIdentity(const Matrix4x4f& self)
     return self.IsIdentity(0.00001f);
 }
 
-Matrix4x4f Matrix4x4_CUSTOM_INTERNAL_CALL_TRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+void Matrix4x4_CUSTOM_INTERNAL_CALL_TRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale,
+                                        Matrix4x4f& value)
 {
     Matrix4x4f result;
     result.SetTRS(position, rotation, scale);
-    return result;
+    value = result;
 }
 
-Matrix4x4f Matrix4x4_CUSTOM_Ortho(float left, float right, float bottom, float top, float zNear, float zFar)
+void Matrix4x4_CUSTOM_Ortho(float left, float right, float bottom, float top, float zNear, float zFar,
+                            Matrix4x4f& value)
 {
     Matrix4x4f result;
     result.SetOrtho(left, right, bottom, top, zNear, zFar);
-    return result;
+    value = result;
 }
 
-Matrix4x4f Matrix4x4_CUSTOM_Perspective(float fov, float aspect, float zNear, float zFar)
+void Matrix4x4_CUSTOM_Perspective(float fov, float aspect, float zNear, float zFar, Matrix4x4f& value)
 {
     Matrix4x4f result;
     result.SetPerspective(fov, aspect, zNear, zFar);
-    return result;
+    value = result;
 }
 
 ScriptingBool Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains(const AABB& bounds, const Vector3f& point)

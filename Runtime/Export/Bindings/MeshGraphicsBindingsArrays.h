@@ -18,6 +18,12 @@ static_assert(sizeof(Vector2f) == 8 && sizeof(Vector3f) == 12 && sizeof(Vector4f
 static_assert(sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBA32) == 4);
 static_assert(sizeof(BoneInfluence) == 32 && sizeof(Matrix4x4f) == 64 && sizeof(AABB) == 24);
 
+// Sub-mesh counts, material slots and combined entries a script may ask for:
+// a renderer draws one sub-mesh per material slot, and there is no use in
+// more sub-meshes than a mesh holds vertices. Refused beyond, before anything
+// is sized by them.
+constexpr int kMaxSubMeshSlots = 65535;
+
 // Length 0 for a null array.
 inline uint32_t MeshArrayLength(MonoArray* array)
 {

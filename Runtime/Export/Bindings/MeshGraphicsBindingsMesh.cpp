@@ -16,6 +16,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -324,6 +325,7 @@ void Mesh_Set_Custom_PropSubMeshCount(MeshArg self, int count)
         ErrorString("subMeshCount can't be set to negative value");
         return;
     }
+    RequireInRange("Mesh.subMeshCount", count, 0, kMaxSubMeshSlots);
     GetRefOrRaise(self).SetSubMeshCount(uint32_t(count), true);
 }
 
@@ -450,6 +452,7 @@ Mesh* MeshOfInstanceID(int instanceID)
 void Mesh_CUSTOM_CombineMeshes(MeshArg self, MonoArray* combine, ScriptingBool mergeSubMeshes, ScriptingBool useMatrices)
 {
     TOVIX_BINDING_MAIN_THREAD("CombineMeshes");
+    RequireInRange("Mesh.CombineMeshes", MeshArrayLength(combine), 0, kMaxSubMeshSlots);
     {
         const MonoCombineInstance* elements = MeshArrayData<MonoCombineInstance>(combine);
         CombineInstances sources(MeshArrayLength(combine));

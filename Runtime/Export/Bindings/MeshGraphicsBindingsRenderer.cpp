@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -72,6 +73,8 @@ int Renderer_Get_Custom_PropStaticBatchIndex(RendererArg self)
 void Renderer_CUSTOM_SetSubsetIndex(RendererArg self, int materialIndex, int subMesh)
 {
     TOVIX_BINDING_MAIN_THREAD("SetSubsetIndex");
+    // A negative index is ignored by the renderer; a large one would size the slots.
+    RequireAtMost("Renderer.SetSubsetIndex", materialIndex, kMaxSubMeshSlots - 1);
     Renderer& renderer = GetRefOrRaise(self);
     renderer.SetMaterialCount(std::max(renderer.GetMaterialCount(), materialIndex + 1));
     renderer.SetSubsetIndex(materialIndex, subMesh);
@@ -194,11 +197,12 @@ int MaterialElementInstanceID(MonoObject* element)
     return scripting_detail::ResolveInstanceIDOfClass(id, ClassID(Material)) != nullptr ? id : 0;
 }
 
-void SetAllMaterials(RendererArg self, MonoArray* materials)
+void SetAllMaterials(const char* member, RendererArg self, MonoArray* materials)
 {
     if (materials == nullptr)
         Scripting::RaiseNullException("material array is null");
     const int count = int(MeshArrayLength(materials));
+    RequireInRange(member, count, 0, kMaxSubMeshSlots);
     GetRefOrRaise(self).SetMaterialCount(count);
     for (int i = 0; i < count; ++i)
     {
@@ -210,7 +214,7 @@ void SetAllMaterials(RendererArg self, MonoArray* materials)
 void Renderer_Set_Custom_PropSharedMaterials(RendererArg self, MonoArray* materials)
 {
     TOVIX_BINDING_MAIN_THREAD("set_sharedMaterials");
-    SetAllMaterials(self, materials);
+    SetAllMaterials("Renderer.sharedMaterials", self, materials);
 }
 
 MonoArray* Renderer_Get_Custom_PropMaterials(RendererArg self)
@@ -227,16 +231,16 @@ MonoArray* Renderer_Get_Custom_PropMaterials(RendererArg self)
 void Renderer_Set_Custom_PropMaterials(RendererArg self, MonoArray* materials)
 {
     TOVIX_BINDING_MAIN_THREAD("set_materials");
-    SetAllMaterials(self, materials);
+    SetAllMaterials("Renderer.materials", self, materials);
 }
 
-AABB Renderer_Get_Custom_PropBounds(RendererArg self)
+void Renderer_Get_Custom_PropBounds(RendererArg self, AABB& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_bounds");
     AABB bounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     if (Tovix::GameObject* go = GetRefOrRaise(self).GetGameObjectPtr())
         CalculateWorldAABB(*go, bounds);
-    return bounds;
+    value = bounds;
 }
 
 // ---- Lightmaps and probes

@@ -3,6 +3,7 @@
 // Points from scripts that are not finite are refused by the agent itself.
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshBindingSupport.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
@@ -112,20 +113,20 @@ void NavMeshAgent_CUSTOM_ActivateCurrentOffMeshLink(AgentArg self, ScriptingBool
     Agent(self).ActivateCurrentOffMeshLink(activated != 0);
 }
 
-OffMeshLinkData NavMeshAgent_CUSTOM_GetCurrentOffMeshLinkDataInternal(AgentArg self)
+void NavMeshAgent_CUSTOM_GetCurrentOffMeshLinkDataInternal(AgentArg self, OffMeshLinkData& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetCurrentOffMeshLinkDataInternal");
     OffMeshLinkData data;
     Agent(self).GetCurrentOffMeshLinkData(&data);
-    return data;
+    value = data;
 }
 
-OffMeshLinkData NavMeshAgent_CUSTOM_GetNextOffMeshLinkDataInternal(AgentArg self)
+void NavMeshAgent_CUSTOM_GetNextOffMeshLinkDataInternal(AgentArg self, OffMeshLinkData& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetNextOffMeshLinkDataInternal");
     OffMeshLinkData data;
     Agent(self).GetNextOffMeshLinkData(&data);
-    return data;
+    value = data;
 }
 
 void NavMeshAgent_CUSTOM_CompleteOffMeshLink(AgentArg self)
@@ -193,7 +194,7 @@ ScriptingBool NavMeshAgent_CUSTOM_INTERNAL_CALL_Raycast(AgentArg self, const Vec
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Raycast");
     NavMeshAgent& agent = Agent(self);
-    if (!IsFiniteVector(target))
+    if (!IsFinite(target))
     {
         InvalidateNavMeshHit(hit);
         return 0;

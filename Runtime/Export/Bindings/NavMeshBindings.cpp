@@ -4,6 +4,7 @@
 // layer costs and names, the triangulation, and the link component.
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -41,7 +42,7 @@ ScriptingBool NavMesh_CUSTOM_INTERNAL_CALL_Raycast(const Vector3f& source, const
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Raycast");
     NavMesh* navmesh = GetSceneNavMeshAsset();
-    if (navmesh == nullptr || !IsFiniteVector(source) || !IsFiniteVector(target))
+    if (navmesh == nullptr || !IsFinite(source) || !IsFinite(target))
     {
         InvalidateNavMeshHit(hit);
         return 0;
@@ -58,7 +59,7 @@ ScriptingBool NavMesh_CUSTOM_INTERNAL_CALL_CalculatePathInternal(const Vector3f&
         return 0;
     Scripting::RaiseIfNull(path.GetScriptingObject());
     NavMeshPath* native = path.GetPtr();
-    if (native == nullptr || !IsFiniteVector(source) || !IsFiniteVector(target))
+    if (native == nullptr || !IsFinite(source) || !IsFinite(target))
         return 0;
     return navmesh->CalculatePolygonPath(native, source, target, ScriptQueryFilter(mask)) > 0 ? 1 : 0;
 }
@@ -67,7 +68,7 @@ ScriptingBool NavMesh_CUSTOM_INTERNAL_CALL_FindClosestEdge(const Vector3f& posit
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_FindClosestEdge");
     NavMesh* navmesh = GetSceneNavMeshAsset();
-    if (navmesh == nullptr || !IsFiniteVector(position))
+    if (navmesh == nullptr || !IsFinite(position))
     {
         InvalidateNavMeshHit(hit);
         return 0;
@@ -80,7 +81,7 @@ ScriptingBool NavMesh_CUSTOM_INTERNAL_CALL_SamplePosition(const Vector3f& positi
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SamplePosition");
     NavMesh* navmesh = GetSceneNavMeshAsset();
-    if (navmesh == nullptr || !IsFiniteVector(position))
+    if (navmesh == nullptr || !IsFinite(position))
     {
         InvalidateNavMeshHit(hit);
         return 0;

@@ -95,10 +95,10 @@ MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalGUID()
 
 // ---- NetworkViewID
 
-NetworkViewID NetworkViewID_Get_Custom_PropUnassigned()
+void NetworkViewID_Get_Custom_PropUnassigned(NetworkViewID& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_unassigned");
-    return NetworkViewID();
+    value = NetworkViewID();
 }
 
 ScriptingBool NetworkViewID_CUSTOM_INTERNAL_CALL_Internal_IsMine(const NetworkViewID& viewID)

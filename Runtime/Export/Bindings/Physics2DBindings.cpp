@@ -24,6 +24,7 @@
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/HingeJoint2D.h"
+#include "Runtime/Physics2D/Physics2DClamp.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DMaterial.h"
 #include "Runtime/Physics2D/Physics2DModuleRegistration.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Physics2D/SpringJoint2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -205,6 +207,12 @@ MonoArray* NewPointArray(const Vector2f* points, size_t count)
     return array;
 }
 
+// Raised once the point copy is gone: the raise does not return.
+[[noreturn]] void RaiseNonFinitePoints(const char* member)
+{
+    Scripting::RaiseArgumentException("%s: every point must be finite (not NaN or infinite)", member);
+}
+
 // The points of a managed Vector2 array (none for null).
 std::vector<Vector2f> ReadPointArray(MonoArray* array)
 {
@@ -215,6 +223,23 @@ std::vector<Vector2f> ReadPointArray(MonoArray* array)
     for (size_t i = 0; i < points.size(); ++i)
         std::memcpy(&points[i], scripting_array_element_ptr(array, int(i), elementSize), sizeof(Vector2f));
     return points;
+}
+
+// ---- Values from scripts: a float or vector the solver could not hold (NaN,
+// infinite) is refused with ArgumentException naming the member, before
+// anything changes. Finite values go on to the components' own clamps.
+
+// A regular polygon's sides and a polygon's paths, past which the outline
+// decomposition would run for seconds and hold gigabytes.
+const int kMaxPrimitiveSides = 4096;
+const int kMaxPolygonPaths = 65536;
+
+void CheckValue(const char* member, float value) { RequireFinite(member, value); }
+void CheckValue(const char* member, const Vector2f& value) { RequireFinite(member, value); }
+// Flags, enums, references and records whose fields the component checks.
+template<class T>
+void CheckValue(const char*, const T&)
+{
 }
 
 // ---- Physics2D: settings
@@ -233,6 +258,8 @@ int Physics2D_Get_Custom_PropVelocityIterations()
 void Physics2D_Set_Custom_PropVelocityIterations(int value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetVelocityIterations");
+    // Counts below 1 are raised to 1 by the settings.
+    RequireAtMost("Physics2D.velocityIterations", value, Physics2DSettings::kMaxSolverIterations);
     Settings().SetVelocityIterations(value);
 }
 
@@ -245,11 +272,23 @@ void Physics2D_Set_Custom_PropVelocityIterations(int value)
     void Physics2D_Set_Custom_Prop##Prop(ScriptType value)                   \
     {                                                                        \
         TOVIX_BINDING_MAIN_THREAD("set_" name);                              \
+        CheckValue("Physics2D." name, value);                                \
         Settings().Setter(Type(value));                                      \
     }
 
 #define TOVIX_SAME(value) (value)
-TOVIX_SETTING(PositionIterations, "positionIterations", int, int, GetPositionIterations, SetPositionIterations, TOVIX_SAME)
+int Physics2D_Get_Custom_PropPositionIterations()
+{
+    TOVIX_BINDING_MAIN_THREAD("get_positionIterations");
+    return Settings().GetPositionIterations();
+}
+
+void Physics2D_Set_Custom_PropPositionIterations(int value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_positionIterations");
+    RequireAtMost("Physics2D.positionIterations", value, Physics2DSettings::kMaxSolverIterations);
+    Settings().SetPositionIterations(value);
+}
 TOVIX_SETTING(RaycastsHitTriggers, "raycastsHitTriggers", bool, ScriptingBool, GetRaycastsHitTriggers,
               SetRaycastsHitTriggers, ToScripting)
 TOVIX_SETTING(RaycastsStartInColliders, "raycastsStartInColliders", bool, ScriptingBool, GetRaycastsStartInColliders,
@@ -288,6 +327,7 @@ void Physics2D_CUSTOM_INTERNAL_get_gravity(Vector2f& value)
 void Physics2D_CUSTOM_INTERNAL_set_gravity(const Vector2f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_gravity");
+    RequireFiniteWithin("Physics2D.gravity", value, physics2d::kGeneralLimit);
     Settings().SetGravity(value);
 }
 
@@ -496,6 +536,7 @@ auto& Self(Reference reference)
     void Class##_Set_Custom_Prop##Prop(Arg<Class> self, Value value) \
     {                                                              \
         TOVIX_BINDING_MAIN_THREAD("set_" name);                    \
+        CheckValue(#Class "." name, value);                        \
         Class& o = Self(self);                                     \
         statement;                                                 \
     }
@@ -510,6 +551,7 @@ auto& Self(Reference reference)
     void Class##_CUSTOM_INTERNAL_set_##name(Arg<Class> self, const Type& value)  \
     {                                                                            \
         TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_" #name);                        \
+        CheckValue(#Class "." #name, value);                                     \
         Class& o = Self(self);                                                   \
         statement;                                                               \
     }
@@ -524,12 +566,14 @@ TOVIX_SET(Rigidbody2D, Rotation, "rotation", float, o.SetRotation(value))
 void Rigidbody2D_CUSTOM_INTERNAL_CALL_MovePosition(Arg<Rigidbody2D> self, const Vector2f& position)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_MovePosition");
+    CheckValue("Rigidbody2D.MovePosition", position);
     Self(self).MovePosition(position);
 }
 
 void Rigidbody2D_CUSTOM_INTERNAL_CALL_MoveRotation(Arg<Rigidbody2D> self, float angle)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_MoveRotation");
+    CheckValue("Rigidbody2D.MoveRotation", angle);
     Self(self).MoveRotation(angle);
 }
 
@@ -592,12 +636,14 @@ TOVIX_SET(Rigidbody2D, CollisionDetectionMode, "collisionDetectionMode", int,
 void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForce(Arg<Rigidbody2D> self, const Vector2f& force, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddForce");
+    CheckValue("Rigidbody2D.AddForce", force);
     Self(self).AddForce(force, ForceMode2D(mode));
 }
 
 void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddRelativeForce(Arg<Rigidbody2D> self, const Vector2f& force, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddRelativeForce");
+    CheckValue("Rigidbody2D.AddRelativeForce", force);
     Self(self).AddRelativeForce(force, ForceMode2D(mode));
 }
 
@@ -605,12 +651,15 @@ void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForceAtPosition(Arg<Rigidbody2D> self, 
                                                          const Vector2f& position, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddForceAtPosition");
+    CheckValue("Rigidbody2D.AddForceAtPosition", force);
+    CheckValue("Rigidbody2D.AddForceAtPosition", position);
     Self(self).AddForceAtPosition(force, position, ForceMode2D(mode));
 }
 
 void Rigidbody2D_CUSTOM_AddTorque(Arg<Rigidbody2D> self, float torque, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("AddTorque");
+    CheckValue("Rigidbody2D.AddTorque", torque);
     Self(self).AddTorque(torque, ForceMode2D(mode));
 }
 
@@ -715,10 +764,15 @@ void EdgeCollider2D_Set_Custom_PropPoints(Arg<EdgeCollider2D> self, MonoArray* p
     TOVIX_BINDING_MAIN_THREAD("set_points");
     EdgeCollider2D& collider = Self(self);
     bool accepted = false;
+    bool finite = true;
     {
         const std::vector<Vector2f> copy = ReadPointArray(points);
-        accepted = collider.SetPoints(copy.data(), copy.size());
+        finite = AllFinite(copy.data(), copy.size());
+        if (finite)
+            accepted = collider.SetPoints(copy.data(), copy.size());
     }
+    if (!finite)
+        RaiseNonFinitePoints("EdgeCollider2D.points");
     if (!accepted)
         ErrorString("Invalid points assigned to 2D edge collider.");
 }
@@ -734,10 +788,15 @@ void PolygonCollider2D_Set_Custom_PropPoints(Arg<PolygonCollider2D> self, MonoAr
 {
     TOVIX_BINDING_MAIN_THREAD("set_points");
     PolygonCollider2D& collider = Self(self);
+    bool finite = true;
     {
         const std::vector<Vector2f> copy = ReadPointArray(points);
-        collider.GetPolyForEditing().SetPoints(copy.data(), copy.size());
+        finite = AllFinite(copy.data(), copy.size());
+        if (finite)
+            collider.GetPolyForEditing().SetPoints(copy.data(), copy.size());
     }
+    if (!finite)
+        RaiseNonFinitePoints("PolygonCollider2D.points");
     collider.RefreshPoly();
 }
 
@@ -761,15 +820,22 @@ void PolygonCollider2D_CUSTOM_SetPath(Arg<PolygonCollider2D> self, int index, Mo
     PolygonCollider2D* collider = self.GetPtr();
     if (collider == nullptr)
         Scripting::RaiseNullObject(self.GetScriptingObject());
+    bool finite = true;
     {
         const std::vector<Vector2f> copy = ReadPointArray(points);
-        collider->GetPolyForEditing().SetPath(index, copy);
+        finite = AllFinite(copy.data(), copy.size());
+        if (finite)
+            collider->GetPolyForEditing().SetPath(index, copy);
     }
+    if (!finite)
+        RaiseNonFinitePoints("PolygonCollider2D.SetPath");
     collider->RefreshPoly();
 }
 
 TOVIX_GET(PolygonCollider2D, PathCount, "pathCount", int, int(o.GetPoly().GetPathCount()))
 TOVIX_SET(PolygonCollider2D, PathCount, "pathCount", int,
+          // Negative counts leave no path, as before.
+          RequireAtMost("PolygonCollider2D.pathCount", value, kMaxPolygonPaths);
           o.GetPolyForEditing().SetPathCount(value);
           o.RefreshPoly())
 
@@ -793,6 +859,9 @@ void PolygonCollider2D_CUSTOM_INTERNAL_CALL_CreatePrimitive(Arg<PolygonCollider2
         ErrorString("Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero.");
         return;
     }
+    RequireInRange("PolygonCollider2D.CreatePrimitive", sides, 3, kMaxPrimitiveSides);
+    CheckValue("PolygonCollider2D.CreatePrimitive", scale);
+    CheckValue("PolygonCollider2D.CreatePrimitive", offset);
     Self(self).CreatePrimitive(sides, scale, offset);
 }
 

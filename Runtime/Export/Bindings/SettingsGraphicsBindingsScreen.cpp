@@ -30,11 +30,11 @@ MonoArray* Screen_Get_Custom_PropResolutions()
     return array;
 }
 
-Resolution Screen_Get_Custom_PropCurrentResolution()
+void Screen_Get_Custom_PropCurrentResolution(Resolution& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_currentResolution");
     const ScreenManager* screen = GetScreenManagerPtr();
-    return screen != nullptr ? screen->GetCurrentResolution() : Resolution();
+    value = screen != nullptr ? screen->GetCurrentResolution() : Resolution();
 }
 
 void Screen_CUSTOM_SetResolution(int width, int height, ScriptingBool fullscreen, int preferredRefreshRate)

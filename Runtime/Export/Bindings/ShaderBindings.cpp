@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderQueueUtility.h"
 #include "Runtime/Camera/ShaderWarmup.h"
 #include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/Bindings/PropertyIDArgument.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Export/ScriptingCurrentPass.h"
@@ -159,28 +160,28 @@ void Shader_CUSTOM_INTERNAL_CALL_SetGlobalColor(int name, const ColorRGBAf& colo
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetGlobalColor");
     // Stored as given, whatever the colour space.
     if (Tessaline::g_GlobalProperties != nullptr)
-        Tessaline::g_GlobalProperties->SetVector(PropertyOfID(name), color.r, color.g, color.b, color.a);
+        Tessaline::g_GlobalProperties->SetVector(RequirePropertyID("Shader.SetGlobalColor", name), color.r, color.g, color.b, color.a);
 }
 
 void Shader_CUSTOM_SetGlobalFloat(int name, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetGlobalFloat");
     if (Tessaline::g_GlobalProperties != nullptr)
-        Tessaline::g_GlobalProperties->SetFloat(PropertyOfID(name), value);
+        Tessaline::g_GlobalProperties->SetFloat(RequirePropertyID("Shader.SetGlobalFloat", name), value);
 }
 
 void Shader_CUSTOM_SetGlobalTexture(int name, TextureArg texture)
 {
     TOVIX_BINDING_MAIN_THREAD("SetGlobalTexture");
     if (Tessaline::g_GlobalProperties != nullptr)
-        Tessaline::g_GlobalProperties->SetTexture(PropertyOfID(name), texture.GetPtr());
+        Tessaline::g_GlobalProperties->SetTexture(RequirePropertyID("Shader.SetGlobalTexture", name), texture.GetPtr());
 }
 
 void Shader_CUSTOM_INTERNAL_CALL_SetGlobalMatrix(int name, const Matrix4x4f& matrix)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetGlobalMatrix");
     if (Tessaline::g_GlobalProperties != nullptr)
-        Tessaline::g_GlobalProperties->SetValueProp(PropertyOfID(name), 16, matrix.GetPtr());
+        Tessaline::g_GlobalProperties->SetValueProp(RequirePropertyID("Shader.SetGlobalMatrix", name), 16, matrix.GetPtr());
 }
 
 // A name without a global texture entry has nothing to change: ignored.
@@ -253,25 +254,25 @@ void Material_Set_Custom_PropShader(MaterialArg self, ShaderArg shader)
 void Material_CUSTOM_INTERNAL_CALL_SetColor(MaterialArg self, int name, const ColorRGBAf& color)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetColor");
-    GetRefOrRaise(self).SetColor(PropertyOfID(name), color);
+    GetRefOrRaise(self).SetColor(RequirePropertyID("Material.SetColor", name), color);
 }
 
-ColorRGBAf Material_CUSTOM_GetColor(MaterialArg self, int name)
+void Material_CUSTOM_GetColor(MaterialArg self, int name, ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetColor");
-    return GetRefOrRaise(self).GetColor(PropertyOfID(name));
+    value = GetRefOrRaise(self).GetColor(RequirePropertyID("Material.GetColor", name));
 }
 
 void Material_CUSTOM_SetTexture(MaterialArg self, int name, TextureArg texture)
 {
     TOVIX_BINDING_MAIN_THREAD("SetTexture");
-    GetRefOrRaise(self).SetTexture(PropertyOfID(name), texture.GetPtr());
+    GetRefOrRaise(self).SetTexture(RequirePropertyID("Material.SetTexture", name), texture.GetPtr());
 }
 
 MonoObject* Material_CUSTOM_GetTexture(MaterialArg self, int name)
 {
     TOVIX_BINDING_MAIN_THREAD("GetTexture");
-    return Scripting::ScriptingWrapperFor(GetRefOrRaise(self).GetTexture(PropertyOfID(name)));
+    return Scripting::ScriptingWrapperFor(GetRefOrRaise(self).GetTexture(RequirePropertyID("Material.GetTexture", name)));
 }
 
 void Material_CUSTOM_Internal_GetTextureOffset(MaterialArg self, ICallString name, Vector2f& output)
@@ -301,25 +302,25 @@ void Material_CUSTOM_INTERNAL_CALL_SetTextureScale(MaterialArg self, ICallString
 void Material_CUSTOM_INTERNAL_CALL_SetMatrix(MaterialArg self, int name, const Matrix4x4f& matrix)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetMatrix");
-    GetRefOrRaise(self).SetMatrix(PropertyOfID(name), matrix);
+    GetRefOrRaise(self).SetMatrix(RequirePropertyID("Material.SetMatrix", name), matrix);
 }
 
-Matrix4x4f Material_CUSTOM_GetMatrix(MaterialArg self, int name)
+void Material_CUSTOM_GetMatrix(MaterialArg self, int name, Matrix4x4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetMatrix");
-    return GetRefOrRaise(self).GetMatrix(PropertyOfID(name));
+    value = GetRefOrRaise(self).GetMatrix(RequirePropertyID("Material.GetMatrix", name));
 }
 
 void Material_CUSTOM_SetFloat(MaterialArg self, int name, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetFloat");
-    GetRefOrRaise(self).SetFloat(PropertyOfID(name), value);
+    GetRefOrRaise(self).SetFloat(RequirePropertyID("Material.SetFloat", name), value);
 }
 
 float Material_CUSTOM_GetFloat(MaterialArg self, int name)
 {
     TOVIX_BINDING_MAIN_THREAD("GetFloat");
-    return GetRefOrRaise(self).GetFloat(PropertyOfID(name));
+    return GetRefOrRaise(self).GetFloat(RequirePropertyID("Material.GetFloat", name));
 }
 
 void Material_CUSTOM_SetBuffer(MaterialArg self, ICallString name, ComputeBufferArg buffer)
@@ -331,7 +332,7 @@ void Material_CUSTOM_SetBuffer(MaterialArg self, ICallString name, ComputeBuffer
 ScriptingBool Material_CUSTOM_HasProperty(MaterialArg self, int name)
 {
     TOVIX_BINDING_MAIN_THREAD("HasProperty");
-    return GetRefOrRaise(self).HasProperty(PropertyOfID(name));
+    return GetRefOrRaise(self).HasProperty(RequirePropertyID("Material.HasProperty", name));
 }
 
 MonoString* Material_CUSTOM_GetTag(MaterialArg self, ICallString tag, ScriptingBool searchFallbacks, ICallString defaultValue)

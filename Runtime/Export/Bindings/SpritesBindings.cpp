@@ -60,16 +60,16 @@ MonoObject* Sprite_CUSTOM_INTERNAL_CALL_Create(Texture2DArg texture, const Rectf
     return Scripting::ScriptingWrapperFor(sprite);
 }
 
-AABB Sprite_Get_Custom_PropBounds(SpriteArg self)
+void Sprite_Get_Custom_PropBounds(SpriteArg self, AABB& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_bounds");
-    return GetRefOrRaise(self).GetBounds(Vector2f(0.0f, 0.0f));
+    value = GetRefOrRaise(self).GetBounds(Vector2f(0.0f, 0.0f));
 }
 
-Rectf Sprite_Get_Custom_PropRect(SpriteArg self)
+void Sprite_Get_Custom_PropRect(SpriteArg self, Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_rect");
-    return GetRefOrRaise(self).GetRect();
+    value = GetRefOrRaise(self).GetRect();
 }
 
 float Sprite_Get_Custom_PropPixelsPerUnit(SpriteArg self)
@@ -85,13 +85,13 @@ MonoObject* Sprite_Get_Custom_PropTexture(SpriteArg self)
     return Scripting::ScriptingWrapperFor(texture);
 }
 
-Rectf Sprite_Get_Custom_PropTextureRect(SpriteArg self)
+void Sprite_Get_Custom_PropTextureRect(SpriteArg self, Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_textureRect");
     const Sprite& sprite = GetRefOrRaise(self);
     if (IsTightPacked(sprite))
         Scripting::RaiseMonoException("Sprite is not rectangle-packed. TextureRect is invalid.");
-    return sprite.GetRenderData().textureRect;
+    value = sprite.GetRenderData().textureRect;
 }
 
 void Sprite_CUSTOM_Internal_GetTextureRectOffset(SpriteArg self, Vector2f& output)
@@ -121,28 +121,28 @@ int Sprite_Get_Custom_PropPackingRotation(SpriteArg self)
     return int((PackedSettingsOrRaise(GetRefOrRaise(self)) >> kSpritePackingRotationShift) & 0xFu);
 }
 
-Vector4f Sprite_Get_Custom_PropBorder(SpriteArg self)
+void Sprite_Get_Custom_PropBorder(SpriteArg self, Vector4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_border");
-    return GetRefOrRaise(self).GetBorder();
+    value = GetRefOrRaise(self).GetBorder();
 }
 
-Vector4f DataUtility_CUSTOM_GetInnerUV(SpriteArg sprite)
+void DataUtility_CUSTOM_GetInnerUV(SpriteArg sprite, Vector4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetInnerUV");
-    return GetRefOrRaise(sprite).GetInnerUVs();
+    value = GetRefOrRaise(sprite).GetInnerUVs();
 }
 
-Vector4f DataUtility_CUSTOM_GetOuterUV(SpriteArg sprite)
+void DataUtility_CUSTOM_GetOuterUV(SpriteArg sprite, Vector4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetOuterUV");
-    return GetRefOrRaise(sprite).GetOuterUVs();
+    value = GetRefOrRaise(sprite).GetOuterUVs();
 }
 
-Vector4f DataUtility_CUSTOM_GetPadding(SpriteArg sprite)
+void DataUtility_CUSTOM_GetPadding(SpriteArg sprite, Vector4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetPadding");
-    return GetRefOrRaise(sprite).GetPadding();
+    value = GetRefOrRaise(sprite).GetPadding();
 }
 
 void DataUtility_CUSTOM_Internal_GetMinSize(SpriteArg sprite, Vector2f& output)

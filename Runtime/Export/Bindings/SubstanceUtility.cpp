@@ -114,10 +114,10 @@ void ProceduralMaterial_CUSTOM_SetProceduralFloat(MaterialArg self, ICallString 
     GetRefOrRaise(self).SetSubstanceFloat(NameOf(name), value);
 }
 
-Vector4f ProceduralMaterial_CUSTOM_GetProceduralVector(MaterialArg self, ICallString name)
+void ProceduralMaterial_CUSTOM_GetProceduralVector(MaterialArg self, ICallString name, Vector4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetProceduralVector");
-    return GetRefOrRaise(self).GetSubstanceVector(NameOf(name));
+    value = GetRefOrRaise(self).GetSubstanceVector(NameOf(name));
 }
 
 void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralVector(MaterialArg self, ICallString name, const Vector4f& value)
@@ -126,10 +126,10 @@ void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralVector(MaterialArg sel
     GetRefOrRaise(self).SetSubstanceVector(NameOf(name), value);
 }
 
-ColorRGBAf ProceduralMaterial_CUSTOM_GetProceduralColor(MaterialArg self, ICallString name)
+void ProceduralMaterial_CUSTOM_GetProceduralColor(MaterialArg self, ICallString name, ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetProceduralColor");
-    return GetRefOrRaise(self).GetSubstanceColor(NameOf(name));
+    value = GetRefOrRaise(self).GetSubstanceColor(NameOf(name));
 }
 
 void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralColor(MaterialArg self, ICallString name, const ColorRGBAf& value)

@@ -211,10 +211,10 @@ void Terrain_CUSTOM_Internal_SetNeighbors(TerrainArg, TerrainInstance* terrain, 
     terrain->SetNeighbors(left, top, right, bottom);
 }
 
-Vector3f Terrain_CUSTOM_Internal_GetPosition(TerrainArg, TerrainInstance* terrain)
+void Terrain_CUSTOM_Internal_GetPosition(TerrainArg, TerrainInstance* terrain, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_GetPosition");
-    return terrain->GetPosition();
+    value = terrain->GetPosition();
 }
 
 void Terrain_CUSTOM_Internal_Flush(TerrainArg, TerrainInstance* terrain)

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Terrain/TerrainBindings.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -264,8 +265,11 @@ void TerrainData_Set_Custom_PropPhysicMaterial(DataArg self, ReadOnlyScriptingOb
 TOVIX_DATA_GETTER(HeightmapWidth, "heightmapWidth", int, data.GetHeightmap().GetWidth())
 TOVIX_DATA_GETTER(HeightmapHeight, "heightmapHeight", int, data.GetHeightmap().GetHeight())
 TOVIX_DATA_GETTER(HeightmapResolution, "heightmapResolution", int, data.GetHeightmap().GetWidth())
-TOVIX_DATA_SETTER(HeightmapResolution, "heightmapResolution", int, data.GetHeightmap().SetResolution(value))
-TOVIX_DATA_GETTER(HeightmapScale, "heightmapScale", Vector3f, data.GetHeightmap().GetScale())
+void TerrainData_Get_Custom_PropHeightmapScale(DataArg self, Vector3f& value)
+{
+    TOVIX_BINDING_MAIN_THREAD("get_heightmapScale");
+    value = GetRefOrRaise(self).GetHeightmap().GetScale();
+}
 TOVIX_DATA_GETTER(WavingGrassStrength, "wavingGrassStrength", float, data.GetDetailDatabase().GetWavingGrassStrength())
 TOVIX_DATA_SETTER(WavingGrassStrength, "wavingGrassStrength", float, data.GetDetailDatabase().SetWavingGrassStrength(value))
 TOVIX_DATA_GETTER(WavingGrassAmount, "wavingGrassAmount", float, data.GetDetailDatabase().GetWavingGrassAmount())
@@ -286,6 +290,17 @@ TOVIX_DATA_SETTER(BaseMapResolution, "baseMapResolution", int, data.GetSplatData
 TOVIX_DATA_GETTER(AlphamapTextureCount, "alphamapTextureCount", int, data.GetSplatDatabase().GetAlphaTextures().size())
 #undef TOVIX_DATA_SETTER
 #undef TOVIX_DATA_GETTER
+
+// Refused before anything is allocated: past 4097 x 4097 the heights alone pass 32 MB.
+void TerrainData_Set_Custom_PropHeightmapResolution(DataArg self, int value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_heightmapResolution");
+    TerrainData& data = GetRefOrRaise(self);
+    if (!Heightmap::IsResolutionAllowed(value))
+        Scripting::RaiseArgumentOutOfRangeException("heightmapResolution: %d needs more than the largest heightmap, %d x %d samples",
+                                                    value, int(Heightmap::kMaxResolution), int(Heightmap::kMaxResolution));
+    data.GetHeightmap().SetResolution(value);
+}
 
 void TerrainData_CUSTOM_INTERNAL_get_size(DataArg self, Vector3f& value)
 {
@@ -324,10 +339,10 @@ float TerrainData_CUSTOM_GetSteepness(DataArg self, float x, float y)
     return GetRefOrRaise(self).GetHeightmap().GetSteepness(x, y);
 }
 
-Vector3f TerrainData_CUSTOM_GetInterpolatedNormal(DataArg self, float x, float y)
+void TerrainData_CUSTOM_GetInterpolatedNormal(DataArg self, float x, float y, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetInterpolatedNormal");
-    return GetRefOrRaise(self).GetHeightmap().GetInterpolatedNormal(x, y);
+    value = GetRefOrRaise(self).GetHeightmap().GetInterpolatedNormal(x, y);
 }
 
 MonoArray* TerrainData_CUSTOM_GetHeights(DataArg self, int xBase, int yBase, int width, int height)
@@ -394,7 +409,12 @@ void TerrainData_CUSTOM_INTERNAL_set_wavingGrassTint(DataArg self, const ColorRG
 void TerrainData_CUSTOM_SetDetailResolution(DataArg self, int resolution, int resolutionPerPatch)
 {
     TOVIX_BINDING_MAIN_THREAD("SetDetailResolution");
-    GetRefOrRaise(self).GetDetailDatabase().SetDetailResolution(resolution, resolutionPerPatch);
+    TerrainData& data = GetRefOrRaise(self);
+    if (DetailDatabase::GetDetailStoreBytes(resolution, resolutionPerPatch) > DetailDatabase::kMaxDetailStoreBytes)
+        Scripting::RaiseArgumentOutOfRangeException(
+            "SetDetailResolution: %d cells in patches of %d need more than the detail store's 256 MB", resolution,
+            resolutionPerPatch);
+    data.GetDetailDatabase().SetDetailResolution(resolution, resolutionPerPatch);
 }
 
 void TerrainData_CUSTOM_ResetDirtyDetails(DataArg self)
@@ -490,12 +510,17 @@ MonoArray* TerrainData_Get_Custom_PropTreeInstances(DataArg self)
     return array;
 }
 
+// Each tree costs the renderers and colliders kilobytes; past this count a
+// terrain would hold gigabytes.
+const int kMaxTreeInstances = 1 << 18;
+
 void TerrainData_Set_Custom_PropTreeInstances(DataArg self, MonoArray* array)
 {
     TOVIX_BINDING_MAIN_THREAD("set_treeInstances");
     TreeDatabase& trees = GetRefOrRaise(self).GetTreeDatabase();
     Scripting::RaiseIfNull(array);
     const size_t count = scripting_array_length_safe(array);
+    RequireInRange("TerrainData.treeInstances", int64_t(count), 0, kMaxTreeInstances);
     std::vector<TreeInstance>& instances = trees.GetInstances();
     instances.resize(count);
     if (count > 0)

@@ -34,10 +34,10 @@ void Cubemap_CUSTOM_INTERNAL_CALL_SetPixel(CubemapArg self, int face, int x, int
     ReadableOrRaise(self).SetPixel(face, x, y, color);
 }
 
-ColorRGBAf Cubemap_CUSTOM_GetPixel(CubemapArg self, int face, int x, int y)
+void Cubemap_CUSTOM_GetPixel(CubemapArg self, int face, int x, int y, ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetPixel");
-    return ReadableOrRaise(self).GetPixel(face, x, y);
+    value = ReadableOrRaise(self).GetPixel(face, x, y);
 }
 
 MonoArray* Cubemap_CUSTOM_GetPixels(CubemapArg self, int face, int mipLevel)

@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -113,16 +114,16 @@ void Texture2D_CUSTOM_INTERNAL_CALL_SetPixel(Texture2DArg self, int x, int y, co
     ReadableOrRaise(self).SetPixel(0, x, y, color);
 }
 
-ColorRGBAf Texture2D_CUSTOM_GetPixel(Texture2DArg self, int x, int y)
+void Texture2D_CUSTOM_GetPixel(Texture2DArg self, int x, int y, ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetPixel");
-    return ReadableOrRaise(self).GetPixel(0, x, y);
+    value = ReadableOrRaise(self).GetPixel(0, x, y);
 }
 
-ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(Texture2DArg self, float u, float v)
+void Texture2D_CUSTOM_GetPixelBilinear(Texture2DArg self, float u, float v, ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetPixelBilinear");
-    return ReadableOrRaise(self).GetPixelBilinear(0, u, v);
+    value = ReadableOrRaise(self).GetPixelBilinear(0, u, v);
 }
 
 void Texture2D_CUSTOM_SetPixels(Texture2DArg self, int x, int y, int blockWidth, int blockHeight, MonoArray* colors, int mipLevel)
@@ -229,10 +230,15 @@ void Texture2D_CUSTOM_INTERNAL_CALL_Compress(Texture2DArg self, ScriptingBool hi
     GetRefOrRaise(self).Compress(highQuality != 0);
 }
 
+constexpr int kLargestAtlasPadding = 16384;
+
 MonoArray* Texture2D_CUSTOM_PackTextures(Texture2DArg self, MonoArray* textures, int padding, int maximumAtlasSize,
                                          ScriptingBool makeNoLongerReadable)
 {
     TOVIX_BINDING_MAIN_THREAD("PackTextures");
+    // A negative padding splits the packing tree without end; no atlas side
+    // is larger than the widest padding taken.
+    RequireInRange("Texture2D.PackTextures", padding, 0, kLargestAtlasPadding);
     const int count = int(scripting_array_length_safe(textures));
     MonoArray* rects = nullptr;
     bool packed = false;

@@ -252,11 +252,11 @@ void Camera_CUSTOM_SetTargetBuffersMRTImpl(CameraArg self, MonoArray* colors, co
 
 // ---- Conversions and rays
 
-#define TOVIX_CAMERA_POINT_CONVERSION(Name)                                                   \
-    Vector3f Camera_CUSTOM_INTERNAL_CALL_##Name(CameraArg self, const Vector3f& position)     \
-    {                                                                                         \
-        TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_" #Name);                                    \
-        return GetRefOrRaise(self).Name(position);                                            \
+#define TOVIX_CAMERA_POINT_CONVERSION(Name)                                                                 \
+    void Camera_CUSTOM_INTERNAL_CALL_##Name(CameraArg self, const Vector3f& position, Vector3f& value)     \
+    {                                                                                                       \
+        TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_" #Name);                                                  \
+        value = GetRefOrRaise(self).Name(position);                                                         \
     }
 TOVIX_CAMERA_POINT_CONVERSION(WorldToScreenPoint)
 TOVIX_CAMERA_POINT_CONVERSION(WorldToViewportPoint)
@@ -267,16 +267,16 @@ TOVIX_CAMERA_POINT_CONVERSION(ViewportToScreenPoint)
 #undef TOVIX_CAMERA_POINT_CONVERSION
 
 // Rays start on the near plane whatever depth the script passes.
-Ray Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(CameraArg self, const Vector3f& position)
+void Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(CameraArg self, const Vector3f& position, Ray& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_ViewportPointToRay");
-    return GetRefOrRaise(self).ViewportPointToRay(Vector2f(position.x, position.y));
+    value = GetRefOrRaise(self).ViewportPointToRay(Vector2f(position.x, position.y));
 }
 
-Ray Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay(CameraArg self, const Vector3f& position)
+void Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay(CameraArg self, const Vector3f& position, Ray& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_ScreenPointToRay");
-    return GetRefOrRaise(self).ScreenPointToRay(Vector2f(position.x, position.y));
+    value = GetRefOrRaise(self).ScreenPointToRay(Vector2f(position.x, position.y));
 }
 
 // ---- The active cameras
@@ -484,10 +484,10 @@ ScriptingBool Camera_CUSTOM_IsFiltered(CameraArg, GameObjectArg)
     return true;
 }
 
-Matrix4x4f Camera_CUSTOM_INTERNAL_CALL_CalculateObliqueMatrix(CameraArg self, const Vector4f& clipPlane)
+void Camera_CUSTOM_INTERNAL_CALL_CalculateObliqueMatrix(CameraArg self, const Vector4f& clipPlane, Matrix4x4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_CalculateObliqueMatrix");
-    return CalculateObliqueMatrix(GetRefOrRaise(self).GetProjectionMatrix(), clipPlane);
+    value = CalculateObliqueMatrix(GetRefOrRaise(self).GetProjectionMatrix(), clipPlane);
 }
 
 #define TOVIX_CAMERA_ICALLS(X)                                                                                         \

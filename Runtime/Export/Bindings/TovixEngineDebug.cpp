@@ -11,6 +11,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DeveloperConsole.h"
+#include "Runtime/Mono/ThrowingLines.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -105,4 +106,6 @@ void ExportTovixEngineDebug()
     RegisterInternalCall("TovixEngine.Debug::set_developerConsoleVisible", &Debug_Set_Custom_PropDeveloperConsoleVisible);
     RegisterInternalCall("TovixEngine.Debug::get_isDebugBuild", &Debug_Get_Custom_PropIsDebugBuild);
     RegisterInternalCall("TovixEngine.Debug::OpenConsoleFile", &Debug_CUSTOM_OpenConsoleFile);
+    RegisterInternalCall("TovixEngine.StackTraceUtility::Internal_LineAtNativeOffset",
+                         &StackTraceUtility_CUSTOM_Internal_LineAtNativeOffset);
 }

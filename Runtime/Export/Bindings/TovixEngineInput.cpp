@@ -211,18 +211,18 @@ void Input_CUSTOM_ResetInputAxes()
     ResetInput();
 }
 
-Vector3f Input_Get_Custom_PropMousePosition()
+void Input_Get_Custom_PropMousePosition(Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_mousePosition");
     const float* position = GetInputManager().GetMousePosition();
-    return Vector3f(position[0], position[1], 0.0f);
+    value = Vector3f(position[0], position[1], 0.0f);
 }
 
-Vector3f Input_Get_Custom_PropMouseScrollDelta()
+void Input_Get_Custom_PropMouseScrollDelta(Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_mouseScrollDelta");
     const float* delta = GetInputManager().GetScrollDelta();
-    return Vector3f(delta[0], delta[1], 0.0f);
+    value = Vector3f(delta[0], delta[1], 0.0f);
 }
 
 ScriptingBool Input_Get_Custom_PropSimulateMouseWithTouches()
@@ -327,10 +327,10 @@ int Input_CUSTOM_mainGyroIndex_Internal()
     return 0;
 }
 
-Vector3f Input_Get_Custom_PropAcceleration()
+void Input_Get_Custom_PropAcceleration(Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_acceleration");
-    return Vector3f(0.0f, 0.0f, 0.0f);
+    value = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 int Input_Get_Custom_PropAccelerationEventCount()
@@ -339,13 +339,13 @@ int Input_Get_Custom_PropAccelerationEventCount()
     return 0;
 }
 
-AccelerationEvent Input_CUSTOM_GetAccelerationEvent(int index)
+void Input_CUSTOM_GetAccelerationEvent(int index, AccelerationEvent& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetAccelerationEvent");
     const int count = 0;
     if (index < 0 || index >= count)
         Scripting::RaiseMonoException("Index out of bounds.");
-    return AccelerationEvent{};
+    value = AccelerationEvent{};
 }
 
 int Input_Get_Custom_PropTouchCount()
@@ -354,7 +354,7 @@ int Input_Get_Custom_PropTouchCount()
     return 0;
 }
 
-Touch Input_CUSTOM_GetTouch(int index)
+void Input_CUSTOM_GetTouch(int index, Touch& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetTouch");
     const int count = 0;
@@ -381,34 +381,34 @@ int Input_Get_Custom_PropDeviceOrientation()
     return 0;
 }
 
-Vector3f Gyroscope_CUSTOM_rotationRate_Internal(int)
+void Gyroscope_CUSTOM_rotationRate_Internal(int, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("rotationRate_Internal");
-    return Vector3f(0.0f, 0.0f, 0.0f);
+    value = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
-Vector3f Gyroscope_CUSTOM_rotationRateUnbiased_Internal(int)
+void Gyroscope_CUSTOM_rotationRateUnbiased_Internal(int, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("rotationRateUnbiased_Internal");
-    return Vector3f(0.0f, 0.0f, 0.0f);
+    value = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
-Vector3f Gyroscope_CUSTOM_gravity_Internal(int)
+void Gyroscope_CUSTOM_gravity_Internal(int, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("gravity_Internal");
-    return Vector3f(0.0f, 0.0f, 0.0f);
+    value = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
-Vector3f Gyroscope_CUSTOM_userAcceleration_Internal(int)
+void Gyroscope_CUSTOM_userAcceleration_Internal(int, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("userAcceleration_Internal");
-    return Vector3f(0.0f, 0.0f, 0.0f);
+    value = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
-Quaternionf Gyroscope_CUSTOM_attitude_Internal(int)
+void Gyroscope_CUSTOM_attitude_Internal(int, Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("attitude_Internal");
-    return Quaternionf::identity();
+    value = Quaternionf::identity();
 }
 
 ScriptingBool Gyroscope_CUSTOM_getEnabled_Internal(int)
@@ -445,13 +445,13 @@ int LocationService_Get_Custom_PropStatus(MonoObject*)
     return 0;
 }
 
-LocationInfo LocationService_Get_Custom_PropLastData(MonoObject*)
+void LocationService_Get_Custom_PropLastData(MonoObject*, LocationInfo& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_lastData");
     // The service never runs here.
     printf_console("Location service updates are not enabled. Check Handheld.locationServiceStatus before querying "
                    "last location.\n");
-    return LocationInfo{};
+    value = LocationInfo{};
 }
 
 void LocationService_CUSTOM_Start(MonoObject*, float, float)
@@ -488,10 +488,10 @@ double Compass_Get_Custom_PropTimestamp(MonoObject*)
     return 0.0;
 }
 
-Vector3f Compass_Get_Custom_PropRawVector(MonoObject*)
+void Compass_Get_Custom_PropRawVector(MonoObject*, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_rawVector");
-    return Vector3f(0.0f, 0.0f, 0.0f);
+    value = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 ScriptingBool Compass_Get_Custom_PropEnabled(MonoObject*)

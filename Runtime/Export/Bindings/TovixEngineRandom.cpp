@@ -84,11 +84,11 @@ float Random_Get_Custom_PropValue()
     return DrawFloat();
 }
 
-Vector3f Random_Get_Custom_PropInsideUnitSphere()
+void Random_Get_Custom_PropInsideUnitSphere(Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_insideUnitSphere");
     const Vector3f direction = DrawUnitVector();
-    return direction * std::pow(DrawFloat(), 0.33333334f);
+    value = direction * std::pow(DrawFloat(), 0.33333334f);
 }
 
 void Random_CUSTOM_GetRandomUnitCircle(Vector2f& value)
@@ -99,14 +99,14 @@ void Random_CUSTOM_GetRandomUnitCircle(Vector2f& value)
     value = Vector2f(r * std::cos(a), r * std::sin(a));
 }
 
-Vector3f Random_Get_Custom_PropOnUnitSphere()
+void Random_Get_Custom_PropOnUnitSphere(Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_onUnitSphere");
-    return DrawUnitVector();
+    value = DrawUnitVector();
 }
 
 // Not uniform over rotations: four independent components, normalised.
-Quaternionf Random_Get_Custom_PropRotation()
+void Random_Get_Custom_PropRotation(Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_rotation");
     Quaternionf q;
@@ -116,10 +116,10 @@ Quaternionf Random_Get_Custom_PropRotation()
     q.w = DrawRange(-1.0f, 1.0f);
     const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     q = length < 0.00001f ? Quaternionf::identity() : q / length;
-    return q.w < 0.0f ? -q : q;
+    value = q.w < 0.0f ? -q : q;
 }
 
-Quaternionf Random_Get_Custom_PropRotationUniform()
+void Random_Get_Custom_PropRotationUniform(Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("get_rotationUniform");
     const float u1 = DrawRange(0.0f, 1.0f);
@@ -128,7 +128,7 @@ Quaternionf Random_Get_Custom_PropRotationUniform()
     const float a = std::sqrt(1.0f - u1);
     const float b = std::sqrt(u1);
     const Quaternionf q(a * std::sin(theta2), a * std::cos(theta2), b * std::sin(theta3), b * std::cos(theta3));
-    return q.w < 0.0f ? -q : q;
+    value = q.w < 0.0f ? -q : q;
 }
 } // namespace
 

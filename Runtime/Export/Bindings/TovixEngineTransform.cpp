@@ -11,11 +11,18 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 namespace
 {
 typedef ReadOnlyScriptingObjectOfType<Transform> TransformArg;
+
+void RequireAxisAngle(const char* member, const Vector3f& axis, float angle)
+{
+    RequireFinite(member, axis);
+    RequireFinite(member, angle);
+}
 
 void Transform_CUSTOM_INTERNAL_get_position(TransformArg self, Vector3f& value)
 {
@@ -26,6 +33,7 @@ void Transform_CUSTOM_INTERNAL_get_position(TransformArg self, Vector3f& value)
 void Transform_CUSTOM_INTERNAL_set_position(TransformArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_position");
+    RequireFinite("Transform.position", value);
     GetRefOrRaise(self).SetPosition(value);
 }
 
@@ -38,6 +46,7 @@ void Transform_CUSTOM_INTERNAL_get_localPosition(TransformArg self, Vector3f& va
 void Transform_CUSTOM_INTERNAL_set_localPosition(TransformArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_localPosition");
+    RequireFinite("Transform.localPosition", value);
     GetRefOrRaise(self).SetLocalPosition(value);
 }
 
@@ -50,6 +59,7 @@ void Transform_CUSTOM_INTERNAL_get_localEulerAngles(TransformArg self, Vector3f&
 void Transform_CUSTOM_INTERNAL_set_localEulerAngles(TransformArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_localEulerAngles");
+    RequireFinite("Transform.localEulerAngles", value);
     GetRefOrRaise(self).SetLocalEulerAngles(value);
 }
 
@@ -62,6 +72,7 @@ void Transform_CUSTOM_INTERNAL_get_rotation(TransformArg self, Quaternionf& valu
 void Transform_CUSTOM_INTERNAL_set_rotation(TransformArg self, const Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_rotation");
+    RequireRotation("Transform.rotation", value);
     GetRefOrRaise(self).SetRotationSafe(value);
 }
 
@@ -74,6 +85,7 @@ void Transform_CUSTOM_INTERNAL_get_localRotation(TransformArg self, Quaternionf&
 void Transform_CUSTOM_INTERNAL_set_localRotation(TransformArg self, const Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_localRotation");
+    RequireRotation("Transform.localRotation", value);
     GetRefOrRaise(self).SetLocalRotationSafe(value);
 }
 
@@ -86,6 +98,7 @@ void Transform_CUSTOM_INTERNAL_get_localScale(TransformArg self, Vector3f& value
 void Transform_CUSTOM_INTERNAL_set_localScale(TransformArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_localScale");
+    RequireFinite("Transform.localScale", value);
     GetRefOrRaise(self).SetLocalScale(value);
 }
 
@@ -124,6 +137,7 @@ void Transform_CUSTOM_INTERNAL_get_localToWorldMatrix(TransformArg self, Matrix4
 void Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal(TransformArg self, const Vector3f& axis, float angle)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_RotateAroundInternal");
+    RequireAxisAngle("Transform.RotateAroundInternal", axis, angle);
     GetRefOrRaise(self).RotateAroundSafe(axis, angle);
 }
 
@@ -147,46 +161,48 @@ bool LookAtRotation(const Vector3f& direction, const Vector3f& worldUp, Quaterni
 void Transform_CUSTOM_INTERNAL_CALL_LookAt(TransformArg self, const Vector3f& worldPosition, const Vector3f& worldUp)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_LookAt");
+    RequireFinite("Transform.LookAt", worldPosition);
+    RequireFinite("Transform.LookAt", worldUp);
     const Vector3f direction = worldPosition - GetRefOrRaise(self).GetPosition();
     Quaternionf rotation;
     if (LookAtRotation(direction, worldUp, rotation))
         GetRefOrRaise(self).SetRotationSafe(rotation);
 }
 
-Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformDirection(TransformArg self, const Vector3f& direction)
+void Transform_CUSTOM_INTERNAL_CALL_TransformDirection(TransformArg self, const Vector3f& direction, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_TransformDirection");
-    return GetRefOrRaise(self).TransformDirection(direction);
+    value = GetRefOrRaise(self).TransformDirection(direction);
 }
 
-Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection(TransformArg self, const Vector3f& direction)
+void Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection(TransformArg self, const Vector3f& direction, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_InverseTransformDirection");
-    return GetRefOrRaise(self).InverseTransformDirection(direction);
+    value = GetRefOrRaise(self).InverseTransformDirection(direction);
 }
 
-Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformVector(TransformArg self, const Vector3f& vector)
+void Transform_CUSTOM_INTERNAL_CALL_TransformVector(TransformArg self, const Vector3f& vector, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_TransformVector");
-    return GetRefOrRaise(self).TransformVector(vector);
+    value = GetRefOrRaise(self).TransformVector(vector);
 }
 
-Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformVector(TransformArg self, const Vector3f& vector)
+void Transform_CUSTOM_INTERNAL_CALL_InverseTransformVector(TransformArg self, const Vector3f& vector, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_InverseTransformVector");
-    return GetRefOrRaise(self).InverseTransformVector(vector);
+    value = GetRefOrRaise(self).InverseTransformVector(vector);
 }
 
-Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformPoint(TransformArg self, const Vector3f& position)
+void Transform_CUSTOM_INTERNAL_CALL_TransformPoint(TransformArg self, const Vector3f& position, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_TransformPoint");
-    return GetRefOrRaise(self).TransformPoint(position);
+    value = GetRefOrRaise(self).TransformPoint(position);
 }
 
-Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(TransformArg self, const Vector3f& position)
+void Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(TransformArg self, const Vector3f& position, Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_InverseTransformPoint");
-    return GetRefOrRaise(self).InverseTransformPoint(position);
+    value = GetRefOrRaise(self).InverseTransformPoint(position);
 }
 
 MonoObject* Transform_Get_Custom_PropRoot(TransformArg self)
@@ -276,12 +292,14 @@ void Transform_Set_Custom_PropHasChanged(TransformArg self, ScriptingBool value)
 void Transform_CUSTOM_INTERNAL_CALL_RotateAround(TransformArg self, const Vector3f& axis, float angle)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_RotateAround");
+    RequireAxisAngle("Transform.RotateAround", axis, angle);
     GetRefOrRaise(self).RotateAroundSafe(axis, angle);
 }
 
 void Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal(TransformArg self, const Vector3f& axis, float angle)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_RotateAroundLocal");
+    RequireAxisAngle("Transform.RotateAroundLocal", axis, angle);
     GetRefOrRaise(self).RotateAroundLocalSafe(axis, angle);
 }
 

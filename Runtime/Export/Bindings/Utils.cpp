@@ -22,10 +22,13 @@
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Video/MovieTexture.h"
 
 #include <mono/metadata/object.h>
 
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
 
 namespace
@@ -203,17 +206,35 @@ MonoObject* WWW_CUSTOM_GetAudioClipInternal(WWWArg self, ScriptingBool threeD, S
     return Scripting::ScriptingWrapperFor(clip);
 }
 
+// The movie of each download, by instance ID: every read of `movie` hands
+// out the same texture rather than a new one per read. A movie holds its
+// download, so while it lives no other download takes that address.
+std::map<WWW*, int>& MoviesOfDownloads()
+{
+    static std::map<WWW*, int> movies;
+    return movies;
+}
+
 MonoObject* WWW_Get_Custom_PropMovie(WWWArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_movie");
     WWW& download = DownloadOf(self);
     if (RefusedAsCached(download))
         return nullptr;
-    // The module makes no movie texture until video is built, so the answer
-    // is the wrapper of no object, as without the module.
-    if (IAudio* audio = GetIAudio())
-        audio->CreateMovieTextureFromWWW(download);
-    return Scripting::ScriptingWrapperFor(nullptr);
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return Scripting::ScriptingWrapperFor(nullptr);
+    std::map<WWW*, int>& movies = MoviesOfDownloads();
+    // Destroyed movies are forgotten: their downloads may be gone too.
+    for (auto it = movies.begin(); it != movies.end();)
+        it = Object::IDToPointer(it->second) == nullptr ? movies.erase(it) : std::next(it);
+    const auto found = movies.find(&download);
+    if (found != movies.end())
+        return Scripting::ScriptingWrapperFor(Object::IDToPointer(found->second));
+    MovieTexture* movie = audio->CreateMovieTextureFromWWW(download);
+    if (movie != nullptr)
+        movies[&download] = movie->GetInstanceID();
+    return Scripting::ScriptingWrapperFor(movie);
 }
 
 MonoObject* WWW_Get_Custom_PropOggVorbis(WWWArg self)

@@ -205,10 +205,10 @@ MonoArray* WebCamTexture_Get_Custom_PropDevices()
     return array;
 }
 
-ColorRGBAf WebCamTexture_CUSTOM_GetPixel(TextureArg self, int x, int y)
+void WebCamTexture_CUSTOM_GetPixel(TextureArg self, int x, int y, ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetPixel");
-    return WebCamOrRaise(self).GetPixel(x, y);
+    value = WebCamOrRaise(self).GetPixel(x, y);
 }
 
 MonoArray* WebCamTexture_CUSTOM_GetPixels(TextureArg self, int x, int y, int blockWidth, int blockHeight)

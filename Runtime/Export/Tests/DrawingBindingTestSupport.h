@@ -54,7 +54,7 @@ private:
 class DrawingBindingGLTest : public DrawingBindingTest
 {
 protected:
-    static const int kSize = 16;
+    static constexpr int kSize = 16;
 
     void SetUpDevice() override;
     void SetUp() override;

@@ -20,7 +20,7 @@ namespace
 class ScriptGUIReadBack : public GUIGLTest
 {
 protected:
-    static const int kWidth = 96, kHeight = 64;
+    static constexpr int kWidth = 96, kHeight = 64;
     void SetUp() override
     {
         GUIGLTest::SetUp();

@@ -25,6 +25,7 @@ else()
       "Faulty.Calls::INTERNAL_get_value: the result of an INTERNAL_get_ call must be an out parameter"
       "Faulty.Calls::INTERNAL_CALL_ByValue: value type parameter 'v' must go by ref"
       "Faulty.Calls::INTERNAL_CALL_OutArgument: parameter 'v' goes into the engine and must be ref, not out"
+      "Faulty.Calls::ReturnsValue: returns a value type; the result must come back through a final out parameter"
       "Faulty.Calls::OnlyRegistered: registered but no extern declares it"
       "Faulty.Calls::Twice: registered twice")
     string(FIND "${err}" "${expected}" at)
@@ -32,4 +33,8 @@ else()
       message(FATAL_ERROR "missing report: ${expected}")
     endif()
   endforeach()
+  string(FIND "${err}" "Faulty.Calls::ResultSlot" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "a final out result was reported: ${err}")
+  endif()
 endif()

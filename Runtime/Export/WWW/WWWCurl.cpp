@@ -1,4 +1,5 @@
 #include "Runtime/Export/WWW/WWWCurl.h"
+#include "Runtime/Export/WWW/WWWURLEscape.h"
 
 #include "PlatformDependent/CommonWebPlugin/TovixWebStream.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -151,7 +152,8 @@ int WWWCurl::GetURL(const char* url)
         m_ETA.store(0);
         return 1;
     }
-    curl_easy_setopt(curl, CURLOPT_URL, url);
+    // The library copies the text.
+    curl_easy_setopt(curl, CURLOPT_URL, EscapeURLForRequest(url).c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteCallback);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);

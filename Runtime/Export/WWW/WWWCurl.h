@@ -51,7 +51,7 @@ public:
     // The request header lines as handed to libcurl.
     static curl_slist* BuildHeaderSList(const WWWHeaders& headers);
     // Pre-sizing of the receive buffer stops here; bigger bodies grow as they arrive.
-    static const std::uint64_t kMaxPresize = 64u << 20;
+    static constexpr std::uint64_t kMaxPresize = 64u << 20;
 
 protected:
     ~WWWCurl() override;

@@ -29,7 +29,7 @@ public:
     bool IsMapped() const { return m_Mapped; }
 
     // From this size on a body gets a mapping of its own.
-    static const size_t kMappedFrom = 1u << 20;
+    static constexpr size_t kMappedFrom = 1u << 20;
 
 private:
     bool ReserveMapped(size_t capacity, size_t used);

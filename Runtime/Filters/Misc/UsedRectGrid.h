@@ -23,7 +23,7 @@ public:
     int GetSide() const { return m_Side; }
 
 private:
-    static const int kCellShift = 5;
+    static constexpr int kCellShift = 5;
     int CellsPerSide() const { return (m_Side >> kCellShift) + 1; }
 
     std::vector<PackedRect> m_Rects;

@@ -68,7 +68,7 @@ class ParticleRenderer : public Renderer
 public:
     // More frames than this are refused: tile counts from scripts would
     // otherwise ask for unbounded memory.
-    static const int kMaxUVFrames = 1048576;
+    static constexpr int kMaxUVFrames = 1048576;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;

@@ -174,9 +174,10 @@ int FindMatrixBuiltinParam(const char* name)
     return IsMatrixBuiltinParam(name, &index) ? index : -1;
 }
 
-const char* GetBuiltinVectorParamName(int index) { return kVectorNames[index]; }
-const char* GetBuiltinMatrixParamName(int index) { return kMatrixNames[index]; }
-const char* GetBuiltinTexEnvParamName(int index) { return kTexEnvNames[index]; }
+// An index past a table names nothing.
+const char* GetBuiltinVectorParamName(int index) { return index >= 0 && index < kShaderVecCount ? kVectorNames[index] : "<noninit>"; }
+const char* GetBuiltinMatrixParamName(int index) { return index >= 0 && index < kShaderMatCount ? kMatrixNames[index] : "<noninit>"; }
+const char* GetBuiltinTexEnvParamName(int index) { return index >= 0 && index < kShaderTexEnvCount ? kTexEnvNames[index] : "<noninit>"; }
 
 bool IsShaderInstanceMatrixParam(const char* name, int* index) { return Built(s_InstanceMatrixLookup).Find(name, index); }
 bool IsShaderInstanceVectorParam(const char* name, int* index) { return Built(s_InstanceVectorLookup).Find(name, index); }

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -12,8 +13,24 @@ BlitTextureFactory gBlitTextureFactory = nullptr;
 
 void ScreenManager::RequestResolution(int width, int height, bool fullscreen, int refreshRate)
 {
-    m_ResolutionWidthRequest = width;
-    m_ResolutionHeightRequest = height;
+    // A size no display or driver can make is brought down first: a full
+    // screen to the largest mode listed, anything to the largest surface side.
+    int widest = kLargestScreenSide, tallest = kLargestScreenSide;
+    if (fullscreen && (width > 0 || height > 0))
+    {
+        const std::vector<Resolution> modes = GetResolutions(0, false);
+        if (!modes.empty())
+        {
+            widest = tallest = 1;
+            for (const Resolution& mode : modes)
+            {
+                widest = std::max(widest, mode.width);
+                tallest = std::max(tallest, mode.height);
+            }
+        }
+    }
+    m_ResolutionWidthRequest = std::min(width, std::min(widest, kLargestScreenSide));
+    m_ResolutionHeightRequest = std::min(height, std::min(tallest, kLargestScreenSide));
     m_FullscreenRequest = fullscreen ? 1 : 0;
     m_RefreshRateRequest = refreshRate;
 }

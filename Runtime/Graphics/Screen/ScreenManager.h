@@ -32,6 +32,10 @@ public:
     ScreenManager() = default;
     virtual ~ScreenManager() {}
 
+    // Requested sizes above this side (or, for full screen, above the largest
+    // listed mode) are lowered to it.
+    static constexpr int kLargestScreenSide = 16384;
+
     virtual void RequestResolution(int width, int height, bool fullscreen, int refreshRate);
     // Applies pending requests; called at the end of every frame.
     virtual bool SetRequestedResolution();

@@ -3,9 +3,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectHooks.h"
 #include "Runtime/Graphics/Transform/RectTransformHooks.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 
@@ -29,6 +31,31 @@ namespace
 {
 const float kScaleTolerance = 1e-4f;
 const float kSmall = 0.00001f;
+
+// The setters keep the old value when handed, or left with, a non-finite one:
+// a NaN here would spread to every child, collider and renderer below.
+bool Refuse(const Transform& transform, const char* what)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "Transform: refused a non-finite or zero-length %s; kept the old one", what);
+    ErrorStringObject(text, transform.GetInstanceID());
+    return false;
+}
+
+bool Usable(const Transform& transform, const Vector3f& v, const char* what)
+{
+    return IsFinite(v) || Refuse(transform, what);
+}
+
+bool Usable(const Transform& transform, const Quaternionf& q, const char* what)
+{
+    return IsUsableRotation(q) || Refuse(transform, what);
+}
+
+Quaternionf LocalRotationFor(const Transform* father, const Quaternionf& q)
+{
+    return father != nullptr ? Conjugate(father->GetRotation()) * q : q;
+}
 
 Quaternionf NormalizeSafe(const Quaternionf& q)
 {
@@ -261,30 +288,40 @@ Vector3f Transform::GetLocalEulerAngles() const
 
 void Transform::SetLocalPosition(const Vector3f& p)
 {
+    if (!Usable(*this, p, "position"))
+        return;
     m_LocalPosition = p;
     SendTransformChanged(kPositionChanged);
 }
 
 void Transform::SetLocalRotation(const Quaternionf& q)
 {
+    if (!Usable(*this, q, "rotation"))
+        return;
     m_LocalRotation = q;
     SendTransformChanged(kRotationChanged);
 }
 
 void Transform::SetLocalRotationSafe(const Quaternionf& q)
 {
+    if (!IsFinite(q) && !Refuse(*this, "rotation"))
+        return;
     m_LocalRotation = NormalizeSafe(q);
     SendTransformChanged(kRotationChanged);
 }
 
 void Transform::SetLocalEulerAngles(const Vector3f& degrees)
 {
+    if (!Usable(*this, degrees, "rotation"))
+        return;
     m_LocalRotation = NormalizeSafe(EulerToQuaternion(degrees * 0.0174532942f));
     SendTransformChanged(kRotationChanged);
 }
 
 void Transform::SetLocalPositionAndRotation(const Vector3f& p, const Quaternionf& q)
 {
+    if (!Usable(*this, p, "position") || !Usable(*this, q, "rotation"))
+        return;
     m_LocalPosition = p;
     m_LocalRotation = q;
     SendTransformChanged(kPositionChanged | kRotationChanged);
@@ -292,6 +329,8 @@ void Transform::SetLocalPositionAndRotation(const Vector3f& p, const Quaternionf
 
 void Transform::SetLocalScale(const Vector3f& s)
 {
+    if (!Usable(*this, s, "scale"))
+        return;
     m_LocalScale = s;
     RecalculateTransformType();
     SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
@@ -299,6 +338,8 @@ void Transform::SetLocalScale(const Vector3f& s)
 
 void Transform::SetLocalTRS(const Vector3f& p, const Quaternionf& q, const Vector3f& s)
 {
+    if (!Usable(*this, p, "position") || (!IsFinite(q) && !Refuse(*this, "rotation")) || !Usable(*this, s, "scale"))
+        return;
     m_LocalRotation = NormalizeSafe(q);
     m_LocalPosition = p;
     m_LocalScale = s;
@@ -308,6 +349,8 @@ void Transform::SetLocalTRS(const Vector3f& p, const Quaternionf& q, const Vecto
 
 void Transform::SetLocalPositionOnCompareWithoutNotification(const Vector3f& p)
 {
+    if (!Usable(*this, p, "position"))
+        return;
     if (SqrMagnitude(p - m_LocalPosition) < kSmall * kSmall)
         return;
     m_LocalPosition = p;
@@ -316,6 +359,8 @@ void Transform::SetLocalPositionOnCompareWithoutNotification(const Vector3f& p)
 
 void Transform::SetLocalRotationOnCompareWithoutNotification(const Quaternionf& q)
 {
+    if (!Usable(*this, q, "rotation"))
+        return;
     if (SqrMagnitude(q - m_LocalRotation) < kSmall * kSmall || SqrMagnitude(q + m_LocalRotation) < kSmall * kSmall)
         return;
     m_LocalRotation = q;
@@ -326,6 +371,8 @@ void Transform::SetLocalRotationOnCompareWithoutNotification(const Quaternionf& 
 
 void Transform::SetLocalScaleOnCompareWithoutNotification(const Vector3f& s)
 {
+    if (!Usable(*this, s, "scale"))
+        return;
     if (SqrMagnitude(s - m_LocalScale) < kSmall * kSmall)
         return;
     m_LocalScale = s;
@@ -433,7 +480,9 @@ Vector3f Transform::GetWorldScaleLossy() const
 void Transform::SetPositionWithoutNotification(const Vector3f& p)
 {
     Transform* father = m_Father;
-    m_LocalPosition = father ? father->InverseTransformPoint(p) : p;
+    const Vector3f local = father ? father->InverseTransformPoint(p) : p;
+    if (Usable(*this, local, "position"))
+        m_LocalPosition = local;
 }
 
 void Transform::SetPosition(const Vector3f& p)
@@ -444,8 +493,17 @@ void Transform::SetPosition(const Vector3f& p)
 
 void Transform::SetRotationWithoutNotification(const Quaternionf& q)
 {
-    Transform* father = m_Father;
-    m_LocalRotation = father ? Conjugate(father->GetRotation()) * q : q;
+    const Quaternionf local = LocalRotationFor(m_Father, q);
+    if (Usable(*this, local, "rotation"))
+        m_LocalRotation = local;
+}
+
+// The safe forms turn a zero rotation into none; only a non-finite one is refused.
+void Transform::SetRotationSafeWithoutNotification(const Quaternionf& q)
+{
+    const Quaternionf local = LocalRotationFor(m_Father, q);
+    if (IsFinite(local) || Refuse(*this, "rotation"))
+        m_LocalRotation = NormalizeSafe(local);
 }
 
 void Transform::SetRotation(const Quaternionf& q)
@@ -456,8 +514,7 @@ void Transform::SetRotation(const Quaternionf& q)
 
 void Transform::SetRotationSafe(const Quaternionf& q)
 {
-    SetRotationWithoutNotification(q);
-    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    SetRotationSafeWithoutNotification(q);
     SendTransformChanged(kRotationChanged);
 }
 
@@ -465,9 +522,10 @@ template<bool kSafe, bool kNotify>
 void Transform::SetPositionAndRotationInternal(const Vector3f& p, const Quaternionf& q)
 {
     SetPositionWithoutNotification(p);
-    SetRotationWithoutNotification(q);
     if (kSafe)
-        m_LocalRotation = NormalizeSafe(m_LocalRotation);
+        SetRotationSafeWithoutNotification(q);
+    else
+        SetRotationWithoutNotification(q);
     if (kNotify)
         SendTransformChanged(kPositionChanged | kRotationChanged);
 }
@@ -479,11 +537,13 @@ void Transform::SetPositionAndRotationSafeWithoutNotification(const Vector3f& p,
 
 void Transform::SetWorldRotationAndScaleWithoutNotification(const Matrix3x3f& m)
 {
+    const Vector3f old = m_LocalScale;
     m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
     Matrix3x3f w = GetWorldRotationAndScale();
     w.Invert();
     w *= m;
-    m_LocalScale = Vector3f(w.Get(0, 0), w.Get(1, 1), w.Get(2, 2));
+    const Vector3f scale(w.Get(0, 0), w.Get(1, 1), w.Get(2, 2));
+    m_LocalScale = Usable(*this, scale, "scale") ? scale : old;
     RecalculateTransformType();
 }
 
@@ -506,7 +566,9 @@ static Quaternionf AxisAngle(const Vector3f& axis, float radians)
 
 void Transform::RotateAroundLocal(const Vector3f& axis, float radians)
 {
-    Quaternionf q = AxisAngle(axis, radians) * m_LocalRotation;
+    const Quaternionf q = AxisAngle(axis, radians) * m_LocalRotation;
+    if (!Usable(*this, q, "rotation"))
+        return;
     m_LocalRotation = q / Magnitude(q);
     SendTransformChanged(kRotationChanged);
 }
@@ -515,14 +577,19 @@ void Transform::RotateAroundLocalSafe(const Vector3f& axis, float radians)
 {
     if (SqrMagnitude(axis) <= kSmall)
         return;
-    m_LocalRotation = NormalizeSafe(AxisAngle(Normalize(axis), radians) * m_LocalRotation);
+    const Quaternionf q = AxisAngle(Normalize(axis), radians) * m_LocalRotation;
+    if (!Usable(*this, q, "rotation"))
+        return;
+    m_LocalRotation = NormalizeSafe(q);
     SendTransformChanged(kRotationChanged);
 }
 
 void Transform::RotateAround(const Vector3f& axis, float radians)
 {
     const Vector3f local = Conjugate(GetRotation()) * axis;
-    Quaternionf q = m_LocalRotation * AxisAngle(local, radians);
+    const Quaternionf q = m_LocalRotation * AxisAngle(local, radians);
+    if (!Usable(*this, q, "rotation"))
+        return;
     m_LocalRotation = q / Magnitude(q);
     SendTransformChanged(kRotationChanged);
 }
@@ -532,7 +599,10 @@ void Transform::RotateAroundSafe(const Vector3f& axis, float radians)
     const Vector3f local = Conjugate(GetRotation()) * axis;
     if (SqrMagnitude(local) <= kSmall)
         return;
-    m_LocalRotation = NormalizeSafe(m_LocalRotation * AxisAngle(Normalize(local), radians));
+    const Quaternionf q = m_LocalRotation * AxisAngle(Normalize(local), radians);
+    if (!Usable(*this, q, "rotation"))
+        return;
+    m_LocalRotation = NormalizeSafe(q);
     SendTransformChanged(kRotationChanged);
 }
 

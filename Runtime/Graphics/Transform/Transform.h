@@ -103,6 +103,7 @@ public:
     void SetRotation(const Quaternionf& q);
     void SetRotationSafe(const Quaternionf& q);
     void SetRotationWithoutNotification(const Quaternionf& q);
+    void SetRotationSafeWithoutNotification(const Quaternionf& q);
     void SetPositionAndRotation(const Vector3f& p, const Quaternionf& q);
     void SetPositionAndRotationWithoutNotification(const Vector3f& p, const Quaternionf& q);
     void SetPositionAndRotationSafe(const Vector3f& p, const Quaternionf& q);
@@ -164,6 +165,8 @@ public:
     Transform& GetRoot();
 
 private:
+    // Part of the repair: a transform its game object no longer lists.
+    void TakeBackOrLeaveGameObject();
     void SendTransformChangedInternal(int mask);
     template<bool kSafe, bool kNotify> void SetPositionAndRotationInternal(const Vector3f& p, const Quaternionf& q);
     template<class Reader> void ReadChildrenFromResourceImage(Reader& reader);

@@ -4,9 +4,12 @@
 
 #include "Runtime/Graphics/Transform/Transform.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -30,10 +33,61 @@ bool IsOwnAncestor(const Transform& transform)
     }
     return false;
 }
+
+int IndexOf(const Tovix::GameObject& go, const Tovix::Component* component)
+{
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        if (go.GetComponentPtrAtIndex(i) == component)
+            return i;
+    return -1;
+}
 } // namespace
+
+// A damaged component list can lose a game object's stored transform after
+// the object was given a fresh one: listed again as well, the two would
+// split its hierarchy and have it destroyed twice.
+void Transform::TakeBackOrLeaveGameObject()
+{
+    Tovix::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || IndexOf(*go, this) >= 0)
+        return;
+    Transform* other = go->QueryComponentTransform();
+    if (other == nullptr || other == this)
+        return;
+    const std::string name = go->GetName();
+    if (!other->IsPersistent() && other->m_Father.Get() == nullptr && other->m_Children.empty())
+    {
+        // The stored transform, with its place in the hierarchy, takes back
+        // the place of the one added in its stead.
+        go->SetComponentAtIndexInternal(PPtr<Tovix::Component>(this), IndexOf(*go, other));
+        other->SetGameObjectInternal(nullptr);
+        DestroySingleObject(other);
+        ErrorStringObject(("CheckConsistency: the stored Transform of game object '" + name +
+                           "' takes back the place of the one added for it").c_str(),
+                          go->GetInstanceID());
+        return;
+    }
+    // The game object keeps the transform it lists: this one leaves the
+    // hierarchy, its children becoming roots.
+    if (Transform* father = m_Father)
+    {
+        auto& siblings = father->m_Children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    m_Father = nullptr;
+    for (Transform* child : m_Children)
+        if (child != nullptr && child->m_Father.Get() == this)
+            child->m_Father = nullptr;
+    m_Children.clear();
+    SetGameObjectInternal(nullptr);
+    ErrorStringObject(("CheckConsistency: game object '" + name +
+                       "' has another Transform; this one leaves the hierarchy").c_str(),
+                      GetInstanceID());
+}
 
 void Transform::CheckConsistency()
 {
+    TakeBackOrLeaveGameObject();
     Super::CheckConsistency();
 
     float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,

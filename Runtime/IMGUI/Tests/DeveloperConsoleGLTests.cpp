@@ -30,7 +30,7 @@ void RecordDraw(const Rectf& rect, Tovix::Texture* texture, int, int, int, int, 
 class DeveloperConsoleGLTest : public GUIGLTest
 {
 protected:
-    static const int kWidth = 400, kHeight = 300;
+    static constexpr int kWidth = 400, kHeight = 300;
 
     void SetUp() override
     {

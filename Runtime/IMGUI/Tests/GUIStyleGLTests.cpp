@@ -407,7 +407,7 @@ class GUIReadBackTest : public GUIStyleGLTest
 {
 protected:
     std::array<int, 4> At(int x, int y) { return Pixel(x, kHeight - 1 - y); }
-    static const int kWidth = 96, kHeight = 64;
+    static constexpr int kWidth = 96, kHeight = 64;
 };
 
 TEST_F(GUIReadBackTest, ANineSlicedButtonKeepsItsCornerTexels)

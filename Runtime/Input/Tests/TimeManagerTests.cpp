@@ -8,6 +8,8 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -185,6 +187,75 @@ TEST_F(Time, SettersClampAndRefuse)
     }
     EXPECT_EQ(1.0f, TimeManager::CalcInvDeltaTime(0.0f));
     EXPECT_EQ(4.0f, TimeManager::CalcInvDeltaTime(0.25f));
+}
+
+// A frame clock that jumps (a stall at time scale 100, a replayed time) leaves
+// the fixed clock owing at most the largest frame step: the rest is dropped.
+TEST_F(Time, TheFixedStepsOfOneFrameOweAtMostTheLargestFrameStep)
+{
+    RunFirstTwoFrames();
+    manager->SetFixedDeltaTime(0.0001f);
+    manager->SetTimeScale(100.0f);
+    gNow += 2.0;
+    manager->Update();
+    EXPECT_NEAR(100.0 / 3.0, manager->GetCurTime() - 0.02, 1e-4) << "the frame itself still moves by a third times 100";
+    const int bound = int(manager->GetMaximumDeltaTime() / manager->GetFixedDeltaTime()) + 1;
+    EXPECT_LE(CountFixedSteps(), bound);
+    EXPECT_LT(manager->GetCurTime() - manager->GetFixedTime(), double(manager->GetFixedDeltaTime()));
+
+    manager->SetFixedDeltaTime(0.02f);
+    manager->SetTime(manager->GetCurTime() + 1000.0);
+    EXPECT_EQ(16, CountFixedSteps()) << "a third of a second of 0.02 steps";
+}
+
+// Stored settings get the setters' limits, even when only the load's own
+// awakening runs: no stored value may keep a frame from finishing.
+TEST_F(Time, StoredSettingsThatWouldStallAFrameAreClamped)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        const char* what;
+        float stored[3]; // fixed step, largest frame step, time scale
+        float expected[3];
+        bool logs;
+    };
+    const Row rows[] = {
+        {"no fixed step", {0.0f, 0.33f, 1.0f}, {0.0001f, 0.33f, 1.0f}, false},
+        {"a negative fixed step", {-1.0f, 0.33f, 1.0f}, {0.0001f, 0.33f, 1.0f}, false},
+        {"a vanishing fixed step", {1e-30f, 0.33f, 1.0f}, {0.0001f, 0.33f, 1.0f}, false},
+        {"a fixed step that is not a number", {nan, 0.33f, 1.0f}, {0.02f, 0.33f, 1.0f}, false},
+        {"a huge fixed step", {1e30f, 0.33f, 1.0f}, {10.0f, 10.0f, 1.0f}, false},
+        {"a frame step below the fixed step", {0.5f, 0.1f, 1.0f}, {0.5f, 0.5f, 1.0f}, false},
+        {"a frame step that is not a number", {0.02f, nan, 1.0f}, {0.02f, 1.0f / 3.0f, 1.0f}, false},
+        {"a huge frame step", {0.02f, 1e30f, 1.0f}, {0.02f, 10.0f, 1.0f}, false},
+        {"a huge time scale", {0.02f, 0.33f, 1e30f}, {0.02f, 0.33f, 100.0f}, true},
+        {"a negative time scale", {0.02f, 0.33f, -5.0f}, {0.02f, 0.33f, 0.0f}, true},
+        {"a time scale that is not a number", {0.02f, 0.33f, nan}, {0.02f, 0.33f, 1.0f}, true},
+    };
+    for (const Row& row : rows)
+    {
+        std::vector<std::uint8_t> bytes(12);
+        std::memcpy(bytes.data(), row.stored, sizeof(row.stored));
+        MemoryCacheReader source(bytes);
+        StreamedBinaryRead<false> reader;
+        reader.Init(0).InitRead(source, 0, bytes.size());
+        manager->VirtualRedirectTransfer(reader);
+        LogCapture log;
+        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        const std::string text = log.Stop();
+        EXPECT_EQ(row.expected[0], manager->GetFixedDeltaTime()) << row.what;
+        EXPECT_EQ(row.expected[1], manager->GetMaximumDeltaTime()) << row.what;
+        EXPECT_EQ(row.expected[2], manager->GetTimeScale()) << row.what;
+        EXPECT_EQ(row.logs, text.find("Time.timeScale is out of range. Needs to be between 0 and 100.") != std::string::npos)
+            << row.what << ": " << text;
+        // A frame with the clamped values finishes.
+        manager->ResetTime();
+        RunFirstTwoFrames();
+        gNow += 1.0;
+        manager->Update();
+        EXPECT_LE(CountFixedSteps(), int(manager->GetMaximumDeltaTime() / manager->GetFixedDeltaTime()) + 1) << row.what;
+    }
 }
 
 TEST_F(Time, SyncKeepsAnEvenCadence)

@@ -85,7 +85,7 @@ class ComputeShader : public NamedObject
 public:
     enum { kMaxSlots = 16 };
     // Set in an output bind point while the slot holds a texture.
-    static const uint32_t kOutputTextureBit = 0x80000000u;
+    static constexpr uint32_t kOutputTextureBit = 0x80000000u;
 
     struct KernelRecord
     {

@@ -20,9 +20,9 @@ public:
     static void Mix(const uint64_t* data, uint64_t* s);
 
 private:
-    static const size_t kNumVars = 12;
-    static const size_t kBlockSize = kNumVars * 8; // 96
-    static const size_t kBufSize = 2 * kBlockSize; // 192: the short-message limit
+    static constexpr size_t kNumVars = 12;
+    static constexpr size_t kBlockSize = kNumVars * 8; // 96
+    static constexpr size_t kBufSize = 2 * kBlockSize; // 192: the short-message limit
 
     uint64_t m_Data[2 * kNumVars];
     uint64_t m_State[kNumVars];

@@ -38,10 +38,10 @@ void CanvasRenderer_CUSTOM_INTERNAL_CALL_SetColor(RendererArg self, const ColorR
     GetRefOrRaise(self).SetColor(color);
 }
 
-ColorRGBAf CanvasRenderer_CUSTOM_GetColor(RendererArg self)
+void CanvasRenderer_CUSTOM_GetColor(RendererArg self, ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetColor");
-    return GetRefOrRaise(self).GetColor();
+    value = GetRefOrRaise(self).GetColor();
 }
 
 float CanvasRenderer_CUSTOM_GetAlpha(RendererArg self)

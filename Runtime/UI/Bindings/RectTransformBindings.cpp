@@ -87,10 +87,10 @@ void RectTransformUtility_CUSTOM_INTERNAL_CALL_PixelAdjustPoint(const Vector2f& 
     result = UI::PixelAdjustPoint(point, element.GetPtr(), canvas.GetPtr());
 }
 
-Rectf RectTransformUtility_CUSTOM_PixelAdjustRect(RectArg rect, CanvasArg canvas)
+void RectTransformUtility_CUSTOM_PixelAdjustRect(RectArg rect, CanvasArg canvas, Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("PixelAdjustRect");
-    return UI::PixelAdjustRect(rect.GetPtr(), canvas.GetPtr());
+    value = UI::PixelAdjustRect(rect.GetPtr(), canvas.GetPtr());
 }
 
 #define TOVIX_RECT_TRANSFORM_CALLS(X)                                                                                     \

@@ -154,19 +154,21 @@ TEST(GUIElementOrder, SortByDepthComparesLocalZOnly)
     EXPECT_FALSE(SortGUIByDepth(&near, &near));
 }
 
-TEST(GUIElementOrder, ADepthThatIsNotANumberRanksFirstAndTheOthersKeepTheirOrder)
+TEST(GUIElementOrder, ADepthThatIsNotANumberIsRefusedAndTheOthersKeepTheirOrder)
 {
+    // The transform keeps its old depth (0) for the NaN, so the sort meets
+    // numbers only and every element keeps its place by depth.
     GUIScene scene;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float depths[] = {3, nan, 1, 2, 0, 5, 4};
+    const float depths[] = {3, nan, 1, 2, 0.5f, 5, 4};
     std::vector<GUIElement*> elements;
     for (float depth : depths)
         elements.push_back(&scene.NewGUITexture(0.5f, 0.5f, 1, 1, depth));
     std::sort(elements.begin(), elements.end(), SortGUIByDepth);
     auto depthOf = [](const GUIElement* e) { return e->GetGameObject().GetTransform().GetLocalPosition().z; };
-    ASSERT_TRUE(std::isnan(depthOf(elements[0])));
-    for (size_t i = 1; i < elements.size(); ++i)
-        EXPECT_EQ(float(i - 1), depthOf(elements[i])) << i;
+    const float expected[] = {0, 0.5f, 1, 2, 3, 4, 5};
+    for (size_t i = 0; i < elements.size(); ++i)
+        EXPECT_EQ(expected[i], depthOf(elements[i])) << i;
 }
 
 TEST(GUIElementSetNodes, ThousandsOfReferencesComeAndGoInOrder)

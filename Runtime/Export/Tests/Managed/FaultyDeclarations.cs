@@ -14,7 +14,9 @@ namespace Faulty
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Overloaded(float a);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_value(ref Value v);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ByValue(Value v);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_OutArgument(out Value v);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_OutArgument(out Value v, int a);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern Value ReturnsValue();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void ResultSlot(int a, out Value result);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Twice();
     }
 }

@@ -2,7 +2,9 @@
 // the player registers: every extern has a registered name, every registered
 // name an extern with as many parameters (the instance's `this` counted), no
 // name is declared or registered twice, value types travel by reference
-// (`ref` into the engine, `out` for INTERNAL_get_ results).
+// (`ref` into the engine, a final `out` for results). No extern returns a
+// value type: a reflected call passes a small struct result differently from
+// a compiled one, so the engine would write it to the wrong place.
 //
 // Usage: mono InternalCallCheck.exe TovixEngine.dll registered-calls.txt
 using System;
@@ -25,23 +27,29 @@ static class InternalCallCheck
 
     static bool IsStruct(Type type)
     {
-        return type.IsValueType && !type.IsPrimitive && !type.IsEnum;
+        return type.IsValueType && !type.IsPrimitive && !type.IsEnum && type != typeof(void);
     }
 
     static void CheckValueTypeParameters(MethodBase method, string name)
     {
+        MethodInfo info = method as MethodInfo;
+        if (info != null && IsStruct(info.ReturnType))
+            Problem(name + ": returns a value type; the result must come back through a final out parameter");
         ParameterInfo[] parameters = method.GetParameters();
         for (int i = 0; i < parameters.Length; ++i)
         {
             ParameterInfo parameter = parameters[i];
             Type type = parameter.ParameterType;
-            bool resultSlot = method.Name.StartsWith("INTERNAL_get_") && i == parameters.Length - 1;
-            if (resultSlot)
+            bool last = i == parameters.Length - 1;
+            if (last && method.Name.StartsWith("INTERNAL_get_"))
             {
                 if (!type.IsByRef || !parameter.IsOut)
                     Problem(name + ": the result of an INTERNAL_get_ call must be an out parameter");
                 continue;
             }
+            if (last && type.IsByRef && parameter.IsOut)
+                continue; // the result slot
+
             if (IsStruct(type))
                 Problem(name + ": value type parameter '" + parameter.Name + "' must go by ref");
             if (type.IsByRef && parameter.IsOut)

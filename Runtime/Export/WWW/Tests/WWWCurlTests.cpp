@@ -2,6 +2,8 @@
 // redirects, form posts and headers, faults of the peer, certificates, the
 // proxy, cancelling, and bodies that are web-stream containers.
 #include "Runtime/Export/WWW/WWWCurl.h"
+#include "Runtime/Export/WWW/WWWURLEscape.h"
+#include "Runtime/File/CreateDirectoryRecursive.h"
 
 #include "PlatformDependent/CommonWebPlugin/TovixWebStream.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"
@@ -268,6 +270,41 @@ TEST_F(WWWCurlTest, FileUrlsAreReadAndOtherSchemesRefused)
     gopher->BlockUntilDone();
     EXPECT_NE("", gopher->GetError());
     EXPECT_EQ(0u, gopher->GetSize());
+}
+
+// A game builds file URLs from folder names as they are.
+TEST_F(WWWCurlTest, FileUrlsOfFoldersWithSpacesLettersBeyondAsciiAndPercentSignsAreRead)
+{
+    const std::string folder = m_Folder / "My Games/Été 100% sûr";
+    ASSERT_TRUE(CreateDirectoryRecursive(folder));
+    WriteFile(folder + "/data.txt", Bytes{'f', 'o', 'u', 'n', 'd'});
+    Download download = Get("file://" + folder + "/data.txt");
+    EXPECT_EQ("found", Body(*download));
+    EXPECT_EQ("", download->GetError());
+    EXPECT_EQ("file://" + folder + "/data.txt", download->GetUrl()) << "the URL as the game gave it";
+}
+
+TEST(WWWURLEscape, OnlyWhatAURLMayNotHoldIsEscaped)
+{
+    const struct
+    {
+        const char* url;
+        const char* escaped;
+    } cases[] = {
+        {"http://host/a b", "http://host/a%20b"},
+        {"file:///My Games/\xc3\xa9t\xc3\xa9", "file:///My%20Games/%C3%A9t%C3%A9"},
+        {"http://host/100%", "http://host/100%25"},
+        {"http://host/50%-off%2", "http://host/50%25-off%252"},
+        {"http://host/already%20escaped%C3%A9", "http://host/already%20escaped%C3%A9"},
+        {"http://host/p?q=1&r=a+b#frag", "http://host/p?q=1&r=a+b#frag"},
+        {"http://host/tab\there\x7f", "http://host/tab%09here%7F"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.escaped, EscapeURLForRequest(c.url)) << c.url;
+        EXPECT_EQ(c.escaped, EscapeURLForRequest(c.escaped)) << "escaping twice changes nothing: " << c.url;
+    }
 }
 
 TEST_F(WWWCurlTest, ProxyFromTheEnvironmentIsUsedAndItsCredentialsStayOffTheConsole)

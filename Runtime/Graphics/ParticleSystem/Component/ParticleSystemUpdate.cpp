@@ -51,6 +51,12 @@ struct ParticleSystemManager
     JobScheduler::JobGroupID rayCastingGroup = -1;
     JobScheduler::JobGroupID otherGroup = -1;
     bool jobsRunning = false;
+    // Frames too short to simulate hand their time on to the next one, so
+    // systems keep ageing at any frame rate.
+    float carriedDeltaTime = 0;
+    // The time the current frame simulates; below kMinFrameDeltaTime when
+    // it simulates nothing.
+    float frameDeltaTime = 0;
 
     ParticleSystemManager() { systems.reserve(32); }
 };
@@ -150,11 +156,16 @@ int ParticleSystem::GetUpdatedSystemCount()
 
 void ParticleSystem::BeginUpdateAll()
 {
-    const float dt = FrameDeltaTime();
-    if (dt < kMinFrameDeltaTime)
-        return;
-    ProfilerScope sample(gUpdateProfile);
     ParticleSystemManager& manager = GetManager();
+    const float dt = manager.carriedDeltaTime + FrameDeltaTime();
+    manager.frameDeltaTime = dt;
+    if (dt < kMinFrameDeltaTime)
+    {
+        manager.carriedDeltaTime = dt;
+        return;
+    }
+    manager.carriedDeltaTime = 0;
+    ProfilerScope sample(gUpdateProfile);
     dynamic_array<ParticleSystem*>& systems = manager.systems;
     for (size_t i = 0; i < systems.size();)
     {
@@ -216,7 +227,7 @@ void ParticleSystem::SyncJobs()
         WaitForGroup(manager.rayCastingGroup);
         WaitForGroup(manager.otherGroup);
     }
-    if (FrameDeltaTime() < kMinFrameDeltaTime)
+    if (manager.frameDeltaTime < kMinFrameDeltaTime)
         return;
     // Systems that playback makes join the list were not updated this frame.
     const size_t count = manager.systems.size();

@@ -130,3 +130,36 @@ TEST(ScreenManager, CursorPermissionsAndState)
     ReleaseScreenManager();
     EXPECT_EQ(nullptr, GetScreenManagerPtr());
 }
+
+// Sizes no display or driver makes are lowered before any switch: a full
+// screen to the largest listed mode, a window to the largest surface side.
+TEST(ScreenManager, HugeRequestsAreLoweredToWhatTheDisplayCanShow)
+{
+    struct ListingScreen : RecordingScreen
+    {
+        std::vector<Resolution> GetResolutions(int, bool) override { return {{640, 480, 60}, {1920, 1080, 60}, {1280, 1024, 75}}; }
+    };
+    const int huge = 0x7FFFFFFF;
+    struct Case
+    {
+        int width, height;
+        bool fullscreen;
+        int expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {huge, huge, true, 1920, 1080},
+        {huge, 700, true, 1920, 700},
+        {1024, huge, true, 1024, 1080},
+        {huge, huge, false, ScreenManager::kLargestScreenSide, ScreenManager::kLargestScreenSide},
+        {1600, 900, false, 1600, 900},
+    };
+    for (const Case& c : cases)
+    {
+        ListingScreen screen;
+        screen.RequestResolution(c.width, c.height, c.fullscreen, 0);
+        EXPECT_TRUE(screen.SetRequestedResolution());
+        ASSERT_EQ(1u, screen.switches.size());
+        EXPECT_EQ(c.expectedWidth, screen.switches[0].width) << c.width << "x" << c.height;
+        EXPECT_EQ(c.expectedHeight, screen.switches[0].height) << c.width << "x" << c.height;
+    }
+}

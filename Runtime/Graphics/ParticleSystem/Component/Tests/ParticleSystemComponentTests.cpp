@@ -4,9 +4,21 @@
 #include "Runtime/Graphics/ParticleSystem/Component/Tests/ParticleSystemTestSupport.h"
 
 #include "Runtime/Graphics/ParticleSystem/Component/CollisionModule.h"
+#include "Runtime/Graphics/ParticleSystem/Component/SubModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ColorModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ForceModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/RotationModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/SizeModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/UVModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/VelocityModule.h"
+#include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
+#include "Tests/Support/PlayBound.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <random>
 
 using namespace particle_system_test;
 
@@ -115,6 +127,44 @@ TEST_F(ParticleSystemComponent, OutOfRangeStoredSettingsAreCorrectedOnRead)
     EXPECT_EQ(0.0f, copy.GetStartDelay());
     EXPECT_EQ(1.0f, copy.GetCollisionModule().GetDampen());
     DestroySingleObject(&copy);
+}
+
+// Mutated stored systems, every module on: whatever reads is put on a game
+// object and simulated for a second (stepped, then at once), within its bound.
+TEST_F(ParticleSystemComponent, MutatedStoredSystemsSimulateASecond)
+{
+    ParticleSystem& system = MakeSystem("Seed", 50.0f, 0.8f, 2.0f);
+    system.GetShapeModule().SetEnabled(true);
+    for (ParticleSystemModule* module :
+         std::initializer_list<ParticleSystemModule*>{&system.GetSizeModule(), &system.GetRotationModule(), &system.GetColorModule(),
+                                                      &system.GetUVModule(), &system.GetVelocityModule(), &system.GetForceModule(),
+                                                      &system.GetCollisionModule(), &system.GetSubModule()})
+        module->SetEnabled(true);
+    const std::vector<uint8_t> seed = WriteStreamedObject(system);
+    std::mt19937 random(MutationSeed(2801));
+    for (int round = 0, rounds = MutationCases(300); round < rounds; ++round)
+    {
+        const std::vector<uint8_t> bytes = round == 0 ? seed : MutateStoredBytes(seed, random);
+        PlayBound bound(3.0, 64 << 20);
+        LogCapture log;
+        Tovix::GameObject& go = Make("Mutant");
+        ParticleSystem& copy =
+            *static_cast<ParticleSystem*>(Object::Produce(ClassID(ParticleSystem), 0, kMemBaseObject, kCreateObjectDefault));
+        MemoryCacheReader source(bytes);
+        StreamedBinaryRead<false> reader;
+        reader.Init(0).InitRead(source, 0, bytes.size());
+        copy.VirtualRedirectTransfer(reader);
+        reader.GetCachedReader().End();
+        Tovix::GameObject::AddComponentInternal(go, copy);
+        copy.AwakeFromLoad(kActivateAwakeFromLoad);
+        copy.Play();
+        for (int frame = 0; frame < 50 && !bound.Expired(); ++frame)
+            Frame(0.02f);
+        copy.Simulate(1.0f, true);
+        DestroyObjectHighLevel(&go);
+        log.Stop();
+        EXPECT_TRUE(bound.Check()) << "round " << round;
+    }
 }
 
 TEST_F(ParticleSystemComponent, AddsItsRendererOnce)

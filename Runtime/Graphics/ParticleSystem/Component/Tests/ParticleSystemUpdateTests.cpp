@@ -79,6 +79,17 @@ TEST_F(ParticleSystemFrame, SubStepsOfAtMostThreeHundredths)
     EXPECT_EQ(0.0f, system.GetState().accumulatedDt) << "two whole sub-steps, nothing left";
 }
 
+// A frame too short to simulate hands its time to the next one: above
+// 10,000 frames a second the systems still age.
+TEST_F(ParticleSystemFrame, FramesTooShortToSimulateCarryTheirTimeOn)
+{
+    ParticleSystem& system = MakeSystem("Fast");
+    system.Play();
+    Frames(10, 0.00005f);
+    Frame(0.01f);
+    EXPECT_NEAR(0.0105f, system.GetSecPosition(), 1e-6f);
+}
+
 TEST_F(ParticleSystemFrame, SpeedZeroMovesNothingAndKeepsTheBounds)
 {
     ParticleSystem& system = MakeSystem("Frozen");

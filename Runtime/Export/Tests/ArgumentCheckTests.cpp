@@ -1,0 +1,192 @@
+// Hostile values from compiled scripts (Managed/ArgumentCheckScripts.cs):
+// each kind refused with the exception naming the member, the old value
+// kept, and the neighbours undisturbed; far-off rectangles clipped; struct
+// results the same through reflection as through compiled calls.
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Tests/PhysicsManagerForTests.h"
+#include "Runtime/Export/Tests/BindingTestSupport.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Math/FiniteChecks.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
+
+#include <string>
+
+namespace
+{
+const std::string kArgument = "System.ArgumentException: ";
+const std::string kRange = "System.ArgumentOutOfRangeException: ";
+const std::string kNotFinite = ": the value must be finite (not NaN or infinite) | kept";
+const std::string kNoRotation = ": the quaternion must be finite and of non-zero length | kept";
+
+struct Case
+{
+    const char* row;
+    std::string expected;
+};
+
+class ArgumentChecks : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsurePhysicsManagerForTests();
+        if (GetManagerPtrFromContext(ManagerContext::kPhysics2DSettings) == nullptr)
+        {
+            Physics2DSettings* settings = static_cast<Physics2DSettings*>(
+                Object::Produce(ClassID(Physics2DSettings), 0, kMemBaseObject, kCreateObjectDefault));
+            settings->Reset();
+            SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, settings);
+            settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+        }
+    }
+    void SetUp() override
+    {
+        SetGfxDevice(&device);
+        CallProbe("BuildHostileScene", {});
+        Step(40); // the crates come to rest
+        crate = CallProbeValue<Vector3f>("CratePosition", {});
+        crate2D = CallProbeValue<Vector3f>("Crate2DPosition", {});
+    }
+    void TearDown() override
+    {
+        CallProbe("DestroyHostileScene", {});
+        SetGfxDevice(nullptr);
+    }
+
+    static void Step(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            GetFixedBehaviourManager().Update();
+            GetPhysicsManager().FixedUpdate();
+            if (Physics2DManager* manager = GetPhysics2DManager())
+                manager->FixedUpdate();
+        }
+    }
+
+    // Every row refused as expected, then a second of simulation: the crates
+    // next to the subjects stay where they rest, and the subject stays finite.
+    void ExpectRows(const char* probe, const Case* cases, size_t count, std::vector<void*> extra = {})
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            std::vector<void*> arguments = {ManagedString(cases[i].row)};
+            arguments.insert(arguments.end(), extra.begin(), extra.end());
+            EXPECT_EQ(cases[i].expected, CallProbeText(probe, arguments)) << cases[i].row;
+        }
+        Step(50);
+        const Vector3f nowCrate = CallProbeValue<Vector3f>("CratePosition", {});
+        const Vector3f nowCrate2D = CallProbeValue<Vector3f>("Crate2DPosition", {});
+        EXPECT_NEAR(crate.y, nowCrate.y, 0.02f);
+        EXPECT_NEAR(crate.x, nowCrate.x, 0.02f);
+        EXPECT_NEAR(crate2D.y, nowCrate2D.y, 0.02f);
+        EXPECT_NEAR(crate2D.x, nowCrate2D.x, 0.02f);
+        EXPECT_TRUE(IsFinite(CallProbeValue<Vector3f>("SubjectPosition", {})));
+    }
+
+    RecordingGfxDevice device;
+    Vector3f crate, crate2D;
+};
+
+TEST_F(ArgumentChecks, NonFiniteValuesAreRefusedAndTheOldValueKept)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"Physics.gravity NaN", finite("Physics.gravity")},
+        {"Physics.gravity huge", kRange + "Physics.gravity: every component must lie within -1e+06..1e+06 | kept"},
+        {"Physics.bounceThreshold NaN", finite("Physics.bounceThreshold")},
+        {"Rigidbody.velocity inf", finite("Rigidbody.velocity")},
+        {"Rigidbody.angularVelocity NaN", finite("Rigidbody.angularVelocity")},
+        {"Rigidbody.position NaN", finite("Rigidbody.position")},
+        {"Rigidbody.mass NaN", finite("Rigidbody.mass")},
+        {"Rigidbody.mass MaxValue", kRange + "Rigidbody.mass: 3.40282e+38 is outside 0..1e+09 | kept"},
+        {"Rigidbody.drag -inf", finite("Rigidbody.drag")},
+        {"Rigidbody.SetDensity MaxValue", kRange + "Rigidbody.SetDensity: 3.40282e+38 is outside 0..1e+09 | kept"},
+        {"Rigidbody.AddForce inf", finite("Rigidbody.AddForce")},
+        {"BoxCollider.center NaN", finite("BoxCollider.center")},
+        {"SphereCollider.radius inf", finite("SphereCollider.radius")},
+        {"Physics2D.gravity NaN", finite("Physics2D.gravity")},
+        {"Physics2D.minPenetrationForPenalty NaN", finite("Physics2D.minPenetrationForPenalty")},
+        {"Rigidbody2D.velocity inf", finite("Rigidbody2D.velocity")},
+        {"Rigidbody2D.angularVelocity NaN", finite("Rigidbody2D.angularVelocity")},
+        {"Rigidbody2D.mass inf", finite("Rigidbody2D.mass")},
+        {"Rigidbody2D.AddForce NaN", finite("Rigidbody2D.AddForce")},
+        {"Rigidbody2D.AddTorque inf", finite("Rigidbody2D.AddTorque")},
+        {"CircleCollider2D.radius inf", finite("CircleCollider2D.radius")},
+        {"BoxCollider2D.center NaN", finite("BoxCollider2D.center")},
+        {"PolygonCollider2D.points NaN",
+         kArgument + "PolygonCollider2D.points: every point must be finite (not NaN or infinite) | kept"},
+        {"Transform.position NaN", finite("Transform.position")},
+        {"Transform.localScale inf", finite("Transform.localScale")},
+        {"Transform.localEulerAngles NaN", finite("Transform.localEulerAngles")},
+        {"Transform.RotateAround NaN axis", finite("Transform.RotateAround")},
+        {"LineRenderer.SetWidth inf", finite("LineRenderer.SetWidth")},
+    };
+    ExpectRows("NonFinite", cases, std::size(cases));
+}
+
+TEST_F(ArgumentChecks, QuaternionsWithoutADirectionAreRefused)
+{
+    auto refused = [](const char* member) { return kArgument + member + kNoRotation; };
+    const Case cases[] = {
+        {"Transform.rotation zero", refused("Transform.rotation")},
+        {"Transform.rotation tiny", refused("Transform.rotation")},
+        {"Transform.localRotation NaN", refused("Transform.localRotation")},
+        {"Rigidbody.rotation zero", refused("Rigidbody.rotation")},
+        {"Rigidbody.MoveRotation zero", refused("Rigidbody.MoveRotation")},
+    };
+    ExpectRows("Rotation", cases, std::size(cases));
+}
+
+TEST_F(ArgumentChecks, SizesPastTheLimitAreRefusedBeforeAnythingIsMade)
+{
+    MonoObject* material = CallProbe("MaterialFromText",
+                                     {ManagedString("Shader \"Test/Plain\" { Properties { _Color (\"C\", Color) = (1,1,1,1) "
+                                                    "_MainTex (\"T\", 2D) = \"white\" {} } SubShader { Pass { } } }")});
+    auto range = [](const std::string& text) { return kRange + text + " | kept"; };
+    const Case cases[] = {
+        {"LineRenderer.SetVertexCount", range("LineRenderer.SetVertexCount: 2147483647 is more than 1048576")},
+        {"Mesh.subMeshCount", range("Mesh.subMeshCount: 2147483647 is outside 0..65535")},
+        {"Mesh.CombineMeshes", range("Mesh.CombineMeshes: 65536 is outside 0..65535")},
+        {"Renderer.materials", range("Renderer.materials: 65536 is outside 0..65535")},
+        {"PolygonCollider2D.pathCount", range("PolygonCollider2D.pathCount: 2147483647 is more than 65536")},
+        {"PolygonCollider2D.CreatePrimitive", range("PolygonCollider2D.CreatePrimitive: 2147483647 is outside 3..4096")},
+        {"Physics2D.velocityIterations", range("Physics2D.velocityIterations: 2147483647 is more than 100")},
+        {"Physics2D.positionIterations", range("Physics2D.positionIterations: 2147483647 is more than 100")},
+        {"Rigidbody.solverIterationCount", range("Rigidbody.solverIterationCount: 2147483647 is more than 100")},
+        {"Texture2D.PackTextures", range("Texture2D.PackTextures: -1 is outside 0..16384")},
+        {"Material.SetTexture", range("Material.SetTexture: 2147483647 is not a property name ID")},
+        {"Material.GetColor", range("Material.GetColor: -2147483548 is not a property name ID")},
+        {"Shader.SetGlobalTexture", range("Shader.SetGlobalTexture: 2147483647 is not a property name ID")},
+        {"MaterialPropertyBlock.SetTexture", range("MaterialPropertyBlock.SetTexture: -2 is not a property name ID")},
+        {"TerrainData.treeInstances", range("TerrainData.treeInstances: 262145 is outside 0..262144")},
+    };
+    ExpectRows("Oversize", cases, std::size(cases), {material});
+}
+
+TEST_F(ArgumentChecks, HeightRectanglesFarOutsideTheMapChangeNothing)
+{
+    TerrainData* data = static_cast<TerrainData*>(Object::Produce(ClassID(TerrainData), 0, kMemBaseObject, kCreateObjectDefault));
+    data->Reset();
+    data->GetHeightmap().SetResolution(33);
+    data->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ("ok ok ok ok ok ok 0", CallProbeText("FarHeights", {WrapperOf(data)}));
+    DestroySingleObject(data);
+}
+
+TEST_F(ArgumentChecks, StructResultsThroughReflectionMatchCompiledCalls)
+{
+    MonoObject* material = CallProbe("MaterialFromText",
+                                     {ManagedString("Shader \"Test/Tinted\" { Properties { _Color (\"C\", Color) = (1,1,1,1) } "
+                                                    "SubShader { Pass { } } }")});
+    EXPECT_EQ("same", CallProbeText("ReflectedStructResults", {material}));
+}
+} // namespace

@@ -1,0 +1,264 @@
+// Hostile values handed to the engine from compiled scripts: non-finite
+// floats, zero quaternions, sizes no subsystem can hold, made-up property IDs;
+// and struct results read through reflection. Each row reads the member,
+// makes the hostile call and reads again.
+using System;
+using System.Reflection;
+using TovixEngine;
+
+namespace BindingTests
+{
+    public static partial class Probe
+    {
+        static readonly float NaN = float.NaN;
+        static readonly float Inf = float.PositiveInfinity;
+
+        static Vector2 V2(float x, float y)
+        {
+            Vector2 v;
+            v.x = x;
+            v.y = y;
+            return v;
+        }
+
+        static Vector3 V3(float x, float y, float z)
+        {
+            Vector3 v;
+            v.x = x;
+            v.y = y;
+            v.z = z;
+            return v;
+        }
+
+        static Quaternion Q(float x, float y, float z, float w)
+        {
+            Quaternion q;
+            q.x = x;
+            q.y = y;
+            q.z = z;
+            q.w = w;
+            return q;
+        }
+
+        // The outcome of the write, then whether the value read before is still there.
+        static string Row<T>(Func<T> read, Action write)
+        {
+            T before = read();
+            string outcome = ProbeOutcome.Of(write);
+            T after = read();
+            return outcome + (Equals(before, after) ? " | kept" : " | changed " + before + " -> " + after);
+        }
+
+        // ---- the scene: a ground, a crate 6 m from the subject, in 3D and 2D
+
+        static GameObject s_Crate, s_Subject, s_Crate2D, s_Subject2D, s_Ground, s_Ground2D, s_Graphics, s_Line;
+
+        static GameObject Solid(string name, Vector3 position, Vector3 size, bool dynamic)
+        {
+            GameObject go = new GameObject(name);
+            go.transform.position = position;
+            go.AddComponent<BoxCollider>().size = size;
+            if (dynamic)
+                go.AddComponent<Rigidbody>();
+            return go;
+        }
+
+        static GameObject Solid2D(string name, Vector3 position, Vector2 size, bool dynamic)
+        {
+            GameObject go = new GameObject(name);
+            go.transform.position = position;
+            go.AddComponent<BoxCollider2D>().size = size;
+            if (dynamic)
+                go.AddComponent<Rigidbody2D>();
+            return go;
+        }
+
+        public static void BuildHostileScene()
+        {
+            s_Ground = Solid("Ground", V3(0, -0.5f, 0), V3(40, 1, 40), false);
+            s_Crate = Solid("Crate", V3(6, 0.5f, 0), V3(1, 1, 1), true);
+            s_Subject = Solid("Subject", V3(0, 0.5f, 0), V3(1, 1, 1), true);
+            s_Subject.AddComponent<SphereCollider>();
+            s_Ground2D = Solid2D("Ground2D", V3(0, -100.5f, 0), V2(40, 1), false);
+            s_Crate2D = Solid2D("Crate2D", V3(6, -99.5f, 0), V2(1, 1), true);
+            s_Subject2D = Solid2D("Subject2D", V3(0, -99.5f, 0), V2(1, 1), true);
+            s_Subject2D.AddComponent<CircleCollider2D>();
+            s_Subject2D.AddComponent<PolygonCollider2D>();
+            s_Graphics = new GameObject("Graphics");
+            s_Graphics.AddComponent<MeshFilter>().sharedMesh = new Mesh();
+            s_Line = new GameObject("Line");
+            s_Line.AddComponent<LineRenderer>();
+        }
+
+        public static void DestroyHostileScene()
+        {
+            foreach (GameObject go in new[] { s_Ground, s_Crate, s_Subject, s_Ground2D, s_Crate2D, s_Subject2D, s_Graphics, s_Line })
+                TovixEngine.Object.DestroyImmediate(go);
+        }
+
+        public static Vector3 CratePosition() { return s_Crate.transform.position; }
+        public static Vector3 Crate2DPosition() { return s_Crate2D.transform.position; }
+        public static Vector3 SubjectPosition() { return s_Subject.transform.position; }
+
+        // ---- non-finite floats and vectors
+
+        public static string NonFinite(string row)
+        {
+            Rigidbody body = s_Subject.GetComponent<Rigidbody>();
+            Rigidbody2D body2D = s_Subject2D.GetComponent<Rigidbody2D>();
+            Transform t = s_Subject.transform;
+            switch (row)
+            {
+            case "Physics.gravity NaN": return Row(() => Physics.gravity, () => Physics.gravity = V3(0, NaN, 0));
+            case "Physics.gravity huge": return Row(() => Physics.gravity, () => Physics.gravity = V3(0, float.MaxValue, 0));
+            case "Physics.bounceThreshold NaN": return Row(() => Physics.bounceThreshold, () => Physics.bounceThreshold = NaN);
+            case "Rigidbody.velocity inf": return Row(() => body.velocity, () => body.velocity = V3(Inf, 0, 0));
+            case "Rigidbody.angularVelocity NaN": return Row(() => body.angularVelocity, () => body.angularVelocity = V3(0, NaN, 0));
+            case "Rigidbody.position NaN": return Row(() => body.position, () => body.position = V3(NaN, 0, 0));
+            case "Rigidbody.mass NaN": return Row(() => body.mass, () => body.mass = NaN);
+            case "Rigidbody.mass MaxValue": return Row(() => body.mass, () => body.mass = float.MaxValue);
+            case "Rigidbody.drag -inf": return Row(() => body.drag, () => body.drag = -Inf);
+            case "Rigidbody.SetDensity MaxValue": return Row(() => body.mass, () => body.SetDensity(float.MaxValue));
+            case "Rigidbody.AddForce inf": return Row(() => body.velocity, () => body.AddForce(V3(0, Inf, 0)));
+            case "BoxCollider.center NaN":
+                return Row(() => s_Subject.GetComponent<BoxCollider>().center, () => s_Subject.GetComponent<BoxCollider>().center = V3(NaN, 0, 0));
+            case "SphereCollider.radius inf":
+                return Row(() => s_Subject.GetComponent<SphereCollider>().radius, () => s_Subject.GetComponent<SphereCollider>().radius = Inf);
+            case "Physics2D.gravity NaN": return Row(() => Physics2D.gravity, () => Physics2D.gravity = V2(NaN, 0));
+            case "Physics2D.minPenetrationForPenalty NaN":
+                return Row(() => Physics2D.minPenetrationForPenalty, () => Physics2D.minPenetrationForPenalty = NaN);
+            case "Rigidbody2D.velocity inf": return Row(() => body2D.velocity, () => body2D.velocity = V2(Inf, 0));
+            case "Rigidbody2D.angularVelocity NaN": return Row(() => body2D.angularVelocity, () => body2D.angularVelocity = NaN);
+            case "Rigidbody2D.mass inf": return Row(() => body2D.mass, () => body2D.mass = Inf);
+            case "Rigidbody2D.AddForce NaN": return Row(() => body2D.velocity, () => body2D.AddForce(V2(NaN, 1)));
+            case "Rigidbody2D.AddTorque inf": return Row(() => body2D.angularVelocity, () => body2D.AddTorque(-Inf));
+            case "CircleCollider2D.radius inf":
+                return Row(() => s_Subject2D.GetComponent<CircleCollider2D>().radius, () => s_Subject2D.GetComponent<CircleCollider2D>().radius = Inf);
+            case "BoxCollider2D.center NaN":
+                return Row(() => s_Subject2D.GetComponent<BoxCollider2D>().center, () => s_Subject2D.GetComponent<BoxCollider2D>().center = V2(0, NaN));
+            case "PolygonCollider2D.points NaN":
+                return Row(() => s_Subject2D.GetComponent<PolygonCollider2D>().GetTotalPointCount(),
+                           () => s_Subject2D.GetComponent<PolygonCollider2D>().points = new[] { V2(0, 0), V2(1, 0), V2(NaN, 1) });
+            case "Transform.position NaN": return Row(() => t.position, () => t.position = V3(0, NaN, 0));
+            case "Transform.localScale inf": return Row(() => t.localScale, () => t.localScale = V3(1, Inf, 1));
+            case "Transform.localEulerAngles NaN": return Row(() => t.localEulerAngles, () => t.localEulerAngles = V3(NaN, 0, 0));
+            case "Transform.RotateAround NaN axis": return Row(() => t.rotation, () => t.RotateAround(V3(NaN, 1, 0), 30));
+            case "LineRenderer.SetWidth inf":
+                return Row(() => 0, () => s_Line.GetComponent<LineRenderer>().SetWidth(Inf, 1));
+            }
+            return "no row " + row;
+        }
+
+        // ---- quaternions with no direction
+
+        public static string Rotation(string row)
+        {
+            Rigidbody body = s_Subject.GetComponent<Rigidbody>();
+            Transform t = s_Subject.transform;
+            switch (row)
+            {
+            case "Transform.rotation zero": return Row(() => t.rotation, () => t.rotation = Q(0, 0, 0, 0));
+            case "Transform.rotation tiny": return Row(() => t.rotation, () => t.rotation = Q(0, 0, 0, 1e-7f));
+            case "Transform.localRotation NaN": return Row(() => t.localRotation, () => t.localRotation = Q(0, NaN, 0, 1));
+            case "Rigidbody.rotation zero": return Row(() => body.rotation, () => body.rotation = Q(0, 0, 0, 0));
+            case "Rigidbody.MoveRotation zero": return Row(() => body.rotation, () => body.MoveRotation(Q(0, 0, 0, 0)));
+            }
+            return "no row " + row;
+        }
+
+        // ---- sizes, counts and indices past what the subsystem holds
+
+        public static Material MaterialFromText(string text) { return new Material(text); }
+
+        public static string Oversize(string row, Material material)
+        {
+            Texture2D texture = new Texture2D(4, 4);
+            Mesh mesh = s_Graphics.GetComponent<MeshFilter>().sharedMesh;
+            PolygonCollider2D polygon = s_Subject2D.GetComponent<PolygonCollider2D>();
+            switch (row)
+            {
+            case "LineRenderer.SetVertexCount": return Row(() => 0, () => s_Line.GetComponent<LineRenderer>().SetVertexCount(int.MaxValue));
+            case "Mesh.subMeshCount": return Row(() => mesh.subMeshCount, () => mesh.subMeshCount = int.MaxValue);
+            case "Mesh.CombineMeshes": return Row(() => mesh.vertexCount, () => mesh.CombineMeshes(new CombineInstance[65536]));
+            case "Renderer.materials":
+                return Row(() => s_Line.GetComponent<LineRenderer>().sharedMaterials.Length,
+                           () => s_Line.GetComponent<LineRenderer>().materials = new Material[65536]);
+            case "PolygonCollider2D.pathCount": return Row(() => polygon.pathCount, () => polygon.pathCount = int.MaxValue);
+            case "PolygonCollider2D.CreatePrimitive": return Row(() => polygon.GetTotalPointCount(), () => polygon.CreatePrimitive(int.MaxValue));
+            case "Physics2D.velocityIterations": return Row(() => Physics2D.velocityIterations, () => Physics2D.velocityIterations = int.MaxValue);
+            case "Physics2D.positionIterations": return Row(() => Physics2D.positionIterations, () => Physics2D.positionIterations = int.MaxValue);
+            case "Rigidbody.solverIterationCount":
+                return Row(() => s_Subject.GetComponent<Rigidbody>().solverIterationCount, () => s_Subject.GetComponent<Rigidbody>().solverIterationCount = int.MaxValue);
+            case "Texture2D.PackTextures": return Row(() => texture.width, () => texture.PackTextures(new[] { texture }, -1));
+            case "Material.SetTexture": return Row(() => material.mainTexture, () => material.SetTexture(int.MaxValue, texture));
+            case "Material.GetColor": return Row(() => 0, () => material.GetColor(int.MinValue + 100));
+            case "Shader.SetGlobalTexture": return Row(() => 0, () => Shader.SetGlobalTexture(int.MaxValue, texture));
+            case "MaterialPropertyBlock.SetTexture": return Row(() => 0, () => new MaterialPropertyBlock().SetTexture(-2, texture));
+            case "TerrainData.treeInstances":
+                TerrainData data = new TerrainData();
+                return Row(() => data.treeInstances.Length, () => data.treeInstances = new TreeInstance[(1 << 18) + 1]);
+            }
+            return "no row " + row;
+        }
+
+        // ---- clipped, not refused: a rectangle far outside the map changes nothing
+
+        public static string FarHeights(TerrainData data)
+        {
+            float[,] heights = new float[2, 2] { { 1, 1 }, { 1, 1 } };
+            string text = "";
+            foreach (int x in new[] { int.MaxValue, int.MinValue, int.MaxValue - 1 })
+            {
+                text += ProbeOutcome.Of(() => data.SetHeights(x, 0, heights)) + " ";
+                text += ProbeOutcome.Of(() => data.SetHeightsDelayLOD(0, x, heights)) + " ";
+            }
+            return text + data.GetHeight(0, 0);
+        }
+
+        // ---- struct results through reflection agree with compiled calls
+
+        static object Invoke(Type type, string name, object self, object[] arguments, Type[] signature)
+        {
+            const BindingFlags all = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.Static;
+            return type.GetMethod(name, all, null, signature, null).Invoke(self, arguments);
+        }
+
+        static string Same(string what, object reflected, object compiled)
+        {
+            return Equals(reflected, compiled) ? "" : what + ": " + reflected + " != " + compiled + "; ";
+        }
+
+        public static string ReflectedStructResults(Material material)
+        {
+            Transform t = s_Subject.transform;
+            Vector3 point = V3(1, 2, 3);
+            string text = "";
+            text += Same("TransformPoint", Invoke(typeof(Transform), "TransformPoint", t, new object[] { point }, new[] { typeof(Vector3) }),
+                         t.TransformPoint(point));
+            // The extern itself, its result in the out slot.
+            object[] slots = { t, point, null };
+            Invoke(typeof(Transform), "INTERNAL_CALL_TransformPoint", null, slots,
+                   new[] { typeof(Transform), typeof(Vector3).MakeByRefType(), typeof(Vector3).MakeByRefType() });
+            text += Same("INTERNAL_CALL_TransformPoint", slots[2], t.TransformPoint(point));
+            text += Same("Perspective", Invoke(typeof(Matrix4x4), "Perspective", null, new object[] { 60f, 1.5f, 0.3f, 100f },
+                                                new[] { typeof(float), typeof(float), typeof(float), typeof(float) }),
+                         Matrix4x4.Perspective(60, 1.5f, 0.3f, 100));
+            text += Same("AngleAxis", Invoke(typeof(Quaternion), "AngleAxis", null, new object[] { 30f, V3(0, 1, 0) },
+                                              new[] { typeof(float), typeof(Vector3) }),
+                         Quaternion.AngleAxis(30, V3(0, 1, 0)));
+            Color tint;
+            tint.r = 0.25f;
+            tint.g = 0.5f;
+            tint.b = 0.75f;
+            tint.a = 1;
+            material.SetColor(Shader.PropertyToID("_Color"), tint);
+            text += Same("GetColor", Invoke(typeof(Material), "GetColor", material, new object[] { Shader.PropertyToID("_Color") }, new[] { typeof(int) }),
+                         material.GetColor(Shader.PropertyToID("_Color")));
+            text += Same("currentResolution", typeof(Screen).GetProperty("currentResolution").GetValue(null, null), Screen.currentResolution);
+            text += Same("acceleration", typeof(Input).GetProperty("acceleration").GetValue(null, null), Input.acceleration);
+            Renderer line = s_Line.GetComponent<LineRenderer>();
+            text += Same("bounds", typeof(Renderer).GetProperty("bounds").GetValue(line, null), line.bounds);
+            return text == "" ? "same" : text;
+        }
+    }
+}

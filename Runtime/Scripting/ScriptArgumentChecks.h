@@ -1,0 +1,54 @@
+#pragma once
+// Refusals at the script boundary: a binding checks what a script hands it and
+// raises ArgumentException (or ArgumentOutOfRangeException) naming the member,
+// before the value reaches the component, so the old value stays.
+
+#include "Runtime/Math/FiniteChecks.h"
+#include "Runtime/Scripting/Scripting_Mono.h"
+
+template<class T>
+inline void RequireFinite(const char* member, const T& value)
+{
+    if (!IsFinite(value))
+        Scripting::RaiseArgumentException("%s: the value must be finite (not NaN or infinite)", member);
+}
+
+inline void RequireRotation(const char* member, const Quaternionf& q)
+{
+    if (!IsUsableRotation(q))
+        Scripting::RaiseArgumentException("%s: the quaternion must be finite and of non-zero length", member);
+}
+
+// Finite, and no component larger in magnitude than limit: what a solver can
+// still square and sum without overflowing.
+template<class T>
+inline void RequireFiniteWithin(const char* member, const T& value, float limit)
+{
+    RequireFinite(member, value);
+    if (MaxAbsComponent(value) > limit)
+        Scripting::RaiseArgumentOutOfRangeException("%s: every component must lie within -%g..%g", member, double(limit),
+                                                    double(limit));
+}
+
+inline void RequireFiniteInRange(const char* member, float value, float minimum, float maximum)
+{
+    RequireFinite(member, value);
+    if (value < minimum || value > maximum)
+        Scripting::RaiseArgumentOutOfRangeException("%s: %g is outside %g..%g", member, double(value), double(minimum),
+                                                    double(maximum));
+}
+
+// Counts, sizes and indices: checked before anything is allocated or indexed.
+inline void RequireInRange(const char* member, long long value, long long minimum, long long maximum)
+{
+    if (value < minimum || value > maximum)
+        Scripting::RaiseArgumentOutOfRangeException("%s: %lld is outside %lld..%lld", member, value, minimum, maximum);
+}
+
+// Counts whose low end the component handles itself (as before), refused
+// only above what it can hold.
+inline void RequireAtMost(const char* member, long long value, long long maximum)
+{
+    if (value > maximum)
+        Scripting::RaiseArgumentOutOfRangeException("%s: %lld is more than %lld", member, value, maximum);
+}
