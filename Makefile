@@ -12,6 +12,10 @@
 #                                 (without a display: replay its recorded session)
 #   make budget                   the cold build and the tests of a fresh clone
 #                                 on two cores, timed (scripts/build-budget.sh)
+#   make fuzz-data                flip bits of the sample game's data folder one
+#                                 at a time and play each result in the player
+#                                 (FUZZ_SECONDS=600, FUZZ_SEED=<time>, FUZZ_JOBS=2;
+#                                 failing cases are kept in $(BUILD)/data-flip-failures)
 
 SANITIZE      ?=
 SYSTEM_MALLOC ?= OFF
@@ -38,7 +42,7 @@ export TSAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/sanitizers/tsan.supp
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build test bench run budget clean
+.PHONY: deps configure build test bench run budget fuzz-data clean
 
 deps:
 	@scripts/install-deps.sh
@@ -104,6 +108,18 @@ run: build
 	echo "Running $(BUILD)/bin/player $$where on $(BUILD)/bin/Data until interrupted (Ctrl-C)."; \
 	echo "Player log: $(RUN_LOG)"; \
 	exec $(BUILD)/bin/player -logfile $(RUN_LOG)
+
+# Not part of `make test` (which runs a hundred flips of a fixed seed): as
+# many flips as FUZZ_SECONDS allow, from a new seed unless FUZZ_SEED is given.
+# `$(BUILD)/bin/data_flip --bin $(BUILD)/bin --replay FILE:OFFSET:BIT` plays
+# one reported flip again.
+FUZZ_SECONDS ?= 600
+FUZZ_SEED    ?= $(shell date +%s)
+FUZZ_JOBS    ?= 2
+fuzz-data: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target data_flip player sample_game_data
+	@$(BUILD)/bin/data_flip --bin $(BUILD)/bin --flips 0 --seconds $(FUZZ_SECONDS) --seed $(FUZZ_SEED) \
+	  --jobs $(FUZZ_JOBS) --work $(CURDIR)/$(BUILD)/data-flip --keep $(CURDIR)/$(BUILD)/data-flip-failures
 
 # Not part of `make test`: it builds a whole fresh clone from nothing.
 budget: deps

@@ -1,17 +1,22 @@
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 
 #include "Runtime/File/ApplicationFolders.h"
+#include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
+#include "Runtime/File/FolderLock.h"
 #include "Runtime/File/TypedLineFile.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/UserFolders.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -27,13 +32,37 @@ struct Value
 
 typedef std::map<std::string, Value> ValueMap;
 
-// The file's keys as last read or set, and the path they belong to.
+// What the file holds. Lines this player cannot read stay as they were: an
+// entry of an unknown type or with a value that does not parse under its key,
+// a line without the typed form in file order.
+struct FileState
+{
+    ValueMap values;
+    std::map<std::string, std::string> unreadEntries;
+    std::vector<std::string> strayLines;
+};
+
+// What this player changed since it last wrote: per key a value or, for a
+// deletion, none; all keys before those when it deleted them all. Writing
+// applies the changes to the file as it is then, so that another player's
+// keys saved meanwhile are kept.
+struct Changes
+{
+    bool cleared = false;
+    std::map<std::string, std::optional<Value>> keys;
+};
+
 struct Store
 {
     std::mutex mutex;
     std::string path;
     bool loaded = false;
-    ValueMap values;
+    FileState file;
+    Changes changes;
+    unsigned changeSerial = 0;
+    // The changes as they stood at the end of the last completed frame.
+    Changes frameChanges;
+    unsigned frameSerial = 0;
     ValueMap registered;
 };
 
@@ -53,49 +82,129 @@ bool ParseFloat(const std::string& text, float& out)
     return true;
 }
 
-// Typed lines; a broken line or a number that does not parse is skipped.
-ValueMap ReadFile(const std::string& path)
+bool ParseEntry(const TypedLine& line, Value& value)
 {
-    ValueMap values;
-    for (const TypedLine& line : ReadTypedLineFile(path))
+    value.type = line.type;
+    if (value.type == kInt)
+        return TryStringToInt(line.value, value.intValue);
+    if (value.type == kFloat)
+        return ParseFloat(line.value, value.floatValue);
+    if (value.type == kString)
     {
-        Value value;
-        value.type = line.type;
-        bool ok = true;
-        if (value.type == kInt)
-            ok = TryStringToInt(line.value, value.intValue);
-        else if (value.type == kFloat)
-            ok = ParseFloat(line.value, value.floatValue);
-        else if (value.type == kString)
-            value.stringValue = line.value;
-        else
-            ok = false;
-        if (ok)
-            values[line.key] = value;
+        value.stringValue = line.value;
+        return true;
     }
-    return values;
+    return false;
 }
 
-bool WriteFile(const std::string& path, const ValueMap& values)
+// A file of which no line has the typed form is not a preference file that
+// lost a line: it is set aside whole, never overwritten. Caller holds the
+// folder's lock.
+void SetAsideUnreadableFile(const std::string& path)
 {
-    std::vector<TypedLine> lines;
-    for (const auto& [key, value] : values)
+    const std::string aside = AppendPathName(DeleteLastPathNameComponent(path), "PlayerPrefs.corrupt");
+    if (std::rename(path.c_str(), aside.c_str()) == 0)
+        WarningString(("The player preferences '" + path + "' could not be read; they were moved to '" + aside +
+                       "' and the player starts with none stored")
+                          .c_str());
+    else
+        WarningString(("The player preferences '" + path + "' could not be read, nor moved to '" + aside +
+                       "': " + std::strerror(errno))
+                          .c_str());
+}
+
+// The file as it is now; false when it exists but cannot be read (nothing may
+// then replace it). Caller holds the folder's lock.
+bool ReadFileState(const std::string& path, FileState& state)
+{
+    state = FileState();
+    const TypedLineFileContents contents = ReadTypedLineFileContents(path);
+    if (contents.exists && !contents.readable)
+        return false;
+    bool anyTyped = false;
+    for (const TypedLineFileLine& line : contents.lines)
+        anyTyped = anyTyped || line.typed;
+    if (!contents.lines.empty() && !anyTyped)
     {
-        std::string text;
+        SetAsideUnreadableFile(path);
+        return true;
+    }
+    for (const TypedLineFileLine& line : contents.lines)
+    {
+        Value value;
+        if (!line.typed)
+            state.strayLines.push_back(line.text);
+        else if (ParseEntry(line.entry, value))
+        {
+            state.values[line.entry.key] = value;
+            state.unreadEntries.erase(line.entry.key);
+        }
+        else
+        {
+            state.unreadEntries[line.entry.key] = line.text;
+            state.values.erase(line.entry.key);
+        }
+    }
+    return true;
+}
+
+void Apply(const Changes& changes, FileState& state)
+{
+    if (changes.cleared)
+        state = FileState();
+    for (const auto& [key, value] : changes.keys)
+    {
+        state.unreadEntries.erase(key);
+        if (value)
+            state.values[key] = *value;
+        else
+            state.values.erase(key);
+    }
+}
+
+std::string FileText(const FileState& state)
+{
+    std::string text;
+    for (const auto& [key, value] : state.values)
+    {
+        std::string written;
         if (value.type == kInt)
-            text = std::to_string(value.intValue);
+            written = std::to_string(value.intValue);
         else if (value.type == kFloat)
         {
             char number[32];
             std::snprintf(number, sizeof(number), "%.9g", double(value.floatValue));
-            text = number;
+            written = number;
         }
         else
-            text = value.stringValue;
-        lines.push_back({value.type, key, text});
+            written = value.stringValue;
+        text += EncodeTypedLine({value.type, key, written}) + "\n";
     }
+    for (const auto& entry : state.unreadEntries)
+        text += entry.second + "\n";
+    for (const std::string& line : state.strayLines)
+        text += line + "\n";
+    return text;
+}
+
+// Read, merge, write, under the folder's lock (one player at a time). Caller
+// holds the store's mutex.
+bool WriteChanges(Store& store, const Changes& changes)
+{
+    const std::string& path = store.path;
+    const std::string folder = DeleteLastPathNameComponent(path);
+    if (path.empty() || !CreateDirectoryRecursive(folder))
+        return false;
+    FolderLock lock(folder);
+    FileState merged;
+    if (!ReadFileState(path, merged))
+        return false;
+    Apply(changes, merged);
     // Only the user reads a game's preferences.
-    return WriteTypedLineFileAtomically(path, lines, 0600);
+    if (!WriteTextFileAtomically(path, FileText(merged), 0600))
+        return false;
+    store.file = std::move(merged);
+    return true;
 }
 
 // The store for the current path, read from its file when the path is new.
@@ -107,28 +216,47 @@ Store& LoadedStore()
     if (!store.loaded || path != store.path)
     {
         store.path = path;
-        store.values = ReadFile(path);
+        store.changes = Changes();
+        store.frameChanges = Changes();
+        store.frameSerial = ++store.changeSerial;
         store.loaded = true;
+        const std::string folder = DeleteLastPathNameComponent(path);
+        if (!path.empty() && IsFileCreated(path))
+        {
+            FolderLock lock(folder);
+            if (!ReadFileState(path, store.file))
+                ErrorString(("Failed to read the player preferences " + path).c_str());
+        }
+        else
+            store.file = FileState();
     }
     return store;
 }
 
+// The value under the mapped key: the changes first, then the file, then the
+// registered defaults. An entry this player cannot read is not there for it.
 const Value* Find(Store& store, const std::string& key)
 {
     const std::string mapped = PlayerPrefs::GetPreferencesKey(key);
-    auto found = store.values.find(mapped);
-    if (found != store.values.end())
-        return &found->second;
-    found = store.registered.find(mapped);
-    return found != store.registered.end() ? &found->second : nullptr;
+    const auto changed = store.changes.keys.find(mapped);
+    if (changed != store.changes.keys.end() && changed->second)
+        return &*changed->second;
+    if (changed == store.changes.keys.end() && !store.changes.cleared)
+    {
+        const auto found = store.file.values.find(mapped);
+        if (found != store.file.values.end())
+            return &found->second;
+    }
+    const auto registered = store.registered.find(mapped);
+    return registered != store.registered.end() ? &registered->second : nullptr;
 }
 
-bool Set(const std::string& key, const Value& value)
+void Change(const std::string& key, const std::optional<Value>& value)
 {
     Store& store = GetStore();
     std::lock_guard<std::mutex> lock(store.mutex);
-    LoadedStore().values[PlayerPrefs::GetPreferencesKey(key)] = value;
-    return true;
+    LoadedStore().changes.keys[PlayerPrefs::GetPreferencesKey(key)] = value;
+    ++store.changeSerial;
 }
 } // namespace
 
@@ -156,7 +284,8 @@ bool SetInt(const std::string& key, int value)
     Value v;
     v.type = kInt;
     v.intValue = value;
-    return Set(key, v);
+    Change(key, v);
+    return true;
 }
 
 bool SetFloat(const std::string& key, float value)
@@ -164,7 +293,8 @@ bool SetFloat(const std::string& key, float value)
     Value v;
     v.type = kFloat;
     v.floatValue = value;
-    return Set(key, v);
+    Change(key, v);
+    return true;
 }
 
 bool SetString(const std::string& key, const std::string& value)
@@ -172,7 +302,8 @@ bool SetString(const std::string& key, const std::string& value)
     Value v;
     v.type = kString;
     v.stringValue = value;
-    return Set(key, v);
+    Change(key, v);
+    return true;
 }
 
 int GetInt(const std::string& key, int defaultValue)
@@ -208,16 +339,17 @@ bool HasKey(const std::string& key)
 
 void DeleteKey(const std::string& key)
 {
-    Store& store = GetStore();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    LoadedStore().values.erase(GetPreferencesKey(key));
+    Change(key, std::nullopt);
 }
 
 void DeleteAll()
 {
     Store& store = GetStore();
     std::lock_guard<std::mutex> lock(store.mutex);
-    LoadedStore().values.clear();
+    Store& loaded = LoadedStore();
+    loaded.changes = Changes();
+    loaded.changes.cleared = true;
+    ++loaded.changeSerial;
 }
 
 bool Sync()
@@ -225,10 +357,33 @@ bool Sync()
     Store& store = GetStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     Store& loaded = LoadedStore();
-    if (WriteFile(loaded.path, loaded.values))
+    if (WriteChanges(loaded, loaded.changes))
+    {
+        loaded.changes = Changes();
+        ++loaded.changeSerial;
         return true;
+    }
     ErrorString(("Failed to write the player preferences to " + loaded.path).c_str());
     return false;
+}
+
+void NoteFrameCompleted()
+{
+    Store& store = GetStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    if (store.frameSerial == store.changeSerial)
+        return;
+    store.frameChanges = store.changes;
+    store.frameSerial = store.changeSerial;
+}
+
+bool SyncAsOfLastCompletedFrame()
+{
+    Store& store = GetStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    if (!store.loaded)
+        return true;
+    return WriteChanges(store, store.frameChanges);
 }
 
 void RegisterDefaultInt(const std::string& key, int value)

@@ -1,5 +1,6 @@
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 
+#include "PlatformDependent/LinuxPlayer/FrameWatchdog.h"
 #include "PlatformDependent/LinuxPlayer/TerminateSignals.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/File/ApplicationFolders.h"
@@ -9,6 +10,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Input/InputQuitRequest.h"
+#include "Runtime/Misc/DataFolder.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerConnectionServices.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -35,6 +37,7 @@ namespace
 {
 ApplicationMainFunction s_ApplicationMain = nullptr;
 BatchFrameHook s_BatchFrameHook = nullptr;
+std::string s_NoWindowReason;
 
 // Ends the process without running static destructors: the engine has been
 // cleaned up (or never finished starting), only the log needs flushing.
@@ -67,6 +70,24 @@ void DestroyContextsAndCleanupRuntime()
     RuntimeCleanup();
 }
 
+// After the quit path: the status the scripts asked for (0 unless they set
+// System.Environment.ExitCode).
+[[noreturn]] void QuitWithManagedExitCode()
+{
+    const int status = GetManagedExitCode();
+    DestroyContextsAndCleanupRuntime();
+    ExitToShell(status);
+}
+
+[[noreturn]] void FailToLocateDataFolder(const std::string& applicationFolder)
+{
+    std::string message = "Failed to locate data folder\n";
+    const std::vector<std::string> places = DataFolderCandidates(applicationFolder);
+    message += "Neither '" + AppendPathName(places[0], kMainDataFileName) + "' nor '" +
+               AppendPathName(places[1], kMainDataFileName) + "' exists\n";
+    FailStartup(message.c_str());
+}
+
 [[noreturn]] void RunBatchLoop()
 {
     for (int frame = 1;; ++frame)
@@ -80,8 +101,7 @@ void DestroyContextsAndCleanupRuntime()
             break;
         ResetTerminateRequest();
     }
-    DestroyContextsAndCleanupRuntime();
-    ExitToShell(0);
+    QuitWithManagedExitCode();
 }
 } // namespace
 
@@ -93,6 +113,11 @@ void SetApplicationMain(ApplicationMainFunction applicationMain)
 void SetBatchFrameHook(BatchFrameHook hook)
 {
     s_BatchFrameHook = hook;
+}
+
+void SetNoWindowReason(const std::string& reason)
+{
+    s_NoWindowReason = reason;
 }
 
 int PlayerMain(int argc, const char** argv)
@@ -148,7 +173,7 @@ void SetupTovixPlayer(bool batchMode, int argc, const char** argv)
 
     const std::string dataFolder = SelectDataFolder();
     if (dataFolder.empty())
-        FailStartup("Failed to locate data folder\n");
+        FailToLocateDataFolder(applicationFolder);
 
     PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
     // The runtime's configuration always comes from inside the application folder.
@@ -159,6 +184,8 @@ void SetupTovixPlayer(bool batchMode, int argc, const char** argv)
     InstallPlayerConnectionServices();
     InitializeMonoFromMain(assemblyFolders, AppendPathName(applicationFolder, "Contents/Data/Managed/etc"), argc, argv,
                            false);
+    // Watches the frames from here on; it samples the runtime's frames of this thread.
+    StartFrameWatchdog();
 
     if (!PlayerInitEngineNoGraphics(dataFolder, AppendPathName(applicationFolder, "Contents")))
         FailStartup("Failed to initialize engine\n");
@@ -166,6 +193,8 @@ void SetupTovixPlayer(bool batchMode, int argc, const char** argv)
     // The settings now decide where the log goes: the first line opens it, and
     // it must be there when the dialog ends the process.
     PrintEngineVersionOnce();
+    if (!s_NoWindowReason.empty())
+        printf_console("The player runs without a window, as with -batchmode: %s\n", s_NoWindowReason.c_str());
     gIsConfiguring = true;
     if (!RunningReproduction() && !batchMode)
         CallPlayerHook(hooks.displayScreenSelectorIfNecessary);
@@ -193,6 +222,5 @@ bool DoQuit()
         ResetTerminateRequest();
         return false;
     }
-    DestroyContextsAndCleanupRuntime();
-    ExitToShell(0);
+    QuitWithManagedExitCode();
 }

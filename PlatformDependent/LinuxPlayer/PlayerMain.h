@@ -7,6 +7,8 @@
 // "cleanedLogFile". Every start-up failure prints one console line and ends
 // the process with status 1. Main thread only.
 
+#include <string>
+
 extern int s_ArgC;
 extern const char** s_ArgV;
 extern bool g_PopUpWindow;   // "popupwindow": the window gets no title bar
@@ -29,6 +31,10 @@ bool DoQuit();
 // application has ended. Null: the player runs in batch mode.
 typedef int (*ApplicationMainFunction)(int argc, const char** argv);
 void SetApplicationMain(ApplicationMainFunction applicationMain);
+
+// Why the player runs without a window though "-batchmode" was not given:
+// said once in the log at start-up. Set by the process entry before PlayerMain.
+void SetNoWindowReason(const std::string& reason);
 
 // Called after each frame of the batch loop with the frame's number (from 1).
 // For programs that drive the player in tests.

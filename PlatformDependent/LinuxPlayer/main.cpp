@@ -1,5 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
+#include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
 #include "PlatformDependent/LinuxPlayer/Window/WindowedPlayer.h"
+#include "Runtime/Utilities/Argv.h"
 
 int main(int argc, char** argv)
 {
@@ -10,5 +12,7 @@ int main(int argc, char** argv)
         SetWindowedPlayerStartAndQuit(SetupTovixPlayer, DoQuit);
         SetApplicationMain(WindowedPlayerMain);
     }
+    else if (!HasARGV("batchmode"))
+        SetNoWindowReason(GetWindowSystemFailure());
     return PlayerMain(argc, args);
 }

@@ -1,5 +1,7 @@
 #include "Runtime/File/GlobalPreferences.h"
 
+#include "Runtime/File/CreateDirectoryRecursive.h"
+#include "Runtime/File/FolderLock.h"
 #include "Runtime/File/TypedLineFile.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -35,14 +37,6 @@ static PreferenceMap ReadPreferences(const std::string& path)
     return map;
 }
 
-static bool WritePreferences(const std::string& path, const PreferenceMap& map)
-{
-    std::vector<TypedLine> lines;
-    for (const auto& [key, value] : map)
-        lines.push_back({'s', key, value});
-    return WriteTypedLineFileAtomically(path, lines, 0644);
-}
-
 std::string GetGlobalPreference(const char* key)
 {
     std::lock_guard<std::mutex> lock(gPreferencesMutex);
@@ -55,9 +49,23 @@ bool SetGlobalPreference(const char* key, const std::string& value)
 {
     std::lock_guard<std::mutex> lock(gPreferencesMutex);
     const std::string path = GetGlobalPreferencesPath();
-    PreferenceMap map = ReadPreferences(path);
-    map[key] = value;
-    if (WritePreferences(path, map))
+    const std::string folder = DeleteLastPathNameComponent(path);
+    bool ok = !path.empty() && CreateDirectoryRecursive(folder);
+    if (ok)
+    {
+        // Every player of the engine shares the file: the others' lines, and
+        // lines of kinds this one does not read, stay as they are.
+        FolderLock folderLock(folder);
+        const TypedLineFileContents contents = ReadTypedLineFileContents(path);
+        ok = !contents.exists || contents.readable;
+        std::string text;
+        for (const TypedLineFileLine& line : contents.lines)
+            if (!line.typed || line.entry.key != key)
+                text += line.text + "\n";
+        text += EncodeTypedLine({'s', key, value}) + "\n";
+        ok = ok && WriteTextFileAtomically(path, text, 0644);
+    }
+    if (ok)
         return true;
     ErrorString(("Failed to write the global preferences to " + path).c_str());
     return false;

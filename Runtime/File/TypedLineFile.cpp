@@ -10,44 +10,70 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::vector<TypedLine> ReadTypedLineFile(const std::string& path)
+TypedLineFileContents ReadTypedLineFileContents(const std::string& path)
 {
-    std::vector<TypedLine> lines;
+    TypedLineFileContents contents;
     std::string text;
-    if (path.empty() || !IsFileCreated(path) || !ReadStringFromFile(&text, path))
-        return lines;
+    if (path.empty() || !IsFileCreated(path))
+        return contents;
+    contents.exists = true;
+    if (!ReadStringFromFile(&text, path))
+        return contents;
+    contents.readable = true;
     size_t start = 0;
     while (start < text.size())
     {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = text.substr(start, end - start);
+        TypedLineFileLine line;
+        line.text = text.substr(start, end - start);
         start = end + 1;
-        const size_t tab1 = line.find('\t');
-        const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-        if (tab1 != 1 || tab2 == std::string::npos)
+        if (line.text.empty())
             continue;
-        TypedLine entry{line[0], line.substr(2, tab2 - 2), line.substr(tab2 + 1)};
-        DecodeStringWithNewlines(entry.key);
-        DecodeStringWithNewlines(entry.value);
-        lines.push_back(std::move(entry));
+        const size_t tab1 = line.text.find('\t');
+        const size_t tab2 = tab1 == std::string::npos ? tab1 : line.text.find('\t', tab1 + 1);
+        if (tab1 == 1 && tab2 != std::string::npos)
+        {
+            line.typed = true;
+            line.entry = {line.text[0], line.text.substr(2, tab2 - 2), line.text.substr(tab2 + 1)};
+            DecodeStringWithNewlines(line.entry.key);
+            DecodeStringWithNewlines(line.entry.value);
+        }
+        contents.lines.push_back(std::move(line));
     }
+    return contents;
+}
+
+std::vector<TypedLine> ReadTypedLineFile(const std::string& path)
+{
+    std::vector<TypedLine> lines;
+    for (TypedLineFileLine& line : ReadTypedLineFileContents(path).lines)
+        if (line.typed)
+            lines.push_back(std::move(line.entry));
     return lines;
+}
+
+std::string EncodeTypedLine(const TypedLine& line)
+{
+    std::string key = line.key, value = line.value;
+    EncodeStringWithNewlines(key);
+    EncodeStringWithNewlines(value);
+    return std::string(1, line.type) + "\t" + key + "\t" + value;
 }
 
 bool WriteTypedLineFileAtomically(const std::string& path, const std::vector<TypedLine>& lines, int mode)
 {
-    if (path.empty() || !CreateDirectoryRecursive(DeleteLastPathNameComponent(path)))
-        return false;
     std::string text;
     for (const TypedLine& line : lines)
-    {
-        std::string key = line.key, value = line.value;
-        EncodeStringWithNewlines(key);
-        EncodeStringWithNewlines(value);
-        text += std::string(1, line.type) + "\t" + key + "\t" + value + "\n";
-    }
+        text += EncodeTypedLine(line) + "\n";
+    return WriteTextFileAtomically(path, text, mode);
+}
+
+bool WriteTextFileAtomically(const std::string& path, const std::string& text, int mode)
+{
+    if (path.empty() || !CreateDirectoryRecursive(DeleteLastPathNameComponent(path)))
+        return false;
     // A temporary file of its own for every write, beside the target so that
     // the rename stays atomic: two processes saving the same file at once
     // then never share a half-written file, and the last rename wins whole.

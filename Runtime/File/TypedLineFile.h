@@ -23,3 +23,24 @@ std::vector<TypedLine> ReadTypedLineFile(const std::string& path);
 // Creates the file's folder when needed; false when anything failed, in which
 // case the old file is left as it was. `mode` is the new file's permissions.
 bool WriteTypedLineFileAtomically(const std::string& path, const std::vector<TypedLine>& lines, int mode);
+
+// The whole file for a writer that keeps what it does not understand: every
+// non-empty line as it was, with its entry where it has the typed form.
+struct TypedLineFileLine
+{
+    std::string text; // without its line break
+    bool typed = false;
+    TypedLine entry{};
+};
+struct TypedLineFileContents
+{
+    bool exists = false;
+    bool readable = false;
+    std::vector<TypedLineFileLine> lines;
+};
+TypedLineFileContents ReadTypedLineFileContents(const std::string& path);
+
+// An entry's line, without its line break.
+std::string EncodeTypedLine(const TypedLine& line);
+// The text as the file's whole content, written as WriteTypedLineFileAtomically writes.
+bool WriteTextFileAtomically(const std::string& path, const std::string& text, int mode);

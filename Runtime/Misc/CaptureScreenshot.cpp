@@ -38,10 +38,28 @@ std::string gCaptureScreenshotPath; // empty when nothing is queued
 bool gScreenshotQueued = false;
 int s_CaptureSuperSize = 0;
 
+uint64_t PhysicalMemoryBytes() { return uint64_t(systeminfo::GetPhysicalMemoryMB()) * 1024 * 1024; }
+
+// The factor lowered (with a warning) until the shot is no wider or higher
+// than kMaxScreenshotSide: every factor costs n² renders in one frame and a
+// file that takes seconds per hundred million pixels to write.
+int LimitSuperSize(int width, int height, int superSize)
+{
+    const int largest = std::max(1, kMaxScreenshotSide / std::max(width, height));
+    if (superSize <= largest)
+        return superSize;
+    char message[160];
+    std::snprintf(message, sizeof(message),
+                  "Screen shot super size %d of a %d x %d window lowered to %d: the shot may be at most %d pixels across",
+                  superSize, width, height, largest, kMaxScreenshotSide);
+    WarningString(message);
+    return largest;
+}
+
 // Null (with the error logged) when the shot would not fit in memory.
 std::unique_ptr<Image> CaptureSuperSized(ScreenshotScene& scene, const Rectf& window, int width, int height, int n)
 {
-    if (!SuperSizeScreenshotFits(width, height, n, uint64_t(systeminfo::GetPhysicalMemoryMB()) * 1024 * 1024))
+    if (!SuperSizeScreenshotFits(width, height, n, PhysicalMemoryBytes()))
     {
         char message[160];
         std::snprintf(message, sizeof(message),
@@ -102,7 +120,7 @@ std::unique_ptr<Image> CaptureSuperSized(ScreenshotScene& scene, const Rectf& wi
 
 std::unique_ptr<Image> CaptureFrame(ScreenshotScene& scene, int x, int y, int width, int height)
 {
-    if (width <= 0 || height <= 0 || !SuperSizeScreenshotFits(width, height, 1, uint64_t(systeminfo::GetPhysicalMemoryMB()) * 1024 * 1024))
+    if (width <= 0 || height <= 0 || !SuperSizeScreenshotFits(width, height, 1, PhysicalMemoryBytes()))
         return nullptr;
     std::unique_ptr<Image> image(new Image(width, height, kTexFormatRGBA32));
     if (!scene.ReadPixels(x, y, width, height, image->GetImageData()))
@@ -136,13 +154,15 @@ void UpdateCaptureScreenshot()
     if (!gScreenshotQueued)
         return;
     const std::string path = gCaptureScreenshotPath;
-    const int superSize = s_CaptureSuperSize;
     gCaptureScreenshotPath.clear();
     gScreenshotQueued = false;
 
     const Rectf window = gScene->GetWindowRect();
     const int width = int(window.width);
     const int height = int(window.height);
+    int superSize = s_CaptureSuperSize;
+    if (superSize >= 2 && SuperSizeScreenshotFits(width, height, superSize, PhysicalMemoryBytes()))
+        superSize = LimitSuperSize(width, height, superSize);
     std::unique_ptr<Image> image;
     if (superSize < 2)
         image = CaptureFrame(*gScene, int(window.x), int(window.y), width, height);

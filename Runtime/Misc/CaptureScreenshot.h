@@ -21,6 +21,9 @@ class Matrix4x4f;
 
 // The factor is clamped to this: n² renders in one frame.
 const int kMaxScreenshotSuperSize = 16;
+// A super-size shot is at most this many pixels across; a larger factor is
+// lowered to fit.
+const int kMaxScreenshotSide = 8192;
 
 class ScreenshotCamera
 {

@@ -6,14 +6,16 @@
 
 const char* const kMainDataFileName = "mainData";
 
+std::vector<std::string> DataFolderCandidates(const std::string& applicationFolder)
+{
+    return {AppendPathName(applicationFolder, "Contents/Data"), AppendPathName(applicationFolder, "Data")};
+}
+
 std::string SelectDataFolderIn(const std::string& applicationFolder)
 {
-    const std::string inside = AppendPathName(applicationFolder, "Contents/Data");
-    if (IsFileCreated(AppendPathName(inside, kMainDataFileName)))
-        return inside;
-    const std::string beside = AppendPathName(applicationFolder, "Data");
-    if (IsFileCreated(AppendPathName(beside, kMainDataFileName)))
-        return beside;
+    for (const std::string& folder : DataFolderCandidates(applicationFolder))
+        if (IsFileCreated(AppendPathName(folder, kMainDataFileName)))
+            return folder;
     return std::string();
 }
 

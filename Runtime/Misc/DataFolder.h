@@ -3,6 +3,7 @@
 // development-tool connection) both ask.
 
 #include <string>
+#include <vector>
 
 // The name of the main data file, the same for every caller.
 extern const char* const kMainDataFileName; // "mainData"
@@ -13,3 +14,5 @@ extern const char* const kMainDataFileName; // "mainData"
 std::string SelectDataFolder();
 // The same choice below `applicationFolder`, computed afresh (no caching).
 std::string SelectDataFolderIn(const std::string& applicationFolder);
+// The two folders the choice looks in, in its order.
+std::vector<std::string> DataFolderCandidates(const std::string& applicationFolder);

@@ -30,7 +30,7 @@ struct LogBufferEntry
 class DeveloperConsole
 {
 public:
-    static const int kMaxEntries = 10;
+    static constexpr int kMaxEntries = 10;
 
     DeveloperConsole();
     ~DeveloperConsole();

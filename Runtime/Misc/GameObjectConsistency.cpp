@@ -167,6 +167,7 @@ void EnsureUniqueTransform(GameObject& go, bool addedPlainTransform, bool repair
 
 void CheckGameObjectConsistency(GameObject& go)
 {
+    std::set<const Component*> listed;
     for (int i = 0; i < go.GetComponentCount();)
     {
         const int storedClassID = go.GetComponentClassIDAtIndex(i);
@@ -178,6 +179,15 @@ void CheckGameObjectConsistency(GameObject& go)
             if (!WasReferenceRefused(storedID))
                 LogFor(go, "Component " + Object::ClassIDToString(storedClassID) + " could not be loaded when loading game object. Cleaning up!");
             go.RemoveComponentAtIndex(i);
+            continue;
+        }
+        // A second entry of one component would have it destroyed twice.
+        if (!listed.insert(component).second)
+        {
+            LogFor(go, "Component (" + component->GetClassName() + ") is listed twice on game object '" +
+                           std::string(go.GetName()) + "'. Removing the second entry!");
+            go.RemoveComponentAtIndex(i);
+            component->SetGameObjectInternal(&go); // the first entry keeps it
             continue;
         }
         GameObject* owner = component->GetGameObjectPtr();

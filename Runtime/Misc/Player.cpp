@@ -383,6 +383,28 @@ void FitFullscreenSizeToDisplay(ScreenManager& screen, int& width, int& height)
             height = mode.height;
         }
 }
+
+// A stored size no window can have (a preference written by hand or by a
+// broken build) would end every start, or leave no window while every frame
+// fails to draw: the default size is used and stored instead, so that the
+// next start does not meet it again.
+void FallBackFromUnusableStoredResolution(const PlayerSettings& settings, int& width, int& height)
+{
+    // Before a device reports its limit, the largest surface any display takes.
+    const int largest = gGraphicsCaps.maxRenderTextureSize > 0 ? gGraphicsCaps.maxRenderTextureSize
+                                                                : ScreenManager::kLargestScreenSide;
+    if (width > 0 && height > 0 && width <= largest && height <= largest)
+        return;
+    WarningString(Format("The stored resolution %d x %d cannot be used: the player starts at its default, %d x %d, and "
+                         "stores that",
+                         width, height, settings.defaultScreenWidth, settings.defaultScreenHeight)
+                      .c_str());
+    width = settings.defaultScreenWidth;
+    height = settings.defaultScreenHeight;
+    PlayerPrefs::SetInt("Screenmanager Resolution Width", width);
+    PlayerPrefs::SetInt("Screenmanager Resolution Height", height);
+    PlayerPrefs::Sync();
+}
 } // namespace
 
 bool SwitchToStandaloneDefaultSettings()
@@ -394,21 +416,22 @@ bool SwitchToStandaloneDefaultSettings()
     const int fullscreen = PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", settings.defaultIsFullScreen ? 1 : 0);
 
     ScreenManager& screen = GetScreenManager();
-    if (fullscreen != 0)
+    // A stored width without a stored height is a half-written choice:
+    // the display's own size is used then, as when nothing is stored.
+    const bool useNative =
+        fullscreen != 0 && (PlayerPrefs::HasKey("Screenmanager Resolution Width")
+                                ? !PlayerPrefs::HasKey("Screenmanager Resolution Height") && settings.defaultIsNativeResolution
+                                : settings.defaultIsNativeResolution);
+    if (useNative)
     {
-        // A stored width without a stored height is a half-written choice:
-        // the display's own size is used then, as when nothing is stored.
-        const bool useNative = PlayerPrefs::HasKey("Screenmanager Resolution Width")
-                                   ? !PlayerPrefs::HasKey("Screenmanager Resolution Height") && settings.defaultIsNativeResolution
-                                   : settings.defaultIsNativeResolution;
-        if (useNative)
-        {
-            const ScreenManager::Resolution current = screen.GetCurrentResolution();
-            width = current.width;
-            height = current.height;
-        }
-        FitFullscreenSizeToDisplay(screen, width, height);
+        const ScreenManager::Resolution current = screen.GetCurrentResolution();
+        width = current.width;
+        height = current.height;
     }
+    else
+        FallBackFromUnusableStoredResolution(settings, width, height);
+    if (fullscreen != 0)
+        FitFullscreenSizeToDisplay(screen, width, height);
     const bool result = screen.SetResolutionImmediate(width, height, fullscreen != 0, 0);
     screen.SetShowCursor(true);
     return result;

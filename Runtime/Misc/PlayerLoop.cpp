@@ -27,6 +27,7 @@
 #include "Runtime/Interfaces/IClusterRenderer.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/FrameWatch.h"
 #include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/Misc/PlayerConnectionServices.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -351,9 +352,11 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
         return true;
     }
     s_InsidePlayerLoop = true;
+    FrameWatchBegin();
 
     if (!CheckDeviceBeforeFrame())
     {
+        FrameWatchEnd();
         s_InsidePlayerLoop = false;
         return false;
     }
@@ -399,6 +402,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
 
     EndFrame(profilerFrameStarted, presentMode);
 
+    FrameWatchEnd();
     s_InsidePlayerLoop = false;
     return true;
 }

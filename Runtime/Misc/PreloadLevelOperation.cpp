@@ -117,7 +117,7 @@ void PreloadLevelOperation::ReadPreloadData()
         m_PreloadInstanceIDs.push_back(asset.GetInstanceID());
 }
 
-void PreloadLevelOperation::CollectLevelObjects(std::vector<SInt32>& fileIDs)
+bool PreloadLevelOperation::CollectLevelObjects(std::vector<SInt32>& fileIDs)
 {
     PersistentManager& persistent = GetPersistentManager();
     persistent.Lock();
@@ -139,6 +139,7 @@ void PreloadLevelOperation::CollectLevelObjects(std::vector<SInt32>& fileIDs)
         fileIDs.push_back(fileID);
     }
     persistent.Unlock();
+    return !all.empty();
 }
 
 void PreloadLevelOperation::Perform()
@@ -151,7 +152,7 @@ void PreloadLevelOperation::Perform()
 
     std::vector<SInt32> levelFileIDs;
     if (!m_LevelPath.empty())
-        CollectLevelObjects(levelFileIDs);
+        m_LevelReadFailed = !CollectLevelObjects(levelFileIDs);
 
     LoadProgress progress;
     progress.progress = &m_LoadedFraction;
@@ -176,9 +177,10 @@ void PreloadLevelOperation::Perform()
 
     persistent.Lock();
     std::vector<SInt32> levelInstanceIDs(levelFileIDs.size(), 0);
-    if (!levelFileIDs.empty())
-        persistent.LoadFileCompletelyThreaded(m_LevelPath, levelFileIDs.data(), levelInstanceIDs.data(),
-                                              int(levelFileIDs.size()), true, &progress);
+    if (!levelFileIDs.empty() && persistent.LoadFileCompletelyThreaded(m_LevelPath, levelFileIDs.data(),
+                                                                        levelInstanceIDs.data(), int(levelFileIDs.size()),
+                                                                        true, &progress) != 0)
+        m_LevelReadFailed = true;
     persistent.PrepareAllThreadedObjectsStep1(m_AwakeQueue);
     persistent.Unlock();
     if (SubstanceSystem* system = GetSubstanceSystemPtr())
@@ -227,8 +229,9 @@ void PreloadLevelOperation::IntegrateMainThread()
     std::vector<int>().swap(m_PreloadInstanceIDs);
     m_AwakeQueue.Clear();
     Complete(1.0f);
-    // A replay compares its log with the recording's: loads must show in it.
-    if (RunningReproduction())
+    // A replay compares its log with the recording's: loads must show in it,
+    // and only loads that read their level.
+    if (RunningReproduction() && !m_LevelReadFailed)
     {
         TimeManager* time = GetTimeManagerPtr();
         LogString(Format("Completed loading level: '%s' (time: %f, frame: %d)", m_LevelPath.c_str(),

@@ -72,7 +72,8 @@ protected:
 
 private:
     void ReadPreloadData();
-    void CollectLevelObjects(std::vector<SInt32>& fileIDs);
+    // False when the level file holds no object (it could not be read).
+    bool CollectLevelObjects(std::vector<SInt32>& fileIDs);
     // Publishes what the persistent manager's loads counted so far.
     void PublishProgress() { SetProgress(m_LoadedFraction); }
 
@@ -87,4 +88,6 @@ private:
     std::string m_DebugName;
     // Written only by the loading thread's loads, published into the progress.
     float m_LoadedFraction;
+    // Set by the loading thread before the integration it precedes.
+    bool m_LevelReadFailed = false;
 };

@@ -8,6 +8,7 @@
 #include "Runtime/Misc/ReproductionPaths.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogTerminal.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -379,6 +380,47 @@ bool StartReplayFromCommandLine(const std::string& requested)
     return true;
 }
 
+// Text a folder may be named by: no control bytes, and UTF-8 throughout.
+bool IsPlainText(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const unsigned char c = (unsigned char)text[i];
+        if (c < 0x20 || c == 0x7f)
+            return false;
+        const int follow = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xe ? 2 : (c >> 3) == 0x1e ? 3 : -1;
+        if (follow < 0 || i + size_t(follow) >= text.size())
+            return false;
+        for (int k = 1; k <= follow; ++k)
+            if (((unsigned char)text[i + size_t(k)] >> 6) != 0x2)
+                return false;
+        i += size_t(follow) + 1;
+    }
+    return true;
+}
+
+// Printable ASCII as it is, every other byte as \xNN, at most 64 bytes shown.
+std::string EscapedBytes(const std::string& bytes)
+{
+    std::string text;
+    const size_t shown = bytes.size() < 64 ? bytes.size() : 64;
+    for (size_t i = 0; i < shown; ++i)
+    {
+        const unsigned char c = (unsigned char)bytes[i];
+        if (c >= 0x20 && c < 0x7f && c != '\\' && c != '"')
+            text.push_back(char(c));
+        else
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", c);
+            text += escaped;
+        }
+    }
+    if (shown < bytes.size())
+        text += "...";
+    return text;
+}
+
 int GetFrameCountForFailure()
 {
     return GetFrameCountOrZero();
@@ -431,6 +473,14 @@ bool BatchInitializeReproductionLog()
     if (lines.empty())
         return true;
 
+    if (!IsPlainText(lines[0]))
+    {
+        // Never made into a folder of that name: the bytes are only shown.
+        ErrorString(("Refusing the reproduction instructions '" + instructionsPath + "': their first line, \"" +
+                     EscapedBytes(lines[0]) + "\", is not the name of a folder")
+                        .c_str());
+        return true;
+    }
     std::string folder;
     if (!ConfineReproductionFolder(lines[0], GetReproductionRootFolder(), folder))
     {
@@ -750,6 +800,9 @@ void FailReproduction(const std::string& message)
     std::snprintf(frame, sizeof(frame), "%d", GetFrameCountForFailure());
     ErrorString((message + "\nFrame: " + frame).c_str());
     ErrorString("Aborting Reproduction playback");
+    // The run's log is in its folder: the one who started it learns why here.
+    SayOnTerminal(message + "\nFrame: " + frame + "\nAborting Reproduction playback\nThe run's log is '" +
+                  AppendPathName(gReproductionPath, kCompleteLogName) + "'\n");
     FinishAllCaptureScreenshot();
     std::fflush(nullptr);
     _exit(1);

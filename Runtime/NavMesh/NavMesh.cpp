@@ -4,14 +4,18 @@
 #include "External/Recast/Detour/DetourNavMesh.h"
 #include "External/Recast/Detour/DetourNavMeshBuilder.h"
 #include "External/Recast/Detour/DetourNavMeshQuery.h"
+#include "External/Recast/Detour/DetourTileValidation.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -19,9 +23,39 @@ const float kHeightOffsetOfClimb = 1.05f;
 
 CleanupMeshDependenciesFunction* gCleanupMeshDependencies = nullptr;
 
-bool IsFinite(const Vector3f& v)
+// Why a stored tile set was refused: the first tile entry the checks turn
+// down, with its grid position; empty when no single tile explains it.
+std::string DescribeRefusedTile(const std::vector<std::uint8_t>& set)
 {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    if (set.size() < size_t(kDtNavMeshSetHeaderSize))
+        return std::string();
+    std::int32_t tileCount = 0;
+    std::memcpy(&tileCount, &set[8], 4);
+    size_t offset = kDtNavMeshSetHeaderSize;
+    for (std::int32_t i = 0; i < tileCount && set.size() - offset >= size_t(kDtNavMeshSetEntryHeaderSize); ++i)
+    {
+        std::int32_t entry[2];
+        std::memcpy(entry, &set[offset], sizeof(entry));
+        offset += kDtNavMeshSetEntryHeaderSize;
+        if (entry[1] < 0 || size_t(entry[1]) > set.size() - offset)
+            return std::string();
+        const unsigned char* data = &set[offset];
+        offset += size_t(entry[1]);
+        if (entry[0] == 0 || entry[1] == 0)
+            continue;
+        const dtTileCheck check = dtCheckTileData(data, entry[1]);
+        if (check == kDtTileValid)
+            continue;
+        std::string text = "tile " + std::to_string(i);
+        if (size_t(entry[1]) >= sizeof(dtMeshHeader))
+        {
+            dtMeshHeader header;
+            std::memcpy(&header, data, sizeof(header));
+            text += " at (" + std::to_string(header.x) + ", " + std::to_string(header.y) + ")";
+        }
+        return text + ": " + dtTileCheckText(check);
+    }
+    return std::string();
 }
 
 float Distance(const Vector3f& a, const Vector3f& b)
@@ -101,7 +135,10 @@ void NavMesh::Create()
     if (m_NavMesh == nullptr || m_MeshData.size() > size_t(INT_MAX) ||
         dtStatusFailed(m_NavMesh->initTiles(&m_MeshData[0], int(m_MeshData.size()))))
     {
-        ErrorStringObject("Creating NavMesh failed", GetInstanceID());
+        const std::string why = DescribeRefusedTile(m_MeshData);
+        const std::string message = why.empty() ? std::string("Creating NavMesh failed")
+                                                : "Creating NavMesh failed: '" + std::string(GetName()) + "' " + why;
+        ErrorStringObject(message.c_str(), GetInstanceID());
         Cleanup();
         return;
     }

@@ -207,7 +207,7 @@ void NavMeshAgent::AddToCrowdSystem()
     dtCrowdAgentParams params;
     FillAgentParams(params);
     const Vector3f ground = GetGroundPositionFromTransform();
-    if (!IsFiniteVector(ground) || !crowd->addAgent(m_AgentHandle, &ground.x, &params))
+    if (!IsFinite(ground) || !crowd->addAgent(m_AgentHandle, &ground.x, &params))
     {
         m_AgentHandle = -1;
         DebugStringToFile("Failed to create agent because it is not close enough to the NavMesh", 0, __FILE__,
@@ -417,7 +417,7 @@ Vector3f NavMeshAgent::TransformPositionOf(const float* crowdPosition) const
 void NavMeshAgent::SyncCrowdPositionToTransform()
 {
     const Vector3f ground = GetGroundPositionFromTransform();
-    if (IsFiniteVector(ground))
+    if (IsFinite(ground))
         GetCrowdSystem()->updateAgentPosition(m_AgentHandle, &ground.x);
 }
 
@@ -437,7 +437,7 @@ bool NavMeshAgent::SetDestination(const Vector3f& point)
 {
     if (ReportOutsideCrowd("SetDestination"))
         return false;
-    if (!IsFiniteVector(point))
+    if (!IsFinite(point))
         return false;
     m_RequestedDestination = point;
     m_State |= kHasDestination;
@@ -540,7 +540,7 @@ bool NavMeshAgent::CalculatePolygonPath(const Vector3f& target, NavMeshPath* pat
 {
     if (ReportOutsideCrowd("CalculatePolygonPath"))
         return false;
-    if (!IsFiniteVector(target) || path == nullptr)
+    if (!IsFinite(target) || path == nullptr)
         return false;
     NavMesh* navmesh = GetSceneNavMeshAsset();
     if (navmesh == nullptr)
@@ -559,7 +559,7 @@ bool NavMeshAgent::SetPath(const NavMeshPath* path)
     if (path == nullptr || path->m_Status == kPathInvalid || path->m_PolygonCount <= 0 ||
         path->m_PolygonCount > NavMeshPath::kMaxPathPolygons)
         return false;
-    if (!IsFiniteVector(path->m_SourcePosition) || !IsFiniteVector(path->m_TargetPosition))
+    if (!IsFinite(path->m_SourcePosition) || !IsFinite(path->m_TargetPosition))
         return false;
     crowd->setAgentPath(m_AgentHandle, &path->m_SourcePosition.x, &path->m_TargetPosition.x, path->m_Polygons,
                         path->m_PolygonCount, path->m_Status == kPathPartial);
@@ -606,7 +606,7 @@ Vector3f NavMeshAgent::GetVelocity() const
 
 void NavMeshAgent::SetVelocity(const Vector3f& velocity)
 {
-    if (GetInternalAgent() == nullptr || !IsFiniteVector(velocity))
+    if (GetInternalAgent() == nullptr || !IsFinite(velocity))
         return;
     GetCrowdSystem()->updateAgentVelocity(m_AgentHandle, &velocity.x);
 }
@@ -625,7 +625,7 @@ Vector3f NavMeshAgent::GetNextPosition() const
 
 void NavMeshAgent::SetInternalAgentPosition(const Vector3f& point)
 {
-    if (GetInternalAgent() == nullptr || !IsFiniteVector(point))
+    if (GetInternalAgent() == nullptr || !IsFinite(point))
         return;
     const Vector3f ground =
         GetGameObject().GetTransform().TransformPointWithLocalOffset(point, Vector3f(0.0f, m_BaseOffset, 0.0f));
@@ -644,7 +644,7 @@ Vector3f NavMeshAgent::GetNextCorner() const
 
 bool NavMeshAgent::Warp(const Vector3f& point)
 {
-    if (!IsFiniteVector(point))
+    if (!IsFinite(point))
         return false;
     RemoveFromCrowdSystem();
     GetGameObject().GetTransform().SetPosition(point);
@@ -656,7 +656,7 @@ void NavMeshAgent::Move(const Vector3f& offset)
 {
     if (ReportOutsideCrowd("Move"))
         return;
-    if (!IsFiniteVector(offset))
+    if (!IsFinite(offset))
         return;
     dtCrowd* crowd = GetCrowdSystem();
     const Vector3f target = ToVector3(crowd->getAgent(m_AgentHandle)->position) + offset;

@@ -171,7 +171,7 @@ private:
     bool ReportOutsideCrowd(const char* operation) const;
     bool HasTargetPolygon() const { return m_TargetPolygon != kNoTarget; }
 
-    static const std::uint32_t kNoTarget = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kNoTarget = 0xFFFFFFFFu;
 
     Vector3f m_Destination;
     Vector3f m_RequestedDestination;

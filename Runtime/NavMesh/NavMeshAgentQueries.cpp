@@ -131,7 +131,7 @@ bool NavMeshAgent::Raycast(const Vector3f& target, NavMeshHit* hit) const
     if (ReportOutsideCrowd("Raycast"))
         return false;
     NavMesh* navmesh = GetSceneNavMeshAsset();
-    if (navmesh == nullptr || !IsFiniteVector(target))
+    if (navmesh == nullptr || !IsFinite(target))
         return false;
     return navmesh->Raycast(hit, ToVector3(GetInternalAgent()->corridor.getPos()), target, *GetFilter());
 }

@@ -12,7 +12,7 @@ class dtNavMesh;
 struct dtMeshTile;
 
 // The most polygons a carved tile may hold.
-static const int kMaxCarvedTilePolygons = 4096;
+static constexpr int kMaxCarvedTilePolygons = 4096;
 
 // The convex shape of one obstacle, relative to `centre`: six planes of its
 // box, plus two for each world axis no box face is nearly aligned with.

@@ -242,7 +242,7 @@ void NavMeshObstacle::SetHeight(float value)
 
 void NavMeshObstacle::SetVelocity(const Vector3f& velocity)
 {
-    if (!IsFiniteVector(velocity))
+    if (!IsFinite(velocity))
         return;
     m_Velocity = velocity;
     dtCrowd* crowd = GetCrowdSystem();

@@ -1,6 +1,7 @@
 #pragma once
 // The records navigation queries answer with: a polygon path with its ends
 // and verdict, and a hit on the mesh.
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <cmath>
@@ -36,13 +37,6 @@ struct NavMeshHit
 
 // Position at infinity, no normal, infinite distance, no mask, no hit.
 void InvalidateNavMeshHit(NavMeshHit& hit);
-
-// Points from outside (scripts, rigid bodies) are checked with this before
-// they reach the crowd, whose arithmetic assumes finite input.
-inline bool IsFiniteVector(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 inline Vector3f ToVector3(const float* v)
 {

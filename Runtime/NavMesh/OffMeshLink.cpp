@@ -147,7 +147,7 @@ void OffMeshLink::EnableDynamic()
         return;
     const Vector3f startPos = start->GetPosition();
     const Vector3f endPos = end->GetPosition();
-    if (!IsFiniteVector(startPos) || !IsFiniteVector(endPos))
+    if (!IsFinite(startPos) || !IsFinite(endPos))
         return;
     m_DynamicPolyRef = navmesh->AddDynamicOffMeshLink(&startPos.x, &endPos.x, GetInstanceID(), m_BiDirectional,
                                                       static_cast<unsigned char>(m_NavMeshLayer));

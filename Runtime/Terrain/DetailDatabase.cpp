@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -49,17 +50,37 @@ void DetailDatabase::UpdateUsers(int flags)
 
 // ---- the patch grid --------------------------------------------------------
 
-void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
+std::int64_t DetailDatabase::GetDetailStoreBytes(int resolution, int resolutionPerPatch)
+{
+    if (resolutionPerPatch <= 0)
+        return 0;
+    const std::int64_t patches = ClampInt(resolution / resolutionPerPatch, 0, kMaxPatchCount);
+    const std::int64_t samples = ClampInt(resolutionPerPatch, kMinPatchSamples, kMaxPatchSamples);
+    return patches * patches * (std::int64_t(sizeof(DetailPatch)) + samples * samples);
+}
+
+bool DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
 {
     if (resolutionPerPatch <= 0)
     {
         ErrorString("The detail resolution per patch must be positive");
-        return;
+        return false;
+    }
+    const std::int64_t bytes = GetDetailStoreBytes(resolution, resolutionPerPatch);
+    if (bytes > kMaxDetailStoreBytes)
+    {
+        const std::string message =
+            "TerrainData '" + std::string(m_Owner != nullptr ? m_Owner->GetName() : "") + "': SetDetailResolution(" +
+            std::to_string(resolution) + ", " + std::to_string(resolutionPerPatch) + ") is refused; its patches need " +
+            std::to_string(bytes >> 20) + " MB, more than the detail store's 256 MB";
+        ErrorString(message.c_str());
+        return false;
     }
     m_PatchCount = ClampInt(resolution / resolutionPerPatch, 0, kMaxPatchCount);
     m_PatchSamples = ClampInt(resolutionPerPatch, kMinPatchSamples, kMaxPatchSamples);
     m_Patches.clear();
     m_Patches.resize(size_t(m_PatchCount) * size_t(m_PatchCount));
+    return true;
 }
 
 const DetailPatch* DetailDatabase::PatchAt(int x, int y) const

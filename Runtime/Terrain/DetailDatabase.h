@@ -114,8 +114,12 @@ public:
     DetailDatabase(const DetailDatabase&) = delete;
     DetailDatabase& operator=(const DetailDatabase&) = delete;
 
-    // Patch grid.
-    void SetDetailResolution(int resolution, int resolutionPerPatch);
+    // Patch grid. False (logged, nothing changed) for a per-patch resolution
+    // below 1 or a grid whose store would pass kMaxDetailStoreBytes.
+    bool SetDetailResolution(int resolution, int resolutionPerPatch);
+    // The grid's empty patches and one full layer of counts in every patch.
+    static std::int64_t GetDetailStoreBytes(int resolution, int resolutionPerPatch);
+    static constexpr std::int64_t kMaxDetailStoreBytes = std::int64_t(256) << 20;
     bool IsPatchEmpty(int x, int y) const;
     bool IsPatchDirty(int x, int y) const;
     void ResetDirtyDetails();

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <emmintrin.h>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -30,18 +32,28 @@ inline int Clamp(int v, int lo, int hi)
 }
 
 // The rectangle's part inside [0, size) on one axis; false when nothing is left.
+// Worked in 64 bits: a base near either end of int must not wrap around
+// into the map.
 bool ClipSpan(int& base, int& extent, int size, int& skipped)
 {
     skipped = 0;
-    if (base < 0)
+    int64_t start = base;
+    int64_t length = extent;
+    int64_t skip = 0;
+    if (start < 0)
     {
-        skipped = -base;
-        extent += base;
-        base = 0;
+        skip = -start;
+        length += start;
+        start = 0;
     }
-    if (base + extent > size)
-        extent = size - base;
-    return extent > 0;
+    if (start + length > size)
+        length = size - start;
+    if (length <= 0)
+        return false;
+    base = int(start);
+    extent = int(length);
+    skipped = int(skip);
+    return true;
 }
 } // namespace
 
@@ -492,11 +504,13 @@ void Heightmap::SetSize(const Vector3f& size)
 
 namespace
 {
+// Levels of the smallest grid a resolution asks for, up to one past the
+// largest allowed (a request that is refused).
 int LevelsForResolution(int resolution)
 {
     const int n = std::max(resolution, 0) / 17;
     int levels = 0;
-    while ((1 << levels) < n && levels < 12)
+    while ((1 << levels) < n && levels <= Heightmap::kMaxLevels)
         ++levels;
     return std::max(1, levels);
 }
@@ -504,12 +518,17 @@ int LevelsForResolution(int resolution)
 
 int Heightmap::GetAdjustedSize(int resolution)
 {
-    return 16 * (1 << LevelsForResolution(resolution)) + 1;
+    return 16 * (1 << std::min<int>(LevelsForResolution(resolution), kMaxLevels)) + 1;
+}
+
+bool Heightmap::IsResolutionAllowed(int resolution)
+{
+    return LevelsForResolution(resolution) <= kMaxLevels;
 }
 
 void Heightmap::ResizeFlat(int resolution)
 {
-    m_Levels = LevelsForResolution(resolution);
+    m_Levels = std::min<int>(LevelsForResolution(resolution), kMaxLevels);
     m_Width = m_Height = 16 * (1 << m_Levels) + 1;
     m_Heights.assign(size_t(m_Width) * size_t(m_Height), 0);
     const int patches = GetPatchCount();
@@ -517,12 +536,21 @@ void Heightmap::ResizeFlat(int resolution)
     m_MinMaxPatchHeights.assign(size_t(patches) * 2, 0.0f);
 }
 
-void Heightmap::SetResolution(int resolution)
+bool Heightmap::SetResolution(int resolution)
 {
+    if (!IsResolutionAllowed(resolution))
+    {
+        const std::string message = "TerrainData '" + std::string(m_Owner != nullptr ? m_Owner->GetName() : "") +
+                                    "': heightmapResolution " + std::to_string(resolution) +
+                                    " is refused; the largest heightmap is 4097 x 4097 samples";
+        ErrorString(message.c_str());
+        return false;
+    }
     ResizeFlat(resolution);
     RebuildHeightFieldIfPresent();
     RecreateShapes();
     NotifyUsers(TerrainData::kHeightsChanged);
+    return true;
 }
 
 AABB Heightmap::GetBounds(int x, int z, int level) const
@@ -766,7 +794,7 @@ void Heightmap::NotifyUsers(int flags)
 
 bool Heightmap::ValidateLoadedData()
 {
-    const bool levelsOk = m_Levels >= 1 && m_Levels <= 12;
+    const bool levelsOk = m_Levels >= 1 && m_Levels <= kMaxLevels;
     const bool sizeOk = levelsOk && m_Width == 16 * (1 << m_Levels) + 1 && m_Height == m_Width;
     const size_t patches = levelsOk ? size_t(GetPatchCount()) : 0;
     if (sizeOk && m_Heights.size() == size_t(m_Width) * size_t(m_Height) && m_PrecomputedError.size() == patches &&

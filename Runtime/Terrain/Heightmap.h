@@ -26,7 +26,9 @@ struct SubMesh;
 class Heightmap
 {
 public:
-    enum { kPatchSize = 16, kPatchVertices = 17, kMaxHeight = 32766 };
+    // At most 4097 x 4097 samples (8 levels): 32 MB of heights, and every
+    // sample index of the grid fits an int.
+    enum { kPatchSize = 16, kPatchVertices = 17, kMaxHeight = 32766, kMaxLevels = 8, kMaxResolution = 16 * (1 << kMaxLevels) + 1 };
 
     explicit Heightmap(TerrainData* owner);
     virtual ~Heightmap();
@@ -63,7 +65,10 @@ public:
 
     Vector3f GetSize() const;
     void SetSize(const Vector3f& size);
-    void SetResolution(int resolution);
+    // False (logged, nothing changed) for a resolution that needs more than
+    // kMaxResolution samples per side.
+    bool SetResolution(int resolution);
+    static bool IsResolutionAllowed(int resolution);
     static int GetAdjustedSize(int resolution);
     int GetResolution() const { return m_Width; }
     int GetWidth() const { return m_Width; }

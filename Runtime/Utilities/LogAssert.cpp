@@ -1,4 +1,5 @@
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogTerminal.h"
 
 #include <thread>
 
@@ -14,6 +15,9 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -311,6 +315,86 @@ void DebugTextLineByLine(const char* text, int maxLineLength)
     }
 }
 
+namespace
+{
+// Standard error as the process started with it (the terminal, usually),
+// taken before the first redirection: what must reach the user whatever the
+// log does says it there too.
+int gStartupStderrFd = -1;
+// A log file that could not be opened, said when the console is decided.
+std::string gLogFileFailure;
+
+void KeepStartupStderr()
+{
+    if (gStartupStderrFd < 0)
+        gStartupStderrFd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+}
+
+// "Player.log" to "Player-<pid>.log", beside it.
+std::string WithProcessID(const std::string& path)
+{
+    const std::string stem = DeletePathNameExtension(path);
+    const std::string extension = path.substr(stem.size());
+    return stem + "-" + std::to_string(getpid()) + extension;
+}
+
+// Opens the player log, locked for this player's life: a second player on
+// the same log would truncate the first one's and mix their lines, so it
+// logs beside it under its process ID and says so. Null (and why) when no
+// file can be opened.
+FILE* OpenLockedLog(std::string& path, std::string& note, std::string& failure)
+{
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        close(fd);
+        const std::string held = path;
+        path = WithProcessID(held);
+        note = "'" + held + "' is the log of another running player: this player logs to '" + path + "'\n";
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            flock(fd, LOCK_EX | LOCK_NB);
+    }
+    if (fd < 0)
+    {
+        failure = "the player log '" + path + "' cannot be opened (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    FILE* file = ftruncate(fd, 0) == 0 ? fdopen(fd, "w+") : nullptr;
+    if (file == nullptr)
+    {
+        failure = "the player log '" + path + "' cannot be written (" + std::strerror(errno) + ")";
+        close(fd);
+    }
+    return file;
+}
+
+void SayOnStartupStderr(const std::string& text)
+{
+    const int fd = gStartupStderrFd >= 0 ? gStartupStderrFd : STDERR_FILENO;
+    for (size_t done = 0; done < text.size();)
+    {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
+}
+
+// Caller holds the decision mutex.
+FILE* DecideConsole(FILE* file, const std::string& path, const char* name)
+{
+    ConsolePath() = path;
+    if (!gLogFileFailure.empty())
+    {
+        SayOnStartupStderr(gLogFileFailure + "; the log goes to " + name + " instead\n");
+        gLogFileFailure.clear();
+    }
+    gConsoleFile.store(file, std::memory_order_release);
+    return file;
+}
+} // namespace
+
 FILE* OpenConsole()
 {
     FILE* console = gConsoleFile.load(std::memory_order_acquire);
@@ -325,33 +409,38 @@ FILE* OpenConsole()
     if (console)
         return console;
     if (!PlayerSettingsUsePlayerLog())
-    {
-        gConsoleFile.store(stdout, std::memory_order_release);
-        return stdout;
-    }
+        return DecideConsole(stdout, std::string(), "standard output");
 
     // The player log folder is "Tovix" in the user's state folder.
-    std::string path;
+    std::string path, note, failure;
+    FILE* file = nullptr;
     const std::string stateFolder = GetUserStateFolder();
-    if (!stateFolder.empty())
+    if (stateFolder.empty())
+        failure = "there is no folder for the player log (neither HOME nor XDG_STATE_HOME is set)";
+    else
     {
         const std::string folder = AppendPathName(stateFolder, "Tovix");
         CreateDirectoryRecursive(folder);
         path = GetCustomLogFile();
         if (path.empty())
             path = AppendPathName(folder, "Player.log");
+        file = OpenLockedLog(path, note, failure);
     }
-    ConsolePath() = path;
-    if (path.empty())
-        return nullptr;
-
-    FILE* file = std::fopen(path.c_str(), "w+");
-    if (!file)
-        return nullptr;
+    if (file == nullptr)
+    {
+        // Never nowhere: the lines go to standard error, and it says why once.
+        std::fprintf(stderr, "The log goes to standard error: %s\n", failure.c_str());
+        std::fflush(stderr);
+        return DecideConsole(stderr, std::string(), "standard error");
+    }
+    if (!note.empty())
+        SayOnStartupStderr(note);
+    KeepStartupStderr();
     RememberStdout();
     RedirectStandardStreams(file, path.c_str());
-    gConsoleFile.store(file, std::memory_order_release);
-    return file;
+    if (!note.empty())
+        std::fputs(note.c_str(), file);
+    return DecideConsole(file, path, ("'" + path + "'").c_str());
 }
 
 std::string GetConsoleLogPath()
@@ -371,9 +460,21 @@ void LogOutputToSpecificFile(const char* path)
     }
     FILE* file = std::fopen(path, "w+");
     if (!file)
-        return; // left undecided: the player settings decide later
+    {
+        // Left undecided: the player settings decide later, and the choice is named then.
+        gLogFileFailure = std::string("Could not open the log file '") + path + "' (" + std::strerror(errno) + ")";
+        return;
+    }
+    KeepStartupStderr();
     RedirectStandardStreams(file, path);
     gConsoleFile.store(file, std::memory_order_release);
+}
+
+void SayOnTerminal(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(gConsoleDecisionMutex);
+    if (gStartupStderrFd >= 0)
+        SayOnStartupStderr(text);
 }
 
 void ResetStdout()

@@ -15,10 +15,15 @@
 // The player's persistent key-value store: integers, floats and strings in one
 // file per application, "<config folder>/<application identifier>/PlayerPrefs".
 // The file is read on first use; changes are kept in memory until Sync, which
-// replaces the file atomically (temporary file, sync, rename), so a crash or
-// kill never leaves a torn file. Every "@" of a key is read as "_". A getter
-// returns its default when the stored value has another type. Safe from any
-// thread; the engine calls it from the main thread.
+// reads the file again under the folder's lock, applies this player's changes
+// to it and replaces it atomically (temporary file, sync, rename): a crash or
+// kill never leaves a torn file, and two players saving keep each other's
+// keys. Lines the player cannot read (an unknown type, a value that does not
+// parse) are written back as they were unless the key was changed; a file of
+// which no line reads is set aside as "PlayerPrefs.corrupt" beside it. Every
+// "@" of a key is read as "_". A getter returns its default when the stored
+// value has another type. Safe from any thread; the engine calls it from the
+// main thread.
 
 namespace PlayerPrefs
 {
@@ -35,6 +40,11 @@ void DeleteKey(const std::string& key);
 void DeleteAll();
 // Writes the stored keys to the file; false (and an error) when it cannot.
 bool Sync();
+// The end of a frame: the changes as they stand now are what
+// SyncAsOfLastCompletedFrame writes, for a player that must end in the
+// middle of a later frame.
+void NoteFrameCompleted();
+bool SyncAsOfLastCompletedFrame();
 
 // Answers the getters and HasKey while nothing is stored under the key; never written.
 void RegisterDefaultInt(const std::string& key, int value);

@@ -55,6 +55,8 @@
 #include "Tools/NavFixture/Builder/NavFixtureBuilder.h"
 #include "Tools/NavFixture/Text/NavGridLayout.h"
 #include "Tools/SampleGame/SampleGameplay.h"
+#include "Runtime/Input/InputManager.h"
+#include "Tools/SampleGame/SampleInputNames.h"
 #include "Tools/SampleGame/SampleNetSession.h"
 #include "Tools/SampleGame/SamplePanelPackage.h"
 #include "Tools/SampleGame/SampleSceneLayout.h"
@@ -678,9 +680,12 @@ bool BuildLevel(const std::vector<Tovix::GameObject*>& gameObjects, SerializedFi
 }
 
 // The level the player starts with (unless a stored preference names
-// another) draws shadows, one cascade over the sample's short distance.
+// another) draws shadows, one cascade over the sample's short distance; the
+// configuration dialog names each input axis.
 void ConfigureManager(Object& manager)
 {
+    if (InputManager* input = dynamic_cast<InputManager*>(&manager))
+        NameSampleInputAxes(*input);
     QualitySettings* quality = dynamic_cast<QualitySettings*>(&manager);
     if (quality == nullptr)
         return;

@@ -350,7 +350,10 @@ dtStatus dtNavMesh::insertTile(unsigned char* data, int dataSize, int flags, dtT
     case kDtTileValid: break;
     case kDtTileWrongMagic: return kDtStatusFailure | kDtStatusWrongMagic;
     case kDtTileWrongVersion: return kDtStatusFailure | kDtStatusWrongVersion;
-    case kDtTileDamaged: return kDtStatusFailure | kDtStatusInvalidParam;
+    case kDtTileDamaged:
+    case kDtTileOutsideGrid:
+    case kDtTileBadBounds:
+    case kDtTileBadBVTree: return kDtStatusFailure | kDtStatusInvalidParam;
     }
     dtMeshHeader* header = reinterpret_cast<dtMeshHeader*>(data);
     // Polygon indices past the polygon bits would name polygons of the next slot.

@@ -110,7 +110,7 @@ TEST_F(Prefs, KeysAndStringsWithTabsAndLineBreaksSurviveSyncAndReload)
     EXPECT_FALSE(PlayerPrefs::HasKey("tab"));
 }
 
-TEST_F(Prefs, BrokenLinesOfTheFileAreSkipped)
+TEST_F(Prefs, BrokenLinesOfTheFileAreSkippedAndWrittenBackAsTheyWere)
 {
     PlayerPrefs::SetInt("kept", 1);
     ASSERT_TRUE(PlayerPrefs::Sync());
@@ -125,4 +125,57 @@ TEST_F(Prefs, BrokenLinesOfTheFileAreSkipped)
     EXPECT_FALSE(PlayerPrefs::HasKey("overflow"));
     EXPECT_FALSE(PlayerPrefs::HasKey("unknown"));
     EXPECT_EQ(2.5f, PlayerPrefs::GetFloat("floaty", 0.0f));
+
+    // Kept unless the player sets the key itself.
+    PlayerPrefs::SetInt("overflow", 3);
+    ASSERT_TRUE(PlayerPrefs::Sync());
+    std::string text;
+    ASSERT_TRUE(ReadStringFromFile(&text, PlayerPrefs::GetPlayerPrefsPath()));
+    for (const char* line : {"i\tnotanumber\t12x\n", "q\tunknown\t1\n", "no tabs here\n", "s\ttruncated\n",
+                             "i\toverflow\t3\n", "i\tkept\t1\n", "f\tfloaty\t2.5\n"})
+        EXPECT_NE(std::string::npos, text.find(line)) << line << "\n" << text;
+    EXPECT_EQ(std::string::npos, text.find("99999999999")) << text;
+}
+
+// Another player saved meanwhile: this one's save applies its own changes to
+// what is in the file now.
+TEST_F(Prefs, ASaveKeepsWhatAnotherPlayerSavedMeanwhile)
+{
+    PlayerPrefs::SetInt("gone later", 1);
+    PlayerPrefs::SetInt("shared", 1);
+    ASSERT_TRUE(PlayerPrefs::Sync());
+    Reread();
+    PlayerPrefs::SetInt("mine", 2);
+    PlayerPrefs::DeleteKey("gone later");
+    {
+        std::ofstream file(PlayerPrefs::GetPlayerPrefsPath(), std::ios::trunc);
+        file << "i\tgone later\t1\n" << "i\tshared\t5\n" << "i\ttheirs\t3\n";
+    }
+    ASSERT_TRUE(PlayerPrefs::Sync());
+    Reread();
+    EXPECT_EQ(2, PlayerPrefs::GetInt("mine", 0));
+    EXPECT_EQ(3, PlayerPrefs::GetInt("theirs", 0));
+    EXPECT_EQ(5, PlayerPrefs::GetInt("shared", 0)) << "this player did not change it";
+    EXPECT_FALSE(PlayerPrefs::HasKey("gone later"));
+    // Everything this player deleted goes, theirs too.
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt("after", 1);
+    ASSERT_TRUE(PlayerPrefs::Sync());
+    Reread();
+    EXPECT_FALSE(PlayerPrefs::HasKey("theirs"));
+    EXPECT_EQ(1, PlayerPrefs::GetInt("after", 0));
+}
+
+// A save in the middle of a frame that never ends keeps the changes as they
+// stood at the end of the last completed frame.
+TEST_F(Prefs, TheLastCompletedFramesChangesAreWhatAnUnfinishedFrameSaves)
+{
+    PlayerPrefs::SetInt("before", 1);
+    PlayerPrefs::NoteFrameCompleted();
+    PlayerPrefs::SetInt("during", 1);
+    PlayerPrefs::SetInt("before", 2);
+    ASSERT_TRUE(PlayerPrefs::SyncAsOfLastCompletedFrame());
+    Reread();
+    EXPECT_EQ(1, PlayerPrefs::GetInt("before", 0));
+    EXPECT_FALSE(PlayerPrefs::HasKey("during"));
 }

@@ -130,8 +130,9 @@ InputAxisBinding InputManagerPlayerInput::GetAxis(int index) const
         return binding;
     const InputAxis& axis = input->GetAxes()[size_t(index)];
     binding.name = axis.m_Name;
-    binding.descriptiveName = axis.descriptiveName;
-    binding.descriptiveNegativeName = axis.descriptiveNegativeName;
+    // The axis's name stands in where the game gave no descriptive one.
+    binding.descriptiveName = axis.GetDescriptiveName(false);
+    binding.descriptiveNegativeName = axis.GetDescriptiveName(true);
     binding.positiveButton = axis.positiveButton;
     binding.negativeButton = axis.negativeButton;
     binding.altPositiveButton = axis.altPositiveButton;

@@ -19,6 +19,8 @@ struct InputAxisBinding
 {
     enum Type { kKeyOrMouseButton = 0, kMouseMovement = 1, kJoystickAxis = 2 };
     std::string name;
+    // What the dialog shows for each side: never empty for an axis with a
+    // name (the axis's own name stands in for a missing descriptive one).
     std::string descriptiveName, descriptiveNegativeName;
     int positiveButton = 0, negativeButton = 0;
     int altPositiveButton = 0, altNegativeButton = 0;

@@ -1,7 +1,6 @@
 #include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
 
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
@@ -12,6 +11,7 @@ namespace
 {
 bool gTried = false;
 bool gInitialized = false;
+std::string gFailure;
 
 // The engine's contexts are to live on SDL's own X11 connection, so that they
 // can draw into the player's windows. SDL hands the connection out only with
@@ -36,7 +36,10 @@ bool InitializeWindowSystem()
     gTried = true;
     const char* display = getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0')
+    {
+        gFailure = "there is no display (DISPLAY is not set)";
         return false;
+    }
     // The process entry handles SIGINT and SIGTERM itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
@@ -47,17 +50,23 @@ bool InitializeWindowSystem()
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
-        printf_console("No window system: %s\n", SDL_GetError());
+        gFailure = std::string("the display '") + display + "' could not be opened (" + SDL_GetError() + ")";
         return false;
     }
     NameConnectionForContexts();
     gInitialized = true;
+    gFailure.clear();
     return true;
 }
 
 bool IsWindowSystemInitialized()
 {
     return gInitialized;
+}
+
+std::string GetWindowSystemFailure()
+{
+    return gFailure;
 }
 
 void ShutdownWindowSystem()

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace
 {
@@ -132,4 +133,17 @@ TEST_F(ApplicationFoldersTest, GlobalPreferences)
     EXPECT_EQ(home / ".config/com.tovix.players/GlobalPreferences", GetGlobalPreferencesPath());
     EXPECT_TRUE(IsFileCreated(GetGlobalPreferencesPath()));
     EXPECT_FALSE(IsFileCreated(GetGlobalPreferencesPath() + ".tmp"));
+
+    // Lines of kinds this player does not read are another player's: a set keeps them.
+    {
+        std::ofstream file(GetGlobalPreferencesPath(), std::ios::app);
+        file << "b\tFromANewerPlayer\t1\n" << "a line of no form\n";
+    }
+    EXPECT_TRUE(SetGlobalBoolPreference("StandaloneStatsDone", true));
+    std::string text;
+    ASSERT_TRUE(ReadStringFromFile(&text, GetGlobalPreferencesPath()));
+    EXPECT_NE(std::string::npos, text.find("b\tFromANewerPlayer\t1\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("a line of no form\n")) << text;
+    EXPECT_TRUE(GetGlobalBoolPreference("StandaloneStatsDone", false));
+    EXPECT_EQ(std::string::npos, text.find("StandaloneStatsDone\tno")) << text;
 }

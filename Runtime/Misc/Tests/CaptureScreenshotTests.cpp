@@ -164,6 +164,30 @@ TEST_F(Screenshot, PlainShotReadsTheWindowOnce)
     EXPECT_EQ(9, png.Pixel(7, 9)[2]);
 }
 
+// A factor that would make the shot wider than the limit is lowered: a wide
+// window at 16 renders 2 x 2 tiles, a wider one is captured once.
+TEST_F(Screenshot, ALargeFactorIsLoweredToKeepTheShotWithinTheLargestSide)
+{
+    const struct
+    {
+        float width;
+        int renders, reads, pngWidth;
+    } cases[] = {{4000, 4, 4, 8000}, {5000, 0, 1, 5000}};
+    for (const auto& c : cases)
+    {
+        scene.window = Rectf(0, 0, c.width, 10);
+        scene.renders = 0;
+        scene.reads.clear();
+        QueueScreenshot(temp / "wide.png", 0x7FFFFFFF);
+        UpdateCaptureScreenshot();
+        EXPECT_EQ(c.renders, scene.renders) << c.width;
+        EXPECT_EQ(size_t(c.reads), scene.reads.size()) << c.width;
+        DecodedPNG png;
+        ASSERT_TRUE(DecodePNG(temp / "wide.png", png));
+        EXPECT_EQ(c.pngWidth, png.width);
+    }
+}
+
 TEST_F(Screenshot, SuperSizeInterleavesTheTiles)
 {
     scene.cameras.emplace_back(false);

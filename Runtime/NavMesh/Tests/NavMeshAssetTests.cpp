@@ -117,22 +117,32 @@ TEST_F(Asset, BadDataLeavesAnAssetWithoutAMesh)
         const char* name;
         Bytes bytes;
         bool logs;
+        const char* detail = "";
     };
     Bytes damaged = LayoutBytes(TwoTileGridLayout());
     damaged.resize(damaged.size() - 100);
     Bytes emptyEntries = WithoutEntry(WithoutEntry(LayoutBytes(TwoTileGridLayout()), 0), 1);
     Bytes zeroTiles(emptyEntries.begin(), emptyEntries.begin() + 40);
     std::memset(&zeroTiles[8], 0, 4);
+    // Tile 1 moved to the far edge of the int range: its neighbour cells would overflow.
+    Bytes farTile = LayoutBytes(TwoTileGridLayout());
+    int tile0Size;
+    std::memcpy(&tile0Size, &farTile[40 + 4], 4);
+    const int farX = 0x7fffffff;
+    std::memcpy(&farTile[40 + 8 + size_t(tile0Size) + 8 + 8], &farX, 4);
     const Row rows[] = {{"hostile bytes", Bytes(64, 0xab), true},
                         {"truncated", damaged, true},
                         {"empty entries", emptyEntries, false},
-                        {"zero tiles", zeroTiles, false}};
+                        {"zero tiles", zeroTiles, false},
+                        {"a tile outside the grid", farTile, true,
+                         "tile 1 at (2147483647, 0): its grid position lies outside -16777216 .. 16777216"}};
     for (const Row& row : rows)
     {
         LogCapture log;
         NavMesh* asset = MakeAsset(row.bytes);
         const std::string text = log.Stop();
         EXPECT_EQ(row.logs, text.find("Creating NavMesh failed") != std::string::npos) << row.name << ": " << text;
+        EXPECT_NE(std::string::npos, text.find(row.detail)) << row.name << ": " << text;
         if (!row.logs)
         {
             EXPECT_EQ("", text) << row.name;

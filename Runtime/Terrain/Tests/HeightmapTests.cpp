@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Terrain/TerrainIndexGenerator.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Tests/Support/LogMessageCapture.h"
 #include "Tests/Support/PythonScript.h"
 
 #include <cmath>
@@ -60,6 +61,24 @@ TEST_F(HeightmapTest, ResolutionRoundsToAPatchGridOfAtLeastOneLevel)
         EXPECT_EQ(size_t(row[1]) * size_t(row[1]), Map().GetHeightsRaw().size());
     }
     EXPECT_EQ(std::vector<int>(8, TerrainData::kHeightsChanged), Flags());
+
+    // Up to 4097 samples a side; a request that needs more is refused whole.
+    EXPECT_EQ(4097, Heightmap::GetAdjustedSize(4368));
+    EXPECT_EQ(4097, Heightmap::GetAdjustedSize(1 << 30)) << "the size a refused request is capped to";
+    Map().SetResolution(4368);
+    EXPECT_EQ(4097, Map().GetWidth());
+    EXPECT_EQ(size_t(4097) * 4097, Map().GetHeightsRaw().size());
+    Flags();
+    for (int refused : {4369, 65537, 0x7fffffff})
+    {
+        LogMessageCapture log;
+        EXPECT_FALSE(Map().SetResolution(refused)) << refused;
+        EXPECT_TRUE(log.Contains("heightmapResolution " + std::to_string(refused) +
+                                 " is refused; the largest heightmap is 4097 x 4097 samples"))
+            << refused;
+        EXPECT_EQ(4097, Map().GetWidth()) << "unchanged";
+    }
+    EXPECT_TRUE(Flags().empty()) << "nothing to tell the users";
 
     Map().SetResolution(513);
     EXPECT_EQ(1365u, Map().GetPrecomputedErrors().size());

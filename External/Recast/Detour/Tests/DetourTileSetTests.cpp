@@ -1,9 +1,12 @@
 // Tile sets: loading, restoring one slot, damaged and hostile sets, and the
 // byte-order conversion.
 #include "External/Recast/Detour/DetourNavMeshBuilder.h"
+#include "External/Recast/Detour/DetourTileValidation.h"
 #include "External/Recast/Detour/Tests/DetourTestSupport.h"
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 using namespace DetourTest;
 
@@ -240,6 +243,63 @@ TEST(DetourTileSet, DamagedIndicesInsideATileAreRefused)
         std::memcpy(hostile.data() + row.offset, &row.value, size_t(row.size));
         dtNavMesh mesh;
         EXPECT_EQ(kDtStatusFailure | kDtStatusInvalidParam, Load(hostile, mesh)) << row.what;
+    }
+}
+
+// Positions whose neighbour cells overflow an int, bounds a query cannot
+// clamp to, and trees the polygon walk would stop short in: each is refused
+// with its own check, and the set fails to load.
+TEST(DetourTileSet, TilesOutsideTheGridOrWithATreeThatMissesPolygonsAreRefused)
+{
+    const Bytes set = TwoTileSet();
+    const size_t tile0 = EntryOffset(set, 0) + 8;
+    const int tileSize = ReadInt(set, EntryOffset(set, 0) + 4);
+    const size_t bv = tile0 + 104 + 12 * 81 + 36 * 57 + 12 * 244 + 12 * 57 + 8 * 114;
+    size_t leaf = bv;
+    while (ReadInt(set, leaf + 12) < 0)
+        leaf += 16;
+    unsigned short leafMin = 0;
+    std::memcpy(&leafMin, &set[leaf], 2);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        const char* what;
+        size_t offset;
+        int size;
+        std::uint32_t value;
+        dtTileCheck check;
+    };
+    auto bits = [](float f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    const Row rows[] = {
+        {"tile x of INT_MAX", tile0 + 8, 4, 0x7fffffffu, kDtTileOutsideGrid},
+        {"tile x of INT_MIN", tile0 + 8, 4, 0x80000000u, kDtTileOutsideGrid},
+        {"tile y one past 2^24", tile0 + 12, 4, (1u << 24) + 1, kDtTileOutsideGrid},
+        {"tile x of -2^24 is in", tile0 + 8, 4, std::uint32_t(-(1 << 24)), kDtTileValid},
+        {"bounds that are not a number", tile0 + 76, 4, bits(nan), kDtTileBadBounds},
+        {"bounds upside down", tile0 + 88, 4, bits(-1000.0f), kDtTileBadBounds},
+        {"no quantisation factor", tile0 + 100, 4, bits(0.0f), kDtTileBadBounds},
+        {"a walkable radius that is not a number", tile0 + 68, 4, bits(nan), kDtTileBadBounds},
+        {"the root marked a leaf", bv + 12, 4, 0u, kDtTileBadBVTree},
+        {"an escape past its parent's range", bv + 16 + 12, 4, std::uint32_t(-113), kDtTileBadBVTree},
+        {"a child box outside its parent's", bv + 16 + 6, 2, 0xffffu, kDtTileBadBVTree},
+        {"a leaf box that misses its polygon", leaf + 6, 2, leafMin, kDtTileBadBVTree},
+    };
+    for (const Row& row : rows)
+    {
+        Bytes hostile = set;
+        std::memcpy(hostile.data() + row.offset, &row.value, size_t(row.size));
+        const std::vector<unsigned char> tile(hostile.begin() + long(tile0), hostile.begin() + long(tile0) + tileSize);
+        EXPECT_EQ(row.check, dtCheckTileData(tile.data(), int(tile.size()))) << row.what;
+        dtNavMesh mesh;
+        const dtStatus status = Load(hostile, mesh);
+        if (row.check == kDtTileValid)
+            EXPECT_EQ(kDtStatusSuccess, status) << row.what;
+        else
+            EXPECT_EQ(kDtStatusFailure | kDtStatusInvalidParam, status) << row.what;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Tools/SampleGame/SampleInputNames.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -74,6 +75,26 @@ TEST_F(ManagerInput, KeysMotionTextAndTheDialogsAxes)
     input.SetKeyState(32, true); // no manager: nothing happens
     EXPECT_EQ(0, input.GetAxisCount());
     EXPECT_FALSE(input.ConfigureButton(&key));
+}
+
+// The dialog's first column: the game's words for each side of an axis, the
+// axis's own name where the game gave none; the sample game names them all.
+TEST_F(ManagerInput, TheDialogNamesEveryAxisSide)
+{
+    const InputAxisBinding horizontal = input.GetAxis(0);
+    ASSERT_EQ("Horizontal", horizontal.name);
+    EXPECT_EQ("Horizontal (+)", horizontal.descriptiveName);
+    EXPECT_EQ("Horizontal (-)", horizontal.descriptiveNegativeName);
+    EXPECT_EQ("Jump", input.GetAxis(5).descriptiveName);
+
+    NameSampleInputAxes(*manager);
+    EXPECT_EQ("Move right", input.GetAxis(0).descriptiveName);
+    EXPECT_EQ("Move left", input.GetAxis(0).descriptiveNegativeName);
+    for (const InputAxis& axis : manager->GetAxes())
+    {
+        EXPECT_FALSE(axis.descriptiveName.empty()) << axis.m_Name << " of type " << axis.type;
+        EXPECT_EQ(axis.negativeButton != 0, !axis.descriptiveNegativeName.empty()) << axis.m_Name;
+    }
 }
 
 TEST_F(ManagerInput, ResetInputCommitsTheCompositionAndDropsWaitingMotion)

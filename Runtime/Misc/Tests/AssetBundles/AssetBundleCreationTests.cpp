@@ -13,6 +13,7 @@
 #include "PlatformDependent/CommonWebPlugin/TovixWebStream.h"
 #include "Tools/DataFolderWriter/ObjectListWriter.h"
 #include "Tests/Support/LogMessageCapture.h"
+#include "Tests/Support/PlayBound.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -272,11 +273,11 @@ TEST_F(BundleCreation, AScriptMismatchEndsTheCheckBeforeTheClassRecords)
 TEST_F(BundleCreation, DamagedContainersFromMemoryFailWithoutHarm)
 {
     BundleContents contents = TwoAssets();
-    std::mt19937 random(1085);
+    std::mt19937 random(MutationSeed(1085));
     for (bool compressed : {true, false})
     {
         const Bytes container = PackBundle(contents, compressed);
-        for (int round = 0; round < 60; ++round)
+        for (int round = 0, rounds = MutationCases(150); round < rounds; ++round)
         {
             Bytes damaged = container;
             if (round % 3 == 0)
@@ -284,16 +285,25 @@ TEST_F(BundleCreation, DamagedContainersFromMemoryFailWithoutHarm)
             else
                 for (int flips = 0; flips < 1 + round % 5; ++flips)
                     damaged[random() % damaged.size()] = std::uint8_t(random());
+            PlayBound bound(3.0, 64 << 20);
             LogMessageCapture log;
             if (AssetBundle* bundle = ExtractAssetBundle(damaged.data(), damaged.size(), true))
             {
-                // What survived the damage still answers lookups.
-                LoadNamedObjectFromAssetBundle(*bundle, "assets/first.asset", kFixtureAssetClassID);
+                // What survived the damage is loaded as a game loads it: by
+                // name, the main asset, and everything at once.
+                for (const char* name : {"assets/first.asset", "assets/second.asset"})
+                    FixtureValue(LoadNamedObjectFromAssetBundle(*bundle, name, kFixtureAssetClassID));
+                FixtureValue(LoadMainObjectFromAssetBundle(*bundle));
+                std::vector<Object*> all;
+                LoadAllFromAssetBundle(*bundle, kFixtureAssetClassID, all);
+                for (Object* object : all)
+                    FixtureValue(object);
                 Unload(Keep(bundle));
             }
             else if (!damaged.empty())
                 EXPECT_FALSE(log.Empty()) << compressed << " " << round << ": a failure is reported";
             EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("CAB-fixture")) << compressed << " " << round;
+            EXPECT_TRUE(bound.Check()) << compressed << " " << round;
         }
     }
 }

@@ -120,6 +120,93 @@ TEST(Consistency, BrokenAndForeignLinksAndWrongStoredClassesAreRepaired)
     DestroyHierarchy(other);
 }
 
+// A damaged file can name one of a game object's components in place of
+// another: the component must not be listed (and destroyed) twice.
+TEST(Consistency, AComponentListedTwiceKeepsItsFirstEntryOnly)
+{
+    GameObject& go = EmptyGameObject("Twice listed");
+    go.AddComponentInternal(Produce(ClassID(Transform)));
+    Component* filter = Produce(ClassID(MeshFilter));
+    Component* light = Produce(ClassID(Light));
+    go.AddComponentInternal(filter);
+    go.AddComponentInternal(light);
+    // The light's entry now names the transform, with the light's class ID.
+    const_cast<GameObject::Container&>(go.GetComponentContainerInternal())[2].component =
+        go.GetComponentContainerInternal()[0].component;
+
+    LogCapture log;
+    CheckGameObjectConsistency(go);
+    const std::string text = log.Stop();
+    EXPECT_EQ((std::vector<int>{ClassID(Transform), ClassID(MeshFilter)}), ClassesOf(go));
+    EXPECT_EQ(&go, go.GetTransform().GetGameObjectPtr()) << "the kept entry keeps its link";
+    EXPECT_NE(std::string::npos,
+              text.find("Component (Transform) is listed twice on game object 'Twice listed'. Removing the second entry!"));
+    // The light, no longer listed, is taken back by its own check.
+    light->CheckConsistency();
+    EXPECT_EQ((std::vector<int>{ClassID(Transform), ClassID(MeshFilter), ClassID(Light)}), ClassesOf(go));
+    DestroyHierarchy(go);
+}
+
+// A damaged component list can lose a game object's stored transform: the
+// object gets a fresh one, then the stored transform finds itself unlisted.
+// One transform must stay, or the hierarchy splits and the object is
+// destroyed twice.
+TEST(Consistency, AnUnlistedStoredTransformTakesBackItsPlaceOrLeavesTheHierarchy)
+{
+    for (bool otherIsStored : {false, true})
+    {
+        GameObject& root = NewGameObject("Root");
+        GameObject& sign = EmptyGameObject("Sign");
+        Transform& stored = *static_cast<Transform*>(Produce(ClassID(Transform)));
+        sign.AddComponentInternal(&stored);
+        sign.AddComponentInternal(Produce(ClassID(MeshFilter)));
+        Link(stored, root.GetTransform());
+        GameObject& child = NewGameObject("Child");
+        Link(child.GetTransform(), stored);
+        Transform* kept = &stored;
+        if (otherIsStored)
+        {
+            // Listed in the stored one's stead, and itself in the hierarchy.
+            Transform& listed = *static_cast<Transform*>(Produce(ClassID(Transform)));
+            Link(listed, root.GetTransform());
+            const_cast<GameObject::Container&>(sign.GetComponentContainerInternal())[0].component.SetInstanceID(
+                listed.GetInstanceID());
+            listed.SetGameObjectInternal(&sign);
+            kept = &listed;
+        }
+        else // the entry names nothing that loads
+            const_cast<GameObject::Container&>(sign.GetComponentContainerInternal())[0].component.SetInstanceID(0x7ffffff0);
+
+        LogCapture log;
+        CheckGameObjectConsistency(sign);
+        stored.CheckConsistency();
+        const std::string text = log.Stop();
+        EXPECT_EQ((std::vector<int>{ClassID(Transform), ClassID(MeshFilter)}), ClassesOf(sign)) << otherIsStored;
+        EXPECT_EQ(kept, &sign.GetTransform()) << otherIsStored;
+        EXPECT_EQ(&root.GetTransform(), sign.GetTransform().GetParent()) << otherIsStored;
+        if (otherIsStored)
+        {
+            EXPECT_NE(std::string::npos,
+                      text.find("game object 'Sign' has another Transform; this one leaves the hierarchy"));
+            EXPECT_EQ(nullptr, stored.GetGameObjectPtr());
+            EXPECT_EQ(nullptr, child.GetTransform().GetParent()) << "its child became a root";
+            EXPECT_EQ(1u, root.GetTransform().GetChildrenInternal().size());
+        }
+        else
+        {
+            EXPECT_NE(std::string::npos,
+                      text.find("the stored Transform of game object 'Sign' takes back the place of the one added for it"));
+            EXPECT_EQ(&stored, child.GetTransform().GetParent());
+        }
+        DestroyHierarchy(root);
+        if (otherIsStored)
+        {
+            DestroyHierarchy(child);
+            DestroySingleObject(&stored);
+        }
+    }
+}
+
 TEST(Consistency, ACycleOfParentLinksIsCut)
 {
     GameObject& a = NewGameObject("A");

@@ -129,6 +129,19 @@ namespace BindingTests
                    "|" + data.detailPrototypes[0].minWidth;
         }
 
+        // Sizes past what the stores hold raise and change nothing.
+        public static string SizeRefusals()
+        {
+            TerrainData data = new TerrainData();
+            data.heightmapResolution = 4368;
+            string capped = data.heightmapResolution.ToString();
+            string heights = ProbeOutcome.Of(() => data.heightmapResolution = 65537);
+            data.SetDetailResolution(1024, 16);
+            string details = ProbeOutcome.Of(() => data.SetDetailResolution(100000000, 1));
+            return capped + "|" + heights + "|" + data.heightmapResolution + "|" + details + "|" + data.detailResolution + "," +
+                   data.detailResolutionPerPatch;
+        }
+
         public static string PrototypeLists()
         {
             TerrainData data = new TerrainData();

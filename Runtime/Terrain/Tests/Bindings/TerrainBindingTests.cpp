@@ -134,6 +134,14 @@ TEST(TerrainDataBindings, DetailLayersAndTheirErrors)
     EXPECT_NE(std::string::npos, log.Text().find("Detail index out of bounds in DetailDatabase.SetLayers"));
 }
 
+TEST(TerrainDataBindings, SizesPastTheStoresRaiseAndChangeNothing)
+{
+    EXPECT_EQ("4097|System.ArgumentOutOfRangeException: heightmapResolution: 65537 needs more than the largest heightmap, "
+              "4097 x 4097 samples|4097|System.ArgumentOutOfRangeException: SetDetailResolution: 100000000 cells in "
+              "patches of 1 need more than the detail store's 256 MB|1024,16",
+              CallProbeText("SizeRefusals", {}));
+}
+
 TEST(TerrainDataBindings, NullElementsChangeNothingAndNullListsClear)
 {
     EXPECT_EQ("System.NullReferenceException: Element 1 is null|2|0|3|System.NullReferenceException: (null)|0",

@@ -74,6 +74,28 @@ TEST_F(DetailTest, ResolutionGivesWholePatchesOfClampedSize)
     Details().SetDetailResolution(64, 0);
     EXPECT_TRUE(log.Contains("per patch must be positive"));
     EXPECT_EQ(62, Details().GetPatchCount()) << "unchanged";
+
+    // The whole store (the empty patches and one layer of counts) stays
+    // within 256 MB: 10^8 patches from one call are refused.
+    struct Refused
+    {
+        int resolution, perPatch;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {100000000, 1, "SetDetailResolution(100000000, 1) is refused; its patches need 13732 MB"},
+        {17000, 1000, "SetDetailResolution(17000, 1000) is refused; its patches need 275 MB"},
+        {20000, 8, "SetDetailResolution(20000, 8) is refused"},
+    };
+    for (const Refused& row : refused)
+    {
+        LogMessageCapture refusal;
+        EXPECT_FALSE(Details().SetDetailResolution(row.resolution, row.perPatch)) << row.resolution;
+        EXPECT_TRUE(refusal.Contains(row.message)) << row.resolution;
+        EXPECT_EQ(62, Details().GetPatchCount()) << "unchanged";
+    }
+    EXPECT_TRUE(Details().SetDetailResolution(15000, 1000)) << "15 x 15 patches of 10^6 cells fit";
+    EXPECT_TRUE(Details().SetDetailResolution(4096, 8)) << "512 x 512 patches of 64 cells fit";
 }
 
 TEST_F(DetailTest, LayersAreClampedRemovedWhenEmptyAndKeepToTheirPatches)

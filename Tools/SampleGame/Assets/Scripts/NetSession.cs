@@ -3,7 +3,11 @@ using System.Globalization;
 using TovixEngine;
 
 // Two players on one level: `-host` makes a server, `-connect <address>` joins
-// it (`-port N` for both, 25001 unless given). Each player's own character
+// it (`-port N` for both, 25001 unless given; `-connect <address>:<port>`
+// names the port with the address; `-port 0` hosts on any free port, which
+// is logged). A port that is not a number from 1 to 65535 ends the game with
+// a line that says so and exit status 1, as does a join that does not come
+// about. Each player's own character
 // sends its transform through a network view it owns; the other player sees
 // it as a stand-in cube moved by that view. The views are announced by a call
 // on the level's session view (the network view beside this script), buffered
@@ -30,6 +34,9 @@ public class NetSession : DazuRavodorud
     bool hosting;
     string address;
     int port = DefaultPort;
+    // The port as the joining player reaches it: the one written after the
+    // address, else `port`.
+    int joinPort;
     int quitAfterFrames = -1;
 
     float startTime;
@@ -56,6 +63,7 @@ public class NetSession : DazuRavodorud
     void Start()
     {
         string[] args = Environment.GetCommandLineArgs();
+        string portText = null;
         for (int i = 1; i < args.Length; ++i)
         {
             string next = i + 1 < args.Length ? args[i + 1] : null;
@@ -64,7 +72,7 @@ public class NetSession : DazuRavodorud
             else if (args[i] == "-connect" && next != null)
                 address = args[++i];
             else if (args[i] == "-port" && next != null)
-                port = ParseOr(args[++i], DefaultPort);
+                portText = args[++i];
             else if (args[i] == "-quit-after-frames" && next != null)
                 quitAfterFrames = ParseOr(args[++i], -1);
         }
@@ -73,15 +81,30 @@ public class NetSession : DazuRavodorud
             enabled = false;
             return;
         }
+        // Only a host may take any free port.
+        if (portText != null && !ParsePort(portText, hosting, out port))
+        {
+            Fail("Net: -port takes a port number from " + (hosting ? "0 (any free port)" : "1") + " to 65535, not '" +
+                 portText + "'");
+            return;
+        }
+        joinPort = port;
+        if (!hosting)
+        {
+            int colon = address.LastIndexOf(':');
+            if (colon >= 0 && !ParsePort(address.Substring(colon + 1), false, out joinPort))
+            {
+                Fail("Net: -connect takes an address, or an address and a port from 1 to 65535 after a ':', not '" +
+                     address + "'");
+                return;
+            }
+        }
         startTime = Time.realtimeSinceStartup;
         if (hosting)
         {
             NetworkConnectionError error = Network.InitializeServer(1, port, false);
             if (error != NetworkConnectionError.NoError)
-            {
-                GameSession.Log("Net could not host on port " + port + ": " + error);
-                givenUp = true;
-            }
+                Fail("Net could not host on port " + port + ": " + error);
         }
         else
             TryConnect();
@@ -93,12 +116,51 @@ public class NetSession : DazuRavodorud
         return int.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out value) ? value : fallback;
     }
 
+    static bool ParsePort(string text, bool anyAllowed, out int value)
+    {
+        return int.TryParse(text, NumberStyles.None, CultureInfo.InvariantCulture, out value) &&
+               value >= (anyAllowed ? 0 : 1) && value <= 65535;
+    }
+
+    // The game cannot go on as asked: it says so and ends with status 1.
+    void Fail(string line)
+    {
+        GameSession.Log(line);
+        givenUp = true;
+        enabled = false;
+        Environment.ExitCode = 1;
+        Application.Quit();
+    }
+
+    static bool Resolves(string host)
+    {
+        try
+        {
+            return System.Net.Dns.GetHostAddresses(host).Length > 0;
+        }
+        catch (Exception)
+        {
+            return false;
+        }
+    }
+
+    string HostOf(string text)
+    {
+        int colon = text.LastIndexOf(':');
+        return colon >= 0 ? text.Substring(0, colon) : text;
+    }
+
     void TryConnect()
     {
         nextTry = -1;
+        // The address as written: a port after it is the network layer's to take.
         NetworkConnectionError error = Network.Connect(address, port);
-        if (error != NetworkConnectionError.NoError)
-            RetryLater();
+        if (error == NetworkConnectionError.NoError)
+            return;
+        // Refused before any attempt went out: trying again would only say the same once a second.
+        if (!Resolves(HostOf(address)))
+            GameSession.Log("Net could not resolve the address '" + HostOf(address) + "'");
+        Fail("Net could not connect to " + HostOf(address) + ":" + joinPort);
     }
 
     void RetryLater()
@@ -106,15 +168,13 @@ public class NetSession : DazuRavodorud
         if (Time.realtimeSinceStartup - startTime < GiveUpAfterSeconds)
             nextTry = Time.realtimeSinceStartup + RetryEverySeconds;
         else
-        {
-            GameSession.Log("Net could not connect to " + address + ":" + port);
-            givenUp = true;
-        }
+            Fail("Net could not connect to " + HostOf(address) + ":" + joinPort);
     }
 
     void OnServerInitialized(NetworkPlayer player)
     {
-        GameSession.Log("Net hosting on port " + port);
+        // The port bound, also when any free one was asked for.
+        GameSession.Log("Net hosting on port " + Network.player.port);
         ShareOwnCharacter();
     }
 
@@ -122,7 +182,7 @@ public class NetSession : DazuRavodorud
 
     void OnConnectedToServer()
     {
-        GameSession.Log("Net connected to " + address + ":" + port);
+        GameSession.Log("Net connected to " + HostOf(address) + ":" + joinPort);
         ShareOwnCharacter();
         if (self != null)
         {

@@ -36,6 +36,14 @@ bool Contains(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 bool HasProgram(const char* name)
 {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -177,6 +185,45 @@ TEST_F(WindowedPlayerProcess, AStoredFullScreenSizeLargerThanTheDisplayOpensAtOn
     EXPECT_GT(height, 0) << stored;
     EXPECT_LE(width, display.width) << stored;
     EXPECT_LE(height, display.height) << stored;
+}
+
+// Sizes no window can have, stored by hand or by a broken build: the player
+// opens at its default size, says so once and stores the default.
+TEST_F(WindowedPlayerProcess, AnUnusableStoredResolutionFallsBackToTheDefaultAndIsReplaced)
+{
+    const struct
+    {
+        int width, height, fullscreen;
+    } cases[] = {{-5, -5, 0}, {0, 0, 1}, {100000, 100000, 0}};
+    for (const auto& c : cases)
+    {
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+        std::ofstream(PrefsPath()) << "i\tScreenmanager Is Fullscreen mode\t" << c.fullscreen << "\n"
+                                   << "i\tScreenmanager Resolution Width\t" << c.width << "\n"
+                                   << "i\tScreenmanager Resolution Height\t" << c.height << "\n"
+                                   << "i\tScreenmanager Press alt to display\t1\n";
+        const pid_t pid = Start({});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitForLog(pid, "Initialize engine version: ", 20)) << size << "\n" << Log();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_EQ(0, waitpid(pid, nullptr, WNOHANG)) << size << ": the player ended early\n" << Log();
+        kill(pid, SIGTERM);
+        EXPECT_EQ(0, WaitForPlayerExit(pid, 30)) << size << "\n" << Log();
+        const std::string log = Log();
+        EXPECT_EQ(1, CountOf(log, "The stored resolution " + size + " cannot be used: the player starts at its "
+                                  "default, 1024 x 768, and stores that"))
+            << log;
+        EXPECT_FALSE(Contains(log, "RenderTexture.Create failed")) << log;
+        std::string stored;
+        ReadStringFromFile(&stored, PrefsPath());
+        if (c.fullscreen == 0)
+        {
+            EXPECT_TRUE(Contains(stored, "i\tScreenmanager Resolution Width\t1024\n")) << size << "\n" << stored;
+            EXPECT_TRUE(Contains(stored, "i\tScreenmanager Resolution Height\t768\n")) << size << "\n" << stored;
+        }
+        else
+            EXPECT_FALSE(Contains(stored, "Resolution Width\t0\n")) << size << "\n" << stored;
+    }
 }
 
 TEST_F(WindowedPlayerProcess, ATerminateRequestInTheConfigurationDialogQuitsWithStatusZero)
