@@ -16,6 +16,9 @@
 #                                 at a time and play each result in the player
 #                                 (FUZZ_SECONDS=600, FUZZ_SEED=<time>, FUZZ_JOBS=2;
 #                                 failing cases are kept in $(BUILD)/data-flip-failures)
+#   make fuzz-api                 call every public member of the engine assembly
+#                                 with every row of hostile arguments in the player
+#                                 (FUZZ_JOBS=2; `make test` runs one row a member)
 
 SANITIZE      ?=
 SYSTEM_MALLOC ?= OFF
@@ -42,7 +45,7 @@ export TSAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/sanitizers/tsan.supp
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build test bench run budget fuzz-data clean
+.PHONY: deps configure build test bench run budget fuzz-data fuzz-api clean
 
 deps:
 	@scripts/install-deps.sh
@@ -120,6 +123,14 @@ fuzz-data: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target data_flip player sample_game_data
 	@$(BUILD)/bin/data_flip --bin $(BUILD)/bin --flips 0 --seconds $(FUZZ_SECONDS) --seed $(FUZZ_SEED) \
 	  --jobs $(FUZZ_JOBS) --work $(CURDIR)/$(BUILD)/data-flip --keep $(CURDIR)/$(BUILD)/data-flip-failures
+
+# Not part of `make test` (which runs one argument row a member, of a fixed
+# seed): every row of every member, a chunk of calls per player, two players at
+# a time. `$(BUILD)/bin/api_fuzz ... --calls N:N+1` makes a reported call again.
+fuzz-api: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target api_fuzz
+	@$(BUILD)/bin/api_fuzz --bin $(BUILD)/bin --game $(BUILD)/api-fuzz-game --jobs $(FUZZ_JOBS) --chunks 16 \
+	  --work $(CURDIR)/$(BUILD)/api-fuzz-all
 
 # Not part of `make test`: it builds a whole fresh clone from nothing.
 budget: deps

@@ -22,8 +22,8 @@ class Matrix4x4f;
 // The factor is clamped to this: n² renders in one frame.
 const int kMaxScreenshotSuperSize = 16;
 // A super-size shot is at most this many pixels across; a larger factor is
-// lowered to fit.
-const int kMaxScreenshotSide = 8192;
+// lowered to fit. 8192 took the software renderer past 10 s in one frame.
+const int kMaxScreenshotSide = 4096;
 
 class ScreenshotCamera
 {

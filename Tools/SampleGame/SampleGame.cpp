@@ -1,6 +1,9 @@
 // Writes the sample game's data folder: the README's demo and the player's
 // first fixture, and the player's built-in resource file.
-// Usage: sample_game <data folder> [<built-in resource file>]
+// Usage: sample_game <data folder> [<built-in resource file>] [-attach <script>]
+//
+// -attach puts one more script of Assembly-CSharp.dll on the game level's
+// first object: a test game that is the sample game plus a script of its own.
 //
 // Three levels of game objects with transforms and script components, the
 // script assets of its C# scripts (compiled before it runs into
@@ -25,13 +28,20 @@
 #include "Tools/SampleGame/SampleWinLevel.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
 
 int main(int argc, char** argv)
 {
+    std::string attached;
+    if (argc >= 4 && std::string(argv[argc - 2]) == "-attach")
+    {
+        attached = argv[argc - 1];
+        argc -= 2;
+    }
     if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: %s <data folder> [<built-in resource file>]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <data folder> [<built-in resource file>] [-attach <script>]\n", argv[0]);
         return 2;
     }
     RuntimeInitialize();
@@ -78,6 +88,8 @@ int main(int argc, char** argv)
     std::vector<GameObjectEntry> gameObjects = SampleFirstLevelObjects();
     // Escape quits.
     gameObjects[0].scripts.push_back({"QuitOnEscape", {}});
+    if (!attached.empty())
+        gameObjects[0].scripts.push_back({attached, {}});
     const std::vector<GameLevelDescription> levels = {
         MakeSampleTitleLevel(),
         {"Assets/Scenes/Game.scene", gameObjects, {}, {}, game},

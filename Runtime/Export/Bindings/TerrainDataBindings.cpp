@@ -175,6 +175,10 @@ MonoArray* RecordsToArray(const std::vector<T>& items, const RecordFields& field
     return array;
 }
 
+// Each prototype is drawn per patch and (details) a layer of every patch; no
+// terrain comes near this many.
+const int64_t kMaxPrototypes = 1 << 16;
+
 // Fills `out` from a managed array of records (a null array leaves it empty);
 // -1, or the index of the first null element with `out` left empty.
 template<class T>
@@ -184,17 +188,14 @@ int ArrayToRecords(MonoArray* array, std::vector<T>& out, void (*convert)(MonoOb
     if (array == nullptr)
         return -1;
     const uintptr_t length = scripting_array_length_safe(array);
+    // A null element is found before anything is allocated: an array of
+    // millions of empty slots costs nothing but the refusal.
+    for (uintptr_t i = 0; i < length; ++i)
+        if (Scripting::GetScriptingArrayObjectElementNoRefImpl(array, int(i)) == nullptr)
+            return int(i);
     out.resize(length);
     for (uintptr_t i = 0; i < length; ++i)
-    {
-        MonoObject* record = Scripting::GetScriptingArrayObjectElementNoRefImpl(array, int(i));
-        if (record == nullptr)
-        {
-            out.clear();
-            return int(i);
-        }
-        convert(record, out[i]);
-    }
+        convert(Scripting::GetScriptingArrayObjectElementNoRefImpl(array, int(i)), out[i]);
     return -1;
 }
 
@@ -441,6 +442,7 @@ MonoArray* TerrainData_Get_Custom_PropDetailPrototypes(DataArg self)
 void TerrainData_Set_Custom_PropDetailPrototypes(DataArg self, MonoArray* array)
 {
     TOVIX_BINDING_MAIN_THREAD("set_detailPrototypes");
+    RequireAtMost("TerrainData.detailPrototypes", int64_t(scripting_array_length_safe(array)), kMaxPrototypes);
     TerrainData& data = GetRefOrRaise(self);
     int nullElement = -1;
     {
@@ -538,6 +540,7 @@ MonoArray* TerrainData_Get_Custom_PropTreePrototypes(DataArg self)
 void TerrainData_Set_Custom_PropTreePrototypes(DataArg self, MonoArray* array)
 {
     TOVIX_BINDING_MAIN_THREAD("set_treePrototypes");
+    RequireAtMost("TerrainData.treePrototypes", int64_t(scripting_array_length_safe(array)), kMaxPrototypes);
     TreeDatabase& trees = GetRefOrRaise(self).GetTreeDatabase();
     int nullElement = -1;
     {

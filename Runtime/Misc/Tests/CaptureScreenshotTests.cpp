@@ -172,7 +172,7 @@ TEST_F(Screenshot, ALargeFactorIsLoweredToKeepTheShotWithinTheLargestSide)
     {
         float width;
         int renders, reads, pngWidth;
-    } cases[] = {{4000, 4, 4, 8000}, {5000, 0, 1, 5000}};
+    } cases[] = {{2000, 4, 4, 4000}, {5000, 0, 1, 5000}};
     for (const auto& c : cases)
     {
         scene.window = Rectf(0, 0, c.width, 10);

@@ -197,6 +197,12 @@ namespace BindingTests
             case "TerrainData.treeInstances":
                 TerrainData data = new TerrainData();
                 return Row(() => data.treeInstances.Length, () => data.treeInstances = new TreeInstance[(1 << 18) + 1]);
+            case "TerrainData.detailPrototypes":
+                TerrainData details = new TerrainData();
+                return Row(() => details.detailPrototypes.Length, () => details.detailPrototypes = new DetailPrototype[8388608]);
+            case "TerrainData.treePrototypes":
+                TerrainData trees = new TerrainData();
+                return Row(() => trees.treePrototypes.Length, () => trees.treePrototypes = new TreePrototype[(1 << 16) + 1]);
             }
             return "no row " + row;
         }
