@@ -45,7 +45,13 @@ struct KnownFault
     const char* reason;
 };
 const KnownFault kKnownFaults[] = {
-    {nullptr, nullptr},
+    // Alone, or after the calls just before it, it passes. After the calls
+    // from Cubemap.SetPixels on, reading the tooltip back (a 2 MB string made
+    // in GUI.Internal_GetTooltip) starts a collection whose suspend lock finds
+    // the main thread already marked GC-safe, and the managed runtime aborts.
+    {"TovixEngine.GUI.set tooltip(String) <- (1 MB string)",
+     "the managed runtime aborts in a collection started by reading the 1 MB tooltip back, after the Cubemap to GUI "
+     "calls; not traced yet"},
 };
 
 struct Options

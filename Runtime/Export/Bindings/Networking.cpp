@@ -19,6 +19,7 @@
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 #include <mono/metadata/object.h>
@@ -309,11 +310,15 @@ int Network_CUSTOM_Internal_ConnectToGuid(ICallString guid, ICallString password
     return GetNetworkManager().Connect(server, 0, TextOrEmpty(password));
 }
 
+const int64_t kMaxConnectAddresses = 4096;
+
 int Network_CUSTOM_Internal_ConnectToIPs(MonoArray* ips, int remotePort, int localPort, ICallString password)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_ConnectToIPs");
-    std::vector<std::string> addresses;
     const uintptr_t count = scripting_array_length_safe(ips);
+    // Each address is pinged in turn: a list this long is no list of hosts.
+    RequireAtMost("Network.Connect", int64_t(count), kMaxConnectAddresses);
+    std::vector<std::string> addresses;
     for (uintptr_t i = 0; i < count; ++i)
     {
         MonoString* text = *static_cast<MonoString**>(scripting_array_element_ptr(ips, int(i), sizeof(MonoString*)));

@@ -168,6 +168,7 @@ TEST_F(ArgumentChecks, SizesPastTheLimitAreRefusedBeforeAnythingIsMade)
         {"Shader.SetGlobalTexture", range("Shader.SetGlobalTexture: 2147483647 is not a property name ID")},
         {"MaterialPropertyBlock.SetTexture", range("MaterialPropertyBlock.SetTexture: -2 is not a property name ID")},
         {"TerrainData.treeInstances", range("TerrainData.treeInstances: 262145 is outside 0..262144")},
+        {"Network.Connect", range("Network.Connect: 4097 is more than 4096")},
         {"TerrainData.detailPrototypes", range("TerrainData.detailPrototypes: 8388608 is more than 65536")},
         {"TerrainData.treePrototypes", range("TerrainData.treePrototypes: 65537 is more than 65536")},
     };

@@ -197,6 +197,7 @@ namespace BindingTests
             case "TerrainData.treeInstances":
                 TerrainData data = new TerrainData();
                 return Row(() => data.treeInstances.Length, () => data.treeInstances = new TreeInstance[(1 << 18) + 1]);
+            case "Network.Connect": return Row(() => 0, () => Network.Connect(new string[4097], 25000));
             case "TerrainData.detailPrototypes":
                 TerrainData details = new TerrainData();
                 return Row(() => details.detailPrototypes.Length, () => details.detailPrototypes = new DetailPrototype[8388608]);
