@@ -13,6 +13,7 @@
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingGCUnsafeRegion.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -76,6 +77,7 @@ MonoObject* Scripting::InstantiateScriptingWrapperForClassID(int classID)
     if (manager == nullptr || gClassIDToVTable == nullptr || classID < 0 ||
         size_t(classID) >= manager->GetClassIDToMonoClass().size() || gClassIDToVTable[classID] == nullptr)
         return nullptr;
+    ScriptingGCUnsafeRegion managedMode; // as every allocation from native code (scripting_object_new)
     return mono_object_new_specific(gClassIDToVTable[classID]);
 }
 

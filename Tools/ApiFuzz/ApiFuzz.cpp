@@ -8,10 +8,13 @@
 //
 //   api_fuzz --bin build/bin --game build/api-fuzz-game [--slice SEED] [--jobs J]
 //            [--chunks N] [--hang-seconds S] [--memory-mb M] [--work DIR] [--calls FIRST:END]
+//            [--collect 1]
 //
 // `--bin` holds "player" and "Contents"; `--game` the fuzzer's "Data". Without
 // `--slice` every argument row of every member is called. `--calls FIRST:END`
-// makes only calls FIRST to END - 1 (a reported call N again: `--calls N:N+1`).
+// makes only calls FIRST to END - 1 (a reported call N again: `--calls N:N+1`);
+// `--collect 1` collects after every call, to name a call that leaves the
+// managed runtime unfit for a later collection.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -45,13 +48,7 @@ struct KnownFault
     const char* reason;
 };
 const KnownFault kKnownFaults[] = {
-    // Alone, or after the calls just before it, it passes. After the calls
-    // from Cubemap.SetPixels on, reading the tooltip back (a 2 MB string made
-    // in GUI.Internal_GetTooltip) starts a collection whose suspend lock finds
-    // the main thread already marked GC-safe, and the managed runtime aborts.
-    {"TovixEngine.GUI.set tooltip(String) <- (1 MB string)",
-     "the managed runtime aborts in a collection started by reading the 1 MB tooltip back, after the Cubemap to GUI "
-     "calls; not traced yet"},
+    {nullptr, nullptr}, // none at present
 };
 
 struct Options
@@ -65,6 +62,7 @@ struct Options
     double hangSeconds = 10;
     long long memoryKB = 1LL << 20;
     long long first = -1, end = -1;
+    bool collect = false; // a full collection after every call
 };
 
 struct Fault
@@ -227,6 +225,8 @@ void RunRange(const Options& options, const std::string& name, long long first, 
         std::vector<std::string> fuzzArgs = {"-api-fuzz-first", std::to_string(first), "-api-fuzz-end", std::to_string(end)};
         if (!options.slice.empty())
             fuzzArgs.insert(fuzzArgs.end(), {"-api-fuzz-slice", options.slice});
+        if (options.collect)
+            fuzzArgs.insert(fuzzArgs.end(), {"-api-fuzz-collect", "1"});
         ++tally.players;
         if (!StartPlayer(options, app, fuzzArgs, player))
         {
@@ -328,6 +328,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.hangSeconds = std::atof(value);
         else if (arg == "--memory-mb")
             options.memoryKB = std::atoll(value) << 10;
+        else if (arg == "--collect")
+            options.collect = std::string(value) == "1";
         else if (arg == "--calls")
         {
             char* rest = nullptr;
@@ -394,7 +396,7 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options))
     {
         std::fprintf(stderr, "usage: api_fuzz --bin <folder> --game <folder> [--slice SEED] [--jobs J] [--chunks N] "
-                             "[--hang-seconds S] [--memory-mb M] [--work DIR] [--calls FIRST:END]\n");
+                             "[--hang-seconds S] [--memory-mb M] [--work DIR] [--calls FIRST:END] [--collect 1]\n");
         return 2;
     }
     if (options.work.empty())

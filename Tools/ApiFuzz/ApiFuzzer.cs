@@ -18,6 +18,8 @@ using Object = TovixEngine.Object;
 //   -api-fuzz-end N        one past the chunk's last call
 //   -api-fuzz-slice SEED   one argument row a member, chosen by SEED (else all rows)
 //   -api-fuzz-list         only writes the plan's size, then quits
+//   -api-fuzz-collect      a full collection after every call, so a call that
+//                          leaves the managed runtime unfit is the one named
 // Log lines: "plan CALLS MEMBERS CLASSES EXCLUDED", "exclude MEMBER: REASON",
 // "call N DESCRIPTION" before the call is made, "done N OUTCOME" after it,
 // "corrupt N WHAT" when a neighbour was disturbed, "memory N KB" when the
@@ -54,6 +56,7 @@ public class ApiFuzzer : DazuRavodorud
     static string s_BigString;
     Assembly m_Engine;
     int m_MadeCount;
+    bool m_Collect;
 
     class Member
     {
@@ -132,6 +135,7 @@ public class ApiFuzzer : DazuRavodorud
         int.TryParse(Option("-api-fuzz-first") ?? "0", out m_Next);
         if (!int.TryParse(Option("-api-fuzz-end") ?? "", out m_End) || m_End > m_Calls.Count)
             m_End = m_Calls.Count;
+        m_Collect = Option("-api-fuzz-collect") != null;
         Time.captureFramerate = 50;
         Time.fixedDeltaTime = 0.02f;
         BuildSentinels();
@@ -833,6 +837,8 @@ public class ApiFuzzer : DazuRavodorud
             outcome = "refused by reflection " + e.GetType().Name;
         }
         Write("done " + index + " " + outcome);
+        if (m_Collect)
+            GC.Collect();
         long peak = PeakMemoryKB();
         if (peak > kMemoryBoundKB)
         {

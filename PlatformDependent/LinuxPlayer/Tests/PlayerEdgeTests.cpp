@@ -243,6 +243,15 @@ TEST_F(PlayerAtTheEdges, ALogThatCannotBeWrittenGoesToStandardErrorAndSaysWhy)
     }
 }
 
+// 800 MB of strings made inside internal calls: collections start there,
+// on the main thread the runtime leaves GC-safe, which once aborted it.
+TEST_F(PlayerAtTheEdges, LargeResultsOfInternalCallsSurviveTheCollectionsTheyStart)
+{
+    ASSERT_EQ(0, RunToEnd({"-edge", "big-results"}));
+    const std::string log = ReadWholeTextFile(StateLog());
+    EXPECT_TRUE(Contains(log, "edge: read " + std::to_string(400LL << 20))) << Shown(log);
+}
+
 TEST_F(PlayerAtTheEdges, AThrownExceptionsTraceNamesTheThrowingLine)
 {
     ASSERT_EQ(0, RunToEnd({"-edge", "throw"}));

@@ -8,6 +8,9 @@ using TovixEngine;
 //   -edge prefs        stores -pref-key with -pref-value and runs on
 //   -edge throw        throws from a script method, then quits
 //   -edge load-level   loads the second level, then quits
+//   -edge big-results  reads a 1 MB tooltip back 400 times (the runtime
+//                      collects inside the internal call that makes each
+//                      copy), then quits
 // "-frames N" quits after N frames whatever the mode. Every step is a line
 // beginning "edge: " on standard output (the log).
 public class EdgeGame : DazuRavodorud
@@ -36,7 +39,7 @@ public class EdgeGame : DazuRavodorud
             quitFrame = -1;
         if (quitFrame < 0 && (mode == "quit" || mode == "throw"))
             quitFrame = 4;
-        if (quitFrame < 0 && mode == "load-level")
+        if (quitFrame < 0 && (mode == "load-level" || mode == "big-results"))
             quitFrame = 6;
         if (mode == "stuck")
             PlayerPrefs.SetInt("kept from before", 1);
@@ -61,6 +64,15 @@ public class EdgeGame : DazuRavodorud
             ThrowOnPurpose();
         if (mode == "load-level" && frame == 2)
             Application.LoadLevel(1);
+        if (mode == "big-results" && frame == 2)
+        {
+            GUI.tooltip = new string('t', 1 << 20);
+            long total = 0;
+            for (int i = 0; i < 400; ++i)
+                total += GUI.tooltip.Length;
+            GUI.tooltip = null;
+            Console.WriteLine("edge: read " + total);
+        }
         if (frame == quitFrame)
             Application.Quit();
     }

@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include "Runtime/Scripting/Backend/ScriptingArguments.h"
+#include "Runtime/Scripting/ScriptingGCUnsafeRegion.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Scripting/ScriptingMethodFiltering.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -314,7 +315,14 @@ bool scripting_get_tovixclassinformation_from_systemtypeinstance(MonoObject* typ
 
 MonoClass* scripting_object_get_class(MonoObject* object) { return mono_object_get_class(object); }
 int scripting_object_get_size(MonoObject* object) { return int(mono_object_get_size(object)); }
-MonoObject* scripting_object_new(MonoClass* klass) { return mono_object_new(mono_domain_get(), klass); }
+// Allocations from native code run GC-unsafe: a collection they start takes
+// the runtime's suspend lock, which aborts the process on a thread left in
+// the GC-safe region (ScriptingGCUnsafeRegion.h).
+MonoObject* scripting_object_new(MonoClass* klass)
+{
+    ScriptingGCUnsafeRegion managedMode;
+    return mono_object_new(mono_domain_get(), klass);
+}
 void scripting_object_init(MonoObject* object) { mono_runtime_object_init(object); }
 
 void scripting_object_invoke_default_constructor(MonoObject* object, MonoException** exception)
@@ -327,7 +335,11 @@ ScriptingMethodMono scripting_object_get_virtual_method(MonoObject* object, Scri
     return scripting_produce_method_from_backend(mono_object_get_virtual_method(object, method.monoMethod));
 }
 
-MonoObject* scripting_value_box(MonoClass* klass, void* value) { return mono_value_box(mono_domain_get(), klass, value); }
+MonoObject* scripting_value_box(MonoClass* klass, void* value)
+{
+    ScriptingGCUnsafeRegion managedMode;
+    return mono_value_box(mono_domain_get(), klass, value);
+}
 void* scripting_object_unbox(MonoObject* object) { return mono_object_unbox(object); }
 ScriptingGCHandle scripting_gchandle_new(MonoObject* object) { return mono_gchandle_new(object, 1); }
 ScriptingGCHandle scripting_gchandle_weak_new(MonoObject* object) { return mono_gchandle_new_weakref(object, 1); }
@@ -350,6 +362,7 @@ void scripting_generic_store(void* address, MonoObject* value)
 
 MonoArray* scripting_array_new(MonoClass* elementClass, int, uintptr_t length)
 {
+    ScriptingGCUnsafeRegion managedMode;
     return mono_array_new(mono_domain_get(), elementClass, length);
 }
 
@@ -357,6 +370,7 @@ namespace
 {
 MonoArray* NewMultiDimensional(MonoClass* elementClass, int rank, uintptr_t* lengths)
 {
+    ScriptingGCUnsafeRegion managedMode;
     MonoClass* arrayClass = mono_array_class_get(elementClass, uint32_t(rank));
     return mono_array_new_full(mono_domain_get(), arrayClass, lengths, nullptr);
 }

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <vector>
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingGCUnsafeRegion.h"
 
 namespace
 {
@@ -14,6 +15,7 @@ namespace
 const int kFastPathLength = 256;
 const size_t kFormatBufferSize = 5120;
 
+// Made GC-unsafe, as every allocation from native code (scripting_object_new).
 MonoString* OrEmpty(MonoString* string)
 {
     return string != nullptr ? string : mono_string_empty(mono_domain_get());
@@ -88,6 +90,7 @@ std::string MonoStringToCppChecked(MonoObject* object)
 
 MonoString* scripting_string_new(const char* utf8)
 {
+    ScriptingGCUnsafeRegion managedMode;
     return OrEmpty(mono_string_new_wrapper(utf8 != nullptr ? utf8 : ""));
 }
 
@@ -107,11 +110,13 @@ MonoString* scripting_string_new(const wchar_t* utf16)
         else
             units.push_back(mono_unichar2(point));
     }
+    ScriptingGCUnsafeRegion managedMode;
     return OrEmpty(mono_string_new_utf16(mono_domain_get(), units.data(), int32_t(units.size())));
 }
 
 MonoString* scripting_string_new(const char* utf8, unsigned length)
 {
+    ScriptingGCUnsafeRegion managedMode;
     return OrEmpty(mono_string_new_len(mono_domain_get(), utf8, length));
 }
 
