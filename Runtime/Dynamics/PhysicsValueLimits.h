@@ -6,6 +6,9 @@
 
 constexpr float kMaxPhysicsMass = 1e9f;    // kg; densities are bounded by the same figure per cubic metre
 constexpr float kMaxPhysicsGravity = 1e6f; // per axis, m/s²
+// A collider's size, radius or height, in metres: past it the bounds of the
+// broad phase overflow and rays aimed elsewhere miss what they aim at.
+constexpr float kMaxColliderExtent = 1e6f;
 // The manager clamps its own count to this; a body's count rules its whole
 // island, so a larger one stalls every step.
 constexpr int kMaxSolverIterations = 100;

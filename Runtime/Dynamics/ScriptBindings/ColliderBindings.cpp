@@ -54,7 +54,7 @@ void BoxCollider_CUSTOM_INTERNAL_set_size(Self<BoxCollider> self, const Vector3f
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_size");
     BoxCollider& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("BoxCollider.size", value);
+    CheckExtent("BoxCollider.size", value);
     o.SetSize(value);
 }
 
@@ -88,7 +88,7 @@ void SphereCollider_Set_Custom_PropRadius(Self<SphereCollider> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_radius");
     SphereCollider& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("SphereCollider.radius", value);
+    CheckExtent("SphereCollider.radius", value);
     o.SetRadius(value);
 }
 
@@ -169,7 +169,7 @@ void CapsuleCollider_Set_Custom_PropRadius(Self<CapsuleCollider> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_radius");
     CapsuleCollider& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("CapsuleCollider.radius", value);
+    CheckExtent("CapsuleCollider.radius", value);
     o.SetRadius(value);
 }
 
@@ -185,7 +185,7 @@ void CapsuleCollider_Set_Custom_PropHeight(Self<CapsuleCollider> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_height");
     CapsuleCollider& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("CapsuleCollider.height", value);
+    CheckExtent("CapsuleCollider.height", value);
     o.SetHeight(value);
 }
 
@@ -268,7 +268,7 @@ void WheelCollider_Set_Custom_PropRadius(Self<WheelCollider> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_radius");
     WheelCollider& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("WheelCollider.radius", value);
+    CheckExtent("WheelCollider.radius", value);
     o.SetRadius(value);
 }
 

@@ -29,6 +29,12 @@ using Self = ReadOnlyScriptingObjectOfType<T>;
 inline void CheckValue(const char* member, float value) { RequireFinite(member, value); }
 inline void CheckValue(const char* member, const Vector3f& value) { RequireFinite(member, value); }
 inline void CheckValue(const char* member, const Quaternionf& value) { RequireRotation(member, value); }
+// A collider's size, radius or height (either sign): finite and within kMaxColliderExtent.
+template<class T>
+inline void CheckExtent(const char* member, const T& value)
+{
+    RequireFiniteWithin(member, value, kMaxColliderExtent);
+}
 // A limit that +infinity switches off; NaN is refused.
 inline void CheckLimit(const char* member, float value)
 {

@@ -124,6 +124,10 @@ namespace BindingTests
                 return Row(() => s_Subject.GetComponent<BoxCollider>().center, () => s_Subject.GetComponent<BoxCollider>().center = V3(NaN, 0, 0));
             case "SphereCollider.radius inf":
                 return Row(() => s_Subject.GetComponent<SphereCollider>().radius, () => s_Subject.GetComponent<SphereCollider>().radius = Inf);
+            case "SphereCollider.radius -MaxValue":
+                return Row(() => s_Subject.GetComponent<SphereCollider>().radius, () => s_Subject.GetComponent<SphereCollider>().radius = -float.MaxValue);
+            case "BoxCollider.size MaxValue":
+                return Row(() => s_Subject.GetComponent<BoxCollider>().size, () => s_Subject.GetComponent<BoxCollider>().size = V3(1, float.MaxValue, 1));
             case "Physics2D.gravity NaN": return Row(() => Physics2D.gravity, () => Physics2D.gravity = V2(NaN, 0));
             case "Physics2D.minPenetrationForPenalty NaN":
                 return Row(() => Physics2D.minPenetrationForPenalty, () => Physics2D.minPenetrationForPenalty = NaN);
