@@ -663,7 +663,9 @@ TEST(PlayerDataFaults, DamagedAnimationDataIsRefusedWhileTheGameRuns)
          nullptr, {"'Rise'"}, {{"ParameterDriver", {}}}},
         {"a clip of more than 32,768 curves", SpoiledAnimator([](AnimatorController&, AnimationClip&) {}, false, 4700),
          nullptr, {}, {{"ParameterDriver", {}}}, nullptr, 4700},
-        {"an animation clip count of 268,435,590", nullptr, nullptr, {"/level0' is corrupted!"}, {},
+        // The clip reads on as zeros, without bindings: its payload is dropped.
+        {"an animation clip count of 268,435,590", nullptr, nullptr,
+         {"/level0' is corrupted!", "binds 0 of its", "it is not played by Animators"}, {},
          MuscleIndexCountOfAClip("level0")},
     });
 }
