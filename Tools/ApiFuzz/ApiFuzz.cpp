@@ -21,20 +21,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
-extern char** environ;
+#include "PlatformDependent/LinuxPlayer/Tests/StartedPlayer.h"
 
 namespace fs = std::filesystem;
 
@@ -91,8 +87,7 @@ double Now()
 
 std::string ReadFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadWholeTextFile(path.string());
 }
 
 long long StatusKB(pid_t pid, const char* field)
@@ -111,57 +106,25 @@ std::string Tail(const std::string& text, size_t bytes)
     return text.substr(text.size() > bytes ? text.size() - bytes : 0);
 }
 
-// One player on calls [first, end) in `app`.
-struct Player
-{
-    fs::path app;
-    pid_t pid = -1;
-    int status = 0;
-};
-
-bool StartPlayer(const Options& options, const fs::path& app, const std::vector<std::string>& fuzzArgs, Player& player)
+// A player in `app`, on its own copy of the player and links to the game,
+// with a home of its own; the fuzzer's arguments added.
+bool StartPlayer(const Options& options, const fs::path& app, const std::vector<std::string>& fuzzArgs,
+                 StartedPlayer& player)
 {
     fs::remove_all(app);
-    fs::create_directories(app);
-    for (const char* folder : {"home", "config", "state", "cache", "data"})
-        fs::create_directories(app / folder);
+    fs::create_directories(app / "home");
     std::error_code error;
     fs::create_hard_link(options.bin / "player", app / "player", error);
     if (error)
         fs::copy_file(options.bin / "player", app / "player");
     fs::create_directory_symlink(fs::absolute(options.bin / "Contents"), app / "Contents");
     fs::create_directory_symlink(fs::absolute(options.game / "Data"), app / "Data");
-    player.app = app;
-    const std::string program = (app / "player").string();
-    std::vector<std::string> args = {program, "-batchmode", "-play", "-logfile", (app / "player.log").string(),
-                                     "-api-fuzz-log", (app / "fuzz.log").string()};
+    std::vector<std::string> args = {"-batchmode", "-play", "-logfile", (app / "player.log").string(), "-api-fuzz-log",
+                                     (app / "fuzz.log").string()};
     args.insert(args.end(), fuzzArgs.begin(), fuzzArgs.end());
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "XDG_", 4) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "HOME=", 5) != 0)
-            env.push_back(*e);
-    env.push_back("HOME=" + (app / "home").string());
-    env.push_back("XDG_CONFIG_HOME=" + (app / "config").string());
-    env.push_back("XDG_STATE_HOME=" + (app / "state").string());
-    env.push_back("XDG_CACHE_HOME=" + (app / "cache").string());
-    env.push_back("XDG_DATA_HOME=" + (app / "data").string());
-    std::vector<char*> argv, envp;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     // Files a call names without a folder land in the player's own.
-    posix_spawn_file_actions_addchdir_np(&actions, app.c_str());
-    const std::string output = (app / "output.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int result = posix_spawn(&player.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return result == 0;
+    return player.Start((app / "player").string(), args, PlayerEnvironment((app / "home").string()),
+                        (app / "output.txt").string(), app.string());
 }
 
 struct Progress
@@ -220,7 +183,7 @@ void RunRange(const Options& options, const std::string& name, long long first, 
 {
     while (first < end)
     {
-        Player player;
+        StartedPlayer player;
         const fs::path app = options.work / name;
         std::vector<std::string> fuzzArgs = {"-api-fuzz-first", std::to_string(first), "-api-fuzz-end", std::to_string(end)};
         if (!options.slice.empty())
@@ -248,32 +211,32 @@ void RunRange(const Options& options, const std::string& name, long long first, 
                 lastSize = log.size();
                 lastOutput = Now();
             }
-            if (waitpid(player.pid, &player.status, WNOHANG) == player.pid)
+            if (player.Ended())
             {
                 ReadLines(ReadFile(app / "fuzz.log"), offset, progress, tally, tally.faults);
+                const int status = player.RawStatus();
                 if (!progress.ended)
                 {
                     kind = "crash";
-                    what = WIFSIGNALED(player.status) ? std::string("ended by signal ") + strsignal(WTERMSIG(player.status))
-                                                      : "ended with status " + std::to_string(WEXITSTATUS(player.status));
+                    what = WIFSIGNALED(status) ? std::string("ended by signal ") + strsignal(WTERMSIG(status))
+                                               : "ended with status " + std::to_string(WEXITSTATUS(status));
                 }
-                else if (!WIFEXITED(player.status) || WEXITSTATUS(player.status) != 0)
+                else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
                 {
                     kind = "crash";
-                    what = "quit with status " + std::to_string(WEXITSTATUS(player.status)) + " after its calls";
+                    what = "quit with status " + std::to_string(WEXITSTATUS(status)) + " after its calls";
                 }
                 break;
             }
             // A second bound on top of the fuzzer's own: the machine is shared.
-            const long long resident = StatusKB(player.pid, "VmRSS:");
+            const long long resident = StatusKB(player.Pid(), "VmRSS:");
             const bool stalled = Now() - lastOutput > options.hangSeconds;
             if (stalled || resident > 2 * options.memoryKB)
             {
                 kind = stalled ? "hang" : "memory";
                 what = stalled ? "no progress for " + std::to_string(int(options.hangSeconds)) + " s"
                                : "resident size " + std::to_string(resident >> 10) + " MB";
-                kill(player.pid, SIGKILL);
-                waitpid(player.pid, &player.status, 0);
+                player.Kill();
                 ReadLines(ReadFile(app / "fuzz.log"), offset, progress, tally, tally.faults);
                 break;
             }
@@ -347,24 +310,14 @@ bool ParseOptions(int argc, char** argv, Options& options)
 // The plan's size, from a player that only lists it.
 long long PlanSize(const Options& options, std::string& line)
 {
-    Player player;
+    StartedPlayer player;
     const fs::path app = options.work / "plan";
     std::vector<std::string> fuzzArgs = {"-api-fuzz-list", "1"};
     if (!options.slice.empty())
         fuzzArgs.insert(fuzzArgs.end(), {"-api-fuzz-slice", options.slice});
     if (!StartPlayer(options, app, fuzzArgs, player))
         return -1;
-    const int status = [&] {
-        for (const double begin = Now(); Now() - begin < 120;)
-        {
-            if (waitpid(player.pid, &player.status, WNOHANG) == player.pid)
-                return player.status;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        kill(player.pid, SIGKILL);
-        waitpid(player.pid, &player.status, 0);
-        return -1;
-    }();
+    const int status = player.Wait(120);
     const std::string log = ReadFile(app / "fuzz.log");
     std::istringstream in(log);
     long long calls = -1;

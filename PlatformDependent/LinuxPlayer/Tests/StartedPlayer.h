@@ -111,9 +111,10 @@ public:
         }
     }
 
-    // Standard output and error go to `outputPath`.
+    // Standard output and error go to `outputPath`; the player runs in
+    // `folder` when one is given.
     bool Start(const std::string& program, const std::vector<std::string>& options, const PlayerEnvironment& environment,
-               const std::string& outputPath)
+               const std::string& outputPath, const std::string& folder = std::string())
     {
         m_OutputPath = outputPath;
         std::vector<std::string> args = {program};
@@ -129,6 +130,8 @@ public:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        if (!folder.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         const int spawned = posix_spawn(&m_Pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -152,6 +155,23 @@ public:
     }
 
     void Signal(int number) { kill(m_Pid, number); }
+
+    // True once the player has ended (then RawStatus() is waitpid's status).
+    bool Ended()
+    {
+        if (!m_Ended && m_Pid > 0 && waitpid(m_Pid, &m_Status, WNOHANG) == m_Pid)
+            m_Ended = true;
+        return m_Ended;
+    }
+    int RawStatus() const { return m_Status; }
+    void Kill()
+    {
+        if (m_Ended || m_Pid <= 0)
+            return;
+        kill(m_Pid, SIGKILL);
+        waitpid(m_Pid, &m_Status, 0);
+        m_Ended = true;
+    }
 
     // The exit status; -1 when it did not end within `seconds` (then killed)
     // or ended by a signal.
