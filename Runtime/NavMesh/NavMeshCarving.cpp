@@ -77,6 +77,7 @@ void NavMeshCarving::RemoveObstacle(int& handle)
 bool NavMeshCarving::Carve()
 {
     profiler_begin(&gCarveSite, nullptr);
+    m_RebuiltTiles.clear();
     bool changed = false;
     NavMesh* asset = GetSceneNavMeshAsset();
     if (asset != nullptr && asset->GetNavMesh() != nullptr)
@@ -126,6 +127,7 @@ bool NavMeshCarving::UpdateTiles(NavMesh* asset, const std::vector<int>& changed
         if (status == 0)
             continue;
         ++touched;
+        m_RebuiltTiles.push_back(slot);
         navmesh->restoreTile(set.data(), int(set.size()), slot);
         if (status == 2)
             CarveNavMeshTile(navmesh->getTile(slot), navmesh, int(transforms.size()), transforms.data(), sizes.data(),

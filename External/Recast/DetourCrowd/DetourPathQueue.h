@@ -33,6 +33,13 @@ public:
                            dtPathQueryInfo* info, int maxPath);
     // A running search's result will be reported stale.
     void setStaleInProgress(dtPathQueueRef ref);
+    // Frees the slot of a request nobody waits for any more, so it holds
+    // neither a slot nor search budget. Unknown handles are ignored.
+    void cancel(dtPathQueueRef ref);
+    // Whether the request's ends, its finished path or its running search
+    // reach a polygon of a marked tile (tileMarks: one byte per tile slot).
+    bool requestTouchesTiles(dtPathQueueRef ref, const dtNavMesh& nav, const unsigned char* tileMarks,
+                             int tileCount) const;
     void purge();
 
     const dtNavMeshQuery* getNavQuery() const { return m_navquery; }

@@ -294,6 +294,55 @@ TEST_F(CarvingTest, AgentsRouteAroundTheHole)
     EXPECT_GT(closest, 2.0f) << "never inside the box";
 }
 
+// A carver sliding at 1 m/s is cut again every frame. Agents whose way does
+// not reach its tiles keep their paths and reach their targets.
+TEST_F(CarvingTest, AgentsReachTheirTargetsWhileACarverSlides)
+{
+    struct Case
+    {
+        const char* name;
+        float carverX;
+    } cases[] = {{"on the other tile", 24.0f}, {"beside them on the other tile", 17.5f}};
+    const int kAgents = 24;
+    // Two rows of agents, each crossing the tile to the far side of the other row.
+    auto start = [](int k) { return Vector3f(1.0f + float(k % 12), 0, k < 12 ? 1.0f : 2.0f); };
+    auto goal = [](int k) { return Vector3f(12.0f - float(k % 12), 0, k < 12 ? 15.0f : 14.0f); };
+    for (const Case& c : cases)
+    {
+        NavGridLayout layout = CarveLayout(1024);
+        layout.tilesX = 2;
+        layout.cellsPerTile = 16;
+        LoadScene(layout);
+        NavMeshObstacle& carver = Carver(Vector3f(c.carverX, 0, 2));
+        std::vector<NavMeshAgent*> agents;
+        for (int k = 0; k < kAgents; ++k)
+        {
+            agents.push_back(&MakeAgent(start(k)));
+            agents.back()->SetRadius(0.3f);
+        }
+        Frames(1);
+        for (int k = 0; k < kAgents; ++k)
+            ASSERT_TRUE(agents[size_t(k)]->SetDestination(goal(k))) << c.name;
+        const float dt = 1.0f / 30.0f;
+        int arrived = 0;
+        for (int frame = 0; frame < 900 && arrived < kAgents; ++frame)
+        {
+            // Back and forth along z between 2 and 14.
+            const float t = float(frame) * dt;
+            const float z = 2.0f + 12.0f - std::fabs(std::fmod(t, 24.0f) - 12.0f);
+            carver.GetGameObject().GetTransform().SetPosition(Vector3f(c.carverX, 0, z));
+            Frames(1, dt);
+            arrived = 0;
+            for (int k = 0; k < kAgents; ++k)
+                arrived += HorizontalDistance(agents[size_t(k)]->GetGameObject().GetTransform().GetPosition(), goal(k)) < 0.5f ? 1 : 0;
+        }
+        EXPECT_EQ(kAgents, arrived) << c.name;
+        for (NavMeshAgent* agent : agents)
+            DestroyObjectHighLevel(&agent->GetGameObject());
+        DestroyObjectHighLevel(&carver.GetGameObject());
+    }
+}
+
 TEST_F(CarvingTest, ObstacleRowsDecideWhenToCut)
 {
     LoadScene(CarveLayout());
