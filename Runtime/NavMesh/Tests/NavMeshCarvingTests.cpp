@@ -370,6 +370,33 @@ TEST_F(CarvingTest, ObstacleRowsDecideWhenToCut)
     EXPECT_NEAR(64.0, MeasureWithGeos(GroundPolygons(Tile())).unionArea, 1e-4);
 }
 
+// A set whose first entry is empty and whose second holds the tile of slot
+// 0: the entry at the slot's index cannot be restored, yet the tile must not
+// be lost.
+TEST_F(CarvingTest, AFailedRestoreReloadsTheTileFromTheAsset)
+{
+    NavGridLayout layout = CarveLayout();
+    layout.tilesX = 2;
+    const Bytes baked = LayoutBytes(layout);
+    std::int32_t size0 = 0;
+    std::memcpy(&size0, &baked[40 + 4], 4);
+    Bytes shuffled(baked.begin(), baked.begin() + 40);
+    shuffled.resize(48, 0); // entry 0: no tile
+    shuffled.insert(shuffled.end(), baked.begin() + 40, baked.begin() + 48 + size0);
+    NavMesh* asset = Produce<NavMesh>();
+    asset->SetData(shuffled.data(), shuffled.size());
+    settings->SetNavMesh(asset);
+    settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(nullptr, Tile(0).header);
+
+    LogCapture log;
+    Carver(Vector3f(4, 0, 4));
+    Frames(1);
+    EXPECT_NE(std::string::npos, log.Stop().find("Restoring NavMesh tile 0 failed")) << log.Stop();
+    ASSERT_NE(nullptr, Tile(0).header) << "the tile is back";
+    EXPECT_LT(MeasureWithGeos(GroundPolygons(Tile(0))).unionArea, 64.0 - 1.0) << "and carved";
+}
+
 TEST_F(CarvingTest, TooManyPolygonsForTheReferencesLeaveTheTileRestored)
 {
     // 64 cells fill the 6 polygon bits of the references; a small box on a
