@@ -216,6 +216,31 @@ TEST_F(CarvingTest, BakedOffMeshConnectionsSurvive)
     EXPECT_EQ(0, std::memcmp(&Tile().verts[poly.verts[0] * 3], baked.pos, 12));
 }
 
+// The tile under an agent crossing a link is rebuilt mid-jump: the agent
+// lands and walks on.
+TEST_F(CarvingTest, AnAgentOnALinkInACarvedTileLandsAndWalksOn)
+{
+    NavGridLayout layout = CarveLayout();
+    layout.blocked = [](int gx, int) { return gx == 4; };
+    layout.offMesh.push_back(MakeNavOffMeshRecord(2.5f, 4.5f, 6.5f, 4.5f, 0.5f, true));
+    LoadScene(layout);
+    NavMeshAgent& agent = MakeAgent(Vector3f(1.5f, 0, 4.5f));
+    Frames(1);
+    const Vector3f target(7.5f, 0, 4.5f);
+    ASSERT_TRUE(agent.SetDestination(target));
+    int frame = 0;
+    for (; frame < 300 && !agent.IsOnOffMeshLink(); ++frame)
+        Frames(1);
+    ASSERT_TRUE(agent.IsOnOffMeshLink());
+    Carver(Vector3f(2, 0, 1.5f));
+    Frames(1);
+    EXPECT_TRUE(agent.InCrowdSystem());
+    for (; frame < 600 && HorizontalDistance(agent.GetGameObject().GetTransform().GetPosition(), target) > 0.2f; ++frame)
+        Frames(1);
+    EXPECT_LT(HorizontalDistance(agent.GetGameObject().GetTransform().GetPosition(), target), 0.2f);
+    EXPECT_FALSE(agent.IsOnOffMeshLink());
+}
+
 TEST_F(CarvingTest, CutBorderEdgesStayPortals)
 {
     NavGridLayout layout = CarveLayout();
