@@ -900,12 +900,7 @@ bool dtCrowd::agentTouchesTiles(dtCrowdHandle handle, const unsigned char* tileM
     if (!validAgent(handle) || !m_agents[handle].active || m_navquery == nullptr || tileMarks == nullptr)
         return false;
     const dtNavMesh& nav = *m_navquery->getAttachedNavMesh();
-    auto marked = [&](dtPolyRef poly) {
-        if (poly == 0)
-            return false;
-        const unsigned int tile = nav.decodePolyIdTile(poly);
-        return tile < unsigned(tileCount) && tileMarks[tile] != 0;
-    };
+    auto marked = [&](dtPolyRef poly) { return dtPolyInMarkedTile(nav, poly, tileMarks, tileCount); };
     const dtCrowdAgent& agent = m_agents[handle];
     const dtPolyRef* path = agent.corridor.getPath();
     for (int i = 0; i < agent.corridor.getPathCount(); ++i)

@@ -219,12 +219,7 @@ bool dtPathQueue::requestTouchesTiles(dtPathQueueRef ref, const dtNavMesh& nav, 
     const PathQuery* q = findSlot(ref);
     if (q == nullptr || tileMarks == nullptr)
         return false;
-    auto marked = [&](dtPolyRef poly) {
-        if (poly == 0)
-            return false;
-        const unsigned int tile = nav.decodePolyIdTile(poly);
-        return tile < unsigned(tileCount) && tileMarks[tile] != 0;
-    };
+    auto marked = [&](dtPolyRef poly) { return dtPolyInMarkedTile(nav, poly, tileMarks, tileCount); };
     if (marked(q->startRef) || marked(q->endRef))
         return true;
     if (dtStatusSucceed(q->status))

@@ -3,10 +3,20 @@
 // slots, a bounded number of search iterations per update, results handed
 // back against request handles. Used on the thread of the crowd's
 // move-request stage only.
+#include "External/Recast/Detour/DetourNavMesh.h"
 #include "External/Recast/Detour/DetourNavMeshQuery.h"
 #include "External/Recast/DetourCrowd/DetourPathQueryInfo.h"
 
 typedef unsigned int dtPathQueueRef;
+
+// Whether the polygon lies in a marked tile (tileMarks: one byte per tile slot).
+inline bool dtPolyInMarkedTile(const dtNavMesh& nav, dtPolyRef poly, const unsigned char* tileMarks, int tileCount)
+{
+    if (poly == 0)
+        return false;
+    const unsigned int tile = nav.decodePolyIdTile(poly);
+    return tile < unsigned(tileCount) && tileMarks[tile] != 0;
+}
 static const dtPathQueueRef kDtPathQueueInvalid = 0;
 
 class dtPathQueue
