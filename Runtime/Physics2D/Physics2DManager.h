@@ -67,6 +67,9 @@ public:
 
     void AddRigidbodyUpdates(Rigidbody2D* body);
     void RemoveRigidbodyUpdates(Rigidbody2D* body);
+    // A body's interpolation mode changed: the next fixed update rebuilds the
+    // interpolation list.
+    void MarkRigidbodyUpdatesChanged() { m_RigidbodyUpdatesChanged = true; }
 
     // Null or identical colliders change nothing.
     void IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore);
