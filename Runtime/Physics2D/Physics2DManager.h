@@ -45,6 +45,16 @@ public:
     bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
 };
 
+// A body destroyed with joints on it (unloaded without being deactivated)
+// takes them along: their components must forget them, not destroy them again.
+// Colliders are told by the rigid body itself.
+class DestructionListener2D : public b2DestructionListener
+{
+public:
+    void JointWillBeDestroyed(b2Joint* joint) override;
+    void FixtureWillBeDestroyed(b2Fixture*) override {}
+};
+
 class Physics2DManager : public IPhysics2D
 {
 public:
@@ -165,6 +175,7 @@ public:
     b2Body* m_GroundBody = nullptr;
     CollisionListener2D m_CollisionListener;
     ContactFilter2D m_ContactFilter;
+    DestructionListener2D m_DestructionListener;
 };
 
 void InitializePhysics2DManager();
