@@ -302,3 +302,56 @@ TEST_F(Collider, ReceiversMayClearOrRefillTheEmitter)
             EXPECT_EQ(5.0f, after[i].energy) << row.what << ": new particles untouched";
     }
 }
+
+TEST_F(Collider, AReceiverMayTakeTheNextEmittersOutOfTheFrame)
+{
+    // Emitters are updated in list order; a receiver during the first one's
+    // update removes the one after it, or its own.
+    enum Action
+    {
+        kDeactivateNext,
+        kDestroyNext,
+        kDestroyOwn,
+    };
+    struct Row
+    {
+        Action action;
+        const char* what;
+    };
+    const Row rows[] = {
+        {kDeactivateNext, "the next emitter deactivated"},
+        {kDestroyNext, "the next emitter destroyed"},
+        {kDestroyOwn, "the updating emitter's own object destroyed"},
+    };
+    for (const Row& row : rows)
+    {
+        Tovix::GameObject& hitGo = Make("Hit");
+        Add<Pipeline>(hitGo);
+        WorldParticleCollider& hitCollider = Add<WorldParticleCollider>(hitGo);
+        hitCollider.SetSendCollisionMessage(true);
+        EllipsoidParticleEmitter& first = Add<EllipsoidParticleEmitter>(hitGo);
+        first.SetEmit(false);
+        first.Emit(Vector3f(0, -0.01f, 0), Vector3f(0, -1, 0), 0.2f, 5.0f, ColorRGBA32(), 0.0f, 0.0f);
+        EllipsoidParticleEmitter& next = MakeEmitter("Next", 100.0f);
+        EllipsoidParticleEmitter& last = MakeEmitter("Last", 100.0f);
+        const int hitID = hitGo.GetInstanceID();
+        const int nextID = next.GetGameObjectInstanceID();
+        gOnCollision = [&] {
+            Tovix::GameObject* target = PPtr<Tovix::GameObject>(row.action == kDestroyOwn ? hitID : nextID);
+            if (target == nullptr)
+                return;
+            if (row.action == kDeactivateNext)
+                target->Deactivate(kNormalDeactivate);
+            else
+                DestroyObjectHighLevel(target);
+        };
+        ParticleEmitter::UpdateAllParticleSystems();
+        gOnCollision = nullptr;
+        EXPECT_FALSE(gMessages.empty()) << row.what;
+        EXPECT_LT(0, last.GetParticleCount()) << row.what << ": the emitters after it are still updated";
+        gMessages.clear();
+        for (int id : {hitID, nextID, last.GetGameObjectInstanceID()})
+            if (Tovix::GameObject* go = PPtr<Tovix::GameObject>(id))
+                DestroyObjectHighLevel(go);
+    }
+}
