@@ -92,6 +92,7 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     const ColliderPair2D key = MakeOrderedColliderPair(ca, cb);
     CollisionMap::iterator it = m_Collisions.find(key);
     bool continuation = false;
+    bool exitOwed = false;
     if (it != m_Collisions.end())
     {
         Collision2D& found = it->second;
@@ -101,8 +102,9 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
             return;
         }
         // A rebuilt collider touching again continues its pair; a pending
-        // exit is replaced by a new enter and never reported.
+        // exit is still reported, ahead of the new enter.
         continuation = found.m_ContactMode == Collision2D::kContactChanged;
+        exitOwed = found.m_ContactMode == Collision2D::kContactExit;
     }
     else
     {
@@ -118,7 +120,10 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     record.m_ColliderB = cb;
     record.m_ContactCount = 1;
     record.m_IsTriggerContact = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
-    record.m_Reported = continuation && reported;
+    // With an exit owed the scripts count the pair as touching: ending again
+    // before the report leaves just that exit.
+    record.m_Reported = (continuation && reported) || exitOwed;
+    record.m_ExitOwed = exitOwed;
     record.m_ContactMode = continuation ? Collision2D::kContactStay : Collision2D::kContactEnter;
 }
 
@@ -135,7 +140,10 @@ void CollisionListener2D::EndContact(b2Contact* contact)
     else if (record.m_ContactMode == Collision2D::kContactRemoved || record.m_ContactMode == Collision2D::kContactChanged)
         return;
     else if (record.m_Reported)
+    {
         record.m_ContactMode = Collision2D::kContactExit;
+        record.m_ExitOwed = false;
+    }
     else
         // Began and ended between two reports: no message at all.
         m_Collisions.erase(it);
@@ -224,6 +232,12 @@ void CollisionListener2D::ReportCollisions()
                 break;
             default:
             {
+                if (record.m_ExitOwed)
+                {
+                    m_CollisionsToReport.push_back(record);
+                    m_CollisionsToReport.back().m_ContactMode = Collision2D::kContactExit;
+                    record.m_ExitOwed = false;
+                }
                 record.m_Reported = true;
                 const bool bothAsleep = record.m_RigidbodyA != nullptr && record.m_RigidbodyB != nullptr &&
                                         record.m_RigidbodyA->IsSleeping() && record.m_RigidbodyB->IsSleeping();
