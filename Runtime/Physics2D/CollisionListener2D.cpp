@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DProfilerSites.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
@@ -84,6 +85,7 @@ CollisionListener2D::CollisionListener2D()
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
 {
+    ProfilerScope sample(physics2d::gProfilerSites[physics2d::kProfileContactBeginAcquire]);
     Collider2D* ca = ColliderOf(contact->GetFixtureA());
     Collider2D* cb = ColliderOf(contact->GetFixtureB());
     // Query fixtures and other ownerless fixtures have no pair to report.
@@ -129,6 +131,7 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
 
 void CollisionListener2D::EndContact(b2Contact* contact)
 {
+    ProfilerScope sample(physics2d::gProfilerSites[physics2d::kProfileContactEndAcquire]);
     CollisionMap::iterator it = m_Collisions.find(KeyOf(contact));
     if (it == m_Collisions.end())
         return;
@@ -151,6 +154,7 @@ void CollisionListener2D::EndContact(b2Contact* contact)
 
 void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 {
+    ProfilerScope sample(physics2d::gProfilerSites[physics2d::kProfileContactPreSolveAcquire]);
     CollisionMap::iterator it = m_Collisions.find(KeyOf(contact));
     if (it == m_Collisions.end())
         return;
@@ -214,6 +218,7 @@ void CollisionListener2D::DestroyRigidbodyCollisions(Rigidbody2D* body)
 
 void CollisionListener2D::ReportCollisions()
 {
+    ProfilerScope sample(physics2d::gProfilerSites[physics2d::kProfileContactReporting]);
     // Gathering: the map is not touched by scripts while it is iterated.
     for (CollisionMap::iterator it = m_Collisions.begin(); it != m_Collisions.end(); ++it)
     {
@@ -259,6 +264,8 @@ void CollisionListener2D::ReportCollisions()
 
 void CollisionListener2D::SendReport(Collision2D& entry, bool changeStops)
 {
+    ProfilerScope sample(physics2d::gProfilerSites[entry.m_IsTriggerContact ? physics2d::kProfileContactReportTriggers
+                                                                            : physics2d::kProfileContactReportCollisions]);
     Tovix::Component* targets[4] = {entry.m_RigidbodyA, entry.m_ColliderA, entry.m_RigidbodyB, entry.m_ColliderB};
     // A rigid body and its collider on one game object get one message.
     if (targets[0] != nullptr && targets[1] != nullptr && SameGameObject(targets[0], targets[1]))

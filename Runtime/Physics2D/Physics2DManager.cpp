@@ -47,6 +47,12 @@ const ProfilerInformation gProfilerSites[kProfileSiteCount] = {
     {"Physics2D.OverlapAreaAll", kProfilerGroup},
     {"Physics2D.GetRayIntersection", kProfilerGroup},
     {"Physics2D.GetRayIntersectionAll", kProfilerGroup},
+    {"Physics2D.ContactPreSolveAcquire", kProfilerGroup},
+    {"Physics2D.ContactBeginAcquire", kProfilerGroup},
+    {"Physics2D.ContactEndAcquire", kProfilerGroup},
+    {"Physics2D.ContactReporting", kProfilerGroup},
+    {"Physics2D.ContactReportTriggers", kProfilerGroup},
+    {"Physics2D.ContactReportCollisions", kProfilerGroup},
 };
 } // namespace physics2d
 
