@@ -109,7 +109,12 @@ TEST_F(Startup, FirstResolutionComesFromPreferencesOrTheDisplay)
          {1600, 900, 1, 0}},
         {"full screen wider than the display", 2560, 1080, 1, true, true, {1600, 900, 1, 0}},
         {"a windowed size is kept", 2560, 1600, 0, true, true, {2560, 1600, 0, 0}},
+        {"a size above the largest surface falls back to the default", 8192, 600, 0, true, true, {1024, 768, 0, 0}},
     };
+    // The device is up by the time the first resolution is chosen: its largest
+    // surface bounds what a stored size may be.
+    const GraphicsCaps savedCaps = gGraphicsCaps;
+    gGraphicsCaps.maxRenderTextureSize = 4096;
     FakeScreen screen;
     screen.modes = {{800, 600, 60}, {1600, 900, 60}, {2560, 1440, 60}};
     SetScreenManager(&screen);
@@ -134,6 +139,7 @@ TEST_F(Startup, FirstResolutionComesFromPreferencesOrTheDisplay)
     SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
     DestroySingleObject(settings);
     SetScreenManager(nullptr);
+    gGraphicsCaps = savedCaps;
 }
 
 TEST_F(Startup, QuitNotificationAndScriptCancellation)
