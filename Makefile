@@ -6,7 +6,8 @@
 #   make test SANITIZE=thread     the same with ThreadSanitizer (build-tsan/)
 #   make test SYSTEM_MALLOC=ON    engine allocations straight to malloc/free
 #   make test DEBUG=full          tests and benchmarks with full debug information
-#                                 (default: line tables only)
+#                                 (default: line tables only; in a sanitizer
+#                                 build, line tables for everything)
 #   make bench                    build and run every bench_* program
 #   make run                      build the player and run it on the sample game
 #                                 (without a display: replay its recorded session)

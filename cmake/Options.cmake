@@ -39,7 +39,7 @@ endif()
 # debug information (-g); tests and benchmarks, built and linked many times
 # over, get line tables only (-g1: backtraces keep their lines), unless
 # TOVIX_TEST_DEBUG_INFO is "full" (`make test DEBUG=full`).
-set(TOVIX_TEST_DEBUG_INFO "lines" CACHE STRING "Debug information of tests and benchmarks: 'lines' (-g1) or 'full'")
+set(TOVIX_TEST_DEBUG_INFO "lines" CACHE STRING "Debug information of tests and benchmarks (of everything in a sanitizer build): 'lines' (-g1) or 'full'")
 set_property(CACHE TOVIX_TEST_DEBUG_INFO PROPERTY STRINGS lines full)
 if(TOVIX_TEST_DEBUG_INFO STREQUAL "lines")
   set(TOVIX_TEST_DEBUG_FLAGS -g1)
@@ -51,9 +51,14 @@ endif()
 
 # The debug information stays beside each object (.dwo) instead of being
 # copied into every executable that links it: links read and write a tenth
-# as much. Sanitizer builds keep it in the executables, where their
-# symbolizer reads it.
-if(TOVIX_SANITIZE STREQUAL "")
+# as much. GCC's sanitizer runtimes symbolize their reports with
+# libbacktrace, which follows no .dwo file (the reports would lose their
+# lines), so there the debug information stays in the executables, and is
+# kept small instead: line tables for the engine libraries too (a report's
+# frames, inlined ones included, need no more; DEBUG=full gives everything)
+# and compressed sections, which libbacktrace reads. Clang's runtimes use
+# llvm-symbolizer, which follows .dwo files.
+if(TOVIX_SANITIZE STREQUAL "" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(split_dwarf_default ON)
 else()
   set(split_dwarf_default OFF)
@@ -61,6 +66,17 @@ endif()
 option(TOVIX_SPLIT_DWARF "Keep debug information in .dwo files beside the objects" ${split_dwarf_default})
 if(TOVIX_SPLIT_DWARF)
   add_compile_options(-gsplit-dwarf)
+  set(compress_debug_default OFF)
+else()
+  set(compress_debug_default ON)
+endif()
+option(TOVIX_COMPRESS_DEBUG "Compress the debug sections of objects and executables" ${compress_debug_default})
+if(TOVIX_COMPRESS_DEBUG)
+  add_compile_options(-gz)
+  add_link_options(-gz)
+endif()
+if(NOT TOVIX_SPLIT_DWARF AND NOT TOVIX_SANITIZE STREQUAL "" AND TOVIX_TEST_DEBUG_INFO STREQUAL "lines")
+  add_compile_options(-g1)
 endif()
 
 # The fastest linker Debian gives us: lld, else gold, else the default.

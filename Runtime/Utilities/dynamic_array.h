@@ -153,6 +153,9 @@ public:
 
     T* erase(T* first, T* last)
     {
+        // An empty array has no storage: memmove may not see its null pointer.
+        if (first == last)
+            return first;
         const size_t count = size_t(last - first);
         std::memmove(static_cast<void*>(first), last, size_t(end() - last) * sizeof(T));
         m_Size -= count;

@@ -61,6 +61,14 @@ TEST(DynamicArray, InsertEraseAndCopies)
     dynamic_array<int> moved(std::move(copy));
     EXPECT_EQ(moved[0], 99);
     EXPECT_TRUE(copy.empty());
+
+    // Empty ranges, of an array that never had storage too.
+    dynamic_array<int> none;
+    EXPECT_EQ(none.end(), none.erase(none.begin(), none.end()));
+    EXPECT_EQ(none.begin(), none.insert(none.begin(), a.begin(), a.begin()));
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(a.begin() + 1, a.erase(a.begin() + 1, a.begin() + 1));
+    EXPECT_EQ(6u, a.size());
 }
 
 // Borrowed storage is never freed or written through growth: the first growth

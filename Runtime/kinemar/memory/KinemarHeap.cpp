@@ -87,7 +87,7 @@ private:
         ASAN_POISON_MEMORY_REGION(user - sizeof(size_t), sizeof(size_t));
         return user - front;
     }
-    static const size_t kBudget = size_t(32) << 20;
+    static constexpr size_t kBudget = size_t(32) << 20;
     void Quarantine(void* p)
     {
         Mutex::AutoLock lock(m_QuarantineMutex);
