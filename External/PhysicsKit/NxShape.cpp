@@ -41,9 +41,12 @@ btCollisionShape* NxShape::MakeBulletShape() const
         return new btScaledBvhTriangleMeshShape(m_TriangleMesh->bulletShape(), btVector3(1.0f, 1.0f, 1.0f));
     case NX_SHAPE_HEIGHTFIELD:
     {
+        // Bullet splits every cell the same way: the first sample's
+        // tessellation bit chooses the diagonal for the whole field.
         btHeightfieldTerrainShape* field =
             new btHeightfieldTerrainShape(int(m_HeightField->getNbRows()), int(m_HeightField->getNbColumns()), m_HeightField->bulletHeights(),
-                                          1.0f, float(m_HeightField->minHeight()), float(m_HeightField->maxHeight()), 1, PHY_SHORT, false);
+                                          1.0f, float(m_HeightField->minHeight()), float(m_HeightField->maxHeight()), 1, PHY_SHORT,
+                                          m_HeightField->getSample(0, 0).tessFlag != 0);
         field->setLocalScaling(btVector3(m_RowScale, m_HeightScale, m_ColumnScale));
         return field;
     }

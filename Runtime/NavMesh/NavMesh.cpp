@@ -74,6 +74,23 @@ void InvalidateNavMeshHit(NavMeshHit& hit)
     hit.hit = 0;
 }
 
+std::string DescribeNavMeshStatus(unsigned int status)
+{
+    static const struct
+    {
+        dtStatus bit;
+        const char* text;
+    } kDetails[] = {{kDtStatusWrongMagic, "wrong magic"},        {kDtStatusWrongVersion, "wrong version"},
+                    {kDtStatusOutOfMemory, "out of memory"},     {kDtStatusInvalidParam, "invalid parameter"},
+                    {kDtStatusBufferTooSmall, "buffer too small"}, {kDtStatusOutOfNodes, "out of nodes"},
+                    {kDtStatusPartialResult, "partial result"}};
+    std::string text;
+    for (const auto& detail : kDetails)
+        if ((status & detail.bit) != 0)
+            text += (text.empty() ? " (status: " : ", ") + std::string(detail.text);
+    return text.empty() ? text : text + ")";
+}
+
 void SetCleanupMeshDependenciesHook(CleanupMeshDependenciesFunction* hook)
 {
     gCleanupMeshDependencies = hook;
@@ -132,12 +149,17 @@ void NavMesh::Create()
     if (m_MeshData.empty())
         return;
     m_NavMesh = dtAllocNavMesh();
-    if (m_NavMesh == nullptr || m_MeshData.size() > size_t(INT_MAX) ||
-        dtStatusFailed(m_NavMesh->initTiles(&m_MeshData[0], int(m_MeshData.size()))))
+    dtStatus status = kDtStatusFailure | kDtStatusOutOfMemory;
+    if (m_NavMesh != nullptr)
+        status = m_MeshData.size() > size_t(INT_MAX) ? kDtStatusFailure | kDtStatusInvalidParam
+                                                     : m_NavMesh->initTiles(&m_MeshData[0], int(m_MeshData.size()));
+    if (dtStatusFailed(status))
     {
         const std::string why = DescribeRefusedTile(m_MeshData);
-        const std::string message = why.empty() ? std::string("Creating NavMesh failed")
-                                                : "Creating NavMesh failed: '" + std::string(GetName()) + "' " + why;
+        std::string message = "Creating NavMesh failed";
+        if (!why.empty())
+            message += ": '" + std::string(GetName()) + "' " + why;
+        message += DescribeNavMeshStatus(status);
         ErrorStringObject(message.c_str(), GetInstanceID());
         Cleanup();
         return;

@@ -10,6 +10,7 @@
 #include "Runtime/NavMesh/NavMeshTypes.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class dtNavMesh;
@@ -74,6 +75,9 @@ private:
 
 // Converts a tile set read in the other byte order; logs when it cannot.
 void SwapNavMeshDataAfterReading(std::vector<std::uint8_t>& data);
+// " (status: wrong version, invalid parameter)" for a status word with
+// details, empty without; appended to navigation error messages.
+std::string DescribeNavMeshStatus(unsigned int status);
 
 template<class TransferFunction>
 void NavMesh::Transfer(TransferFunction& transfer)

@@ -1,14 +1,19 @@
 #include "Runtime/NavMesh/NavMeshCarving.h"
 
+#include "External/Recast/Detour/DetourAlloc.h"
 #include "External/Recast/Detour/DetourNavMesh.h"
+#include "External/Recast/Detour/DetourNavMeshData.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshCarveTile.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -19,6 +24,55 @@ MinMaxAABB TileRegion(const dtMeshHeader& header)
     const float r = header.walkableRadius;
     return MinMaxAABB(Vector3f(header.bmin[0] - r, header.bmin[1], header.bmin[2] - r),
                       Vector3f(header.bmax[0] + r, header.bmax[1] + r, header.bmax[2] + r));
+}
+// The baked entry whose reference names this slot, added back with a new
+// salt: for a set whose entries are not in slot order.
+dtStatus ReloadTileFromSet(dtNavMesh& navmesh, const std::vector<std::uint8_t>& set, int slot)
+{
+    if (set.size() < size_t(kDtNavMeshSetHeaderSize))
+        return kDtStatusFailure | kDtStatusInvalidParam;
+    std::int32_t tileCount = 0;
+    std::memcpy(&tileCount, &set[8], 4);
+    size_t offset = kDtNavMeshSetHeaderSize;
+    for (std::int32_t i = 0; i < tileCount && set.size() - offset >= size_t(kDtNavMeshSetEntryHeaderSize); ++i)
+    {
+        std::uint32_t ref = 0;
+        std::int32_t size = 0;
+        std::memcpy(&ref, &set[offset], 4);
+        std::memcpy(&size, &set[offset + 4], 4);
+        offset += kDtNavMeshSetEntryHeaderSize;
+        if (size < 0 || size_t(size) > set.size() - offset)
+            return kDtStatusFailure | kDtStatusInvalidParam;
+        const std::uint8_t* data = &set[offset];
+        offset += size_t(size);
+        if (ref == 0 || size == 0 || navmesh.decodePolyIdTile(ref) != unsigned(slot))
+            continue;
+        unsigned char* copy = static_cast<unsigned char*>(dtAlloc(size_t(size)));
+        if (copy == nullptr)
+            return kDtStatusFailure | kDtStatusOutOfMemory;
+        std::memcpy(copy, data, size_t(size));
+        const dtStatus status = navmesh.addTile(copy, size, kDtTileFreeData, 0, nullptr);
+        if (dtStatusFailed(status))
+            dtFree(copy);
+        return status;
+    }
+    return kDtStatusFailure;
+}
+
+// Puts the baked tile back into the slot. A failed restore must not leave
+// the slot empty: the tile is reloaded from the set by its reference.
+bool RestoreTile(dtNavMesh& navmesh, const std::vector<std::uint8_t>& set, int slot)
+{
+    const dtStatus status = navmesh.restoreTile(set.data(), int(set.size()), slot);
+    if (!dtStatusFailed(status))
+        return true;
+    ErrorString(Format("Restoring NavMesh tile %i failed%s", slot, DescribeNavMeshStatus(status).c_str()).c_str());
+    if (navmesh.getTile(slot)->header != nullptr)
+        return true; // refused before the old tile was taken out
+    const dtStatus reloaded = ReloadTileFromSet(navmesh, set, slot);
+    if (dtStatusFailed(reloaded))
+        ErrorString(Format("Reloading NavMesh tile %i failed%s", slot, DescribeNavMeshStatus(reloaded).c_str()).c_str());
+    return !dtStatusFailed(reloaded);
 }
 } // namespace
 
@@ -77,6 +131,7 @@ void NavMeshCarving::RemoveObstacle(int& handle)
 bool NavMeshCarving::Carve()
 {
     profiler_begin(&gCarveSite, nullptr);
+    m_RebuiltTiles.clear();
     bool changed = false;
     NavMesh* asset = GetSceneNavMeshAsset();
     if (asset != nullptr && asset->GetNavMesh() != nullptr)
@@ -126,10 +181,14 @@ bool NavMeshCarving::UpdateTiles(NavMesh* asset, const std::vector<int>& changed
         if (status == 0)
             continue;
         ++touched;
-        navmesh->restoreTile(set.data(), int(set.size()), slot);
-        if (status == 2)
-            CarveNavMeshTile(navmesh->getTile(slot), navmesh, int(transforms.size()), transforms.data(), sizes.data(),
-                             bounds.data());
+        m_RebuiltTiles.push_back(slot);
+        if (!RestoreTile(*navmesh, set, slot) || status != 2)
+            continue;
+        CarveNavMeshTile(navmesh->getTile(slot), navmesh, int(transforms.size()), transforms.data(), sizes.data(),
+                         bounds.data());
+        // A carved tile the mesh refused leaves the slot empty: bring back the baked one.
+        if (navmesh->getTile(slot)->header == nullptr)
+            RestoreTile(*navmesh, set, slot);
     }
     m_DirtyRegions.clear();
     return touched > 0;

@@ -44,10 +44,13 @@ public:
 
     const std::vector<CarveData>& GetCarveData() const { return m_CarveData; }
     const std::vector<MinMaxAABB>& GetDirtyRegions() const { return m_DirtyRegions; }
+    // The tile slots the last Carve restored or rebuilt.
+    const std::vector<int>& GetRebuiltTiles() const { return m_RebuiltTiles; }
 
 private:
     std::vector<CarveData> m_CarveData;
     std::vector<MinMaxAABB> m_DirtyRegions;
+    std::vector<int> m_RebuiltTiles;
 };
 
 // The order in which a tile's obstacles are cut: by position x, then z, then

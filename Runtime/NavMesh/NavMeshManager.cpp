@@ -16,6 +16,7 @@
 #include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/NavMesh/OffMeshLinkOccupancy.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -265,8 +266,21 @@ void NavMeshManager::UpdateCarving()
         return;
     // Rebuilt tiles dropped their dynamic links and the corridors into them.
     InvalidateDynamicLinks();
+    // Only agents whose way reaches a rebuilt tile lost anything: re-planning
+    // the others would flood the path queue on every cut.
+    const dtNavMesh* navmesh = GetInternalNavMesh();
+    const int tileCount = navmesh != nullptr ? navmesh->getMaxTiles() : 0;
+    std::vector<unsigned char> rebuilt(size_t(std::max(tileCount, 0)), 0);
+    for (int slot : m_Carving->GetRebuiltTiles())
+        if (slot >= 0 && slot < tileCount)
+            rebuilt[size_t(slot)] = 1;
     for (int i = 0; i < m_Agents.Size(); ++i)
-        m_Agents[i]->OnNavMeshChanged();
+    {
+        NavMeshAgent* agent = m_Agents[i];
+        if (!agent->InCrowdSystem() || m_Crowd == nullptr ||
+            m_Crowd->agentTouchesTiles(agent->GetAgentHandle(), rebuilt.data(), tileCount))
+            agent->OnNavMeshChanged();
+    }
 }
 
 void NavMeshManager::UpdateDynamicLinks()

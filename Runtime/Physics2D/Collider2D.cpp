@@ -11,6 +11,8 @@
 #include "Runtime/Physics2D/Physics2DProfilerSites.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,7 +108,22 @@ void Collider2D::AwakeFromLoad(AwakeFromLoadMode mode)
 void Collider2D::AddToManager()
 {
     if (m_Fixtures.empty())
-        CreateInternal(nullptr);
+        CreateAndReport(nullptr);
+}
+
+void Collider2D::CreateAndReport(const Rigidbody2D* excluded)
+{
+    CreateInternal(excluded);
+    // Without a shape nothing collides with the collider; say so once, as a
+    // thin or collapsed outline is otherwise easy to miss.
+    if (m_ErrorState != kNoShapeError || m_NoShapeReported)
+        return;
+    m_NoShapeReported = true;
+    const Tovix::GameObject* go = GetGameObjectPtr();
+    const std::string message = Format("The 2D collider on '%s' has no shape: its points are too close together or "
+                                       "enclose no area, so nothing collides with it.\n",
+                                       go != nullptr ? go->GetName() : "");
+    DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
 }
 
 void Collider2D::RemoveFromManager()
@@ -245,7 +262,7 @@ void Collider2D::RecreateCollider(bool keepContacts, const Rigidbody2D* excluded
     }
     Cleanup(GetEnabled() && keepContacts);
     if (GetEnabled())
-        CreateInternal(excluded);
+        CreateAndReport(excluded);
 }
 
 void Collider2D::Cleanup(bool keepContacts)

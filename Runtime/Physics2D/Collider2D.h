@@ -82,10 +82,14 @@ protected:
     // mask 0xFFFF, group 0 (layers are the contact filter's work).
     void FinalizeCreateWithShape(const b2Shape& shape, b2Body* body);
     bool IsGameObjectActive() const;
+    // CreateInternal, with one warning in the collider's life when it leaves
+    // no shape.
+    void CreateAndReport(const Rigidbody2D* excluded);
 
     PPtr<PhysicsMaterial2D> m_Material;
     bool m_IsTrigger;
     int m_ErrorState = kNoError;
+    bool m_NoShapeReported = false;
     std::vector<b2Fixture*> m_Fixtures;
 };
 

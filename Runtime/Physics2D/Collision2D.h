@@ -34,4 +34,7 @@ public:
     bool m_Flipped = false; // while reporting: the A side receives
     bool m_IsTriggerContact = false;
     bool m_Reported = false; // reported as entered or staying at least once
+    // Ended and began again between two reports: scripts still owe the exit
+    // of the enter they heard, sent before the new enter.
+    bool m_ExitOwed = false;
 };

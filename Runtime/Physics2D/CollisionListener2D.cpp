@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DProfilerSites.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
@@ -84,6 +85,7 @@ CollisionListener2D::CollisionListener2D()
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
 {
+    ProfilerScope sample(physics2d::gProfilerSites[physics2d::kProfileContactBeginAcquire]);
     Collider2D* ca = ColliderOf(contact->GetFixtureA());
     Collider2D* cb = ColliderOf(contact->GetFixtureB());
     // Query fixtures and other ownerless fixtures have no pair to report.
@@ -92,6 +94,7 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     const ColliderPair2D key = MakeOrderedColliderPair(ca, cb);
     CollisionMap::iterator it = m_Collisions.find(key);
     bool continuation = false;
+    bool exitOwed = false;
     if (it != m_Collisions.end())
     {
         Collision2D& found = it->second;
@@ -101,8 +104,9 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
             return;
         }
         // A rebuilt collider touching again continues its pair; a pending
-        // exit is replaced by a new enter and never reported.
+        // exit is still reported, ahead of the new enter.
         continuation = found.m_ContactMode == Collision2D::kContactChanged;
+        exitOwed = found.m_ContactMode == Collision2D::kContactExit;
     }
     else
     {
@@ -118,12 +122,16 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     record.m_ColliderB = cb;
     record.m_ContactCount = 1;
     record.m_IsTriggerContact = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
-    record.m_Reported = continuation && reported;
+    // With an exit owed the scripts count the pair as touching: ending again
+    // before the report leaves just that exit.
+    record.m_Reported = (continuation && reported) || exitOwed;
+    record.m_ExitOwed = exitOwed;
     record.m_ContactMode = continuation ? Collision2D::kContactStay : Collision2D::kContactEnter;
 }
 
 void CollisionListener2D::EndContact(b2Contact* contact)
 {
+    ProfilerScope sample(physics2d::gProfilerSites[physics2d::kProfileContactEndAcquire]);
     CollisionMap::iterator it = m_Collisions.find(KeyOf(contact));
     if (it == m_Collisions.end())
         return;
@@ -135,7 +143,10 @@ void CollisionListener2D::EndContact(b2Contact* contact)
     else if (record.m_ContactMode == Collision2D::kContactRemoved || record.m_ContactMode == Collision2D::kContactChanged)
         return;
     else if (record.m_Reported)
+    {
         record.m_ContactMode = Collision2D::kContactExit;
+        record.m_ExitOwed = false;
+    }
     else
         // Began and ended between two reports: no message at all.
         m_Collisions.erase(it);
@@ -143,6 +154,7 @@ void CollisionListener2D::EndContact(b2Contact* contact)
 
 void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 {
+    ProfilerScope sample(physics2d::gProfilerSites[physics2d::kProfileContactPreSolveAcquire]);
     CollisionMap::iterator it = m_Collisions.find(KeyOf(contact));
     if (it == m_Collisions.end())
         return;
@@ -206,6 +218,7 @@ void CollisionListener2D::DestroyRigidbodyCollisions(Rigidbody2D* body)
 
 void CollisionListener2D::ReportCollisions()
 {
+    ProfilerScope sample(physics2d::gProfilerSites[physics2d::kProfileContactReporting]);
     // Gathering: the map is not touched by scripts while it is iterated.
     for (CollisionMap::iterator it = m_Collisions.begin(); it != m_Collisions.end(); ++it)
     {
@@ -224,6 +237,12 @@ void CollisionListener2D::ReportCollisions()
                 break;
             default:
             {
+                if (record.m_ExitOwed)
+                {
+                    m_CollisionsToReport.push_back(record);
+                    m_CollisionsToReport.back().m_ContactMode = Collision2D::kContactExit;
+                    record.m_ExitOwed = false;
+                }
                 record.m_Reported = true;
                 const bool bothAsleep = record.m_RigidbodyA != nullptr && record.m_RigidbodyB != nullptr &&
                                         record.m_RigidbodyA->IsSleeping() && record.m_RigidbodyB->IsSleeping();
@@ -245,6 +264,8 @@ void CollisionListener2D::ReportCollisions()
 
 void CollisionListener2D::SendReport(Collision2D& entry, bool changeStops)
 {
+    ProfilerScope sample(physics2d::gProfilerSites[entry.m_IsTriggerContact ? physics2d::kProfileContactReportTriggers
+                                                                            : physics2d::kProfileContactReportCollisions]);
     Tovix::Component* targets[4] = {entry.m_RigidbodyA, entry.m_ColliderA, entry.m_RigidbodyB, entry.m_ColliderB};
     // A rigid body and its collider on one game object get one message.
     if (targets[0] != nullptr && targets[1] != nullptr && SameGameObject(targets[0], targets[1]))

@@ -60,6 +60,8 @@ public:
     bool GetCollideConnected() const { return m_CollideConnected; }
 
     b2Joint* GetJoint() const { return m_Joint; }
+    // The solver destroyed the joint with one of its bodies.
+    void ForgetJoint() { m_Joint = nullptr; }
 
 protected:
     virtual void Create() = 0;

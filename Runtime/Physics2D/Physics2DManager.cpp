@@ -1,5 +1,6 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 
+#include "External/Box2D/Box2D/Dynamics/Joints/b2Joint.h"
 #include "External/Box2D/Box2D/Dynamics/b2Body.h"
 #include "External/Box2D/Box2D/Dynamics/b2Fixture.h"
 #include "External/Box2D/Box2D/Dynamics/b2World.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Collision2DScripting.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DClamp.h"
 #include "Runtime/Physics2D/Physics2DProfilerSites.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -45,6 +47,12 @@ const ProfilerInformation gProfilerSites[kProfileSiteCount] = {
     {"Physics2D.OverlapAreaAll", kProfilerGroup},
     {"Physics2D.GetRayIntersection", kProfilerGroup},
     {"Physics2D.GetRayIntersectionAll", kProfilerGroup},
+    {"Physics2D.ContactPreSolveAcquire", kProfilerGroup},
+    {"Physics2D.ContactBeginAcquire", kProfilerGroup},
+    {"Physics2D.ContactEndAcquire", kProfilerGroup},
+    {"Physics2D.ContactReporting", kProfilerGroup},
+    {"Physics2D.ContactReportTriggers", kProfilerGroup},
+    {"Physics2D.ContactReportCollisions", kProfilerGroup},
 };
 } // namespace physics2d
 
@@ -95,6 +103,12 @@ void SetBodyClassTransformMessage(bool enabled)
 } // namespace
 
 // ---- Contact filter -------------------------------------------------------
+
+void DestructionListener2D::JointWillBeDestroyed(b2Joint* joint)
+{
+    if (Joint2D* owner = static_cast<Joint2D*>(joint->GetUserData()))
+        owner->ForgetJoint();
+}
 
 bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
 {
@@ -457,6 +471,7 @@ void Physics2DState::CreateWorld(const b2Vec2& gravity)
     m_World = new b2World(gravity);
     m_World->SetContactListener(&m_CollisionListener);
     m_World->SetContactFilter(&m_ContactFilter);
+    m_World->SetDestructionListener(&m_DestructionListener);
     b2BodyDef ground;
     ground.type = b2BodyType::kStatic;
     ground.allowSleep = true;

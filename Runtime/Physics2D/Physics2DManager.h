@@ -45,6 +45,16 @@ public:
     bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
 };
 
+// A body destroyed with joints on it (unloaded without being deactivated)
+// takes them along: their components must forget them, not destroy them again.
+// Colliders are told by the rigid body itself.
+class DestructionListener2D : public b2DestructionListener
+{
+public:
+    void JointWillBeDestroyed(b2Joint* joint) override;
+    void FixtureWillBeDestroyed(b2Fixture*) override {}
+};
+
 class Physics2DManager : public IPhysics2D
 {
 public:
@@ -67,6 +77,9 @@ public:
 
     void AddRigidbodyUpdates(Rigidbody2D* body);
     void RemoveRigidbodyUpdates(Rigidbody2D* body);
+    // A body's interpolation mode changed: the next fixed update rebuilds the
+    // interpolation list.
+    void MarkRigidbodyUpdatesChanged() { m_RigidbodyUpdatesChanged = true; }
 
     // Null or identical colliders change nothing.
     void IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore);
@@ -162,6 +175,7 @@ public:
     b2Body* m_GroundBody = nullptr;
     CollisionListener2D m_CollisionListener;
     ContactFilter2D m_ContactFilter;
+    DestructionListener2D m_DestructionListener;
 };
 
 void InitializePhysics2DManager();

@@ -30,6 +30,12 @@ enum ProfilerSite
     kProfileOverlapAreaAll,
     kProfileGetRayIntersection,
     kProfileGetRayIntersectionAll,
+    kProfileContactPreSolveAcquire,
+    kProfileContactBeginAcquire,
+    kProfileContactEndAcquire,
+    kProfileContactReporting,
+    kProfileContactReportTriggers,
+    kProfileContactReportCollisions,
     kProfileSiteCount
 };
 

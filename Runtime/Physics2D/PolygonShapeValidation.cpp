@@ -1,11 +1,12 @@
 #include "Runtime/Physics2D/PolygonShapeValidation.h"
 
+#include "External/Box2D/Box2D/Common/b2Settings.h"
+
 #include <cmath>
 
 namespace
 {
 const int kMaxVertices = 8;
-const float kWeldDistanceSquared = 0.0025f;
 const float kMinimumEdgeSquared = 1.4210855e-14f;
 const float kMinimumArea = 1.1920929e-7f;
 
@@ -23,7 +24,7 @@ bool ValidatePolygonShape(const Vector2f* points, int count)
     {
         bool unique = true;
         for (int j = 0; j < keptCount; ++j)
-            if (SqrMagnitude(points[i] - kept[j]) < kWeldDistanceSquared)
+            if (SqrMagnitude(points[i] - kept[j]) < b2_polygonWeldDistanceSquared)
             {
                 unique = false;
                 break;

@@ -393,8 +393,12 @@ void Rigidbody2D::SetFixedAngle(bool fixedAngle)
 
 void Rigidbody2D::SetInterpolation(RigidbodyInterpolation2D mode)
 {
+    const bool changed = m_Interpolate != uint8_t(mode);
     m_Interpolate = uint8_t(mode);
     m_MovementState.m_InterpolationValid = false;
+    if (changed)
+        if (Physics2DManager* manager = GetPhysics2DManager())
+            manager->MarkRigidbodyUpdatesChanged();
 }
 
 void Rigidbody2D::SetCollisionDetectionMode(CollisionDetectionMode2D mode)

@@ -692,6 +692,7 @@ void Heightmap::BuildDesc(NxHeightFieldDesc& desc) const
     desc.nbRows = uint32_t(m_Width);
     desc.nbColumns = uint32_t(m_Height);
     desc.sampleStride = 4;
+    desc.convexEdgeThreshold = 4.0f;
     const size_t count = m_Heights.size();
     uint8_t* samples = static_cast<uint8_t*>(TOVIX_MALLOC_ALIGNED(kMemTerrain, std::max<size_t>(count, 1) * 4, 16));
     const uint8_t m = MaterialByte();

@@ -63,9 +63,10 @@ TEST_F(Box2DShapeTest, PolygonSetRows)
     const Row rows[] = {
         {"fewer than 3 points", {{0, 0}, {1, 0}}, 0},
         {"a square listed twice", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}}, 4},
-        {"0.04 apart weld", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.04f, 1}}, 4},
-        {"0.06 apart stay two", {{0, 0}, {1, 0}, {1, 1}, {0.06f, 1.06f}, {0, 1}}, 5},
-        {"two of three 0.01 apart", {{0, 0}, {0.01f, 0}, {0, 1}}, 0},
+        {"0.0014 apart weld", {{0, 0}, {1, 0}, {1, 1}, {0.001f, 1.001f}, {0, 1}}, 4},
+        {"0.003 apart stay two", {{0, 0}, {1, 0}, {1, 1}, {0.003f, 1.003f}, {0, 1}}, 5},
+        {"two of three 0.001 apart", {{0, 0}, {0.001f, 0}, {0, 1}}, 0},
+        {"a strip 0.04 thick", {{-2, -0.02f}, {2, -0.02f}, {2, 0.02f}, {-2, 0.02f}}, 4},
         {"collinear on a hull edge", {{0, 0}, {0.5f, 0}, {1, 0}, {1, 1}, {0, 1}}, 4},
         {"all on one line", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 0},
         {"all on one horizontal line", {{3, 0}, {1, 0}, {2, 0}, {0, 0}}, 0},
@@ -127,7 +128,7 @@ TEST_F(Box2DShapeTest, PolygonSetBuildsTheHullOfRandomPoints)
         for (int i = 0; i < b2Min(count, b2_polygonVertexLimit); ++i)
         {
             for (int j = 0; j < polygon.m_vertexCount; ++j)
-                EXPECT_LE(b2Dot(polygon.m_normalArray[j], points[size_t(i)] - polygon.m_vertexArray[j]), 0.0501f);
+                EXPECT_LE(b2Dot(polygon.m_normalArray[j], points[size_t(i)] - polygon.m_vertexArray[j]), 0.0026f);
         }
     }
 }

@@ -304,6 +304,7 @@ bool dtCrowd::addAgent(dtCrowdHandle& handle, const float* pos, const dtCrowdAge
     agent.stopped = false;
     agent.velocityOverride = false;
     agent.moveRequestPending = false;
+    agent.cutTargetRef = 0;
     return true;
 }
 
@@ -454,10 +455,15 @@ bool dtCrowd::requestMoveTarget(dtCrowdHandle handle, dtPolyRef targetRef, const
         request = CreateMoveRequest(handle);
     if (request == nullptr)
         return false;
+    // The search of the request this one replaces would only hold a slot.
+    if (request->pathQueueRef != kDtPathQueueInvalid)
+        m_pathq.cancel(request->pathQueueRef);
     request->targetRef = targetRef;
     dtVcopy(request->targetPos, targetPos);
     request->pathQueueRef = kDtPathQueueInvalid;
     request->state = kDtMoveRequestRequesting;
+    request->fromCorridorEnd = false;
+    m_agents[handle].cutTargetRef = 0;
     request->movedTargetPath[0] = targetRef;
     request->movedTargetCount = 1;
     markRequestPending(handle);
@@ -469,6 +475,14 @@ bool dtCrowd::adjustMoveTarget(dtCrowdHandle handle, dtPolyRef targetRef, const 
     if (!validAgent(handle) || !Finite3(targetPos))
         return false;
     dtCrowdMoveRequest* request = FindMoveRequest(handle);
+    if (request == nullptr && m_agents[handle].cutTargetRef != 0)
+    {
+        // The corridor ends short of the target: the rest is searched for
+        // the moved target when the agent gets there.
+        m_agents[handle].cutTargetRef = targetRef;
+        dtVcopy(m_agents[handle].cutTargetPos, targetPos);
+        return true;
+    }
     if (request == nullptr)
     {
         request = CreateMoveRequest(handle);
@@ -490,6 +504,7 @@ void dtCrowd::resetAgentPath(dtCrowdHandle handle)
     dtCrowdAgent& agent = m_agents[handle];
     agent.cornerCount = 0;
     agent.moveRequestPending = false;
+    agent.cutTargetRef = 0;
     agent.corridor.reset(agent.corridor.getFirstPoly(), agent.position);
     agent.state = kDtCrowdAgentIdle;
     agent.remainingDistance = -1.0f;
@@ -504,6 +519,7 @@ void dtCrowd::setAgentPath(dtCrowdHandle handle, const float* startPos, const fl
     releaseHeldLink(handle);
     dtCrowdAgent& agent = m_agents[handle];
     agent.cornerCount = 0;
+    agent.cutTargetRef = 0;
     const dtPolyRef firstRef = agent.corridor.getFirstPoly();
     float oldPos[3];
     dtVcopy(oldPos, agent.position);
@@ -565,6 +581,7 @@ bool dtCrowd::remapAgentPathStart(dtCrowdHandle handle)
     }
     dtVcopy(agent.position, nearest);
     agent.corridor.reset(ref, nearest);
+    agent.cutTargetRef = 0;
     markPathStale(handle);
     agent.corridor.SetPathPartial(true);
     if (agent.cornerCount > 0)
@@ -778,6 +795,9 @@ dtCrowdMoveRequest* dtCrowd::CreateMoveRequest(int agentIndex)
 
 void dtCrowd::removeMoveRequest(int i)
 {
+    // A request dropped before its result came frees its search too.
+    if (m_moveRequests[i].pathQueueRef != kDtPathQueueInvalid)
+        m_pathq.cancel(m_moveRequests[i].pathQueueRef);
     const int agentIndex = m_moveRequests[i].agentIndex;
     if (validAgent(agentIndex))
         m_agents[agentIndex].moveRequestPending = false;
@@ -810,17 +830,23 @@ void dtCrowd::finishWaitingRequest(dtCrowdMoveRequest& request)
         npath = dtMergeCorridorEndMoved(m_pathResult, npath, kDtCrowdMaxPathResult, request.movedTargetPath,
                                         request.movedTargetCount);
     bool valid = dtStatusSucceed(result) && npath > 0 && m_pathResult[0] == agent.corridor.getLastPoly();
+    bool cut = (status & kDtStatusBufferTooSmall) != 0;
     const int ncorridor = agent.corridor.getPathCount();
     if (valid && ncorridor > 1)
     {
         // The polygons the agent walked while the search ran go in front.
         if (npath + ncorridor - 1 > kDtCrowdMaxPathResult)
+        {
             npath = kDtCrowdMaxPathResult + 1 - ncorridor;
+            cut = true;
+        }
         std::memmove(m_pathResult + ncorridor - 1, m_pathResult, sizeof(dtPolyRef) * size_t(npath));
         std::memcpy(m_pathResult, agent.corridor.getPath(), sizeof(dtPolyRef) * size_t(ncorridor - 1));
         npath += ncorridor - 1;
     }
     const dtPolyRef targetPoly = request.movedTargetPath[request.movedTargetCount - 1];
+    float wanted[3];
+    dtVcopy(wanted, request.targetPos);
     if (valid && m_pathResult[npath - 1] != targetPoly)
     {
         float closest[3];
@@ -834,13 +860,74 @@ void dtCrowd::finishWaitingRequest(dtCrowdMoveRequest& request)
         request.state = kDtMoveRequestFailed;
         return;
     }
+    // A path that ends before the target polygon is partial, whatever the
+    // search said; when it was cut for length the rest follows later.
+    const bool shortOfTarget = m_pathResult[npath - 1] != targetPoly;
     agent.corridor.setCorridor(request.targetPos, m_navquery, m_pathResult, npath,
-                               (status & kDtStatusPartialResult) != 0);
+                               (status & kDtStatusPartialResult) != 0 || shortOfTarget);
+    agent.cutTargetRef = cut && shortOfTarget ? targetPoly : 0;
+    if (agent.cutTargetRef != 0)
+        dtVcopy(agent.cutTargetPos, wanted);
     request.state = kDtMoveRequestValid;
+}
+
+void dtCrowd::requestCutContinuations()
+{
+    for (int i = 0; i < m_activeAgentCount; ++i)
+    {
+        const int index = m_activeAgents[i];
+        dtCrowdAgent& agent = m_agents[index];
+        if (agent.cutTargetRef == 0 || agent.moveRequestPending || agent.state != kDtCrowdAgentWalking ||
+            agent.cornerCount == 0 || (agent.cornerFlags[agent.cornerCount - 1] & kDtStraightPathEnd) == 0)
+            continue;
+        dtCrowdMoveRequest* request = CreateMoveRequest(index);
+        if (request == nullptr)
+            continue;
+        request->targetRef = agent.cutTargetRef;
+        dtVcopy(request->targetPos, agent.cutTargetPos);
+        request->pathQueueRef = kDtPathQueueInvalid;
+        request->state = kDtMoveRequestRequesting;
+        request->movedTargetPath[0] = agent.cutTargetRef;
+        request->movedTargetCount = 1;
+        request->fromCorridorEnd = true;
+        agent.cutTargetRef = 0;
+        markRequestPending(index);
+    }
+}
+
+bool dtCrowd::agentTouchesTiles(dtCrowdHandle handle, const unsigned char* tileMarks, int tileCount) const
+{
+    if (!validAgent(handle) || !m_agents[handle].active || m_navquery == nullptr || tileMarks == nullptr)
+        return false;
+    const dtNavMesh& nav = *m_navquery->getAttachedNavMesh();
+    auto marked = [&](dtPolyRef poly) { return dtPolyInMarkedTile(nav, poly, tileMarks, tileCount); };
+    const dtCrowdAgent& agent = m_agents[handle];
+    const dtPolyRef* path = agent.corridor.getPath();
+    for (int i = 0; i < agent.corridor.getPathCount(); ++i)
+        if (marked(path[i]))
+            return true;
+    if (marked(m_agentAnims[handle].linkRef) || marked(agent.cutTargetRef))
+        return true;
+    if (!agent.moveRequestPending)
+        return false;
+    for (int i = 0; i < m_moveRequestCount; ++i)
+    {
+        const dtCrowdMoveRequest& request = m_moveRequests[i];
+        if (request.agentIndex != handle)
+            continue;
+        if (marked(request.targetRef) || marked(request.adjustedRef))
+            return true;
+        for (int k = 0; k < request.movedTargetCount; ++k)
+            if (marked(request.movedTargetPath[k]))
+                return true;
+        return m_pathq.requestTouchesTiles(request.pathQueueRef, nav, tileMarks, tileCount);
+    }
+    return false;
 }
 
 void dtCrowd::updateMoveRequest()
 {
+    requestCutContinuations();
     for (int i = 0; i < m_moveRequestCount; ++i)
     {
         dtCrowdMoveRequest& request = m_moveRequests[i];
@@ -873,7 +960,19 @@ void dtCrowd::updateMoveRequest()
                 request.adjustedRef = 0;
             }
         }
-        if (request.state == kDtMoveRequestRequesting)
+        if (request.state == kDtMoveRequestRequesting && request.fromCorridorEnd)
+        {
+            // The agent keeps walking its corridor; the result is joined on.
+            const dtPathQueueRef ref =
+                m_pathq.request(agent->corridor.getLastPoly(), request.targetRef, agent->corridor.getTarget(),
+                                request.targetPos, filter, m_recordSearchTrees);
+            if (ref != kDtPathQueueInvalid)
+            {
+                request.pathQueueRef = ref;
+                request.state = kDtMoveRequestWaitingForQueue;
+            }
+        }
+        else if (request.state == kDtMoveRequestRequesting)
         {
             const dtPathQueueRef ref =
                 m_pathq.request(agent->corridor.getFirstPoly(), request.targetRef, agent->corridor.getPos(),

@@ -69,6 +69,9 @@ public:
     void UpdateFilterCost(int area, float cost);
     void initializeAgentFilter(dtCrowdHandle handle, const float* costs, int count);
     void markPathStale(int agentIndex);
+    // Whether the agent's corridor, its link or its pending search reach a
+    // marked tile (tileMarks: one byte per tile slot).
+    bool agentTouchesTiles(dtCrowdHandle handle, const unsigned char* tileMarks, int tileCount) const;
     float CalculateRemainingPath(dtCrowdHandle handle) const;
     void getSteerTarget(float* out, const dtCrowdAgent* agent) const;
 
@@ -127,6 +130,8 @@ private:
     void markRequestPending(int index);
     void removeMoveRequest(int i);
     void finishWaitingRequest(dtCrowdMoveRequest& request);
+    // Agents at the end of a cut corridor ask for the rest of the way.
+    void requestCutContinuations();
     void AllocateStaticQueries(const dtNavMesh* navmesh);
     void FreeStaticQueries();
     void runStages(float dt);

@@ -74,6 +74,10 @@ struct dtCrowdAgent
     bool stopped;
     bool velocityOverride;
     bool moveRequestPending;
+    // The corridor was cut short of this target (0: not cut); the agent asks
+    // for the rest from the corridor's end when it gets there.
+    dtPolyRef cutTargetRef = 0;
+    float cutTargetPos[3] = {0, 0, 0};
 };
 
 struct dtCrowdAgentAnimation
@@ -114,4 +118,5 @@ struct dtCrowdMoveRequest
     float adjustedPos[3];
     dtPolyRef movedTargetPath[kDtCrowdMovedTargetPath];
     int movedTargetCount;
+    bool fromCorridorEnd; // continues a cut corridor instead of replacing it
 };

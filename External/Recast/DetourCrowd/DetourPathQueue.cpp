@@ -2,6 +2,8 @@
 
 #include "External/Recast/Detour/DetourAlloc.h"
 #include "External/Recast/Detour/DetourCommon.h"
+#include "External/Recast/Detour/DetourNavMesh.h"
+#include "External/Recast/Detour/DetourNode.h"
 
 #include <cstring>
 
@@ -198,4 +200,42 @@ void dtPathQueue::setStaleInProgress(dtPathQueueRef ref)
     PathQuery* q = findSlot(ref);
     if (q != nullptr && dtStatusInProgress(q->status))
         q->stamp = 0;
+}
+
+void dtPathQueue::cancel(dtPathQueueRef ref)
+{
+    PathQuery* q = findSlot(ref);
+    if (q == nullptr)
+        return;
+    q->ref = kDtPathQueueInvalid;
+    q->status = 0;
+    q->npath = 0;
+    q->info.purge();
+}
+
+bool dtPathQueue::requestTouchesTiles(dtPathQueueRef ref, const dtNavMesh& nav, const unsigned char* tileMarks,
+                                      int tileCount) const
+{
+    const PathQuery* q = findSlot(ref);
+    if (q == nullptr || tileMarks == nullptr)
+        return false;
+    auto marked = [&](dtPolyRef poly) { return dtPolyInMarkedTile(nav, poly, tileMarks, tileCount); };
+    if (marked(q->startRef) || marked(q->endRef))
+        return true;
+    if (dtStatusSucceed(q->status))
+    {
+        for (int i = 0; i < q->npath; ++i)
+            if (marked(q->path[i]))
+                return true;
+        return false;
+    }
+    // Only one search runs at a time: the shared query's nodes are this one's.
+    if (dtStatusInProgress(q->status) && m_navquery != nullptr && m_navquery->getNodePool() != nullptr)
+    {
+        const dtNodePool& pool = *m_navquery->getNodePool();
+        for (int i = 0; i < pool.getNodeCount(); ++i)
+            if (marked(pool.getNodeByIndex(i)->id))
+                return true;
+    }
+    return false;
 }

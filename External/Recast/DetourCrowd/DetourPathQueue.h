@@ -3,10 +3,20 @@
 // slots, a bounded number of search iterations per update, results handed
 // back against request handles. Used on the thread of the crowd's
 // move-request stage only.
+#include "External/Recast/Detour/DetourNavMesh.h"
 #include "External/Recast/Detour/DetourNavMeshQuery.h"
 #include "External/Recast/DetourCrowd/DetourPathQueryInfo.h"
 
 typedef unsigned int dtPathQueueRef;
+
+// Whether the polygon lies in a marked tile (tileMarks: one byte per tile slot).
+inline bool dtPolyInMarkedTile(const dtNavMesh& nav, dtPolyRef poly, const unsigned char* tileMarks, int tileCount)
+{
+    if (poly == 0)
+        return false;
+    const unsigned int tile = nav.decodePolyIdTile(poly);
+    return tile < unsigned(tileCount) && tileMarks[tile] != 0;
+}
 static const dtPathQueueRef kDtPathQueueInvalid = 0;
 
 class dtPathQueue
@@ -33,6 +43,13 @@ public:
                            dtPathQueryInfo* info, int maxPath);
     // A running search's result will be reported stale.
     void setStaleInProgress(dtPathQueueRef ref);
+    // Frees the slot of a request nobody waits for any more, so it holds
+    // neither a slot nor search budget. Unknown handles are ignored.
+    void cancel(dtPathQueueRef ref);
+    // Whether the request's ends, its finished path or its running search
+    // reach a polygon of a marked tile (tileMarks: one byte per tile slot).
+    bool requestTouchesTiles(dtPathQueueRef ref, const dtNavMesh& nav, const unsigned char* tileMarks,
+                             int tileCount) const;
     void purge();
 
     const dtNavMeshQuery* getNavQuery() const { return m_navquery; }

@@ -12,6 +12,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "Runtime/Video/Tests/MovieFixture.h"
@@ -27,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -279,6 +283,176 @@ kinemar::animation::ControllerConstant& ConstantOf(AnimatorController& controlle
     return *const_cast<kinemar::animation::ControllerConstant*>(controller.GetAsset());
 }
 
+// ---- the sample game, one bit flipped ---------------------------------------
+
+// Where one bit of the sample game's files is flipped, found through the
+// stored layout of the file's objects so that it survives changes to the
+// game's data.
+struct Flip
+{
+    std::string file; // inside the data folder
+    size_t at = 0;
+    int bit = 0;
+};
+typedef std::function<bool(const fs::path& data, Flip& flip, std::string& why)> Locate;
+
+struct StoredObject
+{
+    int classID;
+    size_t start;
+    size_t size;
+};
+
+// The objects of a stored file as its own table lists them, and its bytes.
+bool ReadStoredObjects(const fs::path& path, std::vector<StoredObject>& objects, Bytes& bytes)
+{
+    SerializedFile file;
+    if (!file.InitializeRead(path.string(), ResourceImageGroup(), kFileCacheBlockSize, 2, 0) || file.ShouldSwapEndian())
+        return false;
+    for (const auto& [id, info] : file.GetObjects())
+        objects.push_back({info.classID, info.byteStart, info.byteSize});
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    for (const StoredObject& object : objects)
+        if (object.start + object.size > bytes.size())
+            return false;
+    return true;
+}
+
+std::int32_t IntAt(const Bytes& bytes, size_t at)
+{
+    std::int32_t value;
+    std::memcpy(&value, &bytes[at], 4);
+    return value;
+}
+
+// A stored game object's component entries (class ID, file ID, path ID,
+// each an int), as the object stores them first, then its layer and name.
+struct StoredGameObject
+{
+    size_t entries = 0; // where the first entry starts
+    std::vector<std::array<std::int32_t, 3>> components;
+    std::string name;
+};
+
+bool ReadStoredGameObject(const Bytes& bytes, const StoredObject& object, StoredGameObject& go)
+{
+    const size_t end = object.start + object.size;
+    if (object.size < 4)
+        return false;
+    const std::int32_t count = IntAt(bytes, object.start);
+    if (count < 0 || size_t(count) > (object.size - 4) / 12)
+        return false;
+    go.entries = object.start + 4;
+    size_t at = go.entries;
+    for (std::int32_t i = 0; i < count; ++i, at += 12)
+        go.components.push_back({IntAt(bytes, at), IntAt(bytes, at + 4), IntAt(bytes, at + 8)});
+    at += 4; // the layer
+    if (at + 4 > end)
+        return false;
+    const std::int32_t length = IntAt(bytes, at);
+    if (length < 0 || at + 4 + size_t(length) > end)
+        return false;
+    go.name.assign(reinterpret_cast<const char*>(&bytes[at + 4]), size_t(length));
+    return true;
+}
+
+bool FindStoredGameObject(const fs::path& data, const std::string& file, const std::string& name,
+                          StoredGameObject& go, std::string& why)
+{
+    std::vector<StoredObject> objects;
+    Bytes bytes;
+    if (!ReadStoredObjects(data / file, objects, bytes))
+    {
+        why = "'" + file + "' does not read";
+        return false;
+    }
+    for (const StoredObject& object : objects)
+    {
+        go = StoredGameObject();
+        if (object.classID == ClassID(GameObject) && ReadStoredGameObject(bytes, object, go) && go.name == name)
+            return true;
+    }
+    why = "no game object '" + name + "' in '" + file + "'";
+    return false;
+}
+
+// One bit of a component entry's path ID makes it name another component
+// of the same object.
+Locate EntryNamingAnotherOwnComponent(std::string file, std::string name)
+{
+    return [=](const fs::path& data, Flip& flip, std::string& why) {
+        StoredGameObject go;
+        if (!FindStoredGameObject(data, file, name, go, why))
+            return false;
+        // Entries after the transform: the transform has checks of its own.
+        for (size_t i = 1; i < go.components.size(); ++i)
+            for (size_t j = 1; j < go.components.size(); ++j)
+            {
+                const std::uint32_t differ = std::uint32_t(go.components[i][2] ^ go.components[j][2]);
+                if (i == j || go.components[i][1] != 0 || go.components[j][1] != 0 || std::popcount(differ) != 1)
+                    continue;
+                const int bit = std::countr_zero(differ);
+                flip = {file, go.entries + i * 12 + 8 + size_t(bit / 8), bit % 8};
+                return true;
+            }
+        why = "no two components of '" + name + "' whose path IDs differ in one bit";
+        return false;
+    };
+}
+
+// The top byte of the transform entry's file ID: the entry names an
+// external file far past the file's own list.
+Locate TransformEntryNamingAnotherFile(std::string file, std::string name)
+{
+    return [=](const fs::path& data, Flip& flip, std::string& why) {
+        StoredGameObject go;
+        if (!FindStoredGameObject(data, file, name, go, why))
+            return false;
+        if (go.components.empty() || go.components[0][0] != ClassID(Transform) || go.components[0][1] != 0)
+        {
+            why = "'" + name + "' does not list its transform first";
+            return false;
+        }
+        flip = {file, go.entries + 4 + 3, 3};
+        return true;
+    };
+}
+
+// The stored count of a muscle clip's index array, one per curve of the
+// muscle vocabulary, made 2^28 larger: the first clip's that holds one.
+Locate MuscleIndexCountOfAClip(std::string file)
+{
+    return [=](const fs::path& data, Flip& flip, std::string& why) {
+        std::vector<StoredObject> objects;
+        Bytes bytes;
+        if (!ReadStoredObjects(data / file, objects, bytes))
+        {
+            why = "'" + file + "' does not read";
+            return false;
+        }
+        const size_t count = size_t(kinemar::animation::s_ClipMuscleCurveCount);
+        for (const StoredObject& object : objects)
+        {
+            if (object.classID != ClassID(AnimationClip))
+                continue;
+            for (size_t at = object.start; at + 4 + 4 * count <= object.start + object.size; at += 4)
+            {
+                bool indices = IntAt(bytes, at) == std::int32_t(count);
+                for (size_t i = 0; indices && i < count; ++i)
+                    indices = IntAt(bytes, at + 4 + 4 * i) >= -1;
+                if (indices)
+                {
+                    flip = {file, at + 3, 4};
+                    return true;
+                }
+            }
+        }
+        why = "no clip of '" + file + "' stores a muscle index array";
+        return false;
+    };
+}
+
 struct Row
 {
     const char* name;
@@ -286,7 +460,7 @@ struct Row
     Spoil spoil;                   // null: the file as written
     std::vector<std::string> logged; // each must be in the log
     std::vector<ScriptComponentEntry> scripts = {};
-    const char* flip = nullptr; // a sample game row: "FILE:OFFSET:BIT"
+    Locate flip = nullptr;      // a sample game row: the bit of its files to flip
     int children = 0;           // game objects below the holder, "c0", "c1", ...
 };
 
@@ -324,25 +498,27 @@ bool WriteGame(const Row& row, const fs::path& app, const ScriptAssemblyContent&
 }
 
 // The sample game's folder with one bit of one file flipped.
-bool FlipSampleGame(const std::string& flip, const fs::path& sample, const fs::path& app)
+bool FlipSampleGame(const Locate& locate, const fs::path& sample, const fs::path& app, std::string& why)
 {
-    const size_t bit = flip.rfind(':');
-    const size_t offset = flip.rfind(':', bit - 1);
-    const std::string file = flip.substr(0, offset);
+    Flip flip;
+    if (!locate(sample / "Data", flip, why))
+        return false;
     fs::copy(sample / "Data", app / "Data", fs::copy_options::recursive);
     fs::create_directory_symlink(sample / "Contents", app / "Contents");
-    const fs::path target = app / "Data" / file;
+    const fs::path target = app / "Data" / flip.file;
     Bytes bytes;
     {
         std::ifstream in(target, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    const size_t at = std::strtoull(flip.c_str() + offset + 1, nullptr, 0);
-    if (at >= bytes.size())
+    if (flip.at >= bytes.size())
         return false;
-    bytes[at] ^= std::uint8_t(1u << std::atoi(flip.c_str() + bit + 1));
+    bytes[flip.at] ^= std::uint8_t(1u << flip.bit);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    char where[64];
+    std::snprintf(where, sizeof(where), ":0x%zX:%d", flip.at, flip.bit);
+    why = "the flip " + flip.file + where; // to replay with data_flip --replay
     return bool(out);
 }
 // Writes every row's game, then plays them, two players at a time.
@@ -358,15 +534,18 @@ void PlayRows(const std::vector<Row>& rows)
     ScriptAssemblyContent scripts;
     ASSERT_TRUE(CollectSampleScripts(collect.string(), scripts));
     const fs::path sample = SAMPLE_GAME_BIN;
+    std::vector<std::string> flips(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
     {
         const fs::path app = scratch / ("game" + std::to_string(i));
         fs::create_directories(app);
         fs::copy_file(PLAYER_EXECUTABLE, app / "player");
+        std::string why;
         const bool made = rows[i].flip != nullptr
-                              ? FlipSampleGame(rows[i].flip, sample, app)
+                              ? FlipSampleGame(rows[i].flip, sample, app, why)
                               : WriteGame(rows[i], app, scripts, collect / "Managed", fs::absolute(sample / "Contents"));
-        EXPECT_TRUE(made) << rows[i].name;
+        EXPECT_TRUE(made) << rows[i].name << ": " << why;
+        flips[i] = why;
     }
     ReleaseSampleScripts(scripts);
 
@@ -389,6 +568,7 @@ void PlayRows(const std::vector<Row>& rows)
     {
         const Row& row = rows[i];
         const PlayerRun& run = runs[i];
+        SCOPED_TRACE(flips[i].empty() ? std::string(row.name) : flips[i]);
         ASSERT_TRUE(run.started) << row.name;
         EXPECT_EQ(0, run.status) << row.name << "\n" << run.log;
         EXPECT_LT(run.peak, 1LL << 30) << row.name;
@@ -436,10 +616,11 @@ TEST(PlayerDataFaults, DamagedMoviesNavigationTerrainTimeAndObjectListsAreRefuse
          {"Time.timeScale is out of range. Needs to be between 0 and 100. The stored 1e+30 is clamped."}},
         // One flipped bit of the sample game's files.
         {"a component entry naming another of its object's components", nullptr, nullptr,
-         {"is listed twice on game object 'Sparks'. Removing the second entry!"}, {}, "mainData:0x29BAC:0"},
+         {"is listed twice on game object 'Sparks'. Removing the second entry!"}, {},
+         EntryNamingAnotherOwnComponent("mainData", "Sparks")},
         {"a transform entry naming another file", nullptr, nullptr,
          {"the stored Transform of game object 'Sign' takes back the place of the one added for it"}, {},
-         "mainData:0x299EB:3"},
+         TransformEntryNamingAnotherFile("mainData", "Sign")},
     });
 }
 
@@ -482,6 +663,9 @@ TEST(PlayerDataFaults, DamagedAnimationDataIsRefusedWhileTheGameRuns)
          nullptr, {"'Rise'"}, {{"ParameterDriver", {}}}},
         {"a clip of more than 32,768 curves", SpoiledAnimator([](AnimatorController&, AnimationClip&) {}, false, 4700),
          nullptr, {}, {{"ParameterDriver", {}}}, nullptr, 4700},
-        {"an animation clip count of 268,435,590", nullptr, nullptr, {}, {}, "level0:0x3A237:4"},
+        // The clip reads on as zeros, without bindings: its payload is dropped.
+        {"an animation clip count of 268,435,590", nullptr, nullptr,
+         {"/level0' is corrupted!", "binds 0 of its", "it is not played by Animators"}, {},
+         MuscleIndexCountOfAClip("level0")},
     });
 }

@@ -128,6 +128,32 @@ TEST_F(TerrainColliders, RaysAtTheSamplesHitTheirHeightsWhereTheTerrainStands)
     DestroyHierarchy(collider.GetGameObject());
 }
 
+// On a checkerboard the two ways of splitting a cell differ by half the step,
+// so a ray inside a cell shows which diagonal the collider took: it must be
+// the one the heightmap samples and draws.
+TEST_F(TerrainColliders, RaysInsideCellsFollowTheHeightmapsDiagonal)
+{
+    std::vector<float> heights(33 * 33);
+    for (int x = 0; x < 33; ++x)
+        for (int z = 0; z < 33; ++z)
+            heights[size_t(x) + size_t(z) * 33] = ((x + z) & 1) != 0 ? 0.05f : 0.0f;
+    Heightmap& heightmap = data->GetHeightmap();
+    heightmap.SetHeights(0, 0, 33, 33, heights.data(), false);
+    TerrainCollider& collider = MakeCollider(Vector3f(0, 0, 0));
+    ASSERT_NE(nullptr, collider.GetShape());
+    // Fractions on both sides of the diagonal, in cells of both parities.
+    const float fractions[][2] = {{0.2f, 0.7f}, {0.7f, 0.2f}, {0.4f, 0.45f}, {0.9f, 0.1f}};
+    for (int cellX : {3, 4, 17})
+        for (int cellZ : {5, 20})
+            for (const auto& f : fractions)
+            {
+                const float u = (float(cellX) + f[0]) / 32.0f, v = (float(cellZ) + f[1]) / 32.0f;
+                EXPECT_NEAR(heightmap.GetInterpolatedHeight(u, v), HeightBelow(u * 1000.0f, v * 1000.0f), 0.001f)
+                    << "cell " << cellX << ", " << cellZ << " at " << f[0] << ", " << f[1];
+            }
+    DestroyHierarchy(collider.GetGameObject());
+}
+
 TEST_F(TerrainColliders, MovingMovesTheFieldAndScaleOrRotationChangeNothing)
 {
     TerrainCollider& collider = MakeCollider(Vector3f(0, 0, 0));

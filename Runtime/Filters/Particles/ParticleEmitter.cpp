@@ -21,6 +21,17 @@
 namespace
 {
 List<ParticleEmitter> gActiveEmitters;
+// The emitter the running update walk goes to next. An emitter that leaves
+// the list moves it on first, as script callbacks inside an update may
+// deactivate or destroy any emitter.
+ListNode<ParticleEmitter>* gNextToUpdate = nullptr;
+
+void LeaveActiveEmitters(ListNode<ParticleEmitter>& node)
+{
+    if (gNextToUpdate == &node)
+        gNextToUpdate = node.GetNext();
+    node.RemoveFromList();
+}
 
 const ProfilerInformation gParticleEmitterProfile("Particle.Update", kProfilerParticles);
 
@@ -56,7 +67,7 @@ ParticleEmitter::ParticleEmitter(MemLabelId label, ObjectCreationMode mode)
 
 ParticleEmitter::~ParticleEmitter()
 {
-    m_EmittersListNode.RemoveFromList();
+    LeaveActiveEmitters(m_EmittersListNode);
 }
 
 void ParticleEmitter::InitializeClass()
@@ -90,7 +101,7 @@ void ParticleEmitter::Deactivate(DeactivateOperation operation)
 {
     Super::Deactivate(operation);
     m_PrivateInfo.hadEverEmitted = false;
-    m_EmittersListNode.RemoveFromList();
+    LeaveActiveEmitters(m_EmittersListNode);
 }
 
 void ParticleEmitter::UpdateManagerState(bool active)
@@ -100,7 +111,7 @@ void ParticleEmitter::UpdateManagerState(bool active)
     if (active)
         gActiveEmitters.push_back(m_EmittersListNode);
     else
-        m_EmittersListNode.RemoveFromList();
+        LeaveActiveEmitters(m_EmittersListNode);
 }
 
 void ParticleEmitter::UpdateAllParticleSystems()
@@ -109,13 +120,16 @@ void ParticleEmitter::UpdateAllParticleSystems()
     const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
     if (deltaTime < 0.0001f)
         return;
-    // The successor is taken first: an emitter may leave the list in its update.
+    // The successor is taken first, and moved on by any emitter that leaves
+    // the list meanwhile (this one included).
+    ListNode<ParticleEmitter>* const outer = gNextToUpdate;
     for (ListNode<ParticleEmitter>* node = gActiveEmitters.front(); node != gActiveEmitters.end();)
     {
-        ListNode<ParticleEmitter>* next = node->GetNext();
+        gNextToUpdate = node->GetNext();
         node->GetData()->UpdateParticleSystem(deltaTime);
-        node = next;
+        node = gNextToUpdate;
     }
+    gNextToUpdate = outer;
 }
 
 void ParticleEmitter::UpdateParticleSystem(float deltaTime)
@@ -149,7 +163,18 @@ void ParticleEmitter::UpdateParticleSystem(float deltaTime)
         animator->UpdateAnimator(m_Particles, m_PrivateInfo, deltaTime);
     if (WorldParticleCollider* collider =
             static_cast<WorldParticleCollider*>(go->QueryComponentImplementation(ClassID(WorldParticleCollider))))
+    {
+        const int goID = go->GetInstanceID();
         collider->UpdateParticleCollider(m_Particles, m_PrivateInfo, deltaTime);
+        // Its collision receivers may have destroyed the game object, this
+        // emitter with it.
+        go = PPtr<Tovix::GameObject>(goID);
+        if (go == nullptr)
+        {
+            profiler_end();
+            return;
+        }
+    }
     if (ParticleRenderer* renderer = static_cast<ParticleRenderer*>(go->QueryComponentImplementation(ClassID(ParticleRenderer))))
         renderer->UpdateParticleRenderer();
     profiler_end();

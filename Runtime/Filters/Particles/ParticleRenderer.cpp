@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -30,6 +31,30 @@ const uint32_t kQuadChannels = 15; // position, normal, colour, first texture co
 
 // Reused between draws by every sorting renderer.
 std::vector<float> gSortDepths;
+std::vector<uint32_t> gSortOrder;
+std::vector<Particle> gSortScratch;
+
+// The particles in the stable order of gSortDepths. A NaN depth compares
+// false both ways, so no neighbour ever passes it: each run between NaNs is
+// sorted on its own, as the gnome sort would leave it.
+void StableSortByDepth(ParticleArray& particles)
+{
+    const size_t count = particles.size();
+    gSortOrder.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        gSortOrder[i] = uint32_t(i);
+    const auto byDepth = [](uint32_t a, uint32_t b) { return gSortDepths[a] < gSortDepths[b]; };
+    size_t run = 0;
+    for (size_t i = 0; i <= count; ++i)
+        if (i == count || std::isnan(gSortDepths[i]))
+        {
+            std::stable_sort(gSortOrder.begin() + ptrdiff_t(run), gSortOrder.begin() + ptrdiff_t(i), byDepth);
+            run = i + 1;
+        }
+    gSortScratch.assign(particles.begin(), particles.end());
+    for (size_t i = 0; i < count; ++i)
+        particles[i] = gSortScratch[gSortOrder[i]];
+}
 
 void SetCorner(ParticleVertex& v, const Vector3f& position, ColorRGBA32 color, float u, float w)
 {
@@ -51,11 +76,22 @@ void SortParticlesBackToFront(ParticleArray& particles, const Matrix4x4f& toView
         const Vector3f& p = particles[i].position;
         gSortDepths[i] = toView.Get(2, 0) * p.x + toView.Get(2, 1) * p.y + toView.Get(2, 2) * p.z;
     }
+    // The array stays sorted between frames, so a gnome sort is close to one
+    // pass while the view changes slowly. Past n log2 n swaps the input is far
+    // from sorted (a sudden turn) and a merge sort finishes it in the same
+    // order: both are stable and compare only neighbours' depths.
+    const size_t swapBudget = count * size_t(std::bit_width(count));
+    size_t swaps = 0;
     size_t i = 0;
     while (i + 1 < count)
     {
         if (gSortDepths[i] > gSortDepths[i + 1])
         {
+            if (++swaps > swapBudget)
+            {
+                StableSortByDepth(particles);
+                return;
+            }
             std::swap(gSortDepths[i], gSortDepths[i + 1]);
             std::swap(particles[i], particles[i + 1]);
             i = i == 0 ? 1 : i - 1;

@@ -53,9 +53,9 @@ struct ParticleQuadSetup
 
 // Writes four vertices per particle.
 void FillParticleQuads(const Particle* particles, size_t count, const ParticleQuadSetup& setup, ParticleVertex* out);
-// Reorders the particles themselves by view depth, farthest first, with a
-// gnome sort: nearly free while the view changes slowly (the array stays
-// sorted between frames), quadratic after a sudden turn.
+// Reorders the particles themselves by view depth, farthest first, keeping
+// equal depths in their order: nearly free while the view changes slowly
+// (the array stays sorted between frames), n log n after a sudden turn.
 void SortParticlesBackToFront(ParticleArray& particles, const Matrix4x4f& toView);
 // The texture-sheet frame of a particle: its age share times frames per life,
 // wrapped; not a number reads as newborn.

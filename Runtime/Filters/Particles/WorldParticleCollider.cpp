@@ -35,16 +35,24 @@ void WorldParticleCollider::Reset()
     m_MinKillVelocity = 0.0f;
 }
 
-void WorldParticleCollider::SendCollisionMessages(int hitColliderInstanceID)
+void WorldParticleCollider::SendCollisionMessages(int ownGameObjectID, const dynamic_array<int>& hitColliderIDs)
 {
-    Tovix::GameObject* own = GetGameObjectPtr();
-    Object* hit = PPtr<Object>(hitColliderInstanceID);
-    Tovix::Component* hitCollider = dynamic_cast<Tovix::Component*>(hit);
-    Tovix::GameObject* other = hitCollider != nullptr ? hitCollider->GetGameObjectPtr() : nullptr;
-    if (own == nullptr || other == nullptr)
-        return;
-    own->SendMessage(kParticleCollisionEvent, static_cast<Object*>(other), ClassID(GameObject));
-    other->SendMessage(kParticleCollisionEvent, static_cast<Object*>(own), ClassID(GameObject));
+    // Looked up again for every hit: a receiver may destroy either side.
+    for (int hitColliderInstanceID : hitColliderIDs)
+    {
+        Tovix::GameObject* own = PPtr<Tovix::GameObject>(ownGameObjectID);
+        Object* hit = PPtr<Object>(hitColliderInstanceID);
+        Tovix::Component* hitCollider = dynamic_cast<Tovix::Component*>(hit);
+        Tovix::GameObject* other = hitCollider != nullptr ? hitCollider->GetGameObjectPtr() : nullptr;
+        if (own == nullptr || other == nullptr)
+            continue;
+        const int otherID = other->GetInstanceID();
+        own->SendMessage(kParticleCollisionEvent, static_cast<Object*>(other), ClassID(GameObject));
+        Tovix::GameObject* otherNow = PPtr<Tovix::GameObject>(otherID);
+        Tovix::GameObject* ownNow = PPtr<Tovix::GameObject>(ownGameObjectID);
+        if (otherNow != nullptr && ownNow != nullptr)
+            otherNow->SendMessage(kParticleCollisionEvent, static_cast<Object*>(ownNow), ClassID(GameObject));
+    }
 }
 
 void WorldParticleCollider::UpdateParticleCollider(ParticleArray& particles, PrivateParticleInfo& info, float dt)
@@ -65,6 +73,9 @@ void WorldParticleCollider::UpdateParticleCollider(ParticleArray& particles, Pri
     const Matrix3x3f rotation(localToWorld);
     const float killSpeedSqr = m_MinKillVelocity * m_MinKillVelocity;
     const int layerMask = int(m_CollidesWith.m_Bits);
+    // Receivers may clear or refill the particle array, so the messages wait
+    // until the walk over it is done.
+    dynamic_array<int> hits(kMemTempAlloc);
 
     for (size_t i = 0; i < particles.size();)
     {
@@ -100,7 +111,7 @@ void WorldParticleCollider::UpdateParticleCollider(ParticleArray& particles, Pri
             p.position = rotation.InverseMultiplyVector3Affine(placed - translation);
         }
         if (m_SendCollisionMessage)
-            SendCollisionMessages(hit.colliderInstanceID);
+            hits.push_back(hit.colliderInstanceID);
         p.energy -= m_CollisionEnergyLoss;
         if (p.energy <= 0.0f || SqrMagnitude(p.velocity) < killSpeedSqr)
         {
@@ -112,6 +123,8 @@ void WorldParticleCollider::UpdateParticleCollider(ParticleArray& particles, Pri
         info.aabb.Encapsulate(p.position);
         ++i;
     }
+    if (!hits.empty())
+        SendCollisionMessages(GetGameObjectInstanceID(), hits);
 }
 
 template<class TransferFunction>

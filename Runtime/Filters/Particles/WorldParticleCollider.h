@@ -4,8 +4,9 @@
 // per moving particle along the path it travelled in the frame. A hit
 // reflects and damps the velocity, puts the particle 0.51 of its size in
 // front of the surface, costs it energy, may kill it, and may send
-// "OnParticleCollision" to both game objects. Without a 3D physics module it
-// does nothing. Main thread only.
+// "OnParticleCollision" to both game objects, once the walk over the
+// particles is done. Without a 3D physics module it does nothing. Main
+// thread only.
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Filters/Particles/ParticleStruct.h"
@@ -31,7 +32,7 @@ public:
     void SetMinKillVelocity(float value) { m_MinKillVelocity = value; }
 
 private:
-    void SendCollisionMessages(int hitColliderInstanceID);
+    void SendCollisionMessages(int ownGameObjectID, const dynamic_array<int>& hitColliderIDs);
 
     float m_BounceFactor = 0.5f;        // share of the velocity a bounce keeps
     float m_CollisionEnergyLoss = 0.0f; // seconds of energy a bounce costs

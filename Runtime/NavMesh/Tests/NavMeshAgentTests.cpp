@@ -55,6 +55,40 @@ TEST_F(AgentTest, WalksToItsDestinationTurningNoFasterThanItsAngularSpeed)
     EXPECT_NEAR(0.785f, AngleBetween(YawOf(transform), 0.0f), 0.2f) << "facing the diagonal it walked";
 }
 
+// A way longer than the crowd's path buffer comes in pieces: each piece but
+// the last is partial, and the agent walks on from the end of each.
+TEST_F(AgentTest, ASerpentineLongerThanOnePathArrivesInPieces)
+{
+    // Rows of 32 cells joined at alternate ends: 527 polygons end to end.
+    NavGridLayout layout = FieldLayout(32);
+    layout.blocked = [](int gx, int gz) { return (gz & 1) != 0 && gx != (((gz / 2) & 1) == 0 ? 31 : 0); };
+    LoadScene(layout);
+    NavMeshAgent& agent = MakeAgent(Vector3f(0.5f, 0, 0.5f));
+    agent.SetRadius(0.2f);
+    agent.SetSpeed(12.0f);
+    agent.SetAcceleration(60.0f);
+    const Vector3f target(0.5f, 0, 30.5f);
+    ASSERT_TRUE(agent.SetDestination(target));
+
+    const Transform& transform = agent.GetGameObject().GetTransform();
+    bool sawPartial = false;
+    for (int frame = 0; frame < 4000 && HorizontalDistance(transform.GetPosition(), target) > 0.2f; ++frame)
+    {
+        Frames(1);
+        if (agent.PathPending() || !agent.HasPath())
+            continue;
+        sawPartial = sawPartial || agent.GetPathStatus() == 1;
+        if (agent.GetPathStatus() == 0)
+        {
+            ASSERT_LT(HorizontalDistance(agent.GetEndPositionOfCurrentPath(), target), 0.1f)
+                << "a complete path ends at the target, frame " << frame;
+        }
+    }
+    EXPECT_TRUE(sawPartial);
+    EXPECT_LT(HorizontalDistance(transform.GetPosition(), target), 0.2f);
+    EXPECT_EQ(0, agent.GetPathStatus());
+}
+
 TEST_F(AgentTest, OutsideTheCrowdItWarnsAndRefuses)
 {
     {

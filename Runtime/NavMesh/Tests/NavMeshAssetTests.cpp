@@ -130,12 +130,13 @@ TEST_F(Asset, BadDataLeavesAnAssetWithoutAMesh)
     std::memcpy(&tile0Size, &farTile[40 + 4], 4);
     const int farX = 0x7fffffff;
     std::memcpy(&farTile[40 + 8 + size_t(tile0Size) + 8 + 8], &farX, 4);
-    const Row rows[] = {{"hostile bytes", Bytes(64, 0xab), true},
-                        {"truncated", damaged, true},
+    const Row rows[] = {{"hostile bytes", Bytes(64, 0xab), true, "Creating NavMesh failed (status: wrong magic)"},
+                        {"truncated", damaged, true, "Creating NavMesh failed (status: invalid parameter)"},
                         {"empty entries", emptyEntries, false},
                         {"zero tiles", zeroTiles, false},
                         {"a tile outside the grid", farTile, true,
-                         "tile 1 at (2147483647, 0): its grid position lies outside -16777216 .. 16777216"}};
+                         "tile 1 at (2147483647, 0): its grid position lies outside -16777216 .. 16777216 (status: "
+                         "invalid parameter)"}};
     for (const Row& row : rows)
     {
         LogCapture log;

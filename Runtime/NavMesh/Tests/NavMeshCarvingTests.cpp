@@ -216,6 +216,31 @@ TEST_F(CarvingTest, BakedOffMeshConnectionsSurvive)
     EXPECT_EQ(0, std::memcmp(&Tile().verts[poly.verts[0] * 3], baked.pos, 12));
 }
 
+// The tile under an agent crossing a link is rebuilt mid-jump: the agent
+// lands and walks on.
+TEST_F(CarvingTest, AnAgentOnALinkInACarvedTileLandsAndWalksOn)
+{
+    NavGridLayout layout = CarveLayout();
+    layout.blocked = [](int gx, int) { return gx == 4; };
+    layout.offMesh.push_back(MakeNavOffMeshRecord(2.5f, 4.5f, 6.5f, 4.5f, 0.5f, true));
+    LoadScene(layout);
+    NavMeshAgent& agent = MakeAgent(Vector3f(1.5f, 0, 4.5f));
+    Frames(1);
+    const Vector3f target(7.5f, 0, 4.5f);
+    ASSERT_TRUE(agent.SetDestination(target));
+    int frame = 0;
+    for (; frame < 300 && !agent.IsOnOffMeshLink(); ++frame)
+        Frames(1);
+    ASSERT_TRUE(agent.IsOnOffMeshLink());
+    Carver(Vector3f(2, 0, 1.5f));
+    Frames(1);
+    EXPECT_TRUE(agent.InCrowdSystem());
+    for (; frame < 600 && HorizontalDistance(agent.GetGameObject().GetTransform().GetPosition(), target) > 0.2f; ++frame)
+        Frames(1);
+    EXPECT_LT(HorizontalDistance(agent.GetGameObject().GetTransform().GetPosition(), target), 0.2f);
+    EXPECT_FALSE(agent.IsOnOffMeshLink());
+}
+
 TEST_F(CarvingTest, CutBorderEdgesStayPortals)
 {
     NavGridLayout layout = CarveLayout();
@@ -294,6 +319,55 @@ TEST_F(CarvingTest, AgentsRouteAroundTheHole)
     EXPECT_GT(closest, 2.0f) << "never inside the box";
 }
 
+// A carver sliding at 1 m/s is cut again every frame. Agents whose way does
+// not reach its tiles keep their paths and reach their targets.
+TEST_F(CarvingTest, AgentsReachTheirTargetsWhileACarverSlides)
+{
+    struct Case
+    {
+        const char* name;
+        float carverX;
+    } cases[] = {{"on the other tile", 24.0f}, {"beside them on the other tile", 17.5f}};
+    const int kAgents = 24;
+    // Two rows of agents, each crossing the tile to the far side of the other row.
+    auto start = [](int k) { return Vector3f(1.0f + float(k % 12), 0, k < 12 ? 1.0f : 2.0f); };
+    auto goal = [](int k) { return Vector3f(12.0f - float(k % 12), 0, k < 12 ? 15.0f : 14.0f); };
+    for (const Case& c : cases)
+    {
+        NavGridLayout layout = CarveLayout(1024);
+        layout.tilesX = 2;
+        layout.cellsPerTile = 16;
+        LoadScene(layout);
+        NavMeshObstacle& carver = Carver(Vector3f(c.carverX, 0, 2));
+        std::vector<NavMeshAgent*> agents;
+        for (int k = 0; k < kAgents; ++k)
+        {
+            agents.push_back(&MakeAgent(start(k)));
+            agents.back()->SetRadius(0.3f);
+        }
+        Frames(1);
+        for (int k = 0; k < kAgents; ++k)
+            ASSERT_TRUE(agents[size_t(k)]->SetDestination(goal(k))) << c.name;
+        const float dt = 1.0f / 30.0f;
+        int arrived = 0;
+        for (int frame = 0; frame < 900 && arrived < kAgents; ++frame)
+        {
+            // Back and forth along z between 2 and 14.
+            const float t = float(frame) * dt;
+            const float z = 2.0f + 12.0f - std::fabs(std::fmod(t, 24.0f) - 12.0f);
+            carver.GetGameObject().GetTransform().SetPosition(Vector3f(c.carverX, 0, z));
+            Frames(1, dt);
+            arrived = 0;
+            for (int k = 0; k < kAgents; ++k)
+                arrived += HorizontalDistance(agents[size_t(k)]->GetGameObject().GetTransform().GetPosition(), goal(k)) < 0.5f ? 1 : 0;
+        }
+        EXPECT_EQ(kAgents, arrived) << c.name;
+        for (NavMeshAgent* agent : agents)
+            DestroyObjectHighLevel(&agent->GetGameObject());
+        DestroyObjectHighLevel(&carver.GetGameObject());
+    }
+}
+
 TEST_F(CarvingTest, ObstacleRowsDecideWhenToCut)
 {
     LoadScene(CarveLayout());
@@ -319,6 +393,33 @@ TEST_F(CarvingTest, ObstacleRowsDecideWhenToCut)
     ASSERT_EQ(1u, Carving().GetDirtyRegions().size()) << "its last bounds wait to be restored";
     Frames(1);
     EXPECT_NEAR(64.0, MeasureWithGeos(GroundPolygons(Tile())).unionArea, 1e-4);
+}
+
+// A set whose first entry is empty and whose second holds the tile of slot
+// 0: the entry at the slot's index cannot be restored, yet the tile must not
+// be lost.
+TEST_F(CarvingTest, AFailedRestoreReloadsTheTileFromTheAsset)
+{
+    NavGridLayout layout = CarveLayout();
+    layout.tilesX = 2;
+    const Bytes baked = LayoutBytes(layout);
+    std::int32_t size0 = 0;
+    std::memcpy(&size0, &baked[40 + 4], 4);
+    Bytes shuffled(baked.begin(), baked.begin() + 40);
+    shuffled.resize(48, 0); // entry 0: no tile
+    shuffled.insert(shuffled.end(), baked.begin() + 40, baked.begin() + 48 + size0);
+    NavMesh* asset = Produce<NavMesh>();
+    asset->SetData(shuffled.data(), shuffled.size());
+    settings->SetNavMesh(asset);
+    settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(nullptr, Tile(0).header);
+
+    LogCapture log;
+    Carver(Vector3f(4, 0, 4));
+    Frames(1);
+    EXPECT_NE(std::string::npos, log.Stop().find("Restoring NavMesh tile 0 failed")) << log.Stop();
+    ASSERT_NE(nullptr, Tile(0).header) << "the tile is back";
+    EXPECT_LT(MeasureWithGeos(GroundPolygons(Tile(0))).unionArea, 64.0 - 1.0) << "and carved";
 }
 
 TEST_F(CarvingTest, TooManyPolygonsForTheReferencesLeaveTheTileRestored)

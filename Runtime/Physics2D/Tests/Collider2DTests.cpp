@@ -121,6 +121,28 @@ TEST_F(Collider2DTest, SizeAndRadiusLimitsAndTheErrorState)
     EXPECT_FLOAT_EQ(0.5f, Radius(circle));
 }
 
+TEST_F(Collider2DTest, AThinPlatformHoldsABoxAndAColliderWithoutAShapeSaysSoOnce)
+{
+    BoxCollider2D& platform = Add<BoxCollider2D>(Make("Platform", Vector3f(0, 0, 0)));
+    platform.SetSize(Vector2f(4, 0.04f));
+    ASSERT_EQ(1u, platform.GetFixtures().size());
+    EXPECT_EQ(Collider2D::kNoError, platform.GetErrorState());
+    Tovix::GameObject& crate = Make("Crate", Vector3f(0, 2, 0));
+    Add<Rigidbody2D>(crate);
+    Add<BoxCollider2D>(crate);
+    Step(150);
+    EXPECT_NEAR(0.52f, crate.GetTransform().GetPosition().y, 0.02f) << "resting on the platform";
+
+    LogCapture log;
+    platform.SetSize(Vector2f(0, 0));
+    platform.SetSize(Vector2f(0, 0.5f));
+    const std::string text = log.Stop();
+    EXPECT_EQ(Collider2D::kNoShapeError, platform.GetErrorState());
+    const size_t first = text.find("no shape");
+    EXPECT_NE(std::string::npos, first) << text;
+    EXPECT_EQ(std::string::npos, text.find("no shape", first + 1)) << "logged once: " << text;
+}
+
 TEST_F(Collider2DTest, LoadedNonFiniteGeometryIsRepaired)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -314,3 +314,42 @@ TEST_F(ContactMessages, ACallbackThatDisablesItsColliderStopsThePairOnlyWhenTheS
         DestroyObjectHighLevel(&box.GetGameObject());
     }
 }
+
+TEST_F(ContactMessages, APairThatEndsAndBeginsAgainBetweenReportsHearsTheExitFirst)
+{
+    struct Row
+    {
+        bool trigger;
+        std::vector<float> heights; // one solver step at each, with no report between
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        {false, {10, 0.5f}, {"OnCollisionExit2D", "OnCollisionEnter2D"}},
+        {true, {10, 0.5f}, {"OnTriggerExit2D", "OnTriggerEnter2D"}},
+        {false, {10, 0.5f, 10}, {"OnCollisionExit2D"}},
+    };
+    Ground();
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.expected.front() + " after " + std::to_string(row.heights.size()) + " steps");
+        Rigidbody2D& box = Box("Box", Vector3f(0, 0.5f, 0));
+        box.GetGameObject().QueryComponent<BoxCollider2D>()->SetIsTrigger(row.trigger);
+        ASSERT_GT(StepUntilHeard(5), 0);
+        Step();
+        Take();
+        for (float y : row.heights)
+        {
+            box.GetBody()->SetTransform(b2Vec2(0, y), 0.0f);
+            box.GetBody()->AssignLinearVelocity(b2Vec2(0, 0));
+            World().Step(0.02f, 8, 3);
+        }
+        Step();
+        std::vector<std::string> heard;
+        for (const Heard& h : Take())
+            if (h.receiver == "Box")
+                heard.push_back(h.message);
+        EXPECT_EQ(row.expected, heard);
+        DestroyObjectHighLevel(&box.GetGameObject());
+        Take();
+    }
+}

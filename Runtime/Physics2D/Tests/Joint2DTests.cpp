@@ -77,6 +77,36 @@ TEST_F(Joints2D, BodiesAnchorsAndTheGround)
     EXPECT_EQ(0, World().GetJointCount());
 }
 
+TEST_F(Joints2D, UnloadingAHierarchyWithAJointDestroysItsSolverJointOnce)
+{
+    // Unloading deletes every object without deactivating it, the rigid
+    // bodies here before the joint: a body takes its joints with it.
+    for (const bool jointOnTheUnloadedBody : {true, false})
+    {
+        SCOPED_TRACE(jointOnTheUnloadedBody ? "joint beside the first body" : "joint connected to it");
+        Rigidbody2D& a = Body("A", Vector3f(0, 0, 0));
+        Rigidbody2D& b = Body("B", Vector3f(2, 0, 0));
+        HingeJoint2D& hinge = jointOnTheUnloadedBody ? Joint<HingeJoint2D>(a, &b) : Joint<HingeJoint2D>(b, &a);
+        Rigidbody2D& c = Body("C", Vector3f(0, 5, 0));
+        Joint<HingeJoint2D>(c);
+        ASSERT_EQ(2, World().GetJointCount());
+
+        Tovix::GameObject& goA = a.GetGameObject();
+        Tovix::GameObject& goB = b.GetGameObject();
+        std::vector<Object*> order = {&a, &b, &hinge, &goA.GetTransform(), &goB.GetTransform(), &goA, &goB};
+        for (Object* object : order)
+        {
+            UnloadObject(object);
+            if (object == &a)
+                EXPECT_EQ(nullptr, hinge.GetJoint()) << "the solver joint went with the body";
+        }
+        EXPECT_EQ(1, World().GetJointCount()) << "only the other joint is left";
+        Step();
+        DestroyObjectHighLevel(&c.GetGameObject());
+        EXPECT_EQ(0, World().GetJointCount());
+    }
+}
+
 TEST_F(Joints2D, ConnectingToItselfOrToAnInactiveBodyMakesNothing)
 {
     Rigidbody2D& a = Body("Lonely", Vector3f(0, 0, 0));

@@ -144,8 +144,7 @@ TEST_F(Manager2D, InterpolationShowsPosesBetweenFixedStepsAndExtrapolationRunsAl
     Rigidbody2D& ahead = MakeBox("Ahead", Vector3f(5, 10, 0));
     ahead.SetInterpolation(kExtrapolate);
     ahead.SetVelocity(Vector2f(2, 0));
-    // A body only joins the interpolation list at a step after the update
-    // lists changed: both were just added.
+    // A body joins the interpolation list at the next fixed step.
     GetPhysics2DManager()->FixedUpdate();
     EXPECT_EQ(2u, GetPhysics2DManager()->GetInterpolationListSizeSlow());
 
@@ -167,6 +166,30 @@ TEST_F(Manager2D, InterpolationShowsPosesBetweenFixedStepsAndExtrapolationRunsAl
         EXPECT_NEAR(ahead.GetMovementState().m_CurrentPosition.x + ahead.GetVelocity().x * elapsed,
                     ahead.GetTransform().GetPosition().x, 1e-4f);
     }
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+}
+
+TEST_F(Manager2D, InterpolationSwitchedOnAtRunTimeShowsAPoseBetweenTheFixedPoses)
+{
+    TimeManager* time = Produce<TimeManager>();
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    Rigidbody2D& body = MakeBox("Late", Vector3f(0, 10, 0));
+    Step(2);
+    body.SetInterpolation(kInterpolate);
+    // No body joins or leaves the update lists from here on.
+    Step(3);
+    EXPECT_EQ(1u, GetPhysics2DManager()->GetInterpolationListSizeSlow());
+    const RigidbodyMovementState2D& state = body.GetMovementState();
+    ASSERT_LT(state.m_CurrentPosition.y, state.m_PreviousPosition.y) << "falling";
+    time->SetTime(time->GetFixedTime() + 0.5 * double(time->GetFixedDeltaTime()));
+    GetPhysics2DManager()->DynamicUpdate();
+    const float y = body.GetTransform().GetPosition().y;
+    EXPECT_GT(y, state.m_CurrentPosition.y + 1e-5f);
+    EXPECT_LT(y, state.m_PreviousPosition.y - 1e-5f);
+
+    body.SetInterpolation(kInterpolateNone);
+    Step();
+    EXPECT_EQ(0u, GetPhysics2DManager()->GetInterpolationListSizeSlow()) << "and leaves it when switched off";
     SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
 }
 

@@ -78,7 +78,9 @@ TEST(Physics2DStatics, TheProfilerSitesAndTheModuleStateExistFromProgramStart)
         "Physics2D.Raycast", "Physics2D.RaycastAll", "Physics2D.CircleCast", "Physics2D.CircleCastAll",
         "Physics2D.BoxCast", "Physics2D.BoxCastAll", "Physics2D.OverlapPoint", "Physics2D.OverlapPointAll",
         "Physics2D.OverlapCircle", "Physics2D.OverlapCircleAll", "Physics2D.OverlapArea", "Physics2D.OverlapAreaAll",
-        "Physics2D.GetRayIntersection", "Physics2D.GetRayIntersectionAll"};
+        "Physics2D.GetRayIntersection", "Physics2D.GetRayIntersectionAll", "Physics2D.ContactPreSolveAcquire",
+        "Physics2D.ContactBeginAcquire", "Physics2D.ContactEndAcquire", "Physics2D.ContactReporting",
+        "Physics2D.ContactReportTriggers", "Physics2D.ContactReportCollisions"};
     static_assert(sizeof(names) / sizeof(names[0]) == physics2d::kProfileSiteCount);
     for (int i = 0; i < physics2d::kProfileSiteCount; ++i)
     {

@@ -177,11 +177,13 @@ TEST_F(PolygonCollider, OutlineRows)
     ASSERT_EQ(1u, welded.GetFixtures().size());
     EXPECT_EQ(4, static_cast<const b2PolygonShape*>(welded.GetFixtures()[0]->GetShape())->m_vertexCount);
 
-    PolygonCollider2D& tiny = Build({{{0, 0}, {0.04f, 0}, {0.04f, 0.04f}, {0, 0.04f}}});
+    PolygonCollider2D& small = Build({{{0, 0}, {0.04f, 0}, {0.04f, 0.04f}, {0, 0.04f}}});
+    EXPECT_EQ(1u, small.GetFixtures().size()) << "small, yet wider than the weld";
+    PolygonCollider2D& tiny = Build({{{0, 0}, {0.003f, 0}, {0.003f, 0.003f}, {0, 0.003f}}});
     EXPECT_TRUE(tiny.GetFixtures().empty());
     EXPECT_EQ(1, tiny.GetErrorState());
 
-    PolygonCollider2D& tinyAfterScaling = Build({square}, Vector3f(0.01f, 0.01f, 1));
+    PolygonCollider2D& tinyAfterScaling = Build({square}, Vector3f(0.001f, 0.001f, 1));
     EXPECT_TRUE(tinyAfterScaling.GetFixtures().empty()) << "the size that counts is the body frame's";
     EXPECT_EQ(1, tinyAfterScaling.GetErrorState());
 

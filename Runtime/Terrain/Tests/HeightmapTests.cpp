@@ -332,6 +332,7 @@ TEST_F(HeightmapTest, PhysicsSamplesCarryHeightsAndMaterialBytes)
     EXPECT_EQ(33u, create.rows);
     EXPECT_EQ(33u, create.columns);
     EXPECT_EQ(4u, create.stride);
+    EXPECT_EQ(4.0f, create.convexEdgeThreshold);
     const size_t k = 2 * 33 + 3; // x * m_Height + z
     int16_t sample;
     std::memcpy(&sample, &create.samples[4 * k], 2);

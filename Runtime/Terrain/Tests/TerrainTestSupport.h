@@ -80,6 +80,7 @@ public:
     {
         std::string what;
         uint32_t rows = 0, columns = 0, stride = 0;
+        float convexEdgeThreshold = 0.0f;
         int x = 0, z = 0, width = 0, height = 0;
         std::vector<uint8_t> samples;
     };
@@ -123,6 +124,7 @@ private:
         Call call;
         call.what = what;
         call.rows = desc.nbRows, call.columns = desc.nbColumns, call.stride = desc.sampleStride;
+        call.convexEdgeThreshold = desc.convexEdgeThreshold;
         const uint8_t* bytes = static_cast<const uint8_t*>(desc.samples);
         call.samples.assign(bytes, bytes + size_t(desc.nbRows) * desc.nbColumns * desc.sampleStride);
         calls.push_back(call);

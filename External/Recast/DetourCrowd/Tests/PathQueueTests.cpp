@@ -142,6 +142,39 @@ TEST_F(Queue, OnlyARunningSearchIsMarkedStale)
     EXPECT_EQ(unsigned(mesh->getChangeCounter()), stamp);
 }
 
+// A cancelled search gives up its slot and its budget at once; a request
+// reaches a tile through its ends or the polygons its search found.
+TEST_F(Queue, CancelledSearchesFreeTheirSlotAndRequestsKnowTheirTiles)
+{
+    const dtPathQueueRef running = Request();
+    queue.update(2);
+    ASSERT_TRUE(dtStatusInProgress(queue.getRequestStatus(running)));
+    for (int i = 0; i < 7; ++i)
+        ASSERT_NE(kDtPathQueueInvalid, Request());
+    EXPECT_EQ(kDtPathQueueInvalid, Request()) << "all slots busy";
+    queue.cancel(running);
+    queue.cancel(running); // twice: nothing more
+    EXPECT_EQ(kDtStatusFailure, queue.getRequestStatus(running));
+    const dtPathQueueRef next = Request();
+    EXPECT_NE(kDtPathQueueInvalid, next);
+
+    std::vector<unsigned char> first(size_t(mesh->getMaxTiles()), 0), second = first, none = first;
+    first[0] = 1;
+    second[1] = 1;
+    EXPECT_TRUE(queue.requestTouchesTiles(next, *mesh, second.data(), int(second.size()))) << "its end";
+    EXPECT_FALSE(queue.requestTouchesTiles(next, *mesh, none.data(), int(none.size())));
+    EXPECT_FALSE(queue.requestTouchesTiles(running, *mesh, first.data(), int(first.size()))) << "cancelled";
+
+    dtPathQueue local;
+    ASSERT_TRUE(local.init(256, 1024, mesh.get()));
+    const float near[3] = {4.5f, 0, 3.5f};
+    const dtPathQueueRef inside = local.request(startRef, NearestRef(*query, near), kStart, near, &filter, false);
+    local.update(10000);
+    ASSERT_EQ(kDtStatusSuccess, local.getRequestStatus(inside));
+    EXPECT_TRUE(local.requestTouchesTiles(inside, *mesh, first.data(), int(first.size())));
+    EXPECT_FALSE(local.requestTouchesTiles(inside, *mesh, second.data(), int(second.size())));
+}
+
 TEST_F(Queue, SearchTreesAreRecordedOnRequest)
 {
     const dtPathQueueRef plain = Request(false);

@@ -7,8 +7,11 @@
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace particle_test;
 
@@ -178,6 +181,82 @@ TEST(ParticleQuads, EveryModeBuildsItsQuad)
     // An unknown mode leaves the corners at the origin.
     FillParticleQuads(&level, 1, Ortho(9), v);
     EXPECT_EQ(Vector3f::zero, v[2].position);
+}
+
+// The sort's order is the stable order by view depth, whichever way it gets
+// there; NaN depths stand where they are and split the array into runs that
+// are sorted on their own (no comparison crosses them).
+TEST(ParticleDepthSort, BackToFrontAndStableFromAnyStart)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto depths = [](size_t count, auto depthOf) {
+        std::vector<float> d(count);
+        for (size_t i = 0; i < count; ++i)
+            d[i] = depthOf(i);
+        return d;
+    };
+    struct Row
+    {
+        const char* what;
+        std::vector<float> depths; // an identity view: the depth is z
+    };
+    const Row rows[] = {
+        {"already back to front", depths(50, [](size_t i) { return float(i); })},
+        {"reversed: a sudden turn", depths(3000, [](size_t i) { return -float(i); })},
+        {"many equal depths, reversed", depths(3000, [](size_t i) { return -float(i / 100); })},
+        {"scattered", depths(3000, [](size_t i) { return float((i * 7919) % 1013); })},
+        {"reversed runs between NaNs",
+         depths(3000, [nan](size_t i) { return i % 1000 == 500 ? nan : -float(i % 37); })},
+    };
+    for (const Row& row : rows)
+    {
+        ParticleArray particles;
+        for (size_t i = 0; i < row.depths.size(); ++i)
+        {
+            Particle p = At(Vector3f(0, 0, row.depths[i]));
+            p.energy = float(i); // tells equal depths apart
+            particles.push_back(p);
+        }
+        std::vector<Particle> expected(particles.begin(), particles.end());
+        auto run = expected.begin();
+        for (auto it = expected.begin();; ++it)
+            if (it == expected.end() || std::isnan(it->position.z))
+            {
+                std::stable_sort(run, it, [](const Particle& a, const Particle& b) { return a.position.z < b.position.z; });
+                if (it == expected.end())
+                    break;
+                run = it + 1;
+            }
+        SortParticlesBackToFront(particles, Matrix4x4f::identity);
+        ASSERT_EQ(expected.size(), particles.size()) << row.what;
+        size_t wrong = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            wrong += expected[i].energy != particles[i].energy;
+        EXPECT_EQ(0u, wrong) << row.what;
+    }
+}
+
+TEST(ParticleDepthSort, AFullEmitterAfterAHalfTurnSortsWithinAFrame)
+{
+    ParticleArray particles;
+    for (int i = 0; i < kMaxParticleCount; ++i)
+        particles.push_back(At(Vector3f(float(i % 97), 0, -float(i) * 0.01f)));
+    Matrix4x4f turned = Matrix4x4f::identity;
+    turned.Get(0, 0) = -1.0f;
+    turned.Get(2, 2) = -1.0f;
+    // The best of a few tries, so a busy machine does not decide.
+    double best = 1e9;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        SortParticlesBackToFront(particles, Matrix4x4f::identity);
+        const auto start = std::chrono::steady_clock::now();
+        SortParticlesBackToFront(particles, turned);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(best, ms);
+    }
+    EXPECT_LT(best, 5.0);
+    for (size_t i = 1; i < particles.size(); ++i)
+        ASSERT_LE(particles[i].position.z, particles[i - 1].position.z) << i;
 }
 
 TEST_F(Renderer_, BoundsPadTheParticlesAndFollowTheirSpace)

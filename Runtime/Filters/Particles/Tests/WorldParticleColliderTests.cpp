@@ -12,6 +12,7 @@
 #include "Runtime/Math/Quaternion.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -65,12 +66,16 @@ public:
 
 // (receiving game object, argument game object) of every collision message.
 std::vector<std::pair<int, int>> gMessages;
+// What a receiver does besides being counted.
+std::function<void()> gOnCollision;
 
 void CountCollision(void* receiver, int, MessageData& data)
 {
     Object* argument = data.GetData<Object*>();
     gMessages.emplace_back(static_cast<Tovix::Component*>(receiver)->GetGameObjectInstanceID(),
                            argument != nullptr ? argument->GetInstanceID() : 0);
+    if (gOnCollision)
+        gOnCollision();
 }
 
 const bool sHandlers = (ParticleTestExtraHandlers() = [] {
@@ -86,6 +91,7 @@ public:
         (void)sHandlers;
         SetRaycastInterface(&raycaster);
         gMessages.clear();
+        gOnCollision = nullptr;
         Tovix::GameObject& wallGo = Make("Floor");
         wall = &Add<Pipeline>(wallGo);
         raycaster.walls.push_back({Plane(Vector3f(0, 1, 0), 0.0f), 0, wall->GetInstanceID()});
@@ -95,6 +101,7 @@ public:
     }
     void TearDown() override
     {
+        gOnCollision = nullptr;
         SetRaycastInterface(nullptr);
         ParticleTest::TearDown();
     }
@@ -239,4 +246,112 @@ TEST_F(Collider, TheEmitterRunsItAfterTheAnimatorMoved)
     emitter.UpdateParticleSystem(0.2f);
     ASSERT_EQ(1, emitter.GetParticleCount());
     EXPECT_FLOAT_EQ(0.51f * 0.2f, emitter.GetParticles()[0].position.y);
+}
+
+TEST_F(Collider, ReceiversMayClearOrRefillTheEmitter)
+{
+    // The receivers run while the particles are still being walked unless
+    // their messages wait for the walk to end.
+    struct Row
+    {
+        float energyLoss;
+        int emittedPerMessage; // 0: the receiver clears the emitter
+        const char* what;
+    };
+    const Row rows[] = {
+        {2.0f, 0, "a receiver clears the emitter on a killing hit"},
+        {0.25f, 0, "a receiver clears the emitter on a surviving hit"},
+        {0.25f, 40, "a receiver emits enough to move the array"},
+    };
+    Add<Pipeline>(*emitterGo);
+    EllipsoidParticleEmitter& emitter = Add<EllipsoidParticleEmitter>(*emitterGo);
+    emitter.SetEmit(false);
+    collider->SetSendCollisionMessage(true);
+    for (const Row& row : rows)
+    {
+        emitter.ClearParticles();
+        gMessages.clear();
+        collider->SetCollisionEnergyLoss(row.energyLoss);
+        for (int i = 0; i < 2; ++i)
+        {
+            const Particle p = Falling(0.2f, float(i));
+            emitter.Emit(p.position, p.velocity, p.size, p.energy, ColorRGBA32(), 0.0f, 0.0f);
+        }
+        gOnCollision = [&] {
+            if (row.emittedPerMessage == 0)
+                emitter.ClearParticles();
+            for (int i = 0; i < row.emittedPerMessage; ++i)
+                emitter.Emit(Vector3f(0, 5, 0), Vector3f::zero, 0.1f, 5.0f, ColorRGBA32(), 0.0f, 0.0f);
+        };
+        emitter.UpdateParticleSystem(0.2f);
+        gOnCollision = nullptr;
+        EXPECT_EQ(4u, gMessages.size()) << row.what;
+        const ParticleArray& after = emitter.GetParticles();
+        if (row.emittedPerMessage == 0)
+        {
+            EXPECT_EQ(0, emitter.GetParticleCount()) << row.what;
+            continue;
+        }
+        ASSERT_EQ(2 + 4 * row.emittedPerMessage, emitter.GetParticleCount()) << row.what;
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_FLOAT_EQ(0.75f, after[size_t(i)].energy) << row.what << ": the bounce's energy loss kept";
+            EXPECT_FLOAT_EQ(0.51f * 0.2f, after[size_t(i)].position.y) << row.what;
+        }
+        for (size_t i = 2; i < after.size(); ++i)
+            EXPECT_EQ(5.0f, after[i].energy) << row.what << ": new particles untouched";
+    }
+}
+
+TEST_F(Collider, AReceiverMayTakeTheNextEmittersOutOfTheFrame)
+{
+    // Emitters are updated in list order; a receiver during the first one's
+    // update removes the one after it, or its own.
+    enum Action
+    {
+        kDeactivateNext,
+        kDestroyNext,
+        kDestroyOwn,
+    };
+    struct Row
+    {
+        Action action;
+        const char* what;
+    };
+    const Row rows[] = {
+        {kDeactivateNext, "the next emitter deactivated"},
+        {kDestroyNext, "the next emitter destroyed"},
+        {kDestroyOwn, "the updating emitter's own object destroyed"},
+    };
+    for (const Row& row : rows)
+    {
+        Tovix::GameObject& hitGo = Make("Hit");
+        Add<Pipeline>(hitGo);
+        WorldParticleCollider& hitCollider = Add<WorldParticleCollider>(hitGo);
+        hitCollider.SetSendCollisionMessage(true);
+        EllipsoidParticleEmitter& first = Add<EllipsoidParticleEmitter>(hitGo);
+        first.SetEmit(false);
+        first.Emit(Vector3f(0, -0.01f, 0), Vector3f(0, -1, 0), 0.2f, 5.0f, ColorRGBA32(), 0.0f, 0.0f);
+        EllipsoidParticleEmitter& next = MakeEmitter("Next", 100.0f);
+        EllipsoidParticleEmitter& last = MakeEmitter("Last", 100.0f);
+        const int hitID = hitGo.GetInstanceID();
+        const int nextID = next.GetGameObjectInstanceID();
+        gOnCollision = [&] {
+            Tovix::GameObject* target = PPtr<Tovix::GameObject>(row.action == kDestroyOwn ? hitID : nextID);
+            if (target == nullptr)
+                return;
+            if (row.action == kDeactivateNext)
+                target->Deactivate(kNormalDeactivate);
+            else
+                DestroyObjectHighLevel(target);
+        };
+        ParticleEmitter::UpdateAllParticleSystems();
+        gOnCollision = nullptr;
+        EXPECT_FALSE(gMessages.empty()) << row.what;
+        EXPECT_LT(0, last.GetParticleCount()) << row.what << ": the emitters after it are still updated";
+        gMessages.clear();
+        for (int id : {hitID, nextID, last.GetGameObjectInstanceID()})
+            if (Tovix::GameObject* go = PPtr<Tovix::GameObject>(id))
+                DestroyObjectHighLevel(go);
+    }
 }
