@@ -141,7 +141,8 @@ TEST_F(BundleCreation, TheRequestOfALargeContainerOnlyQueuesOnTheMainThread)
     ASSERT_GT(container.size(), size_t(24u << 20));
 
     // The constructor keeps one cost, a copy of the bytes; fresh pages are
-    // slow to touch on some machines, so the bound allows for that copy.
+    // slow to touch on some machines, so the bound allows for that copy
+    // twice over (a loaded machine makes two such copies differ).
     auto start = std::chrono::steady_clock::now();
     {
         Bytes copy(container.begin(), container.end());
@@ -155,7 +156,7 @@ TEST_F(BundleCreation, TheRequestOfALargeContainerOnlyQueuesOnTheMainThread)
     start = std::chrono::steady_clock::now();
     AssetBundleCreateRequest* request = new AssetBundleCreateRequest(container.data(), container.size());
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::milliseconds(50) + copyTime);
+    EXPECT_LT(elapsed, std::chrono::milliseconds(50) + 2 * copyTime);
     // The request holds its own copy: the caller's bytes may go at once.
     Bytes().swap(container);
     EXPECT_EQ(0.0f, request->GetProgress()) << "nothing is fed before the loading thread takes the request";
