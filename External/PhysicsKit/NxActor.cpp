@@ -348,6 +348,11 @@ NxVec3 NxActor::getLinearVelocity() const
     return FromBt(m_Body->getLinearVelocity());
 }
 
+void NxActor::keepPreSolveVelocity()
+{
+    m_PreSolveLinearVelocity = m_IsDynamic ? getLinearVelocity() : NxVec3();
+}
+
 void NxActor::setAngularVelocity(const NxVec3& w)
 {
     if (m_IsDynamic && NxIsFinite(w))

@@ -128,6 +128,9 @@ public:
 
     void setLinearVelocity(const NxVec3& v);
     NxVec3 getLinearVelocity() const;
+    // The velocity of the last step just before its contacts were resolved,
+    // which is what an impact is measured by; zero for a non-dynamic actor.
+    NxVec3 getPreSolveLinearVelocity() const { return m_PreSolveLinearVelocity; }
     void setAngularVelocity(const NxVec3& w);
     NxVec3 getAngularVelocity() const;
     NxVec3 getPointVelocity(const NxVec3& worldPoint) const;
@@ -176,6 +179,7 @@ public:
     btCompoundShape* bulletCompound() const { return m_Compound; }
     // Before each step: drag and the angular velocity clamp.
     void preStep(float dt);
+    void keepPreSolveVelocity();
     // The sleep thresholds after a change of the SDK's defaults.
     void applySleepThresholds();
     void applyCCD();
@@ -202,6 +206,7 @@ private:
     NxVec3 m_Inertia{1.0f, 1.0f, 1.0f};
     NxPose m_MassLocalPose;
     float m_LinearDamping = 0.0f;
+    NxVec3 m_PreSolveLinearVelocity;
     float m_AngularDamping = 0.0f;
     float m_MaxAngularVelocity = -1.0f;
     float m_SleepLinearVelocity = -1.0f;

@@ -37,6 +37,17 @@ public:
     void updateAabbs() override;
 };
 
+// Bullet's solver, telling the scene when a step's contacts are about to be resolved.
+class NxKitSolver : public btSequentialImpulseConstraintSolver
+{
+public:
+    explicit NxKitSolver(NxScene& scene) : m_Scene(scene) {}
+    void prepareSolve(int numBodies, int numManifolds) override;
+
+private:
+    NxScene& m_Scene;
+};
+
 class NxKitWorld
 {
 public:
@@ -47,7 +58,7 @@ public:
     btSoftBodyRigidBodyCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    NxKitSolver solver;
     NxKitOverlapFilter filter;
     NxKitDynamicsWorld world;
 };

@@ -187,6 +187,7 @@ void NxKitDynamicsWorld::updateAabbs()
 NxKitWorld::NxKitWorld(NxScene& owner)
     : scene(owner)
     , dispatcher(&configuration)
+    , solver(owner)
     , world(&dispatcher, &broadphase, &solver, &configuration)
 {
     world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -196,6 +197,12 @@ NxKitWorld::NxKitWorld(NxScene& owner)
 }
 
 NxKitWorld::~NxKitWorld() {}
+
+void NxKitSolver::prepareSolve(int numBodies, int numManifolds)
+{
+    m_Scene.beforeSolve();
+    btSequentialImpulseConstraintSolver::prepareSolve(numBodies, numManifolds);
+}
 
 NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     : m_SDK(&sdk)
@@ -439,6 +446,7 @@ void NxScene::simulate(float dt)
     btSoftRigidDynamicsWorld& world = m_World->world;
     if (dt == 0.0f)
     {
+        beforeSolve(); // nothing is resolved: the velocities are as they stand
         world.updateAabbs();
         world.performDiscreteCollisionDetection();
         m_Reports->afterStep(0.0f);
@@ -458,6 +466,12 @@ void NxScene::simulate(float dt)
         cloth->afterStep(dt);
     afterJointStep(dt);
     m_Reports->afterStep(dt);
+}
+
+void NxScene::beforeSolve()
+{
+    for (NxActor* actor : m_Actors)
+        actor->keepPreSolveVelocity();
 }
 
 void NxScene::afterRigidStep()

@@ -153,6 +153,8 @@ public:
     // A parameter of the SDK changed: every actor picks it up.
     void sdkParameterChanged();
     void preStep(float dt);
+    // Forces applied and contacts found, nothing resolved yet.
+    void beforeSolve();
     // Rigid bodies solved, cloths not yet: the velocities cloth contacts may
     // change, kept so one-way contacts leave them as they were.
     void afterRigidStep();

@@ -221,8 +221,7 @@ namespace TovixEngine
 
     public sealed class TerrainCollider : Collider
     {
-        // The terrain asset (a TerrainData), as an engine object.
-        public extern Object terrainData { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern TerrainData terrainData { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 
     public sealed class CharacterController : Collider

@@ -1,5 +1,6 @@
 #include "PlatformDependent/CommonWebPlugin/TovixWebStreamHeader.h"
 
+#include <algorithm>
 #include <cstring>
 
 const char kTovixWebSignature[] = "TovixWeb";
@@ -41,12 +42,26 @@ private:
     const std::uint8_t* m_Cursor;
     const std::uint8_t* m_End;
 };
+
+// Whether the bytes so far may still begin a signature with its 0 byte: a
+// download of other data is told apart from its first bytes, not searched
+// for a terminator again each time more of it arrives.
+bool MayBeginSignature(const std::uint8_t* begin, const std::uint8_t* end)
+{
+    const size_t have = size_t(end - begin);
+    for (const char* signature : {kTovixWebSignature, kTovixRawSignature})
+        if (std::memcmp(begin, signature, std::min(have, std::strlen(signature) + 1)) == 0)
+            return true;
+    return false;
+}
 } // namespace
 
 int ParseStreamHeader(TovixWebStreamHeader& header, const std::uint8_t* begin, const std::uint8_t* end)
 {
     if (begin == nullptr || end < begin)
         return kParseHeaderNeedsMoreData;
+    if (!MayBeginSignature(begin, end))
+        return kParseHeaderNotAContainer;
     HeaderCursor cursor(begin, end);
 
     std::string signature;

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -171,6 +172,7 @@ void PhysicsManager::InitializeClass()
         if (PhysicsManager* m = GetPhysicsManagerPtr())
             m->ResetInterpolatedTransformPosition();
     };
+    GlobalCallbacks::Get().didUnloadScene.Register(&PhysicsManager::RecreateScene);
 }
 
 void PhysicsManager::CleanupClass()
@@ -182,6 +184,7 @@ void PhysicsManager::CleanupClass()
     gPlayerLoopCallbacks.PhysicsRefreshWhenPaused = nullptr;
     gPlayerLoopCallbacks.PhysicsSkinnedClothUpdate = nullptr;
     gPlayerLoopCallbacks.PhysicsResetInterpolatedTransformPosition = nullptr;
+    GlobalCallbacks::Get().didUnloadScene.Unregister(&PhysicsManager::RecreateScene);
     if (gPhysicsSDK == nullptr)
         return;
     CharacterController::CleanupControllerManager();

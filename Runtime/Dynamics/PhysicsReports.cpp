@@ -28,7 +28,8 @@ Vector3f VelocityOf(const NxActor* actor)
 {
     if (actor == nullptr || !actor->isDynamic() || actor->readBodyFlag(NX_BF_KINEMATIC))
         return Vector3f(0.0f, 0.0f, 0.0f);
-    return FromNx(actor->getLinearVelocity());
+    // An impact is seen by the speed before the contact was resolved.
+    return FromNx(actor->getPreSolveLinearVelocity());
 }
 
 class TriggerMessage : public NxUserTriggerReport

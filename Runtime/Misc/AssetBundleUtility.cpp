@@ -108,12 +108,22 @@ AssetBundle* FindBundleObject(const std::string& firstFilePath)
 }
 } // namespace
 
-TovixWebStream* CreateWebStreamFromMemory(const std::uint8_t* bytes, size_t length)
+namespace
+{
+// A stream of memory bytes, not fed yet, decompressing at the loading thread's priority.
+TovixWebStream* NewMemoryWebStream()
 {
     TovixWebStream* stream = TOVIX_NEW_AS_ROOT(TovixWebStream(nullptr, 0, 0), kMemFile, "WebStream", "");
     stream->Retain();
     if (PreloadManager* preload = GetPreloadManagerPtr())
         stream->SetDecompressionPriority(preload->GetThreadPriority());
+    return stream;
+}
+} // namespace
+
+TovixWebStream* CreateWebStreamFromMemory(const std::uint8_t* bytes, size_t length)
+{
+    TovixWebStream* stream = NewMemoryWebStream();
     stream->FeedDownloadData(bytes, length, true);
     return stream;
 }
@@ -448,27 +458,46 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
 }
 
 AssetBundleCreateRequest::AssetBundleCreateRequest(const std::uint8_t* bytes, size_t length)
-    : m_WebStream(nullptr), m_AssetBundle(0), m_EnableCompatibilityChecks(true)
+    : m_WebStream(nullptr), m_Bytes(nullptr), m_Length(0), m_AssetBundle(0), m_EnableCompatibilityChecks(true)
 {
     if (bytes == nullptr || length == 0 || !CheckMemoryHeader(bytes, length))
     {
         Complete(1.0f);
         return;
     }
-    m_WebStream = CreateWebStreamFromMemory(bytes, length);
+    // Feeding waits on the stream's buffers, that is on its decompression:
+    // the loading thread does it from a copy (the caller's bytes may go).
+    m_Bytes = static_cast<std::uint8_t*>(TOVIX_MALLOC_NULL(kMemFile, length));
+    if (m_Bytes == nullptr)
+    {
+        ErrorString(Format("Asset bundle of %zu bytes could not be copied: out of memory", length).c_str());
+        Complete(1.0f);
+        return;
+    }
+    std::memcpy(m_Bytes, bytes, length);
+    m_Length = length;
+    m_WebStream = NewMemoryWebStream();
     GetPreloadManager().AddToQueue(this);
 }
 
 AssetBundleCreateRequest::~AssetBundleCreateRequest()
 {
+    TOVIX_FREE(kMemFile, m_Bytes);
     if (m_WebStream != nullptr)
         m_WebStream->Release();
 }
 
 void AssetBundleCreateRequest::Perform()
 {
-    if (m_WebStream != nullptr)
-        m_WebStream->WaitForThreadDecompression();
+    if (m_WebStream == nullptr)
+        return;
+    if (m_Bytes != nullptr)
+    {
+        m_WebStream->FeedDownloadData(m_Bytes, m_Length, true);
+        TOVIX_FREE(kMemFile, m_Bytes);
+        m_Bytes = nullptr;
+    }
+    m_WebStream->WaitForThreadDecompression();
 }
 
 void AssetBundleCreateRequest::IntegrateMainThread()

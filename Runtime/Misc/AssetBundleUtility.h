@@ -52,7 +52,7 @@ class AssetBundleCreateRequest : public PreloadManagerOperation
 {
 public:
     // Queued when the bytes are a complete container; otherwise done at once
-    // with no bundle.
+    // with no bundle. The bytes are copied; the loading thread feeds them.
     AssetBundleCreateRequest(const std::uint8_t* bytes, size_t length);
 
     void Perform() override;
@@ -73,6 +73,9 @@ protected:
 
 private:
     TovixWebStream* m_WebStream;
+    // The caller's bytes, until the loading thread has fed them.
+    std::uint8_t* m_Bytes;
+    size_t m_Length;
     int m_AssetBundle;
     bool m_EnableCompatibilityChecks;
 };

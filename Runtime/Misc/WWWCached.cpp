@@ -114,6 +114,10 @@ bool WWWCached::IsDoneImpl()
                 return true;
             if (TestAssetBundleCompatibility(*bundle, m_Url, m_Error))
                 return true;
+            // A refused bundle must not stay loaded: its files would block
+            // its rebuilt version for the rest of the run.
+            UnloadAssetBundle(*bundle, true);
+            ReleaseCachedLoad();
             m_Complete = true;
             return false;
         }

@@ -1,9 +1,12 @@
-// The container header: complete, cut short, and not a container at all.
+// The container header: complete, cut short, and not a container at all
+// (told from the first bytes).
 
 #include "PlatformDependent/CommonWebPlugin/TovixWebStreamHeader.h"
 #include "PlatformDependent/CommonWebPlugin/Tests/WebStreamTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -98,4 +101,25 @@ TEST(WebStreamHeader, AHeaderSizePastTheBytesAsksForMore)
     Bytes header = HeaderOf(WebStreamLayout());
     PatchBigEndian32(header, kLevelsToDownloadOffset - 4, std::uint32_t(header.size() + 1));
     EXPECT_EQ(kParseHeaderNeedsMoreData, Parse(header));
+}
+
+// A download is looked at as bytes arrive: one that cannot begin a signature
+// is told apart at once, before any terminator comes.
+TEST(WebStreamHeader, BytesThatCannotBeginASignatureAreNoContainerAtOnce)
+{
+    struct Case
+    {
+        const char* text;
+        int result;
+    };
+    for (const Case& c : {Case{"", kParseHeaderNeedsMoreData}, Case{"Tov", kParseHeaderNeedsMoreData},
+                          Case{"TovixRa", kParseHeaderNeedsMoreData}, Case{"TovixWeb", kParseHeaderNeedsMoreData},
+                          Case{"<html><body>", kParseHeaderNotAContainer}, Case{"Tovia", kParseHeaderNotAContainer},
+                          Case{"TovixWebs", kParseHeaderNotAContainer}})
+    {
+        const Bytes bytes(c.text, c.text + std::strlen(c.text));
+        EXPECT_EQ(c.result, Parse(bytes)) << c.text;
+    }
+    const Bytes text(4u << 20, 'a');
+    EXPECT_EQ(kParseHeaderNotAContainer, Parse(text)) << "a long text without any 0 byte";
 }

@@ -1,9 +1,10 @@
 // The physics manager's settings and the kit state they drive: the layer
 // matrix, ignored layer pairs, gravity changes, solver iterations and the
-// renewal of an empty main scene.
+// renewal of an empty main scene, also after a level unload.
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 
 #include "External/PhysicsKit/NxPhysicsSDK.h"
+#include "Runtime/Misc/SceneUnloading.h"
 
 using namespace PhysicsTest;
 
@@ -110,6 +111,20 @@ TEST(PhysicsManager, RecreateSceneRenewsAnEmptySceneWithItsMaterials)
     EXPECT_FLOAT_EQ(0.75f, material->GetKitMaterial()->getRestitution());
     // The manager's matrix reaches the new scene.
     EXPECT_FALSE(GetDynamicsScene()->getGroupCollisionFlag(4, 6));
+}
+
+TEST(PhysicsManager, ALevelUnloadRenewsTheSceneItsBodiesLeftEmpty)
+{
+    StartPhysics();
+    Rigidbody& body = Crate(Vector3f(0.0f, 10.0f, 0.0f));
+    ASSERT_NE(nullptr, body.GetActor());
+    NxMaterialDesc marker;
+    ASSERT_NE(nullptr, GetDynamicsScene()->createMaterial(marker));
+    const int materialsBefore = GetDynamicsScene()->getNbMaterials();
+    UnloadGameScene();
+    ASSERT_NE(nullptr, GetDynamicsScene());
+    EXPECT_EQ(0, GetDynamicsScene()->getNbActors());
+    EXPECT_EQ(materialsBefore - 1, GetDynamicsScene()->getNbMaterials()) << "the marked scene was replaced";
 }
 
 TEST(PhysicsManager, DeepHierarchiesShareTheLastDepthListWithAnError)

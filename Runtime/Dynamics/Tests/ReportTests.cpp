@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,25 @@ TEST_F(Reports, ABallOnTheGroundGetsEnterThenStayWhileAwakeAndOppositeViews)
     body.SetPosition(Vector3f(0, 5, 0));
     Step(1);
     EXPECT_EQ(2u, Messages("OnCollisionExit").size());
+}
+
+TEST_F(Reports, ALandingCrateReportsItsImpactSpeed)
+{
+    Tovix::GameObject& ground = Keep(Listening("Ground", Vector3f(0, -0.5f, 0)));
+    Add<BoxCollider>(ground).SetSize(Vector3f(20, 1, 20));
+    // The crate's bottom 2 m above the ground: it lands at about 6.3 m/s.
+    Tovix::GameObject& crate = Keep(Listening("Crate", Vector3f(0, 2.5f, 0)));
+    Add<BoxCollider>(crate);
+    Add<Rigidbody>(crate).SupportedMessagesDidChange(1);
+    for (int i = 0; i < 100 && Messages("OnCollisionEnter").empty(); ++i)
+        Step(1);
+    const auto enter = std::find_if(Log().begin(), Log().end(), [](const Received& r) { return r.message == "OnCollisionEnter"; });
+    ASSERT_NE(Log().end(), enter);
+    const Collision& landing = enter->collision;
+    const float impact = std::sqrt(2.0f * 9.81f * 2.0f);
+    // Party 0's velocity minus party 1's, whichever party the crate is.
+    const float crateSide = landing.collider[0] != nullptr && &landing.collider[0]->GetGameObject() == &crate ? 1.0f : -1.0f;
+    EXPECT_NEAR(-impact, crateSide * landing.relativeVelocity.y, 0.05f * impact) << "the speed before the contact was resolved";
 }
 
 TEST_F(Reports, WithoutCollisionScriptsNothingIsSent)

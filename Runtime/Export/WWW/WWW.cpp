@@ -32,7 +32,7 @@ bool IsFileURL(const char* url)
 }
 
 WWW::WWW(bool cached, int cacheVersion, std::uint32_t crc)
-    : m_TovixWebStream(nullptr), m_HeaderHandled(false), m_TovixWebStreamFedCount(0), m_Cached(cached),
+    : m_TovixWebStream(nullptr), m_HeaderHandled(false), m_HeaderTriedAt(0), m_TovixWebStreamFedCount(0), m_Cached(cached),
       m_CacheVersion(cacheVersion), m_RequestedCRC(crc), m_ThreadPriority(kNormalPriority)
 {
 }
@@ -136,8 +136,12 @@ void WWW::FeedTovixWebStream(bool finished)
     LockPartialData();
     size_t count = 0;
     const unsigned char* bytes = GetReceivedBytes(count);
-    if (!m_HeaderHandled)
+    // An incomplete header is looked at again once the body has doubled: a
+    // header whose texts run on costs time in proportion to the body, not
+    // to its square. The stream is fed from the first byte whenever it starts.
+    if (!m_HeaderHandled && (finished || count >= 2 * m_HeaderTriedAt))
     {
+        m_HeaderTriedAt = count;
         TovixWebStreamHeader header;
         const int parsed = ParseStreamHeader(header, bytes, bytes + count);
         if (parsed == kParseHeaderNotAContainer)

@@ -117,6 +117,8 @@ protected:
     // Set once by the download thread, read by the main thread.
     std::atomic<TovixWebStream*> m_TovixWebStream;
     bool m_HeaderHandled;
+    // The bytes received when an incomplete header was last looked at.
+    size_t m_HeaderTriedAt;
     size_t m_TovixWebStreamFedCount;
     std::string m_Error;
     bool m_Cached;

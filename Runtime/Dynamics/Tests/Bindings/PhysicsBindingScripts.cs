@@ -150,6 +150,16 @@ namespace BindingTests
             return grounded + "|" + (hit.collider == null ? "null" : hit.collider.name);
         }
 
+        // A terrain asset given by a script comes back as one; null clears it.
+        public static string TerrainDataOf(TerrainCollider collider, TerrainData data)
+        {
+            collider.terrainData = data;
+            TerrainData back = collider.terrainData;
+            string seen = back == null ? "null" : back.name;
+            collider.terrainData = null;
+            return seen + "|" + (collider.terrainData == null ? "null" : "set");
+        }
+
         public static string TexCoordWithoutCollider()
         {
             RaycastHit hit = new RaycastHit();

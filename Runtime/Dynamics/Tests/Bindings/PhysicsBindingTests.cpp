@@ -1,7 +1,7 @@
 // The 3D physics calls as scripts make them: their registration, the
 // main-thread rule and its one exception, missing objects, the direction
 // rule of rays, hit lists, layer checks, materials, motors, constant forces,
-// controllers and wheels.
+// controllers, wheels and terrain colliders.
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -15,6 +15,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SkinnedCloth.h"
+#include "Runtime/Dynamics/TerrainCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsManagerForTests.h"
 #include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Export/BindingFrame.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Terrain/TerrainData.h"
 
 #include <cstring>
 #include <string>
@@ -207,6 +209,18 @@ TEST_F(PhysicsBindings, ControllersMoveAndWheelsInTheAirLeaveTheirHit)
     WheelCollider& wheel = Add<WheelCollider>(car);
     EXPECT_EQ("False|null", CallProbeText("GroundHitOf", {WrapperOf(&wheel)}));
     EXPECT_EQ("0,0", CallProbeText("TexCoordWithoutCollider", {}));
+}
+
+TEST_F(PhysicsBindings, ATerrainColliderTakesTheTerrainDataAScriptGivesIt)
+{
+    TerrainData* data = static_cast<TerrainData*>(Object::Produce(ClassID(TerrainData), 0, kMemBaseObject, kCreateObjectDefault));
+    data->Reset();
+    data->AwakeFromLoad(kDefaultAwakeFromLoad);
+    data->SetName("Hills");
+    TerrainCollider& collider = Add<TerrainCollider>(Made("Ground", Vector3f(0, 0, 0)));
+    EXPECT_EQ("Hills|null", CallProbeText("TerrainDataOf", {WrapperOf(&collider), WrapperOf(data)}));
+    EXPECT_EQ(nullptr, collider.GetTerrainData());
+    DestroySingleObject(data);
 }
 
 TEST_F(PhysicsBindings, ClothSettingsPassThroughAndItsPositionsComeAsACopy)

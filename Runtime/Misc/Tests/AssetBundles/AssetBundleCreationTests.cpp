@@ -5,8 +5,10 @@
 #include "Runtime/Misc/AssetBundleLoading.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/Tests/AssetBundles/AssetBundleTestSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -16,7 +18,10 @@
 #include "Tests/Support/PlayBound.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -93,6 +98,76 @@ TEST_F(BundleCreation, TheRequestDecompressesOffTheMainThreadAndExtractsAtIntegr
     EXPECT_EQ(1.0f, request->GetProgress());
     EXPECT_EQ(11, FixtureValue(LoadNamedObjectFromAssetBundle(*bundle, "assets/first.asset", kFixtureAssetClassID)));
     request->Release();
+}
+
+// Holds the loading thread until the test lets it go.
+class LoadingThreadHold : public PreloadManagerOperation
+{
+public:
+    void Perform() override
+    {
+        m_Running.store(true);
+        while (!m_Released.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Complete();
+    }
+    std::string GetDebugName() override { return "LoadingThreadHold"; }
+    bool IsRunning() const { return m_Running.load(); }
+    void LetGo() { m_Released.store(true); }
+
+private:
+    std::atomic<bool> m_Running{false};
+    std::atomic<bool> m_Released{false};
+};
+
+// The stream's nine buffers hold about a megabyte: feeding a large container
+// on the main thread would wait there for nearly all of its decompression.
+TEST_F(BundleCreation, TheRequestOfALargeContainerOnlyQueuesOnTheMainThread)
+{
+    // 24 MB of noise as the text of one more asset of the bundle's file.
+    std::string noise(24u << 20, '\0');
+    std::mt19937 random(1085);
+    for (char& byte : noise)
+        byte = char(random());
+    TextAsset* text = static_cast<TextAsset*>(Object::Produce(ClassID(TextAsset), 0, kMemBaseObject, kCreateObjectDefault));
+    text->SetScriptDontDirty(noise);
+    std::string().swap(noise);
+    BundleContents contents = TwoAssets();
+    contents.extraObjects = {text};
+    WebStreamLayout layout;
+    layout.preset = 0;
+    Bytes container = PackWebStream({{contents.fileName, BuildFixtureBundleFile(contents)}}, layout);
+    DestroySingleObject(text);
+    ASSERT_GT(container.size(), size_t(24u << 20));
+
+    // The constructor keeps one cost, a copy of the bytes; fresh pages are
+    // slow to touch on some machines, so the bound allows for that copy
+    // twice over (a loaded machine makes two such copies differ).
+    auto start = std::chrono::steady_clock::now();
+    {
+        Bytes copy(container.begin(), container.end());
+    }
+    const auto copyTime = std::chrono::steady_clock::now() - start;
+
+    LoadingThreadHold* hold = new LoadingThreadHold;
+    GetPreloadManager().AddToQueue(hold);
+    ASSERT_TRUE(FramesUntil([&] { return hold->IsRunning(); }));
+    LogMessageCapture log;
+    start = std::chrono::steady_clock::now();
+    AssetBundleCreateRequest* request = new AssetBundleCreateRequest(container.data(), container.size());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::milliseconds(50) + 2 * copyTime);
+    // The request holds its own copy: the caller's bytes may go at once.
+    Bytes().swap(container);
+    EXPECT_EQ(0.0f, request->GetProgress()) << "nothing is fed before the loading thread takes the request";
+    hold->LetGo();
+
+    ASSERT_TRUE(FramesUntil([&] { return request->IsDone() && hold->IsDone(); }));
+    AssetBundle* bundle = Keep(request->GetAssetBundle());
+    ASSERT_NE(nullptr, bundle) << log.Last();
+    EXPECT_EQ(11, FixtureValue(LoadNamedObjectFromAssetBundle(*bundle, "assets/first.asset", kFixtureAssetClassID)));
+    request->Release();
+    hold->Release();
 }
 
 TEST_F(BundleCreation, TheSameFilesTwiceAreRefusedAndTheFirstBundleStaysIntact)

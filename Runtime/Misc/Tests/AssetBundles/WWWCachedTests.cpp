@@ -1,8 +1,9 @@
 // Bundles asked for by URL, version and CRC through the download cache,
 // served by a local web server whose access log shows every download: a miss
 // downloads into the cache and loads from there, a hit downloads nothing, a
-// damaged entry is fetched again, a clash with a loaded bundle is final, and
-// cancelling or waiting never leaves a bundle behind or hangs.
+// damaged entry is fetched again, a clash with a loaded bundle is final, a
+// refused bundle is unloaded, and cancelling or waiting never leaves a bundle
+// behind or hangs.
 #include "Runtime/Misc/WWWCached.h"
 
 #include "PlatformDependent/CommonWebPlugin/TovixWebStream.h"
@@ -23,6 +24,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace
@@ -68,10 +70,11 @@ protected:
     }
 
     // Serves a bundle of one asset with that value; returns the CRC of its file.
-    std::uint32_t Serve(const std::string& name, int value)
+    std::uint32_t Serve(const std::string& name, int value, std::function<void(AssetBundle&)> edit = nullptr)
     {
         BundleContents contents;
         contents.entries = {{"assets/served.asset", value}};
+        contents.edit = std::move(edit);
         const Bytes file = BuildFixtureBundleFile(contents);
         const Bytes container = PackFiles({{"CAB-served", file}}, true);
         EXPECT_TRUE(WriteBytesToFile(container.data(), int(container.size()), PathOf("served/" + name)));
@@ -173,6 +176,20 @@ TEST_F(CachedDownloads, AFileConflictWithALoadedBundleIsFinal)
     EXPECT_EQ("Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.",
               clash->GetError());
     EXPECT_EQ(downloads, Downloads()) << "no download was started";
+}
+
+TEST_F(CachedDownloads, ARefusedCachedBundleIsUnloadedAndItsRebuildLoads)
+{
+    const std::uint32_t oldCRC = Serve("stale.tovix3d", 6, [](AssetBundle& bundle) { bundle.m_RuntimeCompatibility = 0; });
+    {
+        Download stale = Request("stale.tovix3d", 1, oldCRC);
+        EXPECT_EQ(-1, LoadedValue(*stale)) << "no bundle is handed out";
+        EXPECT_NE(std::string::npos, stale->GetError().find("not compatible with this newer version")) << stale->GetError();
+        EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("CAB-served")) << "the refused bundle went with its files";
+    }
+    const std::uint32_t newCRC = Serve("stale.tovix3d", 7);
+    Download rebuilt = Request("stale.tovix3d", 2, newCRC);
+    EXPECT_EQ(7, LoadedValue(*rebuilt)) << rebuilt->GetError();
 }
 
 TEST_F(CachedDownloads, CancellingACachedLoadUnloadsItsBundle)

@@ -1,5 +1,6 @@
 // The collision test caster against the 3D physics world's own batched ray
-// casts over the same boxes, and particles bouncing off real colliders.
+// casts over the same boxes, particles bouncing off real colliders, and the
+// job threads' rays kept apart from the main thread's changes to the world.
 
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 #include "Runtime/Graphics/ParticleSystem/Component/CollisionModule.h"
@@ -8,8 +9,11 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Math/Rand.h"
+#include "Runtime/Threads/JobScheduler.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 using namespace PhysicsTest;
 
@@ -138,4 +142,93 @@ TEST_F(ParticlePhysics, ParticlesBounceOffTheGroundCollider)
     ASSERT_EQ(1, system.GetParticleCount());
     EXPECT_GT(system.GetParticles().velocity[0].y, 0.9f) << "reflected off the collider's top";
     EXPECT_GT(system.GetParticles().position[0].y, 0.0f);
+}
+
+namespace
+{
+// The physics world's batched rays, noting where and when each batch came.
+class WatchedRaycast : public IRaycast
+{
+public:
+    explicit WatchedRaycast(IRaycast& physics) : m_Physics(physics) {}
+    int BatchIntersect(const std::vector<BatchedRaycast>& rays, std::vector<BatchedRaycastResult>& results, unsigned int layerMask,
+                       bool staticOnly) const override
+    {
+        batches.fetch_add(1);
+        if (!mainThreadWaits.load())
+            whileMainThreadRuns.fetch_add(1);
+        if (std::this_thread::get_id() != m_MainThread)
+            offMainThread.fetch_add(1);
+        return m_Physics.BatchIntersect(rays, results, layerMask, staticOnly);
+    }
+    bool Raycast(const Ray& ray, float distance, int layerMask, HitInfo& hit) override
+    {
+        return m_Physics.Raycast(ray, distance, layerMask, hit);
+    }
+
+    std::atomic<bool> mainThreadWaits{false};
+    mutable std::atomic<int> batches{0}, whileMainThreadRuns{0}, offMainThread{0};
+
+private:
+    IRaycast& m_Physics;
+    const std::thread::id m_MainThread = std::this_thread::get_id();
+};
+} // namespace
+
+// The main thread adds, steps and destroys bodies between frames; the job
+// threads' rays must only run while the main thread waits for them.
+TEST_F(ParticlePhysics, JobThreadRaysNeverMeetTheMainThreadsChangesToTheWorld)
+{
+    IRaycast* physics = GetRaycastInterface();
+    ASSERT_NE(nullptr, physics);
+    WatchedRaycast watched(*physics);
+    SetRaycastInterface(&watched);
+    JobScheduler scheduler(4, 2, -1);
+    JobScheduler* previous = ExchangeJobScheduler(&scheduler);
+
+    Add<BoxCollider>(Placed("Ground", Vector3f(0, -0.5f, 0))).SetSize(Vector3f(20, 1, 20));
+    std::vector<ParticleSystem*> systems;
+    std::vector<ParticleSystemParticle> particles(64);
+    for (int s = 0; s < 8; ++s)
+    {
+        ParticleSystem& system = Add<ParticleSystem>(Placed("Particles", Vector3f(0, 0, 0)));
+        system.SetSimulationSpace(1);
+        system.GetCollisionModule().SetEnabled(true);
+        system.GetCollisionModule().SetType(CollisionModule::kWorldCollision);
+        system.GetCollisionModule().SetQuality(CollisionModule::kHighQuality);
+        for (size_t i = 0; i < particles.size(); ++i)
+        {
+            ParticleSystemParticle& p = particles[i];
+            std::memset(&p, 0, sizeof(p));
+            p.position = Vector3f(float(s) - 4.0f, 0.5f + 0.05f * float(i), 0);
+            p.velocity = Vector3f(0, -2, 0);
+            p.lifetime = p.startLifetime = 100.0f;
+            p.size = 0.1f;
+        }
+        system.SetParticlesExternal(particles.data(), int(particles.size()));
+        system.KeepUpdating();
+        systems.push_back(&system);
+    }
+    std::vector<Rigidbody*> bodies;
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        watched.mainThreadWaits.store(true);
+        ParticleSystem::BeginUpdateAll();
+        watched.mainThreadWaits.store(false);
+        bodies.push_back(&Crate(Vector3f(float(frame % 9) - 4.0f, 1.0f, 0.0f)));
+        if (frame % 3 == 2)
+        {
+            DestroyHierarchy(bodies.front()->GetGameObject());
+            bodies.erase(bodies.begin());
+        }
+        Step(1);
+        ParticleSystem::EndUpdateAll();
+    }
+    ParticleSystem::SyncJobs();
+    ExchangeJobScheduler(previous);
+    SetRaycastInterface(physics);
+
+    EXPECT_GT(watched.batches.load(), 0);
+    EXPECT_GT(watched.offMainThread.load(), 0) << "the rays ran on job threads";
+    EXPECT_EQ(0, watched.whileMainThreadRuns.load());
 }
