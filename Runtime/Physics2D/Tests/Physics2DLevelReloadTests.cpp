@@ -4,29 +4,18 @@
 // falls from its start onto the new ground.
 #include "External/Box2D/Box2D/Dynamics/b2World.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
-#include "Runtime/File/File.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/Tests/Player/LevelFileSupport.h"
 #include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
-#include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/DataFolderWriter/ObjectListWriter.h"
-#include "Tests/Support/HangGuard.h"
-#include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +36,7 @@ GameObject& NewBox(const char* name, const Vector2f& position, const Vector2f& s
 // "mainData": the managers naming two levels and the title, level 0;
 // "level0", level 1: a 10 × 1 ground at the origin and a 1 × 1 crate 3 units
 // above it.
-bool WriteDataFolder(const std::string& folder)
+bool WriteYardDataFolder(const std::string& folder)
 {
     bool ok = WriteScene(AppendPathName(folder, "mainData"), {&NewListener("Title")},
                          NewGlobalManagers({"Assets/Title.scene", "Assets/Yard.scene"}));
@@ -59,50 +48,17 @@ bool WriteDataFolder(const std::string& folder)
     return ok;
 }
 
-class Physics2DLevelReload : public testing::Test
+class Physics2DLevelReload : public LevelFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        StartPlayerSceneForTests();
-        ASSERT_NE(nullptr, GetPhysics2DManager());
-        m_Folder = GetUniqueTempPath("/tmp/tovix-level2d-test-");
-        ASSERT_TRUE(CreateDirectory(m_Folder));
-        ASSERT_TRUE(WriteDataFolder(m_Folder));
-        m_PreviousDirectory = File::GetCurrentDirectory();
-        File::SetCurrentDirectory(m_Folder);
-        InitPathNamePersistentManager();
-        ASSERT_EQ("", PlayerLoadGlobalManagers("mainData"));
-        CreateBehaviourManagersForTests();
-        ResetPlayerLoopState();
-        PlayerLoadFirstLevel();
-    }
+    bool WriteDataFolder(const std::string& folder) override { return WriteYardDataFolder(folder); }
     void TearDown() override
     {
-        ReleasePreloadManager();
-        SetLevelLoadIntegration(nullptr);
-        ReleaseBehaviourManagersForTests();
-        for (Object*& manager : GetManagerContext().m_Managers)
-            manager = nullptr;
-        DestroyAllObjectsForTests();
+        LevelFolderTest::TearDown();
         RecreatePhysicsWorld2D();
-        CleanupPersistentManager();
-        File::SetCurrentDirectory(m_PreviousDirectory);
-        DeleteFilesAndDirsRecursive(m_Folder);
-        ResetLoadLevel(-1);
     }
 
-    bool LoadYard()
-    {
-        if (!PlayerLoadLevel(1))
-            return false;
-        for (HangGuard guard; IsLoadingLevel() && !guard.Expired();)
-        {
-            m_Clock.Advance(0.001);
-            PlayerLoop(true, false, nullptr);
-        }
-        return !IsLoadingLevel() && PlayerGetLoadedLevel() == 1;
-    }
+    bool LoadYard() { return PlayerLoadLevel(1) && FramesUntilLoaded() && PlayerGetLoadedLevel() == 1; }
 
     static Rigidbody2D* Crate()
     {
@@ -117,11 +73,6 @@ protected:
             GetPhysics2DManager()->FixedUpdate();
         return crate.GetBody()->GetPosition().y;
     }
-
-    FakeClock m_Clock;
-    LogMessageCapture m_Log;
-    std::string m_Folder;
-    std::string m_PreviousDirectory;
 };
 } // namespace
 

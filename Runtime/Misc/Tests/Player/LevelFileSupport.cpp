@@ -2,9 +2,20 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Tests/Support/HangGuard.h"
 #include "Tools/DataFolderWriter/ObjectListWriter.h"
 
 using Tovix::GameObject;
@@ -57,4 +68,43 @@ GameObject* FindGameObject(const std::string& name)
         if (name == go->GetName())
             return go;
     return nullptr;
+}
+
+void LevelFolderTest::SetUp()
+{
+    StartPlayerSceneForTests();
+    m_Folder = GetUniqueTempPath("/tmp/tovix-level-test-");
+    ASSERT_TRUE(CreateDirectory(m_Folder));
+    ASSERT_TRUE(WriteDataFolder(m_Folder));
+    m_PreviousDirectory = File::GetCurrentDirectory();
+    File::SetCurrentDirectory(m_Folder);
+    InitPathNamePersistentManager();
+    ASSERT_EQ("", PlayerLoadGlobalManagers("mainData"));
+    CreateBehaviourManagersForTests();
+    ResetPlayerLoopState();
+    PlayerLoadFirstLevel();
+}
+
+void LevelFolderTest::TearDown()
+{
+    ReleasePreloadManager();
+    SetLevelLoadIntegration(nullptr);
+    ReleaseBehaviourManagersForTests();
+    for (Object*& manager : GetManagerContext().m_Managers)
+        manager = nullptr;
+    DestroyAllObjectsForTests();
+    CleanupPersistentManager();
+    File::SetCurrentDirectory(m_PreviousDirectory);
+    DeleteFilesAndDirsRecursive(m_Folder);
+    ResetLoadLevel(-1);
+}
+
+bool LevelFolderTest::FramesUntilLoaded()
+{
+    for (HangGuard guard; IsLoadingLevel() && !guard.Expired();)
+    {
+        m_Clock.Advance(0.001);
+        PlayerLoop(true, false, nullptr);
+    }
+    return !IsLoadingLevel();
 }

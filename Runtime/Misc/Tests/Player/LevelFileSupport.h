@@ -2,6 +2,11 @@
 // Level files written from hierarchies made in code, for tests that load
 // them back through the player's level loading.
 
+#include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
+#include "Tests/Support/LogMessageCapture.h"
+
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -24,3 +29,22 @@ std::vector<Object*> NewGlobalManagers(const std::vector<std::string>& levels);
 
 // The first loaded game object of that name, or null.
 Tovix::GameObject* FindGameObject(const std::string& name);
+
+// A data folder written by WriteDataFolder into a new temporary folder, made
+// the current one with its global managers and first level loaded; all of it
+// is undone and removed after the test.
+class LevelFolderTest : public testing::Test
+{
+protected:
+    // Writes "mainData", the level files and their shared assets; false when one failed.
+    virtual bool WriteDataFolder(const std::string& folder) = 0;
+    void SetUp() override;
+    void TearDown() override;
+    // Frames until no load is queued or running; false only when the loading thread hangs.
+    bool FramesUntilLoaded();
+
+    FakeClock m_Clock;
+    LogMessageCapture m_Log;
+    std::string m_Folder;
+    std::string m_PreviousDirectory;
+};

@@ -63,53 +63,15 @@ bool WriteSceneDataFolder(const std::string& folder)
     return ok;
 }
 
-class LevelLoadingTest : public testing::Test
+class LevelLoadingTest : public LevelFolderTest
 {
 protected:
+    bool WriteDataFolder(const std::string& folder) override { return WriteSceneDataFolder(folder); }
     void SetUp() override
     {
-        StartPlayerSceneForTests();
-        m_Folder = GetUniqueTempPath("/tmp/tovix-level-test-");
-        ASSERT_TRUE(CreateDirectory(m_Folder));
-        ASSERT_TRUE(WriteSceneDataFolder(m_Folder));
-        m_PreviousDirectory = File::GetCurrentDirectory();
-        File::SetCurrentDirectory(m_Folder);
-        InitPathNamePersistentManager();
-        ASSERT_EQ("", PlayerLoadGlobalManagers("mainData"));
-        CreateBehaviourManagersForTests();
-        ResetPlayerLoopState();
-        PlayerLoadFirstLevel();
+        LevelFolderTest::SetUp();
         PlayerMessages().clear();
     }
-    void TearDown() override
-    {
-        ReleasePreloadManager();
-        SetLevelLoadIntegration(nullptr);
-        ReleaseBehaviourManagersForTests();
-        for (Object*& manager : GetManagerContext().m_Managers)
-            manager = nullptr;
-        DestroyAllObjectsForTests();
-        CleanupPersistentManager();
-        File::SetCurrentDirectory(m_PreviousDirectory);
-        DeleteFilesAndDirsRecursive(m_Folder);
-        ResetLoadLevel(-1);
-    }
-
-    // Frames until no load is queued or running; false only when the loading thread hangs.
-    bool FramesUntilLoaded()
-    {
-        for (HangGuard guard; IsLoadingLevel() && !guard.Expired();)
-        {
-            m_Clock.Advance(0.001);
-            PlayerLoop(true, false, nullptr);
-        }
-        return !IsLoadingLevel();
-    }
-
-    FakeClock m_Clock;
-    LogMessageCapture m_Log;
-    std::string m_Folder;
-    std::string m_PreviousDirectory;
 };
 } // namespace
 
