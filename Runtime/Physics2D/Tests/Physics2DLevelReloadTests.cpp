@@ -14,8 +14,6 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Utilities/Word.h"
-#include "Tools/DataFolderWriter/ObjectListWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +41,7 @@ bool WriteYardDataFolder(const std::string& folder)
     ok = WriteScene(AppendPathName(folder, "level0"),
                     {&NewBox("Ground", Vector2f(0, 0), Vector2f(10, 1), false), &NewBox("Crate", Vector2f(0, 3), Vector2f(1, 1), true)}) &&
          ok;
-    for (int level = 0; level < 2; ++level)
-        ok = WriteObjectListToFile({}, AppendPathName(folder, Format("sharedassets%d.assets", level))) && ok;
-    return ok;
+    return WriteEmptySharedAssets(folder, 2) && ok;
 }
 
 class Physics2DLevelReload : public LevelFolderTest

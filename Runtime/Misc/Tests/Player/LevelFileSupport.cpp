@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 #include "Tests/Support/HangGuard.h"
 #include "Tools/DataFolderWriter/ObjectListWriter.h"
 
@@ -40,6 +41,14 @@ bool WriteScene(const std::string& path, const std::vector<GameObject*>& roots, 
         DestroyHierarchy(*root);
     for (Object* obj : extra)
         DestroySingleObject(obj);
+    return ok;
+}
+
+bool WriteEmptySharedAssets(const std::string& folder, int levels)
+{
+    bool ok = true;
+    for (int level = 0; level < levels; ++level)
+        ok = WriteObjectListToFile({}, AppendPathName(folder, Format("sharedassets%d.assets", level))) && ok;
     return ok;
 }
 

@@ -23,6 +23,9 @@ void CollectHierarchy(Tovix::GameObject& go, std::vector<Object*>& out);
 // destroys what was made for it.
 bool WriteScene(const std::string& path, const std::vector<Tovix::GameObject*>& roots, const std::vector<Object*>& extra = {});
 
+// An empty "sharedassets<n>.assets" for each of the `levels` levels.
+bool WriteEmptySharedAssets(const std::string& folder, int levels);
+
 // A fresh one of every global manager, the build settings naming `levels`,
 // for a "mainData" file.
 std::vector<Object*> NewGlobalManagers(const std::vector<std::string>& levels);

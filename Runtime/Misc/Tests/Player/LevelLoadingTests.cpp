@@ -30,7 +30,6 @@
 #include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
-#include "Tools/DataFolderWriter/ObjectListWriter.h"
 #include "Tests/Support/ConsoleLineCapture.h"
 #include "Tests/Support/HangGuard.h"
 #include "Tests/Support/LogMessageCapture.h"
@@ -58,9 +57,7 @@ bool WriteSceneDataFolder(const std::string& folder)
     lightmaps->Reset();
     ok = WriteScene(AppendPathName(folder, "level0"), {&tree}, {lightmaps}) && ok;
     ok = WriteScene(AppendPathName(folder, "level1"), {&NewListener("Rock")}) && ok;
-    for (int level = 0; level < 3; ++level)
-        ok = WriteObjectListToFile({}, AppendPathName(folder, Format("sharedassets%d.assets", level))) && ok;
-    return ok;
+    return WriteEmptySharedAssets(folder, 3) && ok;
 }
 
 class LevelLoadingTest : public LevelFolderTest
