@@ -387,13 +387,19 @@ TEST_F(Component, AwakeModesThatPlayTheDefaultClip)
     struct Row
     {
         AwakeFromLoadMode mode;
+        bool playAutomatically;
+        bool active;
         bool plays;
     };
-    const Row rows[] = {{kDidLoadFromDisk, true},
-                        {kDidLoadThreadedAndIntegrated, true},
-                        {kInstantiateOrCreateFromCodeAwakeFromLoad, true},
-                        {kActivateAwakeFromLoad, true},
-                        {kDefaultAwakeFromLoad, false}};
+    const Row rows[] = {{kDidLoadFromDisk, true, true, true},
+                        {kDidLoadThreadedAndIntegrated, true, true, true},
+                        {kInstantiateOrCreateFromCodeAwakeFromLoad, true, true, true},
+                        {kActivateAwakeFromLoad, true, true, true},
+                        {kDefaultAwakeFromLoad, true, true, false},
+                        // the curve binder's awake after writing a member must not restart the clip
+                        {kAnimationAwakeFromLoad, true, true, false},
+                        {kDidLoadFromDisk, false, true, false},
+                        {kDidLoadFromDisk, true, false, false}};
     for (const Row& row : rows)
     {
         Tovix::GameObject& go = NewObject("Actor");
@@ -401,8 +407,12 @@ TEST_F(Component, AwakeModesThatPlayTheDefaultClip)
         Animation& animation = AddAnimation(go, {&run});
         animation.Stop();
         animation.SetClip(&run);
+        animation.SetPlayAutomatically(row.playAutomatically);
+        if (!row.active)
+            go.SetSelfActive(false);
         animation.AwakeFromLoad(row.mode);
-        EXPECT_EQ(row.plays, animation.IsPlaying()) << "mode " << int(row.mode);
+        EXPECT_EQ(row.plays, animation.IsPlaying())
+            << "mode " << int(row.mode) << " automatic " << row.playAutomatically << " active " << row.active;
     }
 }
 

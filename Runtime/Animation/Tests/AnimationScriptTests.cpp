@@ -11,12 +11,14 @@
 #include "Runtime/Animation/Tests/AnimatorTestSupport.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
@@ -70,7 +72,7 @@ protected:
         return go;
     }
 
-    void AddReceiver(Tovix::GameObject& go, const char* className = "BindingTests.EventReceiver")
+    DazuRavodorud& AddReceiver(Tovix::GameObject& go, const char* className = "BindingTests.EventReceiver")
     {
         MonoScript* script = CreateMonoScriptFromScriptingType(GetBindingTestClass(className));
         DazuRavodorud* behaviour =
@@ -80,6 +82,7 @@ protected:
         behaviour->SetScript(PPtr<MonoScript>(script));
         Tovix::GameObject::AddComponentInternal(go, *behaviour);
         behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return *behaviour;
     }
 
     // The swinging object: a receiver and an Animation playing "swing".
@@ -331,14 +334,15 @@ namespace Anim = TovixEngine::Animation;
 
 DazuRavodorud& AddAnimatedFields(Tovix::GameObject& go)
 {
-    static MonoScript* script = nullptr;
-    if (script == nullptr)
-        script = CreateMonoScriptFromScriptingType(GetBindingTestClass("BindingTests.AnimatedFields"));
+    // Kept by ID: the unused-asset sweep of another test may have unloaded it.
+    static PPtr<MonoScript> script;
+    if (script.Get() == nullptr)
+        script = PPtr<MonoScript>(CreateMonoScriptFromScriptingType(GetBindingTestClass("BindingTests.AnimatedFields")));
     DazuRavodorud* behaviour =
         static_cast<DazuRavodorud*>(Object::Produce(ClassID(DazuRavodorud), 0, kMemBaseObject, kCreateObjectDefault));
     behaviour->Reset();
     behaviour->SetEnabled(true);
-    behaviour->SetScript(PPtr<MonoScript>(script));
+    behaviour->SetScript(script);
     Tovix::GameObject::AddComponentInternal(go, *behaviour);
     behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return *behaviour;
@@ -439,4 +443,35 @@ TEST_F(AnimationScripts, ADomainReloadDropsTheScriptTablesAndTheNextBindRebuilds
     EXPECT_EQ(1u, cache.GetScriptMemberTableCount());
     EXPECT_TRUE(Anim::SetBoundCurveFloatValue(bound, 4.0f));
     EXPECT_EQ("speed=4 flag=False target=null plain=0", CallProbeText("AnimatedFieldValues", {fields.GetInstance()}));
+}
+
+// The unused-asset sweep follows a script's fields: a clip that only a field
+// still holds, after the component dropped it, survives and plays again.
+TEST_F(AnimationScripts, AClipHeldOnlyByAScriptFieldSurvivesTheUnusedAssetSweep)
+{
+    Tovix::GameObject& go = Make("Holder");
+    DazuRavodorud& holder = AddReceiver(go, "BindingTests.ClipHolder");
+    Animation* animation = static_cast<Animation*>(AddComponent(go, ClassID(Animation)));
+    ASSERT_NE(nullptr, animation);
+    MonoObject* animationWrapper = WrapperOf(animation);
+    const int clipID = CallProbeValue<int>("HoldClipOffTheComponent", {holder.GetInstance(), animationWrapper});
+    ASSERT_NE(nullptr, Object::IDToPointer(clipID));
+    EXPECT_EQ(0, animation->GetClipCount()) << "the component no longer reaches it";
+
+    CallProbe("Churn", {});
+    {
+        LogCapture quiet; // the sweep's summary
+        GarbageCollectSharedAssets(true);
+    }
+    ASSERT_NE(nullptr, Object::IDToPointer(clipID)) << "the holder's field reaches it";
+    EXPECT_EQ("clips=1 played=True", CallProbeText("PlayHeldClip", {holder.GetInstance(), animationWrapper}));
+    Frames(25, 0.02);
+    EXPECT_NEAR(1.0f, go.GetTransform().GetLocalPosition().x, 1e-4f) << "half way along the held clip";
+
+    CallProbe("DropHeldClip", {holder.GetInstance(), animationWrapper});
+    {
+        LogCapture quiet; // the sweep's summary
+        GarbageCollectSharedAssets(true);
+    }
+    EXPECT_EQ(nullptr, Object::IDToPointer(clipID)) << "nothing holds it any more";
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/ScriptingStringToCRC32.h"
 #include "Runtime/Animation/Tests/AnimatorTestSupport.h"
+#include "Runtime/Animation/Tests/AvatarTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
@@ -292,6 +293,39 @@ TEST_F(AnimatorScripts, OffTheMainThreadOnlyStringToHashRuns)
               CallProbeText("AnimatorFromWorker", {WrapperOf(&animator), WrapperOf(avatar), WrapperOf(&rig)}));
     for (const char* call : {"set_speed", "IsControlled", "get_isValid", "get_MuscleCount", "INTERNAL_CALL_BuildHumanAvatar"})
         EXPECT_NE(std::string::npos, log.Text().find(call + kMainThreadTail)) << call;
+    EXPECT_EQ(avatarsBefore, Object::FindAllDerivedObjects(ClassID(Avatar), nullptr, false)) << "no avatar was built";
+}
+
+// A script's field initializer runs on the loading thread: a humanoid avatar
+// it reaches is neither read nor edited from there.
+TEST_F(AnimatorScripts, OffTheMainThreadAnAvatarIsNeitherReadNorEdited)
+{
+    AvatarTest::HumanoidRig rig = AvatarTest::MakeHumanoidRig(false);
+    m_Made.push_back(rig.root->GetInstanceID());
+    Avatar& avatar = AvatarTest::NewAvatar("Loaded");
+    m_Made.push_back(avatar.GetInstanceID());
+    ASSERT_EQ("", AvatarTest::BuildHumanoid(avatar, rig));
+    ASSERT_TRUE(avatar.IsHuman());
+    const kinemar::skeleton::Skeleton& skeleton = *avatar.GetHuman()->m_Skeleton.Get();
+    ASSERT_GT(skeleton.m_AxesCount, 0u);
+    const std::vector<math::Axes> axesBefore(skeleton.m_AxesArray.Get(), skeleton.m_AxesArray.Get() + skeleton.m_AxesCount);
+    const float spacingBefore = avatar.GetHuman()->m_FeetSpacing;
+    const int avatarsBefore = Object::FindAllDerivedObjects(ClassID(Avatar), nullptr, false);
+
+    LogCollector log;
+    const std::string ae = "System.ArgumentException: ";
+    EXPECT_EQ("parameter: " + ae + "SetParameter" + kMainThreadTail + "|limits: " + ae + "SetMuscleMinMax" +
+                  kMainThreadTail + "|length: " + ae + "GetAxisLength" + kMainThreadTail + "|human: " + ae +
+                  "get_isHuman" + kMainThreadTail + "|collider: " + ae + "HasCollider" + kMainThreadTail +
+                  "|generic: " + ae + "BuildGenericAvatar" + kMainThreadTail,
+              CallProbeText("AvatarFromWorker", {WrapperOf(&avatar), WrapperOf(rig.root)}));
+    for (const char* call : {"SetParameter", "SetMuscleMinMax", "GetAxisLength", "get_isHuman", "HasCollider", "BuildGenericAvatar"})
+        EXPECT_NE(std::string::npos, log.Text().find(call + kMainThreadTail)) << call;
+
+    EXPECT_EQ(spacingBefore, avatar.GetHuman()->m_FeetSpacing);
+    ASSERT_EQ(axesBefore.size(), size_t(skeleton.m_AxesCount));
+    EXPECT_EQ(0, std::memcmp(axesBefore.data(), skeleton.m_AxesArray.Get(), axesBefore.size() * sizeof(math::Axes)))
+        << "the limits are untouched";
     EXPECT_EQ(avatarsBefore, Object::FindAllDerivedObjects(ClassID(Avatar), nullptr, false)) << "no avatar was built";
 }
 

@@ -33,6 +33,12 @@ namespace BindingTests
         void OnAnimatorIK(int layer) { layers += layer + " "; }
     }
 
+    // Holds a clip in a field: for a while the only thing that reaches it.
+    public class ClipHolder : DazuRavodorud
+    {
+        public AnimationClip held;
+    }
+
     // A script class the engine never made a script asset for.
     public class UnknownScript : DazuRavodorud
     {
@@ -261,6 +267,32 @@ namespace BindingTests
             animation.AddClip(clip, "swing");
             animation.Play("swing");
             return animation;
+        }
+
+        // A clip made here, added to the component and taken off again, so
+        // that only the holder's field reaches it; answers its instance ID.
+        public static int HoldClipOffTheComponent(ClipHolder holder, Animation animation)
+        {
+            AnimationClip clip = new AnimationClip();
+            clip.SetCurve("", typeof(Transform), "localPosition.x", AnimationCurve.Linear(0, 0, 1, 2));
+            holder.held = clip;
+            animation.AddClip(clip, "held");
+            animation.RemoveClip("held");
+            return clip.GetInstanceID();
+        }
+
+        public static string PlayHeldClip(ClipHolder holder, Animation animation)
+        {
+            if (holder.held == null)
+                return "gone";
+            animation.AddClip(holder.held, "again");
+            return "clips=" + animation.GetClipCount() + " played=" + animation.Play("again");
+        }
+
+        public static void DropHeldClip(ClipHolder holder, Animation animation)
+        {
+            holder.held = null;
+            animation.RemoveClip("again");
         }
 
         public static string ComponentValues(Animation animation)

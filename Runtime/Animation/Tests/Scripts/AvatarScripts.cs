@@ -2,6 +2,7 @@
 // built at run time from a hierarchy as a game's script would build them.
 using System;
 using System.Collections.Generic;
+using System.Threading;
 using TovixEngine;
 
 namespace BindingTests
@@ -132,6 +133,25 @@ namespace BindingTests
             avatar.SetParameter(6, 0.2f);
             avatar.SetParameter(7, 9);
             avatar.SetMuscleMinMax(38, -45, 60);
+        }
+
+        // The edits and queries of TuneAvatar and AvatarBoneQueries from a
+        // worker thread, as a field initializer run while a scene loads would.
+        public static string AvatarFromWorker(Avatar avatar, GameObject root)
+        {
+            string text = "";
+            Thread worker = new Thread(() =>
+            {
+                text = "parameter: " + ProbeOutcome.Of(() => avatar.SetParameter(6, 0.2f));
+                text += "|limits: " + ProbeOutcome.Of(() => avatar.SetMuscleMinMax(38, -45, 60));
+                text += "|length: " + ProbeOutcome.Of(() => avatar.GetAxisLength(1));
+                text += "|human: " + ProbeOutcome.Of(() => { bool v = avatar.isHuman; });
+                text += "|collider: " + ProbeOutcome.Of(() => HumanTrait.HasCollider(avatar, 1));
+                text += "|generic: " + ProbeOutcome.Of(() => AvatarBuilder.BuildGenericAvatar(root, ""));
+            });
+            worker.Start();
+            worker.Join();
+            return text;
         }
 
         public static string UseAvatar(Animator a, Avatar avatar)

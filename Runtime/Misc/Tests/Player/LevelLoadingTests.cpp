@@ -23,13 +23,13 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/SceneUnloading.h"
 #include "Runtime/Misc/UnloadUnusedAssetsOperation.h"
+#include "Runtime/Misc/Tests/Player/LevelFileSupport.h"
 #include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
-#include "Tools/DataFolderWriter/ObjectListWriter.h"
 #include "Tests/Support/ConsoleLineCapture.h"
 #include "Tests/Support/HangGuard.h"
 #include "Tests/Support/LogMessageCapture.h"
@@ -44,48 +44,11 @@ namespace
 {
 const char* const kLevelScenes[] = {"Assets/Menu.scene", "Assets/Forest.scene", "Assets/Cave.scene"};
 
-// The game object, its components, then each child hierarchy.
-void CollectHierarchy(GameObject& go, std::vector<Object*>& out)
-{
-    out.push_back(&go);
-    for (int i = 0; i < go.GetComponentCount(); ++i)
-        out.push_back(go.GetComponentPtrAtIndex(i));
-    Transform& transform = go.GetTransform();
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
-        CollectHierarchy(*transform.GetChild(i).GetGameObjectPtr(), out);
-}
-
-// Writes the hierarchies (plus `extra` objects first) as one file and
-// destroys what was made for it.
-bool WriteScene(const std::string& path, const std::vector<GameObject*>& roots, const std::vector<Object*>& extra = {})
-{
-    std::vector<Object*> objects(extra);
-    for (GameObject* root : roots)
-        CollectHierarchy(*root, objects);
-    const bool ok = WriteObjectListToFile(objects, path);
-    for (GameObject* root : roots)
-        DestroyHierarchy(*root);
-    for (Object* obj : extra)
-        DestroySingleObject(obj);
-    return ok;
-}
-
 // "mainData": every global manager (the build settings naming three levels)
 // and the menu; "level0": lightmap settings and a tree with a leaf; "level1": a rock.
 bool WriteSceneDataFolder(const std::string& folder)
 {
-    std::vector<Object*> managers;
-    const ManagerContext& context = GetManagerContext();
-    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
-    {
-        if (context.m_ManagerClassIDs[slot] == -1)
-            continue;
-        Object* manager = Object::Produce(context.m_ManagerClassIDs[slot], 0, kMemBaseObject, kCreateObjectDefault);
-        manager->Reset();
-        if (slot == ManagerContext::kBuildSettings)
-            static_cast<BuildSettings*>(manager)->levels.assign(std::begin(kLevelScenes), std::end(kLevelScenes));
-        managers.push_back(manager);
-    }
+    const std::vector<Object*> managers = NewGlobalManagers({std::begin(kLevelScenes), std::end(kLevelScenes)});
     bool ok = WriteScene(AppendPathName(folder, "mainData"), {&NewListener("Menu")}, managers);
 
     GameObject& tree = NewListener("Tree");
@@ -94,68 +57,18 @@ bool WriteSceneDataFolder(const std::string& folder)
     lightmaps->Reset();
     ok = WriteScene(AppendPathName(folder, "level0"), {&tree}, {lightmaps}) && ok;
     ok = WriteScene(AppendPathName(folder, "level1"), {&NewListener("Rock")}) && ok;
-    for (int level = 0; level < 3; ++level)
-        ok = WriteObjectListToFile({}, AppendPathName(folder, Format("sharedassets%d.assets", level))) && ok;
-    return ok;
+    return WriteEmptySharedAssets(folder, 3) && ok;
 }
 
-GameObject* FindGameObject(const std::string& name)
-{
-    std::vector<GameObject*> all;
-    Object::FindObjectsOfType(all);
-    for (GameObject* go : all)
-        if (name == go->GetName())
-            return go;
-    return nullptr;
-}
-
-class LevelLoadingTest : public testing::Test
+class LevelLoadingTest : public LevelFolderTest
 {
 protected:
+    bool WriteDataFolder(const std::string& folder) override { return WriteSceneDataFolder(folder); }
     void SetUp() override
     {
-        StartPlayerSceneForTests();
-        m_Folder = GetUniqueTempPath("/tmp/tovix-level-test-");
-        ASSERT_TRUE(CreateDirectory(m_Folder));
-        ASSERT_TRUE(WriteSceneDataFolder(m_Folder));
-        m_PreviousDirectory = File::GetCurrentDirectory();
-        File::SetCurrentDirectory(m_Folder);
-        InitPathNamePersistentManager();
-        ASSERT_EQ("", PlayerLoadGlobalManagers("mainData"));
-        CreateBehaviourManagersForTests();
-        ResetPlayerLoopState();
-        PlayerLoadFirstLevel();
+        LevelFolderTest::SetUp();
         PlayerMessages().clear();
     }
-    void TearDown() override
-    {
-        ReleasePreloadManager();
-        SetLevelLoadIntegration(nullptr);
-        ReleaseBehaviourManagersForTests();
-        for (Object*& manager : GetManagerContext().m_Managers)
-            manager = nullptr;
-        DestroyAllObjectsForTests();
-        CleanupPersistentManager();
-        File::SetCurrentDirectory(m_PreviousDirectory);
-        DeleteFilesAndDirsRecursive(m_Folder);
-        ResetLoadLevel(-1);
-    }
-
-    // Frames until no load is queued or running; false only when the loading thread hangs.
-    bool FramesUntilLoaded()
-    {
-        for (HangGuard guard; IsLoadingLevel() && !guard.Expired();)
-        {
-            m_Clock.Advance(0.001);
-            PlayerLoop(true, false, nullptr);
-        }
-        return !IsLoadingLevel();
-    }
-
-    FakeClock m_Clock;
-    LogMessageCapture m_Log;
-    std::string m_Folder;
-    std::string m_PreviousDirectory;
 };
 } // namespace
 
