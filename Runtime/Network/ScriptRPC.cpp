@@ -423,39 +423,12 @@ static bool UnpackAndInvokeRPCMethod(DazuRavodorud& script, ScriptingMethodMono 
     return true;
 }
 
-static void UnpackAndInvokeForGameObject(Tovix::GameObject& go, const std::string& name, RakNet::BitStream& stream,
-                                         const SystemAddress& sender, const NetworkViewID& viewID, RakNetTime timestamp,
-                                         NetworkView* view)
-{
-    const unsigned start = stream.GetReadOffset();
-    bool found = false;
-    for (int i = 0; i < go.GetComponentCount(); ++i)
-    {
-        if (go.GetComponentClassIDAtIndex(i) != ClassID(DazuRavodorud))
-            continue;
-        ScriptingMethodMono method;
-        const int result = FindRPCMethod(go.GetComponentAtIndex(i), name, method, view);
-        if (result == 0)
-            continue;
-        if (result < 0)
-            return;
-        found = true;
-        stream.SetReadOffset(start);
-        if (UnpackAndInvokeRPCMethod(static_cast<DazuRavodorud&>(go.GetComponentAtIndex(i)), method, stream, sender,
-                                     viewID, timestamp, view))
-            return;
-    }
-    if (!found)
-        DebugStringToFile(Format("RPC call failed because the function '%s' does not exist in any script attached to'%s'",
-                                 name.c_str(), go.GetName()).c_str(),
-                          0, __FILE__, __LINE__, kLogModeError, view ? view->GetInstanceID() : 0);
-}
-
-// Whether a script of the game object has the method and the call's
-// arguments read by its declaration; logs as the invocation would.
-static bool ArrivingCallIsValid(Tovix::GameObject& go, const std::string& name, RakNet::BitStream& stream,
-                                const SystemAddress& sender, const NetworkViewID& viewID, RakNetTime timestamp,
-                                NetworkView* view)
+// Offers each script of the game object that has the method to `tryScript`
+// (the stream rewound for each) until it answers true; logs when no script
+// has the method. False when none took the call.
+template<class TryScript>
+static bool ForEachScriptWithRPC(Tovix::GameObject& go, const std::string& name, RakNet::BitStream& stream,
+                                 NetworkView* view, TryScript tryScript)
 {
     const unsigned start = stream.GetReadOffset();
     bool found = false;
@@ -471,18 +444,41 @@ static bool ArrivingCallIsValid(Tovix::GameObject& go, const std::string& name, 
             return false;
         found = true;
         stream.SetReadOffset(start);
-        ArgumentBlocks blocks;
-        const bool valid = ReadRPCArguments(method, stream, sender, viewID, timestamp, blocks, nullptr);
-        stream.SetReadOffset(start);
-        if (valid)
+        if (tryScript(static_cast<DazuRavodorud&>(go.GetComponentAtIndex(i)), method, start))
             return true;
-        LogArgumentMismatch(static_cast<DazuRavodorud&>(go.GetComponentAtIndex(i)), method, view);
     }
     if (!found)
         DebugStringToFile(Format("RPC call failed because the function '%s' does not exist in any script attached to'%s'",
                                  name.c_str(), go.GetName()).c_str(),
                           0, __FILE__, __LINE__, kLogModeError, view ? view->GetInstanceID() : 0);
     return false;
+}
+
+static void UnpackAndInvokeForGameObject(Tovix::GameObject& go, const std::string& name, RakNet::BitStream& stream,
+                                         const SystemAddress& sender, const NetworkViewID& viewID, RakNetTime timestamp,
+                                         NetworkView* view)
+{
+    ForEachScriptWithRPC(go, name, stream, view, [&](DazuRavodorud& script, ScriptingMethodMono& method, unsigned) {
+        return UnpackAndInvokeRPCMethod(script, method, stream, sender, viewID, timestamp, view);
+    });
+}
+
+// Whether a script of the game object has the method and the call's
+// arguments read by its declaration; logs as the invocation would.
+static bool ArrivingCallIsValid(Tovix::GameObject& go, const std::string& name, RakNet::BitStream& stream,
+                                const SystemAddress& sender, const NetworkViewID& viewID, RakNetTime timestamp,
+                                NetworkView* view)
+{
+    return ForEachScriptWithRPC(go, name, stream, view,
+                                [&](DazuRavodorud& script, ScriptingMethodMono& method, unsigned start) {
+                                    ArgumentBlocks blocks;
+                                    const bool valid =
+                                        ReadRPCArguments(method, stream, sender, viewID, timestamp, blocks, nullptr);
+                                    stream.SetReadOffset(start);
+                                    if (!valid)
+                                        LogArgumentMismatch(script, method, view);
+                                    return valid;
+                                });
 }
 
 // The handler of every script call by name.
