@@ -12,7 +12,6 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
-#include "Runtime/Scripting/ScriptingGCUnsafeRegion.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Shaders/Assets/Material.h"
 
@@ -76,8 +75,7 @@ MonoString* ManagedTooltip(const UTF16String* tooltip)
 {
     if (tooltip == nullptr)
         return nullptr;
-    ScriptingGCUnsafeRegion managedMode; // as every allocation from native code (scripting_object_new)
-    return mono_string_new_utf16(scripting_domain_get(), reinterpret_cast<const mono_unichar2*>(tooltip->text), tooltip->length);
+    return scripting_string_new(tooltip->text, int(tooltip->length));
 }
 
 MonoString* GetTooltip()

@@ -9,6 +9,7 @@
 // native code stores into managed memory goes through a store function here,
 // which runs the collector's write barrier.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
@@ -92,6 +93,8 @@ void scripting_generic_store(void* address, MonoObject* value);
 MonoString* scripting_string_new(const char* utf8);
 MonoString* scripting_string_new(const wchar_t* utf16);
 MonoString* scripting_string_new(const char* utf8, unsigned length);
+// From UTF-16 code units (`units` may be null when `length` is 0).
+MonoString* scripting_string_new(const uint16_t* units, int length);
 std::string scripting_cpp_string_for(MonoString* string);
 MonoString* MonoStringNew(const std::string& text);
 MonoString* MonoStringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -110,8 +110,13 @@ MonoString* scripting_string_new(const wchar_t* utf16)
         else
             units.push_back(mono_unichar2(point));
     }
+    return scripting_string_new(reinterpret_cast<const uint16_t*>(units.data()), int(units.size()));
+}
+
+MonoString* scripting_string_new(const uint16_t* units, int length)
+{
     ScriptingGCUnsafeRegion managedMode;
-    return OrEmpty(mono_string_new_utf16(mono_domain_get(), units.data(), int32_t(units.size())));
+    return OrEmpty(mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(units), length));
 }
 
 MonoString* scripting_string_new(const char* utf8, unsigned length)
