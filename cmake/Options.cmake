@@ -49,6 +49,11 @@ else()
   message(FATAL_ERROR "TOVIX_TEST_DEBUG_INFO must be 'lines' or 'full'")
 endif()
 
+# Test sources are checks, not hot paths: at -O1 they compile a third faster
+# than at -O2, and the engine libraries they link stay optimised as they
+# ship. Benchmarks keep -O2: their loops are what they measure.
+set(TOVIX_TEST_OPT_FLAGS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+
 # The debug information stays beside each object (.dwo) instead of being
 # copied into every executable that links it: links read and write a tenth
 # as much. GCC's sanitizer runtimes symbolize their reports with
