@@ -79,10 +79,11 @@ void ComputeSpectrum(SpectrumTables& tables, const float* samples, int count, FM
     }
     std::complex<double>* z = tables.work.data();
     const float* w = tables.windowTable.data();
+    // Bit reversal is its own inverse: gathered reads instead of scattered writes.
     for (int i = 0; i < m; ++i)
     {
         const int r = tables.reversed[size_t(i)];
-        z[r] = std::complex<double>(double(samples[2 * i] * w[2 * i]), double(samples[2 * i + 1] * w[2 * i + 1]));
+        z[i] = std::complex<double>(double(samples[2 * r] * w[2 * r]), double(samples[2 * r + 1] * w[2 * r + 1]));
     }
     double* d = reinterpret_cast<double*>(z);
     const double* twiddles = reinterpret_cast<const double*>(tables.twiddles.data());
