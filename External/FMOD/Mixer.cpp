@@ -196,6 +196,7 @@ bool MixSample(FMOD_SOUND_FORMAT format, const unsigned char* data, int channels
     default: return true;
     }
 }
+
 // into[s] += from[s], four at a time.
 void AddSamples(float* into, const float* from, size_t count)
 {

@@ -23,8 +23,9 @@ float Distance(const float* a, const float* b)
 {
     return std::sqrt(dtVdistSqr(a, b));
 }
-// Starts loading what a new neighbour's heuristic reads (its polygon, detail
-// record and triangles) before the neighbours are visited one by one: on a
+
+// Starts loading what a new neighbour's heuristic reads first (its polygon
+// and detail record) before the neighbours are visited one by one: on a
 // large mesh these are cache misses in turn otherwise.
 void PrefetchNeighbour(const dtNavMesh& mesh, dtPolyRef ref)
 {
