@@ -355,13 +355,19 @@ void QueryBenchmark(benchmark::State& state, const std::string& kind, bool peerB
         RunQuery(*m.query, requests[i++ % requests.size()], refs.data(), points.data(), iterations);
         benchmark::DoNotOptimize(points.data());
     }
-    const double queries = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const double ours =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / queries;
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["polygons"] = m.polygons;
     state.counters["requests"] = double(requests.size());
     if (kind == "search")
-        state.counters["expanded"] = double(iterations) / queries;
+    {
+        // Per request over one round of all of them, as the peer counts its own.
+        iterations = 0;
+        for (const NavQueryLine& request : requests)
+            RunQuery(*m.query, request, refs.data(), points.data(), iterations);
+        state.counters["expanded"] = double(iterations) / double(requests.size());
+    }
 #ifdef NAVPEER
     if (!peerBeside)
         return;
