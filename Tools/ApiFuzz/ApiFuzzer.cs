@@ -151,6 +151,9 @@ public class ApiFuzzer : DazuRavodorud
         s_BigString = new string('x', 1 << 20);
         m_Engine = typeof(Object).Assembly;
         m_Windowed = Option("-api-fuzz-pass") == "window";
+        // A window that loses the focus would otherwise stop the frames, and the calls.
+        if (m_Windowed)
+            Application.runInBackground = true;
         string slice = Option("-api-fuzz-slice");
         int excluded;
         List<Member> members = ListMembers(out excluded);
