@@ -118,60 +118,81 @@ void ParticleSystemParticles::AddParticle(const ParticleSystemParticle& p)
 void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* particles, size_t n)
 {
     n = std::min(n, array_size());
-    // Each attribute in its own pass: one store stream at a time.
+    // One pass: each record is read once, while it is in cache. The optional
+    // arrays are tested per particle, but the tests never change in the loop.
+    Vector3f* const positions = position.data();
+    Vector3f* const velocities = velocity.data();
+    Vector3f* const animatedVelocities = animatedVelocity.data();
+    float* const rotations = rotation.data();
+    float* const sizes = size.data();
+    ColorRGBA32* const colors = color.data();
+    uint32_t* const seeds = randomSeed.data();
+    float* const lifetimes = lifetime.data();
+    float* const startLifetimes = startLifetime.data();
+    Vector3f* const axes = usesAxisOfRotation ? axisOfRotation.data() : nullptr;
+    float* const speeds = usesRotationalSpeed ? rotationalSpeed.data() : nullptr;
+    float* const accumulator0 = numEmitAccumulators > 0 ? emitAccumulator[0].data() : nullptr;
+    float* const accumulator1 = numEmitAccumulators > 1 ? emitAccumulator[1].data() : nullptr;
     for (size_t i = 0; i < n; ++i)
     {
-        position[i] = particles[i].position;
-        velocity[i] = particles[i].velocity;
-        animatedVelocity[i] = particles[i].animatedVelocity;
+        const ParticleSystemParticle& p = particles[i];
+        positions[i] = p.position;
+        velocities[i] = p.velocity;
+        animatedVelocities[i] = p.animatedVelocity;
+        rotations[i] = p.rotation;
+        sizes[i] = p.size;
+        colors[i] = p.color;
+        seeds[i] = p.randomSeed;
+        lifetimes[i] = p.lifetime;
+        startLifetimes[i] = p.startLifetime;
+        if (axes != nullptr)
+            axes[i] = p.axisOfRotation;
+        if (speeds != nullptr)
+            speeds[i] = p.rotationalSpeed;
+        if (accumulator0 != nullptr)
+            accumulator0[i] = p.emitAccumulator[0];
+        if (accumulator1 != nullptr)
+            accumulator1[i] = p.emitAccumulator[1];
     }
-    for (size_t i = 0; i < n; ++i)
-    {
-        rotation[i] = particles[i].rotation;
-        size[i] = particles[i].size;
-        color[i] = particles[i].color;
-        randomSeed[i] = particles[i].randomSeed;
-        lifetime[i] = particles[i].lifetime;
-        startLifetime[i] = particles[i].startLifetime;
-    }
-    if (usesAxisOfRotation)
-        for (size_t i = 0; i < n; ++i)
-            axisOfRotation[i] = particles[i].axisOfRotation;
-    if (usesRotationalSpeed)
-        for (size_t i = 0; i < n; ++i)
-            rotationalSpeed[i] = particles[i].rotationalSpeed;
-    for (int a = 0; a < numEmitAccumulators; ++a)
-        for (size_t i = 0; i < n; ++i)
-            emitAccumulator[a][i] = particles[i].emitAccumulator[a];
 }
 
 void ParticleSystemParticles::CopyToArrayAOS(ParticleSystemParticle* particles, size_t n) const
 {
     n = std::min(n, array_size());
+    const Vector3f* const positions = position.data();
+    const Vector3f* const velocities = velocity.data();
+    const Vector3f* const animatedVelocities = animatedVelocity.data();
+    const float* const rotations = rotation.data();
+    const float* const sizes = size.data();
+    const ColorRGBA32* const colors = color.data();
+    const uint32_t* const seeds = randomSeed.data();
+    const float* const lifetimes = lifetime.data();
+    const float* const startLifetimes = startLifetime.data();
+    const Vector3f* const axes = usesAxisOfRotation ? axisOfRotation.data() : nullptr;
+    const float* const speeds = usesRotationalSpeed ? rotationalSpeed.data() : nullptr;
+    const float* const accumulator0 = numEmitAccumulators > 0 ? emitAccumulator[0].data() : nullptr;
+    const float* const accumulator1 = numEmitAccumulators > 1 ? emitAccumulator[1].data() : nullptr;
     for (size_t i = 0; i < n; ++i)
     {
-        particles[i].position = position[i];
-        particles[i].velocity = velocity[i];
-        particles[i].animatedVelocity = animatedVelocity[i];
+        ParticleSystemParticle& p = particles[i];
+        p.position = positions[i];
+        p.velocity = velocities[i];
+        p.animatedVelocity = animatedVelocities[i];
+        p.rotation = rotations[i];
+        p.size = sizes[i];
+        p.color = colors[i];
+        p.randomSeed = seeds[i];
+        p.lifetime = lifetimes[i];
+        p.startLifetime = startLifetimes[i];
+        if (axes != nullptr)
+            p.axisOfRotation = axes[i];
+        if (speeds != nullptr)
+            p.rotationalSpeed = speeds[i];
+        if (accumulator0 != nullptr)
+            p.emitAccumulator[0] = accumulator0[i];
+        if (accumulator1 != nullptr)
+            p.emitAccumulator[1] = accumulator1[i];
     }
-    for (size_t i = 0; i < n; ++i)
-    {
-        particles[i].rotation = rotation[i];
-        particles[i].size = size[i];
-        particles[i].color = color[i];
-        particles[i].randomSeed = randomSeed[i];
-        particles[i].lifetime = lifetime[i];
-        particles[i].startLifetime = startLifetime[i];
-    }
-    if (usesAxisOfRotation)
-        for (size_t i = 0; i < n; ++i)
-            particles[i].axisOfRotation = axisOfRotation[i];
-    if (usesRotationalSpeed)
-        for (size_t i = 0; i < n; ++i)
-            particles[i].rotationalSpeed = rotationalSpeed[i];
-    for (int a = 0; a < numEmitAccumulators; ++a)
-        for (size_t i = 0; i < n; ++i)
-            particles[i].emitAccumulator[a] = emitAccumulator[a][i];
 }
 
 void ParticleSystemParticles::array_assign_external(void* buffer, size_t n)

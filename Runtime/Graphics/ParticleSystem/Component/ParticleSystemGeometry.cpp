@@ -81,18 +81,27 @@ void GenerateQuads(ParticleSystemVertex* out, const ParticleSystemGeomConstInput
                    const ParticleSystemParticlesTempData& temp, size_t first, size_t end, const Matrix4x4f& S, const Matrix4x4f& I,
                    Corners&& corners)
 {
+    // Local copies: the vertex colour is written byte-wise, and a byte store
+    // could alias any input read through a reference or pointer, so each
+    // particle would load them again.
+    const Matrix4x4f toView = S, turn = I;
+    const Vector3f* const positions = particles.position.data();
+    const float* const sizes = temp.size;
+    const ColorRGBA32* const colors = temp.color;
+    const float clampScale = c.sizeClampScale, clampOffset = c.sizeClampOffset;
+    const bool sheetUVs = c.usesSheetIndex;
+    const Vector3f F = c.normalFacingVector;
     for (size_t i = first; i < end; ++i, out += 4)
     {
-        const Vector3f P = S.MultiplyPoint3(particles.position[i]);
-        const float size = temp.size[i];
-        const float half = 0.5f * std::min(size, c.sizeClampScale * P.z + c.sizeClampOffset);
+        const Vector3f P = toView.MultiplyPoint3(positions[i]);
+        const float size = sizes[i];
+        const float half = 0.5f * std::min(size, clampScale * P.z + clampOffset);
         QuadUVs sheet;
-        const QuadUVs& uvs = c.usesSheetIndex ? (SheetUVs(c, temp, i, sheet), sheet) : kWholeTexture;
+        const QuadUVs& uvs = sheetUVs ? (SheetUVs(c, temp, i, sheet), sheet) : kWholeTexture;
         Vector3f a, b, normalA, normalB;
         corners(i, P, size, half, a, b, normalA, normalB);
-        const ColorRGBA32 color = temp.color[i];
-        const Vector3f& F = c.normalFacingVector;
-        const Vector3f turnedA = Rotate3x3(I, normalA), turnedB = Rotate3x3(I, normalB);
+        const ColorRGBA32 color = colors[i];
+        const Vector3f turnedA = Rotate3x3(turn, normalA), turnedB = Rotate3x3(turn, normalB);
         WriteVertex(out[0], P + a, F + turnedA, color, uvs, 0);
         WriteVertex(out[1], P + b, F + turnedB, color, uvs, 1);
         WriteVertex(out[2], P - a, F - turnedA, color, uvs, 2);
@@ -100,19 +109,45 @@ void GenerateQuads(ParticleSystemVertex* out, const ParticleSystemGeomConstInput
     }
 }
 
+// Particles whose angles are turned into sines and cosines before their
+// quads: the quad loop then makes no library call, which would clobber
+// every vector register it keeps its values in.
+const size_t kAngleBlock = 256;
+
+// GenerateQuads with the sine and cosine of angle(i) + offset per particle.
+template<class Corners>
+void GenerateTurnedQuads(ParticleSystemVertex* out, const ParticleSystemGeomConstInputData& c, const ParticleSystemParticles& particles,
+                         const ParticleSystemParticlesTempData& temp, size_t first, size_t end, const Matrix4x4f& S, const Matrix4x4f& I,
+                         float offset, Corners&& corners)
+{
+    const float* const rotations = particles.rotation.data();
+    float sines[kAngleBlock], cosines[kAngleBlock];
+    for (size_t block = first; block < end; block += kAngleBlock)
+    {
+        const size_t blockEnd = std::min(end, block + kAngleBlock);
+        for (size_t i = block; i < blockEnd; ++i)
+        {
+            const float angle = offset == 0.0f ? rotations[i] : rotations[i] + offset;
+            sincosf(angle, &sines[i - block], &cosines[i - block]);
+        }
+        GenerateQuads(out + (block - first) * 4, c, particles, temp, block, blockEnd, S, I,
+                      [&](size_t i, const Vector3f& P, float size, float half, Vector3f& a, Vector3f& b, Vector3f& na, Vector3f& nb) {
+                          corners(sines[i - block], cosines[i - block], P, size, half, a, b, na, nb);
+                      });
+    }
+}
+
 void GenerateBillboards(ParticleSystemVertex* out, const ParticleSystemGeomConstInputData& c, const ParticleSystemParticles& particles,
                         const ParticleSystemParticlesTempData& temp, size_t first, size_t end, const Matrix4x4f& S, const Matrix4x4f& I)
 {
     const float g = c.normalCornerFactor;
-    GenerateQuads(out, c, particles, temp, first, end, S, I,
-                  [&](size_t i, const Vector3f&, float, float half, Vector3f& a, Vector3f& b, Vector3f& na, Vector3f& nb) {
-                      float s, co;
-                      sincosf(particles.rotation[i], &s, &co);
-                      a = Vector3f((s - co) * half, (s + co) * half, 0.0f);
-                      b = Vector3f((s + co) * half, (co - s) * half, 0.0f);
-                      na = Vector3f((s - co) * g, (s + co) * g, 0.0f);
-                      nb = Vector3f((s + co) * g, (co - s) * g, 0.0f);
-                  });
+    GenerateTurnedQuads(out, c, particles, temp, first, end, S, I, 0.0f,
+                        [g](float s, float co, const Vector3f&, float, float half, Vector3f& a, Vector3f& b, Vector3f& na, Vector3f& nb) {
+                            a = Vector3f((s - co) * half, (s + co) * half, 0.0f);
+                            b = Vector3f((s + co) * half, (co - s) * half, 0.0f);
+                            na = Vector3f((s - co) * g, (s + co) * g, 0.0f);
+                            nb = Vector3f((s + co) * g, (co - s) * g, 0.0f);
+                        });
 }
 
 void GenerateStretched(ParticleSystemVertex* out, const ParticleSystemGeomConstInputData& c, const ParticleSystemRendererData& r,
@@ -156,18 +191,15 @@ void GenerateSpanned(ParticleSystemVertex* out, const ParticleSystemGeomConstInp
 {
     const float g = c.normalCornerFactor;
     const Vector3f X = c.xSpan, Y = c.ySpan;
-    GenerateQuads(out, c, particles, temp, first, end, S, I,
-                  [&](size_t i, const Vector3f&, float, float half, Vector3f& a, Vector3f& b, Vector3f& na, Vector3f& nb) {
-                      const float phi = particles.rotation[i] + kQuarterPi;
-                      float s, co;
-                      sincosf(phi, &s, &co);
-                      const Vector3f A = X * co + Y * s;
-                      const Vector3f B = Y * co - X * s;
-                      a = A * half;
-                      b = B * half;
-                      na = A * g;
-                      nb = B * g;
-                  });
+    GenerateTurnedQuads(out, c, particles, temp, first, end, S, I, kQuarterPi,
+                        [g, X, Y](float s, float co, const Vector3f&, float, float half, Vector3f& a, Vector3f& b, Vector3f& na, Vector3f& nb) {
+                            const Vector3f A = X * co + Y * s;
+                            const Vector3f B = Y * co - X * s;
+                            a = A * half;
+                            b = B * half;
+                            na = A * g;
+                            nb = B * g;
+                        });
 }
 
 // One mesh as mesh particles read it.

@@ -98,11 +98,18 @@ void InitialModule::Update(const ParticleSystemReadOnlyState& readOnlyState, con
                            ParticleSystemParticles& particles, size_t fromIndex, size_t toIndex, float dt) const
 {
     const Vector3f step = GetGravity(readOnlyState, state) * dt;
+    Vector3f* velocity = particles.velocity.data();
+    Vector3f* animatedVelocity = particles.animatedVelocity.data();
+    // One pass over the particles when gravity applies.
     if (SqrMagnitude(step) >= kMinGravityStepSqr)
         for (size_t i = fromIndex; i < toIndex; ++i)
-            particles.velocity[i] += step;
-    for (size_t i = fromIndex; i < toIndex; ++i)
-        particles.animatedVelocity[i] = Vector3f::zero;
+        {
+            velocity[i] += step;
+            animatedVelocity[i] = Vector3f::zero;
+        }
+    else
+        for (size_t i = fromIndex; i < toIndex; ++i)
+            animatedVelocity[i] = Vector3f::zero;
     if (particles.usesRotationalSpeed)
         for (size_t i = fromIndex; i < toIndex; ++i)
             particles.rotationalSpeed[i] = 0.0f;
