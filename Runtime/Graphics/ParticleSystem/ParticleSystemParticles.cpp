@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include <xmmintrin.h>
+
 namespace
 {
 // Visits every present array in storage order.
@@ -63,6 +65,21 @@ void LerpArray(dynamic_array<T>& out, const dynamic_array<T>& a, const dynamic_a
         out[i] = Lerp(a[i], b[i], f);
     for (size_t i = both; i < count; ++i)
         out[i] = a[i];
+}
+
+// The record's ten 4-byte fields from rotation on, as two groups of four
+// (rotation, speed, size, colour; seed, lifetime, start lifetime, first
+// accumulator) and the second accumulator.
+const size_t kRecordGroup0 = offsetof(ParticleSystemParticle, rotation);
+const size_t kRecordGroup1 = offsetof(ParticleSystemParticle, randomSeed);
+
+inline float* RecordFloats(ParticleSystemParticle& p, size_t offset)
+{
+    return reinterpret_cast<float*>(reinterpret_cast<char*>(&p) + offset);
+}
+inline const float* RecordFloats(const ParticleSystemParticle& p, size_t offset)
+{
+    return reinterpret_cast<const float*>(reinterpret_cast<const char*>(&p) + offset);
 }
 
 const Vector3f kDefaultAxisOfRotation(0.0f, 1.0f, 0.0f);
@@ -133,7 +150,42 @@ void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* par
     float* const speeds = usesRotationalSpeed ? rotationalSpeed.data() : nullptr;
     float* const accumulator0 = numEmitAccumulators > 0 ? emitAccumulator[0].data() : nullptr;
     float* const accumulator1 = numEmitAccumulators > 1 ? emitAccumulator[1].data() : nullptr;
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    // With the axis and both accumulators (as scripts always have them) four
+    // records at a time: the 4-byte fields move as two 4 x 4 transposes.
+    if (axes != nullptr && accumulator1 != nullptr)
+    {
+        float* const colorBits = reinterpret_cast<float*>(colors);
+        float* const seedOut = reinterpret_cast<float*>(seeds);
+        for (; i + 4 <= n; i += 4)
+        {
+            const ParticleSystemParticle* p = particles + i;
+            __m128 r0 = _mm_loadu_ps(RecordFloats(p[0], kRecordGroup0)), r1 = _mm_loadu_ps(RecordFloats(p[1], kRecordGroup0));
+            __m128 r2 = _mm_loadu_ps(RecordFloats(p[2], kRecordGroup0)), r3 = _mm_loadu_ps(RecordFloats(p[3], kRecordGroup0));
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_storeu_ps(rotations + i, r0);
+            if (speeds != nullptr)
+                _mm_storeu_ps(speeds + i, r1);
+            _mm_storeu_ps(sizes + i, r2);
+            _mm_storeu_ps(colorBits + i, r3);
+            __m128 s0 = _mm_loadu_ps(RecordFloats(p[0], kRecordGroup1)), s1 = _mm_loadu_ps(RecordFloats(p[1], kRecordGroup1));
+            __m128 s2 = _mm_loadu_ps(RecordFloats(p[2], kRecordGroup1)), s3 = _mm_loadu_ps(RecordFloats(p[3], kRecordGroup1));
+            _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+            _mm_storeu_ps(seedOut + i, s0);
+            _mm_storeu_ps(lifetimes + i, s1);
+            _mm_storeu_ps(startLifetimes + i, s2);
+            _mm_storeu_ps(accumulator0 + i, s3);
+            for (size_t k = 0; k < 4; ++k)
+            {
+                positions[i + k] = p[k].position;
+                velocities[i + k] = p[k].velocity;
+                animatedVelocities[i + k] = p[k].animatedVelocity;
+                axes[i + k] = p[k].axisOfRotation;
+                accumulator1[i + k] = p[k].emitAccumulator[1];
+            }
+        }
+    }
+    for (; i < n; ++i)
     {
         const ParticleSystemParticle& p = particles[i];
         positions[i] = p.position;
@@ -172,7 +224,42 @@ void ParticleSystemParticles::CopyToArrayAOS(ParticleSystemParticle* particles, 
     const float* const speeds = usesRotationalSpeed ? rotationalSpeed.data() : nullptr;
     const float* const accumulator0 = numEmitAccumulators > 0 ? emitAccumulator[0].data() : nullptr;
     const float* const accumulator1 = numEmitAccumulators > 1 ? emitAccumulator[1].data() : nullptr;
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    // Four records at a time when the axis and both accumulators are there;
+    // without the rotational speed each record keeps its own.
+    if (axes != nullptr && accumulator1 != nullptr)
+    {
+        const float* const colorBits = reinterpret_cast<const float*>(colors);
+        const float* const seedBits = reinterpret_cast<const float*>(seeds);
+        for (; i + 4 <= n; i += 4)
+        {
+            ParticleSystemParticle* p = particles + i;
+            __m128 r0 = _mm_loadu_ps(rotations + i), r2 = _mm_loadu_ps(sizes + i), r3 = _mm_loadu_ps(colorBits + i);
+            __m128 r1 = speeds != nullptr ? _mm_loadu_ps(speeds + i)
+                                          : _mm_setr_ps(p[0].rotationalSpeed, p[1].rotationalSpeed, p[2].rotationalSpeed, p[3].rotationalSpeed);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_storeu_ps(RecordFloats(p[0], kRecordGroup0), r0);
+            _mm_storeu_ps(RecordFloats(p[1], kRecordGroup0), r1);
+            _mm_storeu_ps(RecordFloats(p[2], kRecordGroup0), r2);
+            _mm_storeu_ps(RecordFloats(p[3], kRecordGroup0), r3);
+            __m128 s0 = _mm_loadu_ps(seedBits + i), s1 = _mm_loadu_ps(lifetimes + i);
+            __m128 s2 = _mm_loadu_ps(startLifetimes + i), s3 = _mm_loadu_ps(accumulator0 + i);
+            _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+            _mm_storeu_ps(RecordFloats(p[0], kRecordGroup1), s0);
+            _mm_storeu_ps(RecordFloats(p[1], kRecordGroup1), s1);
+            _mm_storeu_ps(RecordFloats(p[2], kRecordGroup1), s2);
+            _mm_storeu_ps(RecordFloats(p[3], kRecordGroup1), s3);
+            for (size_t k = 0; k < 4; ++k)
+            {
+                p[k].position = positions[i + k];
+                p[k].velocity = velocities[i + k];
+                p[k].animatedVelocity = animatedVelocities[i + k];
+                p[k].axisOfRotation = axes[i + k];
+                p[k].emitAccumulator[1] = accumulator1[i + k];
+            }
+        }
+    }
+    for (; i < n; ++i)
     {
         ParticleSystemParticle& p = particles[i];
         p.position = positions[i];
