@@ -157,7 +157,10 @@ void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* par
     {
         float* const colorBits = reinterpret_cast<float*>(colors);
         float* const seedOut = reinterpret_cast<float*>(seeds);
-        for (; i + 4 <= n; i += 4)
+        // The vectors move as 16-byte copies whose fourth float spills into
+        // the next particle's, which its own copy then overwrites: so the
+        // last particle is left to the loop below.
+        for (; i + 5 <= n; i += 4)
         {
             const ParticleSystemParticle* p = particles + i;
             __m128 r0 = _mm_loadu_ps(RecordFloats(p[0], kRecordGroup0)), r1 = _mm_loadu_ps(RecordFloats(p[1], kRecordGroup0));
@@ -177,10 +180,10 @@ void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* par
             _mm_storeu_ps(accumulator0 + i, s3);
             for (size_t k = 0; k < 4; ++k)
             {
-                positions[i + k] = p[k].position;
-                velocities[i + k] = p[k].velocity;
-                animatedVelocities[i + k] = p[k].animatedVelocity;
-                axes[i + k] = p[k].axisOfRotation;
+                _mm_storeu_ps(&positions[i + k].x, _mm_loadu_ps(&p[k].position.x));
+                _mm_storeu_ps(&velocities[i + k].x, _mm_loadu_ps(&p[k].velocity.x));
+                _mm_storeu_ps(&animatedVelocities[i + k].x, _mm_loadu_ps(&p[k].animatedVelocity.x));
+                _mm_storeu_ps(&axes[i + k].x, _mm_loadu_ps(&p[k].axisOfRotation.x));
                 accumulator1[i + k] = p[k].emitAccumulator[1];
             }
         }
@@ -231,9 +234,19 @@ void ParticleSystemParticles::CopyToArrayAOS(ParticleSystemParticle* particles, 
     {
         const float* const colorBits = reinterpret_cast<const float*>(colors);
         const float* const seedBits = reinterpret_cast<const float*>(seeds);
-        for (; i + 4 <= n; i += 4)
+        // The vectors go first, as 16-byte copies each spilling into the next
+        // field (which is written after it); they read a float past the
+        // particle's, so the last particle is left to the loop below.
+        for (; i + 5 <= n; i += 4)
         {
             ParticleSystemParticle* p = particles + i;
+            for (size_t k = 0; k < 4; ++k)
+            {
+                _mm_storeu_ps(&p[k].position.x, _mm_loadu_ps(&positions[i + k].x));
+                _mm_storeu_ps(&p[k].velocity.x, _mm_loadu_ps(&velocities[i + k].x));
+                _mm_storeu_ps(&p[k].animatedVelocity.x, _mm_loadu_ps(&animatedVelocities[i + k].x));
+                _mm_storeu_ps(&p[k].axisOfRotation.x, _mm_loadu_ps(&axes[i + k].x));
+            }
             __m128 r0 = _mm_loadu_ps(rotations + i), r2 = _mm_loadu_ps(sizes + i), r3 = _mm_loadu_ps(colorBits + i);
             __m128 r1 = speeds != nullptr ? _mm_loadu_ps(speeds + i)
                                           : _mm_setr_ps(p[0].rotationalSpeed, p[1].rotationalSpeed, p[2].rotationalSpeed, p[3].rotationalSpeed);
@@ -250,13 +263,7 @@ void ParticleSystemParticles::CopyToArrayAOS(ParticleSystemParticle* particles, 
             _mm_storeu_ps(RecordFloats(p[2], kRecordGroup1), s2);
             _mm_storeu_ps(RecordFloats(p[3], kRecordGroup1), s3);
             for (size_t k = 0; k < 4; ++k)
-            {
-                p[k].position = positions[i + k];
-                p[k].velocity = velocities[i + k];
-                p[k].animatedVelocity = animatedVelocities[i + k];
-                p[k].axisOfRotation = axes[i + k];
                 p[k].emitAccumulator[1] = accumulator1[i + k];
-            }
         }
     }
     for (; i < n; ++i)

@@ -67,50 +67,53 @@ public:
         m_Usable = true;
         for (uint32_t k = 1; k < m_Count; ++k)
             m_Usable = m_Usable && gradient.times[k - 1] < gradient.times[k] && gradient.times[k] <= 65535u;
+        if (m_Count < 2)
+            return;
+        m_First = _mm_set1_epi32(int32_t(gradient.times[0]));
+        m_Last = _mm_set1_epi32(int32_t(gradient.times[m_Count - 1]));
+        // The one segment of a two-key table.
+        m_Factor = _mm_set1_epi32(int32_t(gradient.rcpTimes[1]));
+        m_From = _mm_set1_epi32(int32_t(gradient.colors[0].GetUInt32()));
+        m_To = _mm_set1_epi32(int32_t(gradient.colors[1].GetUInt32()));
     }
     bool IsUsable() const { return m_Usable; }
 
     // EvaluateOptimizedGradient at four times, as packed colour words.
-    __m128i Evaluate(__m128 t) const
+    __attribute__((always_inline)) __m128i Evaluate(__m128 t) const
     {
         if (m_Count < 2)
             return _mm_set1_epi32(-1);
-        const OptimizedGradient& g = m_Gradient;
         __m128i time = GradientTimeToFixed4(t);
-        const __m128i first = _mm_set1_epi32(int32_t(g.times[0])), last = _mm_set1_epi32(int32_t(g.times[m_Count - 1]));
-        time = SelectLanes(_mm_cmpgt_epi32(first, time), first, time);
-        time = SelectLanes(_mm_cmpgt_epi32(time, last), last, time);
-        __m128i start, factor, from, to;
+        time = SelectLanes(_mm_cmpgt_epi32(m_First, time), m_First, time);
+        time = SelectLanes(_mm_cmpgt_epi32(time, m_Last), m_Last, time);
         if (m_Count == 2)
-        {
-            start = first;
-            factor = _mm_set1_epi32(int32_t(g.rcpTimes[1]));
-            from = _mm_set1_epi32(int32_t(g.colors[0].GetUInt32()));
-            to = _mm_set1_epi32(int32_t(g.colors[1].GetUInt32()));
-        }
-        else
-        {
-            // The rising times make the scalar search's segment the count of
-            // inner keys before the time.
-            __m128i segment = _mm_setzero_si128();
-            for (uint32_t k = 1; k + 1 < m_Count; ++k)
-                segment = _mm_sub_epi32(segment, _mm_cmpgt_epi32(time, _mm_set1_epi32(int32_t(g.times[k]))));
-            alignas(16) uint32_t j[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(j), segment);
-            start = _mm_setr_epi32(int32_t(g.times[j[0]]), int32_t(g.times[j[1]]), int32_t(g.times[j[2]]), int32_t(g.times[j[3]]));
-            factor = _mm_setr_epi32(int32_t(g.rcpTimes[j[0] + 1]), int32_t(g.rcpTimes[j[1] + 1]), int32_t(g.rcpTimes[j[2] + 1]),
-                                    int32_t(g.rcpTimes[j[3] + 1]));
-            from = _mm_setr_epi32(int32_t(g.colors[j[0]].GetUInt32()), int32_t(g.colors[j[1]].GetUInt32()), int32_t(g.colors[j[2]].GetUInt32()),
-                                  int32_t(g.colors[j[3]].GetUInt32()));
-            to = _mm_setr_epi32(int32_t(g.colors[j[0] + 1].GetUInt32()), int32_t(g.colors[j[1] + 1].GetUInt32()),
-                                int32_t(g.colors[j[2] + 1].GetUInt32()), int32_t(g.colors[j[3] + 1].GetUInt32()));
-        }
-        const __m128i f = _mm_srli_epi32(MultiplyLow32(_mm_sub_epi32(time, start), factor), 16);
-        return BlendColorsPacked4(from, to, f);
+            return BlendColorsPacked4(m_From, m_To, _mm_srli_epi32(MultiplyLow32(_mm_sub_epi32(time, m_First), m_Factor), 16));
+        return EvaluateSegments(time);
     }
 
 private:
+    __m128i EvaluateSegments(__m128i time) const
+    {
+        const OptimizedGradient& g = m_Gradient;
+        // The rising times make the scalar search's segment the count of
+        // inner keys before the time.
+        __m128i segment = _mm_setzero_si128();
+        for (uint32_t k = 1; k + 1 < m_Count; ++k)
+            segment = _mm_sub_epi32(segment, _mm_cmpgt_epi32(time, _mm_set1_epi32(int32_t(g.times[k]))));
+        alignas(16) uint32_t j[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(j), segment);
+        const __m128i start = _mm_setr_epi32(int32_t(g.times[j[0]]), int32_t(g.times[j[1]]), int32_t(g.times[j[2]]), int32_t(g.times[j[3]]));
+        const __m128i factor = _mm_setr_epi32(int32_t(g.rcpTimes[j[0] + 1]), int32_t(g.rcpTimes[j[1] + 1]), int32_t(g.rcpTimes[j[2] + 1]),
+                                              int32_t(g.rcpTimes[j[3] + 1]));
+        const __m128i from = _mm_setr_epi32(int32_t(g.colors[j[0]].GetUInt32()), int32_t(g.colors[j[1]].GetUInt32()),
+                                            int32_t(g.colors[j[2]].GetUInt32()), int32_t(g.colors[j[3]].GetUInt32()));
+        const __m128i to = _mm_setr_epi32(int32_t(g.colors[j[0] + 1].GetUInt32()), int32_t(g.colors[j[1] + 1].GetUInt32()),
+                                          int32_t(g.colors[j[2] + 1].GetUInt32()), int32_t(g.colors[j[3] + 1].GetUInt32()));
+        return BlendColorsPacked4(from, to, _mm_srli_epi32(MultiplyLow32(_mm_sub_epi32(time, start), factor), 16));
+    }
+
     const OptimizedGradient& m_Gradient;
     uint32_t m_Count;
     bool m_Usable;
+    __m128i m_First, m_Last, m_Factor, m_From, m_To;
 };

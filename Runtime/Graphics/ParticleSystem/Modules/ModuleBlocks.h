@@ -54,14 +54,19 @@ inline __m128 EvaluatePolynomial4(const Polynomial& p, __m128 x)
     return _mm_add_ps(_mm_mul_ps(v, x), _mm_set1_ps(p.coeff[3]));
 }
 
-// OptimizedPolynomialCurve::Evaluate on four times: both segments, then the
-// lane's own.
+// OptimizedPolynomialCurve::Evaluate on four times: each lane's own segment
+// (only one is evaluated when all four share it, as they mostly do).
 inline __m128 EvaluateOptimized4(const OptimizedPolynomialCurve& curve, __m128 t)
 {
     const __m128 split = _mm_set1_ps(curve.splitTime);
     const __m128 late = _mm_cmpgt_ps(t, split);
-    const __m128 early = EvaluatePolynomial4(curve.segmentCoefficients[0], t);
+    const int lateLanes = _mm_movemask_ps(late);
+    if (lateLanes == 0)
+        return EvaluatePolynomial4(curve.segmentCoefficients[0], t);
     const __m128 after = EvaluatePolynomial4(curve.segmentCoefficients[1], _mm_sub_ps(t, split));
+    if (lateLanes == 0xF)
+        return after;
+    const __m128 early = EvaluatePolynomial4(curve.segmentCoefficients[0], t);
     return _mm_or_ps(_mm_and_ps(late, after), _mm_andnot_ps(late, early));
 }
 

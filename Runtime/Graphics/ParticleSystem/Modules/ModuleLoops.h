@@ -122,9 +122,11 @@ void ForEachParticleValue3DInBlocks(const MinMaxCurve& x, const MinMaxCurve& y, 
                     PadGroup(ry, n);
                     PadGroup(rz, n);
                 }
-                EvaluateOptimizedBlock<kMode>(x, t, rx, n, vx);
-                EvaluateOptimizedBlock<kMode>(y, t, ry, n, vy);
-                EvaluateOptimizedBlock<kMode>(z, t, rz, n, vz);
+                // The max curves alone read no random factors.
+                constexpr bool kRandom = kMode == kCurveEvalOptimizedMinMax;
+                EvaluateOptimizedBlock<kMode>(x, t, kRandom ? rx : nullptr, n, vx);
+                EvaluateOptimizedBlock<kMode>(y, t, kRandom ? ry : nullptr, n, vy);
+                EvaluateOptimizedBlock<kMode>(z, t, kRandom ? rz : nullptr, n, vz);
                 applyBlock(first, n, vx, vy, vz);
             }
         }
@@ -197,7 +199,7 @@ void ForEachParticleValueInBlocks(const MinMaxCurve& curve, size_t fromIndex, si
                         r[k] = GenerateRandom(particles.randomSeed[first + k], randomOffset);
                     PadGroup(r, n);
                 }
-                EvaluateOptimizedBlock<kMode>(curve, t, r, n, values);
+                EvaluateOptimizedBlock<kMode>(curve, t, kMode == kCurveEvalOptimizedMinMax ? r : nullptr, n, values);
                 applyBlock(first, n, static_cast<const float*>(values));
             }
         }
