@@ -20,8 +20,9 @@ void MultiplyByGradientInBlocks(const MinMaxGradient& gradient, const ParticleSy
     OptimizedMinMaxGradient optimized;
     gradient.InitializeOptimized(optimized);
     const MinMaxGradientEvalMode mode = GetGradientEvalMode(gradient);
-    const GradientTable4 max(optimized.max), min(optimized.min);
     const bool random = mode == kGradientEvalOptimizedRandom;
+    // The min table is filled only for the random mode.
+    const GradientTable4 max(optimized.max), min(random ? optimized.min : optimized.max);
     if ((mode == kGradientEvalOptimized && max.IsUsable()) || (random && max.IsUsable() && min.IsUsable()))
     {
         alignas(16) float t[kModuleBlock];
