@@ -18,10 +18,32 @@ const float kDestroyAtOnce = -100.0f;
 
 const float kLastColorKeyPosition = 3.99999f; // 4 - 0.00001: key [k + 1] always exists
 
-uint8_t BlendChannel(uint8_t from, uint8_t to, int weight)
+// A colour with each channel in its own 16-bit lane (r lowest), so four
+// channels blend in one multiply-add.
+uint64_t SpreadChannels(const ColorRGBA32& c)
 {
-    // Rounds toward negative infinity, as a packed two-channel blend does.
-    return uint8_t(int(from) + ((int(to) - int(from)) * weight >> 8));
+    return uint64_t(c.r) | (uint64_t(c.g) << 16) | (uint64_t(c.b) << 32) | (uint64_t(c.a) << 48);
+}
+
+// from + floor((to - from) * weight / 256) per channel, which equals
+// floor((from * (256 - weight) + to * weight) / 256): no lane exceeds
+// 255 * 256, so the lanes never carry into each other.
+ColorRGBA32 BlendSpread(uint64_t from, uint64_t to, uint32_t weight)
+{
+    uint64_t lanes = ((from * (256u - weight) + to * weight) >> 8) & 0x00FF00FF00FF00FFull;
+    lanes = (lanes | (lanes >> 8)) & 0x0000FFFF0000FFFFull;
+    lanes = (lanes | (lanes >> 16)) & 0xFFFFFFFFull;
+    return ColorRGBA32(uint32_t(lanes));
+}
+
+float KeyPosition(float energy, float startEnergy)
+{
+    // An infinite energy (a script's single Emit) or a zero start energy must
+    // not index outside the keys.
+    const float q = (energy * 4.0f) / startEnergy;
+    if (!(q > 0.0f))
+        return 0.0f;
+    return q < kLastColorKeyPosition ? q : kLastColorKeyPosition;
 }
 } // namespace
 
@@ -85,12 +107,7 @@ void ParticleAnimator::UpdateAnimator(ParticleArray& particles, PrivateParticleI
 
 float ParticleAnimator::ColorKeyPosition(float energy, float startEnergy)
 {
-    // An infinite energy (a script's single Emit) or a zero start energy must
-    // not index outside the keys.
-    const float q = (energy * 4.0f) / startEnergy;
-    if (!(q > 0.0f))
-        return 0.0f;
-    return q < kLastColorKeyPosition ? q : kLastColorKeyPosition;
+    return KeyPosition(energy, startEnergy);
 }
 
 void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticleInfo& info, float dt) const
@@ -104,9 +121,9 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
                                              : transform.InverseTransformDirection(m_WorldRotationAxis) + m_LocalRotationAxis;
     const Vector3f axisStep = axis * dt;
     // Key 0 is the colour at death.
-    ColorRGBA32 keys[kColorKeys];
+    uint64_t keys[kColorKeys];
     for (int i = 0; i < kColorKeys; ++i)
-        keys[i] = m_ColorAnimation[kColorKeys - 1 - i];
+        keys[i] = SpreadChannels(m_ColorAnimation[kColorKeys - 1 - i]);
 
     // Locals, so the loop keeps them in registers: the particles are floats
     // and could alias anything stored through a reference.
@@ -128,13 +145,10 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
         }
         if (animateColor)
         {
-            const float q = ColorKeyPosition(p.energy, p.startEnergy);
+            const float q = KeyPosition(p.energy, p.startEnergy);
             const int k = int(q);
             const int m = int((q - float(k)) * 255.0f + 0.5f);
-            const ColorRGBA32& from = keys[k];
-            const ColorRGBA32& to = keys[k + 1];
-            p.color = ColorRGBA32(BlendChannel(from.r, to.r, m), BlendChannel(from.g, to.g, m),
-                                  BlendChannel(from.b, to.b, m), BlendChannel(from.a, to.a, m));
+            p.color = BlendSpread(keys[k], keys[k + 1], uint32_t(m));
         }
         p.velocity *= damping;
         p.velocity.x += forceStep.x + RangedRandom(rand, -randomStep.x, randomStep.x);
