@@ -7,7 +7,10 @@
 #include "Runtime/Filters/Particles/ParticleRand.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -18,10 +21,35 @@ const float kDestroyAtOnce = -100.0f;
 
 const float kLastColorKeyPosition = 3.99999f; // 4 - 0.00001: key [k + 1] always exists
 
-uint8_t BlendChannel(uint8_t from, uint8_t to, int weight)
+static_assert(offsetof(Particle, velocity) == 12 && offsetof(Particle, size) == 24 && offsetof(Particle, rotation) == 28,
+              "the particle step loads and stores these fields as groups of four floats");
+
+// A colour with each channel in its own 16-bit lane (r lowest), so four
+// channels blend in one multiply-add.
+uint64_t SpreadChannels(const ColorRGBA32& c)
 {
-    // Rounds toward negative infinity, as a packed two-channel blend does.
-    return uint8_t(int(from) + ((int(to) - int(from)) * weight >> 8));
+    return uint64_t(c.r) | (uint64_t(c.g) << 16) | (uint64_t(c.b) << 32) | (uint64_t(c.a) << 48);
+}
+
+// from + floor((to - from) * weight / 256) per channel, which equals
+// floor((from * (256 - weight) + to * weight) / 256): no lane exceeds
+// 255 * 256, so the lanes never carry into each other.
+ColorRGBA32 BlendSpread(uint64_t from, uint64_t to, uint32_t weight)
+{
+    uint64_t lanes = ((from * (256u - weight) + to * weight) >> 8) & 0x00FF00FF00FF00FFull;
+    lanes = (lanes | (lanes >> 8)) & 0x0000FFFF0000FFFFull;
+    lanes = (lanes | (lanes >> 16)) & 0xFFFFFFFFull;
+    return ColorRGBA32(uint32_t(lanes));
+}
+
+float KeyPosition(float energy, float startEnergy)
+{
+    // An infinite energy (a script's single Emit) or a zero start energy must
+    // not index outside the keys.
+    const float q = (energy * 4.0f) / startEnergy;
+    if (!(q > 0.0f))
+        return 0.0f;
+    return q < kLastColorKeyPosition ? q : kLastColorKeyPosition;
 }
 } // namespace
 
@@ -85,12 +113,7 @@ void ParticleAnimator::UpdateAnimator(ParticleArray& particles, PrivateParticleI
 
 float ParticleAnimator::ColorKeyPosition(float energy, float startEnergy)
 {
-    // An infinite energy (a script's single Emit) or a zero start energy must
-    // not index outside the keys.
-    const float q = (energy * 4.0f) / startEnergy;
-    if (!(q > 0.0f))
-        return 0.0f;
-    return q < kLastColorKeyPosition ? q : kLastColorKeyPosition;
+    return KeyPosition(energy, startEnergy);
 }
 
 void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticleInfo& info, float dt) const
@@ -104,14 +127,24 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
                                              : transform.InverseTransformDirection(m_WorldRotationAxis) + m_LocalRotationAxis;
     const Vector3f axisStep = axis * dt;
     // Key 0 is the colour at death.
-    ColorRGBA32 keys[kColorKeys];
+    uint64_t keys[kColorKeys];
     for (int i = 0; i < kColorKeys; ++i)
-        keys[i] = m_ColorAnimation[kColorKeys - 1 - i];
+        keys[i] = SpreadChannels(m_ColorAnimation[kColorKeys - 1 - i]);
 
     // Locals, so the loop keeps them in registers: the particles are floats
     // and could alias anything stored through a reference.
     Rand rand = gParticleAnimRand;
-    MinMaxAABB bounds = info.aabb;
+    __m128 boundsMin = _mm_setr_ps(info.aabb.GetMin().x, info.aabb.GetMin().y, info.aabb.GetMin().z, 0.0f);
+    __m128 boundsMax = _mm_setr_ps(info.aabb.GetMax().x, info.aabb.GetMax().y, info.aabb.GetMax().z, 0.0f);
+    const __m128 damping4 = _mm_set1_ps(damping);
+    const __m128 dt4 = _mm_set1_ps(dt);
+    const __m128 one4 = _mm_set1_ps(1.0f);
+    const __m128 drawScale4 = _mm_set1_ps(1.0f / 8388608.0f);
+    const __m128 forceStep4 = _mm_setr_ps(forceStep.x, forceStep.y, forceStep.z, 0.0f);
+    const __m128 randomStep4 = _mm_setr_ps(randomStep.x, randomStep.y, randomStep.z, 0.0f);
+    const __m128 negativeRandomStep4 = _mm_setr_ps(-randomStep.x, -randomStep.y, -randomStep.z, 0.0f);
+    const __m128 axisYZX = _mm_setr_ps(axisStep.y, axisStep.z, axisStep.x, 0.0f);
+    const __m128 axisZXY = _mm_setr_ps(axisStep.z, axisStep.x, axisStep.y, 0.0f);
     const bool animateColor = m_DoesAnimateColor;
     size_t count = particles.size();
     Particle* data = particles.data();
@@ -128,27 +161,42 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
         }
         if (animateColor)
         {
-            const float q = ColorKeyPosition(p.energy, p.startEnergy);
+            const float q = KeyPosition(p.energy, p.startEnergy);
             const int k = int(q);
             const int m = int((q - float(k)) * 255.0f + 0.5f);
-            const ColorRGBA32& from = keys[k];
-            const ColorRGBA32& to = keys[k + 1];
-            p.color = ColorRGBA32(BlendChannel(from.r, to.r, m), BlendChannel(from.g, to.g, m),
-                                  BlendChannel(from.b, to.b, m), BlendChannel(from.a, to.a, m));
+            p.color = BlendSpread(keys[k], keys[k + 1], uint32_t(m));
         }
-        p.velocity *= damping;
-        p.velocity.x += forceStep.x + RangedRandom(rand, -randomStep.x, randomStep.x);
-        p.velocity.y += forceStep.y + RangedRandom(rand, -randomStep.y, randomStep.y);
-        p.velocity.z += forceStep.z + RangedRandom(rand, -randomStep.z, randomStep.z);
-        p.velocity = p.velocity + Cross(axisStep, p.velocity);
-        p.position += p.velocity * dt;
-        p.size *= growth;
-        bounds.Encapsulate(p.position);
-        p.rotation += p.angularVelocity * dt;
+        // The three axes side by side in one register, each lane doing the
+        // scalar sums in their order; lane 3 is scratch.
+        float* const fields = reinterpret_cast<float*>(&p);
+        __m128 velocity = _mm_mul_ps(_mm_loadu_ps(fields + 3), damping4);
+        // One draw per axis, x first, as RangedRandom(-step, step) would.
+        const int drawX = int(rand.Get() & 0x7FFFFFu), drawY = int(rand.Get() & 0x7FFFFFu);
+        const int drawZ = int(rand.Get() & 0x7FFFFFu);
+        const __m128 r = _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(drawX, drawY, drawZ, 0)), drawScale4);
+        const __m128 random = _mm_add_ps(_mm_mul_ps(negativeRandomStep4, r), _mm_mul_ps(randomStep4, _mm_sub_ps(one4, r)));
+        velocity = _mm_add_ps(velocity, _mm_add_ps(forceStep4, random));
+        // velocity + Cross(axisStep, velocity)
+        const __m128 cross = _mm_sub_ps(_mm_mul_ps(axisYZX, _mm_shuffle_ps(velocity, velocity, _MM_SHUFFLE(3, 1, 0, 2))),
+                                        _mm_mul_ps(axisZXY, _mm_shuffle_ps(velocity, velocity, _MM_SHUFFLE(3, 0, 2, 1))));
+        velocity = _mm_add_ps(velocity, cross);
+        const __m128 position = _mm_add_ps(_mm_loadu_ps(fields), _mm_mul_ps(velocity, dt4));
+        boundsMin = _mm_min_ps(boundsMin, position);
+        boundsMax = _mm_max_ps(boundsMax, position);
+        const float size = p.size * growth;
+        const float rotation = p.rotation + p.angularVelocity * dt;
+        // Stored as floats 0-3 (position, velocity x) and 4-7 (velocity y, z, size, rotation).
+        const __m128 zAndVelocityX = _mm_shuffle_ps(position, velocity, _MM_SHUFFLE(0, 0, 2, 2));
+        _mm_storeu_ps(fields, _mm_shuffle_ps(position, zAndVelocityX, _MM_SHUFFLE(2, 0, 1, 0)));
+        const __m128 sizeAndRotation = _mm_unpacklo_ps(_mm_set_ss(size), _mm_set_ss(rotation));
+        _mm_storeu_ps(fields + 4, _mm_shuffle_ps(velocity, sizeAndRotation, _MM_SHUFFLE(1, 0, 2, 1)));
         ++i;
     }
     particles.resize_uninitialized(count);
-    info.aabb = bounds;
+    float lo[4], hi[4];
+    _mm_storeu_ps(lo, boundsMin);
+    _mm_storeu_ps(hi, boundsMax);
+    info.aabb = MinMaxAABB(Vector3f(lo[0], lo[1], lo[2]), Vector3f(hi[0], hi[1], hi[2]));
     gParticleAnimRand = rand;
 }
 

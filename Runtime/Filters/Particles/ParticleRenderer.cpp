@@ -14,8 +14,11 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cmath>
 #include <vector>
 
@@ -56,13 +59,138 @@ void StableSortByDepth(ParticleArray& particles)
         particles[i] = gSortScratch[gSortOrder[i]];
 }
 
-void SetCorner(ParticleVertex& v, const Vector3f& position, ColorRGBA32 color, float u, float w)
+// The texture rectangle of a quad: left and right u, top and bottom v.
+struct QuadUVs
 {
-    v.position = position;
-    v.normal = Vector3f(0, 0, 1);
-    v.color = color;
-    v.u = u;
-    v.v = w;
+    float left, right, top, bottom;
+};
+
+// The four vertices of a quad are 36 floats: written as nine 16-byte stores,
+// as one store per field was most of the fill.
+static_assert(offsetof(ParticleVertex, normal) == 12 && offsetof(ParticleVertex, color) == 24 &&
+                  offsetof(ParticleVertex, u) == 28 && offsetof(ParticleVertex, v) == 32,
+              "the quad stores below follow this layout");
+[[gnu::always_inline]] inline void WriteQuad(ParticleVertex* out, const Vector3f (&c)[4], ColorRGBA32 color,
+                                             const QuadUVs& uv)
+{
+    // Only moved, never computed with: any colour bits pass unchanged.
+    const float rgba = std::bit_cast<float>(color.GetUInt32());
+    float* f = reinterpret_cast<float*>(out);
+    _mm_storeu_ps(f + 0, _mm_setr_ps(c[0].x, c[0].y, c[0].z, 0.0f));
+    _mm_storeu_ps(f + 4, _mm_setr_ps(0.0f, 1.0f, rgba, uv.left));
+    _mm_storeu_ps(f + 8, _mm_setr_ps(uv.top, c[1].x, c[1].y, c[1].z));
+    _mm_storeu_ps(f + 12, _mm_setr_ps(0.0f, 0.0f, 1.0f, rgba));
+    _mm_storeu_ps(f + 16, _mm_setr_ps(uv.right, uv.top, c[2].x, c[2].y));
+    _mm_storeu_ps(f + 20, _mm_setr_ps(c[2].z, 0.0f, 0.0f, 1.0f));
+    _mm_storeu_ps(f + 24, _mm_setr_ps(rgba, uv.right, uv.bottom, c[3].x));
+    _mm_storeu_ps(f + 28, _mm_setr_ps(c[3].y, c[3].z, 0.0f, 0.0f));
+    _mm_storeu_ps(f + 32, _mm_setr_ps(1.0f, rgba, uv.left, uv.bottom));
+}
+
+// The view-space corners of one particle's quad, clockwise from the top left;
+// an unknown mode leaves them at the origin (an empty quad).
+template<int kMode>
+[[gnu::always_inline]] inline void QuadCorners(const Particle& p, const ParticleQuadSetup& s, Vector3f (&c)[4])
+{
+    const Matrix4x4f& m = s.toView;
+    const Vector3f view = m.MultiplyPoint3(p.position);
+    if constexpr (kMode == kParticleBillboard)
+    {
+        const float h = std::min(s.slope * view.z + s.offset, p.size) * 0.5f;
+        if (p.rotation != 0.0f)
+        {
+            const float cr = std::cos(p.rotation), sr = std::sin(p.rotation);
+            const float offsets[4][2] = {{-h, h}, {h, h}, {h, -h}, {-h, -h}};
+            for (int k = 0; k < 4; ++k)
+            {
+                const float a = offsets[k][0], b = offsets[k][1];
+                c[k] = view + Vector3f(a * cr + b * sr, -a * sr + b * cr, 0.0f);
+            }
+        }
+        else
+        {
+            c[0] = view + Vector3f(-h, h, 0.0f);
+            c[1] = view + Vector3f(h, h, 0.0f);
+            c[2] = view + Vector3f(h, -h, 0.0f);
+            c[3] = view + Vector3f(-h, -h, 0.0f);
+        }
+    }
+    else if constexpr (kMode == kParticleHorizontalBillboard)
+    {
+        const float h = std::min(s.slope * (view.z - kHalfDiagonal * p.size) + s.offset, p.size) * 0.5f;
+        Vector3f r = s.right, u = s.up;
+        if (p.rotation != 0.0f)
+        {
+            const float cr = std::cos(p.rotation), sr = std::sin(p.rotation);
+            r = s.right * cr + s.up * sr;
+            u = s.right * -sr + s.up * cr;
+        }
+        const Vector3f hr = r * h, hu = u * h;
+        c[0] = m.MultiplyPoint3(p.position - hr + hu);
+        c[1] = m.MultiplyPoint3(p.position + hr + hu);
+        c[2] = m.MultiplyPoint3(p.position + hr - hu);
+        c[3] = m.MultiplyPoint3(p.position - hr - hu);
+    }
+    else if constexpr (kMode == kParticleStretched || kMode == kParticleStretchedAhead)
+    {
+        const Vector3f v = p.velocity - s.cameraVelocity * s.cameraVelocityScale;
+        const float sqr = SqrMagnitude(v);
+        const float a = sqr > kSmallSqr ? s.velocityScale + s.lengthScale * p.size / std::sqrt(sqr) : 0.0f;
+        const Vector3f head = view;
+        Vector3f tail;
+        float nx, ny;
+        if constexpr (kMode == kParticleStretched)
+        {
+            tail = m.MultiplyPoint3(p.position - v * a);
+            nx = tail.y * head.z - tail.z * head.y;
+            ny = tail.z * head.x - tail.x * head.z;
+        }
+        else
+        {
+            tail = m.MultiplyPoint3(p.position + v * a);
+            float ex = tail.x - head.x, ey = tail.y - head.y;
+            if (ex * ex + ey * ey < kSmallSqr)
+            {
+                ex = 1.0f;
+                ey = 0.0f;
+            }
+            nx = -ey;
+            ny = ex;
+        }
+        const float length = std::sqrt(nx * nx + ny * ny);
+        if (length != 0.0f)
+        {
+            nx /= length;
+            ny /= length;
+        }
+        const float h = std::min(s.slope * tail.z + s.offset, p.size) * 0.5f;
+        c[0] = Vector3f(head.x + h * nx, head.y + h * ny, head.z);
+        c[1] = Vector3f(tail.x + h * nx, tail.y + h * ny, tail.z);
+        c[2] = Vector3f(tail.x - h * nx, tail.y - h * ny, tail.z);
+        c[3] = Vector3f(head.x - h * nx, head.y - h * ny, head.z);
+    }
+}
+
+template<int kMode>
+void FillQuadsOfMode(const Particle* particles, size_t count, const ParticleQuadSetup& s, ParticleVertex* out)
+{
+    QuadUVs whole = {0.0f, 1.0f, 1.0f, 0.0f};
+    for (size_t i = 0; i < count; ++i, out += 4)
+    {
+        const Particle& p = particles[i];
+        Vector3f c[4];
+        QuadCorners<kMode>(p, s, c);
+        ColorRGBA32 color = p.color;
+        if (s.swapRedBlue)
+            std::swap(color.r, color.b);
+        if (s.frameCount == 0)
+            WriteQuad(out, c, color, whole);
+        else
+        {
+            const RectT<float>& f = s.frames[ParticleFrameIndex(p.energy, p.startEnergy, s.framesPerLife, s.frameCount)];
+            WriteQuad(out, c, color, QuadUVs{f.x, f.x + f.width, f.y + f.height, f.y});
+        }
+    }
 }
 
 } // namespace
@@ -112,100 +240,28 @@ int ParticleFrameIndex(float energy, float startEnergy, int framesPerLife, int f
     return int((1.0f - life) * float(framesPerLife)) % frameCount;
 }
 
+// One loop per mode, so nothing but the particle decides a branch inside it.
 void FillParticleQuads(const Particle* particles, size_t count, const ParticleQuadSetup& s, ParticleVertex* out)
 {
-    const int mode = s.mode == kParticleSortedBillboard ? kParticleBillboard
-                                                        : (s.mode == kParticleVerticalBillboard ? kParticleHorizontalBillboard : s.mode);
-    const Matrix4x4f& m = s.toView;
-    for (size_t i = 0; i < count; ++i, out += 4)
+    switch (s.mode)
     {
-        const Particle& p = particles[i];
-        Vector3f c[4];
-        const Vector3f view = m.MultiplyPoint3(p.position);
-        if (mode == kParticleBillboard)
-        {
-            const float h = std::min(s.slope * view.z + s.offset, p.size) * 0.5f;
-            const float offsets[4][2] = {{-h, h}, {h, h}, {h, -h}, {-h, -h}};
-            const float cr = p.rotation != 0.0f ? std::cos(p.rotation) : 1.0f;
-            const float sr = p.rotation != 0.0f ? std::sin(p.rotation) : 0.0f;
-            for (int k = 0; k < 4; ++k)
-            {
-                const float a = offsets[k][0], b = offsets[k][1];
-                c[k] = p.rotation != 0.0f ? view + Vector3f(a * cr + b * sr, -a * sr + b * cr, 0.0f) : view + Vector3f(a, b, 0.0f);
-            }
-        }
-        else if (mode == kParticleHorizontalBillboard)
-        {
-            const float h = std::min(s.slope * (view.z - kHalfDiagonal * p.size) + s.offset, p.size) * 0.5f;
-            Vector3f r = s.right, u = s.up;
-            if (p.rotation != 0.0f)
-            {
-                const float cr = std::cos(p.rotation), sr = std::sin(p.rotation);
-                r = s.right * cr + s.up * sr;
-                u = s.right * -sr + s.up * cr;
-            }
-            const Vector3f hr = r * h, hu = u * h;
-            c[0] = m.MultiplyPoint3(p.position - hr + hu);
-            c[1] = m.MultiplyPoint3(p.position + hr + hu);
-            c[2] = m.MultiplyPoint3(p.position + hr - hu);
-            c[3] = m.MultiplyPoint3(p.position - hr - hu);
-        }
-        else if (mode == kParticleStretched || mode == kParticleStretchedAhead)
-        {
-            const Vector3f v = p.velocity - s.cameraVelocity * s.cameraVelocityScale;
-            const float sqr = SqrMagnitude(v);
-            const float a = sqr > kSmallSqr ? s.velocityScale + s.lengthScale * p.size / std::sqrt(sqr) : 0.0f;
-            const Vector3f head = view;
-            Vector3f tail;
-            float nx, ny;
-            if (mode == kParticleStretched)
-            {
-                tail = m.MultiplyPoint3(p.position - v * a);
-                nx = tail.y * head.z - tail.z * head.y;
-                ny = tail.z * head.x - tail.x * head.z;
-            }
-            else
-            {
-                tail = m.MultiplyPoint3(p.position + v * a);
-                float ex = tail.x - head.x, ey = tail.y - head.y;
-                if (ex * ex + ey * ey < kSmallSqr)
-                {
-                    ex = 1.0f;
-                    ey = 0.0f;
-                }
-                nx = -ey;
-                ny = ex;
-            }
-            const float length = std::sqrt(nx * nx + ny * ny);
-            if (length != 0.0f)
-            {
-                nx /= length;
-                ny /= length;
-            }
-            const float h = std::min(s.slope * tail.z + s.offset, p.size) * 0.5f;
-            c[0] = Vector3f(head.x + h * nx, head.y + h * ny, head.z);
-            c[1] = Vector3f(tail.x + h * nx, tail.y + h * ny, tail.z);
-            c[2] = Vector3f(tail.x - h * nx, tail.y - h * ny, tail.z);
-            c[3] = Vector3f(head.x - h * nx, head.y - h * ny, head.z);
-        }
-        ColorRGBA32 color = p.color;
-        if (s.swapRedBlue)
-            std::swap(color.r, color.b);
-        if (s.frameCount == 0)
-        {
-            SetCorner(out[0], c[0], color, 0, 1);
-            SetCorner(out[1], c[1], color, 1, 1);
-            SetCorner(out[2], c[2], color, 1, 0);
-            SetCorner(out[3], c[3], color, 0, 0);
-        }
-        else
-        {
-            const RectT<float>& f = s.frames[ParticleFrameIndex(p.energy, p.startEnergy, s.framesPerLife, s.frameCount)];
-            SetCorner(out[0], c[0], color, f.x, f.y + f.height);
-            SetCorner(out[1], c[1], color, f.x + f.width, f.y + f.height);
-            SetCorner(out[2], c[2], color, f.x + f.width, f.y);
-            SetCorner(out[3], c[3], color, f.x, f.y);
-        }
+        case kParticleBillboard:
+        case kParticleSortedBillboard:
+            FillQuadsOfMode<kParticleBillboard>(particles, count, s, out);
+            break;
+        case kParticleHorizontalBillboard:
+        case kParticleVerticalBillboard:
+            FillQuadsOfMode<kParticleHorizontalBillboard>(particles, count, s, out);
+            break;
+        case kParticleStretched:
+            FillQuadsOfMode<kParticleStretched>(particles, count, s, out);
+            break;
+        case kParticleStretchedAhead:
+            FillQuadsOfMode<kParticleStretchedAhead>(particles, count, s, out);
+            break;
+        default:
+            FillQuadsOfMode<-1>(particles, count, s, out);
+            break;
     }
 }
 

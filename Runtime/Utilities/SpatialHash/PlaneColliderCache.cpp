@@ -1,26 +1,57 @@
 #include "Runtime/Utilities/SpatialHash/PlaneColliderCache.h"
 
-#include "External/MurmurHash/MurmurHash2.h"
 #include "Runtime/Allocator/MemoryLabels.h"
+
+#include <emmintrin.h>
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
 const uint64_t kCellHashSeed = (uint64_t(0xDEADBEEFu) << 32) | 0x186726FEu;
 
-// The floored cell coordinate; false when it is not a number or does not fit
-// 32 bits (converting such a value is undefined and once produced the
-// empty marker's cell).
-bool CellCoordinate(float value, int32_t& cell)
+// The floored cell of a position, x / s, y / (4 s), z / s, as x | y << 32
+// and z; false when a coordinate is not a number or does not fit 32 bits
+// (converting such a value is undefined and once produced the empty
+// marker's cell). All three lanes at once, as one coordinate at a time they
+// were most of a look-up; packed division rounds each lane as scalar does.
+bool CellOf(const Vector3f& p, float cellSize, uint64_t& xy, uint32_t& z)
 {
-    const float floored = std::floor(value);
-    if (!(floored >= -2147483648.0f && floored < 2147483648.0f))
+    const __m128 scaled = _mm_div_ps(_mm_set_ps(0.0f, p.z, p.y, p.x), _mm_set_ps(1.0f, cellSize, 4.0f * cellSize, cellSize));
+    // floor(v) fits exactly when v does, as both bounds are integers.
+    const __m128 inRange = _mm_and_ps(_mm_cmpge_ps(scaled, _mm_set1_ps(-2147483648.0f)),
+                                      _mm_cmplt_ps(scaled, _mm_set1_ps(2147483648.0f)));
+    if ((_mm_movemask_ps(inRange) & 7) != 7)
         return false;
-    cell = int32_t(floored);
+    // Truncate, then step down (add -1) where that rounded up.
+    const __m128i truncated = _mm_cvttps_epi32(scaled);
+    const __m128i roundedUp = _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(truncated), scaled));
+    const __m128i floored = _mm_add_epi32(truncated, roundedUp);
+    xy = uint64_t(_mm_cvtsi128_si64(floored));
+    z = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(floored, 2)));
     return true;
+}
+
+// MurmurHash64A of the three little-endian words of a cell, unrolled for
+// its fixed 12 bytes: one 8-byte block (x, y), then a 4-byte tail (z).
+constexpr uint64_t MurmurHashOfCell(uint64_t xy, uint32_t z)
+{
+    const uint64_t m = 0xc6a4a7935bd1e995ULL;
+    const int r = 47;
+    uint64_t h = kCellHashSeed ^ (12u * m);
+    uint64_t k = xy;
+    k *= m;
+    k ^= k >> r;
+    k *= m;
+    h ^= k;
+    h *= m;
+    h ^= uint64_t(z);
+    h *= m;
+    h ^= h >> r;
+    h *= m;
+    h ^= h >> r;
+    return h;
 }
 
 hash_table_allocator<std::pair<const uint64_t, PlaneData>> TableAllocator()
@@ -30,24 +61,14 @@ hash_table_allocator<std::pair<const uint64_t, PlaneData>> TableAllocator()
     return allocator;
 }
 
-uint64_t WithDirectionClass(uint64_t hash, int directionClass)
+constexpr uint64_t WithDirectionClass(uint64_t hash, int directionClass)
 {
     const uint32_t low = uint32_t(hash) ^ uint32_t(directionClass);
     return (hash & 0xFFFFFFFF00000000ull) | low;
 }
-} // namespace
 
-uint64_t PlaneColliderCache_dense_hashmap::HashCell(int32_t x, int32_t y, int32_t z)
-{
-    // Little-endian words, as the host stores them on x86-64.
-    uint8_t bytes[12];
-    std::memcpy(bytes, &x, 4);
-    std::memcpy(bytes + 4, &y, 4);
-    std::memcpy(bytes + 8, &z, 4);
-    return MurmurHash64A(bytes, 12, kCellHashSeed);
-}
-
-int PlaneColliderCache_dense_hashmap::DirectionClass(const Vector3f& d)
+// Here, so the key computation inlines it.
+int DirectionClassOf(const Vector3f& d)
 {
     const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
     if (ax >= ay && ax >= az)
@@ -57,28 +78,51 @@ int PlaneColliderCache_dense_hashmap::DirectionClass(const Vector3f& d)
     return d.z > 0.0f ? 4 : 5;
 }
 
-// Computed once (thread-safe static initialisation) and never changed.
+constexpr uint64_t CellWords(int32_t x, int32_t y)
+{
+    return uint64_t(uint32_t(x)) | (uint64_t(uint32_t(y)) << 32);
+}
+
+constexpr uint64_t kEmptyKey =
+    WithDirectionClass(MurmurHashOfCell(CellWords(INT32_MIN, INT32_MIN), uint32_t(INT32_MIN)), 0);
+constexpr uint64_t kDeletedKey = WithDirectionClass(MurmurHashOfCell(0, 0), 0);
+
+// Inlined into the look-up: the key is the whole of its work but the probe.
+[[gnu::always_inline]] inline bool KeyOf(const Vector3f& p, const Vector3f& direction, float cellSize, uint64_t& key)
+{
+    uint64_t xy;
+    uint32_t z;
+    if (!CellOf(p, cellSize, xy, z))
+        return false;
+    key = WithDirectionClass(MurmurHashOfCell(xy, z), DirectionClassOf(direction));
+    return key != kEmptyKey && key != kDeletedKey;
+}
+} // namespace
+
+uint64_t PlaneColliderCache_dense_hashmap::HashCell(int32_t x, int32_t y, int32_t z)
+{
+    return MurmurHashOfCell(CellWords(x, y), uint32_t(z));
+}
+
+int PlaneColliderCache_dense_hashmap::DirectionClass(const Vector3f& d)
+{
+    return DirectionClassOf(d);
+}
+
 uint64_t PlaneColliderCache_dense_hashmap::EmptyKey()
 {
-    static const uint64_t key = WithDirectionClass(HashCell(INT32_MIN, INT32_MIN, INT32_MIN), 0);
-    return key;
+    return kEmptyKey;
 }
 
 uint64_t PlaneColliderCache_dense_hashmap::DeletedKey()
 {
-    static const uint64_t key = WithDirectionClass(HashCell(0, 0, 0), 0);
-    return key;
+    return kDeletedKey;
 }
 
 bool PlaneColliderCache_dense_hashmap::CalculateKey(const Vector3f& p, const Vector3f& direction, float cellSize,
                                                    uint64_t& key)
 {
-    int32_t x, y, z;
-    if (!CellCoordinate(p.x / cellSize, x) || !CellCoordinate(p.y / (4.0f * cellSize), y) ||
-        !CellCoordinate(p.z / cellSize, z))
-        return false;
-    key = WithDirectionClass(HashCell(x, y, z), DirectionClass(direction));
-    return key != EmptyKey() && key != DeletedKey();
+    return KeyOf(p, direction, cellSize, key);
 }
 
 PlaneColliderCache_dense_hashmap::PlaneColliderCache_dense_hashmap()
@@ -93,7 +137,7 @@ bool PlaneColliderCache_dense_hashmap::Find(const Vector3f& position, const Vect
                                             float cellSize) const
 {
     uint64_t key;
-    if (!CalculateKey(position, direction, cellSize, key))
+    if (!KeyOf(position, direction, cellSize, key))
         return false;
     const Table::const_iterator found = m_Table.find(key);
     if (found == m_Table.end())
