@@ -137,17 +137,31 @@ void BM_CreateBatchOutput_40000Quads(benchmark::State& state)
 }
 BENCHMARK(BM_CreateBatchOutput_40000Quads);
 
-void BM_Memcpy_10000QuadVertices(benchmark::State& state)
+void MemcpyQuadVerticesOf(benchmark::State& state, int count)
 {
-    const QuadCanvas canvas;
+    const QuadCanvas canvas(count);
     std::vector<UI::UIVertex> copy(canvas.vertices.size());
     for (auto _ : state)
     {
         std::memcpy(static_cast<void*>(copy.data()), canvas.vertices.data(), canvas.vertices.size() * sizeof(UI::UIVertex));
         benchmark::ClobberMemory();
     }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_Memcpy_10000QuadVertices(benchmark::State& state)
+{
+    MemcpyQuadVerticesOf(state, kCount);
 }
 BENCHMARK(BM_Memcpy_10000QuadVertices);
+
+// The copy at the largest batch build's size: what the memory alone costs
+// once the vertices no longer fit the caches.
+void BM_Memcpy_40000QuadVertices(benchmark::State& state)
+{
+    MemcpyQuadVerticesOf(state, 40000);
+}
+BENCHMARK(BM_Memcpy_40000QuadVertices);
 } // namespace
 
 BENCHMARK_MAIN();
