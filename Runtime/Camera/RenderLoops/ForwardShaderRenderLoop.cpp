@@ -708,13 +708,12 @@ enum PassField
     kFieldCount
 };
 
-const PassField kOpaqueFields[kFieldCount] = {kFieldLayer,     kFieldOrder,       kFieldQueue,   kFieldNotFirst, kFieldLightmap,
-                                              kFieldStaticBatch, kFieldSourceMaterial, kFieldShader, kFieldMaterial,
-                                              kFieldPass,      kFieldDistance,    kFieldPriority, kFieldRecord};
-const PassField kTransparentFields[kFieldCount] = {kFieldLayer,       kFieldOrder,          kFieldQueue,  kFieldDistance,
-                                                   kFieldPriority,    kFieldNotFirst,       kFieldLightmap,
-                                                   kFieldStaticBatch, kFieldSourceMaterial, kFieldShader,
-                                                   kFieldMaterial,    kFieldPass,           kFieldRecord};
+const PassField kOpaqueFields[kFieldCount] = {
+    kFieldLayer,  kFieldOrder,    kFieldQueue, kFieldNotFirst, kFieldLightmap, kFieldStaticBatch, kFieldSourceMaterial,
+    kFieldShader, kFieldMaterial, kFieldPass,  kFieldDistance, kFieldPriority, kFieldRecord};
+const PassField kTransparentFields[kFieldCount] = {
+    kFieldLayer,       kFieldOrder,          kFieldQueue,  kFieldDistance, kFieldPriority, kFieldNotFirst, kFieldLightmap,
+    kFieldStaticBatch, kFieldSourceMaterial, kFieldShader, kFieldMaterial, kFieldPass,     kFieldRecord};
 
 uint64_t SignedRank16(int16_t v)
 {
