@@ -18,7 +18,8 @@
 #                                 (FUZZ_SECONDS=600, FUZZ_SEED=<time>, FUZZ_JOBS=2;
 #                                 failing cases are kept in $(BUILD)/data-flip-failures)
 #   make fuzz-api                 call every public member of the engine assembly
-#                                 with every row of hostile arguments in the player
+#                                 with every row of hostile arguments in the player,
+#                                 then the drawing and GUI classes in its window
 #                                 (FUZZ_JOBS=2; `make test` runs one row a member)
 
 SANITIZE      ?=
@@ -127,11 +128,15 @@ fuzz-data: configure
 
 # Not part of `make test` (which runs one argument row a member, of a fixed
 # seed): every row of every member, a chunk of calls per player, two players at
-# a time. `$(BUILD)/bin/api_fuzz ... --calls N:N+1` makes a reported call again.
+# a time; then every row of the drawing and GUI classes in the player's window
+# on a private display, one player at a time. `$(BUILD)/bin/api_fuzz ... --calls
+# N:N+1` makes a reported call again.
 fuzz-api: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target api_fuzz
 	@$(BUILD)/bin/api_fuzz --bin $(BUILD)/bin --game $(BUILD)/api-fuzz-game --jobs $(FUZZ_JOBS) --chunks 16 \
 	  --work $(CURDIR)/$(BUILD)/api-fuzz-all
+	@scripts/with-xvfb.sh $(BUILD)/bin/api_fuzz --bin $(BUILD)/bin --game $(BUILD)/api-fuzz-game --windowed 1 \
+	  --chunks 16 --work $(CURDIR)/$(BUILD)/api-fuzz-window-all
 
 # Not part of `make test`: it builds a whole fresh clone from nothing.
 budget: deps

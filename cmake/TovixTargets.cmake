@@ -18,6 +18,8 @@
 #       from one of the shared precompiled headers (see tovix_test_pch), the
 #       largest whose headers belong to libraries in DEPS; PCH <set> picks
 #       one, PCH none goes without.
+#       SKIP_UNDER_TSAN <reason> builds it in the thread build too, where its
+#       run reports a skip with the reason.
 #   tovix_benchmark(<bench_area> SOURCES ... [DEPS ...])
 #       A Google Benchmark executable in build/bin/.
 #   tovix_tool(<name> SOURCES ... [DEPS ...])
@@ -146,8 +148,12 @@ function(tovix_shared_test_sources sources_var objects_var)
   set(${objects_var} ${objects} PARENT_SCOPE)
 endfunction()
 
+# Why tests that start the managed runtime in their own process do not run
+# under ThreadSanitizer.
+set(TOVIX_TSAN_MANAGED_RUNTIME "the managed runtime's collector stops threads with signals ThreadSanitizer cannot follow")
+
 function(tovix_test target)
-  cmake_parse_arguments(ARG "NO_MAIN;RUN_SERIAL;ONE_PROCESS" "LABEL;TIMEOUT;PCH" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN;RUN_SERIAL;ONE_PROCESS" "LABEL;TIMEOUT;PCH;SKIP_UNDER_TSAN" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "tovix_test(${target}) needs a LABEL")
   endif()
@@ -189,6 +195,13 @@ function(tovix_test target)
   set(serial FALSE)
   if(ARG_RUN_SERIAL)
     set(serial TRUE)
+  endif()
+  # Built in the thread build all the same (it must keep compiling there),
+  # but run as a skip that names its reason.
+  if(ARG_SKIP_UNDER_TSAN AND TOVIX_SANITIZE STREQUAL "thread")
+    add_test(NAME ${target} COMMAND ${CMAKE_COMMAND} -E echo "Skipped under ThreadSanitizer: ${ARG_SKIP_UNDER_TSAN}")
+    set_tests_properties(${target} PROPERTIES LABELS ${ARG_LABEL} SKIP_REGULAR_EXPRESSION "Skipped under ThreadSanitizer")
+    return()
   endif()
   if(ARG_ONE_PROCESS)
     add_test(NAME ${target} COMMAND ${target})

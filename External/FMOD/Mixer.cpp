@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace FMOD
 {
 namespace
@@ -50,6 +52,54 @@ template<FMOD_SOUND_FORMAT F> inline float Load(const unsigned char* p)
     return SampleToFloat(p, F);
 }
 
+// Mono frames into stereo where every frame and the one after it lie inside
+// the sound: four frames at a time, with the same operations per sample as
+// the general loop below (so the same bits). A frame on a whole position
+// (fraction 0) is not interpolated: its weight is exactly 0 and the mask keeps it.
+template<FMOD_SOUND_FORMAT F>
+void MixMonoToStereoRun(const unsigned char* data, long long step, long long& fixed, unsigned count, float left,
+                        float right, float* o)
+{
+    const unsigned bytes = BytesPerSample(F);
+    const __m128 l = _mm_set1_ps(left), r = _mm_set1_ps(right), zero = _mm_setzero_ps();
+    unsigned f = 0;
+    for (; f + 4 <= count; f += 4, o += 8)
+    {
+        // Four frames in registers: a vector load of fresh scalar stores stalls.
+        auto frame = [&](float& a, float& b, float& w) {
+            const unsigned char* p = data + size_t(fixed >> 32) * bytes;
+            a = Load<F>(p);
+            b = Load<F>(p + bytes);
+            w = float(unsigned(fixed & 0xFFFFFFFFll)) * (1.0f / 4294967296.0f);
+            fixed += step;
+        };
+        float a0, a1, a2, a3, b0, b1, b2, b3, w0, w1, w2, w3;
+        frame(a0, b0, w0);
+        frame(a1, b1, w1);
+        frame(a2, b2, w2);
+        frame(a3, b3, w3);
+        const __m128 x = _mm_setr_ps(a0, a1, a2, a3), y = _mm_setr_ps(b0, b1, b2, b3),
+                     weight = _mm_setr_ps(w0, w1, w2, w3);
+        const __m128 between = _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), weight));
+        const __m128 interpolated = _mm_cmpneq_ps(weight, zero);
+        const __m128 v = _mm_or_ps(_mm_and_ps(interpolated, between), _mm_andnot_ps(interpolated, x));
+        const __m128 vl = _mm_mul_ps(v, l), vr = _mm_mul_ps(v, r);
+        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_unpacklo_ps(vl, vr)));
+        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_unpackhi_ps(vl, vr)));
+    }
+    for (; f < count; ++f, o += 2)
+    {
+        const unsigned char* p = data + size_t(fixed >> 32) * bytes;
+        const unsigned fraction = unsigned(fixed & 0xFFFFFFFFll);
+        float x = Load<F>(p);
+        if (fraction != 0)
+            x = x + (Load<F>(p + bytes) - x) * (float(fraction) * (1.0f / 4294967296.0f));
+        o[0] += x * left;
+        o[1] += x * right;
+        fixed += step;
+    }
+}
+
 // The frames of a decoded sample voice, as the general loop below plays
 // them, with the format fixed: what the mixer spends nearly all its time on.
 template<FMOD_SOUND_FORMAT F>
@@ -59,8 +109,26 @@ bool MixSampleFrames(const unsigned char* data, int channels, long long length, 
     const unsigned bytes = BytesPerSample(F);
     const size_t frameBytes = size_t(bytes) * size_t(channels);
     const long long whole = length << 32;
+    // Positions below this have their next frame inside the sound.
+    const long long lastWhole = (length - 1) << 32;
+    const bool monoToStereo = channels == 1 && outChannels == 2 && step > 0 && length >= 2;
     for (unsigned f = begin; f < end; ++f)
     {
+        if (monoToStereo && fixed >= 0 && fixed < lastWhole)
+        {
+            // Only the last frame of the run can step past the end.
+            const long long ahead = (lastWhole - 1 - fixed) / step + 1;
+            const unsigned n = unsigned(std::min<long long>(ahead, (long long)(end - f)));
+            MixMonoToStereoRun<F>(data, step, fixed, n, left, right, out + size_t(f) * 2);
+            f += n - 1;
+            if (fixed >= whole)
+            {
+                if (!loop)
+                    return true;
+                fixed %= whole;
+            }
+            continue;
+        }
         const long long frame = fixed >> 32;
         if (frame < 0 || frame >= length)
             return true;
@@ -127,6 +195,16 @@ bool MixSample(FMOD_SOUND_FORMAT format, const unsigned char* data, int channels
     case FMOD_SOUND_FORMAT_PCMFLOAT: return MixSampleFrames<FMOD_SOUND_FORMAT_PCMFLOAT>(data, channels, length, loop, step, fixed, begin, end, left, right, other, outChannels, out);
     default: return true;
     }
+}
+
+// into[s] += from[s], four at a time.
+void AddSamples(float* into, const float* from, size_t count)
+{
+    size_t s = 0;
+    for (; s + 4 <= count; s += 4)
+        _mm_storeu_ps(into + s, _mm_add_ps(_mm_loadu_ps(into + s), _mm_loadu_ps(from + s)));
+    for (; s < count; ++s)
+        into[s] += from[s];
 }
 } // namespace
 
@@ -301,8 +379,7 @@ void SystemImpl::MixGroup(ChannelGroupImpl* group, unsigned frames, unsigned lon
         if (child->mixedBlock == m_MixBlock)
             continue;
         MixGroup(child, frames, clock);
-        for (size_t s = 0; s < samples; ++s)
-            group->mix[s] += child->mix[s];
+        AddSamples(group->mix.data(), child->mix.data(), samples);
     }
     RunChain(group->chain, group->mix.data(), frames, m_OutputChannels);
     float gain = group->mute ? 0.0f : group->volume;
@@ -613,8 +690,7 @@ void SystemImpl::MixVoice(int index, float* into, unsigned frames, unsigned long
     if (direct != 1.0f)
         for (size_t s = 0; s < samples; ++s)
             m_VoiceBuffer[s] *= direct;
-    for (size_t s = 0; s < samples; ++s)
-        into[s] += m_VoiceBuffer[s];
+    AddSamples(into, m_VoiceBuffer.data(), samples);
     if (finished)
         StopVoice(index);
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <complex>
 
+#include <emmintrin.h>
+
 namespace FMOD
 {
 namespace
@@ -24,6 +26,22 @@ float Window(FMOD_DSP_FFT_WINDOW type, int i, int n)
         return float(0.35875 - 0.48829 * std::cos(2 * pi * x) + 0.14128 * std::cos(4 * pi * x) - 0.01168 * std::cos(6 * pi * x));
     default: return 1.0f;
     }
+}
+// x * y for complex (re, im) pairs with the plain product's bits: (ac - bd,
+// ad + bc), both parts at once; when both come out NaN the product is redone
+// as std::complex does it (its infinity recovery).
+__m128d Product(__m128d x, __m128d y)
+{
+    const __m128d straight = _mm_mul_pd(_mm_unpacklo_pd(x, x), y);                    // (ac, ad)
+    const __m128d crossed = _mm_mul_pd(_mm_unpackhi_pd(x, x), _mm_shuffle_pd(y, y, 1)); // (bd, bc)
+    const __m128d product = _mm_move_sd(_mm_add_pd(straight, crossed), _mm_sub_pd(straight, crossed));
+    if (_mm_movemask_pd(_mm_cmpunord_pd(product, product)) != 3)
+        return product;
+    alignas(16) double parts[4];
+    _mm_store_pd(parts, x);
+    _mm_store_pd(parts + 2, y);
+    const std::complex<double> slow = std::complex<double>(parts[0], parts[1]) * std::complex<double>(parts[2], parts[3]);
+    return _mm_set_pd(slow.imag(), slow.real());
 }
 } // namespace
 
@@ -61,20 +79,26 @@ void ComputeSpectrum(SpectrumTables& tables, const float* samples, int count, FM
     }
     std::complex<double>* z = tables.work.data();
     const float* w = tables.windowTable.data();
+    // Bit reversal is its own inverse: gathered reads instead of scattered writes.
     for (int i = 0; i < m; ++i)
     {
         const int r = tables.reversed[size_t(i)];
-        z[r] = std::complex<double>(double(samples[2 * i] * w[2 * i]), double(samples[2 * i + 1] * w[2 * i + 1]));
+        z[i] = std::complex<double>(double(samples[2 * r] * w[2 * r]), double(samples[2 * r + 1] * w[2 * r + 1]));
     }
+    double* d = reinterpret_cast<double*>(z);
+    const double* twiddles = reinterpret_cast<const double*>(tables.twiddles.data());
     for (int length = 2; length <= m; length <<= 1)
     {
         const int half = length / 2, stride = m / length;
         for (int start = 0; start < m; start += length)
             for (int k = 0; k < half; ++k)
             {
-                const std::complex<double> a = z[start + k], b = z[start + k + half] * tables.twiddles[size_t(k * stride)];
-                z[start + k] = a + b;
-                z[start + k + half] = a - b;
+                double* top = d + 2 * (start + k);
+                double* bottom = top + 2 * half;
+                const __m128d a = _mm_loadu_pd(top);
+                const __m128d b = Product(_mm_loadu_pd(bottom), _mm_loadu_pd(twiddles + 2 * size_t(k * stride)));
+                _mm_storeu_pd(top, _mm_add_pd(a, b));
+                _mm_storeu_pd(bottom, _mm_sub_pd(a, b));
             }
     }
     // A full-scale sine gives about 1 in its bin.

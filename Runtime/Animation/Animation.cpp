@@ -744,6 +744,7 @@ void Animation::Deactivate(DeactivateOperation operation)
         state->Stop();
     DropQueuedClonesWhere([](const AnimationState&) { return true; });
     m_BoundCurves.clear();
+    m_ValidatedRemovals = 0;
     m_DirtyMask |= kRebuild;
 }
 

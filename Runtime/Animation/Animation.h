@@ -16,6 +16,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,8 @@ private:
     int m_StateWalkDepth = 0;
     std::vector<AnimationState*> m_RemovedStates;
     int m_LastBlendKind = 0;
+    // The object removal count at the last full check of the bound targets; 0 after a rebind.
+    std::uint64_t m_ValidatedRemovals = 0;
 };
 
 template<class TransferFunction>

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/AnimationTempArray.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectRemovalCount.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <xmmintrin.h>
 #include <limits>
 
 namespace
@@ -53,7 +55,7 @@ float QuatDot(const Quaternionf& a, const Quaternionf& b)
 }
 
 // Normalised over all four components; the identity when too short.
-Quaternionf NormalizeOrIdentity(const Quaternionf& q)
+inline Quaternionf NormalizeOrIdentity(const Quaternionf& q)
 {
     const float length = std::sqrt(QuatDot(q, q));
     if (length < kZeroLength)
@@ -62,14 +64,33 @@ Quaternionf NormalizeOrIdentity(const Quaternionf& q)
     return Quaternionf(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse);
 }
 
-inline void AddWeightedRotation(Quaternionf& sum, const Quaternionf& q, float weight)
+// The running sum in one register, the evaluated rotation moved into another
+// from the two registers it comes back in: left to the compiler, it goes
+// through memory, and the reload stalls on the two smaller stores. Every lane
+// computes what the component-wise sum would.
+struct RotationSum
 {
-    // The hemisphere of the running sum, so q and -q add up instead of cancelling.
-    const float signedWeight = QuatDot(q, sum) < 0.0f ? -weight : weight;
-    sum.x += signedWeight * q.x;
-    sum.y += signedWeight * q.y;
-    sum.z += signedWeight * q.z;
-    sum.w += signedWeight * q.w;
+    __m128 value = _mm_setzero_ps();
+    Quaternionf Get() const
+    {
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, value);
+        return Quaternionf(lanes[0], lanes[1], lanes[2], lanes[3]);
+    }
+};
+
+inline void AddWeightedRotation(RotationSum& sum, const Quaternionf& q, float weight)
+{
+    const __m128 v = _mm_movelh_ps(_mm_unpacklo_ps(_mm_set_ss(q.x), _mm_set_ss(q.y)),
+                                   _mm_unpacklo_ps(_mm_set_ss(q.z), _mm_set_ss(q.w)));
+    // The hemisphere of the running sum, so q and -q add up instead of cancelling;
+    // the dot product summed x, y, z, w in that order.
+    const __m128 products = _mm_mul_ps(v, sum.value);
+    __m128 dot = _mm_add_ss(products, _mm_shuffle_ps(products, products, _MM_SHUFFLE(1, 1, 1, 1)));
+    dot = _mm_add_ss(dot, _mm_shuffle_ps(products, products, _MM_SHUFFLE(2, 2, 2, 2)));
+    dot = _mm_add_ss(dot, _mm_shuffle_ps(products, products, _MM_SHUFFLE(3, 3, 3, 3)));
+    const float signedWeight = _mm_cvtss_f32(dot) < 0.0f ? -weight : weight;
+    sum.value = _mm_add_ps(sum.value, _mm_mul_ps(_mm_set1_ps(signedWeight), v));
 }
 
 Quaternionf Multiply(const Quaternionf& a, const Quaternionf& b)
@@ -326,6 +347,11 @@ void Animation::SampleInternal()
 bool Animation::ValidateBoundCurves()
 {
     ProfilerScope sample(gValidate, this);
+    // Targets that resolved at the last check still do while no object has
+    // left the ID map since.
+    const std::uint64_t removals = GetObjectRemovalCount();
+    if (removals == m_ValidatedRemovals)
+        return true;
     for (const BoundCurveDeprecated& bound : m_BoundCurves)
     {
         Object* found = bound.targetInstanceID != 0 ? Object::IDToPointer(bound.targetInstanceID) : nullptr;
@@ -335,9 +361,11 @@ bool Animation::ValidateBoundCurves()
         m_BoundCurves.clear();
         m_AffectedRootTransforms.clear();
         m_DirtyMask |= kRebuild;
+        m_ValidatedRemovals = 0;
         profiler_end();
         return false;
     }
+    m_ValidatedRemovals = removals;
     return true;
 }
 
@@ -389,6 +417,7 @@ void Animation::RebuildStateForEverything()
     }
     m_ActiveAnimationStatesSize = 0;
     m_DirtyMask &= ~kRebuild;
+    m_ValidatedRemovals = 0; // the new targets are checked at the next sample
 }
 
 void Animation::SortAnimationStates()
@@ -474,14 +503,14 @@ void Animation::BlendOptimized()
         }
         case AnimationBinder::kBindTransformRotation:
         {
-            Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
+            RotationSum sum;
             for (int k = 0; k < count; ++k)
                 if (mask & (1u << k))
                     AddWeightedRotation(sum,
                                         CurveAt<Quaternionf>(*m_ActiveAnimationStates[k], i)
                                             .EvaluateClamp(m_ActiveAnimationStates[k]->GetWrappedTime()),
                                         weights[k]);
-            *static_cast<Quaternionf*>(bound.targetPtr) = NormalizeOrIdentity(sum);
+            *static_cast<Quaternionf*>(bound.targetPtr) = NormalizeOrIdentity(sum.Get());
             break;
         }
         default:
@@ -538,7 +567,7 @@ void Animation::BlendGeneric()
         }
         case AnimationBinder::kBindTransformRotation:
         {
-            Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
+            RotationSum sum;
             for (size_t s = 0; s < count; ++s)
             {
                 if (!takesPart(s))
@@ -549,7 +578,7 @@ void Animation::BlendGeneric()
                     weights[s]);
             }
             if (contributed)
-                *static_cast<Quaternionf*>(bound.targetPtr) = NormalizeOrIdentity(sum);
+                *static_cast<Quaternionf*>(bound.targetPtr) = NormalizeOrIdentity(sum.Get());
             break;
         }
         default:

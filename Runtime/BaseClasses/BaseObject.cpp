@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/ObjectRemovalCount.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
@@ -87,6 +88,16 @@ static const bool sProfilerObjectQueriesInstalled = (SetProfilerObjectQueries(Ma
 IPersistentManager* GetPersistentManagerInterface() { return gPersistentManager; }
 void SetPersistentManagerInterface(IPersistentManager* manager) { gPersistentManager = manager; }
 
+namespace
+{
+std::atomic<std::uint64_t> gObjectRemovals{1};
+}
+
+std::uint64_t GetObjectRemovalCount()
+{
+    return gObjectRemovals.load(std::memory_order_relaxed);
+}
+
 // The map and its pending table; every function here expects the creation lock
 // held, except where it says otherwise.
 class ObjectIDMapAccess
@@ -134,6 +145,7 @@ public:
     {
         if (Object::ms_IDToPointer == nullptr)
             return;
+        gObjectRemovals.fetch_add(1, std::memory_order_relaxed);
         if (CurrentThreadIsMainThread())
             PublishPending();
         else if (gPendingInserts != nullptr && gPendingInserts->erase(id) != 0)
@@ -202,6 +214,7 @@ void Object::StaticInitialize()
 void Object::StaticDestroy()
 {
     CreationLock lock;
+    gObjectRemovals.fetch_add(1, std::memory_order_relaxed);
     delete ms_IDToPointer;
     ms_IDToPointer = nullptr;
     delete gPendingInserts;

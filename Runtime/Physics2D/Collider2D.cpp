@@ -56,6 +56,22 @@ Matrix4x4f RotationMatrixAboutZ(float theta)
     QuaternionToMatrix(Quaternionf(0.0f, 0.0f, -std::sin(theta * 0.5f), std::cos(theta * 0.5f)), rotation);
     return rotation;
 }
+
+// In order, each run of fixtures on one body at once: on a static body that
+// carries many colliders, one fixture at a time walks all its contacts per
+// fixture.
+void DestroyFixtures(const std::vector<b2Fixture*>& fixtures)
+{
+    for (size_t first = 0; first < fixtures.size();)
+    {
+        b2Body* body = fixtures[first]->GetBody();
+        size_t end = first + 1;
+        while (end < fixtures.size() && fixtures[end]->GetBody() == body)
+            ++end;
+        body->DestroyFixtures(fixtures.data() + first, int32(end - first));
+        first = end;
+    }
+}
 } // namespace
 
 Vector2f MapColliderPoint(const Matrix4x4f& matrix, const Vector2f& point)
@@ -73,8 +89,7 @@ Collider2D::~Collider2D()
 {
     // Destroyed without being deactivated: the fixtures still hang on a live
     // body (a body destroyed first makes its colliders forget theirs).
-    for (b2Fixture* fixture : m_Fixtures)
-        fixture->GetBody()->DestroyFixture(fixture);
+    DestroyFixtures(m_Fixtures);
 }
 
 void Collider2D::InitializeClass()
@@ -272,8 +287,7 @@ void Collider2D::Cleanup(bool keepContacts)
         ProfilerScope sample(gColliderCleanup, this);
         if (Physics2DManager* manager = GetPhysics2DManager())
             manager->SetColliderCollisions(this, keepContacts ? Collision2D::kContactChanged : Collision2D::kContactRemoved);
-        for (b2Fixture* fixture : m_Fixtures)
-            fixture->GetBody()->DestroyFixture(fixture);
+        DestroyFixtures(m_Fixtures);
         std::vector<b2Fixture*>().swap(m_Fixtures);
     }
     m_ErrorState = kNoError;

@@ -220,6 +220,8 @@ void CollisionListener2D::ReportCollisions()
 {
     ProfilerScope sample(physics2d::gProfilerSites[physics2d::kProfileContactReporting]);
     // Gathering: the map is not touched by scripts while it is iterated.
+    // Most records report every step: one allocation rather than growth.
+    m_CollisionsToReport.reserve(m_Collisions.size());
     for (CollisionMap::iterator it = m_Collisions.begin(); it != m_Collisions.end(); ++it)
     {
         Collision2D& record = it->second;

@@ -9,7 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <new>
+#include <linux/membarrier.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 static_assert(sizeof(ThreadedStreamBuffer::BufferState) == 20, "the external ring's head holds two 20-byte states");
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "committed positions are shared without a lock");
@@ -72,6 +75,35 @@ bool SpinUntilChanged(const std::atomic<uint32_t>& position, const std::atomic<u
     return false;
 }
 
+// A side about to sleep raises its waiting flag, then re-checks the other
+// side's position; the other side stores its position, then checks the flag.
+// One of the two must see the other's store, which takes a full fence between
+// store and load on both. The fast side's fence on every submit and release
+// costs more than the small commands themselves, so where the kernel offers it
+// the waiting side instead fences every thread of the process at once, and
+// the fast side needs none.
+bool ProcessFenceAvailable()
+{
+    static const bool available = [] {
+        const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+        return commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
+               syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    }();
+    return available;
+}
+
+void FenceProcess()
+{
+    if (syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+        std::atomic_thread_fence(std::memory_order_seq_cst); // not reached once registered
+}
+
+// A streaming side wakes a sleeping other side once this part of the ring is
+// ready rather than after every chunk: a wake-up per chunk costs more than
+// the copy. It also wakes the other side before it waits itself, and at the
+// end of the stream.
+const size_t kStreamWakeFraction = 4;
+
 void ReportTooLarge(size_t size, size_t bufferSize)
 {
     char message[160];
@@ -121,6 +153,7 @@ void ThreadedStreamBuffer::SetDefaults()
     m_WriteSubmitSemaphore = nullptr;
     m_WriterWaiting.store(0);
     m_ReaderWaiting.store(0);
+    m_WaitersFence = false;
     m_ReadWaitTime.store(0.0);
     m_WriteWaitTime.store(0.0);
     m_OwnsBuffer = false;
@@ -143,6 +176,7 @@ void ThreadedStreamBuffer::CreateSynchronization()
     m_ReadReleaseSemaphore->Create();
     m_WriteSubmitSemaphore = new PlatformSemaphore();
     m_WriteSubmitSemaphore->Create();
+    m_WaitersFence = ProcessFenceAvailable();
 }
 
 void ThreadedStreamBuffer::Create(Mode mode, size_t size)
@@ -325,6 +359,8 @@ bool ThreadedStreamBuffer::HandleWriteOverflow(size_t& position, size_t& end)
         // Announce the wait, then re-check: a release that slipped in between
         // would not have seen the flag, so signal ourselves instead.
         m_WriterWaiting.fetch_add(1);
+        if (m_WaitersFence)
+            FenceProcess();
         bool readerMoved = reader.committedPos.load() != readerPos || reader.committedWraps.load() != readerWraps;
         if (readerMoved && SwapFlagToZero(m_WriterWaiting))
             m_ReadReleaseSemaphore->Signal();
@@ -388,6 +424,9 @@ bool ThreadedStreamBuffer::HandleReadOverflow(size_t& position, size_t& end)
             break;
 
         m_Mutex->Unlock();
+        // A writer asleep for space cannot bring more data: wake it before watching for it.
+        if (SwapFlagToZero(m_WriterWaiting))
+            m_ReadReleaseSemaphore->Signal();
         if (SpinUntilChanged(writer.committedPos, writer.committedWraps, writerPos, writerWraps))
         {
             m_Mutex->Lock();
@@ -395,6 +434,8 @@ bool ThreadedStreamBuffer::HandleReadOverflow(size_t& position, size_t& end)
         }
 
         m_ReaderWaiting.fetch_add(1);
+        if (m_WaitersFence)
+            FenceProcess();
         bool writerMoved = writer.committedPos.load() != writerPos || writer.committedWraps.load() != writerWraps;
         if (writerMoved && SwapFlagToZero(m_ReaderWaiting))
             m_WriteSubmitSemaphore->Signal();
@@ -407,9 +448,10 @@ bool ThreadedStreamBuffer::HandleReadOverflow(size_t& position, size_t& end)
     return true;
 }
 
-// The sequentially consistent stores order every byte written or read before
-// them, and order them before the caller's check of the other side's waiting
-// flag (which that side raises before its own final re-check).
+// The stores order every byte written or read before them. They must also
+// come before the caller's check of the other side's waiting flag (which that
+// side raises before its own final re-check): through the waiting side's
+// process fence where there is one, else by being sequentially consistent.
 void ThreadedStreamBuffer::Publish(BufferState& state, Cursor& cursor)
 {
     state.bufferPos = cursor.bufferPos;
@@ -417,7 +459,13 @@ void ThreadedStreamBuffer::Publish(BufferState& state, Cursor& cursor)
     state.bufferWraps = cursor.bufferWraps;
     if (cursor.publishedWraps == cursor.bufferWraps)
     {
-        state.committedPos.store(cursor.bufferPos);
+        if (m_WaitersFence)
+        {
+            state.committedPos.store(cursor.bufferPos, std::memory_order_release);
+            std::atomic_signal_fence(std::memory_order_seq_cst); // the flag check stays after the store
+        }
+        else
+            state.committedPos.store(cursor.bufferPos);
         return;
     }
     // A new wrap count goes out together with its position, under the lock
@@ -439,8 +487,27 @@ void ThreadedStreamBuffer::WriteSubmitData()
 
 void ThreadedStreamBuffer::ReadReleaseData()
 {
-    Publish(*m_Reader, m_ReaderCursor);
-    SendReadSignal();
+    Cursor& reader = m_ReaderCursor;
+    reader.sinceWake += reader.bufferWraps == reader.publishedWraps ? reader.bufferPos - reader.publishedPos
+                                                                    : m_BufferSize - reader.publishedPos + reader.bufferPos;
+    reader.publishedPos = reader.bufferPos;
+    Publish(*m_Reader, reader);
+    if (m_ReadReleaseSemaphore == nullptr || m_WriterWaiting.load() != 1)
+        return;
+    // With processors for both sides the writer works alongside: wake it at once.
+    if (SpinningCanHelp())
+    {
+        SendReadSignal();
+        return;
+    }
+    const BufferState& writer = *m_Writer;
+    const bool caughtUp = reader.bufferPos == writer.committedPos.load(std::memory_order_acquire) &&
+                          reader.bufferWraps == writer.committedWraps.load(std::memory_order_acquire);
+    if (caughtUp || reader.sinceWake >= m_BufferSize / kStreamWakeFraction)
+    {
+        reader.sinceWake = 0;
+        SendReadSignal();
+    }
 }
 
 void ThreadedStreamBuffer::SendWriteSignal()
@@ -460,6 +527,8 @@ void ThreadedStreamBuffer::WriteStreamingData(const void* data, size_t size, siz
     WriteValueType<uint32_t>((uint32_t)size);
     const char* source = static_cast<const char*>(data);
     size_t remaining = size;
+    const size_t wakeBytes = m_BufferSize / kStreamWakeFraction;
+    size_t sinceWake = 0;
     while (remaining > 0)
     {
         size_t chunk = std::min(chunkSize, remaining);
@@ -467,7 +536,13 @@ void ThreadedStreamBuffer::WriteStreamingData(const void* data, size_t size, siz
         if (target != nullptr)
             std::memcpy(target, source, chunk);
         WriteValueType<uint32_t>(kStreamingMarker);
-        WriteSubmitData();
+        Publish(*m_Writer, m_WriterCursor);
+        sinceWake += chunk;
+        if (sinceWake >= wakeBytes)
+        {
+            SendWriteSignal();
+            sinceWake = 0;
+        }
         source += chunk;
         remaining -= chunk;
     }
@@ -493,6 +568,8 @@ void ThreadedStreamBuffer::ReadStreamingData(void* data, size_t size, size_t ali
         ReadReleaseData();
         remaining -= chunk;
     }
+    if (size > 0)
+        SendReadSignal();
 }
 
 void ThreadedStreamBuffer::WriteStreamingData(WriteCallback callback, void* userData, size_t alignment, size_t chunkSize)

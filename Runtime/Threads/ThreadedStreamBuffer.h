@@ -86,6 +86,11 @@ public:
     // --- reader side ---
     const void* GetReadDataPointer(size_t size, size_t alignment);
     template<class T> T ReadValueType();
+    // Wakes a writer waiting for space. With a single processor for both
+    // sides, only once a quarter of the ring is free again, once everything
+    // submitted has been read, or before the reader itself waits: there the
+    // writer cannot run alongside, and a switch to it per small release costs
+    // more than the release.
     void ReadReleaseData();
     // Reads what WriteStreamingData(data, ...) wrote; a null destination skips
     // the bytes.
@@ -138,12 +143,15 @@ private:
     // Copied into the shared state whenever the side publishes.
     struct alignas(64) Cursor
     {
-        void Reset() { bufferPos = bufferEnd = bufferWraps = publishedWraps = 0; }
+        void Reset() { bufferPos = bufferEnd = bufferWraps = publishedWraps = publishedPos = sinceWake = 0; }
 
         uint32_t bufferPos;
         uint32_t bufferEnd;
         uint32_t bufferWraps;
         uint32_t publishedWraps;
+        uint32_t publishedPos;
+        // Bytes released since the reader last woke the writer.
+        size_t sinceWake;
     };
 
     void SetDefaults();
@@ -169,6 +177,8 @@ private:
     PlatformSemaphore* m_WriteSubmitSemaphore; // the reader waits on it
     std::atomic<int> m_WriterWaiting;
     std::atomic<int> m_ReaderWaiting;
+    // A side about to wait fences the whole process, so publishing needs no fence.
+    bool m_WaitersFence;
     std::atomic<double> m_ReadWaitTime;
     std::atomic<double> m_WriteWaitTime;
     bool m_OwnsBuffer;

@@ -8,13 +8,17 @@
 //
 //   api_fuzz --bin build/bin --game build/api-fuzz-game [--slice SEED] [--jobs J]
 //            [--chunks N] [--hang-seconds S] [--memory-mb M] [--work DIR] [--calls FIRST:END]
-//            [--collect 1]
+//            [--collect 1] [--windowed 1] [--share N]
 //
 // `--bin` holds "player" and "Contents"; `--game` the fuzzer's "Data". Without
 // `--slice` every argument row of every member is called. `--calls FIRST:END`
 // makes only calls FIRST to END - 1 (a reported call N again: `--calls N:N+1`);
 // `--collect 1` collects after every call, to name a call that leaves the
-// managed runtime unfit for a later collection.
+// managed runtime unfit for a later collection. `--windowed 1` is the pass of
+// the drawing and GUI classes in the player's window on $DISPLAY (status 77,
+// skipped, without one): drawing calls while a camera renders, GUI calls
+// inside OnGUI. `--share N` (with `--slice`) calls one member in N of each
+// class, at least one.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -47,6 +51,8 @@ const KnownFault kKnownFaults[] = {
     {nullptr, nullptr}, // none at present
 };
 
+const double kStartSeconds = 90;
+
 struct Options
 {
     fs::path bin;
@@ -59,6 +65,8 @@ struct Options
     long long memoryKB = 1LL << 20;
     long long first = -1, end = -1;
     bool collect = false; // a full collection after every call
+    bool windowed = false;
+    std::string share; // empty: every member
 };
 
 struct Fault
@@ -109,7 +117,7 @@ std::string Tail(const std::string& text, size_t bytes)
 // A player in `app`, on its own copy of the player and links to the game,
 // with a home of its own; the fuzzer's arguments added.
 bool StartPlayer(const Options& options, const fs::path& app, const std::vector<std::string>& fuzzArgs,
-                 StartedPlayer& player)
+                 StartedPlayer& player, bool windowed)
 {
     fs::remove_all(app);
     fs::create_directories(app / "home");
@@ -119,12 +127,30 @@ bool StartPlayer(const Options& options, const fs::path& app, const std::vector<
         fs::copy_file(options.bin / "player", app / "player");
     fs::create_directory_symlink(fs::absolute(options.bin / "Contents"), app / "Contents");
     fs::create_directory_symlink(fs::absolute(options.game / "Data"), app / "Data");
-    std::vector<std::string> args = {"-batchmode", "-play", "-logfile", (app / "player.log").string(), "-api-fuzz-log",
+    std::vector<std::string> args = {"-play", "-logfile", (app / "player.log").string(), "-api-fuzz-log",
                                      (app / "fuzz.log").string()};
+    if (!windowed)
+        args.insert(args.begin(), "-batchmode");
+    if (options.windowed)
+        args.insert(args.end(), {"-api-fuzz-pass", "window"});
+    if (!options.share.empty())
+        args.insert(args.end(), {"-api-fuzz-share", options.share});
     args.insert(args.end(), fuzzArgs.begin(), fuzzArgs.end());
+    PlayerEnvironment environment((app / "home").string());
+    if (windowed)
+    {
+        // A small window without the configuration dialog; one rasteriser
+        // thread, as two players share two cores.
+        fs::create_directories(app / "home/config/player");
+        std::ofstream(app / "home/config/player/PlayerPrefs") << "i\tScreenmanager Is Fullscreen mode\t0\n"
+                                                                "i\tScreenmanager Press alt to display\t1\n"
+                                                                "i\tScreenmanager Resolution Width\t320\n"
+                                                                "i\tScreenmanager Resolution Height\t240\n";
+        environment.Set("DISPLAY", std::getenv("DISPLAY"));
+        environment.Set("LP_NUM_THREADS", "1");
+    }
     // Files a call names without a folder land in the player's own.
-    return player.Start((app / "player").string(), args, PlayerEnvironment((app / "home").string()),
-                        (app / "output.txt").string(), app.string());
+    return player.Start((app / "player").string(), args, environment, (app / "output.txt").string(), app.string());
 }
 
 struct Progress
@@ -191,7 +217,7 @@ void RunRange(const Options& options, const std::string& name, long long first, 
         if (options.collect)
             fuzzArgs.insert(fuzzArgs.end(), {"-api-fuzz-collect", "1"});
         ++tally.players;
-        if (!StartPlayer(options, app, fuzzArgs, player))
+        if (!StartPlayer(options, app, fuzzArgs, player, options.windowed))
         {
             tally.faults.push_back({first, "crash", "the player could not be started", "", ""});
             return;
@@ -230,11 +256,14 @@ void RunRange(const Options& options, const std::string& name, long long first, 
             }
             // A second bound on top of the fuzzer's own: the machine is shared.
             const long long resident = StatusKB(player.Pid(), "VmRSS:");
-            const bool stalled = Now() - lastOutput > options.hangSeconds;
+            // Start-up, up to the fuzzer's first line, has a bound of its own:
+            // loading the game level in a window on a busy machine takes a while.
+            const bool stalled = Now() - lastOutput > (lastSize == 0 ? kStartSeconds : options.hangSeconds);
             if (stalled || resident > 2 * options.memoryKB)
             {
                 kind = stalled ? "hang" : "memory";
-                what = stalled ? "no progress for " + std::to_string(int(options.hangSeconds)) + " s"
+                what = stalled ? (lastSize == 0 ? "no line within " + std::to_string(int(kStartSeconds)) + " s of the start"
+                                                : "no progress for " + std::to_string(int(options.hangSeconds)) + " s")
                                : "resident size " + std::to_string(resident >> 10) + " MB";
                 player.Kill();
                 ReadLines(ReadFile(app / "fuzz.log"), offset, progress, tally, tally.faults);
@@ -293,6 +322,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.memoryKB = std::atoll(value) << 10;
         else if (arg == "--collect")
             options.collect = std::string(value) == "1";
+        else if (arg == "--windowed")
+            options.windowed = std::string(value) == "1";
+        else if (arg == "--share")
+            options.share = value;
         else if (arg == "--calls")
         {
             char* rest = nullptr;
@@ -307,7 +340,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
     return !options.bin.empty() && !options.game.empty();
 }
 
-// The plan's size, from a player that only lists it.
+// The plan's size, from a player that only lists it (in batch mode: the
+// plan does not depend on the window).
 long long PlanSize(const Options& options, std::string& line)
 {
     StartedPlayer player;
@@ -315,7 +349,7 @@ long long PlanSize(const Options& options, std::string& line)
     std::vector<std::string> fuzzArgs = {"-api-fuzz-list", "1"};
     if (!options.slice.empty())
         fuzzArgs.insert(fuzzArgs.end(), {"-api-fuzz-slice", options.slice});
-    if (!StartPlayer(options, app, fuzzArgs, player))
+    if (!StartPlayer(options, app, fuzzArgs, player, false))
         return -1;
     const int status = player.Wait(120);
     const std::string log = ReadFile(app / "fuzz.log");
@@ -349,9 +383,18 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options))
     {
         std::fprintf(stderr, "usage: api_fuzz --bin <folder> --game <folder> [--slice SEED] [--jobs J] [--chunks N] "
-                             "[--hang-seconds S] [--memory-mb M] [--work DIR] [--calls FIRST:END] [--collect 1]\n");
+                             "[--hang-seconds S] [--memory-mb M] [--work DIR] [--calls FIRST:END] [--collect 1] "
+                             "[--windowed 1] [--share N]\n");
         return 2;
     }
+    if (options.windowed && (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0'))
+    {
+        std::printf("api_fuzz: no display for the windowed pass\n");
+        return 77;
+    }
+    // One window at a time: a player whose window loses the focus to another pauses.
+    if (options.windowed)
+        options.jobs = 1;
     if (options.work.empty())
         options.work = options.bin.parent_path() / "api-fuzz";
     fs::create_directories(options.work);
@@ -361,7 +404,10 @@ int main(int argc, char** argv)
     if (calls <= 0)
         return 1;
     std::printf("api_fuzz: %s (calls, members, classes, left out); %s\n", planLine.c_str(),
-                options.slice.empty() ? "every row" : ("one row a member, seed " + options.slice).c_str());
+                options.slice.empty() ? "every row"
+                                      : ("one row a member" + (options.share.empty() ? "" : " of one in " + options.share) +
+                                         ", seed " + options.slice)
+                                            .c_str());
     std::fflush(stdout);
 
     std::vector<std::pair<long long, long long>> ranges;

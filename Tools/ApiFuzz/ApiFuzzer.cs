@@ -17,9 +17,16 @@ using Object = TovixEngine.Object;
 //   -api-fuzz-first N      the first call of the chunk
 //   -api-fuzz-end N        one past the chunk's last call
 //   -api-fuzz-slice SEED   one argument row a member, chosen by SEED (else all rows)
+//   -api-fuzz-share N      with a slice, one member in N of each class (at
+//                          least one), chosen by SEED
 //   -api-fuzz-list         only writes the plan's size, then quits
 //   -api-fuzz-collect      a full collection after every call, so a call that
 //                          leaves the managed runtime unfit is the one named
+//   -api-fuzz-pass window  only the drawing and the immediate GUI classes, for
+//                          the player in its window: drawing calls are made
+//                          while a camera renders (OnRenderObject), GUI calls
+//                          inside OnGUI, once in its Layout and once in its
+//                          Repaint event
 // Log lines: "plan CALLS MEMBERS CLASSES EXCLUDED", "exclude MEMBER: REASON",
 // "call N DESCRIPTION" before the call is made, "done N OUTCOME" after it,
 // "corrupt N WHAT" when a neighbour was disturbed, "memory N KB" when the
@@ -40,7 +47,37 @@ public class ApiFuzzer : DazuRavodorud
     const int kLargeArrayBytes = 64 << 20;
     const int kLargeArrayCount = 8388608;
 
+    // The windowed pass: classes that draw through the device, and those of
+    // the immediate GUI, whose calls belong inside OnGUI. Nested types go
+    // with the type they are declared in.
+    static readonly HashSet<string> s_DrawingClasses = new HashSet<string> {
+        "Camera", "Canvas", "CanvasRenderer", "ComputeBuffer", "Cubemap", "Display", "Font", "GL", "GUIText",
+        "GUITexture", "Gizmos", "Graphics", "LineRenderer", "Material", "MaterialPropertyBlock", "Mesh",
+        "ProceduralTexture", "Projector", "RenderTexture", "Screen", "Shader", "Skybox", "Texture", "Texture2D",
+        "Texture3D", "TrailRenderer",
+    };
+    static readonly HashSet<string> s_GUIClasses = new HashSet<string> {
+        "Event", "GUI", "GUIClip", "GUIContent", "GUILayout", "GUILayoutOption", "GUILayoutUtility", "GUISettings",
+        "GUISkin", "GUIStyle", "GUIStyleState", "GUIUtility",
+    };
+    enum Where
+    {
+        Update,
+        Render,
+        GUI,
+    }
+
     static bool s_Running;
+    bool m_Windowed;
+    // A drawing or GUI call waiting for its place in the frame, with its
+    // arguments made, and what it has given so far.
+    Call m_Deferred;
+    int m_DeferredIndex, m_DeferredFrames;
+    object m_DeferredTarget;
+    object[] m_DeferredArgs;
+    string m_DeferredOutcome;
+    bool m_DeferredLaidOut;
+    bool m_Invoking; // a call that renders or sends GUI events meets itself
     StreamWriter m_Log;
     readonly List<Call> m_Calls = new List<Call>();
     int m_Next, m_End;
@@ -66,6 +103,7 @@ public class ApiFuzzer : DazuRavodorud
         public ParameterInfo[] parameters;
         public bool instance;
         public int rows;
+        public Where where;
     }
 
     class Call
@@ -112,6 +150,10 @@ public class ApiFuzzer : DazuRavodorud
         m_Log = new StreamWriter(path, true, new UTF8Encoding(false));
         s_BigString = new string('x', 1 << 20);
         m_Engine = typeof(Object).Assembly;
+        m_Windowed = Option("-api-fuzz-pass") == "window";
+        // A window that loses the focus would otherwise stop the frames, and the calls.
+        if (m_Windowed)
+            Application.runInBackground = true;
         string slice = Option("-api-fuzz-slice");
         int excluded;
         List<Member> members = ListMembers(out excluded);
@@ -157,6 +199,15 @@ public class ApiFuzzer : DazuRavodorud
                 TakeRestPoses();
             return;
         }
+        if (m_Deferred != null)
+        {
+            // Its place in the frame did not come (no camera rendered, no
+            // OnGUI): it is made here instead.
+            if (++m_DeferredFrames < 8)
+                return;
+            Write("note call " + m_DeferredIndex + " made in Update: its event did not come");
+            FinishDeferred(InvokeDeferred());
+        }
         if (m_Pending >= 0)
         {
             // The neighbours are looked at once physics has stepped with
@@ -188,9 +239,28 @@ public class ApiFuzzer : DazuRavodorud
         }
         int index = m_Next++;
         MakeCall(index, m_Calls[index]);
-        m_Pending = index;
-        m_FixedSteps = 0;
-        m_WaitedFrames = 0;
+    }
+
+    void OnRenderObject()
+    {
+        if (m_Deferred != null && !m_Invoking && m_Deferred.member.where == Where.Render)
+            FinishDeferred(InvokeDeferred());
+    }
+
+    void OnGUI()
+    {
+        if (m_Deferred == null || m_Invoking || m_Deferred.member.where != Where.GUI)
+            return;
+        EventType type = Event.current.type;
+        if (type != EventType.Layout && type != EventType.Repaint)
+            return;
+        string outcome = InvokeDeferred();
+        if (m_DeferredOutcome == null || m_DeferredOutcome == "ok")
+            m_DeferredOutcome = outcome;
+        if (type == EventType.Layout)
+            m_DeferredLaidOut = true;
+        else if (m_DeferredLaidOut)
+            FinishDeferred(m_DeferredOutcome);
     }
 
     // ---- the plan
@@ -216,6 +286,9 @@ public class ApiFuzzer : DazuRavodorud
         const BindingFlags flags = BindingFlags.Public | BindingFlags.Instance | BindingFlags.Static | BindingFlags.DeclaredOnly;
         foreach (Type type in types)
         {
+            Where where = Where.Update;
+            if (m_Windowed && !WindowedPlace(type, out where))
+                continue;
             List<Member> ofType = new List<Member>();
             if (!type.IsAbstract)
                 foreach (ConstructorInfo ctor in type.GetConstructors(BindingFlags.Public | BindingFlags.Instance))
@@ -249,10 +322,21 @@ public class ApiFuzzer : DazuRavodorud
                     Write("exclude " + m.name + ": " + reason);
                     continue;
                 }
+                m.where = where;
                 members.Add(m);
             }
         }
         return members;
+    }
+
+    // Whether the windowed pass calls the type's members, and where.
+    static bool WindowedPlace(Type type, out Where where)
+    {
+        Type outer = type;
+        while (outer.DeclaringType != null)
+            outer = outer.DeclaringType;
+        where = s_GUIClasses.Contains(outer.Name) ? Where.GUI : Where.Render;
+        return outer.Namespace == "TovixEngine" && (where == Where.GUI || s_DrawingClasses.Contains(outer.Name));
     }
 
     static string Unusable(Member m)
@@ -308,21 +392,36 @@ public class ApiFuzzer : DazuRavodorud
     {
         uint seed = 0;
         bool sliced = slice != null && uint.TryParse(slice, out seed);
-        foreach (Member m in members)
+        int share;
+        if (!sliced || !int.TryParse(Option("-api-fuzz-share") ?? "1", out share) || share < 1)
+            share = 1;
+        for (int first = 0, end; first < members.Count; first = end)
         {
-            bool objectThis = m.instance && typeof(Object).IsAssignableFrom(m.type);
-            int choices = m.rows + (objectThis ? 1 : 0);
-            if (sliced)
-            {
-                uint pick = Hash(seed, m.name) % (uint)choices;
-                m_Calls.Add(new Call {member = m, row = (int)pick % m.rows, destroyedThis = pick >= m.rows});
-                continue;
-            }
-            for (int row = 0; row < m.rows; ++row)
-                m_Calls.Add(new Call {member = m, row = row});
-            if (objectThis)
-                m_Calls.Add(new Call {member = m, row = 0, destroyedThis = true});
+            end = first;
+            while (end < members.Count && members[end].type == members[first].type)
+                ++end;
+            int count = end - first;
+            int offset = (int)(Hash(seed, members[first].type.FullName) % (uint)share);
+            for (int i = 0; i < count; ++i)
+                if (share == 1 || (count <= share ? i == offset % count : i % share == offset))
+                    PlanCalls(members[first + i], sliced, seed);
         }
+    }
+
+    void PlanCalls(Member m, bool sliced, uint seed)
+    {
+        bool objectThis = m.instance && typeof(Object).IsAssignableFrom(m.type);
+        int choices = m.rows + (objectThis ? 1 : 0);
+        if (sliced)
+        {
+            uint pick = Hash(seed, m.name) % (uint)choices;
+            m_Calls.Add(new Call {member = m, row = (int)pick % m.rows, destroyedThis = pick >= m.rows});
+            return;
+        }
+        for (int row = 0; row < m.rows; ++row)
+            m_Calls.Add(new Call {member = m, row = row});
+        if (objectThis)
+            m_Calls.Add(new Call {member = m, row = 0, destroyedThis = true});
     }
 
     static uint Hash(uint seed, string text)
@@ -800,7 +899,7 @@ public class ApiFuzzer : DazuRavodorud
             if (target == null)
             {
                 Write("call " + index + " " + m.name + " row " + call.row);
-                Write("done " + index + " skipped: no " + m.type.Name + " to call on");
+                Done(index, "skipped: no " + m.type.Name + " to call on");
                 return;
             }
         }
@@ -813,6 +912,40 @@ public class ApiFuzzer : DazuRavodorud
             text.Append(i == 0 ? "" : ", ").Append(one);
         }
         Write("call " + index + " " + targetText + m.name + " <- (" + text + ")");
+        if (m.where != Where.Update)
+        {
+            m_Deferred = call;
+            m_DeferredIndex = index;
+            m_DeferredFrames = 0;
+            m_DeferredTarget = target;
+            m_DeferredArgs = args;
+            m_DeferredOutcome = null;
+            m_DeferredLaidOut = false;
+            return;
+        }
+        Done(index, Invoke(m, target, args));
+    }
+
+    string InvokeDeferred()
+    {
+        m_Invoking = true;
+        string outcome = Invoke(m_Deferred.member, m_DeferredTarget, m_DeferredArgs);
+        m_Invoking = false;
+        return outcome;
+    }
+
+    void FinishDeferred(string outcome)
+    {
+        int index = m_DeferredIndex;
+        m_Deferred = null;
+        m_DeferredTarget = null;
+        m_DeferredArgs = null;
+        Done(index, outcome);
+    }
+
+    // The call's outcome: "ok", or the exception it ended in.
+    string Invoke(Member m, object target, object[] args)
+    {
         string outcome = "ok";
         try
         {
@@ -836,7 +969,17 @@ public class ApiFuzzer : DazuRavodorud
         {
             outcome = "refused by reflection " + e.GetType().Name;
         }
+        return outcome;
+    }
+
+    // After the call: its outcome, then the memory it took; the neighbours
+    // are looked at from the next frame on.
+    void Done(int index, string outcome)
+    {
         Write("done " + index + " " + outcome);
+        m_Pending = index;
+        m_FixedSteps = 0;
+        m_WaitedFrames = 0;
         if (m_Collect)
             GC.Collect();
         long peak = PeakMemoryKB();

@@ -29,7 +29,8 @@
 //
 // With -report-body the game object of that name prints its position and,
 // when it has a rigid body, whether it sleeps, after the last frame (and an
-// animated one what its animation does).
+// animated one what its animation does, and each of its scripts the values
+// of its public int fields: what the script counts).
 
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 #include "PlatformDependent/LinuxPlayer/TerminateSignals.h"
@@ -50,11 +51,16 @@
 #include "Runtime/kinemar/statemachine/StateMachine.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/ReproductionLog.h"
+#include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/SampleGame/SampleGameLevels.h"
+
+#include <mono/metadata/attrdefs.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 
 #include <cmath>
 #include <cstdio>
@@ -71,6 +77,31 @@ int s_Frames = 5;
 int s_Level = kSampleGameLevel;
 std::string s_Output;
 std::string s_ReportBody;
+
+// "<object> <script>.<field> = <value>" for each public instance int field.
+void ReportScriptCounts(Tovix::GameObject& go)
+{
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        if (go.GetComponentClassIDAtIndex(i) != ClassID(DazuRavodorud))
+            continue;
+        DazuRavodorud& script = static_cast<DazuRavodorud&>(go.GetComponentAtIndex(i));
+        MonoObject* instance = script.GetInstance();
+        MonoClass* klass = instance != nullptr ? mono_object_get_class(instance) : nullptr;
+        void* iterator = nullptr;
+        while (MonoClassField* field = klass != nullptr ? mono_class_get_fields(klass, &iterator) : nullptr)
+        {
+            const uint32_t flags = mono_field_get_flags(field);
+            if ((flags & MONO_FIELD_ATTR_STATIC) != 0 || (flags & MONO_FIELD_ATTR_FIELD_ACCESS_MASK) != MONO_FIELD_ATTR_PUBLIC ||
+                mono_type_get_type(mono_field_get_type(field)) != MONO_TYPE_I4)
+                continue;
+            int32_t value = 0;
+            mono_field_get_value(instance, field, &value);
+            std::printf("sample_frame: %s %s.%s = %d\n", go.GetName(), mono_class_get_name(klass), mono_field_get_name(field),
+                        int(value));
+        }
+    }
+}
 
 void ReportBody()
 {
@@ -109,6 +140,7 @@ void ReportBody()
                         go->GetName(), t.x, t.y, t.z, q.x, q.y, q.z, q.w, layer.m_CurrentStateIndex,
                         layer.m_CurrentStatePreviousTime, layer.m_InTransition ? " in transition" : "");
         }
+        ReportScriptCounts(*go);
         std::fflush(stdout);
         return;
     }

@@ -400,6 +400,94 @@ TEST_F(BodyTest, DestroyFixtureEndsItsContactsAndResetsTheMass)
     EXPECT_EQ(world->GetProxyCount(), 2);
 }
 
+// A static body with several fixtures touched by dynamic boxes, and a spinning
+// dynamic body of three fixtures; destroyed one at a time or all at once.
+struct ManyFixtureScene
+{
+    TestCollider names[7] = {TestCollider("s0"), TestCollider("s1"),   TestCollider("s2"), TestCollider("keep"),
+                             TestCollider("d0"), TestCollider("d1"),   TestCollider("d2")};
+    TestCollider parts[3] = {TestCollider("m0"), TestCollider("m1"), TestCollider("m2")};
+    TestBodyOwner owner{3.0f};
+    RecordingListener listener;
+    std::unique_ptr<b2World> world = MakeWorld();
+    b2Body* ground = nullptr;
+    b2Body* spinner = nullptr;
+    std::vector<b2Fixture*> groundPieces, spinnerPieces;
+
+    ManyFixtureScene()
+    {
+        world->SetContactListener(&listener);
+        ground = AddBody(world.get(), b2BodyType::kStatic, b2Vec2(0.0f, 0.0f));
+        for (int i = 0; i < 4; ++i)
+        {
+            b2PolygonShape box;
+            box.SetAsBox(1.0f, 1.0f, b2Vec2(3.0f * float(i), 0.0f), 0.0f);
+            groundPieces.push_back(AddShape(ground, box, FixtureSettings{0.0f, 0.2f, 0.0f, false, &names[i]}));
+        }
+        // d0 spans s0 and s1, d1 sits on s1, d2 spans s2 and keep.
+        const float centres[3] = {1.5f, 3.5f, 7.5f};
+        const float halfWidths[3] = {1.0f, 0.4f, 1.0f};
+        for (int i = 0; i < 3; ++i)
+        {
+            b2Body* body = AddBody(world.get(), b2BodyType::kDynamic, b2Vec2(centres[i], 1.4f));
+            AddBoxShape(body, halfWidths[i], 0.5f, FixtureSettings{1.0f, 0.2f, 0.0f, false, &names[4 + i]});
+        }
+        spinner = AddBody(world.get(), b2BodyType::kDynamic, b2Vec2(20.0f, 0.0f), &owner);
+        for (int i = 0; i < 3; ++i)
+        {
+            b2PolygonShape box;
+            box.SetAsBox(0.3f + 0.1f * float(i), 0.2f, b2Vec2(0.7f * float(i), 0.3f * float(i)), 0.2f * float(i));
+            spinnerPieces.push_back(AddShape(spinner, box, FixtureSettings{1.0f, 0.2f, 0.0f, false, &parts[i]}));
+        }
+        StepWorld(world.get());
+        spinner->AssignAngularVelocity(2.5f);
+        spinner->AssignLinearVelocity(b2Vec2(0.5f, -1.0f));
+        listener.events.clear();
+    }
+
+    void Destroy(b2Body* body, const std::vector<b2Fixture*>& fixtures, bool together)
+    {
+        if (together)
+            body->DestroyFixtures(fixtures.data(), int32(fixtures.size()));
+        else
+            for (b2Fixture* fixture : fixtures)
+                body->DestroyFixture(fixture);
+    }
+
+    std::vector<std::string> FixtureNames(const b2Body* body) const
+    {
+        std::vector<std::string> out;
+        for (const b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
+            out.push_back(NameOf(f));
+        return out;
+    }
+};
+
+TEST_F(BodyTest, DestroyingFixturesTogetherMatchesOneAtATime)
+{
+    ManyFixtureScene single, together;
+    ASSERT_EQ(single.world->GetContactCount(), 5);
+    for (ManyFixtureScene* scene : {&single, &together})
+    {
+        const bool batch = scene == &together;
+        // Out of list order, leaving "keep" and one spinner piece.
+        scene->Destroy(scene->ground, {scene->groundPieces[2], scene->groundPieces[0], scene->groundPieces[1]}, batch);
+        scene->Destroy(scene->spinner, {scene->spinnerPieces[2], scene->spinnerPieces[0]}, batch);
+    }
+    EXPECT_EQ(together.listener.events, single.listener.events) << "contacts end in the same order";
+    EXPECT_EQ(together.listener.events.size(), 4u);
+    EXPECT_EQ(together.world->GetContactCount(), 1);
+    EXPECT_EQ(together.world->GetProxyCount(), single.world->GetProxyCount());
+    EXPECT_EQ(together.FixtureNames(together.ground), (std::vector<std::string>{"keep"}));
+    EXPECT_EQ(together.FixtureNames(together.spinner), (std::vector<std::string>{"m1"}));
+    // The mass is reset after each fixture, as one at a time: the same bits.
+    EXPECT_EQ(together.spinner->GetLocalCenter().x, single.spinner->GetLocalCenter().x);
+    EXPECT_EQ(together.spinner->GetLocalCenter().y, single.spinner->GetLocalCenter().y);
+    EXPECT_EQ(together.spinner->GetLinearVelocity().x, single.spinner->GetLinearVelocity().x);
+    EXPECT_EQ(together.spinner->GetLinearVelocity().y, single.spinner->GetLinearVelocity().y);
+    EXPECT_EQ(together.spinner->GetInertia(), single.spinner->GetInertia());
+}
+
 TEST_F(BodyTest, FiltersDefaultToOneAllAndNoGroup)
 {
     b2FixtureDef def;

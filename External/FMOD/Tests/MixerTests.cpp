@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -66,6 +67,44 @@ TEST_F(LoopbackKit, SampleComesOutBitExactAndNegativeFrequencyReversesIt)
     for (int i = 0; i < frames; ++i)
         ASSERT_EQ(out[2 * size_t(i)], ramp[size_t(frames - 1 - i)]) << "frame " << i;
     EXPECT_EQ(out[2 * size_t(frames)], 0.0f) << "a voice that ran off its start stops";
+}
+
+// A pitched, looping mono sample and a stream of the same frames reach the
+// two output sides with the same bits: the sample's frames are mixed in runs,
+// the stream's one at a time through its reader. Pitch 1.5 and 0.75 land on
+// whole frames too (fraction 0, no interpolation), 1.1 almost never.
+TEST_F(LoopbackKit, APitchedLoopingSampleMixesAsTheSameFramesStreamed)
+{
+    const int frames = 1001;
+    std::vector<float> noise(frames);
+    unsigned seed = 12345;
+    for (int i = 0; i < frames; ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        noise[size_t(i)] = float(int(seed >> 8) % 2001 - 1000) / 1000.0f;
+    }
+    noise[7] = -0.0f;
+    for (float pitch : {1.1f, 1.5f, 0.75f})
+    {
+        SCOPED_TRACE(testing::Message() << "pitch " << pitch);
+        std::vector<float> outputs[2];
+        for (int streamed = 0; streamed < 2; ++streamed)
+        {
+            FMOD::Sound* sound = MakeSound(noise, 1, streamed != 0 ? FMOD_CREATESTREAM : FMOD_CREATESAMPLE);
+            FMOD::Channel* channel = nullptr;
+            ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
+            ASSERT_EQ(channel->setMode(FMOD_LOOP_NORMAL), FMOD_OK);
+            ASSERT_EQ(channel->setFrequency(48000.0f * pitch), FMOD_OK);
+            ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+            outputs[streamed] = Render(4000);
+            ASSERT_EQ(channel->stop(), FMOD_OK);
+            sound->release();
+        }
+        ASSERT_NE(FirstNonZero(outputs[0]), -1);
+        for (size_t i = 0; i < outputs[0].size(); ++i)
+            ASSERT_EQ(std::memcmp(&outputs[0][i], &outputs[1][i], sizeof(float)), 0)
+                << "sample " << i << ": " << outputs[0][i] << " against " << outputs[1][i];
+    }
 }
 
 TEST_F(LoopbackKit, GroupVolumesMultiply)

@@ -23,6 +23,21 @@ float Distance(const float* a, const float* b)
 {
     return std::sqrt(dtVdistSqr(a, b));
 }
+
+// Starts loading what a new neighbour's heuristic reads first (its polygon
+// and detail record) before the neighbours are visited one by one: on a
+// large mesh these are cache misses in turn otherwise.
+void PrefetchNeighbour(const dtNavMesh& mesh, dtPolyRef ref)
+{
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh.getTileAndPolyByRef(ref, &tile, &poly)))
+        return;
+    __builtin_prefetch(poly);
+    const int ip = int(poly - tile->polys);
+    if (ip < tile->header->detailMeshCount)
+        __builtin_prefetch(&tile->detailMeshes[ip]);
+}
 } // namespace
 
 dtStatus dtNavMeshQuery::initSlicedFindPath(dtPolyRef startRef, dtPolyRef endRef, const float* startPos,
@@ -132,6 +147,9 @@ dtStatus dtNavMeshQuery::updateSlicedFindPath(int maxIter, int* doneIters)
         expanded.costModifier = expanded.poly != nullptr
                                     ? GetPolyCostModifier(*expanded.tile, *expanded.poly, *m_query.filter)
                                     : GetCostModifier(*m_nav, *m_query.filter, expanded.ref);
+        if (expanded.poly != nullptr)
+            for (unsigned int i = expanded.poly->firstLink; i != kDtNullLink; i = expanded.tile->links[i].next)
+                PrefetchNeighbour(*m_nav, expanded.tile->links[i].ref);
         for (const dtLink* link = m_nav->GetFirstDynamicLink(expanded.tile, expanded.ref); link != nullptr;
              link = m_nav->GetNextDynamicLink(expanded.tile, link))
             updateNeighbourLink(link, parentRef, expanded);

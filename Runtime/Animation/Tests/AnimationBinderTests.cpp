@@ -237,3 +237,20 @@ TEST_F(Binder, ADestroyedTargetIsCaughtBeforeTheNextBlendAndTheRestKeepsPlaying)
         bound += curve.GetKind() != 0 ? 1 : 0;
     EXPECT_EQ(1, bound) << "rebound: the destroyed child's entry is unbound";
 }
+
+TEST_F(Binder, ATargetDestroyedAfterFramesWithoutRemovalsIsStillCaught)
+{
+    Tovix::GameObject& root = NewObject("Root");
+    Tovix::GameObject& child = NewObject("Child", &root.GetTransform());
+    AnimationClip& clip = NewClip("Move", 10.0f, "Child");
+    Animation& animation = AddAnimation(root, {&clip});
+    animation.Play("Move", 0);
+    for (int frame = 0; frame < 3; ++frame) // the targets' check is skipped once nothing has gone
+        Advance(animation, 0.25);
+    ASSERT_EQ(1u, animation.GetBoundCurves().size());
+    EXPECT_EQ(AnimationBinder::kBindTransformPosition, animation.GetBoundCurves()[0].GetKind());
+    DestroyHierarchy(child);
+    Advance(animation, 0.25);
+    for (const BoundCurveDeprecated& curve : animation.GetBoundCurves())
+        EXPECT_EQ(0, curve.GetKind()) << "the destroyed child is no longer written";
+}

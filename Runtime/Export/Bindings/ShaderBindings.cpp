@@ -21,6 +21,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Shaders/Assets/ComputeShader.h"
 #include "Runtime/Shaders/Assets/Material.h"
@@ -489,12 +490,17 @@ MonoArray* Material_Get_Custom_PropShaderKeywords(MaterialArg self)
     return array;
 }
 
+const int64_t kMaxMaterialKeywordNames = 65536;
+
 void Material_Set_Custom_PropShaderKeywords(MaterialArg self, MonoArray* names)
 {
     TOVIX_BINDING_MAIN_THREAD("set_shaderKeywords");
     // Resolved before the list is built, so that the raise skips nothing.
     Tovix::Material& material = GetRefOrRaise(self);
     const uintptr_t count = scripting_array_length_safe(names);
+    // A material uses a few dozen keywords; a list of millions would only
+    // cost its copies in memory and time.
+    RequireAtMost("Material.shaderKeywords", int64_t(count), kMaxMaterialKeywordNames);
     std::vector<std::string> keywords(count);
     for (uintptr_t i = 0; i < count; ++i)
         if (MonoString* name = Scripting::GetScriptingArrayStringElementNoRefImpl(names, int(i)))

@@ -174,6 +174,7 @@ TEST_F(ArgumentChecks, SizesPastTheLimitAreRefusedBeforeAnythingIsMade)
         {"Network.Connect", range("Network.Connect: 4097 is more than 4096")},
         {"TerrainData.detailPrototypes", range("TerrainData.detailPrototypes: 8388608 is more than 65536")},
         {"TerrainData.treePrototypes", range("TerrainData.treePrototypes: 65537 is more than 65536")},
+        {"Material.shaderKeywords", range("Material.shaderKeywords: 8388608 is more than 65536")},
     };
     ExpectRows("Oversize", cases, std::size(cases), {material});
 }

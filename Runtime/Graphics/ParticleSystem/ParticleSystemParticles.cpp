@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include <xmmintrin.h>
+
 namespace
 {
 // Visits every present array in storage order.
@@ -65,6 +67,21 @@ void LerpArray(dynamic_array<T>& out, const dynamic_array<T>& a, const dynamic_a
         out[i] = a[i];
 }
 
+// The record's ten 4-byte fields from rotation on, as two groups of four
+// (rotation, speed, size, colour; seed, lifetime, start lifetime, first
+// accumulator) and the second accumulator.
+const size_t kRecordGroup0 = offsetof(ParticleSystemParticle, rotation);
+const size_t kRecordGroup1 = offsetof(ParticleSystemParticle, randomSeed);
+
+inline float* RecordFloats(ParticleSystemParticle& p, size_t offset)
+{
+    return reinterpret_cast<float*>(reinterpret_cast<char*>(&p) + offset);
+}
+inline const float* RecordFloats(const ParticleSystemParticle& p, size_t offset)
+{
+    return reinterpret_cast<const float*>(reinterpret_cast<const char*>(&p) + offset);
+}
+
 const Vector3f kDefaultAxisOfRotation(0.0f, 1.0f, 0.0f);
 }
 
@@ -118,60 +135,158 @@ void ParticleSystemParticles::AddParticle(const ParticleSystemParticle& p)
 void ParticleSystemParticles::CopyFromArrayAOS(const ParticleSystemParticle* particles, size_t n)
 {
     n = std::min(n, array_size());
-    // Each attribute in its own pass: one store stream at a time.
-    for (size_t i = 0; i < n; ++i)
+    // One pass: each record is read once, while it is in cache. The optional
+    // arrays are tested per particle, but the tests never change in the loop.
+    Vector3f* const positions = position.data();
+    Vector3f* const velocities = velocity.data();
+    Vector3f* const animatedVelocities = animatedVelocity.data();
+    float* const rotations = rotation.data();
+    float* const sizes = size.data();
+    ColorRGBA32* const colors = color.data();
+    uint32_t* const seeds = randomSeed.data();
+    float* const lifetimes = lifetime.data();
+    float* const startLifetimes = startLifetime.data();
+    Vector3f* const axes = usesAxisOfRotation ? axisOfRotation.data() : nullptr;
+    float* const speeds = usesRotationalSpeed ? rotationalSpeed.data() : nullptr;
+    float* const accumulator0 = numEmitAccumulators > 0 ? emitAccumulator[0].data() : nullptr;
+    float* const accumulator1 = numEmitAccumulators > 1 ? emitAccumulator[1].data() : nullptr;
+    size_t i = 0;
+    // With the axis and both accumulators (as scripts always have them) four
+    // records at a time: the 4-byte fields move as two 4 x 4 transposes.
+    if (axes != nullptr && accumulator1 != nullptr)
     {
-        position[i] = particles[i].position;
-        velocity[i] = particles[i].velocity;
-        animatedVelocity[i] = particles[i].animatedVelocity;
+        float* const colorBits = reinterpret_cast<float*>(colors);
+        float* const seedOut = reinterpret_cast<float*>(seeds);
+        // The vectors move as 16-byte copies whose fourth float spills into
+        // the next particle's, which its own copy then overwrites: so the
+        // last particle is left to the loop below.
+        for (; i + 5 <= n; i += 4)
+        {
+            const ParticleSystemParticle* p = particles + i;
+            __m128 r0 = _mm_loadu_ps(RecordFloats(p[0], kRecordGroup0)), r1 = _mm_loadu_ps(RecordFloats(p[1], kRecordGroup0));
+            __m128 r2 = _mm_loadu_ps(RecordFloats(p[2], kRecordGroup0)), r3 = _mm_loadu_ps(RecordFloats(p[3], kRecordGroup0));
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_storeu_ps(rotations + i, r0);
+            if (speeds != nullptr)
+                _mm_storeu_ps(speeds + i, r1);
+            _mm_storeu_ps(sizes + i, r2);
+            _mm_storeu_ps(colorBits + i, r3);
+            __m128 s0 = _mm_loadu_ps(RecordFloats(p[0], kRecordGroup1)), s1 = _mm_loadu_ps(RecordFloats(p[1], kRecordGroup1));
+            __m128 s2 = _mm_loadu_ps(RecordFloats(p[2], kRecordGroup1)), s3 = _mm_loadu_ps(RecordFloats(p[3], kRecordGroup1));
+            _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+            _mm_storeu_ps(seedOut + i, s0);
+            _mm_storeu_ps(lifetimes + i, s1);
+            _mm_storeu_ps(startLifetimes + i, s2);
+            _mm_storeu_ps(accumulator0 + i, s3);
+            for (size_t k = 0; k < 4; ++k)
+            {
+                _mm_storeu_ps(&positions[i + k].x, _mm_loadu_ps(&p[k].position.x));
+                _mm_storeu_ps(&velocities[i + k].x, _mm_loadu_ps(&p[k].velocity.x));
+                _mm_storeu_ps(&animatedVelocities[i + k].x, _mm_loadu_ps(&p[k].animatedVelocity.x));
+                _mm_storeu_ps(&axes[i + k].x, _mm_loadu_ps(&p[k].axisOfRotation.x));
+                accumulator1[i + k] = p[k].emitAccumulator[1];
+            }
+        }
     }
-    for (size_t i = 0; i < n; ++i)
+    for (; i < n; ++i)
     {
-        rotation[i] = particles[i].rotation;
-        size[i] = particles[i].size;
-        color[i] = particles[i].color;
-        randomSeed[i] = particles[i].randomSeed;
-        lifetime[i] = particles[i].lifetime;
-        startLifetime[i] = particles[i].startLifetime;
+        const ParticleSystemParticle& p = particles[i];
+        positions[i] = p.position;
+        velocities[i] = p.velocity;
+        animatedVelocities[i] = p.animatedVelocity;
+        rotations[i] = p.rotation;
+        sizes[i] = p.size;
+        colors[i] = p.color;
+        seeds[i] = p.randomSeed;
+        lifetimes[i] = p.lifetime;
+        startLifetimes[i] = p.startLifetime;
+        if (axes != nullptr)
+            axes[i] = p.axisOfRotation;
+        if (speeds != nullptr)
+            speeds[i] = p.rotationalSpeed;
+        if (accumulator0 != nullptr)
+            accumulator0[i] = p.emitAccumulator[0];
+        if (accumulator1 != nullptr)
+            accumulator1[i] = p.emitAccumulator[1];
     }
-    if (usesAxisOfRotation)
-        for (size_t i = 0; i < n; ++i)
-            axisOfRotation[i] = particles[i].axisOfRotation;
-    if (usesRotationalSpeed)
-        for (size_t i = 0; i < n; ++i)
-            rotationalSpeed[i] = particles[i].rotationalSpeed;
-    for (int a = 0; a < numEmitAccumulators; ++a)
-        for (size_t i = 0; i < n; ++i)
-            emitAccumulator[a][i] = particles[i].emitAccumulator[a];
 }
 
 void ParticleSystemParticles::CopyToArrayAOS(ParticleSystemParticle* particles, size_t n) const
 {
     n = std::min(n, array_size());
-    for (size_t i = 0; i < n; ++i)
+    const Vector3f* const positions = position.data();
+    const Vector3f* const velocities = velocity.data();
+    const Vector3f* const animatedVelocities = animatedVelocity.data();
+    const float* const rotations = rotation.data();
+    const float* const sizes = size.data();
+    const ColorRGBA32* const colors = color.data();
+    const uint32_t* const seeds = randomSeed.data();
+    const float* const lifetimes = lifetime.data();
+    const float* const startLifetimes = startLifetime.data();
+    const Vector3f* const axes = usesAxisOfRotation ? axisOfRotation.data() : nullptr;
+    const float* const speeds = usesRotationalSpeed ? rotationalSpeed.data() : nullptr;
+    const float* const accumulator0 = numEmitAccumulators > 0 ? emitAccumulator[0].data() : nullptr;
+    const float* const accumulator1 = numEmitAccumulators > 1 ? emitAccumulator[1].data() : nullptr;
+    size_t i = 0;
+    // Four records at a time when the axis and both accumulators are there;
+    // without the rotational speed each record keeps its own.
+    if (axes != nullptr && accumulator1 != nullptr)
     {
-        particles[i].position = position[i];
-        particles[i].velocity = velocity[i];
-        particles[i].animatedVelocity = animatedVelocity[i];
+        const float* const colorBits = reinterpret_cast<const float*>(colors);
+        const float* const seedBits = reinterpret_cast<const float*>(seeds);
+        // The vectors go first, as 16-byte copies each spilling into the next
+        // field (which is written after it); they read a float past the
+        // particle's, so the last particle is left to the loop below.
+        for (; i + 5 <= n; i += 4)
+        {
+            ParticleSystemParticle* p = particles + i;
+            for (size_t k = 0; k < 4; ++k)
+            {
+                _mm_storeu_ps(&p[k].position.x, _mm_loadu_ps(&positions[i + k].x));
+                _mm_storeu_ps(&p[k].velocity.x, _mm_loadu_ps(&velocities[i + k].x));
+                _mm_storeu_ps(&p[k].animatedVelocity.x, _mm_loadu_ps(&animatedVelocities[i + k].x));
+                _mm_storeu_ps(&p[k].axisOfRotation.x, _mm_loadu_ps(&axes[i + k].x));
+            }
+            __m128 r0 = _mm_loadu_ps(rotations + i), r2 = _mm_loadu_ps(sizes + i), r3 = _mm_loadu_ps(colorBits + i);
+            __m128 r1 = speeds != nullptr ? _mm_loadu_ps(speeds + i)
+                                          : _mm_setr_ps(p[0].rotationalSpeed, p[1].rotationalSpeed, p[2].rotationalSpeed, p[3].rotationalSpeed);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_storeu_ps(RecordFloats(p[0], kRecordGroup0), r0);
+            _mm_storeu_ps(RecordFloats(p[1], kRecordGroup0), r1);
+            _mm_storeu_ps(RecordFloats(p[2], kRecordGroup0), r2);
+            _mm_storeu_ps(RecordFloats(p[3], kRecordGroup0), r3);
+            __m128 s0 = _mm_loadu_ps(seedBits + i), s1 = _mm_loadu_ps(lifetimes + i);
+            __m128 s2 = _mm_loadu_ps(startLifetimes + i), s3 = _mm_loadu_ps(accumulator0 + i);
+            _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+            _mm_storeu_ps(RecordFloats(p[0], kRecordGroup1), s0);
+            _mm_storeu_ps(RecordFloats(p[1], kRecordGroup1), s1);
+            _mm_storeu_ps(RecordFloats(p[2], kRecordGroup1), s2);
+            _mm_storeu_ps(RecordFloats(p[3], kRecordGroup1), s3);
+            for (size_t k = 0; k < 4; ++k)
+                p[k].emitAccumulator[1] = accumulator1[i + k];
+        }
     }
-    for (size_t i = 0; i < n; ++i)
+    for (; i < n; ++i)
     {
-        particles[i].rotation = rotation[i];
-        particles[i].size = size[i];
-        particles[i].color = color[i];
-        particles[i].randomSeed = randomSeed[i];
-        particles[i].lifetime = lifetime[i];
-        particles[i].startLifetime = startLifetime[i];
+        ParticleSystemParticle& p = particles[i];
+        p.position = positions[i];
+        p.velocity = velocities[i];
+        p.animatedVelocity = animatedVelocities[i];
+        p.rotation = rotations[i];
+        p.size = sizes[i];
+        p.color = colors[i];
+        p.randomSeed = seeds[i];
+        p.lifetime = lifetimes[i];
+        p.startLifetime = startLifetimes[i];
+        if (axes != nullptr)
+            p.axisOfRotation = axes[i];
+        if (speeds != nullptr)
+            p.rotationalSpeed = speeds[i];
+        if (accumulator0 != nullptr)
+            p.emitAccumulator[0] = accumulator0[i];
+        if (accumulator1 != nullptr)
+            p.emitAccumulator[1] = accumulator1[i];
     }
-    if (usesAxisOfRotation)
-        for (size_t i = 0; i < n; ++i)
-            particles[i].axisOfRotation = axisOfRotation[i];
-    if (usesRotationalSpeed)
-        for (size_t i = 0; i < n; ++i)
-            particles[i].rotationalSpeed = rotationalSpeed[i];
-    for (int a = 0; a < numEmitAccumulators; ++a)
-        for (size_t i = 0; i < n; ++i)
-            particles[i].emitAccumulator[a] = emitAccumulator[a][i];
 }
 
 void ParticleSystemParticles::array_assign_external(void* buffer, size_t n)

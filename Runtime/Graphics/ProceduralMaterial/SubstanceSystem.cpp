@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"
+#include "Runtime/Graphics/ProceduralMaterial/SubstanceBlockPool.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -87,6 +88,7 @@ SubstanceSystem::SubstanceSystem()
     g_SubstanceSystem = this;
     m_WakeSemaphore.Create();
     m_WakeFlag.store(0);
+    SubstanceBlockPool::SetPooling(true);
     if (substanceContextInitImpl(&m_Context, this, kSubstanceContextVersion, 0) != 0)
     {
         m_Context = nullptr;
@@ -122,6 +124,9 @@ SubstanceSystem::~SubstanceSystem()
             FreeRequest(request);
         queue->clear();
     }
+    // Outputs still held elsewhere (the cache) are released when they are freed.
+    SubstanceBlockPool::SetPooling(false);
+    SubstanceBlockPool::ReleaseAll();
     m_WakeSemaphore.Destroy();
     if (g_SubstanceSystem == this)
         g_SubstanceSystem = nullptr;
@@ -129,7 +134,7 @@ SubstanceSystem::~SubstanceSystem()
 
 void* SubstanceSystem::OnMalloc(size_t byteCount, size_t alignment)
 {
-    void* block = TOVIX_MALLOC_ALIGNED_NULL(kMemSubstance, byteCount, alignment < 16 ? 16 : alignment);
+    void* block = SubstanceBlockPool::Allocate(byteCount, alignment < 16 ? 16 : alignment);
     if (block == nullptr)
         ErrorString("Could not allocate memory in OnMalloc (SubstanceSystem)");
     return block;
@@ -137,7 +142,7 @@ void* SubstanceSystem::OnMalloc(size_t byteCount, size_t alignment)
 
 void SubstanceSystem::OnFree(void* block)
 {
-    TOVIX_FREE(kMemSubstance, block);
+    SubstanceBlockPool::Free(block);
 }
 
 void SubstanceSystem::FreeRequest(SubstanceRequest* request)

@@ -13,10 +13,12 @@ BlitTextureFactory gBlitTextureFactory = nullptr;
 
 void ScreenManager::RequestResolution(int width, int height, bool fullscreen, int refreshRate)
 {
-    // A size no display or driver can make is brought down first: a full
-    // screen to the largest mode listed, anything to the largest surface side.
+    // A size no display or driver can make is brought down first: to the
+    // largest mode listed (a window larger than every display shows nothing
+    // more, and its frame buffers alone would pass a gigabyte), and anything
+    // to the largest surface side.
     int widest = kLargestScreenSide, tallest = kLargestScreenSide;
-    if (fullscreen && (width > 0 || height > 0))
+    if (width > 0 || height > 0)
     {
         const std::vector<Resolution> modes = GetResolutions(0, false);
         if (!modes.empty())

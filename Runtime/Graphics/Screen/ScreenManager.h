@@ -32,8 +32,8 @@ public:
     ScreenManager() = default;
     virtual ~ScreenManager() {}
 
-    // Requested sizes above this side (or, for full screen, above the largest
-    // listed mode) are lowered to it.
+    // Requested sizes above this side (or above the largest listed mode) are
+    // lowered to it.
     static constexpr int kLargestScreenSide = 16384;
 
     virtual void RequestResolution(int width, int height, bool fullscreen, int refreshRate);

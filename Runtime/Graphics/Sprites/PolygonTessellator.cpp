@@ -53,6 +53,29 @@ void GLAPIENTRY OnError(GLenum, void* userData)
 }
 
 typedef void(GLAPIENTRY* TessCallback)();
+
+// One tessellator per thread, kept between calls: making one is a large
+// allocation, which also makes the C heap merge the many small blocks the
+// previous call freed; for small outlines that costs more than the sweep.
+// Every property and callback is set again on each call.
+class ThreadTessellator
+{
+public:
+    ~ThreadTessellator()
+    {
+        if (m_Tess != nullptr)
+            gluDeleteTess(m_Tess);
+    }
+    GLUtesselator* Get()
+    {
+        if (m_Tess == nullptr)
+            m_Tess = gluNewTess();
+        return m_Tess;
+    }
+
+private:
+    GLUtesselator* m_Tess = nullptr;
+};
 } // namespace
 
 bool TessellateContours(const std::vector<std::vector<Vector2f>>& contours, TessellatedPolygon& out,
@@ -60,7 +83,8 @@ bool TessellateContours(const std::vector<std::vector<Vector2f>>& contours, Tess
 {
     out.vertices.clear();
     out.elements.clear();
-    GLUtesselator* tess = gluNewTess();
+    thread_local ThreadTessellator tessellator;
+    GLUtesselator* tess = tessellator.Get();
     if (tess == nullptr)
         return false;
     TessState state;
@@ -92,7 +116,6 @@ bool TessellateContours(const std::vector<std::vector<Vector2f>>& contours, Tess
         gluTessEndContour(tess);
     }
     gluTessEndPolygon(tess);
-    gluDeleteTess(tess);
 
     if (state.failed || out.elements.size() % 3 != 0)
     {

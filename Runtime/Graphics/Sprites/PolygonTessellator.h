@@ -2,7 +2,7 @@
 // Triangulates closed 2D contours (outer outlines and holes) with the GLU
 // tessellator under the nonzero winding rule, or the odd rule on request. Every triangle comes out
 // counter-clockwise; intersections the tessellator adds become extra
-// vertices. Any thread; one tessellator per call.
+// vertices. Any thread; each thread reuses one tessellator.
 #include "Runtime/Math/Vector2.h"
 
 #include <vector>

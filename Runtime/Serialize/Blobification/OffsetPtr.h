@@ -22,6 +22,7 @@
 #include "Runtime/kinemar/memory/KinemarAllocator.h"
 #include "Runtime/kinemar/memory/OffsetPtr.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/SwapEndianArray.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -117,6 +118,20 @@ private:
     bool m_Scratch = false;
 };
 
+// Values of the other byte order read and swapped a few kilobytes at a time,
+// while each piece is still in the first-level cache.
+template<class T, class Reader>
+void ReadSwappedBlock(Reader& reader, T* values, size_t count)
+{
+    constexpr size_t kPiece = 8192 / sizeof(T);
+    for (size_t done = 0; done < count; done += kPiece)
+    {
+        const size_t piece = count - done < kPiece ? count - done : kPiece;
+        reader.Read(values + done, piece * sizeof(T));
+        SwapEndianBytesArray(values + done, piece);
+    }
+}
+
 // The streamed readers: the count, checked, then one block read for plain
 // values (swapped in place when the stream is) or element by element.
 template<class T, class TransferFunction>
@@ -140,10 +155,10 @@ void ReadArrayStreamed(OffsetPtrArrayTransfer<T>& array, TransferFunction& trans
     }
     if constexpr (kBlock)
     {
-        transfer.GetCachedReader().Read(view.begin(), view.size() * sizeof(T));
         if (transfer.ConvertEndianess())
-            for (T& value : view)
-                SwapEndianBytes(value);
+            ReadSwappedBlock(transfer.GetCachedReader(), view.begin(), view.size());
+        else
+            transfer.GetCachedReader().Read(view.begin(), view.size() * sizeof(T));
     }
     else
     {
@@ -177,10 +192,10 @@ void ReadStaticArray(StaticArrayTransfer<T, kCount>& array, TransferFunction& tr
         const std::int32_t kept = count < kCount ? count : kCount;
         if constexpr (kBlock)
         {
-            transfer.GetCachedReader().Read(array.data, static_cast<size_t>(kept) * sizeof(T));
             if (transfer.ConvertEndianess())
-                for (std::int32_t i = 0; i < kept; ++i)
-                    SwapEndianBytes(array.data[i]);
+                ReadSwappedBlock(transfer.GetCachedReader(), array.data, static_cast<size_t>(kept));
+            else
+                transfer.GetCachedReader().Read(array.data, static_cast<size_t>(kept) * sizeof(T));
             transfer.GetCachedReader().Skip(static_cast<size_t>(count - kept) * sizeof(T));
         }
         else

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <time.h>
+
 namespace
 {
 const int kMaxResults = 256;
@@ -87,9 +89,9 @@ private:
     dtQueryFilter m_Filter;
 };
 
-// The query call of one request alone, for timing.
+// The query call of one request alone, for timing; the search's expanded nodes are added to `iterations`.
 void Run(dtNavMeshQuery& query, const NavQueryLine& request, const dtQueryFilter& filter, dtPolyRef* refs,
-         float* points)
+         float* points, long long& iterations)
 {
     const std::string& kind = request.kind;
     float a[3], b[3];
@@ -106,7 +108,9 @@ void Run(dtNavMeshQuery& query, const NavQueryLine& request, const dtQueryFilter
         Point(request, 2, a);
         Point(request, 5, b);
         query.initSlicedFindPath(request.Ref(0), request.Ref(1), a, b, &filter);
-        query.updateSlicedFindPath(65535, nullptr);
+        int done = 0;
+        query.updateSlicedFindPath(65535, &done);
+        iterations += done;
         query.finalizeSlicedFindPath(refs, &count, kMaxResults);
     }
     else if (kind == "straight")
@@ -125,6 +129,14 @@ void Run(dtNavMeshQuery& query, const NavQueryLine& request, const dtQueryFilter
         float t, normal[3];
         query.raycast(request.Ref(0), a, b, &filter, &t, normal, refs, &count, kMaxResults);
     }
+}
+
+// This thread's processor time: on a shared machine the wall time counts the waits too.
+double ThreadNanoseconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
 }
 
 dtNavMeshQuery* MakeQuery(const dtNavMesh* mesh)
@@ -183,11 +195,16 @@ int TimePeerQueries(const NavPolyMeshSet& set, const char* requestsPath, int rou
     const dtQueryFilter filter = AllFilter();
     std::vector<dtPolyRef> refs(kMaxResults);
     std::vector<float> points(kMaxResults * 3);
+    long long iterations = 0;
+    const double startCpu = ThreadNanoseconds();
     const auto start = std::chrono::steady_clock::now();
     for (int r = 0; r < rounds; ++r)
         for (const NavQueryLine& request : run.requests)
-            Run(*run.query, request, filter, refs.data(), points.data());
+            Run(*run.query, request, filter, refs.data(), points.data(), iterations);
     const auto elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    std::printf("ns-per-query %.1f\n", elapsed / (double(rounds) * double(run.requests.size())));
+    const double cpu = ThreadNanoseconds() - startCpu;
+    const double queries = double(rounds) * double(run.requests.size());
+    std::printf("ns-per-query %.1f cpu-ns-per-query %.1f iterations-per-query %.2f\n", elapsed / queries, cpu / queries,
+                double(iterations) / queries);
     return 0;
 }

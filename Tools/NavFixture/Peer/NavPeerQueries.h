@@ -9,5 +9,6 @@ dtNavMesh* LoadPeerMesh(const NavPolyMeshSet& set);
 
 // Prints one answer line per request; 1 when the mesh or the file fails.
 int AnswerPeerQueries(const NavPolyMeshSet& set, const char* requestsPath);
-// Prints "ns-per-query N": every request run `rounds` times, the query calls alone.
+// Prints "ns-per-query N cpu-ns-per-query C iterations-per-query I": every request
+// run `rounds` times, the query calls alone; I counts the path searches' expanded nodes.
 int TimePeerQueries(const NavPolyMeshSet& set, const char* requestsPath, int rounds);

@@ -11,6 +11,7 @@
 #include "External/Substance/Tests/SubstanceFixture.h"
 #include "Tools/SampleGame/SamplePanelPackage.h"
 #include "Tools/SampleGame/SampleSceneLayout.h"
+#include "Tools/SampleGame/SampleTitleLevel.h"
 #include "Tools/SampleGame/Tests/SampleFrameSupport.h"
 
 #include <gtest/gtest.h>
@@ -436,6 +437,35 @@ TEST_F(SampleFrame, TheCrateFallsIntoTheGoalAndRestsAsleepWithin150Frames)
     EXPECT_EQ(1u, Occurrences(report, "Crate asleep")) << report;
     // The goal's, the probe's and the pendulum's lines are the only ones with a source location.
     EXPECT_EQ(3u + Occurrences(report, "Pendulum swing 1"), Occurrences(report, "(Filename: ")) << report;
+}
+
+// The title level's crate falls through the 2D goal's trigger onto the
+// platform: the goal's script has counted nothing after 10 frames (0.2 s,
+// the crate still above the trigger), and the crate once after 150, when it
+// rests on the platform below the trigger.
+TEST_F(SampleFrame, TheTitleCrateFallsThroughTheGoalTriggerAndIsCountedOnce)
+{
+    struct Row
+    {
+        int frames;
+        int reached;
+    } rows[] = {{10, 0}, {150, 1}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.frames);
+        ASSERT_EQ(0, Run({"-level", "0", "-report-body", "Goal"}, nullptr, row.frames)) << ReadFile("log.txt");
+        const std::string report = ReadFile("log.txt");
+        EXPECT_EQ(1u, Occurrences(report, "Goal GoalTrigger.reached = " + std::to_string(row.reached) + "\n")) << report;
+        ExpectNoLoggedMessages();
+    }
+    ASSERT_EQ(0, Run({"-level", "0", "-report-body", "Crate"}, nullptr, 150)) << ReadFile("log.txt");
+    const std::string report = ReadFile("log.txt");
+    const size_t at = report.find("Crate at (");
+    ASSERT_NE(std::string::npos, at) << report;
+    float x = 0, y = 0;
+    ASSERT_EQ(2, std::sscanf(report.c_str() + at, "Crate at (%f, %f,", &x, &y)) << report;
+    EXPECT_NEAR(0.0f, x, 0.01f);
+    EXPECT_NEAR(SampleTitleLevel::kCrateRestingY, y, 0.02f);
 }
 
 // 60 frames at the capture frame rate: the lamp swings on its hinge, its

@@ -3,7 +3,8 @@
 // the queries on those tiles (about 60 000 polygons): nearest polygon, the
 // one-shot sliced path search, straight paths and raycasts. Tile loading and
 // the queries run against the independent peer on the same tiles and query
-// points, which the benchmark starts in the same run.
+// points, which the benchmark starts in the same run; the path search's peer
+// is a row of its own (BM_FindPath_Peer).
 #include "External/Recast/Detour/DetourAlloc.h"
 #include "External/Recast/Detour/DetourNavMesh.h"
 #include "External/Recast/Detour/DetourNavMeshQuery.h"
@@ -255,8 +256,10 @@ std::vector<NavQueryLine> QueryRequests(const std::string& kind)
     return requests;
 }
 
-// Our query call of one request alone, as the peer times its own.
-void RunQuery(dtNavMeshQuery& query, const NavQueryLine& request, dtPolyRef* refs, float* points)
+// Our query call of one request alone, as the peer times its own; a search adds
+// the nodes it expanded to `iterations`.
+void RunQuery(dtNavMeshQuery& query, const NavQueryLine& request, dtPolyRef* refs, float* points,
+              long long& iterations)
 {
     static const dtQueryFilter filter;
     const std::string& kind = request.kind;
@@ -278,7 +281,9 @@ void RunQuery(dtNavMeshQuery& query, const NavQueryLine& request, dtPolyRef* ref
         point(2, a);
         point(5, b);
         query.initSlicedFindPath(request.Ref(0), request.Ref(1), a, b, &filter);
-        query.updateSlicedFindPath(65535, nullptr);
+        int done = 0;
+        query.updateSlicedFindPath(65535, &done);
+        iterations += done;
         query.finalizeSlicedFindPath(refs, &count, 256);
     }
     else if (kind == "straight")
@@ -299,8 +304,15 @@ void RunQuery(dtNavMeshQuery& query, const NavQueryLine& request, dtPolyRef* ref
 }
 
 #ifdef NAVPEER
-// The peer's microseconds per request on the same mesh; 0 when it did not run.
-double PeerQueryMicroseconds(const NavPolyMeshSet& set, const std::vector<NavQueryLine>& requests, int rounds)
+struct PeerQueryTiming
+{
+    double wallMicroseconds = 0.0; // 0 when the peer did not run
+    double cpuMicroseconds = 0.0;
+    double iterations = 0.0; // the path searches' expanded nodes per request
+};
+
+// The peer's figures per request on the same mesh.
+PeerQueryTiming PeerQueries(const NavPolyMeshSet& set, const std::vector<NavQueryLine>& requests, int rounds)
 {
     const std::string meshPath = NavTempPath("bench-navmesh-queries.txt");
     const std::string requestPath = NavTempPath("bench-navmesh-queries.requests");
@@ -310,12 +322,21 @@ double PeerQueryMicroseconds(const NavPolyMeshSet& set, const std::vector<NavQue
         exitCode = RunNavProgram({NAVPEER, "time", meshPath, requestPath, std::to_string(rounds)}, &out);
     std::remove(meshPath.c_str());
     std::remove(requestPath.c_str());
-    double ns = 0.0;
-    return exitCode == 0 && std::sscanf(out.c_str(), "ns-per-query %lf", &ns) == 1 ? ns / 1000.0 : 0.0;
+    PeerQueryTiming timing;
+    double ns = 0.0, cpuNs = 0.0;
+    if (exitCode == 0 &&
+        std::sscanf(out.c_str(), "ns-per-query %lf cpu-ns-per-query %lf iterations-per-query %lf", &ns, &cpuNs,
+                    &timing.iterations) == 3)
+    {
+        timing.wallMicroseconds = ns / 1000.0;
+        timing.cpuMicroseconds = cpuNs / 1000.0;
+    }
+    return timing;
 }
 #endif
 
-void QueryBenchmark(benchmark::State& state, const std::string& kind)
+// Ours on the requests of one kind; the peer's figure beside it unless it has a row of its own.
+void QueryBenchmark(benchmark::State& state, const std::string& kind, bool peerBeside)
 {
     const QueryMesh& m = Grid32x32Queries();
     if (m.query == nullptr || m.polygons < 50000)
@@ -327,10 +348,11 @@ void QueryBenchmark(benchmark::State& state, const std::string& kind)
     std::vector<dtPolyRef> refs(256);
     std::vector<float> points(256 * 3);
     size_t i = 0;
+    long long iterations = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        RunQuery(*m.query, requests[i++ % requests.size()], refs.data(), points.data());
+        RunQuery(*m.query, requests[i++ % requests.size()], refs.data(), points.data(), iterations);
         benchmark::DoNotOptimize(points.data());
     }
     const double ours =
@@ -338,22 +360,66 @@ void QueryBenchmark(benchmark::State& state, const std::string& kind)
         double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["polygons"] = m.polygons;
     state.counters["requests"] = double(requests.size());
+    if (kind == "search")
+    {
+        // Per request over one round of all of them, as the peer counts its own.
+        iterations = 0;
+        for (const NavQueryLine& request : requests)
+            RunQuery(*m.query, request, refs.data(), points.data(), iterations);
+        state.counters["expanded"] = double(iterations) / double(requests.size());
+    }
 #ifdef NAVPEER
+    if (!peerBeside)
+        return;
     const int rounds = int(std::max<size_t>(1, size_t(state.iterations()) / requests.size()));
-    const double peer = PeerQueryMicroseconds(m.set, requests, rounds);
+    const double peer = PeerQueries(m.set, requests, rounds).wallMicroseconds;
     state.counters["peer_us"] = peer;
     state.counters["ratio"] = peer > 0.0 ? ours / peer : 0.0;
+#else
+    (void)peerBeside;
+    (void)ours;
 #endif
 }
 
-void BM_FindNearestPoly(benchmark::State& state) { QueryBenchmark(state, "nearest"); }
-void BM_FindPath(benchmark::State& state) { QueryBenchmark(state, "search"); }
-void BM_FindStraightPath(benchmark::State& state) { QueryBenchmark(state, "straight"); }
-void BM_Raycast(benchmark::State& state) { QueryBenchmark(state, "raycast"); }
+void BM_FindNearestPoly(benchmark::State& state) { QueryBenchmark(state, "nearest", true); }
+void BM_FindPath(benchmark::State& state) { QueryBenchmark(state, "search", false); }
+void BM_FindStraightPath(benchmark::State& state) { QueryBenchmark(state, "straight", true); }
+void BM_Raycast(benchmark::State& state) { QueryBenchmark(state, "raycast", true); }
 BENCHMARK(BM_FindNearestPoly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindPath)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindStraightPath)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Raycast)->Unit(benchmark::kMicrosecond);
+
+// The peer's path search on the same mesh and requests, as a row of its own:
+// the time is its wall time per request, measured in the peer's process (this
+// process only waits, so its CPU column is empty); cpu_us is the peer's own.
+void BM_FindPath_Peer(benchmark::State& state)
+{
+#ifdef NAVPEER
+    const QueryMesh& m = Grid32x32Queries();
+    if (m.query == nullptr || m.polygons < 50000)
+    {
+        state.SkipWithError("the 32 x 32 tiles did not load");
+        return;
+    }
+    const std::vector<NavQueryLine> requests = QueryRequests("search");
+    const PeerQueryTiming peer = PeerQueries(m.set, requests, 100);
+    if (peer.wallMicroseconds <= 0.0)
+    {
+        state.SkipWithError("the peer did not run");
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(peer.wallMicroseconds / 1e6);
+    state.counters["cpu_us"] = peer.cpuMicroseconds;
+    state.counters["expanded"] = peer.iterations;
+    state.counters["polygons"] = m.polygons;
+    state.counters["requests"] = double(requests.size());
+#else
+    state.SkipWithError("built without the peer");
+#endif
+}
+BENCHMARK(BM_FindPath_Peer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 // main: Runtime/NavMesh/Benchmarks/NavMeshBenchMain.cpp (it starts the managed runtime too).

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/Input/InputQuitRequest.h"
 
+#include <algorithm>
 #include <SDL2/SDL.h>
 
 namespace
@@ -109,6 +110,19 @@ TEST_F(PlayerWindow, RequestedResolutionTakesEffectAtTheEndOfTheFrame)
     EXPECT_EQ(800, screen.GetWidth());
     EXPECT_EQ(800, WindowWidth(screen));
     EXPECT_FALSE(screen.SetResolutionImmediate(0, 480, false, 0));
+
+    // A window larger than every display is brought down to the largest mode
+    // (its frame buffers would otherwise pass a gigabyte).
+    int widest = 0, tallest = 0;
+    for (const ScreenManager::Resolution& mode : screen.GetResolutions(0, false))
+    {
+        widest = std::max(widest, mode.width);
+        tallest = std::max(tallest, mode.height);
+    }
+    screen.RequestResolution(65536, 65536, false, 0);
+    EXPECT_TRUE(screen.SetRequestedResolution());
+    EXPECT_EQ(widest, screen.GetWidth());
+    EXPECT_EQ(tallest, screen.GetHeight());
 }
 
 TEST_F(PlayerWindow, FullScreenBelowTheDisplaySizeRendersOffScreenAndIsStretched)

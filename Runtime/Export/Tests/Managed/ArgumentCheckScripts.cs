@@ -208,6 +208,9 @@ namespace BindingTests
             case "TerrainData.treePrototypes":
                 TerrainData trees = new TerrainData();
                 return Row(() => trees.treePrototypes.Length, () => trees.treePrototypes = new TreePrototype[(1 << 16) + 1]);
+            case "Material.shaderKeywords":
+                material.shaderKeywords = new[] { "KEPT_ON" };
+                return Row(() => string.Join(",", material.shaderKeywords), () => material.shaderKeywords = new string[8388608]);
             }
             return "no row " + row;
         }

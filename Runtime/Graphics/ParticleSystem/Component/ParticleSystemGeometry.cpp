@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 namespace
 {
 const uint32_t kMeshChoiceRandomOffset = 0xBC524E5Fu;
@@ -81,18 +83,27 @@ void GenerateQuads(ParticleSystemVertex* out, const ParticleSystemGeomConstInput
                    const ParticleSystemParticlesTempData& temp, size_t first, size_t end, const Matrix4x4f& S, const Matrix4x4f& I,
                    Corners&& corners)
 {
+    // Local copies: the vertex colour is written byte-wise, and a byte store
+    // could alias any input read through a reference or pointer, so each
+    // particle would load them again.
+    const Matrix4x4f toView = S, turn = I;
+    const Vector3f* const positions = particles.position.data();
+    const float* const sizes = temp.size;
+    const ColorRGBA32* const colors = temp.color;
+    const float clampScale = c.sizeClampScale, clampOffset = c.sizeClampOffset;
+    const bool sheetUVs = c.usesSheetIndex;
+    const Vector3f F = c.normalFacingVector;
     for (size_t i = first; i < end; ++i, out += 4)
     {
-        const Vector3f P = S.MultiplyPoint3(particles.position[i]);
-        const float size = temp.size[i];
-        const float half = 0.5f * std::min(size, c.sizeClampScale * P.z + c.sizeClampOffset);
+        const Vector3f P = toView.MultiplyPoint3(positions[i]);
+        const float size = sizes[i];
+        const float half = 0.5f * std::min(size, clampScale * P.z + clampOffset);
         QuadUVs sheet;
-        const QuadUVs& uvs = c.usesSheetIndex ? (SheetUVs(c, temp, i, sheet), sheet) : kWholeTexture;
+        const QuadUVs& uvs = sheetUVs ? (SheetUVs(c, temp, i, sheet), sheet) : kWholeTexture;
         Vector3f a, b, normalA, normalB;
         corners(i, P, size, half, a, b, normalA, normalB);
-        const ColorRGBA32 color = temp.color[i];
-        const Vector3f& F = c.normalFacingVector;
-        const Vector3f turnedA = Rotate3x3(I, normalA), turnedB = Rotate3x3(I, normalB);
+        const ColorRGBA32 color = colors[i];
+        const Vector3f turnedA = Rotate3x3(turn, normalA), turnedB = Rotate3x3(turn, normalB);
         WriteVertex(out[0], P + a, F + turnedA, color, uvs, 0);
         WriteVertex(out[1], P + b, F + turnedB, color, uvs, 1);
         WriteVertex(out[2], P - a, F - turnedA, color, uvs, 2);
@@ -100,19 +111,135 @@ void GenerateQuads(ParticleSystemVertex* out, const ParticleSystemGeomConstInput
     }
 }
 
+// Particles whose angles are turned into sines and cosines before their
+// quads: the quad loop then makes no library call, which would clobber
+// every vector register it keeps its values in.
+const size_t kAngleBlock = 256;
+
+// GenerateQuads with the sine and cosine of angle(i) + offset per particle.
+// groups(out, first, end, sines, cosines) may write the quads of a leading
+// part of each block itself and returns how many it wrote.
+template<class Corners, class Groups>
+void GenerateTurnedQuads(ParticleSystemVertex* out, const ParticleSystemGeomConstInputData& c, const ParticleSystemParticles& particles,
+                         const ParticleSystemParticlesTempData& temp, size_t first, size_t end, const Matrix4x4f& S, const Matrix4x4f& I,
+                         float offset, Corners&& corners, Groups&& groups)
+{
+    const float* const rotations = particles.rotation.data();
+    alignas(16) float sines[kAngleBlock];
+    alignas(16) float cosines[kAngleBlock];
+    for (size_t block = first; block < end; block += kAngleBlock)
+    {
+        const size_t blockEnd = std::min(end, block + kAngleBlock);
+        for (size_t i = block; i < blockEnd; ++i)
+        {
+            const float angle = offset == 0.0f ? rotations[i] : rotations[i] + offset;
+            sincosf(angle, &sines[i - block], &cosines[i - block]);
+        }
+        ParticleSystemVertex* const blockOut = out + (block - first) * 4;
+        const size_t done = groups(blockOut, block, blockEnd, static_cast<const float*>(sines), static_cast<const float*>(cosines));
+        GenerateQuads(blockOut + done * 4, c, particles, temp, block + done, blockEnd, S, I,
+                      [&](size_t i, const Vector3f& P, float size, float half, Vector3f& a, Vector3f& b, Vector3f& na, Vector3f& nb) {
+                          corners(sines[i - block], cosines[i - block], P, size, half, a, b, na, nb);
+                      });
+    }
+}
+
+// Vertex k of four particles (lanes) to out[0], out[4], out[8], out[12]:
+// each vertex's first eight floats as two 4 x 4 transposes, then its
+// constant texture coordinates.
+inline void WriteVertices4(ParticleSystemVertex* out, __m128 x, __m128 y, __m128 z, __m128 nx, __m128 ny, __m128 nz, __m128 color,
+                           const QuadUVs& uvs, int corner)
+{
+    __m128 u = _mm_set1_ps(uvs.corner[corner].x);
+    _MM_TRANSPOSE4_PS(x, y, z, nx);
+    _MM_TRANSPOSE4_PS(ny, nz, color, u);
+    const __m128 rest = _mm_setr_ps(uvs.corner[corner].y, uvs.next[corner].x, uvs.next[corner].y, uvs.blend);
+    const __m128 chunks[2][4] = {{x, y, z, nx}, {ny, nz, color, u}};
+    for (int j = 0; j < 4; ++j)
+    {
+        float* f = reinterpret_cast<float*>(out + 4 * j);
+        _mm_storeu_ps(f, chunks[0][j]);
+        _mm_storeu_ps(f + 4, chunks[1][j]);
+        _mm_storeu_ps(f + 8, rest);
+        f[12] = 0.0f;
+    }
+}
+
+// Whole-texture billboards of particles first.. in groups of four, the lanes
+// doing GenerateQuads' arithmetic in its order; returns how many were written.
+size_t GenerateBillboardGroups(ParticleSystemVertex* out, const ParticleSystemGeomConstInputData& c, const ParticleSystemParticles& particles,
+                               const ParticleSystemParticlesTempData& temp, size_t first, size_t end, const Matrix4x4f& S,
+                               const Matrix4x4f& I, const float* sines, const float* cosines)
+{
+    const size_t count = (end - first) & ~size_t(3);
+    const float* m = S.GetPtr();
+    const float* t = I.GetPtr();
+    const __m128 m0 = _mm_set1_ps(m[0]), m1 = _mm_set1_ps(m[1]), m2 = _mm_set1_ps(m[2]);
+    const __m128 m4 = _mm_set1_ps(m[4]), m5 = _mm_set1_ps(m[5]), m6 = _mm_set1_ps(m[6]);
+    const __m128 m8 = _mm_set1_ps(m[8]), m9 = _mm_set1_ps(m[9]), m10 = _mm_set1_ps(m[10]);
+    const __m128 m12 = _mm_set1_ps(m[12]), m13 = _mm_set1_ps(m[13]), m14 = _mm_set1_ps(m[14]);
+    const __m128 t0 = _mm_set1_ps(t[0]), t1 = _mm_set1_ps(t[1]), t2 = _mm_set1_ps(t[2]);
+    const __m128 t4 = _mm_set1_ps(t[4]), t5 = _mm_set1_ps(t[5]), t6 = _mm_set1_ps(t[6]);
+    // The corner normals have no z, but their z term is still added.
+    const __m128 t8z = _mm_set1_ps(t[8] * 0.0f), t9z = _mm_set1_ps(t[9] * 0.0f), t10z = _mm_set1_ps(t[10] * 0.0f);
+    const __m128 clampScale = _mm_set1_ps(c.sizeClampScale), clampOffset = _mm_set1_ps(c.sizeClampOffset);
+    const __m128 g = _mm_set1_ps(c.normalCornerFactor), halfFactor = _mm_set1_ps(0.5f), zero = _mm_setzero_ps();
+    const __m128 fx = _mm_set1_ps(c.normalFacingVector.x), fy = _mm_set1_ps(c.normalFacingVector.y), fz = _mm_set1_ps(c.normalFacingVector.z);
+    const Vector3f* const positions = particles.position.data() + first;
+    const float* const sizes = temp.size + first;
+    const float* const colors = reinterpret_cast<const float*>(temp.color + first);
+    for (size_t k = 0; k < count; k += 4, out += 16)
+    {
+        const Vector3f* q = positions + k;
+        const __m128 x = _mm_setr_ps(q[0].x, q[1].x, q[2].x, q[3].x);
+        const __m128 y = _mm_setr_ps(q[0].y, q[1].y, q[2].y, q[3].y);
+        const __m128 z = _mm_setr_ps(q[0].z, q[1].z, q[2].z, q[3].z);
+        const __m128 px = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m0, x), _mm_mul_ps(m4, y)), _mm_mul_ps(m8, z)), m12);
+        const __m128 py = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m1, x), _mm_mul_ps(m5, y)), _mm_mul_ps(m9, z)), m13);
+        const __m128 pz = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m2, x), _mm_mul_ps(m6, y)), _mm_mul_ps(m10, z)), m14);
+        // min(limit, size) keeps the size when either is not a number, as std::min(size, limit) does.
+        const __m128 limit = _mm_add_ps(_mm_mul_ps(clampScale, pz), clampOffset);
+        const __m128 half = _mm_mul_ps(halfFactor, _mm_min_ps(limit, _mm_loadu_ps(sizes + k)));
+        const __m128 s = _mm_loadu_ps(sines + k), co = _mm_loadu_ps(cosines + k);
+        const __m128 d = _mm_sub_ps(s, co), e = _mm_add_ps(s, co), f = _mm_sub_ps(co, s);
+        const __m128 ax = _mm_mul_ps(d, half), ay = _mm_mul_ps(e, half), bx = _mm_mul_ps(e, half), by = _mm_mul_ps(f, half);
+        const __m128 nax = _mm_mul_ps(d, g), nay = _mm_mul_ps(e, g), nbx = _mm_mul_ps(e, g), nby = _mm_mul_ps(f, g);
+        const __m128 tax = _mm_add_ps(_mm_add_ps(_mm_mul_ps(t0, nax), _mm_mul_ps(t4, nay)), t8z);
+        const __m128 tay = _mm_add_ps(_mm_add_ps(_mm_mul_ps(t1, nax), _mm_mul_ps(t5, nay)), t9z);
+        const __m128 taz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(t2, nax), _mm_mul_ps(t6, nay)), t10z);
+        const __m128 tbx = _mm_add_ps(_mm_add_ps(_mm_mul_ps(t0, nbx), _mm_mul_ps(t4, nby)), t8z);
+        const __m128 tby = _mm_add_ps(_mm_add_ps(_mm_mul_ps(t1, nbx), _mm_mul_ps(t5, nby)), t9z);
+        const __m128 tbz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(t2, nbx), _mm_mul_ps(t6, nby)), t10z);
+        const __m128 color = _mm_loadu_ps(colors + k);
+        const __m128 zUp = _mm_add_ps(pz, zero), zDown = _mm_sub_ps(pz, zero);
+        WriteVertices4(out + 0, _mm_add_ps(px, ax), _mm_add_ps(py, ay), zUp, _mm_add_ps(fx, tax), _mm_add_ps(fy, tay), _mm_add_ps(fz, taz), color,
+                       kWholeTexture, 0);
+        WriteVertices4(out + 1, _mm_add_ps(px, bx), _mm_add_ps(py, by), zUp, _mm_add_ps(fx, tbx), _mm_add_ps(fy, tby), _mm_add_ps(fz, tbz), color,
+                       kWholeTexture, 1);
+        WriteVertices4(out + 2, _mm_sub_ps(px, ax), _mm_sub_ps(py, ay), zDown, _mm_sub_ps(fx, tax), _mm_sub_ps(fy, tay), _mm_sub_ps(fz, taz),
+                       color, kWholeTexture, 2);
+        WriteVertices4(out + 3, _mm_sub_ps(px, bx), _mm_sub_ps(py, by), zDown, _mm_sub_ps(fx, tbx), _mm_sub_ps(fy, tby), _mm_sub_ps(fz, tbz),
+                       color, kWholeTexture, 3);
+    }
+    return count;
+}
+
 void GenerateBillboards(ParticleSystemVertex* out, const ParticleSystemGeomConstInputData& c, const ParticleSystemParticles& particles,
                         const ParticleSystemParticlesTempData& temp, size_t first, size_t end, const Matrix4x4f& S, const Matrix4x4f& I)
 {
     const float g = c.normalCornerFactor;
-    GenerateQuads(out, c, particles, temp, first, end, S, I,
-                  [&](size_t i, const Vector3f&, float, float half, Vector3f& a, Vector3f& b, Vector3f& na, Vector3f& nb) {
-                      float s, co;
-                      sincosf(particles.rotation[i], &s, &co);
-                      a = Vector3f((s - co) * half, (s + co) * half, 0.0f);
-                      b = Vector3f((s + co) * half, (co - s) * half, 0.0f);
-                      na = Vector3f((s - co) * g, (s + co) * g, 0.0f);
-                      nb = Vector3f((s + co) * g, (co - s) * g, 0.0f);
-                  });
+    const bool groups = !c.usesSheetIndex;
+    GenerateTurnedQuads(
+        out, c, particles, temp, first, end, S, I, 0.0f,
+        [g](float s, float co, const Vector3f&, float, float half, Vector3f& a, Vector3f& b, Vector3f& na, Vector3f& nb) {
+            a = Vector3f((s - co) * half, (s + co) * half, 0.0f);
+            b = Vector3f((s + co) * half, (co - s) * half, 0.0f);
+            na = Vector3f((s - co) * g, (s + co) * g, 0.0f);
+            nb = Vector3f((s + co) * g, (co - s) * g, 0.0f);
+        },
+        [&](ParticleSystemVertex* blockOut, size_t from, size_t to, const float* sines, const float* cosines) -> size_t {
+            return groups ? GenerateBillboardGroups(blockOut, c, particles, temp, from, to, S, I, sines, cosines) : 0;
+        });
 }
 
 void GenerateStretched(ParticleSystemVertex* out, const ParticleSystemGeomConstInputData& c, const ParticleSystemRendererData& r,
@@ -156,18 +283,17 @@ void GenerateSpanned(ParticleSystemVertex* out, const ParticleSystemGeomConstInp
 {
     const float g = c.normalCornerFactor;
     const Vector3f X = c.xSpan, Y = c.ySpan;
-    GenerateQuads(out, c, particles, temp, first, end, S, I,
-                  [&](size_t i, const Vector3f&, float, float half, Vector3f& a, Vector3f& b, Vector3f& na, Vector3f& nb) {
-                      const float phi = particles.rotation[i] + kQuarterPi;
-                      float s, co;
-                      sincosf(phi, &s, &co);
-                      const Vector3f A = X * co + Y * s;
-                      const Vector3f B = Y * co - X * s;
-                      a = A * half;
-                      b = B * half;
-                      na = A * g;
-                      nb = B * g;
-                  });
+    GenerateTurnedQuads(
+        out, c, particles, temp, first, end, S, I, kQuarterPi,
+        [g, X, Y](float s, float co, const Vector3f&, float, float half, Vector3f& a, Vector3f& b, Vector3f& na, Vector3f& nb) {
+            const Vector3f A = X * co + Y * s;
+            const Vector3f B = Y * co - X * s;
+            a = A * half;
+            b = B * half;
+            na = A * g;
+            nb = B * g;
+        },
+        [](ParticleSystemVertex*, size_t, size_t, const float*, const float*) -> size_t { return 0; });
 }
 
 // One mesh as mesh particles read it.

@@ -33,6 +33,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 namespace
 {
 const float kMinFrameDeltaTime = 0.0001f;
@@ -616,6 +618,30 @@ void ParticleSystemUpdater::AddStagingBuffer(ParticleSystem& system)
 // ---------------------------------------------------------------------------
 // Bounds and ray budgets
 
+namespace
+{
+// bounds.Encapsulate of each position in turn, a whole vector per step: each
+// lane takes the same min and max as its component would. The 16-byte loads
+// read a float past the position, so the last one goes alone.
+void EncapsulatePositions(MinMaxAABB& bounds, const Vector3f* positions, size_t count)
+{
+    __m128 lo = _mm_setr_ps(bounds.m_Min.x, bounds.m_Min.y, bounds.m_Min.z, 0.0f);
+    __m128 hi = _mm_setr_ps(bounds.m_Max.x, bounds.m_Max.y, bounds.m_Max.z, 0.0f);
+    for (size_t i = 0; i + 1 < count; ++i)
+    {
+        const __m128 p = _mm_loadu_ps(&positions[i].x);
+        lo = _mm_min_ps(lo, p);
+        hi = _mm_max_ps(hi, p);
+    }
+    alignas(16) float low[4], high[4];
+    _mm_store_ps(low, lo);
+    _mm_store_ps(high, hi);
+    bounds = MinMaxAABB(Vector3f(low[0], low[1], low[2]), Vector3f(high[0], high[1], high[2]));
+    if (count != 0)
+        bounds.Encapsulate(positions[count - 1]);
+}
+} // namespace
+
 void ParticleSystemUpdater::UpdateBounds(ParticleSystem& system, const ParticleSystemParticles& particles)
 {
     ParticleSystemState& state = *system.m_State;
@@ -632,8 +658,7 @@ void ParticleSystemUpdater::UpdateBounds(ParticleSystem& system, const ParticleS
     }
     else
     {
-        for (size_t i = 0; i < count; ++i)
-            bounds.Encapsulate(particles.position[i]);
+        EncapsulatePositions(bounds, particles.position.data(), count);
         if (system.m_RendererRenderMode == kParticleRenderModeStretch)
             for (size_t i = 0; i < count; ++i)
             {

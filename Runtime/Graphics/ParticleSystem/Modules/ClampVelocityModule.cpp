@@ -51,14 +51,12 @@ void ClampVelocityModule::Update(const ParticleSystemReadOnlyState& readOnlyStat
     const Vector3f* animatedVelocity = particles.animatedVelocity.data();
     if (!m_SeparateAxis)
     {
-        ForEachParticleValue(m_Magnitude, fromIndex, toIndex, particles, kRandomOffset,
-                             [&](size_t i) { return NormalizedAge(particles, i); },
-                             [&](size_t i, float limit) {
-                                 const Vector3f total = velocity[i] + animatedVelocity[i];
-                                 const float speed = Magnitude(total);
-                                 const Vector3f direction = speed > 1e-5f ? total / speed : Vector3f::zero;
-                                 velocity[i] = direction * Limit(speed, limit, dampen) - animatedVelocity[i];
-                             });
+        ForEachParticleValueOverAge(m_Magnitude, fromIndex, toIndex, particles, kRandomOffset, [&](size_t i, float limit) {
+            const Vector3f total = velocity[i] + animatedVelocity[i];
+            const float speed = Magnitude(total);
+            const Vector3f direction = speed > 1e-5f ? total / speed : Vector3f::zero;
+            velocity[i] = direction * Limit(speed, limit, dampen) - animatedVelocity[i];
+        });
         return;
     }
 

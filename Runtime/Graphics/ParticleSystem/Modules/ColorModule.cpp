@@ -9,6 +9,5 @@ ColorModule::ColorModule() : ParticleSystemModule(false)
 
 void ColorModule::Update(const ParticleSystemParticles& particles, ColorRGBA32* colors, size_t fromIndex, size_t toIndex) const
 {
-    MultiplyByGradient(m_Gradient, particles, colors, fromIndex, toIndex, kRandomOffset,
-                       [&](size_t i) { return NormalizedAge(particles, i); });
+    MultiplyByGradientOverAge(m_Gradient, particles, colors, fromIndex, toIndex, kRandomOffset);
 }

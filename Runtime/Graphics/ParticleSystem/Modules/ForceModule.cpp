@@ -35,8 +35,7 @@ void ForceModule::Update(const ParticleSystemReadOnlyState& readOnlyState, const
         ForEachParticleValue3D(m_X, m_Y, m_Z, particles, fromIndex, toIndex, kRandomOffset,
                                [&](size_t i, const Vector3f& f) { velocity[i] += matrix.MultiplyVector3(f) * dt; });
     else
-        ForEachParticleValue3D(m_X, m_Y, m_Z, particles, fromIndex, toIndex, kRandomOffset,
-                               [&](size_t i, const Vector3f& f) { velocity[i] += f * dt; });
+        AddParticleValues3D<true>(m_X, m_Y, m_Z, particles, fromIndex, toIndex, kRandomOffset, velocity, dt);
 }
 
 void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state,

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <xmmintrin.h>
+
 namespace
 {
 // At least lo; not a number becomes lo.
@@ -98,11 +100,35 @@ void InitialModule::Update(const ParticleSystemReadOnlyState& readOnlyState, con
                            ParticleSystemParticles& particles, size_t fromIndex, size_t toIndex, float dt) const
 {
     const Vector3f step = GetGravity(readOnlyState, state) * dt;
-    if (SqrMagnitude(step) >= kMinGravityStepSqr)
-        for (size_t i = fromIndex; i < toIndex; ++i)
-            particles.velocity[i] += step;
-    for (size_t i = fromIndex; i < toIndex; ++i)
-        particles.animatedVelocity[i] = Vector3f::zero;
+    Vector3f* velocity = particles.velocity.data();
+    Vector3f* animatedVelocity = particles.animatedVelocity.data();
+    // One pass over the particles, on their floats four at a time: four
+    // particles are three groups, and the step repeats every three.
+    const bool gravity = SqrMagnitude(step) >= kMinGravityStepSqr;
+    const __m128 s0 = _mm_setr_ps(step.x, step.y, step.z, step.x), s1 = _mm_setr_ps(step.y, step.z, step.x, step.y),
+                 s2 = _mm_setr_ps(step.z, step.x, step.y, step.z);
+    const __m128 zero = _mm_setzero_ps();
+    size_t i = fromIndex;
+    for (; i + 4 <= toIndex; i += 4)
+    {
+        if (gravity)
+        {
+            float* v = reinterpret_cast<float*>(velocity + i);
+            _mm_storeu_ps(v, _mm_add_ps(_mm_loadu_ps(v), s0));
+            _mm_storeu_ps(v + 4, _mm_add_ps(_mm_loadu_ps(v + 4), s1));
+            _mm_storeu_ps(v + 8, _mm_add_ps(_mm_loadu_ps(v + 8), s2));
+        }
+        float* a = reinterpret_cast<float*>(animatedVelocity + i);
+        _mm_storeu_ps(a, zero);
+        _mm_storeu_ps(a + 4, zero);
+        _mm_storeu_ps(a + 8, zero);
+    }
+    for (; i < toIndex; ++i)
+    {
+        if (gravity)
+            velocity[i] += step;
+        animatedVelocity[i] = Vector3f::zero;
+    }
     if (particles.usesRotationalSpeed)
         for (size_t i = fromIndex; i < toIndex; ++i)
             particles.rotationalSpeed[i] = 0.0f;

@@ -4,6 +4,7 @@
 // (each path is its own loop, so no mode test runs per particle).
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ModuleBlocks.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -64,13 +65,22 @@ inline float SpeedFraction(const ParticleSystemParticles& particles, size_t i, c
     return std::clamp(speed * scaleOffset.x + scaleOffset.y, 0.0f, 1.0f);
 }
 
-// Calls apply(i, value) for particles fromIndex..toIndex-1 with the value of
-// the three curves at the particle's age, on the path chosen once for all
-// three; the random factors are the first three GetFloat of the particle's
-// seed plus randomOffset.
-template<class Apply>
-void ForEachParticleValue3D(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, const ParticleSystemParticles& particles,
-                            size_t fromIndex, size_t toIndex, uint32_t randomOffset, Apply&& apply)
+// The optimized paths of the loops below: a block's values into out[0..n)
+// from its padded times, the random factors drawn per particle.
+template<ParticleSystemCurveEvalMode kMode>
+void EvaluateOptimizedBlock(const MinMaxCurve& curve, const float* t, const float* r, size_t n, float* out)
+{
+    if constexpr (kMode == kCurveEvalOptimized)
+        EvaluateOptimizedBlock(curve.optimizedCurves.max, t, n, out);
+    else
+        EvaluateOptimizedBlock(curve.optimizedCurves.min, curve.optimizedCurves.max, t, r, n, out);
+}
+
+// The loop of ForEachParticleValue3D; on the optimized paths a block's
+// values go to applyBlock(first, n, x, y, z) instead of apply.
+template<class Apply, class ApplyBlock>
+void ForEachParticleValue3DInBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, const ParticleSystemParticles& particles,
+                                    size_t fromIndex, size_t toIndex, uint32_t randomOffset, Apply&& apply, ApplyBlock&& applyBlock)
 {
     DispatchCurveEvalMode(GetCurveEvalMode3D(x, y, z), [&](auto path) {
         constexpr ParticleSystemCurveEvalMode kMode = decltype(path)::value;
@@ -80,40 +90,172 @@ void ForEachParticleValue3D(const MinMaxCurve& x, const MinMaxCurve& y, const Mi
             for (size_t i = fromIndex; i < toIndex; ++i)
                 apply(i, value);
         }
-        else
+        else if constexpr (kMode == kCurveEvalKeyed)
         {
             for (size_t i = fromIndex; i < toIndex; ++i)
             {
                 const float t = NormalizedAge(particles, i);
-                float r[3] = {1.0f, 1.0f, 1.0f};
-                if constexpr (kMode != kCurveEvalOptimized)
-                    GenerateRandom3(r, particles.randomSeed[i], randomOffset);
+                float r[3];
+                GenerateRandom3(r, particles.randomSeed[i], randomOffset);
                 apply(i, Vector3f(EvaluateCurve<kMode>(x, t, r[0]), EvaluateCurve<kMode>(y, t, r[1]), EvaluateCurve<kMode>(z, t, r[2])));
+            }
+        }
+        else
+        {
+            alignas(16) float t[kModuleBlock], rx[kModuleBlock], ry[kModuleBlock], rz[kModuleBlock];
+            alignas(16) float vx[kModuleBlock], vy[kModuleBlock], vz[kModuleBlock];
+            for (size_t first = fromIndex; first < toIndex; first += kModuleBlock)
+            {
+                const size_t n = std::min(kModuleBlock, toIndex - first);
+                FillNormalizedAges(particles, first, n, t);
+                if constexpr (kMode == kCurveEvalOptimizedMinMax)
+                {
+                    for (size_t k = 0; k < n; ++k)
+                    {
+                        float r[3];
+                        GenerateRandom3(r, particles.randomSeed[first + k], randomOffset);
+                        rx[k] = r[0];
+                        ry[k] = r[1];
+                        rz[k] = r[2];
+                    }
+                    PadGroup(rx, n);
+                    PadGroup(ry, n);
+                    PadGroup(rz, n);
+                }
+                // The max curves alone read no random factors.
+                constexpr bool kRandom = kMode == kCurveEvalOptimizedMinMax;
+                EvaluateOptimizedBlock<kMode>(x, t, kRandom ? rx : nullptr, n, vx);
+                EvaluateOptimizedBlock<kMode>(y, t, kRandom ? ry : nullptr, n, vy);
+                EvaluateOptimizedBlock<kMode>(z, t, kRandom ? rz : nullptr, n, vz);
+                applyBlock(first, n, vx, vy, vz);
             }
         }
     });
 }
 
+// Calls apply(i, value) for particles fromIndex..toIndex-1 with the value of
+// the three curves at the particle's age, on the path chosen once for all
+// three; the random factors are the first three GetFloat of the particle's
+// seed plus randomOffset. apply(i) may change particle i only.
+template<class Apply>
+void ForEachParticleValue3D(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, const ParticleSystemParticles& particles,
+                            size_t fromIndex, size_t toIndex, uint32_t randomOffset, Apply&& apply)
+{
+    ForEachParticleValue3DInBlocks(x, y, z, particles, fromIndex, toIndex, randomOffset, apply,
+                                   [&](size_t first, size_t n, const float* vx, const float* vy, const float* vz) {
+                                       for (size_t k = 0; k < n; ++k)
+                                           apply(first + k, Vector3f(vx[k], vy[k], vz[k]));
+                                   });
+}
+
+// target[i] += value * scale for particles fromIndex..toIndex-1, the value as
+// ForEachParticleValue3D gives it; kScaled false adds the value itself.
+template<bool kScaled>
+void AddParticleValues3D(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, const ParticleSystemParticles& particles,
+                         size_t fromIndex, size_t toIndex, uint32_t randomOffset, Vector3f* target, float scale)
+{
+    ForEachParticleValue3DInBlocks(
+        x, y, z, particles, fromIndex, toIndex, randomOffset,
+        [&](size_t i, const Vector3f& v) {
+            if constexpr (kScaled)
+                target[i] += v * scale;
+            else
+                target[i] += v;
+        },
+        [&](size_t first, size_t n, const float* vx, const float* vy, const float* vz) {
+            AddToVectorsBlock<kScaled>(target + first, vx, vy, vz, n, scale);
+        });
+}
+
+// The loop of ForEachParticleValue with the times of a block given by
+// fillTimes(first, n, out) (padded to whole groups); on the optimized paths
+// a block's values go to applyBlock(first, n, values) instead of apply.
+template<class FillTimes, class Time, class Apply, class ApplyBlock>
+void ForEachParticleValueInBlocks(const MinMaxCurve& curve, size_t fromIndex, size_t toIndex, const ParticleSystemParticles& particles,
+                                  uint32_t randomOffset, FillTimes&& fillTimes, Time&& time, Apply&& apply, ApplyBlock&& applyBlock)
+{
+    DispatchCurveEvalMode(GetCurveEvalMode(curve), [&](auto path) {
+        constexpr ParticleSystemCurveEvalMode kMode = decltype(path)::value;
+        if constexpr (kMode == kCurveEvalScalar)
+        {
+            for (size_t i = fromIndex; i < toIndex; ++i)
+                apply(i, curve.scalar);
+        }
+        else if constexpr (kMode == kCurveEvalKeyed)
+        {
+            for (size_t i = fromIndex; i < toIndex; ++i)
+                apply(i, EvaluateCurve<kMode>(curve, time(i), GenerateRandom(particles.randomSeed[i], randomOffset)));
+        }
+        else
+        {
+            alignas(16) float t[kModuleBlock], r[kModuleBlock], values[kModuleBlock];
+            for (size_t first = fromIndex; first < toIndex; first += kModuleBlock)
+            {
+                const size_t n = std::min(kModuleBlock, toIndex - first);
+                fillTimes(first, n, t);
+                if constexpr (kMode == kCurveEvalOptimizedMinMax)
+                {
+                    for (size_t k = 0; k < n; ++k)
+                        r[k] = GenerateRandom(particles.randomSeed[first + k], randomOffset);
+                    PadGroup(r, n);
+                }
+                EvaluateOptimizedBlock<kMode>(curve, t, kMode == kCurveEvalOptimizedMinMax ? r : nullptr, n, values);
+                applyBlock(first, n, static_cast<const float*>(values));
+            }
+        }
+    });
+}
+
+// A block's values handed to apply one particle at a time.
+template<class Apply>
+auto EachParticle(Apply& apply)
+{
+    return [&apply](size_t first, size_t n, const float* values) {
+        for (size_t k = 0; k < n; ++k)
+            apply(first + k, values[k]);
+    };
+}
+
 // Calls apply(i, value) for particles fromIndex..toIndex-1 with the curve's
 // value at time(i), on the curve's own path; the random factor is the first
-// GetFloat of the particle's seed plus randomOffset.
+// GetFloat of the particle's seed plus randomOffset. time(i) reads particle i
+// only, and apply(i) changes nothing time reads.
 template<class Time, class Apply>
 void ForEachParticleValue(const MinMaxCurve& curve, size_t fromIndex, size_t toIndex, const ParticleSystemParticles& particles,
                           uint32_t randomOffset, Time&& time, Apply&& apply)
 {
-    DispatchCurveEvalMode(GetCurveEvalMode(curve), [&](auto path) {
-        constexpr ParticleSystemCurveEvalMode kMode = decltype(path)::value;
-        for (size_t i = fromIndex; i < toIndex; ++i)
-        {
-            if constexpr (kMode == kCurveEvalScalar)
-                apply(i, curve.scalar);
-            else
-            {
-                const float r = kMode == kCurveEvalOptimized ? 1.0f : GenerateRandom(particles.randomSeed[i], randomOffset);
-                apply(i, EvaluateCurve<kMode>(curve, time(i), r));
-            }
-        }
-    });
+    ForEachParticleValueInBlocks(
+        curve, fromIndex, toIndex, particles, randomOffset,
+        [&](size_t first, size_t n, float* out) {
+            for (size_t k = 0; k < n; ++k)
+                out[k] = time(first + k);
+            PadGroup(out, n);
+        },
+        time, apply, EachParticle(apply));
+}
+
+// ForEachParticleValue at the particle's normalised age.
+template<class Apply>
+void ForEachParticleValueOverAge(const MinMaxCurve& curve, size_t fromIndex, size_t toIndex, const ParticleSystemParticles& particles,
+                                 uint32_t randomOffset, Apply&& apply)
+{
+    ForEachParticleValueInBlocks(
+        curve, fromIndex, toIndex, particles, randomOffset,
+        [&](size_t first, size_t n, float* out) { FillNormalizedAges(particles, first, n, out); },
+        [&](size_t i) { return NormalizedAge(particles, i); }, apply, EachParticle(apply));
+}
+
+// sizes[i] = max(0, value) * sizes[i], the value of the curve at the
+// particle's normalised age.
+inline void ScaleByParticleValueOverAge(const MinMaxCurve& curve, size_t fromIndex, size_t toIndex, const ParticleSystemParticles& particles,
+                                        uint32_t randomOffset, float* sizes)
+{
+    ForEachParticleValueInBlocks(
+        curve, fromIndex, toIndex, particles, randomOffset,
+        [&](size_t first, size_t n, float* out) { FillNormalizedAges(particles, first, n, out); },
+        [&](size_t i) { return NormalizedAge(particles, i); },
+        [&](size_t i, float factor) { sizes[i] = std::max(0.0f, factor) * sizes[i]; },
+        [&](size_t first, size_t n, const float* factors) { ScaleByNonNegativeBlock(sizes + first, factors, n); });
 }
 
 // One curve's integral (or double integral) over the normalised age, in the

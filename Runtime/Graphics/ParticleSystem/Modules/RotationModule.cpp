@@ -12,8 +12,8 @@ void RotationModule::Update(const ParticleSystemReadOnlyState&, const ParticleSy
     if (!particles.usesRotationalSpeed)
         return;
     float* speed = particles.rotationalSpeed.data();
-    ForEachParticleValue(m_Curve, fromIndex, toIndex, particles, kRandomOffset, [&](size_t i) { return NormalizedAge(particles, i); },
-                         [&](size_t i, float omega) { speed[i] += omega; });
+    ForEachParticleValueOverAge(m_Curve, fromIndex, toIndex, particles, kRandomOffset,
+                                [&](size_t i, float omega) { speed[i] += omega; });
 }
 
 void RotationModule::UpdateProcedural(const ParticleSystemState&, ParticleSystemParticles& particles) const

@@ -9,6 +9,5 @@ SizeModule::SizeModule() : ParticleSystemModule(false)
 void SizeModule::Update(const ParticleSystemParticles& particles, float* sizes, size_t fromIndex, size_t toIndex) const
 {
     // A negative factor gives size 0, never a negative size.
-    ForEachParticleValue(m_Curve, fromIndex, toIndex, particles, kRandomOffset, [&](size_t i) { return NormalizedAge(particles, i); },
-                         [&](size_t i, float factor) { sizes[i] = std::max(0.0f, factor) * sizes[i]; });
+    ScaleByParticleValueOverAge(m_Curve, fromIndex, toIndex, particles, kRandomOffset, sizes);
 }

@@ -20,8 +20,7 @@ void VelocityModule::Update(const ParticleSystemReadOnlyState& readOnlyState, co
         ForEachParticleValue3D(m_X, m_Y, m_Z, particles, fromIndex, toIndex, kRandomOffset,
                                [&](size_t i, const Vector3f& v) { animatedVelocity[i] += matrix.MultiplyVector3(v); });
     else
-        ForEachParticleValue3D(m_X, m_Y, m_Z, particles, fromIndex, toIndex, kRandomOffset,
-                               [&](size_t i, const Vector3f& v) { animatedVelocity[i] += v; });
+        AddParticleValues3D<false>(m_X, m_Y, m_Z, particles, fromIndex, toIndex, kRandomOffset, animatedVelocity, 1.0f);
 }
 
 void VelocityModule::UpdateProcedural(const ParticleSystemReadOnlyState& readOnlyState, const ParticleSystemState& state,

@@ -112,6 +112,38 @@ TEST(ParticleStorage, AddParticleZeroesAnimatedVelocityAndAccumulators)
     EXPECT_EQ(p.axisOfRotation[0], Vector3f(0, 1, 0));
 }
 
+// Records go four at a time where they can: every record of a count that
+// leaves a partial group comes back whole, its speed its own without
+// usesRotationalSpeed.
+TEST(ParticleStorage, RecordCopiesOfManyParticlesComeBackWhole)
+{
+    for (bool speed : {false, true})
+        for (size_t n : {size_t(5), size_t(9)})
+        {
+            ParticleSystemParticles p;
+            p.SetUsesAxisOfRotation();
+            p.SetUsesEmitAccumulator(2);
+            if (speed)
+                p.SetUsesRotationalSpeed();
+            p.array_resize(n);
+            std::vector<ParticleSystemParticle> in(n), out(n);
+            for (size_t i = 0; i < n; ++i)
+                in[i] = Record(float(20 * i));
+            p.CopyFromArrayAOS(in.data(), n);
+            std::memset(out.data(), 0, n * sizeof(ParticleSystemParticle));
+            for (size_t i = 0; i < n; ++i)
+                out[i].rotationalSpeed = -float(i);
+            p.CopyToArrayAOS(out.data(), n);
+            for (size_t i = 0; i < n; ++i)
+            {
+                ParticleSystemParticle expected = in[i];
+                if (!speed)
+                    expected.rotationalSpeed = -float(i);
+                EXPECT_EQ(std::memcmp(&out[i], &expected, sizeof(expected)), 0) << "record " << i << " of " << n << (speed ? " with speed" : "");
+            }
+        }
+}
+
 // Without usesRotationalSpeed the record's speed is neither read nor written.
 TEST(ParticleStorage, RecordCopiesLeaveTheRotationalSpeedAlone)
 {

@@ -4,10 +4,12 @@
 
 #include "Runtime/Graphics/ProceduralMaterial/Tests/ProceduralTestSupport.h"
 
+#include "Runtime/Graphics/ProceduralMaterial/SubstanceBlockPool.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace SubstanceFixture;
 
@@ -259,4 +261,36 @@ TEST_F(SubstanceSystemTest, TheSystemLivesFromThePackageClassInitialisationToIts
     EXPECT_TRUE(System().GetThread().IsRunning());
     EXPECT_EQ(1, System().GetProcessorUsage());
     EXPECT_EQ(kLowPriority, System().GetThread().GetPriority());
+}
+
+TEST_F(SubstanceSystemTest, LargeKitBlocksAreReusedUpToABound)
+{
+    System();
+    SubstanceBlockPool::ReleaseAll();
+    const size_t large = 256 * 1024;
+
+    void* first = SubstanceSystem::OnMalloc(large, 16);
+    ASSERT_NE(nullptr, first);
+    std::memset(first, 1, large);
+    SubstanceSystem::OnFree(first);
+    EXPECT_EQ(large, SubstanceBlockPool::GetPooledBytes());
+    void* other = SubstanceSystem::OnMalloc(large / 2, 16); // another size is not served from the pool
+    EXPECT_NE(first, other);
+    void* again = SubstanceSystem::OnMalloc(large, 16);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(0u, SubstanceBlockPool::GetPooledBytes());
+    SubstanceSystem::OnFree(other);
+    SubstanceSystem::OnFree(again);
+
+    SubstanceSystem::OnFree(SubstanceSystem::OnMalloc(64, 16)); // small blocks go straight back
+    EXPECT_EQ(large + large / 2, SubstanceBlockPool::GetPooledBytes());
+
+    std::vector<void*> many(SubstanceBlockPool::kMaximumPooledBytes / large + 4);
+    for (void*& block : many)
+        block = SubstanceSystem::OnMalloc(large, 16);
+    for (void* block : many)
+        SubstanceSystem::OnFree(block);
+    EXPECT_LE(SubstanceBlockPool::GetPooledBytes(), SubstanceBlockPool::kMaximumPooledBytes);
+    SubstanceBlockPool::ReleaseAll();
+    EXPECT_EQ(0u, SubstanceBlockPool::GetPooledBytes());
 }

@@ -132,7 +132,8 @@ TEST(ScreenManager, CursorPermissionsAndState)
 }
 
 // Sizes no display or driver makes are lowered before any switch: a full
-// screen to the largest listed mode, a window to the largest surface side.
+// screen or a window to the largest listed mode, and without a mode listed
+// to the largest surface side.
 TEST(ScreenManager, HugeRequestsAreLoweredToWhatTheDisplayCanShow)
 {
     struct ListingScreen : RecordingScreen
@@ -150,7 +151,8 @@ TEST(ScreenManager, HugeRequestsAreLoweredToWhatTheDisplayCanShow)
         {huge, huge, true, 1920, 1080},
         {huge, 700, true, 1920, 700},
         {1024, huge, true, 1024, 1080},
-        {huge, huge, false, ScreenManager::kLargestScreenSide, ScreenManager::kLargestScreenSide},
+        {huge, huge, false, 1920, 1080},
+        {65536, 65536, false, 1920, 1080},
         {1600, 900, false, 1600, 900},
     };
     for (const Case& c : cases)
@@ -162,4 +164,11 @@ TEST(ScreenManager, HugeRequestsAreLoweredToWhatTheDisplayCanShow)
         EXPECT_EQ(c.expectedWidth, screen.switches[0].width) << c.width << "x" << c.height;
         EXPECT_EQ(c.expectedHeight, screen.switches[0].height) << c.width << "x" << c.height;
     }
+    // No mode listed: the largest surface side.
+    RecordingScreen unlisted;
+    unlisted.RequestResolution(huge, huge, false, 0);
+    EXPECT_TRUE(unlisted.SetRequestedResolution());
+    ASSERT_EQ(1u, unlisted.switches.size());
+    EXPECT_EQ(ScreenManager::kLargestScreenSide, unlisted.switches[0].width);
+    EXPECT_EQ(ScreenManager::kLargestScreenSide, unlisted.switches[0].height);
 }

@@ -3,11 +3,14 @@
 
 #include "Runtime/Graphics/ParticleSystem/Component/ParticleSystemGeometry.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rand.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -204,4 +207,50 @@ TEST(ParticleGeometry, MeshParticlesChooseTheirMeshByTheirGenerator)
     // The value is the first float of the seed's generator at the offset.
     Rand rand(7u + 0xBC524E5Fu);
     EXPECT_EQ(rand.GetFloat(), ParticleMeshRandomValue(7));
+}
+
+// Billboards are built several at a time; each quad must be the very one the
+// particle gets when drawn alone, whatever its neighbours, for counts that
+// leave partial groups, a first index past 0, a turned view, corner normals,
+// the size clamp in effect for some and an angle that is not a number.
+TEST(ParticleGeometry, ABillboardIsTheSameDrawnAloneOrAmongOthers)
+{
+    const size_t n = 300;
+    Rand rand(5);
+    ParticleSystemParticles particles;
+    particles.array_resize(n);
+    std::vector<ColorRGBA32> colors(n);
+    std::vector<float> sizes(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        particles.position[i] = Vector3f(rand.GetSignedFloat() * 4, rand.GetSignedFloat() * 4, -10 + rand.GetSignedFloat() * 8);
+        particles.rotation[i] = i % 37 == 3 ? std::nanf("") : rand.GetSignedFloat() * 7.0f;
+        colors[i] = ColorRGBA32(rand.Get());
+        sizes[i] = i % 29 == 1 ? -0.0f : 0.1f + rand.GetFloat() * 3.0f;
+    }
+    ParticleSystemParticlesTempData temp;
+    temp.color = colors.data();
+    temp.size = sizes.data();
+    temp.particleCount = n;
+    ParticleSystemGeomConstInputData constants;
+    constants.sizeClampScale = -0.2f;
+    constants.sizeClampOffset = 0.5f;
+    constants.normalFacingVector = Vector3f(0.1f, -0.2f, 0.97f);
+    constants.normalCornerFactor = 0.35f;
+    ParticleSystemRendererData renderer;
+    Matrix4x4f view, inverse;
+    view.SetTR(Vector3f(0.5f, -1, 2), EulerToQuaternion(Vector3f(0.3f, -0.6f, 0.2f)));
+    InvertMatrix4x4_General3D(view.GetPtr(), inverse.GetPtr());
+
+    for (size_t first : {size_t(0), size_t(1), size_t(6)})
+    {
+        const size_t count = n - first - 1;
+        std::vector<ParticleSystemVertex> together(count * 4), alone(4);
+        DrawParticlesInternal(constants, renderer, view, inverse, particles, temp, together.data(), first, count, kParticleSystemRenderBillboard);
+        for (size_t k = 0; k < count; ++k)
+        {
+            DrawParticlesInternal(constants, renderer, view, inverse, particles, temp, alone.data(), first + k, 1, kParticleSystemRenderBillboard);
+            ASSERT_EQ(0, std::memcmp(alone.data(), &together[k * 4], 4 * sizeof(ParticleSystemVertex))) << "particle " << first + k;
+        }
+    }
 }
