@@ -182,9 +182,11 @@ void CanvasManager::WillRenderCanvases()
 {
     if (!IsManagerContextAvailable(ManagerContext::kMonoManager))
         return;
-    ScriptingInvocation invocation("TovixEngine.dll", "TovixEngine", "Canvas", "SendWillRenderCanvases");
-    if (!invocation.method.IsNull())
-        invocation.Invoke();
+    const ScriptingMethodMono method = m_SendWillRenderCanvases.Get();
+    if (method.IsNull())
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.Invoke();
 }
 
 void CanvasManager::RenderOverlays()

@@ -5,6 +5,8 @@
 // canvas, the canvas renderers with pending changes. Created by the canvas
 // class's initialisation. Main thread only.
 
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+
 #include <map>
 #include <set>
 #include <vector>
@@ -62,6 +64,8 @@ public:
 private:
     Canvases m_Canvases;
     DirtyRenderers m_DirtyRenderers;
+    // Looked up once, not every frame.
+    CachedStaticMethod m_SendWillRenderCanvases{"TovixEngine", "Canvas", "SendWillRenderCanvases"};
 };
 
 // Made by the canvas class's initialisation, which also fills the UI slots

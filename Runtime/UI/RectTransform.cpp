@@ -292,9 +292,11 @@ void RectTransform::SendReapplyDrivenProperties()
 {
     if (!IsManagerContextAvailable(ManagerContext::kMonoManager))
         return;
-    ScriptingInvocation invocation("TovixEngine.dll", "TovixEngine", "RectTransform", "SendReapplyDrivenProperties");
-    if (invocation.method.IsNull())
+    static CachedStaticMethod send("TovixEngine", "RectTransform", "SendReapplyDrivenProperties");
+    const ScriptingMethodMono method = send.Get();
+    if (method.IsNull())
         return;
+    ScriptingInvocation invocation(method);
     invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(this));
     invocation.Invoke();
 }

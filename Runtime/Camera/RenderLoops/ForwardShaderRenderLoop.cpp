@@ -156,7 +156,7 @@ public:
     }
 
     void Prepare(bool opaque);
-    void Sort(bool opaque) { std::sort(m_Passes.begin(), m_Passes.end(), ForwardPassOrder{m_Objects.data(), opaque}); }
+    void Sort(bool opaque) { SortForwardPasses(m_Passes.data(), m_Passes.size(), m_Objects.data(), opaque); }
     void PerformRendering(RenderTexture* handedOverShadowMap, bool disableDynamicBatching, bool sRGBWrite,
                           bool clearFirst);
 
@@ -682,6 +682,170 @@ bool ForwardPassOrder::operator()(const RenderPassData& pa, const RenderPassData
     if (passA != passB)
         return passA < passB;
     return pa.roIndex < pb.roIndex;
+}
+
+namespace
+{
+// The rules of both orders as unsigned fields, most significant first: a
+// smaller value draws first. Each key is the fields' offsets from their
+// smallest value in the list, packed in as few bits as the list's range
+// needs, with the pass's position in the lowest bits.
+enum PassField
+{
+    kFieldLayer,
+    kFieldOrder,
+    kFieldQueue,
+    kFieldNotFirst,
+    kFieldLightmap,
+    kFieldStaticBatch, // larger first
+    kFieldSourceMaterial,
+    kFieldShader,
+    kFieldMaterial,
+    kFieldPass,
+    kFieldDistance,
+    kFieldPriority,
+    kFieldRecord,
+    kFieldCount
+};
+
+const PassField kOpaqueFields[kFieldCount] = {
+    kFieldLayer,  kFieldOrder,    kFieldQueue, kFieldNotFirst, kFieldLightmap, kFieldStaticBatch, kFieldSourceMaterial,
+    kFieldShader, kFieldMaterial, kFieldPass,  kFieldDistance, kFieldPriority, kFieldRecord};
+const PassField kTransparentFields[kFieldCount] = {
+    kFieldLayer,       kFieldOrder,          kFieldQueue,  kFieldDistance, kFieldPriority, kFieldNotFirst, kFieldLightmap,
+    kFieldStaticBatch, kFieldSourceMaterial, kFieldShader, kFieldMaterial, kFieldPass,     kFieldRecord};
+
+uint64_t SignedRank16(int16_t v)
+{
+    return uint64_t(uint16_t(v) ^ 0x8000u);
+}
+
+uint64_t SignedRank32(int32_t v)
+{
+    return uint64_t(uint32_t(v) ^ 0x80000000u);
+}
+
+// An object's instance ID in order; the null object ranks first.
+uint64_t IDRank(const Object* object)
+{
+    return object == nullptr ? 0 : SignedRank32(object->GetInstanceID()) + 1;
+}
+
+// Numbers in order (the two zeros equal), every not-a-number after them.
+uint64_t DistanceRank(float d, bool largerFirst)
+{
+    if (std::isnan(d))
+        return uint64_t(1) << 32;
+    if (d == 0.0f)
+        d = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &d, sizeof(bits));
+    bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return largerFirst ? uint64_t(~bits) : uint64_t(bits);
+}
+
+struct PassFields
+{
+    uint64_t value[kFieldCount];
+
+    PassFields(const RenderPassData& pass, const RenderObjectData& r, bool opaque)
+    {
+        value[kFieldLayer] = SignedRank16(SortingLayer(r.layering));
+        value[kFieldOrder] = SignedRank16(SortingOrder(r.layering));
+        value[kFieldQueue] = SignedRank16(r.queueIndex);
+        value[kFieldNotFirst] = (pass.data & kFwdFirstPassFlag) != 0 ? 0 : 1;
+        value[kFieldLightmap] = r.lightmapIndex;
+        value[kFieldStaticBatch] = 0xFFFFFFFFu - SignedRank32(r.staticBatchIndex);
+        // Source materials tell only between objects outside static batches;
+        // the batch index, compared before, is then equal.
+        value[kFieldSourceMaterial] = r.staticBatchIndex == 0 ? r.sourceMaterialIndex : 0;
+        value[kFieldShader] = IDRank(r.shader);
+        value[kFieldMaterial] = IDRank(r.material);
+        value[kFieldPass] = pass.data & kFwdPassIndexMask;
+        value[kFieldDistance] = DistanceRank(r.distance, opaque);
+        const uint64_t priority = uint16_t(r.distanceSortPriority);
+        value[kFieldPriority] = opaque ? 0xFFFFu - priority : priority;
+        value[kFieldRecord] = SignedRank32(pass.roIndex);
+    }
+};
+
+int BitWidth(uint64_t range)
+{
+    int bits = 0;
+    for (; range != 0; range >>= 1)
+        ++bits;
+    return bits;
+}
+
+__extension__ typedef unsigned __int128 PassKey;
+
+template<class Key>
+void FillPassKeys(const RenderPassData* passes, size_t count, const RenderObjectData* records, bool opaque,
+                  const PassField* order, const uint64_t* low, const int* width, int positionBits, Key* keys)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const PassFields f(passes[i], records[passes[i].roIndex], opaque);
+        Key key = 0;
+        for (int k = 0; k < kFieldCount; ++k)
+            if (width[order[k]] != 0)
+                key = (key << width[order[k]]) | Key(f.value[order[k]] - low[order[k]]);
+        keys[i] = (key << positionBits) | Key(i);
+    }
+}
+
+// Sorting the keys sorts the passes; the lowest bits say where each was.
+template<class Key>
+void SortByKeys(RenderPassData* passes, size_t count, const RenderObjectData* records, bool opaque,
+                const PassField* order, const uint64_t* low, const int* width, int positionBits)
+{
+    std::vector<Key, stl_allocator<Key, kMemTempAllocId>> keys(count);
+    FillPassKeys(passes, count, records, opaque, order, low, width, positionBits, keys.data());
+    std::sort(keys.begin(), keys.end());
+    std::vector<RenderPassData, stl_allocator<RenderPassData, kMemTempAllocId>> unsorted(passes, passes + count);
+    const Key positionMask = (Key(1) << positionBits) - 1;
+    for (size_t i = 0; i < count; ++i)
+        passes[i] = unsorted[size_t(keys[i] & positionMask)];
+}
+} // namespace
+
+void SortForwardPasses(RenderPassData* passes, size_t count, const RenderObjectData* records, bool opaque)
+{
+    if (count < 2)
+        return;
+    uint64_t low[kFieldCount], high[kFieldCount];
+    bool recordsInOrder = true;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const PassFields f(passes[i], records[passes[i].roIndex], opaque);
+        for (int k = 0; k < kFieldCount; ++k)
+        {
+            low[k] = i == 0 ? f.value[k] : std::min(low[k], f.value[k]);
+            high[k] = i == 0 ? f.value[k] : std::max(high[k], f.value[k]);
+        }
+        recordsInOrder = recordsInOrder && (i == 0 || passes[i - 1].roIndex <= passes[i].roIndex);
+    }
+    int width[kFieldCount];
+    int total = BitWidth(count - 1);
+    for (int k = 0; k < kFieldCount; ++k)
+    {
+        width[k] = BitWidth(high[k] - low[k]);
+        total += width[k];
+    }
+    // Passes listed by record already break the last ties by their position.
+    if (recordsInOrder)
+    {
+        total -= width[kFieldRecord];
+        width[kFieldRecord] = 0;
+    }
+    const PassField* order = opaque ? kOpaqueFields : kTransparentFields;
+    const int positionBits = BitWidth(count - 1);
+    if (total <= 64)
+        SortByKeys<uint64_t>(passes, count, records, opaque, order, low, width, positionBits);
+    else if (total <= 128)
+        SortByKeys<PassKey>(passes, count, records, opaque, order, low, width, positionBits);
+    else
+        std::sort(passes, passes + count, ForwardPassOrder{records, opaque});
 }
 
 void DoForwardShaderRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects, bool opaque,

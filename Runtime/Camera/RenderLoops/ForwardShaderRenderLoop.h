@@ -12,6 +12,7 @@
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class RenderTexture;
@@ -38,6 +39,10 @@ struct ForwardPassOrder
     bool opaque;
     bool operator()(const RenderPassData& a, const RenderPassData& b) const;
 };
+
+// Sorts the passes into the order ForwardPassOrder gives, through keys made
+// once per pass where they fit 128 bits.
+void SortForwardPasses(RenderPassData* passes, size_t count, const RenderObjectData* records, bool opaque);
 
 // Prepares, sorts and draws the list. An opaque list first renders the
 // shadow maps of the lights shadowing its receivers; handedOverShadowMap, a

@@ -17,6 +17,9 @@ std::vector<MonoImage*>& ScriptingImages()
     return *images;
 }
 
+// Counts the image sets, from 1; cached look-ups compare it.
+unsigned gScriptingImagesSet = 1;
+
 void LogCheckFailure(const std::string& message, int instanceID)
 {
     DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, instanceID);
@@ -205,6 +208,19 @@ ScriptingMethodMono GetMethodWithSearchOptions(MonoClass* klass, const char* nam
 void SetScriptingImages(MonoImage* const* images, int count)
 {
     ScriptingImages().assign(images, images + count);
+    gScriptingImagesSet = gScriptingImagesSet == ~0u ? 1u : gScriptingImagesSet + 1;
+}
+
+ScriptingMethodMono CachedStaticMethod::Get()
+{
+    if (m_Images != gScriptingImagesSet)
+    {
+        MonoMethod* found = FindStaticMonoMethod(m_NameSpace, m_ClassName, m_MethodName);
+        m_Method = found != nullptr ? Scripting::GetMethod(mono_method_get_class(found), m_MethodName)
+                                    : ScriptingMethodMono::Null;
+        m_Images = gScriptingImagesSet;
+    }
+    return m_Method;
 }
 
 MonoMethod* FindStaticMonoMethod(MonoImage* image, const char* className, const char* nameSpace,

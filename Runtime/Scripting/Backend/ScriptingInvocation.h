@@ -73,6 +73,27 @@ ScriptingMethodMono GetMethodWithSearchOptions(MonoClass* klass, const char* nam
 // The images a static call by class name searches after the core library, in
 // order: the script assemblies once they are loaded.
 void SetScriptingImages(MonoImage* const* images, int count);
+
+// A static method found by name once per set of searched images: setting the
+// images again (a reload, the script runtime's clean-up) drops what was found,
+// whose class may be gone with its image. Main thread only.
+class CachedStaticMethod
+{
+public:
+    CachedStaticMethod(const char* nameSpace, const char* className, const char* methodName)
+        : m_NameSpace(nameSpace), m_ClassName(className), m_MethodName(methodName)
+    {
+    }
+    // Null when no searched image has it.
+    ScriptingMethodMono Get();
+
+private:
+    const char* m_NameSpace;
+    const char* m_ClassName;
+    const char* m_MethodName;
+    ScriptingMethodMono m_Method;
+    unsigned m_Images = 0; // the set it was found in; 0: not looked up
+};
 MonoMethod* FindStaticMonoMethod(MonoImage* image, const char* className, const char* nameSpace,
                                  const char* methodName);
 MonoMethod* FindStaticMonoMethod(const char* nameSpace, const char* className, const char* methodName);

@@ -117,4 +117,17 @@ TEST(ScriptingInvocation, InstanceCallsAndStaticCallsByName)
     EXPECT_EQ(1u, log.MessagesOfType(kLogTypeException).size());
     SetScriptingImages(nullptr, 0);
 }
+
+TEST(ScriptingInvocation, ACachedStaticMethodIsLookedUpAgainWhenTheImagesChange)
+{
+    CachedStaticMethod nothing("ScriptingTests", "Player", "Nothing");
+    EXPECT_TRUE(nothing.Get().IsNull()) << "not in the core library";
+    MonoImage* image = GetTestScriptsImage();
+    SetScriptingImages(&image, 1);
+    const ScriptingMethodMono found = nothing.Get();
+    ASSERT_FALSE(found.IsNull());
+    EXPECT_EQ(found, nothing.Get());
+    SetScriptingImages(nullptr, 0);
+    EXPECT_TRUE(nothing.Get().IsNull()) << "the image is no longer searched";
+}
 } // namespace

@@ -2,7 +2,8 @@
 // nothing, so the depth pass is all skipping) against std::sort of the same
 // 10,000 depth-sort entries alone; and the whole batch build of 10,000
 // quads (sort, runs, mesh, vertex and index fill) against a plain copy of
-// their vertex bytes.
+// their vertex bytes. The batch build also runs at 1,000 and 40,000 quads:
+// its time should grow with the count, not faster.
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/UI/BatchGeneration.h"
 #include "Runtime/UI/BatchSorting.h"
@@ -19,11 +20,11 @@ namespace
 {
 const int kCount = 10000;
 
-// A 100 x 100 grid of 8 x 8 quads 10 apart, in four materials and two textures.
-std::vector<UI::UIInstruction> DisjointQuads()
+// Rows of 100 quads of 8 x 8, 10 apart, in four materials and two textures.
+std::vector<UI::UIInstruction> DisjointQuads(int count = kCount)
 {
     std::vector<UI::UIInstruction> instructions;
-    for (int i = 0; i < kCount; ++i)
+    for (int i = 0; i < count; ++i)
     {
         UI::UIInstruction instruction = UI::MakeFreshUIInstruction();
         instruction.material = 1 + i % 4;
@@ -68,17 +69,17 @@ void BM_StdSort_10000Entries(benchmark::State& state)
 }
 BENCHMARK(BM_StdSort_10000Entries);
 
-// The 10,000 quads of the grid as elements of one material with their
-// vertices, each placed by its transform.
+// The quads of the grid with their vertices, each placed by its transform:
+// one material per 10,000, so that every run fits one mesh.
 struct QuadCanvas
 {
     std::vector<UI::UIVertex> vertices;
     std::vector<UI::UIInstruction> instructions;
 
-    QuadCanvas() : vertices(size_t(kCount) * 4), instructions(DisjointQuads())
+    explicit QuadCanvas(int count = kCount) : vertices(size_t(count) * 4), instructions(DisjointQuads(count))
     {
         const Vector3f corners[4] = {{0, 0, 0}, {0, 8, 0}, {8, 8, 0}, {8, 0, 0}};
-        for (int i = 0; i < kCount; ++i)
+        for (int i = 0; i < count; ++i)
         {
             for (int k = 0; k < 4; ++k)
             {
@@ -90,7 +91,7 @@ struct QuadCanvas
                 v.uv0 = Vector2f(corners[k].x / 8.0f, corners[k].y / 8.0f);
             }
             UI::UIInstruction& instruction = instructions[size_t(i)];
-            instruction.material = 1;
+            instruction.material = 1 + i / kCount;
             instruction.texture = 0;
             instruction.transform = Matrix4x4f::identity;
             instruction.transform.SetTranslate(Vector3f(instruction.canvasRect[0], instruction.canvasRect[1], 0));
@@ -99,7 +100,7 @@ struct QuadCanvas
     }
 };
 
-void BM_CreateBatchOutput_10000Quads(benchmark::State& state)
+void CreateBatchOutputOf(benchmark::State& state, int count)
 {
     static bool started = false;
     if (!started)
@@ -107,28 +108,60 @@ void BM_CreateBatchOutput_10000Quads(benchmark::State& state)
         StartObjectModelForTests();
         started = true;
     }
-    const QuadCanvas canvas;
+    const QuadCanvas canvas(count);
     std::map<unsigned, UI::BatchOutput> outputs;
     for (auto _ : state)
     {
-        UI::CreateBatchOutput(canvas.instructions.data(), kCount, 1.0f, outputs);
+        UI::CreateBatchOutput(canvas.instructions.data(), count, 1.0f, outputs);
         benchmark::ClobberMemory();
     }
     UI::DestroyBatchOutput(outputs);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_CreateBatchOutput_1000Quads(benchmark::State& state)
+{
+    CreateBatchOutputOf(state, 1000);
+}
+BENCHMARK(BM_CreateBatchOutput_1000Quads);
+
+void BM_CreateBatchOutput_10000Quads(benchmark::State& state)
+{
+    CreateBatchOutputOf(state, kCount);
 }
 BENCHMARK(BM_CreateBatchOutput_10000Quads);
 
-void BM_Memcpy_10000QuadVertices(benchmark::State& state)
+void BM_CreateBatchOutput_40000Quads(benchmark::State& state)
 {
-    const QuadCanvas canvas;
+    CreateBatchOutputOf(state, 40000);
+}
+BENCHMARK(BM_CreateBatchOutput_40000Quads);
+
+void MemcpyQuadVerticesOf(benchmark::State& state, int count)
+{
+    const QuadCanvas canvas(count);
     std::vector<UI::UIVertex> copy(canvas.vertices.size());
     for (auto _ : state)
     {
         std::memcpy(static_cast<void*>(copy.data()), canvas.vertices.data(), canvas.vertices.size() * sizeof(UI::UIVertex));
         benchmark::ClobberMemory();
     }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_Memcpy_10000QuadVertices(benchmark::State& state)
+{
+    MemcpyQuadVerticesOf(state, kCount);
 }
 BENCHMARK(BM_Memcpy_10000QuadVertices);
+
+// The copy at the largest batch build's size: what the memory alone costs
+// once the vertices no longer fit the caches.
+void BM_Memcpy_40000QuadVertices(benchmark::State& state)
+{
+    MemcpyQuadVerticesOf(state, 40000);
+}
+BENCHMARK(BM_Memcpy_40000QuadVertices);
 } // namespace
 
 BENCHMARK_MAIN();

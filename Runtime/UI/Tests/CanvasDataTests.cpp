@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <random>
 #include <vector>
 
 using namespace UI;
@@ -160,6 +163,88 @@ TEST(BatchSorting, GroupBoundariesAreSeenAcross)
         input.push_back(Quad(1 + i % 2, float(i) * 20.0f, 0));
     input.push_back(Quad(3, 1, 1));
     EXPECT_EQ(1, Depths(input).back());
+}
+
+namespace
+{
+// Every drawn element against every earlier one: the definition of a depth.
+std::vector<int> DepthsByPairs(const std::vector<UIInstruction>& instructions)
+{
+    std::vector<int> depths(instructions.size(), -1);
+    auto edges = [](const UIInstruction& in, int axis, bool max) {
+        return in.canvasRect[axis] + (max ? in.canvasRect[axis + 2] : 0.0f);
+    };
+    auto overlap = [&](const UIInstruction& a, const UIInstruction& b) {
+        for (int axis = 0; axis < 2; ++axis)
+            if (edges(b, axis, false) > edges(a, axis, true) || edges(a, axis, false) > edges(b, axis, true))
+                return false;
+        return true;
+    };
+    for (size_t i = 0; i < instructions.size(); ++i)
+    {
+        const UIInstruction& in = instructions[i];
+        if (!IsUIInstructionValid(in) && !in.isNestedCanvas)
+            continue;
+        int depth = 0;
+        for (size_t j = 0; j < i; ++j)
+        {
+            const UIInstruction& other = instructions[j];
+            if (depths[j] == -1 || !overlap(other, in))
+                continue;
+            const bool differs = other.material != in.material || other.texture != in.texture;
+            depth = std::max(depth, depths[j] + (differs ? 1 : 0));
+        }
+        depths[i] = depth;
+    }
+    return depths;
+}
+} // namespace
+
+TEST(BatchSorting, DepthsMatchEveryPairOnMixedLayouts)
+{
+    std::mt19937 random(7);
+    auto below = [&random](int n) { return int(random() % unsigned(n)); };
+    const struct
+    {
+        const char* what;
+        int count;
+        int extent; // of the placement area
+        int size;   // largest element side
+        int wideEvery; // every n-th element spans most of the area; 0: none
+        bool line;  // all on one row
+    } layouts[] = {
+        {"sparse small elements", 700, 2000, 20, 0, false},
+        {"dense overlapping elements", 700, 200, 40, 0, false},
+        {"small elements under a few wide panels", 900, 1000, 15, 60, false},
+        {"elements on one row", 400, 3000, 30, 0, true},
+        {"one wide panel after another", 120, 100, 10, 2, false},
+    };
+    for (const auto& layout : layouts)
+    {
+        std::vector<UIInstruction> input;
+        for (int i = 0; i < layout.count; ++i)
+        {
+            const bool wide = layout.wideEvery != 0 && i % layout.wideEvery == 0;
+            const float side = wide ? float(layout.extent) * 0.8f : float(below(layout.size + 1));
+            UIInstruction quad = Quad(1 + below(3), float(below(layout.extent)) - 50.0f,
+                                      layout.line ? 5.0f : float(below(layout.extent)), side, below(2));
+            quad.canvasRect[3] = wide ? side : float(below(layout.size + 1));
+            switch (below(16))
+            {
+                case 0: quad.vertexCount = 0; break; // not drawn
+                case 1: quad = Placeholder(quad.canvasRect[0], quad.canvasRect[1]); break;
+                case 2: quad.canvasRect[2] = -quad.canvasRect[2]; break; // negative size
+                case 3: quad.canvasRect[2] = quad.canvasRect[3] = 0.0f; break;
+                default: break;
+            }
+            input.push_back(quad);
+        }
+        EXPECT_EQ(DepthsByPairs(input), Depths(input)) << layout.what;
+        input[size_t(layout.count / 2)].canvasRect[2] = std::numeric_limits<float>::infinity();
+        EXPECT_EQ(DepthsByPairs(input), Depths(input)) << layout.what << ", one of infinite width";
+    }
+    const std::vector<UIInstruction> stacked = {Quad(1, 3, 3, 0), Quad(2, 3, 3, 0), Quad(1, 3, 3, 0)};
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), Depths(stacked)) << "all in one point";
 }
 
 TEST(BatchSorting, DrawOrderDropsUndrawableInstructions)

@@ -157,7 +157,7 @@ void BM_ForwardPrepareSort_20k(benchmark::State& state)
     for (auto _ : state)
     {
         passes = f.passes;
-        std::sort(passes.begin(), passes.end(), ForwardPassOrder{f.records.data(), true});
+        SortForwardPasses(passes.data(), passes.size(), f.records.data(), true);
         benchmark::DoNotOptimize(passes.data());
     }
     state.SetItemsProcessed(state.iterations() * kSortPasses);

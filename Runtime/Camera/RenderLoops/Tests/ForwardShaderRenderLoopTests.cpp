@@ -309,3 +309,130 @@ TEST(ForwardPassOrder, OpaqueListsTakeFirstPassesFirstAndTransparentListsTheFart
     EXPECT_TRUE((ForwardPassOrder{records, true}(nearFirst, farSecond)));
 }
 } // namespace
+
+namespace
+{
+// Passes of random records in both orders, sorted by SortForwardPasses and by
+// the comparison itself: the two must agree pass for pass.
+struct RandomPasses
+{
+    std::vector<RenderObjectData> records;
+    std::vector<RenderPassData> passes;
+};
+
+// Compact: few values per rule, as in most scenes. Wide: values over their
+// whole range.
+enum Spread
+{
+    kCompact,
+    kMixed,
+    kWide
+};
+
+RandomPasses MakeRandomPasses(std::mt19937& random, int recordCount, Spread spread, bool shuffled,
+                              const std::vector<Shader*>& shaders, const std::vector<Tovix::Material*>& materials)
+{
+    auto below = [&random](unsigned n) { return random() % n; };
+    const float nan = std::nanf("");
+    const float distances[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, nan, 1e30f, -1e30f};
+    RandomPasses out;
+    for (int i = 0; i < recordCount; ++i)
+    {
+        RenderObjectData r{};
+        const int16_t layer = int16_t(int(below(3)) - 1), order = int16_t(int(below(3)) - 1);
+        r.layering = int32_t(uint32_t(uint16_t(layer)) | (uint32_t(uint16_t(order)) << 16));
+        r.queueIndex = int16_t(2000 + below(2) * 450);
+        r.lightmapIndex = uint16_t(below(2) == 0 ? 0xFFFF : below(3));
+        r.staticBatchIndex = int32_t(below(3));
+        r.sourceMaterialIndex = uint16_t(below(3));
+        r.shader = shaders[below(unsigned(shaders.size()))];
+        r.material = materials[below(unsigned(materials.size()))];
+        r.distance = below(4) == 0 ? distances[below(8)] : float(below(50)) * 0.5f;
+        r.distanceSortPriority = int16_t(int(below(3)) - 1);
+        if (spread == kCompact)
+        {
+            r.layering = 0;
+            r.queueIndex = 2000;
+            r.lightmapIndex = uint16_t(below(3));
+            r.distance = float(below(50)) * 0.5f;
+            r.distanceSortPriority = 0;
+        }
+        if (spread == kWide)
+        {
+            r.staticBatchIndex = int32_t(random());
+            r.sourceMaterialIndex = uint16_t(random());
+            r.lightmapIndex = uint16_t(random());
+            r.distance = float(random()) * (below(2) == 0 ? 1.0f : -1.0f);
+            r.distanceSortPriority = int16_t(random());
+            r.queueIndex = int16_t(random());
+        }
+        out.records.push_back(r);
+        const int passCount = 1 + int(below(3));
+        for (int p = 0; p < passCount; ++p)
+            out.passes.push_back(RenderPassData{int32_t(i), uint32_t(p * 2 + int(below(2))) |
+                                                                (p == 0 ? uint32_t(kFwdFirstPassFlag) : 0u)});
+    }
+    if (shuffled)
+        std::shuffle(out.passes.begin(), out.passes.end(), random);
+    return out;
+}
+} // namespace
+
+TEST_F(ForwardLoopTest, KeyedPassSortKeepsTheOrderOfTheComparison)
+{
+    std::vector<Shader*> shaders = {nullptr, MakeShader(kBaseOnlyShader), MakeShader(kLitShader)};
+    std::vector<Tovix::Material*> materials = {nullptr};
+    for (int i = 0; i < 4; ++i)
+        materials.push_back(MakeMaterial(shaders[size_t(1 + i % 2)]));
+    // Records whose shader or material is null never meet one whose is not:
+    // the comparison needs both objects or neither.
+    const std::vector<Shader*> noShaders = {nullptr};
+    const std::vector<Tovix::Material*> noMaterials = {nullptr};
+    const std::vector<Shader*> someShaders(shaders.begin() + 1, shaders.end());
+    const std::vector<Tovix::Material*> someMaterials(materials.begin() + 1, materials.end());
+
+    std::mt19937 random(11);
+    const struct
+    {
+        const char* what;
+        int records;
+        Spread spread; // keys of 64 bits, of 128, or longer
+        bool shuffled; // passes not listed by record
+        bool objects;
+    } cases[] = {
+        {"compact values, listed by record", 300, kCompact, false, false},
+        {"compact values, shuffled", 300, kCompact, true, false},
+        {"mixed values", 300, kMixed, false, false},
+        {"mixed values, shuffled, with objects", 300, kMixed, true, true},
+        {"wide values", 300, kWide, false, false},
+        {"wide values, shuffled, with objects", 300, kWide, true, true},
+        {"two records", 2, kMixed, true, false},
+    };
+    for (const auto& c : cases)
+        for (bool opaque : {true, false})
+        {
+            RandomPasses f = MakeRandomPasses(random, c.records, c.spread, c.shuffled, c.objects ? someShaders : noShaders,
+                                              c.objects ? someMaterials : noMaterials);
+            std::vector<RenderPassData> expected = f.passes;
+            std::sort(expected.begin(), expected.end(), ForwardPassOrder{f.records.data(), opaque});
+            SortForwardPasses(f.passes.data(), f.passes.size(), f.records.data(), opaque);
+            ASSERT_EQ(expected.size(), f.passes.size());
+            for (size_t k = 0; k < expected.size(); ++k)
+            {
+                ASSERT_EQ(expected[k].roIndex, f.passes[k].roIndex) << c.what << (opaque ? ", opaque " : ", transparent ") << k;
+                ASSERT_EQ(expected[k].data, f.passes[k].data) << c.what << k;
+            }
+        }
+
+    // The two zeros are one distance: the priority decides between them.
+    RenderObjectData zeros[2] = {};
+    zeros[0].distance = -0.0f;
+    zeros[0].distanceSortPriority = 1;
+    zeros[1].distance = 0.0f;
+    for (bool opaque : {true, false})
+    {
+        RenderPassData passes[2] = {{0, kFwdFirstPassFlag}, {1, kFwdFirstPassFlag}};
+        SortForwardPasses(passes, 2, zeros, opaque);
+        EXPECT_EQ(opaque ? 0 : 1, passes[0].roIndex) << "opaque lists take the larger priority first";
+    }
+}

@@ -190,4 +190,6 @@ TEST_F(UIBindings, ScriptsHearThatCanvasesAreAboutToRender)
     ASSERT_NE(nullptr, gPlayerLoopCallbacks.WillRenderCanvases);
     gPlayerLoopCallbacks.WillRenderCanvases();
     EXPECT_EQ(1, CallProbeValue<int>("WillRenderCount", {})) << "the frame's slot calls the script event";
+    gPlayerLoopCallbacks.WillRenderCanvases();
+    EXPECT_EQ(2, CallProbeValue<int>("WillRenderCount", {})) << "and again on the next frame";
 }
