@@ -89,8 +89,10 @@ TEST_F(Box2DShapeTest, PolygonSetRows)
     }
 
     // Collinear points on an edge: the farthest is the vertex, the middle one dropped.
+    const Row& collinearRow = rows[6];
+    ASSERT_STREQ(collinearRow.name, "collinear on a hull edge");
     b2PolygonShape collinear;
-    collinear.Set(rows[5].points.data(), 5);
+    collinear.Set(collinearRow.points.data(), int32(collinearRow.points.size()));
     for (int i = 0; i < collinear.m_vertexCount; ++i)
         EXPECT_NE(collinear.m_vertexArray[i], b2Vec2(0.5f, 0.0f));
 }

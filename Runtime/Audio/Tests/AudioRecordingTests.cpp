@@ -82,6 +82,9 @@ TEST_F(AudioRecordingTest, BadLengthsAndRatesAreRefusedWithTheirMessages)
 TEST_F(AudioRecordingTest, ARecordingFillsAMicrophoneClipAtTheWallClockRate)
 {
     Drivers({"Mic"});
+    // The clock starts before the recording does: capture may begin before
+    // StartRecord returns, and a loaded machine can delay that return.
+    const auto start = std::chrono::steady_clock::now();
     AudioClip* clip = manager->StartRecord(0, false, 2, 44100);
     ASSERT_NE(clip, nullptr);
     EXPECT_STREQ(clip->GetName(), "Microphone");
@@ -90,7 +93,6 @@ TEST_F(AudioRecordingTest, ARecordingFillsAMicrophoneClipAtTheWallClockRate)
     EXPECT_EQ(clip->GetFrequency(), 44100);
     EXPECT_TRUE(manager->IsRecording(0));
 
-    const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const unsigned position = manager->GetRecordPosition(0);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -34,7 +34,11 @@ VBO* Mesh::GetSharedVBO(uint32_t channelMask)
 
 void Mesh::CreateSharedVBO(uint32_t channelMask)
 {
-    GfxDevice& device = GetGfxDevice();
+    // Without a device (a tool, a test) there is nothing to upload into.
+    GfxDevice* devicePtr = GetUncheckedGfxDevice();
+    if (devicePtr == nullptr)
+        return;
+    GfxDevice& device = *devicePtr;
     if (m_IndexBuffer.empty())
     {
         if (m_SharedVBO != nullptr)

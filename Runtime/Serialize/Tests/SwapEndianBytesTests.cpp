@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -19,6 +20,12 @@ void ExpectSameAsOneByOne()
         std::vector<std::uint8_t> bytes(count * sizeof(T));
         for (std::size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        if (count == 0)
+        {
+            // An empty array may have no storage at all: the swap must accept that.
+            SwapEndianBytesArray(values.data(), values.size());
+            continue;
+        }
         std::memcpy(values.data(), bytes.data(), bytes.size());
         std::vector<T> expected = values;
         for (T& value : expected)

@@ -19,8 +19,17 @@ namespace
 {
 const float kMinCatchUpStep = 0.0001f;
 
-typedef int (SubModule::*SubEmitterPair)(ParticleSystem* subEmitters[SubModule::kMaxSubEmittersPerType]) const;
-const SubEmitterPair kPairs[3] = {&SubModule::GetSubEmitterPtrsBirth, &SubModule::GetSubEmitterPtrsCollision, &SubModule::GetSubEmitterPtrsDeath};
+// The sub-emitters of one kind: 0 birth, 1 collision, 2 death. A plain switch:
+// GCC's bounds sanitizer misreads a call through an array of member pointers.
+int GetSubEmittersOfKind(const SubModule& sub, int kind, ParticleSystem* subEmitters[SubModule::kMaxSubEmittersPerType])
+{
+    switch (kind)
+    {
+        case 0: return sub.GetSubEmitterPtrsBirth(subEmitters);
+        case 1: return sub.GetSubEmitterPtrsCollision(subEmitters);
+        default: return sub.GetSubEmitterPtrsDeath(subEmitters);
+    }
+}
 
 ParticleSystemSubEmitterData* MakeSubEmitterData(ParticleSystem* const* targets, int count, bool birth)
 {
@@ -59,7 +68,7 @@ int ParticleSystemUpdater::SetupSubEmitters(ParticleSystem& system)
     ParticleSystem* targets[3][SubModule::kMaxSubEmittersPerType];
     int counts[3];
     for (int type = 0; type < 3; ++type)
-        counts[type] = (sub.*kPairs[type])(targets[type]);
+        counts[type] = GetSubEmittersOfKind(sub, type, targets[type]);
     state.birthSubEmitterData = MakeSubEmitterData(targets[0], counts[0], true);
     state.numBirthSubEmitters = counts[0];
     state.collisionSubEmitterData = MakeSubEmitterData(targets[1], counts[1], false);
@@ -108,7 +117,7 @@ void ParticleSystemUpdater::PlaybackSubEmitterCommandBuffer(ParticleSystem& syst
     ParticleSystem* targets[3][SubModule::kMaxSubEmittersPerType];
     int counts[3];
     for (int type = 0; type < 3; ++type)
-        counts[type] = (system.GetSubModule().*kPairs[type])(targets[type]);
+        counts[type] = GetSubEmittersOfKind(system.GetSubModule(), type, targets[type]);
     for (int c = 0; c < state.subEmitterCommandCount; ++c)
     {
         const SubEmitterEmitCommand& command = state.subEmitterCommands[c];
