@@ -71,3 +71,14 @@ TEST(MurmurHash, UnalignedInputGivesSameResult)
     EXPECT_EQ(MurmurHash2A(copy.data(), 64, 9), MurmurHash2A(buffer + 1, 64, 9));
     EXPECT_EQ(MurmurHash64A(copy.data(), 61, 9), MurmurHash64A(buffer + 1, 61, 9));
 }
+
+TEST(MurmurHash, TheTwelveByteFormMatchesTheGeneralOne)
+{
+    const uint8_t bytes[12] = {1, 2, 3, 250, 5, 6, 7, 128, 9, 10, 11, 255};
+    uint64_t first8 = 0;
+    for (int i = 0; i < 8; ++i)
+        first8 |= uint64_t(bytes[i]) << (8 * i);
+    const uint32_t last4 = uint32_t(bytes[8]) | uint32_t(bytes[9]) << 8 | uint32_t(bytes[10]) << 16 | uint32_t(bytes[11]) << 24;
+    for (uint64_t seed : {uint64_t(0), uint64_t(0xDEADBEEF186726FEull)})
+        EXPECT_EQ(MurmurHash64A(bytes, 12, seed), MurmurHash64A_12Bytes(first8, last4, seed));
+}

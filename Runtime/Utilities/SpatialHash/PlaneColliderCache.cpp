@@ -1,6 +1,7 @@
 #include "Runtime/Utilities/SpatialHash/PlaneColliderCache.h"
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "External/MurmurHash/MurmurHash2.h"
 
 #include <emmintrin.h>
 
@@ -33,25 +34,10 @@ bool CellOf(const Vector3f& p, float cellSize, uint64_t& xy, uint32_t& z)
     return true;
 }
 
-// MurmurHash64A of the three little-endian words of a cell, unrolled for
-// its fixed 12 bytes: one 8-byte block (x, y), then a 4-byte tail (z).
+// The cell's three little-endian words hashed: x | y << 32, then z.
 constexpr uint64_t MurmurHashOfCell(uint64_t xy, uint32_t z)
 {
-    const uint64_t m = 0xc6a4a7935bd1e995ULL;
-    const int r = 47;
-    uint64_t h = kCellHashSeed ^ (12u * m);
-    uint64_t k = xy;
-    k *= m;
-    k ^= k >> r;
-    k *= m;
-    h ^= k;
-    h *= m;
-    h ^= uint64_t(z);
-    h *= m;
-    h ^= h >> r;
-    h *= m;
-    h ^= h >> r;
-    return h;
+    return MurmurHash64A_12Bytes(xy, z, kCellHashSeed);
 }
 
 hash_table_allocator<std::pair<const uint64_t, PlaneData>> TableAllocator()
