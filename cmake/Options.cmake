@@ -21,6 +21,10 @@ set(TOVIX_SANITIZE "" CACHE STRING "Sanitizer build: empty, 'address' (ASan+UBSa
 if(TOVIX_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Position-independent executables carry a dynamic relocation for every
+  # pointer in the checks' static records: a quarter of each test program.
+  # A fixed load address needs none; the libraries stay position-independent.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 elseif(TOVIX_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

@@ -223,6 +223,11 @@ function(tovix_benchmark target)
   target_link_libraries(${target} PRIVATE ${shared_objects})
   tovix_test_compile_settings(${target})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
+  # Under a sanitizer a benchmark times the sanitizer: built on request only
+  # (`--target bench_...`), which keeps the sanitizer build folder within 20 GB.
+  if(NOT TOVIX_SANITIZE STREQUAL "")
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
 endfunction()
 
 function(tovix_tool target)
