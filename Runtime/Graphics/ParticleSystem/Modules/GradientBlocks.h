@@ -18,10 +18,11 @@ inline __m128i SelectLanes(__m128i mask, __m128i a, __m128i b)
 
 inline __m128i GradientTimeToFixed4(__m128 t)
 {
+    // t * 65535 kept within 0..65535 gives GradientTimeToFixed's value before
+    // the rounding: above 1 the product is at least 65535, below 0 it is
+    // negative, and max gives 0 for not a number.
     const __m128 top = _mm_set1_ps(65535.0f);
-    const __m128 above = _mm_cmpgt_ps(t, _mm_set1_ps(1.0f));
-    const __m128 inside = _mm_and_ps(_mm_cmpge_ps(t, _mm_setzero_ps()), _mm_mul_ps(t, top));
-    const __m128 scaled = _mm_or_ps(_mm_and_ps(above, top), _mm_andnot_ps(above, inside));
+    const __m128 scaled = _mm_min_ps(_mm_max_ps(_mm_mul_ps(t, top), _mm_setzero_ps()), top);
     // At most 65535.5: the signed conversion truncates as the unsigned one does.
     return _mm_cvttps_epi32(_mm_add_ps(scaled, _mm_set1_ps(0.5f)));
 }
@@ -94,6 +95,7 @@ public:
             return;
         m_First = _mm_set1_epi32(int32_t(gradient.times[0]));
         m_Last = _mm_set1_epi32(int32_t(gradient.times[m_Count - 1]));
+        m_FullRange = gradient.times[0] == 0u && gradient.times[m_Count - 1] == 65535u;
         // The one segment of a two-key table.
         m_RcpHigh = _mm_set1_epi32(int32_t(gradient.rcpTimes[1] >> 16));
         m_RcpLow = _mm_set1_epi32(int32_t(gradient.rcpTimes[1] & 0xFFFFu));
@@ -108,8 +110,12 @@ public:
         if (m_Count < 2)
             return WidenColors4(_mm_set1_epi32(-1));
         __m128i time = GradientTimeToFixed4(t);
-        time = SelectLanes(_mm_cmpgt_epi32(m_First, time), m_First, time);
-        time = SelectLanes(_mm_cmpgt_epi32(time, m_Last), m_Last, time);
+        // Keys at both ends (as most tables have) leave nothing to clamp.
+        if (!m_FullRange)
+        {
+            time = SelectLanes(_mm_cmpgt_epi32(m_First, time), m_First, time);
+            time = SelectLanes(_mm_cmpgt_epi32(time, m_Last), m_Last, time);
+        }
         if (m_Count == 2)
             return BlendColors4(m_From, m_To, SegmentFactor4(_mm_sub_epi32(time, m_First), m_RcpHigh, m_RcpLow));
         return EvaluateSegments(time);
@@ -140,6 +146,7 @@ private:
     const OptimizedGradient& m_Gradient;
     uint32_t m_Count;
     bool m_Usable;
+    bool m_FullRange = false;
     __m128i m_First, m_Last, m_RcpHigh, m_RcpLow;
     ColorBytes4 m_From, m_To;
 };

@@ -121,7 +121,7 @@ void EvaluateOptimizedBlock(const OptimizedMinMaxCurve4<kRandom>& curve, const f
 
 // out[0..3] += (x[k], y[k], z[k]) for k = 0..3, on the array's floats in
 // groups of four.
-inline void AddToVectors4(Vector3f* out, __m128 x, __m128 y, __m128 z)
+__attribute__((always_inline)) inline void AddToVectors4(Vector3f* out, __m128 x, __m128 y, __m128 z)
 {
     float* f = reinterpret_cast<float*>(out);
     const __m128 xy01 = _mm_unpacklo_ps(x, y), xy23 = _mm_unpackhi_ps(x, y);
@@ -137,7 +137,7 @@ inline void AddToVectors4(Vector3f* out, __m128 x, __m128 y, __m128 z)
 // out[k] += (x[k], y[k], z[k]) * scale for k < count (at most 4); kScaled
 // false adds the values as they are.
 template<bool kScaled>
-void AddToVectorsGroup(Vector3f* out, size_t count, __m128 x, __m128 y, __m128 z, float scale)
+__attribute__((always_inline)) inline void AddToVectorsGroup(Vector3f* out, size_t count, __m128 x, __m128 y, __m128 z, float scale)
 {
     if constexpr (kScaled)
     {
