@@ -327,19 +327,6 @@ void CollisionListener2D::SendReport(Collision2D& entry, bool changeStops)
 {
     ProfilerScope sample(physics2d::gProfilerSites[entry.m_IsTriggerContact ? physics2d::kProfileContactReportTriggers
                                                                             : physics2d::kProfileContactReportCollisions]);
-    // The targets are fixed before the first message, as a callback may
-    // relink components; the cache serves only while no list has changed.
-    Tovix::Component* targets[4];
-    const uint64_t generation = entry.m_TargetsGeneration;
-    if (generation == GetComponentListGeneration())
-    {
-        Tovix::Component* const all[4] = {entry.m_RigidbodyA, entry.m_ColliderA, entry.m_RigidbodyB, entry.m_ColliderB};
-        for (int t = 0; t < 4; ++t)
-            targets[t] = entry.m_TargetClassCounts[t] == Collision2D::kTargetSkipped ? nullptr : all[t];
-    }
-    else
-        ReportTargets(entry, targets);
-
     const MessageIdentifier* message;
     if (entry.m_IsTriggerContact)
         message = entry.m_ContactMode == Collision2D::kContactEnter ? &kTriggerEnter2D
@@ -350,15 +337,36 @@ void CollisionListener2D::SendReport(Collision2D& entry, bool changeStops)
                   : entry.m_ContactMode == Collision2D::kContactExit ? &kCollisionExit2D
                                                                       : &kCollisionStay2D;
 
-    const MessageHandler* handler = Tovix::GameObject::GetMessageHandlerPtr();
+    // The targets are fixed before the first message, as a callback may
+    // relink components; the cache serves only while no list has changed.
+    Tovix::Component* targets[4];
+    unsigned mayHear = 0xFu;
+    const uint64_t generation = entry.m_TargetsGeneration;
+    if (generation == GetComponentListGeneration())
+    {
+        const MessageHandler* handler = Tovix::GameObject::GetMessageHandlerPtr();
+        mayHear = 0;
+        for (int t = 0; t < 4; ++t)
+            mayHear |= unsigned(CachedTargetMayReceive(entry, t, handler, message->messageID)) << t;
+        // Nobody on any target takes the message: nothing would be sent.
+        if (mayHear == 0)
+            return;
+        const uint8_t* counts = entry.m_TargetClassCounts;
+        targets[0] = counts[0] == Collision2D::kTargetSkipped ? nullptr : entry.m_RigidbodyA;
+        targets[1] = counts[1] == Collision2D::kTargetSkipped ? nullptr : entry.m_ColliderA;
+        targets[2] = counts[2] == Collision2D::kTargetSkipped ? nullptr : entry.m_RigidbodyB;
+        targets[3] = counts[3] == Collision2D::kTargetSkipped ? nullptr : entry.m_ColliderB;
+    }
+    else
+        ReportTargets(entry, targets);
+
     for (int t = 0; t < 4; ++t)
     {
         const bool sideA = t < 2;
         if (!entry.m_IsTriggerContact)
             entry.m_Flipped = sideA;
         // Passed over where nobody takes the message: the send would reach no one.
-        const bool heard = targets[t] != nullptr && (generation != GetComponentListGeneration() ||
-                                                     CachedTargetMayReceive(entry, t, handler, message->messageID));
+        const bool heard = targets[t] != nullptr && (((mayHear >> t) & 1u) != 0 || generation != GetComponentListGeneration());
         if (heard && entry.m_IsTriggerContact)
             SendTo(targets[t], *message, reinterpret_cast<intptr_t>(sideA ? entry.m_ColliderB : entry.m_ColliderA),
                    ClassID(Collider2D));
