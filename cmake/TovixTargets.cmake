@@ -171,6 +171,11 @@ function(tovix_test target)
   target_compile_options(${target} PRIVATE ${TOVIX_TEST_OPT_FLAGS})
   if(TOVIX_TEST_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOVIX_TEST_UNITY_BATCH})
+    # GCC takes a source included by a batch for a header and warns on every
+    # test whose fixture lives in that source's anonymous namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   if(ARG_NO_MAIN)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Threads::Threads)
