@@ -48,7 +48,9 @@ void ExpectPresentArraysHave(const ParticleSystemParticles& p, size_t n)
                             p.numEmitAccumulators > 0, p.numEmitAccumulators > 1};
     for (size_t i = 0; i < sizes.size(); ++i)
         if (present[i])
+        {
             EXPECT_EQ(sizes[i], n) << "array " << i;
+        }
 }
 } // namespace
 
