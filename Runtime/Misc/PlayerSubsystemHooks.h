@@ -20,7 +20,7 @@ struct PlayerSubsystemHooks
     // routed through it; at shutdown a quit message to the tools, then closed.
     void (*initializePlayerConnection)(const std::string& dataFolder) = nullptr;
     void (*installPlayerConnectionLogging)(bool install) = nullptr;
-    // The profiler's side of the connection, once the profiler exists.
+    // The profiler's side of the connection, started after the connection.
     Function* initializeProfilerConnection = nullptr;
     Function* cleanupPlayerConnection = nullptr;
 
