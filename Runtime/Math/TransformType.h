@@ -6,7 +6,7 @@ enum TransformType
 {
     kNoScaleTransform = 0,
     kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2,
-    // A flag on top of the kinds above, not a kind of its own.
-    kOddNegativeScaleTransform = 4
+    kNonUniformScaleTransform = 2
 };
+
+enum { kOddNegativeScaleTransform = 4 };
