@@ -8,7 +8,7 @@
 #   100-199  the object model, the assets, the scene, the GUI, the script host
 #   200-299  the modules (listed before the player's services below)
 #   300-399  the player's services and utilities
-#   400-499  the bindings (a module's binding files are in the bindings library)
+#   400-499  the core's bindings (a module's are compiled into its own library)
 #   500-     the player's start-up, the window and the process
 
 tovix_layer(0 "self-contained kits"
@@ -369,7 +369,8 @@ tovix_layer(300 "player services: uses the modules and the script host"
 tovix_layer(310 "player utilities: uses the player services"
   LIBRARIES PlayerUtilities)
 
-# Internal-call registration, the binding frame and the bindings.
+# The core's bindings and the registration of every internal call; the
+# registration point and the binding frame are the binding support (190).
 tovix_layer(400 "bindings: uses the player utilities and everything below"
   LIBRARIES Export)
 

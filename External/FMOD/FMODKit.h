@@ -13,7 +13,18 @@
 // A Channel* is a handle (system slot, voice index, generation), never an
 // address: a voice that was stolen or has finished answers
 // FMOD_ERR_INVALID_HANDLE to every call, so a kept handle never reaches freed
-// state. Sounds, groups and DSPs are objects that their owner releases.
+// state. Sounds, groups, DSPs and reverbs are objects that their owner
+// releases; System::release releases every one left (stopping what plays),
+// so their pointers dangle after it. Callbacks are never owned: each must
+// stay callable until it is replaced or its object is released.
+//
+// Units: volumes are linear gains, pans -1 (left) to 1 (right), frequencies
+// in Hz, positions and distances in the caller's units (distancefactor says
+// how many make a meter), velocities in units per second, angles in degrees.
+// Non-finite values: the channel's volume, frequency and pan refuse them with
+// FMOD_ERR_INVALID_FLOAT, the range-checked setters with
+// FMOD_ERR_INVALID_PARAM; 3D positions and velocities are stored unchecked
+// (see set3DAttributes).
 
 #include "External/FMOD/FMODTypes.h"
 
@@ -41,7 +52,8 @@ public:
     FMOD_RESULT setDSPBufferSize(unsigned bufferlength, int numbuffers);
     FMOD_RESULT getDSPBufferSize(unsigned* bufferlength, int* numbuffers);
 
-    // extradriverdata: the file path for the WAV writers, else unused.
+    // maxchannels 0 to 4093, else FMOD_ERR_INVALID_PARAM. extradriverdata: the file path for the WAV writers,
+    // read during the call; else unused.
     FMOD_RESULT init(int maxchannels, FMOD_INITFLAGS flags, void* extradriverdata);
     // Stops every voice and the output; the object stays for a later init.
     FMOD_RESULT close();
@@ -53,15 +65,29 @@ public:
 
     FMOD_RESULT setStreamBufferSize(unsigned filebuffersize, FMOD_TIMEUNIT filebuffersizetype);
     FMOD_RESULT getStreamBufferSize(unsigned* filebuffersize, FMOD_TIMEUNIT* filebuffersizetype);
+    // Called from update, on the main thread.
     FMOD_RESULT setCallback(FMOD_SYSTEM_CALLBACK callback);
+    // Called from update under the mixer lock: it must not call the kit.
+    // Its answer replaces the kit's attenuation (a gain, 1 at the source).
     FMOD_RESULT set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback);
+    // dopplerscale >= 0, distancefactor > 0 (units per meter), rolloffscale
+    // >= 0; anything else, NaN included, is FMOD_ERR_INVALID_PARAM.
     FMOD_RESULT set3DSettings(float dopplerscale, float distancefactor, float rolloffscale);
     FMOD_RESULT get3DSettings(float* dopplerscale, float* distancefactor, float* rolloffscale);
+    // One listener (index 0); null vectors keep their value; the vectors are
+    // copied unchecked. A NaN position gives reverb zones a NaN weight and 3D
+    // voices their min-distance gain; a NaN velocity stops every voice that
+    // has Doppler (pitch 0).
     FMOD_RESULT set3DListenerAttributes(int listener, const FMOD_VECTOR* pos, const FMOD_VECTOR* vel, const FMOD_VECTOR* forward, const FMOD_VECTOR* up);
 
     // name_or_data: a UTF-8 path, a UTF-16 path with FMOD_UNICODE, memory
     // with FMOD_OPENMEMORY(_POINT), anything with user file callbacks (the
-    // callbacks get it as the name and never read it as text).
+    // callbacks get it as the name and never read it as text). exinfo is read
+    // during the call; its file or PCM callbacks and user data are kept and
+    // called (on the stream thread) until the sound is released. Memory given
+    // with FMOD_OPENMEMORY is copied when the sound decodes later (compressed
+    // samples, streams); FMOD_OPENMEMORY_POINT memory must outlive the sound.
+    // The sound is the caller's to release (or System::release's).
     FMOD_RESULT createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
     FMOD_RESULT createStream(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
     FMOD_RESULT createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp);
@@ -74,6 +100,8 @@ public:
     FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** group);
     FMOD_RESULT getMasterChannelGroup(ChannelGroup** group);
 
+    // The channel is a handle: it needs no release and goes stale when the
+    // voice ends or is stolen. The sound must live while it plays.
     FMOD_RESULT playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool paused, Channel** channel);
     FMOD_RESULT playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, Channel** channel);
 
@@ -119,11 +147,16 @@ private:
 class Sound
 {
 public:
+    // Stops every channel playing it, waits for a fill under way, then frees
+    // it; the pointer dangles afterwards.
     FMOD_RESULT release();
     FMOD_RESULT getSystemObject(System** system);
     // Samples only; the range must lie inside the sound's bytes.
     FMOD_RESULT lock(unsigned offset, unsigned length, void** ptr1, void** ptr2, unsigned* len1, unsigned* len2);
     FMOD_RESULT unlock(void* ptr1, void* ptr2, unsigned len1, unsigned len2);
+    // Each value out of its range keeps the old one (NaN included): frequency
+    // above 0, volume at or above 0, pan -1..1. A priority outside -1..256 is
+    // FMOD_ERR_INVALID_PARAM.
     FMOD_RESULT setDefaults(float frequency, float volume, float pan, int priority);
     FMOD_RESULT getDefaults(float* frequency, float* volume, float* pan, int* priority);
     FMOD_RESULT getLength(unsigned* length, FMOD_TIMEUNIT lengthtype);
@@ -147,11 +180,13 @@ public:
     FMOD_RESULT setPaused(bool paused);
     FMOD_RESULT getPaused(bool* paused);
     FMOD_RESULT isPlaying(bool* isplaying);
+    // Linear gain; negative volumes become 0, no upper clamp.
     FMOD_RESULT setVolume(float volume);
     FMOD_RESULT getVolume(float* volume);
-    // Negative frequencies play backwards.
+    // Hz, unclamped. Negative frequencies play backwards.
     FMOD_RESULT setFrequency(float frequency);
     FMOD_RESULT getFrequency(float* frequency);
+    // Clamped to -1..1.
     FMOD_RESULT setPan(float pan);
     FMOD_RESULT getPan(float* pan);
     // Mixer-clock delays: the voice starts at the START clock and stops
@@ -167,8 +202,13 @@ public:
     FMOD_RESULT getPosition(unsigned* position, FMOD_TIMEUNIT postype);
     FMOD_RESULT setChannelGroup(ChannelGroup* group);
     FMOD_RESULT getChannelGroup(ChannelGroup** group);
+    // 3D channels only (FMOD_ERR_NEEDS3D otherwise); null keeps a value.
+    // Stored unchecked: a NaN position plays at the min-distance gain,
+    // centred, without Doppler (a rolloff callback gets a NaN distance); a
+    // NaN velocity raises the Doppler pitch to its ceiling (about 100 times).
     FMOD_RESULT set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* vel);
     FMOD_RESULT get3DAttributes(FMOD_VECTOR* pos, FMOD_VECTOR* vel);
+    // 0 <= min <= max, else FMOD_ERR_INVALID_PARAM (NaN included).
     FMOD_RESULT set3DMinMaxDistance(float mindistance, float maxdistance);
     FMOD_RESULT get3DMinMaxDistance(float* mindistance, float* maxdistance);
     // The cone around the orientation: whole level within half the inside
@@ -177,11 +217,13 @@ public:
     FMOD_RESULT set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume);
     FMOD_RESULT get3DConeSettings(float* insideconeangle, float* outsideconeangle, float* outsidevolume);
     FMOD_RESULT set3DConeOrientation(FMOD_VECTOR* orientation);
-    // Spread (degrees) narrows the 3D pan towards the centre.
+    // Spread (degrees, 0..360) narrows the 3D pan towards the centre.
     FMOD_RESULT set3DSpread(float angle);
     FMOD_RESULT get3DSpread(float* angle);
+    // 0..1, else FMOD_ERR_INVALID_PARAM.
     FMOD_RESULT set3DPanLevel(float level);
     FMOD_RESULT get3DPanLevel(float* level);
+    // 0..5, else FMOD_ERR_INVALID_PARAM.
     FMOD_RESULT set3DDopplerLevel(float level);
     FMOD_RESULT get3DDopplerLevel(float* level);
     FMOD_RESULT getCurrentSound(Sound** sound);
@@ -204,7 +246,9 @@ private:
 class ChannelGroup
 {
 public:
+    // The master group belongs to the system (FMOD_ERR_INVALID_HANDLE).
     FMOD_RESULT release();
+    // Linear gain 0 to 1e6, else FMOD_ERR_INVALID_PARAM (NaN included).
     FMOD_RESULT setVolume(float volume);
     FMOD_RESULT getVolume(float* volume);
     FMOD_RESULT setPaused(bool paused);
@@ -232,6 +276,7 @@ protected:
 class DSP
 {
 public:
+    // A group's head goes with its group (FMOD_ERR_INVALID_PARAM).
     FMOD_RESULT release();
     // Disconnects the unit from whatever chain holds it.
     FMOD_RESULT remove();
@@ -239,6 +284,8 @@ public:
     FMOD_RESULT getActive(bool* active);
     FMOD_RESULT setBypass(bool bypass);
     FMOD_RESULT getBypass(bool* bypass);
+    // The value is stored as given and handed to the unit's own setter,
+    // which clamps or refuses it.
     FMOD_RESULT setParameter(int index, float value);
     FMOD_RESULT getParameter(int index, float* value, char* valuestr, int valuestrlen);
     FMOD_RESULT getNumParameters(int* numparams);
@@ -252,7 +299,7 @@ protected:
 };
 
 // A reverb zone: full strength within `mindistance` of its position, fading
-// to nothing at `maxdistance`.
+// to nothing at `maxdistance` (0 <= min <= max, else FMOD_ERR_INVALID_PARAM).
 class Reverb
 {
 public:

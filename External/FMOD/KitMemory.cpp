@@ -32,7 +32,7 @@ void Count(long long delta, unsigned kind)
     long long now = gCurrent.fetch_add(delta) + delta;
     long long seen = gMax.load();
     while (now > seen && !gMax.compare_exchange_weak(seen, now)) {}
-    gKinds[kind < FMOD::kKitMemoryKindCount ? kind : FMOD::kKitMemoryOther].fetch_add(delta);
+    gKinds[kind < unsigned(FMOD::kKitMemoryKindCount) ? kind : unsigned(FMOD::kKitMemoryOther)].fetch_add(delta);
 }
 
 unsigned KindOf(const char* block)

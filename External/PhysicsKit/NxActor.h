@@ -9,6 +9,11 @@
 // inverse(mass local pose) x its local pose. An actor whose only shape sits
 // on the body frame gives Bullet that shape itself: Bullet's pairs of plain
 // shapes are much cheaper than pairs of compounds.
+//
+// Setters refuse what is not finite (a NaN or infinite pose, velocity, force,
+// mass or inertia leaves the actor as it was, without an error), and poses
+// whose quaternion is near zero length; the descriptor is read as given.
+// Units: meters, kilograms, seconds, radians; forces in N, torques in N·m.
 
 #include "External/PhysicsKit/NxShape.h"
 #include "External/PhysicsKit/NxTypes.h"
@@ -51,14 +56,16 @@ enum NxForceMode
     NX_ACCELERATION = 5
 };
 
+// Copied by NxScene::createActor. Not checked for NaN: the engine builds it
+// from checked values.
 struct NxBodyDesc
 {
-    NxPose massLocalPose;
-    NxVec3 massSpaceInertia{1.0f, 1.0f, 1.0f};
-    float mass = 1.0f;
+    NxPose massLocalPose;                      // centre of mass in the actor frame
+    NxVec3 massSpaceInertia{1.0f, 1.0f, 1.0f}; // kg·m² on the mass frame's axes
+    float mass = 1.0f; // kg; raised to 1e-7 (Bullet makes a body of mass 0 static)
     NxVec3 linearVelocity;
     NxVec3 angularVelocity;
-    float wakeUpCounter = 0.4f;
+    float wakeUpCounter = 0.4f; // seconds awake before it may sleep
     float linearDamping = 0.0f;
     float angularDamping = 0.05f;
     float maxAngularVelocity = -1.0f;  // below 0: the SDK's parameter 7
@@ -98,13 +105,15 @@ public:
     void moveGlobalPosition(const NxVec3& position);
     void moveGlobalOrientation(const NxQuat& orientation);
 
-    // Shapes.
-    NxShape* createShape(const NxShapeDesc& desc); // null when the descriptor is invalid
+    // Shapes. The descriptor is copied; the shape is the actor's until
+    // releaseShape or the actor's release. Null when the descriptor is invalid.
+    NxShape* createShape(const NxShapeDesc& desc);
     void releaseShape(NxShape& shape);
     int getNbShapes() const { return int(m_Shapes.size()); }
     NxShape* const* getShapes() const { return m_Shapes.data(); }
 
-    // Mass.
+    // Mass in kg: ignored when not finite or not above zero, raised to 1e-7.
+    // Static actors ignore every mass call.
     void setMass(float mass);
     float getMass() const { return m_Mass; }
     void setCMassLocalPose(const NxPose& pose);

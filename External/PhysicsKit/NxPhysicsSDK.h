@@ -2,6 +2,12 @@
 // The kit's root object. Create it with NxCreatePhysicsSDK before any other
 // kit or Bullet object: the first call routes every Bullet allocation to its
 // allocator, once for the life of the process.
+//
+// Ownership: the SDK owns its scenes and meshes; a scene owns its actors,
+// shapes, joints, cloths and materials. Every create has its release, and a
+// release of something that is not (or no longer) the owner's is ignored.
+// Pointers handed out dangle after their release. Units: meters, kilograms,
+// seconds, radians.
 
 #include "External/PhysicsKit/NxUserInterfaces.h"
 
@@ -43,10 +49,14 @@ struct NxPhysicsSDKDesc
 class NxPhysicsSDK
 {
 public:
-    // False for an unknown parameter.
+    // False (with an error) for an unknown parameter or a value that is not
+    // finite: the parameter keeps its value. Every scene picks up a change.
     bool setParameter(NxParameter parameter, float value);
+    // 0 for an unknown parameter.
     float getParameter(NxParameter parameter) const;
 
+    // The descriptor is copied, not retained. The scene is the SDK's until
+    // releaseScene (which releases everything in it) or release().
     NxScene* createScene(const NxSceneDesc& desc);
     void releaseScene(NxScene& scene);
     int getNbScenes() const { return int(m_Scenes.size()); }
@@ -72,7 +82,8 @@ public:
     void releaseClothMesh(NxClothMesh& mesh);
     int getNbClothMeshes() const { return int(m_ClothMeshes.size()); }
 
-    // Releases the scenes left, then the meshes, then the SDK.
+    // Releases the scenes left, then the meshes (used or not), then the SDK:
+    // every kit pointer dangles afterwards. The allocator stays installed.
     void release();
 
     // The kit's own.
@@ -97,6 +108,10 @@ private:
 };
 
 // Null when the version is not the kit's (the error goes to the stream).
+// Neither the allocator nor the output stream is owned: the allocator must
+// outlive every kit and Bullet block (it is installed once, by the first call,
+// and later calls' allocators are not used), the stream must outlive the SDK;
+// a null stream drops the kit's errors.
 NxPhysicsSDK* NxCreatePhysicsSDK(unsigned version, NxUserAllocator* allocator, NxUserOutputStream* output,
                                  const NxPhysicsSDKDesc& desc = NxPhysicsSDKDesc());
 

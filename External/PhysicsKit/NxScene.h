@@ -51,7 +51,8 @@ enum NxContactPairFlag
 
 struct NxSceneDesc
 {
-    NxVec3 gravity;
+    NxVec3 gravity; // m/s²
+    // Kept for the kit's interface: every simulate is one step of its own dt.
     float maxTimestep = 1.0f / 60.0f;
     int maxIter = 8;
     NxTimeStepMethod timeStepMethod = NX_TIMESTEP_FIXED;
@@ -71,11 +72,19 @@ class NxScene
 public:
     NxPhysicsSDK& getPhysicsSDK() const { return *m_SDK; }
 
+    // m/s², given to every dynamic actor that uses gravity, asleep or not.
+    // Not checked: a NaN component makes those actors' poses NaN at the next
+    // step (the engine refuses one at its boundary).
     void setGravity(const NxVec3& gravity);
     NxVec3 getGravity() const { return m_Gravity; }
+    // Does nothing: each simulate(dt) is one step of exactly dt.
     void setTiming(float maxTimestep, int maxIter, NxTimeStepMethod method);
 
-    NxActor* createActor(const NxActorDesc& desc); // null when a shape is invalid
+    // Null (with an error) for a pose that is not finite or an invalid shape
+    // descriptor. The descriptor and its shape descriptors are copied, not
+    // retained. Releasing the actor releases its shapes, detaches it from
+    // its joints and cloths and drops its report pairs without end reports.
+    NxActor* createActor(const NxActorDesc& desc);
     void releaseActor(NxActor& actor);
     int getNbActors() const { return int(m_Actors.size()); }
     NxActor* const* getActors() const { return m_Actors.data(); }
@@ -94,8 +103,10 @@ public:
     int getNbCloths() const { return int(m_Cloths.size()); }
     NxCloth* const* getCloths() const { return m_Cloths.data(); }
 
-    // Material 0 exists from the start; new ones take the lowest free index.
-    NxMaterial* createMaterial(const NxMaterialDesc& desc); // null when invalid or full
+    // Material 0 exists from the start; new ones take the lowest free index,
+    // up to 65534 (the index is 16 bits wide). Null when the descriptor is
+    // invalid (an error) or every index is taken (no error).
+    NxMaterial* createMaterial(const NxMaterialDesc& desc);
     void releaseMaterial(NxMaterial& material);             // material 0 stays
     NxMaterial* getMaterialFromIndex(NxMaterialIndex index) const;
     int getNbMaterials() const;
@@ -107,6 +118,9 @@ public:
     void setActorGroupPairFlags(NxActorGroup a, NxActorGroup b, unsigned flags);
     unsigned getActorGroupPairFlags(NxActorGroup a, NxActorGroup b) const;
 
+    // dt in seconds, handed to Bullet unchecked: the caller passes a finite
+    // dt >= 0 (the engine's fixed step is clamped at its boundary). A NaN would
+    // make every awake dynamic pose NaN; a negative dt steps backwards.
     void simulate(float dt);
     void flushStream() {}
     bool fetchResults(NxSimulationStatus status, bool block);
@@ -114,7 +128,9 @@ public:
 
     void getStats(NxSceneStats& stats) const;
 
-    // Reports, called after each simulate (also simulate(0)); not owned.
+    // Reports, called after each simulate (also simulate(0)), on the thread
+    // that simulates. Not owned: each must live until it is replaced, set to
+    // null, or the scene is released.
     void setUserTriggerReport(NxUserTriggerReport* report) { m_TriggerReport = report; }
     NxUserTriggerReport* getUserTriggerReport() const { return m_TriggerReport; }
     void setUserContactReport(NxUserContactReport* report) { m_ContactReport = report; }
@@ -169,6 +185,8 @@ public:
                    uint32_t groups) const;
 
 private:
+    // 32 groups: a group's collision flags are the bits of one 32-bit mask.
+    // 65535 materials: NxMaterialIndex is 16 bits wide.
     enum { kGroupCount = 32, kMaxMaterials = 65535 };
 
     NxPhysicsSDK* m_SDK;

@@ -135,7 +135,8 @@ int PlayerMain(int argc, const char** argv)
         g_PopUpWindow = true;
     if (!IsBatchmode() && s_ApplicationMain == nullptr)
     {
-        // No window layer in this player yet: frames run as in batch mode.
+        // No window layer installed (no display, or a program without one):
+        // frames run as in batch mode.
         SetIsBatchmode(true);
     }
     const bool batchMode = IsBatchmode();

@@ -71,7 +71,6 @@ void Animator_CUSTOM_GetCurrentAnimatorStateInfo(AnimatorArg self, int layer, An
     TOVIX_BINDING_MAIN_THREAD("GetCurrentAnimatorStateInfo");
     Animator& animator = GetRefOrRaise(self);
     AnimatorStateInfo info;
-    std::memset(&info, 0, sizeof(info));
     animator.GetAnimatorStateInfo(layer, true, info);
     value = info;
 }
@@ -81,7 +80,6 @@ void Animator_CUSTOM_GetNextAnimatorStateInfo(AnimatorArg self, int layer, Anima
     TOVIX_BINDING_MAIN_THREAD("GetNextAnimatorStateInfo");
     Animator& animator = GetRefOrRaise(self);
     AnimatorStateInfo info;
-    std::memset(&info, 0, sizeof(info));
     animator.GetAnimatorStateInfo(layer, false, info);
     value = info;
 }
@@ -91,7 +89,6 @@ void Animator_CUSTOM_GetAnimatorTransitionInfo(AnimatorArg self, int layer, Anim
     TOVIX_BINDING_MAIN_THREAD("GetAnimatorTransitionInfo");
     Animator& animator = GetRefOrRaise(self);
     AnimatorTransitionInfo info;
-    std::memset(&info, 0, sizeof(info));
     animator.GetAnimatorTransitionInfo(layer, info);
     value = info;
 }

@@ -77,7 +77,7 @@ void AvatarPlayback::StoreBlob(AvatarFrame& frame)
     // A frame the allocator refused keeps no memory; playing it restores nothing.
     frame.m_Size = frame.m_Memory != nullptr ? m_Scratch.size() : 0;
     if (frame.m_Memory != nullptr)
-        std::memcpy(frame.m_Memory, m_Scratch.data(), m_Scratch.size());
+        std::memcpy(static_cast<void*>(frame.m_Memory), m_Scratch.data(), m_Scratch.size());
 }
 
 void AvatarPlayback::RecordFrame(float deltaTime, const AvatarMemory& memory)

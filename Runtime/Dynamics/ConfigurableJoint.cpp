@@ -129,7 +129,7 @@ void ConfigurableJoint::SetupD6Desc(NxD6JointDesc& desc) const
     desc.projectionMode = m_ProjectionMode;
     desc.projectionDistance = m_ProjectionDistance;
     desc.projectionAngle = DegreesToRadians(m_ProjectionAngle);
-    desc.flags = m_RotationDriveMode != 0 ? NX_D6JOINT_SLERP_DRIVE : 0u;
+    desc.flags = m_RotationDriveMode != 0 ? unsigned(NX_D6JOINT_SLERP_DRIVE) : 0u;
     desc.drivePosition = ToNx(m_TargetPosition);
     desc.driveOrientation = ToNx(m_TargetRotation);
     desc.driveLinearVelocity = ToNx(m_TargetVelocity);

@@ -91,8 +91,8 @@ void HingeJoint::Create()
         desc.motor = ToKit(m_Motor);
         desc.limit = ToKitLimits(m_Limits);
         desc.spring = ToKit(m_Spring);
-        desc.flags = (m_UseMotor ? NX_RJF_MOTOR_ENABLED : 0u) | (m_UseLimits ? NX_RJF_LIMIT_ENABLED : 0u) |
-                     (m_UseSpring ? NX_RJF_SPRING_ENABLED : 0u);
+        desc.flags = (m_UseMotor ? unsigned(NX_RJF_MOTOR_ENABLED) : 0u) | (m_UseLimits ? unsigned(NX_RJF_LIMIT_ENABLED) : 0u) |
+                     (m_UseSpring ? unsigned(NX_RJF_SPRING_ENABLED) : 0u);
     });
 }
 

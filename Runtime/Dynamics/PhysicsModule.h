@@ -13,5 +13,6 @@ void CleanupPhysicsModule();
 struct ClassRegistrationContext;
 void RegisterPhysicsClasses(ClassRegistrationContext& context);
 void RegisterPhysicsICallModule();
-// The physics internal calls (none registered yet).
+// Registers the physics internal calls (ScriptBindings/), from
+// RegisterPhysicsICallModule.
 void ExportNewDynamics();

@@ -295,7 +295,7 @@ TextureID MaterialPropertyBlock::FindTexture(int32_t name) const
         if (p.nameIndex == name && p.texDim != 0)
         {
             TextureID id;
-            std::memcpy(&id, m_Buffer + p.offset, sizeof(id));
+            std::memcpy(static_cast<void*>(&id), m_Buffer + p.offset, sizeof(id));
             return id;
         }
     }

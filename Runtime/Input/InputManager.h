@@ -81,11 +81,12 @@ public:
 
     bool GetTextFieldInput() const { return m_TextFieldInput; }
     void SetTextFieldInput(bool active) { m_TextFieldInput = active; }
-    // No GUI windows exist yet, so only the script flag decides.
-    // With the flag off, keys are still eaten while the GUI shows a modal window.
+    // The script flag; with it off, keys are still eaten while the installed
+    // modal-window query answers yes.
     bool GetEatKeyPressOnTextFieldFocus() const;
-    // The GUI installs the query that says whether its current state holds a
-    // modal window; null (the default) answers no.
+    // The query that says whether the GUI's current state holds a modal
+    // window; null (the default) answers no. The GUI does not install one
+    // today, so in the player only the script flag decides.
     typedef bool (*ModalWindowQuery)();
     static void SetModalWindowQuery(ModalWindowQuery query);
     void SetEatKeyPressOnTextFieldFocus(bool eat) { m_EatKeyPressOnTextFieldFocus = eat; }

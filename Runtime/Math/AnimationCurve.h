@@ -44,7 +44,8 @@ struct KeyframeTpl
     T inSlope;     // derivative arriving at the key, per second; +inf marks a step
     T outSlope;    // derivative leaving the key, per second; +inf marks a step
 
-    KeyframeTpl() {}
+    // Value-initialised: a resized key array holds zero keys, not garbage.
+    KeyframeTpl() : time(0.0f), value(), inSlope(), outSlope() {}
     KeyframeTpl(float inTime, const T& inValue);
 
     static const char* GetTypeString() { return "Keyframe"; }

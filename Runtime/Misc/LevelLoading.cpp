@@ -120,7 +120,7 @@ void LevelLoading::LoadLevel(int levelIndex, const std::string& levelPath, Awake
 
     CompletePreloadManagerLoadLevel(levelPath, queue);
 
-    // Script components receive it through their message handlers once the script host exists.
+    // Script components receive it through the message handlers the script host registers.
     MessageData data;
     data.SetData(levelIndex, kIntParameter);
     SendMessageToEveryone(kLevelWasLoaded, data);

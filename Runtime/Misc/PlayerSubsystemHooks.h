@@ -1,9 +1,11 @@
 #pragma once
-// Calls that engine start-up and shutdown make into subsystems which are not
-// built into this player yet. Each subsystem sets its entries from its own
-// start-up code (or a runtime initialisation callback) before the engine
-// starts; a null entry is skipped, so the order of start-up and shutdown
-// stays fixed while the subsystems arrive one by one. Main thread only.
+// Calls that engine start-up and shutdown make into subsystems this library
+// may not link: the GUI, text meshes, networking, procedural materials, the
+// window layer and the tool connection sit in layers above it. Each subsystem
+// sets its entries from its own start-up code (or a runtime initialisation
+// callback) before the engine starts; a null entry is skipped, so a program
+// that leaves a subsystem out (a test, the player without a window) keeps
+// the same order of start-up and shutdown. Main thread only.
 
 #include <string>
 #include <vector>
@@ -18,7 +20,7 @@ struct PlayerSubsystemHooks
     // routed through it; at shutdown a quit message to the tools, then closed.
     void (*initializePlayerConnection)(const std::string& dataFolder) = nullptr;
     void (*installPlayerConnectionLogging)(bool install) = nullptr;
-    // The profiler's side of the connection, once the profiler exists.
+    // The profiler's side of the connection, started after the connection.
     Function* initializeProfilerConnection = nullptr;
     Function* cleanupPlayerConnection = nullptr;
 

@@ -18,8 +18,9 @@ void RenderSoftwareCursor();
 }
 
 // What the software cursor reads of the host layer's cursors, the input
-// manager and textures, and the GUI drawing it uses. Each subsystem installs
-// its part when it lands; the defaults have no cursor and draw nothing.
+// manager and textures, and the GUI drawing it uses, installed by a program
+// through SetSoftwareCursorServices; the defaults have no cursor and draw
+// nothing (the player's window layer installs none).
 class ISoftwareCursorServices
 {
 public:

@@ -504,7 +504,8 @@ void RegisterMonoFallbackLoader()
 
 void ClearLogCallback()
 {
-    // The developer console's handler is registered here once the console exists.
+    // Nothing to do: the developer console registers its own log handler when
+    // it starts (InitializeDeveloperConsole).
 }
 
 void RegisterUnloadDomainCallback(void (*callback)())

@@ -4,5 +4,5 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 
 void RegisterNavMeshClasses(ClassRegistrationContext& context);
-// The module's script internal calls; none are registered yet.
+// Registers the internal calls of the agent, the mesh, paths and obstacles.
 void RegisterNavmeshICallModule();

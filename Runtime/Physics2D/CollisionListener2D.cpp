@@ -102,7 +102,7 @@ void NoteTargetClasses(Collision2D& record)
             // Without a game object a component sends nothing: no classes.
             const Tovix::GameObject* go = targets[t]->GetGameObjectPtr();
             const int n = go != nullptr ? go->GetComponentCount() : 0;
-            count = n <= Collision2D::kTargetClassSlots ? uint8_t(n) : Collision2D::kTargetUncached;
+            count = n <= Collision2D::kTargetClassSlots ? uint8_t(n) : uint8_t(Collision2D::kTargetUncached);
             for (int i = 0; i < n && count != Collision2D::kTargetUncached; ++i)
             {
                 const int classID = go->GetComponentClassIDAtIndex(i);

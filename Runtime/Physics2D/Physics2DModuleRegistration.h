@@ -6,5 +6,6 @@
 
 void RegisterPhysics2DClasses(ClassRegistrationContext& context);
 void RegisterPhysics2DICallModule();
-// The module's script internal calls; none are registered yet.
+// Registers the module's script internal calls (RegisterPhysics2DICallModule
+// calls it).
 void ExportPhysics2DBindings();

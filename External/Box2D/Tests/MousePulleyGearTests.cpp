@@ -73,10 +73,14 @@ TEST_F(MouseTest, ASpringPullsThePointToTheTargetWithinTheForce)
         float left = b2Distance(joint->GetAnchorB(), joint->GetTarget());
         EXPECT_LE(joint->GetReactionForce(60.0f).Length(), row.maxForce * 1.0001f);
         if (row.arrives)
+        {
             EXPECT_LT(left, 0.01f);
+        }
         else
+        {
             EXPECT_GT(left, 1.0f); // 0.5 N moves 1 kg only 1 m in 2 s
         EXPECT_EQ(joint->GetAnchorA(), b2Vec2(3.0f, 2.0f));
+        }
     }
 }
 

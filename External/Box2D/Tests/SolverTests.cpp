@@ -153,9 +153,13 @@ TEST_F(IslandSolverTest, PenetrationWithinTheToleranceIsNotCorrected)
         AddBoxShape(box, 0.5f, 0.5f);
         StepWorld(scene.get());
         if (row.corrected)
+        {
             EXPECT_GT(box->GetPosition().y, y + 1e-5f);
+        }
         else
+        {
             EXPECT_NEAR(box->GetPosition().y, y, 1e-6f);
+        }
     }
 }
 

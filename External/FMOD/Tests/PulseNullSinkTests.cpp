@@ -45,7 +45,9 @@ protected:
     void SetUp() override
     {
         if (!HasProgram("pulseaudio") || !HasProgram("parec"))
+        {
             GTEST_SKIP() << "pulseaudio or parec is not installed";
+        }
         char folder[] = "/tmp/kit-pulse-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         m_Folder = folder;

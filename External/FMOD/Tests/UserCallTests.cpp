@@ -255,7 +255,9 @@ TEST(KitUserCalls, ReleasingAUnitOrAStreamWhileItsCallbackRunsWaitsForTheCallbac
         EXPECT_EQ(stream ? sound->release() : unit->release(), FMOD_OK);
         EXPECT_TRUE(latch.returned.load()) << stream << ": released while its callback ran";
         if (!stream)
+        {
             EXPECT_EQ(latch.releasedAfterReturn.load(), 1);
+        }
     }
 }
 

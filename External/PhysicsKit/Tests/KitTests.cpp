@@ -284,9 +284,13 @@ TEST_F(Kit, TheHigherCombineModeWinsPerContact)
                 highestAfterBounce = std::max(highestAfterBounce, ball->getGlobalPosition().y);
         }
         if (c.expected > 0.9f)
+        {
             EXPECT_GT(highestAfterBounce, 1.0f) << int(c.groundMode) << " " << int(c.ballMode);
+        }
         else if (c.expected == 0.0f)
+        {
             EXPECT_LT(highestAfterBounce, 0.6f) << int(c.groundMode) << " " << int(c.ballMode);
+        }
         scene->releaseActor(*ground);
         scene->releaseActor(*ball);
         scene->releaseMaterial(*groundMaterial);

@@ -207,7 +207,9 @@ TEST_F(Queries, SphereOverlapsAreExactAndChecksAgreeWithThem)
         EXPECT_EQ(c.expected != 0, scene->checkOverlapSphere(sphere, NX_ALL_SHAPES, 0xFFFFFFFFu)) << c.centre.x << " " << c.radius;
         EXPECT_EQ(c.expected != 0, box->checkOverlapSphere(sphere)) << c.centre.x << " " << c.radius;
         if (c.expected == 1)
+        {
             EXPECT_EQ(box, shapes[0]);
+        }
     }
     EXPECT_EQ(0, scene->overlapSphereShapes(NxSphere{{0, 0, 0}, 0.5f}, NX_DYNAMIC_SHAPES, 8, shapes, nullptr, 0xFFFFFFFFu));
     EXPECT_EQ(0, scene->overlapSphereShapes(NxSphere{{0, 0, 0}, 0.5f}, NX_ALL_SHAPES, 8, shapes, nullptr, 0));

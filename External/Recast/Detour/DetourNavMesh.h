@@ -7,10 +7,18 @@
 //
 // Main thread only for changes; queries read it from any thread while nothing
 // changes it.
+//
+// Ownership: a tile block added with kDtTileFreeData is the mesh's, freed
+// when the tile is removed or the mesh is freed; without the flag the caller
+// keeps it and it must stay valid, unmoved, until removeTile hands it back.
+// A refused block stays the caller's whatever the flags. Positions are world
+// meters; a NaN coordinate in a query position or box finds nothing.
 #include "External/Recast/Detour/DetourNavMeshData.h"
 #include "External/Recast/Detour/DetourStatus.h"
 
-// Polygons gathered by a query, handed over in batches of at most 32.
+// Polygons gathered by a query, handed over in batches of at most 32. Used
+// only during the query call; the pointers are valid while the mesh does not
+// change.
 class dtQueryCallback
 {
 public:
@@ -21,11 +29,11 @@ public:
 // Parameters of a mesh; also the stored form inside a tile set (28 bytes).
 struct dtNavMeshParams
 {
-    float orig[3];    // origin of the tile grid
-    float tileWidth;  // along x
-    float tileHeight; // along z
-    int maxTiles;     // sets the tile bits of poly references
-    int maxPolys;     // polygons per tile; sets the polygon bits
+    float orig[3];    // origin of the tile grid, world meters; not checked (a NaN: queries find nothing)
+    float tileWidth;  // along x, meters; above zero
+    float tileHeight; // along z, meters; above zero
+    int maxTiles;     // 1 to 2^22; sets the tile bits of poly references
+    int maxPolys;     // polygons per tile, 1 to 2^22; sets the polygon bits
 };
 static_assert(sizeof(dtNavMeshParams) == 28, "stored form of the mesh parameters");
 
@@ -73,8 +81,11 @@ public:
     dtNavMesh& operator=(const dtNavMesh&) = delete;
 
     // ---- Tiles ---------------------------------------------------------------
-    // tileCapacity slots; refused when the reference bits leave fewer than 10
-    // salt bits or the slots do not fit the tile bits.
+    // tileCapacity slots. The parameters are copied. Refused (invalid param)
+    // on a second init, a tile size that is not above zero (NaN included),
+    // counts out of range, fewer than 10 salt bits left (a stale reference
+    // must not match the slot's next tile for at least 1024 reuses) or more
+    // slots than the tile bits name; out of memory when allocation fails.
     dtStatus init(const dtNavMeshParams* params, int tileCapacity);
 
     // A whole tile set (the stored "MSET" form) into an empty mesh.
@@ -83,13 +94,20 @@ public:
     dtStatus restoreTile(const unsigned char* set, int setSize, int tileIndex);
 
     // flags: kDtTileFreeData hands the block to the mesh. lastRef: the tile
-    // reference to restore (0: the next free slot).
+    // reference to restore (0: the next free slot); result may be null.
+    // Refused with a detail: wrong magic or version; invalid param for a
+    // damaged block (sizes against counts, indices, bounds, tree, the grid,
+    // more polygons than the polygon bits); out of memory when no slot is free
+    // (or lastRef's slot is taken) or link storage fails. A cell and layer that
+    // already hold a tile fail without a detail.
     dtStatus addTile(unsigned char* data, int dataSize, int flags, dtTileRef lastRef, dtTileRef* result);
     // addTile for a block the caller has just written from a mesh it holds
     // (carving), its indices right by construction: the header and the size
     // are checked, the indices are not walked again.
     dtStatus addWrittenTile(unsigned char* data, int dataSize, int flags, dtTileRef lastRef, dtTileRef* result);
-    // Without kDtTileFreeData the block comes back through data and dataSize.
+    // Without kDtTileFreeData the block comes back through data and dataSize
+    // (either may be null); with it the block is freed and they read null, 0.
+    // References into the tile fail from now on (the slot's salt advances).
     dtStatus removeTile(dtTileRef ref, unsigned char** data, int* dataSize);
 
     dtTileRef getTileRef(const dtMeshTile* tile) const;
@@ -258,6 +276,7 @@ inline dtStatus dtNavMesh::getTileAndPolyByRef(dtPolyRef ref, const dtMeshTile**
     return kDtStatusSuccess;
 }
 
-// Null when memory runs out.
+// Null when memory runs out. Freeing frees the tile blocks the mesh owns; the
+// others stay the caller's. Null is ignored.
 dtNavMesh* dtAllocNavMesh();
 void dtFreeNavMesh(dtNavMesh* mesh);

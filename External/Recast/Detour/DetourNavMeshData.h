@@ -7,6 +7,8 @@
 typedef unsigned int dtPolyRef;
 typedef unsigned int dtTileRef;
 
+// Fixed by the stored form: every polygon record holds six vertex and six
+// neighbour slots, and the baking side merges polygons up to that count.
 static const int kDtVertsPerPolygon = 6;
 static const int kDtNavMeshMagic = 0x444E4156; // "DNAV"
 static const int kDtNavMeshVersion = 13;
@@ -20,8 +22,10 @@ static const unsigned short kDtExtLink = 0x8000;
 static const unsigned int kDtNullLink = 0xffffffffu;
 static const unsigned char kDtSideInside = 0xff;
 static const unsigned char kDtOffMeshConBidir = 1;
-static const int kDtMaxAreas = 64;
-static const int kDtMaxLayers = 32; // tiles gathered per cell
+static const int kDtMaxAreas = 64; // the polygon's area has 6 bits
+// Tiles gathered per cell: the size of the stack arrays that collect one
+// cell's layers; a cell of more layers has the rest ignored by queries.
+static const int kDtMaxLayers = 32;
 
 // dtTileFlags
 enum dtTileFlags

@@ -35,10 +35,14 @@ public:
     dtNavMeshQuery(const dtNavMeshQuery&) = delete;
     dtNavMeshQuery& operator=(const dtNavMeshQuery&) = delete;
 
-    // maxNodes 0: no A* pool (point and local queries only); else at least 4.
+    // maxNodes 0: no A* pool (point and local queries only); else at least 4
+    // and at most kDtMaxNodePoolSize. The mesh is not owned: it must outlive
+    // the query (or the next initPools). Calling again replaces the pools.
     dtStatus initPools(const dtNavMesh* nav, int maxNodes);
 
     const dtNavMesh* getAttachedNavMesh() const { return m_nav; }
+    // Not owned: must live until replaced or the query is freed; null uses
+    // the detail meshes.
     void setHeightQuery(const dtHeightQuery* heightQuery) { m_heightQuery = heightQuery; }
     const dtHeightQuery* getHeightQuery() const { return m_heightQuery; }
     const dtNodePool* getNodePool() const { return m_nodePool; }

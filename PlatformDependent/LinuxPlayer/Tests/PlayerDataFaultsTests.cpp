@@ -573,8 +573,10 @@ void PlayRows(const std::vector<Row>& rows)
         EXPECT_EQ(0, run.status) << row.name << "\n" << run.log;
         EXPECT_LT(run.peak, 1LL << 30) << row.name;
         if (!run.quitByItself)
+        {
             EXPECT_NE(std::string::npos, run.log.find(row.flip != nullptr ? kSampleGameLoaded : kHeartbeat))
                 << row.name << ": the level runs\n" << run.log;
+        }
         for (const char* crash : {"Receiving unhandled NULL exception", "Native Crash Reporting"})
             EXPECT_EQ(std::string::npos, run.log.find(crash)) << row.name << "\n" << run.log;
         for (const std::string& line : row.logged)

@@ -72,7 +72,7 @@ static void BM_MemcpySnapshot(benchmark::State& state)
     for (auto _ : state)
     {
         frame = (frame + 5) % kFrames;
-        std::memcpy(data.live, data.playback.GetFrames()[size_t(frame)].m_Memory, data.size);
+        std::memcpy(static_cast<void*>(data.live), data.playback.GetFrames()[size_t(frame)].m_Memory, data.size);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(data.size));

@@ -83,9 +83,13 @@ TEST_F(States, OnceClipFadesOutFromItsFadeStartAndStopsWhenTheWeightCrossesZero)
         const double t = i * 0.1;
         // The fade starts as the time passes 1.7 (rounding decides between 1.7 and 1.8).
         if (t < 1.65)
+        {
             EXPECT_FLOAT_EQ(1.0f, state->GetWeight()) << "no fade before 1.7, at " << t;
+        }
         else if (t > 1.75 && !stopped)
+        {
             EXPECT_LT(state->GetWeight(), weightBefore) << "fading at " << t;
+        }
         weightBefore = state->GetWeight();
         stopTime = t;
     }

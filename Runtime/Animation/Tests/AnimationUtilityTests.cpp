@@ -62,7 +62,9 @@ TEST_F(AvatarRoot, ChildrenAreTriedFromTheStartIndexRoundToTheFront)
         Transform* found = FindChildWithID(parent.GetTransform(), parentRegister, key, childRegister, row.start);
         EXPECT_EQ(row.found < 0 ? nullptr : children[row.found], found) << row.wanted << " from " << row.start;
         if (found != nullptr)
+        {
             EXPECT_EQ(kinemar::processCRC32((std::string("Parent/") + row.wanted).c_str()), ~childRegister);
+        }
         DestroyHierarchy(parent);
     }
 }

@@ -138,7 +138,9 @@ TEST_F(AnimatorSkinningGL, AnOptimisedTwinDrawsTheSamePixels)
         if (frame == 0)
             first = expected;
         else
+        {
             EXPECT_FALSE(first == expected) << "the bar moves, frame " << frame;
+        }
     }
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }

@@ -207,9 +207,13 @@ TEST_F(AvatarStoredForm, OlderConstantsAreUpgraded)
         const std::vector<std::int32_t> got(c.m_HumanSkeletonReverseIndexArray.Get(),
                                             c.m_HumanSkeletonReverseIndexArray.Get() + c.m_HumanSkeletonReverseIndexCount);
         if (version == 2)
+        {
             EXPECT_EQ(got, reverse);
+        }
         else
+        {
             EXPECT_EQ(got, std::vector<std::int32_t>(reverse.size(), 0)) << "a current constant is read as stored";
+        }
     }
 
     // Version 1: the root-motion chain of the bone, built as the builder builds it.

@@ -192,7 +192,9 @@ assert order == sorted(order), 'records in pre-order, one after another'
 print('end', len(data))
 )";
     if (RunPythonScript("print(1)\n").empty())
+    {
         GTEST_SKIP() << "python3 is not installed";
+    }
     const std::string printed = RunPythonScript(script.str());
     ASSERT_FALSE(printed.empty()) << "the decoder failed on the blob";
     std::map<std::string, std::string> rows;

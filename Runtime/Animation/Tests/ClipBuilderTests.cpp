@@ -312,7 +312,9 @@ TEST_F(ClipBuilder, StreamMatchesAnIndependentDecoder)
               "    if n == 0: break\n"
               "print('end', at == len(data))\n";
     if (RunPythonScript("print(1)\n").empty())
+    {
         GTEST_SKIP() << "python3 is not installed";
+    }
     const std::string printed = RunPythonScript(script.str());
     ASSERT_FALSE(printed.empty()) << "the decoder failed on the stream";
     std::istringstream lines(printed);

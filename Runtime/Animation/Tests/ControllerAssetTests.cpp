@@ -264,7 +264,9 @@ TEST_F(SetBindings, ConstantTransformCurves)
         EXPECT_EQ(bindings->transformBindingsNonConstantSize, row.constant ? 0u : 1u) << row.what;
         EXPECT_EQ(bindings->constantCurveValueSize, row.constant ? 3u : 0u) << row.what;
         if (row.constant)
+        {
             EXPECT_EQ(bindings->constantCurveValues[1], 1.0f);
+        }
         DestroyAnimationSetBindings(m_Bindings, m_Alloc);
         m_Bindings = nullptr;
     }

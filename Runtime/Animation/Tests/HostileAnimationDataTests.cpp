@@ -421,7 +421,9 @@ TEST_F(HostileAnimationData, StoredPayloadsAreCheckedAgainstTheirBindings)
         EXPECT_EQ(read.GetRuntimeAsset() != nullptr, row.kept) << row.name;
         const std::vector<std::string> messages = log.Messages();
         if (*row.message == 0)
+        {
             EXPECT_TRUE(messages.empty()) << row.name;
+        }
         else
         {
             ASSERT_EQ(messages.size(), 1u) << row.name;

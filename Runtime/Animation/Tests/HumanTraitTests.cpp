@@ -97,7 +97,9 @@ for n in bones: print('B', n)
 for n in muscles: print('M', n)
 )");
     if (printed.empty())
+    {
         GTEST_SKIP() << "python3 is not installed";
+    }
     std::vector<std::string> bones, muscles;
     std::istringstream lines(printed);
     std::string line;

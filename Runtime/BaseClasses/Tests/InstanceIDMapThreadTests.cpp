@@ -24,7 +24,9 @@ TEST(InstanceIDMapThreads, LoadingThreadInsertsWhileMainThreadReads)
             Object::RegisterInstanceIDNoLock(obj);
             // The loader sees its own objects before the main thread published them.
             if (Object::IDToPointer(id) != obj)
+            {
                 ADD_FAILURE() << "loader lost " << id;
+            }
             UnlockObjectCreation();
             registered.store(i + 1, std::memory_order_release);
         }

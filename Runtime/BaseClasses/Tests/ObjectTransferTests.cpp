@@ -122,7 +122,9 @@ TEST(ObjectTransfer, EveryClassTreeHasARootOfItsOwnClassName)
         EXPECT_EQ("Base", tree.m_Name);
         EXPECT_EQ(row.name, tree.m_Type);
         if (tree.m_Children.empty())
+        {
             EXPECT_EQ(0, tree.m_ByteSize);
+        }
         DestroySingleObject(obj);
         ++checked;
     }

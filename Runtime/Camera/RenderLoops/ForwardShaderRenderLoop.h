@@ -5,7 +5,9 @@
 // per-pixel light; an object whose shader has no forward sub-shader falls
 // back to its vertex-lit passes in the same loop. Consecutive passes of equal
 // state share one pass set-up and one batch; additive passes draw directly.
-// No light casts shadows yet, so no shadow maps are rendered.
+// With shadows on for an opaque list (platform, quality level and shadow
+// distance allow them), the shadowing lights' maps are rendered first
+// (ForwardShadows.h) and receivers within the shadow range sample them.
 //
 // The sort orders are strict weak orders: a sort distance that is not a
 // number ranks behind every number (and equal to another not-a-number).

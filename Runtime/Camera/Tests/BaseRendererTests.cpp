@@ -180,9 +180,13 @@ TEST(BaseRenderer, ObjectScaleSetsTheScaleVectorAndTheLodFadeKeyword)
         EXPECT_EQ(0.0f, scale.x);
         EXPECT_EQ(0.0f, scale.y);
         if (std::isnan(c.fade))
+        {
             EXPECT_TRUE(std::isnan(scale.z));
+        }
         else
+        {
             EXPECT_EQ(c.fade, scale.z);
+        }
         EXPECT_EQ(0.25f, scale.w);
         EXPECT_EQ(c.keywordOn, g_ShaderKeywords.IsEnabled(fade));
     }

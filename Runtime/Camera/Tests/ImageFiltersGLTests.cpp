@@ -65,7 +65,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         if (!gGraphicsCaps.hasRenderToTexture || gGraphicsCaps.npotRT == 0)
+        {
             GTEST_SKIP() << "no non-power-of-two render textures";
+        }
         StartSceneForTests();
         SetGfxDevice(&Device());
         SetRealGfxDevice(&Device());

@@ -198,9 +198,13 @@ TEST_F(LightProbesTest, OuterCellsSolveForTheExtrusion)
         float t = 0.0f;
         GetBarycentricCoordinates(data.positions, data.hullRays, c.p, data.tetrahedra[0], w, t);
         if (c.weights.w >= 0.0f)
+        {
             EXPECT_NEAR(c.t, t, 1e-5f) << c.marker;
+        }
         else
+        {
             EXPECT_LT(t, 0.0f);
+        }
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(c.weights[i], w[i], 1e-5f) << c.marker << " " << i;
     }

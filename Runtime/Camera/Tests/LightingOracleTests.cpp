@@ -41,7 +41,9 @@ TEST_F(LightTest, SphericalHarmonicsBasisMatchesSciPy)
 {
     const std::string output = RunPythonScript(kSHScript);
     if (output.empty())
+    {
         GTEST_SKIP() << "python3-scipy is not installed";
+    }
     Light& light = Add(kLightPoint, Vector3f(0, 0, 0), 10.0f);
     VisibleNode node;
     node.transformInfo.worldAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
@@ -96,7 +98,9 @@ TEST(LightProbeOracle, WeightsMatchSciPyDelaunayOnRandomClouds)
 {
     const std::string output = RunPythonScript(kDelaunayScript);
     if (output.empty())
+    {
         GTEST_SKIP() << "python3-scipy is not installed";
+    }
     std::istringstream in(output);
     int clouds = 0;
     for (int probes; in >> probes; ++clouds)

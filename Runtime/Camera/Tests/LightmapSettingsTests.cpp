@@ -170,7 +170,9 @@ TEST_F(LightmapSettingsTest, AppendingStopsAtTheLimitWithAnError)
         EXPECT_EQ(c.expectedSize, settings->GetLightmapTexturesCount());
         const std::vector<std::string> errors = log.MessagesOfType(kLogTypeError);
         if (c.error == nullptr)
+        {
             EXPECT_TRUE(errors.empty());
+        }
         else
         {
             ASSERT_EQ(1u, errors.size());
@@ -179,9 +181,13 @@ TEST_F(LightmapSettingsTest, AppendingStopsAtTheLimitWithAnError)
         }
         // The first added sets come first, right after the present ones.
         if (c.expectedSize > c.present)
+        {
             EXPECT_EQ(5000, settings->GetLightmaps()[size_t(c.present)].m_Lightmap.GetInstanceID());
+        }
         if (c.present > 0)
+        {
             EXPECT_EQ(1000, settings->GetLightmaps()[0].m_Lightmap.GetInstanceID());
+        }
     }
 }
 

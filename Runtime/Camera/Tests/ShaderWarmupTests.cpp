@@ -123,7 +123,9 @@ TEST_F(ShaderWarmup, BeginsAndEndsAFrameOnlyWhenNoneIsOpen)
         EXPECT_EQ(c.frames, programs.CountCalls("EndFrame"));
         EXPECT_EQ(c.printed, result.shaders >= 0);
         if (!c.printed)
+        {
             EXPECT_EQ(0, result.draws);
+        }
     }
     programs.SetInsideFrame(false);
 }

@@ -76,7 +76,9 @@ TEST(MutatedPhysicsData, MeshesUnderMeshCollidersAreHitAndLandedOn)
             collider.SetSharedMesh(PPtr<Mesh>(mesh));
             const int hits = CastAround(Vector3f(0, 0, 0));
             if (round == 0)
+            {
                 EXPECT_EQ(4, hits) << "the seed cube is hit from every side";
+            }
             Rigidbody& crate = Crate(Vector3f(0.2f, 2.0f, 0.1f));
             for (int step = 0; step < 50 && !bound.Expired(); ++step)
                 Step(1);

@@ -65,7 +65,9 @@ MonoObject* CallProbe(const char* name, std::vector<void*> arguments)
     MonoException* exception = nullptr;
     MonoObject* result = Scripting::InvokeGuarded(method, nullptr, arguments.data(), &exception);
     if (exception != nullptr)
+    {
         ADD_FAILURE() << "probe " << name << " threw " << SimpleGetExceptionString(exception);
+    }
     return result;
 }
 

@@ -81,7 +81,9 @@ protected:
 TEST_F(CameraScriptGL, RenderFromAScriptDrawsIntoTheCamerasTargetTexture)
 {
     if (!gGraphicsCaps.hasRenderToTexture)
+    {
         GTEST_SKIP() << "no render textures";
+    }
     for (const char* call : {"RenderCamera", "RenderCameraDontRestore"})
     {
         SCOPED_TRACE(call);
@@ -101,7 +103,9 @@ TEST_F(CameraScriptGL, RenderFromAScriptDrawsIntoTheCamerasTargetTexture)
 TEST_F(CameraScriptGL, SetupCurrentWithoutCameraBindsTheScreenAgain)
 {
     if (!gGraphicsCaps.hasRenderToTexture)
+    {
         GTEST_SKIP() << "no render textures";
+    }
     RenderTexture& target = NewTarget();
     ASSERT_TRUE(target.Create());
     Camera& camera = NewSolidCamera(ColorRGBAf(1, 0, 0, 1));

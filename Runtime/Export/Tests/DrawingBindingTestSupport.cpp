@@ -91,7 +91,9 @@ void DrawingBindingGLTest::SetUp()
 {
     DrawingBindingTest::SetUp();
     if (m_GL == nullptr)
+    {
         GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+    }
     TOVIXGL_glGenFramebuffersEXT(1, &m_FrameBuffer);
     TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, m_FrameBuffer);
     TOVIXGL_glGenRenderbuffersEXT(1, &m_Colour);

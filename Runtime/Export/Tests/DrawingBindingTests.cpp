@@ -191,7 +191,9 @@ TEST_F(ScriptDrawing, RenderTargetBuffersAreCheckedBeforeAnythingChanges)
         EXPECT_EQ(std::to_string(c.activeAfter), CallProbeText("SetTargetBuffers", {&count, &color, &depth})) << c.count;
         EXPECT_EQ(c.logged ? 1 : 0, int(log.Count())) << c.count << " " << c.color << " " << c.depth;
         if (c.logged != nullptr)
+        {
             EXPECT_EQ(1, Logged(log, c.logged));
+        }
     }
     // One buffer each way: the mixes are refused, both of the screen select it.
     CallProbe("SetTarget", {WrapperOf(rt)});

@@ -87,7 +87,9 @@ TEST_F(LegacyParticleBindings, AssigningMoreThanTheCapLogsAndKeepsTheFirst)
             EXPECT_NE(log.Text().find("You are assigning more than 16250 particles"), std::string::npos) << log.Text();
         }
         else
+        {
             EXPECT_EQ(log.Count(), 0) << log.Text();
+        }
     }
 }
 

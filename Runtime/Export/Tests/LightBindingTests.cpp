@@ -145,7 +145,9 @@ TEST_F(LightBindings, PixelLightCountIsTheCurrentQualityLevels)
         EXPECT_EQ(3, quality->GetCurrent().pixelLightCount);
     }
     else
+    {
         EXPECT_EQ(QualitySettings::QualitySetting().pixelLightCount, read) << "without settings: the default, nothing stored";
+    }
 }
 
 TEST_F(LightBindings, FlareRoundTripsAndNullClearsIt)

@@ -400,7 +400,9 @@ TEST_F(Session, JoinAsChild)
 {
     const char* port = getenv("TOVIX_NET_JOIN_PORT");
     if (port == nullptr)
+    {
         GTEST_SKIP() << "the joining process of the session tests";
+    }
     const std::string role = getenv("TOVIX_NET_JOIN_ROLE") ? getenv("TOVIX_NET_JOIN_ROLE") : "plain";
     MakeWorld();
     bool announce = role == "announce", answer = role == "answer", quiet = role == "announce";

@@ -21,7 +21,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         if (!gGraphicsCaps.hasRenderToTexture)
+        {
             GTEST_SKIP() << "no frame buffer objects";
+        }
         savedDevice = GetUncheckedGfxDevice();
         savedRealDevice = GetUncheckedRealGfxDevice();
         SetGfxDevice(&Device());

@@ -262,7 +262,9 @@ TEST_F(ScriptShaders, TextureMatrixNamesAndTexGenModesNeedANameAndAnEntry)
         EXPECT_EQ("ok", CallProbeText("GlobalTextureMatrixName", {ManagedString(c.property), ManagedString(c.matrix)}));
         EXPECT_EQ(c.logged ? 1u : 0u, log.Count()) << (c.property ? c.property : "null");
         if (c.logged)
+        {
             EXPECT_EQ(1, Logged(log, c.logged));
+        }
     }
     EXPECT_EQ(nullptr, Tessaline::g_GlobalProperties->GetTexEnv(Name("_NoEntry"))) << "no entry is made";
 

@@ -534,8 +534,8 @@ void CompressedMesh::Compress(Mesh& mesh, int level)
         std::vector<Vector2f> uvs(size_t(count) * 2);
         for (int v = 0; v < count; ++v)
         {
-            std::memcpy(&uvs[size_t(v)], vertices.Channel(kShaderChannelTexCoord0) + size_t(v) * (vertices.Stride(kShaderChannelTexCoord0) / 4), 8);
-            std::memcpy(&uvs[size_t(count + v)], vertices.Channel(kShaderChannelTexCoord1) + size_t(v) * (vertices.Stride(kShaderChannelTexCoord1) / 4), 8);
+            std::memcpy(static_cast<void*>(&uvs[size_t(v)]), vertices.Channel(kShaderChannelTexCoord0) + size_t(v) * (vertices.Stride(kShaderChannelTexCoord0) / 4), 8);
+            std::memcpy(static_cast<void*>(&uvs[size_t(count + v)]), vertices.Channel(kShaderChannelTexCoord1) + size_t(v) * (vertices.Stride(kShaderChannelTexCoord1) / 4), 8);
         }
         m_UV.PackFloats(&uvs[0].x, 2, 8, count * 2, bits.uv, true);
     }

@@ -30,15 +30,6 @@ bool IsValidSource(const CombineInstance& source)
 
 bool HasTilingOffset(const Vector4f& tilingOffset) { return !(tilingOffset == Vector4f(1, 1, 0, 0)); }
 
-uint32_t CountValidVertices(const CombineInstances& sources)
-{
-    uint64_t count = 0;
-    for (const CombineInstance& source : sources)
-        if (IsValidSource(source))
-            count += source.mesh->GetVertexCount();
-    return uint32_t(std::min<uint64_t>(count, UINT32_MAX));
-}
-
 void LogTooManyVertices(const Mesh& target, uint64_t vertexCount)
 {
     char message[300];

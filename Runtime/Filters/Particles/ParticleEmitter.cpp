@@ -233,7 +233,7 @@ void ParticleEmitter::Emit(int64_t count, float invDeltaTime)
     if (newSize <= oldSize)
         return;
     m_Particles.resize_uninitialized(newSize);
-    std::memset(m_Particles.data() + oldSize, 0, (newSize - oldSize) * sizeof(Particle));
+    std::memset(static_cast<void*>(m_Particles.data() + oldSize), 0, (newSize - oldSize) * sizeof(Particle));
 
     Vector3f velocityOffset;
     Matrix3x3f rotation;

@@ -33,7 +33,9 @@ TEST(Intersection, RayTriangle)
         float t = -1.0f;
         EXPECT_EQ(c2.hit, IntersectRayTriangle(c2.ray, a, b, c, &t)) << c2.ray.m_Origin.x << " " << c2.ray.m_Origin.z;
         if (c2.hit)
+        {
             EXPECT_FLOAT_EQ(c2.t, t);
+        }
     }
 }
 

@@ -220,7 +220,9 @@ TEST_F(ParametersTest, ValueBufferLayoutAndOrder)
         else
         {
             if (p.m_Name == late)
+            {
                 EXPECT_FLOAT_EQ(4.0f, Read<float>(at + 12));
+            }
             at += 16;
         }
     }

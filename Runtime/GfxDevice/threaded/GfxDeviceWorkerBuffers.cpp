@@ -227,7 +227,7 @@ bool GfxDeviceWorker::RunComputeCommand(int code, ThreadedStreamBuffer& stream)
                 handles[k] = record ? record->internalHandle : ConstantBufferHandle();
             }
             // The client refuses more; a stream that holds more was not written by it.
-            const unsigned used = count < kMaxComputeEntries ? count : kMaxComputeEntries;
+            const unsigned used = count < unsigned(kMaxComputeEntries) ? count : unsigned(kMaxComputeEntries);
             if (code == kGfxCmd_CreateComputeConstantBuffers)
             {
                 device.CreateComputeConstantBuffers(used, sizes, handles);
@@ -277,7 +277,7 @@ bool GfxDeviceWorker::RunComputeCommand(int code, ThreadedStreamBuffer& stream)
             const uint32_t size = ReadGfxItem<GfxCmdUInt>(stream).value;
             m_TempBuffer.resize(size);
             ReadStreamed(stream, m_TempBuffer.data(), size);
-            const unsigned used = count < kMaxComputeEntries ? count : kMaxComputeEntries;
+            const unsigned used = count < unsigned(kMaxComputeEntries) ? count : unsigned(kMaxComputeEntries);
             device.UpdateComputeConstantBuffers(used, handles, dirty, size, m_TempBuffer.data(), sizes, offsets, bindPoints);
             return true;
         }

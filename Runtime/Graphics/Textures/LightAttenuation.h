@@ -1,7 +1,7 @@
 #pragma once
-// The lights' attenuation law at a normalised squared distance, which the
-// built-in attenuation ramp samples. The lights' own class adopts it when it
-// lands.
+// The lights' attenuation law at a normalised squared distance: the light's
+// own attenuation and the built-in attenuation ramp both use it, so the two
+// agree.
 
 // 1 / (1 + 25 d) below d = 0.64, then faded linearly to 0 at d = 1; 0 beyond.
 inline float AttenuateLightNormalized(float d)

@@ -142,7 +142,9 @@ TEST_F(GUIStyleGLTest, TheStateDrawnIsTheFirstWithABackgroundInTheSelectionOrder
             style.Draw(State(), Rectf(0, 0, 10, 10), content, c.hover, c.active, c.on, c.focused);
         });
         if (c.expected == kNone)
+        {
             EXPECT_TRUE(s_Draws.empty()) << "row " << (&c - cases);
+        }
         else
         {
             ASSERT_EQ(1u, s_Draws.size()) << "row " << (&c - cases);
@@ -493,9 +495,13 @@ TEST_F(GUIReadBackTest, AClippingStyleCutsItsTextAtThePaddingAndAnotherDrawsOver
                     ++(x >= 50 ? past : within); // the padding starts at 60 - 10
         EXPECT_GT(within, 20) << "clipping " << clipping;
         if (clipping != 0)
+        {
             EXPECT_EQ(0, past);
+        }
         else
+        {
             EXPECT_GT(past, 20) << "unclipped text runs over the padding";
+        }
     }
 }
 

@@ -392,7 +392,9 @@ TEST(AnimationCurve, VectorAndQuaternionCurvesMatchFloatCurves)
             const float expected = floats[c].Evaluate(t);
             EXPECT_FLOAT_EQ(expected, q[c]) << "t " << t;
             if (c < 3 && t >= keysX.front().time)
+            {
                 EXPECT_FLOAT_EQ(expected, v[c]) << "t " << t;
+            }
         }
     }
 }

@@ -320,6 +320,8 @@ TEST_F(Preloading, TheLoadingThreadGetsItsTemporaryStack)
     m_Manager.WaitForAllAsyncOperationsToComplete();
     EXPECT_TRUE(operation.IsDone());
     if (hasTempStacks)
+    {
         EXPECT_EQ(size_t(0x40000), operation.m_TempStackSize.load());
+    }
     m_Manager.Stop();
 }

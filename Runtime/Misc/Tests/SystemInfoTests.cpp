@@ -57,7 +57,9 @@ TEST(SystemInfo, CPUFeaturesTheKernelListsAreDetected)
     ASSERT_TRUE(CPUInfo::m_Initialized);
     const std::set<std::string> flags = KernelCPUFlags();
     if (flags.empty())
+    {
         GTEST_SKIP() << "no flags line in /proc/cpuinfo";
+    }
     const struct { const char* flag; bool detected; } features[] = {
         {"sse", CPUInfo::m_IsSSESupported}, {"sse2", CPUInfo::m_IsSSE2Supported},
         {"pni", CPUInfo::m_IsSSE3Supported}, {"ssse3", CPUInfo::m_IsSupplementalSSE3Supported},
@@ -67,7 +69,9 @@ TEST(SystemInfo, CPUFeaturesTheKernelListsAreDetected)
         {"fma", CPUInfo::m_IsFMASupported}};
     for (const auto& feature : features)
         if (flags.count(feature.flag) == 1)
+        {
             EXPECT_TRUE(feature.detected) << feature.flag;
+        }
     EXPECT_TRUE(CPUInfo::m_CPUIDFeatures & (1u << 26)); // every x86-64 processor has SSE2
 }
 
@@ -87,5 +91,7 @@ TEST(SystemInfo, WideRegistersCountOnlyWhenTheSystemSavesThem)
         EXPECT_EQ(c.avx512, CPUInfo::IsAVX512StateEnabled(c.xcr0)) << std::hex << c.xcr0;
     }
     if (CPUInfo::m_IsAVX512Supported)
+    {
         EXPECT_TRUE(CPUInfo::m_IsAVXSupported);
+    }
 }

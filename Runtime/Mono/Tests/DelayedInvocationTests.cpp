@@ -90,7 +90,9 @@ TEST_F(DelayedInvocationTest, RepeatRatesAtOrBelowTheMinimumRaiseAndScheduleNoth
             EXPECT_LE(runs, 4u * DelayedCallManager::kMaxRunsOfOneEntryPerUpdate) << "bounded in every pass";
         }
         else
+        {
             EXPECT_EQ(0u, runs);
+        }
         behaviour.CallMethodInactive("CancelAll");
     }
 }

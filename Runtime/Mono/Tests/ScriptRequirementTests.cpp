@@ -79,9 +79,13 @@ TEST_F(ScriptRequirementTest, ARequiredComponentCannotBeRemovedWhileNothingElseM
         std::string error;
         EXPECT_EQ(c.removable, CanRemoveComponent(required, &error)) << c.label;
         if (!c.removable)
+        {
             EXPECT_EQ("Can't remove Required (Script) because NeedsRequired (Script) depends on it", error) << c.label;
+        }
         else
+        {
             EXPECT_EQ("", error) << c.label;
+        }
         EXPECT_TRUE(CanRemoveComponent(go.GetComponentAtIndex(2), &error)) << c.label << ": the requiring script itself";
     }
 }

@@ -116,7 +116,7 @@ bool BufferedSocketStream::FillRecvbuffer()
     const uint32_t freeRoom = m_RecvBuffer.GetMaxFill() - m_RecvBuffer.GetFill();
     const bool staged = freeRoom > room && room < kStagingSize;
     char* destination = staged ? m_Staging : target;
-    const uint32_t wanted = staged ? (freeRoom < kStagingSize ? freeRoom : kStagingSize) : room;
+    const uint32_t wanted = staged ? (freeRoom < uint32_t(kStagingSize) ? freeRoom : uint32_t(kStagingSize)) : room;
     const int received = Socket::Recv(destination, wanted);
     if (received > 0)
     {

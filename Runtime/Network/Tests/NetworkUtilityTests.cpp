@@ -127,9 +127,13 @@ TEST(Ping, AnIgnoredEchoTimesOutAfterAboutOneSecond)
 {
     REQUIRE_PRIVATE_NETWORK_NAMESPACE();
     if (!CanOpenPingSocket())
+    {
         GTEST_SKIP() << "ICMP datagram sockets are not allowed for this group";
+    }
     if (!WriteSysctl("/proc/sys/net/ipv4/icmp_echo_ignore_all", "1"))
+    {
         GTEST_SKIP() << "icmp_echo_ignore_all cannot be set here";
+    }
     Ping* ping = TOVIX_NEW(Ping, kMemNetwork)("127.0.0.1");
     const uint64_t start = GetProfileTime(GetProfilerTicks());
     RunPing(ping);

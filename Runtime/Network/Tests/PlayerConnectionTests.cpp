@@ -289,7 +289,9 @@ protected:
     void SetUp() override
     {
         if (!InPrivateNetworkNamespace())
+        {
             GTEST_SKIP() << "needs a network namespace with only loopback (unshare -rn)";
+        }
         m_Data = new DataFolder("listen 4294967295 0 0");
         PlayerConnection::Initialize(m_Data->Path(), false);
         TovixProfiler::Initialize();

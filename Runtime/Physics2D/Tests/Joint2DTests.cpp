@@ -98,7 +98,9 @@ TEST_F(Joints2D, UnloadingAHierarchyWithAJointDestroysItsSolverJointOnce)
         {
             UnloadObject(object);
             if (object == &a)
+            {
                 EXPECT_EQ(nullptr, hinge.GetJoint()) << "the solver joint went with the body";
+            }
         }
         EXPECT_EQ(1, World().GetJointCount()) << "only the other joint is left";
         Step();

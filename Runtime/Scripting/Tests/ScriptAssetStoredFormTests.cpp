@@ -132,7 +132,9 @@ TEST_F(ScriptAssetStoredForm, TextAssetInBothByteOrders)
         EXPECT_EQ("Hi", text->GetScript());
         EXPECT_EQ("a/b", text->GetPathName());
         if (!big)
+        {
             EXPECT_EQ(golden, Write(*text));
+        }
         UnloadObject(text);
     }
 }
@@ -160,7 +162,9 @@ TEST_F(ScriptAssetStoredForm, MonoScriptInBothByteOrdersWithoutTheText)
         EXPECT_EQ("Assembly-CSharp.dll", script->GetAssemblyName());
         EXPECT_TRUE(script->IsEditorScript());
         if (!big)
+        {
             EXPECT_EQ(golden, Write(*script));
+        }
         UnloadObject(script);
     }
 
@@ -179,7 +183,9 @@ TEST_F(ScriptAssetStoredForm, MonoScriptInBothByteOrdersWithoutTheText)
     {
         EXPECT_EQ(names[index], child.m_Name);
         if (flags[index] != -1)
+        {
             EXPECT_EQ(flags[index], child.m_MetaFlag & 0x1F) << names[index];
+        }
         ++index;
     }
 }
@@ -200,7 +206,9 @@ TEST_F(ScriptAssetStoredForm, MonoManagerInBothByteOrders)
         ASSERT_EQ(2u, manager->GetMonoScriptManager().m_RuntimeScripts.size());
         EXPECT_EQ(11, manager->GetMonoScriptManager().m_RuntimeScripts.begin()->GetInstanceID());
         if (!big)
+        {
             EXPECT_EQ(golden, Write(*manager));
+        }
     }
 }
 

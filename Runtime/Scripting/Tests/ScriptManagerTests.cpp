@@ -193,9 +193,13 @@ TEST(ScriptClassCache, MessageHandlersAndTheirParameters)
         ASSERT_LT(size_t(slot), cache.cache->methods.size());
         EXPECT_EQ(c.accepted, !cache.cache->methods[slot].IsNull()) << c.klass;
         if (c.message != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.message)) << c.klass << ": " << log.Last();
+        }
         else
+        {
             EXPECT_TRUE(log.Empty()) << c.klass;
+        }
     }
 }
 
@@ -213,7 +217,9 @@ TEST(ScriptClassCache, KindsOfClasses)
         Acquired cache(c.klass);
         EXPECT_EQ(c.type, cache.cache->scriptType);
         if (!IsValidScriptType(c.type))
+        {
             EXPECT_TRUE(cache.cache->methods.empty());
+        }
     }
     EXPECT_EQ("The referenced script on this Behaviour is missing!", FormatScriptTypeError(kScriptTypeScriptMissing, "X"));
     EXPECT_EQ("The class named 'Unknown' does not exist!", FormatScriptTypeError(kScriptTypeClassNotFound, ""));

@@ -471,6 +471,8 @@ TEST_F(SafeBinaryReadTest, RemainingChildrenInTheExpectedLayoutReadStreamed)
         EXPECT_EQ(streamed, each.streamed) << each.swap << each.lookUpNamesFirst;
         EXPECT_EQ(read.m_After, each.streamed ? 5 : 0) << each.swap << each.lookUpNamesFirst;
         if (each.streamed)
+        {
             EXPECT_EQ(read.m_Names, stored.m_Names);
+        }
     }
 }

@@ -121,7 +121,9 @@ TEST_P(JobSchedulerTest, SeventeenthGroupIsRefused)
 TEST_P(JobSchedulerTest, InvalidGroupIDsAreRefused)
 {
     if (GetParam() == 0)
+    {
         GTEST_SKIP() << "without workers jobs run before the group is looked at";
+    }
     EXPECT_LOGS(
         {
             std::atomic<int> calls(0);
@@ -137,7 +139,9 @@ TEST_P(JobSchedulerTest, InvalidGroupIDsAreRefused)
 TEST_P(JobSchedulerTest, JobsBeyondTheAnnouncedCountAreRefused)
 {
     if (GetParam() == 0)
+    {
         GTEST_SKIP() << "without workers jobs run at once and need no slots";
+    }
     EXPECT_LOGS(
         {
             std::atomic<int> calls(0);
@@ -179,7 +183,9 @@ void* RunSecond(void* data)
 TEST_P(JobSchedulerTest, JobWaitingForItsSiblingIsNeverLeftAlone)
 {
     if (GetParam() == 0)
+    {
         GTEST_SKIP() << "without workers the first job would wait for itself";
+    }
     auto rounds = [this](int seed) {
         for (int round = 0; round < 300; ++round)
         {

@@ -307,7 +307,9 @@ void* UseTemporaryStack(void* data)
 TEST(Thread, EntryRunsWithItsOwnTemporaryStack)
 {
     if (GetMemoryManager().GetTempAllocator() == nullptr)
+    {
         GTEST_SKIP() << "engine allocations go straight to malloc in this build";
+    }
     TempStackReport report;
     Thread thread;
     thread.Run(&UseTemporaryStack, &report);

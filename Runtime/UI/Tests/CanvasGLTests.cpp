@@ -311,7 +311,9 @@ TEST_F(CanvasGLTest, AMaskedChildShowsOnlyInsideItsMask)
 TEST_F(CanvasGLTest, ANestedCanvasWithAHigherSortingOrderDrawsLastInLinearSpace)
 {
     if (!gGraphicsCaps.hasSRGBReadWrite)
+    {
         GTEST_SKIP() << "no sRGB frame buffers";
+    }
     gColorSpace = kLinearColorSpace;
     TestFramebuffer target(true);
     ASSERT_TRUE(target.IsComplete());

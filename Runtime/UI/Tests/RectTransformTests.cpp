@@ -87,7 +87,9 @@ TEST_F(RectTransformTest, NearlyEqualValuesStoreAndSendNothing)
         const Vector2f stored = child->GetAnchoredPosition();
         EXPECT_EQ(c.stored, !(stored.x == 0 && stored.y == 0)) << c.what;
         if (!c.stored)
+        {
             EXPECT_TRUE(ReceivedMessages().empty()) << c.what;
+        }
     }
 }
 

@@ -150,7 +150,9 @@ TEST_F(MovieDownload, ModuleMakesTheMovieAndItsClip)
 {
     IAudio* audio = GetIAudio();
     if (audio == nullptr)
+    {
         GTEST_SKIP() << "no audio module registered";
+    }
     MovieTexture* movie = audio->CreateMovieTextureFromWWW(*download);
     ASSERT_NE(nullptr, movie);
     made.push_back(movie);

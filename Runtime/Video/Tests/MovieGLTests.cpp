@@ -203,7 +203,9 @@ TEST_F(MovieGL, PresentedPicturesEqualTheTablesOverTheDecodedPlanes)
         // The planes equal ffmpeg's decoding of the same file.
         const std::vector<std::uint8_t> ffmpeg = DecodeWithFfmpeg(file);
         if (ffmpeg.empty())
+        {
             ADD_FAILURE() << "ffmpeg gave nothing";
+        }
         else
         {
             std::vector<std::uint8_t> ours;

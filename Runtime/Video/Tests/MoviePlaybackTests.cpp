@@ -134,7 +134,9 @@ TEST_F(MoviePlaybackTest, PicturesFollowTheClock)
         const double movieTime = movie->GetMoviePlayback().GetMovieTime(false);
         // The clock starts with the first picture (its jump of a tenth included).
         if (lastShown >= 0)
+        {
             EXPECT_NEAR(std::floor(25.0 * movieTime), frame, 1.0) << step;
+        }
         EXPECT_GT(frame, lastShown);
         lastShown = frame;
         shown.insert(frame);

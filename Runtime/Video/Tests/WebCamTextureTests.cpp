@@ -188,7 +188,9 @@ TEST_F(WebCam, DeviceNameOfAnEmptyNameIsTheFirstCamera)
         const std::string none = texture->GetDevice();
         // A machine with a real camera names it; without one the text says so.
         if (WebCamTexture::GetUniqueDeviceNames().empty())
+        {
             EXPECT_EQ("no camera available.", none);
+        }
     }
     VideoCapture::RegisterFakeDevice(Fake("First"));
     VideoCapture::RegisterFakeDevice(Fake("Second"));

@@ -246,9 +246,13 @@ TEST(HumanBody, MusclesToSkeletonAndBack)
             for (int m = 0; m < kLastDoF; ++m)
             {
                 if (f.Node(DoF2Bone[m]) < 0)
+                {
                     EXPECT_EQ(back.m_DoFArray[m], 7.0f) << "an unmapped bone's muscle keeps its value";
+                }
                 else
+                {
                     EXPECT_NEAR(back.m_DoFArray[m], muscles.m_DoFArray[m], 1e-3) << MuscleName(m);
+                }
             }
             if (shape.hands)
                 for (int i = 0; i < hand::s_DoFCount; ++i)

@@ -81,7 +81,9 @@ TEST(KinemarMath, XformAlgebraMatchesSciPy)
 {
     const std::string output = RunPythonScript(kXformScript);
     if (output.empty())
+    {
         GTEST_SKIP() << "python3-scipy is not installed";
+    }
     const std::vector<std::vector<float>> rows = ParseRows(output);
     ASSERT_EQ(rows.size(), 200u);
     for (const std::vector<float>& r : rows)
@@ -114,7 +116,9 @@ TEST(KinemarMath, HalfTanOfTheQuantisedHalfAngle)
 {
     const std::string output = RunPythonScript(kHalfTanScript);
     if (output.empty())
+    {
         GTEST_SKIP() << "python3-numpy is not installed";
+    }
     std::istringstream lines(output);
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count)

@@ -96,7 +96,9 @@ TEST(SkeletonDoF, EulerAnglesMatchSciPy)
 {
     const std::string output = RunPythonScript(kEulerScript);
     if (output.empty())
+    {
         GTEST_SKIP() << "python3-scipy is not installed";
+    }
     std::mt19937 random(5u);
     JointFixture joint(3, &random);
     std::istringstream lines(output);

@@ -406,7 +406,9 @@ TEST_F(SampleFrame, HeadlessFrameMatchesTheGoldenAndTheSceneLayout)
 TEST_F(SampleFrame, WindowedFrameMatchesTheGolden)
 {
     if (std::getenv("DISPLAY") == nullptr)
+    {
         GTEST_SKIP() << "no display";
+    }
     Picture frame;
     ASSERT_TRUE(Capture({"-windowed"}, frame));
     EXPECT_LE(DifferingShare(frame, m_Golden), 0.005);

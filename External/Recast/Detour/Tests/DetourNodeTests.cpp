@@ -144,7 +144,9 @@ TEST(DetourQueryPools, SizedByTheNodeCount)
         if (query == nullptr)
             continue;
         if (row.nodes == 0)
+        {
             EXPECT_EQ(nullptr, query->getNodePool());
+        }
         else
         {
             ASSERT_NE(nullptr, query->getNodePool());

@@ -297,9 +297,13 @@ TEST(DetourTileSet, TilesOutsideTheGridOrWithATreeThatMissesPolygonsAreRefused)
         dtNavMesh mesh;
         const dtStatus status = Load(hostile, mesh);
         if (row.check == kDtTileValid)
+        {
             EXPECT_EQ(kDtStatusSuccess, status) << row.what;
+        }
         else
+        {
             EXPECT_EQ(kDtStatusFailure | kDtStatusInvalidParam, status) << row.what;
+        }
     }
 }
 

@@ -86,7 +86,9 @@ TEST(LocalBoundary, GathersTheWallsAroundACorner)
     {
         EXPECT_LE(boundary.getSegmentDistance(i), 1.2f * 1.2f);
         if (i > 0)
+        {
             EXPECT_LE(boundary.getSegmentDistance(i - 1), boundary.getSegmentDistance(i));
+        }
     }
 }
 

@@ -237,9 +237,13 @@ TEST(PathQueryInfo, SnapshotsTheNodePoolAndCopiesDeeply)
         EXPECT_EQ(order[size_t(i)]->pos[0], record->positions[i * 3]);
         const dtNode* parent = pool->getNodeAtIdx(order[size_t(i)]->parent());
         if (parent == nullptr)
+        {
             EXPECT_EQ(-1, record->parents[i]);
+        }
         else
+        {
             EXPECT_EQ(parent, order[size_t(record->parents[i])]);
+        }
     }
 
     dtPathQueryInfo copy;

@@ -131,9 +131,13 @@ protected:
                 const TexEnv* texEnv = GetTexEnv(&m_Local, name, dim, location);
                 ASSERT_NE(nullptr, texEnv);
                 if (c.textureID == kLibraryDefault)
+                {
                     EXPECT_EQ(&g_DefaultTexEnvs[dim], texEnv);
+                }
                 else
+                {
                     EXPECT_EQ(c.textureID, texEnv->GetTextureID().m_ID);
+                }
                 break;
             }
         }

@@ -44,7 +44,9 @@ protected:
         if (IsSkipped())
             return;
         if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap)
+        {
             GTEST_SKIP() << "no cube render targets";
+        }
         InstallCameraRenderTextureServices();
         for (const FaceQuad& face : kFaceQuads)
         {

@@ -38,7 +38,9 @@ protected:
         if (IsSkipped())
             return;
         if (!gGraphicsCaps.hasRenderToTexture || gGraphicsCaps.npotRT == 0)
+        {
             GTEST_SKIP() << "no non-power-of-two render textures";
+        }
         InstallCameraRenderTextureServices();
         m_SavedMapper = GetManagerPtrFromContext(ManagerContext::kScriptMapper);
         ScriptMapper* mapper = Make<ScriptMapper>();

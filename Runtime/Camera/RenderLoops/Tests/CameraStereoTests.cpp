@@ -84,7 +84,9 @@ TEST_F(CameraStereoTest, EyesShiftTheViewAndShearTheFrustumTowardsTheConvergence
             unsheared.Get(0, 2) = baseProjection.Get(0, 2);
             EXPECT_TRUE(SameMatrix(baseView, unshifted) && SameMatrix(baseProjection, unsheared)) << "only the two elements move";
             if (separation == 0.0f)
+            {
                 EXPECT_TRUE(SameMatrix(baseView, view) && SameMatrix(baseProjection, projection)) << "no separation, one eye";
+            }
         }
 }
 

@@ -120,7 +120,9 @@ protected:
     {
         LightsRenderTest::SetUp();
         if (!m_GL.IsValid())
+        {
             GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        }
         target = Make<RenderTexture>();
         target->SetWidth(kFrameSize);
         target->SetHeight(kFrameSize);

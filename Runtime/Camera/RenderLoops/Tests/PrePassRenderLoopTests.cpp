@@ -130,7 +130,9 @@ TEST_F(PrePassLoopTest, NotANumberKeepsTheSortAStrictWeakOrder)
             if (std::isnan(r.distance))
                 seenNaN = true;
             else
+            {
                 EXPECT_FALSE(seenNaN);
+            }
         }
     }
 }

@@ -110,5 +110,7 @@ void RenderLoopFrameTest::SetUp()
 {
     RenderLoopTest::SetUp();
     if (!m_GL.IsValid())
+    {
         GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+    }
 }

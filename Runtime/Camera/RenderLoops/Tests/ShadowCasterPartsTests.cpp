@@ -64,7 +64,9 @@ TEST_F(ShadowCasterPartsTest, PartsOnlyForCasterPassesAndOffViewCastersKept)
         EXPECT_EQ(casting, parts[caster.partsStart].material);
         // The in-view renderer's caster material is its second slot.
         if (caster.node->renderer == &inView)
+        {
             EXPECT_EQ(1, parts[caster.partsStart].subMeshIndex);
+        }
     }
     // Only the caster the camera sees grows the bounds.
     EXPECT_NEAR(2.0f, bounds.GetCenter().x, 1e-4f);

@@ -107,7 +107,9 @@ protected:
     {
         RenderLoopTest::SetUp();
         if (m_GL == nullptr)
+        {
             GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        }
         target = Make<RenderTexture>();
         target->SetWidth(kSize);
         target->SetHeight(kSize);
@@ -652,9 +654,13 @@ TEST_F(ShadowGLTest, SoftShadowsBlurTheCollectedEdgeInAFullFrame)
             // The blur spreads the edge over several frame pixels; a hard
             // edge goes over at most the map's own filtering.
             if (c.shadows == 1)
+            {
                 EXPECT_LE(light - dark, texel + pixel);
+            }
             else
+            {
                 EXPECT_GT(light - dark, 3.0f * pixel);
+            }
             EXPECT_NEAR(edge.distance, middle, texel + 0.5f * pixel);
         }
         DestroyBoxScene(scene);

@@ -28,7 +28,9 @@ protected:
         if (IsSkipped())
             return;
         if (!gGraphicsCaps.hasRenderToTexture)
+        {
             GTEST_SKIP() << "no render textures";
+        }
         InstallCameraRenderTextureServices();
         m_SavedSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings);
         settings = Make<RenderSettings>();

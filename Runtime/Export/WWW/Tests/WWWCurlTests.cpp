@@ -137,9 +137,13 @@ TEST_F(WWWCurlTest, StatusAndRedirectOutcomes)
         download->BlockUntilDone();
         const std::string error = download->GetError();
         if (*c.errorStart == 0)
+        {
             EXPECT_EQ("", error);
+        }
         else
+        {
             EXPECT_EQ(0u, error.find(c.errorStart)) << error;
+        }
         EXPECT_EQ(c.body, Body(*download));
     }
 }

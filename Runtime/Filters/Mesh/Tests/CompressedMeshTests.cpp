@@ -93,9 +93,13 @@ TEST(PackedVectors, AdjustedBitSizeFollowsTheRange)
         float out[2];
         ASSERT_TRUE(packed.UnpackFloats(out, 2, 8));
         if (c.expected == 0)
+        {
             EXPECT_EQ(0.125f, out[1]) << "no bits: every value is the smallest";
+        }
         else
+        {
             EXPECT_NEAR(values[1], out[1], c.range / float((uint64_t(1) << c.expected) - 1) + 1e-3f * c.range) << c.range;
+        }
     }
 }
 

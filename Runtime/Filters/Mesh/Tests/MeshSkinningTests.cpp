@@ -373,7 +373,9 @@ TEST(MeshSkinning, OnlyTheExactSkinnedLayoutTakesTheKernels)
             for (int b = 0; b < c.stride; ++b)
             {
                 if (b >= 12 && (b < c.normalOffset || b >= c.normalOffset + 12))
+                {
                     EXPECT_EQ(0xAB, vertex[b]) << "byte " << b << " belongs to another channel";
+                }
             }
         }
     }
@@ -425,7 +427,9 @@ TEST(MeshSkinning, CopiesBlendsAndPartialChannels)
         info.skinNormals = info.skinTangents = true;
         info.vertexCount = 1;
         if (kernel)
+        {
             EXPECT_TRUE(MeshSkinning::SkinMeshOptimizedSSE2(info));
+        }
         else
             MeshSkinning::SkinMesh(info);
         EXPECT_FLOAT_EQ(0.5f, dst[0]);

@@ -195,7 +195,9 @@ TEST_F(Placement, AnEllipsoidParticleTakesTenDrawsPlusItsOptions)
         emitter.Emit(1, 0.0f);
         EXPECT_EQ(row.draws, CountDraws(before, gEllipsoidEmitterRand)) << row.rndRotation << " " << row.rndAngular;
         if (row.rndAngular <= 0.00001f)
+        {
             EXPECT_FLOAT_EQ(3.1415927f / 2.0f, emitter.GetParticles()[0].angularVelocity);
+        }
         DestroyObjectHighLevel(&emitter.GetGameObject());
     }
 }

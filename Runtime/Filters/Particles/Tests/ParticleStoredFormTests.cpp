@@ -196,7 +196,9 @@ TEST_F(StoredForms, TypeTreesNameTheFieldsInOrderWithTheirFlags)
             fields.insert(fields.end(), kEmitterFields.begin(), kEmitterFields.end());
         }
         else
+        {
             EXPECT_EQ(1, tree.m_Version);
+        }
         fields.insert(fields.end(), stored.fields.begin(), stored.fields.end());
         ASSERT_EQ(fields.size(), tree.m_Children.size());
         size_t i = 0;

@@ -238,7 +238,9 @@ TEST_F(BatchDrawGLTest, ManyLargeChunksInARowEachDrawTheirOwnVertices)
         for (size_t first = 0; first < quads; first += perChunk)
             DrawQuadChunk(vbo, channels, grid, first, std::min(perChunk, quads - first), DynamicVBO::kDrawIndexedTriangles);
         if (round % 8 == 7)
+        {
             EXPECT_TRUE(whole == Picture()) << "round " << round;
+        }
     }
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }

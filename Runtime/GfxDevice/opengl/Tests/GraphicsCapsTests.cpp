@@ -119,7 +119,9 @@ TEST_F(GraphicsCapsTest, DriverRulesByVendorAndRenderer)
         caps.DetectDriverBugsGL();
         EXPECT_EQ(c.expected, caps.*c.flag) << c.vendor << " / " << c.renderer;
         if (c.line)
+        {
             EXPECT_TRUE(console.Contains(c.line)) << c.line;
+        }
         EXPECT_TRUE(console.Contains("GL: Detected 256 MB VRAM"));
     }
 

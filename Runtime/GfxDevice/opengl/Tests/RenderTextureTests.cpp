@@ -38,7 +38,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         if (!gGraphicsCaps.hasRenderToTexture)
+        {
             GTEST_SKIP() << "no frame buffer objects";
+        }
     }
     void TearDown() override
     {
@@ -72,7 +74,9 @@ protected:
 TEST_F(RenderTextureGLTest, MultisampledSurfaceResolvesIntoItsTexture)
 {
     if (gGraphicsCaps.maxSamples < 2 || !gGraphicsCaps.hasFrameBufferBlit)
+    {
         GTEST_SKIP() << "no multisampled render buffers";
+    }
     RenderSurfaceHandle msaa = Device().CreateRenderColorSurface(TextureID(), 16, 16, 4, 1, kTexDim2D, kRTFormatARGB32, 0);
     RenderSurfaceHandle depth = Device().CreateRenderDepthSurface(TextureID(), 16, 16, 4, kTexDim2D, kDepthFormat24, 0);
     const TextureID resolvedID(2000);

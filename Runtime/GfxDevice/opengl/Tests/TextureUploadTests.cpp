@@ -128,7 +128,9 @@ TEST_F(TextureUploadGL, UncompressedFormatsReadBackByteExact)
 TEST_F(TextureUploadGL, DXT1GoesUpCompressedAndReadsBackAsStored)
 {
     if (!gGraphicsCaps.hasS3TCCompression)
+    {
         GTEST_SKIP() << "the driver has no S3TC";
+    }
     const TextureID texture(1100);
     const int mips = 4; // 8x8, 4x4, 2x2, 1x1
     const std::vector<uint8_t> data = Pattern(ChainSize(8, 8, kTexFormatDXT1, mips), 7);

@@ -18,7 +18,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         if (!gGraphicsCaps.hasTimerQuery)
+        {
             GTEST_SKIP() << "the driver has no timer queries";
+        }
         // The software rasteriser misreports the first timed scene of a
         // context (a figure near the clock's absolute value): time one first.
         Device().BeginTimerQueries();

@@ -122,7 +122,9 @@ TEST_F(DisplayListTest, ARecordingThatUploadsIsRefusedButRunsOnce)
         EXPECT_FALSE(d.IsRecording());
         d.SetViewport(1, 1, 1, 1);
         if (mode == 2)
+        {
             EXPECT_EQ(1, Real().CountCalls("SetViewport 1 1 1 1")) << "direct again after the recording";
+        }
     }
 }
 

@@ -313,9 +313,13 @@ TEST_F(ResourceCommandTest, TiledGpuWarningsNameTheSurfaceThatWasNotClearedOrDis
         d.BeforeDrawCall(false);
         d.EndFrameStats();
         if (c.expected)
+        {
             EXPECT_EQ(c.expected, log.Last());
+        }
         else
+        {
             EXPECT_EQ(0u, log.Count());
+        }
         d.DestroyRenderSurface(color);
         gGraphicsCaps.usesTiledGPU = false;
     }

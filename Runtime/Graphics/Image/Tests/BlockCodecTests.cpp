@@ -129,7 +129,9 @@ TEST(DXTDecode, MatchesLibsquishBitForBit)
                 // libsquish rounds DXT5 alpha interpolation down; compare colour only there.
                 const int channels = format == kTexFormatDXT5 ? 3 : 4;
                 if (std::memcmp(mine, theirs + 4 * p, size_t(channels)) != 0 && mismatches++ < 5)
+                {
                     ADD_FAILURE() << "format " << format << " block " << i << " pixel " << p;
+                }
             }
         }
     }

@@ -80,9 +80,13 @@ TEST(ImageReference, ClipImage)
         EXPECT_EQ(c.eh, clip.GetHeight());
         EXPECT_EQ(40, clip.GetRowBytes());
         if (c.null)
+        {
             EXPECT_EQ(nullptr, clip.GetImageData());
+        }
         else
+        {
             EXPECT_EQ(image.GetImageData() + c.ox * 4 + c.oy * 40, clip.GetImageData());
+        }
     }
     ImageReference none = ImageReference(4, 4, kTexFormatRGBA32).ClipImage(0, 0, 2, 2);
     EXPECT_EQ(0, none.GetWidth());

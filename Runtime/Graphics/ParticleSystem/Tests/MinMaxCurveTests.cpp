@@ -80,7 +80,9 @@ TEST(MinMaxCurve, ModesAndPaths)
                     const float value = Evaluate(c, t, r);
                     EXPECT_NEAR(value, expected, 2e-6f) << "mode " << mode << " t " << t << " r " << r << " optimized " << optimized;
                     if (mode != kMinMaxRandomBetweenTwoScalars)
+                    {
                         EXPECT_NEAR(EvaluateByPath(c, t, r), expected, 2e-6f) << "mode " << mode << " t " << t << " r " << r;
+                    }
                 }
             }
         }

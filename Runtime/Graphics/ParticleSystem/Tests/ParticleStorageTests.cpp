@@ -48,7 +48,9 @@ void ExpectPresentArraysHave(const ParticleSystemParticles& p, size_t n)
                             p.numEmitAccumulators > 0, p.numEmitAccumulators > 1};
     for (size_t i = 0; i < sizes.size(); ++i)
         if (present[i])
+        {
             EXPECT_EQ(sizes[i], n) << "array " << i;
+        }
 }
 } // namespace
 
@@ -130,7 +132,7 @@ TEST(ParticleStorage, RecordCopiesOfManyParticlesComeBackWhole)
             for (size_t i = 0; i < n; ++i)
                 in[i] = Record(float(20 * i));
             p.CopyFromArrayAOS(in.data(), n);
-            std::memset(out.data(), 0, n * sizeof(ParticleSystemParticle));
+            std::memset(static_cast<void*>(out.data()), 0, n * sizeof(ParticleSystemParticle));
             for (size_t i = 0; i < n; ++i)
                 out[i].rotationalSpeed = -float(i);
             p.CopyToArrayAOS(out.data(), n);
@@ -157,7 +159,7 @@ TEST(ParticleStorage, RecordCopiesLeaveTheRotationalSpeedAlone)
     EXPECT_EQ(p.emitAccumulator[1][0], 28.0f);
 
     ParticleSystemParticle out[2];
-    std::memset(out, 0, sizeof(out));
+    std::memset(static_cast<void*>(out), 0, sizeof(out));
     out[0].rotationalSpeed = -7.0f;
     out[1].rotationalSpeed = -8.0f;
     p.CopyToArrayAOS(out, 2);

@@ -116,7 +116,9 @@ TEST(PolynomialCurve, WhichCurvesTakeTheOptimizedForm)
         const OptimizedPolynomialCurve before = target;
         EXPECT_EQ(target.BuildOptimizedCurve(c.curve, 1.0f), c.optimizable) << c.what;
         if (!c.optimizable)
+        {
             EXPECT_TRUE(SameBytes(target, before)) << c.what;
+        }
     }
 }
 

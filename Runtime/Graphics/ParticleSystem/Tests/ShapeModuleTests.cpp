@@ -178,7 +178,9 @@ TEST(ShapeModule, ConeAngleRows)
         const Vector3f p = out.particles.position[i];
         EXPECT_NEAR(d.z, 0.0f, 1e-6f);
         if (Magnitude(p) > 0.01f)
+        {
             EXPECT_NEAR(Dot(d, p / Magnitude(p)), 1.0f, 1e-4f);
+        }
     }
 
     // In between, a point at the rim heads out by the angle, the centre along +z.
@@ -238,9 +240,13 @@ TEST(ShapeModule, ShellsAndHemispheres)
         {
             const Vector3f p = run.particles.position[i];
             if (row.onSurface)
+            {
                 EXPECT_NEAR(Magnitude(p), 3.0f, 1e-4f) << row.type;
+            }
             else
+            {
                 EXPECT_LE(Magnitude(p), 3.0f + 1e-4f) << row.type;
+            }
             below += p.z < 0.0f;
             EXPECT_NEAR(Magnitude(Direction(run, i)), 1.0f, 1e-5f);
         }
@@ -269,17 +275,25 @@ TEST(ShapeModule, ConeVolumes)
             ASSERT_GE(z, 0.0f);
             ASSERT_LE(z, 4.0f + 1e-4f);
             if (type == ShapeModule::kConeVolumeShell)
+            {
                 EXPECT_NEAR(across, mantle, 1e-4f);
+            }
             else
+            {
                 EXPECT_LE(across, mantle + 1e-4f);
+            }
             highest = std::max(highest, z);
             // Inside the cone (on its mantle for the shell), and the point
             // lies on the line from a base point of the disc along it.
             const Vector3f d = Direction(run, i);
             if (type == ShapeModule::kConeVolumeShell)
+            {
                 EXPECT_NEAR(d.z, std::cos(angle), 1e-5f);
+            }
             else
+            {
                 EXPECT_GE(d.z, std::cos(angle) - 1e-5f);
+            }
             const Vector3f base = p - d * (z / d.z);
             EXPECT_LE(std::sqrt(base.x * base.x + base.y * base.y), 1.5f + 1e-4f);
         }

@@ -182,9 +182,13 @@ TEST(ParticleStoredForms, MinMaxGradientRoundTrips)
     {
         MinMaxGradient streamed, safe;
         if (swap)
+        {
             ASSERT_TRUE(Read<true>(swapped, streamed));
+        }
         else
+        {
             ASSERT_TRUE(Read<false>(bytes, streamed));
+        }
         SafeRead(swap ? swapped : bytes, tree, safe, swap);
         for (const MinMaxGradient* r : {&streamed, &safe})
         {

@@ -148,7 +148,9 @@ TEST_F(ProceduralCache, IncompleteOrForeignFilesAreNotUsedAndAreReplaced)
         ProceduralTexture* texture = nullptr;
         ProceduralMaterial* material = Caching(&texture);
         if (c.length != 0)
+        {
             EXPECT_FALSE(material->IsCachedDataAvailable()) << c.what;
+        }
         Generate(material);
         EXPECT_EQ(1, s_Rendered.load()) << c.what;
         EXPECT_EQ(ProceduralTexture::kUploadGenerated, texture->GetUploadState()) << c.what;

@@ -204,7 +204,9 @@ TEST_F(ProceduralGeneration, FailuresOfTheStepAreLoggedAgainstTheMaterial)
         EXPECT_EQ(std::vector<std::string>{c.message}, log.Messages()) << c.message;
         // Its outputs are generated all the same.
         if (!c.hint)
+        {
             EXPECT_EQ(std::set<uint32_t>{kNoise}, altered) << c.message;
+        }
         inputs.pop_back();
     }
 }

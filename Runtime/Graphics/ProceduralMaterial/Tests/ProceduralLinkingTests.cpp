@@ -241,7 +241,9 @@ TEST_F(ProceduralLinking, RandomlyDamagedPackagesLinkOrBreakTheirMaterial)
             EXPECT_EQ(nullptr, material->GetLinkedRecord()) << round;
         }
         else
+        {
             EXPECT_NE(nullptr, material->GetSubstanceHandle()) << round;
+        }
     }
     EXPECT_GT(broken, 0);
 }

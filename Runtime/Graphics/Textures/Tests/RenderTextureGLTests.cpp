@@ -22,7 +22,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         if (!gGraphicsCaps.hasRenderToTexture)
+        {
             GTEST_SKIP() << "no frame buffer objects";
+        }
         StartTextureClassesForTests();
         SetGfxDevice(&Device());
         SetRealGfxDevice(&Device());
@@ -94,7 +96,9 @@ TEST_F(RenderTextureGL, SetActiveCreatesTheSurfacesAndDrawsIntoThem)
 TEST_F(RenderTextureGL, MultisampledTextureIsResolvedWhenTheBackBufferIsBound)
 {
     if (gGraphicsCaps.maxSamples < 4 || !gGraphicsCaps.hasMultiSample || !gGraphicsCaps.hasFrameBufferBlit)
+    {
         GTEST_SKIP() << "no 4-sample render buffers";
+    }
     RenderTexture* rt = MakeRT(64, 64, 4);
     ASSERT_TRUE(RenderTexture::SetActive(rt));
     ASSERT_TRUE(rt->GetResolvedColorSurfaceHandle().IsValid());
@@ -132,7 +136,9 @@ TEST_F(RenderTextureGL, ReleasingTheActiveTextureLogsItsError)
 TEST_F(RenderTextureGL, SparseTexturesOnADriverWithoutThemSayNotSupported)
 {
     if (gGraphicsCaps.hasSparseTextures)
+    {
         GTEST_SKIP() << "the driver has sparse textures";
+    }
     SparseTexture* texture = static_cast<SparseTexture*>(Object::Produce(ClassID(SparseTexture), 0, kMemBaseObject, kCreateObjectDefault));
     texture->Reset();
     made.push_back(texture);

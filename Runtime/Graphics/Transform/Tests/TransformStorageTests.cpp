@@ -107,7 +107,9 @@ TEST(TransformStoredForm, GoldenBytesInBothByteOrdersWithAndWithoutLinks)
                 EXPECT_EQ(3004, FatherID(*t));
             }
             if (!bigEndian)
+            {
                 EXPECT_EQ(bytes, WriteStored(*t, flags)) << "writing gives back the bytes read";
+            }
             DestroyUnlinked(t);
         }
     }

@@ -218,7 +218,9 @@ TEST_F(BundleCreation, OnlyDirectoriesThatLookLikeABundleAreAccepted)
         AssetBundle* bundle = Keep(ExtractAssetBundle(container.data(), container.size(), false));
         EXPECT_EQ(c.accepted, bundle != nullptr) << c.names[0];
         if (!c.accepted)
+        {
             EXPECT_TRUE(log.Contains("The tovix3d file is not a valid asset bundle.", kLogTypeError));
+        }
         if (bundle != nullptr)
             Unload(bundle);
     }
@@ -324,9 +326,13 @@ TEST_F(BundleCreation, AScriptMismatchEndsTheCheckBeforeTheClassRecords)
         AssetBundle* bundle = Keep(ExtractAssetBundle(container.data(), container.size(), true));
         const std::vector<std::string> warnings = log.MessagesOfType(kLogTypeWarning);
         if (*c.warning == 0)
+        {
             EXPECT_TRUE(warnings.empty()) << c.what;
+        }
         else
+        {
             EXPECT_EQ(std::vector<std::string>{c.warning}, warnings) << c.what;
+        }
         if (*c.error == 0)
         {
             EXPECT_NE(nullptr, bundle) << c.what << ": " << log.Last();
@@ -376,7 +382,9 @@ TEST_F(BundleCreation, DamagedContainersFromMemoryFailWithoutHarm)
                 Unload(Keep(bundle));
             }
             else if (!damaged.empty())
+            {
                 EXPECT_FALSE(log.Empty()) << compressed << " " << round << ": a failure is reported";
+            }
             EXPECT_FALSE(GetPersistentManager().IsStreamLoaded("CAB-fixture")) << compressed << " " << round;
             EXPECT_TRUE(bound.Check()) << compressed << " " << round;
         }

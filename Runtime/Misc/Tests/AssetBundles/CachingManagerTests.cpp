@@ -86,7 +86,9 @@ TEST_F(DownloadCache, EntryNamesAreTheDigestOfTheFileNameAndVersion)
     const std::string withVersion = Trimmed(Sha1Sum("Bundle.dat@3"));
     const std::string without = Trimmed(Sha1Sum("Bundle.dat"));
     if (withVersion.empty() || without.empty())
+    {
         GTEST_SKIP() << "python3 is not available";
+    }
     EXPECT_EQ(withVersion, Cache::URLToPath("http://h/x/Bundle.dat?x=1", 3));
     EXPECT_EQ(without, Cache::URLToPath("http://h/x/Bundle.dat?x=1", 0));
     EXPECT_EQ(Cache::URLToPath("http://other/y/Bundle.dat", 3), Cache::URLToPath("http://h/x/Bundle.dat?x=1", 3))
@@ -141,7 +143,9 @@ TEST_F(DownloadCache, InfoFilesReadOnlyWhenWellFormed)
         CacheTime expiry = 0;
         EXPECT_EQ(c.valid, Cache::ReadCacheInfoFile(folder, &expiry, nullptr)) << c.text;
         if (c.valid)
+        {
             EXPECT_EQ(4000000000LL, expiry) << "times past 2038 are kept";
+        }
     }
 }
 

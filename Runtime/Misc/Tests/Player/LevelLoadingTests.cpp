@@ -223,7 +223,7 @@ TEST_F(LevelLoadingTest, TheFrameAfterALoadDoesNotAdvanceTime)
 
 TEST_F(LevelLoadingTest, UnloadingTheSceneSparesDontSaveAndPersistentSettings)
 {
-    GameObject& runtime = NewGameObject("Runtime");
+    NewGameObject("Runtime");
     GameObject& hidden = NewGameObject("Hidden");
     hidden.SetHideFlags(kDontSaveHideFlag);
     std::vector<SInt32> collected;

@@ -621,7 +621,9 @@ TEST_F(PlayerLoopTest, TheBatchScreenDrawsIntoAFrameBufferOfItsSize)
     // The master context's frame buffer is a small square: the screen's
     // pixels beyond it would be read back as whatever memory held.
     if (!GetMasterGraphicsContext().IsValid())
+    {
         GTEST_SKIP() << "no OpenGL context on EGL surfaceless";
+    }
     RecordingGfxDevice device;
     SetGfxDevice(&device);
     ASSERT_TRUE(ActivateMasterContextGL());

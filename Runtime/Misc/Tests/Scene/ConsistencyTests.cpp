@@ -297,7 +297,9 @@ TEST(Consistency, MergingATransformLinkedToTheKeptOneMakesNoCycle)
             EXPECT_EQ(nullptr, middle.GetTransform().GetParent());
         }
         else
+        {
             EXPECT_EQ(nullptr, kept->GetParent());
+        }
 
         kept->GetChildrenInternalMutable().clear();
         kept->SetFatherInternal(nullptr);

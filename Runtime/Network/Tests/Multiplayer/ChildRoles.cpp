@@ -246,7 +246,9 @@ TEST(NetworkChildRole, Run)
 {
     const std::string role = Setting("ROLE");
     if (role.empty())
+    {
         GTEST_SKIP() << "runs only as a child peer of another test";
+    }
     if (role == "client")
         RunClient();
     else if (role == "state-client")
@@ -256,5 +258,7 @@ TEST(NetworkChildRole, Run)
     else if (role == "proxy-client")
         RunProxyClient();
     else
+    {
         FAIL() << "unknown role " << role;
+    }
 }

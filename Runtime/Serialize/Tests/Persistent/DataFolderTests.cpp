@@ -48,7 +48,9 @@ TEST_F(DataFolderTest, MainDataInstallsEveryGlobalManager)
     const ManagerContext& context = GetManagerContext();
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
         if (context.m_ManagerClassIDs[slot] != -1)
+        {
             EXPECT_NE(nullptr, context.m_Managers[slot]) << "slot " << slot;
+        }
     EXPECT_EQ(std::vector<std::string>(), log.Messages());
 }
 

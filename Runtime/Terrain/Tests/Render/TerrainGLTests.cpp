@@ -28,7 +28,9 @@ protected:
     {
         TerrainRenderTest::SetUp();
         if (!m_GL.IsValid())
+        {
             GTEST_SKIP() << "no OpenGL context on EGL surfaceless (" << GetEGLDisplayFailure() << ")";
+        }
         InstallMeshDeviceHooks(); // patch meshes drawn as plain meshes
         target = Make<RenderTexture>();
         target->SetWidth(kFrameSize);

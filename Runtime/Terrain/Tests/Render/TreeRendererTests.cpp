@@ -271,7 +271,9 @@ protected:
     {
         TreeRendererTest::SetUp();
         if (!m_GL.IsValid())
+        {
             GTEST_SKIP() << "no OpenGL context on EGL surfaceless";
+        }
     }
     void TearDown() override
     {

@@ -203,7 +203,9 @@ for cell, c in (((0, 0, 0), 3), ((-1, 2, -3), 0), ((123456, -7, 2147483647), 5),
         const uint64_t built = (hashed & 0xFFFFFFFF00000000ull) | (uint32_t(hashed) ^ uint32_t(directionClass));
         EXPECT_EQ(expected, built) << line;
         if (representable && PlaneColliderCache_dense_hashmap::CalculateKey(p, directions[directionClass], 1.0f, key))
+        {
             EXPECT_EQ(expected, key) << line;
+        }
     }
     EXPECT_EQ(4, rows);
 }

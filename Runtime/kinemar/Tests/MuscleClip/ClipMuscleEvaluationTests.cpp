@@ -154,7 +154,9 @@ TEST_F(MuscleClipEvaluation, MotionDeltaAcrossTheLoopBoundaryMatchesSciPy)
               "    print(' '.join('%.9g' % x for x in list(d[0]) + list(q)))\n";
     const std::string printed = RunPythonScript(script.str());
     if (printed.empty())
+    {
         GTEST_SKIP() << "python3-scipy is not installed";
+    }
     const std::vector<std::vector<float>> want = ParseRows(printed);
     ASSERT_EQ(want.size(), got.size());
     for (size_t i = 0; i < got.size(); ++i)
@@ -401,7 +403,9 @@ TEST_F(MuscleClipEvaluation, DerivedMotionSettingsMatchSciPy)
               "    print(' '.join('%.9g' % x for x in list(t) + list(q)))\n";
     const std::string printed = RunPythonScript(script.str());
     if (printed.empty())
+    {
         GTEST_SKIP() << "python3-scipy is not installed";
+    }
     const std::vector<std::vector<float>> want = ParseRows(printed);
     ASSERT_EQ(want.size(), got.size());
     for (size_t i = 0; i < got.size(); ++i)
@@ -434,7 +438,9 @@ TEST_F(MuscleClipEvaluation, LoopBlendTurnsTheStopIntoTheStart)
             ExpectXformNear(end.m_RootX, start.m_RootX, 1e-3f, "root meets the start");
         }
         else
+        {
             EXPECT_GT(jump, 1.0f);
+        }
     }
 }
 

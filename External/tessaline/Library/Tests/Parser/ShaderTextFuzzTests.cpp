@@ -112,7 +112,9 @@ TEST_F(ShaderTextFuzzTest, MutatedTextsParseOrFailCleanly)
         if (shader != nullptr)
             ++parsed;
         else
+        {
             ASSERT_TRUE(errors.HasErrors()) << "a failed parse says why, iteration " << i;
+        }
         ASSERT_TRUE(g_StateStack.empty()) << i;
     }
     // Some mutations leave the text valid.

@@ -39,9 +39,13 @@ protected:
     void SetUp() override
     {
         if (!InitializeWindowSystem())
+        {
             GTEST_SKIP() << "no window system";
+        }
         if (!HasProgram("xdotool"))
+        {
             GTEST_SKIP() << "no xdotool";
+        }
         InputFixture::SetUp();
         InitGUIEventManager();
         InstallInputManagerPlayerInput();
@@ -148,7 +152,9 @@ TEST_F(MouseOnThePlayerWindow, ThePositionIsInThePlayersPixelsFromTheBottomLeft)
 {
     REQUIRE_WINDOW_AND_GL();
     if (!HasProgram("xdotool"))
+    {
         GTEST_SKIP() << "no xdotool";
+    }
     {
         ScreenManagerLinuxStandalone screen;
         SetScreenManager(&screen);
@@ -169,14 +175,22 @@ TEST_F(MouseOnThePlayerWindow, ThePositionIsInThePlayersPixelsFromTheBottomLeft)
 TEST(KeyboardLayout, TheGermanLayoutGivesWorldCodesInScancodeOrder)
 {
     if (std::getenv("TOVIX_TEST_OWN_DISPLAY") == nullptr)
+    {
         GTEST_SKIP() << "changes the display's keyboard layout: runs on a display of its own";
+    }
     if (!HasProgram("setxkbmap") || !RunCommand("setxkbmap de"))
+    {
         GTEST_SKIP() << "no setxkbmap, or no German layout";
+    }
     if (!InitializeWindowSystem())
+    {
         GTEST_SKIP() << "no window system";
+    }
     // Some X servers take the request without changing their keymap.
     if (SDL_GetKeyFromScancode(SDL_SCANCODE_Y) != 'z')
+    {
         GTEST_SKIP() << "the display kept its layout";
+    }
     BuildScancodeKeyTable(SDL_GetKeyFromScancode);
     for (const GermanLayoutKeyCode& c : kGermanLayoutKeyCodes)
         EXPECT_EQ(c.code, MapScancodeToKeyCode(c.scancode))

@@ -133,7 +133,9 @@ TEST_F(PresentedFrame, ResizesAndFullScreenSwitchesKeepPresenting)
             screen.HandleWindowEvent(resize);
         }
         else
+        {
             ASSERT_TRUE(screen.SetResolutionImmediate(width, height, step.fullscreen, 0)) << step.what;
+        }
         EXPECT_EQ(width, screen.GetWidth()) << step.what;
         EXPECT_EQ(step.fullscreen, screen.IsFullScreen()) << step.what;
         PresentClearedFrame(step.rgb);

@@ -74,7 +74,9 @@ protected:
     void SetUp() override
     {
         if (!InitializeWindowSystem())
+        {
             GTEST_SKIP() << "no window system (DISPLAY unset or the x11 driver fails)";
+        }
         ASSERT_FALSE(m_App.Path().empty());
         m_Program = m_App / "player";
         std::filesystem::copy_file(PLAYER_EXECUTABLE, m_Program);
@@ -222,7 +224,9 @@ TEST_F(WindowedPlayerProcess, AnUnusableStoredResolutionFallsBackToTheDefaultAnd
             EXPECT_TRUE(Contains(stored, "i\tScreenmanager Resolution Height\t768\n")) << size << "\n" << stored;
         }
         else
+        {
             EXPECT_FALSE(Contains(stored, "Resolution Width\t0\n")) << size << "\n" << stored;
+        }
     }
 }
 
@@ -254,7 +258,9 @@ TEST_F(WindowedPlayerProcess, ATerminateRequestInTheConfigurationDialogQuitsWith
 TEST_F(WindowedPlayerProcess, ARealClickOnAScriptWindowReachesIt)
 {
     if (!HasProgram("xdotool"))
+    {
         GTEST_SKIP() << "no xdotool";
+    }
     // The game: the compiled script on one object, and the built-in resources the window's skin draws with.
     const std::string data = m_App / "Data";
     std::filesystem::create_directories(data + "/Managed");

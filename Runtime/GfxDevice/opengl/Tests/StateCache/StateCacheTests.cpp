@@ -492,7 +492,9 @@ struct TwoStreamTriangle
 TEST_F(StateCacheTest, MappedStreamFlushesOnlyItsOwnBytes)
 {
     if (!gGraphicsCaps.hasARBMapBufferRange)
+    {
         GTEST_SKIP() << "the driver has no GL_ARB_map_buffer_range";
+    }
     PlainVertexColourState();
     TwoStreamTriangle mesh;
     ARBVBO vbo;

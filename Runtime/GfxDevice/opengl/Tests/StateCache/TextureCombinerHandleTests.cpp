@@ -127,7 +127,9 @@ TEST_F(TextureCombinerHandleTest, StagesTheHardwareCannotDoAreRefused)
 TEST_F(TextureCombinerHandleTest, ApplyingStagesSendsChangedWordsAndEveryConstantColour)
 {
     if (gGraphicsCaps.maxTexUnits < 4 || gGraphicsCaps.maxTexImageUnits < 2)
+    {
         GTEST_SKIP() << "needs four fixed-function texture units";
+    }
     gGraphicsCaps.maxTexUnits = 4;
     Tessaline::PropertySheet* sheet = new Tessaline::PropertySheet();
     sheet->SetVector(Name("_Tint"), 0.25f, 0.5f, 0.75f, 1.0f);

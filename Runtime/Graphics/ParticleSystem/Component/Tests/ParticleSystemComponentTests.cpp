@@ -87,7 +87,9 @@ TEST_F(ParticleSystemComponent, StoredFormRoundTripsWithTheModulesByName)
     size_t index = 0;
     for (const TypeTree& child : tree.m_Children)
         if (index++ >= 9)
+        {
             EXPECT_EQ(child.m_Name, child.m_Type);
+        }
 
     const std::vector<uint8_t> bytes = WriteStreamedObject(system);
     ParticleSystem& copy = ReadCopy(bytes);

@@ -123,7 +123,9 @@ TEST_F(SubEmitters, ZeroVelocityGivesTheIdentityOrientation)
         ASSERT_EQ(1, target.GetParticleCount());
         const Vector3f v = target.GetParticles().velocity[0];
         if (sourceSpeed == 0.0f)
+        {
             EXPECT_EQ(Vector3f(0, 0, 3), v);
+        }
         else
             ExpectNear(Vector3f(3, 0, 0), v);
         DestroyObjectHighLevel(&source.GetGameObject());
