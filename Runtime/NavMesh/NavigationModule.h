@@ -3,6 +3,6 @@
 // calls, handed to the module registry.
 #include "Runtime/Modules/ModuleRegistration.h"
 
-void RegisterNavMeshClasses(ClassRegistrationContext& context);
+void RegisterNavMeshClasses();
 // The module's script internal calls; none are registered yet.
 void RegisterNavmeshICallModule();

@@ -4,7 +4,7 @@
 
 #include "Runtime/Modules/ModuleRegistration.h"
 
-void RegisterPhysics2DClasses(ClassRegistrationContext& context);
+void RegisterPhysics2DClasses();
 void RegisterPhysics2DICallModule();
 // The module's script internal calls; none are registered yet.
 void ExportPhysics2DBindings();
