@@ -113,6 +113,13 @@ if(TOVIX_SPLIT_DWARF AND TOVIX_LINKER_USED MATCHES "^(lld|gold)$")
   add_link_options(-Wl,--gdb-index)
 endif()
 
+# Test executables compile their sources in batches, a few files to one
+# object: the shared headers are parsed and the shared templates instantiated
+# once per batch instead of once per file. Off, each file is its own object
+# (to tell which file of a batch fails).
+option(TOVIX_TEST_UNITY "Compile the test executables' sources in batches" OFF)
+set(TOVIX_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per batch when TOVIX_TEST_UNITY is on")
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   # The tests' precompiled headers: ccache caches the objects that use them

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/Component.h"
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/BaseClasses/ComponentListGeneration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -18,6 +19,8 @@ Component::~Component() {}
 
 void Component::AwakeFromLoad(AwakeFromLoadMode)
 {
+    // Its game-object link may have been read anew.
+    AdvanceComponentListGeneration();
     (void)m_GameObject.Get();
 }
 

@@ -3,15 +3,18 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/BaseClasses/GameObjectHooks.h"
+#include "Runtime/BaseClasses/ComponentListGeneration.h"
 #include "Runtime/BaseClasses/TransferConstantString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <atomic>
 #include <vector>
 
 namespace
 {
 // Constant-initialised: the installers run from other files' static initialisers.
 GameObjectHierarchyCalls gHierarchy;
+std::atomic<uint64_t> gComponentListGeneration{1};
 RestartBehaviourCall* gRestartBehaviour = nullptr;
 GameObjectConsistencyCheck* gConsistencyCheck = nullptr;
 
@@ -30,6 +33,16 @@ Tovix::GameObject* ChildGameObject(const Transform& transform, int index)
     return gHierarchy.childGameObject(transform, index);
 }
 } // namespace
+
+uint64_t GetComponentListGeneration()
+{
+    return gComponentListGeneration.load(std::memory_order_relaxed);
+}
+
+void AdvanceComponentListGeneration()
+{
+    gComponentListGeneration.fetch_add(1, std::memory_order_relaxed);
+}
 
 void SetGameObjectHierarchyCalls(const GameObjectHierarchyCalls& calls)
 {
@@ -104,6 +117,7 @@ GameObject::~GameObject()
 void GameObject::AddComponentInternal(Component* component)
 {
     m_Component.push_back(ComponentPair{component->GetClassID(), ImmediatePtr<Component>(component)});
+    AdvanceComponentListGeneration();
     component->SetHideFlags(GetHideFlags());
     component->SetGameObjectInternal(this);
     component->AwakeFromLoad(IsActive() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
@@ -117,6 +131,7 @@ void GameObject::AddComponentInternal(GameObject& go, Component& component)
 {
     const bool pushed = push_allocation_root(&go, false);
     go.m_Component.push_back(ComponentPair{component.GetClassID(), ImmediatePtr<Component>(&component)});
+    AdvanceComponentListGeneration();
     if (pushed)
         pop_allocation_root();
     component.SetGameObjectInternal(&go);
@@ -126,6 +141,7 @@ void GameObject::RemoveComponentAtIndex(int index)
 {
     Component* component = m_Component[size_t(index)].component;
     m_Component.erase(m_Component.begin() + index);
+    AdvanceComponentListGeneration();
     if (component)
         component->SetGameObjectInternal(nullptr);
     SetSupportedMessagesDirty();
@@ -140,6 +156,7 @@ void GameObject::RemoveComponentFromGameObjectInternal(Component& component)
     if (index < 0)
         return;
     go->m_Component.erase(go->m_Component.begin() + index);
+    AdvanceComponentListGeneration();
     component.SetGameObjectInternal(nullptr);
 }
 
@@ -150,11 +167,13 @@ void GameObject::SetComponentAtIndexInternal(PPtr<Component> component, int inde
     ComponentPair& entry = m_Component[size_t(index)];
     entry.classID = obj ? obj->GetClassID() : ClassID(Component);
     entry.component.SetInstanceID(instanceID);
+    AdvanceComponentListGeneration();
 }
 
 void GameObject::SwapComponents(int a, int b)
 {
     std::swap(m_Component[size_t(a)], m_Component[size_t(b)]);
+    AdvanceComponentListGeneration();
     for (int index : {a, b})
     {
         Component* component = GetComponentPtrAtIndex(index);
@@ -417,6 +436,7 @@ void GameObject::Reset()
 void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    AdvanceComponentListGeneration();
     SetSupportedMessagesDirty();
     UpdateActiveGONode();
     if (s_SetGONameCallback)
@@ -603,7 +623,10 @@ void GameObject::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(4);
     if (!transfer.IsCopySerialized())
+    {
         transfer.Transfer(m_Component, "m_Component", kHierarchyLinkMetaFlags);
+        AdvanceComponentListGeneration();
+    }
     transfer.Transfer(m_Layer, "m_Layer");
     TransferConstantString(m_Name, "m_Name", kNoTransferFlags, GetMemoryLabel(), transfer);
     transfer.Transfer(m_Tag, "m_Tag");

@@ -6,6 +6,8 @@
 #include "External/Box2D/Box2D/Collision/b2Collision.h"
 #include "Runtime/Math/Vector2.h"
 
+#include <cstdint>
+
 class Collider2D;
 class Rigidbody2D;
 
@@ -37,4 +39,19 @@ public:
     // Ended and began again between two reports: scripts still owe the exit
     // of the enter they heard, sent before the new enter.
     bool m_ExitOwed = false;
+
+    // The report's four targets (body A, collider A, body B, collider B) as
+    // last seen: per target, its game object's component classes in list
+    // order, or one of the marks below. Valid while the component-list
+    // generation equals m_TargetsGeneration; it lets a report pass over
+    // objects with no receiving class without reading them.
+    enum : uint8_t
+    {
+        kTargetSkipped = 0xFE,  // no target: null, or the collider sharing its body's object
+        kTargetUncached = 0xFF, // too many components: walk the list
+        kTargetClassSlots = 3
+    };
+    uint64_t m_TargetsGeneration = 0;
+    uint16_t m_TargetClasses[4][kTargetClassSlots] = {};
+    uint8_t m_TargetClassCounts[4] = {};
 };

@@ -3,6 +3,7 @@
 #include "External/Box2D/Box2D/Dynamics/b2Body.h"
 #include "External/Box2D/Box2D/Dynamics/b2Fixture.h"
 #include "External/Box2D/Box2D/Dynamics/Contacts/b2Contact.h"
+#include "Runtime/BaseClasses/ComponentListGeneration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Physics2D/Collider2D.h"
@@ -73,6 +74,61 @@ void SendTo(Tovix::Component* target, const MessageIdentifier& message, intptr_t
 bool SameGameObject(const Tovix::Component* a, const Tovix::Component* b)
 {
     return a->GetGameObjectPtr() != nullptr && a->GetGameObjectPtr() == b->GetGameObjectPtr();
+}
+
+// A rigid body and its collider on one game object get one message.
+void ReportTargets(const Collision2D& entry, Tovix::Component* targets[4])
+{
+    targets[0] = entry.m_RigidbodyA;
+    targets[1] = entry.m_ColliderA;
+    targets[2] = entry.m_RigidbodyB;
+    targets[3] = entry.m_ColliderB;
+    if (targets[0] != nullptr && targets[1] != nullptr && SameGameObject(targets[0], targets[1]))
+        targets[1] = nullptr;
+    if (targets[2] != nullptr && targets[3] != nullptr && SameGameObject(targets[2], targets[3]))
+        targets[3] = nullptr;
+}
+
+// Reads the targets' component classes into the record's cache.
+void NoteTargetClasses(Collision2D& record)
+{
+    Tovix::Component* targets[4];
+    ReportTargets(record, targets);
+    for (int t = 0; t < 4; ++t)
+    {
+        uint8_t count = Collision2D::kTargetSkipped;
+        if (targets[t] != nullptr)
+        {
+            // Without a game object a component sends nothing: no classes.
+            const Tovix::GameObject* go = targets[t]->GetGameObjectPtr();
+            const int n = go != nullptr ? go->GetComponentCount() : 0;
+            count = n <= Collision2D::kTargetClassSlots ? uint8_t(n) : Collision2D::kTargetUncached;
+            for (int i = 0; i < n && count != Collision2D::kTargetUncached; ++i)
+            {
+                const int classID = go->GetComponentClassIDAtIndex(i);
+                if (unsigned(classID) > 0xFFFFu)
+                    count = Collision2D::kTargetUncached;
+                else
+                    record.m_TargetClasses[t][i] = uint16_t(classID);
+            }
+        }
+        record.m_TargetClassCounts[t] = count;
+    }
+    record.m_TargetsGeneration = GetComponentListGeneration();
+}
+
+// From a current cache: whether any class on target t's object takes the message.
+bool CachedTargetMayReceive(const Collision2D& entry, int t, const MessageHandler* handler, int messageID)
+{
+    const uint8_t count = entry.m_TargetClassCounts[t];
+    if (count == Collision2D::kTargetUncached)
+        return true;
+    if (count == Collision2D::kTargetSkipped || handler == nullptr)
+        return false;
+    for (uint8_t i = 0; i < count; ++i)
+        if (handler->HasMessageCallback(entry.m_TargetClasses[t][i], messageID))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -222,9 +278,12 @@ void CollisionListener2D::ReportCollisions()
     // Gathering: the map is not touched by scripts while it is iterated.
     // Most records report every step: one allocation rather than growth.
     m_CollisionsToReport.reserve(m_Collisions.size());
+    const uint64_t generation = GetComponentListGeneration();
     for (CollisionMap::iterator it = m_Collisions.begin(); it != m_Collisions.end(); ++it)
     {
         Collision2D& record = it->second;
+        if (record.m_ContactMode != Collision2D::kContactRemoved && record.m_TargetsGeneration != generation)
+            NoteTargetClasses(record);
         switch (record.m_ContactMode)
         {
             case Collision2D::kContactRemoved:
@@ -268,13 +327,6 @@ void CollisionListener2D::SendReport(Collision2D& entry, bool changeStops)
 {
     ProfilerScope sample(physics2d::gProfilerSites[entry.m_IsTriggerContact ? physics2d::kProfileContactReportTriggers
                                                                             : physics2d::kProfileContactReportCollisions]);
-    Tovix::Component* targets[4] = {entry.m_RigidbodyA, entry.m_ColliderA, entry.m_RigidbodyB, entry.m_ColliderB};
-    // A rigid body and its collider on one game object get one message.
-    if (targets[0] != nullptr && targets[1] != nullptr && SameGameObject(targets[0], targets[1]))
-        targets[1] = nullptr;
-    if (targets[2] != nullptr && targets[3] != nullptr && SameGameObject(targets[2], targets[3]))
-        targets[3] = nullptr;
-
     const MessageIdentifier* message;
     if (entry.m_IsTriggerContact)
         message = entry.m_ContactMode == Collision2D::kContactEnter ? &kTriggerEnter2D
@@ -285,17 +337,41 @@ void CollisionListener2D::SendReport(Collision2D& entry, bool changeStops)
                   : entry.m_ContactMode == Collision2D::kContactExit ? &kCollisionExit2D
                                                                       : &kCollisionStay2D;
 
+    // The targets are fixed before the first message, as a callback may
+    // relink components; the cache serves only while no list has changed.
+    Tovix::Component* targets[4];
+    unsigned mayHear = 0xFu;
+    const uint64_t generation = entry.m_TargetsGeneration;
+    if (generation == GetComponentListGeneration())
+    {
+        const MessageHandler* handler = Tovix::GameObject::GetMessageHandlerPtr();
+        mayHear = 0;
+        for (int t = 0; t < 4; ++t)
+            mayHear |= unsigned(CachedTargetMayReceive(entry, t, handler, message->messageID)) << t;
+        // Nobody on any target takes the message: nothing would be sent.
+        if (mayHear == 0)
+            return;
+        const uint8_t* counts = entry.m_TargetClassCounts;
+        targets[0] = counts[0] == Collision2D::kTargetSkipped ? nullptr : entry.m_RigidbodyA;
+        targets[1] = counts[1] == Collision2D::kTargetSkipped ? nullptr : entry.m_ColliderA;
+        targets[2] = counts[2] == Collision2D::kTargetSkipped ? nullptr : entry.m_RigidbodyB;
+        targets[3] = counts[3] == Collision2D::kTargetSkipped ? nullptr : entry.m_ColliderB;
+    }
+    else
+        ReportTargets(entry, targets);
+
     for (int t = 0; t < 4; ++t)
     {
         const bool sideA = t < 2;
-        if (entry.m_IsTriggerContact)
+        if (!entry.m_IsTriggerContact)
+            entry.m_Flipped = sideA;
+        // Passed over where nobody takes the message: the send would reach no one.
+        const bool heard = targets[t] != nullptr && (((mayHear >> t) & 1u) != 0 || generation != GetComponentListGeneration());
+        if (heard && entry.m_IsTriggerContact)
             SendTo(targets[t], *message, reinterpret_cast<intptr_t>(sideA ? entry.m_ColliderB : entry.m_ColliderA),
                    ClassID(Collider2D));
-        else
-        {
-            entry.m_Flipped = sideA;
+        else if (heard)
             SendTo(targets[t], *message, reinterpret_cast<intptr_t>(&entry), kCollision2DParameter);
-        }
         if (t < 3 && changeStops && entry.m_ContactMode == Collision2D::kContactRemoved)
             break;
     }

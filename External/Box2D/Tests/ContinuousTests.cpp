@@ -40,7 +40,7 @@ std::string SortedPair(const b2Contact* contact)
 }
 
 // Records "<kind> <sorted pair>" for every callback.
-struct PairRecorder : b2ContactListener
+struct ContactPairRecorder : b2ContactListener
 {
     void BeginContact(b2Contact* contact) override { events.push_back("Begin " + SortedPair(contact)); }
     void EndContact(b2Contact* contact) override { events.push_back("End " + SortedPair(contact)); }
@@ -136,7 +136,7 @@ TEST_F(ContinuousTest, TwoBulletsStopAtTheirFirstContact)
 
 TEST_F(ContinuousTest, ABulletPassesAContactTheListenerDisables)
 {
-    PairRecorder recorder;
+    ContactPairRecorder recorder;
     const std::string pair = "ball/wall";
     recorder.disable = &pair;
     world->SetContactListener(&recorder);
@@ -183,7 +183,7 @@ TEST_F(ContinuousTest, AContactStopsProducingEventsAfterNine)
 // it are the static ground, a kinematic block and a dynamic box.
 TEST_F(ContinuousTest, TheSubStepIslandTakesStaticAndKinematicNeighboursOnly)
 {
-    PairRecorder recorder;
+    ContactPairRecorder recorder;
     world->SetContactListener(&recorder);
     TestCollider ground("ground"), bullet("bullet"), kinematic("kinematic"), dynamic("dynamic"), hammer("hammer");
     FixtureSettings settings{1.0f, 0.0f};
@@ -229,7 +229,7 @@ TEST_F(ContinuousTest, TheSubStepIslandTakesStaticAndKinematicNeighboursOnly)
 
 TEST_F(ContinuousTest, TheSubStepIslandHoldsAtMostThirtyTwoContacts)
 {
-    PairRecorder recorder;
+    ContactPairRecorder recorder;
     world->SetContactListener(&recorder);
     TestCollider post("post"), plank("plank"), hammer("hammer");
 

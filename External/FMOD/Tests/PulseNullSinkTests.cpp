@@ -30,8 +30,8 @@ extern char** environ;
 
 namespace
 {
-const double kPi = 3.14159265358979;
-const int kRate = 48000;
+const double kSinkPi = 3.14159265358979;
+const int kSinkRate = 48000;
 
 bool HasProgram(const char* name)
 {
@@ -51,7 +51,7 @@ protected:
         m_Folder = folder;
         std::filesystem::create_directories(m_Folder + "/pulse");
         const std::string socket = m_Folder + "/pulse/native";
-        const std::string sink = "module-null-sink rate=" + std::to_string(kRate);
+        const std::string sink = "module-null-sink rate=" + std::to_string(kSinkRate);
         const std::string protocol = "module-native-protocol-unix socket=" + socket + " auth-anonymous=1";
         setenv("HOME", m_Folder.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", m_Folder.c_str(), 1);
@@ -87,8 +87,8 @@ double PowerAt(const std::vector<float>& x, double hz)
     double re = 0, im = 0;
     for (size_t n = 0; n < x.size(); ++n)
     {
-        re += x[n] * std::cos(2 * kPi * hz * double(n) / kRate);
-        im -= x[n] * std::sin(2 * kPi * hz * double(n) / kRate);
+        re += x[n] * std::cos(2 * kSinkPi * hz * double(n) / kSinkRate);
+        im -= x[n] * std::sin(2 * kSinkPi * hz * double(n) / kSinkRate);
     }
     return (re * re + im * im) / double(x.size() * x.size());
 }
@@ -132,14 +132,14 @@ FMOD::System* PlayToneOnTheSink()
     EXPECT_EQ(system->setDriver(nullOutput), FMOD_OK);
     EXPECT_EQ(system->init(8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
 
-    std::vector<float> tone(kRate);
-    for (int i = 0; i < kRate; ++i)
-        tone[size_t(i)] = float(0.5 * std::sin(2 * kPi * 1000.0 * i / kRate));
+    std::vector<float> tone(kSinkRate);
+    for (int i = 0; i < kSinkRate; ++i)
+        tone[size_t(i)] = float(0.5 * std::sin(2 * kSinkPi * 1000.0 * i / kSinkRate));
     FMOD_CREATESOUNDEXINFO info = {};
     info.cbsize = sizeof(info);
     info.length = unsigned(tone.size() * sizeof(float));
     info.numchannels = 1;
-    info.defaultfrequency = kRate;
+    info.defaultfrequency = kSinkRate;
     info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
     FMOD::Sound* sound = nullptr;
     EXPECT_EQ(system->createSound(reinterpret_cast<const char*>(tone.data()),
@@ -158,7 +158,7 @@ void ExpectTheTone(const std::vector<float>& heard)
     const double at = PowerAt(heard, 1000), below = PowerAt(heard, 700), above = PowerAt(heard, 1400);
     EXPECT_GT(10 * std::log10(at / (below + 1e-20)), 30.0);
     EXPECT_GT(10 * std::log10(at / (above + 1e-20)), 30.0);
-    const size_t window = size_t(kRate) / 10;
+    const size_t window = size_t(kSinkRate) / 10;
     double loudest = 0;
     for (size_t start = 0; start + window <= heard.size(); start += window)
         loudest = std::max(loudest, PowerAt(std::vector<float>(heard.begin() + long(start), heard.begin() + long(start + window)), 1000));
@@ -172,11 +172,11 @@ TEST_F(PulseNullSink, AToneReachesTheNullOutputAndComesBackFromItsMonitor)
 
     // Half a second from the monitor, once the stream has settled.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::string command = "timeout 10 parec -d null.monitor --raw --format=float32le --rate=" + std::to_string(kRate) +
+    const std::string command = "timeout 10 parec -d null.monitor --raw --format=float32le --rate=" + std::to_string(kSinkRate) +
                                 " --channels=1 --latency-msec=20 2>/dev/null";
     FILE* capture = popen(command.c_str(), "r");
     ASSERT_NE(capture, nullptr);
-    std::vector<float> heard(size_t(kRate) / 2);
+    std::vector<float> heard(size_t(kSinkRate) / 2);
     size_t got = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     while (got < heard.size() && std::chrono::steady_clock::now() < deadline)
@@ -192,7 +192,7 @@ TEST_F(PulseNullSink, AToneReachesTheNullOutputAndComesBackFromItsMonitor)
     ASSERT_EQ(got, heard.size()) << "the monitor gave too little";
 
     // Drop the first 50 ms (the capture's start), then compare bins.
-    ExpectTheTone(std::vector<float>(heard.begin() + kRate / 20, heard.end()));
+    ExpectTheTone(std::vector<float>(heard.begin() + kSinkRate / 20, heard.end()));
 }
 
 // The monitor is a capture device like a microphone: the kit records it, at
@@ -213,15 +213,15 @@ TEST_F(PulseNullSink, TheSinksMonitorRecordsThroughTheKitsRecordDriver)
     info.cbsize = sizeof(info);
     info.numchannels = 1;
     info.format = FMOD_SOUND_FORMAT_PCM16;
-    info.defaultfrequency = kRate;
-    info.length = unsigned(kRate) * 2;
+    info.defaultfrequency = kSinkRate;
+    info.length = unsigned(kSinkRate) * 2;
     FMOD::Sound* recorded = nullptr;
     ASSERT_EQ(system->createSound(nullptr, FMOD_OPENUSER | FMOD_SOFTWARE | FMOD_2D, &info, &recorded), FMOD_OK);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(system->recordStart(monitor, recorded, false), FMOD_OK);
     const auto start = std::chrono::steady_clock::now();
     unsigned position = 0;
-    while (position < unsigned(kRate) * 3 / 4 && std::chrono::steady_clock::now() - start < std::chrono::seconds(8))
+    while (position < unsigned(kSinkRate) * 3 / 4 && std::chrono::steady_clock::now() - start < std::chrono::seconds(8))
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         system->update();
@@ -229,9 +229,9 @@ TEST_F(PulseNullSink, TheSinksMonitorRecordsThroughTheKitsRecordDriver)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(system->recordStop(monitor), FMOD_OK);
-    ASSERT_GE(position, unsigned(kRate) * 3 / 4) << "the recording did not advance";
+    ASSERT_GE(position, unsigned(kSinkRate) * 3 / 4) << "the recording did not advance";
     // Written as the device delivers: not faster than the wall clock.
-    EXPECT_LE(double(position), seconds * kRate + kRate / 10);
+    EXPECT_LE(double(position), seconds * kSinkRate + kSinkRate / 10);
 
     void* data = nullptr;
     void* wrapped = nullptr;
@@ -240,7 +240,7 @@ TEST_F(PulseNullSink, TheSinksMonitorRecordsThroughTheKitsRecordDriver)
     const int16_t* samples = static_cast<const int16_t*>(data);
     // From 100 ms on (the capture's start), to floats.
     std::vector<float> heard;
-    for (unsigned i = kRate / 10; i < bytes / 2; ++i)
+    for (unsigned i = kSinkRate / 10; i < bytes / 2; ++i)
         heard.push_back(float(samples[i]) / 32768.0f);
     recorded->unlock(data, wrapped, bytes, wrappedBytes);
     recorded->release();

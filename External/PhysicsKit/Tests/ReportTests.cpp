@@ -42,7 +42,7 @@ public:
     std::vector<float> breaks;
 };
 
-const float kStep = 0.02f;
+const float kReportStep = 0.02f;
 
 class Reports : public testing::Test
 {
@@ -104,7 +104,7 @@ protected:
     void Step(int count)
     {
         for (int i = 0; i < count; ++i)
-            scene->simulate(kStep);
+            scene->simulate(kReportStep);
     }
     int Count(unsigned events) const
     {

@@ -9,17 +9,17 @@
 
 namespace
 {
-const float kStep = 0.02f;
+const float kWheelStep = 0.02f;
 const float kMass = 1500.0f;
 const float kGravity = 9.81f;
-const float kRadius = 0.4f;
+const float kWheelRadius = 0.4f;
 const float kTravel = 0.3f;
 const float kSpring = 35000.0f;
 
 NxShapeDesc WheelDesc(const NxVec3& position)
 {
     NxShapeDesc wheel(NX_SHAPE_WHEEL);
-    wheel.radius = kRadius;
+    wheel.radius = kWheelRadius;
     wheel.localPose.p = position;
     wheel.materialIndex = 2;
     wheel.wheel.suspensionTravel = kTravel;
@@ -61,7 +61,7 @@ protected:
                                  WheelDesc({0.8f, -0.5f, -1.5f})};
         NxBodyDesc body;
         NxActorDesc desc;
-        desc.globalPose.p = NxVec3{0.0f, 0.5f + kTravel + kRadius, 0.0f};
+        desc.globalPose.p = NxVec3{0.0f, 0.5f + kTravel + kWheelRadius, 0.0f};
         desc.body = &body;
         desc.shapes = {&chassis, &wheels[0], &wheels[1], &wheels[2], &wheels[3]};
         NxActor* car = scene->createActor(desc);
@@ -72,7 +72,7 @@ protected:
     void Step(int count)
     {
         for (int i = 0; i < count; ++i)
-            scene->simulate(kStep);
+            scene->simulate(kWheelStep);
     }
 
     QuietStream stream;
@@ -124,7 +124,7 @@ TEST_F(Wheels, ACarSettlesWhereItsSpringsCarryItsWeight)
         EXPECT_NEAR(compression, kTravel - contact.contactPosition, 0.01f * compression) << i;
         EXPECT_NEAR(1.0f, contact.contactNormal.y, 1e-4f);
     }
-    EXPECT_NEAR(0.5f + kTravel - compression + kRadius, car->getGlobalPosition().y, 0.01f * compression);
+    EXPECT_NEAR(0.5f + kTravel - compression + kWheelRadius, car->getGlobalPosition().y, 0.01f * compression);
     EXPECT_NEAR(0.0f, car->getLinearVelocity().x, 1e-3f);
     EXPECT_NEAR(0.0f, car->getLinearVelocity().z, 1e-3f);
 }

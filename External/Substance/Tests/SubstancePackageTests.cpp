@@ -13,23 +13,23 @@ using namespace SubstanceFixture;
 
 namespace
 {
-typedef std::vector<uint8_t> Bytes;
+typedef std::vector<uint8_t> PackageBytes;
 
-uint32_t WordAt(const Bytes& bytes, size_t offset)
+uint32_t WordAt(const PackageBytes& bytes, size_t offset)
 {
     uint32_t word;
     std::memcpy(&word, bytes.data() + offset, 4);
     return word;
 }
 
-void SetWord(Bytes& bytes, size_t offset, uint32_t value)
+void SetWord(PackageBytes& bytes, size_t offset, uint32_t value)
 {
     std::memcpy(bytes.data() + offset, &value, 4);
 }
 
 // Every push of bytes made on the heap at their exact size, so that a read
 // one byte past them is caught by the sanitizers.
-int PushExact(const Bytes& bytes)
+int PushExact(const PackageBytes& bytes)
 {
     Kit kit;
     std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.empty() ? 1 : bytes.size()]);
@@ -46,7 +46,7 @@ const size_t kTilesFirstInput = kTilesInputCount + 4;
 
 TEST(SubstancePackage, WhatTheWriterWritesReadsBack)
 {
-    const Bytes bytes = FixturePackage();
+    const PackageBytes bytes = FixturePackage();
     EXPECT_EQ(uint32_t(kSubstancePackageMagic), WordAt(bytes, 0));
     EXPECT_EQ(1u, WordAt(bytes, 4));
     EXPECT_EQ(uint32_t(bytes.size()), WordAt(bytes, 8));
@@ -90,7 +90,7 @@ TEST(SubstancePackage, DamagedPackagesAreRefused)
     struct Case
     {
         const char* what;
-        std::function<Bytes()> make;
+        std::function<PackageBytes()> make;
     };
     auto withGraph = [](std::function<void(SubstancePackageGraph&)> change) {
         return [change] {
@@ -101,13 +101,13 @@ TEST(SubstancePackage, DamagedPackagesAreRefused)
     };
     auto withWord = [](size_t offset, uint32_t value) {
         return [offset, value] {
-            Bytes bytes = FixturePackage();
+            PackageBytes bytes = FixturePackage();
             SetWord(bytes, offset, value);
             return bytes;
         };
     };
     const Case cases[] = {
-        {"no bytes", [] { return Bytes(); }},
+        {"no bytes", [] { return PackageBytes(); }},
         {"another magic", withWord(0, 0x4B50414Du)},
         {"another version", withWord(4, 2)},
         {"a total size past the bytes", withWord(8, uint32_t(FixturePackage().size() + 4))},
@@ -121,7 +121,7 @@ TEST(SubstancePackage, DamagedPackagesAreRefused)
         {"an absurd input count", withWord(kTilesInputCount, 0x40000000u)},
         {"bytes after the last graph",
          [] {
-             Bytes bytes = FixturePackage();
+             PackageBytes bytes = FixturePackage();
              bytes.resize(bytes.size() + 4, 0);
              SetWord(bytes, 8, uint32_t(bytes.size()));
              return bytes;
@@ -148,7 +148,7 @@ TEST(SubstancePackage, DamagedPackagesAreRefused)
     };
     for (const Case& c : cases)
     {
-        const Bytes bytes = c.make();
+        const PackageBytes bytes = c.make();
         std::vector<SubstancePackageGraph> graphs(1);
         EXPECT_EQ(int(kSubstanceErrorBadData), ReadSubstancePackage(bytes.data(), bytes.size(), graphs)) << c.what;
         EXPECT_TRUE(graphs.empty()) << c.what;
@@ -159,10 +159,10 @@ TEST(SubstancePackage, DamagedPackagesAreRefused)
 
 TEST(SubstancePackage, EveryTruncationIsRefused)
 {
-    const Bytes whole = FixturePackage();
+    const PackageBytes whole = FixturePackage();
     for (size_t size = 0; size < whole.size(); ++size)
     {
-        Bytes cut(whole.begin(), whole.begin() + ptrdiff_t(size));
+        PackageBytes cut(whole.begin(), whole.begin() + ptrdiff_t(size));
         EXPECT_NE(0, PushExact(cut)) << size;
         if (size >= 12)
             SetWord(cut, 8, uint32_t(size)); // a size that agrees with the cut
@@ -175,13 +175,13 @@ TEST(SubstancePackage, EveryTruncationIsRefused)
 // that none reads or writes outside its block.
 TEST(SubstancePackage, RandomDamageEndsInACode)
 {
-    const Bytes whole = FixturePackage();
+    const PackageBytes whole = FixturePackage();
     std::mt19937 random(20240611);
     const uint32_t values[] = {0, 1, 2, 3, 4, 5, 6, 11, 12, 13, 255, 4096, 65535, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFF0u, 0xFFFFFFFFu};
     int accepted = 0;
     for (int round = 0; round < 4000; ++round)
     {
-        Bytes bytes = whole;
+        PackageBytes bytes = whole;
         const int changes = 1 + int(random() % 4);
         for (int i = 0; i < changes; ++i)
         {

@@ -24,7 +24,6 @@ using namespace AnimatorTest;
 
 namespace
 {
-const float kFrame = 1.0f / 60.0f;
 const int kCount = 256;
 const char* const kGoalBones[4] = {"LeftFoot", "RightFoot", "LeftHand", "RightHand"};
 

@@ -17,7 +17,6 @@ using namespace AnimatorTest;
 
 namespace
 {
-const float kFrame = 1.0f / 60.0f;
 
 Quaternionf AxisAngle(const Vector3f& axis, float radians)
 {

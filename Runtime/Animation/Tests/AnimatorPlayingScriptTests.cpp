@@ -30,10 +30,10 @@
 namespace
 {
 using AnimatorTest::Hash;
+using AnimatorTest::kFrame;
 
 const float kNoTime = -std::numeric_limits<float>::infinity();
 const float kUnchecked = std::numeric_limits<float>::quiet_NaN();
-const float kFrame = 1.0f / 60.0f;
 
 std::string Text(const AnimatorStateInfo& info)
 {

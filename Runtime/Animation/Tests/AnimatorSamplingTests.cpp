@@ -15,7 +15,6 @@ using namespace AnimatorTest;
 
 namespace
 {
-const float kFrame = 1.0f / 60.0f;
 
 Track Moving(const char* path, const Vector3f& to)
 {

@@ -35,7 +35,7 @@ namespace
 {
 using AnimatorTest::Hash;
 
-const std::string kMainThreadTail =
+const std::string kAnimatorMainThreadTail =
     " can only be called from the main thread.\nConstructors and field initializers will be executed from the loading "
     "thread when loading a scene.\nDon't use this function in the constructor or field initializers, instead move "
     "initialization code to the Awake or Start function.";
@@ -286,13 +286,13 @@ TEST_F(AnimatorScripts, OffTheMainThreadOnlyStringToHashRuns)
     const int avatarsBefore = Object::FindAllDerivedObjects(ClassID(Avatar), nullptr, false);
     LogCollector log;
     const std::string ae = "System.ArgumentException: ";
-    EXPECT_EQ("speed: " + ae + "set_speed" + kMainThreadTail + "|controlled: " + ae + "IsControlled" + kMainThreadTail +
-                  "|avatar: " + ae + "get_isValid" + kMainThreadTail + "|trait: " + ae + "get_MuscleCount" +
-                  kMainThreadTail + "|build: " + ae + "INTERNAL_CALL_BuildHumanAvatar" + kMainThreadTail +
+    EXPECT_EQ("speed: " + ae + "set_speed" + kAnimatorMainThreadTail + "|controlled: " + ae + "IsControlled" + kAnimatorMainThreadTail +
+                  "|avatar: " + ae + "get_isValid" + kAnimatorMainThreadTail + "|trait: " + ae + "get_MuscleCount" +
+                  kAnimatorMainThreadTail + "|build: " + ae + "INTERNAL_CALL_BuildHumanAvatar" + kAnimatorMainThreadTail +
                   "|hash: " + std::to_string(int(Hash("Speed"))) + "|speed after: 1",
               CallProbeText("AnimatorFromWorker", {WrapperOf(&animator), WrapperOf(avatar), WrapperOf(&rig)}));
     for (const char* call : {"set_speed", "IsControlled", "get_isValid", "get_MuscleCount", "INTERNAL_CALL_BuildHumanAvatar"})
-        EXPECT_NE(std::string::npos, log.Text().find(call + kMainThreadTail)) << call;
+        EXPECT_NE(std::string::npos, log.Text().find(call + kAnimatorMainThreadTail)) << call;
     EXPECT_EQ(avatarsBefore, Object::FindAllDerivedObjects(ClassID(Avatar), nullptr, false)) << "no avatar was built";
 }
 
@@ -314,13 +314,13 @@ TEST_F(AnimatorScripts, OffTheMainThreadAnAvatarIsNeitherReadNorEdited)
 
     LogCollector log;
     const std::string ae = "System.ArgumentException: ";
-    EXPECT_EQ("parameter: " + ae + "SetParameter" + kMainThreadTail + "|limits: " + ae + "SetMuscleMinMax" +
-                  kMainThreadTail + "|length: " + ae + "GetAxisLength" + kMainThreadTail + "|human: " + ae +
-                  "get_isHuman" + kMainThreadTail + "|collider: " + ae + "HasCollider" + kMainThreadTail +
-                  "|generic: " + ae + "BuildGenericAvatar" + kMainThreadTail,
+    EXPECT_EQ("parameter: " + ae + "SetParameter" + kAnimatorMainThreadTail + "|limits: " + ae + "SetMuscleMinMax" +
+                  kAnimatorMainThreadTail + "|length: " + ae + "GetAxisLength" + kAnimatorMainThreadTail + "|human: " + ae +
+                  "get_isHuman" + kAnimatorMainThreadTail + "|collider: " + ae + "HasCollider" + kAnimatorMainThreadTail +
+                  "|generic: " + ae + "BuildGenericAvatar" + kAnimatorMainThreadTail,
               CallProbeText("AvatarFromWorker", {WrapperOf(&avatar), WrapperOf(rig.root)}));
     for (const char* call : {"SetParameter", "SetMuscleMinMax", "GetAxisLength", "get_isHuman", "HasCollider", "BuildGenericAvatar"})
-        EXPECT_NE(std::string::npos, log.Text().find(call + kMainThreadTail)) << call;
+        EXPECT_NE(std::string::npos, log.Text().find(call + kAnimatorMainThreadTail)) << call;
 
     EXPECT_EQ(spacingBefore, avatar.GetHuman()->m_FeetSpacing);
     ASSERT_EQ(axesBefore.size(), size_t(skeleton.m_AxesCount));

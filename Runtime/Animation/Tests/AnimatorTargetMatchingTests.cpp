@@ -11,13 +11,7 @@ using namespace AnimatorTest;
 
 namespace
 {
-const float kFrame = 1.0f / 60.0f;
 const Quaternionf kIdentity(0, 0, 0, 1);
-
-float Distance(const Vector3f& a, const Vector3f& b)
-{
-    return Magnitude(a - b);
-}
 
 Quaternionf AboutY(float radians)
 {

@@ -14,7 +14,7 @@
 
 namespace
 {
-const std::string kMainThreadTail =
+const std::string kUtilityMainThreadTail =
     " can only be called from the main thread.\nConstructors and field initializers will be executed from the loading "
     "thread when loading a scene.\nDon't use this function in the constructor or field initializers, instead move "
     "initialization code to the Awake or Start function.";
@@ -41,11 +41,11 @@ TEST(AnimatorUtilityScripts, BothCallsRunOnTheMainThreadOnly)
         text = CallProbeText("OptimizeFromScript", {WrapperOf(&root)});
         log = collector.Text();
     }
-    const std::string worker = "|worker: System.ArgumentException: OptimizeTransformHierarchy" + kMainThreadTail +
-                               "|System.ArgumentException: DeoptimizeTransformHierarchy" + kMainThreadTail;
+    const std::string worker = "|worker: System.ArgumentException: OptimizeTransformHierarchy" + kUtilityMainThreadTail +
+                               "|System.ArgumentException: DeoptimizeTransformHierarchy" + kUtilityMainThreadTail;
     EXPECT_EQ(0u, text.find("null: System.NullReferenceException")) << text;
     EXPECT_NE(std::string::npos, text.find(worker + "|main: ok children=1")) << text;
-    EXPECT_NE(std::string::npos, log.find("OptimizeTransformHierarchy" + kMainThreadTail)) << log;
+    EXPECT_NE(std::string::npos, log.find("OptimizeTransformHierarchy" + kUtilityMainThreadTail)) << log;
     EXPECT_FALSE(animator->GetHasTransformHierarchy());
 
     EXPECT_EQ("ok children=1", CallProbeText("DeoptimizeFromScript", {WrapperOf(&root)}));

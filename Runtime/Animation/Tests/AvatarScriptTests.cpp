@@ -27,7 +27,7 @@
 namespace
 {
 template<class T>
-T* NativeOf(MonoObject* wrapper)
+T* AvatarNativeOf(MonoObject* wrapper)
 {
     return wrapper != nullptr ? static_cast<T*>(static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(wrapper)))
                               : nullptr;
@@ -52,7 +52,7 @@ protected:
 
     Avatar* ScriptHumanoid(AvatarTest::HumanoidRig& rig)
     {
-        return NativeOf<Avatar>(CallProbe("BuildHumanoid", {WrapperOf(rig.root)}));
+        return AvatarNativeOf<Avatar>(CallProbe("BuildHumanoid", {WrapperOf(rig.root)}));
     }
 
     std::vector<Tovix::GameObject*> m_Rigs;
@@ -133,7 +133,7 @@ TEST_F(AvatarScripts, ADescribedLimitReachesTheBonesAxesOnlyWhenModified)
 {
     AvatarTest::HumanoidRig& rig = Rig(false);
     Avatar* defaults = ScriptHumanoid(rig);
-    Avatar* limited = NativeOf<Avatar>(CallProbe("BuildHumanoidWithArmLimit", {WrapperOf(rig.root)}));
+    Avatar* limited = AvatarNativeOf<Avatar>(CallProbe("BuildHumanoidWithArmLimit", {WrapperOf(rig.root)}));
     ASSERT_NE(nullptr, defaults);
     ASSERT_NE(nullptr, limited);
     const math::Axes* arm = AxesOf(*limited, 13);

@@ -35,13 +35,6 @@ TypeTree* Find(TypeTree& tree, const char* name)
     return nullptr;
 }
 
-std::vector<std::uint8_t> BlobOf(const AvatarConstant& constant)
-{
-    std::vector<std::uint8_t> blob;
-    WriteAvatarBlob(constant, blob);
-    return blob;
-}
-
 // Where each record of a constant lies, from the constant's start.
 std::vector<std::ptrdiff_t> RecordOffsets(const AvatarConstant& c)
 {

@@ -78,7 +78,8 @@ HumanoidRig MakeHumanoidRig(bool fingers)
     rig.description.m_Skeleton.push_back(rootBone);
     for (const Row& row : Rows(fingers))
     {
-        Tovix::GameObject& go = NewGameObject(row.name.c_str(), &rig.Get(row.parent));
+        // All three arguments: the binding tests declare a two-argument helper of this name.
+        Tovix::GameObject& go = NewGameObject(row.name.c_str(), &rig.Get(row.parent), false);
         const Vector3f position(row.x, row.y, row.z);
         const Vector3f local = position - global.at(row.parent);
         go.GetTransform().SetLocalPosition(local);

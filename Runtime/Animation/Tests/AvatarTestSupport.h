@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarBlob.h"
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Serialize/TypeTree.h"
 
@@ -16,6 +17,14 @@
 
 namespace AvatarTest
 {
+// The stored form of a constant.
+inline std::vector<std::uint8_t> BlobOf(const kinemar::animation::AvatarConstant& constant)
+{
+    std::vector<std::uint8_t> blob;
+    WriteAvatarBlob(constant, blob);
+    return blob;
+}
+
 typedef std::vector<std::uint8_t> Bytes;
 
 struct HumanoidRig

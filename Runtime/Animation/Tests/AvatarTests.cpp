@@ -44,13 +44,6 @@ class AvatarAsset : public AvatarFixture
 {
 };
 
-std::vector<std::uint8_t> BlobOf(const AvatarConstant& constant)
-{
-    std::vector<std::uint8_t> blob;
-    WriteAvatarBlob(constant, blob);
-    return blob;
-}
-
 std::uint32_t Word(const std::vector<std::uint8_t>& blob, size_t at)
 {
     std::uint32_t w;

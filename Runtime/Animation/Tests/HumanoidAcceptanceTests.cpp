@@ -13,13 +13,7 @@ using namespace AnimatorTest;
 
 namespace
 {
-const float kFrame = 1.0f / 60.0f;
 const int kLeftHandGoal = 2;
-
-float Distance(const Vector3f& a, const Vector3f& b)
-{
-    return Magnitude(a - b);
-}
 
 class Acceptance : public HumanoidFixture
 {

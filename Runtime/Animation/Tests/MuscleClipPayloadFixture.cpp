@@ -20,7 +20,7 @@ T* Array(kinemar::memory::Allocator& alloc, size_t count)
 
 ClipMuscleConstant* MakeSamplePayload(kinemar::memory::ChainedAllocator& arena, size_t samples)
 {
-    Clip* clip = CreateClipSimple(arena);
+    kinemar::animation::Clip* clip = CreateClipSimple(arena);
     std::uint32_t* words = Array<std::uint32_t>(arena, 11);
     for (std::uint32_t i = 0; i < 11; ++i)
         words[i] = 0x01020300u + i;

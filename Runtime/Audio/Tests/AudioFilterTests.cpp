@@ -25,7 +25,7 @@ float Parameter(FMOD::DSP* dsp, int index)
     return value;
 }
 
-template<class T> void Put(Bytes& out, T value)
+template<class T> void PutFilterValue(Bytes& out, T value)
 {
     const std::uint8_t* p = reinterpret_cast<const std::uint8_t*>(&value);
     out.insert(out.end(), p, p + sizeof(T));
@@ -62,10 +62,10 @@ TEST_F(AudioFilterTest, StoredFormsFollowTheFieldOrder)
     ASSERT_GT(written.size(), 16u);
     Bytes tail(written.end() - 16, written.end());
     Bytes expected;
-    Put(expected, std::uint32_t(300));
-    Put(expected, 0.25f);
-    Put(expected, 0.75f);
-    Put(expected, 0.5f);
+    PutFilterValue(expected, std::uint32_t(300));
+    PutFilterValue(expected, 0.25f);
+    PutFilterValue(expected, 0.75f);
+    PutFilterValue(expected, 0.5f);
     EXPECT_EQ(tail, expected);
 
     AudioReverbFilter& reverb = *Make<AudioReverbFilter>();

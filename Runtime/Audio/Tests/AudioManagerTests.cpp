@@ -28,7 +28,7 @@ Bytes WriteForTarget(Object& from, int platform)
     return bytes;
 }
 
-template<class T> void Put(Bytes& out, T value)
+template<class T> void PutManagerValue(Bytes& out, T value)
 {
     const std::uint8_t* p = reinterpret_cast<const std::uint8_t*>(&value);
     out.insert(out.end(), p, p + sizeof(T));
@@ -45,20 +45,20 @@ TEST_F(AudioManagerTest, StoredFormIsByteExactWithNoAlignmentAfterTheLastField)
     audio.m_DSPBufferSize = 512;
     audio.m_DisableAudio = true;
     Bytes expected;
-    Put(expected, 0.5f);
-    Put(expected, 2.0f);
-    Put(expected, 300.0f);
-    Put(expected, 3.0f);
-    Put(expected, 5);
-    Put(expected, 512);
-    Put(expected, std::uint8_t(1));
+    PutManagerValue(expected, 0.5f);
+    PutManagerValue(expected, 2.0f);
+    PutManagerValue(expected, 300.0f);
+    PutManagerValue(expected, 3.0f);
+    PutManagerValue(expected, 5);
+    PutManagerValue(expected, 512);
+    PutManagerValue(expected, std::uint8_t(1));
     EXPECT_EQ(WriteStreamedObject(audio), expected);
 
     // Targets 18 and 20 leave out the four middle fields.
     Bytes shortForm;
-    Put(shortForm, 0.5f);
-    Put(shortForm, 2.0f);
-    Put(shortForm, std::uint8_t(1));
+    PutManagerValue(shortForm, 0.5f);
+    PutManagerValue(shortForm, 2.0f);
+    PutManagerValue(shortForm, std::uint8_t(1));
     EXPECT_EQ(WriteForTarget(audio, 18), shortForm);
     EXPECT_EQ(WriteForTarget(audio, 20), shortForm);
     EXPECT_EQ(WriteForTarget(audio, 19), expected);

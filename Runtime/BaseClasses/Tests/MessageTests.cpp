@@ -19,10 +19,10 @@ MessageHandler& StartedHandler()
     return handler;
 }
 
-std::vector<std::string> gCalls;
-void HandlerA(void*, int messageID, MessageData&) { gCalls.push_back("A" + std::to_string(messageID)); }
-void HandlerB(void*, int messageID, MessageData&) { gCalls.push_back("B" + std::to_string(messageID)); }
-void CatchAll(void*, int messageID, MessageData&) { gCalls.push_back("all" + std::to_string(messageID)); }
+std::vector<std::string> gMessageCalls;
+void HandlerA(void*, int messageID, MessageData&) { gMessageCalls.push_back("A" + std::to_string(messageID)); }
+void HandlerB(void*, int messageID, MessageData&) { gMessageCalls.push_back("B" + std::to_string(messageID)); }
+void CatchAll(void*, int messageID, MessageData&) { gMessageCalls.push_back("all" + std::to_string(messageID)); }
 bool CanHandleAll(void*, int, MessageData&) { return true; }
 } // namespace
 
@@ -97,7 +97,7 @@ TEST(Messages, DerivedHandlerOverridesInheritedOne)
     derived.RegisterMessageCallback(kPlayerQuit.messageID, HandlerB, 0);
     derived.AddBaseMessages(base);
 
-    gCalls.clear();
+    gMessageCalls.clear();
     MessageData data;
     derived.HandleMessage(nullptr, kPlayerQuit.messageID, data);
     derived.HandleMessage(nullptr, kPlayerPause.messageID, data);
@@ -105,7 +105,7 @@ TEST(Messages, DerivedHandlerOverridesInheritedOne)
     const std::vector<std::string> expected = {"B" + std::to_string(kPlayerQuit.messageID),
                                                "A" + std::to_string(kPlayerPause.messageID),
                                                "all" + std::to_string(kLevelWasLoaded.messageID)};
-    EXPECT_EQ(expected, gCalls);
+    EXPECT_EQ(expected, gMessageCalls);
     EXPECT_EQ(kBoolParameter, derived.GetExpectedParameter(kPlayerPause.messageID));
 }
 

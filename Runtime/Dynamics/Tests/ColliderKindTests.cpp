@@ -12,7 +12,7 @@ using namespace PhysicsTest;
 
 namespace
 {
-size_t Count(const std::string& text, const std::string& part)
+size_t CountOf(const std::string& text, const std::string& part)
 {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -84,7 +84,7 @@ TEST(WheelCollider, WithoutABodyThereIsNoWheel)
     Tovix::GameObject& go = Placed("Loose", Vector3f(0, 1, 0));
     LogCapture log;
     WheelCollider& wheel = Add<WheelCollider>(go);
-    EXPECT_GE(Count(log.Stop(), "WheelCollider requires an attached Rigidbody to function."), 1u); // at every attempt
+    EXPECT_GE(CountOf(log.Stop(), "WheelCollider requires an attached Rigidbody to function."), 1u); // at every attempt
     EXPECT_EQ(nullptr, wheel.GetShape());
     wheel.SetMotorTorque(100.0f);
     EXPECT_EQ(0.0f, wheel.GetMotorTorque());
@@ -142,7 +142,7 @@ TEST(WheelCollider, SettingsReachTheKitShape)
     wheel.SetForwardFriction(curve);
     LogCapture log;
     wheel.ReCreate();
-    EXPECT_EQ(1u, Count(log.Stop(), "This collider has some illegal parameters."));
+    EXPECT_EQ(1u, CountOf(log.Stop(), "This collider has some illegal parameters."));
     EXPECT_EQ(nullptr, wheel.GetShape());
     DestroyHierarchy(body.GetGameObject());
 }

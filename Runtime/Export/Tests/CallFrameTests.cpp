@@ -27,7 +27,7 @@
 
 namespace
 {
-MonoObject* BareWrapper(int classID, int instanceID)
+MonoObject* BareCallWrapper(int classID, int instanceID)
 {
     MonoObject* wrapper = scripting_object_new(ClassIDToScriptingClassChecked(classID));
     Scripting::SetInstanceIDOnScriptingWrapper(wrapper, instanceID);
@@ -119,18 +119,18 @@ TEST(CallFrame, ResolutionTakesTheCacheFirstAndOtherwiseTestsTheClass)
     for (const auto& c : byID)
     {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.expected, ArgumentOf<Texture2DArg>(BareWrapper(ClassID(Texture2D), c.instanceID)).GetPtr());
+        EXPECT_EQ(c.expected, ArgumentOf<Texture2DArg>(BareCallWrapper(ClassID(Texture2D), c.instanceID)).GetPtr());
     }
 
     // A cached pointer is used as it is, without looking the ID up: the ID
     // here names a render texture, which the class test would refuse.
-    MonoObject* cached = BareWrapper(ClassID(Texture2D), renderTexture->GetInstanceID());
+    MonoObject* cached = BareCallWrapper(ClassID(Texture2D), renderTexture->GetInstanceID());
     Scripting::SetCachedPtrOnScriptingWrapper(cached, texture);
     EXPECT_EQ(texture, ArgumentOf<Texture2DArg>(cached).GetPtr());
     Scripting::SetCachedPtrOnScriptingWrapper(cached, nullptr);
 
     // An instance ID of 0 wins for the read-only form, the cache for the other.
-    MonoObject* connecting = BareWrapper(ClassID(Texture2D), 0);
+    MonoObject* connecting = BareCallWrapper(ClassID(Texture2D), 0);
     Scripting::SetCachedPtrOnScriptingWrapper(connecting, texture);
     EXPECT_EQ(nullptr, ArgumentOf<Texture2DArg>(connecting).GetPtr());
     EXPECT_EQ(texture, ArgumentOf<ScriptingObjectOfType<Texture2D>>(connecting).GetPtr());
@@ -146,7 +146,7 @@ TEST(CallFrame, ACallOnADestroyedObjectRaisesAnEmptyNullReference)
     Tovix::GameObject& go = NewGameObject("gone");
     const int cameraID = AddTo<Camera>(go).GetInstanceID();
     DestroyObjectHighLevel(&go);
-    EXPECT_EQ("System.NullReferenceException: ", CallProbeText("FieldOfViewOf", {BareWrapper(ClassID(Camera), cameraID)}));
+    EXPECT_EQ("System.NullReferenceException: ", CallProbeText("FieldOfViewOf", {BareCallWrapper(ClassID(Camera), cameraID)}));
 }
 
 TEST(CallFrame, ObjectsMadeFromCodeAreRegisteredResetAndHaveNoScriptObject)

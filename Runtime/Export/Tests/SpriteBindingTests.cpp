@@ -18,7 +18,7 @@
 
 namespace
 {
-const float kTolerance = 1e-6f;
+const float kSpriteTolerance = 1e-6f;
 
 Texture2D& NewTexture(int width, int height)
 {
@@ -42,10 +42,10 @@ Sprite* CreateFromScript(Texture2D& texture, Rectf rect, Vector4f border = Vecto
 
 void ExpectNear(const Vector4f& actual, const Vector4f& expected)
 {
-    EXPECT_NEAR(actual.x, expected.x, kTolerance);
-    EXPECT_NEAR(actual.y, expected.y, kTolerance);
-    EXPECT_NEAR(actual.z, expected.z, kTolerance);
-    EXPECT_NEAR(actual.w, expected.w, kTolerance);
+    EXPECT_NEAR(actual.x, expected.x, kSpriteTolerance);
+    EXPECT_NEAR(actual.y, expected.y, kSpriteTolerance);
+    EXPECT_NEAR(actual.z, expected.z, kSpriteTolerance);
+    EXPECT_NEAR(actual.w, expected.w, kSpriteTolerance);
 }
 } // namespace
 
@@ -106,10 +106,10 @@ TEST(SpriteBindings, ScriptsReadTheSpritesGeometry)
     EXPECT_EQ(CallProbeValue<float>("SpritePixelsPerUnit", {wrapper}), 100.0f);
     EXPECT_EQ(CallProbe("SpriteTexture", {wrapper}), WrapperOf(&texture));
     const AABB bounds = CallProbeValue<AABB>("SpriteBounds", {wrapper});
-    EXPECT_NEAR(bounds.m_Center.x, 0.0f, kTolerance);
-    EXPECT_NEAR(bounds.m_Extent.x, 0.32f, kTolerance);
-    EXPECT_NEAR(bounds.m_Extent.y, 0.16f, kTolerance);
-    EXPECT_NEAR(bounds.m_Extent.z, 0.1f, kTolerance);
+    EXPECT_NEAR(bounds.m_Center.x, 0.0f, kSpriteTolerance);
+    EXPECT_NEAR(bounds.m_Extent.x, 0.32f, kSpriteTolerance);
+    EXPECT_NEAR(bounds.m_Extent.y, 0.16f, kSpriteTolerance);
+    EXPECT_NEAR(bounds.m_Extent.z, 0.1f, kSpriteTolerance);
 
     ExpectNear(CallProbeValue<Vector4f>("SpriteBorder", {wrapper}), Vector4f(1, 2, 3, 4));
     ExpectNear(CallProbeValue<Vector4f>("SpriteOuterUV", {wrapper}), Vector4f(10 / 128.0f, 20 / 64.0f, 74 / 128.0f, 52 / 64.0f));
@@ -170,7 +170,7 @@ TEST(SpriteRendererBindings, SpriteAndColourRoundTrip)
     EXPECT_EQ(CallProbe("RendererSprite", {wrapper}), WrapperOf(sprite));
     // The sprite's bounds reach the renderer.
     renderer->UpdateLocalAABB();
-    EXPECT_NEAR(renderer->GetTransformInfo().localAABB.m_Extent.x, 0.32f, kTolerance);
+    EXPECT_NEAR(renderer->GetTransformInfo().localAABB.m_Extent.x, 0.32f, kSpriteTolerance);
     CallProbe("SetRendererSprite", {wrapper, nullptr});
     EXPECT_EQ(renderer->GetSprite().GetInstanceID(), 0);
 

@@ -15,16 +15,16 @@
 
 namespace
 {
-struct TextureDraw
+struct ConsoleTextureDraw
 {
     Rectf rect;
     std::string texture;
 };
-std::vector<TextureDraw> s_Draws;
+std::vector<ConsoleTextureDraw> s_ConsoleDraws;
 
-void RecordDraw(const Rectf& rect, Tovix::Texture* texture, int, int, int, int, ColorRGBA32, Tovix::Material*)
+void RecordConsoleDraw(const Rectf& rect, Tovix::Texture* texture, int, int, int, int, ColorRGBA32, Tovix::Material*)
 {
-    s_Draws.push_back({rect, texture != nullptr ? texture->GetName() : ""});
+    s_ConsoleDraws.push_back({rect, texture != nullptr ? texture->GetName() : ""});
 }
 
 class DeveloperConsoleGLTest : public GUIGLTest
@@ -41,7 +41,7 @@ protected:
         screen.SetupScreenManagerEditor(float(kWidth), float(kHeight));
         SetScreenManager(&screen);
         InitGUIManager();
-        s_Draws.clear();
+        s_ConsoleDraws.clear();
     }
     void TearDown() override
     {
@@ -60,9 +60,9 @@ protected:
         event.type = InputEvent::kRepaint;
         GetGUIManager().DoGUIEvent(event, false);
     }
-    static const TextureDraw* DrawAt(const Rectf& rect)
+    static const ConsoleTextureDraw* DrawAt(const Rectf& rect)
     {
-        for (const TextureDraw& draw : s_Draws)
+        for (const ConsoleTextureDraw& draw : s_ConsoleDraws)
             if (draw.rect == rect)
                 return &draw;
         return nullptr;
@@ -76,21 +76,21 @@ protected:
 
 TEST_F(DeveloperConsoleGLTest, TheBoxSitsAtTheBottomLeftWithItsButtonsBesideIt)
 {
-    IMGUI::SetDrawGUITextureFunction(&RecordDraw);
+    IMGUI::SetDrawGUITextureFunction(&RecordConsoleDraw);
     Repaint();
-    EXPECT_TRUE(s_Draws.empty()) << "an empty console draws nothing";
+    EXPECT_TRUE(s_ConsoleDraws.empty()) << "an empty console draws nothing";
 
     GetDeveloperConsole().HandleLog("a failure", "at the caller", kLogTypeError);
     Repaint();
     const float half = kWidth / 2.0f;
-    const TextureDraw* clear = DrawAt(Rectf(half, kHeight - 50, 70, 20));
-    const TextureDraw* close = DrawAt(Rectf(half, kHeight - 25, 70, 20));
+    const ConsoleTextureDraw* clear = DrawAt(Rectf(half, kHeight - 50, 70, 20));
+    const ConsoleTextureDraw* close = DrawAt(Rectf(half, kHeight - 25, 70, 20));
     ASSERT_NE(nullptr, clear);
     ASSERT_NE(nullptr, close);
     EXPECT_EQ("GameSkin/button.png", clear->texture);
     EXPECT_EQ("GameSkin/button.png", close->texture);
-    const TextureDraw* box = nullptr;
-    for (const TextureDraw& draw : s_Draws)
+    const ConsoleTextureDraw* box = nullptr;
+    for (const ConsoleTextureDraw& draw : s_ConsoleDraws)
         if (draw.texture == "GameSkin/box.png")
             box = &draw;
     ASSERT_NE(nullptr, box);
@@ -99,10 +99,10 @@ TEST_F(DeveloperConsoleGLTest, TheBoxSitsAtTheBottomLeftWithItsButtonsBesideIt)
     EXPECT_EQ(float(kHeight), box->rect.y + box->rect.height) << "down to the bottom edge";
     EXPECT_GT(box->rect.height, 0.0f);
 
-    s_Draws.clear();
+    s_ConsoleDraws.clear();
     GetDeveloperConsole().SetOpen(false);
     Repaint();
-    EXPECT_TRUE(s_Draws.empty()) << "a closed console draws nothing";
+    EXPECT_TRUE(s_ConsoleDraws.empty()) << "a closed console draws nothing";
 }
 
 TEST_F(DeveloperConsoleGLTest, TheRepaintReachesTheFrameBufferOnlyWhereTheConsoleIs)

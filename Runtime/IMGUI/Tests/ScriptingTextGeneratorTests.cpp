@@ -8,7 +8,7 @@
 
 namespace
 {
-const ColorRGBA32 kWhite(255, 255, 255, 255);
+const ColorRGBA32 kGeneratorWhite(255, 255, 255, 255);
 
 class ScriptingText : public TextTest
 {
@@ -16,7 +16,7 @@ protected:
     void Generate(const char* text, int fontSize, bool bestFit, int minSize, int maxSize, int verticalMode, int anchor,
                   Vector2f extents, Vector2f pivot = Vector2f(0, 1))
     {
-        generator.GetStringRenderInfo(text, font, kWhite, fontSize, 1, 1, 0, false, bestFit, minSize, maxSize, verticalMode,
+        generator.GetStringRenderInfo(text, font, kGeneratorWhite, fontSize, 1, 1, 0, false, bestFit, minSize, maxSize, verticalMode,
                                       ScriptingTextGenerator::kHorizontalWrap, false, anchor, extents, pivot, false, false);
     }
     ScriptingTextGenerator generator;
@@ -70,7 +70,7 @@ TEST_F(ScriptingText, ResultsAreFlippedToYUpAndCutToTheVerticesWritten)
     for (const UI::UIVertex& v : generator.GetVertices())
         EXPECT_LE(v.position.y, 0) << "y up, below the top edge";
 
-    generator.GetStringRenderInfo("x", nullptr, kWhite, 0, 1, 1, 0, false, false, 0, 0, 0, 0, false, 0, Vector2f(10, 10),
+    generator.GetStringRenderInfo("x", nullptr, kGeneratorWhite, 0, 1, 1, 0, false, false, 0, 0, 0, 0, false, 0, Vector2f(10, 10),
                                   Vector2f(0, 1), false, false);
     EXPECT_FALSE(generator.IsPopulated()) << "no font, nothing laid out";
 }

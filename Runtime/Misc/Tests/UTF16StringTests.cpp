@@ -26,7 +26,7 @@ ScriptingStringPtr MakeString(const uint16_t* units)
     return reinterpret_cast<ScriptingStringPtr>(&gMade);
 }
 
-std::vector<uint16_t> Units(const UTF16String& s)
+std::vector<uint16_t> UnitsOf(const UTF16String& s)
 {
     return std::vector<uint16_t>(s.text, s.text + s.length);
 }
@@ -51,10 +51,10 @@ TEST(UTF16String, ConversionsFromUTF8)
     {
         UTF16String s(c.utf8);
         EXPECT_TRUE(s.owns) << c.utf8;
-        EXPECT_EQ(c.units, Units(s)) << c.utf8;
+        EXPECT_EQ(c.units, UnitsOf(s)) << c.utf8;
         UTF16String out;
         UTF8ToUTF16String(c.utf8, out);
-        EXPECT_EQ(c.units, Units(out)) << c.utf8;
+        EXPECT_EQ(c.units, UnitsOf(out)) << c.utf8;
     }
 }
 

@@ -20,7 +20,7 @@ namespace
 {
 MonoImage* gTestScripts = nullptr;
 
-DazuRavodorud* BehaviourOf(MonoObject* wrapper)
+DazuRavodorud* MainBehaviourOf(MonoObject* wrapper)
 {
     return static_cast<DazuRavodorud*>(Scripting::GetCachedPtrFromScriptingWrapper(wrapper));
 }
@@ -33,13 +33,13 @@ void RecordICall(MonoObject* self, MonoString* what)
 
 void DestroyGameObjectICall(MonoObject* self)
 {
-    if (DazuRavodorud* behaviour = BehaviourOf(self))
+    if (DazuRavodorud* behaviour = MainBehaviourOf(self))
         Scripting::DestroyObjectFromScripting(PPtr<Object>(behaviour->GetGameObjectPtr()), 0.0f);
 }
 
 void DestroyGameObjectImmediateICall(MonoObject* self)
 {
-    if (DazuRavodorud* behaviour = BehaviourOf(self))
+    if (DazuRavodorud* behaviour = MainBehaviourOf(self))
         DestroyObjectHighLevel(behaviour->GetGameObjectPtr());
 }
 } // namespace

@@ -27,7 +27,7 @@
 
 namespace
 {
-void SetReference(MonoObject* object, const char* name, MonoObject* value)
+void SetVisitedReference(MonoObject* object, const char* name, MonoObject* value)
 {
     scripting_object_set_field_reference(object, FieldOf(object, name), value);
 }
@@ -58,7 +58,7 @@ Bytes Le32(std::initializer_list<int> values)
 
 int IDOf(MonoObject* wrapper) { return wrapper != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(wrapper) : 0; }
 
-DazuRavodorud& NewComponent()
+DazuRavodorud& NewVisitedComponent()
 {
     DazuRavodorud* component = static_cast<DazuRavodorud*>(
         Object::Produce(ClassID(DazuRavodorud), 0, kMemBaseObject, kCreateObjectDefault));
@@ -67,15 +67,15 @@ DazuRavodorud& NewComponent()
 }
 
 // Stored data and type tree of a component as a memory copy stores them.
-struct StoredComponent
+struct VisitedComponent
 {
     Bytes bytes;
     TypeTree tree;
 };
 
-StoredComponent Store(DazuRavodorud& component)
+VisitedComponent StoreVisited(DazuRavodorud& component)
 {
-    StoredComponent stored;
+    VisitedComponent stored;
     MemoryCacheWriter sink(stored.bytes);
     StreamedBinaryWrite<false> writer;
     writer.Init(kCopySerialized).InitWrite(sink);
@@ -87,9 +87,9 @@ StoredComponent Store(DazuRavodorud& component)
 }
 
 // A new component read from stored data through its stored tree.
-DazuRavodorud& GuidedRead(const StoredComponent& stored)
+DazuRavodorud& GuidedRead(const VisitedComponent& stored)
 {
-    DazuRavodorud& component = NewComponent();
+    DazuRavodorud& component = NewVisitedComponent();
     MemoryCacheReader bytes(stored.bytes);
     SafeBinaryRead reader;
     reader.Init(stored.tree, 0, stored.bytes.size(), kCopySerialized).InitRead(bytes, 0, stored.bytes.size());
@@ -173,7 +173,7 @@ TEST_F(ScriptComponentTest, ListReadKeepsItsBackingArrayOnlyForTheSameCount)
     EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), IntElements(Field<MonoArray*>(list, "_items"), 5));
 
     // A null list field gets a new list holding the stored count.
-    SetReference(instance, "values", nullptr);
+    SetVisitedReference(instance, "values", nullptr);
     ReadFields<false>(Le32({2, 4, 6}), instance);
     MonoObject* fresh = Field<MonoObject*>(instance, "values");
     ASSERT_NE(nullptr, fresh);
@@ -254,7 +254,7 @@ TEST_F(ScriptComponentTest, TypeTreeOfAComponentDescribesItsScriptFields)
 {
     Tovix::GameObject& go = NewObject("Holder");
     DazuRavodorud& component = AddScript(go, "ValueFields");
-    const StoredComponent stored = Store(component);
+    const VisitedComponent stored = StoreVisited(component);
     EXPECT_EQ((std::vector<std::string>{"m_Enabled:UInt8", "m_Script:PPtr<MonoScript>", "m_Name:string",
                                         "tint:ColorRGBA", "mask:BitField", "precise:double", "position:Vector3f",
                                         "target:PPtr<$Transform>", "nested:Nested"}),
@@ -265,7 +265,7 @@ TEST_F(ScriptComponentTest, TypeTreeOfAComponentDescribesItsScriptFields)
     EXPECT_EQ(0x800u, ChildNamed(stored.tree, "precise")->m_MetaFlag & 0x800);
 
     DazuRavodorud& list = AddScript(go, "IntList");
-    const TypeTree* values = ChildNamed(Store(list).tree, "values");
+    const TypeTree* values = ChildNamed(StoreVisited(list).tree, "values");
     ASSERT_NE(nullptr, values);
     EXPECT_EQ("vector", values->m_Type);
     EXPECT_EQ((std::vector<std::string>{"Array:Array"}), ChildrenOf(*values));
@@ -278,8 +278,8 @@ TEST_F(ScriptComponentTest, GuidedReadFillsScriptFieldsFromTheStoredTree)
     MonoObject* instance = source.GetInstance();
     Field<double>(instance, "precise") = 0.25;
     Field<float>(instance, "position") = -3.0f;
-    SetReference(instance, "target", Scripting::ScriptingWrapperFor(&go.GetTransform()));
-    const StoredComponent stored = Store(source);
+    SetVisitedReference(instance, "target", Scripting::ScriptingWrapperFor(&go.GetTransform()));
+    const VisitedComponent stored = StoreVisited(source);
 
     DazuRavodorud& copy = GuidedRead(stored);
     MonoObject* read = copy.GetInstance();
@@ -295,7 +295,7 @@ TEST_F(ScriptComponentTest, GuidedReadFillsScriptFieldsFromTheStoredTree)
     MonoArray* items = Field<MonoArray*>(mixed.GetInstance(), "items");
     Scripting::SetScriptingArrayObjectElementImpl(items, 1, scripting_object_new(GetTestScriptClass("Nested")));
     Field<float>(Scripting::GetScriptingArrayObjectElementNoRefImpl(items, 1), "x") = 4.0f;
-    DazuRavodorud& target = GuidedRead(Store(mixed));
+    DazuRavodorud& target = GuidedRead(StoreVisited(mixed));
     MonoObject* filled = target.GetInstance();
     ASSERT_NE(nullptr, filled);
     MonoArray* readItems = Field<MonoArray*>(filled, "items");
@@ -314,10 +314,10 @@ TEST_F(ScriptComponentTest, RemapVisitsReferenceFieldsAndReplacesThemOnlyWithWri
     DazuRavodorud& component = AddScript(from, "ReferenceFields");
     MonoObject* instance = component.GetInstance();
     MonoObject* fromWrapper = Scripting::ScriptingWrapperFor(&from.GetTransform());
-    SetReference(instance, "single", fromWrapper);
+    SetVisitedReference(instance, "single", fromWrapper);
     MonoObject* box = Field<MonoObject*>(instance, "box");
     ASSERT_NE(nullptr, box);
-    SetReference(box, "inner", fromWrapper);
+    SetVisitedReference(box, "inner", fromWrapper);
     MonoArray* one = scripting_array_new(scripting_object_get_class(fromWrapper), sizeof(void*), 1);
     Scripting::SetScriptingArrayObjectElementImpl(one, 0, fromWrapper);
     MonoObject* many = Field<MonoObject*>(instance, "many");
@@ -406,7 +406,7 @@ TEST_F(ScriptComponentTest, NativeClassFieldsReadIntoTheirWrappersRecords)
     AnimationCurveTpl<float> owned = CurveWithKeys(2);
     MonoObject* curve = scripting_object_new(GetScriptingManager().GetCommonClasses().animationCurve);
     NativeRecordSlot<AnimationCurveTpl<float>>(curve) = &owned;
-    SetReference(instance, "curve", curve);
+    SetVisitedReference(instance, "curve", curve);
     EXPECT_EQ(bytes.size(), ReadFields<false>(bytes, instance));
     EXPECT_EQ(1000u, owned.GetKeys().size());
     EXPECT_EQ(18.0f, owned.Evaluate(9.0f));

@@ -21,7 +21,7 @@ struct StoredLayer
 };
 
 // The stored form by hand, in either byte order: per layer a padded string, a float, an int.
-Bytes StoredForm(const std::vector<StoredLayer>& layers, bool swapped)
+Bytes StoredLayersForm(const std::vector<StoredLayer>& layers, bool swapped)
 {
     Bytes bytes;
     auto word = [&](std::uint32_t value) {
@@ -136,7 +136,7 @@ TEST_F(Layers, NamesAreFoundExactly)
 
 TEST_F(Layers, NamesSkipTheGaps)
 {
-    Read<StreamedBinaryRead<false>>(StoredForm([] {
+    Read<StreamedBinaryRead<false>>(StoredLayersForm([] {
         std::vector<StoredLayer> stored = DefaultLayers();
         stored[3].name = "Water";
         stored[5].name = "Mud";
@@ -177,8 +177,8 @@ TEST_F(Layers, StoredFormInEveryDirection)
     std::vector<StoredLayer> stored = DefaultLayers();
     stored[4] = {"Road", 0.75f, 1};
     stored[31] = {"Last", 12.0f, 3};
-    const Bytes native = StoredForm(stored, false);
-    const Bytes swapped = StoredForm(stored, true);
+    const Bytes native = StoredLayersForm(stored, false);
+    const Bytes swapped = StoredLayersForm(stored, true);
 
     Read<StreamedBinaryRead<false>>(native, 0);
     EXPECT_EQ("Road", layers->GetLayerData(4).name);

@@ -353,3 +353,58 @@ TEST_F(ContactMessages, APairThatEndsAndBeginsAgainBetweenReportsHearsTheExitFir
         Take();
     }
 }
+
+// Whether an object has a receiver is remembered between reports: changing
+// the component list or switching the class's delivery must show in the next
+// report, with the same receivers in list order.
+TEST_F(ContactMessages, ReceiversFollowTheComponentListAndDeliveryBetweenReports)
+{
+    settings->SetGravity(Vector2f(0, 0));
+    Tovix::GameObject& gate = Make("Gate", Vector3f(0, 0, 0));
+    BoxCollider2D& trigger = Add<BoxCollider2D>(gate);
+    trigger.SetSize(Vector2f(2, 2));
+    trigger.SetIsTrigger(true);
+    Tovix::GameObject& ball = Make("Ball", Vector3f(0, 0, 0));
+    Add<Rigidbody2D>(ball);
+    Add<CircleCollider2D>(ball).SetRadius(0.1f);
+    Step(3);
+    EXPECT_TRUE(Take().empty()) << "nobody listens yet";
+
+    auto addReceiver = [](Tovix::GameObject& go) {
+        Tovix::Component* receiver =
+            static_cast<Tovix::Component*>(Object::Produce(kReceiverClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        go.AddComponentInternal(receiver);
+        return receiver;
+    };
+    auto stays = [](const std::vector<Heard>& heard) {
+        std::vector<std::string> receivers;
+        for (const Heard& h : heard)
+            if (h.message == "OnTriggerStay2D")
+                receivers.push_back(h.receiver);
+        return receivers;
+    };
+    typedef std::vector<std::string> Names;
+
+    Tovix::Component* first = addReceiver(gate);
+    Step();
+    EXPECT_EQ(Names({"Gate"}), stays(Take()));
+
+    addReceiver(ball);
+    Tovix::Component* second = addReceiver(gate);
+    Step();
+    // The gate's collider is older: its side hears first, each receiver once.
+    EXPECT_EQ(Names({"Gate", "Gate", "Ball"}), stays(Take()));
+
+    MessageHandler& handler = Tovix::GameObject::GetMessageHandler();
+    handler.SetMessageHandled(kReceiverClassID, kTriggerStay2D.messageID, false);
+    Step();
+    EXPECT_TRUE(stays(Take()).empty()) << "delivery switched off";
+    handler.SetMessageHandled(kReceiverClassID, kTriggerStay2D.messageID, true);
+    Step();
+    EXPECT_EQ(Names({"Gate", "Gate", "Ball"}), stays(Take())) << "and on again";
+
+    DestroyObjectHighLevel(first);
+    DestroyObjectHighLevel(second);
+    Step();
+    EXPECT_EQ(Names({"Ball"}), stays(Take())) << "removed receivers hear nothing";
+}

@@ -17,7 +17,7 @@ using namespace kinemar_test;
 
 namespace
 {
-const float kFrame = 1.0f / 60.0f;
+const float kLayerFrame = 1.0f / 60.0f;
 const std::uint32_t kA = 11, kB = 12, kC = 13, kD = 14;
 
 StateMachineDesc Machine(std::vector<StateDesc> states, std::vector<TransitionDesc> transitions = {},
@@ -88,18 +88,18 @@ TEST(AvatarLayers, GenericRootMotionMovesTheRootAndKeepsTheBoneInPlace)
     Instance instance(alloc, avatar.avatar, controller);
     for (int frame = 1; frame <= 60; ++frame)
     {
-        instance.Frame(kFrame);
+        instance.Frame(kLayerFrame);
         // The root carries the motion; the bone, a unit above it, keeps the
         // world placement the clip gives it.
         const math::float4 bone = instance.output->m_DynamicValuesOutput->m_PositionValues[0];
         EXPECT_NEAR(bone.x, 0.0f, 1e-5f) << frame;
         EXPECT_NEAR(bone.y, 1.0f, 1e-5f) << frame;
-        EXPECT_NEAR(instance.output->m_MotionOutput->m_DX.t.x, kFrame, 1e-5f) << frame;
+        EXPECT_NEAR(instance.output->m_MotionOutput->m_DX.t.x, kLayerFrame, 1e-5f) << frame;
         if (frame < 60)
         {
             const math::xform world =
                 math::xformMul(instance.memory->m_AvatarX, math::xform(bone, math::quatIdentity(), math::float4(1)));
-            EXPECT_NEAR(world.t.x, frame * kFrame, 1e-5f) << frame;
+            EXPECT_NEAR(world.t.x, frame * kLayerFrame, 1e-5f) << frame;
         }
     }
     EXPECT_NEAR(instance.memory->m_AvatarX.t.x, 1.0f, 1e-5f);
@@ -122,12 +122,12 @@ TEST(AvatarLayers, ATransitionBlendsValuesAndMotionByItsWeight)
     GenericAvatar avatar(alloc);
     Instance instance(alloc, avatar.avatar, controller);
     for (int frame = 0; frame < 10; ++frame)
-        instance.Frame(kFrame);
+        instance.Frame(kLayerFrame);
     instance.BoolParameter("Go") = true;
     bool sawHalfway = false;
     for (int frame = 0; frame < 20; ++frame)
     {
-        instance.Frame(kFrame);
+        instance.Frame(kLayerFrame);
         if (!MachineMemory(instance, 0).m_InTransition)
             break;
         const float w = TransitionWeight(instance, 0);
@@ -135,8 +135,8 @@ TEST(AvatarLayers, ATransitionBlendsValuesAndMotionByItsWeight)
         // Clip A is 0 and moves along x, clip B is 1 and moves along z.
         EXPECT_NEAR(FloatValue(instance), w, 1e-6f);
         const math::float4 dx = instance.output->m_MotionOutput->m_DX.t;
-        EXPECT_NEAR(dx.x, (1.0f - w) * kFrame, 1e-6f);
-        EXPECT_NEAR(dx.z, w * kFrame, 1e-6f);
+        EXPECT_NEAR(dx.x, (1.0f - w) * kLayerFrame, 1e-6f);
+        EXPECT_NEAR(dx.z, w * kLayerFrame, 1e-6f);
         EXPECT_NEAR(instance.output->m_DynamicValuesOutput->m_PositionValues[0].y, 1.0f, 1e-5f);
         ASSERT_EQ(instance.controllerWorkspace->m_BlendingClipCount, 2u);
         EXPECT_NEAR(instance.controllerWorkspace->m_BlendingClipArray[0].m_Weight, 1.0f - w, 1e-6f);
@@ -162,10 +162,10 @@ TEST(AvatarLayers, AnInterruptedTransitionBlendsItsSnapshotTowardTheNewDestinati
     ControllerFixture controller(alloc, desc, clips.Map());
     GenericAvatar avatar(alloc);
     Instance instance(alloc, avatar.avatar, controller);
-    instance.Frame(kFrame);
+    instance.Frame(kLayerFrame);
     instance.BoolParameter("Go") = true;
     for (int frame = 0; frame < 15; ++frame)
-        instance.Frame(kFrame);
+        instance.Frame(kLayerFrame);
     ASSERT_TRUE(MachineMemory(instance, 0).m_InTransition);
     ASSERT_FALSE(MachineMemory(instance, 0).m_InInterruptedTransition);
     instance.BoolParameter("Hit") = true;
@@ -173,7 +173,7 @@ TEST(AvatarLayers, AnInterruptedTransitionBlendsItsSnapshotTowardTheNewDestinati
     for (int frame = 0; frame < 10; ++frame)
     {
         const float frozen = snapshot.m_DynamicValuesBlending->m_FloatValues[0];
-        instance.Frame(kFrame);
+        instance.Frame(kLayerFrame);
         ASSERT_TRUE(MachineMemory(instance, 0).m_InInterruptedTransition) << frame;
         const float w = TransitionWeight(instance, 0);
         // Layer 0: the snapshot at 1 - w and clip C (2) at w; layer 1 (5)
@@ -202,10 +202,10 @@ TEST(AvatarLayers, ATriggerHoldsForEveryStateMachineOfTheFrame)
     ControllerFixture controller(alloc, desc, {});
     GenericAvatar avatar(alloc);
     Instance instance(alloc, avatar.avatar, controller);
-    instance.EvaluateLayers(kFrame);
+    instance.EvaluateLayers(kLayerFrame);
     instance.BoolParameter("Jump") = true;
     instance.BoolParameter("Run") = true;
-    instance.EvaluateLayers(kFrame);
+    instance.EvaluateLayers(kLayerFrame);
     // The first machine consumed the trigger; the second still saw it.
     EXPECT_EQ(MachineMemory(instance, 0).m_CurrentStateIndex, 1u);
     EXPECT_EQ(MachineMemory(instance, 1).m_CurrentStateIndex, 1u);
@@ -230,7 +230,7 @@ TEST(AvatarLayers, LayerWeightsAndSynchronisedTiming)
         ControllerFixture controller(alloc, desc, clips.Map());
         GenericAvatar avatar(alloc);
         Instance instance(alloc, avatar.avatar, controller);
-        instance.Frame(kFrame);
+        instance.Frame(kLayerFrame);
         const float* timing = instance.controllerWorkspace->m_MotionSetWeightArray;
         EXPECT_EQ(timing[0], 1.0f);
         EXPECT_EQ(timing[1], affectsTiming ? 0.6f : 0.0f);
@@ -251,12 +251,12 @@ TEST(AvatarLayers, ACliplessStateClearsTheMotionAndLeavesTheDefaults)
     ControllerFixture controller(alloc, desc, clips.Map());
     GenericAvatar avatar(alloc);
     Instance instance(alloc, avatar.avatar, controller);
-    instance.Frame(kFrame);
-    EXPECT_NEAR(instance.output->m_MotionOutput->m_DX.t.z, kFrame, 1e-6f);
+    instance.Frame(kLayerFrame);
+    EXPECT_NEAR(instance.output->m_MotionOutput->m_DX.t.z, kLayerFrame, 1e-6f);
     EXPECT_EQ(FloatValue(instance), 1.0f);
     instance.BoolParameter("Stop") = true;
-    instance.Frame(kFrame);
-    instance.Frame(kFrame);
+    instance.Frame(kLayerFrame);
+    instance.Frame(kLayerFrame);
     ASSERT_EQ(MachineMemory(instance, 0).m_CurrentStateIndex, 1u);
     EXPECT_EQ(instance.output->m_MotionOutput->m_DX, math::xform());
     EXPECT_EQ(FloatValue(instance), 7.0f);
@@ -277,9 +277,9 @@ TEST(AvatarLayers, ALaterLayerWithoutClipsAddsNoMotion)
     GenericAvatar avatar(alloc);
     Instance instance(alloc, avatar.avatar, controller);
     for (int frame = 0; frame < 30; ++frame)
-        instance.Frame(kFrame);
+        instance.Frame(kLayerFrame);
     // Layer 1's result still holds layer 0's; adding it would double it.
-    EXPECT_NEAR(instance.output->m_MotionOutput->m_DX.t.x, kFrame, 1e-6f);
+    EXPECT_NEAR(instance.output->m_MotionOutput->m_DX.t.x, kLayerFrame, 1e-6f);
     EXPECT_NEAR(instance.memory->m_AvatarX.t.x, 0.5f, 1e-5f);
 }
 
@@ -301,11 +301,11 @@ TEST(AvatarLayers, AnAdditiveLayerAddsItsChangeSinceTheStartAndNoMotion)
     Instance instance(alloc, avatar.avatar, controller);
     for (int frame = 1; frame <= 30; ++frame)
     {
-        instance.Frame(kFrame);
+        instance.Frame(kLayerFrame);
         // B's 1 plus C's rise since its start; B's motion only.
-        EXPECT_NEAR(FloatValue(instance), 1.0f + frame * kFrame, 1e-5f) << frame;
+        EXPECT_NEAR(FloatValue(instance), 1.0f + frame * kLayerFrame, 1e-5f) << frame;
         EXPECT_NEAR(instance.output->m_MotionOutput->m_DX.t.x, 0.0f, 1e-7f) << frame;
-        EXPECT_NEAR(instance.output->m_MotionOutput->m_DX.t.z, kFrame, 1e-6f) << frame;
+        EXPECT_NEAR(instance.output->m_MotionOutput->m_DX.t.z, kLayerFrame, 1e-6f) << frame;
     }
 }
 
@@ -320,13 +320,13 @@ TEST(AvatarLayers, LeafCycleOffsetsShiftTheTimeButNotThePreviousTime)
     GenericAvatar avatar(alloc);
     Instance instance(alloc, avatar.avatar, controller);
     for (int frame = 1; frame <= 3; ++frame)
-        instance.Frame(kFrame);
+        instance.Frame(kLayerFrame);
     const BlendingClip& record = instance.controllerWorkspace->m_BlendingClipArray[0];
-    EXPECT_NEAR(record.m_Time, 3 * kFrame + 0.25f, 1e-5f);
-    EXPECT_NEAR(record.m_PrevTime, 2 * kFrame, 1e-5f);
+    EXPECT_NEAR(record.m_Time, 3 * kLayerFrame + 0.25f, 1e-5f);
+    EXPECT_NEAR(record.m_PrevTime, 2 * kLayerFrame, 1e-5f);
     // The sampling used the shifted time: the bone sits where the clip has
     // it at 0.3 s, moved out into the root motion.
-    EXPECT_NEAR(instance.output->m_MotionOutput->m_MotionX.t.z, 3 * kFrame + 0.25f, 1e-5f);
+    EXPECT_NEAR(instance.output->m_MotionOutput->m_MotionX.t.z, 3 * kLayerFrame + 0.25f, 1e-5f);
 }
 
 TEST(AvatarLayers, ABlobCopyOfTheMemoryEvaluatesOnLikeTheOriginal)
@@ -347,7 +347,7 @@ TEST(AvatarLayers, ABlobCopyOfTheMemoryEvaluatesOnLikeTheOriginal)
     {
         original.BoolParameter("Go") = frame >= 10;
         original.BoolParameter("Hit") = frame == 20;
-        original.Frame(kFrame);
+        original.Frame(kLayerFrame);
     }
     ASSERT_TRUE(MachineMemory(original, 0).m_InTransition);
 
@@ -362,8 +362,8 @@ TEST(AvatarLayers, ABlobCopyOfTheMemoryEvaluatesOnLikeTheOriginal)
     restored.controllerMemory = restored.memory->m_ControllerMemory.Get();
     for (int frame = 0; frame < 20; ++frame)
     {
-        original.Frame(kFrame);
-        restored.Frame(kFrame);
+        original.Frame(kLayerFrame);
+        restored.Frame(kLayerFrame);
         const ValueArray& a = *original.output->m_DynamicValuesOutput;
         const ValueArray& b = *restored.output->m_DynamicValuesOutput;
         EXPECT_EQ(std::memcmp(a.m_FloatValues.Get(), b.m_FloatValues.Get(), sizeof(float)), 0) << frame;

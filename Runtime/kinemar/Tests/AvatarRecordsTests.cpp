@@ -19,7 +19,7 @@ using namespace kinemar_test;
 
 namespace
 {
-const std::uint32_t kA = 11, kB = 12, kC = 13, kD = 14;
+const std::uint32_t kARecord = 11, kBRecord = 12, kCRecord = 13, kDRecord = 14;
 
 // Remembers the size of every block it hands out.
 class SizeRecordingAllocator : public memory::Allocator
@@ -50,7 +50,7 @@ ControllerDesc SharedStateMachine()
     desc.parameters = {{"Blend", kValueFloat}};
     StateMachineDesc machine;
     machine.motionSetCount = 2;
-    machine.states = {{{Leaf(kA), Leaf(kB)}}, {{Blend(kA, kC, processCRC32("Blend")), Leaf(kD)}}};
+    machine.states = {{{Leaf(kARecord), Leaf(kBRecord)}}, {{Blend(kARecord, kCRecord, processCRC32("Blend")), Leaf(kDRecord)}}};
     desc.stateMachines = {machine};
     LayerDesc main;
     LayerDesc synced;
@@ -73,8 +73,8 @@ TEST(AvatarRecords, SlotCountIsTwiceTheWidestTreeAndAtLeastTwo)
     const Row rows[] = {
         {"no layers", {}, 2},
         {"clipless states", {{{TreeDesc()}}, {{TreeDesc()}}}, 2},
-        {"one leaf", {{{Leaf(kA)}}}, 2},
-        {"a two-leaf blend", {{{Leaf(kA)}}, {{Blend(kA, kB, processCRC32("Blend"))}}}, 4},
+        {"one leaf", {{{Leaf(kARecord)}}}, 2},
+        {"a two-leaf blend", {{{Leaf(kARecord)}}, {{Blend(kARecord, kBRecord, processCRC32("Blend"))}}}, 4},
     };
     for (const Row& row : rows)
     {
@@ -98,7 +98,7 @@ TEST(AvatarRecords, LayersSharingAStateMachineGetDisjointClipEntries)
     memory::KinemarAllocator alloc(kMemAnimation);
     TestClip a(alloc, {{0.0f}, {1.0f}}), b(alloc, {{0.0f}, {1.0f}}), c(alloc, {{0.0f}, {1.0f}}),
         d(alloc, {{0.0f}, {1.0f}});
-    ControllerFixture controller(alloc, SharedStateMachine(), {{kA, &a}, {kB, &b}, {kC, &c}, {kD, &d}});
+    ControllerFixture controller(alloc, SharedStateMachine(), {{kARecord, &a}, {kBRecord, &b}, {kCRecord, &c}, {kDRecord, &d}});
     const statemachine::StateMachineConstant& machine = *controller.stateMachines[0];
     const statemachine::StateConstant& s0 = *machine.m_StateConstantArray[0];
     const statemachine::StateConstant& s1 = *machine.m_StateConstantArray[1];
@@ -249,7 +249,7 @@ TEST(AvatarRecords, ControllerRecordsAreSizedFromTheConstants)
     desc.parameters = {{"Blend", kValueFloat, 0.25f}, {"Run", kValueBool, 1.0f}, {"Count", kValueInt},
                        {"Jump", kValueTrigger}, {"Hit", kValueTrigger}};
     desc.layers[1].defaultWeight = 0.75f;
-    ControllerFixture controller(alloc, desc, {{kA, &a}, {kB, &b}, {kC, &c}, {kD, &d}});
+    ControllerFixture controller(alloc, desc, {{kARecord, &a}, {kBRecord, &b}, {kCRecord, &c}, {kDRecord, &d}});
     GenericAvatar avatar(alloc, true);
     Instance instance(alloc, avatar.avatar, controller);
 
@@ -295,11 +295,11 @@ TEST(AvatarRecords, ClipMemoriesAreSizedByTheUsedCurveCountWhenAsked)
     TestClip a(alloc, {{0.0f, 0.0f}, {1.0f, 1.0f}}, {5.0f, 6.0f, 7.0f});
     ControllerDesc desc;
     StateMachineDesc machine;
-    machine.states = {{{Leaf(kA)}}};
+    machine.states = {{{Leaf(kARecord)}}};
     desc.stateMachines = {machine};
     desc.layers = {LayerDesc()};
     desc.values = {kValueFloat};
-    ControllerFixture controller(alloc, desc, {{kA, &a}});
+    ControllerFixture controller(alloc, desc, {{kARecord, &a}});
     AnimationSetMemory* whole = CreateAnimationSetMemory(controller.set, false, alloc);
     EXPECT_EQ(whole->m_ClipMemory[0]->m_ConstantClipValueCount, 3);
     controller.set->m_ClipConstant[0].m_TotalUsedOptimizedCurveCount = 0;
@@ -325,7 +325,7 @@ TEST(AvatarRecords, EveryCreationFreesWhatItTookWhenAnAllocationFails)
     memory::KinemarAllocator alloc(kMemAnimation);
     TestClip a(alloc, {{0.0f}, {1.0f}}), b(alloc, {{0.0f}, {1.0f}}), c(alloc, {{0.0f}, {1.0f}}),
         d(alloc, {{0.0f}, {1.0f}});
-    ControllerFixture controller(alloc, SharedStateMachine(), {{kA, &a}, {kB, &b}, {kC, &c}, {kD, &d}});
+    ControllerFixture controller(alloc, SharedStateMachine(), {{kARecord, &a}, {kBRecord, &b}, {kCRecord, &c}, {kDRecord, &d}});
     const AvatarConstant* avatar = humanoid.avatar;
     const ControllerConstant* constant = controller.controller;
     const AnimationSet* set = controller.set;

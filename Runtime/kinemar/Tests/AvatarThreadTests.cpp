@@ -14,7 +14,7 @@ using namespace kinemar_test;
 
 namespace
 {
-const float kFrame = 1.0f / 60.0f;
+const float kThreadFrame = 1.0f / 60.0f;
 
 void Mix(std::uint64_t& hash, const void* data, size_t size)
 {
@@ -51,11 +51,11 @@ TEST(AvatarThreads, FramesAllocateNothing)
     for (bool humanoid : {true, false})
     {
         Crowd crowd(humanoid, 4);
-        crowd.Frame(nullptr, kFrame);
+        crowd.Frame(nullptr, kThreadFrame);
         const int calls = crowd.alloc.calls;
         const int live = LiveEngineAllocations();
         for (int frame = 0; frame < 600; ++frame)
-            crowd.Frame(nullptr, kFrame);
+            crowd.Frame(nullptr, kThreadFrame);
         EXPECT_EQ(crowd.alloc.calls, calls) << humanoid;
         EXPECT_EQ(LiveEngineAllocations(), live) << humanoid;
     }
@@ -71,14 +71,14 @@ TEST(AvatarThreads, JobsGiveTheBitsOfOneThread)
         std::vector<std::vector<std::uint64_t>> expected;
         for (int frame = 0; frame < kFrames; ++frame)
         {
-            alone.Frame(nullptr, kFrame);
+            alone.Frame(nullptr, kThreadFrame);
             expected.push_back(Digest(alone));
         }
         Crowd shared(humanoid, kInstances);
         JobScheduler scheduler(4, JobScheduler::kProcessGroupCount, -1);
         for (int frame = 0; frame < kFrames; ++frame)
         {
-            shared.Frame(&scheduler, kFrame);
+            shared.Frame(&scheduler, kThreadFrame);
             ASSERT_EQ(Digest(shared), expected[size_t(frame)]) << "humanoid " << humanoid << " frame " << frame;
         }
         // The crowd really moved.

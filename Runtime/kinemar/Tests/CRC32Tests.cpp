@@ -15,7 +15,7 @@ namespace
 {
 std::uint32_t Zlib(const std::string& text)
 {
-    return std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
+    return std::uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
 }
 
 // ASCII letters, digits and punctuation, and two- to four-byte UTF-8 characters.
@@ -73,7 +73,7 @@ TEST(CRC32, EdgeKeys)
         const unsigned char byte = static_cast<unsigned char>(i);
         kinemar::crc32 c;
         c.process_byte(byte);
-        ASSERT_EQ(c.checksum(), std::uint32_t(crc32(0, &byte, 1))) << i;
+        ASSERT_EQ(c.checksum(), std::uint32_t(::crc32(0, &byte, 1))) << i;
     }
     kinemar::init_table();
     EXPECT_TRUE(kinemar::IsCRC32TableInitialized());

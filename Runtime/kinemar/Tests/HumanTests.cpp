@@ -49,11 +49,11 @@ TEST(HumanBody, BoneAndMuscleTables)
     const Row rows[] = {{7, 0, 2}, {5, 0, -1}, {5, 1, 24}, {0, 2, -1}, {23, 2, 16}, {24, 0, -1}, {3, 3, -1},
                         {-1, 0, -1}};
     for (const Row& row : rows)
-        EXPECT_EQ(MuscleFromBone(row.bone, row.axis), row.muscle) << row.bone << ", " << row.axis;
+        EXPECT_EQ(human::MuscleFromBone(row.bone, row.axis), row.muscle) << row.bone << ", " << row.axis;
     for (int m = 0; m < kLastDoF; ++m)
-        EXPECT_EQ(MuscleFromBone(BoneFromMuscle(m), DoF2BoneDoFIndex[m]), m);
-    EXPECT_EQ(BoneFromMuscle(-1), -1);
-    EXPECT_EQ(BoneFromMuscle(52), -1);
+        EXPECT_EQ(human::MuscleFromBone(human::BoneFromMuscle(m), DoF2BoneDoFIndex[m]), m);
+    EXPECT_EQ(human::BoneFromMuscle(-1), -1);
+    EXPECT_EQ(human::BoneFromMuscle(52), -1);
 
     int required = 0;
     for (unsigned b = 0; b < 30; ++b)

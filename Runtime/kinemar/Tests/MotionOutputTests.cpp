@@ -11,7 +11,7 @@ using kinemar::human::HumanPoseMask;
 
 namespace
 {
-math::float4 AxisAngle(float x, float y, float z, float angle)
+math::float4 MotionAxisAngle(float x, float y, float z, float angle)
 {
     const float s = std::sin(angle * 0.5f);
     return math::float4(x * s, y * s, z * s, std::cos(angle * 0.5f));
@@ -39,7 +39,7 @@ MotionOutput Sample(float angle, float tx)
     for (math::xform* x : all)
     {
         x->t = math::float4(tx, 1, 0, 0);
-        x->q = AxisAngle(0, 1, 0, angle);
+        x->q = MotionAxisAngle(0, 1, 0, angle);
     }
     m.m_GravityWeight = 0.5f;
     return m;
@@ -159,7 +159,7 @@ TEST(MotionOutput, Layers)
     // Additive: X composed with the weighted source; rotations about one axis add up.
     out = base;
     MotionAddAdditiveLayer(&out, &source, 1.0f, true, false, HumanPoseMask());
-    ExpectNear(out.m_MotionX.q, AxisAngle(0, 1, 0, 0.4f));
+    ExpectNear(out.m_MotionX.q, MotionAxisAngle(0, 1, 0, 0.4f));
     EXPECT_NEAR(out.m_GravityWeight, 1.5f, 1e-6f);
     out = base;
     MotionAddAdditiveLayer(&out, &source, 0.0f, true, false, HumanPoseMask());

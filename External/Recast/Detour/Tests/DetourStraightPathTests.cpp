@@ -6,8 +6,8 @@ using namespace DetourTest;
 
 namespace
 {
-const float kStart[3] = {1.5f, 0.0f, 1.5f};
-const float kEnd[3] = {12.5f, 0.0f, 1.5f};
+const float kLaneStart[3] = {1.5f, 0.0f, 1.5f};
+const float kLaneEnd[3] = {12.5f, 0.0f, 1.5f};
 } // namespace
 
 TEST(DetourStraightPath, OnePolygonGivesItsEndsOrOneEndCorner)
@@ -40,8 +40,8 @@ TEST(DetourStraightPath, TheCapacityCutsTheCorners)
 {
     MeshPtr mesh = LoadLayout(TwoTileGridLayout());
     QueryPtr query = MakeQuery(*mesh);
-    const FoundPath found = FindPath(*query, kStart, kEnd);
-    const Corners all = StraightPath(*query, kStart, kEnd, found.polys);
+    const FoundPath found = FindPath(*query, kLaneStart, kLaneEnd);
+    const Corners all = StraightPath(*query, kLaneStart, kLaneEnd, found.polys);
     ASSERT_EQ(kDtStatusSuccess, all.status);
     const int n = all.Count();
     ASSERT_GE(n, 4);
@@ -63,7 +63,7 @@ TEST(DetourStraightPath, TheCapacityCutsTheCorners)
     for (const Row& row : {Row{n + 1, kDtStatusSuccess, n}, Row{n, kDtStatusSuccess | kDtStatusBufferTooSmall, n},
                            Row{2, kDtStatusSuccess | kDtStatusBufferTooSmall, 2}})
     {
-        const Corners cut = StraightPath(*query, kStart, kEnd, found.polys, row.maxCorners);
+        const Corners cut = StraightPath(*query, kLaneStart, kLaneEnd, found.polys, row.maxCorners);
         EXPECT_EQ(row.status, cut.status) << row.maxCorners;
         ASSERT_EQ(row.count, cut.Count()) << row.maxCorners;
         EXPECT_EQ(std::vector<float>(all.points.begin(), all.points.begin() + row.count * 3), cut.points);
@@ -76,9 +76,9 @@ TEST(DetourStraightPath, AnOffMeshConnectionIsACornerOfItsOwn)
     layout.offMesh = {OffMesh(5.5f, 1.5f, 7.5f, 1.5f, 0.5f, true)};
     MeshPtr mesh = LoadLayout(layout);
     QueryPtr query = MakeQuery(*mesh);
-    const FoundPath found = FindPath(*query, kStart, kEnd);
+    const FoundPath found = FindPath(*query, kLaneStart, kLaneEnd);
     ASSERT_EQ(kDtStatusSuccess, found.status);
-    const Corners corners = StraightPath(*query, kStart, kEnd, found.polys);
+    const Corners corners = StraightPath(*query, kLaneStart, kLaneEnd, found.polys);
     ASSERT_EQ(4, corners.Count());
     const std::vector<unsigned char> flags = {kDtStraightPathStart, kDtStraightPathOffMeshConnection, 0,
                                               kDtStraightPathEnd};

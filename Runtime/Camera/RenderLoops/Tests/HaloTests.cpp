@@ -27,7 +27,7 @@ struct HaloVertex
 static_assert(sizeof(HaloVertex) == 24, "position, colour bytes, one texture coordinate");
 
 // Keeps the bytes of the last chunk.
-class CapturingVBO : public DynamicVBO
+class HaloCapturingVBO : public DynamicVBO
 {
 public:
     bool GetChunk(uint32_t, uint32_t maxVertices, uint32_t, RenderMode mode, void** outVB, void** outIB) override
@@ -54,11 +54,11 @@ public:
     uint32_t drawn = 0;
 };
 
-class CapturingDevice : public RecordingGfxDevice
+class HaloCapturingDevice : public RecordingGfxDevice
 {
 public:
     DynamicVBO& GetDynamicVBO() override { return vbo; }
-    CapturingVBO vbo;
+    HaloCapturingVBO vbo;
 };
 } // namespace
 
@@ -125,7 +125,7 @@ protected:
         return handles;
     }
 
-    CapturingDevice capture;
+    HaloCapturingDevice capture;
     HaloManager* manager = nullptr;
 
 private:

@@ -20,7 +20,7 @@
 
 namespace
 {
-const int kFrameSize = 64;
+const int kLitFrameSize = 64;
 
 // A 2 x 2 quad in the local XY plane, with the normal of its plane (+z) and
 // texture coordinates; its bounds are the test renderer's.
@@ -64,8 +64,8 @@ protected:
         SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
 
         target = Make<RenderTexture>();
-        target->SetWidth(kFrameSize);
-        target->SetHeight(kFrameSize);
+        target->SetWidth(kLitFrameSize);
+        target->SetHeight(kLitFrameSize);
         target->SetDepthFormat(kDepthFormat24);
         ASSERT_TRUE(target->Create());
         camera = &NewListeningCamera();
@@ -127,7 +127,7 @@ protected:
     {
         camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
         RenderTexture::SetActive(target);
-        return ReadPixel(kFrameSize / 2, kFrameSize / 2)[1];
+        return ReadPixel(kLitFrameSize / 2, kLitFrameSize / 2)[1];
     }
 
     Camera* camera = nullptr;

@@ -21,7 +21,7 @@ using namespace OcclusionTest;
 
 namespace
 {
-const int kFrameSize = 256;
+const int kOcclusionFrameSize = 256;
 
 class OcclusionCullingGLTest : public RenderLoopFrameTest
 {
@@ -32,8 +32,8 @@ protected:
         if (IsSkipped())
             return;
         target = Make<RenderTexture>();
-        target->SetWidth(kFrameSize);
-        target->SetHeight(kFrameSize);
+        target->SetWidth(kOcclusionFrameSize);
+        target->SetHeight(kOcclusionFrameSize);
         target->SetDepthFormat(kDepthFormat24);
         ASSERT_TRUE(target->Create());
         BuildLevel();
@@ -98,8 +98,8 @@ protected:
         camera->SetUseOcclusionCulling(occlusion);
         camera->StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
         RenderTexture::SetActive(target);
-        std::vector<uint8_t> pixels(size_t(kFrameSize) * kFrameSize * 4);
-        glReadPixels(0, 0, kFrameSize, kFrameSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::vector<uint8_t> pixels(size_t(kOcclusionFrameSize) * kOcclusionFrameSize * 4);
+        glReadPixels(0, 0, kOcclusionFrameSize, kOcclusionFrameSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     }
 
@@ -116,7 +116,7 @@ protected:
     {
         for (size_t i = 0; i < a.size() && i < b.size(); i += 4)
             if (std::memcmp(&a[i], &b[i], 4) != 0)
-                return "pixel " + std::to_string((i / 4) % kFrameSize) + "," + std::to_string((i / 4) / kFrameSize) + ": " +
+                return "pixel " + std::to_string((i / 4) % kOcclusionFrameSize) + "," + std::to_string((i / 4) / kOcclusionFrameSize) + ": " +
                        std::to_string(a[i]) + " " + std::to_string(a[i + 1]) + " " + std::to_string(a[i + 2]) + " against " +
                        std::to_string(b[i]) + " " + std::to_string(b[i + 1]) + " " + std::to_string(b[i + 2]);
         return a.size() == b.size() ? "" : "sizes differ";

@@ -18,13 +18,13 @@
 
 namespace
 {
-const char* const kPrePassShader = R"(Shader "Test/PrePass" {
+const char* const kFinalPrePassShader = R"(Shader "Test/PrePass" {
     SubShader {
         Pass { Tags { "LightMode" = "PrePassBase" } Color (0.5,0.5,1,1) }
         Pass { Tags { "LightMode" = "PrePassFinal" } Color (1,1,1,1) }
     } })";
 
-const char* const kForwardOnlyShader = R"(Shader "Test/ForwardOnly" {
+const char* const kFinalForwardOnlyShader = R"(Shader "Test/ForwardOnly" {
     SubShader { Pass { Tags { "LightMode" = "ForwardBase" } Color (1,1,1,1) } } })";
 
 class PrePassFinalPassTest : public RenderLoopTest
@@ -108,8 +108,8 @@ TEST_F(PrePassFinalPassTest, WithoutLightsTheBufferReadsNoLight)
 TEST_F(PrePassFinalPassTest, DrawsOnlyTheFinalPassOfPrePassObjects)
 {
     nodes.reserve(2);
-    Tovix::Material* prePass = MakeMaterial(MakeShader(kPrePassShader));
-    Tovix::Material* forwardOnly = MakeMaterial(MakeShader(kForwardOnlyShader));
+    Tovix::Material* prePass = MakeMaterial(MakeShader(kFinalPrePassShader));
+    Tovix::Material* forwardOnly = MakeMaterial(MakeShader(kFinalForwardOnlyShader));
     TestRenderer& lit = NewRenderer(Vector3f(0, 0, 10), {prePass});
     TestRenderer& forward = NewRenderer(Vector3f(0, 1, 10), {forwardOnly});
     Add(lit, prePass);

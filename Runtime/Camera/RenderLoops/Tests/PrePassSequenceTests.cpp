@@ -23,7 +23,7 @@
 
 namespace
 {
-const char* const kPrePassShader = R"(Shader "Test/PrePass" {
+const char* const kSequencePrePassShader = R"(Shader "Test/PrePass" {
     SubShader {
         Pass { Tags { "LightMode" = "PrePassBase" } Color (0.5,0.5,1,1) }
         Pass { Tags { "LightMode" = "PrePassFinal" } Color (1,1,1,1) }
@@ -217,7 +217,7 @@ const char* const kNoLightClear = "Clear 1 1 1 1 1 1 0";
 TEST_F(PrePassSequenceTest, BaseThenDepthCopyThenLightBufferThenFinal)
 {
     nodes.reserve(2);
-    AddObject(MakeMaterial(MakeShader(kPrePassShader)), 5);
+    AddObject(MakeMaterial(MakeShader(kSequencePrePassShader)), 5);
     RunLoop(ActiveLights());
     const int base = Find(kBaseClear);
     const int copy = Find("ResolveDepthIntoTexture");
@@ -242,7 +242,7 @@ TEST_F(PrePassSequenceTest, BaseThenDepthCopyThenLightBufferThenFinal)
 TEST_F(PrePassSequenceTest, TheStencilIsClearedAfterLightingOnlyWhenTheCameraAsks)
 {
     nodes.reserve(2);
-    AddObject(MakeMaterial(MakeShader(kPrePassShader)), 5);
+    AddObject(MakeMaterial(MakeShader(kSequencePrePassShader)), 5);
     const char* stencilOnly = "Clear 4 0 0 0 0 1 0";
     for (bool clear : {false, true})
     {
@@ -265,7 +265,7 @@ TEST_F(PrePassSequenceTest, AFaultyPackedDepthStencilRedrawsTheDepthInstead)
 {
     gGraphicsCaps.buggyPackedDepthStencil = true;
     nodes.reserve(2);
-    AddObject(MakeMaterial(MakeShader(kPrePassShader)), 5);
+    AddObject(MakeMaterial(MakeShader(kSequencePrePassShader)), 5);
     RunLoop(ActiveLights());
     EXPECT_EQ(-1, Find("ResolveDepthIntoTexture"));
     const int base = Find(kBaseClear);
@@ -283,7 +283,7 @@ TEST_F(PrePassSequenceTest, DepthNormalsAreCombinedOnlyWithTheirShader)
 {
     camera->SetDepthTextureMode(2);
     nodes.reserve(4);
-    AddObject(MakeMaterial(MakeShader(kPrePassShader)), 5);
+    AddObject(MakeMaterial(MakeShader(kSequencePrePassShader)), 5);
     RunLoop(ActiveLights());
     EXPECT_EQ(nullptr, depthNormals) << "without the combine shader";
     EXPECT_EQ(-1, Find("Clear 1 0.5 0.5 1 1"));
@@ -394,7 +394,7 @@ TEST_F(PrePassSequenceTest, ACameraOnThePrePassPathDrawsItsForwardObjectsForward
     gGraphicsCaps.hasPrePassRenderLoop = true;
     camera->SetRenderingPath(kRenderPathPrePass);
     ASSERT_EQ(kRenderPathPrePass, camera->CalculateRenderingPath());
-    TestRenderer& prePass = NewRenderer(Vector3f(0, 0, 5), {MakeMaterial(MakeShader(kPrePassShader))});
+    TestRenderer& prePass = NewRenderer(Vector3f(0, 0, 5), {MakeMaterial(MakeShader(kSequencePrePassShader))});
     TestRenderer& forward = NewRenderer(Vector3f(1, 0, 5), {MakeMaterial(MakeShader(
         R"(Shader "Test/ForwardOnly" { SubShader { Pass { Tags { "LightMode" = "ForwardBase" } Color (1,1,1,1) } } })"))});
     Renderer::UpdateAllRenderersInternal();

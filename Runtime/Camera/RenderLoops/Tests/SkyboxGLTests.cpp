@@ -17,7 +17,7 @@
 
 namespace
 {
-const int kFrameSize = 64;
+const int kSkyboxFrameSize = 64;
 
 class SkyboxGL : public RenderLoopFrameTest
 {
@@ -41,8 +41,8 @@ protected:
             text += std::string("Pass { Lighting Off ZWrite Off Cull Off Fog { Mode Off } Color ") + color + " } ";
         settings->SetSkyboxMaterial(MakeMaterial(MakeShader(text + "} }")));
         target = Make<RenderTexture>();
-        target->SetWidth(kFrameSize);
-        target->SetHeight(kFrameSize);
+        target->SetWidth(kSkyboxFrameSize);
+        target->SetHeight(kSkyboxFrameSize);
         target->SetDepthFormat(kDepthFormat24);
         ASSERT_TRUE(target->Create());
     }
@@ -60,7 +60,7 @@ protected:
     std::array<int, 3> Centre()
     {
         RenderTexture::SetActive(target);
-        const std::array<int, 4> p = ReadPixel(kFrameSize / 2, kFrameSize / 2);
+        const std::array<int, 4> p = ReadPixel(kSkyboxFrameSize / 2, kSkyboxFrameSize / 2);
         return {p[0], p[1], p[2]};
     }
 

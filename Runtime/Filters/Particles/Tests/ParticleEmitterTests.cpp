@@ -16,7 +16,7 @@ class Emitter : public ParticleTest
 {
 };
 
-std::vector<uint8_t> Bytes(const ParticleArray& particles)
+std::vector<uint8_t> BytesOf(const ParticleArray& particles)
 {
     std::vector<uint8_t> bytes(particles.size() * sizeof(Particle));
     if (!bytes.empty())
@@ -45,17 +45,17 @@ TEST_F(Emitter, AFrameShorterThanATenthOfAMillisecondChangesNothing)
     Add<ParticleAnimator>(emitter.GetGameObject()).SetForce(Vector3f(0, -9.81f, 0));
     ParticleEmitter::UpdateAllParticleSystems();
     ASSERT_GT(emitter.GetParticleCount(), 0);
-    const std::vector<uint8_t> before = Bytes(emitter.GetParticles());
+    const std::vector<uint8_t> before = BytesOf(emitter.GetParticles());
     const float remainder = emitter.GetEmissionRemainder();
 
     SetDeltaTime(0.00009f);
     ParticleEmitter::UpdateAllParticleSystems();
-    EXPECT_EQ(before, Bytes(emitter.GetParticles())) << "neither emission nor animation";
+    EXPECT_EQ(before, BytesOf(emitter.GetParticles())) << "neither emission nor animation";
     EXPECT_EQ(remainder, emitter.GetEmissionRemainder());
 
     SetDeltaTime(0.0001f);
     ParticleEmitter::UpdateAllParticleSystems();
-    EXPECT_NE(before, Bytes(emitter.GetParticles()));
+    EXPECT_NE(before, BytesOf(emitter.GetParticles()));
 }
 
 TEST_F(Emitter, OneShotBurstsOnlyWhenNoParticleLives)
@@ -278,7 +278,7 @@ std::vector<uint8_t> PlayLevel(ParticleTest& test, bool loaded = true)
     }
     for (const ParticleEmitter* e : {static_cast<ParticleEmitter*>(&ellipsoid), static_cast<ParticleEmitter*>(&mesh)})
     {
-        const std::vector<uint8_t> own = Bytes(e->GetParticles());
+        const std::vector<uint8_t> own = BytesOf(e->GetParticles());
         bytes.insert(bytes.end(), own.begin(), own.end());
     }
     DestroyObjectHighLevel(&ellipsoid.GetGameObject());

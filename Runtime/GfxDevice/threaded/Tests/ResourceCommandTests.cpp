@@ -75,7 +75,7 @@ protected:
     }
 };
 
-std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b)
+std::string FirstCommandDifference(const std::vector<std::string>& a, const std::vector<std::string>& b)
 {
     for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
     {
@@ -92,8 +92,8 @@ TEST_F(ResourceCommandTest, VertexBuffersAndDynamicChunksReachTheDeviceAlikeInEv
 {
     const std::vector<std::string> direct = RunGeometry(0);
     ASSERT_GT(direct.size(), 8u);
-    EXPECT_EQ("", FirstDifference(direct, RunGeometry(1))) << "threaded";
-    EXPECT_EQ("", FirstDifference(direct, RunGeometry(2))) << "non-threaded client";
+    EXPECT_EQ("", FirstCommandDifference(direct, RunGeometry(1))) << "threaded";
+    EXPECT_EQ("", FirstCommandDifference(direct, RunGeometry(2))) << "non-threaded client";
 
     // A chunk asked with indices and released without any is not drawn.
     UseMode(1);
@@ -154,8 +154,8 @@ TEST_F(ResourceCommandTest, SkinnedMeshesReachTheirBuffersAlikeInEveryMode)
     EXPECT_NE(byMode[0].end(), std::find_if(byMode[0].begin(), byMode[0].end(), [&](const std::string& line) {
                   return line.find(drawn) != std::string::npos;
               })) << "the draw sees the skinned vertices";
-    EXPECT_EQ("", FirstDifference(byMode[0], byMode[1]));
-    EXPECT_EQ("", FirstDifference(byMode[0], byMode[2]));
+    EXPECT_EQ("", FirstCommandDifference(byMode[0], byMode[1]));
+    EXPECT_EQ("", FirstCommandDifference(byMode[0], byMode[2]));
 }
 
 TEST_F(ResourceCommandTest, AnIndexUpdateWithoutIndicesSendsACountOfZero)
@@ -233,8 +233,8 @@ TEST_F(ResourceCommandTest, RenderTargetsAndReadBacksReachTheDeviceAlike)
         Finish();
         byMode[mode] = Real().GetCalls();
     }
-    EXPECT_EQ("", FirstDifference(byMode[0], byMode[1]));
-    EXPECT_EQ("", FirstDifference(byMode[0], byMode[2]));
+    EXPECT_EQ("", FirstCommandDifference(byMode[0], byMode[1]));
+    EXPECT_EQ("", FirstCommandDifference(byMode[0], byMode[2]));
 }
 
 TEST_F(ResourceCommandTest, ProgramsAreDestroyedOnTheRenderThread)

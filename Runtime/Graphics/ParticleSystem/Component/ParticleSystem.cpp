@@ -30,6 +30,8 @@
 
 #include <algorithm>
 
+#include <xmmintrin.h>
+
 namespace
 {
 ParticleSystem::AddComponentFunction* gAddComponent = nullptr;
@@ -365,6 +367,48 @@ void ParticleSystem::EmitParticleExternal(ParticleSystemParticle& particle)
     }
 }
 
+namespace
+{
+// Each lifetime at most its start lifetime; returns the running
+// std::max(maxSize, size) over the sizes in turn and sets anyDead when a
+// lifetime is below 0. Four lanes at once; the lanes' maximum is the in-turn
+// one unless the start is not a number (which in turn never leaves) or the
+// maximum is a zero (in turn the first of the tied zeros): then in turn.
+float ClampExternalLifetimes(float* lifetime, const float* startLifetime, const float* sizes, size_t count, float maxSize, bool& anyDead)
+{
+    __m128 dead = _mm_setzero_ps();
+    __m128 largest = _mm_set1_ps(maxSize);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        // min(b, a) keeps a unless b < a, as std::min(a, b); max likewise.
+        const __m128 clamped = _mm_min_ps(_mm_loadu_ps(startLifetime + i), _mm_loadu_ps(lifetime + i));
+        _mm_storeu_ps(lifetime + i, clamped);
+        dead = _mm_or_ps(dead, _mm_cmplt_ps(clamped, _mm_setzero_ps()));
+        largest = _mm_max_ps(_mm_loadu_ps(sizes + i), largest);
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, largest);
+    float result = lanes[0];
+    for (int k = 1; k < 4; ++k)
+        result = std::max(result, lanes[k]);
+    anyDead = _mm_movemask_ps(dead) != 0;
+    for (; i < count; ++i)
+    {
+        lifetime[i] = std::min(lifetime[i], startLifetime[i]);
+        result = std::max(result, sizes[i]);
+        anyDead |= lifetime[i] < 0.0f;
+    }
+    if (maxSize != maxSize || result == 0.0f)
+    {
+        result = maxSize;
+        for (size_t k = 0; k < count; ++k)
+            result = std::max(result, sizes[k]);
+    }
+    return result;
+}
+} // namespace
+
 void ParticleSystem::SetParticlesExternal(const ParticleSystemParticle* particles, int count)
 {
     count = std::max(count, 0);
@@ -374,18 +418,9 @@ void ParticleSystem::SetParticlesExternal(const ParticleSystemParticle* particle
     m_Particles.CopyFromArrayAOS(particles, size_t(count));
     // The clamps work on the copies: the records stay as the caller gave them.
     size_t alive = size_t(count);
-    float* lifetime = m_Particles.lifetime.data();
-    const float* startLifetime = m_Particles.startLifetime.data();
-    const float* sizes = m_Particles.size.data();
-    float maxSize = m_State->maxSize;
     bool anyDead = false;
-    for (size_t i = 0; i < alive; ++i)
-    {
-        lifetime[i] = std::min(lifetime[i], startLifetime[i]);
-        maxSize = std::max(maxSize, sizes[i]);
-        anyDead |= lifetime[i] < 0.0f;
-    }
-    m_State->maxSize = maxSize;
+    m_State->maxSize = ClampExternalLifetimes(m_Particles.lifetime.data(), m_Particles.startLifetime.data(), m_Particles.size.data(), alive,
+                                              m_State->maxSize, anyDead);
     for (size_t i = 0; anyDead && i < alive;)
     {
         if (m_Particles.lifetime[i] < 0.0f)

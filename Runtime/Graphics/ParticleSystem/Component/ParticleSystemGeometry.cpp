@@ -144,6 +144,15 @@ void GenerateTurnedQuads(ParticleSystemVertex* out, const ParticleSystemGeomCons
     }
 }
 
+inline void WriteVertexChunks(ParticleSystemVertex* out, __m128 first, __m128 second, __m128 rest)
+{
+    float* f = reinterpret_cast<float*>(out);
+    _mm_storeu_ps(f, first);
+    _mm_storeu_ps(f + 4, second);
+    _mm_storeu_ps(f + 8, rest);
+    f[12] = 0.0f;
+}
+
 // Vertex k of four particles (lanes) to out[0], out[4], out[8], out[12]:
 // each vertex's first eight floats as two 4 x 4 transposes, then its
 // constant texture coordinates.
@@ -154,15 +163,12 @@ inline void WriteVertices4(ParticleSystemVertex* out, __m128 x, __m128 y, __m128
     _MM_TRANSPOSE4_PS(x, y, z, nx);
     _MM_TRANSPOSE4_PS(ny, nz, color, u);
     const __m128 rest = _mm_setr_ps(uvs.corner[corner].y, uvs.next[corner].x, uvs.next[corner].y, uvs.blend);
-    const __m128 chunks[2][4] = {{x, y, z, nx}, {ny, nz, color, u}};
-    for (int j = 0; j < 4; ++j)
-    {
-        float* f = reinterpret_cast<float*>(out + 4 * j);
-        _mm_storeu_ps(f, chunks[0][j]);
-        _mm_storeu_ps(f + 4, chunks[1][j]);
-        _mm_storeu_ps(f + 8, rest);
-        f[12] = 0.0f;
-    }
+    // Written out one by one: through an array of the chunks the compiler
+    // would keep them on the stack and copy them from there.
+    WriteVertexChunks(out, x, ny, rest);
+    WriteVertexChunks(out + 4, y, nz, rest);
+    WriteVertexChunks(out + 8, z, color, rest);
+    WriteVertexChunks(out + 12, nx, u, rest);
 }
 
 // Whole-texture billboards of particles first.. in groups of four, the lanes
@@ -190,10 +196,14 @@ size_t GenerateBillboardGroups(ParticleSystemVertex* out, const ParticleSystemGe
     const float* const colors = reinterpret_cast<const float*>(temp.color + first);
     for (size_t k = 0; k < count; k += 4, out += 16)
     {
-        const Vector3f* q = positions + k;
-        const __m128 x = _mm_setr_ps(q[0].x, q[1].x, q[2].x, q[3].x);
-        const __m128 y = _mm_setr_ps(q[0].y, q[1].y, q[2].y, q[3].y);
-        const __m128 z = _mm_setr_ps(q[0].z, q[1].z, q[2].z, q[3].z);
+        // The four positions' twelve floats as three loads, dealt out to x, y, z.
+        const float* q = &positions[k].x;
+        const __m128 q0 = _mm_loadu_ps(q), q1 = _mm_loadu_ps(q + 4), q2 = _mm_loadu_ps(q + 8);
+        const __m128 x = _mm_shuffle_ps(_mm_shuffle_ps(q0, q0, _MM_SHUFFLE(3, 3, 0, 0)), _mm_shuffle_ps(q1, q2, _MM_SHUFFLE(1, 1, 2, 2)),
+                                        _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(q0, q1, _MM_SHUFFLE(0, 0, 1, 1)), _mm_shuffle_ps(q1, q2, _MM_SHUFFLE(2, 2, 3, 3)),
+                                        _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(q0, q1, _MM_SHUFFLE(1, 1, 2, 2)), q2, _MM_SHUFFLE(3, 0, 2, 0));
         const __m128 px = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m0, x), _mm_mul_ps(m4, y)), _mm_mul_ps(m8, z)), m12);
         const __m128 py = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m1, x), _mm_mul_ps(m5, y)), _mm_mul_ps(m9, z)), m13);
         const __m128 pz = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m2, x), _mm_mul_ps(m6, y)), _mm_mul_ps(m10, z)), m14);

@@ -623,7 +623,7 @@ namespace
 // bounds.Encapsulate of each position in turn, a whole vector per step: each
 // lane takes the same min and max as its component would. The 16-byte loads
 // read a float past the position, so the last one goes alone.
-void EncapsulatePositions(MinMaxAABB& bounds, const Vector3f* positions, size_t count)
+void EncapsulatePositionsInTurn(MinMaxAABB& bounds, const Vector3f* positions, size_t count)
 {
     __m128 lo = _mm_setr_ps(bounds.m_Min.x, bounds.m_Min.y, bounds.m_Min.z, 0.0f);
     __m128 hi = _mm_setr_ps(bounds.m_Max.x, bounds.m_Max.y, bounds.m_Max.z, 0.0f);
@@ -639,6 +639,61 @@ void EncapsulatePositions(MinMaxAABB& bounds, const Vector3f* positions, size_t 
     bounds = MinMaxAABB(Vector3f(low[0], low[1], low[2]), Vector3f(high[0], high[1], high[2]));
     if (count != 0)
         bounds.Encapsulate(positions[count - 1]);
+}
+
+// The same bounds from four chains of positions at once, which keeps the
+// loop off the min/max latency. The chains give the in-turn result unless a
+// value is not a number (which the in-turn order keeps or drops) or a side
+// ends at zero (whose sign is the last of the tied zeros): then in turn.
+void EncapsulatePositions(MinMaxAABB& bounds, const Vector3f* positions, size_t count)
+{
+    if (count < 16)
+    {
+        EncapsulatePositionsInTurn(bounds, positions, count);
+        return;
+    }
+    const __m128 startLo = _mm_setr_ps(bounds.m_Min.x, bounds.m_Min.y, bounds.m_Min.z, 0.0f);
+    const __m128 startHi = _mm_setr_ps(bounds.m_Max.x, bounds.m_Max.y, bounds.m_Max.z, 0.0f);
+    __m128 lo0 = startLo, lo1 = startLo, lo2 = startLo, lo3 = startLo;
+    __m128 hi0 = startHi, hi1 = startHi, hi2 = startHi, hi3 = startHi;
+    __m128 unordered = _mm_cmpunord_ps(startLo, startHi);
+    size_t i = 0;
+    for (; i + 4 < count; i += 4)
+    {
+        const __m128 p0 = _mm_loadu_ps(&positions[i].x), p1 = _mm_loadu_ps(&positions[i + 1].x);
+        const __m128 p2 = _mm_loadu_ps(&positions[i + 2].x), p3 = _mm_loadu_ps(&positions[i + 3].x);
+        lo0 = _mm_min_ps(lo0, p0);
+        hi0 = _mm_max_ps(hi0, p0);
+        lo1 = _mm_min_ps(lo1, p1);
+        hi1 = _mm_max_ps(hi1, p1);
+        lo2 = _mm_min_ps(lo2, p2);
+        hi2 = _mm_max_ps(hi2, p2);
+        lo3 = _mm_min_ps(lo3, p3);
+        hi3 = _mm_max_ps(hi3, p3);
+        unordered = _mm_or_ps(unordered, _mm_or_ps(_mm_cmpunord_ps(p0, p1), _mm_cmpunord_ps(p2, p3)));
+    }
+    __m128 lo = _mm_min_ps(_mm_min_ps(_mm_min_ps(lo0, lo1), lo2), lo3);
+    __m128 hi = _mm_max_ps(_mm_max_ps(_mm_max_ps(hi0, hi1), hi2), hi3);
+    for (; i + 1 < count; ++i)
+    {
+        const __m128 p = _mm_loadu_ps(&positions[i].x);
+        lo = _mm_min_ps(lo, p);
+        hi = _mm_max_ps(hi, p);
+        unordered = _mm_or_ps(unordered, _mm_cmpunord_ps(p, p));
+    }
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 doubtful = _mm_or_ps(unordered, _mm_or_ps(_mm_cmpeq_ps(lo, zero), _mm_cmpeq_ps(hi, zero)));
+    // The fourth lanes hold floats past the positions.
+    if ((_mm_movemask_ps(doubtful) & 7) != 0)
+    {
+        EncapsulatePositionsInTurn(bounds, positions, count);
+        return;
+    }
+    alignas(16) float low[4], high[4];
+    _mm_store_ps(low, lo);
+    _mm_store_ps(high, hi);
+    bounds = MinMaxAABB(Vector3f(low[0], low[1], low[2]), Vector3f(high[0], high[1], high[2]));
+    bounds.Encapsulate(positions[count - 1]);
 }
 } // namespace
 

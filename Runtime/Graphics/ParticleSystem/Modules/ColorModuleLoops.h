@@ -42,9 +42,9 @@ void MultiplyByGradientInBlocks(const MinMaxGradient& gradient, const ParticleSy
             size_t k = 0;
             for (; k < n; k += 4)
             {
-                __m128i tint = max.Evaluate(_mm_loadu_ps(t + k));
+                ColorBytes4 tint = max.Evaluate(_mm_loadu_ps(t + k));
                 if (random)
-                    tint = BlendColorsPacked4(min.Evaluate(_mm_loadu_ps(t + k)), tint, _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + k)));
+                    tint = BlendColors4(min.Evaluate(_mm_loadu_ps(t + k)), tint, _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + k)));
                 if (k + 4 <= n)
                 {
                     __m128i* group = reinterpret_cast<__m128i*>(out + k);
@@ -53,7 +53,7 @@ void MultiplyByGradientInBlocks(const MinMaxGradient& gradient, const ParticleSy
                 }
                 // The last, partial group: only its particles' colours are touched.
                 alignas(16) uint32_t tints[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(tints), tint);
+                _mm_store_si128(reinterpret_cast<__m128i*>(tints), NarrowColors4(tint));
                 for (size_t m = k; m < n; ++m)
                     out[m] = out[m] * ColorRGBA32(tints[m - k]);
             }

@@ -47,53 +47,81 @@ inline void FillNormalizedAges(const ParticleSystemParticles& particles, size_t 
     PadGroup(out, n);
 }
 
-inline __m128 EvaluatePolynomial4(const Polynomial& p, __m128 x)
+// An optimized curve with its coefficients broadcast once, for the many
+// groups of a call.
+class OptimizedCurve4
 {
-    __m128 v = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.coeff[0]), x), _mm_set1_ps(p.coeff[1]));
-    v = _mm_add_ps(_mm_mul_ps(v, x), _mm_set1_ps(p.coeff[2]));
-    return _mm_add_ps(_mm_mul_ps(v, x), _mm_set1_ps(p.coeff[3]));
-}
-
-// OptimizedPolynomialCurve::Evaluate on four times: each lane's own segment
-// (only one is evaluated when all four share it, as they mostly do).
-inline __m128 EvaluateOptimized4(const OptimizedPolynomialCurve& curve, __m128 t)
-{
-    const __m128 split = _mm_set1_ps(curve.splitTime);
-    const __m128 late = _mm_cmpgt_ps(t, split);
-    const int lateLanes = _mm_movemask_ps(late);
-    if (lateLanes == 0)
-        return EvaluatePolynomial4(curve.segmentCoefficients[0], t);
-    const __m128 after = EvaluatePolynomial4(curve.segmentCoefficients[1], _mm_sub_ps(t, split));
-    if (lateLanes == 0xF)
-        return after;
-    const __m128 early = EvaluatePolynomial4(curve.segmentCoefficients[0], t);
-    return _mm_or_ps(_mm_and_ps(late, after), _mm_andnot_ps(late, early));
-}
-
-// out = curve(t) over a padded block of n.
-inline void EvaluateOptimizedBlock(const OptimizedPolynomialCurve& curve, const float* t, size_t n, float* out)
-{
-    for (size_t k = 0; k < n; k += 4)
-        _mm_storeu_ps(out + k, EvaluateOptimized4(curve, _mm_loadu_ps(t + k)));
-}
-
-// out = min(t) * (1 - r) + max(t) * r over a padded block of n.
-inline void EvaluateOptimizedBlock(const OptimizedPolynomialCurve& min, const OptimizedPolynomialCurve& max, const float* t,
-                                   const float* r, size_t n, float* out)
-{
-    const __m128 one = _mm_set1_ps(1.0f);
-    for (size_t k = 0; k < n; k += 4)
+public:
+    explicit OptimizedCurve4(const OptimizedPolynomialCurve& curve) : m_Split(_mm_set1_ps(curve.splitTime))
     {
-        const __m128 tk = _mm_loadu_ps(t + k);
-        const __m128 rk = _mm_loadu_ps(r + k);
-        const __m128 low = _mm_mul_ps(EvaluateOptimized4(min, tk), _mm_sub_ps(one, rk));
-        _mm_storeu_ps(out + k, _mm_add_ps(low, _mm_mul_ps(EvaluateOptimized4(max, tk), rk)));
+        for (int k = 0; k < 4; ++k)
+        {
+            m_Early[k] = _mm_set1_ps(curve.segmentCoefficients[0].coeff[k]);
+            m_Late[k] = _mm_set1_ps(curve.segmentCoefficients[1].coeff[k]);
+        }
     }
+
+    // OptimizedPolynomialCurve::Evaluate on four times: each lane's own
+    // segment (only one is evaluated when all four share it, as they mostly do).
+    __m128 Evaluate(__m128 t) const
+    {
+        const __m128 late = _mm_cmpgt_ps(t, m_Split);
+        const int lateLanes = _mm_movemask_ps(late);
+        if (lateLanes == 0)
+            return Cubic(m_Early, t);
+        const __m128 after = Cubic(m_Late, _mm_sub_ps(t, m_Split));
+        if (lateLanes == 0xF)
+            return after;
+        return _mm_or_ps(_mm_and_ps(late, after), _mm_andnot_ps(late, Cubic(m_Early, t)));
+    }
+
+private:
+    static __m128 Cubic(const __m128* c, __m128 x)
+    {
+        const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c[0], x), c[1]), x), c[2]);
+        return _mm_add_ps(_mm_mul_ps(v, x), c[3]);
+    }
+
+    __m128 m_Split, m_Early[4], m_Late[4];
+};
+
+// A min-max pair on an optimized path four at a time: the max curve alone,
+// or (kRandom) min(t) * (1 - r) + max(t) * r.
+template<bool kRandom>
+class OptimizedMinMaxCurve4
+{
+public:
+    OptimizedMinMaxCurve4(const OptimizedPolynomialCurve& min, const OptimizedPolynomialCurve& max) : m_Min(min), m_Max(max) {}
+
+    __m128 Evaluate(__m128 t, __m128 r) const
+    {
+        if constexpr (kRandom)
+        {
+            const __m128 low = _mm_mul_ps(m_Min.Evaluate(t), _mm_sub_ps(_mm_set1_ps(1.0f), r));
+            return _mm_add_ps(low, _mm_mul_ps(m_Max.Evaluate(t), r));
+        }
+        else
+        {
+            (void)r;
+            return m_Max.Evaluate(t);
+        }
+    }
+
+private:
+    OptimizedCurve4 m_Min, m_Max;
+};
+
+// out = curve(t, r) over a padded block of n (r is read only by the random form).
+template<bool kRandom>
+void EvaluateOptimizedBlock(const OptimizedMinMaxCurve4<kRandom>& curve, const float* t, const float* r, size_t n, float* out)
+{
+    for (size_t k = 0; k < n; k += 4)
+        _mm_storeu_ps(out + k, curve.Evaluate(_mm_loadu_ps(t + k), kRandom ? _mm_loadu_ps(r + k) : _mm_setzero_ps()));
 }
 
 // out[0..3] += (x[k], y[k], z[k]) for k = 0..3, on the array's floats in
 // groups of four.
-inline void AddToVectors4(Vector3f* out, __m128 x, __m128 y, __m128 z)
+__attribute__((always_inline)) inline void AddToVectors4(Vector3f* out, __m128 x, __m128 y, __m128 z)
 {
     float* f = reinterpret_cast<float*>(out);
     const __m128 xy01 = _mm_unpacklo_ps(x, y), xy23 = _mm_unpackhi_ps(x, y);
@@ -106,32 +134,29 @@ inline void AddToVectors4(Vector3f* out, __m128 x, __m128 y, __m128 z)
     _mm_storeu_ps(f + 8, _mm_add_ps(_mm_loadu_ps(f + 8), third));
 }
 
-// out[k] += (x[k], y[k], z[k]) * scale for k < n; kScaled false adds the
-// values as they are.
+// out[k] += (x[k], y[k], z[k]) * scale for k < count (at most 4); kScaled
+// false adds the values as they are.
 template<bool kScaled>
-void AddToVectorsBlock(Vector3f* out, const float* x, const float* y, const float* z, size_t n, float scale)
+__attribute__((always_inline)) inline void AddToVectorsGroup(Vector3f* out, size_t count, __m128 x, __m128 y, __m128 z, float scale)
 {
-    const __m128 s = _mm_set1_ps(scale);
-    size_t k = 0;
-    for (; k + 4 <= n; k += 4)
+    if constexpr (kScaled)
     {
-        __m128 vx = _mm_loadu_ps(x + k), vy = _mm_loadu_ps(y + k), vz = _mm_loadu_ps(z + k);
-        if constexpr (kScaled)
-        {
-            vx = _mm_mul_ps(vx, s);
-            vy = _mm_mul_ps(vy, s);
-            vz = _mm_mul_ps(vz, s);
-        }
-        AddToVectors4(out + k, vx, vy, vz);
+        const __m128 s = _mm_set1_ps(scale);
+        x = _mm_mul_ps(x, s);
+        y = _mm_mul_ps(y, s);
+        z = _mm_mul_ps(z, s);
     }
-    for (; k < n; ++k)
+    if (count == 4)
     {
-        const Vector3f v(x[k], y[k], z[k]);
-        if constexpr (kScaled)
-            out[k] += v * scale;
-        else
-            out[k] += v;
+        AddToVectors4(out, x, y, z);
+        return;
     }
+    alignas(16) float vx[4], vy[4], vz[4];
+    _mm_store_ps(vx, x);
+    _mm_store_ps(vy, y);
+    _mm_store_ps(vz, z);
+    for (size_t k = 0; k < count; ++k)
+        out[k] += Vector3f(vx[k], vy[k], vz[k]);
 }
 
 // out[k] = max(0, factor[k]) * out[k] for k < n.

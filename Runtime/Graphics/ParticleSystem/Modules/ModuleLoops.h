@@ -65,22 +65,22 @@ inline float SpeedFraction(const ParticleSystemParticles& particles, size_t i, c
     return std::clamp(speed * scaleOffset.x + scaleOffset.y, 0.0f, 1.0f);
 }
 
-// The optimized paths of the loops below: a block's values into out[0..n)
-// from its padded times, the random factors drawn per particle.
+// A curve's optimized path four at a time, set up once per call.
 template<ParticleSystemCurveEvalMode kMode>
-void EvaluateOptimizedBlock(const MinMaxCurve& curve, const float* t, const float* r, size_t n, float* out)
+using OptimizedPath4 = OptimizedMinMaxCurve4<kMode == kCurveEvalOptimizedMinMax>;
+
+template<ParticleSystemCurveEvalMode kMode>
+OptimizedPath4<kMode> MakeOptimizedPath4(const MinMaxCurve& curve)
 {
-    if constexpr (kMode == kCurveEvalOptimized)
-        EvaluateOptimizedBlock(curve.optimizedCurves.max, t, n, out);
-    else
-        EvaluateOptimizedBlock(curve.optimizedCurves.min, curve.optimizedCurves.max, t, r, n, out);
+    return OptimizedPath4<kMode>(curve.optimizedCurves.min, curve.optimizedCurves.max);
 }
 
-// The loop of ForEachParticleValue3D; on the optimized paths a block's
-// values go to applyBlock(first, n, x, y, z) instead of apply.
-template<class Apply, class ApplyBlock>
-void ForEachParticleValue3DInBlocks(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, const ParticleSystemParticles& particles,
-                                    size_t fromIndex, size_t toIndex, uint32_t randomOffset, Apply&& apply, ApplyBlock&& applyBlock)
+// The loop of ForEachParticleValue3D; on the optimized paths each group of
+// four goes to applyGroup(first, count, x, y, z) (count at most 4) instead
+// of apply, once the whole block's ages and random factors are read.
+template<class Apply, class ApplyGroup>
+void ForEachParticleValue3DInGroups(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, const ParticleSystemParticles& particles,
+                                    size_t fromIndex, size_t toIndex, uint32_t randomOffset, Apply&& apply, ApplyGroup&& applyGroup)
 {
     DispatchCurveEvalMode(GetCurveEvalMode3D(x, y, z), [&](auto path) {
         constexpr ParticleSystemCurveEvalMode kMode = decltype(path)::value;
@@ -102,13 +102,15 @@ void ForEachParticleValue3DInBlocks(const MinMaxCurve& x, const MinMaxCurve& y, 
         }
         else
         {
+            // The max curves alone read no random factors.
+            constexpr bool kRandom = kMode == kCurveEvalOptimizedMinMax;
+            const OptimizedPath4<kMode> cx = MakeOptimizedPath4<kMode>(x), cy = MakeOptimizedPath4<kMode>(y), cz = MakeOptimizedPath4<kMode>(z);
             alignas(16) float t[kModuleBlock], rx[kModuleBlock], ry[kModuleBlock], rz[kModuleBlock];
-            alignas(16) float vx[kModuleBlock], vy[kModuleBlock], vz[kModuleBlock];
             for (size_t first = fromIndex; first < toIndex; first += kModuleBlock)
             {
                 const size_t n = std::min(kModuleBlock, toIndex - first);
                 FillNormalizedAges(particles, first, n, t);
-                if constexpr (kMode == kCurveEvalOptimizedMinMax)
+                if constexpr (kRandom)
                 {
                     for (size_t k = 0; k < n; ++k)
                     {
@@ -122,12 +124,14 @@ void ForEachParticleValue3DInBlocks(const MinMaxCurve& x, const MinMaxCurve& y, 
                     PadGroup(ry, n);
                     PadGroup(rz, n);
                 }
-                // The max curves alone read no random factors.
-                constexpr bool kRandom = kMode == kCurveEvalOptimizedMinMax;
-                EvaluateOptimizedBlock<kMode>(x, t, kRandom ? rx : nullptr, n, vx);
-                EvaluateOptimizedBlock<kMode>(y, t, kRandom ? ry : nullptr, n, vy);
-                EvaluateOptimizedBlock<kMode>(z, t, kRandom ? rz : nullptr, n, vz);
-                applyBlock(first, n, vx, vy, vz);
+                for (size_t k = 0; k < n; k += 4)
+                {
+                    const __m128 tk = _mm_load_ps(t + k);
+                    const __m128 vx = cx.Evaluate(tk, kRandom ? _mm_load_ps(rx + k) : tk);
+                    const __m128 vy = cy.Evaluate(tk, kRandom ? _mm_load_ps(ry + k) : tk);
+                    const __m128 vz = cz.Evaluate(tk, kRandom ? _mm_load_ps(rz + k) : tk);
+                    applyGroup(first + k, std::min<size_t>(4, n - k), vx, vy, vz);
+                }
             }
         }
     });
@@ -141,10 +145,14 @@ template<class Apply>
 void ForEachParticleValue3D(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, const ParticleSystemParticles& particles,
                             size_t fromIndex, size_t toIndex, uint32_t randomOffset, Apply&& apply)
 {
-    ForEachParticleValue3DInBlocks(x, y, z, particles, fromIndex, toIndex, randomOffset, apply,
-                                   [&](size_t first, size_t n, const float* vx, const float* vy, const float* vz) {
-                                       for (size_t k = 0; k < n; ++k)
-                                           apply(first + k, Vector3f(vx[k], vy[k], vz[k]));
+    ForEachParticleValue3DInGroups(x, y, z, particles, fromIndex, toIndex, randomOffset, apply,
+                                   [&](size_t first, size_t count, __m128 vx, __m128 vy, __m128 vz) {
+                                       alignas(16) float gx[4], gy[4], gz[4];
+                                       _mm_store_ps(gx, vx);
+                                       _mm_store_ps(gy, vy);
+                                       _mm_store_ps(gz, vz);
+                                       for (size_t k = 0; k < count; ++k)
+                                           apply(first + k, Vector3f(gx[k], gy[k], gz[k]));
                                    });
 }
 
@@ -154,7 +162,7 @@ template<bool kScaled>
 void AddParticleValues3D(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, const ParticleSystemParticles& particles,
                          size_t fromIndex, size_t toIndex, uint32_t randomOffset, Vector3f* target, float scale)
 {
-    ForEachParticleValue3DInBlocks(
+    ForEachParticleValue3DInGroups(
         x, y, z, particles, fromIndex, toIndex, randomOffset,
         [&](size_t i, const Vector3f& v) {
             if constexpr (kScaled)
@@ -162,8 +170,8 @@ void AddParticleValues3D(const MinMaxCurve& x, const MinMaxCurve& y, const MinMa
             else
                 target[i] += v;
         },
-        [&](size_t first, size_t n, const float* vx, const float* vy, const float* vz) {
-            AddToVectorsBlock<kScaled>(target + first, vx, vy, vz, n, scale);
+        [&](size_t first, size_t count, __m128 vx, __m128 vy, __m128 vz) {
+            AddToVectorsGroup<kScaled>(target + first, count, vx, vy, vz, scale);
         });
 }
 
@@ -188,6 +196,7 @@ void ForEachParticleValueInBlocks(const MinMaxCurve& curve, size_t fromIndex, si
         }
         else
         {
+            const OptimizedPath4<kMode> path4 = MakeOptimizedPath4<kMode>(curve);
             alignas(16) float t[kModuleBlock], r[kModuleBlock], values[kModuleBlock];
             for (size_t first = fromIndex; first < toIndex; first += kModuleBlock)
             {
@@ -199,7 +208,7 @@ void ForEachParticleValueInBlocks(const MinMaxCurve& curve, size_t fromIndex, si
                         r[k] = GenerateRandom(particles.randomSeed[first + k], randomOffset);
                     PadGroup(r, n);
                 }
-                EvaluateOptimizedBlock<kMode>(curve, t, kMode == kCurveEvalOptimizedMinMax ? r : nullptr, n, values);
+                EvaluateOptimizedBlock(path4, t, r, n, values);
                 applyBlock(first, n, static_cast<const float*>(values));
             }
         }

@@ -5,6 +5,7 @@
 
 #include "Runtime/Graphics/ParticleSystem/Modules/ColorModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ForceModule.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/GradientBlocks.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/SizeModule.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/VelocityModule.h"
 #include "Runtime/Graphics/ParticleSystem/Tests/ParticleTestSupport.h"
@@ -183,5 +184,46 @@ TEST(ModuleBlocks, ColourGradientsGiveEachParticleItsOwnColour)
             color.Update(run.particles, colors.data(), 0, n);
             ExpectSameBits(expected, colors.data(), "colour");
         }
+}
+
+// The 16-bit blend against the packed one for every byte pair and factor,
+// each byte of a word with different partners.
+TEST(ModuleBlocks, FourColourBlendsMatchThePackedBlendForEveryFactor)
+{
+    for (uint32_t x = 0; x < 256; ++x)
+        for (uint32_t y = 0; y < 256; ++y)
+        {
+            const uint32_t a = x | (y << 8) | ((x ^ 0x5Au) << 16) | ((255u - y) << 24);
+            const uint32_t b = y | (x << 8) | ((y ^ 0xA5u) << 16) | ((255u - x) << 24);
+            const ColorBytes4 from = WidenColors4(_mm_set1_epi32(int32_t(a))), to = WidenColors4(_mm_set1_epi32(int32_t(b)));
+            for (uint32_t f = 0; f <= 256; f += 4)
+            {
+                const uint32_t factors[4] = {f, std::min(f + 1, 256u), std::min(f + 2, 256u), std::min(f + 3, 256u)};
+                alignas(16) uint32_t blended[4];
+                const __m128i lanes = _mm_setr_epi32(int32_t(factors[0]), int32_t(factors[1]), int32_t(factors[2]), int32_t(factors[3]));
+                _mm_store_si128(reinterpret_cast<__m128i*>(blended), NarrowColors4(BlendColors4(from, to, lanes)));
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(BlendColorsPacked(a, b, factors[k]), blended[k]) << std::hex << a << " " << b << " " << factors[k];
+            }
+        }
+}
+
+// The split segment factor against the 32-bit one for every span, at its ends
+// and inside.
+TEST(ModuleBlocks, SegmentFactorsMatchTheFullProductForEverySpan)
+{
+    Rand rand(5);
+    for (uint32_t span = 1; span <= 65535u; ++span)
+    {
+        const uint32_t rcp = 16777216u / span + 1u;
+        const uint32_t inner = rand.Get() % (span + 1);
+        const __m128i offsets = _mm_setr_epi32(0, int32_t(span), int32_t(span / 2), int32_t(inner));
+        alignas(16) uint32_t factors[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(factors),
+                        SegmentFactor4(offsets, _mm_set1_epi32(int32_t(rcp >> 16)), _mm_set1_epi32(int32_t(rcp & 0xFFFFu))));
+        const uint32_t expected[4] = {0, (span * rcp) >> 16, ((span / 2) * rcp) >> 16, (inner * rcp) >> 16};
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(expected[k], factors[k]) << "span " << span << " lane " << k;
+    }
 }
 } // namespace

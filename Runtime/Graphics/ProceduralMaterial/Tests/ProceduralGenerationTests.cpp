@@ -15,11 +15,11 @@ using namespace SubstanceFixture;
 
 namespace
 {
-std::atomic<int> s_Rendered{0};
+std::atomic<int> s_GenerationRendered{0};
 
 void CountOutput(SubstanceHandle*, unsigned, size_t)
 {
-    ++s_Rendered;
+    ++s_GenerationRendered;
 }
 
 class ProceduralGeneration : public ProceduralTest
@@ -61,7 +61,7 @@ protected:
     // the outputs the kit renders.
     bool Step(ProceduralMaterial* material)
     {
-        s_Rendered = 0;
+        s_GenerationRendered = 0;
         GetSubstanceSystem().SetOutputCallback(&CountOutput);
         SubstanceTextureMap results;
         const bool produced = material->ProcessTexturesThreaded(results);
@@ -87,11 +87,11 @@ TEST_F(ProceduralGeneration, AChangeThatReachesNoOutputStartsNothing)
     EXPECT_FALSE(Step(material)); // nothing changed
     Input(material, "detail").flags |= kSubstanceInputModified; // drives only kDetail
     EXPECT_FALSE(Step(material));
-    EXPECT_EQ(0, s_Rendered.load());
+    EXPECT_EQ(0, s_GenerationRendered.load());
 
     Input(material, "tint").flags |= kSubstanceInputModified;
     EXPECT_TRUE(Step(material));
-    EXPECT_EQ(1, s_Rendered.load());
+    EXPECT_EQ(1, s_GenerationRendered.load());
     EXPECT_EQ(0u, Input(material, "tint").flags & kSubstanceInputModified);
 }
 
@@ -99,7 +99,7 @@ TEST_F(ProceduralGeneration, AReadableMaterialRegeneratesEveryOutput)
 {
     ProceduralMaterial* material = Generated({kNoise, kGradient}, kProceduralReadable);
     EXPECT_TRUE(Step(material));
-    EXPECT_EQ(2, s_Rendered.load());
+    EXPECT_EQ(2, s_GenerationRendered.load());
     EXPECT_EQ(2u, GetSubstanceSystem().GetOutputMap().size());
 }
 
@@ -108,7 +108,7 @@ TEST_F(ProceduralGeneration, AnOutputNeverUploadedIsGenerated)
     ProceduralMaterial* material = Generated({kNoise, kGradient});
     material->GetTextures()[1]->Invalidate();
     EXPECT_TRUE(Step(material));
-    EXPECT_EQ(1, s_Rendered.load());
+    EXPECT_EQ(1, s_GenerationRendered.load());
     ASSERT_EQ(1u, GetSubstanceSystem().GetOutputMap().size());
     EXPECT_EQ(material->GetTextures()[1], GetSubstanceSystem().GetOutputMap().begin()->second);
 }

@@ -33,7 +33,7 @@ SpriteMeshGenerator Trace(const Image& image, uint8_t tolerance = 0, unsigned ex
     return generator;
 }
 
-std::vector<Vector2f> Points(const SpriteMeshGenerator::path& p)
+std::vector<Vector2f> PointsOf(const SpriteMeshGenerator::path& p)
 {
     std::vector<Vector2f> out;
     for (const SpriteMeshGenerator::vertex& v : p.vertices)
@@ -55,7 +55,7 @@ TEST(SpriteMeshGenerator, OpaqueRectangleTracesItsFourCornersAndTwoTriangles)
     ASSERT_EQ(1u, generator.GetPaths().size());
     const SpriteMeshGenerator::path& p = generator.GetPaths()[0];
     EXPECT_EQ('+', p.kind);
-    std::vector<Vector2f> points = Points(p);
+    std::vector<Vector2f> points = PointsOf(p);
     // Counter-clockwise from the corner at the origin.
     std::rotate(points.begin(), std::find(points.begin(), points.end(), Vector2f(0, 0)), points.end());
     EXPECT_EQ((std::vector<Vector2f>{{0, 0}, {32, 0}, {32, 32}, {0, 32}}), points);
@@ -139,7 +139,7 @@ TEST(SpriteMeshGenerator, HoleWindsClockwiseAndIsLeftOutOfTheMesh)
     float outerArea = 0.0f, holeArea = 0.0f;
     for (const SpriteMeshGenerator::path& p : generator.GetPaths())
     {
-        const std::vector<Vector2f> pts = Points(p);
+        const std::vector<Vector2f> pts = PointsOf(p);
         float a = 0.0f;
         for (size_t i = 0; i < pts.size(); ++i)
             a += TriangleArea(Vector2f(0, 0), pts[i], pts[(i + 1) % pts.size()]);

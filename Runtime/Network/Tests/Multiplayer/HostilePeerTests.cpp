@@ -54,7 +54,7 @@ long ResidentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-Bytes BytesOf(const RakNet::BitStream& stream)
+Bytes PeerBytesOf(const RakNet::BitStream& stream)
 {
     return Bytes(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
 }
@@ -81,7 +81,7 @@ Bytes State(const NetworkViewID& viewID, const Vector3f& position, const Quatern
     packer.Serialize(p, 0.0f);
     packer.Serialize(q, 0.0f);
     packer.Serialize(s, 0.0f);
-    return BytesOf(stream);
+    return PeerBytesOf(stream);
 }
 
 // A call by name as the layer sends it.
@@ -92,7 +92,7 @@ Bytes Call(const char* name, const RakNet::BitStream& parameters)
     RakNet::StringCompressor::Instance()->EncodeString(name, 256, &call);
     call.Write(uint32_t(parameters.GetNumberOfBitsUsed()));
     call.WriteBits(parameters.GetData(), parameters.GetNumberOfBitsUsed(), false);
-    return BytesOf(call);
+    return PeerBytesOf(call);
 }
 
 // A script call's header: view ID and the 3 mode bits.
@@ -110,7 +110,7 @@ Bytes Wrapped(const SystemAddress& client, const Bytes& inner)
     wrapper.Write(uint8_t(kMsgProxyRelayWrapper));
     wrapper.Write(client);
     wrapper.Write(reinterpret_cast<const char*>(inner.data()), unsigned(inner.size()));
-    return BytesOf(wrapper);
+    return PeerBytesOf(wrapper);
 }
 
 // A client of the server made of the peer layer alone: it registers as the
@@ -142,7 +142,7 @@ public:
         RakNet::BitStream request;
         request.Write(uint8_t(kMsgRequestInit));
         request.Write(int32_t(1));
-        Send(BytesOf(request));
+        Send(PeerBytesOf(request));
         return PumpUntil([&] { Take(); return m_Player >= 0; }, 5000);
     }
     void Send(const Bytes& bytes)
@@ -200,10 +200,10 @@ private:
     std::vector<unsigned char> m_Received;
 };
 
-int gDestroyed = 0;
+int gPeerDestroyed = 0;
 void CountDestroy(Object&)
 {
-    ++gDestroyed;
+    ++gPeerDestroyed;
 }
 
 // The server side of a call that passes every check: it relays and buffers
@@ -238,7 +238,7 @@ protected:
     void SetUp() override
     {
         manager = &StartNetworkWorld();
-        gDestroyed = 0;
+        gPeerDestroyed = 0;
         previousDestroy = GetNetworkHostCalls().destroyObject;
         GetNetworkHostCalls().destroyObject = &CountDestroy;
         RegisterScriptRPC("JunkCall");
@@ -283,7 +283,7 @@ protected:
         for (const PlayerTable& row : manager->GetPlayerAddresses())
             snapshot.players.push_back({row.playerIndex, row.playerAddress});
         snapshot.batches = manager->GetViewIDAllocator().GetBatchCount();
-        snapshot.objects = Object::GetLoadedObjectCount() + size_t(gDestroyed);
+        snapshot.objects = Object::GetLoadedObjectCount() + size_t(gPeerDestroyed);
         snapshot.events = Events().size();
         for (NetworkView* view : {sceneView, hostView, goodView, hostileView})
             snapshot.positions.push_back(X(*view));
@@ -351,8 +351,8 @@ TEST_F(HostilePeer, AttacksLeaveTheServerAsItWas)
                  stamped.Write(uint64_t(RakNet::GetTime()));
                  stamped.Write(uint8_t(id));
                  stamped.Write(uint64_t(42));
-                 hostile->Send(BytesOf(plain));
-                 hostile->Send(BytesOf(stamped));
+                 hostile->Send(PeerBytesOf(plain));
+                 hostile->Send(PeerBytesOf(stamped));
              }
          },
          0, 0},
@@ -370,7 +370,7 @@ TEST_F(HostilePeer, AttacksLeaveTheServerAsItWas)
                  request.Write(uint8_t(kMsgRequestInit));
                  request.Write(int32_t(1));
                  request.Write(int32_t(1));
-                 hostile->Send(Wrapped(invented, BytesOf(request)));
+                 hostile->Send(Wrapped(invented, PeerBytesOf(request)));
              }
          },
          0, 0},
@@ -380,7 +380,7 @@ TEST_F(HostilePeer, AttacksLeaveTheServerAsItWas)
              answer.Write(uint8_t(kMsgProxyServerInit));
              answer.Write(int32_t(1));
              answer.Write(uint16_t(40000));
-             hostile->Send(BytesOf(answer));
+             hostile->Send(PeerBytesOf(answer));
          },
          0, 0},
         {"state for another player's view, the host's and a scene view",
@@ -497,16 +497,16 @@ TEST_F(HostilePeer, FuzzedMessagesNeitherCrashNorHangNorGrowTheServer)
         RakNet::BitStream request, remove, answer;
         request.Write(uint8_t(kMsgRequestInit));
         request.Write(int32_t(1));
-        samples.push_back(BytesOf(request));
+        samples.push_back(PeerBytesOf(request));
         remove.Write(uint8_t(kMsgRemoveRPCs));
         remove.Write(int32_t(-1));
         NetworkViewID().Write(remove);
         remove.Write(uint32_t(0xFFFFFFFFu));
-        samples.push_back(BytesOf(remove));
+        samples.push_back(PeerBytesOf(remove));
         answer.Write(uint8_t(kMsgProxyServerInit));
         answer.Write(int32_t(1));
         answer.Write(uint16_t(40000));
-        samples.push_back(BytesOf(answer));
+        samples.push_back(PeerBytesOf(answer));
     }
     {
         RakNet::BitStream destroy, batch, junk = ScriptCallHeader(sceneView->GetViewID(), 6), buffered;

@@ -16,7 +16,7 @@ namespace
 {
 std::vector<uint32_t> gServerValues;
 
-void ServerTestCall(RPCParameters* parameters)
+void SecureServerTestCall(RPCParameters* parameters)
 {
     RakNet::BitStream in(parameters->input, (parameters->numberOfBitsOfData + 7) / 8);
     uint8_t mode = 0;
@@ -34,7 +34,7 @@ protected:
         manager = &StartNetworkWorld();
         SetIsWorldPlaying(true);
         gServerValues.clear();
-        manager->RegisterRPC("TestCall", &ServerTestCall);
+        manager->RegisterRPC("TestCall", &SecureServerTestCall);
     }
     void TearDown() override
     {

@@ -15,10 +15,10 @@ const char kPassword[] = "open-sesame-1234";
 const char kCallName[] = "SecretCallName";
 const char kText[] = "visible-payload-text";
 
-int gCalls = 0;
+int gSealedCalls = 0;
 void CountCall(RPCParameters*)
 {
-    ++gCalls;
+    ++gSealedCalls;
 }
 
 RakNet::BitStream Message(unsigned char id, const std::string& text)
@@ -100,15 +100,15 @@ TEST(SealedSession, TheWireShowsNoPasswordCallNameOrData)
         Received received;
         ASSERT_TRUE(WaitFor(*session.server, ID_USER_PACKET_ENUM, &received)) << c.secure;
         EXPECT_EQ(std::string(kText), std::string(received.bytes.begin() + 1, received.bytes.end()));
-        gCalls = 0;
+        gSealedCalls = 0;
         RakNet::BitStream parameters;
         parameters.Write(uint32_t(7));
         ASSERT_TRUE(session.client->RPC(kCallName, &parameters, HIGH_PRIORITY, RELIABLE_ORDERED, 0, session.toServer,
                                         false, nullptr, UNASSIGNED_NETWORK_ID, nullptr));
         const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
-        while (gCalls == 0 && Clock::now() < end)
+        while (gSealedCalls == 0 && Clock::now() < end)
             ReceiveUntil(*session.server, ID_USER_PACKET_ENUM, nullptr, 10);
-        EXPECT_EQ(1, gCalls) << c.secure;
+        EXPECT_EQ(1, gSealedCalls) << c.secure;
         // The plain session shows all three: the capture sees the payloads.
         EXPECT_EQ(!c.secure, session.forwarder->Saw(kPassword)) << c.secure;
         EXPECT_EQ(!c.secure, session.forwarder->Saw(kCallName)) << c.secure;

@@ -86,7 +86,7 @@ protected:
     GfxDevice* m_Client = nullptr;
 };
 
-void ExpectNear(std::array<int, 4> expected, std::array<int, 4> actual, const char* what)
+void ExpectMatrixNear(std::array<int, 4> expected, std::array<int, 4> actual, const char* what)
 {
     for (int i = 0; i < 4; ++i)
         EXPECT_LE(std::abs(expected[i] - actual[i]), 2) << what << ", channel " << i << ": " << actual[i] << " not " << expected[i];
@@ -100,7 +100,7 @@ TEST_P(MaterialGlobalMatrixGLTest, AReplayedPassDrawsWithTheGlobalMatrixAsItIsNo
     Tovix::Material* material = MakeMaterial(MakeShader(kGlobalMatrixShader));
     ASSERT_TRUE(material->GetShader()->IsSupported());
     SetGlobalTint("_ReplayTint", 0.25f, 0.5f, 0.75f);
-    ExpectNear({64, 128, 191, 255}, DrawWith(*material), "recorded");
+    ExpectMatrixNear({64, 128, 191, 255}, DrawWith(*material), "recorded");
     ASSERT_EQ(1u, material->GetCachedSubShaders().size());
     const GfxDisplayList* recorded = material->GetCachedSubShaders()[0].passes.at(0).displayList;
     ASSERT_NE(nullptr, recorded) << "the pass was recorded";
@@ -108,7 +108,7 @@ TEST_P(MaterialGlobalMatrixGLTest, AReplayedPassDrawsWithTheGlobalMatrixAsItIsNo
     for (int i = 0; i < 64; ++i)
         SetGlobalTint(("_LaterMatrix" + std::to_string(i)).c_str(), 0, 0, 0);
     SetGlobalTint("_ReplayTint", 1.0f, 0.0f, 0.5f);
-    ExpectNear({255, 0, 128, 255}, DrawWith(*material), "replayed");
+    ExpectMatrixNear({255, 0, 128, 255}, DrawWith(*material), "replayed");
     EXPECT_EQ(recorded, material->GetCachedSubShaders()[0].passes[0].displayList) << "the second application replayed";
 }
 

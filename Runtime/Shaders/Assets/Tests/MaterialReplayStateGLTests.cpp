@@ -112,7 +112,7 @@ protected:
     GfxDevice* m_Client = nullptr;
 };
 
-void ExpectNear(std::array<int, 4> expected, std::array<int, 4> actual, const char* what)
+void ExpectReplayNear(std::array<int, 4> expected, std::array<int, 4> actual, const char* what)
 {
     for (int i = 0; i < 3; ++i)
         EXPECT_LE(std::abs(expected[i] - actual[i]), 2) << what << ", channel " << i << ": " << actual[i] << " not " << expected[i];
@@ -131,16 +131,16 @@ TEST_F(MaterialReplayStateGLTest, ProgramValuesSetInBetweenAreReplacedByTheRepla
     const std::array<int, 4> kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255}, kBlue = {0, 0, 255, 255};
     ClearFrame();
 
-    ExpectNear(kRed, DrawWith(*red), "recorded");
-    ExpectNear(kRed, DrawWith(*red), "replayed"); // the first draw made the vertex arrays known
+    ExpectReplayNear(kRed, DrawWith(*red), "recorded");
+    ExpectReplayNear(kRed, DrawWith(*red), "replayed"); // the first draw made the vertex arrays known
     const uint32_t leftOut = ReplaysLeftOut();
-    ExpectNear(kRed, DrawWith(*red), "replayed again");
+    ExpectReplayNear(kRed, DrawWith(*red), "replayed again");
     EXPECT_EQ(leftOut + 1, ReplaysLeftOut()) << "a replay that changes nothing is left out";
-    ExpectNear(kGreen, DrawWith(*green), "another material of the program");
-    ExpectNear(kRed, DrawWith(*red), "after the other material's recording");
-    ExpectNear(kRed, DrawWith(*red), "replayed twice");
-    ExpectNear(kBlue, DrawWith(*blue, false), "values uploaded without a recording");
-    ExpectNear(kRed, DrawWith(*red), "after the unrecorded values");
+    ExpectReplayNear(kGreen, DrawWith(*green), "another material of the program");
+    ExpectReplayNear(kRed, DrawWith(*red), "after the other material's recording");
+    ExpectReplayNear(kRed, DrawWith(*red), "replayed twice");
+    ExpectReplayNear(kBlue, DrawWith(*blue, false), "values uploaded without a recording");
+    ExpectReplayNear(kRed, DrawWith(*red), "after the unrecorded values");
 
     // A property block changes the values of the one draw it comes with.
     MaterialPropertyBlock block;
@@ -149,8 +149,8 @@ TEST_F(MaterialReplayStateGLTest, ProgramValuesSetInBetweenAreReplacedByTheRepla
     red->SetPass(0, 0, true);
     d.SetMaterialProperties(block);
     Quad();
-    ExpectNear(kBlue, Centre(), "drawn with the block");
-    ExpectNear(kRed, DrawWith(*red), "the draw after the block's");
+    ExpectReplayNear(kBlue, Centre(), "drawn with the block");
+    ExpectReplayNear(kRed, DrawWith(*red), "the draw after the block's");
 }
 
 TEST_F(MaterialReplayStateGLTest, StateSetInBetweenIsSetAgainByTheReplay)
@@ -162,10 +162,10 @@ TEST_F(MaterialReplayStateGLTest, StateSetInBetweenIsSetAgainByTheReplay)
     Tovix::Material* yellow = Tinted(shader, 1, 1, 0);
     const std::array<int, 4> kYellow = {255, 255, 0, 255};
     ClearFrame();
-    ExpectNear(kYellow, DrawWith(*yellow), "recorded");
-    ExpectNear(kYellow, DrawWith(*yellow), "replayed");
+    ExpectReplayNear(kYellow, DrawWith(*yellow), "recorded");
+    ExpectReplayNear(kYellow, DrawWith(*yellow), "replayed");
     const uint32_t leftOut = ReplaysLeftOut();
-    ExpectNear(kYellow, DrawWith(*yellow), "replayed again");
+    ExpectReplayNear(kYellow, DrawWith(*yellow), "replayed again");
     EXPECT_EQ(leftOut + 1, ReplaysLeftOut()) << "a replay that changes nothing is left out";
 
     // Vertex colours of an immediate draw leave GL's current colour behind.
@@ -173,8 +173,8 @@ TEST_F(MaterialReplayStateGLTest, StateSetInBetweenIsSetAgainByTheReplay)
     yellow->SetPass(0, 0, true);
     const float cyan[4] = {0, 1, 1, 1};
     Quad(cyan);
-    ExpectNear({0, 255, 255, 255}, Centre(), "vertex colours");
-    ExpectNear(kYellow, DrawWith(*yellow), "the pass's colour after the vertex colours");
+    ExpectReplayNear({0, 255, 255, 255}, Centre(), "vertex colours");
+    ExpectReplayNear(kYellow, DrawWith(*yellow), "the pass's colour after the vertex colours");
 
     // A blend state set directly: the replay brings the pass's own back.
     GfxBlendState additive;
@@ -183,13 +183,13 @@ TEST_F(MaterialReplayStateGLTest, StateSetInBetweenIsSetAgainByTheReplay)
     DeviceBlendState* blend = d.CreateBlendState(additive);
     yellow->SetPass(0, 0, true);
     d.SetBlendState(blend, 0);
-    ExpectNear(kYellow, DrawWith(*yellow), "after a blend state set directly");
+    ExpectReplayNear(kYellow, DrawWith(*yellow), "after a blend state set directly");
     ClearFrame(0.5f);
     yellow->SetPass(0, 0, true);
     Quad();
-    ExpectNear(kYellow, Centre(), "drawn over grey after a clear: no blending");
+    ExpectReplayNear(kYellow, Centre(), "drawn over grey after a clear: no blending");
     // Blending turned on again with nothing else changed.
     d.SetBlendState(blend, 0);
     ClearFrame(0.5f);
-    ExpectNear(kYellow, DrawWith(*yellow), "drawn over grey after the blend state alone");
+    ExpectReplayNear(kYellow, DrawWith(*yellow), "drawn over grey after the blend state alone");
 }

@@ -16,7 +16,7 @@ using namespace prcore;
 
 namespace
 {
-const PixelFormat& Std(int i) { return GetStdFormats()[i]; }
+const PixelFormat& StdFormat(int i) { return GetStdFormats()[i]; }
 
 template<class T>
 Surface View(std::vector<T>& pixels, int w, int h, const PixelFormat& f)
@@ -76,19 +76,19 @@ TEST(IntegerBlitter, DedicatedPairExamples)
         {
             // Stretch 1 → 2 pixels exercises the stretch-and-remap loop too.
             std::vector<uint8_t> src(8), dst(16, 0);
-            std::memcpy(src.data(), &c.in, Std(c.src).GetBytes());
-            Surface s = View(src, 1, 1, Std(c.src));
-            Surface d = View(dst, stretch ? 2 : 1, 1, Std(c.dst));
+            std::memcpy(src.data(), &c.in, StdFormat(c.src).GetBytes());
+            Surface s = View(src, 1, 1, StdFormat(c.src));
+            Surface d = View(dst, stretch ? 2 : 1, 1, StdFormat(c.dst));
             d.BlitImage(s, stretch ? Surface::BLIT_SCALE : Surface::BLIT_COPY);
             uint32_t out = 0;
-            std::memcpy(&out, dst.data(), Std(c.dst).GetBytes());
+            std::memcpy(&out, dst.data(), StdFormat(c.dst).GetBytes());
             EXPECT_EQ(c.out, out) << c.src << " -> " << c.dst << " stretch " << stretch;
         }
 }
 
 TEST(IntegerBlitter, CopyBetweenDifferentSizesTouchesOnlyTheOverlap)
 {
-    const PixelFormat& f = Std(STDFORMAT_ARGB8888);
+    const PixelFormat& f = StdFormat(STDFORMAT_ARGB8888);
     std::vector<uint32_t> src(16), dst(16, 0xDEADBEEF);
     for (int i = 0; i < 16; ++i)
         src[i] = i;
@@ -101,7 +101,7 @@ TEST(IntegerBlitter, CopyBetweenDifferentSizesTouchesOnlyTheOverlap)
 
 TEST(IntegerBlitter, EmptySurfacesChangeNothing)
 {
-    const PixelFormat& f = Std(STDFORMAT_ARGB8888);
+    const PixelFormat& f = StdFormat(STDFORMAT_ARGB8888);
     std::vector<uint32_t> a(4, 1), b(4, 2);
     Surface empty;
     Surface d = View(a, 2, 2, f);
@@ -122,8 +122,8 @@ TEST(IntegerBlitter, BilinearBetweenDifferentFormatsSamplesNearest)
         for (int x = 0; x < 8; ++x)
             src[y * 8 + x] = uint16_t(((x + y * 4) & 31) << 11);
     std::vector<uint32_t> dst(16);
-    Surface d = View(dst, 4, 4, Std(STDFORMAT_ARGB8888));
-    d.BlitImage(View(src, 8, 8, Std(STDFORMAT_RGB565)), Surface::BLIT_BILINEAR_SCALE);
+    Surface d = View(dst, 4, 4, StdFormat(STDFORMAT_ARGB8888));
+    d.BlitImage(View(src, 8, 8, StdFormat(STDFORMAT_RGB565)), Surface::BLIT_BILINEAR_SCALE);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
         {
@@ -136,8 +136,8 @@ TEST(IntegerBlitter, BilinearEnlargeHitsBothEnds)
 {
     // 2 × 1 → 3 × 1 argb8888: ends land on the source pixels, middle blends.
     std::vector<uint32_t> src = {0xFF000000, 0xFF0000FE}, dst(3);
-    Surface d = View(dst, 3, 1, Std(STDFORMAT_ARGB8888));
-    d.BlitImage(View(src, 2, 1, Std(STDFORMAT_ARGB8888)), Surface::BLIT_BILINEAR_SCALE);
+    Surface d = View(dst, 3, 1, StdFormat(STDFORMAT_ARGB8888));
+    d.BlitImage(View(src, 2, 1, StdFormat(STDFORMAT_ARGB8888)), Surface::BLIT_BILINEAR_SCALE);
     EXPECT_EQ(0xFF000000u, dst[0]);
     EXPECT_EQ(0xFF00007Fu, dst[1]);
     EXPECT_EQ(0xFF0000FEu, dst[2]);
@@ -145,7 +145,7 @@ TEST(IntegerBlitter, BilinearEnlargeHitsBothEnds)
 
 TEST(Surface, PositionedBlitClips)
 {
-    const PixelFormat& f = Std(STDFORMAT_ARGB8888);
+    const PixelFormat& f = StdFormat(STDFORMAT_ARGB8888);
     std::vector<uint32_t> src(16), dst(16, 0);
     for (int i = 0; i < 16; ++i)
         src[i] = 100 + i;
@@ -163,27 +163,27 @@ TEST(Surface, ClearImageModes)
 {
     color32 red = {0, 0, 255, 128};
     std::vector<uint16_t> p16(4, 0x1234);
-    Surface argb4444 = View(p16, 2, 2, Std(STDFORMAT_ARGB4444));
+    Surface argb4444 = View(p16, 2, 2, StdFormat(STDFORMAT_ARGB4444));
     argb4444.ClearImage(red, Surface::CLEAR_COLOR_ALPHA);
     EXPECT_EQ(0x8F00, p16[3]);
 
     std::vector<uint16_t> p565(4, 0x1234);
-    Surface rgb565 = View(p565, 2, 2, Std(STDFORMAT_RGB565));
+    Surface rgb565 = View(p565, 2, 2, StdFormat(STDFORMAT_RGB565));
     rgb565.ClearImage(red, Surface::CLEAR_ALPHA);
     EXPECT_EQ(0x1234, p565[0]);
 
     std::vector<uint32_t> p32(4, 0x7F000000);
-    Surface argb8888 = View(p32, 2, 2, Std(STDFORMAT_ARGB8888));
+    Surface argb8888 = View(p32, 2, 2, StdFormat(STDFORMAT_ARGB8888));
     argb8888.ClearImage(red, Surface::CLEAR_COLOR);
     EXPECT_EQ(0x7FFF0000u, p32[2]);
 
     std::vector<uint8_t> p8(4, 0);
-    Surface i8 = View(p8, 2, 2, Std(STDFORMAT_I8));
+    Surface i8 = View(p8, 2, 2, StdFormat(STDFORMAT_I8));
     i8.ClearImage(color32{255, 255, 255, 255}, Surface::CLEAR_COLOR_ALPHA);
     EXPECT_EQ(254, p8[1]);
 
     std::vector<uint8_t> p24(6 * 2, 0);
-    Surface rgb888(2, 2, 6, Std(STDFORMAT_RGB888), p24.data());
+    Surface rgb888(2, 2, 6, StdFormat(STDFORMAT_RGB888), p24.data());
     rgb888.ClearImage(color32{1, 2, 3, 4}, Surface::CLEAR_COLOR_ALPHA);
     EXPECT_EQ((std::vector<uint8_t>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}), p24);
 }
@@ -191,17 +191,17 @@ TEST(Surface, ClearImageModes)
 TEST(Surface, FlipImageY)
 {
     std::vector<uint8_t> p = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    Surface three(1, 3, 3, Std(STDFORMAT_RGB888), p.data());
+    Surface three(1, 3, 3, StdFormat(STDFORMAT_RGB888), p.data());
     three.FlipImageY();
     EXPECT_EQ((std::vector<uint8_t>{7, 8, 9, 4, 5, 6, 1, 2, 3}), p);
-    Surface one(1, 1, 3, Std(STDFORMAT_RGB888), p.data());
+    Surface one(1, 1, 3, StdFormat(STDFORMAT_RGB888), p.data());
     one.FlipImageY();
     EXPECT_EQ(7, p[0]);
 }
 
 TEST(Bitmap, AssignmentKeepsMemoryWhenShapeMatches)
 {
-    const PixelFormat& f = Std(STDFORMAT_ARGB8888);
+    const PixelFormat& f = StdFormat(STDFORMAT_ARGB8888);
     Bitmap a(4, 4, f), b(4, 4, f);
     std::memset(a.image, 0x5A, 64);
     uint8_t* before = b.image;
@@ -213,7 +213,7 @@ TEST(Bitmap, AssignmentKeepsMemoryWhenShapeMatches)
     EXPECT_EQ(0, std::memcmp(a.image, c.image, 64));
 
     std::vector<uint8_t> padded(3 * 8, 7);
-    Bitmap packed(Surface(2, 3, 8, Std(STDFORMAT_RGB888), padded.data()));
+    Bitmap packed(Surface(2, 3, 8, StdFormat(STDFORMAT_RGB888), padded.data()));
     EXPECT_EQ(6, packed.pitch);
 }
 
@@ -227,8 +227,8 @@ TEST(PixelKit, FirstBlitsOnTwoThreadsAtOnceSeeTheSameTables)
         src[i] = uint32_t(i * 2654435761u);
     std::vector<uint8_t> a(64 * 64), b(64 * 64);
     auto blit = [&](std::vector<uint8_t>* out) {
-        Surface d(64, 64, 64, Std(STDFORMAT_I8), out->data());
-        d.BlitImage(Surface(64, 64, 256, Std(STDFORMAT_ARGB8888), src.data()), Surface::BLIT_COPY);
+        Surface d(64, 64, 64, StdFormat(STDFORMAT_I8), out->data());
+        d.BlitImage(Surface(64, 64, 256, StdFormat(STDFORMAT_ARGB8888), src.data()), Surface::BLIT_COPY);
     };
     std::thread t1(blit, &a), t2(blit, &b);
     t1.join();
@@ -240,11 +240,11 @@ TEST(PixelKit, FirstBlitsOnTwoThreadsAtOnceSeeTheSameTables)
 TEST(PixelKit, MisuseIsAnAssertionAndTheKitCarriesOn)
 {
     LogMessageCapture log(LogMessageCapture::kMainThreadOnly);
-    Surface empty(0, 4, 0, Std(STDFORMAT_ARGB8888), nullptr);
+    Surface empty(0, 4, 0, StdFormat(STDFORMAT_ARGB8888), nullptr);
     std::vector<uint32_t> px(4, 7);
-    Surface d(2, 2, 8, Std(STDFORMAT_ARGB8888), px.data());
+    Surface d(2, 2, 8, StdFormat(STDFORMAT_ARGB8888), px.data());
     d.BlitImage(1, 1, Surface());
-    Bitmap none(0, 3, Std(STDFORMAT_RGB565));
+    Bitmap none(0, 3, StdFormat(STDFORMAT_RGB565));
     EXPECT_EQ((std::vector<std::string>{"width <= 0 || height <= 0", "!image || !source.image", "w <= 0 || h <= 0"}),
               log.MessagesOfType(kLogTypeAssert));
     EXPECT_EQ(0, empty.width);

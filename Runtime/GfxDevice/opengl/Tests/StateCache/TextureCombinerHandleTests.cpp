@@ -17,7 +17,7 @@
 
 namespace
 {
-bool QuietLog(LogType, const char*, va_list)
+bool QuietCombinerLog(LogType, const char*, va_list)
 {
     return false;
 }
@@ -35,7 +35,7 @@ protected:
     {
         REQUIRE_GL_MASTER_CONTEXT();
         ActivateMasterContextGL();
-        SetLogEntryHandler(QuietLog);
+        SetLogEntryHandler(QuietCombinerLog);
         InitGLExtensions();
         m_SavedCaps = gGraphicsCaps;
         gGraphicsCaps = GraphicsCaps();

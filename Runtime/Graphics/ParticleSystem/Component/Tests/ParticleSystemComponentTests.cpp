@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <random>
 
 using namespace particle_system_test;
@@ -307,6 +308,64 @@ TEST_F(ParticleSystemComponent, ParticlesFromScriptsAreClampedAndDropped)
     EXPECT_EQ(1.0f, out[0].lifetime);
     EXPECT_EQ(Vector3f(1, 0, 0), out[0].axisOfRotation);
     EXPECT_EQ(7.0f, out[0].emitAccumulator[0]) << "the accumulators travel through the records";
+}
+
+// Script particles set on a stopped system: its bounds and largest size are
+// those of taking the particles one after another, also where that order
+// decides (a position not a number drops what came before it; of tied
+// zeros the first size stays).
+TEST_F(ParticleSystemComponent, ScriptParticlesGiveTheBoundsAndSizeOfTakingThemInTurn)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        size_t nanPosition; // index of a position not a number, or none
+        bool tiedZeroSizes;
+        float startMaxSize;
+    };
+    const Case cases[] = {{"plain", size_t(-1), false, 0.0f}, {"nan position", 20, false, 0.0f}, {"zero sizes", size_t(-1), true, -1.0f}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = MakeSystem(c.name);
+        std::mt19937 random(3);
+        std::uniform_int_distribution<int> coordinate(-40, 40);
+        std::vector<ParticleSystemParticle> records(37, Record(1.0f, 2.0f, 8.0f));
+        for (size_t i = 0; i < records.size(); ++i)
+            records[i].position = Vector3f(float(coordinate(random)), float(coordinate(random)), float(coordinate(random)));
+        // The smallest and largest come first, where a later NaN drops them.
+        records[3].position = Vector3f(-100, -100, -100);
+        records[4].position = Vector3f(100, 100, 100);
+        if (c.nanPosition < records.size())
+            records[c.nanPosition].position = Vector3f(nan, 1, nan);
+        if (c.tiedZeroSizes)
+        {
+            for (ParticleSystemParticle& r : records)
+                r.size = -3.0f;
+            records[2].size = 0.0f;  // first in turn
+            records[5].size = -0.0f; // first in its lane of four
+            records[9].size = nan;
+        }
+        system.GetState().maxSize = c.startMaxSize;
+        system.SetParticlesExternal(records.data(), int(records.size()));
+        ASSERT_EQ(records.size(), size_t(system.GetParticleCount())) << c.name;
+
+        float maxSize = c.startMaxSize;
+        MinMaxAABB inTurn;
+        for (const ParticleSystemParticle& r : records)
+        {
+            maxSize = std::max(maxSize, r.size);
+            inTurn.Encapsulate(r.position);
+        }
+        const float maxSizeSeen = system.GetState().maxSize;
+        EXPECT_EQ(0, std::memcmp(&maxSize, &maxSizeSeen, sizeof(float))) << c.name << ": " << maxSizeSeen;
+        if (c.tiedZeroSizes)
+            continue; // the size margin then decides the bounds' growth
+        const Vector3f grow(8, 8, 8);
+        const Vector3f expected[2] = {inTurn.GetMin() - grow, inTurn.GetMax() + grow};
+        const Vector3f seen[2] = {system.GetState().minMaxAABB.GetMin(), system.GetState().minMaxAABB.GetMax()};
+        EXPECT_EQ(0, std::memcmp(expected, seen, sizeof(expected))) << c.name << ": " << seen[0].x << " " << seen[0].y << " " << seen[1].x;
+    }
 }
 
 TEST_F(ParticleSystemComponent, Settings)
