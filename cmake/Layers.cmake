@@ -190,8 +190,8 @@ tovix_layer(108 "transforms: uses objects"
 tovix_layer(112 "behaviours and cloning: uses transforms and the persistent manager"
   LIBRARIES GameCode)
 
-# The module registry, the modules not built yet and the placeholders of
-# classes not built yet.
+# The module registry: the list of the modules' registration records, and
+# the loader of module libraries.
 tovix_layer(116 "modules: uses behaviours"
   LIBRARIES Modules)
 
@@ -266,9 +266,9 @@ tovix_layer(190 "binding support: uses the script host"
 
 # The modules: each library of a module takes a layer of its own here, above
 # the script host and everything below it, below the player's services and
-# the bindings, which link the modules. Modules links none of them: a module's
-# classes are registered through the lookups the player's list of every class
-# installs (Runtime/Misc/RegisterAllClasses.cpp; ModuleRegistration.h). Kept
+# the bindings, which link the modules. Modules links none of them: the
+# player's services start and clean up every module in one ordered list
+# (Runtime/Misc/RegisterAllClasses.cpp; ModuleRegistration.h). Kept
 # in order: 3D physics 200, 2D physics 210, animation 220, audio 230,
 # particles 240, navigation 250, terrain 260, UI 270, networking 280,
 # procedural materials 290; a module's second library takes the next free

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
 
-void RegisterAnimationClasses(ClassRegistrationContext&)
+void RegisterAnimationClasses()
 {
     // Each only records its class's callbacks; bases register on demand.
     RegisterClass_Animation();
@@ -28,8 +28,10 @@ void RegisterAnimationICallModule()
 
 void RegisterModule_Animation()
 {
-    ModuleRegistrationInfo info;
-    info.registerClassesCallback = &RegisterAnimationClasses;
-    info.registerIcallsCallback = &RegisterAnimationICallModule;
-    RegisterModuleInfo(info);
+    RegisterModuleFunctions(&RegisterAnimationClasses, &RegisterAnimationICallModule);
+}
+
+void CleanupModule_Animation()
+{
+    UnregisterModuleFunctions(&RegisterAnimationClasses, &RegisterAnimationICallModule);
 }

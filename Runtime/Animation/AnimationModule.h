@@ -3,7 +3,7 @@
 // calls, handed to the module registry.
 #include "Runtime/Modules/ModuleRegistration.h"
 
-void RegisterAnimationClasses(ClassRegistrationContext& context);
+void RegisterAnimationClasses();
 void RegisterAnimationICallModule();
 
 // The groups of internal calls, in registration order. The legacy

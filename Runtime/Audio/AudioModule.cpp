@@ -100,7 +100,7 @@ public:
     }
 };
 
-void RegisterAudioClasses(ClassRegistrationContext&)
+void RegisterAudioClasses()
 {
     RegisterClass_AudioManager();
     RegisterClass_AudioListener();
@@ -132,20 +132,32 @@ IAudio* CreateAudioModule()
     return new AudioModule();
 }
 
-
 namespace
 {
 // The device's release and rebuild of all its resources suspend and resume
 // the video textures.
 const GfxDeviceRecreateHooks kVideoRecreateHooks = {&BaseVideoTexture::SuspendVideoTextures, &BaseVideoTexture::ResumeVideoTextures};
+
+// The interface object the module installed; its clean-up frees it.
+IAudio* gInstalledAudioModule = nullptr;
 } // namespace
 
 void RegisterModule_Audio()
 {
     AddGfxDeviceRecreateHooks(&kVideoRecreateHooks);
-    ModuleRegistrationInfo info;
-    info.registerClassesCallback = &RegisterAudioClasses;
-    info.registerIcallsCallback = &RegisterAudioICallModule;
-    RegisterModuleInfo(info);
-    SetIAudio(CreateAudioModule());
+    RegisterModuleFunctions(&RegisterAudioClasses, &RegisterAudioICallModule);
+    if (gInstalledAudioModule == nullptr)
+        gInstalledAudioModule = CreateAudioModule();
+    SetIAudio(gInstalledAudioModule);
+}
+
+void CleanupModule_Audio()
+{
+    if (GetIAudio() == gInstalledAudioModule)
+        SetIAudio(nullptr);
+    // IAudio has no virtual destructor: free it as what CreateAudioModule made.
+    delete static_cast<AudioModule*>(gInstalledAudioModule);
+    gInstalledAudioModule = nullptr;
+    UnregisterModuleFunctions(&RegisterAudioClasses, &RegisterAudioICallModule);
+    RemoveGfxDeviceRecreateHooks(&kVideoRecreateHooks);
 }

@@ -11,18 +11,13 @@ struct ClassIDTableRow
     bool isAbstract;
     const char* registeredBy; // "core" or the module's name
     int callbacks;            // ClassCallbackFlags
-    bool isBuilt;             // false: a placeholder stands in for the class
 };
 
 inline constexpr ClassIDTableRow kClassIDTable[] = {
-#define TOVIX_CLASS_STATE_P false
-#define TOVIX_CLASS_STATE_B true
-#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) \
-    {id, #name, baseID, isAbstract != 0, #module, callbacks, TOVIX_CLASS_STATE_##state},
+#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks) \
+    {id, #name, baseID, isAbstract != 0, #module, callbacks},
 #include "Runtime/BaseClasses/ClassIDTable.def"
 #undef TOVIX_CLASS
-#undef TOVIX_CLASS_STATE_P
-#undef TOVIX_CLASS_STATE_B
 };
 
 inline constexpr int kClassIDTableCount = int(sizeof(kClassIDTable) / sizeof(kClassIDTable[0]));
@@ -36,7 +31,7 @@ constexpr int FindClassIDTableIndex(int classID)
     return -1;
 }
 
-// The RegisterClass_<name>() hook of every row, built or placeholder.
-#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) void RegisterClass_##name();
+// The RegisterClass_<name>() hook of every row.
+#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks) void RegisterClass_##name();
 #include "Runtime/BaseClasses/ClassIDTable.def"
 #undef TOVIX_CLASS

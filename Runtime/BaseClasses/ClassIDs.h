@@ -6,7 +6,7 @@ enum ClassIDType
 {
     CLASS_Undefined = -1,
     CLASS_Object = 0,
-#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) CLASS_##name = id,
+#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks) CLASS_##name = id,
 #include "Runtime/BaseClasses/ClassIDTable.def"
 #undef TOVIX_CLASS
     CLASS_LargestRegistered = 235

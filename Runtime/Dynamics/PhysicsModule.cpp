@@ -3,6 +3,7 @@
 #include "External/PhysicsKit/NxMeshes.h"
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ClassIDTable.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/NxMeshCreation.h"
@@ -153,11 +154,42 @@ void ExportNewDynamics()
         terrain();
 }
 
-void RegisterPhysicsClasses(ClassRegistrationContext&)
+namespace
 {
-    // The module's rows of the class table, in the module's order: the built
-    // classes' own registrations, placeholders for the classes not built yet.
-    RegisterModuleClassRows("Physics");
+ModuleClassRegistration* gTerrainColliderClass = nullptr;
+} // namespace
+
+void SetTerrainColliderClassRegistration(void (*registerClass)())
+{
+    gTerrainColliderClass = registerClass;
+}
+
+void RegisterPhysicsClasses()
+{
+    RegisterClass_Rigidbody();
+    RegisterClass_PhysicsManager();
+    RegisterClass_Collider();
+    RegisterClass_Joint();
+    RegisterClass_HingeJoint();
+    RegisterClass_MeshCollider();
+    RegisterClass_BoxCollider();
+    RegisterClass_ConstantForce();
+    RegisterClass_PhysicMaterial();
+    RegisterClass_SphereCollider();
+    RegisterClass_CapsuleCollider();
+    RegisterClass_FixedJoint();
+    RegisterClass_RaycastCollider();
+    RegisterClass_CharacterController();
+    RegisterClass_CharacterJoint();
+    RegisterClass_SpringJoint();
+    RegisterClass_WheelCollider();
+    RegisterClass_ConfigurableJoint();
+    RegisterClass_Cloth();
+    RegisterClass_InteractiveCloth();
+    RegisterClass_ClothRenderer();
+    RegisterClass_SkinnedCloth();
+    if (gTerrainColliderClass != nullptr)
+        gTerrainColliderClass();
 }
 
 void RegisterPhysicsICallModule()
@@ -167,8 +199,10 @@ void RegisterPhysicsICallModule()
 
 void RegisterModule_Physics()
 {
-    ModuleRegistrationInfo info;
-    info.registerClassesCallback = &RegisterPhysicsClasses;
-    info.registerIcallsCallback = &RegisterPhysicsICallModule;
-    RegisterModuleInfo(info);
+    RegisterModuleFunctions(&RegisterPhysicsClasses, &RegisterPhysicsICallModule);
+}
+
+void CleanupModule_Physics()
+{
+    UnregisterModuleFunctions(&RegisterPhysicsClasses, &RegisterPhysicsICallModule);
 }

@@ -10,8 +10,11 @@ void InitializePhysicsModule();
 void CleanupPhysicsModule();
 
 // The class registration of the module, in the module's order.
-struct ClassRegistrationContext;
-void RegisterPhysicsClasses(ClassRegistrationContext& context);
+void RegisterPhysicsClasses();
+// The terrain collider's class is the module's last; its library sits above
+// this one (it needs the terrain), so the player's start-up hands in its
+// registration. Null leaves the class out.
+void SetTerrainColliderClassRegistration(void (*registerClass)());
 void RegisterPhysicsICallModule();
 // Registers the physics internal calls (ScriptBindings/), from
 // RegisterPhysicsICallModule.

@@ -3,7 +3,7 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 
 const CoreBindingFile sMonoBindingsRegistration[] = {
-#define TOVIX_BINDING_FILE(file, state) {#file, &Export##file},
+#define TOVIX_BINDING_FILE(file) {#file, &Export##file},
 #include "Runtime/Export/CoreBindingFiles.def"
 #undef TOVIX_BINDING_FILE
     {nullptr, nullptr}};

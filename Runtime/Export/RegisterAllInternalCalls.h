@@ -13,9 +13,7 @@ struct CoreBindingFile
 // The core files in registration order, closed by a null name.
 extern const CoreBindingFile sMonoBindingsRegistration[];
 
-#define TOVIX_BINDING_FILE(file, state) void Export##file();
+#define TOVIX_BINDING_FILE(file) void Export##file();
 #include "Runtime/Export/CoreBindingFiles.def"
 #undef TOVIX_BINDING_FILE
 
-// Registers nothing and is not in the table above.
-void ExportGradientUtility();

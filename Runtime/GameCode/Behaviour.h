@@ -44,12 +44,3 @@ void Behaviour::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-// Stands in for behaviour classes whose subsystem is not built yet: nothing to
-// register per frame.
-class PlaceholderBehaviour : public Behaviour
-{
-public:
-    PlaceholderBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
-};

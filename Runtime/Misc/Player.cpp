@@ -483,6 +483,10 @@ bool PlayerCleanup(bool fullCleanup, bool forced)
     // Tells the tools the player quits, waits for the message, closes the connection.
     CallPlayerHook(Hooks().cleanupPlayerConnection);
     s_HardwareInfoReport.Shutdown();
+    // The mirror of RegisterAvailableModules at the player's start: last, once
+    // no object, script or frame can reach a module's interface.
+    if (fullCleanup)
+        CleanupAvailableModules();
     return true;
 }
 

@@ -1,53 +1,54 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
+#include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ProceduralCacheStoreInstall.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
-#include <cstring>
+#include <iterator>
 
-// The registration of every built class by class ID, for the modules that are
-// not built yet but own some built classes.
-static ClassRowRegistration* BuiltClassRow(int classID)
+namespace
 {
-    switch (classID)
-    {
-#define TOVIX_ROW_HOOK_B(id, name) case id: return &RegisterClass_##name;
-#define TOVIX_ROW_HOOK_P(id, name)
-#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) TOVIX_ROW_HOOK_##state(id, name)
-#include "Runtime/BaseClasses/ClassIDTable.def"
-#undef TOVIX_CLASS
-#undef TOVIX_ROW_HOOK_P
-#undef TOVIX_ROW_HOOK_B
-    default: return nullptr;
-    }
-}
+struct StaticModule
+{
+    void (*registerModule)();
+    void (*cleanupModule)();
+};
 
-// The registration of every built module by name.
-static ModuleRegistrationFunction* BuiltModule(const char* name)
-{
-#define TOVIX_BUILT_MODULE_B(module) \
-    if (std::strcmp(name, #module) == 0) \
-        return &RegisterModule_##module;
-#define TOVIX_BUILT_MODULE_P(module)
-#define TOVIX_MODULE(module, state) TOVIX_BUILT_MODULE_##state(module)
+const StaticModule kStaticModules[] = {
+#define TOVIX_MODULE(name) {&RegisterModule_##name, &CleanupModule_##name},
 #include "Runtime/Modules/ModuleTable.def"
 #undef TOVIX_MODULE
-#undef TOVIX_BUILT_MODULE_P
-#undef TOVIX_BUILT_MODULE_B
-    (void)name;
-    return nullptr;
+};
+} // namespace
+
+void RegisterStaticallyLinkedModules()
+{
+    // The terrain collider's library sits above 3D physics, which registers its class.
+    SetTerrainColliderClassRegistration(&RegisterClass_TerrainCollider);
+    for (const StaticModule& module : kStaticModules)
+        module.registerModule();
 }
 
-static const bool sBuiltLookupsInstalled =
-    (SetBuiltClassRowLookup(&BuiltClassRow), SetBuiltModuleLookup(&BuiltModule), true);
+void RegisterAvailableModules()
+{
+    if (GetAvailableModuleCount() == 0)
+        RegisterStaticallyLinkedModules();
+}
+
+void CleanupAvailableModules()
+{
+    for (auto module = std::rbegin(kStaticModules); module != std::rend(kStaticModules); ++module)
+        module->cleanupModule();
+    SetTerrainColliderClassRegistration(nullptr);
+}
 
 void RegisterAllClasses()
 {
     InstallGameObjectUtilityCalls();
     InstallProceduralCacheStore();
-#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks, state) TOVIX_CORE_ROW_##module(name)
+#define TOVIX_CLASS(id, name, baseName, baseID, isAbstract, module, callbacks) TOVIX_CORE_ROW_##module(name)
 #define TOVIX_CORE_ROW_core(name) RegisterClass_##name();
 #define TOVIX_CORE_ROW_Navigation(name)
 #define TOVIX_CORE_ROW_Animation(name)
@@ -58,6 +59,5 @@ void RegisterAllClasses()
 #define TOVIX_CORE_ROW_UI(name)
 #include "Runtime/BaseClasses/ClassIDTable.def"
 #undef TOVIX_CLASS
-    ClassRegistrationContext context;
-    RegisterAllAvailableModuleClasses(context);
+    RegisterAllAvailableModuleClasses();
 }

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ClassIDTable.h"
 #include "Runtime/NavMesh/NavMeshBindingSupport.h"
 
-void RegisterNavMeshClasses(ClassRegistrationContext&)
+void RegisterNavMeshClasses()
 {
     RegisterClass_NavMeshLayers();
     RegisterClass_NavMesh();
@@ -23,8 +23,10 @@ void RegisterNavmeshICallModule()
 
 void RegisterModule_Navigation()
 {
-    ModuleRegistrationInfo info;
-    info.registerClassesCallback = &RegisterNavMeshClasses;
-    info.registerIcallsCallback = &RegisterNavmeshICallModule;
-    RegisterModuleInfo(info);
+    RegisterModuleFunctions(&RegisterNavMeshClasses, &RegisterNavmeshICallModule);
+}
+
+void CleanupModule_Navigation()
+{
+    UnregisterModuleFunctions(&RegisterNavMeshClasses, &RegisterNavmeshICallModule);
 }

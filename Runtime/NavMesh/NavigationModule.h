@@ -3,6 +3,6 @@
 // calls, handed to the module registry.
 #include "Runtime/Modules/ModuleRegistration.h"
 
-void RegisterNavMeshClasses(ClassRegistrationContext& context);
+void RegisterNavMeshClasses();
 // Registers the internal calls of the agent, the mesh, paths and obstacles.
 void RegisterNavmeshICallModule();

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ClassIDTable.h"
 
 
-void RegisterPhysics2DClasses(ClassRegistrationContext&)
+void RegisterPhysics2DClasses()
 {
     // Each only records its class's callbacks; bases register on demand.
     RegisterClass_Physics2DSettings();
@@ -31,8 +31,10 @@ void RegisterPhysics2DICallModule()
 
 void RegisterModule_Physics2D()
 {
-    ModuleRegistrationInfo info;
-    info.registerClassesCallback = &RegisterPhysics2DClasses;
-    info.registerIcallsCallback = &RegisterPhysics2DICallModule;
-    RegisterModuleInfo(info);
+    RegisterModuleFunctions(&RegisterPhysics2DClasses, &RegisterPhysics2DICallModule);
+}
+
+void CleanupModule_Physics2D()
+{
+    UnregisterModuleFunctions(&RegisterPhysics2DClasses, &RegisterPhysics2DICallModule);
 }

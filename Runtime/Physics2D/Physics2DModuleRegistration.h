@@ -4,7 +4,7 @@
 
 #include "Runtime/Modules/ModuleRegistration.h"
 
-void RegisterPhysics2DClasses(ClassRegistrationContext& context);
+void RegisterPhysics2DClasses();
 void RegisterPhysics2DICallModule();
 // Registers the module's script internal calls (RegisterPhysics2DICallModule
 // calls it).

@@ -12,7 +12,7 @@ RegisterRuntimeInitializeAndCleanup sDrawerPool(&QuadTreeNodeRenderer::StaticIni
                                                 &QuadTreeNodeRenderer::StaticDestroy, 0);
 } // namespace
 
-void RegisterTerrainClasses(ClassRegistrationContext&)
+void RegisterTerrainClasses()
 {
     RegisterClass_TerrainData();
     RegisterClass_Tree();
@@ -27,8 +27,10 @@ void RegisterTerrainICallModule()
 
 void RegisterModule_Terrain()
 {
-    ModuleRegistrationInfo info;
-    info.registerClassesCallback = &RegisterTerrainClasses;
-    info.registerIcallsCallback = &RegisterTerrainICallModule;
-    RegisterModuleInfo(info);
+    RegisterModuleFunctions(&RegisterTerrainClasses, &RegisterTerrainICallModule);
+}
+
+void CleanupModule_Terrain()
+{
+    UnregisterModuleFunctions(&RegisterTerrainClasses, &RegisterTerrainICallModule);
 }

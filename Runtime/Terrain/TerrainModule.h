@@ -4,5 +4,5 @@
 // handed to the module registry.
 #include "Runtime/Modules/ModuleRegistration.h"
 
-void RegisterTerrainClasses(ClassRegistrationContext& context);
+void RegisterTerrainClasses();
 void RegisterTerrainICallModule();

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ClassIDTable.h"
 #include "Runtime/UI/Bindings/UIBindings.h"
 
-void RegisterUIClasses(ClassRegistrationContext&)
+void RegisterUIClasses()
 {
     // Each only records its class's callbacks; bases register on demand.
     RegisterClass_CanvasRenderer();
@@ -22,8 +22,10 @@ void RegisterUIICallModule()
 
 void RegisterModule_UI()
 {
-    ModuleRegistrationInfo info;
-    info.registerClassesCallback = &RegisterUIClasses;
-    info.registerIcallsCallback = &RegisterUIICallModule;
-    RegisterModuleInfo(info);
+    RegisterModuleFunctions(&RegisterUIClasses, &RegisterUIICallModule);
+}
+
+void CleanupModule_UI()
+{
+    UnregisterModuleFunctions(&RegisterUIClasses, &RegisterUIICallModule);
 }

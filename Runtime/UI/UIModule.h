@@ -5,5 +5,5 @@
 
 #include "Runtime/Modules/ModuleRegistration.h"
 
-void RegisterUIClasses(ClassRegistrationContext& context);
+void RegisterUIClasses();
 void RegisterUIICallModule();

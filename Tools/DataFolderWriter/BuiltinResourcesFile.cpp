@@ -53,10 +53,10 @@ bool MeasureFace(const std::string& bytes, int size, float& ascent, float& lineS
     return sized;
 }
 
-bool IsBuiltClass(int classID)
+bool IsConcreteClass(int classID)
 {
     const int row = FindClassIDTableIndex(classID);
-    return row >= 0 && kClassIDTable[row].isBuilt && !kClassIDTable[row].isAbstract;
+    return row >= 0 && !kClassIDTable[row].isAbstract;
 }
 
 // The default font is dynamic, over a font whose metrics match the one it is
@@ -198,7 +198,7 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::vector<Builti
     MonoClass* skinClass = FindGUISkinClass();
     for (const BuiltinResourceManager::Resource& row : rows)
     {
-        if (!IsBuiltClass(row.classID))
+        if (!IsConcreteClass(row.classID))
             continue;
         if (row.classID == ClassID(DazuRavodorud))
         {

@@ -108,6 +108,7 @@ void StartObjectModelWithFixtureClasses()
     RegisterInitializeClassCallback(kFixtureArraysClassID, &FixtureArrays::RegisterClass, nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(kFixtureSmallClassID, &FixtureSmall::RegisterClass, nullptr, nullptr, nullptr);
     RegisterInitializeClassCallback(kFixtureStreamedClassID, &FixtureStreamed::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterAvailableModules();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     ManagerContextInitializeClasses();

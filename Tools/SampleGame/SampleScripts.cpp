@@ -1,4 +1,5 @@
 #include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Tools/SampleGame/SampleScripts.h"
 
@@ -18,6 +19,7 @@ MonoManager* gLoader = nullptr;
 
 bool CollectSampleScripts(const std::string& dataFolder, ScriptAssemblyContent& content)
 {
+    RegisterAvailableModules();
     SetInternalCallRegistration(&RegisterAllInternalCalls);
     if (!InitializeMonoFromMain({AppendPathName(dataFolder, "Managed")}, "", 0, nullptr, false))
         return false;

@@ -25,6 +25,7 @@ struct LoadedObjects
     LoadedObjects()
     {
         BaseObjectManager::StaticInitialize();
+        RegisterAvailableModules();
         RegisterAllClasses();
         Object::InitializeAllClasses();
         lookupOrder.reserve(kObjectCount);

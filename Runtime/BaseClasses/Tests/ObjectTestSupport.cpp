@@ -11,6 +11,7 @@ void StartObjectModelForTests()
         return;
     started = true;
     BaseObjectManager::StaticInitialize();
+    RegisterAvailableModules();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     ManagerContextInitializeClasses();

@@ -23,6 +23,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -171,6 +172,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     mono_profiler_enable_allocations();
+    RegisterAvailableModules();
     SetInternalCallRegistration(&RegisterAllInternalCalls);
     if (!InitializeMonoFromMain({TOVIX_BENCH_DATA_DIR "/Managed"}, "", argc, const_cast<const char**>(argv), false))
         return 1;

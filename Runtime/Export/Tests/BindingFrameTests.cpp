@@ -66,12 +66,8 @@ TEST(InternalCallRegistration, CoreFilesRunInTheirFixedOrder)
     EXPECT_EQ(files[40], "ScriptAssets");
     EXPECT_EQ(files.back(), "GameCenterServices");
     EXPECT_EQ(std::find(files.begin(), files.end(), "GradientUtility"), files.end());
-    const size_t before = GetRegisteredInternalCalls().size();
-    ExportGradientUtility();
-    EXPECT_EQ(before, GetRegisteredInternalCalls().size()) << "the gradient utility entry registers nothing";
 
-    // The files not built yet register nothing, so the built ones follow each
-    // other: classes of earlier files come first.
+    // Classes of earlier files come first.
     const std::vector<std::string> classes = RegisteredClassesInOrder();
     const std::vector<std::string> inFileOrder{
         "TovixEngine.LayerMask", "TovixEngine.Coroutine", "TovixEngine.Gradient", "TovixEngine.QualitySettings",

@@ -1,8 +1,8 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/GameCode/Tests/BareBehaviour.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Math/Quaternion.h"
 
@@ -24,10 +24,10 @@ GameObject* gWatchedRoot = nullptr;
 
 // A behaviour with two references, standing in for a script component: the
 // class registry produces it for the wind-zone class while a test runs.
-class Linker : public PlaceholderBehaviour
+class Linker : public BareBehaviour
 {
 public:
-    Linker(MemLabelId label, ObjectCreationMode mode) : PlaceholderBehaviour(label, mode) {}
+    Linker(MemLabelId label, ObjectCreationMode mode) : BareBehaviour(label, mode) {}
     int GetClassIDVirtualInternal() const override { return ClassID(WindZone); }
     static const char* GetClassStringStatic() { return "WindZone"; }
 
@@ -48,7 +48,7 @@ public:
         if (gWatchedRoot != nullptr)
             rootPosition = gWatchedRoot->GetTransform().GetPosition();
         gAwakes.push_back({GetInstanceID(), int(mode), rootPosition});
-        PlaceholderBehaviour::AwakeFromLoad(mode);
+        BareBehaviour::AwakeFromLoad(mode);
     }
 
     PPtr<Object> target;

@@ -3,7 +3,7 @@
 // remapping and hostile counts.
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
-#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/Tests/BareBehaviour.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 
@@ -22,7 +22,7 @@ GameObject* NewBareGameObject()
 Behaviour* NewBehaviour()
 {
     StartSceneForTests();
-    return static_cast<Behaviour*>(ProduceObjectOfType<PlaceholderBehaviour>(kMemBaseObject, kCreateObjectDefault));
+    return static_cast<Behaviour*>(ProduceObjectOfType<BareBehaviour>(kMemBaseObject, kCreateObjectDefault));
 }
 
 // Three components (class ID, file ID, path ID), layer 5, "Robot", tag 7, active.

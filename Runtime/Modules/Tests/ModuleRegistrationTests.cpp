@@ -1,49 +1,17 @@
-#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 namespace
 {
 std::vector<int> gOrder;
-void ClassesOfFirst(ClassRegistrationContext&) { gOrder.push_back(1); }
-void ClassesOfSecond(ClassRegistrationContext&) { gOrder.push_back(2); }
-
-// Built modules live in libraries above this one: the player installs their
-// lookup. This one stands in for each of them with a record of no classes.
-std::vector<std::string> gBuiltModulesAsked;
-void RegisterStandInModule() { RegisterModuleInfo(ModuleRegistrationInfo()); }
-ModuleRegistrationFunction* StandInBuiltModule(const char* name)
-{
-    gBuiltModulesAsked.push_back(name);
-    return &RegisterStandInModule;
-}
+void ClassesOfFirst() { gOrder.push_back(1); }
+void ClassesOfSecond() { gOrder.push_back(2); }
+void ClassesOfThird() { gOrder.push_back(3); }
+void ICallsOfSecond() { gOrder.push_back(20); }
 } // namespace
-
-TEST(ModuleRegistration, StaticModulesRegisterThemselvesWhenNoneWere)
-{
-    ResetModuleRegistrationForTesting();
-    SetBuiltModuleLookup(&StandInBuiltModule);
-    ClassRegistrationContext context;
-    RegisterAllAvailableModuleClasses(context);
-    EXPECT_EQ(7, GetAvailableModuleCount());
-    RegisterAvailableModules();
-    EXPECT_EQ(7, GetAvailableModuleCount()) << "registered once";
-    EXPECT_EQ((std::vector<std::string>{"Navigation", "Animation", "Physics", "Terrain", "Physics2D", "Audio", "UI"}),
-              gBuiltModulesAsked)
-        << "the built modules, by name";
-    SetBuiltModuleLookup(nullptr);
-
-    BaseObjectManager::StaticInitialize();
-    Object::InitializeAllClasses();
-    // Every module is built: its classes come only through the player's
-    // lookup, which is not installed here.
-    EXPECT_EQ(nullptr, Object::ClassIDToRTTI(ClassID(TerrainData)));
-    EXPECT_EQ(nullptr, Object::ClassIDToRTTI(ClassID(Camera))) << "core classes come from RegisterAllClasses";
-}
 
 TEST(ModuleRegistration, ClassRegistrationsRunInListOrder)
 {
@@ -55,9 +23,38 @@ TEST(ModuleRegistration, ClassRegistrationsRunInListOrder)
     RegisterModuleInfo(ModuleRegistrationInfo()); // no functions: skipped
     RegisterModuleInfo(second);
     gOrder.clear();
-    ClassRegistrationContext context;
-    RegisterAllAvailableModuleClasses(context);
+    RegisterAllAvailableModuleClasses();
     RegisterAllAvailableModuleICalls();
     EXPECT_EQ((std::vector<int>{1, 2}), gOrder);
     EXPECT_EQ(3, GetAvailableModuleCount());
+    ResetModuleRegistrationForTesting();
+}
+
+TEST(ModuleRegistration, NothingRegistersItselfWhenTheListIsEmpty)
+{
+    ResetModuleRegistrationForTesting();
+    RegisterAllAvailableModuleClasses();
+    RegisterAllAvailableModuleICalls();
+    EXPECT_EQ(0, GetAvailableModuleCount());
+}
+
+TEST(ModuleRegistration, UnregisteringRemovesOnlyThatRecordAndKeepsTheOrder)
+{
+    ResetModuleRegistrationForTesting();
+    RegisterModuleFunctions(&ClassesOfFirst, nullptr);
+    RegisterModuleFunctions(&ClassesOfSecond, &ICallsOfSecond);
+    RegisterModuleFunctions(&ClassesOfThird, nullptr);
+
+    UnregisterModuleFunctions(&ClassesOfSecond, nullptr); // not the same record
+    UnregisterModuleFunctions(&ClassesOfSecond, &ICallsOfSecond);
+    EXPECT_EQ(2, GetAvailableModuleCount());
+    gOrder.clear();
+    RegisterAllAvailableModuleClasses();
+    RegisterAllAvailableModuleICalls();
+    EXPECT_EQ((std::vector<int>{1, 3}), gOrder);
+
+    UnregisterModuleFunctions(&ClassesOfThird, nullptr);
+    UnregisterModuleFunctions(&ClassesOfFirst, nullptr);
+    UnregisterModuleFunctions(&ClassesOfFirst, nullptr); // already gone: nothing happens
+    EXPECT_EQ(0, GetAvailableModuleCount());
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 
@@ -19,6 +20,7 @@
 inline bool StartTestManagedRuntime(const char* dataFolder, int argc, char** argv)
 {
     const std::vector<std::string> paths{std::string(dataFolder) + "/Managed"};
+    RegisterAvailableModules();
     SetInternalCallRegistration(&RegisterAllInternalCalls);
     if (InitializeMonoFromMain(paths, "", argc, const_cast<const char**>(argv), false))
         return true;

@@ -19,24 +19,23 @@ class Module2D : public Physics2DTest
 };
 } // namespace
 
-TEST_F(Module2D, EveryClassIsRegisteredAndBuilt)
+TEST_F(Module2D, EveryClassIsRegistered)
 {
     struct Row
     {
         int classID;
         const char* name;
         int baseID;
-        bool built;
     };
     const Row rows[] = {
-        {19, "Physics2DSettings", 6, true},    {50, "Rigidbody2D", 2, true},
-        {53, "Collider2D", 8, true},           {58, "CircleCollider2D", 53, true},
-        {60, "PolygonCollider2D", 69, true},   {69, "PolygonColliderBase2D", 53, true},
-        {61, "BoxCollider2D", 53, true},       {68, "EdgeCollider2D", 53, true},
-        {230, "Joint2D", 8, true},             {229, "AnchoredJoint2D", 230, true},
-        {231, "SpringJoint2D", 229, true},     {232, "DistanceJoint2D", 229, true},
-        {233, "HingeJoint2D", 229, true},      {234, "SliderJoint2D", 229, true},
-        {235, "WheelJoint2D", 229, true},      {62, "PhysicsMaterial2D", 130, true},
+        {19, "Physics2DSettings", 6},    {50, "Rigidbody2D", 2},
+        {53, "Collider2D", 8},           {58, "CircleCollider2D", 53},
+        {60, "PolygonCollider2D", 69},   {69, "PolygonColliderBase2D", 53},
+        {61, "BoxCollider2D", 53},       {68, "EdgeCollider2D", 53},
+        {230, "Joint2D", 8},             {229, "AnchoredJoint2D", 230},
+        {231, "SpringJoint2D", 229},     {232, "DistanceJoint2D", 229},
+        {233, "HingeJoint2D", 229},      {234, "SliderJoint2D", 229},
+        {235, "WheelJoint2D", 229},      {62, "PhysicsMaterial2D", 130},
     };
     for (const Row& row : rows)
     {
@@ -44,7 +43,7 @@ TEST_F(Module2D, EveryClassIsRegisteredAndBuilt)
         ASSERT_NE(nullptr, rtti) << row.name;
         EXPECT_EQ(row.name, rtti->className);
         EXPECT_EQ(row.baseID, rtti->base->classID) << row.name;
-        EXPECT_EQ(row.built, kClassIDTable[FindClassIDTableIndex(row.classID)].isBuilt) << row.name;
+        EXPECT_LE(0, FindClassIDTableIndex(row.classID)) << row.name << " has its row in the class table";
     }
     for (int abstractID : {53, 69, 229, 230})
         EXPECT_TRUE(Object::ClassIDToRTTI(abstractID)->isAbstract) << abstractID;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
@@ -67,6 +68,7 @@ BENCHMARK(BM_RawRuntimeInvoke_Empty);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    RegisterAvailableModules();
     SetInternalCallRegistration(&RegisterAllInternalCalls);
     if (!InitializeMonoFromMain({TOVIX_BENCH_MANAGED_DIR}, "", argc, const_cast<const char**>(argv), false))
         return 1;

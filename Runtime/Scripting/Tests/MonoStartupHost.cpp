@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
     }
     const std::vector<std::string> paths{reloadFolder != nullptr ? std::string(reloadFolder) + "/Managed"
                                                                  : std::string(TOVIX_TEST_ENGINE_MANAGED_DIR)};
+    RegisterAvailableModules();
     SetInternalCallRegistration(&RegisterAllInternalCalls);
     if (!InitializeMonoFromMain(paths, "", argc, const_cast<const char**>(argv), false))
     {

@@ -45,6 +45,7 @@ struct TextBench
     TextBench()
     {
         BaseObjectManager::StaticInitialize();
+        RegisterAvailableModules();
         RegisterAllClasses();
         Object::InitializeAllClasses();
         ManagerContextInitializeClasses();

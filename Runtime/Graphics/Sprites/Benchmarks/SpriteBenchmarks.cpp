@@ -43,6 +43,7 @@ struct SpriteBench
     SpriteBench()
     {
         BaseObjectManager::StaticInitialize();
+        RegisterAvailableModules();
         RegisterAllClasses();
         Object::InitializeAllClasses();
         ManagerContextInitializeClasses();

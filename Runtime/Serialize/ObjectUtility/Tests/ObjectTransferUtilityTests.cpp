@@ -32,6 +32,7 @@ protected:
     static void SetUpTestSuite()
     {
         BaseObjectManager::StaticInitialize();
+        RegisterAvailableModules();
         RegisterAllClasses();
         Object::InitializeAllClasses();
         ManagerContextInitializeClasses();
