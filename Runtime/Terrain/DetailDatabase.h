@@ -128,7 +128,11 @@ public:
     int GetSupportedLayers(int xBase, int yBase, int totalWidth, int totalHeight, int* out) const;
     void GetLayer(int xBase, int yBase, int totalWidth, int totalHeight, int prototypeIndex, int* out) const;
     void SetLayer(int xBase, int yBase, int totalWidth, int totalHeight, int prototypeIndex, const int* values);
-    int GetResolution() const { return m_PatchCount * m_PatchSamples; }
+    // Stored data may hold any counts: the product is of the grid as used.
+    int GetResolution() const
+    {
+        return (m_PatchCount < 0 ? 0 : (m_PatchCount > kMaxPatchCount ? kMaxPatchCount : m_PatchCount)) * Samples();
+    }
 
     // Prototypes and the atlas.
     void SetDetailPrototypesDirty() { m_IsPrototypesDirty = true; }
