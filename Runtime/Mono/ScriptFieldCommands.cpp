@@ -33,12 +33,31 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-template<> TransferRequestSignature SignatureOf<StreamedBinaryRead<false>>() { return {1, 0}; }
-template<> TransferRequestSignature SignatureOf<StreamedBinaryRead<true>>() { return {2, 0}; }
-template<> TransferRequestSignature SignatureOf<StreamedBinaryWrite<false>>() { return {3, 0}; }
-template<> TransferRequestSignature SignatureOf<SafeBinaryRead>() { return {5, 0}; }
-template<> TransferRequestSignature SignatureOf<ProxyTransfer>() { return {6, 0}; }
-template<> TransferRequestSignature SignatureOf<RemapPPtrTransfer>() { return {7, 1}; }
+namespace
+{
+// Known while compiling, so the per-object path folds its queue slot.
+template<class T>
+constexpr TransferRequestSignature kSignatureOf{};
+template<> constexpr TransferRequestSignature kSignatureOf<StreamedBinaryRead<false>>{1, 0};
+template<> constexpr TransferRequestSignature kSignatureOf<StreamedBinaryRead<true>>{2, 0};
+template<> constexpr TransferRequestSignature kSignatureOf<StreamedBinaryWrite<false>>{3, 0};
+template<> constexpr TransferRequestSignature kSignatureOf<SafeBinaryRead>{5, 0};
+template<> constexpr TransferRequestSignature kSignatureOf<ProxyTransfer>{6, 0};
+template<> constexpr TransferRequestSignature kSignatureOf<RemapPPtrTransfer>{7, 1};
+
+// The slot the cache's population gives each kind, tried first.
+constexpr int PublishedSlotOf(TransferRequestSignature signature)
+{
+    return signature.kind == 1 ? 0 : signature.kind == 3 ? 1 : signature.kind == 6 ? 2 : signature.kind == 7 ? 3 : 4;
+}
+} // namespace
+
+template<> TransferRequestSignature SignatureOf<StreamedBinaryRead<false>>() { return kSignatureOf<StreamedBinaryRead<false>>; }
+template<> TransferRequestSignature SignatureOf<StreamedBinaryRead<true>>() { return kSignatureOf<StreamedBinaryRead<true>>; }
+template<> TransferRequestSignature SignatureOf<StreamedBinaryWrite<false>>() { return kSignatureOf<StreamedBinaryWrite<false>>; }
+template<> TransferRequestSignature SignatureOf<SafeBinaryRead>() { return kSignatureOf<SafeBinaryRead>; }
+template<> TransferRequestSignature SignatureOf<ProxyTransfer>() { return kSignatureOf<ProxyTransfer>; }
+template<> TransferRequestSignature SignatureOf<RemapPPtrTransfer>() { return kSignatureOf<RemapPPtrTransfer>; }
 
 namespace
 {
@@ -132,6 +151,43 @@ void TransferString(const SerializationCommandArguments& arguments, RuntimeSeria
     }
 }
 
+// What the remap of a reference field reads from the visitor, read once per
+// run of fields (nothing in a run pushes or pops meta flags).
+struct ReferenceRemap
+{
+    ReferenceRemapFunction* function;
+    int metaFlags;
+    int flags;
+    bool writeBack;
+
+    explicit ReferenceRemap(const RemapPPtrTransfer& transfer)
+        : function(transfer.GetGenerateIDFunctor()), metaFlags(transfer.GetMetaFlags()), flags(transfer.GetFlags()),
+          writeBack(transfer.IsWritingBack())
+    {
+    }
+
+    // The visitor's reference transfer, without a meta-flag push per field.
+    void Field(const StaticTransferFieldInfo& info, const GeneralMonoObject& target, char* base) const
+    {
+        void* address = base + info.offset;
+        MonoObject* held = *reinterpret_cast<MonoObject**>(address);
+        const int heldID = held != nullptr ? WrapperInstanceID(held) : 0;
+        const int answer = function->GenerateInstanceID(heldID, metaFlags | info.metaFlags);
+        // Without write-back the old reference is stored again: one whose object is gone becomes null.
+        const int instanceID = writeBack ? answer : heldID;
+        if (instanceID == heldID && HoldsLiveWrapperOf(held, instanceID, flags))
+            return;
+        StoreReference(target, address,
+                       TransferPPtrToMonoObject(instanceID, info.fieldClass, nullptr, TransferInstructionFlags(flags)));
+    }
+};
+
+// Field offsets count from here: a nested value type has no header.
+inline char* FieldBase(const GeneralMonoObject& target)
+{
+    return target.data - (target.isManagedObject ? 0 : scripting_object_header_size());
+}
+
 template<class T>
 void TransferEngineObject(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
 {
@@ -139,20 +195,8 @@ void TransferEngineObject(const SerializationCommandArguments& arguments, Runtim
     void* address = run.target.data != nullptr ? FieldAddress(arguments, run) : nullptr;
     if constexpr (kRemap<T>)
     {
-        // The visitor's reference transfer, without a meta-flag push per field.
-        if (address == nullptr)
-            return;
-        MonoObject* held = *reinterpret_cast<MonoObject**>(address);
-        const int heldID = held != nullptr ? WrapperInstanceID(held) : 0;
-        const int answer = transfer.GetGenerateIDFunctor()->GenerateInstanceID(
-            heldID, transfer.GetMetaFlags() | arguments.info.metaFlags);
-        // Without write-back the old reference is stored again: one whose object is gone becomes null.
-        const int instanceID = transfer.IsWritingBack() ? answer : heldID;
-        if (instanceID == heldID && HoldsLiveWrapperOf(held, instanceID, transfer.GetFlags()))
-            return;
-        StoreReference(run.target, address,
-                       TransferPPtrToMonoObject(instanceID, arguments.info.fieldClass, nullptr,
-                                                TransferInstructionFlags(transfer.GetFlags())));
+        if (address != nullptr)
+            ReferenceRemap(transfer).Field(arguments.info, run.target, FieldBase(run.target));
         return;
     }
     PPtr<Object> reference;
@@ -306,6 +350,48 @@ void MergeValueRuns(SerializationCommandQueue& queue)
         i = next;
     }
     queue.swap(merged);
+}
+
+// Reference fields side by side in one object: one command remaps them all.
+// The fields after the first follow it in the queue as its nested commands.
+void RemapReferenceRun(const SerializationCommandArguments& arguments, RuntimeSerializationCommandInfo& run)
+{
+    const SerializationCommand* rest = TakeNestedCommands(arguments, run);
+    if (run.target.data == nullptr)
+        return;
+    const ReferenceRemap remap(*static_cast<RemapPPtrTransfer*>(run.transfer));
+    char* base = FieldBase(run.target);
+    remap.Field(arguments.info, run.target, base);
+    for (int i = 0; i < arguments.info.nestedCommandCount; ++i)
+        remap.Field(rest[i].arguments.info, run.target, base);
+}
+
+// Turns each run of reference-field commands in [begin, end) into one run
+// command, looking into nested objects' ranges; a run never leaves the range
+// of the object its first field belongs to. Counts and order stay as built.
+void MergeReferenceRuns(SerializationCommandQueue& queue, size_t begin, size_t end)
+{
+    for (size_t i = begin; i < end;)
+    {
+        SerializationCommand& first = queue[i];
+        const int nested = first.arguments.info.nestedCommandCount;
+        if (first.function != &TransferEngineObject<RemapPPtrTransfer>)
+        {
+            if (nested > 0)
+                MergeReferenceRuns(queue, i + 1, i + 1 + size_t(nested));
+            i += 1 + size_t(nested);
+            continue;
+        }
+        size_t next = i + 1;
+        while (next < end && queue[next].function == &TransferEngineObject<RemapPPtrTransfer>)
+            ++next;
+        if (next > i + 1)
+        {
+            first.function = &RemapReferenceRun;
+            first.arguments.info.nestedCommandCount = int(next - i - 1);
+        }
+        i = next;
+    }
 }
 
 template<class T>
@@ -633,8 +719,7 @@ const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cach
     if (cache == nullptr)
         return nullptr;
     CachedSerializationData* data = cache->serializationData.load(std::memory_order_acquire);
-    // The slot the population gives each kind, tried first.
-    const int slot = signature.kind == 1 ? 0 : signature.kind == 3 ? 1 : signature.kind == 6 ? 2 : signature.kind == 7 ? 3 : 4;
+    const int slot = PublishedSlotOf(signature);
     if (data != nullptr && slot < data->count && data->signatures[slot] == signature)
         return &data->queues[slot];
     while (data == nullptr)
@@ -652,6 +737,7 @@ const SerializationCommandQueue* FindCommandsInCache(const MonoScriptCache* cach
         MergeValueRuns<StreamedBinaryWrite<false>>(built->queues[built->count - 1]);
         add(SignatureOf<ProxyTransfer>(), &BuildSerializationCommandQueueFor<ProxyTransfer>);
         add(SignatureOf<RemapPPtrTransfer>(), &BuildSerializationCommandQueueFor<RemapPPtrTransfer>);
+        MergeReferenceRuns(built->queues[built->count - 1], 0, built->queues[built->count - 1].size());
         add(SignatureOf<SafeBinaryRead>(), &BuildSerializationCommandQueueFor<SafeBinaryRead>);
         depthLimitReported = reported;
         DescribeFields(cache->klass, built->queues[2], built->fieldsTree);
@@ -679,6 +765,8 @@ template<class T>
     SerializationCommandQueue temporary;
     bool reported = false;
     BuildSerializationCommandQueueFor<T>(target.klass, 0, temporary, reported, false);
+    if constexpr (kRemap<T>)
+        MergeReferenceRuns(temporary, 0, temporary.size());
     RunCommands<T>(temporary.data(), int(temporary.size()), target, &transfer);
 }
 } // namespace
@@ -704,11 +792,24 @@ void TransferScriptingObject(T& transfer, MonoObject* instance, MonoClass* klass
             }
         }
     }
-    const GeneralMonoObject target{true, reinterpret_cast<char*>(instance), klass};
-    if (const SerializationCommandQueue* queue = FindCommandsInCache(cache, SignatureOf<T>(), depthLimitReported))
-        RunCommands<T>(queue->data(), int(queue->size()), target, &transfer);
+    // Once published, the kind's queue sits in its slot: taken without the search.
+    const SerializationCommandQueue* queue = nullptr;
+    if (const CachedSerializationData* data =
+            cache != nullptr ? cache->serializationData.load(std::memory_order_acquire) : nullptr)
+    {
+        constexpr int slot = PublishedSlotOf(kSignatureOf<T>);
+        if (slot < data->count && data->signatures[slot] == kSignatureOf<T>)
+            queue = &data->queues[slot];
+    }
+    if (queue == nullptr)
+        queue = FindCommandsInCache(cache, kSignatureOf<T>, depthLimitReported);
+    // The target is made here, after the calls above, so it is passed in
+    // registers instead of being stored and reloaded at another width.
+    if (queue != nullptr)
+        RunCommands<T>(queue->data(), int(queue->size()), GeneralMonoObject{true, reinterpret_cast<char*>(instance), klass},
+                       &transfer);
     else
-        RunTemporaryQueue(transfer, target);
+        RunTemporaryQueue(transfer, GeneralMonoObject{true, reinterpret_cast<char*>(instance), klass});
     if (pushed)
         pop_allocation_root();
 }

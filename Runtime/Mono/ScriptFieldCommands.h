@@ -58,7 +58,8 @@ struct StaticTransferFieldInfo
     // Lists: where the backing array and the count sit in the list object.
     int listItemsOffset = -1;
     int listSizeOffset = -1;
-    // Nested objects and collections of them: the commands that follow.
+    // Nested objects and collections of them: the commands that follow; a
+    // run of reference fields: the fields after its first.
     int nestedCommandCount = 0;
     // A run of adjacent fields moved as one block: its bytes from offset.
     int runBytes = 0;

@@ -467,6 +467,95 @@ TEST_F(ScriptComponentTest, StyleFieldsKeepTheirWrapperAndOffsetListsFillNullEle
     DestroySingleObject(&component);
 }
 
+namespace
+{
+// A reference slot and the object whose write barrier covers it.
+struct ReferenceSlot
+{
+    MonoObject* holder;
+    char* address;
+};
+
+// The reference slots of a ReferenceRuns instance in field order.
+std::vector<ReferenceSlot> ReferenceRunSlots(MonoObject* instance)
+{
+    std::vector<ReferenceSlot> slots;
+    auto both = [&](MonoObject* holder, char* base) {
+        for (const char* name : {"first", "second"})
+            slots.push_back({holder, base + scripting_field_get_offset(scripting_class_get_field_from_name(
+                                                GetTestScriptClass("ReferencePair"), name))});
+    };
+    slots.push_back({instance, FieldOf(instance, "a")});
+    slots.push_back({instance, FieldOf(instance, "b")});
+    MonoObject* pair = Field<MonoObject*>(instance, "pair");
+    both(pair, reinterpret_cast<char*>(pair));
+    MonoClass* structClass = GetTestScriptClass("ReferenceStructPair");
+    for (const char* name : {"first", "second"})
+        slots.push_back({instance, FieldOf(instance, "inPlace") - scripting_object_header_size() +
+                                       scripting_field_get_offset(scripting_class_get_field_from_name(structClass, name))});
+    slots.push_back({instance, FieldOf(instance, "c")});
+    slots.push_back({instance, FieldOf(instance, "d")});
+    MonoArray* pairs = Field<MonoArray*>(instance, "pairs");
+    for (int i = 0; i < 2; ++i)
+    {
+        MonoObject* element = Scripting::GetScriptingArrayObjectElementNoRefImpl(pairs, i);
+        both(element, reinterpret_cast<char*>(element));
+    }
+    slots.push_back({instance, FieldOf(instance, "e")});
+    return slots;
+}
+} // namespace
+
+TEST_F(ScriptComponentTest, RemapOfAdjacentReferencesKeepsEachToItsOwnObject)
+{
+    DazuRavodorud& component = NewScriptObject("ReferenceRuns");
+    MonoObject* instance = component.GetInstance();
+    MonoClass* klass = scripting_object_get_class(instance);
+    const std::vector<ReferenceSlot> slots = ReferenceRunSlots(instance);
+    ASSERT_EQ(13u, slots.size());
+    // Slot 7 ("d", inside a run) points at an object that is gone.
+    const size_t doomed = 7;
+    std::vector<int> fromIDs, toIDs;
+    std::map<int, int> table;
+    std::vector<MonoObject*> wrappers;
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        Tovix::GameObject& from = NewObject("From");
+        fromIDs.push_back(from.GetTransform().GetInstanceID());
+        toIDs.push_back(NewObject("To").GetTransform().GetInstanceID());
+        table[fromIDs.back()] = toIDs.back();
+        wrappers.push_back(Scripting::ScriptingWrapperFor(&from.GetTransform()));
+        if (i == doomed)
+            DestroyObjectHighLevel(&from);
+    }
+    MonoScriptCache* cache = AcquireMonoScriptCache(klass, 0, nullptr);
+    for (const MonoScriptCache* used : {static_cast<const MonoScriptCache*>(nullptr), static_cast<const MonoScriptCache*>(cache)})
+        for (bool writeBack : {false, true})
+        {
+            for (size_t i = 0; i < slots.size(); ++i)
+                scripting_object_set_field_reference(slots[i].holder, slots[i].address, wrappers[i]);
+            TableRemap remap;
+            remap.table = table;
+            RemapPPtrTransfer transfer(0, writeBack);
+            transfer.SetGenerateIDFunctor(&remap);
+            transfer.PushMetaFlag(0);
+            TransferScriptingObject(transfer, instance, klass, used);
+            EXPECT_EQ(fromIDs, remap.asked) << writeBack << (used != nullptr);
+            for (size_t i = 0; i < slots.size(); ++i)
+            {
+                MonoObject* held = *reinterpret_cast<MonoObject**>(slots[i].address);
+                if (writeBack)
+                    EXPECT_EQ(toIDs[i], IDOf(held)) << i;
+                else if (i == doomed)
+                    EXPECT_EQ(nullptr, held) << i;
+                else
+                    EXPECT_EQ(wrappers[i], held) << i;
+            }
+        }
+    cache->Release();
+    DestroySingleObject(&component);
+}
+
 TEST_F(ScriptComponentTest, RemapFollowsTheReferencesOfAStyleField)
 {
     DazuRavodorud& component = NewScriptObject("StyleFields");

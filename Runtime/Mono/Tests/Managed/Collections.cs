@@ -82,6 +82,30 @@ namespace ScriptComponentTests
         public List<TovixEngine.Transform> many = new List<TovixEngine.Transform>();
     }
 
+    // Reference fields side by side: at the top, closing a nested object and
+    // a nested struct with more after each, and in the elements of an array.
+    [Serializable]
+    public class ReferencePair
+    {
+        public TovixEngine.Transform first, second;
+    }
+
+    [Serializable]
+    public struct ReferenceStructPair
+    {
+        public TovixEngine.Transform first, second;
+    }
+
+    public class ReferenceRuns : DazuRavodorud
+    {
+        public TovixEngine.Transform a, b;
+        public ReferencePair pair = new ReferencePair();
+        public ReferenceStructPair inPlace;
+        public TovixEngine.Transform c, d;
+        public ReferencePair[] pairs = new ReferencePair[] { new ReferencePair(), new ReferencePair() };
+        public TovixEngine.Transform e;
+    }
+
     public class NumbersOnly : DazuRavodorud
     {
         public int a;
