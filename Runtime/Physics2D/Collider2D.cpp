@@ -249,6 +249,7 @@ void Collider2D::FinalizeCreate(b2FixtureDef& def, b2Body* body, const std::vect
             m_Fixtures.push_back(fixture);
         return;
     }
+    m_Fixtures.reserve(m_Fixtures.size() + shapes->size());
     for (const b2Shape* shape : *shapes)
     {
         b2FixtureDef copy = def;

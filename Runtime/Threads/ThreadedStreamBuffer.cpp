@@ -75,6 +75,25 @@ bool SpinUntilChanged(const std::atomic<uint32_t>& position, const std::atomic<u
     return false;
 }
 
+// With a single processor, a reader out of data hands it to the writer a few
+// times before it sleeps: a writer still busy then submits without waking it,
+// where each wake-up costs the writer a system call and two switches.
+const int kReaderYields = 4;
+
+bool YieldUntilChanged(const std::atomic<uint32_t>& position, const std::atomic<uint32_t>& wraps, uint32_t oldPosition,
+                       uint32_t oldWraps)
+{
+    if (SpinningCanHelp())
+        return false;
+    for (int i = 0; i < kReaderYields; ++i)
+    {
+        sched_yield();
+        if (position.load(std::memory_order_acquire) != oldPosition || wraps.load(std::memory_order_acquire) != oldWraps)
+            return true;
+    }
+    return false;
+}
+
 // A side about to sleep raises its waiting flag, then re-checks the other
 // side's position; the other side stores its position, then checks the flag.
 // One of the two must see the other's store, which takes a full fence between
@@ -428,6 +447,11 @@ bool ThreadedStreamBuffer::HandleReadOverflow(size_t& position, size_t& end)
         if (SwapFlagToZero(m_WriterWaiting))
             m_ReadReleaseSemaphore->Signal();
         if (SpinUntilChanged(writer.committedPos, writer.committedWraps, writerPos, writerWraps))
+        {
+            m_Mutex->Lock();
+            continue;
+        }
+        if (YieldUntilChanged(writer.committedPos, writer.committedWraps, writerPos, writerWraps))
         {
             m_Mutex->Lock();
             continue;

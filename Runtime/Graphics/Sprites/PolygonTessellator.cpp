@@ -15,7 +15,8 @@ struct TessPoint
 
 struct TessState
 {
-    std::deque<TessPoint> points; // stable addresses, freed with the call
+    std::vector<TessPoint> points; // sized once: the tessellator keeps their addresses
+    std::deque<TessPoint> combined; // the few it adds, at stable addresses
     TessellatedPolygon* out = nullptr;
     bool failed = false;
 };
@@ -40,7 +41,7 @@ void GLAPIENTRY OnVertex(void* vertexData, void* userData)
 void GLAPIENTRY OnCombine(GLdouble coords[3], void*[4], GLfloat[4], void** outData, void* userData)
 {
     TessState& state = *static_cast<TessState*>(userData);
-    TessPoint& point = state.points.emplace_back();
+    TessPoint& point = state.combined.emplace_back();
     point.coords[0] = coords[0];
     point.coords[1] = coords[1];
     point.coords[2] = 0.0;
@@ -89,6 +90,13 @@ bool TessellateContours(const std::vector<std::vector<Vector2f>>& contours, Tess
         return false;
     TessState state;
     state.out = &out;
+    size_t pointCount = 0;
+    for (const std::vector<Vector2f>& contour : contours)
+        pointCount += contour.size();
+    state.points.reserve(pointCount);
+    // n points and h holes make n + 2h - 2 triangles; added points a few more.
+    out.vertices.reserve(pointCount);
+    out.elements.reserve(3 * (pointCount + 2 * contours.size()));
     gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<TessCallback>(&OnBegin));
     gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<TessCallback>(&OnEdgeFlag));
     gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<TessCallback>(&OnVertex));
