@@ -50,6 +50,7 @@ inline void StartSceneForTests()
         return;
     started = true;
     BaseObjectManager::StaticInitialize();
+    RegisterAvailableModules();
     RegisterAllClasses();
     Object::InitializeAllClasses();
     ManagerContextInitializeClasses();
