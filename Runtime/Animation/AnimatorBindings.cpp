@@ -37,7 +37,7 @@ int HashOf(ICallString name)
 void ValidateName(AnimatorArg self, GetSetValueResult result, ICallString name)
 {
     Animator& animator = GetRefOrRaise(self);
-    animator.ValidateParameterString(result, name.IsNull() ? std::string() : name.AsUTF8());
+    animator.ValidateParameterString(result, name.AsUTF8());
 }
 
 void ValidateID(AnimatorArg self, GetSetValueResult result, int id)

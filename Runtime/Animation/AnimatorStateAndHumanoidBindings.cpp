@@ -14,11 +14,6 @@
 
 namespace
 {
-MonoString* ManagedString(const std::string& text)
-{
-    return scripting_string_new(text.data(), unsigned(text.size()));
-}
-
 MonoArray* ClipStateArray(Animator& animator, int layer, bool current)
 {
     AnimationInfoList list(kMemTempAlloc);
@@ -50,7 +45,7 @@ MonoString* Animator_CUSTOM_GetLayerName(AnimatorArg self, int layer)
 {
     TOVIX_BINDING_MAIN_THREAD("GetLayerName");
     Animator& animator = GetRefOrRaise(self);
-    return ManagedString(animator.GetLayerName(layer));
+    return scripting_string_new(animator.GetLayerName(layer));
 }
 
 float Animator_CUSTOM_GetLayerWeight(AnimatorArg self, int layer)
@@ -362,7 +357,7 @@ MonoString* Animator_CUSTOM_GetStats(AnimatorArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("GetStats");
     Animator& animator = GetRefOrRaise(self);
-    return ManagedString(animator.GetStats());
+    return scripting_string_new(animator.GetStats());
 }
 
 void Animator_CUSTOM_StartPlayback(AnimatorArg self)

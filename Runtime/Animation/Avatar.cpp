@@ -7,6 +7,7 @@
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Math/AngleConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/kinemar/generic/crc32.h"
 #include "Runtime/kinemar/human/HumanCollider.h"
@@ -16,8 +17,6 @@ using kinemar::animation::AvatarConstant;
 
 namespace
 {
-const float kDegreesToRadians = 0.0174532924f;
-
 math::float4 ToFloat4(const Quaternionf& q) { return math::float4(q.x, q.y, q.z, q.w); }
 Quaternionf ToQuaternion(const math::float4& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
 } // namespace

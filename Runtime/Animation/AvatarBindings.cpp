@@ -26,7 +26,7 @@ MonoArray* NameArray(const std::vector<std::string>& names)
     MonoArray* array = scripting_array_new(stringClass, sizeof(MonoString*), names.size());
     for (size_t i = 0; i < names.size(); ++i)
         Scripting::SetScriptingArrayStringElementImpl(
-            array, int(i), scripting_string_new(names[i].data(), unsigned(names[i].size())));
+            array, int(i), scripting_string_new(names[i]));
     return array;
 }
 

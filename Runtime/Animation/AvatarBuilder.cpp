@@ -5,6 +5,7 @@
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/AngleConversion.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/kinemar/generic/crc32.h"
 #include "Runtime/kinemar/human/Hand.h"
@@ -22,7 +23,6 @@ namespace
 {
 ProfilerInformation gBuildAvatar("AvatarBuilder.BuildAvatar", kProfilerAnimation);
 
-const float kDegreesToRadians = 0.0174532924f;
 const size_t kBuildArenaBlockSize = 30720;
 const int kFirstLeftFinger = 24;
 const int kFirstRightFinger = 39;

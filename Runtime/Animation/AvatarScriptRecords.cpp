@@ -104,11 +104,6 @@ std::string Text(MonoString* string)
     return string != nullptr ? scripting_cpp_string_for(string) : std::string();
 }
 
-MonoString* NewString(const std::string& text)
-{
-    return scripting_string_new(text.data(), unsigned(text.size()));
-}
-
 template<class Mono, class Native>
 void ArrayToVector(MonoArray* array, std::vector<Native>& out, void (*convert)(const Mono&, Native&))
 {
@@ -177,8 +172,8 @@ void HumanBoneFromMono(const MonoHumanBone& from, HumanBone& to)
 
 void HumanBoneToMono(const HumanBone& from, MonoHumanBone& to)
 {
-    to.m_BoneName = NewString(from.m_BoneName);
-    to.m_HumanName = NewString(from.m_HumanName);
+    to.m_BoneName = scripting_string_new(from.m_BoneName);
+    to.m_HumanName = scripting_string_new(from.m_HumanName);
     HumanLimitToMono(from.m_Limit, to.limit);
 }
 
@@ -193,7 +188,7 @@ void SkeletonBoneFromMono(const MonoSkeletonBone& from, SkeletonBone& to)
 
 void SkeletonBoneToMono(const SkeletonBone& from, MonoSkeletonBone& to)
 {
-    to.name = NewString(from.m_Name);
+    to.name = scripting_string_new(from.m_Name);
     to.position = from.m_Position;
     to.rotation = from.m_Rotation;
     to.scale = from.m_Scale;

@@ -45,7 +45,7 @@ public:
     {
         if (char* address = Address(field))
             scripting_generic_store(address, reinterpret_cast<MonoObject*>(
-                                                 scripting_string_new(text.c_str(), unsigned(text.size()))));
+                                                 scripting_string_new(text)));
     }
 
 private:

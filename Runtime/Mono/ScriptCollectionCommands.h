@@ -116,7 +116,7 @@ struct StringElements
         EnsureArrayOfCount(array, int(buffer.size()), info.elementClass, sizeof(MonoString*));
         for (size_t i = 0; i < buffer.size(); ++i)
             Scripting::SetScriptingArrayStringElementImpl(
-                array.array, int(i), scripting_string_new(buffer[i].data(), unsigned(buffer[i].size())));
+                array.array, int(i), scripting_string_new(buffer[i]));
     }
 };
 

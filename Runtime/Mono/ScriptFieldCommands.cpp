@@ -147,7 +147,7 @@ void TransferString(const SerializationCommandArguments& arguments, RuntimeSeria
     {
         if (found && address != nullptr && !HoldsText(*reinterpret_cast<MonoString**>(address), text))
             StoreReference(run.target, address,
-                           reinterpret_cast<MonoObject*>(scripting_string_new(text.data(), unsigned(text.size()))));
+                           reinterpret_cast<MonoObject*>(scripting_string_new(text)));
     }
 }
 

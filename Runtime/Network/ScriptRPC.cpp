@@ -123,7 +123,7 @@ static MonoString* UnpackString(RakNet::BitStream& stream)
     std::string utf8;
     if (!RakNet::StringCompressor::Instance()->DecodeString(&utf8, kMaxRPCStringCharacters, &stream))
         return nullptr;
-    return scripting_string_new(utf8.c_str(), unsigned(utf8.size()));
+    return scripting_string_new(utf8);
 }
 
 // 1 found, 0 the script has no such method, -1 an error (logged).

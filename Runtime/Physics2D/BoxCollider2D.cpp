@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Filters/AABBUtility.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Physics2D/Physics2DProfilerSites.h"
 #include "Runtime/Physics2D/PolygonShapeValidation.h"
 
@@ -52,11 +53,11 @@ void BoxCollider2D::SmartReset()
 void BoxCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (!std::isfinite(m_Size.x) || !std::isfinite(m_Size.y))
+    if (!IsFinite(m_Size))
         m_Size = Vector2f(1.0f, 1.0f);
     else
         m_Size = RaiseSize(m_Size);
-    if (!std::isfinite(m_Center.x) || !std::isfinite(m_Center.y))
+    if (!IsFinite(m_Center))
         m_Center = Vector2f(0.0f, 0.0f);
 }
 

@@ -51,7 +51,7 @@ void CircleCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Radius = ClampRadius(m_Radius);
-    if (!std::isfinite(m_Center.x) || !std::isfinite(m_Center.y))
+    if (!IsFinite(m_Center))
         m_Center = Vector2f(0.0f, 0.0f);
 }
 

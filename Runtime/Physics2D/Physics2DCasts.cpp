@@ -11,6 +11,7 @@
 #include "External/Box2D/Box2D/Dynamics/b2Body.h"
 #include "External/Box2D/Box2D/Dynamics/b2Fixture.h"
 #include "External/Box2D/Box2D/Dynamics/b2World.h"
+#include "Runtime/Math/AngleConversion.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DProfilerSites.h"
@@ -260,7 +261,7 @@ int RunBoxCast(const Vector2f& origin, const Vector2f& size, float angle, const 
     b2PolygonShape box;
     box.m_radius = b2_polygonRadius;
     box.SetAsBox(size.x * 0.5f, size.y * 0.5f);
-    return RunCast(box, origin, angle * 0.017453292f, direction, distance, layerMask, minDepth, maxDepth, hits);
+    return RunCast(box, origin, DegreesToRadians(angle), direction, distance, layerMask, minDepth, maxDepth, hits);
 }
 } // namespace
 

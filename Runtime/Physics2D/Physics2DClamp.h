@@ -4,6 +4,7 @@
 // bound, so a NaN passes through unchanged: values from scripts are checked
 // for finiteness before they reach a clamp.
 
+#include "Runtime/Math/AngleConversion.h"
 #include "Runtime/Math/FiniteChecks.h"
 
 namespace physics2d
@@ -17,8 +18,8 @@ inline float Clamp(float value, float lower, float upper)
 
 constexpr float kGeneralLimit = 1000000.0f;
 constexpr float kMinimumMass = 0.0001f;
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.29578f;
+using ::kDegreesToRadians;
+using ::kRadiansToDegrees;
 
 // Stored values the solver cannot hold (NaN, infinite) take the fallback,
 // usually the default, before any clamp.

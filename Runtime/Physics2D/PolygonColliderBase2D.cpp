@@ -2,6 +2,7 @@
 
 #include "External/Box2D/Box2D/Collision/Shapes/b2PolygonShape.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Physics2D/ConvexPieces2D.h"
 #include "Runtime/Physics2D/Physics2DProfilerSites.h"
 #include "Runtime/Physics2D/PolygonShapeValidation.h"
@@ -37,7 +38,7 @@ size_t PolygonColliderBase2D::TransformPoints(const Polygon2D::Path& path, const
     for (const Vector2f& point : path)
     {
         const Vector3f p = matrix.MultiplyPoint3(Vector3f(point.x, point.y, 0.0f));
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
+        if (!IsFinite(p) ||
             p.x * p.x + p.y * p.y + p.z * p.z > kFarthestSquared)
         {
             out.clear();

@@ -2,6 +2,7 @@
 // Holds a wheel (body B) on a spring suspension along an axis of body A while
 // it spins, optionally driven by a motor. Never connects to the ground body.
 
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
 
 #include <cmath>
@@ -29,7 +30,7 @@ void JointSuspension2D::Transfer(TransferFunction& transfer)
         {
             Vector2f axis(0.0f, 0.0f);
             transfer.Transfer(axis, "m_LocalAxis");
-            if (!std::isfinite(axis.x) || !std::isfinite(axis.y))
+            if (!IsFinite(axis))
                 m_Angle = 90.0f;
             else
                 m_Angle = std::atan2(axis.y, axis.x) * 0.5f / 3.1415927f * 360.0f;

@@ -11,6 +11,8 @@ int ICallString::Length() const
 
 std::string ICallString::AsUTF8() const
 {
+    if (m_String == nullptr)
+        return std::string();
     return scripting_cpp_string_for(m_String);
 }
 

@@ -14,6 +14,7 @@ public:
     bool IsNull() const { return m_String == nullptr; }
     // In UTF-16 code units; the string must not be null.
     int Length() const;
+    // A null string reads as empty.
     std::string AsUTF8() const;
     operator std::string() const { return AsUTF8(); }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/AngleConversion.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Assets/Material.h"
@@ -491,7 +492,7 @@ Quaternionf TreeRenderer::BendRotation(const Vector4f& wind, float bend)
     if (!(L > 1e-5f))
         return Quaternionf(0, 0, 0, 1);
     const Vector3f axis(wind.z / L, 0.0f, -wind.x / L);
-    const float angle = 7.0f * bend * 0.017453292f * L;
+    const float angle = DegreesToRadians(7.0f * bend) * L;
     const float s = std::sin(angle * 0.5f);
     return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
 }
@@ -713,7 +714,7 @@ void TreeRenderer::SetUpFullDetailTrees(const Vector3f& forward, int layer)
         const Quaternionf qBend = BendRotation(wind, bend);
         const float noiseX = PerlinNoise::Noise(0.22f * p.x - 4.7f * t, 9.005f * p.x);
         const float noiseZ = PerlinNoise::Noise(0.22f * p.z - 4.3f * t, 9.005f * p.z);
-        const float s = bend * 0.017453292f * wind.w;
+        const float s = DegreesToRadians(bend) * wind.w;
         const Quaternionf qFlutter = EulerToQuaternion(
             Vector3f((noiseX + 0.69f) / 1.483f * 0.7f * s, 0.0f, (noiseZ + 0.69f) / 1.483f * 0.5f * s));
         Matrix4x4f bendMatrix;

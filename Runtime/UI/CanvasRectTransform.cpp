@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/AngleConversion.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/UI/UIFloat.h"
@@ -19,8 +20,6 @@ namespace UI
 {
 namespace
 {
-const float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
-
 bool IsApproximately(const Vector2f& v, float value)
 {
     return CompareApproximately(v.x, value) && CompareApproximately(v.y, value);

@@ -338,7 +338,7 @@ void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(MonoObject* self, ICa
     material->SmartReset();
     material->AwakeFromLoad(kDefaultAwakeFromLoad);
     {
-        const std::string utf8 = name.IsNull() ? std::string() : name.AsUTF8();
+        const std::string utf8 = name.AsUTF8();
         material->SetName(utf8.c_str());
     }
     Scripting::ConnectScriptingWrapperToObject(self, material);

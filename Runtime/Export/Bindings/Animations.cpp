@@ -105,11 +105,6 @@ const CommonScriptingClasses& Common()
     return GetScriptingManager().GetCommonClasses();
 }
 
-MonoString* NewString(const std::string& text)
-{
-    return scripting_string_new(text.data(), unsigned(text.size()));
-}
-
 MonoObject* StateObject(AnimationState* state)
 {
     return Scripting::TrackedReferenceBaseToScriptingObject(state, Common().animationState);
@@ -159,25 +154,25 @@ void AnimationEvent_CUSTOM_Destroy(MonoObject* self)
 MonoString* AnimationEvent_Get_Custom_PropData(MonoObject* self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_data");
-    return NewString(EventOrRaise(self).data);
+    return scripting_string_new(EventOrRaise(self).data);
 }
 
 void AnimationEvent_Set_Custom_PropData(MonoObject* self, ICallString value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_data");
-    WritableEventOrRaise(self).data = value.IsNull() ? std::string() : value.AsUTF8();
+    WritableEventOrRaise(self).data = value.AsUTF8();
 }
 
 MonoString* AnimationEvent_Get_Custom_PropStringParameter(MonoObject* self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_stringParameter");
-    return NewString(EventOrRaise(self).data);
+    return scripting_string_new(EventOrRaise(self).data);
 }
 
 void AnimationEvent_Set_Custom_PropStringParameter(MonoObject* self, ICallString value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_stringParameter");
-    WritableEventOrRaise(self).data = value.IsNull() ? std::string() : value.AsUTF8();
+    WritableEventOrRaise(self).data = value.AsUTF8();
 }
 
 float AnimationEvent_Get_Custom_PropFloatParameter(MonoObject* self)
@@ -221,13 +216,13 @@ void AnimationEvent_Set_Custom_PropObjectReferenceParameter(MonoObject* self, Re
 MonoString* AnimationEvent_Get_Custom_PropFunctionName(MonoObject* self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_functionName");
-    return NewString(EventOrRaise(self).functionName);
+    return scripting_string_new(EventOrRaise(self).functionName);
 }
 
 void AnimationEvent_Set_Custom_PropFunctionName(MonoObject* self, ICallString value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_functionName");
-    WritableEventOrRaise(self).functionName = value.IsNull() ? std::string() : value.AsUTF8();
+    WritableEventOrRaise(self).functionName = value.AsUTF8();
 }
 
 float AnimationEvent_Get_Custom_PropTime(MonoObject* self)
@@ -323,8 +318,8 @@ void AnimationClip_CUSTOM_SetCurve(ClipArg self, ICallString relativePath, MonoO
     }
     AnimationClip& clip = GetRefOrRaise(self);
     const AnimationCurve* native = curve != nullptr ? PointerIn<AnimationCurve>(curve, gCurvePointer) : nullptr;
-    clip.SetCurve(relativePath.IsNull() ? std::string() : relativePath.AsUTF8(), classID, script,
-                  propertyName.IsNull() ? std::string() : propertyName.AsUTF8(), native);
+    clip.SetCurve(relativePath.AsUTF8(), classID, script,
+                  propertyName.AsUTF8(), native);
 }
 
 void AnimationClip_CUSTOM_INTERNAL_CALL_EnsureQuaternionContinuity(ClipArg self)
@@ -553,13 +548,13 @@ void Animation_CUSTOM_INTERNAL_CALL_Stop(AnimationArg self)
 void Animation_CUSTOM_Internal_StopByName(AnimationArg self, ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_StopByName");
-    GetRefOrRaise(self).Stop(name.IsNull() ? std::string() : name.AsUTF8());
+    GetRefOrRaise(self).Stop(name.AsUTF8());
 }
 
 void Animation_CUSTOM_Internal_RewindByName(AnimationArg self, ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_RewindByName");
-    GetRefOrRaise(self).Rewind(name.IsNull() ? std::string() : name.AsUTF8());
+    GetRefOrRaise(self).Rewind(name.AsUTF8());
 }
 
 void Animation_CUSTOM_INTERNAL_CALL_Rewind(AnimationArg self)
@@ -583,25 +578,25 @@ ScriptingBool Animation_Get_Custom_PropIsPlaying(AnimationArg self)
 ScriptingBool Animation_CUSTOM_IsPlaying(AnimationArg self, ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("IsPlaying");
-    return GetRefOrRaise(self).IsPlaying(name.IsNull() ? std::string() : name.AsUTF8());
+    return GetRefOrRaise(self).IsPlaying(name.AsUTF8());
 }
 
 ScriptingBool Animation_CUSTOM_Play(AnimationArg self, ICallString animation, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("Play");
-    return GetRefOrRaise(self).Play(animation.IsNull() ? std::string() : animation.AsUTF8(), mode);
+    return GetRefOrRaise(self).Play(animation.AsUTF8(), mode);
 }
 
 void Animation_CUSTOM_CrossFade(AnimationArg self, ICallString animation, float fadeLength, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("CrossFade");
-    GetRefOrRaise(self).CrossFade(animation.IsNull() ? std::string() : animation.AsUTF8(), fadeLength, mode);
+    GetRefOrRaise(self).CrossFade(animation.AsUTF8(), fadeLength, mode);
 }
 
 void Animation_CUSTOM_Blend(AnimationArg self, ICallString animation, float targetWeight, float fadeLength)
 {
     TOVIX_BINDING_MAIN_THREAD("Blend");
-    GetRefOrRaise(self).Blend(animation.IsNull() ? std::string() : animation.AsUTF8(), targetWeight, fadeLength);
+    GetRefOrRaise(self).Blend(animation.AsUTF8(), targetWeight, fadeLength);
 }
 
 MonoObject* Animation_CUSTOM_CrossFadeQueued(AnimationArg self, ICallString animation, float fadeLength, int queue,
@@ -609,7 +604,7 @@ MonoObject* Animation_CUSTOM_CrossFadeQueued(AnimationArg self, ICallString anim
 {
     TOVIX_BINDING_MAIN_THREAD("CrossFadeQueued");
     Animation& component = GetRefOrRaise(self);
-    return StateObject(component.QueueCrossFade(animation.IsNull() ? std::string() : animation.AsUTF8(), fadeLength,
+    return StateObject(component.QueueCrossFade(animation.AsUTF8(), fadeLength,
                                                 queue, mode));
 }
 
@@ -617,7 +612,7 @@ MonoObject* Animation_CUSTOM_PlayQueued(AnimationArg self, ICallString animation
 {
     TOVIX_BINDING_MAIN_THREAD("PlayQueued");
     Animation& component = GetRefOrRaise(self);
-    return StateObject(component.QueueCrossFade(animation.IsNull() ? std::string() : animation.AsUTF8(), 0.0f, queue, mode));
+    return StateObject(component.QueueCrossFade(animation.AsUTF8(), 0.0f, queue, mode));
 }
 
 void Animation_CUSTOM_AddClip(AnimationArg self, ClipArg clip, ICallString newName, int firstFrame, int lastFrame,
@@ -626,7 +621,7 @@ void Animation_CUSTOM_AddClip(AnimationArg self, ClipArg clip, ICallString newNa
     TOVIX_BINDING_MAIN_THREAD("AddClip");
     Animation& component = GetRefOrRaise(self);
     AnimationClip& source = GetRefOrRaise(clip);
-    component.AddClip(source, newName.IsNull() ? std::string() : newName.AsUTF8(), firstFrame, lastFrame, addLoopFrame != 0);
+    component.AddClip(source, newName.AsUTF8(), firstFrame, lastFrame, addLoopFrame != 0);
 }
 
 void Animation_CUSTOM_RemoveClip(AnimationArg self, ClipArg clip)
@@ -645,7 +640,7 @@ int Animation_CUSTOM_GetClipCount(AnimationArg self)
 void Animation_CUSTOM_RemoveClip2(AnimationArg self, ICallString clipName)
 {
     TOVIX_BINDING_MAIN_THREAD("RemoveClip2");
-    GetRefOrRaise(self).RemoveClip(clipName.IsNull() ? std::string() : clipName.AsUTF8());
+    GetRefOrRaise(self).RemoveClip(clipName.AsUTF8());
 }
 
 ScriptingBool Animation_CUSTOM_PlayDefaultAnimation(AnimationArg self, int mode)
@@ -664,7 +659,7 @@ MonoObject* Animation_CUSTOM_GetState(AnimationArg self, ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("GetState");
     Animation& component = GetRefOrRaise(self);
-    return StateObject(component.GetState(name.IsNull() ? std::string() : name.AsUTF8()));
+    return StateObject(component.GetState(name.AsUTF8()));
 }
 
 MonoObject* Animation_CUSTOM_GetStateAtIndex(AnimationArg self, int index)
@@ -874,13 +869,13 @@ void AnimationState_CUSTOM_RemoveMixingTransform(MonoObject* self, ReadOnlyScrip
 MonoString* AnimationState_Get_Custom_PropName(MonoObject* self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_name");
-    return NewString(StateOrRaise(self).GetName());
+    return scripting_string_new(StateOrRaise(self).GetName());
 }
 
 void AnimationState_Set_Custom_PropName(MonoObject* self, ICallString value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_name");
-    StateOrRaise(self).SetName(value.IsNull() ? std::string() : value.AsUTF8());
+    StateOrRaise(self).SetName(value.AsUTF8());
 }
 
 int AnimationState_Get_Custom_PropBlendMode(MonoObject* self)

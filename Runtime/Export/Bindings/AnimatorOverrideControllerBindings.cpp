@@ -30,11 +30,6 @@ MonoArray* ClipArray(const RuntimeAnimatorController::AnimationClipVector& clips
     return array;
 }
 
-std::string NameOf(ICallString name)
-{
-    return name.IsNull() ? std::string() : name.AsUTF8();
-}
-
 void AnimatorOverrideController_CUSTOM_Internal_CreateAnimationSet(MonoObject* self)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_CreateAnimationSet");
@@ -62,14 +57,14 @@ MonoObject* AnimatorOverrideController_CUSTOM_Internal_GetClipByName(OverrideArg
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_GetClipByName");
     AnimatorOverrideController& controller = GetRefOrRaise(self);
-    return Scripting::ScriptingWrapperFor(controller.GetClip(NameOf(name), returnEffectiveClip != 0).Get());
+    return Scripting::ScriptingWrapperFor(controller.GetClip(name.AsUTF8(), returnEffectiveClip != 0).Get());
 }
 
 void AnimatorOverrideController_CUSTOM_Internal_SetClipByName(OverrideArg self, ICallString name, ClipArg clip)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_SetClipByName");
     AnimatorOverrideController& controller = GetRefOrRaise(self);
-    controller.SetClip(NameOf(name), PPtr<AnimationClip>(clip.GetInstanceID()));
+    controller.SetClip(name.AsUTF8(), PPtr<AnimationClip>(clip.GetInstanceID()));
 }
 
 MonoObject* AnimatorOverrideController_CUSTOM_Internal_GetClip(OverrideArg self, ClipArg originalClip,

@@ -53,11 +53,6 @@ const CommonScriptingClasses* CommonClasses()
     return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
 }
 
-std::string TextOf(ICallString text)
-{
-    return text.IsNull() ? std::string() : text.AsUTF8();
-}
-
 const std::uint8_t* BytesOf(MonoArray* array, size_t& length)
 {
     length = scripting_array_length_safe(array);
@@ -92,7 +87,7 @@ MonoObject* AssetBundle_CUSTOM_Internal_CreateFromFile(ICallString path, std::in
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_CreateFromFile");
     // A negative offset reads as one past any file: refused as too small.
-    return Scripting::ScriptingWrapperFor(ExtractAssetBundle(TextOf(path), std::uint64_t(offset)));
+    return Scripting::ScriptingWrapperFor(ExtractAssetBundle(path.AsUTF8(), std::uint64_t(offset)));
 }
 
 MonoObject* AssetBundle_Get_Custom_PropMainAsset(AssetBundleArg self)
@@ -104,7 +99,7 @@ MonoObject* AssetBundle_Get_Custom_PropMainAsset(AssetBundleArg self)
 ScriptingBool AssetBundle_CUSTOM_Contains(AssetBundleArg self, ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("Contains");
-    const AssetBundle::Range range = GetRefOrRaise(self).GetPathRange(TextOf(name));
+    const AssetBundle::Range range = GetRefOrRaise(self).GetPathRange(name.AsUTF8());
     return range.first != range.second;
 }
 
@@ -116,7 +111,7 @@ MonoObject* AssetBundle_CUSTOM_Load(AssetBundleArg self, ICallString name, MonoO
     if (klass == nullptr)
         return nullptr;
     ScriptTypeMatch match(klass);
-    return Scripting::ScriptingWrapperFor(LoadNamedObjectFromAssetBundle(bundle, TextOf(name), match));
+    return Scripting::ScriptingWrapperFor(LoadNamedObjectFromAssetBundle(bundle, name.AsUTF8(), match));
 }
 
 MonoObject* AssetBundle_CUSTOM_LoadAsync(AssetBundleArg self, ICallString name, MonoObject* type)
@@ -125,7 +120,7 @@ MonoObject* AssetBundle_CUSTOM_LoadAsync(AssetBundleArg self, ICallString name, 
     AssetBundle& bundle = GetRefOrRaise(self);
     const CommonScriptingClasses* common = CommonClasses();
     MonoObject* request = CreateManagedAsyncOperation(common != nullptr ? common->assetBundleRequest : nullptr,
-                                                      PreloadLevelOperation::LoadAssetBundle(bundle, TextOf(name)));
+                                                      PreloadLevelOperation::LoadAssetBundle(bundle, name.AsUTF8()));
     if (request == nullptr)
         return nullptr;
     MonoClass* klass = scripting_object_get_class(request);

@@ -45,11 +45,6 @@ namespace
 {
 const int kDepthRenderTextureFormat = 1;
 
-MonoString* NewString(const std::string& text)
-{
-    return scripting_string_new(text.c_str(), unsigned(text.size()));
-}
-
 // Up to the first zero byte, as the device's strings are read.
 MonoString* NewCString(const char* text)
 {
@@ -107,13 +102,13 @@ MonoObject* ResourceAsClass(Object& object, MonoClass* klass)
 MonoString* LayerMask_CUSTOM_LayerToName(int layer)
 {
     TOVIX_BINDING_MAIN_THREAD("LayerToName");
-    return NewString(LayerToString(UInt32(layer)));
+    return scripting_string_new(LayerToString(UInt32(layer)));
 }
 
 int LayerMask_CUSTOM_NameToLayer(ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("NameToLayer");
-    return StringToLayer(name.IsNull() ? std::string() : name.AsUTF8());
+    return StringToLayer(name.AsUTF8());
 }
 
 // ---- SystemInfo
@@ -125,8 +120,8 @@ int LayerMask_CUSTOM_NameToLayer(ICallString name)
         return expression;                                   \
     }
 
-TOVIX_SYSTEMINFO_GETTER(MonoString*, operatingSystem, NewString(systeminfo::GetOperatingSystem()))
-TOVIX_SYSTEMINFO_GETTER(MonoString*, processorType, NewString(systeminfo::GetProcessorType()))
+TOVIX_SYSTEMINFO_GETTER(MonoString*, operatingSystem, scripting_string_new(systeminfo::GetOperatingSystem()))
+TOVIX_SYSTEMINFO_GETTER(MonoString*, processorType, scripting_string_new(systeminfo::GetProcessorType()))
 TOVIX_SYSTEMINFO_GETTER(int, processorCount, systeminfo::GetProcessorCount())
 TOVIX_SYSTEMINFO_GETTER(int, systemMemorySize, systeminfo::GetPhysicalMemoryMB())
 TOVIX_SYSTEMINFO_GETTER(int, graphicsMemorySize, int(gGraphicsCaps.videoMemoryMB))
@@ -201,7 +196,7 @@ MonoObject* ScriptableObject_CUSTOM_CreateInstance(ICallString className)
     TOVIX_BINDING_MAIN_THREAD("CreateInstance");
     MonoObject* created = nullptr;
     {
-        created = Scripting::CreateScriptableObject(className.IsNull() ? std::string() : className.AsUTF8());
+        created = Scripting::CreateScriptableObject(className.AsUTF8());
     }
     return created;
 }
@@ -230,7 +225,7 @@ MonoObject* Resources_CUSTOM_Load(ICallString path, MonoObject* type)
         return nullptr;
     MonoObject* found = nullptr;
     {
-        const std::string lowered = ToLower(path.IsNull() ? std::string() : path.AsUTF8());
+        const std::string lowered = ToLower(path.AsUTF8());
         const ResourceManager::Range range = resources->GetPathRange(lowered);
         for (ResourceManager::Container::const_iterator i = range.first; i != range.second && found == nullptr; ++i)
             if (Object* object = ReadResourceEntry(*resources, i->second.GetInstanceID()))
@@ -246,7 +241,7 @@ MonoObject* Resources_CUSTOM_LoadAsync(ICallString path, MonoObject* type)
     const CommonScriptingClasses* common = CommonClasses();
     PreloadLevelOperation* operation = nullptr;
     {
-        operation = PreloadLevelOperation::LoadResource(path.IsNull() ? std::string() : path.AsUTF8());
+        operation = PreloadLevelOperation::LoadResource(path.AsUTF8());
     }
     MonoObject* request = CreateManagedAsyncOperation(common != nullptr ? common->resourceRequest : nullptr, operation);
     if (request == nullptr)
@@ -270,7 +265,7 @@ MonoArray* Resources_CUSTOM_LoadAll(ICallString path, MonoObject* type)
     std::vector<PPtr<Object>> found;
     {
         ResourceManager* resources = ResourcesIfLoaded();
-        const std::string lowered = ToLower(path.IsNull() ? std::string() : path.AsUTF8());
+        const std::string lowered = ToLower(path.AsUTF8());
         if (resources != nullptr && klass != nullptr)
         {
             for (const ResourceManager::Container::value_type& entry : resources->GetAll())
@@ -298,7 +293,7 @@ MonoObject* Resources_CUSTOM_GetBuiltinResource(MonoObject* type, ICallString pa
     const int classID = klass != nullptr ? Scripting::GetClassIDFromScriptingClass(klass) : -1;
     Object* object = nullptr;
     {
-        const std::string name = path.IsNull() ? std::string() : path.AsUTF8();
+        const std::string name = path.AsUTF8();
         if (classID != -1)
             object = GetBuiltinResourceOfClass(classID, name);
     }
@@ -342,14 +337,14 @@ MonoString* Profiler_Get_Custom_PropLogFile()
 {
     TOVIX_BINDING_MAIN_THREAD("get_logFile");
     TovixProfiler* profiler = TovixProfiler::GetPtr();
-    return NewString(profiler != nullptr ? profiler->GetLogPath() : std::string());
+    return scripting_string_new(profiler != nullptr ? profiler->GetLogPath() : std::string());
 }
 
 void Profiler_Set_Custom_PropLogFile(ICallString path)
 {
     TOVIX_BINDING_MAIN_THREAD("set_logFile");
     if (TovixProfiler* profiler = TovixProfiler::GetPtr())
-        profiler->SetLogPath(path.IsNull() ? std::string() : path.AsUTF8());
+        profiler->SetLogPath(path.AsUTF8());
 }
 
 ScriptingBool Profiler_Get_Custom_PropEnableBinaryLog()
@@ -395,14 +390,14 @@ void Profiler_CUSTOM_BeginSample(ICallString name, ReadOnlyScriptingObjectOfType
 {
     TOVIX_BINDING_MAIN_THREAD("BeginSample");
     if (TovixProfilerPerThread* recorder = RecordingProfiler())
-        recorder->BeginSampleDynamic((name.IsNull() ? std::string() : name.AsUTF8()).c_str(), target.GetPtr());
+        recorder->BeginSampleDynamic(name.AsUTF8().c_str(), target.GetPtr());
 }
 
 void Profiler_CUSTOM_BeginSampleOnly(ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("BeginSampleOnly");
     if (TovixProfilerPerThread* recorder = RecordingProfiler())
-        recorder->BeginSampleDynamic((name.IsNull() ? std::string() : name.AsUTF8()).c_str(), nullptr);
+        recorder->BeginSampleDynamic(name.AsUTF8().c_str(), nullptr);
 }
 
 void Profiler_CUSTOM_EndSample()

@@ -69,7 +69,7 @@ MonoObject* StaticBatchingUtility_CUSTOM_InternalCombineVertices(MonoArray* mesh
         combined->Reset();
         combined->AwakeFromLoad(kDefaultAwakeFromLoad);
     }
-    const std::string name = meshName.IsNull() ? std::string() : meshName.AsUTF8();
+    const std::string name = meshName.AsUTF8();
     CombineMeshVerticesForStaticBatching(sources, name, *combined, true);
     return Scripting::ScriptingWrapperFor(combined);
 }

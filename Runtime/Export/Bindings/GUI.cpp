@@ -88,7 +88,7 @@ MonoString* GetTooltip()
 void SetTooltip(ICallString text)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_SetTooltip");
-    const std::string utf8 = text.IsNull() ? std::string() : text.AsUTF8();
+    const std::string utf8 = text.AsUTF8();
     const UTF16String tooltip(utf8.c_str());
     PassState().SetMouseTooltip(tooltip);
     PassState().SetKeyTooltip(tooltip);
@@ -147,7 +147,7 @@ ScriptingBool DoButton(const Rectf& rect, MonoObject* content, void* style)
 void SetNextControlName(ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("SetNextControlName");
-    PassState().SetNameOfNextKeyboardControl(name.IsNull() ? std::string() : name.AsUTF8());
+    PassState().SetNameOfNextKeyboardControl(name.AsUTF8());
 }
 
 MonoString* GetNameOfFocusedControl()
@@ -164,7 +164,7 @@ MonoString* GetNameOfFocusedControl()
 void FocusControl(ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("FocusControl");
-    GetGUIState().FocusKeyboardControl(name.IsNull() ? std::string() : name.AsUTF8());
+    GetGUIState().FocusKeyboardControl(name.AsUTF8());
 }
 
 // The control ID comes before the value here and last in the engine's call.

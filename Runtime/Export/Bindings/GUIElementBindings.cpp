@@ -63,14 +63,14 @@ MonoString* GUIText_Get_Custom_PropText(GUITextArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_text");
     const std::string& text = GetRefOrRaise(self).GetText();
-    return scripting_string_new(text.c_str(), unsigned(text.size()));
+    return scripting_string_new(text);
 }
 
 void GUIText_Set_Custom_PropText(GUITextArg self, ICallString value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_text");
     GUIText& text = GetRefOrRaise(self);
-    text.SetText(value.IsNull() ? std::string() : value.AsUTF8());
+    text.SetText(value.AsUTF8());
 }
 
 MonoObject* GUIText_Get_Custom_PropMaterial(GUITextArg self)

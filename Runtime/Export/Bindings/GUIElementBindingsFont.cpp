@@ -26,7 +26,7 @@ void Font_CUSTOM_Internal_CreateFont(ScriptingObjectOfType<Font> self, ICallStri
     TOVIX_BINDING_MAIN_THREAD("Internal_CreateFont");
     Font* font = static_cast<Font*>(Object::Produce(ClassID(Font), 0, kMemBaseObject, kCreateObjectDefault));
     font->Reset();
-    font->SetName(name.IsNull() ? "" : name.AsUTF8().c_str());
+    font->SetName(name.AsUTF8().c_str());
     Scripting::ConnectScriptingWrapperToObject(self.GetScriptingObject(), font);
     font->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
@@ -57,7 +57,7 @@ MonoArray* Font_Get_Custom_PropFontNames(FontArg self)
     const std::vector<std::string>& names = GetRefOrRaise(self).GetFontNames();
     MonoArray* array = scripting_array_new(GetScriptingManager().GetCommonClasses().string, sizeof(MonoString*), names.size());
     for (size_t i = 0; i < names.size(); ++i)
-        Scripting::SetScriptingArrayStringElementImpl(array, int(i), scripting_string_new(names[i].c_str(), unsigned(names[i].size())));
+        Scripting::SetScriptingArrayStringElementImpl(array, int(i), scripting_string_new(names[i]));
     return array;
 }
 
@@ -101,7 +101,7 @@ void Font_CUSTOM_RequestCharactersInTexture(FontArg self, ICallString characters
 {
     TOVIX_BINDING_MAIN_THREAD("RequestCharactersInTexture");
     Font& font = GetRefOrRaise(self);
-    const UTF16String units(characters.IsNull() ? "" : characters.AsUTF8().c_str());
+    const UTF16String units(characters.AsUTF8().c_str());
     font.CacheFontForText(units.text, units.length, size, unsigned(style), nullptr);
 }
 

@@ -65,7 +65,7 @@ ScriptingBool TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp(
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Populate_Internal_cpp");
     ScriptingTextGenerator& generator = GeneratorOrRaise(self);
-    const std::string utf8 = text.IsNull() ? std::string() : text.AsUTF8();
+    const std::string utf8 = text.AsUTF8();
     generator.GetStringRenderInfo(utf8.c_str(), font.GetPtr(), ScriptingColorToBytes(color), fontSize, scaleFactor, lineSpacing, style, richText != 0,
                                   resizeTextForBestFit != 0, minSize, maxSize, verticalWrapMode, horizontalWrapMode, updateBounds != 0,
                                   anchor, Vector2f(extentsX, extentsY), Vector2f(pivotX, pivotY), false, generateOutOfBounds != 0);

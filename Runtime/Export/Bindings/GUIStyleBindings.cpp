@@ -176,7 +176,7 @@ void SetStyleName(MonoObject* self, ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("set_name");
     GUIStyle& style = NativeRecordOrRaise<GUIStyle>(self);
-    style.m_Name = name.IsNull() ? std::string() : name.AsUTF8();
+    style.m_Name = name.AsUTF8();
 }
 
 // Out-of-range indexes raise rather than reach past the style.
@@ -336,7 +336,7 @@ int GetNumCharactersThatFitWithinWidth(void* style, ICallString text, float widt
     GUIStyle& native = StyleAt(style);
     int count;
     {
-        const std::string utf8 = text.IsNull() ? std::string() : text.AsUTF8();
+        const std::string utf8 = text.AsUTF8();
         const UTF16String units(utf8.c_str());
         count = native.GetNumCharactersThatFitWithinWidth(units, width);
     }

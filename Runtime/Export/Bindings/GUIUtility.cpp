@@ -83,7 +83,7 @@ MonoString* GetSystemCopyBuffer()
 void SetSystemCopyBuffer(ICallString text)
 {
     TOVIX_BINDING_MAIN_THREAD("set_systemCopyBuffer");
-    SetCopyBuffer(text.IsNull() ? std::string() : text.AsUTF8());
+    SetCopyBuffer(text.AsUTF8());
 }
 
 // A skin is a script object: its managed object, or null while it has none.

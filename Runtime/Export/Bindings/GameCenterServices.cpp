@@ -28,16 +28,6 @@ typedef ScriptingObjectWithIntPtrField<GcLeaderboard> LeaderboardArg;
     TOVIX_BINDING_MAIN_THREAD(memberName); \
     RememberGameCenterScriptingDomain()
 
-std::string TextOf(ICallString text)
-{
-    return text.IsNull() ? std::string() : text.AsUTF8();
-}
-
-MonoString* StringFor(const std::string& text)
-{
-    return scripting_string_new(text.c_str(), unsigned(text.size()));
-}
-
 // Null entries read as empty identifiers.
 std::vector<std::string> StringsOf(MonoArray* array)
 {
@@ -85,13 +75,13 @@ ScriptingBool GameCenterPlatform_CUSTOM_Internal_Authenticated()
 MonoString* GameCenterPlatform_CUSTOM_Internal_UserName()
 {
     TOVIX_GAMECENTER_CALL("Internal_UserName");
-    return StringFor(GcLocalUser::GetInstance().GetUserName());
+    return scripting_string_new(GcLocalUser::GetInstance().GetUserName());
 }
 
 MonoString* GameCenterPlatform_CUSTOM_Internal_UserID()
 {
     TOVIX_GAMECENTER_CALL("Internal_UserID");
-    return StringFor(GcLocalUser::GetInstance().GetUserID());
+    return scripting_string_new(GcLocalUser::GetInstance().GetUserID());
 }
 
 ScriptingBool GameCenterPlatform_CUSTOM_Internal_Underage()
@@ -134,19 +124,19 @@ void GameCenterPlatform_CUSTOM_Internal_LoadAchievements()
 void GameCenterPlatform_CUSTOM_Internal_ReportProgress(ICallString identifier, double progress)
 {
     TOVIX_GAMECENTER_CALL("Internal_ReportProgress");
-    GcAchievement::ReportProgress(TextOf(identifier), progress);
+    GcAchievement::ReportProgress(identifier.AsUTF8(), progress);
 }
 
 void GameCenterPlatform_CUSTOM_Internal_ReportScore(int64_t score, ICallString leaderboardID)
 {
     TOVIX_GAMECENTER_CALL("Internal_ReportScore");
-    GcScore::ReportScore(score, TextOf(leaderboardID));
+    GcScore::ReportScore(score, leaderboardID.AsUTF8());
 }
 
 void GameCenterPlatform_CUSTOM_Internal_LoadScores(ICallString leaderboardID)
 {
     TOVIX_GAMECENTER_CALL("Internal_LoadScores");
-    GcScore::LoadScores(TextOf(leaderboardID));
+    GcScore::LoadScores(leaderboardID.AsUTF8());
 }
 
 void GameCenterPlatform_CUSTOM_Internal_ShowAchievementsUI()
@@ -164,7 +154,7 @@ void GameCenterPlatform_CUSTOM_Internal_ShowLeaderboardUI()
 void GameCenterPlatform_CUSTOM_Internal_ShowSpecificLeaderboardUI(ICallString leaderboardID, int timeScope)
 {
     TOVIX_GAMECENTER_CALL("Internal_ShowSpecificLeaderboardUI");
-    GcLeaderboard::ShowLeaderboardUI(TextOf(leaderboardID), timeScope);
+    GcLeaderboard::ShowLeaderboardUI(leaderboardID.AsUTF8(), timeScope);
 }
 
 void GameCenterPlatform_CUSTOM_Internal_ResetAllAchievements()
@@ -183,7 +173,7 @@ void GcLeaderboard_CUSTOM_Internal_LoadScores(LeaderboardArg self, ICallString l
                                               int userScope, int timeScope)
 {
     TOVIX_GAMECENTER_CALL("Internal_LoadScores");
-    const std::string category = TextOf(leaderboardID);
+    const std::string category = leaderboardID.AsUTF8();
     GcLeaderboard* leaderboard = AttachLeaderboard(self);
     leaderboard->Create();
     leaderboard->RegisterManagedSelf(self.GetScriptingObject());
@@ -194,7 +184,7 @@ void GcLeaderboard_CUSTOM_Internal_LoadScoresWithUsers(LeaderboardArg self, ICal
                                                        MonoArray* userIDs)
 {
     TOVIX_GAMECENTER_CALL("Internal_LoadScoresWithUsers");
-    const std::string category = TextOf(leaderboardID);
+    const std::string category = leaderboardID.AsUTF8();
     GcLeaderboard* leaderboard = AttachLeaderboard(self);
     leaderboard->Create(StringsOf(userIDs));
     leaderboard->RegisterManagedSelf(self.GetScriptingObject());

@@ -542,7 +542,7 @@ int Mesh_CUSTOM_GetBlendShapeIndex(MeshArg self, ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("GetBlendShapeIndex");
     const Mesh& mesh = GetRefOrRaise(self);
-    const std::string text = name.IsNull() ? std::string() : name.AsUTF8();
+    const std::string text = name.AsUTF8();
     return GetChannelIndex(mesh.GetBlendShapeData(), text.c_str());
 }
 

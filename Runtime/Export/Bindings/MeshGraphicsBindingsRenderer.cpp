@@ -329,7 +329,7 @@ MonoString* Renderer_Get_Custom_PropSortingLayerName(RendererArg self)
     TOVIX_BINDING_MAIN_THREAD("get_sortingLayerName");
     const int value = GetRefOrRaise(self).GetSortingLayer();
     const std::string name = value == 0 ? std::string() : GetSortingLayerNameFromValue(value);
-    return scripting_string_new(name.c_str(), unsigned(name.size()));
+    return scripting_string_new(name);
 }
 
 void Renderer_Set_Custom_PropSortingLayerName(RendererArg self, ICallString value)
@@ -338,7 +338,7 @@ void Renderer_Set_Custom_PropSortingLayerName(RendererArg self, ICallString valu
     Renderer& renderer = GetRefOrRaise(self);
     int layerValue = 0;
     {
-        const std::string name = value.IsNull() ? std::string() : value.AsUTF8();
+        const std::string name = value.AsUTF8();
         layerValue = name.empty() ? 0 : GetSortingLayerValueFromName(name);
     }
     renderer.SetSortingLayerUserID(GetSortingLayerUserIDFromValue(layerValue));

@@ -33,17 +33,12 @@ typedef ReadOnlyScriptingObjectOfType<NetworkView> ViewArg;
 typedef ScriptingObjectWithIntPtrField<BitstreamPacker> StreamArg;
 typedef ScriptingObjectWithIntPtrField<Ping> PingArg;
 
-MonoString* NewString(const std::string& text)
-{
-    return scripting_string_new(text.c_str(), unsigned(text.size()));
-}
-
 // ---- NetworkPlayer
 
 MonoString* NetworkPlayer_CUSTOM_Internal_GetIPAddress(int player)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_GetIPAddress");
-    return NewString(GetNetworkManager().GetIPAddress(player));
+    return scripting_string_new(GetNetworkManager().GetIPAddress(player));
 }
 
 int NetworkPlayer_CUSTOM_Internal_GetPort(int player)
@@ -55,7 +50,7 @@ int NetworkPlayer_CUSTOM_Internal_GetPort(int player)
 MonoString* NetworkPlayer_CUSTOM_Internal_GetExternalIP()
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_GetExternalIP");
-    return NewString(GetNetworkManager().GetExternalIP());
+    return scripting_string_new(GetNetworkManager().GetExternalIP());
 }
 
 int NetworkPlayer_CUSTOM_Internal_GetExternalPort()
@@ -67,7 +62,7 @@ int NetworkPlayer_CUSTOM_Internal_GetExternalPort()
 MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalIP()
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_GetLocalIP");
-    return NewString(GetLocalIP());
+    return scripting_string_new(GetLocalIP());
 }
 
 int NetworkPlayer_CUSTOM_Internal_GetLocalPort()
@@ -85,13 +80,13 @@ int NetworkPlayer_CUSTOM_Internal_GetPlayerIndex()
 MonoString* NetworkPlayer_CUSTOM_Internal_GetGUID(int player)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_GetGUID");
-    return NewString(GetNetworkManager().GetGUID(player));
+    return scripting_string_new(GetNetworkManager().GetGUID(player));
 }
 
 MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalGUID()
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_GetLocalGUID");
-    return NewString(GetNetworkManager().GetGUID());
+    return scripting_string_new(GetNetworkManager().GetGUID());
 }
 
 // ---- NetworkViewID
@@ -117,7 +112,7 @@ void NetworkViewID_CUSTOM_INTERNAL_CALL_Internal_GetOwner(const NetworkViewID& v
 MonoString* NetworkViewID_CUSTOM_INTERNAL_CALL_Internal_GetString(const NetworkViewID& viewID)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_GetString");
-    return NewString(viewID.ToString());
+    return scripting_string_new(viewID.ToString());
 }
 
 ScriptingBool NetworkViewID_CUSTOM_INTERNAL_CALL_Internal_Compare(const NetworkViewID& lhs, const NetworkViewID& rhs)
@@ -131,7 +126,7 @@ ScriptingBool NetworkViewID_CUSTOM_INTERNAL_CALL_Internal_Compare(const NetworkV
 void Ping_CUSTOM_ctor(MonoObject* self, ICallString address)
 {
     TOVIX_BINDING_MAIN_THREAD(".ctor");
-    Ping* ping = new Ping(address.IsNull() ? std::string() : address.AsUTF8());
+    Ping* ping = new Ping(address.AsUTF8());
     ExchangeScriptingIntPtrField(self, ping);
     GetNetworkManager().PingWrapper(ping);
 }
@@ -168,7 +163,7 @@ MonoString* Ping_Get_Custom_PropIp(PingArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_ip");
     const std::string ip = PingOrRaise(self).GetIP();
-    return NewString(ip);
+    return scripting_string_new(ip);
 }
 
 // ---- NetworkView
@@ -264,13 +259,13 @@ int Network_CUSTOM_Internal_InitializeServerDeprecated(int connections, int list
 MonoString* Network_Get_Custom_PropIncomingPassword()
 {
     TOVIX_BINDING_MAIN_THREAD("get_incomingPassword");
-    return NewString(GetNetworkManager().GetIncomingPassword());
+    return scripting_string_new(GetNetworkManager().GetIncomingPassword());
 }
 
 void Network_Set_Custom_PropIncomingPassword(ICallString password)
 {
     TOVIX_BINDING_MAIN_THREAD("set_incomingPassword");
-    GetNetworkManager().SetIncomingPassword(password.IsNull() ? std::string() : password.AsUTF8());
+    GetNetworkManager().SetIncomingPassword(password.AsUTF8());
 }
 
 int Network_Get_Custom_PropLogLevel()
@@ -291,23 +286,18 @@ void Network_CUSTOM_InitializeSecurity()
     GetNetworkManager().InitializeSecurity();
 }
 
-std::string TextOrEmpty(ICallString text)
-{
-    return text.IsNull() ? std::string() : text.AsUTF8();
-}
-
 int Network_CUSTOM_Internal_ConnectToSingleIP(ICallString ip, int remotePort, int localPort, ICallString password)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_ConnectToSingleIP");
-    return GetNetworkManager().Connect(TextOrEmpty(ip), remotePort, localPort, TextOrEmpty(password));
+    return GetNetworkManager().Connect(ip.AsUTF8(), remotePort, localPort, password.AsUTF8());
 }
 
 int Network_CUSTOM_Internal_ConnectToGuid(ICallString guid, ICallString password)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_ConnectToGuid");
     RakNetGUID server;
-    server.FromString(TextOrEmpty(guid).c_str());
-    return GetNetworkManager().Connect(server, 0, TextOrEmpty(password));
+    server.FromString(guid.AsUTF8().c_str());
+    return GetNetworkManager().Connect(server, 0, password.AsUTF8());
 }
 
 const int64_t kMaxConnectAddresses = 4096;
@@ -324,7 +314,7 @@ int Network_CUSTOM_Internal_ConnectToIPs(MonoArray* ips, int remotePort, int loc
         MonoString* text = *static_cast<MonoString**>(scripting_array_element_ptr(ips, int(i), sizeof(MonoString*)));
         addresses.push_back(text ? MonoStringToCpp(text) : std::string());
     }
-    return GetNetworkManager().Connect(addresses, remotePort, localPort, TextOrEmpty(password));
+    return GetNetworkManager().Connect(addresses, remotePort, localPort, password.AsUTF8());
 }
 
 void Network_CUSTOM_Disconnect(int timeout)
@@ -499,13 +489,13 @@ void Network_Set_Custom_PropUseNat(ScriptingBool enabled)
 MonoString* Network_Get_Custom_PropNatFacilitatorIP()
 {
     TOVIX_BINDING_MAIN_THREAD("get_natFacilitatorIP");
-    return NewString(GetNetworkManager().GetFacilitatorAddress(true).ToString(true));
+    return scripting_string_new(GetNetworkManager().GetFacilitatorAddress(true).ToString(true));
 }
 
 void Network_Set_Custom_PropNatFacilitatorIP(ICallString text)
 {
     TOVIX_BINDING_MAIN_THREAD("set_natFacilitatorIP");
-    GetNetworkManager().GetFacilitatorAddress(false).SetBinaryAddress(TextOrEmpty(text).c_str());
+    GetNetworkManager().GetFacilitatorAddress(false).SetBinaryAddress(text.AsUTF8().c_str());
 }
 
 int Network_Get_Custom_PropNatFacilitatorPort()
@@ -535,7 +525,7 @@ int Network_CUSTOM_TestConnectionNAT(ScriptingBool forceTest)
 MonoString* Network_Get_Custom_PropConnectionTesterIP()
 {
     TOVIX_BINDING_MAIN_THREAD("get_connectionTesterIP");
-    return NewString(GetNetworkManager().GetConnTesterAddress().ToString(false));
+    return scripting_string_new(GetNetworkManager().GetConnTesterAddress().ToString(false));
 }
 
 void Network_Set_Custom_PropConnectionTesterIP(ICallString text)
@@ -543,7 +533,7 @@ void Network_Set_Custom_PropConnectionTesterIP(ICallString text)
     TOVIX_BINDING_MAIN_THREAD("set_connectionTesterIP");
     NetworkManager& manager = GetNetworkManager();
     SystemAddress address = manager.GetConnTesterAddress();
-    address.SetBinaryAddress(TextOrEmpty(text).c_str());
+    address.SetBinaryAddress(text.AsUTF8().c_str());
     manager.SetConnTesterAddress(address);
 }
 
@@ -583,13 +573,13 @@ void Network_Set_Custom_PropMaxConnections(int connections)
 MonoString* Network_Get_Custom_PropProxyIP()
 {
     TOVIX_BINDING_MAIN_THREAD("get_proxyIP");
-    return NewString(GetNetworkManager().GetProxyAddress().ToString(false));
+    return scripting_string_new(GetNetworkManager().GetProxyAddress().ToString(false));
 }
 
 void Network_Set_Custom_PropProxyIP(ICallString text)
 {
     TOVIX_BINDING_MAIN_THREAD("set_proxyIP");
-    GetNetworkManager().GetProxyAddress().SetBinaryAddress(TextOrEmpty(text).c_str());
+    GetNetworkManager().GetProxyAddress().SetBinaryAddress(text.AsUTF8().c_str());
 }
 
 int Network_Get_Custom_PropProxyPort()
@@ -619,13 +609,13 @@ void Network_Set_Custom_PropUseProxy(ScriptingBool useProxy)
 MonoString* Network_Get_Custom_PropProxyPassword()
 {
     TOVIX_BINDING_MAIN_THREAD("get_proxyPassword");
-    return NewString(GetNetworkManager().GetProxyPassword());
+    return scripting_string_new(GetNetworkManager().GetProxyPassword());
 }
 
 void Network_Set_Custom_PropProxyPassword(ICallString password)
 {
     TOVIX_BINDING_MAIN_THREAD("set_proxyPassword");
-    GetNetworkManager().SetProxyPassword(TextOrEmpty(password));
+    GetNetworkManager().SetProxyPassword(password.AsUTF8());
 }
 
 // ---- BitStream
@@ -710,7 +700,7 @@ void BitStream_CUSTOM_Serialize(StreamArg self, MonoString*& value)
     std::string text = packer.IsReading() || value == nullptr ? std::string() : MonoStringToCpp(value);
     packer.Serialize(text);
     if (packer.IsReading())
-        value = NewString(text);
+        value = scripting_string_new(text);
 }
 
 // ---- MasterServer
@@ -718,13 +708,13 @@ void BitStream_CUSTOM_Serialize(StreamArg self, MonoString*& value)
 MonoString* MasterServer_Get_Custom_PropIpAddress()
 {
     TOVIX_BINDING_MAIN_THREAD("get_ipAddress");
-    return NewString(GetMasterServerInterface().GetMasterServerAddress().ToString(false));
+    return scripting_string_new(GetMasterServerInterface().GetMasterServerAddress().ToString(false));
 }
 
 void MasterServer_Set_Custom_PropIpAddress(ICallString text)
 {
     TOVIX_BINDING_MAIN_THREAD("set_ipAddress");
-    GetMasterServerInterface().GetMasterServerAddress().SetBinaryAddress(TextOrEmpty(text).c_str());
+    GetMasterServerInterface().GetMasterServerAddress().SetBinaryAddress(text.AsUTF8().c_str());
 }
 
 int MasterServer_Get_Custom_PropPort()
@@ -742,7 +732,7 @@ void MasterServer_Set_Custom_PropPort(int port)
 void MasterServer_CUSTOM_RequestHostList(ICallString gameType)
 {
     TOVIX_BINDING_MAIN_THREAD("RequestHostList");
-    GetMasterServerInterface().QueryHostList(TextOrEmpty(gameType));
+    GetMasterServerInterface().QueryHostList(gameType.AsUTF8());
 }
 
 void SetObjectField(MonoObject* object, MonoClass* klass, const char* name, void* value)
@@ -767,17 +757,17 @@ MonoArray* MasterServer_CUSTOM_PollHostList()
         int passwordProtected = host.passwordProtected ? 1 : 0;
         MonoArray* ips = scripting_array_new(classes.string, sizeof(MonoObject*), host.IP.size());
         for (size_t ip = 0; ip < host.IP.size(); ++ip)
-            mono_array_setref(ips, ip, NewString(host.IP[ip]));
+            mono_array_setref(ips, ip, scripting_string_new(host.IP[ip]));
         SetObjectField(element, classes.hostData, "m_Nat", &nat);
-        SetObjectField(element, classes.hostData, "m_GameType", NewString(host.gameType));
-        SetObjectField(element, classes.hostData, "m_GameName", NewString(host.gameName));
+        SetObjectField(element, classes.hostData, "m_GameType", scripting_string_new(host.gameType));
+        SetObjectField(element, classes.hostData, "m_GameName", scripting_string_new(host.gameName));
         SetObjectField(element, classes.hostData, "m_ConnectedPlayers", &connected);
         SetObjectField(element, classes.hostData, "m_PlayerLimit", &limit);
         SetObjectField(element, classes.hostData, "m_IP", ips);
         SetObjectField(element, classes.hostData, "m_Port", &port);
         SetObjectField(element, classes.hostData, "m_PasswordProtected", &passwordProtected);
-        SetObjectField(element, classes.hostData, "m_Comment", NewString(host.comment));
-        SetObjectField(element, classes.hostData, "m_GUID", NewString(host.guid));
+        SetObjectField(element, classes.hostData, "m_Comment", scripting_string_new(host.comment));
+        SetObjectField(element, classes.hostData, "m_GUID", scripting_string_new(host.guid));
     }
     return array;
 }
@@ -785,7 +775,7 @@ MonoArray* MasterServer_CUSTOM_PollHostList()
 void MasterServer_CUSTOM_RegisterHost(ICallString gameType, ICallString gameName, ICallString comment)
 {
     TOVIX_BINDING_MAIN_THREAD("RegisterHost");
-    GetMasterServerInterface().RegisterHost(TextOrEmpty(gameType), TextOrEmpty(gameName), TextOrEmpty(comment));
+    GetMasterServerInterface().RegisterHost(gameType.AsUTF8(), gameName.AsUTF8(), comment.AsUTF8());
 }
 
 void MasterServer_CUSTOM_UnregisterHost()

@@ -975,7 +975,7 @@ void PhysicsMaterial2D_CUSTOM_Internal_Create(ScriptingObjectOfType<PhysicsMater
     material->SmartReset();
     material->AwakeFromLoad(kDefaultAwakeFromLoad);
     {
-        const std::string utf8 = name.IsNull() ? std::string() : name.AsUTF8();
+        const std::string utf8 = name.AsUTF8();
         material->SetName(utf8.c_str());
     }
     Scripting::ConnectScriptingWrapperToObject(self.GetScriptingObject(), material);

@@ -10,58 +10,53 @@
 
 namespace
 {
-std::string TextOf(ICallString text)
-{
-    return text.IsNull() ? std::string() : text.AsUTF8();
-}
-
 ScriptingBool PlayerPrefs_CUSTOM_TrySetInt(ICallString key, int value)
 {
     TOVIX_BINDING_MAIN_THREAD("TrySetInt");
-    return PlayerPrefs::SetInt(TextOf(key), value);
+    return PlayerPrefs::SetInt(key.AsUTF8(), value);
 }
 
 ScriptingBool PlayerPrefs_CUSTOM_TrySetFloat(ICallString key, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("TrySetFloat");
-    return PlayerPrefs::SetFloat(TextOf(key), value);
+    return PlayerPrefs::SetFloat(key.AsUTF8(), value);
 }
 
 ScriptingBool PlayerPrefs_CUSTOM_TrySetSetString(ICallString key, ICallString value)
 {
     TOVIX_BINDING_MAIN_THREAD("TrySetSetString");
-    return PlayerPrefs::SetString(TextOf(key), TextOf(value));
+    return PlayerPrefs::SetString(key.AsUTF8(), value.AsUTF8());
 }
 
 int PlayerPrefs_CUSTOM_GetInt(ICallString key, int defaultValue)
 {
     TOVIX_BINDING_MAIN_THREAD("GetInt");
-    return PlayerPrefs::GetInt(TextOf(key), defaultValue);
+    return PlayerPrefs::GetInt(key.AsUTF8(), defaultValue);
 }
 
 float PlayerPrefs_CUSTOM_GetFloat(ICallString key, float defaultValue)
 {
     TOVIX_BINDING_MAIN_THREAD("GetFloat");
-    return PlayerPrefs::GetFloat(TextOf(key), defaultValue);
+    return PlayerPrefs::GetFloat(key.AsUTF8(), defaultValue);
 }
 
 MonoString* PlayerPrefs_CUSTOM_GetString(ICallString key, ICallString defaultValue)
 {
     TOVIX_BINDING_MAIN_THREAD("GetString");
-    const std::string value = PlayerPrefs::GetString(TextOf(key), TextOf(defaultValue));
-    return scripting_string_new(value.c_str(), unsigned(value.size()));
+    const std::string value = PlayerPrefs::GetString(key.AsUTF8(), defaultValue.AsUTF8());
+    return scripting_string_new(value);
 }
 
 ScriptingBool PlayerPrefs_CUSTOM_HasKey(ICallString key)
 {
     TOVIX_BINDING_MAIN_THREAD("HasKey");
-    return PlayerPrefs::HasKey(TextOf(key));
+    return PlayerPrefs::HasKey(key.AsUTF8());
 }
 
 void PlayerPrefs_CUSTOM_DeleteKey(ICallString key)
 {
     TOVIX_BINDING_MAIN_THREAD("DeleteKey");
-    PlayerPrefs::DeleteKey(TextOf(key));
+    PlayerPrefs::DeleteKey(key.AsUTF8());
 }
 
 void PlayerPrefs_CUSTOM_DeleteAll()

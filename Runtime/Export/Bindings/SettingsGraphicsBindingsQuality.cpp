@@ -61,7 +61,7 @@ MonoArray* QualitySettings_Get_Custom_PropNames()
     }
     MonoArray* array = scripting_array_new(GetScriptingManager().GetCommonClasses().string, sizeof(MonoString*), names.size());
     for (size_t i = 0; i < names.size(); ++i)
-        Scripting::SetScriptingArrayStringElementImpl(array, int(i), scripting_string_new(names[i].c_str(), unsigned(names[i].size())));
+        Scripting::SetScriptingArrayStringElementImpl(array, int(i), scripting_string_new(names[i]));
     return array;
 }
 

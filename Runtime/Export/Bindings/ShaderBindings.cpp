@@ -57,11 +57,6 @@ Tessaline::FastPropertyName PropertyOfString(ICallString name)
     return PropertyOfID(ScriptingStringToProperty(name.GetScriptingString()));
 }
 
-std::string TextOf(ICallString text)
-{
-    return text.IsNull() ? std::string() : text.AsUTF8();
-}
-
 ComputeBufferID BufferIDOf(ComputeBufferArg buffer)
 {
     const ComputeBuffer* native = buffer.GetPtr();
@@ -72,7 +67,7 @@ ComputeBufferID BufferIDOf(ComputeBufferArg buffer)
 // when the registry is full, so that no bit changes.
 bool KeywordOf(ICallString name, ShaderKeyword& keyword)
 {
-    const std::string text = TextOf(name);
+    const std::string text = name.AsUTF8();
     keyword = keywords::Create(text);
     if (keyword >= kMaxShaderKeywords)
     {
@@ -92,13 +87,13 @@ MonoObject* Shader_CUSTOM_Find(ICallString name)
     ScriptMapper* mapper = GetScriptMapperPtr();
     if (mapper == nullptr)
         return nullptr;
-    return Scripting::ScriptingWrapperFor(mapper->FindShader(TextOf(name)));
+    return Scripting::ScriptingWrapperFor(mapper->FindShader(name.AsUTF8()));
 }
 
 MonoObject* Shader_CUSTOM_FindBuiltin(ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("FindBuiltin");
-    return Scripting::ScriptingWrapperFor(GetBuiltinResourceManager().GetResource(ClassID(Shader), TextOf(name)));
+    return Scripting::ScriptingWrapperFor(GetBuiltinResourceManager().GetResource(ClassID(Shader), name.AsUTF8()));
 }
 
 ScriptingBool Shader_Get_Custom_PropIsSupported(ShaderArg self)
@@ -342,7 +337,7 @@ MonoString* Material_CUSTOM_GetTag(MaterialArg self, ICallString tag, ScriptingB
     Tovix::Material& material = GetRefOrRaise(self);
     MonoString* result;
     {
-        const std::string value = material.GetTag(TextOf(tag), searchFallbacks == 0, TextOf(defaultValue));
+        const std::string value = material.GetTag(tag.AsUTF8(), searchFallbacks == 0, defaultValue.AsUTF8());
         result = scripting_string_new(value.c_str());
     }
     return result;
@@ -436,7 +431,7 @@ void ConnectNewMaterial(NewMaterialArg self, Tovix::Material* material)
 void Material_CUSTOM_Internal_CreateWithString(NewMaterialArg self, ICallString contents)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_CreateWithString");
-    Tovix::Material* material = Tovix::Material::CreateMaterial(TextOf(contents), 0);
+    Tovix::Material* material = Tovix::Material::CreateMaterial(contents.AsUTF8(), 0);
     ConnectNewMaterial(self, material);
 }
 
@@ -470,14 +465,14 @@ void Material_CUSTOM_EnableKeyword(MaterialArg self, ICallString keyword)
 {
     TOVIX_BINDING_MAIN_THREAD("EnableKeyword");
     Tovix::Material& material = GetRefOrRaise(self);
-    material.EnableKeyword(TextOf(keyword));
+    material.EnableKeyword(keyword.AsUTF8());
 }
 
 void Material_CUSTOM_DisableKeyword(MaterialArg self, ICallString keyword)
 {
     TOVIX_BINDING_MAIN_THREAD("DisableKeyword");
     Tovix::Material& material = GetRefOrRaise(self);
-    material.DisableKeyword(TextOf(keyword));
+    material.DisableKeyword(keyword.AsUTF8());
 }
 
 MonoArray* Material_Get_Custom_PropShaderKeywords(MaterialArg self)

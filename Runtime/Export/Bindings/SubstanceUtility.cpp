@@ -24,11 +24,6 @@ typedef ReadOnlyScriptingObjectOfType<ProceduralMaterial> MaterialArg;
 typedef ReadOnlyScriptingObjectOfType<ProceduralTexture> TextureArg;
 typedef ReadOnlyScriptingObjectOfType<Texture2D> Texture2DArg;
 
-std::string NameOf(ICallString text)
-{
-    return text.IsNull() ? std::string() : text.AsUTF8();
-}
-
 MonoClass* EngineClass(const char* name)
 {
     return scripting_class_from_name(GetEngineImage(), "TovixEngine", name);
@@ -87,92 +82,92 @@ MonoArray* ProceduralMaterial_CUSTOM_GetProceduralPropertyDescriptions(MaterialA
 ScriptingBool ProceduralMaterial_CUSTOM_HasProceduralProperty(MaterialArg self, ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("HasProceduralProperty");
-    return GetRefOrRaise(self).HasSubstanceProperty(NameOf(name));
+    return GetRefOrRaise(self).HasSubstanceProperty(name.AsUTF8());
 }
 
 ScriptingBool ProceduralMaterial_CUSTOM_GetProceduralBoolean(MaterialArg self, ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("GetProceduralBoolean");
-    return GetRefOrRaise(self).GetSubstanceBoolean(NameOf(name));
+    return GetRefOrRaise(self).GetSubstanceBoolean(name.AsUTF8());
 }
 
 void ProceduralMaterial_CUSTOM_SetProceduralBoolean(MaterialArg self, ICallString name, ScriptingBool value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetProceduralBoolean");
-    GetRefOrRaise(self).SetSubstanceBoolean(NameOf(name), value != 0);
+    GetRefOrRaise(self).SetSubstanceBoolean(name.AsUTF8(), value != 0);
 }
 
 float ProceduralMaterial_CUSTOM_GetProceduralFloat(MaterialArg self, ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("GetProceduralFloat");
-    return GetRefOrRaise(self).GetSubstanceFloat(NameOf(name));
+    return GetRefOrRaise(self).GetSubstanceFloat(name.AsUTF8());
 }
 
 void ProceduralMaterial_CUSTOM_SetProceduralFloat(MaterialArg self, ICallString name, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetProceduralFloat");
-    GetRefOrRaise(self).SetSubstanceFloat(NameOf(name), value);
+    GetRefOrRaise(self).SetSubstanceFloat(name.AsUTF8(), value);
 }
 
 void ProceduralMaterial_CUSTOM_GetProceduralVector(MaterialArg self, ICallString name, Vector4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetProceduralVector");
-    value = GetRefOrRaise(self).GetSubstanceVector(NameOf(name));
+    value = GetRefOrRaise(self).GetSubstanceVector(name.AsUTF8());
 }
 
 void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralVector(MaterialArg self, ICallString name, const Vector4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetProceduralVector");
-    GetRefOrRaise(self).SetSubstanceVector(NameOf(name), value);
+    GetRefOrRaise(self).SetSubstanceVector(name.AsUTF8(), value);
 }
 
 void ProceduralMaterial_CUSTOM_GetProceduralColor(MaterialArg self, ICallString name, ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("GetProceduralColor");
-    value = GetRefOrRaise(self).GetSubstanceColor(NameOf(name));
+    value = GetRefOrRaise(self).GetSubstanceColor(name.AsUTF8());
 }
 
 void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralColor(MaterialArg self, ICallString name, const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetProceduralColor");
-    GetRefOrRaise(self).SetSubstanceColor(NameOf(name), value);
+    GetRefOrRaise(self).SetSubstanceColor(name.AsUTF8(), value);
 }
 
 int ProceduralMaterial_CUSTOM_GetProceduralEnum(MaterialArg self, ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("GetProceduralEnum");
-    return GetRefOrRaise(self).GetSubstanceEnum(NameOf(name));
+    return GetRefOrRaise(self).GetSubstanceEnum(name.AsUTF8());
 }
 
 void ProceduralMaterial_CUSTOM_SetProceduralEnum(MaterialArg self, ICallString name, int index)
 {
     TOVIX_BINDING_MAIN_THREAD("SetProceduralEnum");
-    GetRefOrRaise(self).SetSubstanceEnum(NameOf(name), index);
+    GetRefOrRaise(self).SetSubstanceEnum(name.AsUTF8(), index);
 }
 
 MonoObject* ProceduralMaterial_CUSTOM_GetProceduralTexture(MaterialArg self, ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("GetProceduralTexture");
-    return Scripting::ScriptingWrapperFor(GetRefOrRaise(self).GetSubstanceTexture(NameOf(name)));
+    return Scripting::ScriptingWrapperFor(GetRefOrRaise(self).GetSubstanceTexture(name.AsUTF8()));
 }
 
 void ProceduralMaterial_CUSTOM_SetProceduralTexture(MaterialArg self, ICallString name, Texture2DArg texture)
 {
     TOVIX_BINDING_MAIN_THREAD("SetProceduralTexture");
     ProceduralMaterial& material = GetRefOrRaise(self);
-    material.SetSubstanceTexture(NameOf(name), texture.GetPtr());
+    material.SetSubstanceTexture(name.AsUTF8(), texture.GetPtr());
 }
 
 ScriptingBool ProceduralMaterial_CUSTOM_IsProceduralPropertyCached(MaterialArg self, ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("IsProceduralPropertyCached");
-    return GetRefOrRaise(self).IsSubstancePropertyCached(NameOf(name));
+    return GetRefOrRaise(self).IsSubstancePropertyCached(name.AsUTF8());
 }
 
 void ProceduralMaterial_CUSTOM_CacheProceduralProperty(MaterialArg self, ICallString name, ScriptingBool value)
 {
     TOVIX_BINDING_MAIN_THREAD("CacheProceduralProperty");
-    GetRefOrRaise(self).CacheSubstanceProperty(NameOf(name), value != 0);
+    GetRefOrRaise(self).CacheSubstanceProperty(name.AsUTF8(), value != 0);
 }
 
 void ProceduralMaterial_CUSTOM_ClearCache(MaterialArg self)
@@ -288,7 +283,7 @@ MonoString* ProceduralMaterial_Get_Custom_PropPreset(MaterialArg self)
 void ProceduralMaterial_Set_Custom_PropPreset(MaterialArg self, ICallString value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_preset");
-    GetRefOrRaise(self).SetPreset(NameOf(value));
+    GetRefOrRaise(self).SetPreset(value.AsUTF8());
 }
 
 MonoArray* ProceduralMaterial_CUSTOM_GetGeneratedTextures(MaterialArg self)
@@ -305,7 +300,7 @@ MonoObject* ProceduralMaterial_CUSTOM_GetGeneratedTexture(MaterialArg self, ICal
 {
     TOVIX_BINDING_MAIN_THREAD("GetGeneratedTexture");
     ProceduralMaterial& material = GetRefOrRaise(self);
-    return Scripting::ScriptingWrapperFor(material.GetGeneratedTexture(NameOf(name)));
+    return Scripting::ScriptingWrapperFor(material.GetGeneratedTexture(name.AsUTF8()));
 }
 
 ScriptingBool ProceduralMaterial_Get_Custom_PropIsReadable(MaterialArg self)

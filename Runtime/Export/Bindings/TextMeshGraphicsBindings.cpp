@@ -21,14 +21,14 @@ MonoString* TextMesh_Get_Custom_PropText(TextMeshArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_text");
     const std::string& text = GetRefOrRaise(self).GetText();
-    return scripting_string_new(text.c_str(), unsigned(text.size()));
+    return scripting_string_new(text);
 }
 
 void TextMesh_Set_Custom_PropText(TextMeshArg self, ICallString value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_text");
     TextMesh& mesh = GetRefOrRaise(self);
-    mesh.SetText(value.IsNull() ? std::string() : value.AsUTF8());
+    mesh.SetText(value.AsUTF8());
 }
 
 // The assigned font, else the built-in one.

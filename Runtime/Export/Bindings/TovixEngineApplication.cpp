@@ -45,11 +45,6 @@ namespace
 const int kInternetReachableViaLocalAreaNetwork = 2;
 const int kMaxScreenshotSuperSize = 16;
 
-MonoString* NewString(const std::string& text)
-{
-    return scripting_string_new(text.c_str(), unsigned(text.size()));
-}
-
 int LevelCount()
 {
     BuildSettings* settings = GetBuildSettingsPtr();
@@ -121,7 +116,7 @@ int Application_Get_Custom_PropLoadedLevel()
 MonoString* Application_Get_Custom_PropLoadedLevelName()
 {
     TOVIX_BINDING_MAIN_THREAD("get_loadedLevelName");
-    return NewString(PlayerGetLoadedLevelName());
+    return scripting_string_new(PlayerGetLoadedLevelName());
 }
 
 MonoObject* Application_CUSTOM_LoadLevelAsync(ICallString name, int index, ScriptingBool additive,
@@ -130,7 +125,7 @@ MonoObject* Application_CUSTOM_LoadLevelAsync(ICallString name, int index, Scrip
     TOVIX_BINDING_MAIN_THREAD("LoadLevelAsync");
     PreloadLevelOperation* operation = nullptr;
     {
-        const std::string levelName = name.IsNull() ? std::string() : name.AsUTF8();
+        const std::string levelName = name.AsUTF8();
         operation = PlayerLoadLevelAsync(levelName, index,
                                          additive ? PreloadLevelOperation::kLoadAdditiveLevel
                                                   : PreloadLevelOperation::kLoadSingleLevel,
@@ -172,7 +167,7 @@ int Application_Get_Custom_PropStreamedBytes()
 ScriptingBool Application_CUSTOM_CanStreamedLevelBeLoadedByName(ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("CanStreamedLevelBeLoadedByName");
-    const std::string levelName = name.IsNull() ? std::string() : name.AsUTF8();
+    const std::string levelName = name.AsUTF8();
     BuildSettings* settings = GetBuildSettingsPtr();
     if (settings != nullptr && settings->GetLevelIndex(levelName) != -1)
         return true;
@@ -213,7 +208,7 @@ void Application_CUSTOM_CaptureScreenshot(ICallString fileName, int superSize)
 {
     TOVIX_BINDING_MAIN_THREAD("CaptureScreenshot");
     const int clamped = superSize < 0 ? 0 : (superSize > kMaxScreenshotSuperSize ? kMaxScreenshotSuperSize : superSize);
-    QueueScreenshot(PathToAbsolutePath(fileName.IsNull() ? std::string() : fileName.AsUTF8()), clamped);
+    QueueScreenshot(PathToAbsolutePath(fileName.AsUTF8()), clamped);
 }
 
 ScriptingBool Application_Get_Custom_PropRunInBackground()
@@ -238,45 +233,45 @@ void Application_CUSTOM_DontDestroyOnLoad(ReadOnlyScriptingObjectOfType<Object> 
 MonoString* Application_Get_Custom_PropDataPath()
 {
     TOVIX_BINDING_MAIN_THREAD("get_dataPath");
-    return NewString(GetAppDataPath());
+    return scripting_string_new(GetAppDataPath());
 }
 
 MonoString* Application_Get_Custom_PropStreamingAssetsPath()
 {
     TOVIX_BINDING_MAIN_THREAD("get_streamingAssetsPath");
-    return NewString(GetStreamingAssetsPath());
+    return scripting_string_new(GetStreamingAssetsPath());
 }
 
 MonoString* Application_Get_Custom_PropPersistentDataPath()
 {
     TOVIX_BINDING_MAIN_THREAD("get_persistentDataPath");
-    return NewString(GetPersistentDataPathApplicationSpecific());
+    return scripting_string_new(GetPersistentDataPathApplicationSpecific());
 }
 
 MonoString* Application_Get_Custom_PropTemporaryCachePath()
 {
     TOVIX_BINDING_MAIN_THREAD("get_temporaryCachePath");
-    return NewString(GetTemporaryCachePathApplicationSpecific());
+    return scripting_string_new(GetTemporaryCachePathApplicationSpecific());
 }
 
 MonoString* Application_Get_Custom_PropSrcValue()
 {
     TOVIX_BINDING_MAIN_THREAD("get_srcValue");
     PlayerSettings* settings = GetPlayerSettingsPtr();
-    return NewString(settings != nullptr ? settings->srcValue : std::string());
+    return scripting_string_new(settings != nullptr ? settings->srcValue : std::string());
 }
 
 MonoString* Application_Get_Custom_PropAbsoluteURL()
 {
     TOVIX_BINDING_MAIN_THREAD("get_absoluteURL");
     PlayerSettings* settings = GetPlayerSettingsPtr();
-    return NewString(settings != nullptr ? settings->absoluteURL : std::string());
+    return scripting_string_new(settings != nullptr ? settings->absoluteURL : std::string());
 }
 
 void Application_CUSTOM_Internal_ExternalCall(ICallString script)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_ExternalCall");
-    const std::string message = "External Call: " + (script.IsNull() ? std::string() : script.AsUTF8());
+    const std::string message = "External Call: " + script.AsUTF8();
     LogString(message.c_str());
 }
 
@@ -296,7 +291,7 @@ int Application_CUSTOM_GetBuildTovixVersion()
 int Application_CUSTOM_GetNumericTovixVersion(ICallString version)
 {
     TOVIX_BINDING_MAIN_THREAD("GetNumericTovixVersion");
-    return int(GetNumericVersion(version.IsNull() ? std::string() : version.AsUTF8()));
+    return int(GetNumericVersion(version.AsUTF8()));
 }
 
 ScriptingBool Application_Get_Custom_PropWebSecurityEnabled()

@@ -377,14 +377,14 @@ void Camera_CUSTOM_RenderWithShader(CameraArg self, ShaderArg shader, ICallStrin
 {
     TOVIX_BINDING_MAIN_THREAD("RenderWithShader");
     Camera& camera = GetRefOrRaise(self);
-    camera.StandaloneRender(kScriptRenderFlags, shader.GetPtr(), replacementTag.IsNull() ? std::string() : replacementTag.AsUTF8());
+    camera.StandaloneRender(kScriptRenderFlags, shader.GetPtr(), replacementTag.AsUTF8());
 }
 
 void Camera_CUSTOM_SetReplacementShader(CameraArg self, ShaderArg shader, ICallString replacementTag)
 {
     TOVIX_BINDING_MAIN_THREAD("SetReplacementShader");
     Camera& camera = GetRefOrRaise(self);
-    camera.SetReplacementShader(shader.GetPtr(), replacementTag.IsNull() ? std::string() : replacementTag.AsUTF8());
+    camera.SetReplacementShader(shader.GetPtr(), replacementTag.AsUTF8());
 }
 
 void Camera_CUSTOM_INTERNAL_CALL_ResetReplacementShader(CameraArg self)

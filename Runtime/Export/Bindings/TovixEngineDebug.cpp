@@ -32,7 +32,7 @@ int LogModeOfLevel(int level)
 // Any thread: scripts log from their own threads too.
 void Debug_CUSTOM_Internal_Log(int level, ICallString message, ObjectArg context)
 {
-    const std::string text = message.IsNull() ? std::string() : message.AsUTF8();
+    const std::string text = message.AsUTF8();
     DebugStringToFile(text.c_str(), 0, "", 0, LogModeOfLevel(level), context.GetInstanceID());
 }
 

@@ -50,7 +50,7 @@ MonoObject* GameObject_CUSTOM_GetComponentByName(GameObjectArg self, ICallString
 {
     TOVIX_BINDING_MAIN_THREAD("GetComponentByName");
     Tovix::GameObject& go = GetRefOrRaise(self);
-    return Scripting::GetScriptingWrapperOfComponentOfGameObject(go, type.IsNull() ? std::string() : type.AsUTF8());
+    return Scripting::GetScriptingWrapperOfComponentOfGameObject(go, type.AsUTF8());
 }
 
 ScriptingBool GameObject_Get_Custom_PropIsStatic(GameObjectArg self)
@@ -231,7 +231,7 @@ MonoObject* GameObject_CUSTOM_AddComponent(GameObjectArg self, ICallString class
 {
     TOVIX_BINDING_MAIN_THREAD("AddComponent");
     Tovix::GameObject& go = GetRefOrRaise(self);
-    return MonoAddComponent(go, className.IsNull() ? "" : className.AsUTF8().c_str());
+    return MonoAddComponent(go, className.AsUTF8().c_str());
 }
 
 MonoObject* GameObject_CUSTOM_Internal_AddComponentWithType(GameObjectArg self, MonoObject* componentType)

@@ -79,7 +79,7 @@ bool KeyByName(ICallString name, KeySet set)
     int key = 0;
     char message[kKeyNameMessageSize];
     {
-        const std::string text = name.IsNull() ? std::string() : name.AsUTF8();
+        const std::string text = name.AsUTF8();
         key = StringToKey(text);
         if (key == 0)
             snprintf(message, sizeof(message), "Input Key named: %s is unknown", text.c_str());
@@ -97,16 +97,6 @@ bool MouseButton(int button, KeySet set)
     if (key < 1 || key >= kKeyCodeCount)
         return false;
     return ReadKey(int(key), set);
-}
-
-std::string NameOf(ICallString name)
-{
-    return name.IsNull() ? std::string() : name.AsUTF8();
-}
-
-MonoString* StringFor(const std::string& text)
-{
-    return scripting_string_new(text.c_str(), unsigned(text.size()));
 }
 
 ScriptingBool Input_CUSTOM_GetKeyInt(int key)
@@ -148,31 +138,31 @@ ScriptingBool Input_CUSTOM_GetKeyUpString(ICallString name)
 float Input_CUSTOM_GetAxis(ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("GetAxis");
-    return GetInputManager().GetAxis(NameOf(name));
+    return GetInputManager().GetAxis(name.AsUTF8());
 }
 
 float Input_CUSTOM_GetAxisRaw(ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("GetAxisRaw");
-    return GetInputManager().GetAxisRaw(NameOf(name));
+    return GetInputManager().GetAxisRaw(name.AsUTF8());
 }
 
 ScriptingBool Input_CUSTOM_GetButton(ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("GetButton");
-    return GetInputManager().GetButton(NameOf(name));
+    return GetInputManager().GetButton(name.AsUTF8());
 }
 
 ScriptingBool Input_CUSTOM_GetButtonDown(ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("GetButtonDown");
-    return GetInputManager().GetButtonDown(NameOf(name));
+    return GetInputManager().GetButtonDown(name.AsUTF8());
 }
 
 ScriptingBool Input_CUSTOM_GetButtonUp(ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("GetButtonUp");
-    return GetInputManager().GetButtonUp(NameOf(name));
+    return GetInputManager().GetButtonUp(name.AsUTF8());
 }
 
 MonoArray* Input_CUSTOM_GetJoystickNames()
@@ -183,7 +173,7 @@ MonoArray* Input_CUSTOM_GetJoystickNames()
     MonoArray* array = scripting_array_new(GetScriptingManager().GetCommonClasses().string, sizeof(MonoString*),
                                            names.size());
     for (size_t i = 0; i < names.size(); ++i)
-        Scripting::SetScriptingArrayStringElementImpl(array, int(i), StringFor(names[i]));
+        Scripting::SetScriptingArrayStringElementImpl(array, int(i), scripting_string_new(names[i]));
     return array;
 }
 
@@ -252,7 +242,7 @@ ScriptingBool Input_Get_Custom_PropAnyKeyDown()
 MonoString* Input_Get_Custom_PropInputString()
 {
     TOVIX_BINDING_MAIN_THREAD("get_inputString");
-    return StringFor(GetInputManager().GetInputString());
+    return scripting_string_new(GetInputManager().GetInputString());
 }
 
 ScriptingBool Input_Get_Custom_PropEatKeyPressOnTextFieldFocus()
@@ -282,7 +272,7 @@ void Input_Set_Custom_PropImeCompositionMode(int value)
 MonoString* Input_Get_Custom_PropCompositionString()
 {
     TOVIX_BINDING_MAIN_THREAD("get_compositionString");
-    return StringFor(GetInputManager().GetCompositionString());
+    return scripting_string_new(GetInputManager().GetCompositionString());
 }
 
 ScriptingBool Input_Get_Custom_PropImeIsSelected()

@@ -114,7 +114,7 @@ MonoString* Object_CUSTOM_ToString(ReadOnlyScriptingObjectOfType<Object> self)
 {
     TOVIX_BINDING_MAIN_THREAD("ToString");
     const std::string text = TovixObjectToString(self.GetPtr());
-    return scripting_string_new(text.c_str(), unsigned(text.size()));
+    return scripting_string_new(text);
 }
 } // namespace
 

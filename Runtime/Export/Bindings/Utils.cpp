@@ -36,11 +36,6 @@ namespace
 const char kDisposedMessage[] = "WWW class has already been disposed.";
 const int kMaxExpirationDelay = 12960000;
 
-std::string TextOf(ICallString text)
-{
-    return text.IsNull() ? std::string() : text.AsUTF8();
-}
-
 // The download of the managed object; raises when it was disposed. The
 // raise happens before anything of the binding's own is alive.
 typedef ScriptingObjectWithIntPtrField<WWW> WWWArg;
@@ -96,14 +91,14 @@ void WWW_CUSTOM_InitWWW(WWWArg self, ICallString url, MonoArray* postData, MonoA
         length = int(scripting_array_length_safe(postData));
         data = length != 0 ? static_cast<const char*>(scripting_array_element_ptr(postData, 0, 1)) : "";
     }
-    const std::string text = TextOf(url);
+    const std::string text = url.AsUTF8();
     StoreDownload(self, WWW::Create(text.c_str(), data, length, headerMap));
 }
 
 void WWW_CUSTOM_WWW(WWWArg self, ICallString url, int version, unsigned crc)
 {
     TOVIX_BINDING_MAIN_THREAD(".ctor");
-    const std::string text = TextOf(url);
+    const std::string text = url.AsUTF8();
     StoreDownload(self, new WWWCached(text.c_str(), version, crc));
 }
 
@@ -320,7 +315,7 @@ MonoString* WWW_CUSTOM_GetURL(ICallString url)
     TOVIX_BINDING_MAIN_THREAD("GetURL");
     std::string text;
     {
-        const std::string address = TextOf(url);
+        const std::string address = url.AsUTF8();
         WWW* download = WWW::Create(address.c_str(), nullptr, -1, WWW::WWWHeaders());
         if (download->HasDownloadedOrMayBlock())
         {
@@ -342,7 +337,7 @@ ScriptingBool Caching_CUSTOM_CleanCache()
 ScriptingBool Caching_CUSTOM_CleanNamedCache(ICallString name)
 {
     TOVIX_BINDING_MAIN_THREAD("CleanNamedCache");
-    return CachingManager::CleanCache(TextOf(name));
+    return CachingManager::CleanCache(name.AsUTF8());
 }
 
 ScriptingBool Caching_CUSTOM_DeleteFromCache(ICallString)
@@ -360,13 +355,13 @@ int Caching_CUSTOM_GetVersionFromCache(ICallString)
 ScriptingBool Caching_CUSTOM_IsVersionCached(ICallString url, int version)
 {
     TOVIX_BINDING_MAIN_THREAD("IsVersionCached");
-    return GetCachingManager().IsCached(TextOf(url), version);
+    return GetCachingManager().IsCached(url.AsUTF8(), version);
 }
 
 ScriptingBool Caching_CUSTOM_MarkAsUsed(ICallString url, int version)
 {
     TOVIX_BINDING_MAIN_THREAD("MarkAsUsed");
-    return GetCachingManager().MarkAsUsed(TextOf(url), version);
+    return GetCachingManager().MarkAsUsed(url.AsUTF8(), version);
 }
 
 // CacheIndex as the managed struct lays it out.

@@ -54,6 +54,10 @@ TEST(ScriptingStrings, CreationFromEngineText)
 {
     EXPECT_EQ("h\xc3\xa9llo", MonoStringToCpp(scripting_string_new("h\xc3\xa9llo")));
     EXPECT_EQ("abc", MonoStringToCpp(scripting_string_new("abcdef", 3u)));
+    // Engine text keeps its zero bytes: names read from files may hold them.
+    const std::string withZero("a\0b", 3);
+    EXPECT_EQ(3, scripting_string_length(scripting_string_new(withZero)));
+    EXPECT_EQ("abc", MonoStringToCpp(scripting_string_new(std::string("abc"))));
     EXPECT_EQ("w\u00e9 \U0001F600", MonoStringToCpp(scripting_string_new(L"w\u00e9 \U0001F600")));
     EXPECT_EQ("7 items", MonoStringToCpp(MonoStringFormat("%d items", 7)));
     // Text the runtime rejects still gives a string, never null.

@@ -80,14 +80,14 @@ MonoString* Canvas_Get_Custom_PropSortingLayerName(CanvasArg self)
     TOVIX_BINDING_MAIN_THREAD("get_sortingLayerName");
     UI::Canvas& canvas = GetRefOrRaise(self);
     const std::string name = canvas.GetSortingLayerName();
-    return scripting_string_new(name.c_str(), unsigned(name.size()));
+    return scripting_string_new(name);
 }
 
 void Canvas_Set_Custom_PropSortingLayerName(CanvasArg self, ICallString value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_sortingLayerName");
     UI::Canvas& canvas = GetRefOrRaise(self);
-    const std::string name = value.IsNull() ? std::string() : value.AsUTF8();
+    const std::string name = value.AsUTF8();
     canvas.SetSortingLayerName(name);
 }
 

@@ -1,5 +1,7 @@
 #include "Runtime/kinemar/animation/ClipMuscleEvaluation.h"
 
+#include "Runtime/Math/AngleConversion.h"
+
 #include <cmath>
 
 namespace kinemar
@@ -16,7 +18,6 @@ const int kRootCurves = 7;
 const int kGoalCurves = 14;
 const int kLeftHandCurves = s_ClipMuscleDoFBegin + human::kLastDoF;
 const int kRightHandCurves = kLeftHandCurves + hand::s_DoFCount;
-const float kDegreesToRadians = 0.0174532924f;
 const float kZeroW = 0.000001f;
 
 // The seven values of a group assembled: t (T.x, T.y, T.z, 0), q normalised, s 1.

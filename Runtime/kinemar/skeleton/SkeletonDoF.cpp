@@ -1,5 +1,7 @@
 #include "Runtime/kinemar/skeleton/SkeletonDoF.h"
 
+#include "Runtime/Math/AngleConversion.h"
+
 #include <cmath>
 
 namespace kinemar
@@ -8,7 +10,6 @@ namespace skeleton
 {
 namespace
 {
-const float kDegToRad = 0.017453292f;
 const float kHalfPi = 1.57079637f;
 
 float SignOf(float sgn) { return std::signbit(sgn) ? -1.0f : 1.0f; }
@@ -89,8 +90,8 @@ void SetupAxes(Skeleton* skeleton, const SkeletonPose* globalPose, const SetupAx
     const math::xform* G = globalPose->m_X.Get();
     const int parent = skeleton->m_Node[node].m_ParentId;
 
-    axes.m_Limit.m_Min = math::float4(info.m_Min[0], info.m_Min[1], info.m_Min[2], 0.0f) * kDegToRad;
-    axes.m_Limit.m_Max = math::float4(info.m_Max[0], info.m_Max[1], info.m_Max[2], 0.0f) * kDegToRad;
+    axes.m_Limit.m_Min = math::float4(info.m_Min[0], info.m_Min[1], info.m_Min[2], 0.0f) * kDegreesToRadians;
+    axes.m_Limit.m_Max = math::float4(info.m_Max[0], info.m_Max[1], info.m_Max[2], 0.0f) * kDegreesToRadians;
     const float side = left ? 1.0f : -1.0f;
     axes.m_Sgn = math::float4(info.m_Sgn[0] * side, info.m_Sgn[1], info.m_Sgn[2] * side, side);
     axes.m_Type = std::uint32_t(info.m_Type);

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/ParticleSystem/Modules/UVModule.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Graphics/TriStripper.h"
+#include "Runtime/Math/AngleConversion.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/VBO.h"
 
@@ -138,7 +139,7 @@ void FillConstants(ParticleSystemGeomConstInputData& c, const ParticleSystemRend
     Vector3f facing(0, 0, 1);
     if (data.renderMode == kParticleSystemRenderHorizontalBillboard || data.renderMode == kParticleSystemRenderVerticalBillboard)
         facing = view.MultiplyVector3(NormalizedOrZero(Cross(c.xSpan, c.ySpan)));
-    const float angle = data.normalDirection * 90.0f * 0.017453292f;
+    const float angle = DegreesToRadians(data.normalDirection * 90.0f);
     c.normalFacingVector = Inverse(view).MultiplyVector3(facing * std::sin(angle));
     c.normalCornerFactor = (data.renderMode == kParticleSystemRenderBillboard ? 0.70710677f : 1.0f) * std::cos(angle);
 

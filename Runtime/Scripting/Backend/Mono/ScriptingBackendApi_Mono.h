@@ -93,6 +93,8 @@ void scripting_generic_store(void* address, MonoObject* value);
 MonoString* scripting_string_new(const char* utf8);
 MonoString* scripting_string_new(const wchar_t* utf16);
 MonoString* scripting_string_new(const char* utf8, unsigned length);
+// The whole text, zero bytes included.
+MonoString* scripting_string_new(const std::string& utf8);
 // From UTF-16 code units (`units` may be null when `length` is 0).
 MonoString* scripting_string_new(const uint16_t* units, int length);
 std::string scripting_cpp_string_for(MonoString* string);

@@ -125,6 +125,11 @@ MonoString* scripting_string_new(const char* utf8, unsigned length)
     return OrEmpty(mono_string_new_len(mono_domain_get(), utf8, length));
 }
 
+MonoString* scripting_string_new(const std::string& utf8)
+{
+    return scripting_string_new(utf8.data(), unsigned(utf8.size()));
+}
+
 MonoString* MonoStringNew(const std::string& text)
 {
     return scripting_string_new(text.c_str());
