@@ -152,6 +152,16 @@ function(tovix_shared_test_sources sources_var objects_var)
   set(${objects_var} ${objects} PARENT_SCOPE)
 endfunction()
 
+# LeakSanitizer's walk of dynamic thread-local blocks faults on a bogus block
+# after the software GL driver's threads have run (a fault of the tool's
+# runtime, inside its own tracer): programs that draw with the driver at
+# length walk no thread-local storage. The loader's own blocks it then sees
+# are suppressed.
+set(TOVIX_LSAN_SOFTWARE_GL_ENVIRONMENT)
+if(TOVIX_SANITIZE STREQUAL "address")
+  set(TOVIX_LSAN_SOFTWARE_GL_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/sanitizers/lsan.supp:use_tls=0")
+endif()
+
 # Why tests that start the managed runtime in their own process do not run
 # under ThreadSanitizer.
 set(TOVIX_TSAN_MANAGED_RUNTIME "the managed runtime's collector stops threads with signals ThreadSanitizer cannot follow")
@@ -202,6 +212,10 @@ function(tovix_test target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  # Instrumented code runs several times slower.
+  if(NOT TOVIX_SANITIZE STREQUAL "")
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+  endif()
   # RUN_SERIAL: nothing else runs beside these (tests that share the test
   # display with a whole player process).
   set(serial FALSE)
@@ -223,9 +237,13 @@ function(tovix_test target)
     endif()
     return()
   endif()
+  set(environment)
+  if(ARG_ENVIRONMENT)
+    set(environment ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial})
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial} ${environment})
 endfunction()
 
 function(tovix_benchmark target)

@@ -1,5 +1,6 @@
 #pragma once
 // Waiting for a player started in a child process by a test.
+#include "Tests/Support/Instrumented.h"
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,7 +14,7 @@
 inline int WaitForPlayerExit(pid_t pid, int seconds)
 {
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds * kInstrumentedSlowdown);
     while (waitpid(pid, &status, WNOHANG) == 0)
     {
         if (std::chrono::steady_clock::now() > deadline)

@@ -3,6 +3,7 @@
 // the sample game with one flipped bit. Each must say what it refused, keep
 // running its level (its heartbeat is logged) or quit by itself with status
 // 0, and quit cleanly when interrupted; within 10 s and under 1 GiB.
+#include "Tests/Support/Instrumented.h"
 #include "External/Recast/Detour/DetourNavMeshData.h"
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerChildWait.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -113,7 +114,7 @@ PlayerRun RunPlayer(const fs::path& app, const std::string& marker, bool play, d
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
         return run;
     run.started = true;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10 * kInstrumentedSlowdown);
     bool seen = false;
     int status = 0;
     while (std::chrono::steady_clock::now() < deadline)

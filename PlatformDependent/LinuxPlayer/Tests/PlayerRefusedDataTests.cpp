@@ -5,6 +5,7 @@
 // damaged mesh. Each game must start, run its level and quit on an interrupt
 // with status 0, say once what it refused, and keep the rest of its level: a
 // script logs every game object with its components.
+#include "Tests/Support/Instrumented.h"
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerChildWait.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -229,7 +230,7 @@ PlayerRun RunPlayer(const std::string& app, const std::string& marker)
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
         return run;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30 * kInstrumentedSlowdown);
     int status = 0;
     pid_t ended = 0;
     while (ReadLog(logPath).find(marker) == std::string::npos && std::chrono::steady_clock::now() < deadline &&

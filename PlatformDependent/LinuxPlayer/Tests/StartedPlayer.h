@@ -142,7 +142,7 @@ public:
     // Until the file holds `text`; false when the player ended first or after `seconds`.
     bool WaitForText(const std::string& path, const std::string& text, double seconds)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * kInstrumentedSlowdown);
         while (ReadWholeTextFile(path).find(text) == std::string::npos)
         {
             if (!m_Ended && waitpid(m_Pid, &m_Status, WNOHANG) == m_Pid)

@@ -67,7 +67,7 @@ protected:
 
     Tovix::GameObject& Make(const char* name)
     {
-        Tovix::GameObject& go = NewGameObject(name);
+        Tovix::GameObject& go = CreateTestGameObject(name);
         m_Made.push_back(go.GetInstanceID());
         return go;
     }
@@ -303,7 +303,7 @@ TEST_F(AnimationScripts, OverrideControllersAnswerScripts)
 TEST_F(AnimationScripts, AScriptOnAnimatorMoveIsCalledInsteadOfTheBuiltinMotion)
 {
     Tovix::GameObject& go = Make("Walker");
-    NewGameObject("Hips", &go.GetTransform());
+    CreateTestGameObject("Hips", &go.GetTransform());
     AddReceiver(go, "BindingTests.RootMover");
     EXPECT_EQ(0x40, go.GetSupportedMessages() & 0x40);
     Avatar* avatar = static_cast<Avatar*>(Object::Produce(ClassID(Avatar), 0, kMemBaseObject, kCreateObjectDefault));

@@ -108,8 +108,8 @@ protected:
     // A game object with the child "A" the generic clips move.
     Tovix::GameObject& Actor(const char* name)
     {
-        Tovix::GameObject& go = NewGameObject(name);
-        NewGameObject("A", &go.GetTransform());
+        Tovix::GameObject& go = CreateTestGameObject(name);
+        CreateTestGameObject("A", &go.GetTransform());
         m_Objects.push_back(go.GetInstanceID());
         return go;
     }

@@ -82,7 +82,7 @@ protected:
 
     Tovix::GameObject& Make(const char* name)
     {
-        Tovix::GameObject& go = NewGameObject(name);
+        Tovix::GameObject& go = CreateTestGameObject(name);
         m_Made.push_back(go.GetInstanceID());
         return go;
     }
@@ -387,7 +387,7 @@ void AddScript(Tovix::GameObject& go, const char* className)
 TEST_F(AnimatorScripts, OnAnimatorMoveReadsTheFramesDeltaThroughTheAnimator)
 {
     Tovix::GameObject& go = Make("Reader");
-    NewGameObject("Hips", &go.GetTransform());
+    CreateTestGameObject("Hips", &go.GetTransform());
     AddScript(go, "BindingTests.RootReader");
     Avatar* avatar = static_cast<Avatar*>(Object::Produce(ClassID(Avatar), 0, kMemBaseObject, kCreateObjectDefault));
     avatar->Reset();
@@ -413,7 +413,7 @@ TEST_F(AnimatorScripts, OnAnimatorMoveReadsTheFramesDeltaThroughTheAnimator)
 TEST_F(AnimatorScripts, AnOverrideSetByAScriptMakesThePlayingStateSampleItsClip)
 {
     Tovix::GameObject& go = Make("Overridden");
-    Tovix::GameObject& bone = NewGameObject("Bone", &go.GetTransform());
+    Tovix::GameObject& bone = CreateTestGameObject("Bone", &go.GetTransform());
     auto moving = [](const char* name, const Vector3f& end) {
         AnimatorTest::Track track;
         track.kind = AnimatorTest::Track::kPosition;

@@ -122,7 +122,7 @@ TEST_F(AvatarScripts, AScriptBuildsAHumanoidFromAGeneratedHierarchy)
     EXPECT_NEAR(-45.0f * 0.017453292f, arm->m_Limit.m_Min.x, 1e-6f);
     EXPECT_NEAR(60.0f * 0.017453292f, arm->m_Limit.m_Max.x, 1e-6f);
 
-    Tovix::GameObject& actor = NewGameObject("Actor");
+    Tovix::GameObject& actor = CreateTestGameObject("Actor");
     m_Rigs.push_back(&actor);
     Animator& animator = AnimatorTest::AddAnimator(actor, nullptr);
     EXPECT_EQ("human=True same=True", CallProbeText("UseAvatar", {WrapperOf(&animator), WrapperOf(avatar)}));

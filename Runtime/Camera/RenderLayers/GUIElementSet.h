@@ -59,7 +59,7 @@ MemoryPool& GUIElementNodeAllocator<T>::Pool()
     return *pool;
 }
 
-struct PPtrInstanceIDLess
+struct GUIElementInstanceIDLess
 {
     bool operator()(const PPtr<GUIElement>& a, const PPtr<GUIElement>& b) const { return a.GetInstanceID() < b.GetInstanceID(); }
 };
@@ -67,7 +67,7 @@ struct PPtrInstanceIDLess
 class GUIElementSet
 {
 public:
-    typedef std::set<PPtr<GUIElement>, PPtrInstanceIDLess, GUIElementNodeAllocator<PPtr<GUIElement>>> Elements;
+    typedef std::set<PPtr<GUIElement>, GUIElementInstanceIDLess, GUIElementNodeAllocator<PPtr<GUIElement>>> Elements;
     enum Change { kAdd, kRemove };
     typedef std::vector<std::pair<Change, PPtr<GUIElement>>> PendingChanges;
 

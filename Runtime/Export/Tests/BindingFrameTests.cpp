@@ -150,7 +150,7 @@ TEST(InternalCallRegistration, EachFileRegistersItsCallsInTableOrder)
 
 TEST(BindingFrame, OffTheMainThreadLogsOnceRaisesAndChangesNothing)
 {
-    Tovix::GameObject& go = NewGameObject("Before");
+    Tovix::GameObject& go = CreateTestGameObject("Before");
     std::string outcome;
     {
         LogCollector log;
@@ -172,7 +172,7 @@ TEST(BindingFrame, OffTheMainThreadLogsOnceRaisesAndChangesNothing)
 
 TEST(BindingFrame, GetPtrResolvesByCacheOrByIDWithTheClassTest)
 {
-    Tovix::GameObject& go = NewGameObject("Resolved");
+    Tovix::GameObject& go = CreateTestGameObject("Resolved");
     Transform& transform = TransformOf(go);
 
     // Instance ID 0: null, whatever else the wrapper holds.
@@ -212,7 +212,7 @@ TEST(BindingFrame, AWrapperWithoutObjectRaisesNullReference)
 {
     EXPECT_EQ(CallProbeText("ReadPosition", {BareWrapper(ClassID(Transform), 0)}),
               "System.NullReferenceException: ");
-    Tovix::GameObject& go = NewGameObject("NotATransform");
+    Tovix::GameObject& go = CreateTestGameObject("NotATransform");
     EXPECT_EQ(CallProbeText("ReadPosition", {BareWrapper(ClassID(Transform), go.GetInstanceID())}),
               "System.NullReferenceException: ");
     DestroyObjectHighLevel(&go);
@@ -222,9 +222,9 @@ TEST(BindingFrame, AWrapperWithoutObjectRaisesNullReference)
 // says, and the hidden tail keeps a sentinel unless written.
 TEST(BindingFrame, FillingAnArrayStopsAtItsLength)
 {
-    Tovix::GameObject& a = NewGameObject("A");
-    Tovix::GameObject& b = NewGameObject("B");
-    Tovix::GameObject& sentinel = NewGameObject("Sentinel");
+    Tovix::GameObject& a = CreateTestGameObject("A");
+    Tovix::GameObject& b = CreateTestGameObject("B");
+    Tovix::GameObject& sentinel = CreateTestGameObject("Sentinel");
     MonoClass* objectClass = ClassIDToScriptingClassChecked(ClassID(Object));
     MonoArray* array = scripting_array_new(objectClass, sizeof(MonoObject*), 4);
     for (int i = 0; i < 4; ++i)

@@ -97,7 +97,7 @@ MonoString* ManagedString(const char* text)
     return text != nullptr ? scripting_string_new(text) : nullptr;
 }
 
-Tovix::GameObject& NewGameObject(const char* name, Transform* parent)
+Tovix::GameObject& CreateTestGameObject(const char* name, Transform* parent)
 {
     Tovix::GameObject& go = CreateGameObject(name, "Transform", nullptr);
     if (parent != nullptr)

@@ -31,7 +31,7 @@ MonoObject* WrapperOf(Object* object);
 MonoString* ManagedString(const char* text);
 
 // A new active game object with a Transform.
-Tovix::GameObject& NewGameObject(const char* name, Transform* parent = nullptr);
+Tovix::GameObject& CreateTestGameObject(const char* name, Transform* parent = nullptr);
 Transform& TransformOf(Tovix::GameObject& go);
 
 // The log entries made while it lives, one line each.

@@ -68,7 +68,7 @@ std::string NotOnMainThread(const char* member)
 
 TEST(CallFrame, ScriptThreadsAreRefusedWithOneLogAndNoChange)
 {
-    Tovix::GameObject& go = NewGameObject("threads");
+    Tovix::GameObject& go = CreateTestGameObject("threads");
     Camera& camera = AddTo<Camera>(go);
     Light& light = AddTo<Light>(go);
     const float fov = camera.GetFov(), range = light.GetRange();
@@ -143,7 +143,7 @@ TEST(CallFrame, ResolutionTakesTheCacheFirstAndOtherwiseTestsTheClass)
 
 TEST(CallFrame, ACallOnADestroyedObjectRaisesAnEmptyNullReference)
 {
-    Tovix::GameObject& go = NewGameObject("gone");
+    Tovix::GameObject& go = CreateTestGameObject("gone");
     const int cameraID = AddTo<Camera>(go).GetInstanceID();
     DestroyObjectHighLevel(&go);
     EXPECT_EQ("System.NullReferenceException: ", CallProbeText("FieldOfViewOf", {BareCallWrapper(ClassID(Camera), cameraID)}));

@@ -52,7 +52,7 @@ protected:
 
     Camera& NewCamera(const char* name, float depth = 0.0f)
     {
-        Tovix::GameObject& go = NewGameObject(name);
+        Tovix::GameObject& go = CreateTestGameObject(name);
         objects.push_back(&go);
         Camera* camera = static_cast<Camera*>(Object::Produce(ClassID(Camera), 0, kMemBaseObject, kCreateObjectDefault));
         camera->Reset();
@@ -64,7 +64,7 @@ protected:
     // The wrapper of a camera that no longer exists.
     MonoObject* DestroyedCamera()
     {
-        Tovix::GameObject& go = NewGameObject("gone");
+        Tovix::GameObject& go = CreateTestGameObject("gone");
         Camera* camera = static_cast<Camera*>(Object::Produce(ClassID(Camera), 0, kMemBaseObject, kCreateObjectDefault));
         camera->Reset();
         go.AddComponentInternal(camera);

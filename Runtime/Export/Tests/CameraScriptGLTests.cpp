@@ -45,7 +45,7 @@ protected:
 
     Camera& NewSolidCamera(const ColorRGBAf& background)
     {
-        Tovix::GameObject& go = NewGameObject("camera");
+        Tovix::GameObject& go = CreateTestGameObject("camera");
         objects.push_back(&go);
         Camera* camera = static_cast<Camera*>(Object::Produce(ClassID(Camera), 0, kMemBaseObject, kCreateObjectDefault));
         camera->Reset();

@@ -28,7 +28,7 @@ template<class T> T& AddTo(Tovix::GameObject& go)
 
 TEST(GUIElementBindings, TextPropertiesSetFromScriptsLandInTheComponent)
 {
-    Tovix::GameObject& go = NewGameObject("text");
+    Tovix::GameObject& go = CreateTestGameObject("text");
     GUIText& text = AddTo<GUIText>(go);
     EXPECT_EQ("h\xc3\xa9llo|LowerRight|Center|1.5,-2|1.25|8|12|Bold|False|1,0",
               CallProbeText("TextRoundTrip", {WrapperOf(&text)}));
@@ -42,7 +42,7 @@ TEST(GUIElementBindings, TextPropertiesSetFromScriptsLandInTheComponent)
 
 TEST(GUIElementBindings, TexturePropertiesSetFromScriptsLandInTheComponent)
 {
-    Tovix::GameObject& go = NewGameObject("texture");
+    Tovix::GameObject& go = CreateTestGameObject("texture");
     GUITexture& texture = AddTo<GUITexture>(go);
     EXPECT_EQ("1,2,3,4|-32,32|0.25,0.75|True", CallProbeText("TextureRoundTrip", {WrapperOf(&texture)}));
     EXPECT_EQ(2, texture.GetRightBorder());
@@ -60,10 +60,10 @@ TEST(GUIElementBindings, HitTestsTakeTheWindowForAMissingCameraAndReturnTheEleme
     const Rectf savedWindow = manager.GetWindowRect();
     manager.SetWindowRect(Rectf(0, 0, 640, 480));
 
-    Tovix::GameObject& cameraObject = NewGameObject("camera");
+    Tovix::GameObject& cameraObject = CreateTestGameObject("camera");
     AddTo<Camera>(cameraObject);
     GUILayer& layer = AddTo<GUILayer>(cameraObject);
-    Tovix::GameObject& go = NewGameObject("box");
+    Tovix::GameObject& go = CreateTestGameObject("box");
     TransformOf(go).SetLocalPosition(Vector3f(0.5f, 0.5f, 0));
     TransformOf(go).SetLocalScale(Vector3f(0.1f, 0.1f, 1));
     GUITexture& box = AddTo<GUITexture>(go);

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         m_Managers = new PlayerFrameManagers();
-        m_Object = &NewGameObject("Sparks");
+        m_Object = &CreateTestGameObject("Sparks");
         emitter = static_cast<EllipsoidParticleEmitter*>(AddComponent(*m_Object, ClassID(EllipsoidParticleEmitter)));
         animator = static_cast<ParticleAnimator*>(AddComponent(*m_Object, ClassID(ParticleAnimator)));
         renderer = static_cast<ParticleRenderer*>(AddComponent(*m_Object, ClassID(ParticleRenderer)));

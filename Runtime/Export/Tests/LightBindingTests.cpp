@@ -29,7 +29,7 @@ protected:
     }
     Light& NewLight(LightType type, uint32_t cullingMask = 0xFFFFFFFFu)
     {
-        Tovix::GameObject& go = NewGameObject("light");
+        Tovix::GameObject& go = CreateTestGameObject("light");
         objects.push_back(&go);
         Light* light = static_cast<Light*>(Object::Produce(ClassID(Light), 0, kMemBaseObject, kCreateObjectDefault));
         light->Reset();

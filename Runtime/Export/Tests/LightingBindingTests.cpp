@@ -60,7 +60,7 @@ std::string Id(Object& object) { return std::to_string(object.GetInstanceID()); 
 
 TEST(LensFlareBindings, SettersPushToTheFlareManagerOnlyWhileRegistered)
 {
-    Tovix::GameObject& go = NewGameObject("Flare");
+    Tovix::GameObject& go = CreateTestGameObject("Flare");
     LensFlare& flare = AddTo<LensFlare>(go, "LensFlare");
     ASSERT_NE(flare.GetHandle(), -1) << "enabled on an active game object";
     float brightness = 0.75f, fade = 2.0f;
@@ -93,7 +93,7 @@ TEST(LensFlareBindings, SettersPushToTheFlareManagerOnlyWhileRegistered)
 
 TEST(ProjectorAndSkyboxBindings, ValuesAndMaterialsAreStoredAsGiven)
 {
-    Tovix::GameObject& go = NewGameObject("Projector");
+    Tovix::GameObject& go = CreateTestGameObject("Projector");
     Projector& projector = AddTo<Projector>(go, "Projector");
     Skybox& skybox = AddTo<Skybox>(go, "Skybox");
     Tovix::Material& material = NewAsset<Tovix::Material>();
@@ -329,7 +329,7 @@ TEST(GizmoBindings, NothingIsDrawnOrKept)
 
 TEST(LightProbeGroupBindings, PositionsAreAlwaysEmpty)
 {
-    Tovix::GameObject& go = NewGameObject("Probes");
+    Tovix::GameObject& go = CreateTestGameObject("Probes");
     LightProbeGroup& group = AddTo<LightProbeGroup>(go, "LightProbeGroup");
     MonoObject* wrapper = WrapperOf(&group);
     EXPECT_EQ(CallProbeValue<int>("ProbeGroupPositions", {wrapper}), 0);

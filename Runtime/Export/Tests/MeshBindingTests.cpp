@@ -134,7 +134,7 @@ protected:
 
     Tovix::GameObject& NewObject(const char* name)
     {
-        Tovix::GameObject& go = NewGameObject(name);
+        Tovix::GameObject& go = CreateTestGameObject(name);
         gameObjects.push_back(go.GetInstanceID());
         return go;
     }

@@ -84,7 +84,7 @@ protected:
     template<class T>
     T& AddNew(const char* name, const Vector3f& position)
     {
-        Tovix::GameObject& go = NewGameObject(name);
+        Tovix::GameObject& go = CreateTestGameObject(name);
         objects.push_back(&go);
         go.GetTransform().SetPosition(position);
         std::string error;

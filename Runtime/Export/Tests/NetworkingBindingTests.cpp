@@ -64,7 +64,7 @@ protected:
 
     Tovix::GameObject& Made(const char* name)
     {
-        Tovix::GameObject& go = NewGameObject(name);
+        Tovix::GameObject& go = CreateTestGameObject(name);
         objects.push_back(&go);
         return go;
     }
@@ -175,7 +175,7 @@ protected:
         Tovix::GameObject* parent = &prefab;
         for (const char* name : {"PrefabChild", "PrefabGrandchild"})
         {
-            Tovix::GameObject& child = NewGameObject(name); // destroyed with its parent
+            Tovix::GameObject& child = CreateTestGameObject(name); // destroyed with its parent
             ASSERT_NE(nullptr, AddComponent(child, ClassID(NetworkView), &error)) << error;
             child.GetTransform().SetParent(&parent->GetTransform());
             parent = &child;

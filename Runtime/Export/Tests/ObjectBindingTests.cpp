@@ -26,9 +26,9 @@ Tovix::GameObject* GameObjectOfWrapper(MonoObject* wrapper)
 
 TEST(ObjectBindings, ADestroyedObjectEqualsNullAndIsFalse)
 {
-    Tovix::GameObject& go = NewGameObject("Doomed");
+    Tovix::GameObject& go = CreateTestGameObject("Doomed");
     MonoObject* wrapper = WrapperOf(&go);
-    MonoObject* other = WrapperOf(&NewGameObject("Other"));
+    MonoObject* other = WrapperOf(&CreateTestGameObject("Other"));
     EXPECT_FALSE(CallProbeBool("EqualsNull", {wrapper}));
     EXPECT_TRUE(CallProbeBool("IsAlive", {wrapper}));
     EXPECT_TRUE(CallProbeBool("AreEqual", {wrapper, wrapper}));
@@ -43,7 +43,7 @@ TEST(ObjectBindings, ADestroyedObjectEqualsNullAndIsFalse)
 
 TEST(ObjectBindings, ToStringNamesTheObjectAndItsType)
 {
-    Tovix::GameObject& go = NewGameObject("Player");
+    Tovix::GameObject& go = CreateTestGameObject("Player");
     MonoObject* controller = CallProbe("AddPlayerController", {WrapperOf(&go)});
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(CallProbeText("ToText", {controller}), "Player (PlayerController)");
@@ -55,8 +55,8 @@ TEST(ObjectBindings, ToStringNamesTheObjectAndItsType)
 
 TEST(ObjectBindings, CloningAndInstantiating)
 {
-    Tovix::GameObject& original = NewGameObject("Original");
-    NewGameObject("Child", &TransformOf(original));
+    Tovix::GameObject& original = CreateTestGameObject("Original");
+    CreateTestGameObject("Child", &TransformOf(original));
     Tovix::GameObject* clone = GameObjectOfWrapper(CallProbe("Clone", {WrapperOf(&original)}));
     ASSERT_NE(clone, nullptr);
     EXPECT_STREQ(clone->GetName(), "Original(Clone)");
@@ -81,7 +81,7 @@ TEST(ObjectBindings, CloningAndInstantiating)
 
 TEST(ObjectBindings, NameAndHideFlags)
 {
-    Tovix::GameObject& go = NewGameObject("Old");
+    Tovix::GameObject& go = CreateTestGameObject("Old");
     EXPECT_EQ(CallProbeText("SetName", {WrapperOf(&go), ManagedString("New")}), "ok");
     EXPECT_STREQ(go.GetName(), "New");
     // A component forwards its name to its game object.
@@ -111,7 +111,7 @@ TEST(GameObjectBindings, ConstructingCreatesTheEngineObjectWithItsTransform)
 
 TEST(GameObjectBindings, AddingComponents)
 {
-    Tovix::GameObject& go = NewGameObject("Host");
+    Tovix::GameObject& go = CreateTestGameObject("Host");
     {
         LogCollector log;
         EXPECT_EQ(CallProbe("AddByName", {WrapperOf(&go), ManagedString("NoSuchClass")}), nullptr);
@@ -145,7 +145,7 @@ TEST(GameObjectBindings, AddingComponents)
 
 TEST(GameObjectBindings, Tags)
 {
-    Tovix::GameObject& go = NewGameObject("Tagged");
+    Tovix::GameObject& go = CreateTestGameObject("Tagged");
     MonoObject* wrapper = WrapperOf(&go);
     struct Case
     {
@@ -181,8 +181,8 @@ TEST(GameObjectBindings, Tags)
 
 TEST(GameObjectBindings, FindByPathGivesTheGameObject)
 {
-    Tovix::GameObject& root = NewGameObject("FindRoot");
-    Tovix::GameObject& child = NewGameObject("FindChild", &TransformOf(root));
+    Tovix::GameObject& root = CreateTestGameObject("FindRoot");
+    Tovix::GameObject& child = CreateTestGameObject("FindChild", &TransformOf(root));
     EXPECT_EQ(CallProbe("FindByPath", {ManagedString("FindRoot/FindChild")}), WrapperOf(&child));
     EXPECT_EQ(CallProbe("FindByPath", {ManagedString("FindRoot/Missing")}), nullptr);
     EXPECT_EQ(CallProbe("FindByPath", {nullptr}), nullptr);
@@ -191,8 +191,8 @@ TEST(GameObjectBindings, FindByPathGivesTheGameObject)
 
 TEST(GameObjectBindings, ActiveStatesFollowTheParent)
 {
-    Tovix::GameObject& parent = NewGameObject("Parent");
-    Tovix::GameObject& child = NewGameObject("Child", &TransformOf(parent));
+    Tovix::GameObject& parent = CreateTestGameObject("Parent");
+    Tovix::GameObject& child = CreateTestGameObject("Child", &TransformOf(parent));
     parent.SetSelfActive(false);
     EXPECT_EQ(CallProbeText("ActiveStates", {WrapperOf(&child)}), "False False True");
     DestroyObjectHighLevel(&parent);

@@ -467,7 +467,7 @@ void CollectTypedLog(const std::string& condition, const std::string&, int type)
 
 TEST_F(DebugBindings, ScriptLogLevelsMapToLogWarningAndError)
 {
-    Tovix::GameObject& go = NewGameObject("Context");
+    Tovix::GameObject& go = CreateTestGameObject("Context");
     struct Case
     {
         int level;

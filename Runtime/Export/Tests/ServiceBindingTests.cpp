@@ -157,7 +157,7 @@ protected:
         m_Hero = NewText();
         m_Deep = NewText();
         m_Old = NewText();
-        m_Player = &NewGameObject("Player");
+        m_Player = &CreateTestGameObject("Player");
         ResourceManager* resources = Produce<ResourceManager>(ClassID(ResourceManager));
         ResourceManager::Container container;
         container.insert({"textures/hero", PPtr<Object>(m_Hero)});

@@ -304,7 +304,7 @@ TEST_F(RenderSettingsBindings, FlareStrengthAndFadeReachEveryLightsFlare)
 {
     Flare* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare), 0, kMemBaseObject, kCreateObjectDefault));
     flare->Reset();
-    Tovix::GameObject& go = NewGameObject("Light");
+    Tovix::GameObject& go = CreateTestGameObject("Light");
     std::string error;
     Light* light = static_cast<Light*>(AddComponent(go, "Light", &error));
     ASSERT_NE(light, nullptr) << error;
@@ -370,7 +370,7 @@ TEST(SettingsBindingsThreads, CheckedCallsRaiseOffTheMainThreadWhileTheScreenSiz
 
 TEST(OcclusionBindings, AreaAndPortalStoreWhatScriptsSet)
 {
-    Tovix::GameObject& go = NewGameObject("Occlusion");
+    Tovix::GameObject& go = CreateTestGameObject("Occlusion");
     std::string error;
     OcclusionArea* area = static_cast<OcclusionArea*>(AddComponent(go, "OcclusionArea", &error));
     ASSERT_NE(area, nullptr) << error;

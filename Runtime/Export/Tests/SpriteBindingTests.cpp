@@ -158,7 +158,7 @@ TEST(SpriteRendererBindings, SpriteAndColourRoundTrip)
     Texture2D& texture = NewTexture(128, 64);
     Sprite* sprite = CreateFromScript(texture, Rectf(0, 0, 64, 32));
     ASSERT_NE(sprite, nullptr);
-    Tovix::GameObject& go = NewGameObject("Sprite");
+    Tovix::GameObject& go = CreateTestGameObject("Sprite");
     std::string error;
     SpriteRenderer* renderer = static_cast<SpriteRenderer*>(AddComponent(go, "SpriteRenderer", &error));
     ASSERT_NE(renderer, nullptr) << error;

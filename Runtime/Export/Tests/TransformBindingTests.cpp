@@ -42,7 +42,7 @@ glm::vec3 Glm(const Vector3f& v) { return glm::vec3(v.x, v.y, v.z); }
 struct PlacedTransform
 {
     PlacedTransform()
-        : root(NewGameObject("Root")), go(NewGameObject("Placed", &TransformOf(root)))
+        : root(CreateTestGameObject("Root")), go(CreateTestGameObject("Placed", &TransformOf(root)))
     {
         TransformOf(root).SetLocalPosition(Vector3f(1.0f, -2.0f, 0.5f));
         TransformOf(root).SetLocalRotation(EulerToQuaternion(Vector3f(0.0f, 0.0f, 0.4f)));
@@ -115,7 +115,7 @@ TEST(TransformBindings, LookAtTurnsTowardsTheTargetOrStays)
 TEST(TransformBindings, ReparentingKeepsLocalOrWorldValues)
 {
     PlacedTransform placed;
-    Tovix::GameObject& other = NewGameObject("Other");
+    Tovix::GameObject& other = CreateTestGameObject("Other");
     TransformOf(other).SetLocalPosition(Vector3f(-5.0f, 0.0f, 2.0f));
     Transform& moved = TransformOf(placed.go);
     MonoObject* wrapper = WrapperOf(&moved);
@@ -141,8 +141,8 @@ TEST(TransformBindings, ReparentingKeepsLocalOrWorldValues)
 
 TEST(TransformBindings, ChildrenByIndexAndAncestry)
 {
-    Tovix::GameObject& parent = NewGameObject("Parent");
-    NewGameObject("OnlyChild", &TransformOf(parent));
+    Tovix::GameObject& parent = CreateTestGameObject("Parent");
+    CreateTestGameObject("OnlyChild", &TransformOf(parent));
     MonoObject* wrapper = WrapperOf(&TransformOf(parent));
     struct Case
     {
@@ -162,7 +162,7 @@ TEST(TransformBindings, ChildrenByIndexAndAncestry)
 TEST(TransformBindings, DetachChildrenMakesRootsKeepingTheWorldPose)
 {
     PlacedTransform placed;
-    Tovix::GameObject& second = NewGameObject("Second", &TransformOf(placed.root));
+    Tovix::GameObject& second = CreateTestGameObject("Second", &TransformOf(placed.root));
     const Vector3f world = TransformOf(placed.go).GetPosition();
     CallProbe("DetachChildren", {WrapperOf(&TransformOf(placed.root))});
     EXPECT_EQ(TransformOf(placed.root).GetChildrenCount(), 0);
@@ -177,9 +177,9 @@ TEST(TransformBindings, DetachChildrenMakesRootsKeepingTheWorldPose)
 // children's parents: detaching steps over each refused child and ends.
 TEST(TransformBindings, DetachChildrenEndsWhenTheHierarchyRefuses)
 {
-    Tovix::GameObject& parent = NewGameObject("Deactivating");
-    NewGameObject("KeptA", &TransformOf(parent));
-    NewGameObject("KeptB", &TransformOf(parent));
+    Tovix::GameObject& parent = CreateTestGameObject("Deactivating");
+    CreateTestGameObject("KeptA", &TransformOf(parent));
+    CreateTestGameObject("KeptB", &TransformOf(parent));
     CallProbe("SetDetachTarget", {WrapperOf(&TransformOf(parent))});
     DazuRavodorud* script = static_cast<DazuRavodorud*>(
         Object::Produce(ClassID(DazuRavodorud), 0, kMemBaseObject, kCreateObjectDefault));

@@ -141,7 +141,6 @@ GUIStyle& StyleOf(MonoObject* wrapper)
     return style != nullptr ? *style : none;
 }
 
-int IDOf(MonoObject* wrapper) { return wrapper != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(wrapper) : 0; }
 
 void SetReference(MonoObject* object, const char* name, MonoObject* value)
 {

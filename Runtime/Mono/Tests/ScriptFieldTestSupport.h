@@ -7,11 +7,18 @@
 #include <vector>
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptingWrapperFields.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
 typedef std::vector<std::uint8_t> Bytes;
+
+// The instance ID a wrapper stands for, 0 for null.
+inline int IDOf(MonoObject* wrapper)
+{
+    return wrapper != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(wrapper) : 0;
+}
 
 inline Bytes WriteFields(MonoObject* instance, const MonoScriptCache* cache = nullptr)
 {

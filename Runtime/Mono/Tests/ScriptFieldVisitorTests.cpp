@@ -56,7 +56,6 @@ Bytes Le32(std::initializer_list<int> values)
     return bytes;
 }
 
-int IDOf(MonoObject* wrapper) { return wrapper != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(wrapper) : 0; }
 
 DazuRavodorud& NewVisitedComponent()
 {

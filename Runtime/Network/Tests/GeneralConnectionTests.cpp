@@ -41,7 +41,6 @@ void Record33(const void* data, uint32_t size, uint32_t guid)
 void OnConnect(uint32_t guid) { s_Events.push_back("connect " + std::to_string(guid)); }
 void OnDisconnect(uint32_t guid) { s_Events.push_back("disconnect " + std::to_string(guid)); }
 
-uint64_t NowNS() { return GetProfileTime(GetProfilerTicks()); }
 
 std::string Header(uint16_t magic, uint16_t id, uint32_t size)
 {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/Profiler/ProfilerTime.h"
+
 // True when the tests run in their own namespace with only loopback: only
 // then may a test send discovery datagrams or change network settings.
 inline bool InPrivateNetworkNamespace()
@@ -24,3 +26,9 @@ inline bool InPrivateNetworkNamespace()
 bool MakeLoopbackPair(int& a, int& b);
 // Writes a sysctl file; false when the machine does not allow it.
 bool WriteSysctl(const char* path, const char* value);
+
+// The profiler clock in nanoseconds: what the network layer times itself with.
+inline uint64_t NowNS()
+{
+    return GetProfileTime(GetProfilerTicks());
+}

@@ -23,7 +23,6 @@
 
 namespace
 {
-uint64_t NowNS() { return GetProfileTime(GetProfilerTicks()); }
 
 // A data folder with an optional configuration file; removed afterwards.
 class DataFolder

@@ -15,11 +15,6 @@
 
 namespace
 {
-uint64_t NowNS()
-{
-    return GetProfileTime(GetProfilerTicks());
-}
-
 // Reads from the stream until count bytes came or five seconds passed.
 std::string ReadBytes(SocketStream& stream, size_t count)
 {

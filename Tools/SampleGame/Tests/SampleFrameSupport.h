@@ -4,6 +4,7 @@
 // folder of its own (private XDG folders, the software rasteriser's vector
 // width fixed so that every machine draws the same pixels).
 
+#include "Tests/Support/Instrumented.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -90,7 +91,7 @@ inline int RunSampleFrame(std::vector<std::string> args, const std::string& fold
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
         return -1;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds * kInstrumentedSlowdown);
     while (waitpid(pid, &status, WNOHANG) == 0)
     {
         if (std::chrono::steady_clock::now() > deadline)

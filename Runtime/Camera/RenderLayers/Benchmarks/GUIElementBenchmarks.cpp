@@ -38,7 +38,7 @@ void BM_ElementSetChurn_NodePool(benchmark::State& state)
 
 void BM_ElementSetChurn_Heap(benchmark::State& state)
 {
-    Churn<std::set<PPtr<GUIElement>, PPtrInstanceIDLess>>(state);
+    Churn<std::set<PPtr<GUIElement>, GUIElementInstanceIDLess>>(state);
 }
 
 // A camera with a GUI layer over a 640 x 480 window and a 40 x 25 grid of

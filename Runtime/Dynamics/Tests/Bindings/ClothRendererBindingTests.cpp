@@ -63,7 +63,7 @@ TEST(ClothRendererBindings, TheSettingIsStoredOnlyAndAGoneRendererRaises)
     mesh->SetSubMeshCount(1);
     mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
 
-    Tovix::GameObject& go = NewGameObject("Banner");
+    Tovix::GameObject& go = CreateTestGameObject("Banner");
     std::string error;
     auto* cloth = static_cast<Tovix::InteractiveCloth*>(AddComponent(go, ClassID(InteractiveCloth), &error));
     ASSERT_NE(nullptr, cloth) << error;

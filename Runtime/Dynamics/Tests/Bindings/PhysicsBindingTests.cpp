@@ -48,7 +48,7 @@ protected:
 
     Tovix::GameObject& Made(const char* name, const Vector3f& position)
     {
-        Tovix::GameObject& go = NewGameObject(name);
+        Tovix::GameObject& go = CreateTestGameObject(name);
         objects.push_back(&go);
         go.GetTransform().SetPosition(position);
         return go;

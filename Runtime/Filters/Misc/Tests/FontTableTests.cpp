@@ -17,7 +17,7 @@ Font::CharacterInfo Entry(unsigned index, float width, float uvX = 0)
 }
 
 int gApplied = 0;
-void CountApply()
+void CountTableApply()
 {
     ++gApplied;
 }
@@ -167,7 +167,7 @@ TEST_F(FontTable, FontNamesAreForDynamicFonts)
 
 TEST_F(FontTable, AwakeningFromCodeReappliesTextMeshesButLoadingFromFileDoesNot)
 {
-    GetFontServices().applyToTextMeshes = &CountApply;
+    GetFontServices().applyToTextMeshes = &CountTableApply;
     Font* font = Make();
     gApplied = 0;
     font->AwakeFromLoad(kDidLoadFromDisk);

@@ -30,7 +30,7 @@ Bytes BytesOf(const RakNet::BitStream& stream)
     return Bytes(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
 }
 
-RakNet::BitStream Call(const char* name, const RakNet::BitStream& parameters)
+RakNet::BitStream CallPacket(const char* name, const RakNet::BitStream& parameters)
 {
     RakNet::BitStream call;
     call.Write(uint8_t(ID_LAYER_RPC));
@@ -98,15 +98,15 @@ std::vector<Bytes> Samples()
             id.SetAllocatedID(number);
             packer.Serialize(id);
         }
-        samples.push_back(BytesOf(Call("__RPCNetworkInstantiate", parameters)));
+        samples.push_back(BytesOf(CallPacket("__RPCNetworkInstantiate", parameters)));
         RakNet::BitStream destroy;
         NetworkViewID id;
         id.SetAllocatedID(51);
         id.Write(destroy);
-        samples.push_back(BytesOf(Call("__RPCNetworkDestroy", destroy)));
+        samples.push_back(BytesOf(CallPacket("__RPCNetworkDestroy", destroy)));
         RakNet::BitStream batch;
         batch.Write(uint32_t(9));
-        samples.push_back(BytesOf(Call("__RPCReceiveViewIDBatch", batch)));
+        samples.push_back(BytesOf(CallPacket("__RPCReceiveViewIDBatch", batch)));
     }
     {
         RakNet::BitStream wrapper;

@@ -8,6 +8,7 @@
 // time budget: TOVIX_FUZZ_SECONDS (default 8; CI keeps it under 30). A longer
 // run:
 //   TOVIX_FUZZ_SECONDS=600 build/tests/test_multiplayer --gtest_filter='HostilePeer.Fuzz*'
+#include "Tests/Support/Instrumented.h"
 #include "Runtime/Network/Tests/Multiplayer/MultiplayerTestSupport.h"
 
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -40,7 +41,7 @@ typedef std::vector<unsigned char> Bytes;
 
 // Growth of the resident set an attack may cause: the unbounded buffers this
 // guards against took hundreds of megabytes for a few thousand messages.
-const long kMaxGrowthBytes = 64L * 1024 * 1024;
+const long kMaxGrowthBytes = 64L * 1024 * 1024 + kQuarantineBytes;
 
 long ResidentBytes()
 {

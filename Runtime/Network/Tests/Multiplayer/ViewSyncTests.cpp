@@ -1,5 +1,6 @@
 // State messages of network views handed to the manager as if they had
 // arrived, and the messages a view packs.
+#include "Tests/Support/Instrumented.h"
 #include "Runtime/Network/Tests/Multiplayer/MultiplayerTestSupport.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -205,6 +206,8 @@ protected:
 
 TEST_F(LiveSync, SendRateGivesFifteenStatesASecondAfterAReliableInitialOne)
 {
+    if (kInstrumentedBuild)
+        GTEST_SKIP() << "a send rate against the wall clock: instrumented code misses its send times";
     ASSERT_EQ(0, manager->InitializeServer(2, 0, false));
     NetworkView& view = ServerView(NetworkView::kUnreliableBruteForce);
     ChildPeer client("state-client", {{"PORT", std::to_string(manager->GetPort())}, {"SYNC", "2"}, {"WINDOW_MS", "2000"}});

@@ -28,7 +28,7 @@ class TerrainBindings : public testing::Test
 protected:
     void SetUp() override
     {
-        go = &NewGameObject("Terrain");
+        go = &CreateTestGameObject("Terrain");
         terrain = new TerrainInstance(go);
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 // path, also while the configuration dialog is open; a script's GUI window
 // gets a real mouse click made on the display.
 
+#include "Tests/Support/Instrumented.h"
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerChildWait.h"
 #include "PlatformDependent/LinuxPlayer/Window/DisplayModeSource.h"
 #include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
@@ -94,7 +95,7 @@ protected:
     // Until the log holds `part` or the player ends; false after `seconds`.
     bool WaitForLog(pid_t pid, const char* part, int seconds)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds * kInstrumentedSlowdown);
         while (!Contains(Log(), part))
         {
             if (std::chrono::steady_clock::now() > deadline || waitpid(pid, nullptr, WNOHANG) != 0)
@@ -235,7 +236,7 @@ TEST_F(WindowedPlayerProcess, ATerminateRequestInTheConfigurationDialogQuitsWith
     const pid_t pid = Start({"-show-screen-selector"});
     ASSERT_GT(pid, 0);
     // The start-up line is in the log before the dialog shows.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20 * kInstrumentedSlowdown);
     while (!Contains(Log(), "Initialize engine version: ") && std::chrono::steady_clock::now() < deadline &&
            waitpid(pid, nullptr, WNOHANG) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -15,7 +15,7 @@
 
 namespace
 {
-void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-5f)
+void ExpectGeometryNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-5f)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance);
     EXPECT_NEAR(expected.y, actual.y, tolerance);
@@ -83,7 +83,7 @@ TEST(ParticleGeometry, ABillboardIsASquareOfTheSizeFacingTheCamera)
     const Vector2f uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (int i = 0; i < 4; ++i)
     {
-        ExpectNear(corners[i], p.vertices[i].position);
+        ExpectGeometryNear(corners[i], p.vertices[i].position);
         EXPECT_EQ(uvs[i].x, p.vertices[i].uv.x);
         EXPECT_EQ(uvs[i].y, p.vertices[i].uv.y);
         EXPECT_EQ(uvs[i].x, p.vertices[i].tangent[0]) << "the next frame repeats the corner";
@@ -94,7 +94,7 @@ TEST(ParticleGeometry, ABillboardIsASquareOfTheSizeFacingTheCamera)
     // A positive rotation turns the square clockwise as the camera sees it.
     OneParticle turned(Vector3f(0, 0, -10), Vector3f::zero, 1.5707964f);
     turned.Draw(kParticleSystemRenderBillboard);
-    ExpectNear(Vector3f(1, 1, -10), turned.vertices[0].position);
+    ExpectGeometryNear(Vector3f(1, 1, -10), turned.vertices[0].position);
 
     // The clamp: at most scale * z + offset wide.
     OneParticle clamped(Vector3f(0, 0, -10));
@@ -121,12 +121,12 @@ TEST(ParticleGeometry, NormalsFaceTheCameraOrLeaveThroughTheCorners)
         for (int i = 0; i < 4; ++i)
         {
             if (direction == 1.0f)
-                ExpectNear(Vector3f(0, 0, 1), p.vertices[i].normal);
+                ExpectGeometryNear(Vector3f(0, 0, 1), p.vertices[i].normal);
             else
             {
                 EXPECT_NEAR(1.0f, Magnitude(p.vertices[i].normal), 1e-5f);
                 const Vector3f outward = Normalize(p.vertices[i].position - Vector3f(0, 0, -10));
-                ExpectNear(outward, p.vertices[i].normal);
+                ExpectGeometryNear(outward, p.vertices[i].normal);
             }
         }
     }
@@ -137,7 +137,7 @@ TEST(ParticleGeometry, StretchedQuadsRunBackAlongTheVelocity)
     // Without velocity the quad collapses to a segment of the size along x.
     OneParticle still(Vector3f(0, 0, -10));
     still.Draw(kParticleSystemRenderStretched);
-    ExpectNear(still.vertices[0].position, still.vertices[1].position);
+    ExpectGeometryNear(still.vertices[0].position, still.vertices[1].position);
     EXPECT_NEAR(2.0f, Magnitude(still.vertices[0].position - still.vertices[3].position), 1e-5f);
 
     // Length scale 2, size 1: the tail two units behind along the velocity.
@@ -148,8 +148,8 @@ TEST(ParticleGeometry, StretchedQuadsRunBackAlongTheVelocity)
     moving.Draw(kParticleSystemRenderStretched);
     const Vector3f head = (moving.vertices[0].position + moving.vertices[3].position) * 0.5f;
     const Vector3f tail = (moving.vertices[1].position + moving.vertices[2].position) * 0.5f;
-    ExpectNear(Vector3f(0, 0, -10), head);
-    ExpectNear(Vector3f(0, -2, -10), tail);
+    ExpectGeometryNear(Vector3f(0, 0, -10), head);
+    ExpectGeometryNear(Vector3f(0, -2, -10), tail);
 }
 
 TEST(ParticleGeometry, TextureSheetFramesAndTheirBlend)

@@ -1,0 +1,20 @@
+#pragma once
+// Instrumented builds (AddressSanitizer, ThreadSanitizer) run code several
+// times slower, and AddressSanitizer keeps freed blocks resident in its
+// quarantine: tests with a wall-clock or resident-memory bound scale it by
+// these, so that the bound still catches a hang or a leak there.
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kInstrumentedBuild = true;
+inline constexpr int kInstrumentedSlowdown = 4;
+#else
+inline constexpr bool kInstrumentedBuild = false;
+inline constexpr int kInstrumentedSlowdown = 1;
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// The quarantine's default size.
+inline constexpr long kQuarantineBytes = 256L << 20;
+#else
+inline constexpr long kQuarantineBytes = 0;
+#endif
