@@ -38,6 +38,14 @@ public:
             m_Blocks[0].used = 0;
     }
     size_t GetBlockCount() const { return m_Blocks.size(); }
+    // The filled part of every block.
+    size_t GetUsedSize() const
+    {
+        size_t used = 0;
+        for (const Block& block : m_Blocks)
+            used += block.used;
+        return used;
+    }
 
 protected:
     struct Block

@@ -8,6 +8,7 @@
 #include "Runtime/Interfaces/AudioCustomFilter.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Profiler/ProfilerStatsProviders.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Video/MovieTexture.h"
@@ -140,6 +141,12 @@ const GfxDeviceRecreateHooks kVideoRecreateHooks = {&BaseVideoTexture::SuspendVi
 
 // The interface object the module installed; its clean-up frees it.
 IAudio* gInstalledAudioModule = nullptr;
+
+void CollectAudioProfilerStats(AudioStats& stats)
+{
+    if (IAudio* audio = GetIAudio())
+        audio->GetProfilerStats(stats);
+}
 } // namespace
 
 void RegisterModule_Audio()
@@ -149,10 +156,12 @@ void RegisterModule_Audio()
     if (gInstalledAudioModule == nullptr)
         gInstalledAudioModule = CreateAudioModule();
     SetIAudio(gInstalledAudioModule);
+    GetProfilerStatsProviders().audio = &CollectAudioProfilerStats;
 }
 
 void CleanupModule_Audio()
 {
+    GetProfilerStatsProviders().audio = nullptr;
     if (GetIAudio() == gInstalledAudioModule)
         SetIAudio(nullptr);
     // IAudio has no virtual destructor: free it as what CreateAudioModule made.

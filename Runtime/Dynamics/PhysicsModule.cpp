@@ -16,6 +16,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Profiler/ProfilerStatsProviders.h"
 
 #include <new>
 
@@ -197,12 +198,20 @@ void RegisterPhysicsICallModule()
     ExportNewDynamics();
 }
 
+static void CollectPhysicsProfilerStats(PhysicsStats& stats)
+{
+    if (IPhysics* physics = GetIPhysics())
+        physics->GetProfilerStats(stats);
+}
+
 void RegisterModule_Physics()
 {
     RegisterModuleFunctions(&RegisterPhysicsClasses, &RegisterPhysicsICallModule);
+    GetProfilerStatsProviders().physics = &CollectPhysicsProfilerStats;
 }
 
 void CleanupModule_Physics()
 {
+    GetProfilerStatsProviders().physics = nullptr;
     UnregisterModuleFunctions(&RegisterPhysicsClasses, &RegisterPhysicsICallModule);
 }

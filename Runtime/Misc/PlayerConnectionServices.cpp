@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Graphics/Image/ImageConversion.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Mono/DazuRavodorud.h"
@@ -13,7 +14,6 @@
 #include "Runtime/Network/PlayerCommunicator/ProfilerConnection.h"
 #include "Runtime/Profiler/ObjectMemoryProfiler.h"
 #include "Runtime/Profiler/TovixProfiler.h"
-#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformServices.h"
@@ -73,18 +73,16 @@ bool IsBuiltinResourceFile(const std::string& path)
     return path == "library/tovix editor resources" || path == "library/tovix default resources";
 }
 
-// Every live object, without references until the object-reference walk
-// exists: each object then has a reference count of 0 and there are no
-// reference roots.
+// Every live object with the table positions it references, then the root
+// groups that are not objects, from the unused-asset collection's walk.
 void CollectObjects(ObjectMemoryReferences& out)
 {
-    std::vector<SInt32> ids;
-    Object::FindAllDerivedObjects(ClassID(Object), &ids, true);
-    for (SInt32 id : ids)
+    std::vector<Object*> objects;
+    std::vector<int> counts, references;
+    CalculateAllObjectReferences(objects, out.rootNames, counts, references);
+    out.objects.reserve(objects.size());
+    for (Object* object : objects)
     {
-        Object* object = Object::IDToPointer(id);
-        if (object == nullptr)
-            continue;
         ObjectMemorySnapshotObject entry;
         entry.instanceID = object->GetInstanceID();
         entry.memorySize = object->GetRuntimeMemorySize();
@@ -95,8 +93,9 @@ void CollectObjects(ObjectMemoryReferences& out)
             entry.name = object->GetName();
         entry.className = object->GetClassName();
         out.objects.push_back(entry);
-        out.referenceCounts.push_back(0);
     }
+    out.referenceCounts.assign(counts.begin(), counts.end());
+    out.references.assign(references.begin(), references.end());
 }
 
 uint64_t ExecutableSizeMB()
@@ -104,15 +103,6 @@ uint64_t ExecutableSizeMB()
     return uint64_t(systeminfo::GetExecutableSizeMB());
 }
 
-uint64_t ManagedHeapUsed()
-{
-    return IsMonoInitialized() ? uint64_t(scripting_gc_get_used_size()) : 0;
-}
-
-uint64_t ManagedHeapSize()
-{
-    return IsMonoInitialized() ? uint64_t(scripting_gc_get_heap_size()) : 0;
-}
 } // namespace
 
 int GetLoadedObjectReason(Object& object)
@@ -158,7 +148,7 @@ void InstallPlayerConnectionServices()
     static ObjectMemorySnapshotSource source;
     source.collect = &CollectObjects;
     source.executableSizeMB = &ExecutableSizeMB;
-    source.managedHeapUsed = &ManagedHeapUsed;
-    source.managedHeapSize = &ManagedHeapSize;
+    source.managedHeapUsed = &GetManagedHeapUsedSize;
+    source.managedHeapSize = &GetManagedHeapSize;
     ObjectMemoryProfiler::SetSnapshotSource(&source);
 }

@@ -29,6 +29,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
+#include "Runtime/Profiler/ProfilerStatsProviders.h"
 #include "Runtime/Profiler/ProfilerTime.h"
 #include "Runtime/Profiler/TovixProfiler.h"
 #include "Runtime/Scripting/ScriptingGCUnsafeRegion.h"
@@ -96,7 +97,7 @@ bool MainThreadRecording()
 const void* ScriptSampleRecord(const char* name)
 {
     TovixProfilerPerThread* recorder = TovixProfilerPerThread::GetCurrent();
-    return recorder != nullptr ? recorder->GetProfilerInformation(name, kProfilerScripts, 0, false) : nullptr;
+    return recorder != nullptr ? recorder->CreateProfilerInformationForMethod(name) : nullptr;
 }
 
 bool DeepScriptProfiling()
@@ -340,6 +341,8 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
         RegisterMonoFallbackLoader();
         InstallLivenessWalk();
         s_Initialized = true;
+        GetProfilerStatsProviders().managedHeapUsed = &GetManagedHeapUsedSize;
+        GetProfilerStatsProviders().managedHeapSize = &GetManagedHeapSize;
         // Last: no script runs before every internal call is known.
         if (gInternalCallRegistration != nullptr)
             gInternalCallRegistration();
@@ -354,6 +357,8 @@ void CleanupMono()
     if (!s_Initialized)
         return;
     RegisterLogPreprocessor(nullptr);
+    GetProfilerStatsProviders().managedHeapUsed = nullptr;
+    GetProfilerStatsProviders().managedHeapSize = nullptr;
     SetManagedLivenessCalls(nullptr);
     SetStackTraceMethods(StackTraceMethods());
     SetEngineImage(nullptr);
@@ -375,6 +380,16 @@ void CleanupMono()
 bool IsMonoInitialized()
 {
     return s_Initialized;
+}
+
+uint64_t GetManagedHeapUsedSize()
+{
+    return s_Initialized ? uint64_t(scripting_gc_get_used_size()) : 0;
+}
+
+uint64_t GetManagedHeapSize()
+{
+    return s_Initialized ? uint64_t(scripting_gc_get_heap_size()) : 0;
 }
 
 int GetManagedExitCode()

@@ -23,6 +23,9 @@ void CleanupMono();
 // deep-script profiling is asked for (384 or 4480). Set as the assemblies reload.
 void SetupProfilerEvents();
 bool IsMonoInitialized();
+// The managed heap's bytes in use and its whole size; 0 without the runtime.
+uint64_t GetManagedHeapUsedSize();
+uint64_t GetManagedHeapSize();
 // The process's exit status as the scripts set it (System.Environment.ExitCode),
 // 0 unless they did; it outlives the runtime's clean-up.
 int GetManagedExitCode();

@@ -1,6 +1,8 @@
 #include "Runtime/Physics2D/Physics2DModuleRegistration.h"
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
+#include "Runtime/Profiler/ProfilerStatsProviders.h"
 
 
 void RegisterPhysics2DClasses()
@@ -29,12 +31,21 @@ void RegisterPhysics2DICallModule()
     ExportPhysics2DBindings();
 }
 
+// The interface is there only while a 2D world's manager exists.
+static void CollectPhysics2DProfilerStats(Physics2DStats& stats)
+{
+    if (IPhysics2D* physics = GetIPhysics2D())
+        physics->GetProfilerStats(stats);
+}
+
 void RegisterModule_Physics2D()
 {
     RegisterModuleFunctions(&RegisterPhysics2DClasses, &RegisterPhysics2DICallModule);
+    GetProfilerStatsProviders().physics2D = &CollectPhysics2DProfilerStats;
 }
 
 void CleanupModule_Physics2D()
 {
+    GetProfilerStatsProviders().physics2D = nullptr;
     UnregisterModuleFunctions(&RegisterPhysics2DClasses, &RegisterPhysics2DICallModule);
 }

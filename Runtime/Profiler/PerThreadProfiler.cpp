@@ -1,5 +1,6 @@
 #include "Runtime/Profiler/PerThreadProfiler.h"
 
+#include <cstring>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Profiler/ProfilerObjectQueries.h"
@@ -235,6 +236,21 @@ const ProfilerInformation* TovixProfilerPerThread::GetProfilerInformation(const 
         it->second.flags = flags;
     }
     return &it->second;
+}
+
+const ProfilerInformation* TovixProfilerPerThread::CreateProfilerInformationForMethod(const char* name)
+{
+    const size_t length = name != nullptr ? strnlen(name, kMaxMethodNameLength) : 0;
+    void* recordMemory = m_InformationStore.allocate(sizeof(ProfilerInformation), alignof(ProfilerInformation));
+    char* nameMemory = static_cast<char*>(m_InformationStore.allocate(length + 1, 1));
+    if (recordMemory == nullptr || nameMemory == nullptr)
+        return nullptr;
+    if (length != 0)
+        memcpy(nameMemory, name, length);
+    nameMemory[length] = '\0';
+    ProfilerInformation* record = new (recordMemory) ProfilerInformation(nameMemory, kProfilerScripts, false);
+    record->flags = ProfilerInformation::kFlagScriptMethod;
+    return record;
 }
 
 ProfilerSample* TovixProfilerPerThread::GetActiveSample(int depth)

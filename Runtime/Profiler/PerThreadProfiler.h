@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include "Runtime/Allocator/LinearAllocator.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerSample.h"
 
@@ -18,7 +19,11 @@ public:
     enum
     {
         kSampleCapacity = 524288,
-        kDeepScriptsSampleCapacity = 4194304
+        kDeepScriptsSampleCapacity = 4194304,
+        // Script-method records are small and many: whole blocks keep them
+        // from fragmenting the profiler's heap.
+        kInformationStoreBlockSize = 131072,
+        kMaxMethodNameLength = 255
     };
 
     // Makes the calling thread's recorder and links it into the profiler's list.
@@ -40,6 +45,12 @@ public:
     void EndSample(uint64_t endTicks);
     void BeginSampleDynamic(const char* name, const Object* object);
     const ProfilerInformation* GetProfilerInformation(const char* name, uint16_t group, uint8_t flags, bool warning);
+    // A new script-method record named so (cut to 255 characters), kept with
+    // its name in the information store until the recorder goes; the caller
+    // looks records up by method. Null when the store cannot grow.
+    const ProfilerInformation* CreateProfilerInformationForMethod(const char* name);
+    // Bytes filled in the information store.
+    size_t GetInformationStoreUsed() const { return m_InformationStore.GetUsedSize(); }
     // The open sample that many levels outside the innermost (0); null out of range.
     ProfilerSample* GetActiveSample(int depth);
 
@@ -104,6 +115,7 @@ private:
     bool m_Mismatched = false;
     uint64_t m_PendingGCTimeNS = 0;
     NameMap m_NameMap;
+    ForwardLinearAllocator m_InformationStore{kInformationStoreBlockSize, kMemProfiler};
     uint64_t m_GCStartTicks = 0;
     const char* m_ThreadName;
     int m_ThreadIndex = 0;

@@ -6,6 +6,7 @@
 #include "Runtime/Profiler/ProfilerObjectQueries.h"
 #include "Runtime/Profiler/ProfilerGfxDevice.h"
 #include "Runtime/Profiler/ProfilerStats.h"
+#include "Runtime/Profiler/ProfilerStatsProviders.h"
 #include "Runtime/Profiler/TovixProfiler.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -32,9 +33,13 @@ void CollectProfilerStats(AllProfilerStats& stats)
     CollectDrawStats(stats.drawStats);
     if (TovixProfiler* profiler = TovixProfiler::GetPtr())
         profiler->GetDebugStats(stats.debugStats);
-    // The audio, 3D physics and 2D physics modules are not part of this
-    // build yet: their statistics keep their previous values, as for an
-    // absent module.
+    const ProfilerStatsProviders& providers = GetProfilerStatsProviders();
+    if (providers.audio != nullptr)
+        providers.audio(stats.audioStats);
+    if (providers.physics != nullptr)
+        providers.physics(stats.physicsStats);
+    if (providers.physics2D != nullptr)
+        providers.physics2D(stats.physics2DStats);
 }
 
 void CollectMemoryAllocationStats(MemoryStats& stats)
@@ -64,8 +69,9 @@ void CollectMemoryAllocationStats(MemoryStats& stats)
     size_t audioKit = AudioKitMemory(manager);
     size_t profilerUsed = profilerAllocator ? profilerAllocator->GetAllocatedMemorySize() : 0;
     size_t profilerReserved = profilerAllocator ? profilerAllocator->GetReservedSizeTotal() : 0;
-    // The managed runtime is not part of this build yet: its heap is 0.
-    size_t monoUsed = 0, monoReserved = 0;
+    const ProfilerStatsProviders& providers = GetProfilerStatsProviders();
+    const uint64_t monoUsed = providers.managedHeapUsed ? providers.managedHeapUsed() : 0;
+    const uint64_t monoReserved = providers.managedHeapSize ? providers.managedHeapSize() : 0;
     size_t gfx = MemoryManager::m_RegisteredGfxDriverMemory;
 
     stats.usedProfiler = uint32_t(profilerUsed);

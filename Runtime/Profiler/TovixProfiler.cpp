@@ -347,9 +347,10 @@ void TovixProfiler::GetDebugStats(DebugStats& stats)
     Mutex::AutoLock lock(m_RecorderListLock);
     stats.m_ProfilerMemoryUsage = 0;
     stats.m_AllocatedProfileSamples = 0;
-    // The recorders' information stores hold only script-method records,
-    // which this build does not make yet: nothing is in use there.
-    stats.m_ProfilerMemoryUsageOthers = 0;
+    size_t informationStores = 0;
+    for (TovixProfilerPerThread* r = m_ListHead; r != nullptr; r = r->m_ListNext)
+        informationStores += r->GetInformationStoreUsed();
+    stats.m_ProfilerMemoryUsageOthers = int32_t(informationStores);
 }
 
 // Separate-thread operations: the calling thread's own recorder.

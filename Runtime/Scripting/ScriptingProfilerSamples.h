@@ -12,7 +12,8 @@ struct ScriptingSampleHooks
 {
     // True while the calling thread records samples.
     bool (*isRecording)() = nullptr;
-    // The sample record named so (the profiler keeps it for the process's life).
+    // A new script-method record named so, asked once per method and class
+    // context; the main thread's recorder keeps it as long as it lives.
     const void* (*recordForName)(const char* name) = nullptr;
     // Opens a sample of the record (the target, a managed object, may be
     // null) and returns it; in deep-script profiling nothing is opened and

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/ProfilerFrameData.h"
+#include "Runtime/Profiler/ProfilerStats.h"
 #include "Runtime/Profiler/ProfilerTime.h"
 #include "Runtime/Profiler/Tests/ProfilerTestSupport.h"
 #include "Runtime/Profiler/TovixProfiler.h"
@@ -245,6 +246,51 @@ TEST_F(FrameProfilerTest, RecorderQueriesWarningsAndNamedSamples)
     EXPECT_EQ(1u, recorder->GetWarningSamples()[0]);
     profiler_end();
     profiler_end();
+    profiler_end();
+    TovixProfiler::RecordPreviousFrame(kProfilerGame);
+}
+
+// Script-method records are separate per call site (no sharing by name), carry
+// the script-method flag, and the profiler's own statistics count their bytes.
+TEST_F(FrameProfilerTest, ScriptMethodRecordsLiveInTheInformationStore)
+{
+    DebugStats before;
+    profiler->GetDebugStats(before);
+    EXPECT_EQ(0, before.m_ProfilerMemoryUsageOthers);
+
+    const ProfilerInformation* update = recorder->CreateProfilerInformationForMethod("Player.Update()");
+    const ProfilerInformation* again = recorder->CreateProfilerInformationForMethod("Player.Update()");
+    ASSERT_NE(nullptr, update);
+    ASSERT_NE(nullptr, again);
+    EXPECT_NE(update, again);
+    EXPECT_STREQ("Player.Update()", update->name);
+    EXPECT_EQ(kProfilerScripts, update->group);
+    EXPECT_EQ(ProfilerInformation::kFlagScriptMethod, update->flags);
+    EXPECT_FALSE(update->warning);
+    EXPECT_EQ(0u, recorder->GetNameMapSize());
+
+    const std::string longName(1000, 'x');
+    const ProfilerInformation* cut = recorder->CreateProfilerInformationForMethod(longName.c_str());
+    ASSERT_NE(nullptr, cut);
+    EXPECT_EQ(std::string(255, 'x'), cut->name);
+    const ProfilerInformation* unnamed = recorder->CreateProfilerInformationForMethod(nullptr);
+    ASSERT_NE(nullptr, unnamed);
+    EXPECT_STREQ("", unnamed->name);
+
+    DebugStats after;
+    after.m_ProfilerMemoryUsage = after.m_AllocatedProfileSamples = 7;
+    profiler->GetDebugStats(after);
+    EXPECT_EQ(0, after.m_ProfilerMemoryUsage);
+    EXPECT_EQ(0, after.m_AllocatedProfileSamples);
+    EXPECT_EQ(int32_t(recorder->GetInformationStoreUsed()), after.m_ProfilerMemoryUsageOthers);
+    const size_t names = sizeof("Player.Update()") * 2 + 256 + 1;
+    EXPECT_GE(size_t(after.m_ProfilerMemoryUsageOthers), 4 * sizeof(ProfilerInformation) + names);
+
+    // A record is usable as a sample site like any other.
+    profiler->SetEnabled(true);
+    TovixProfiler::StartNewFrame(kProfilerGame);
+    profiler_begin(update, nullptr);
+    EXPECT_EQ(update, recorder->GetActiveSample(0)->information);
     profiler_end();
     TovixProfiler::RecordPreviousFrame(kProfilerGame);
 }

@@ -7,6 +7,8 @@
 #include "Runtime/Profiler/ProfilerFrameData.h"
 #include "Runtime/Profiler/ProfilerGfxDevice.h"
 #include "Runtime/Profiler/ProfilerStats.h"
+#include "Runtime/Profiler/ProfilerStatsCollection.h"
+#include "Runtime/Profiler/ProfilerStatsProviders.h"
 #include "Runtime/Profiler/TovixProfiler.h"
 
 TEST(ProfilerStats, MemoryBlockInKilobytesAndSparseClassList)
@@ -217,4 +219,64 @@ TEST_F(GPUTimingTest, ProfiledFramesMeasureAndResolveTwoFramesLater)
     TovixProfiler::CleanupGfx();
     TovixProfiler::Cleanup();
     EXPECT_EQ(device.created, device.deleted);
+}
+
+namespace
+{
+void FakeAudio(AudioStats& stats)
+{
+    stats.playingSources = 3;
+}
+void FakePhysics(PhysicsStats& stats)
+{
+    stats.activeRigidbodies = 4;
+}
+void FakePhysics2D(Physics2DStats& stats)
+{
+    stats.totalBodies = 5;
+}
+uint64_t FakeHeapUsed()
+{
+    return 3000;
+}
+uint64_t FakeHeapSize()
+{
+    return 8000;
+}
+}
+
+// What a tool sees of the modules in a recorded frame: each registered
+// provider's figures, and an absent module's previous values.
+TEST(ProfilerStats, ModulesAndManagedHeapComeFromTheirProviders)
+{
+    ProfilerStatsProviders& providers = GetProfilerStatsProviders();
+    const ProfilerStatsProviders saved = providers;
+
+    AllProfilerStats stats;
+    stats.audioStats.playingSources = 11;
+    stats.physicsStats.activeRigidbodies = 12;
+    stats.physics2DStats.totalBodies = 13;
+    providers = ProfilerStatsProviders();
+    CollectProfilerStats(stats);
+    EXPECT_EQ(11, stats.audioStats.playingSources);
+    EXPECT_EQ(12, stats.physicsStats.activeRigidbodies);
+    EXPECT_EQ(13, stats.physics2DStats.totalBodies);
+    EXPECT_EQ(0u, stats.memoryStats.usedMono);
+    EXPECT_EQ(0u, stats.memoryStats.reservedMono);
+
+    providers.audio = &FakeAudio;
+    providers.physics = &FakePhysics;
+    providers.physics2D = &FakePhysics2D;
+    providers.managedHeapUsed = &FakeHeapUsed;
+    providers.managedHeapSize = &FakeHeapSize;
+    CollectProfilerStats(stats);
+    EXPECT_EQ(3, stats.audioStats.playingSources);
+    EXPECT_EQ(4, stats.physicsStats.activeRigidbodies);
+    EXPECT_EQ(5, stats.physics2DStats.totalBodies);
+    EXPECT_EQ(3000u, stats.memoryStats.usedMono);
+    EXPECT_EQ(8000u, stats.memoryStats.reservedMono);
+    EXPECT_EQ(stats.memoryStats.usedGfx + stats.memoryStats.usedTovix + 3000u + stats.memoryStats.usedProfiler,
+              stats.memoryStats.usedTotal);
+
+    providers = saved;
 }

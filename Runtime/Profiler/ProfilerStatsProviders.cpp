@@ -1,0 +1,7 @@
+#include "Runtime/Profiler/ProfilerStatsProviders.h"
+
+ProfilerStatsProviders& GetProfilerStatsProviders()
+{
+    static ProfilerStatsProviders providers;
+    return providers;
+}
