@@ -14,6 +14,8 @@
 
 namespace
 {
+ScreenshotFrameDrawer s_Drawer = nullptr;
+
 // Held by instance ID: a camera destroyed during a shot answers as empty.
 class CameraScreenshotCamera : public ScreenshotCamera
 {
@@ -107,12 +109,16 @@ public:
     }
     void RenderFrame() override
     {
+        if (s_Drawer != nullptr)
+        {
+            s_Drawer();
+            return;
+        }
         if (RenderManager* manager = GetRenderManagerPtr())
         {
             manager->RenderOffscreenCameras();
             manager->RenderCameras();
         }
-        // The immediate-mode GUI repaints here once it exists.
         PlayerLoopCallbacks::Call(gPlayerLoopCallbacks.CanvasManagerRenderOverlays);
     }
 
@@ -131,6 +137,11 @@ private:
 
 CameraScreenshotScene* s_Scene = nullptr;
 } // namespace
+
+void SetScreenshotFrameDrawer(ScreenshotFrameDrawer drawer)
+{
+    s_Drawer = drawer;
+}
 
 void InstallCameraScreenshotScene()
 {

@@ -2,6 +2,7 @@
 
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -273,6 +274,14 @@ void DragWindow(GUIState& state, const Rectf& rect)
 bool HasModalWindow(const GUIState& state)
 {
     return state.m_Windows != nullptr && state.m_Windows->m_ModalWindow != nullptr;
+}
+
+void InstallModalWindowQuery()
+{
+    InputManager::SetModalWindowQuery([] {
+        const GUIState* state = GetGUIStatePtr();
+        return state != nullptr && HasModalWindow(*state);
+    });
 }
 
 void BeginWindows(GUIState& state, bool clipPass, bool ignoreModal)

@@ -94,6 +94,9 @@ Rectf DoWindow(GUIState& state, int id, const Rectf& rect, uintptr_t function, c
 void DragWindow(GUIState& state, const Rectf& rect);
 
 bool HasModalWindow(const GUIState& state);
+// Lets the input manager ask whether the current GUI state holds a modal
+// window, so that such a window eats key presses as a focused text field does.
+void InstallModalWindowQuery();
 // Before the participants' pass: runs the window the input event goes to.
 void BeginWindows(GUIState& state, bool clipPass, bool ignoreModal);
 // After the participants' pass: layout bookkeeping, or the windows' repaint.

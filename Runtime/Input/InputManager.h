@@ -85,8 +85,7 @@ public:
     // modal-window query answers yes.
     bool GetEatKeyPressOnTextFieldFocus() const;
     // The query that says whether the GUI's current state holds a modal
-    // window; null (the default) answers no. The GUI does not install one
-    // today, so in the player only the script flag decides.
+    // window; null (the default) answers no. The player installs the GUI's.
     typedef bool (*ModalWindowQuery)();
     static void SetModalWindowQuery(ModalWindowQuery query);
     void SetEatKeyPressOnTextFieldFocus(bool eat) { m_EatKeyPressOnTextFieldFocus = eat; }

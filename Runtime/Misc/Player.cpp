@@ -21,12 +21,14 @@
 #include "Runtime/GfxDevice/opengl/ProfilerGfxDeviceGL.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Camera/CameraRenderTextureServices.h"
+#include "Runtime/Camera/CameraScreenshotScene.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputBackend.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderDeviceHooks.h"
@@ -46,6 +48,7 @@
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/PlayerUtilities/ReportHardware.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/PresentBlitMaterial.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RenderBufferManagerHooks.h"
 #include "Runtime/Misc/ReproductionLog.h"
@@ -245,6 +248,7 @@ bool InitializeEngineNoGraphics()
     // After the textures': their reload callbacks are set all at once.
     InstallShaderDeviceHooks();
     InstallShaderDrawServices();
+    InstallPresentBlitMaterial();
     // Rebuilt after the shaders, released before them.
     InstallMeshDeviceHooks();
     // Floating-point exceptions keep the platform's defaults.
@@ -252,6 +256,8 @@ bool InitializeEngineNoGraphics()
     // below: those run after this call, which would then find the slot empty
     // and the player would have no GUI manager at all.
     InstallGUIStyleHooks();
+    IMGUI::InstallModalWindowQuery();
+    SetScreenshotFrameDrawer(&DrawFrameContents);
     CallPlayerHook(Hooks().initGUIManager);
     InputInit();
 

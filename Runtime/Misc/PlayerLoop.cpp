@@ -344,6 +344,22 @@ bool SendsFocusMessages()
 }
 }
 
+namespace
+{
+// Both edges count as inside; a NaN position compares false and so counts as outside.
+void UpdateCursorInsideWindow()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    InputManager* input = GetInputManagerPtr();
+    if (screen == nullptr || input == nullptr)
+        return;
+    const float* mouse = input->GetMousePosition();
+    const bool inside = mouse[0] >= 0.0f && mouse[0] <= float(screen->GetWidth()) && mouse[1] >= 0.0f &&
+                        mouse[1] <= float(screen->GetHeight());
+    screen->SetCursorInsideWindow(inside);
+}
+}
+
 bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
 {
     if (s_InsidePlayerLoop)
@@ -369,7 +385,8 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
         substances->Update(false);
     }
     WriteScreenSizeToReproductionOnce();
-    // Arrives with input: the cursor-inside-window test (not in batch mode).
+    if (!batchMode)
+        UpdateCursorInsideWindow();
 
     GfxDevice* device = GetDevice();
     const int presentMode = device != nullptr ? int(device->GetPresentMode()) : int(kPresentAfterDraw);
@@ -407,6 +424,30 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
     return true;
 }
 
+void DrawFrameContents()
+{
+    GfxDevice* device = GetDevice();
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+    {
+        renderManager->RenderOffscreenCameras();
+        renderManager->RenderCameras();
+    }
+    Slots::Call(gPlayerLoopCallbacks.CanvasManagerRenderOverlays);
+    ScreenManager* screen = GetScreenManagerPtr();
+    GUIManager* gui = GetGUIManagerPtr();
+    if (gui != nullptr)
+        gui->Repaint();
+    Cursors::RenderSoftwareCursor();
+    if (device != nullptr && screen != nullptr && screen->IsStereoscopic())
+    {
+        device->SetStereoTarget(kStereoscopicEyeRight);
+        if (gui != nullptr)
+            gui->Repaint();
+        Cursors::RenderSoftwareCursor();
+        device->SetStereoTarget(kStereoscopicEyeLeft);
+    }
+}
+
 void PlayerRender(bool present)
 {
     GfxDevice* device = GetDevice();
@@ -425,25 +466,7 @@ void PlayerRender(bool present)
         }
     }
 
-    if (RenderManager* renderManager = GetRenderManagerPtr())
-    {
-        renderManager->RenderOffscreenCameras();
-        renderManager->RenderCameras();
-    }
-    Slots::Call(gPlayerLoopCallbacks.CanvasManagerRenderOverlays);
-    ScreenManager* screen = GetScreenManagerPtr();
-    GUIManager* gui = GetGUIManagerPtr();
-    if (gui != nullptr)
-        gui->Repaint();
-    Cursors::RenderSoftwareCursor();
-    if (screen != nullptr && screen->IsStereoscopic())
-    {
-        device->SetStereoTarget(kStereoscopicEyeRight);
-        if (gui != nullptr)
-            gui->Repaint();
-        Cursors::RenderSoftwareCursor();
-        device->SetStereoTarget(kStereoscopicEyeLeft);
-    }
+    DrawFrameContents();
     gHasFrameToPresent = true;
 
     if (present)
@@ -459,8 +482,11 @@ void PresentFrame()
     if (device == nullptr)
         return;
     ProfilerScope sample(gDevicePresent);
-    // Arrives with the screen manager's blit material: its channels when usesPresentBlit.
-    device->PresentFrame(nullptr);
+    const ChannelAssigns* channels = nullptr;
+    if (gGraphicsCaps.usesPresentBlit)
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            channels = screen->SetBlitMaterial();
+    device->PresentFrame(channels);
     gpu_time_sample();
     gHasFrameToPresent = false;
 }

@@ -29,6 +29,10 @@ bool PlayerLoop(bool batchMode = false, bool performRendering = true, IHookEvent
 
 // Renders every camera and the GUI; presents at once when asked.
 void PlayerRender(bool present);
+// What a frame shows, in its drawing order: off-screen cameras, cameras,
+// overlay canvases, the GUI's repaint and the software cursor (per eye for
+// stereo). Frames and super-size screenshot tiles both draw with it.
+void DrawFrameContents();
 // Presents the drawn frame.
 void PresentAndSync();
 // The device present of PresentAndSync alone.

@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
@@ -12,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/RenderBufferManagerHooks.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -19,12 +22,15 @@
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+
+#include <cstring>
 
 // Calls still waiting for their subsystem are marked "Arrives with ...".
 
@@ -63,6 +69,15 @@ void ResetTimeIfPresent()
         time->ResetTime();
 }
 
+// The table's entry, without loading the script: 0 when there is none.
+int BuiltinTerrainScriptInstanceID()
+{
+    for (const BuiltinResourceManager::Resource& resource : GetBuiltinResourceManager().GetResources())
+        if (resource.classID == ClassID(MonoScript) && std::strcmp(resource.name, "Terrain") == 0)
+            return resource.instanceID;
+    return 0;
+}
+
 // The loaded level's lightmapped renderers move past the lightmaps already
 // there; the level's lightmaps are appended after them.
 void PatchRendererLightmapIndices(AwakeFromLoadQueue& queue, int offset)
@@ -77,7 +92,20 @@ void PatchRendererLightmapIndices(AwakeFromLoadQueue& queue, int offset)
         if (renderer != nullptr && renderer->IsLightmappedForRendering())
             renderer->SetLightmapIndexInt(renderer->GetLightmapIndexInt() + offset);
     }
-    // Arrives with terrain: the "ShiftLightmapIndex" message to built-in terrain scripts.
+    // Terrains are built-in scripts that keep their own lightmap index.
+    const int terrainScript = BuiltinTerrainScriptInstanceID();
+    if (terrainScript == 0)
+        return;
+    for (size_t i = 0; i < queue.GetQueueSize(AwakeFromLoadQueue::kScriptBehaviourQueue); ++i)
+    {
+        Object* object = Object::IDToPointer(queue.GetItem(AwakeFromLoadQueue::kScriptBehaviourQueue, i).instanceID);
+        DazuRavodorud* behaviour = dynamic_cast<DazuRavodorud*>(object);
+        if (behaviour == nullptr || behaviour->GetScript().GetInstanceID() != terrainScript)
+            continue;
+        MessageData data;
+        data.SetData(offset, kIntParameter);
+        SendMessageDirect(*behaviour, kShiftLightmapIndex, data);
+    }
 }
 
 // Registers what the loading thread read and awakes it.

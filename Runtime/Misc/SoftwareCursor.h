@@ -20,7 +20,7 @@ void RenderSoftwareCursor();
 // What the software cursor reads of the host layer's cursors, the input
 // manager and textures, and the GUI drawing it uses, installed by a program
 // through SetSoftwareCursorServices; the defaults have no cursor and draw
-// nothing (the player's window layer installs none).
+// nothing (batch players keep them).
 class ISoftwareCursorServices
 {
 public:

@@ -5,7 +5,9 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Textures/GeneratedTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/SoftwareCursor.h"
 
 namespace
 {
@@ -23,6 +25,24 @@ public:
 
 Texture2DCursorServices gServices;
 
+// What the engine's software-cursor drawing reads: this layer's cursor and the mouse.
+class WindowSoftwareCursorServices : public ISoftwareCursorServices
+{
+public:
+    Texture* GetSoftwareCursor() override { return Cursors::GetSoftwareCursor(); }
+    Vector2f GetCursorHotspot() override { return Cursors::GetCursorHotspot(); }
+    Vector2f GetMousePosition() override
+    {
+        const InputManager* input = GetInputManagerPtr();
+        if (input == nullptr)
+            return Vector2f(0.0f, 0.0f);
+        const float* mouse = input->GetMousePosition();
+        return Vector2f(mouse[0], mouse[1]);
+    }
+};
+
+WindowSoftwareCursorServices gSoftwareCursorServices;
+
 void InitializeDefaultCursors(Texture2D* texture, float hotspotX, float hotspotY)
 {
     Cursors::InitializeCursors(texture, Vector2f(hotspotX, hotspotY));
@@ -32,5 +52,6 @@ void InitializeDefaultCursors(Texture2D* texture, float hotspotX, float hotspotY
 void InstallCursorTextureServices()
 {
     Cursors::SetCursorTextureServices(&gServices);
+    SetSoftwareCursorServices(&gSoftwareCursorServices);
     GetPlayerSubsystemHooks().initializeCursors = &InitializeDefaultCursors;
 }

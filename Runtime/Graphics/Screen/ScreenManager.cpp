@@ -9,6 +9,7 @@ ScreenManager* gScreenManager = nullptr;
 bool gOwned = false;
 ScreenManagerFactory gFactory = nullptr;
 BlitTextureFactory gBlitTextureFactory = nullptr;
+BlitMaterialPreparer gBlitMaterialPreparer = nullptr;
 } // namespace
 
 void ScreenManager::RequestResolution(int width, int height, bool fullscreen, int refreshRate)
@@ -129,6 +130,19 @@ LowerResBlitTexture* ScreenManager::GetBlitTexture()
     if (m_BlitTexture == nullptr && gBlitTextureFactory != nullptr)
         m_BlitTexture = gBlitTextureFactory();
     return m_BlitTexture;
+}
+
+void SetBlitMaterialPreparer(BlitMaterialPreparer preparer)
+{
+    gBlitMaterialPreparer = preparer;
+}
+
+const ChannelAssigns* ScreenManager::SetBlitMaterial()
+{
+    LowerResBlitTexture* texture = GetBlitTexture();
+    if (texture == nullptr || gBlitMaterialPreparer == nullptr)
+        return nullptr;
+    return gBlitMaterialPreparer(*texture, GetWidth(), GetHeight());
 }
 
 void ScreenManager::SetAllowCursorHide(bool allow)

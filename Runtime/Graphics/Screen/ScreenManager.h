@@ -18,6 +18,12 @@ class LowerResBlitTexture;
 typedef LowerResBlitTexture* (*BlitTextureFactory)();
 // Null leaves the screen manager without a blit texture.
 void SetBlitTextureFactory(BlitTextureFactory factory);
+// Sizes the blit texture to the screen, sets up the material that shows it
+// for immediate drawing and answers its channels (null when it cannot be
+// made); the shader layer installs it.
+class ChannelAssigns;
+typedef const ChannelAssigns* (*BlitMaterialPreparer)(LowerResBlitTexture& texture, int width, int height);
+void SetBlitMaterialPreparer(BlitMaterialPreparer preparer);
 
 class ScreenManager
 {
@@ -87,6 +93,9 @@ public:
     // Made on first use by the installed factory (null without one). It is
     // an object of the scene's registry: destroying all objects frees it.
     LowerResBlitTexture* GetBlitTexture();
+    // Before presenting on devices that present through a blit: the blit
+    // texture at the current size and its material's pass; null without them.
+    const ChannelAssigns* SetBlitMaterial();
 
 protected:
     int m_ResolutionWidthRequest = -1;

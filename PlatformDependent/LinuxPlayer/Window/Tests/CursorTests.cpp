@@ -1,6 +1,13 @@
 #include "PlatformDependent/LinuxPlayer/Window/Cursor.h"
+#include "PlatformDependent/LinuxPlayer/Window/CursorTextureServices.h"
 #include "PlatformDependent/LinuxPlayer/Window/Tests/WindowTestSupport.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/SoftwareCursor.h"
 
 #include <SDL2/SDL.h>
 #include <cstring>
@@ -143,4 +150,35 @@ TEST_F(TextureCursors, BackToAutomaticAfterForcedSoftwareRebuildsTheTextureCurso
     // And automatic again reuses that one.
     Cursors::SetCursor(AsTexture(textures.cross), Vector2f(8, 8), Cursors::kAutoHardwareCursor);
     EXPECT_EQ(2, textures.imagesExtracted);
+}
+
+// The engine draws the software cursor from what these services answer; before
+// the windowed player installed them, a forced-software cursor drew nothing.
+TEST_F(TextureCursors, TheWindowedPlayerHandsItsSoftwareCursorAndTheMouseToTheEngine)
+{
+    StartObjectModelForTests();
+    InputManager* input =
+        static_cast<InputManager*>(Object::Produce(ClassID(InputManager), 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kInputManager, input);
+    InstallCursorTextureServices();
+    {
+        FakeTextures textures; // in place of the real textures' services
+        ISoftwareCursorServices& engine = GetSoftwareCursorServices();
+        Cursors::SetCursor(AsTexture(textures.cross), Vector2f(8, 8), Cursors::kAutoHardwareCursor);
+        EXPECT_EQ(nullptr, engine.GetSoftwareCursor()) << "a hardware cursor is not drawn twice";
+
+        Cursors::SetCursor(AsTexture(textures.cross), Vector2f(3, 5), Cursors::kForceSoftwareCursor);
+        input->SetMousePosition(120.0f, 40.0f);
+        EXPECT_EQ(static_cast<Texture*>(AsTexture(textures.cross)), engine.GetSoftwareCursor());
+        EXPECT_EQ(3.0f, engine.GetCursorHotspot().x);
+        EXPECT_EQ(5.0f, engine.GetCursorHotspot().y);
+        EXPECT_EQ(120.0f, engine.GetMousePosition().x);
+        EXPECT_EQ(40.0f, engine.GetMousePosition().y);
+
+        SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
+        EXPECT_EQ(0.0f, engine.GetMousePosition().x) << "no input manager, no mouse";
+    }
+    SetSoftwareCursorServices(nullptr);
+    GetPlayerSubsystemHooks().initializeCursors = nullptr;
+    DestroyAllObjectsForTests();
 }

@@ -1,6 +1,12 @@
 #include "PlatformDependent/Linux/GameCenter/GameCenterCallbacks.h"
+#include "Runtime/Camera/CameraScreenshotScene.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Graphics/Textures/LowerResBlitTexture.h"
+#include "Runtime/Misc/PresentBlitMaterial.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
@@ -76,6 +82,83 @@ TEST_F(PlayerLoopServices, AQueuedScreenshotIsReadFromTheDeviceAtTheEndOfTheFram
         EXPECT_EQ(1, m_Device.CountCalls("CaptureScreenshot 0 0 64 32")) << batchMode;
         EXPECT_TRUE(IsFileCreated(path)) << batchMode;
     }
+}
+
+// Devices that present through a blit get the blit texture at the screen's
+// size before each present; others never make one.
+TEST_F(PlayerLoopServices, ABlitPresentSizesTheBlitTextureToTheScreen)
+{
+    InstallBlitTextureFactory();
+    InstallPresentBlitMaterial();
+    Frame(false);
+    EXPECT_FALSE(m_Screen.HasBlitTexture()) << "this device presents directly";
+
+    // This device presents a frame at the start of the next.
+    gGraphicsCaps.usesPresentBlit = true;
+    m_Device.ClearCalls();
+    Frame(false);
+    Frame(false);
+    gGraphicsCaps.usesPresentBlit = false;
+    ASSERT_TRUE(m_Screen.HasBlitTexture());
+    LowerResBlitTexture* texture = m_Screen.GetBlitTexture();
+    EXPECT_EQ(64, texture->GetDataWidth());
+    EXPECT_EQ(32, texture->GetDataHeight());
+    EXPECT_EQ(1, m_Device.CountCalls("PresentFrame"));
+
+    DestroySingleObject(texture);
+    SetBlitMaterialPreparer(nullptr);
+    SetBlitTextureFactory(nullptr);
+}
+
+int gRepaints = 0;
+
+bool CountRepaints(void*, int, int)
+{
+    if (GetGUIState().m_CurrentEvent->type == InputEvent::kRepaint)
+        ++gRepaints;
+    return false;
+}
+
+ObjectGUIState& CountingGUIState(void*)
+{
+    static ObjectGUIState state;
+    return state;
+}
+
+// Each tile of a super-size shot is drawn as the frame is, GUI included:
+// without it a shot of a menu showed the scene alone.
+TEST_F(PlayerLoopServices, SuperSizeTilesRepaintTheGUI)
+{
+    SetScreenshotFrameDrawer(&DrawFrameContents);
+    InitGUIManager();
+    GUIManager::ScriptParticipant participant;
+    participant.wrap = [](BehaviourListNode&) {
+        GUIManager::GUIObjectWrapper wrapper;
+        wrapper.object = &gRepaints;
+        wrapper.doGUI = &CountRepaints;
+        wrapper.getState = &CountingGUIState;
+        return wrapper;
+    };
+    GUIManager::SetScriptParticipant(participant);
+    BehaviourListNode node;
+    GetGUIManager().AddGUIScript(node);
+
+    Frame(false);
+    gRepaints = 0;
+    Frame(false);
+    EXPECT_EQ(1, gRepaints) << "a frame without a shot";
+
+    const std::string path = m_Temp / "large.png";
+    QueueScreenshot(path, 2);
+    gRepaints = 0;
+    Frame(false);
+    EXPECT_EQ(1 + 4, gRepaints) << "the frame, then its four tiles";
+    EXPECT_TRUE(IsFileCreated(path));
+
+    node.RemoveFromList();
+    CleanupGUIManager();
+    GUIManager::SetScriptParticipant(GUIManager::ScriptParticipant());
+    SetScreenshotFrameDrawer(nullptr);
 }
 
 TEST_F(PlayerLoopServices, OneGameServiceNotificationPerFrame)

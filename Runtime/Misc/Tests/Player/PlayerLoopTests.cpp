@@ -37,6 +37,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -454,6 +455,35 @@ TEST_F(PlayerLoopTest, PausingForbidsCursorLockAndRunInBackgroundResumes)
     SetPlayerRunInBackground(true);
     EXPECT_TRUE(settings.runInBackground);
     EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+}
+
+TEST_F(PlayerLoopTest, EachWindowedFrameTellsTheScreenWhetherTheMouseIsInside)
+{
+    InputManager& input = AddManager<InputManager>(ManagerContext::kInputManager);
+    m_Screen.SetupScreenManagerEditor(640.0f, 480.0f);
+    struct Case
+    {
+        float x, y;
+        bool inside;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {320.0f, 240.0f, true}, {0.0f, 0.0f, true},       {640.0f, 480.0f, true}, {-0.5f, 240.0f, false},
+        {641.0f, 240.0f, false}, {320.0f, 480.5f, false}, {nan, 240.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        m_Screen.SetCursorInsideWindow(!c.inside);
+        input.SetMousePosition(c.x, c.y);
+        PlayerLoop(false, false, nullptr);
+        EXPECT_EQ(c.inside, m_Screen.GetCursorInsideWindow()) << c.x << ", " << c.y;
+    }
+
+    // Batch mode has no window to be inside.
+    m_Screen.SetCursorInsideWindow(false);
+    input.SetMousePosition(320.0f, 240.0f);
+    PlayerLoop(true, false, nullptr);
+    EXPECT_FALSE(m_Screen.GetCursorInsideWindow());
 }
 
 TEST_F(PlayerLoopTest, PauseIsIgnoredBeforeTheBuildSettingsAreLoaded)

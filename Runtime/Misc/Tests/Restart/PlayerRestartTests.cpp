@@ -3,6 +3,10 @@
 // interfaces they made are freed.
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Misc/Player.h"
@@ -35,4 +39,27 @@ TEST(PlayerRestart, StartsAndStopsTwiceWithNothingLeftBehind)
         EXPECT_EQ(nullptr, GetIAudio());
         EXPECT_EQ(nullptr, GetIPhysics());
     }
+}
+
+// The started engine asks the GUI whether a modal window shows: keys go to it,
+// not to the game, even with the script's eat-keys flag off.
+TEST(PlayerRestart, AModalGUIWindowEatsKeyPresses)
+{
+    RuntimeInitialize();
+    RegisterAvailableModules();
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    InputManager* input =
+        static_cast<InputManager*>(Object::Produce(ClassID(InputManager), 0, kMemBaseObject, kCreateObjectDefault));
+    input->SetEatKeyPressOnTextFieldFocus(false);
+    ASSERT_NE(nullptr, GetGUIStatePtr());
+    GUIState& gui = GetGUIState();
+    EXPECT_FALSE(input->GetEatKeyPressOnTextFieldFocus()) << "no window shown yet";
+
+    gui.m_Windows = new IMGUI::GUIWindowState();
+    EXPECT_FALSE(input->GetEatKeyPressOnTextFieldFocus()) << "windows, none modal";
+    gui.m_Windows->m_ModalWindow = new IMGUI::GUIWindow(7);
+    EXPECT_TRUE(input->GetEatKeyPressOnTextFieldFocus());
+
+    DestroySingleObject(input);
+    ASSERT_TRUE(PlayerCleanup(true, true));
 }
