@@ -151,8 +151,8 @@ void RenderPrePassFinalPass(RenderLoopContext& context, const RenderObjectDataCo
             {
                 if (lightmaps != nullptr)
                     SetupObjectLightmaps(*lightmaps, uint32_t(state.lightmapIndex), state.lightmapST, true);
-                // Light probes are not interpolated yet: the constant band
-                // carries the ambient alone.
+                // This pass interpolates no light probes: the constant band
+                // carries the ambient alone (the README says so).
                 float sh[9][3];
                 std::memset(sh, 0, sizeof(sh));
                 sh[0][0] = ambient.r * kPrePassAmbientSHScale;
