@@ -283,6 +283,8 @@ FMOD_RESULT Channel::set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* 
     RESOLVE_OR_FAIL
     if ((v.mode & FMOD_3D) == 0)
         return FMOD_ERR_NEEDS3D;
+    if (!IsFiniteOrNull(pos) || !IsFiniteOrNull(vel))
+        return FMOD_ERR_INVALID_PARAM;
     if (pos != nullptr)
         v.position3D = *pos;
     if (vel != nullptr)
@@ -347,7 +349,7 @@ FMOD_RESULT Channel::get3DConeSettings(float* insideconeangle, float* outsidecon
 FMOD_RESULT Channel::set3DConeOrientation(FMOD_VECTOR* orientation)
 {
     RESOLVE_OR_FAIL
-    if (orientation == nullptr || !std::isfinite(orientation->x) || !std::isfinite(orientation->y) || !std::isfinite(orientation->z))
+    if (orientation == nullptr || !IsFiniteOrNull(orientation))
         return FMOD_ERR_INVALID_PARAM;
     v.coneOrientation = *orientation;
     return FMOD_OK;

@@ -74,10 +74,10 @@ public:
     // >= 0; anything else, NaN included, is FMOD_ERR_INVALID_PARAM.
     FMOD_RESULT set3DSettings(float dopplerscale, float distancefactor, float rolloffscale);
     FMOD_RESULT get3DSettings(float* dopplerscale, float* distancefactor, float* rolloffscale);
-    // One listener (index 0); null vectors keep their value; the vectors are
-    // copied unchecked. A NaN position gives reverb zones a NaN weight and 3D
-    // voices their min-distance gain; a NaN velocity stops every voice that
-    // has Doppler (pitch 0).
+    // One listener (index 0); null vectors keep their value. A vector with a
+    // NaN or infinite part is refused (FMOD_ERR_INVALID_PARAM, nothing
+    // changed): it would give reverb zones a NaN weight, 3D voices their
+    // min-distance gain, and stop every voice that has Doppler.
     FMOD_RESULT set3DListenerAttributes(int listener, const FMOD_VECTOR* pos, const FMOD_VECTOR* vel, const FMOD_VECTOR* forward, const FMOD_VECTOR* up);
 
     // name_or_data: a UTF-8 path, a UTF-16 path with FMOD_UNICODE, memory
@@ -202,10 +202,10 @@ public:
     FMOD_RESULT getPosition(unsigned* position, FMOD_TIMEUNIT postype);
     FMOD_RESULT setChannelGroup(ChannelGroup* group);
     FMOD_RESULT getChannelGroup(ChannelGroup** group);
-    // 3D channels only (FMOD_ERR_NEEDS3D otherwise); null keeps a value.
-    // Stored unchecked: a NaN position plays at the min-distance gain,
-    // centred, without Doppler (a rolloff callback gets a NaN distance); a
-    // NaN velocity raises the Doppler pitch to its ceiling (about 100 times).
+    // 3D channels only (FMOD_ERR_NEEDS3D otherwise); null keeps a value. A
+    // vector with a NaN or infinite part is refused (FMOD_ERR_INVALID_PARAM,
+    // nothing changed): a NaN velocity would raise the Doppler pitch to its
+    // ceiling, a NaN position hand rolloff callbacks a NaN distance.
     FMOD_RESULT set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* vel);
     FMOD_RESULT get3DAttributes(FMOD_VECTOR* pos, FMOD_VECTOR* vel);
     // 0 <= min <= max, else FMOD_ERR_INVALID_PARAM (NaN included).
@@ -299,7 +299,8 @@ protected:
 };
 
 // A reverb zone: full strength within `mindistance` of its position, fading
-// to nothing at `maxdistance` (0 <= min <= max, else FMOD_ERR_INVALID_PARAM).
+// to nothing at `maxdistance` (0 <= min <= max and a finite position, else
+// FMOD_ERR_INVALID_PARAM).
 class Reverb
 {
 public:

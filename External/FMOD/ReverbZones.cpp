@@ -131,7 +131,7 @@ FMOD_RESULT Reverb::release()
 FMOD_RESULT Reverb::set3DAttributes(const FMOD_VECTOR* position, float mindistance, float maxdistance)
 {
     ReverbImpl* self = static_cast<ReverbImpl*>(this);
-    if (!(mindistance >= 0) || !(maxdistance >= mindistance))
+    if (!(mindistance >= 0) || !(maxdistance >= mindistance) || !IsFiniteOrNull(position))
         return FMOD_ERR_INVALID_PARAM;
     Guard guard(self->system->m_Lock);
     if (position != nullptr)

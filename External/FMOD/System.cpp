@@ -508,6 +508,9 @@ FMOD_RESULT System::set3DListenerAttributes(int listener, const FMOD_VECTOR* pos
 {
     if (listener != 0)
         return FMOD_ERR_INVALID_PARAM;
+    // A NaN here would reach every 3D voice's gain and Doppler and every zone's weight.
+    if (!IsFiniteOrNull(pos) || !IsFiniteOrNull(vel) || !IsFiniteOrNull(forward) || !IsFiniteOrNull(up))
+        return FMOD_ERR_INVALID_PARAM;
     SystemImpl* self = impl();
     Guard guard(self->m_Lock);
     if (pos != nullptr)

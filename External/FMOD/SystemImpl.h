@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <complex>
 #include <condition_variable>
 #include <cstdint>
@@ -90,6 +91,12 @@ struct UserCallCount
     unsigned calls = 0;         // user calls of the object under way
     bool releasePending = false; // released meanwhile from inside one of them
 };
+
+// A vector handed to a 3D setter: null (keep the old value) or finite.
+inline bool IsFiniteOrNull(const FMOD_VECTOR* v)
+{
+    return v == nullptr || (std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z));
+}
 
 class SystemImpl;
 class Output;

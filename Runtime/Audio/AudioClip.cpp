@@ -241,7 +241,7 @@ FMOD_MODE AudioClip::GetMode() const
     if (m_ExternalStream)
         mode |= FMOD_CREATESTREAM;
     else if (m_UserGenerated)
-        mode |= FMOD_OPENUSER | (m_UserIsStream ? FMOD_CREATESTREAM : 0);
+        mode |= FMOD_OPENUSER | (m_UserIsStream ? FMOD_MODE(FMOD_CREATESTREAM) : FMOD_MODE(0));
     else if (!m_StreamData.path.empty())
         mode |= FMOD_CREATESTREAM;
     else if ((m_Stream == 1 || m_Stream == 2) && compressedKind)

@@ -17,7 +17,7 @@
 
 namespace
 {
-class AudioModule : public IAudio
+class AudioModule final : public IAudio
 {
 public:
     // The player loop calls these whether or not a game has an audio manager.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -223,6 +224,38 @@ TEST_F(LoopbackKit, DopplerOfASourceApproachingAtATenthOfTheSpeedOfSound)
     Render(20000);
     ASSERT_EQ(master->getSpectrum(spectrum.data(), 8192, 0, FMOD_DSP_FFT_WINDOW_HANNING), FMOD_OK);
     EXPECT_NEAR(PeakBin(spectrum) * 24000.0 / 8192.0, 1000.0, 3.0);
+}
+
+TEST_F(LoopbackKit, NonFiniteVectorsAreRefusedAndTheLastGoodOnesKept)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const FMOD_VECTOR bad[] = {{nan, 0, 0}, {0, inf, 0}, {0, 0, -inf}};
+    FMOD::Sound* sound = MakeSound(Constant(4800, 1, 0.8f), 1, FMOD_CREATESAMPLE);
+    ASSERT_EQ(sound->setMode(FMOD_3D), FMOD_OK);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
+    const FMOD_VECTOR where = {1, 2, 3}, moving = {0, 0, -1};
+    ASSERT_EQ(channel->set3DAttributes(&where, &moving), FMOD_OK);
+    FMOD::Reverb* zone = nullptr;
+    ASSERT_EQ(system->createReverb(&zone), FMOD_OK);
+    ASSERT_EQ(zone->set3DAttributes(&where, 1, 2), FMOD_OK);
+    for (const FMOD_VECTOR& v : bad)
+    {
+        EXPECT_EQ(channel->set3DAttributes(&v, nullptr), FMOD_ERR_INVALID_PARAM);
+        EXPECT_EQ(channel->set3DAttributes(&where, &v), FMOD_ERR_INVALID_PARAM) << "a bad velocity leaves the position too";
+        EXPECT_EQ(system->set3DListenerAttributes(0, &v, nullptr, nullptr, nullptr), FMOD_ERR_INVALID_PARAM);
+        EXPECT_EQ(system->set3DListenerAttributes(0, nullptr, nullptr, nullptr, &v), FMOD_ERR_INVALID_PARAM);
+        EXPECT_EQ(zone->set3DAttributes(&v, 3, 4), FMOD_ERR_INVALID_PARAM);
+    }
+    FMOD_VECTOR pos{}, vel{};
+    ASSERT_EQ(channel->get3DAttributes(&pos, &vel), FMOD_OK);
+    EXPECT_EQ(pos.z, 3.0f);
+    EXPECT_EQ(vel.z, -1.0f);
+    float minDistance = 0, maxDistance = 0;
+    ASSERT_EQ(zone->get3DAttributes(&pos, &minDistance, &maxDistance), FMOD_OK);
+    EXPECT_EQ(pos.x, 1.0f);
+    EXPECT_EQ(maxDistance, 2.0f);
+    EXPECT_EQ(zone->release(), FMOD_OK);
 }
 
 TEST_F(LoopbackKit, WaveAndSpectrumLengthsAreCheckedAndARefusalLeavesTheArray)

@@ -216,7 +216,7 @@ TEST_F(AudioManagerTest, ProfilerStatsCountClipsAndVoices)
     std::memset(&stats, 0xFF, sizeof(stats));
     static_assert(sizeof(AudioStats) == 20 * sizeof(int), "twenty counters");
     int before = AudioClip::s_AudioClipCount;
-    AudioClip* clip = Make<AudioClip>();
+    Make<AudioClip>();
     audio.GetProfilerData(stats);
     EXPECT_EQ(stats.audioClipCount, before + 1);
     EXPECT_EQ(stats.playingVoices, 0);
