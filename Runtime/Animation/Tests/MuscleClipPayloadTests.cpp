@@ -99,39 +99,46 @@ TEST(MuscleClipPayload, TypeTree)
 
 TEST(MuscleClipPayload, EveryReaderGivesWhatWasWritten)
 {
-    ChainedAllocator source;
-    ClipMuscleConstant* original = MakeSamplePayload(source);
-    const Bytes native = WritePayload(*original);
-    const Bytes swapped = WritePayload(*original, true);
-    ASSERT_EQ(native.size(), swapped.size());
-    EXPECT_NE(native, swapped);
-    const TypeTree tree = PayloadTypeTree();
+    // The larger payload's samples span several pieces of the swapped block
+    // read and end in a part piece.
+    for (size_t samples : {size_t(6), size_t(3 * 2048 + 7)})
+    {
+        ChainedAllocator source;
+        ClipMuscleConstant* original = MakeSamplePayload(source, samples);
+        const Bytes native = WritePayload(*original);
+        const Bytes swapped = WritePayload(*original, true);
+        ASSERT_EQ(native.size(), swapped.size());
+        EXPECT_NE(native, swapped);
+        const TypeTree tree = PayloadTypeTree();
 
-    struct Reader
-    {
-        const char* name;
-        bool safe;
-        bool swap;
-    };
-    for (Reader reader : {Reader{"streamed", false, false}, Reader{"streamed swapped", false, true},
-                          Reader{"tolerant", true, false}, Reader{"tolerant swapped", true, true}})
-    {
-        LogMessageCapture log;
-        ChainedAllocator arena;
-        const Bytes& input = reader.swap ? swapped : native;
-        ClipMuscleConstant* read = reader.safe ? ReadPayloadSafe(input, tree, reader.swap, arena)
-                                               : ReadPayloadStreamed(input, reader.swap, arena);
-        ASSERT_NE(read, nullptr) << reader.name;
-        EXPECT_TRUE(log.Empty()) << reader.name << ": " << log.Last();
-        // Written back, the payload is byte-identical.
-        EXPECT_EQ(WritePayload(*read), native) << reader.name;
-        const Clip* clip = read->m_Clip.Get();
-        ASSERT_NE(clip, nullptr);
-        EXPECT_EQ(clip->m_DenseClip.m_SampleArray[5], 5.5f) << reader.name;
-        EXPECT_EQ(clip->m_Binding->m_ValueArray[2].m_ID, 0xabc00002u) << reader.name;
-        EXPECT_EQ(read->m_IndexArray[133], 3) << reader.name;
-        EXPECT_TRUE(read->m_HeightFromFeet) << reader.name;
-        EXPECT_FALSE(read->m_KeepOriginalPositionY) << reader.name;
+        struct Reader
+        {
+            const char* name;
+            bool safe;
+            bool swap;
+        };
+        for (Reader reader : {Reader{"streamed", false, false}, Reader{"streamed swapped", false, true},
+                              Reader{"tolerant", true, false}, Reader{"tolerant swapped", true, true}})
+        {
+            SCOPED_TRACE(testing::Message() << reader.name << ", " << samples << " samples");
+            LogMessageCapture log;
+            ChainedAllocator arena;
+            const Bytes& input = reader.swap ? swapped : native;
+            ClipMuscleConstant* read = reader.safe ? ReadPayloadSafe(input, tree, reader.swap, arena)
+                                                   : ReadPayloadStreamed(input, reader.swap, arena);
+            ASSERT_NE(read, nullptr);
+            EXPECT_TRUE(log.Empty()) << log.Last();
+            // Written back, the payload is byte-identical.
+            EXPECT_EQ(WritePayload(*read), native);
+            const Clip* clip = read->m_Clip.Get();
+            ASSERT_NE(clip, nullptr);
+            EXPECT_EQ(clip->m_DenseClip.m_SampleArray[5], 5.5f);
+            EXPECT_EQ(clip->m_DenseClip.m_SampleArray[samples - 1], float(samples) - 0.5f);
+            EXPECT_EQ(clip->m_Binding->m_ValueArray[2].m_ID, 0xabc00002u);
+            EXPECT_EQ(read->m_IndexArray[133], 3);
+            EXPECT_TRUE(read->m_HeightFromFeet);
+            EXPECT_FALSE(read->m_KeepOriginalPositionY);
+        }
     }
 }
 

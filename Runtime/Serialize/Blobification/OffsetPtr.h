@@ -83,7 +83,13 @@ public:
     T& operator[](size_t index) { return m_Elements[index]; }
     void clear() { resize(0); }
     // The caller has checked `count` against the bytes left.
-    void resize(size_t count)
+    void resize(size_t count) { Take(count, true); }
+    // For a block read, which writes every byte (zeros where the data ends):
+    // plain values are not given their defaults first.
+    void ResizeForOverwrite(size_t count) { Take(count, !std::is_trivially_default_constructible_v<T>); }
+
+private:
+    void Take(size_t count, bool construct)
     {
         if (m_Scratch)
             ScratchAllocator().Deallocate(m_Elements);
@@ -94,7 +100,7 @@ public:
         m_Array.data = nullptr;
         if (count == 0)
             return;
-        T* elements = m_Allocator != nullptr ? m_Allocator->ConstructArray<T>(count) : nullptr;
+        T* elements = m_Allocator != nullptr ? Acquire(*m_Allocator, count, construct) : nullptr;
         if (elements != nullptr && m_Array.data.Set(elements))
             m_Array.size = static_cast<std::uint32_t>(count);
         else
@@ -103,14 +109,21 @@ public:
                 ReportMissingAllocator();
             if (m_Allocator != nullptr)
                 m_Allocator->Deallocate(elements);
-            elements = ScratchAllocator().ConstructArray<T>(count);
+            elements = Acquire(ScratchAllocator(), count, construct);
             m_Scratch = elements != nullptr;
         }
         m_Elements = elements;
         m_Size = elements != nullptr ? count : 0;
     }
+    static T* Acquire(kinemar::memory::Allocator& allocator, size_t count, bool construct)
+    {
+        if (construct)
+            return allocator.ConstructArray<T>(count);
+        if (count == 0 || count > size_t(-1) / sizeof(T))
+            return nullptr;
+        return static_cast<T*>(allocator.Allocate(count * sizeof(T), alignof(T)));
+    }
 
-private:
     OffsetPtrArrayTransfer<T>& m_Array;
     kinemar::memory::Allocator* m_Allocator;
     T* m_Elements;
@@ -146,7 +159,10 @@ void ReadArrayStreamed(OffsetPtrArrayTransfer<T>& array, TransferFunction& trans
         view.resize(0);
         return;
     }
-    view.resize(static_cast<size_t>(count));
+    if constexpr (kBlock)
+        view.ResizeForOverwrite(static_cast<size_t>(count));
+    else
+        view.resize(static_cast<size_t>(count));
     if (view.size() != static_cast<size_t>(count))
     {
         // Not even scratch memory: what the array held cannot be read.

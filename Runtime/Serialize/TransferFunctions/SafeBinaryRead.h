@@ -10,6 +10,7 @@
 // before a container grows.
 
 #include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/SwapEndianArray.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferBase.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
@@ -211,8 +212,7 @@ void SafeBinaryRead::TransferSTLStyleArray(Container& data, int)
                     if constexpr (SerializeTraits<Element>::kIsBasicType)
                     {
                         if (ConvertEndianess())
-                            for (auto& element : data)
-                                SwapEndianBytes(element);
+                            SwapEndianBytesArray(&data[0], data.size());
                     }
                     EndTransfer();
                     EndArrayTransfer();
