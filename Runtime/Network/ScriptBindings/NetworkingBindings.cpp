@@ -6,10 +6,8 @@
 // but Ping.DestroyPing (the finaliser's) runs on the main thread only.
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
-#include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Misc/ScriptObjectDestruction.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -18,6 +16,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/ScriptBindings/NetworkingBindings.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
@@ -940,16 +939,9 @@ MonoObject* NetworkMessageInfo_CUSTOM_NullNetworkView()
 
 TOVIX_ICALL_TABLES(Networking, TOVIX_NETWORKING_CALLS)
 #undef TOVIX_NETWORKING_CALLS
-
-// The scene's script destroy, for network destruction.
-void DestroyAsScriptsDo(Object& object)
-{
-    Scripting::DestroyObjectFromScripting(PPtr<Object>(&object), 0.0f);
-}
 } // namespace
 
-void ExportNetworking()
+void ExportNetworkingBindings()
 {
-    GetNetworkHostCalls().destroyObject = &DestroyAsScriptsDo;
     RegisterNetworkingTable();
 }
