@@ -349,7 +349,7 @@ tovix_layer(270 "UI canvas: uses the scene, sprites, materials and the script ho
   LIBRARIES UI)
 
 # Multiplayer: the network manager, views, view IDs, the packer and remote
-# procedure calls over the peer layer.
+# procedure calls over the peer layer, and the classes' internal calls.
 tovix_layer(280 "multiplayer: uses the peer layer, the scene and the script host"
   LIBRARIES Multiplayer)
 

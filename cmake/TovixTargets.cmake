@@ -9,6 +9,8 @@
 #       Each has a layer in cmake/Layers.cmake (see cmake/LayerCheck.cmake),
 #       which also says which library a header belongs to; HEADERS claims
 #       headers that rule would give to another library of the folder.
+#       A source belongs to one library: the configure stops on a source
+#       that two list (cmake/SourceOwnerCheck.cmake).
 #   tovix_test(<target> LABEL <SubsystemFolder> [SOURCES ...] [DEPS ...])
 #       A GoogleTest executable (sources default to the folder's .cpp files);
 #       each test case becomes a CTest test carrying the label. Links the shared
@@ -266,6 +268,7 @@ endfunction()
 
 include(GoogleTest)
 include(${CMAKE_CURRENT_LIST_DIR}/LayerCheck.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/SourceOwnerCheck.cmake)
 
 # A benchmark's scripts, the project's own C#, compiled against the engine
 # assembly into a data folder of their own (build/bench/<folder>/Managed).

@@ -8,7 +8,7 @@ class IAudio;
 IAudio* CreateAudioModule();
 
 // The module's binding exports. ExportAudioBindings registers the audio
-// classes' internal calls (Runtime/Export/Bindings/AudioBindings.cpp); the
+// classes' internal calls (ScriptBindings/AudioBindings.cpp); the
 // movie-texture and web-camera calls come with video.
 void ExportAudioBindings();
 // The audio calls' managed names in registration order, closed by null.

@@ -1,7 +1,7 @@
 #include "Runtime/NavMesh/NavigationModule.h"
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
-#include "Runtime/NavMesh/NavMeshBindingSupport.h"
+#include "Runtime/NavMesh/ScriptBindings/NavMeshBindingSupport.h"
 
 void RegisterNavMeshClasses()
 {

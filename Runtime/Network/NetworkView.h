@@ -125,8 +125,9 @@ private:
 // Calls into the script runtime and the scene that the multiplayer code makes
 // through one table: the script ones are this library's own (ScriptRPC.cpp,
 // installed with the class), tests may replace them; the destroy call is the
-// scene's script destroy, installed by the networking bindings (the scene
-// code sits above this library).
+// scene's script destroy, installed where the core registers the networking
+// calls (Runtime/Export/Bindings/Networking.cpp: the scene code sits above
+// this library).
 struct NetworkHostCalls
 {
     // Deactivates now and destroys at the end of the frame, as a script's Destroy.

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
 #include "Runtime/Terrain/QuadTreeNodeRenderer.h"
-#include "Runtime/Terrain/TerrainBindings.h"
+#include "Runtime/Terrain/ScriptBindings/TerrainBindings.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace

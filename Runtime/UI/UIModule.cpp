@@ -1,7 +1,7 @@
 #include "Runtime/UI/UIModule.h"
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
-#include "Runtime/UI/Bindings/UIBindings.h"
+#include "Runtime/UI/ScriptBindings/UIBindings.h"
 
 void RegisterUIClasses()
 {

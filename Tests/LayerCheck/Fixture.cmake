@@ -2,7 +2,7 @@
 # a fresh folder; RunLayerFixture.cmake writes each library's folder with a
 # source and a header): a MUTUAL bottom layer, a header-only library, two
 # middle libraries, one on top, a header of no library (Loose/Loose.h), and
-# the extra link or include that FIXTURE_CASE names.
+# the extra link, include or library that FIXTURE_CASE names.
 cmake_minimum_required(VERSION 3.25)
 project(LayerCheckFixture LANGUAGES C)
 include(${TOVIX_CMAKE_DIR}/TovixTargets.cmake)
@@ -50,6 +50,11 @@ elseif(FIXTURE_CASE STREQUAL "include_header_only")
   fixture_include(Head/Head.h MidB/MidB.h)
 elseif(FIXTURE_CASE STREQUAL "include_unowned")
   fixture_include(Top/Top.c Loose/Loose.h)
+elseif(FIXTURE_CASE STREQUAL "shared_source")
+  # A library of its own layer that compiles MidA's source again.
+  tovix_layer(15 "second" LIBRARIES Twin)
+  tovix_library(Twin SOURCES MidA/MidA.c CoreB/CoreB.c DEPS CoreA)
 endif()
 
 tovix_check_layers()
+tovix_check_source_owners()

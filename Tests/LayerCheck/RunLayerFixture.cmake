@@ -12,6 +12,7 @@ set(expected_include_upward "MidA/MidA.h of MidA \\(layer 10, middle\\) includes
 set(expected_include_same_layer "MidB/MidB.c of MidB \\(layer 10, middle\\) includes MidA/MidA.h of MidA \\(layer 10, middle\\): its layer's members do not use each other")
 set(expected_include_header_only "Head/Head.h of Head \\(layer 5, headers\\) includes MidB/MidB.h of MidB \\(layer 10, middle\\): a library uses only lower layers")
 set(expected_include_unowned "Top/Top.c of Top \\(layer 20, top\\) includes Loose/Loose.h, which belongs to no library")
+set(expected_shared_source "CoreB/CoreB.c is a source of CoreB and Twin: a source compiles into one library MidA/MidA.c is a source of MidA and Twin: a source compiles into one library")
 
 set(source ${WORK_DIR}/${CASE}/source)
 set(binary ${WORK_DIR}/${CASE}/build)

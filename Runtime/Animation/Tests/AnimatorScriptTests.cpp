@@ -4,7 +4,7 @@
 // rule and the clip-state arrays.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/Animation/AnimatorStateAndHumanoidBindings.h"
+#include "Runtime/Animation/ScriptBindings/AnimatorStateAndHumanoidBindings.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/ScriptingStringToCRC32.h"

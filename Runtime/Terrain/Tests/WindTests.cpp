@@ -4,7 +4,7 @@
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Runtime/Terrain/PerlinNoise.h"
-#include "Runtime/Terrain/TerrainBindings.h"
+#include "Runtime/Terrain/ScriptBindings/TerrainBindings.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Wind/WindManager.h"
 #include "Runtime/Wind/WindZone.h"

@@ -2,7 +2,7 @@
 // setters that keep the crowd and the carving system up to date.
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
-#include "Runtime/NavMesh/NavMeshBindingSupport.h"
+#include "Runtime/NavMesh/ScriptBindings/NavMeshBindingSupport.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
 
 namespace

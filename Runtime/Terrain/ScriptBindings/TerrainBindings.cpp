@@ -13,7 +13,7 @@
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Shaders/Assets/Material.h"
-#include "Runtime/Terrain/TerrainBindings.h"
+#include "Runtime/Terrain/ScriptBindings/TerrainBindings.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/Tree.h"

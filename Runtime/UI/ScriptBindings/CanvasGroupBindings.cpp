@@ -1,7 +1,7 @@
 // Internal calls of TovixEngine.CanvasGroup: its four settings.
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
-#include "Runtime/UI/Bindings/UIBindings.h"
+#include "Runtime/UI/ScriptBindings/UIBindings.h"
 #include "Runtime/UI/CanvasGroup.h"
 
 namespace

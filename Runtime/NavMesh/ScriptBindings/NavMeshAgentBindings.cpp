@@ -5,7 +5,7 @@
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
-#include "Runtime/NavMesh/NavMeshBindingSupport.h"
+#include "Runtime/NavMesh/ScriptBindings/NavMeshBindingSupport.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 namespace

@@ -2,7 +2,7 @@
 // statistics and recording.
 // Same shape as the rest: thread, then the Animator (raise), then the work;
 // no string or list exists before the last possible raise.
-#include "Runtime/Animation/AnimatorStateAndHumanoidBindings.h"
+#include "Runtime/Animation/ScriptBindings/AnimatorStateAndHumanoidBindings.h"
 
 #include <cstring>
 #include "Runtime/Animation/Animator.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
-#include "Runtime/Terrain/TerrainBindings.h"
+#include "Runtime/Terrain/ScriptBindings/TerrainBindings.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 #include <cstring>

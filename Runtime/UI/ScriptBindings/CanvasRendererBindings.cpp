@@ -8,7 +8,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Shaders/Assets/Material.h"
-#include "Runtime/UI/Bindings/UIBindings.h"
+#include "Runtime/UI/ScriptBindings/UIBindings.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/UIVertex.h"
 

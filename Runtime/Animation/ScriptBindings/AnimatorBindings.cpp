@@ -7,7 +7,7 @@
 // A raise unwinds into the script without running destructors: every call
 // resolves its Animator before it makes a string or a list, and raises
 // nothing once one exists.
-#include "Runtime/Animation/AnimatorStateAndHumanoidBindings.h"
+#include "Runtime/Animation/ScriptBindings/AnimatorStateAndHumanoidBindings.h"
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"

@@ -2,7 +2,7 @@
 // as given (nothing is clamped).
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
-#include "Runtime/Terrain/TerrainBindings.h"
+#include "Runtime/Terrain/ScriptBindings/TerrainBindings.h"
 #include "Runtime/Wind/WindZone.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/UI/Bindings/UIBindings.h"
+#include "Runtime/UI/ScriptBindings/UIBindings.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/UI/RectTransformUtility.h"

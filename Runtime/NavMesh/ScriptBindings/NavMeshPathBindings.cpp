@@ -6,7 +6,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/NavMesh/NavMesh.h"
-#include "Runtime/NavMesh/NavMeshBindingSupport.h"
+#include "Runtime/NavMesh/ScriptBindings/NavMeshBindingSupport.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 
