@@ -1,4 +1,4 @@
-#include "Runtime/Misc/DataFolder.h"
+#include "Runtime/Misc/MiscCore/DataFolder.h"
 
 #include "Runtime/File/ApplicationFolders.h"
 #include "Runtime/File/File.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/ScriptingStringToProperty.h"
+#include "Runtime/Misc/Strings/ScriptingStringToProperty.h"
 
 #include "External/tessaline/Library/FastPropertyName.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"

@@ -1,11 +1,11 @@
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/MiscCore/PlayerSettings.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
-#include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlayerSettingsQueries.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/MiscCore/PreloadData.h"
 
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 

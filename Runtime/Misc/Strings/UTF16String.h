@@ -5,7 +5,7 @@
 // character array of a managed string, valid only during the scripting call
 // that passed it, and never written through. Main thread only.
 
-#include "Runtime/Misc/ScriptingStringToProperty.h"
+#include "Runtime/Misc/Strings/ScriptingStringToProperty.h"
 #include <cstdint>
 
 struct UTF16String

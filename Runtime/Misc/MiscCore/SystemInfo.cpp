@@ -1,4 +1,4 @@
-#include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Misc/MiscCore/SystemInfo.h"
 
 namespace systeminfo
 {

@@ -8,7 +8,7 @@
 
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/IDList.h"
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 #include "Runtime/Threads/Mutex.h"
 
 #include <deque>

@@ -1,7 +1,7 @@
-#include "Runtime/Misc/ScreenOrientationSettings.h"
+#include "Runtime/Misc/MiscCore/ScreenOrientationSettings.h"
 
 #include "Runtime/Graphics/Screen/ScreenManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/MiscCore/PlayerSettings.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/PrimitiveServices.h"
+#include "Runtime/Misc/MiscCore/PrimitiveServices.h"
 
 namespace
 {

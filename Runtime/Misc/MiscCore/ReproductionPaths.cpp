@@ -1,4 +1,4 @@
-#include "Runtime/Misc/ReproductionPaths.h"
+#include "Runtime/Misc/MiscCore/ReproductionPaths.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/AsyncOperation.h"
-#include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/MiscCore/AsyncOperation.h"
+#include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptingGCSafeRegion.h"

@@ -11,7 +11,7 @@
 // A start-up stage reports failure by its result and one console line; it
 // undoes nothing, the entry ends the process. Main thread only.
 
-#include "Runtime/Misc/DataFolder.h"
+#include "Runtime/Misc/MiscCore/DataFolder.h"
 
 #include <string>
 

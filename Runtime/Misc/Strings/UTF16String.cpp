@@ -1,7 +1,7 @@
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Misc/UTF8.h"
+#include "Runtime/Misc/Strings/UTF8.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <climits>

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/UserList.h"
+#include "Runtime/Misc/MiscCore/UserList.h"
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"

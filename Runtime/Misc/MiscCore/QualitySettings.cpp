@@ -1,4 +1,4 @@
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/CPUInfo.h"
+#include "Runtime/Misc/MiscCore/CPUInfo.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>

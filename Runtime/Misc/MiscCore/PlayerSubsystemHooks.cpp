@@ -1,4 +1,4 @@
-#include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
 
 PlayerSubsystemHooks& GetPlayerSubsystemHooks()
 {
