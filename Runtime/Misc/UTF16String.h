@@ -1,0 +1,3 @@
+#pragma once
+// Kept for the bindings, which still include the old path.
+#include "Runtime/Misc/Strings/UTF16String.h"
