@@ -6,6 +6,8 @@
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
+#include <initializer_list>
+
 template<class T>
 inline void RequireFinite(const char* member, const T& value)
 {
@@ -51,4 +53,14 @@ inline void RequireAtMost(const char* member, long long value, long long maximum
 {
     if (value > maximum)
         Scripting::RaiseArgumentOutOfRangeException("%s: %lld is more than %lld", member, value, maximum);
+}
+
+// Enumerations a script hands over as ints, whose named values have gaps:
+// anything else is refused before it is stored as the enum.
+inline void RequireOneOf(const char* member, int value, std::initializer_list<int> named)
+{
+    for (int v : named)
+        if (v == value)
+            return;
+    Scripting::RaiseArgumentOutOfRangeException("%s: %d is not one of the enumeration's values", member, value);
 }

@@ -93,8 +93,8 @@ Heightmap::~Heightmap()
 
 float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
-    const float fx = float(m_Width - 1) * u;
-    const float fz = float(m_Height - 1) * v;
+    const float fx = ClampedSampleCoordinate(float(m_Width - 1) * u);
+    const float fz = ClampedSampleCoordinate(float(m_Height - 1) * v);
     const int x0 = int(fx);
     const int z0 = int(fz);
     const float tx = fx - float(x0);

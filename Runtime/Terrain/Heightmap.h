@@ -48,6 +48,14 @@ public:
     Vector3f CalculateNormalSobelRespectingNeighbors(int x, int z, const TerrainNeighborLinks* renderer) const;
     float GetHeightRespectingNeighbors(int x, int z, const TerrainNeighborLinks* renderer) const;
     static float Bilerp(const float corners[4], float u, float v);
+    // A sample coordinate as the interpolations convert it to an index: NaN
+    // and magnitudes past 2^24 samples (where no neighbour is) become the
+    // nearest in-range value, so the conversion to int stays defined.
+    static float ClampedSampleCoordinate(float f)
+    {
+        const float limit = 16777216.0f;
+        return f > -limit ? (f < limit ? f : limit) : -limit;
+    }
     static float InterpolatePatchHeight(const float* grid, float u, float v);
     void GetPatchData(int x, int z, int level, float* heights) const;
 
@@ -168,8 +176,8 @@ void SetRecreateTerrainColliderHook(RecreateTerrainColliderFunction* hook);
 template<class NormalAt>
 Vector3f Heightmap::InterpolateNormal(float u, float v, NormalAt&& normalAt) const
 {
-    const float fx = float(m_Width - 1) * u;
-    const float fz = float(m_Height - 1) * v;
+    const float fx = ClampedSampleCoordinate(float(m_Width - 1) * u);
+    const float fz = ClampedSampleCoordinate(float(m_Height - 1) * v);
     const int x0 = int(fx);
     const int z0 = int(fz);
     const float tx = fx - float(x0);

@@ -216,6 +216,7 @@ void RunRange(const Options& options, const std::string& name, long long first, 
             fuzzArgs.insert(fuzzArgs.end(), {"-api-fuzz-slice", options.slice});
         if (options.collect)
             fuzzArgs.insert(fuzzArgs.end(), {"-api-fuzz-collect", "1"});
+        fuzzArgs.insert(fuzzArgs.end(), {"-api-fuzz-memory-kb", std::to_string(options.memoryKB)});
         ++tally.players;
         if (!StartPlayer(options, app, fuzzArgs, player, options.windowed))
         {

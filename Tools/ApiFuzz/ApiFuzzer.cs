@@ -20,6 +20,7 @@ using Object = TovixEngine.Object;
 //   -api-fuzz-share N      with a slice, one member in N of each class (at
 //                          least one), chosen by SEED
 //   -api-fuzz-list         only writes the plan's size, then quits
+//   -api-fuzz-memory-kb N  the peak resident size a call may reach (1 GB)
 //   -api-fuzz-collect      a full collection after every call, so a call that
 //                          leaves the managed runtime unfit is the one named
 //   -api-fuzz-pass window  only the drawing and the immediate GUI classes, for
@@ -30,7 +31,8 @@ using Object = TovixEngine.Object;
 // Log lines: "plan CALLS MEMBERS CLASSES EXCLUDED", "exclude MEMBER: REASON",
 // "call N DESCRIPTION" before the call is made, "done N OUTCOME" after it,
 // "corrupt N WHAT" when a neighbour was disturbed, "memory N KB" when the
-// call took the peak resident size above 1 GB, and "end" when the chunk is over.
+// call took the peak resident size above the bound, and "end" when the chunk
+// is over.
 public class ApiFuzzer : DazuRavodorud
 {
     // Members whose purpose is to end the process or leave it.
@@ -40,7 +42,7 @@ public class ApiFuzzer : DazuRavodorud
     };
 
     const int kSentinelLayer = 29;
-    const long kMemoryBoundKB = 1L << 20;
+    long m_MemoryBoundKB = 1L << 20;
     static readonly float[] s_Floats = {float.NaN, float.PositiveInfinity, float.NegativeInfinity, float.MaxValue,
                                         -float.MaxValue, 0f, -1f, 1e-45f};
     static readonly int[] s_Ints = {int.MaxValue, int.MinValue, 0, -1, 1 << 24, 65536};
@@ -178,6 +180,9 @@ public class ApiFuzzer : DazuRavodorud
         if (!int.TryParse(Option("-api-fuzz-end") ?? "", out m_End) || m_End > m_Calls.Count)
             m_End = m_Calls.Count;
         m_Collect = Option("-api-fuzz-collect") != null;
+        long bound;
+        if (long.TryParse(Option("-api-fuzz-memory-kb") ?? "", out bound) && bound > 0)
+            m_MemoryBoundKB = bound;
         Time.captureFramerate = 50;
         Time.fixedDeltaTime = 0.02f;
         BuildSentinels();
@@ -983,7 +988,7 @@ public class ApiFuzzer : DazuRavodorud
         if (m_Collect)
             GC.Collect();
         long peak = PeakMemoryKB();
-        if (peak > kMemoryBoundKB)
+        if (peak > m_MemoryBoundKB)
         {
             Write("memory " + index + " " + peak);
             ResetPeakMemory();

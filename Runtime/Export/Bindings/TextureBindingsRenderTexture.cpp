@@ -12,6 +12,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Misc/ScriptingStringToProperty.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "External/tessaline/Library/FastPropertyName.h"
 
@@ -51,6 +52,8 @@ void RenderTexture_CUSTOM_Internal_CreateRenderTexture(ScriptingObjectOfType<Ren
 MonoObject* RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBits, int format, int readWrite, int antiAliasing)
 {
     TOVIX_BINDING_MAIN_THREAD("GetTemporary");
+    RequireInRange("RenderTexture.GetTemporary format", format, 0, kRTFormatCount - 1);
+    RequireInRange("RenderTexture.GetTemporary readWrite", readWrite, kRTReadWriteDefault, kRTReadWriteSRGB);
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
     if (pool == nullptr)
         return nullptr;

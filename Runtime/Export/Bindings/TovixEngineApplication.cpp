@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/Bindings/ThreadPriorityArgument.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/ManagedAsyncOperation.h"
@@ -364,6 +365,7 @@ int Application_Get_Custom_PropBackgroundLoadingPriority()
 void Application_Set_Custom_PropBackgroundLoadingPriority(int value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_backgroundLoadingPriority");
+    RequireThreadPriority("Application.backgroundLoadingPriority", value);
     GetPreloadManager().SetThreadPriority(ThreadPriority(value));
 }
 

@@ -6,6 +6,7 @@
 // runs on the collector's thread, and the count is atomic.
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/Bindings/ThreadPriorityArgument.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Export/WWW/WWW.h"
@@ -307,6 +308,7 @@ int WWW_Get_Custom_PropThreadPriority(WWWArg self)
 void WWW_Set_Custom_PropThreadPriority(WWWArg self, int priority)
 {
     TOVIX_BINDING_MAIN_THREAD("set_threadPriority");
+    RequireThreadPriority("WWW.threadPriority", priority);
     DownloadOf(self).SetThreadPriority(ThreadPriority(priority));
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 void RenderTexture::SetWidth(int width)
 {
@@ -137,6 +138,11 @@ void RenderTexture::SetColorFormat(RenderTextureFormat format)
     if (IsCreated())
     {
         ErrorString("Changing format of render texture that is loaded not supported!");
+        return;
+    }
+    if (int(format) < 0 || int(format) >= kRTFormatCount)
+    {
+        ErrorString(Format("Unknown render texture format %d: the format is unchanged", int(format)).c_str());
         return;
     }
     if (format == RenderTextureFormat(7))

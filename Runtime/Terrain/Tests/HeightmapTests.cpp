@@ -169,6 +169,35 @@ TEST_F(HeightmapTest, FlatMapsAreLevelEverywhere)
     EXPECT_EQ(Vector3f(0, 1, 0), Map().CalculateNormalSobel(0, 64));
 }
 
+// Queries from scripts and physics can carry NaN or huge coordinates: they read
+// the edge (NaN as far below the grid) instead of converting out of int's
+// range.
+TEST_F(HeightmapTest, NonFiniteAndHugeCoordinatesReadTheEdge)
+{
+    Map().SetResolution(33);
+    Map().SetSize(Vector3f(32, 10, 32));
+    std::vector<float> ramp(33 * 33);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i % 33) / 64.0f + float(i / 33) / 128.0f;
+    Map().SetHeights(0, 0, 33, 33, ramp.data(), false);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = std::numeric_limits<float>::max();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Two samples outside the grid every Sobel neighbour reads the edge.
+    const float past = 34.0f / 32.0f, before = -2.0f / 32.0f;
+    const struct
+    {
+        float u, v, likeU, likeV;
+    } rows[] = {{big, 0.5f, past, 0.5f}, {-big, 0.5f, before, 0.5f}, {0.5f, inf, 0.5f, past}, {-inf, -inf, before, before},
+                {nan, 0.25f, before, 0.25f}, {1.5f, 2.0f, past, past}};
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(Map().GetInterpolatedHeight(row.likeU, row.likeV), Map().GetInterpolatedHeight(row.u, row.v)) << row.u << " " << row.v;
+        EXPECT_EQ(Map().GetInterpolatedNormal(row.likeU, row.likeV), Map().GetInterpolatedNormal(row.u, row.v)) << row.u << " " << row.v;
+        EXPECT_TRUE(std::isfinite(Map().GetSteepness(row.u, row.v)));
+    }
+}
+
 TEST_F(HeightmapTest, SobelNormalsOfARandomMapAgreeWithScipy)
 {
     Map().SetResolution(129);

@@ -100,6 +100,11 @@ void ParticleSystem::AutoPrewarm()
 
 void ParticleSystem::Simulate(float time, bool restart)
 {
+    if (!std::isfinite(time))
+    {
+        ErrorStringObject("ParticleSystem.Simulate: the time must be finite (not NaN or infinite)", GetInstanceID());
+        return;
+    }
     ProfilerScope sample(gPrewarmProfile, this);
     ParticleSystemState& state = *m_State;
     if (restart)
@@ -166,7 +171,9 @@ bool ParticleSystemUpdater::ComputePrewarmStartParameters(ParticleSystem& system
     {
         sign = start < 0.0f ? -1.0f : 1.0f;
         span = std::fabs(start);
-        while (start < 0.0f)
+        // Stops where the float no longer moves (a start far below zero); the
+        // precision check below then refuses it.
+        while (start < 0.0f && start + duration != start)
             start += duration;
     }
     else

@@ -30,6 +30,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -369,9 +370,11 @@ void ParticleSystemUpdater::Update1Incremental(ParticleSystem& system, ParticleS
         state.delayT = std::max(0.0f, r);
         state.accumulatedDt = r > 0.0f ? 0.0f : -r;
     }
-    if (state.accumulatedDt < h)
+    if (!(state.accumulatedDt >= h))
         return;
-    const int last = int(std::trunc(state.accumulatedDt / h)) - 1;
+    // Counted in float: the step count of a huge time does not fit an int.
+    const float steps = std::trunc(state.accumulatedDt / h);
+    const int last = steps < float(INT_MAX / 2) ? int(steps) - 1 : INT_MAX / 2;
     const bool timeEmission = !system.GetIsDistanceEmitter();
     for (int s = 0; state.accumulatedDt >= h; ++s)
     {
@@ -410,7 +413,12 @@ void ParticleSystemUpdater::Update1Incremental(ParticleSystem& system, ParticleS
                              continuous, stepsLeft);
             }
         }
+        const float before = state.accumulatedDt;
         state.accumulatedDt -= h;
+        // A time so large that a step no longer changes it cannot be counted
+        // down: what is left is dropped rather than looped on for ever.
+        if (state.accumulatedDt == before)
+            state.accumulatedDt = 0.0f;
         AddStagingBuffer(system);
         // The wind zones are chosen by the bounds.
         if (!procedural && state.accumulatedDt >= h && system.m_ExternalForcesModule->GetEnabled())

@@ -206,6 +206,12 @@ TEST_F(RenderTextureTest, SetterRulesBeforeCreation)
     EXPECT_EQ(RenderTextureFormat(9), rt->GetColorFormat());
     rt->SetColorFormat(kRTFormatDepth);
     EXPECT_EQ(0, rt->GetSettings().m_Aniso);
+    for (int unknown : {-1, int(kRTFormatCount)})
+    {
+        rt->SetColorFormat(RenderTextureFormat(unknown));
+        EXPECT_EQ(kRTFormatDepth, rt->GetColorFormat()) << unknown;
+        EXPECT_TRUE(logged.Contains("Unknown render texture format " + std::to_string(unknown) + ": the format is unchanged")) << unknown;
+    }
 
     gGraphicsCaps.hasAutoMipMapGeneration = true;
     rt->SetMipMap(true);

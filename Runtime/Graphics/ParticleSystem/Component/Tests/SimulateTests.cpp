@@ -8,6 +8,8 @@
 #include "Runtime/Graphics/ParticleSystem/Tests/ParticleTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 using namespace particle_system_test;
 
@@ -178,4 +180,42 @@ TEST_F(Simulation, TimesTooLargeForTheFixedStepAreRefused)
         << text;
     EXPECT_TRUE(system.IsStopped());
     EXPECT_EQ(0, system.GetParticleCount());
+}
+
+// A script's time can be anything a float holds: non-finite times are refused
+// with the state untouched, and times no step can count down (or a prewarm far
+// below zero) end instead of looping for ever.
+TEST_F(Simulation, NonFiniteAndUncountableTimesEnd)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = std::numeric_limits<float>::max();
+    struct Row
+    {
+        float time;
+        bool restart;
+        bool prewarm;
+        bool refused;
+    } rows[] = {{nan, false, false, true}, {nan, true, false, true}, {inf, false, false, true}, {-inf, true, true, true},
+                {big, false, false, false}, {-big, true, true, false}, {2.0e6f, false, false, false}};
+    for (const Row& row : rows)
+    {
+        ParticleSystem& system = Make("Edge");
+        system.GetReadOnlyState().prewarm = row.prewarm;
+        system.GetReadOnlyState().looping = true;
+        system.Play();
+        Frame(0.1f);
+        const int before = system.GetParticleCount();
+        LogCapture log;
+        system.Simulate(row.time, row.restart);
+        const std::string text = log.Stop();
+        EXPECT_EQ(row.refused, text.find("the time must be finite") != std::string::npos) << row.time << " " << text;
+        if (row.refused)
+        {
+            EXPECT_EQ(before, system.GetParticleCount()) << row.time;
+        }
+        EXPECT_TRUE(std::isfinite(system.GetSecPosition())) << row.time;
+        Frame(0.1f); // the next frame runs normally
+        EXPECT_TRUE(std::isfinite(system.GetSecPosition())) << row.time;
+    }
 }
