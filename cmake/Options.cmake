@@ -32,6 +32,14 @@ elseif(NOT TOVIX_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TOVIX_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
+# Instrumented code runs several times slower: every test time limit set in
+# CMake is multiplied by this (the bounds inside tests use the same number,
+# kInstrumentedSlowdown in Tests/Support/Instrumented.h).
+set(TOVIX_SANITIZER_TIME_FACTOR 1)
+if(NOT TOVIX_SANITIZE STREQUAL "")
+  set(TOVIX_SANITIZER_TIME_FACTOR 4)
+endif()
+
 # Routes every engine allocation straight to malloc/free: for sanitizer and
 # valgrind runs, where our own heaps would hide the blocks from the tools.
 option(TOVIX_SYSTEM_MALLOC "Route engine allocations to malloc/free" OFF)

@@ -212,10 +212,7 @@ function(tovix_test target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  # Instrumented code runs several times slower.
-  if(NOT TOVIX_SANITIZE STREQUAL "")
-    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
-  endif()
+  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${TOVIX_SANITIZER_TIME_FACTOR}")
   # RUN_SERIAL: nothing else runs beside these (tests that share the test
   # display with a whole player process).
   set(serial FALSE)

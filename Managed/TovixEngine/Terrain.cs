@@ -104,6 +104,19 @@ namespace TovixEngine
 
         void OnTerrainChanged(TerrainChangedFlags flags) { Internal_OnTerrainChanged(InstanceObject, (int)flags); }
 
+        // An additive level load appends its lightmaps after the ones already
+        // loaded: a terrain drawn with one of the level's lightmaps moves past
+        // them, as the level's lightmapped renderers do. No lightmap (-1) and
+        // shadows only (254) stay as they are.
+        void ShiftLightmapIndex(int offset)
+        {
+            if (m_LightmapIndex < 0 || m_LightmapIndex >= 254)
+                return;
+            m_LightmapIndex += offset;
+            if (m_TerrainInstance != IntPtr.Zero)
+                Internal_SetLightmapIndex(m_TerrainInstance, m_LightmapIndex);
+        }
+
         public TerrainData terrainData
         {
             get { m_TerrainData = Internal_GetTerrainData(InstanceObject); return m_TerrainData; }

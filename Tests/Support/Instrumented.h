@@ -18,3 +18,12 @@ inline constexpr long kQuarantineBytes = 256L << 20;
 #else
 inline constexpr long kQuarantineBytes = 0;
 #endif
+
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer hands a signal to a thread only when the thread next calls
+// into the C library: a thread spinning in compiled script code never takes
+// the managed runtime's suspend signal, so its stack cannot be walked.
+inline constexpr bool kSignalsWaitForLibraryCalls = true;
+#else
+inline constexpr bool kSignalsWaitForLibraryCalls = false;
+#endif

@@ -9,6 +9,8 @@
 //   ... load, play ...
 //   EXPECT_TRUE(bound.Check()) << what;
 
+#include "Tests/Support/Instrumented.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,7 +37,8 @@ inline unsigned MutationSeed(unsigned standard)
 class PlayBound
 {
 public:
-    PlayBound(double seconds, long long bytes) : m_Seconds(seconds), m_Bytes(bytes)
+    // The time is for plain builds: instrumented ones get it scaled.
+    PlayBound(double seconds, long long bytes) : m_Seconds(seconds * kInstrumentedSlowdown), m_Bytes(bytes)
     {
         // Writing 5 resets the peak resident size to the current one.
         std::ofstream("/proc/self/clear_refs") << "5";

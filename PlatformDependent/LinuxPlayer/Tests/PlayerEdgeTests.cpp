@@ -6,6 +6,7 @@
 #include "PlatformDependent/LinuxPlayer/Tests/StartedPlayer.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tests/Support/Instrumented.h"
 #include "Tools/DataFolderWriter/GameDataFolder.h"
 #include "Tools/SampleGame/SampleScripts.h"
 
@@ -111,6 +112,8 @@ int LineOf(const std::string& text)
 
 TEST_F(PlayerAtTheEdges, AStuckScriptIsNamedAndATerminateRequestEndsItWithTheLastFramesPreferences)
 {
+    if (kSignalsWaitForLibraryCalls)
+        GTEST_SKIP() << "the thread sanitizer holds the suspend signal back from a spinning script, so its frames cannot be named";
     StartedPlayer player;
     ASSERT_TRUE(Start(player, {"-batchmode", "-edge", "stuck"}));
     ASSERT_TRUE(player.WaitForText(StateLog(), "edge: stuck now", 30)) << Shown(ReadWholeTextFile(StateLog()));

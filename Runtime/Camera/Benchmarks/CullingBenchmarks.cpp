@@ -5,7 +5,12 @@
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Geometry/Intersection.h"
 
+// The tree's plane query (Debian's Bullet header) sets its two box corners in
+// a switch over all eight sign cases, which GCC does not see is exhaustive.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#pragma GCC diagnostic pop
 #include <benchmark/benchmark.h>
 
 #include <cstring>

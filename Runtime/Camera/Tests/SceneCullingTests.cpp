@@ -4,7 +4,12 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/SceneNode.h"
 
+// The tree's plane query (Debian's Bullet header) sets its two box corners in
+// a switch over all eight sign cases, which GCC does not see is exhaustive.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#pragma GCC diagnostic pop
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>

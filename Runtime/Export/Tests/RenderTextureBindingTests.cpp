@@ -89,12 +89,11 @@ TEST_F(RenderTextureBindingTest, DepthAndPowerOfTwoFollowTheDescription)
     {
         int width, height;
         bool powerOfTwo;
-    } sizes[] = {{256, 512}, {300, 256}, {0, 256}, {256, 0}, {1, 1}};
-    const bool expected[] = {true, false, true, true, true};
-    for (size_t i = 0; i < std::size(sizes); ++i)
+    } sizes[] = {{256, 512, true}, {300, 256, false}, {0, 256, true}, {256, 0, true}, {1, 1, true}};
+    for (const auto& size : sizes)
     {
-        RenderTexture& sized = NewRenderTexture(sizes[i].width, sizes[i].height, 0);
-        EXPECT_EQ(CallProbeBool("PowerOfTwo", {WrapperOf(&sized)}), expected[i]) << sizes[i].width << "x" << sizes[i].height;
+        RenderTexture& sized = NewRenderTexture(size.width, size.height, 0);
+        EXPECT_EQ(CallProbeBool("PowerOfTwo", {WrapperOf(&sized)}), size.powerOfTwo) << size.width << "x" << size.height;
     }
 
     RenderTexture& gone = NewRenderTexture(300, 256, 0);

@@ -19,10 +19,6 @@ struct WindowCall
     int type;
     bool operator==(const WindowCall&) const = default;
 };
-std::ostream& operator<<(std::ostream& out, const WindowCall& call)
-{
-    return out << "{" << call.id << ", " << call.type << "}";
-}
 
 std::vector<WindowCall> gWindowCalls;
 std::map<int, std::function<void(GUIState&)>> gWindowBodies;

@@ -276,7 +276,8 @@ namespace
 TEST_F(TextTest, ATagCutByTheCharacterLimitLeavesNoStaleVertex)
 {
     // The bold tag starts two characters before the limit and ends past it.
-    const std::string longText = std::string(kMaxTextCharacters - 2, 'a') + "<b>xx</b>";
+    std::string longText(kMaxTextCharacters - 2, 'a');
+    longText += "<b>xx</b>";
     UTF16String units(longText.c_str());
     UI::UIVertex stale;
     stale.position = Vector3f(-12345, -12345, -12345);

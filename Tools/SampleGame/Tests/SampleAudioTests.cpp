@@ -53,7 +53,10 @@ double PowerAt(const std::vector<float>& x, double hz, int rate)
 TEST(SampleAudio, TheCubeHumsItsToneAtTheLevelOfItsDistance)
 {
     const std::string path = (std::filesystem::temp_directory_path() / ("sample-audio-" + std::to_string(getpid()) + ".wav")).string();
-    const std::string command = std::string("timeout 120 ") + SAMPLE_AUDIO + " -output " + path + " >/dev/null 2>&1";
+    std::string command = "timeout 120 ";
+    command += SAMPLE_AUDIO;
+    command += " -output " + path;
+    command += " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     int rate = 0;
     const std::vector<float> left = ReadLeft(path, &rate);

@@ -161,8 +161,10 @@ TEST_F(MeshCombining, SkinnedSourcesMoveTheirBoneIndicesPastTheBindPosesBefore)
         const std::vector<BoneInfluence>& weights = target.GetBoneWeights();
         ASSERT_EQ(target.GetVertexCount(), weights.size()) << c.first;
         if (c.skinnedStart == 8)
+        {
             for (uint32_t v = 0; v < 8; ++v)
                 EXPECT_EQ(0.0f, weights[v].weight[0]) << v;
+        }
         EXPECT_EQ(c.expectedFirstBone, weights[c.skinnedStart + 1].boneIndex[0]) << c.first;
         EXPECT_EQ(c.expectedFirstBone + 1, weights[c.skinnedStart + 1].boneIndex[1]) << c.first;
         EXPECT_EQ(0.5f, weights[c.skinnedStart + 1].weight[1]);

@@ -254,13 +254,16 @@ TEST(ParticleDepthSort, AFullEmitterAfterAHalfTurnSortsWithinAFrame)
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         best = std::min(best, ms);
     }
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__)
+    // Every load and store is checked there: the time would be the checker's,
+    // so only the order is.
+    (void)best;
+#elif defined(__SANITIZE_ADDRESS__)
     // Instrumented code runs several times slower; the quadratic sort took 520 ms.
-    const double boundMs = 50.0;
+    EXPECT_LT(best, 50.0);
 #else
-    const double boundMs = 5.0;
+    EXPECT_LT(best, 5.0);
 #endif
-    EXPECT_LT(best, boundMs);
     for (size_t i = 1; i < particles.size(); ++i)
         ASSERT_LE(particles[i].position.z, particles[i - 1].position.z) << i;
 }

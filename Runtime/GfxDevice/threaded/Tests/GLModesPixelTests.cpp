@@ -20,10 +20,7 @@
 
 namespace
 {
-enum
-{
-    kSize = 64
-};
+constexpr int kSize = 64;
 
 
 // A quad of one colour over [x0, x1] × [y0, y1] in clip space.

@@ -17,6 +17,8 @@ namespace
 // "m_GenerateMipmaps" and no "m_LoadingBehavior".
 struct VersionTwoMaterial
 {
+    explicit VersionTwoMaterial(ProceduralMaterial* engineMaterial) : material(engineMaterial) {}
+
     ProceduralMaterial* material; // gives the engine material's part
     int maximumSize = 10;
     std::vector<PPtr<ProceduralTexture>> textures;

@@ -10,6 +10,7 @@
 #include "Runtime/Misc/MiscCore/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
+#include "Runtime/Misc/Tests/Player/TestGUIParticipant.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 
@@ -119,29 +120,12 @@ bool CountRepaints(void*, int, int)
     return false;
 }
 
-ObjectGUIState& CountingGUIState(void*)
-{
-    static ObjectGUIState state;
-    return state;
-}
-
 // Each tile of a super-size shot is drawn as the frame is, GUI included:
 // without it a shot of a menu showed the scene alone.
 TEST_F(PlayerLoopServices, SuperSizeTilesRepaintTheGUI)
 {
     SetScreenshotFrameDrawer(&DrawFrameContents);
-    InitGUIManager();
-    GUIManager::ScriptParticipant participant;
-    participant.wrap = [](BehaviourListNode&) {
-        GUIManager::GUIObjectWrapper wrapper;
-        wrapper.object = &gRepaints;
-        wrapper.doGUI = &CountRepaints;
-        wrapper.getState = &CountingGUIState;
-        return wrapper;
-    };
-    GUIManager::SetScriptParticipant(participant);
-    BehaviourListNode node;
-    GetGUIManager().AddGUIScript(node);
+    TestGUIParticipant gui(&gRepaints, &CountRepaints);
 
     Frame(false);
     gRepaints = 0;
@@ -155,9 +139,6 @@ TEST_F(PlayerLoopServices, SuperSizeTilesRepaintTheGUI)
     EXPECT_EQ(1 + 4, gRepaints) << "the frame, then its four tiles";
     EXPECT_TRUE(IsFileCreated(path));
 
-    node.RemoveFromList();
-    CleanupGUIManager();
-    GUIManager::SetScriptParticipant(GUIManager::ScriptParticipant());
     SetScreenshotFrameDrawer(nullptr);
 }
 

@@ -27,6 +27,7 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/Tests/ChildProcess.h"
 #include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
+#include "Runtime/Misc/Tests/Player/TestGUIParticipant.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"
 #include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
@@ -682,12 +683,6 @@ bool RecordGUIPass(void*, int, int)
         SlotCalls().push_back(200);
     return false;
 }
-
-ObjectGUIState& RecordingGUIState(void*)
-{
-    static ObjectGUIState state;
-    return state;
-}
 } // namespace
 
 TEST_F(PlayerLoopTest, TheGUIGetsQueuedEventsAfterThePhysicsAndRepaintsAfterTheOverlays)
@@ -697,18 +692,7 @@ TEST_F(PlayerLoopTest, TheGUIGetsQueuedEventsAfterThePhysicsAndRepaintsAfterTheO
     InputManager& input = AddManager<InputManager>(ManagerContext::kInputManager);
     const bool ownsQueue = GetGUIEventManagerPtr() == nullptr;
     InitGUIEventManager();
-    InitGUIManager();
-    GUIManager::ScriptParticipant participant;
-    participant.wrap = [](BehaviourListNode&) {
-        GUIManager::GUIObjectWrapper wrapper;
-        wrapper.object = &SlotCalls();
-        wrapper.doGUI = &RecordGUIPass;
-        wrapper.getState = &RecordingGUIState;
-        return wrapper;
-    };
-    GUIManager::SetScriptParticipant(participant);
-    BehaviourListNode node;
-    GetGUIManager().AddGUIScript(node);
+    TestGUIParticipant gui(&SlotCalls(), &RecordGUIPass);
     WarmUp();
 
     InputEvent key;
@@ -720,9 +704,6 @@ TEST_F(PlayerLoopTest, TheGUIGetsQueuedEventsAfterThePhysicsAndRepaintsAfterTheO
     EXPECT_EQ(Join({kBeforeSteps, {5, 9, 200, 11, 2, 13, 1, kAudioUpdate, 7, 21, 18, 19, 14, 15, 16, 201}}), SlotCalls());
     EXPECT_FALSE(input.GetTextFieldInput()) << "the repaint clears the text-field flag";
 
-    node.RemoveFromList();
-    CleanupGUIManager();
-    GUIManager::SetScriptParticipant(GUIManager::ScriptParticipant());
     if (ownsQueue)
         CleanupGUIEventManager();
 }

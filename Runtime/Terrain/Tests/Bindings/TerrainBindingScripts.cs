@@ -156,5 +156,14 @@ namespace BindingTests
             return nullElement + "|" + kept + "|" + data.detailPrototypes.Length + "|" + data.treePrototypes[0].bendFactor + "|" +
                    nullTrees + "|" + data.treeInstances.Length;
         }
+
+        public static void SetTerrainLightmapIndex(Terrain terrain, int index) { terrain.lightmapIndex = index; }
+
+        // "<engine half's index>,<stored field>": a level saved after the shift keeps it.
+        public static string TerrainLightmapIndex(Terrain terrain)
+        {
+            FieldInfo stored = typeof(Terrain).GetField("m_LightmapIndex", BindingFlags.Instance | BindingFlags.NonPublic);
+            return terrain.lightmapIndex + "," + stored.GetValue(terrain);
+        }
     }
 }

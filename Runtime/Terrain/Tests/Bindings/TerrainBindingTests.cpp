@@ -1,18 +1,32 @@
 // The terrain component's internal calls as scripts meet them: the 51 calls
 // registered, the tree record's layout, the density clamp, a null terrain
 // data stored as nothing, the active list as an array, the main-thread rule
-// naming the member, and a construction without a behaviour.
+// naming the member, a construction without a behaviour, and the lightmap
+// index a terrain component moves by when an additive load brings lightmaps.
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Terrain/TerrainBindings.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainInstance.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -146,4 +160,102 @@ TEST(TerrainDataBindings, NullElementsChangeNothingAndNullListsClear)
 {
     EXPECT_EQ("System.NullReferenceException: Element 1 is null|2|0|3|System.NullReferenceException: (null)|0",
               CallProbeText("PrototypeLists", {}));
+}
+
+namespace
+{
+// Terrain components made as a level's built-in terrain script makes them,
+// beside the lightmap settings of the scene already loaded.
+class TerrainLightmapShift : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (GetPersistentManagerPtr() == nullptr)
+        {
+            InitPathNamePersistentManager();
+            m_MadeManager = true;
+        }
+        GetBuiltinResourceManager().InitializeAllResources();
+        int scriptID = 0;
+        for (const BuiltinResourceManager::Resource& row : GetBuiltinResourceManager().GetResources())
+            if (row.classID == ClassID(MonoScript) && std::strcmp(row.name, "Terrain") == 0)
+                scriptID = row.instanceID;
+        ASSERT_NE(0, scriptID);
+        m_Script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript), scriptID, kMemBaseObject, kCreateObjectDefault));
+        m_Script->Reset();
+        m_Script->Init(GetMonoManager().GetCommonClasses().terrain);
+        m_Script->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+
+        m_Saved = GetLightmapSettingsPtr();
+        m_Current = NewLightmapSettings(2);
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, m_Current);
+    }
+    void TearDown() override
+    {
+        for (int id : m_Made)
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectHighLevel(object);
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, m_Saved);
+        DestroySingleObject(m_Current);
+        DestroySingleObject(m_Script);
+        CleanupBuiltinResourceManager();
+        if (m_MadeManager)
+            CleanupPersistentManager();
+    }
+
+    static LightmapSettings* NewLightmapSettings(int count)
+    {
+        LightmapSettings* settings =
+            static_cast<LightmapSettings*>(Object::Produce(ClassID(LightmapSettings), 0, kMemBaseObject, kCreateObjectDefault));
+        settings->Reset();
+        std::vector<LightmapData> lightmaps(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            lightmaps[size_t(i)].m_Lightmap.SetInstanceID(3000 + 2 * i);
+        settings->SetLightmaps(lightmaps);
+        return settings;
+    }
+    DazuRavodorud& NewTerrain(int lightmapIndex)
+    {
+        Tovix::GameObject& go = CreateTestGameObject("Terrain");
+        m_Made.push_back(go.GetInstanceID());
+        DazuRavodorud* behaviour =
+            static_cast<DazuRavodorud*>(Object::Produce(ClassID(DazuRavodorud), 0, kMemBaseObject, kCreateObjectDefault));
+        behaviour->Reset();
+        behaviour->SetEnabled(true);
+        behaviour->SetScript(PPtr<MonoScript>(m_Script));
+        Tovix::GameObject::AddComponentInternal(go, *behaviour);
+        behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        CallProbe("SetTerrainLightmapIndex", {behaviour->GetInstance(), &lightmapIndex});
+        return *behaviour;
+    }
+
+    MonoScript* m_Script = nullptr;
+    LightmapSettings* m_Saved = nullptr;
+    LightmapSettings* m_Current = nullptr;
+    std::vector<int> m_Made;
+    bool m_MadeManager = false;
+};
+} // namespace
+
+TEST_F(TerrainLightmapShift, AnAdditiveLoadMovesLightmappedTerrainsPastTheLoadedLightmaps)
+{
+    const struct
+    {
+        int before;
+        const char* after; // engine half, stored field
+    } cases[] = {{0, "2,2"}, {1, "3,3"}, {-1, "-1,-1"}, {254, "254,254"}};
+    std::vector<DazuRavodorud*> terrains;
+    for (const auto& c : cases)
+        terrains.push_back(&NewTerrain(c.before));
+    LightmapSettings* loaded = NewLightmapSettings(2);
+    AwakeFromLoadQueue queue;
+    queue.Add(*loaded);
+    for (DazuRavodorud* terrain : terrains)
+        queue.Add(*terrain);
+
+    MergeLightmapData(queue);
+    EXPECT_EQ(4u, m_Current->GetLightmaps().size());
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].after, CallProbeText("TerrainLightmapIndex", {terrains[i]->GetInstance()})) << cases[i].before;
 }

@@ -40,12 +40,6 @@ std::vector<std::vector<float>> ParseRows(const std::string& text)
     return rows;
 }
 
-void Print(std::ostringstream& out, const xform& x)
-{
-    out << x.t.x << ' ' << x.t.y << ' ' << x.t.z << ' ' << x.q.x << ' ' << x.q.y << ' ' << x.q.z << ' ' << x.q.w
-        << ' ';
-}
-
 xform XformOf(const float* p)
 {
     return xform(float4(p[0], p[1], p[2], 0.0f), float4(p[3], p[4], p[5], p[6]), float4(1.0f));

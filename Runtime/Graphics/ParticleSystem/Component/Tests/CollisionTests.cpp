@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 using namespace particle_system_test;
@@ -61,8 +60,7 @@ const bool kHandlers = (ParticleSystemTestExtraHandlers() = [] {
 
 ParticleSystemParticle At(const Vector3f& position, const Vector3f& velocity, float lifetime = 1.5f, float startLifetime = 2.0f)
 {
-    ParticleSystemParticle p;
-    std::memset(&p, 0, sizeof(p));
+    ParticleSystemParticle p{};
     p.position = position;
     p.velocity = velocity;
     p.lifetime = lifetime;

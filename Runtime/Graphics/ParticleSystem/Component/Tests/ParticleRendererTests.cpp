@@ -183,8 +183,7 @@ TEST_F(ParticleRendering, MeshModeIsNeverBatched)
 TEST_F(ParticleRendering, SortModes)
 {
     ParticleSystem& system = Holding("Sorted", 0);
-    std::vector<ParticleSystemParticle> records(3);
-    std::memset(records.data(), 0, records.size() * sizeof(ParticleSystemParticle));
+    std::vector<ParticleSystemParticle> records(3); // value-initialised: all zero
     const float depths[3] = {5.0f, 20.0f, 10.0f};
     const float ages[3] = {0.5f, 0.1f, 0.9f};
     for (int i = 0; i < 3; ++i)

@@ -47,8 +47,7 @@ ParticleSystem& ReadCopy(const std::vector<uint8_t>& bytes)
 
 ParticleSystemParticle Record(float lifetime, float startLifetime, float size = 1.0f)
 {
-    ParticleSystemParticle p;
-    std::memset(&p, 0, sizeof(p));
+    ParticleSystemParticle p{};
     p.lifetime = lifetime;
     p.startLifetime = startLifetime;
     p.size = size;

@@ -12,7 +12,6 @@
 #include "Runtime/Threads/JobScheduler.h"
 
 #include <atomic>
-#include <cstring>
 #include <thread>
 
 using namespace PhysicsTest;
@@ -128,8 +127,7 @@ TEST_F(ParticlePhysics, ParticlesBounceOffTheGroundCollider)
     system.SetSimulationSpace(1);
     system.GetCollisionModule().SetEnabled(true);
     system.GetCollisionModule().SetType(CollisionModule::kWorldCollision);
-    ParticleSystemParticle p;
-    std::memset(&p, 0, sizeof(p));
+    ParticleSystemParticle p{};
     p.position = Vector3f(0, 0.015f, 0);
     p.velocity = Vector3f(0, -1, 0);
     p.lifetime = 1.0f;
@@ -199,7 +197,7 @@ TEST_F(ParticlePhysics, JobThreadRaysNeverMeetTheMainThreadsChangesToTheWorld)
         for (size_t i = 0; i < particles.size(); ++i)
         {
             ParticleSystemParticle& p = particles[i];
-            std::memset(&p, 0, sizeof(p));
+            p = ParticleSystemParticle{};
             p.position = Vector3f(float(s) - 4.0f, 0.5f + 0.05f * float(i), 0);
             p.velocity = Vector3f(0, -2, 0);
             p.lifetime = p.startLifetime = 100.0f;
