@@ -19,7 +19,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Misc/UserList.h"
+#include "Runtime/Misc/MiscCore/UserList.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/kinemar/memory/ChainedAllocator.h"
 #include "Runtime/kinemar/memory/KinemarAllocator.h"

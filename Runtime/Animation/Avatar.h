@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Misc/UserList.h"
+#include "Runtime/Misc/MiscCore/UserList.h"
 #include "Runtime/kinemar/animation/AvatarConstant.h"
 #include "Runtime/kinemar/memory/ChainedAllocator.h"
 

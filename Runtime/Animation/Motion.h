@@ -3,7 +3,7 @@
 // the list of the objects that use it and tell them when it changes.
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/Misc/UserList.h"
+#include "Runtime/Misc/MiscCore/UserList.h"
 
 struct MessageIdentifier;
 

@@ -8,7 +8,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Misc/GameObjectQueries.h"
+#include "Runtime/Misc/MiscCore/GameObjectQueries.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/kinemar/animation/AvatarConstant.h"
 #include "Runtime/kinemar/skeleton/Skeleton.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Animation/AnimationSetBinding.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/Misc/UserList.h"
+#include "Runtime/Misc/MiscCore/UserList.h"
 
 class AnimationClip;
 struct MessageIdentifier;

@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/MiscCore/PlayerSettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"

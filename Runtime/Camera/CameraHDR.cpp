@@ -4,7 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

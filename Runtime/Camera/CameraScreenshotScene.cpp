@@ -5,7 +5,7 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Graphics/Textures/TextureSettings.h"
-#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/MiscCore/CaptureScreenshot.h"
 
 #include <algorithm>
 #include <cmath>

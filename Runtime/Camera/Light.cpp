@@ -19,7 +19,7 @@
 #include "Runtime/Math/BitField.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/LogAssert.h"

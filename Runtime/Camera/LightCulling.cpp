@@ -11,7 +11,7 @@
 #include "Runtime/Geometry/Sphere.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

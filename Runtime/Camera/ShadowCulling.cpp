@@ -14,7 +14,7 @@
 #include "Runtime/Geometry/Sphere.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"

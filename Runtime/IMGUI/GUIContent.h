@@ -4,7 +4,7 @@
 // usually borrowed from the caller for the one call, and destroying the
 // content frees only what its strings own.
 
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 
 struct GUIContent
 {

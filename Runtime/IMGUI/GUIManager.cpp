@@ -2,12 +2,12 @@
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/IMGUI/DeveloperConsole.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/DeveloperConsole.h"
-#include "Runtime/Misc/ReproductionLog.h"
+#include "Runtime/Misc/MiscCore/ReproductionLog.h"
 #include "Runtime/Profiler/Profiler.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 
 #include "Runtime/IMGUI/GUIWindows.h"
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "Runtime/IMGUI/ScriptingTextGenerator.h"
 
 #include "Runtime/IMGUI/NativeTextGenerator.h"
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 
 #include <algorithm>
 #include <cfloat>

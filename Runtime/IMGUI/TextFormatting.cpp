@@ -1,6 +1,6 @@
 #include "Runtime/IMGUI/TextFormatting.h"
 
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <charconv>

@@ -9,7 +9,7 @@
 #include "Runtime/IMGUI/TextMeshIndex.h"
 #include "Runtime/Interfaces/ITimeManager.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 

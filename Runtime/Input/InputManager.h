@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Input/InputAxis.h"
 #include "Runtime/Input/KeyNames.h"
-#include "Runtime/Misc/ReproductionLog.h"
+#include "Runtime/Misc/MiscCore/ReproductionLog.h"
 
 #include <bitset>
 #include <string>

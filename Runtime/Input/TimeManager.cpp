@@ -3,7 +3,7 @@
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
-#include "Runtime/Misc/ReproductionLog.h"
+#include "Runtime/Misc/MiscCore/ReproductionLog.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"

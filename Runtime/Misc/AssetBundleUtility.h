@@ -5,7 +5,7 @@
 // the running scripts, classes and runtime. Main thread, except where noted.
 
 #include "Runtime/Misc/AssetBundle.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/MiscCore/AsyncOperation.h"
 
 #include <cstdint>
 #include <string>

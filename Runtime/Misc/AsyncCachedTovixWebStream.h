@@ -3,7 +3,7 @@
 // asset bundle: the files are registered on the loading thread, the bundle
 // object is finished on the main thread.
 
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/MiscCore/AsyncOperation.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Misc/AsyncCachedTovixWebStream.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"

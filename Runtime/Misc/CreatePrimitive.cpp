@@ -2,10 +2,10 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Interfaces/IPhysics.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/PrimitiveServices.h"
+#include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/GameObjectQueries.h"
+#include "Runtime/Misc/MiscCore/PrimitiveServices.h"
 
 using Tovix::Component;
 using Tovix::GameObject;

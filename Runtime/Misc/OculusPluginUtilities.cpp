@@ -1,6 +1,6 @@
 #include "Runtime/Misc/OculusPluginUtilities.h"
 
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/MiscCore/BuildSettings.h"
 #include "Runtime/Misc/Plugins.h"
 
 namespace

@@ -4,7 +4,7 @@
 // A level load waits at progress 0.9 for its main-thread integration, which
 // is held back while scene activation is not allowed.
 
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/MiscCore/AsyncOperation.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 
 #include <string>

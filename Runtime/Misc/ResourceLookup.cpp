@@ -3,9 +3,9 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/ResourceManager.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
-#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

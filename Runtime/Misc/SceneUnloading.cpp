@@ -7,7 +7,7 @@
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Profiler/ProfilerTime.h"
 #include "Runtime/Serialize/PersistentManager.h"

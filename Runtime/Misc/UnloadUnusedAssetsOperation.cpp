@@ -1,7 +1,7 @@
 #include "Runtime/Misc/UnloadUnusedAssetsOperation.h"
 
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 
 UnloadUnusedAssetsOperation* UnloadUnusedAssetsOperation::UnloadUnusedAssets()
 {

@@ -2,7 +2,7 @@
 // A queued collection of the assets nothing reaches any more. It runs on the
 // main thread in the preload queue's turn, so no load is reading meanwhile.
 
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/MiscCore/AsyncOperation.h"
 
 class UnloadUnusedAssetsOperation : public PreloadManagerOperation
 {

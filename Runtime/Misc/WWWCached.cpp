@@ -5,7 +5,7 @@
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/AsyncCachedTovixWebStream.h"
 #include "Runtime/Misc/CachingManager.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 const char kWWWCachedAccessError[] = "WWWCached data can only be accessed using the assetBundle property!";

@@ -7,7 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/WWW/WWW.h"
 #include "Runtime/GameCode/DelayedCallUtility.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/MiscCore/AsyncOperation.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/ScriptingManager.h"

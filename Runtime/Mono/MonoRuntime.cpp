@@ -23,7 +23,7 @@
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Misc/DataFolder.h"
+#include "Runtime/Misc/MiscCore/DataFolder.h"
 #include "Runtime/Mono/ManagedLivenessCalls.h"
 #include "Runtime/Mono/MonoPathContainer.h"
 #include "Runtime/BaseClasses/BaseObject.h"

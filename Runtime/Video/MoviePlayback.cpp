@@ -5,7 +5,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Export/WWW/WWW.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/ReproductionLog.h"
+#include "Runtime/Misc/MiscCore/ReproductionLog.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Video/BaseVideoTexture.h"
 

@@ -14,7 +14,7 @@
 // Start-up looks for the file as "Resources/tovix default resources" in the
 // application's contents folder.
 
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 #include "Tools/DataFolderWriter/SerializedFileWriter.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Tools/DataFolderWriter/SerializedFileWriter.h"
 

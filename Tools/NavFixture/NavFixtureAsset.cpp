@@ -1,6 +1,6 @@
 #include "Tools/NavFixture/NavFixtureAsset.h"
 
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Tools/DataFolderWriter/GameDataFolder.h"
 #include "Tools/DataFolderWriter/ObjectListWriter.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/File/File.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Utilities/Argv.h"

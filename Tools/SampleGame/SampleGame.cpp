@@ -13,7 +13,7 @@
 // (SampleScene.h), level 2 the win screen loaded over it
 // (SampleWinLevel.h).
 
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Utilities/PathNameUtility.h"

@@ -8,7 +8,7 @@
 
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/LevelLoading.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 
 const int kSampleTitleLevel = 0; // "Assets/Scenes/Title.scene"
 const int kSampleGameLevel = 1;  // "Assets/Scenes/Game.scene"

@@ -38,7 +38,7 @@
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"

@@ -4,7 +4,7 @@
 // folder is found beside the executable.
 
 #include "Runtime/File/File.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"

@@ -17,7 +17,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Math/Rect.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"

@@ -21,8 +21,8 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Misc/LevelLoading.h"
-#include "Runtime/Misc/PlayerSubsystemHooks.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <csignal>

@@ -11,8 +11,8 @@
 #include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Math/ColorSpace.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/PlayerSettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <SDL2/SDL.h>

@@ -7,9 +7,9 @@
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinuxStandalone.h"
 #include "PlatformDependent/LinuxPlayer/Window/ScreenSelector.h"
 #include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
+#include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/PlayerConnectionServices.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerSubsystemHooks.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
-#include "Runtime/Misc/ReproductionLog.h"
+#include "Runtime/Misc/MiscCore/ReproductionLog.h"
 #include "Runtime/Misc/Tests/ChildProcess.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"
 

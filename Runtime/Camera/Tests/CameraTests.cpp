@@ -7,7 +7,7 @@
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 #include "Tests/Support/LogMessageCapture.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
-#include "Runtime/Misc/PrimitiveServices.h"
+#include "Runtime/Misc/MiscCore/PrimitiveServices.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/GraphicsTypes/VertexBufferData.h"
 #include "Runtime/Math/TransformType.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/MiscCore/BuildSettings.h"
 
 #include <algorithm>
 #include <bit>

@@ -14,7 +14,7 @@
 #include "Runtime/GraphicsTypes/SkinMeshInfo.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/IPhysics.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/MiscCore/PlayerSettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Threads/JobScheduler.h"

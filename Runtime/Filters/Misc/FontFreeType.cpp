@@ -3,7 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/OSFonts.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <ft2build.h>

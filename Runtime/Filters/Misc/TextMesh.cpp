@@ -8,8 +8,8 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Misc/PlayerSubsystemHooks.h"
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 
 #include <vector>
 

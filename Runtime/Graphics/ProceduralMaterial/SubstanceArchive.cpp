@@ -3,7 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceSystem.h"
-#include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>

@@ -16,7 +16,7 @@
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/TransformType.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 #include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Assets/Material.h"

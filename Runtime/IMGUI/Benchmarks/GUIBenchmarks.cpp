@@ -20,7 +20,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Assets/Material.h"

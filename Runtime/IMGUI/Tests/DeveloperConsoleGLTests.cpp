@@ -5,9 +5,9 @@
 #include "Runtime/Camera/RenderLayers/Tests/GUITestSupport.h"
 
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/IMGUI/DeveloperConsole.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/Misc/DeveloperConsole.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
-#include "Runtime/Misc/DeveloperConsole.h"
-#include "Runtime/Misc/ReproductionLog.h"
+#include "Runtime/IMGUI/DeveloperConsole.h"
+#include "Runtime/Misc/MiscCore/ReproductionLog.h"
 #include "Runtime/Misc/Tests/ChildProcess.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"

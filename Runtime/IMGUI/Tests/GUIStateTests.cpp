@@ -4,7 +4,7 @@
 #include "Runtime/IMGUI/Tests/GUITestSupport.h"
 
 #include "Runtime/IMGUI/GUIWindows.h"
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 
 #include <vector>
 

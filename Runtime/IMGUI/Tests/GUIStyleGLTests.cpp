@@ -13,7 +13,7 @@
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/Tests/GUITestSupport.h"
-#include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Tests/Support/LogMessageCapture.h"
 

@@ -3,7 +3,7 @@
 // of the text.
 
 #include "Runtime/IMGUI/TextFormatting.h"
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 
 #include <gtest/gtest.h>
 

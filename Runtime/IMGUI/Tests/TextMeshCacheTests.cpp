@@ -5,7 +5,7 @@
 #include "Runtime/Filters/Misc/FontServices.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/IMGUI/Tests/TextTestSupport.h"
-#include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/IMGUI/GUIManager.h"
-#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/MiscCore/AsyncOperation.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

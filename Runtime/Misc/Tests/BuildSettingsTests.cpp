@@ -1,4 +1,4 @@
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/MiscCore/BuildSettings.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 

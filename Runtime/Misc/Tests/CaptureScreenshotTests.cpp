@@ -1,4 +1,4 @@
-#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/MiscCore/CaptureScreenshot.h"
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/File/File.h"

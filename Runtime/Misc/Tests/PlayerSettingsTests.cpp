@@ -1,4 +1,4 @@
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/MiscCore/PlayerSettings.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -2,7 +2,7 @@
 // Frames of the preload manager for the background-loading tests: each one
 // integrates what the loading thread read, then yields a millisecond.
 
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 #include "Tests/Support/HangGuard.h"
 
 #include <chrono>

@@ -1,11 +1,11 @@
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/MiscCore/AsyncOperation.h"
 #include "Tests/Support/HangGuard.h"
 
 #include <atomic>

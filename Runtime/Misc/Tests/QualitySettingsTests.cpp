@@ -1,4 +1,4 @@
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 
 #include "PlatformDependent/Linux/PlayerPrefs.h"

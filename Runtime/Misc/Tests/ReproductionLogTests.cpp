@@ -1,4 +1,4 @@
-#include "Runtime/Misc/ReproductionLog.h"
+#include "Runtime/Misc/MiscCore/ReproductionLog.h"
 
 #include "PlatformDependent/Linux/TimeSinceStartup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -6,8 +6,8 @@
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/CaptureScreenshot.h"
-#include "Runtime/Misc/ReproductionPaths.h"
+#include "Runtime/Misc/MiscCore/CaptureScreenshot.h"
+#include "Runtime/Misc/MiscCore/ReproductionPaths.h"
 #include "Runtime/Misc/Tests/ChildProcess.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"

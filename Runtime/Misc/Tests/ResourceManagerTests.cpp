@@ -1,4 +1,4 @@
-#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/MiscCore/ResourceManager.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

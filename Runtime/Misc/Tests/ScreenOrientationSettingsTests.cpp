@@ -1,9 +1,9 @@
-#include "Runtime/Misc/ScreenOrientationSettings.h"
+#include "Runtime/Misc/MiscCore/ScreenOrientationSettings.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/MiscCore/PlayerSettings.h"
 #include <gtest/gtest.h>
 
 TEST(ScreenOrientationSettings, PermissionsBecomeBitsAndDefaultsMapToScreenOrientations)

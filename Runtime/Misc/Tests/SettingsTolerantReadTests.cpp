@@ -1,8 +1,8 @@
 // Settings stored by older players: older class versions of the quality
 // levels, and a player-settings field stored under its former name.
 
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/PlayerSettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"

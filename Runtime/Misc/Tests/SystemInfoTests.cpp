@@ -1,5 +1,5 @@
-#include "Runtime/Misc/CPUInfo.h"
-#include "Runtime/Misc/SystemInfo.h"
+#include "Runtime/Misc/MiscCore/CPUInfo.h"
+#include "Runtime/Misc/MiscCore/SystemInfo.h"
 
 #include <cstdint>
 #include <fstream>

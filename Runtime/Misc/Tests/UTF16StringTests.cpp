@@ -1,4 +1,4 @@
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 
 #include <gtest/gtest.h>
 #include <cstdint>

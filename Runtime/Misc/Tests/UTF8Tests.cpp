@@ -1,4 +1,4 @@
-#include "Runtime/Misc/UTF8.h"
+#include "Runtime/Misc/Strings/UTF8.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>

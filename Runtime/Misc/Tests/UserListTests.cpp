@@ -1,4 +1,4 @@
-#include "Runtime/Misc/UserList.h"
+#include "Runtime/Misc/MiscCore/UserList.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

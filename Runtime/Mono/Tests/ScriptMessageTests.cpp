@@ -3,7 +3,7 @@
 
 #include <cmath>
 #include <limits>
-#include "Runtime/Misc/GameObjectQueries.h"
+#include "Runtime/Misc/MiscCore/GameObjectQueries.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingMessages.h"

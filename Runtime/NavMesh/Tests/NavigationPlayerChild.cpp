@@ -12,7 +12,7 @@
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/Utilities/LogAssert.h"
 

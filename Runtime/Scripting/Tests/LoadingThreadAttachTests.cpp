@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 #include <vector>
-#include "Runtime/Misc/AsyncOperation.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/MiscCore/AsyncOperation.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptingScopedThreadAttach.h"
 #include "Runtime/Scripting/Scripting_Mono.h"

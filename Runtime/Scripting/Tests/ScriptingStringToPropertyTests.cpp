@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "External/tessaline/Library/FastPropertyName.h"
-#include "Runtime/Misc/ScriptingStringToProperty.h"
+#include "Runtime/Misc/Strings/ScriptingStringToProperty.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 
 namespace

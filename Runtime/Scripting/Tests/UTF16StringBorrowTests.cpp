@@ -1,5 +1,5 @@
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "External/tessaline/Runtime/IntShader.h"
 #include "External/tessaline/Runtime/SubShader.h"
 #include "Runtime/Graphics/ShaderDrawServices.h"
-#include "Runtime/Misc/PrimitiveServices.h"
+#include "Runtime/Misc/MiscCore/PrimitiveServices.h"
 #include "Runtime/Shaders/Assets/ComputeShader.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/SoftwareCursor.h"
 
 #include <SDL2/SDL.h>

@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Serialize/PersistentManager.h"

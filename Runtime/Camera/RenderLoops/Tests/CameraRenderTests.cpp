@@ -14,9 +14,9 @@
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Textures/TextureSettings.h"
-#include "Runtime/Misc/CaptureScreenshot.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/CaptureScreenshot.h"
+#include "Runtime/Misc/MiscCore/PlayerSettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 
 #include <cmath>
 #include <cstdio>

@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshDeviceHooks.h"
 #include "Runtime/Graphics/MeshDrawServices.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 
 #include <gtest/gtest.h>

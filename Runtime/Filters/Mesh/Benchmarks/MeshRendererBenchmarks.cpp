@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/GraphicsTypes/VertexBufferData.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/MiscCore/BuildSettings.h"
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 #include "Tests/Support/PinBenchmarkThread.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/opengl/Tests/PlainStateGL.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/MiscCore/BuildSettings.h"
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 
 #include <cstdlib>

@@ -15,7 +15,7 @@
 #include "Runtime/File/File.h"
 #include "Runtime/IMGUI/NativeTextGenerator.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 
 #include <hb.h>

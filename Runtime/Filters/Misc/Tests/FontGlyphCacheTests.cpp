@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 #include "Runtime/IMGUI/TextFormatting.h"
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

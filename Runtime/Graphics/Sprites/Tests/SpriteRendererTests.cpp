@@ -14,7 +14,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Math/TransformType.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Assets/Material.h"
 
 #include "External/tessaline/Library/FastPropertyName.h"

@@ -3,8 +3,8 @@
 // same level loaded synchronously on the main thread.
 
 #include "Runtime/File/File.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
-#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Tools/DataFolderWriter/FixtureClasses.h"
 #include "Tools/DataFolderWriter/SerializedFileWriter.h"

@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
-#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/MiscCore/AsyncOperation.h"
 
 #include <gtest/gtest.h>
 

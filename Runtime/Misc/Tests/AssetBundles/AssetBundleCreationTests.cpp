@@ -4,8 +4,8 @@
 
 #include "Runtime/Misc/AssetBundleLoading.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
-#include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/MiscCore/BuildSettings.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 #include "Runtime/Misc/Tests/AssetBundles/AssetBundleTestSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TextAsset.h"

@@ -1,8 +1,8 @@
 #include "Runtime/Misc/Tests/AssetBundles/AssetBundleTestSupport.h"
 
 #include "Runtime/Misc/AssetBundleUtility.h"
-#include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/MiscCore/PreloadData.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 #include "Runtime/Misc/Tests/PreloadFrames.h"
 #include "Tools/DataFolderWriter/AssetBundleFixture.h"
 

@@ -12,7 +12,7 @@
 #include "Runtime/Misc/AssetBundleLoading.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/CachingManager.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 #include "Runtime/Misc/Tests/AssetBundles/AssetBundleTestSupport.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"

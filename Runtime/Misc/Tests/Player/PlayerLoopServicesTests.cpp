@@ -7,7 +7,7 @@
 #include "Runtime/Misc/PresentBlitMaterial.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/MiscCore/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/Tests/Player/PlayerTestSupport.h"
 #include "Runtime/Misc/Tests/Player/TestGUIParticipant.h"

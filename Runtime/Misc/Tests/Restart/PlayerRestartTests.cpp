@@ -9,7 +9,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IPhysics.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/GameObjectQueries.h"
+#include "Runtime/Misc/MiscCore/GameObjectQueries.h"
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"

@@ -1,5 +1,5 @@
 #include "Runtime/Misc/CreatePrimitive.h"
-#include "Runtime/Misc/PrimitiveServices.h"
+#include "Runtime/Misc/MiscCore/PrimitiveServices.h"
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/UserList.h"
+#include "Runtime/Misc/MiscCore/UserList.h"
 
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include <gtest/gtest.h>

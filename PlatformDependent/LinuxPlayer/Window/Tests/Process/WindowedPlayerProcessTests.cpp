@@ -9,7 +9,7 @@
 #include "PlatformDependent/LinuxPlayer/Window/WindowSystem.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/Player/Player.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"
 #include "Tools/DataFolderWriter/BuiltinResourcesFile.h"
 #include "Tools/DataFolderWriter/GameDataFolder.h"

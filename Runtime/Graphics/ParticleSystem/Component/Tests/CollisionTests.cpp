@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/ParticleSystem/Component/CollisionModule.h"
 #include "Runtime/Graphics/ParticleSystem/Component/SubModule.h"
 #include "Runtime/Interfaces/IRaycast.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 
 #include <atomic>
 #include <cmath>

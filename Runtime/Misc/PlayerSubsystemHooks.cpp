@@ -1,7 +1,0 @@
-#include "Runtime/Misc/PlayerSubsystemHooks.h"
-
-PlayerSubsystemHooks& GetPlayerSubsystemHooks()
-{
-    static PlayerSubsystemHooks hooks;
-    return hooks;
-}
