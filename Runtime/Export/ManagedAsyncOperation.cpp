@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include "Runtime/Export/ScriptingObjectOfType.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/MiscCore/AsyncOperation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 

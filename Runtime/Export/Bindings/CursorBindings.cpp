@@ -7,7 +7,7 @@
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Misc/PlayerSubsystemHooks.h"
+#include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
 
 namespace
 {

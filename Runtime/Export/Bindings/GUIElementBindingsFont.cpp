@@ -7,7 +7,7 @@
 #include "Runtime/Export/Bindings/ScriptingCharacterInfo.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"

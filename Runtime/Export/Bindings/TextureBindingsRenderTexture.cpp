@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Misc/ScriptingStringToProperty.h"
+#include "Runtime/Misc/Strings/ScriptingStringToProperty.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"

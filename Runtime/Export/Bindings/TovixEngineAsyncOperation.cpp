@@ -4,7 +4,7 @@
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/MiscCore/AsyncOperation.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Misc/GameObjectQueries.h"
+#include "Runtime/Misc/MiscCore/GameObjectQueries.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"

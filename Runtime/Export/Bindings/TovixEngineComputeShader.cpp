@@ -7,7 +7,7 @@
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/Textures/Texture.h"
-#include "Runtime/Misc/ScriptingStringToProperty.h"
+#include "Runtime/Misc/Strings/ScriptingStringToProperty.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Shaders/Assets/ComputeShader.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/CreatePrimitive.h"
-#include "Runtime/Misc/GameObjectQueries.h"
+#include "Runtime/Misc/MiscCore/GameObjectQueries.h"
 #include "Runtime/Mono/ScriptingMessages.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"

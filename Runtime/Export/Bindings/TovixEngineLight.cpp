@@ -9,7 +9,7 @@
 #include "Runtime/Export/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/Textures/Texture.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Scripting_Mono.h"

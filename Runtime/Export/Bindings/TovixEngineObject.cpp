@@ -8,7 +8,7 @@
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Misc/GameObjectQueries.h"
+#include "Runtime/Misc/MiscCore/GameObjectQueries.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/ScriptObjectDestruction.h"
 #include "Runtime/Mono/ScriptingWrappers.h"

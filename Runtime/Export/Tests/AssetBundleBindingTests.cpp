@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Misc/AssetBundle.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 #include "Runtime/Misc/Tests/PreloadFrames.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"

@@ -13,7 +13,7 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/NativeClassWrappers.h"
 #include "Runtime/Input/GUIEventManager.h"
-#include "Runtime/Misc/UTF16String.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 
 namespace
 {

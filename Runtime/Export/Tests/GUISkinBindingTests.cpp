@@ -11,7 +11,7 @@
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Mono/NativeClassWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"

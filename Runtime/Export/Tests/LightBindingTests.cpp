@@ -13,7 +13,7 @@
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 

@@ -19,8 +19,8 @@
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/MiscCore/PlayerSettings.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 

@@ -9,7 +9,7 @@
 
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Misc/CachingManager.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/MiscCore/PreloadManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Tests/TempFolder.h"

@@ -1,3 +1,0 @@
-#pragma once
-// Kept for the bindings, which still include the old path.
-#include "Runtime/Misc/MiscCore/BuildSettings.h"
