@@ -4,10 +4,35 @@
 
 struct ProfilerAllocationHeader;
 
+// A usage figure that one thread writes under the allocator's lock while any
+// thread may read it without: relaxed loads and stores give a reader a
+// figure that is stale at worst, never torn. The writer's read-modify-write
+// needs no atomic instruction because the lock already orders writers.
+template<typename T>
+class AllocatorStatistic
+{
+public:
+    AllocatorStatistic(T value = 0) : m_Value(value) {}
+    AllocatorStatistic(const AllocatorStatistic&) = delete;
+    AllocatorStatistic& operator=(const AllocatorStatistic&) = delete;
+
+    operator T() const { return m_Value.load(std::memory_order_relaxed); }
+    AllocatorStatistic& operator=(T value) { m_Value.store(value, std::memory_order_relaxed); return *this; }
+    AllocatorStatistic& operator+=(T delta) { return *this = T(*this) + delta; }
+    AllocatorStatistic& operator-=(T delta) { return *this = T(*this) - delta; }
+    AllocatorStatistic& operator++() { return *this += 1; }
+    AllocatorStatistic& operator--() { return *this -= 1; }
+    void operator++(int) { *this += 1; }
+    void operator--(int) { *this -= 1; }
+
+private:
+    std::atomic<T> m_Value;
+};
+
 // Interface of every allocator the memory manager routes to. Sizes are byte
 // counts; alignments are powers of two (the manager always passes a multiple
 // of 16). The base keeps the usage counters but no lock: each derived
-// allocator protects its own counters.
+// allocator protects its own counters; readers take them without that lock.
 class BaseAllocator
 {
 public:
@@ -52,10 +77,11 @@ protected:
     // Counts a block in or out (the caller holds whatever lock guards them).
     void CountIn(size_t size, size_t overhead)
     {
-        m_TotalRequestedBytes += size;
+        const size_t total = m_TotalRequestedBytes + size;
+        m_TotalRequestedBytes = total;
         m_BookKeepingMemoryUsage += overhead;
-        if (m_TotalRequestedBytes > m_PeakRequestedBytes)
-            m_PeakRequestedBytes = m_TotalRequestedBytes;
+        if (total > m_PeakRequestedBytes)
+            m_PeakRequestedBytes = total;
         m_NumAllocations++;
     }
     void CountOut(size_t size, size_t overhead)
@@ -67,9 +93,9 @@ protected:
 
     const char* m_Name;
     int m_AllocatorIdentifier;
-    size_t m_TotalRequestedBytes = 0;
-    size_t m_TotalReservedMemory = 0;
-    size_t m_BookKeepingMemoryUsage = 0;
-    size_t m_PeakRequestedBytes = 0;
-    int m_NumAllocations = 0;
+    AllocatorStatistic<size_t> m_TotalRequestedBytes;
+    AllocatorStatistic<size_t> m_TotalReservedMemory;
+    AllocatorStatistic<size_t> m_BookKeepingMemoryUsage;
+    AllocatorStatistic<size_t> m_PeakRequestedBytes;
+    AllocatorStatistic<int> m_NumAllocations;
 };

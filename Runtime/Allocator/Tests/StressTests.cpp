@@ -2,7 +2,10 @@
 // contents and heap integrity checked along the way.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <algorithm>
+#include <atomic>
 #include <random>
+#include <thread>
 #include <vector>
 #include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
@@ -145,4 +148,47 @@ TEST(AllocatorStress, RandomTrafficLeavesNothingBehind)
         EXPECT_EQ(0u, pair->GetReservedSizeTotal()) << pair->GetName();
         EXPECT_EQ(0u, pair->GetAllocatedMemorySize()) << pair->GetName();
     }
+}
+
+// The profiler and the unload log read the totals on the main thread while a
+// loading thread allocates under the allocator's lock: every figure read must
+// be one the counters really held (a thread checker run also sees no race).
+TEST(AllocatorStress, TotalsReadWhileAnotherThreadAllocatesAreFiguresTheyHeld)
+{
+#if TOVIX_USE_SYSTEM_MALLOC
+    GTEST_SKIP() << "engine heaps are bypassed";
+#endif
+    MemoryManager::StaticInitialize();
+    MemoryManager& mm = GetMemoryManager();
+    const size_t kBlock = 4096;
+    const int kLive = 16;
+    // The engine's own records of the new thread (its temporary allocator's
+    // bookkeeping and the like) come on top of the blocks and stay.
+    const size_t kThreadRecords = 16384;
+    const size_t before = mm.GetTotalAllocatedMemory();
+
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        void* blocks[kLive] = {};
+        for (int round = 0; round < 2000; round++)
+            for (int i = 0; i < kLive; i++)
+            {
+                TOVIX_FREE(kMemSerialization, blocks[i]);
+                blocks[i] = TOVIX_MALLOC(kMemSerialization, kBlock);
+            }
+        for (void* p : blocks)
+            TOVIX_FREE(kMemSerialization, p);
+        done = true;
+    });
+    size_t lowest = before, highest = before;
+    while (!done)
+    {
+        const size_t total = mm.GetTotalAllocatedMemory();
+        lowest = std::min(lowest, total);
+        highest = std::max(highest, total);
+    }
+    loader.join();
+    EXPECT_GE(lowest, before);
+    EXPECT_LE(highest, before + kLive * kBlock + kThreadRecords);
+    EXPECT_LE(mm.GetTotalAllocatedMemory(), before + kThreadRecords);
 }
