@@ -37,7 +37,6 @@ enum ProceduralMaterialFlags : uint32_t
     kProceduralBroken = 0x800,
     kProceduralReadable = 0x1000,
     kProceduralMemoryTrim = 0x2000,
-    kProceduralDestructionNotified = 0x4000,
     kProceduralCacheWritten = 0x8000,
     kProceduralInputsChanged = 0x10000
 };

@@ -8,7 +8,7 @@
 // thread (WaitFinished(progress) also on the loading thread); queueing may
 // come from any thread. Locks are taken in these orders only: pending then
 // processing; pack then loading; pack then pending or processing; animated
-// then pack then loading.
+// then pack then loading; pack then current.
 
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceInput.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceTextureMap.h"

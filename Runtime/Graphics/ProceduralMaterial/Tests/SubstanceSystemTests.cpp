@@ -250,6 +250,57 @@ TEST_F(SubstanceSystemTest, DestroyingMaterialsAndPackagesWhileTheThreadGenerate
     Drain();
 }
 
+// Materials linked together share one record: while the thread links some
+// of them again (dropping their share), the others are destroyed (dropping
+// theirs). The count and the record change hands under one lock only (the
+// sanitizer builds see it); the relinked ones end with a record of their own.
+TEST_F(SubstanceSystemTest, DestroyingMaterialsWhileTheThreadRelinksTheirPartnersIsSafe)
+{
+    Drain();
+    SubstanceArchive* package = MakePackage();
+    for (int round = 0; round < 20; ++round)
+    {
+        std::vector<ProceduralMaterial*> batch;
+        for (int i = 0; i < 4; ++i)
+            batch.push_back(MakeMaterial(package, {MakeTexture(kNoise)}, "Tiles", kProceduralConstantSizeAndSeed));
+        ProceduralMaterial::PackSubstances(batch);
+        ASSERT_EQ(4u, batch.front()->GetLinkedRecord()->refCount) << round;
+        SubstanceValue seed;
+        seed.scalar[0] = float(round);
+        for (int i = 0; i < 2; ++i)
+            batch[size_t(i)]->Callback_SetSubstanceInput("$randomseed", seed); // queued for relinking
+        System().Update(false);
+        Thread::Sleep(0.0002 * round);
+        for (int i = 2; i < 4; ++i)
+        {
+            made.erase(std::find(made.begin(), made.end(), batch[size_t(i)]));
+            DestroySingleObject(batch[size_t(i)]);
+        }
+        Drain();
+        for (int i = 0; i < 2; ++i)
+        {
+            ASSERT_FALSE(batch[size_t(i)]->IsFlag(kProceduralBroken)) << round;
+            ASSERT_NE(nullptr, batch[size_t(i)]->GetSubstanceHandle()) << round;
+            EXPECT_EQ(1u, batch[size_t(i)]->GetLinkedRecord()->refCount) << round;
+        }
+    }
+}
+
+// Stored flags come from the data: none of their bits keeps a destroyed
+// material in the thread's queues.
+TEST_F(SubstanceSystemTest, ADestroyedMaterialLeavesTheQueuesWhateverItsStoredFlags)
+{
+    Drain();
+    ProceduralMaterial* material = MakeMaterial(MakePackage(), {MakeTexture(kPlain)}, "Plain", ~uint32_t(kProceduralBroken));
+    System().QueueLoading(material);
+    ASSERT_TRUE(System().IsSubstanceProcessing(material));
+    made.erase(std::find(made.begin(), made.end(), material));
+    DestroySingleObject(material);
+    // Compared by address only.
+    EXPECT_FALSE(System().IsSubstanceProcessing(material));
+    EXPECT_TRUE(System().AreQueuesEmpty());
+}
+
 TEST_F(SubstanceSystemTest, TheSystemLivesFromThePackageClassInitialisationToItsCleanUp)
 {
     Drain();
