@@ -449,9 +449,12 @@ void SubstanceSystem::RelinkUnderPackLock(ProceduralMaterial* material)
 {
     Mutex::AutoLock pack(m_PackMutex);
     {
-        // A material removed meanwhile left this list (under both locks).
+        // A material removed meanwhile left this list (under both locks). The
+        // thread's own current material is relinked at once: its destruction
+        // waits for the request (m_CurrentRequest is written by this thread).
         Mutex::AutoLock lock(m_LoadingMutex);
-        if (!Contains(m_Relinking, material))
+        const bool current = m_Thread.IsCurrentThread() && m_CurrentRequest != nullptr && m_CurrentRequest->material == material;
+        if (!current && !Contains(m_Relinking, material))
             return;
     }
     material->RelinkNow();

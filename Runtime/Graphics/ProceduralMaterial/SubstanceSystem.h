@@ -62,7 +62,8 @@ public:
     // A linked material whose linking must be made again: packed by the
     // generation thread at its next step, never beside another packing step.
     void QueueRelink(ProceduralMaterial* material);
-    // Packs the material alone under the pack lock (the generation thread).
+    // Packs the material alone under the pack lock (the generation thread):
+    // its current material, or one taken from the relink queue and still listed.
     void RelinkUnderPackLock(ProceduralMaterial* material);
     void ClearProcessingQueue();
     // A generated request joins the upload queue (the system owns it now).

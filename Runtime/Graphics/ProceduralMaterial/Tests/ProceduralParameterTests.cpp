@@ -151,6 +151,30 @@ TEST_F(ProceduralParameters, AFixedSeedSetAgainRelinksOnTheGenerationThread)
     EXPECT_NE(uint32_t(-1), Input(material, "$randomseed").internalIndex);
 }
 
+// Queued with a generation, the value reaches the material on the generation
+// thread, which links it again before generating with the new seed.
+TEST_F(ProceduralParameters, AFixedSeedChangedWithAGenerationRelinksBeforeItGenerates)
+{
+    ProceduralTexture* texture = MakeTexture(kNoise);
+    ProceduralMaterial* material = MakeMaterial(MakePackage(), {texture}, "Tiles", kProceduralConstantSizeAndSeed);
+    std::vector<ProceduralMaterial*> batch = {material};
+    ProceduralMaterial::PackSubstances(batch);
+    ASSERT_NE(nullptr, material->GetSubstanceHandle());
+    ASSERT_EQ(uint32_t(-1), Input(material, "$randomseed").internalIndex); // a constant of the link
+    Drain();
+
+    LogMessageCapture log;
+    material->SetSubstanceFloat("$randomseed", 7);
+    material->RebuildTexturesImmediately();
+    EXPECT_TRUE(log.Empty()) << log.Last();
+    EXPECT_FALSE(material->IsFlag(kProceduralConstantSizeAndSeed));
+    EXPECT_FALSE(material->IsFlag(kProceduralBroken));
+    ASSERT_NE(nullptr, material->GetSubstanceHandle());
+    EXPECT_NE(uint32_t(-1), Input(material, "$randomseed").internalIndex);
+    EXPECT_FLOAT_EQ(7.0f, material->GetSubstanceFloat("$randomseed"));
+    EXPECT_EQ(ProceduralTexture::kUploadGenerated, texture->GetUploadState());
+}
+
 TEST_F(ProceduralParameters, AnimationStepsAtItsRateOrWhenTheClockGoesBack)
 {
     struct Case

@@ -252,8 +252,10 @@ TEST_F(SubstanceSystemTest, DestroyingMaterialsAndPackagesWhileTheThreadGenerate
 
 // Materials linked together share one record: while the thread links some
 // of them again (dropping their share), the others are destroyed (dropping
-// theirs). The count and the record change hands under one lock only (the
-// sanitizer builds see it); the relinked ones end with a record of their own.
+// theirs). One is relinked from the relink queue, the other as the thread's
+// current request; destruction waits for the one still sharing. The count
+// and the record change hands under one lock only (the sanitizer builds see
+// it); the relinked ones end with a record of their own.
 TEST_F(SubstanceSystemTest, DestroyingMaterialsWhileTheThreadRelinksTheirPartnersIsSafe)
 {
     Drain();
@@ -267,8 +269,9 @@ TEST_F(SubstanceSystemTest, DestroyingMaterialsWhileTheThreadRelinksTheirPartner
         ASSERT_EQ(4u, batch.front()->GetLinkedRecord()->refCount) << round;
         SubstanceValue seed;
         seed.scalar[0] = float(round);
-        for (int i = 0; i < 2; ++i)
-            batch[size_t(i)]->Callback_SetSubstanceInput("$randomseed", seed); // queued for relinking
+        batch[0]->Callback_SetSubstanceInput("$randomseed", seed);
+        batch[1]->SetSubstanceFloat("$randomseed", float(round));
+        batch[1]->RebuildTextures();
         System().Update(false);
         Thread::Sleep(0.0002 * round);
         for (int i = 2; i < 4; ++i)
