@@ -802,4 +802,11 @@ void SubstanceSystem::NotifyPackageDestruction(SubstanceArchive* package)
 {
     const auto inPackage = [package](const ProceduralMaterial* other) { return other->GetSubstancePackage() == package; };
     RemoveMaterials(inPackage, inPackage, true);
+    // Out of every queue now, none of them is read by the thread: the
+    // materials that outlive the package must not link with it later.
+    std::vector<ProceduralMaterial*> materials;
+    Object::FindObjectsOfType(materials);
+    for (ProceduralMaterial* material : materials)
+        if (inPackage(material))
+            material->DetachSubstancePackage();
 }

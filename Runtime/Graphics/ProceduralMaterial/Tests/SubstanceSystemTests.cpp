@@ -19,12 +19,13 @@ class SubstanceSystemTest : public ProceduralTest
 {
 protected:
     SubstanceSystem& System() { return GetSubstanceSystem(); }
-    // A linked "Plain" material of one raw output.
-    ProceduralMaterial* LinkedPlain(ProceduralTexture** output = nullptr)
+    // A linked "Plain" material of one raw output (of a package of its own
+    // when none is given).
+    ProceduralMaterial* LinkedPlain(ProceduralTexture** output = nullptr, SubstanceArchive* package = nullptr)
     {
         ProceduralTexture* texture = MakeTexture(kPlain);
         texture->SetAlphaSourceIsGrayscale(false);
-        ProceduralMaterial* material = MakeMaterial(MakePackage(), {texture}, "Plain");
+        ProceduralMaterial* material = MakeMaterial(package != nullptr ? package : MakePackage(), {texture}, "Plain");
         material->GetSubstanceInputs()[1].alteredTexturesUID.insert(kPlain);
         std::vector<ProceduralMaterial*> batch = {material};
         ProceduralMaterial::PackSubstances(batch);
@@ -301,6 +302,32 @@ TEST_F(SubstanceSystemTest, ADestroyedMaterialLeavesTheQueuesWhateverItsStoredFl
     DestroySingleObject(material);
     // Compared by address only.
     EXPECT_FALSE(System().IsSubstanceProcessing(material));
+    EXPECT_TRUE(System().AreQueuesEmpty());
+}
+
+// A material outlives its package: it goes on without it, and a later
+// rebuild has nothing to link rather than a destroyed package.
+TEST_F(SubstanceSystemTest, MaterialsGoOnWithoutTheirDestroyedPackage)
+{
+    Drain();
+    SubstanceArchive* package = MakePackage();
+    ProceduralTexture* texture = MakeTexture(kPlain);
+    ProceduralMaterial* unlinked = MakeMaterial(package, {texture}, "Plain");
+    ProceduralMaterial* linked = LinkedPlain(nullptr, package);
+    const PPtr<SubstanceArchive> reference = unlinked->GetSubstancePackagePPtr();
+    made.erase(std::find(made.begin(), made.end(), package));
+    DestroySingleObject(package);
+    ASSERT_EQ(nullptr, unlinked->GetSubstancePackage());
+    ASSERT_EQ(nullptr, linked->GetSubstancePackage());
+    EXPECT_EQ(reference, unlinked->GetSubstancePackagePPtr()); // kept for a later load to resolve
+
+    unlinked->RebuildTexturesImmediately();
+    EXPECT_EQ(nullptr, unlinked->GetSubstanceHandle());
+    EXPECT_FALSE(unlinked->IsFlag(kProceduralBroken));
+    // A linked one still generates with the handle it has.
+    linked->SetSubstanceColor("colour", ColorRGBAf(1, 0, 0, 1));
+    linked->RebuildTexturesImmediately();
+    EXPECT_FLOAT_EQ(1.0f, linked->GetSubstanceColor("colour").r);
     EXPECT_TRUE(System().AreQueuesEmpty());
 }
 
