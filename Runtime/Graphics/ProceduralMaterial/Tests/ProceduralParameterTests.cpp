@@ -27,6 +27,17 @@ protected:
         return material;
     }
     SubstanceInput& Input(ProceduralMaterial* material, const char* name) { return *material->FindSubstanceInput(name); }
+    // A material linked with its size and seed as constants, the thread idle.
+    ProceduralMaterial* LinkedWithFixedSizeAndSeed(ProceduralTexture* texture)
+    {
+        ProceduralMaterial* material = MakeMaterial(MakePackage(), {texture}, "Tiles", kProceduralConstantSizeAndSeed);
+        std::vector<ProceduralMaterial*> batch = {material};
+        ProceduralMaterial::PackSubstances(batch);
+        EXPECT_NE(nullptr, material->GetSubstanceHandle());
+        EXPECT_EQ(uint32_t(-1), Input(material, "$randomseed").internalIndex); // a constant of the link
+        Drain();
+        return material;
+    }
 };
 } // namespace
 
@@ -128,12 +139,8 @@ TEST_F(ProceduralParameters, ChangesOfACachingMaterialMarkItsInputsChanged)
 
 TEST_F(ProceduralParameters, AFixedSeedSetAgainRelinksOnTheGenerationThread)
 {
-    ProceduralTexture* texture = MakeTexture(kNoise);
-    ProceduralMaterial* material = MakeMaterial(MakePackage(), {texture}, "Tiles", kProceduralConstantSizeAndSeed);
-    std::vector<ProceduralMaterial*> batch = {material};
-    ProceduralMaterial::PackSubstances(batch);
+    ProceduralMaterial* material = LinkedWithFixedSizeAndSeed(MakeTexture(kNoise));
     ASSERT_NE(nullptr, material->GetLinkedRecord());
-    Drain();
     const SubstanceLinkedHandleRecord* before = material->GetLinkedRecord();
 
     SubstanceValue same;
@@ -156,12 +163,8 @@ TEST_F(ProceduralParameters, AFixedSeedSetAgainRelinksOnTheGenerationThread)
 TEST_F(ProceduralParameters, AFixedSeedChangedWithAGenerationRelinksBeforeItGenerates)
 {
     ProceduralTexture* texture = MakeTexture(kNoise);
-    ProceduralMaterial* material = MakeMaterial(MakePackage(), {texture}, "Tiles", kProceduralConstantSizeAndSeed);
-    std::vector<ProceduralMaterial*> batch = {material};
-    ProceduralMaterial::PackSubstances(batch);
+    ProceduralMaterial* material = LinkedWithFixedSizeAndSeed(texture);
     ASSERT_NE(nullptr, material->GetSubstanceHandle());
-    ASSERT_EQ(uint32_t(-1), Input(material, "$randomseed").internalIndex); // a constant of the link
-    Drain();
 
     LogMessageCapture log;
     material->SetSubstanceFloat("$randomseed", 7);
