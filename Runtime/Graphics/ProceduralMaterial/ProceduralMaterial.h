@@ -37,7 +37,6 @@ enum ProceduralMaterialFlags : uint32_t
     kProceduralBroken = 0x800,
     kProceduralReadable = 0x1000,
     kProceduralMemoryTrim = 0x2000,
-    kProceduralDestructionNotified = 0x4000,
     kProceduralCacheWritten = 0x8000,
     kProceduralInputsChanged = 0x10000
 };
@@ -117,6 +116,9 @@ public:
     SubstanceArchive* GetSubstancePackage() const { return m_Package; }
     PPtr<SubstanceArchive> GetSubstancePackagePPtr() const { return m_SubstancePackage; }
     void SetSubstancePackage(SubstanceArchive* package);
+    // Its package is being destroyed: the material goes on without it, and
+    // keeps the reference for a later load to resolve again.
+    void DetachSubstancePackage() { m_Package = nullptr; }
     const std::string& GetPrototypeName() const { return m_PrototypeName; }
     void SetPrototypeName(const std::string& name) { m_PrototypeName = name; }
     uint32_t GetSubstanceFlags() const { return m_Flags; }

@@ -449,9 +449,12 @@ void SubstanceSystem::RelinkUnderPackLock(ProceduralMaterial* material)
 {
     Mutex::AutoLock pack(m_PackMutex);
     {
-        // A material removed meanwhile left this list (under both locks).
+        // A material removed meanwhile left this list (under both locks). The
+        // thread's own current material is relinked at once: its destruction
+        // waits for the request (m_CurrentRequest is written by this thread).
         Mutex::AutoLock lock(m_LoadingMutex);
-        if (!Contains(m_Relinking, material))
+        const bool current = m_Thread.IsCurrentThread() && m_CurrentRequest != nullptr && m_CurrentRequest->material == material;
+        if (!current && !Contains(m_Relinking, material))
             return;
     }
     material->RelinkNow();
@@ -742,18 +745,21 @@ void SubstanceSystem::RemoveMaterials(Matches matches, Waits waits, bool fromLis
         Mutex::AutoLock lock(m_ProcessingMutex);
         dropFrom(m_ProcessingQueue);
     }
-    // The generation thread itself never waits for its own request.
+    // The generation thread itself never waits for its own request. The
+    // thread links again under the pack lock, so the linked records the test
+    // compares are read under it; neither lock is held while sleeping, since
+    // the current request may need the pack lock to finish.
     if (!m_Thread.IsCurrentThread())
-    {
-        m_CurrentMutex.Lock();
-        while (m_CurrentRequest != nullptr && waits(m_CurrentRequest->material))
+        for (;;)
         {
-            m_CurrentMutex.Unlock();
+            {
+                Mutex::AutoLock pack(m_PackMutex);
+                Mutex::AutoLock current(m_CurrentMutex);
+                if (m_CurrentRequest == nullptr || !waits(m_CurrentRequest->material))
+                    break;
+            }
             Thread::Sleep(0.001);
-            m_CurrentMutex.Lock();
         }
-        m_CurrentMutex.Unlock();
-    }
     {
         Mutex::AutoLock lock(m_IntegratingMutex);
         dropFrom(m_IntegratingQueue);
@@ -765,15 +771,19 @@ void SubstanceSystem::RemoveMaterials(Matches matches, Waits waits, bool fromLis
 
 void SubstanceSystem::NotifySubstanceDestruction(ProceduralMaterial* material)
 {
-    if (material->IsFlag(kProceduralDestructionNotified))
-        return;
-    const SubstanceLinkedHandleRecord* record = material->GetLinkedRecord();
+    // Nothing of the material is read before it has left the lists under the
+    // pack lock: until then the thread may pack it, replacing its record and
+    // changing its flags. Its record is read under that lock only.
     RemoveMaterials([material](const ProceduralMaterial* other) { return other == material; },
-                    [material, record](const ProceduralMaterial* other) {
+                    [material](const ProceduralMaterial* other) {
+                        const SubstanceLinkedHandleRecord* record = material->GetLinkedRecord();
                         return other == material || (record != nullptr && other->GetLinkedRecord() == record);
                     },
                     true);
-    material->EnableFlag(kProceduralDestructionNotified);
+    // A record shared with materials the thread may still link again: its
+    // count changes under the pack lock only.
+    Mutex::AutoLock pack(m_PackMutex);
+    material->ReleaseLinkedRecord();
 }
 
 void SubstanceSystem::NotifyTextureDestruction(ProceduralTexture* texture)
@@ -792,4 +802,11 @@ void SubstanceSystem::NotifyPackageDestruction(SubstanceArchive* package)
 {
     const auto inPackage = [package](const ProceduralMaterial* other) { return other->GetSubstancePackage() == package; };
     RemoveMaterials(inPackage, inPackage, true);
+    // Out of every queue now, none of them is read by the thread: the
+    // materials that outlive the package must not link with it later.
+    std::vector<ProceduralMaterial*> materials;
+    Object::FindObjectsOfType(materials);
+    for (ProceduralMaterial* material : materials)
+        if (inPackage(material))
+            material->DetachSubstancePackage();
 }

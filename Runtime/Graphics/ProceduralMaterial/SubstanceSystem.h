@@ -8,7 +8,7 @@
 // thread (WaitFinished(progress) also on the loading thread); queueing may
 // come from any thread. Locks are taken in these orders only: pending then
 // processing; pack then loading; pack then pending or processing; animated
-// then pack then loading.
+// then pack then loading; pack then current.
 
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceInput.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceTextureMap.h"
@@ -62,7 +62,8 @@ public:
     // A linked material whose linking must be made again: packed by the
     // generation thread at its next step, never beside another packing step.
     void QueueRelink(ProceduralMaterial* material);
-    // Packs the material alone under the pack lock (the generation thread).
+    // Packs the material alone under the pack lock (the generation thread):
+    // its current material, or one taken from the relink queue and still listed.
     void RelinkUnderPackLock(ProceduralMaterial* material);
     void ClearProcessingQueue();
     // A generated request joins the upload queue (the system owns it now).

@@ -27,6 +27,17 @@ protected:
         return material;
     }
     SubstanceInput& Input(ProceduralMaterial* material, const char* name) { return *material->FindSubstanceInput(name); }
+    // A material linked with its size and seed as constants, the thread idle.
+    ProceduralMaterial* LinkedWithFixedSizeAndSeed(ProceduralTexture* texture)
+    {
+        ProceduralMaterial* material = MakeMaterial(MakePackage(), {texture}, "Tiles", kProceduralConstantSizeAndSeed);
+        std::vector<ProceduralMaterial*> batch = {material};
+        ProceduralMaterial::PackSubstances(batch);
+        EXPECT_NE(nullptr, material->GetSubstanceHandle());
+        EXPECT_EQ(uint32_t(-1), Input(material, "$randomseed").internalIndex); // a constant of the link
+        Drain();
+        return material;
+    }
 };
 } // namespace
 
@@ -128,12 +139,8 @@ TEST_F(ProceduralParameters, ChangesOfACachingMaterialMarkItsInputsChanged)
 
 TEST_F(ProceduralParameters, AFixedSeedSetAgainRelinksOnTheGenerationThread)
 {
-    ProceduralTexture* texture = MakeTexture(kNoise);
-    ProceduralMaterial* material = MakeMaterial(MakePackage(), {texture}, "Tiles", kProceduralConstantSizeAndSeed);
-    std::vector<ProceduralMaterial*> batch = {material};
-    ProceduralMaterial::PackSubstances(batch);
+    ProceduralMaterial* material = LinkedWithFixedSizeAndSeed(MakeTexture(kNoise));
     ASSERT_NE(nullptr, material->GetLinkedRecord());
-    Drain();
     const SubstanceLinkedHandleRecord* before = material->GetLinkedRecord();
 
     SubstanceValue same;
@@ -149,6 +156,26 @@ TEST_F(ProceduralParameters, AFixedSeedSetAgainRelinksOnTheGenerationThread)
     ASSERT_NE(nullptr, material->GetSubstanceHandle());
     // Linked again without constants, the seed is an input of the handle.
     EXPECT_NE(uint32_t(-1), Input(material, "$randomseed").internalIndex);
+}
+
+// Queued with a generation, the value reaches the material on the generation
+// thread, which links it again before generating with the new seed.
+TEST_F(ProceduralParameters, AFixedSeedChangedWithAGenerationRelinksBeforeItGenerates)
+{
+    ProceduralTexture* texture = MakeTexture(kNoise);
+    ProceduralMaterial* material = LinkedWithFixedSizeAndSeed(texture);
+    ASSERT_NE(nullptr, material->GetSubstanceHandle());
+
+    LogMessageCapture log;
+    material->SetSubstanceFloat("$randomseed", 7);
+    material->RebuildTexturesImmediately();
+    EXPECT_TRUE(log.Empty()) << log.Last();
+    EXPECT_FALSE(material->IsFlag(kProceduralConstantSizeAndSeed));
+    EXPECT_FALSE(material->IsFlag(kProceduralBroken));
+    ASSERT_NE(nullptr, material->GetSubstanceHandle());
+    EXPECT_NE(uint32_t(-1), Input(material, "$randomseed").internalIndex);
+    EXPECT_FLOAT_EQ(7.0f, material->GetSubstanceFloat("$randomseed"));
+    EXPECT_EQ(ProceduralTexture::kUploadGenerated, texture->GetUploadState());
 }
 
 TEST_F(ProceduralParameters, AnimationStepsAtItsRateOrWhenTheClockGoesBack)

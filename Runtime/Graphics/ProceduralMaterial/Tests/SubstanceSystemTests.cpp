@@ -19,12 +19,13 @@ class SubstanceSystemTest : public ProceduralTest
 {
 protected:
     SubstanceSystem& System() { return GetSubstanceSystem(); }
-    // A linked "Plain" material of one raw output.
-    ProceduralMaterial* LinkedPlain(ProceduralTexture** output = nullptr)
+    // A linked "Plain" material of one raw output (of a package of its own
+    // when none is given).
+    ProceduralMaterial* LinkedPlain(ProceduralTexture** output = nullptr, SubstanceArchive* package = nullptr)
     {
         ProceduralTexture* texture = MakeTexture(kPlain);
         texture->SetAlphaSourceIsGrayscale(false);
-        ProceduralMaterial* material = MakeMaterial(MakePackage(), {texture}, "Plain");
+        ProceduralMaterial* material = MakeMaterial(package != nullptr ? package : MakePackage(), {texture}, "Plain");
         material->GetSubstanceInputs()[1].alteredTexturesUID.insert(kPlain);
         std::vector<ProceduralMaterial*> batch = {material};
         ProceduralMaterial::PackSubstances(batch);
@@ -248,6 +249,86 @@ TEST_F(SubstanceSystemTest, DestroyingMaterialsAndPackagesWhileTheThreadGenerate
         System().Update(false);
     }
     Drain();
+}
+
+// Materials linked together share one record: while the thread links some
+// of them again (dropping their share), the others are destroyed (dropping
+// theirs). One is relinked from the relink queue, the other as the thread's
+// current request; destruction waits for the one still sharing. The count
+// and the record change hands under one lock only (the sanitizer builds see
+// it); the relinked ones end with a record of their own.
+TEST_F(SubstanceSystemTest, DestroyingMaterialsWhileTheThreadRelinksTheirPartnersIsSafe)
+{
+    Drain();
+    SubstanceArchive* package = MakePackage();
+    for (int round = 0; round < 20; ++round)
+    {
+        std::vector<ProceduralMaterial*> batch;
+        for (int i = 0; i < 4; ++i)
+            batch.push_back(MakeMaterial(package, {MakeTexture(kNoise)}, "Tiles", kProceduralConstantSizeAndSeed));
+        ProceduralMaterial::PackSubstances(batch);
+        ASSERT_EQ(4u, batch.front()->GetLinkedRecord()->refCount) << round;
+        SubstanceValue seed;
+        seed.scalar[0] = float(round);
+        batch[0]->Callback_SetSubstanceInput("$randomseed", seed);
+        batch[1]->SetSubstanceFloat("$randomseed", float(round));
+        batch[1]->RebuildTextures();
+        System().Update(false);
+        Thread::Sleep(0.0002 * round);
+        for (int i = 2; i < 4; ++i)
+        {
+            made.erase(std::find(made.begin(), made.end(), batch[size_t(i)]));
+            DestroySingleObject(batch[size_t(i)]);
+        }
+        Drain();
+        for (int i = 0; i < 2; ++i)
+        {
+            ASSERT_FALSE(batch[size_t(i)]->IsFlag(kProceduralBroken)) << round;
+            ASSERT_NE(nullptr, batch[size_t(i)]->GetSubstanceHandle()) << round;
+            EXPECT_EQ(1u, batch[size_t(i)]->GetLinkedRecord()->refCount) << round;
+        }
+    }
+}
+
+// Stored flags come from the data: none of their bits keeps a destroyed
+// material in the thread's queues.
+TEST_F(SubstanceSystemTest, ADestroyedMaterialLeavesTheQueuesWhateverItsStoredFlags)
+{
+    Drain();
+    ProceduralMaterial* material = MakeMaterial(MakePackage(), {MakeTexture(kPlain)}, "Plain", ~uint32_t(kProceduralBroken));
+    System().QueueLoading(material);
+    ASSERT_TRUE(System().IsSubstanceProcessing(material));
+    made.erase(std::find(made.begin(), made.end(), material));
+    DestroySingleObject(material);
+    // Compared by address only.
+    EXPECT_FALSE(System().IsSubstanceProcessing(material));
+    EXPECT_TRUE(System().AreQueuesEmpty());
+}
+
+// A material outlives its package: it goes on without it, and a later
+// rebuild has nothing to link rather than a destroyed package.
+TEST_F(SubstanceSystemTest, MaterialsGoOnWithoutTheirDestroyedPackage)
+{
+    Drain();
+    SubstanceArchive* package = MakePackage();
+    ProceduralTexture* texture = MakeTexture(kPlain);
+    ProceduralMaterial* unlinked = MakeMaterial(package, {texture}, "Plain");
+    ProceduralMaterial* linked = LinkedPlain(nullptr, package);
+    const PPtr<SubstanceArchive> reference = unlinked->GetSubstancePackagePPtr();
+    made.erase(std::find(made.begin(), made.end(), package));
+    DestroySingleObject(package);
+    ASSERT_EQ(nullptr, unlinked->GetSubstancePackage());
+    ASSERT_EQ(nullptr, linked->GetSubstancePackage());
+    EXPECT_EQ(reference, unlinked->GetSubstancePackagePPtr()); // kept for a later load to resolve
+
+    unlinked->RebuildTexturesImmediately();
+    EXPECT_EQ(nullptr, unlinked->GetSubstanceHandle());
+    EXPECT_FALSE(unlinked->IsFlag(kProceduralBroken));
+    // A linked one still generates with the handle it has.
+    linked->SetSubstanceColor("colour", ColorRGBAf(1, 0, 0, 1));
+    linked->RebuildTexturesImmediately();
+    EXPECT_FLOAT_EQ(1.0f, linked->GetSubstanceColor("colour").r);
+    EXPECT_TRUE(System().AreQueuesEmpty());
 }
 
 TEST_F(SubstanceSystemTest, TheSystemLivesFromThePackageClassInitialisationToItsCleanUp)
