@@ -87,9 +87,9 @@ int CalculateTransformType(const Vector3f& s)
     {
         if (std::fabs(s.x - 1.0f) < kScaleTolerance)
             return kNoScaleTransform;
-        return s.x < 0.0f ? (int(kNonUniformScaleTransform) | kOddNegativeScaleTransform) : int(kUniformScaleTransform);
+        return s.x < 0.0f ? kNonUniformScaleTransform | kOddNegativeScaleTransform : kUniformScaleTransform;
     }
-    return s.x * s.y * s.z < 0.0f ? (int(kNonUniformScaleTransform) | kOddNegativeScaleTransform) : int(kNonUniformScaleTransform);
+    return s.x * s.y * s.z < 0.0f ? kNonUniformScaleTransform | kOddNegativeScaleTransform : kNonUniformScaleTransform;
 }
 
 int UpdateTransformType(int kind, const Transform& transform)
