@@ -1,6 +1,7 @@
 #include "Runtime/Animation/RotationCurveConversion.h"
 
 #include "Runtime/Animation/AnimationCurveUtility.h"
+#include "Runtime/Math/AngleConversion.h"
 
 #include <cmath>
 #include <vector>
@@ -8,8 +9,6 @@
 namespace
 {
 constexpr float kMergeTolerance = 0.000002f;
-constexpr float kDegreesPerRadian = 57.295776f;
-constexpr float kRadiansPerDegree = 0.017453294f;
 constexpr float kUnitLengthGuard = 0.00001f;
 
 // The common walk: the reference starts as the last key's value.
@@ -223,9 +222,9 @@ void QuaternionCurveToEulerCurve(const AnimationCurveQuat& curve, AnimationCurve
         {
             KeyframeTpl<float>& out = keys[c][size_t(i)];
             out.time = key.time;
-            out.value = e[c] * kDegreesPerRadian;
-            out.inSlope = lone ? 0.0f : WrapDegrees(eIn[c] * kDegreesPerRadian - out.value) * 3.0f / dPrev;
-            out.outSlope = lone ? 0.0f : WrapDegrees(eOut[c] * kDegreesPerRadian - out.value) * 3.0f / dNext;
+            out.value = e[c] * kEulerRadiansToDegrees;
+            out.inSlope = lone ? 0.0f : WrapDegrees(eIn[c] * kEulerRadiansToDegrees - out.value) * 3.0f / dPrev;
+            out.outSlope = lone ? 0.0f : WrapDegrees(eOut[c] * kEulerRadiansToDegrees - out.value) * 3.0f / dNext;
         }
     }
     for (int c = 0; c < 3; ++c)
@@ -238,8 +237,8 @@ void QuaternionCurveToEulerCurve(const AnimationCurveQuat& curve, AnimationCurve
 Quaternionf EvaluateQuaternionFromEulerCurves(const AnimationCurve& x, const AnimationCurve& y, const AnimationCurve& z,
                                               float time)
 {
-    return EulerToQuaternion(Vector3f(x.Evaluate(time) * kRadiansPerDegree, y.Evaluate(time) * kRadiansPerDegree,
-                                      z.Evaluate(time) * kRadiansPerDegree));
+    return EulerToQuaternion(Vector3f(x.Evaluate(time) * kEulerDegreesToRadians, y.Evaluate(time) * kEulerDegreesToRadians,
+                                      z.Evaluate(time) * kEulerDegreesToRadians));
 }
 
 void EulerToQuaternionCurve(const AnimationCurve& x, const AnimationCurve& y, const AnimationCurve& z,

@@ -15,7 +15,7 @@ struct BatchInstanceData
     Matrix4x4f xform;
     BaseRenderer* renderer;
     int32_t subsetIndex;
-    int32_t xformType; // TransformType plus kOddNegativeScaleTransform
+    int32_t xformType; // TransformType bits, kOddNegativeScaleTransform among them
 };
 
 class BatchRenderer

@@ -6,7 +6,6 @@ enum TransformType
 {
     kNoScaleTransform = 0,
     kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2
+    kNonUniformScaleTransform = 2,
+    kOddNegativeScaleTransform = 4
 };
-
-enum { kOddNegativeScaleTransform = 4 };

@@ -62,6 +62,7 @@ inline Vector3f Cross(const Vector3f& a, const Vector3f& b)
 }
 inline float SqrMagnitude(const Vector3f& v) { return Dot(v, v); }
 inline float Magnitude(const Vector3f& v) { return std::sqrt(SqrMagnitude(v)); }
+inline float Distance(const Vector3f& a, const Vector3f& b) { return Magnitude(a - b); }
 inline Vector3f Normalize(const Vector3f& v) { return v / Magnitude(v); }
 inline Vector3f Scale(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
 inline Vector3f Abs(const Vector3f& v) { return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }

@@ -13,7 +13,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <climits>
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -56,12 +55,6 @@ std::string DescribeRefusedTile(const std::vector<std::uint8_t>& set)
         return text + ": " + dtTileCheckText(check);
     }
     return std::string();
-}
-
-float Distance(const Vector3f& a, const Vector3f& b)
-{
-    const Vector3f d(a.x - b.x, a.y - b.y, a.z - b.z);
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 } // namespace
 

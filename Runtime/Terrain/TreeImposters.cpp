@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/AngleConversion.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Terrain/TreeDatabase.h"
@@ -152,7 +153,7 @@ void ImposterRenderTexture::UpdateImposters(Camera& camera)
     m_LastAngleX = angles.x;
     m_LastAngleY = angles.y;
     Transform& transform = m_ImposterCamera->GetGameObject().GetTransform();
-    transform.SetLocalEulerAngles(Vector3f(angles.x * 57.295776f, angles.y * 57.295776f, 0.0f));
+    transform.SetLocalEulerAngles(Vector3f(angles.x * kEulerRadiansToDegrees, angles.y * kEulerRadiansToDegrees, 0.0f));
     m_ImposterCameraMatrix = m_ImposterCamera->GetCameraToWorldMatrix();
 
     RenderManager& manager = GetRenderManager();

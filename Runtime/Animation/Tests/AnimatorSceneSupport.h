@@ -15,11 +15,6 @@ namespace AnimatorTest
 // The step the scene tests advance the Animator by: one frame at 60 Hz.
 constexpr float kFrame = 1.0f / 60.0f;
 
-inline float Distance(const Vector3f& a, const Vector3f& b)
-{
-    return Magnitude(a - b);
-}
-
 struct LayerSpec
 {
     int stateMachine = 0; // -1: none

@@ -1,6 +1,7 @@
 // Scripts that borrow, describe, create and bind render textures, on the GL
 // device (EGL).
 #include <gtest/gtest.h>
+#include <climits>
 #include <string>
 #include "Runtime/Export/ScriptingObjectOfType.h"
 #include "Runtime/Graphics/Textures/ScriptingRenderBuffer.h"
@@ -76,6 +77,27 @@ TEST_F(RenderTextureBindingTest, TemporariesTranslateDepthBits)
     LogCollector log;
     EXPECT_EQ(CallProbeText("ReleaseNullTemporary", {}), "ok");
     EXPECT_EQ(log.Count(), 0) << log.Text();
+}
+
+TEST_F(RenderTextureBindingTest, TemporariesOfUnknownFormatsAreRefusedAndNothingIsTaken)
+{
+    const std::string refused = "System.ArgumentOutOfRangeException: RenderTexture.GetTemporary format: ";
+    const struct
+    {
+        int format;
+        std::string outcome;
+    } cases[] = {
+        {0, "ok"},
+        {-1, refused + "-1 is outside 0..20"},
+        {int(kRTFormatCount), refused + "21 is outside 0..20"},
+        {INT_MIN, refused + "-2147483648 is outside 0..20"},
+    };
+    for (const auto& c : cases)
+    {
+        int format = c.format;
+        EXPECT_EQ(CallProbeText("TemporaryOfFormat", {&format}), c.outcome) << c.format;
+    }
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
 }
 
 TEST_F(RenderTextureBindingTest, DepthAndPowerOfTwoFollowTheDescription)

@@ -268,6 +268,13 @@ inline bool IsDepthRTFormat(RenderTextureFormat format)
     return format == kRTFormatDepth || format == kRTFormatShadowMap;
 }
 
+// An int, not the enum: stored and script values are checked before they
+// become enumerators (or index the per-format tables).
+constexpr bool IsKnownRTFormat(int format)
+{
+    return format >= 0 && format < kRTFormatCount;
+}
+
 enum CubemapFace
 {
     kCubeFaceUnknown = -1,

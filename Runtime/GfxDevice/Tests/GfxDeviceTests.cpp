@@ -108,7 +108,7 @@ TEST(GfxDevice, BaseBehaviours)
     device.ClearCalls();
     Matrix4x4f m;
     m.SetIdentity();
-    device.SetWorldMatrixAndType(m.GetPtr(), int(kNonUniformScaleTransform) | kOddNegativeScaleTransform);
+    device.SetWorldMatrixAndType(m.GetPtr(), kNonUniformScaleTransform | kOddNegativeScaleTransform);
     ASSERT_EQ(2u, device.GetCalls().size());
     EXPECT_EQ("SetNormalizationBackface 2 1", device.GetCalls()[1]);
 

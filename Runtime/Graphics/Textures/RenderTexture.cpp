@@ -63,7 +63,7 @@ int64_t EstimateRenderTextureSize64(int width, int height, int depth, RenderText
 {
     const int64_t pixels = int64_t(std::max(width, 0)) * int64_t(std::max(height, 0));
     int64_t color = 0;
-    if (!IsNativeDepthFormat(format) && format >= 0 && format < kRTFormatCount)
+    if (!IsNativeDepthFormat(format) && IsKnownRTFormat(format))
         color = kRenderTextureFormatBPP[format] * pixels;
     if (dimension == kTexDimCUBE)
         color *= 6;
@@ -296,7 +296,7 @@ bool RenderTexture::Create()
         m_Width = width;
         m_Height = height;
     }
-    if (m_ColorFormat < 0 || m_ColorFormat >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[m_ColorFormat])
+    if (!IsKnownRTFormat(m_ColorFormat) || !gGraphicsCaps.supportsRenderTextureFormat[m_ColorFormat])
     {
         ErrorString("RenderTexture.Create failed: format unsupported.");
         return false;
@@ -409,7 +409,7 @@ void RenderTexture::SetLoadedFormats(int colorFormat, int depthFormat)
 {
     // Stored values index the byte tables and the format capabilities: they
     // are checked before they become enumerators.
-    if (colorFormat < 0 || colorFormat >= kRTFormatCount)
+    if (!IsKnownRTFormat(colorFormat))
     {
         ErrorStringObject(Format("RenderTexture '%s' has an invalid color format %d; using ARGB32", GetName(), colorFormat).c_str(),
                           GetInstanceID());

@@ -140,7 +140,7 @@ void RenderTexture::SetColorFormat(RenderTextureFormat format)
         ErrorString("Changing format of render texture that is loaded not supported!");
         return;
     }
-    if (int(format) < 0 || int(format) >= kRTFormatCount)
+    if (!IsKnownRTFormat(format))
     {
         ErrorString(Format("Unknown render texture format %d: the format is unchanged", int(format)).c_str());
         return;

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectHooks.h"
 #include "Runtime/Graphics/Transform/RectTransformHooks.h"
+#include "Runtime/Math/AngleConversion.h"
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -87,9 +88,9 @@ int CalculateTransformType(const Vector3f& s)
     {
         if (std::fabs(s.x - 1.0f) < kScaleTolerance)
             return kNoScaleTransform;
-        return s.x < 0.0f ? (int(kNonUniformScaleTransform) | kOddNegativeScaleTransform) : int(kUniformScaleTransform);
+        return s.x < 0.0f ? kNonUniformScaleTransform | kOddNegativeScaleTransform : kUniformScaleTransform;
     }
-    return s.x * s.y * s.z < 0.0f ? (int(kNonUniformScaleTransform) | kOddNegativeScaleTransform) : int(kNonUniformScaleTransform);
+    return s.x * s.y * s.z < 0.0f ? kNonUniformScaleTransform | kOddNegativeScaleTransform : kNonUniformScaleTransform;
 }
 
 int UpdateTransformType(int kind, const Transform& transform)
@@ -283,7 +284,7 @@ void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageDat
 Vector3f Transform::GetLocalEulerAngles() const
 {
     Vector3f euler = QuaternionToEuler(NormalizeSafe(m_LocalRotation));
-    return euler * 57.295776f;
+    return euler * kEulerRadiansToDegrees;
 }
 
 void Transform::SetLocalPosition(const Vector3f& p)
@@ -314,7 +315,7 @@ void Transform::SetLocalEulerAngles(const Vector3f& degrees)
 {
     if (!Usable(*this, degrees, "rotation"))
         return;
-    m_LocalRotation = NormalizeSafe(EulerToQuaternion(degrees * 0.0174532942f));
+    m_LocalRotation = NormalizeSafe(EulerToQuaternion(degrees * kEulerDegreesToRadians));
     SendTransformChanged(kRotationChanged);
 }
 

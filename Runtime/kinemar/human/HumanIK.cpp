@@ -98,6 +98,7 @@ private:
         if (r.w < 0.0f)
             r = -r;
         float sinHalf, limit;
+        // 0.0174533f, not AngleConversion.h's factor: the clamp's limit stands on this shorter value.
         math::sinCos((1.0f - c) * 180.0f * 0.0174533f * 0.5f, sinHalf, limit);
         if (r.w < limit)
         {

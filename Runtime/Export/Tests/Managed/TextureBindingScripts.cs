@@ -157,6 +157,12 @@ namespace BindingTests
         public static void SetRenderTexturesEnabled(bool value) { RenderTexture.enabled = value; }
         public static bool RenderTexturesEnabled() { return RenderTexture.enabled; }
         public static string ReleaseNullTemporary() { return Outcome(() => RenderTexture.ReleaseTemporary(null)); }
+        // A temporary of the format, given back at once; the refusal as text.
+        public static string TemporaryOfFormat(int format)
+        {
+            return Outcome(() => RenderTexture.ReleaseTemporary(
+                                   RenderTexture.GetTemporary(16, 16, 0, (RenderTextureFormat)format, RenderTextureReadWrite.Default, 1)));
+        }
 
         public static RenderTexture CreateRenderTexture(int width, int height, int depth)
         {
