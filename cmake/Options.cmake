@@ -32,6 +32,17 @@ elseif(NOT TOVIX_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TOVIX_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
+# Warnings are errors in the default build, for all our own code: engine,
+# tools, tests and benchmarks. Package headers are system headers; one that
+# still warns once inlined into our code is wrapped in a diagnostic pragma
+# where it is included, with the reason. Instrumentation changes what the
+# compiler warns about, so sanitizer builds keep warnings as warnings. Off for
+# a compiler whose warnings differ.
+option(TOVIX_WERROR "Treat compiler warnings as errors (default build only)" ON)
+if(TOVIX_WERROR AND TOVIX_SANITIZE STREQUAL "")
+  add_compile_options(-Werror)
+endif()
+
 # Instrumented code runs several times slower: every test time limit set in
 # CMake is multiplied by this (the bounds inside tests use the same number,
 # kInstrumentedSlowdown in Tests/Support/Instrumented.h).
