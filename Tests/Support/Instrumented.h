@@ -2,7 +2,8 @@
 // Instrumented builds (AddressSanitizer, ThreadSanitizer) run code several
 // times slower, and AddressSanitizer keeps freed blocks resident in its
 // quarantine: tests with a wall-clock or resident-memory bound scale it by
-// these, so that the bound still catches a hang or a leak there.
+// these, so that the bound still catches a hang or a leak there (and
+// ThreadSanitizer's shadow memory grows with what the program touches).
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kInstrumentedBuild = true;
@@ -17,6 +18,14 @@ inline constexpr int kInstrumentedSlowdown = 1;
 inline constexpr long kQuarantineBytes = 256L << 20;
 #else
 inline constexpr long kQuarantineBytes = 0;
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer keeps four bytes of shadow for each byte the program
+// touches, resident beside it: a resident bound covers both.
+inline constexpr long kResidentFactor = 5;
+#else
+inline constexpr long kResidentFactor = 1;
 #endif
 
 #if defined(__SANITIZE_THREAD__)

@@ -37,8 +37,9 @@ inline unsigned MutationSeed(unsigned standard)
 class PlayBound
 {
 public:
-    // The time is for plain builds: instrumented ones get it scaled.
-    PlayBound(double seconds, long long bytes) : m_Seconds(seconds * kInstrumentedSlowdown), m_Bytes(bytes)
+    // The time and size are for plain builds: instrumented ones get them scaled.
+    PlayBound(double seconds, long long bytes)
+        : m_Seconds(seconds * kInstrumentedSlowdown), m_Bytes(bytes * kResidentFactor)
     {
         // Writing 5 resets the peak resident size to the current one.
         std::ofstream("/proc/self/clear_refs") << "5";

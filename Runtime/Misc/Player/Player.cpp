@@ -157,13 +157,22 @@ void ApplyCurrentQualityLevel()
     if (QualitySettings* quality = GetQualitySettingsPtr())
         quality->AwakeFromLoad(kDefaultAwakeFromLoad);
 }
+
+// Threads started before the engine (the tool link's socket reader) already
+// read the main thread's ID: it is written only when it changes, which
+// start-up on the thread that ran the static initialisers never does.
+void RecordCurrentThreadAsMain()
+{
+    if (!Thread::CurrentThreadIsMainThread())
+        Thread::mainThreadId = Thread::GetCurrentThreadID();
+}
 } // namespace
 
 void RuntimeInitialize()
 {
     if (g_RuntimeInitialized)
         return;
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    RecordCurrentThreadAsMain();
     g_RuntimeInitialized = true;
     MemoryManager::StaticInitialize();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
@@ -219,7 +228,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 
 bool InitializeEngineNoGraphics()
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    RecordCurrentThreadAsMain();
     if (Hooks().initializePlayerConnection != nullptr)
         Hooks().initializePlayerConnection(SelectDataFolder());
     if (Hooks().installPlayerConnectionLogging != nullptr)

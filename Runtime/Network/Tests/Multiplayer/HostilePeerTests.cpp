@@ -41,7 +41,7 @@ typedef std::vector<unsigned char> Bytes;
 
 // Growth of the resident set an attack may cause: the unbounded buffers this
 // guards against took hundreds of megabytes for a few thousand messages.
-const long kMaxGrowthBytes = 64L * 1024 * 1024 + kQuarantineBytes;
+const long kMaxGrowthBytes = 64L * 1024 * 1024 * kResidentFactor + kQuarantineBytes;
 
 long ResidentBytes()
 {
