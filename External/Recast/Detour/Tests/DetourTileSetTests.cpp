@@ -235,6 +235,22 @@ TEST(DetourTileSet, AddingWhereATileAlreadyIsFailsAndKeepsTheFirstTile)
     }
 }
 
+// A slot emptied by hand and not at the head of the free list still gets
+// its own tile back.
+TEST(DetourTileSet, RestoringAnEmptySlotFillsThatSlot)
+{
+    const Bytes set = TwoTileSet();
+    dtNavMesh mesh;
+    ASSERT_EQ(kDtStatusSuccess, Load(set, mesh));
+    ASSERT_EQ(kDtStatusSuccess, mesh.removeTile(320, nullptr, nullptr));
+    ASSERT_EQ(kDtStatusSuccess, mesh.removeTile(256, nullptr, nullptr)); // slot 0 heads the free list
+    EXPECT_EQ(kDtStatusSuccess, mesh.restoreTile(set.data(), int(set.size()), 1));
+    const dtTileRef restored = mesh.getTileRefAt(1, 0, 0);
+    EXPECT_EQ(1u, mesh.decodePolyIdTile(restored));
+    EXPECT_EQ(2u, mesh.decodePolyIdSalt(restored));
+    EXPECT_EQ(nullptr, mesh.getTile(0)->header);
+}
+
 TEST(DetourTileSet, EveryTruncatedPrefixFails)
 {
     const Bytes set = TwoTileSet();
