@@ -1,7 +1,7 @@
 #include "Runtime/Export/ManagedAsyncOperation.h"
 
 #include <cstring>
-#include "Runtime/Export/ScriptingObjectOfType.h"
+#include "Runtime/Export/BindingSupport/ScriptingObjectOfType.h"
 #include "Runtime/Misc/MiscCore/AsyncOperation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"

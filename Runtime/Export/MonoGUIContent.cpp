@@ -1,5 +1,5 @@
 #include "Runtime/Export/MonoGUIContent.h"
-#include "Runtime/Export/ScriptingObjectOfType.h"
+#include "Runtime/Export/BindingSupport/ScriptingObjectOfType.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -76,7 +76,7 @@ std::string DescribeNavMeshStatus(unsigned int status)
     } kDetails[] = {{kDtStatusWrongMagic, "wrong magic"},        {kDtStatusWrongVersion, "wrong version"},
                     {kDtStatusOutOfMemory, "out of memory"},     {kDtStatusInvalidParam, "invalid parameter"},
                     {kDtStatusBufferTooSmall, "buffer too small"}, {kDtStatusOutOfNodes, "out of nodes"},
-                    {kDtStatusPartialResult, "partial result"}};
+                    {kDtStatusPartialResult, "partial result"},  {kDtStatusAlreadyOccupied, "already occupied"}};
     std::string text;
     for (const auto& detail : kDetails)
         if ((status & detail.bit) != 0)

@@ -3,6 +3,7 @@
 #include "External/Recast/Detour/DetourAlloc.h"
 #include "External/Recast/Detour/DetourNavMesh.h"
 #include "External/Recast/Detour/DetourNavMeshData.h"
+#include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -338,8 +339,18 @@ void CarveNavMeshTile(const dtMeshTile* tile, dtNavMesh* navmesh, int count, con
     const bool fan = (tile->header->flags & kDtTileFlagFan) != 0;
     const dtTileRef ref = navmesh->getTileRef(tile);
     navmesh->removeTile(ref, nullptr, nullptr);
-    const dtStatus added = fan ? navmesh->addTile(block, size, kDtTileFreeData, ref, nullptr)
-                               : navmesh->addWrittenTile(block, size, kDtTileFreeData, ref, nullptr);
-    if (dtStatusFailed(added))
-        dtFree(block);
+    AddCarvedTile(*navmesh, block, size, fan, ref);
+}
+
+bool AddCarvedTile(dtNavMesh& navmesh, unsigned char* block, int size, bool fan, dtTileRef ref)
+{
+    const dtStatus added = fan ? navmesh.addTile(block, size, kDtTileFreeData, ref, nullptr)
+                               : navmesh.addWrittenTile(block, size, kDtTileFreeData, ref, nullptr);
+    if (!dtStatusFailed(added))
+        return true;
+    dtFree(block);
+    ErrorString(Format("Adding the carved NavMesh tile %u failed%s", navmesh.decodePolyIdTile(ref),
+                       DescribeNavMeshStatus(added).c_str())
+                    .c_str());
+    return false;
 }

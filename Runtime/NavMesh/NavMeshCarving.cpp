@@ -25,8 +25,8 @@ MinMaxAABB TileRegion(const dtMeshHeader& header)
     return MinMaxAABB(Vector3f(header.bmin[0] - r, header.bmin[1], header.bmin[2] - r),
                       Vector3f(header.bmax[0] + r, header.bmax[1] + r, header.bmax[2] + r));
 }
-// The baked entry whose reference names this slot, added back with a new
-// salt: for a set whose entries are not in slot order.
+// The baked entry whose reference names this slot, added back into it with
+// the slot's new salt: for a set whose entries are not in slot order.
 dtStatus ReloadTileFromSet(dtNavMesh& navmesh, const std::vector<std::uint8_t>& set, int slot)
 {
     if (set.size() < size_t(kDtNavMeshSetHeaderSize))
@@ -51,7 +51,8 @@ dtStatus ReloadTileFromSet(dtNavMesh& navmesh, const std::vector<std::uint8_t>& 
         if (copy == nullptr)
             return kDtStatusFailure | kDtStatusOutOfMemory;
         std::memcpy(copy, data, size_t(size));
-        const dtStatus status = navmesh.addTile(copy, size, kDtTileFreeData, 0, nullptr);
+        const dtStatus status =
+            navmesh.addTile(copy, size, kDtTileFreeData, navmesh.getTileRef(navmesh.getTile(slot)), nullptr);
         if (dtStatusFailed(status))
             dtFree(copy);
         return status;

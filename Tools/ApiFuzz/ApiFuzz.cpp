@@ -61,7 +61,7 @@ struct Options
     std::string slice; // empty: the whole table
     int jobs = 2;
     int chunks = 0; // 0: one a job
-    double hangSeconds = 10;
+    double hangSeconds = 10; // Tools/ApiFuzz/CMakeLists.txt scales it for instrumented players
     long long memoryKB = 1LL << 20;
     long long first = -1, end = -1;
     bool collect = false; // a full collection after every call

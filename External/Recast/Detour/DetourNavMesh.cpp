@@ -360,7 +360,7 @@ dtStatus dtNavMesh::insertTile(unsigned char* data, int dataSize, int flags, dtT
     if (std::int64_t(header->polyCount) > (std::int64_t(1) << m_polyBits))
         return kDtStatusFailure | kDtStatusInvalidParam;
     if (getTileAt(header->x, header->y, header->layer) != nullptr)
-        return kDtStatusFailure;
+        return kDtStatusFailure | kDtStatusAlreadyOccupied;
 
     dtMeshTile* tile = nullptr;
     if (lastRef == 0)
@@ -378,8 +378,9 @@ dtStatus dtNavMesh::insertTile(unsigned char* data, int dataSize, int flags, dtT
         dtMeshTile* cursor = m_nextFree;
         while (cursor != nullptr && cursor != target)
             cursor = cursor->next;
+        // A slot off the free list holds a tile.
         if (cursor == nullptr)
-            return kDtStatusFailure | kDtStatusOutOfMemory;
+            return kDtStatusFailure | kDtStatusAlreadyOccupied;
         tile = target;
     }
     const int tileIndex = tileIndexOf(tile);

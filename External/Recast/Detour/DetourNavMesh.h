@@ -88,18 +88,22 @@ public:
     // slots than the tile bits name; out of memory when allocation fails.
     dtStatus init(const dtNavMeshParams* params, int tileCapacity);
 
-    // A whole tile set (the stored "MSET" form) into an empty mesh.
+    // A whole tile set (the stored "MSET" form) into an empty mesh. Two
+    // entries for one slot or one cell and layer: the second fails as
+    // addTile does, already occupied.
     dtStatus initTiles(const unsigned char* set, int setSize);
     // The saved copy of one slot's tile back into that slot, with a new salt.
+    // Already occupied when another slot holds a tile at the saved tile's
+    // cell and layer.
     dtStatus restoreTile(const unsigned char* set, int setSize, int tileIndex);
 
     // flags: kDtTileFreeData hands the block to the mesh. lastRef: the tile
     // reference to restore (0: the next free slot); result may be null.
     // Refused with a detail: wrong magic or version; invalid param for a
     // damaged block (sizes against counts, indices, bounds, tree, the grid,
-    // more polygons than the polygon bits); out of memory when no slot is free
-    // (or lastRef's slot is taken) or link storage fails. A cell and layer that
-    // already hold a tile fail without a detail.
+    // more polygons than the polygon bits); already occupied when the cell and
+    // layer hold a tile or lastRef's slot is taken; out of memory when no slot
+    // is free (or lastRef's slot lies past the capacity) or link storage fails.
     dtStatus addTile(unsigned char* data, int dataSize, int flags, dtTileRef lastRef, dtTileRef* result);
     // addTile for a block the caller has just written from a mesh it holds
     // (carving), its indices right by construction: the header and the size

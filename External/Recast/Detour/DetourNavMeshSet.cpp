@@ -123,7 +123,9 @@ dtStatus dtNavMesh::restoreTile(const unsigned char* set, int setSize, int tileI
     unsigned char* copy = CopyTile(data, entry.dataSize);
     if (copy == nullptr)
         return kDtStatusFailure | kDtStatusOutOfMemory;
-    const dtStatus status = addTile(copy, entry.dataSize, kDtTileFreeData, 0, nullptr);
+    // Into this slot by its reference (its salt moved on when the old tile
+    // left), whichever slot heads the free list.
+    const dtStatus status = addTile(copy, entry.dataSize, kDtTileFreeData, getTileRef(&m_tiles[tileIndex]), nullptr);
     if (dtStatusFailed(status))
         dtFree(copy);
     return status;

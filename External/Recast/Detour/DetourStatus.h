@@ -17,6 +17,7 @@ static const dtStatus kDtStatusInvalidParam = 1u << 3;   // a bad argument or da
 static const dtStatus kDtStatusBufferTooSmall = 1u << 4; // a result was cut to the caller's capacity
 static const dtStatus kDtStatusOutOfNodes = 1u << 5;     // the search node pool ran full
 static const dtStatus kDtStatusPartialResult = 1u << 6;  // the end was not reached
+static const dtStatus kDtStatusAlreadyOccupied = 1u << 7; // a tile already held the slot or the cell and layer
 
 // Callers test the sign of the word for failure.
 inline bool dtStatusFailed(dtStatus status) { return (status & kDtStatusFailure) != 0; }

@@ -3,7 +3,7 @@
 // culling, statistics and recording, registered with the others by
 // ExportAnimatorBindings (AnimatorBindings.cpp).
 #include "Runtime/Animation/AnimatorInfo.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/dynamic_array.h"

@@ -3,8 +3,8 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/OptimizeTransformHierarchy.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 
 #include <string>

@@ -11,8 +11,8 @@
 #include "Runtime/Animation/AvatarScriptRecords.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Utilities/LogAssert.h"
 

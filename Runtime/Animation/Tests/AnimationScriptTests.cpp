@@ -13,7 +13,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectDestruction.h"

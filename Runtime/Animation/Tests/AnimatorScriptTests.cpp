@@ -11,7 +11,7 @@
 #include "Runtime/Animation/Tests/AnimatorTestSupport.h"
 #include "Runtime/Animation/Tests/AvatarTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Mono/DazuRavodorud.h"

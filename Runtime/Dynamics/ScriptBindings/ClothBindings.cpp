@@ -5,7 +5,7 @@
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/SkinnedCloth.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager.h"

@@ -3,7 +3,7 @@
 #include "Runtime/Dynamics/ScriptBindings/PhysicsBindingSupport.h"
 
 #include "Runtime/Dynamics/ClothRenderer.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 
 using namespace PhysicsBindings;
 

@@ -7,7 +7,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include <string>
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 
 using namespace PhysicsBindings;
 

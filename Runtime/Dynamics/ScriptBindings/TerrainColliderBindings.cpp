@@ -2,7 +2,7 @@
 #include "Runtime/Dynamics/ScriptBindings/PhysicsBindingSupport.h"
 
 #include "Runtime/Dynamics/TerrainCollider.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 using namespace PhysicsBindings;

@@ -11,7 +11,7 @@
 #include <mono/metadata/profiler.h>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
-#include "Runtime/Export/ScriptingObjectOfType.h"
+#include "Runtime/Export/BindingSupport/ScriptingObjectOfType.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/File.h"
 #include "Runtime/IMGUI/GUIState.h"

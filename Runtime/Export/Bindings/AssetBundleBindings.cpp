@@ -2,11 +2,11 @@
 // made from memory or from a bundle file, and loads by name, all, main asset
 // and in the background, matched against the managed type asked for.
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/ManagedAsyncOperation.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
-#include "Runtime/Export/ScriptingObjectOfType.h"
+#include "Runtime/Export/BindingSupport/ScriptingObjectOfType.h"
 #include "Runtime/Misc/AssetBundleLoading.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"

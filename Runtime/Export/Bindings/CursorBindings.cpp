@@ -2,8 +2,8 @@
 // that does not resolve to a Texture2D (null, destroyed, another class)
 // restores the default cursor. The window layer shows it; without a window
 // the call changes nothing.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/Vector2.h"

@@ -6,10 +6,10 @@
 // hold other blocks, so DestroyBlock takes the pointer out of the field with
 // one atomic exchange: a second dispose finds null and does nothing, and any
 // later call raises "GetRef" instead of touching freed memory.
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/DrawingGraphicsBindings.h"
 #include "Runtime/Export/Bindings/PropertyIDArgument.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Math/Color.h"

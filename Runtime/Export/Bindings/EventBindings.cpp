@@ -4,8 +4,8 @@
 // The record calls run on any thread (the finaliser frees records); Cleanup
 // zeroes the pointer field, so a second Cleanup frees nothing.
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/GUIEventManager.h"

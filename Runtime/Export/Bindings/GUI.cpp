@@ -1,9 +1,9 @@
 // Internal calls of TovixEngine.GUI: the colours, flags, tooltips and depth
 // of the current pass, the native label, button and toggle, named keyboard
 // controls, windows and the shared GUI materials.
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/GUIWindowScripting.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/MonoGUIContent.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/IMGUI/GUIControls.h"

@@ -2,10 +2,10 @@
 // material, the name list of dynamic fonts, the character table copied to
 // and from script records, and glyph look-ups and requests.
 #include "Runtime/BaseClasses/AwakeFromLoadMode.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/GUIElementBindingsParts.h"
 #include "Runtime/Export/Bindings/ScriptingCharacterInfo.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Misc/Strings/UTF16String.h"
 #include "Runtime/Mono/ScriptingManager.h"

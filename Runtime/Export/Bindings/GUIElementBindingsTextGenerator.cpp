@@ -6,10 +6,10 @@
 // The pointer field is exchanged atomically: Dispose_cpp runs on any thread
 // (the finaliser's), so a Dispose followed by the finaliser, or two racing
 // disposes, free the generator once; Init frees a generator it replaces.
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/GUIElementBindingsParts.h"
 #include "Runtime/Export/Bindings/ScriptingColorBytes.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/IMGUI/ScriptingTextGenerator.h"
 #include "Runtime/Math/Color.h"

@@ -1,7 +1,7 @@
 // Internal calls of TovixEngine.GUILayoutUtility: the window rectangles the
 // layout pass reads and moves.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"

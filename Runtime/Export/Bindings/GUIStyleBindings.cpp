@@ -4,8 +4,8 @@
 // frees records); Cleanup zeroes the pointer field, so a dispose followed by
 // the finaliser frees once. A freed or missing record raises "GetRef", also
 // where the draw and measure calls are handed a bare style pointer.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/MonoGUIContent.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/IMGUI/GUIManager.h"

@@ -4,8 +4,8 @@
 // called; nothing checks that an OnGUI pass is running.
 #include "PlatformDependent/Linux/CopyPaste.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"

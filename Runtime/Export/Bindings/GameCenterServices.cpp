@@ -7,9 +7,9 @@
 #include <vector>
 #include "PlatformDependent/Linux/GameCenter/GcAchievements.h"
 #include "PlatformDependent/Linux/GameCenter/GcLocalUser.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/GameCenterScriptingBridge.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 

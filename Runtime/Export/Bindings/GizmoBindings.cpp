@@ -1,8 +1,8 @@
 // Internal calls of TovixEngine.Gizmos. The player draws no gizmos: every
 // call only checks its thread, and the colour and matrix read back as white
 // and identity whatever was set.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"

@@ -4,8 +4,8 @@
 // a time). Init and Cleanup swap the pointer atomically, so a record is freed
 // once and a cleaned-up gradient raises "GetRef" instead of touching freed
 // memory.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"

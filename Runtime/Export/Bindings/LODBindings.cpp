@@ -3,8 +3,8 @@
 // forcing a level.
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODUtility.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"

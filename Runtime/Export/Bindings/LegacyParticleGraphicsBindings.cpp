@@ -2,9 +2,9 @@
 // ParticleAnimator and ParticleRenderer. Most calls read or write one member;
 // the emitter's particle arrays convert between its radians and bytes and the
 // scripts' degrees and float colours (SimpleParticle, the managed Particle).
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/GraphicsBindingAreas.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"

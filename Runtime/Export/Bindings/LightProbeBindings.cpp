@@ -1,8 +1,8 @@
 // Internal calls of TovixEngine.LightProbeGroup. The player keeps no probe
 // positions of a group: it always reads an empty array and ignores what is set.
 #include "Runtime/Camera/LightProbeGroup.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingManager.h"

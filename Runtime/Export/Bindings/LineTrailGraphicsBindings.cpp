@@ -1,9 +1,9 @@
 // Internal calls of TovixEngine.LineRenderer and TrailRenderer. The trail's
 // settings are plain reads and writes; the line's go through the component
 // (positions and widths mark its bounds changed, colours are stored as bytes).
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/GraphicsBindingAreas.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Filters/Misc/LineRenderer.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"

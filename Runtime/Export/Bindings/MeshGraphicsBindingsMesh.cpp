@@ -4,10 +4,10 @@
 // answer an empty result. Channels cross as new arrays in the default float
 // (or byte colour) form, converted when a mesh stores a compressed format.
 #include "Runtime/BaseClasses/AwakeFromLoadMode.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/MeshGraphicsBindingsArrays.h"
 #include "Runtime/Export/Bindings/MeshGraphicsBindingsCalls.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"

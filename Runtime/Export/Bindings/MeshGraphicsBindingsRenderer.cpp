@@ -3,10 +3,10 @@
 // copies; the shared forms and every setter store references only), lighting
 // and sorting settings, property overrides, drawing at once with the last
 // script pass, and bones, bounds, baking and blend-shape weights.
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/MeshGraphicsBindingsArrays.h"
 #include "Runtime/Export/Bindings/MeshGraphicsBindingsCalls.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/ScriptingCurrentPass.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"

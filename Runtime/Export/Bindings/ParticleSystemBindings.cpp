@@ -4,8 +4,8 @@
 // the system again afterwards; the renderer calls do not wait. Particle and
 // collision arrays are read and written in place in their native layouts.
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Export/Bindings/ScriptingColorBytes.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"

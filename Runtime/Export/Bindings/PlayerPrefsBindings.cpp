@@ -2,8 +2,8 @@
 // store: typed values under keys in which "@" reads as "_". Storing never
 // fails, so the setters always answer true.
 #include <string>
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"

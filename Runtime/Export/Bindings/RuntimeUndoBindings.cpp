@@ -1,8 +1,8 @@
 // Internal calls of TovixEngine.RuntimeUndo. The player keeps no undo
 // history: the calls check their thread and do nothing else, resolving none
 // of their arguments.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 
 class Transform;

@@ -3,9 +3,9 @@
 // end of the frame. The width and height are read from any thread.
 #include <cstring>
 #include <vector>
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/SettingsGraphicsBindingsParts.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"

@@ -2,8 +2,8 @@
 // TovixEngine.SpriteRenderer: creating sprites from textures, reading their
 // rectangles, packing and UVs, and a renderer's sprite and colour.
 #include "Runtime/BaseClasses/AwakeFromLoadMode.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"

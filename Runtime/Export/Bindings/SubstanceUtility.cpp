@@ -5,8 +5,8 @@
 #include <mono/metadata/object.h>
 #include <string>
 #include <vector>
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralTexture.h"

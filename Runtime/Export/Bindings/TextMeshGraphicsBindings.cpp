@@ -1,10 +1,10 @@
 // Internal calls of TovixEngine.TextMesh. Every setter goes through the
 // component, which lays the text out again only on a real change; no value
 // is checked. Alignment and anchor are kept as 16-bit values.
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/GraphicsBindingAreas.h"
 #include "Runtime/Export/Bindings/ScriptingColorBytes.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Mono/ScriptingWrappers.h"

@@ -1,9 +1,9 @@
 // Internal calls of TovixEngine.Cubemap: creation and the pixels of each
 // face, which are the images of a 2D texture.
 #include "Runtime/BaseClasses/AwakeFromLoadMode.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/TextureBindingsSupport.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Mono/ScriptingWrappers.h"

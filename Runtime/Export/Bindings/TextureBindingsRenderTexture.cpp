@@ -2,9 +2,9 @@
 // the description set before the surfaces exist, the surfaces themselves, the
 // active target and render textures as a whole.
 #include "Runtime/BaseClasses/AwakeFromLoadMode.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/TextureBindingsSupport.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Graphics/Textures/ScriptingRenderBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"

@@ -1,8 +1,8 @@
 // Internal calls of TovixEngine.Texture: the global quality limits, a
 // texture's size, sampling settings, texel size and device handle.
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/TextureBindingsSupport.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Math/Vector2.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/BaseClasses/AwakeFromLoadMode.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/TextureBindingsSupport.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image/ImageConversion.h"
 #include "Runtime/Graphics/Textures/GeneratedTextures.h"

@@ -1,9 +1,9 @@
 // Internal calls of TovixEngine.Texture3D (volume pixels) and
 // TovixEngine.SparseTexture (tile uploads).
 #include "Runtime/BaseClasses/AwakeFromLoadMode.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/TextureBindingsSupport.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Graphics/Textures/SparseTexture.h"
 #include "Runtime/Graphics/Textures/Texture3D.h"
 #include "Runtime/Math/Color.h"

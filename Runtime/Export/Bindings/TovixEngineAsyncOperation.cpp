@@ -1,8 +1,8 @@
 // Internal calls of TovixEngine.AsyncOperation: the managed handle of any
 // background operation. The managed object owns one reference, dropped by its
 // finaliser, which runs on the collector's thread; the count is atomic.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Misc/MiscCore/AsyncOperation.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -3,8 +3,8 @@
 // shader ignores those it does not have). A compute buffer is the native
 // record behind the managed object's pointer field: DestroyBuffer swaps the
 // field to null, so a destroyed buffer raises "GetRef" and is freed once.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Misc/Strings/ScriptingStringToProperty.h"

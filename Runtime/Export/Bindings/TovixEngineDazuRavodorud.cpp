@@ -1,8 +1,8 @@
 // Internal calls of TovixEngine.DazuRavodorud: delayed invocation, coroutines
 // and the GUI layout switch, thin entries into the script component.
 #include <mono/metadata/object.h>
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/DazuRavodorud.h"

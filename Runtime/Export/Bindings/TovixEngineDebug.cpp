@@ -4,8 +4,8 @@
 // GUI manager, so every console call checks that it exists first.
 #include <string>
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"

@@ -1,8 +1,8 @@
 // Internal calls of TovixEngine.Display. The player has one display, so the
 // native display handle every call takes is ignored; sizes are the screen
 // manager's.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Input/InputBackend.h"
 #include "Runtime/Input/InputManager.h"

@@ -2,8 +2,8 @@
 // search, name, hide flags, survival across level loads and the text form.
 #include <string>
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Math/Quaternion.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rand.h"

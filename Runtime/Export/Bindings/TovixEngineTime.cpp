@@ -2,8 +2,8 @@
 // floats at the moment of the call, and its settable steps and scale. Before
 // a level has installed the manager, setters do nothing and getters read what
 // a fresh manager holds.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Input/TimeManager.h"
 

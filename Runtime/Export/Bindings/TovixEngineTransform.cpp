@@ -2,8 +2,8 @@
 // parent and siblings, matrices, rotation about axes, look-at, conversions
 // between local and world space, children and search by path.
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Matrix3x3.h"

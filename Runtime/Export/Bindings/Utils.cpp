@@ -5,9 +5,9 @@
 // download owns one reference to the native one; the finaliser's release
 // runs on the collector's thread, and the count is atomic.
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/ThreadPriorityArgument.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Export/WWW/WWW.h"
 #include "Runtime/Graphics/Image/ImageConversion.h"

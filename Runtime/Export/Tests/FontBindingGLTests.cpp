@@ -9,7 +9,7 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Export/Bindings/ScriptingCharacterInfo.h"
-#include "Runtime/Export/ScriptingObjectOfType.h"
+#include "Runtime/Export/BindingSupport/ScriptingObjectOfType.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Filters/Misc/Tests/FontTestSupport.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"

@@ -1,7 +1,7 @@
 // Prints every internal call the player registers at start-up, one
 // "<name> <parameter count>" a line, in registration order, without starting
 // the managed runtime.
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 

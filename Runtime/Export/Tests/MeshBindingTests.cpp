@@ -14,7 +14,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/ScriptingCurrentPass.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"

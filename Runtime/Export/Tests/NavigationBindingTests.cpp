@@ -9,7 +9,7 @@
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectDestruction.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <climits>
 #include <string>
-#include "Runtime/Export/ScriptingObjectOfType.h"
+#include "Runtime/Export/BindingSupport/ScriptingObjectOfType.h"
 #include "Runtime/Graphics/Textures/ScriptingRenderBuffer.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"

@@ -21,7 +21,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/GameCenterScriptingBridge.h"
-#include "Runtime/Export/ScriptingObjectOfType.h"
+#include "Runtime/Export/BindingSupport/ScriptingObjectOfType.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Ray.h"

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Export/ManagedAsyncOperation.h"
-#include "Runtime/Export/ScriptingObjectOfType.h"
+#include "Runtime/Export/BindingSupport/ScriptingObjectOfType.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

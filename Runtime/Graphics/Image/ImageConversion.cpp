@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/Image/ImageConversion.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Export/JPEGMemsrc.h"
+#include "Runtime/Graphics/Image/JPEGMemsrc.h"
 #include "Runtime/Graphics/Image/DXTCompression.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"

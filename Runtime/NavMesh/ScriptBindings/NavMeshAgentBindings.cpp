@@ -1,8 +1,8 @@
 // Internal calls of TovixEngine.NavMeshAgent: thin forwards to the agent
 // component. Getters marked "stored" read the field without an operation.
 // Points from scripts that are not finite are refused by the agent itself.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/ScriptBindings/NavMeshBindingSupport.h"

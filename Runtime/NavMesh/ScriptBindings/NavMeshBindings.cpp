@@ -2,8 +2,8 @@
 // TovixEngine.OffMeshLink: the static queries against the scene's navigation
 // mesh (with a filter of unit costs and the caller's mask), the project's
 // layer costs and names, the triangulation, and the link component.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager.h"

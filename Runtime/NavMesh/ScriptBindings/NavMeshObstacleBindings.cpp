@@ -1,7 +1,7 @@
 // Internal calls of TovixEngine.NavMeshObstacle: its stored settings and the
 // setters that keep the crowd and the carving system up to date.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/NavMesh/ScriptBindings/NavMeshBindingSupport.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
 

@@ -1,8 +1,8 @@
 // Internal calls of TovixEngine.NavMeshPath: the script-owned path keeps its
 // native path in its first field; the finaliser frees it on any thread.
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/NavMesh/NavMesh.h"

@@ -130,13 +130,20 @@ TEST_F(Asset, BadDataLeavesAnAssetWithoutAMesh)
     std::memcpy(&tile0Size, &farTile[40 + 4], 4);
     const int farX = 0x7fffffff;
     std::memcpy(&farTile[40 + 8 + size_t(tile0Size) + 8 + 8], &farX, 4);
+    // Entry 1 holds tile 0 again, saved for slot 1: its cell is taken.
+    const Bytes baked = LayoutBytes(TwoTileGridLayout());
+    Bytes cellTwice(baked.begin(), baked.begin() + 48 + tile0Size);
+    cellTwice.insert(cellTwice.end(), baked.begin() + 40, baked.begin() + 48 + tile0Size);
+    const int slot1 = 320;
+    std::memcpy(&cellTwice[48 + size_t(tile0Size)], &slot1, 4);
     const Row rows[] = {{"hostile bytes", Bytes(64, 0xab), true, "Creating NavMesh failed (status: wrong magic)"},
                         {"truncated", damaged, true, "Creating NavMesh failed (status: invalid parameter)"},
                         {"empty entries", emptyEntries, false},
                         {"zero tiles", zeroTiles, false},
                         {"a tile outside the grid", farTile, true,
                          "tile 1 at (2147483647, 0): its grid position lies outside -16777216 .. 16777216 (status: "
-                         "invalid parameter)"}};
+                         "invalid parameter)"},
+                        {"one cell twice", cellTwice, true, "Creating NavMesh failed (status: already occupied)"}};
     for (const Row& row : rows)
     {
         LogCapture log;

@@ -1,6 +1,7 @@
 // Carving in a running scene: obstacles cut their boxes out of the tiles
 // under them, tiles they leave come back as baked, and agents route around
 // the holes. Areas are measured with GEOS over the tile's polygons.
+#include "External/Recast/Detour/DetourAlloc.h"
 #include "External/Recast/Detour/DetourNavMesh.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Math/Quaternion.h"
@@ -435,5 +436,21 @@ TEST_F(CarvingTest, TooManyPolygonsForTheReferencesLeaveTheTileRestored)
     EXPECT_NE(std::string::npos, log.Stop().find("NavMesh carving failed. Too many polygons created ("));
     EXPECT_NE(std::string::npos, log.Stop().find("where maximum is 64)"));
     EXPECT_EQ(baked, StoredBytes(Tile()));
+}
+
+TEST_F(CarvingTest, ARefusedCarvedTileIsFreedAndLogged)
+{
+    LoadScene(CarveLayout());
+    const dtMeshTile& tile = Tile();
+    const std::vector<unsigned char> baked = StoredBytes(tile);
+    // The tile's own block while the tile is still in place: slot and cell are taken.
+    unsigned char* block = static_cast<unsigned char*>(dtAlloc(size_t(tile.dataSize)));
+    ASSERT_NE(nullptr, block);
+    std::memcpy(block, tile.data, size_t(tile.dataSize));
+    LogCapture log;
+    EXPECT_FALSE(AddCarvedTile(Mesh(), block, tile.dataSize, false, Mesh().getTileRef(&tile)));
+    EXPECT_NE(std::string::npos, log.Stop().find("Adding the carved NavMesh tile 0 failed (status: already occupied)"))
+        << log.Stop();
+    EXPECT_EQ(baked, StoredBytes(Tile())) << "the tile in place is untouched";
 }
 } // namespace

@@ -4,8 +4,8 @@
 // manager, a network view, the master-server interface, the packer of the
 // serialization in progress or a ping, and converts its arguments. Every call
 // but Ping.DestroyPing (the finaliser's) runs on the main thread only.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

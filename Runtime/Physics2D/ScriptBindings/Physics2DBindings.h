@@ -3,8 +3,8 @@
 // registration of each group of calls, in the order ExportPhysics2DBindings
 // registers them.
 
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Scripting/ScriptArgumentChecks.h"

@@ -3,8 +3,8 @@
 // instance pointer it keeps) and of TovixEngine.Tree.
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/ScriptingManager.h"

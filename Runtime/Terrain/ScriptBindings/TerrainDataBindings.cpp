@@ -3,8 +3,8 @@
 // on the way. Raises come only once nothing the call owns is alive (a raise
 // skips destructors): checks first, conversions in inner scopes.
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"

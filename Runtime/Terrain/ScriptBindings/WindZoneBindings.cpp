@@ -1,7 +1,7 @@
 // Internal calls of TovixEngine.WindZone: its six settings, read and written
 // as given (nothing is clamped).
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Terrain/ScriptBindings/TerrainBindings.h"
 #include "Runtime/Wind/WindZone.h"
 

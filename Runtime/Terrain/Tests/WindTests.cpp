@@ -1,7 +1,7 @@
 // Wind zones and the wind manager: directional and spherical forces, the
 // pulse, fading with distance, summing and leaving the list; the noise rows
 // and the noise against the published one, four points at once as one by one.
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Runtime/Terrain/PerlinNoise.h"
 #include "Runtime/Terrain/ScriptBindings/TerrainBindings.h"

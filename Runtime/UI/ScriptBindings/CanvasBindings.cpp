@@ -2,8 +2,8 @@
 // pixel-perfect settings of the root, sorting, the manager's render order
 // and the default UI materials.
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Shaders/Assets/Material.h"

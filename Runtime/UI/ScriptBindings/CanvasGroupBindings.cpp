@@ -1,6 +1,6 @@
 // Internal calls of TovixEngine.CanvasGroup: its four settings.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/UI/ScriptBindings/UIBindings.h"
 #include "Runtime/UI/CanvasGroup.h"
 

@@ -1,8 +1,8 @@
 // Internal calls of TovixEngine.CanvasRenderer: colour, material and
 // texture, the mask switch, the vertices (script arrays and lists read in
 // place with a stride of 60 bytes) and the element's depths.
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Mono/ScriptingMessages.h"
 #include "Runtime/Mono/ScriptingWrappers.h"

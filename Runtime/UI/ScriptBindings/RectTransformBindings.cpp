@@ -2,8 +2,8 @@
 // values, the driven-properties stand-ins) and of the static
 // TovixEngine.RectTransformUtility, whose object arguments never raise.
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/UI/ScriptBindings/UIBindings.h"
 #include "Runtime/UI/Canvas.h"

@@ -129,9 +129,10 @@ TEST(DetourNavMesh, AddingAndRemovingTiles)
     const dtTileRef first = AddOwned(*mesh, set.tiles[0]);
     EXPECT_EQ(256u, first);
 
-    // The same cell and layer again: a plain failure.
+    // The same cell and layer again: already occupied.
     TileBlock again = Build(set.tiles[0]);
-    EXPECT_EQ(kDtStatusFailure, mesh->addTile(again.data, again.size, kDtTileFreeData, 0, nullptr));
+    EXPECT_EQ(kDtStatusFailure | kDtStatusAlreadyOccupied,
+              mesh->addTile(again.data, again.size, kDtTileFreeData, 0, nullptr));
     // Another layer of the cell is fine.
     NavPolyMeshTile layer1 = set.tiles[0];
     layer1.layer = 1;
@@ -144,14 +145,18 @@ TEST(DetourNavMesh, AddingAndRemovingTiles)
     EXPECT_EQ(1, mesh->getTilesAt(0, 0, tiles, 1)) << "at most the capacity";
 
     dtFree(again.data);
-    // A requested reference whose slot is loaded: out of memory.
+    // A requested reference whose slot is loaded: already occupied.
     NavPolyMeshTile layer2 = set.tiles[0];
     layer2.layer = 2;
     TileBlock third = Build(layer2);
-    EXPECT_EQ(kDtStatusFailure | kDtStatusOutOfMemory, mesh->addTile(third.data, third.size, 0, first, nullptr));
-    // Its slot past the capacity: the same.
-    EXPECT_EQ(kDtStatusFailure | kDtStatusOutOfMemory,
+    EXPECT_EQ(kDtStatusFailure | kDtStatusAlreadyOccupied, mesh->addTile(third.data, third.size, 0, first, nullptr));
+    // Index 5 wraps to the two tile bits: slot 1, loaded too.
+    EXPECT_EQ(kDtStatusFailure | kDtStatusAlreadyOccupied,
               mesh->addTile(third.data, third.size, 0, mesh->encodePolyId(1, 5, 0), nullptr));
+    // A slot past the capacity: out of memory.
+    MeshPtr small = EmptyMesh(set, 3);
+    EXPECT_EQ(kDtStatusFailure | kDtStatusOutOfMemory,
+              small->addTile(third.data, third.size, 0, small->encodePolyId(1, 3, 0), nullptr));
     dtFree(third.data);
 
     unsigned char* data = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 using namespace DetourTest;
@@ -161,6 +162,93 @@ TEST(DetourTileSet, RestoredTileComesBackInItsSlotWithANewSalt)
 
     EXPECT_TRUE(dtStatusFailed(mesh.restoreTile(set.data(), int(set.size()), 2)));
     EXPECT_TRUE(dtStatusFailed(mesh.restoreTile(set.data(), int(set.size()), -1)));
+}
+
+// Every way a tile can arrive where one already is: the attempt fails as
+// already occupied and the tile that was there keeps its slot, reference
+// and polygons.
+TEST(DetourTileSet, AddingWhereATileAlreadyIsFailsAndKeepsTheFirstTile)
+{
+    const Bytes set = TwoTileSet();
+    const size_t entry0 = EntryOffset(set, 0);
+    const size_t entry1 = EntryOffset(set, 1);
+    const int size0 = ReadInt(set, entry0 + 4);
+    // Tile 0's block, and the same block one layer up; both stay the caller's.
+    Bytes block(set.begin() + long(entry0 + 8), set.begin() + long(entry0 + 8) + size0);
+    Bytes upper = block;
+    WriteInt(upper, 16, 1);
+    // Entry 1 saved with slot 0's reference, and entry 1 holding tile 0's cell.
+    Bytes slotTwice = set;
+    WriteInt(slotTwice, entry1, 256);
+    Bytes cellTwice(set.begin(), set.begin() + long(entry1));
+    cellTwice.insert(cellTwice.end(), set.begin() + long(entry0), set.begin() + long(entry1));
+    WriteInt(cellTwice, entry1, 320);
+
+    struct Row
+    {
+        const char* what;
+        bool loaded; // the two-tile set loaded before the attempt
+        std::function<dtStatus(dtNavMesh&)> attempt;
+        int tilesAfter;
+    };
+    const Row rows[] = {
+        {"addTile at a loaded cell and layer", true,
+         [&](dtNavMesh& mesh) { return mesh.addTile(block.data(), size0, 0, 0, nullptr); }, 2},
+        {"addWrittenTile at a loaded cell and layer", true,
+         [&](dtNavMesh& mesh) { return mesh.addWrittenTile(block.data(), size0, 0, 0, nullptr); }, 2},
+        {"addTile into a loaded slot", true,
+         [&](dtNavMesh& mesh) { return mesh.addTile(upper.data(), size0, 0, 256, nullptr); }, 2},
+        {"addWrittenTile into a loaded slot", true,
+         [&](dtNavMesh& mesh) { return mesh.addWrittenTile(upper.data(), size0, 0, 256, nullptr); }, 2},
+        {"a set naming one slot twice", false, [&](dtNavMesh& mesh) { return Load(slotTwice, mesh); }, 1},
+        {"a set holding one cell twice", false, [&](dtNavMesh& mesh) { return Load(cellTwice, mesh); }, 1},
+        // Slot 1's tile is taken out first: the caller reloads it (carving does).
+        {"restoring slot 1 from a set whose entry 1 is tile 0's cell", true,
+         [&](dtNavMesh& mesh) { return mesh.restoreTile(cellTwice.data(), int(cellTwice.size()), 1); }, 1},
+    };
+    for (const Row& row : rows)
+    {
+        dtNavMesh mesh;
+        if (row.loaded)
+        {
+            ASSERT_EQ(kDtStatusSuccess, Load(set, mesh)) << row.what;
+        }
+        const dtMeshTile* before = mesh.getTileAt(0, 0, 0);
+        const unsigned char* dataBefore = before != nullptr ? before->data : nullptr;
+
+        EXPECT_EQ(kDtStatusFailure | kDtStatusAlreadyOccupied, row.attempt(mesh)) << row.what;
+
+        EXPECT_EQ(row.tilesAfter, mesh.getLoadedTileCount()) << row.what;
+        const dtMeshTile* first = mesh.getTileAt(0, 0, 0);
+        ASSERT_NE(nullptr, first) << row.what;
+        EXPECT_EQ(256u, mesh.getTileRef(first)) << row.what << ": slot 0, salt 1";
+        EXPECT_EQ(size0, first->dataSize) << row.what;
+        if (row.loaded)
+        {
+            EXPECT_EQ(dataBefore, first->data) << row.what;
+        }
+        EXPECT_EQ(nullptr, mesh.getTileAt(0, 0, 1)) << row.what;
+        const dtPolyRef inside = PolyAt(mesh, 2.5f, 0.0f, 2.5f);
+        EXPECT_NE(0u, inside) << row.what;
+        EXPECT_EQ(0u, mesh.decodePolyIdTile(inside)) << row.what;
+        EXPECT_TRUE(mesh.isValidPolyRef(256 | 5)) << row.what;
+    }
+}
+
+// A slot emptied by hand and not at the head of the free list still gets
+// its own tile back.
+TEST(DetourTileSet, RestoringAnEmptySlotFillsThatSlot)
+{
+    const Bytes set = TwoTileSet();
+    dtNavMesh mesh;
+    ASSERT_EQ(kDtStatusSuccess, Load(set, mesh));
+    ASSERT_EQ(kDtStatusSuccess, mesh.removeTile(320, nullptr, nullptr));
+    ASSERT_EQ(kDtStatusSuccess, mesh.removeTile(256, nullptr, nullptr)); // slot 0 heads the free list
+    EXPECT_EQ(kDtStatusSuccess, mesh.restoreTile(set.data(), int(set.size()), 1));
+    const dtTileRef restored = mesh.getTileRefAt(1, 0, 0);
+    EXPECT_EQ(1u, mesh.decodePolyIdTile(restored));
+    EXPECT_EQ(2u, mesh.decodePolyIdSalt(restored));
+    EXPECT_EQ(nullptr, mesh.getTile(0)->header);
 }
 
 TEST(DetourTileSet, EveryTruncatedPrefixFails)

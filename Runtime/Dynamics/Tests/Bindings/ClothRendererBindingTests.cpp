@@ -7,7 +7,7 @@
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/ClothRenderer.h"
 #include "Runtime/Dynamics/Tests/PhysicsManagerForTests.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Misc/GameObjectDestruction.h"

@@ -7,8 +7,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/LightmapSettings.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"

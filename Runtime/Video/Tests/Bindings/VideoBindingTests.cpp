@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "PlatformDependent/Linux/VideoCapture.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Video/MovieTexture.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Export/JPEGMemsrc.h"
+#include "Runtime/Graphics/Image/JPEGMemsrc.h"
 
 #include <jerror.h>
 

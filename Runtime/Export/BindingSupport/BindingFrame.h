@@ -15,7 +15,7 @@
 #include "Runtime/BaseClasses/AwakeFromLoadMode.h"
 #include "Runtime/BaseClasses/CreateObjectFromCode.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Export/ScriptingObjectOfType.h"
+#include "Runtime/Export/BindingSupport/ScriptingObjectOfType.h"
 #include "Runtime/Threads/Thread.h"
 
 class Object;

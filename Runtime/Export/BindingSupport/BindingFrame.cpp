@@ -1,4 +1,4 @@
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingSupport/BindingFrame.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Runtime/Export/InternalCallRegistration.h"
+#include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 
 #include <mono/metadata/loader.h>
 
