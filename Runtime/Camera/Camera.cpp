@@ -61,6 +61,14 @@ Camera* CurrentCamera()
     const RenderManager* manager = GetRenderManagerPtr();
     return manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
 }
+
+void RegisterWithScene(IntermediateRenderers& renderers)
+{
+    if (renderers.IsRegisteredAsCameraList())
+        return;
+    if (Tovix::Scene* scene = Tovix::GetScenePtr())
+        scene->RegisterCameraIntermediateRenderers(renderers);
+}
 } // namespace
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
@@ -116,8 +124,10 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     m_TargetColorBuffer[0] = BackBufferColorSurface();
     for (float& distance : m_LayerCullDistances)
         distance = 0.0f;
-    if (Tovix::Scene* scene = Tovix::GetScenePtr())
-        scene->RegisterCameraIntermediateRenderers(*m_IntermediateRenderers);
+    // A camera made by a loading thread joins the scene's lists when it wakes
+    // on the main thread: the main thread walks them at the end of each frame.
+    if (mode != kCreateObjectFromNonMainThread)
+        RegisterWithScene(*m_IntermediateRenderers);
 }
 
 Camera::~Camera()
@@ -175,6 +185,7 @@ void Camera::CheckConsistency()
 void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    RegisterWithScene(*m_IntermediateRenderers);
     // Not from a file: a changed depth or target must re-sort the camera.
     if ((mode & kDidLoadFromDisk) == 0 && IsAddedToManager())
         ReAddToRenderManager();

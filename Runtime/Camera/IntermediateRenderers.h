@@ -33,6 +33,7 @@ public:
     // frame as well, so that a camera that never renders does not keep
     // collecting renderers. It leaves the set when destroyed.
     void RegisterAsCameraList(List<IntermediateRenderers>& cameraLists) { cameraLists.push_back(m_CameraListNode); }
+    bool IsRegisteredAsCameraList() const { return m_CameraListNode.IsInList(); }
 
 private:
     ListNode<IntermediateRenderers> m_CameraListNode;

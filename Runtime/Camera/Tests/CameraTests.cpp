@@ -2,6 +2,7 @@
 // rectangles and aspect, targets and copying.
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -706,4 +708,28 @@ TEST_F(CameraTest, DepthChangesReSortActiveCameras)
 
     first.SetEnabled(false);
     second.SetEnabled(false);
+}
+
+// A loading thread makes cameras while the main thread empties the frame-end
+// lists: a camera it makes joins them only when it wakes on the main thread.
+TEST_F(CameraTest, ACameraMadeByALoadingThreadJoinsTheFrameEndListsWhenItWakes)
+{
+    Camera* camera = nullptr;
+    std::thread loader([&] {
+        camera = static_cast<Camera*>(Object::Produce(ClassID(Camera), 0, kMemBaseObject, kCreateObjectFromNonMainThread));
+    });
+    loader.join();
+    ASSERT_NE(nullptr, camera);
+    EXPECT_FALSE(camera->GetIntermediateRenderers().IsRegisteredAsCameraList());
+
+    Object::RegisterInstanceID(camera);
+    camera->Reset();
+    NewGameObject("Loaded").AddComponentInternal(camera);
+    camera->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_TRUE(camera->GetIntermediateRenderers().IsRegisteredAsCameraList());
+    camera->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(camera->GetIntermediateRenderers().IsRegisteredAsCameraList()) << "waking again keeps one link";
+
+    Camera& made = NewCamera("Made");
+    EXPECT_TRUE(made.GetIntermediateRenderers().IsRegisteredAsCameraList()) << "made on the main thread: at once";
 }
