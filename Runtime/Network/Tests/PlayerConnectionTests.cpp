@@ -257,8 +257,10 @@ TEST(PlayerConnection, ConnectModeWithoutAToolEndsTheProcessAtOnce)
 {
     REQUIRE_PRIVATE_NETWORK_NAMESPACE();
     testing::FLAGS_gtest_death_test_style = "threadsafe";
-    // The second address is too long for an IPv4 address and is skipped.
-    DataFolder data("connect 127.0.0.1 127.000.000.0001 127.0.0.1");
+    // The second address is too long for an IPv4 address and is skipped. The
+    // death test's child runs this body again and ends by exit(): a static
+    // folder is removed then too.
+    static DataFolder data("connect 127.0.0.1 127.000.000.0001 127.0.0.1");
     const uint64_t start = NowNS();
     EXPECT_EXIT(
         {
