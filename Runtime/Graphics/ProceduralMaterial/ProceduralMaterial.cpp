@@ -63,7 +63,7 @@ void ProceduralMaterial::ReleaseLinkedRecord()
         // Releasing the context (class clean-up) released its handles already.
         if (m_LinkedRecord->handle != nullptr && GetSubstanceContext() != nullptr)
             substanceHandleRelease(m_LinkedRecord->handle);
-        if (!IsFlag(kProceduralPackageData))
+        if (m_LinkedRecord->ownsData)
             TOVIX_FREE(kMemSubstance, m_LinkedRecord->data);
         TOVIX_FREE(kMemSubstance, m_LinkedRecord);
     }

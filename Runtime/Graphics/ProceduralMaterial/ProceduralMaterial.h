@@ -60,6 +60,10 @@ struct SubstanceLinkedHandleRecord
     uint8_t* data = nullptr;
     SubstanceHandle* handle = nullptr;
     uint32_t refCount = 0;
+    // Data linked for this record, freed with it; otherwise a package's
+    // linked data, which the package frees. Whoever lets the record go last,
+    // whatever its flags.
+    bool ownsData = false;
 };
 
 // A 128-bit hash in its stored form: sixteen bytes in index order.
