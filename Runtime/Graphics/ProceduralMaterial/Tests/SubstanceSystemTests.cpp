@@ -290,6 +290,31 @@ TEST_F(SubstanceSystemTest, DestroyingMaterialsWhileTheThreadRelinksTheirPartner
     }
 }
 
+// The main thread turns a material's readable bit on and off while the
+// thread generates it and clears its trimming mark: each side changes its
+// own bits of the one flag word (the sanitizer builds see it), and neither
+// loses the other's.
+TEST_F(SubstanceSystemTest, FlagsChangedOnBothThreadsKeepEachOthersBits)
+{
+    ProceduralMaterial* material = LinkedPlain();
+    Drain();
+    bool readable = false;
+    for (int round = 0; round < 20; ++round)
+    {
+        System().QueryClearCache(material); // marked, and queued for a generation
+        System().Update(false);
+        for (int step = 0; System().IsSubstanceProcessing(material); ++step)
+        {
+            ASSERT_LT(step, 1000000) << round;
+            readable = !readable;
+            material->EnableFlag(kProceduralReadable, readable);
+            System().Update(false);
+        }
+        ASSERT_EQ(readable, material->IsFlag(kProceduralReadable)) << round;
+        ASSERT_FALSE(material->IsFlag(kProceduralMemoryTrim)) << round;
+    }
+}
+
 // Stored flags come from the data: none of their bits keeps a destroyed
 // material in the thread's queues.
 TEST_F(SubstanceSystemTest, ADestroyedMaterialLeavesTheQueuesWhateverItsStoredFlags)
