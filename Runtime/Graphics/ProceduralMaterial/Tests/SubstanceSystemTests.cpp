@@ -290,6 +290,27 @@ TEST_F(SubstanceSystemTest, DestroyingMaterialsWhileTheThreadRelinksTheirPartner
     }
 }
 
+// The main thread uploads each result while the thread already generates
+// the material's next request, asking whether its textures were ever
+// uploaded (the sanitizer builds see it).
+TEST_F(SubstanceSystemTest, UploadingWhileTheThreadGeneratesTheSameMaterialIsSafe)
+{
+    ProceduralTexture* texture = nullptr;
+    ProceduralMaterial* material = LinkedPlain(&texture);
+    Drain();
+    const int kSteps = 100;
+    for (int step = 1; step <= kSteps; ++step)
+    {
+        material->SetSubstanceColor("colour", ColorRGBAf(float(step) / kSteps, 0, 0, 1));
+        material->RebuildTextures();
+        System().Update(false); // uploads what the thread made so far
+    }
+    Drain();
+    EXPECT_EQ(ProceduralTexture::kUploadGenerated, texture->GetUploadState());
+    EXPECT_EQ(4, texture->GetDataWidth());
+    EXPECT_FLOAT_EQ(1.0f, material->GetSubstanceColor("colour").r);
+}
+
 // The main thread turns a material's readable bit on and off while the
 // thread generates it and clears its trimming mark: each side changes its
 // own bits of the one flag word (the sanitizer builds see it), and neither
