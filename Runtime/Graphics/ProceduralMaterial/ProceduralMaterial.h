@@ -188,6 +188,7 @@ public:
     void SetSize(int width, int height);
 
     // Applies one queued value; the value is brought within range in place.
+    // Takes the generation system's pack lock before the input lock.
     void Callback_SetSubstanceInput(const std::string& name, SubstanceValue& value);
     // Packs this material alone; the generation thread, under the pack lock.
     void RelinkNow();

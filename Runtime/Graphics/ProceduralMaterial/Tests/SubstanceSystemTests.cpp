@@ -290,6 +290,47 @@ TEST_F(SubstanceSystemTest, DestroyingMaterialsWhileTheThreadRelinksTheirPartner
     }
 }
 
+// The thread links a loading material, and again one whose fixed seed
+// changed, while the main thread goes on queueing inputs and generations for
+// both. Queueing reads the records the thread replaces under the pack lock
+// (the sanitizer builds see it); the value queued last is the one kept.
+TEST_F(SubstanceSystemTest, QueueingForMaterialsTheThreadLinksIsSafe)
+{
+    Drain();
+    SubstanceArchive* package = MakePackage();
+    const int kSteps = 40;
+    for (int round = 0; round < 20; ++round)
+    {
+        ProceduralMaterial* loading = MakeMaterial(package, {MakeTexture(kPlain)}, "Plain");
+        ProceduralMaterial* relinked = MakeMaterial(package, {MakeTexture(kNoise)}, "Tiles", kProceduralConstantSizeAndSeed);
+        std::vector<ProceduralMaterial*> batch = {relinked};
+        ProceduralMaterial::PackSubstances(batch);
+        ASSERT_NE(nullptr, relinked->GetSubstanceHandle()) << round;
+        System().QueueLoading(loading);
+        SubstanceValue seed;
+        seed.scalar[0] = float(round);
+        relinked->Callback_SetSubstanceInput("$randomseed", seed); // queued for relinking
+        System().Update(false);
+        for (int step = 1; step <= kSteps; ++step)
+        {
+            const float value = float(step) / kSteps;
+            loading->SetSubstanceColor("colour", ColorRGBAf(value, 0, 0, 1));
+            loading->RebuildTextures();
+            relinked->SetSubstanceColor("tint", ColorRGBAf(0, value, 0, 1));
+            relinked->RebuildTextures();
+        }
+        Drain();
+        for (ProceduralMaterial* material : {loading, relinked})
+        {
+            ASSERT_FALSE(material->IsFlag(kProceduralBroken)) << round;
+            ASSERT_NE(nullptr, material->GetSubstanceHandle()) << round;
+        }
+        EXPECT_FLOAT_EQ(1.0f, loading->GetSubstanceColor("colour").r) << round;
+        EXPECT_FLOAT_EQ(1.0f, relinked->GetSubstanceColor("tint").g) << round;
+        EXPECT_FALSE(relinked->IsFlag(kProceduralConstantSizeAndSeed)) << round;
+    }
+}
+
 // The main thread uploads each result while the thread already generates
 // the material's next request, asking whether its textures were ever
 // uploaded (the sanitizer builds see it).
