@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 
 #include <cstring>
+#include <optional>
 
 Mutex ProceduralMaterial::m_InputMutex;
 
@@ -204,7 +205,9 @@ void ProceduralMaterial::Callback_SetSubstanceInput(const std::string& name, Sub
 {
     // The thread may be linking the material, reading these inputs.
     SubstanceSystem* system = GetSubstanceSystemPtr();
-    SubstanceSystem::PackLock pack(system);
+    std::optional<Mutex::AutoLock> pack;
+    if (system != nullptr)
+        pack.emplace(system->GetPackMutex());
     Mutex::AutoLock lock(m_InputMutex);
     SubstanceInput* input = FindSubstanceInput(name);
     if (input == nullptr)

@@ -57,26 +57,8 @@ public:
 
     SubstanceContext* GetContext() const { return m_Context; }
 
-    // Holds the system's pack lock for the scope (nothing without a system).
-    class PackLock
-    {
-    public:
-        explicit PackLock(SubstanceSystem* system) : m_Mutex(system != nullptr ? &system->m_PackMutex : nullptr)
-        {
-            if (m_Mutex != nullptr)
-                m_Mutex->Lock();
-        }
-        ~PackLock()
-        {
-            if (m_Mutex != nullptr)
-                m_Mutex->Unlock();
-        }
-        PackLock(const PackLock&) = delete;
-        PackLock& operator=(const PackLock&) = delete;
-
-    private:
-        Mutex* m_Mutex;
-    };
+    // The lock the thread links under; taken before the input lock.
+    Mutex& GetPackMutex() { return m_PackMutex; }
 
     // Queueing; any thread, without the input lock.
     void QueueInput(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value);
