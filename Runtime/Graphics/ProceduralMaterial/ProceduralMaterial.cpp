@@ -63,7 +63,7 @@ void ProceduralMaterial::ReleaseLinkedRecord()
         // Releasing the context (class clean-up) released its handles already.
         if (m_LinkedRecord->handle != nullptr && GetSubstanceContext() != nullptr)
             substanceHandleRelease(m_LinkedRecord->handle);
-        if (!IsFlag(kProceduralPackageData))
+        if (m_LinkedRecord->ownsData)
             TOVIX_FREE(kMemSubstance, m_LinkedRecord->data);
         TOVIX_FREE(kMemSubstance, m_LinkedRecord);
     }
@@ -200,8 +200,8 @@ ProceduralMaterial* ProceduralMaterial::Clone()
     clone->m_AnimationUpdateRate = m_AnimationUpdateRate;
     clone->m_Inputs = m_Inputs;
     clone->m_LoadingBehavior = m_LoadingBehavior;
-    clone->m_Flags = (m_Flags & ~uint32_t(kProceduralClone | kProceduralConstantSizeAndSeed | kProceduralPackageData)) |
-                     kProceduralClone | kProceduralPackageData;
+    clone->m_Flags.store((m_Flags.load() & ~uint32_t(kProceduralClone | kProceduralConstantSizeAndSeed | kProceduralPackageData)) |
+                         kProceduralClone | kProceduralPackageData);
     clone->AwakeDependencies(false);
     return clone;
 }

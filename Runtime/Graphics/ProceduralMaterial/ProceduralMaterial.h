@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Utilities/Hash128.h"
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -60,6 +61,10 @@ struct SubstanceLinkedHandleRecord
     uint8_t* data = nullptr;
     SubstanceHandle* handle = nullptr;
     uint32_t refCount = 0;
+    // Data linked for this record, freed with it; otherwise a package's
+    // linked data, which the package frees. Whoever lets the record go last,
+    // whatever its flags.
+    bool ownsData = false;
 };
 
 // A 128-bit hash in its stored form: sixteen bytes in index order.
@@ -121,10 +126,18 @@ public:
     void DetachSubstancePackage() { m_Package = nullptr; }
     const std::string& GetPrototypeName() const { return m_PrototypeName; }
     void SetPrototypeName(const std::string& name) { m_PrototypeName = name; }
-    uint32_t GetSubstanceFlags() const { return m_Flags; }
-    void SetSubstanceFlags(uint32_t flags) { m_Flags = flags; }
-    bool IsFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
-    void EnableFlag(uint32_t flag, bool enable = true) { m_Flags = enable ? (m_Flags | flag) : (m_Flags & ~flag); }
+    uint32_t GetSubstanceFlags() const { return m_Flags.load(); }
+    void SetSubstanceFlags(uint32_t flags) { m_Flags.store(flags); }
+    bool IsFlag(uint32_t flag) const { return (m_Flags.load() & flag) != 0; }
+    // One atomic step: the main and the generation thread change bits of the
+    // same word, and neither may lose the other's.
+    void EnableFlag(uint32_t flag, bool enable = true)
+    {
+        if (enable)
+            m_Flags.fetch_or(flag);
+        else
+            m_Flags.fetch_and(~flag);
+    }
     int GetLoadingBehavior() const { return m_LoadingBehavior; }
     void SetLoadingBehavior(int behavior) { m_LoadingBehavior = behavior; }
     int GetWidth() const { return m_Width; }
@@ -175,6 +188,7 @@ public:
     void SetSize(int width, int height);
 
     // Applies one queued value; the value is brought within range in place.
+    // Takes the generation system's pack lock before the input lock.
     void Callback_SetSubstanceInput(const std::string& name, SubstanceValue& value);
     // Packs this material alone; the generation thread, under the pack lock.
     void RelinkNow();
@@ -238,7 +252,7 @@ private:
     std::vector<TextureInput> m_TextureInputs;
     int m_AnimationUpdateRate = 42;
     float m_LastAnimationTime = 0.0f;
-    uint32_t m_Flags = 0;
+    std::atomic<uint32_t> m_Flags{0}; // stored as the plain word
     int m_LoadingBehavior = kProceduralGenerate;
     int m_LoadGeneration = 0;
 };
@@ -270,14 +284,15 @@ void ProceduralMaterial::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_GenerateMipmaps, "m_GenerateMipmaps");
     transfer.Align();
     transfer.Transfer(m_Textures, "m_Textures");
-    transfer.Transfer(m_Flags, "m_Flags");
+    uint32_t flags = m_Flags.load();
+    transfer.Transfer(flags, "m_Flags");
     if constexpr (TransferFunction::IsReading())
     {
-        m_LoadingBehavior = int(m_Flags & kProceduralLegacyGenerateAtLoad);
-        m_Flags &= ~uint32_t(kProceduralLegacyGenerateAtLoad | kProceduralInputsChanged);
+        m_LoadingBehavior = int(flags & kProceduralLegacyGenerateAtLoad);
+        m_Flags.store(flags & ~uint32_t(kProceduralLegacyGenerateAtLoad | kProceduralInputsChanged));
     }
     else
-        m_Flags &= ~uint32_t(kProceduralInputsChanged); // written as it was, cleared afterwards
+        m_Flags.fetch_and(~uint32_t(kProceduralInputsChanged)); // written as it was, cleared afterwards
     transfer.Transfer(m_LoadingBehavior, "m_LoadingBehavior");
     transfer.Transfer(m_SubstancePackage, "m_SubstancePackage");
     transfer.Transfer(m_Inputs, "m_Inputs");

@@ -194,7 +194,6 @@ struct PackingStep
     const std::vector<ProceduralMaterial*>& materials;
     LinkerPair linker;
     SubstanceLinkedHandleRecord* record = nullptr;
-    bool privateData = false;
 
     explicit PackingStep(const std::vector<ProceduralMaterial*>& list) : materials(list) {}
     void ResetPackages()
@@ -215,7 +214,7 @@ struct PackingStep
         {
             if (record->handle != nullptr)
                 substanceHandleRelease(record->handle);
-            if (privateData)
+            if (record->ownsData)
                 TOVIX_FREE(kMemSubstance, record->data);
             TOVIX_FREE(kMemSubstance, record);
         }
@@ -362,7 +361,7 @@ void ProceduralMaterial::PackSubstances(std::vector<ProceduralMaterial*>& materi
                 return;
             }
             std::memcpy(step.record->data, linked, size);
-            step.privateData = true;
+            step.record->ownsData = true;
         }
     }
     step.ResetPackages();

@@ -9,11 +9,13 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 
 #include <cstring>
+#include <optional>
 
 Mutex ProceduralMaterial::m_InputMutex;
 
 namespace
 {
+// Without the input lock: queueing takes the pack lock, which comes first.
 void Queue(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value)
 {
     if (SubstanceSystem* system = GetSubstanceSystemPtr())
@@ -95,8 +97,7 @@ Texture2D* ProceduralMaterial::GetSubstanceTexture(const std::string& name)
 
 void ProceduralMaterial::SetSubstanceVector(const std::string& name, const Vector4f& value)
 {
-    Mutex::AutoLock lock(m_InputMutex);
-    if (FindSubstanceInput(name) == nullptr)
+    if (!HasSubstanceProperty(name))
         return;
     SubstanceValue queued;
     queued.scalar[0] = value.x;
@@ -123,34 +124,40 @@ void ProceduralMaterial::SetSubstanceColor(const std::string& name, const ColorR
 
 void ProceduralMaterial::SetSubstanceEnum(const std::string& name, int index)
 {
-    Mutex::AutoLock lock(m_InputMutex);
-    const SubstanceInput* input = FindSubstanceInput(name);
-    if (input == nullptr || index < 0 || size_t(index) >= input->enumValues.size())
-        return;
     SubstanceValue queued;
-    queued.scalar[0] = float(input->enumValues[size_t(index)].value);
+    {
+        Mutex::AutoLock lock(m_InputMutex);
+        const SubstanceInput* input = FindSubstanceInput(name);
+        if (input == nullptr || index < 0 || size_t(index) >= input->enumValues.size())
+            return;
+        queued.scalar[0] = float(input->enumValues[size_t(index)].value);
+    }
     Queue(this, name, queued);
 }
 
 void ProceduralMaterial::SetSubstanceTexture(const std::string& name, Texture2D* texture)
 {
-    Mutex::AutoLock lock(m_InputMutex);
-    size_t slot = 0;
-    for (const SubstanceInput& input : m_Inputs)
     {
-        if (input.name == name)
+        Mutex::AutoLock lock(m_InputMutex);
+        size_t slot = 0;
+        const SubstanceInput* found = nullptr;
+        for (const SubstanceInput& input : m_Inputs)
         {
-            if (input.type != kSubstancePropertyTexture || slot >= m_TextureInputs.size())
-                return;
-            m_TextureInputs[slot].texture = texture;
-            SubstanceValue queued;
-            queued.texture.SetInstanceID(texture != nullptr ? texture->GetInstanceID() : 0);
-            Queue(this, name, queued);
-            return;
+            if (input.name == name)
+            {
+                found = &input;
+                break;
+            }
+            if (input.type == kSubstancePropertyTexture)
+                ++slot;
         }
-        if (input.type == kSubstancePropertyTexture)
-            ++slot;
+        if (found == nullptr || found->type != kSubstancePropertyTexture || slot >= m_TextureInputs.size())
+            return;
+        m_TextureInputs[slot].texture = texture;
     }
+    SubstanceValue queued;
+    queued.texture.SetInstanceID(texture != nullptr ? texture->GetInstanceID() : 0);
+    Queue(this, name, queued);
 }
 
 bool ProceduralMaterial::IsSubstancePropertyCached(const std::string& name)
@@ -196,6 +203,11 @@ void ProceduralMaterial::SetSize(int width, int height)
 
 void ProceduralMaterial::Callback_SetSubstanceInput(const std::string& name, SubstanceValue& value)
 {
+    // The thread may be linking the material, reading these inputs.
+    SubstanceSystem* system = GetSubstanceSystemPtr();
+    std::optional<Mutex::AutoLock> pack;
+    if (system != nullptr)
+        pack.emplace(system->GetPackMutex());
     Mutex::AutoLock lock(m_InputMutex);
     SubstanceInput* input = FindSubstanceInput(name);
     if (input == nullptr)
@@ -229,7 +241,6 @@ void ProceduralMaterial::Callback_SetSubstanceInput(const std::string& name, Sub
         each.flags |= kSubstanceInputPushPending;
     // Two packing steps never overlap: off the generation thread the thread
     // packs it at its next step.
-    SubstanceSystem* system = GetSubstanceSystemPtr();
     if (system == nullptr)
         RelinkNow();
     else if (system->IsGenerationThread())

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -154,7 +155,9 @@ private:
     uint32_t m_TextureFlags = 0;
     int m_UploadState = kUploadNothing;
     int m_RuntimeFormat = kTexFormatRGBA32;
-    int m_UploadedWidth = 0;
+    // The generation thread reads it (nothing uploaded yet: every output is
+    // made) while the main thread uploads.
+    std::atomic<int> m_UploadedWidth{0};
     int m_UploadedHeight = 0;
     int m_UploadedMipmaps = 0;
     int m_UploadedFormat = kProceduralNoTextureFormat;

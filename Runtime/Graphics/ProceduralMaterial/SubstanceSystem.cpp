@@ -233,6 +233,8 @@ void SubstanceSystem::OnInputImageLock(SubstanceHandle*, size_t, unsigned inputI
 
 void SubstanceSystem::QueueInput(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value)
 {
+    // Whether the material is linked stays as read until it is queued.
+    Mutex::AutoLock pack(m_PackMutex);
     if (material->IsFlag(kProceduralBroken))
         return;
     SubstanceValue copy = value;
@@ -274,6 +276,7 @@ void SubstanceSystem::QueueInput(ProceduralMaterial* material, const std::string
 
 void SubstanceSystem::QueueSubstance(ProceduralMaterial* material)
 {
+    Mutex::AutoLock pack(m_PackMutex);
     if (material->IsFlag(kProceduralBroken))
         return;
     if (material->GetSubstanceHandle() == nullptr)
@@ -303,6 +306,7 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterial* material)
 
 void SubstanceSystem::QueueLoading(ProceduralMaterial* material)
 {
+    Mutex::AutoLock pack(m_PackMutex);
     if (material->IsFlag(kProceduralBroken) || material->GetSubstanceHandle() != nullptr)
         return;
     SubstanceRequest* pending = nullptr;
@@ -316,9 +320,8 @@ void SubstanceSystem::QueueLoading(ProceduralMaterial* material)
             m_PendingInputs.erase(found);
         }
     }
-    // Applied after the pending lock is released: a set operation holds the
-    // input lock while it takes the pending lock, so the reverse order here
-    // could deadlock against it.
+    // Applied after the pending lock is released: the input lock is never
+    // taken under it.
     if (pending != nullptr)
     {
         for (auto& entry : pending->inputs)
@@ -332,6 +335,7 @@ void SubstanceSystem::QueueLoading(ProceduralMaterial* material)
 
 void SubstanceSystem::QueueRelink(ProceduralMaterial* material)
 {
+    Mutex::AutoLock pack(m_PackMutex);
     Mutex::AutoLock lock(m_LoadingMutex);
     if (material->GetSubstanceHandle() == nullptr)
     {

@@ -6,9 +6,12 @@
 //
 // Thread warnings: Update, the waits and the notifications run on the main
 // thread (WaitFinished(progress) also on the loading thread); queueing may
-// come from any thread. Locks are taken in these orders only: pending then
-// processing; pack then loading; pack then pending or processing; animated
-// then pack then loading; pack then current.
+// come from any thread. The thread links under the pack lock, replacing
+// materials' records and reading their inputs: queueing, which reads the
+// record, and applying an input (under the materials' input lock) hold it
+// too. Locks are taken in these orders only: animated then pack; pack then
+// input then loading; pack then pending then processing; pack then loading;
+// pack then current; processing then current then integrating.
 
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceInput.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceTextureMap.h"
@@ -54,7 +57,10 @@ public:
 
     SubstanceContext* GetContext() const { return m_Context; }
 
-    // Queueing; any thread.
+    // The lock the thread links under; taken before the input lock.
+    Mutex& GetPackMutex() { return m_PackMutex; }
+
+    // Queueing; any thread, without the input lock.
     void QueueInput(ProceduralMaterial* material, const std::string& name, const SubstanceValue& value);
     void QueueSubstance(ProceduralMaterial* material);
     void QueueLoading(ProceduralMaterial* material);

@@ -5,6 +5,8 @@
 
 #include "Runtime/Graphics/ProceduralMaterial/Tests/ProceduralTestSupport.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Graphics/ProceduralMaterial/SubstanceBlockPool.h"
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <random>
@@ -217,6 +219,51 @@ TEST_F(ProceduralLinking, SingleClonesReuseThePackagesLinkedData)
     LogMessageCapture log;
     EXPECT_FALSE(package->SaveLinkedBinaryData("Tiles", reinterpret_cast<const uint8_t*>("x"), 1));
     EXPECT_TRUE(log.Contains("Trying to save linked substance data to a package that already has it", kLogTypeWarning));
+}
+
+// Linked data goes with the record that holds it, not with the flags of the
+// material that lets it go last: data linked for a batch is freed with its
+// record, a single clone's data stays with the package. The memory label,
+// the kit's block pool emptied, tells what is left.
+TEST_F(ProceduralLinking, LinkedDataGoesWithTheRecordThatHoldsIt)
+{
+    Drain(); // the thread's kit blocks come from the same label
+    const auto substanceBytes = []() {
+        SubstanceBlockPool::ReleaseAll();
+        return GetMemoryManager().GetAllocatedMemory(kMemSubstance);
+    };
+    void* probe = TOVIX_MALLOC(kMemSubstance, 64);
+    const bool counted = substanceBytes() != 0;
+    TOVIX_FREE(kMemSubstance, probe);
+    if (!counted)
+        GTEST_SKIP() << "no label counts without the engine heaps"; // the system allocator's build
+    SubstanceArchive* package = MakePackage();
+    for (const bool cloneLast : {true, false})
+    {
+        ProceduralMaterial* clone = MakeMaterial(package, {MakeTexture(kNoise)}, "Tiles", kProceduralClone | kProceduralPackageData);
+        ProceduralMaterial* other = MakeMaterial(package, {MakeTexture(kPlain)}, "Plain");
+        const size_t before = substanceBytes();
+        Pack({clone, other});
+        ASSERT_NE(nullptr, clone->GetLinkedRecord());
+        ASSERT_EQ(clone->GetLinkedRecord(), other->GetLinkedRecord());
+        (cloneLast ? other : clone)->Clean();
+        (cloneLast ? clone : other)->Clean();
+        EXPECT_EQ(before, substanceBytes()) << (cloneLast ? "clone last" : "clone first");
+    }
+    EXPECT_FALSE(package->IsCloneDataAvailable("Tiles"));
+
+    ProceduralMaterial* first = MakeMaterial(package, {MakeTexture(kNoise)}, "Tiles", kProceduralClone | kProceduralPackageData);
+    Pack({first});
+    ASSERT_TRUE(package->IsCloneDataAvailable("Tiles"));
+    first->Clean();
+    const size_t withPackageData = substanceBytes();
+    ProceduralMaterial* clone = MakeMaterial(package, {MakeTexture(kNoise)}, "Tiles", kProceduralClone | kProceduralPackageData);
+    Pack({clone});
+    ASSERT_EQ(package->GetLinkedBinaryData("Tiles"), clone->GetLinkedRecord()->data);
+    clone->SetSubstanceFlags(clone->GetSubstanceFlags() & ~uint32_t(kProceduralPackageData)); // its stored flags read again
+    clone->Clean();
+    EXPECT_EQ(withPackageData, substanceBytes());
+    EXPECT_TRUE(package->IsCloneDataAvailable("Tiles"));
 }
 
 // Damaged package bytes: every batch ends with the material linked or

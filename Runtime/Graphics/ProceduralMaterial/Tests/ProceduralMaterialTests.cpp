@@ -225,9 +225,10 @@ TEST_F(ProceduralMaterialAsset, ASharedRecordIsFreedByItsLastRelease)
     EXPECT_EQ(1u, record->refCount);
     EXPECT_EQ(0x8u, a->GetSubstanceInputs()[0].flags);
 
-    // The data belongs to a package: the record goes, the data stays.
+    // The data belongs to a package (not the record's own): the record goes,
+    // the data stays.
     uint8_t* data = record->data;
-    b->EnableFlag(kProceduralPackageData);
+    ASSERT_FALSE(record->ownsData);
     b->Clean();
     EXPECT_EQ(nullptr, b->GetLinkedRecord());
     TOVIX_FREE(kMemSubstance, data);

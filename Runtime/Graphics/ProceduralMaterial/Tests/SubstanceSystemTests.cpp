@@ -290,6 +290,93 @@ TEST_F(SubstanceSystemTest, DestroyingMaterialsWhileTheThreadRelinksTheirPartner
     }
 }
 
+// The thread links a loading material, and again one whose fixed seed
+// changed, while the main thread goes on queueing inputs and generations for
+// both. Queueing reads the records the thread replaces under the pack lock
+// (the sanitizer builds see it); the value queued last is the one kept.
+TEST_F(SubstanceSystemTest, QueueingForMaterialsTheThreadLinksIsSafe)
+{
+    Drain();
+    SubstanceArchive* package = MakePackage();
+    const int kSteps = 40;
+    for (int round = 0; round < 20; ++round)
+    {
+        ProceduralMaterial* loading = MakeMaterial(package, {MakeTexture(kPlain)}, "Plain");
+        ProceduralMaterial* relinked = MakeMaterial(package, {MakeTexture(kNoise)}, "Tiles", kProceduralConstantSizeAndSeed);
+        std::vector<ProceduralMaterial*> batch = {relinked};
+        ProceduralMaterial::PackSubstances(batch);
+        ASSERT_NE(nullptr, relinked->GetSubstanceHandle()) << round;
+        System().QueueLoading(loading);
+        SubstanceValue seed;
+        seed.scalar[0] = float(round);
+        relinked->Callback_SetSubstanceInput("$randomseed", seed); // queued for relinking
+        System().Update(false);
+        for (int step = 1; step <= kSteps; ++step)
+        {
+            const float value = float(step) / kSteps;
+            loading->SetSubstanceColor("colour", ColorRGBAf(value, 0, 0, 1));
+            loading->RebuildTextures();
+            relinked->SetSubstanceColor("tint", ColorRGBAf(0, value, 0, 1));
+            relinked->RebuildTextures();
+        }
+        Drain();
+        for (ProceduralMaterial* material : {loading, relinked})
+        {
+            ASSERT_FALSE(material->IsFlag(kProceduralBroken)) << round;
+            ASSERT_NE(nullptr, material->GetSubstanceHandle()) << round;
+        }
+        EXPECT_FLOAT_EQ(1.0f, loading->GetSubstanceColor("colour").r) << round;
+        EXPECT_FLOAT_EQ(1.0f, relinked->GetSubstanceColor("tint").g) << round;
+        EXPECT_FALSE(relinked->IsFlag(kProceduralConstantSizeAndSeed)) << round;
+    }
+}
+
+// The main thread uploads each result while the thread already generates
+// the material's next request, asking whether its textures were ever
+// uploaded (the sanitizer builds see it).
+TEST_F(SubstanceSystemTest, UploadingWhileTheThreadGeneratesTheSameMaterialIsSafe)
+{
+    ProceduralTexture* texture = nullptr;
+    ProceduralMaterial* material = LinkedPlain(&texture);
+    Drain();
+    const int kSteps = 100;
+    for (int step = 1; step <= kSteps; ++step)
+    {
+        material->SetSubstanceColor("colour", ColorRGBAf(float(step) / kSteps, 0, 0, 1));
+        material->RebuildTextures();
+        System().Update(false); // uploads what the thread made so far
+    }
+    Drain();
+    EXPECT_EQ(ProceduralTexture::kUploadGenerated, texture->GetUploadState());
+    EXPECT_EQ(4, texture->GetDataWidth());
+    EXPECT_FLOAT_EQ(1.0f, material->GetSubstanceColor("colour").r);
+}
+
+// The main thread turns a material's readable bit on and off while the
+// thread generates it and clears its trimming mark: each side changes its
+// own bits of the one flag word (the sanitizer builds see it), and neither
+// loses the other's.
+TEST_F(SubstanceSystemTest, FlagsChangedOnBothThreadsKeepEachOthersBits)
+{
+    ProceduralMaterial* material = LinkedPlain();
+    Drain();
+    bool readable = false;
+    for (int round = 0; round < 20; ++round)
+    {
+        System().QueryClearCache(material); // marked, and queued for a generation
+        System().Update(false);
+        for (int step = 0; System().IsSubstanceProcessing(material); ++step)
+        {
+            ASSERT_LT(step, 1000000) << round;
+            readable = !readable;
+            material->EnableFlag(kProceduralReadable, readable);
+            System().Update(false);
+        }
+        ASSERT_EQ(readable, material->IsFlag(kProceduralReadable)) << round;
+        ASSERT_FALSE(material->IsFlag(kProceduralMemoryTrim)) << round;
+    }
+}
+
 // Stored flags come from the data: none of their bits keeps a destroyed
 // material in the thread's queues.
 TEST_F(SubstanceSystemTest, ADestroyedMaterialLeavesTheQueuesWhateverItsStoredFlags)
