@@ -51,6 +51,7 @@ bool ProceduralMaterial::ProcessTexturesThreaded(SubstanceTextureMap& textures)
     std::set<uint32_t> cached;
     if (PreProcess(cached))
     {
+        Mutex::AutoLock lock(m_InputMutex);
         for (SubstanceInput& input : m_Inputs)
             input.flags &= ~uint32_t(kSubstanceInputPushPending);
         return true;
@@ -63,14 +64,19 @@ bool ProceduralMaterial::ProcessTexturesThreaded(SubstanceTextureMap& textures)
         system->UpdateMemoryBudget();
     bool changed = false;
     std::set<uint32_t> altered;
-    ApplyInputs(changed, false, altered);
-    if (IsFlag(kProceduralReadable))
-        for (ProceduralTexture* texture : m_PingedTextures)
-            if (texture != nullptr)
-                altered.insert(texture->GetGraphOutputUID());
-    ApplyOutputs(changed, false, altered, cached);
-    ApplyInputs(changed, true, altered);
-    ApplyOutputs(changed, true, altered, cached);
+    {
+        // The main thread changes values, flags and image slots under this
+        // lock; nothing here takes the pack lock, which would come first.
+        Mutex::AutoLock lock(m_InputMutex);
+        ApplyInputs(changed, false, altered);
+        if (IsFlag(kProceduralReadable))
+            for (ProceduralTexture* texture : m_PingedTextures)
+                if (texture != nullptr)
+                    altered.insert(texture->GetGraphOutputUID());
+        ApplyOutputs(changed, false, altered, cached);
+        ApplyInputs(changed, true, altered);
+        ApplyOutputs(changed, true, altered, cached);
+    }
 
     SubstanceHandle* handle = GetSubstanceHandle();
     if (IsFlag(kProceduralReadable) || changed)
@@ -179,19 +185,28 @@ void ProceduralMaterial::ApplyOutputs(bool& changed, bool hint, std::set<uint32_
 
 void ProceduralMaterial::ApplyTextureInput(int inputIndex, const SubstanceTextureInput_& preferred)
 {
+    // The slot's texture is swapped by the main thread under the input lock;
+    // the rest of the slot belongs to this step.
     size_t slot = 0;
     bool found = false;
-    for (const SubstanceInput& input : m_Inputs)
+    Texture2D* texture = nullptr;
     {
-        if (input.internalIndex == uint32_t(inputIndex))
+        Mutex::AutoLock lock(m_InputMutex);
+        for (const SubstanceInput& input : m_Inputs)
         {
-            found = true;
-            break;
+            if (input.internalIndex == uint32_t(inputIndex))
+            {
+                found = true;
+                break;
+            }
+            if (input.internalType == kSubstanceInputImage)
+                ++slot;
         }
-        if (input.internalType == kSubstanceInputImage)
-            ++slot;
+        found = found && slot < m_TextureInputs.size();
+        if (found)
+            texture = m_TextureInputs[slot].texture;
     }
-    if (!found || slot >= m_TextureInputs.size())
+    if (!found)
     {
         ErrorStringObject("Failed to push Substance texture input", GetInstanceID());
         return;
@@ -237,7 +252,6 @@ void ProceduralMaterial::ApplyTextureInput(int inputIndex, const SubstanceTextur
     Image& image = *input.image;
     if (channels16 && input.buffer16 == nullptr)
         return; // the allocation failed earlier
-    Texture2D* texture = input.texture;
     if (texture == nullptr)
         image.ClearImage(ColorRGBA32(0, 0, 0, 0), ImageReference::CLEAR_COLOR_ALPHA);
     else if (texture->ExtractImage(&image, 0))

@@ -280,6 +280,10 @@ void ProceduralMaterial::PackSubstances(std::vector<ProceduralMaterial*>& materi
             continue;
         }
         if (material->IsFlag(kProceduralConstantSizeAndSeed))
+        {
+            // The size is set by the main thread under the input lock, taken
+            // here after the pack lock the thread links under.
+            Mutex::AutoLock lock(m_InputMutex);
             for (SubstanceInput& input : inputs)
             {
                 if (!IsConstantSizeOrSeed(input))
@@ -290,6 +294,7 @@ void ProceduralMaterial::PackSubstances(std::vector<ProceduralMaterial*>& materi
                 if (substanceLinkerConstifyInput(step.linker.linker, input.linkedIdentifier, value) != 0)
                     break;
             }
+        }
         packed.push_back(material);
     }
     m_PackedSubstance = nullptr;

@@ -162,20 +162,26 @@ void ProceduralMaterial::SetSubstanceTexture(const std::string& name, Texture2D*
 
 bool ProceduralMaterial::IsSubstancePropertyCached(const std::string& name)
 {
+    Mutex::AutoLock lock(m_InputMutex);
     const SubstanceInput* input = FindSubstanceInput(name);
     return input != nullptr && (input->flags & kSubstanceInputCacheHint) != 0;
 }
 
 void ProceduralMaterial::CacheSubstanceProperty(const std::string& name, bool cached)
 {
+    Mutex::AutoLock lock(m_InputMutex);
     if (SubstanceInput* input = FindSubstanceInput(name))
         input->flags = cached ? (input->flags | kSubstanceInputCacheHint) : (input->flags & ~uint32_t(kSubstanceInputCacheHint));
 }
 
 void ProceduralMaterial::ClearCache()
 {
-    for (SubstanceInput& input : m_Inputs)
-        input.flags &= ~uint32_t(kSubstanceInputCacheHint);
+    {
+        Mutex::AutoLock lock(m_InputMutex);
+        for (SubstanceInput& input : m_Inputs)
+            input.flags &= ~uint32_t(kSubstanceInputCacheHint);
+    }
+    // Queued after the input lock is released: queueing takes the pack lock.
     if (SubstanceSystem* system = GetSubstanceSystemPtr())
         system->QueryClearCache(this);
 }
@@ -252,8 +258,12 @@ void ProceduralMaterial::Callback_SetSubstanceInput(const std::string& name, Sub
 void ProceduralMaterial::RelinkNow()
 {
     ReleaseLinkedRecord();
-    for (SubstanceInput& each : m_Inputs)
-        each.flags |= kSubstanceInputPushPending;
+    {
+        // The caller holds the pack lock; the main thread marks inputs cached.
+        Mutex::AutoLock lock(m_InputMutex);
+        for (SubstanceInput& each : m_Inputs)
+            each.flags |= kSubstanceInputPushPending;
+    }
     std::vector<ProceduralMaterial*> alone(1, this);
     PackSubstances(alone);
 }

@@ -9,9 +9,10 @@
 // come from any thread. The thread links under the pack lock, replacing
 // materials' records and reading their inputs: queueing, which reads the
 // record, and applying an input (under the materials' input lock) hold it
-// too. Locks are taken in these orders only: animated then pack; pack then
-// input then loading; pack then pending then processing; pack then loading;
-// pack then current; processing then current then integrating.
+// too. Generating reads the inputs under the input lock alone. Locks are
+// taken in these orders only: animated then pack; pack then input then
+// loading; pack then pending then processing; pack then loading; pack then
+// current; processing then current then integrating.
 
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceInput.h"
 #include "Runtime/Graphics/ProceduralMaterial/SubstanceTextureMap.h"

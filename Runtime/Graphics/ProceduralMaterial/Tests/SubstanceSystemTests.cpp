@@ -352,6 +352,74 @@ TEST_F(SubstanceSystemTest, UploadingWhileTheThreadGeneratesTheSameMaterialIsSaf
     EXPECT_FLOAT_EQ(1.0f, material->GetSubstanceColor("colour").r);
 }
 
+// The main thread resizes a material, marks and clears its cached inputs and
+// swaps its image input while the thread applies and reads those inputs to
+// generate it (the sanitizer builds see it); the last values set are kept.
+TEST_F(SubstanceSystemTest, ChangingInputsWhileTheThreadGeneratesTheSameMaterialIsSafe)
+{
+    Drain();
+    ProceduralMaterial* material = MakeMaterial(MakePackage(), {MakeTexture(kNoise)});
+    std::vector<ProceduralMaterial*> batch = {material};
+    ProceduralMaterial::PackSubstances(batch);
+    ASSERT_NE(nullptr, material->GetSubstanceHandle());
+    Texture2D* picture = Make<Texture2D>();
+    ASSERT_TRUE(picture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1));
+    const int kSteps = 60;
+    for (int step = 1; step <= kSteps; ++step)
+    {
+        material->SetSubstanceTexture("detail", step % 2 != 0 ? picture : nullptr);
+        material->SetSubstanceColor("tint", ColorRGBAf(0, float(step) / kSteps, 0, 1));
+        material->RebuildTextures();
+        System().Update(false);
+        material->SetSize(step % 3, step % 2); // small: the kit makes 2^size texels a side
+        material->CacheSubstanceProperty("tint", step % 3 != 0);
+        EXPECT_EQ(step % 3 != 0, material->IsSubstancePropertyCached("tint")) << step;
+        if (step % 5 == 0)
+            material->ClearCache();
+    }
+    Drain();
+    ASSERT_FALSE(material->IsFlag(kProceduralBroken));
+    EXPECT_EQ(kSteps % 3, material->GetWidth());
+    EXPECT_EQ(float(kSteps % 3), material->GetSubstanceVector("$outputsize").x);
+    EXPECT_EQ(float(kSteps % 2), material->GetSubstanceVector("$outputsize").y);
+    EXPECT_FALSE(material->IsSubstancePropertyCached("tint")); // cleared by the last step
+    EXPECT_EQ(nullptr, material->GetTextureInputs()[0].texture);
+    EXPECT_EQ(nullptr, material->GetSubstanceTexture("detail"));
+    EXPECT_FLOAT_EQ(1.0f, material->GetSubstanceColor("tint").g);
+}
+
+// The same while the thread links a material of fixed size and seed (reading
+// its size) and links it again once its seed changed (marking its inputs).
+TEST_F(SubstanceSystemTest, ChangingInputsWhileTheThreadLinksTheSameMaterialIsSafe)
+{
+    Drain();
+    SubstanceArchive* package = MakePackage();
+    const int kSteps = 20;
+    for (int round = 0; round < 10; ++round)
+    {
+        ProceduralMaterial* material = MakeMaterial(package, {MakeTexture(kNoise)}, "Tiles", kProceduralConstantSizeAndSeed);
+        System().QueueLoading(material);
+        System().Update(false);
+        for (int step = 1; step <= kSteps; ++step)
+        {
+            material->SetSize(step % 4, 1);
+            material->CacheSubstanceProperty("tint", step % 2 == 0);
+            if (step == kSteps / 2)
+            {
+                System().WaitFinished(material);
+                SubstanceValue seed;
+                seed.scalar[0] = float(round);
+                material->Callback_SetSubstanceInput("$randomseed", seed); // queued for relinking
+                System().Update(false);
+            }
+        }
+        Drain();
+        ASSERT_FALSE(material->IsFlag(kProceduralBroken)) << round;
+        EXPECT_EQ(float(kSteps % 4), material->GetSubstanceVector("$outputsize").x) << round;
+        EXPECT_TRUE(material->IsSubstancePropertyCached("tint")) << round;
+    }
+}
+
 // The main thread turns a material's readable bit on and off while the
 // thread generates it and clears its trimming mark: each side changes its
 // own bits of the one flag word (the sanitizer builds see it), and neither
