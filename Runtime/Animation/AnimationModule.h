@@ -7,8 +7,8 @@ void RegisterAnimationClasses();
 void RegisterAnimationICallModule();
 
 // The groups of internal calls, in registration order. The legacy
-// animation's group is ExportAnimations; the animator utility's group
-// registers nothing until hierarchy optimisation is built.
+// animation's group is ExportAnimations; the animator utility's group holds
+// the transform hierarchy's optimisation calls.
 void ExportRuntimeAnimatorControllerBindings();
 void ExportAnimatorBindings();
 void ExportAnimatorUtilityBindings();

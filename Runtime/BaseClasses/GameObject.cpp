@@ -59,8 +59,9 @@ void SetGameObjectConsistencyCheck(GameObjectConsistencyCheck* check)
     gConsistencyCheck = check;
 }
 
-// Stand-in for the loading layer's awake queue: the components an activation
-// pass wakes, woken after the pass in the order the pass queued them.
+// The components an activation pass wakes, woken after the pass in the order
+// the pass queued them (children's before their parent's). A list of its own:
+// the persistent manager's AwakeFromLoadQueue sits above this library.
 class ActivationAwakeQueue
 {
 public:

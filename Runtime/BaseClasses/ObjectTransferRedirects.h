@@ -30,7 +30,8 @@ private:
 };
 
 // The root's type is the object's own class, also where the redirect is
-// inherited from a base class (placeholders, classes without fields).
+// inherited from a base class (classes without fields of their own, such as
+// MeshRenderer).
 template<class T>
 void ObjectProxyTransferRedirect(T& obj, ProxyTransfer& transfer)
 {

@@ -328,8 +328,9 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const ActiveLight& activ
     int width = size;
     int height = data.cascadeCount == 2 && !cube ? size / 2 : size;
     int shape[2] = {int(format), cube ? int(kTexDimCUBE) : int(kTexDim2D)};
-    // The device keeps no count of its texture memory yet: the budget
-    // counts the whole video memory as free.
+    // Nothing feeds the device's texture-memory count
+    // (GfxDeviceStats::GetTextureMemoryUsed stays 0): the budget counts the
+    // whole video memory as free.
     if (!FitShadowMapToMemoryBudget(width, height, gGraphicsCaps.videoMemoryMB, 0, EstimateMapBytes, shape))
         return nullptr;
 

@@ -30,7 +30,7 @@ namespace
 {
 Collider* AsCollider(void* receiver)
 {
-    // Placeholder classes below Collider inherit the handlers without being colliders.
+    // Handlers are dispatched by class ID: the cast checks the receiver is a Collider.
     return dynamic_cast<Collider*>(static_cast<Tovix::Component*>(receiver));
 }
 

@@ -8,7 +8,7 @@
 
 namespace
 {
-// Placeholder classes below Renderer are not renderers: dynamic_cast skips them.
+// The game object's renderer while it is shown: visible, on an active game object.
 Renderer* ShownRenderer(const Tovix::GameObject& go)
 {
     Renderer* renderer = dynamic_cast<Renderer*>(go.QueryComponentImplementation(ClassID(Renderer)));
@@ -38,7 +38,6 @@ bool CalculateWorldAABB(Tovix::GameObject& go, AABB& out)
         TransformAABB(mesh->GetBounds(), go.GetTransform().GetLocalToWorldMatrix(), out);
         return true;
     }
-    // Sprite renderers answer here once they exist.
     out = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     return false;
 }

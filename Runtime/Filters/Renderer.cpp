@@ -35,8 +35,8 @@ Transform* s_IdentityTransform = nullptr;
 // Constant-initialised: installed from another file's static initialiser.
 Renderer::HiddenGameObjectMaker* s_HiddenGameObjectMaker = nullptr;
 
-// Placeholder classes below Renderer inherit these handlers without being
-// renderers: they are skipped.
+// Handlers are dispatched by class ID: the cast checks the receiver is a
+// Renderer.
 Renderer* AsRenderer(void* receiver)
 {
     return dynamic_cast<Renderer*>(static_cast<Tovix::Component*>(receiver));

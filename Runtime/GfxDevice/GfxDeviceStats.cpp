@@ -12,8 +12,8 @@ int64_t NoMemorySize(int)
 
 GfxDeviceStats::RelatedIDMemorySizeFunc s_RelatedIDMemorySize = NoMemorySize;
 
-// Seconds since the first call, monotonic. Stands in for the platform layer's
-// time since start-up until that exists.
+// Seconds since the first call, on the steady clock: the frame times are
+// differences of it.
 double TimeSinceStartup()
 {
     static const std::chrono::steady_clock::time_point s_Start = std::chrono::steady_clock::now();

@@ -59,7 +59,7 @@ struct GraphicsCaps
     bool hasSeparateAlphaBlend = false;
     bool hasBlendSub = false;
     bool hasBlendMinMax = false;
-    bool hasBlendLogicOps = false; // no back end blends with logical operations yet
+    bool hasBlendLogicOps = false; // the OpenGL back end leaves it off: such passes are refused
     bool hasFixedFunction = true;  // a back end without a fixed-function pipeline clears it
     bool hasGrabPass = true;       // render-texture support grab passes need; a back end may clear it
     bool hasS3TCCompression = false;

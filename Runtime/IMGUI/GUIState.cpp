@@ -250,8 +250,8 @@ GUIState::~GUIState() {}
 
 void GUIState::SetEvent(const InputEvent& event)
 {
-    // Until the scripts' master event exists, the event lands in the record
-    // the state points at (its own unless the scripts gave theirs).
+    // The event lands in the record the state points at: the scripts' master
+    // event once the script runtime made it current, else the state's own.
     if (m_CurrentEvent != &event)
         *m_CurrentEvent = event;
 }

@@ -9,8 +9,9 @@
 struct ColorRGBAf;
 namespace Tovix { class GameObject; }
 
-// What the probes need of the managed runtime, set by it once it exists;
-// a null entry answers "missing" or false.
+// What the probes need of the managed runtime. The player sets none of them
+// (tests do), so there every probe answers "missing" or false; a null entry
+// answers "missing" or false.
 struct OculusScriptHooks
 {
     bool (*findRuntimeScript)(const char* name) = nullptr;

@@ -49,9 +49,6 @@
 
 #include <cmath>
 
-// Calls still waiting for their subsystem are marked "Arrives with ...": the
-// place in the frame is fixed, the call is added when the subsystem lands.
-
 namespace
 {
 PlayerPause gPlayerPause = kPlayerRunning;

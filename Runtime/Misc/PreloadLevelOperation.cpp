@@ -196,7 +196,8 @@ void PreloadLevelOperation::IntegrateMainThread()
         ProfilerScope sample(gLoadLevelAsyncIntegrate);
         if (gLevelLoadIntegration == nullptr)
         {
-            // No level code yet: register and awake what was read.
+            // No level loader installed (tests of the operation alone): register
+            // and awake what was read.
             GetPersistentManager().IntegrateAllThreadedObjectsStep2(m_AwakeQueue);
         }
         else

@@ -32,8 +32,6 @@
 
 #include <cstring>
 
-// Calls still waiting for their subsystem are marked "Arrives with ...".
-
 namespace
 {
 const char* const kMainDataPath = "mainData";
@@ -87,7 +85,7 @@ void PatchRendererLightmapIndices(AwakeFromLoadQueue& queue, int offset)
     for (size_t i = 0; i < queue.GetQueueSize(AwakeFromLoadQueue::kGameObjectAndComponentQueue); ++i)
     {
         Object* object = Object::IDToPointer(queue.GetItem(AwakeFromLoadQueue::kGameObjectAndComponentQueue, i).instanceID);
-        // Placeholder classes below the renderer are not renderers in memory.
+        // The queue holds game objects and every kind of component: only renderers move.
         Renderer* renderer = dynamic_cast<Renderer*>(object);
         if (renderer != nullptr && renderer->IsLightmappedForRendering())
             renderer->SetLightmapIndexInt(renderer->GetLightmapIndexInt() + offset);

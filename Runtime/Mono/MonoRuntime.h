@@ -32,9 +32,10 @@ int GetManagedExitCode();
 // The block that memory allocated for the managed domain is attributed to.
 const void* GetMonoDomainAllocationRoot();
 
-// The development-tool connection, until it is built: started with the data
-// folder; answers whether it allows script debugging and its local ID. Null
-// (the default): no connection, no debugging.
+// The development-tool connection's start, installed by the player's
+// connection services: started with the data folder; answers whether it
+// allows script debugging and its local ID. Null (the default): no
+// connection, no debugging.
 typedef bool (*PlayerConnectionInitializeFunc)(const std::string& dataFolder, bool debug, uint32_t& localGuid);
 void SetPlayerConnectionInitialize(PlayerConnectionInitializeFunc initialize);
 

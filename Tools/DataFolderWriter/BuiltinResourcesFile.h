@@ -1,10 +1,10 @@
 #pragma once
 // Test and build tooling: writes the player's built-in resource file
 // ("tovix default resources") through the engine's writers. Each row of the
-// built-in table whose class is built (not a placeholder) becomes an object
-// of that class made from code, named by its row and stored at the row's
-// local identifier; the rows of classes still missing are left out, so
-// looking them up fails as for any object the file lacks. Shaders carry the
+// built-in table whose class is concrete becomes an object of that class
+// made from code, named by its row and stored at the row's local identifier;
+// rows of abstract or unknown classes are left out, so looking them up fails
+// as for any object the file lacks. Shaders carry the
 // project's own texts (BuiltinShaderTexts.h); shader rows without one stay
 // out. The one material written is the default font's; the primitive mesh
 // rows carry their shapes (PrimitiveMeshes.h). The GUI skin row is written

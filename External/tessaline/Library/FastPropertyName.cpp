@@ -49,7 +49,7 @@ void FastPropertyName::Init(const char* name)
     else
         index = gFastPropertyFreeIndex++;
 
-    // Attributed to the shader container once that exists.
+    // The map keeps its own copy of the name; CleanupFastPropertyNames frees it.
     const size_t length = std::strlen(name) + 1;
     char* copy = static_cast<char*>(TOVIX_MALLOC(kMemShader, length));
     std::memcpy(copy, name, length);

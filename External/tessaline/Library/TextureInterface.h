@@ -65,8 +65,9 @@ private:
 namespace builtintex
 {
 // The device texture shown for an unassigned property of that dimension.
-// Stand-in: answers what SetDefaultTexture stored (0 until then); the textures
-// subsystem answers its built-in default textures.
+// What SetDefaultTexture stored, 0 until then: the textures library (above this
+// one) stores its built-in defaults when it makes them and clears them when it
+// releases them.
 TextureID GetDefaultTexture(TextureDimension dimension);
 void SetDefaultTexture(TextureDimension dimension, TextureID id);
 }

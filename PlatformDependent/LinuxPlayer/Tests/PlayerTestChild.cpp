@@ -35,7 +35,7 @@ std::string s_Scenario;
 int s_QuitMessages = 0;
 int s_CancelFrame = -1;
 
-// The quit listener: a mesh-renderer placeholder, whose class handles the quit message.
+// The quit listener: a mesh renderer, whose class the test gives a quit-message handler.
 const int kListenerClassID = ClassID(MeshRenderer);
 
 void OnQuitMessage(void*, int, MessageData&)

@@ -29,7 +29,8 @@ struct PlayerApplicationHooks
     bool (*getRunInBackground)() = nullptr;
     void (*setPlayerFocus)(bool focused) = nullptr;
     bool (*quitRequested)() = nullptr;
-    // The development-tool connection's poll; none until it exists.
+    // The development-tool connection's poll (the windowed player installs
+    // PollPlayerConnection); unset, nothing is polled.
     void (*profilerPoll)() = nullptr;
     // Seconds on a monotonic clock.
     double (*now)() = nullptr;

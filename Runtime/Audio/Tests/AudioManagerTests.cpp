@@ -243,6 +243,6 @@ TEST_F(AudioManagerTest, TheModuleInstallsItsInterfaceAndRegistersRealClasses)
     EXPECT_NE(dynamic_cast<AudioClip*>(clip), nullptr);
     EXPECT_TRUE(GetIAudio()->IsFormatSupportedByPlatform("ogg"));
     EXPECT_FALSE(GetIAudio()->IsFormatSupportedByPlatform("mp3"));
-    EXPECT_NE(Object::ClassIDToRTTI(81), nullptr) << "the listener's placeholder is registered with the module";
+    EXPECT_NE(Object::ClassIDToRTTI(81), nullptr) << "the listener is registered with the module";
 }
 } // namespace

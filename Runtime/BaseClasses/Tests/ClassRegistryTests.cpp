@@ -129,7 +129,7 @@ TEST_F(ClassRegistry, ProduceRefusesAbstractUnregisteredAndOutOfRange)
     }
 }
 
-TEST_F(ClassRegistry, ProducedPlaceholderHasItsClass)
+TEST_F(ClassRegistry, ProducedObjectHasItsClass)
 {
     Object* camera = Object::Produce(ClassID(Camera), 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(nullptr, camera);

@@ -104,8 +104,8 @@ TEST(ObjectTransfer, NamedObjectTypeTree)
     DestroySingleObject(obj);
 }
 
-// Every class, placeholders and classes without fields of their own among
-// them, describes itself as a root "Base" of its own class name.
+// Every class, those without fields of their own among them, describes itself
+// as a root "Base" of its own class name.
 TEST(ObjectTransfer, EveryClassTreeHasARootOfItsOwnClassName)
 {
     StartObjectModelForTests();

@@ -2,8 +2,8 @@
 // Curves named "blendShape.<channel>" drive a skinned mesh renderer's
 // blend-shape weights. The attribute is the channel name's CRC-32 (the hash
 // the mesh's channels keep), resolved to a channel index when bound.
-// Registration with the animator's binding cache comes with the animator;
-// until then the binding is reached here.
+// The skinned mesh renderer's class initialisation registers it with the
+// generic binding cache; GetBlendShapeAnimationBinding hands it to tests.
 class IAnimationBinding;
 
 extern const char* const kBlendShapePrefix;                 // "blendShape."

@@ -53,7 +53,6 @@ void Mesh::CreateSharedVBO(uint32_t channelMask)
     if (m_SharedVBO == nullptr)
     {
         m_SharedVBO = device.CreateVBO();
-        // The creation flag belongs to the device; nothing reads it yet.
     }
     const uint32_t channels = channelMask | m_SharedVBOChannels;
     if (m_VerticesDirty || channels != m_SharedVBOChannels)

@@ -236,8 +236,8 @@ GraphicsContextGL MakeNewContextGL(int width, int height, int fullscreen, bool d
     (void)doubleBuffer;
     (void)pbuffer;
     (void)ignored;
-    // Multisampled context buffers need the video-memory budget of the texture
-    // ID map; until it exists a context has single-sampled buffers.
+    // Context buffers are single-sampled and say so (0 samples); the player's
+    // screen multisamples only in its own downscaled full-screen frame buffer.
     if (antiAlias != nullptr)
         *antiAlias = 0;
     if (color16)

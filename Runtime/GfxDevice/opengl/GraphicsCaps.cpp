@@ -68,8 +68,8 @@ std::string GraphicsCaps::CheckGPUSupported(int renderer) const
     return std::string();
 }
 
-// Stands in for the system-information query until that subsystem exists;
-// 0 means unknown.
+// The machine's memory as systeminfo::GetPhysicalMemoryMB reads it, read here
+// so that the device library need not link the platform library; 0: unknown.
 static int GetPhysicalMemoryMB()
 {
     long pages = sysconf(_SC_PHYS_PAGES);

@@ -348,8 +348,8 @@ private:
     static RenderSurfaceHandle RealSurface(RenderSurfaceHandle record);
     RenderSurfaceHandle RealColorOrBackBuffer(RenderSurfaceHandle record) const;
     RenderSurfaceHandle RealDepthOrBackBuffer(RenderSurfaceHandle record) const;
-    // Stand-in for the objects the stream does not carry yet: the main thread
-    // takes the device for the call.
+    // Calls made on the main thread with the device taken for them (native
+    // handles, a sub-program's destruction); the worker gets it back after.
     struct OwnedCall
     {
         explicit OwnedCall(GfxDeviceClient& c) : client(c) { client.AcquireThreadOwnership(); }

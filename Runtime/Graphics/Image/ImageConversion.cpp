@@ -371,7 +371,8 @@ bool LoadPngIntoTexture(ImageLoadTarget& texture, const uint8_t* data, size_t si
 
 bool WriteBytesToPath(const uint8_t* bytes, size_t size, const char* path)
 {
-    // Stand-in for the file layer's WriteBytesToFile: replace the file, write, close.
+    // Replaces the file, writes, closes. Not the file layer's WriteBytesToFile:
+    // failures are the caller's to report, and a failed close is a failed write.
     FILE* file = std::fopen(path, "wb");
     if (!file)
         return false;

@@ -1,7 +1,8 @@
 #pragma once
 // Lets object-reference animation curves on "m_Sprite" swap a sprite
-// renderer's sprite. It carries no float curves. The generic binding cache
-// registers it for the sprite renderer's class once that cache exists.
+// renderer's sprite. It carries no float curves. Nothing registers it with
+// the generic binding cache (its calls are not IAnimationBinding's), so an
+// Animator's curve on m_Sprite binds nothing; its tests call it directly.
 #include <cstdint>
 #include <string>
 

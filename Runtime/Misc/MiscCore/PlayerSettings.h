@@ -12,8 +12,9 @@
 #include "Runtime/Math/Vector2.h"
 #include <string>
 
-// Names the texture class in the default cursor's reference until the texture
-// classes are built; the reference is stored as "PPtr<Texture2D>".
+// Names the texture class in the default cursor's reference, stored as
+// "PPtr<Texture2D>": the settings only keep the reference, so they need
+// nothing of the textures library.
 struct DefaultCursorTextureType
 {
     static const char* GetClassStringStatic() { return "Texture2D"; }

@@ -34,7 +34,7 @@ TEST_F(ManagerTest, ModuleClassesAreTheBuiltOnes)
         EXPECT_EQ(row.classID, object->GetClassID());
         DestroySingleObject(object);
     }
-    EXPECT_NE(nullptr, dynamic_cast<NavMeshAgent*>(Produce<NavMeshAgent>())) << "not a placeholder";
+    EXPECT_NE(nullptr, dynamic_cast<NavMeshAgent*>(Produce<NavMeshAgent>())) << "produced as its own C++ class";
 }
 
 TEST_F(ManagerTest, SettingsClassOwnsTheManagerAndTheLoopSlot)

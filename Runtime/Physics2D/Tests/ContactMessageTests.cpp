@@ -16,7 +16,7 @@ using namespace physics2d_test;
 
 namespace
 {
-// A placeholder class: no behaviour of its own answers the messages.
+// A class with no message handlers: nothing of its own answers the messages.
 constexpr int kReceiverClassID = ClassID(WorldParticleCollider);
 
 struct Heard

@@ -1,6 +1,5 @@
-// The module's registration: its classes and placeholders, the player-loop
-// slots and module interface, the profiler sites and the module state made
-// at program start.
+// The module's registration: its classes, the player-loop slots and module
+// interface, the profiler sites and the module state made at program start.
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 
 #include "Runtime/BaseClasses/ClassIDTable.h"

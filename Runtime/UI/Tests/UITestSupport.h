@@ -44,7 +44,7 @@ inline void RecordMessage(void* receiver, int messageID, MessageData&)
         {component->GetGameObject().GetInstanceID(), Tovix::GameObject::GetMessageHandler().MessageIDToName(messageID)});
 }
 
-// A placeholder class: nothing of its own answers the recorded messages.
+// A class with no message handlers: nothing of its own answers the recorded messages.
 inline constexpr int kListenerClassID = ClassID(WorldParticleCollider);
 
 // A screen of a fixed size.

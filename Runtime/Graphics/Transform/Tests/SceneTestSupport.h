@@ -1,7 +1,7 @@
 #pragma once
 // A small scene for tests: game objects with a transform and, when asked, a
-// listening component (a mesh-renderer placeholder whose class handles the
-// transform messages) that records what it receives.
+// listening component (of a class with no message handlers of its own, given
+// the transform messages' handlers here) that records what it receives.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -31,8 +31,8 @@ inline void RecordMessage(void* receiver, int messageID, MessageData& data)
     ReceivedMessages().push_back({component->GetGameObject().GetInstanceID(), name, mask});
 }
 
-// The class of the listening component: a placeholder class, so no real
-// behaviour of its own answers the recorded messages.
+// The class of the listening component: it registers no message handlers, so
+// nothing of its own answers the recorded messages.
 inline constexpr int kListenerClassID = ClassID(WorldParticleCollider);
 
 // Set by a static initialiser of a test file: more handlers to register

@@ -48,14 +48,14 @@ protected:
 
 TEST_F(BuiltinResourcesFile, HoldsTheBuiltClassesAndTheRestFailWithTheResourceMessage)
 {
-    // The engine's own table: the rows of built classes are written, the rest
-    // are refused.
+    // The engine's own table: the rows the file can make are written; looking
+    // up the others fails as for any object the file lacks.
     ASSERT_TRUE(WriteBuiltinResourcesFile(m_File));
     EXPECT_TRUE(IsFileCreated(m_File));
 
     BuiltinResourceManager& table = GetBuiltinResourceManager();
     table.InitializeAllResources();
-    // A row of a class that is built shows the file is found and read.
+    // A row the test adds shows the file is found and read.
     table.RegisterResource(1, "Probe.asset", "PreloadData");
     table.SortResources();
     ASSERT_TRUE(WriteBuiltinResourcesFile(m_File, table.GetResources()));

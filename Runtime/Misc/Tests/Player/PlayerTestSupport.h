@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the player tests: a scene whose listening components (a
-// mesh-renderer placeholder) record the player's messages with their
+// Shared pieces of the player tests: a scene whose listening components (of
+// the scene tests' listener class) record the player's messages with their
 // argument, a clock moved by hand, and the managers a frame needs.
 
 #include <string>

@@ -11,7 +11,7 @@ namespace
 {
 std::vector<std::string> gNotices;
 
-// A component (answering a placeholder class with no handlers) that records its notices.
+// A component (answering the listener's class, which has no handlers) that records its notices.
 class Recorder : public Tovix::Component
 {
 public:

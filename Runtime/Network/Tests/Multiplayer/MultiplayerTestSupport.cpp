@@ -21,7 +21,7 @@ extern char** environ;
 
 namespace net_test
 {
-// A placeholder class: nothing of its own answers the recorded messages.
+// A class with no message handlers: nothing of its own answers the recorded messages.
 static const int kListenerClassID = ClassID(WorldParticleCollider);
 static int sListener = 0;
 static NetworkManager* sManager = nullptr;

@@ -38,7 +38,8 @@ protected:
         ManagerContextInitializeClasses();
         Object::CallInitializeClass();
     }
-    // A named asset of a class whose subsystem stands in as a placeholder.
+    // A named asset of the class: the tests' own name-only asset for
+    // kNameOnlyClassID, else the registered class.
     static NamedObject* MakeNamed(int classID, const char* name)
     {
         Object* produced = nullptr;

@@ -27,8 +27,7 @@ TEST_F(MainDataTest, GlobalManagersLoadFromMainData)
     ASSERT_NE(nullptr, GetPersistentManagerPtr());
     EXPECT_EQ(GetPersistentManagerPtr(), GetPersistentManagerInterface());
 
-    // Every global slot's class, stored without fields (the managers of this
-    // tree are still placeholders), no type trees.
+    // Every global slot's class in the stored form of its defaults, no type trees.
     SerializedFileWriter::Settings settings;
     settings.storeTypeTrees = false;
     SerializedFileWriter writer(settings);
@@ -36,7 +35,14 @@ TEST_F(MainDataTest, GlobalManagersLoadFromMainData)
     std::int64_t localID = 1;
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
         if (context.m_ManagerClassIDs[slot] != -1)
-            writer.AddRawObject(localID++, context.m_ManagerClassIDs[slot], context.m_ManagerClassIDs[slot], {});
+        {
+            Object* manager = Object::Produce(context.m_ManagerClassIDs[slot], 0, kMemBaseObject, kCreateObjectDefault);
+            ASSERT_NE(nullptr, manager) << "slot " << slot;
+            manager->Reset();
+            ASSERT_TRUE(writer.AddObject(*manager, localID++)) << "slot " << slot;
+            DestroySingleObject(manager);
+            SetManagerPtrInContext(slot, nullptr);
+        }
     const std::string mainData = PathOf("mainData");
     ASSERT_TRUE(writer.WriteToFile(mainData));
 
@@ -44,6 +50,7 @@ TEST_F(MainDataTest, GlobalManagersLoadFromMainData)
     EXPECT_EQ("", PlayerLoadSettingsAndInput(mainData));
     EXPECT_EQ("", PlayerLoadGlobalManagers(mainData));
     EXPECT_FALSE(log.Contains("creating from code"));
+    EXPECT_EQ(0u, log.Count()) << (log.Count() != 0 ? log.Messages().front() : std::string());
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
         if (context.m_ManagerClassIDs[slot] != -1)
         {
