@@ -346,7 +346,7 @@ TEST_F(SpriteRendererTest, ASingleDrawCopiesTheMeshIntoTheDynamicBuffer)
 
 namespace
 {
-TEST(SpriteRendererAnimationBinding, BindsOnlyTheSpriteReferenceCurve)
+TEST_F(SpriteRendererTest, AnimationBindingTakesOnlyTheSpriteReferenceCurve)
 {
     const IAnimationBinding* binding = GetSpriteRendererAnimationBinding();
     ASSERT_NE(nullptr, binding) << "registered while the sprite renderer class lives";
