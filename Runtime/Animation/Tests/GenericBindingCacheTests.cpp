@@ -1,13 +1,16 @@
 // The binding cache over native components: the active flag, member tables
 // from type trees (check boxes, members declared not animatable, nested
 // fields), bool and float writes, tables shared by derived classes, the
-// object-reference rule and custom bindings reached through the registry.
+// object-reference rule and custom bindings reached through the registry
+// (renderer materials, sprite swaps).
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/AnimationBindingConstant.h"
 #include "Runtime/Animation/Tests/BindingSceneFixture.h"
 
 #include "Runtime/BaseClasses/AwakeFromLoadMode.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Interfaces/GenericAnimationBindingCache.h"
 
 #include <cmath>
@@ -245,6 +248,9 @@ TEST_F(BindingCache, CustomTypesComeFromTheRegistry)
     } claims[] = {{ClassID(SkinnedMeshRenderer), "blendShape.Smile", false, 20},
                   {ClassID(MeshRenderer), "m_Materials.Array.data[1]", true, 21},
                   {ClassID(MeshRenderer), "m_Materials.Array.data[1]", false, 0},
+                  {ClassID(SpriteRenderer), "m_Sprite", true, 23},
+                  {ClassID(SpriteRenderer), "m_Sprite", false, 0},
+                  {ClassID(SpriteRenderer), "m_Color", true, 0},
                   {ClassID(BindingProbe), "material._Glow", false, 0}};
     for (const Claim& claim : claims)
     {
@@ -270,4 +276,35 @@ TEST_F(BindingCache, CustomTypesComeFromTheRegistry)
     GenericBinding unknownType = binding;
     unknownType.customType = 200; // file data
     EXPECT_EQ(kBindFailedValueType, Cache().BindGeneric(unknownType, go.GetTransform(), noComponent));
+}
+
+TEST_F(BindingCache, SpriteReferenceCurvesSwapTheRenderersSprite)
+{
+    BuildLimbs();
+    Tovix::GameObject& limb = At("Limb3").GetGameObject();
+    SpriteRenderer& renderer = Add<SpriteRenderer>(limb, ClassID(SpriteRenderer));
+    Sprite* first = static_cast<Sprite*>(Object::Produce(ClassID(Sprite), 0, kMemBaseObject, kCreateObjectDefault));
+    Sprite* second = static_cast<Sprite*>(Object::Produce(ClassID(Sprite), 0, kMemBaseObject, kCreateObjectDefault));
+    renderer.SetSprite(PPtr<Sprite>(first));
+
+    GenericBinding binding;
+    Anim::GenericAnimationBindingCache::CreateGenericBinding("Limb3", ClassID(SpriteRenderer), 0, "m_Sprite", true,
+                                                            binding);
+    ASSERT_EQ(23, binding.customType);
+    EXPECT_EQ(0u, binding.attribute);
+
+    BoundCurve bound;
+    ASSERT_EQ(int(ClassID(Sprite)), Bind(binding, At("Limb3"), bound));
+    EXPECT_EQ(23, bound.targetType);
+    EXPECT_EQ(&renderer, bound.targetObject);
+    EXPECT_EQ(first->GetInstanceID(), Anim::GetBoundCurveIntValue(bound));
+    Anim::SetBoundCurveIntValue(bound, second->GetInstanceID());
+    EXPECT_EQ(second, renderer.GetSprite().Get());
+    EXPECT_EQ(second->GetInstanceID(), Anim::GetBoundCurveIntValue(bound));
+    Anim::SetBoundCurveIntValue(bound, 0);
+    EXPECT_EQ(0, renderer.GetSprite().GetInstanceID()) << "a curve key without a sprite clears it";
+
+    BoundCurve elsewhere;
+    EXPECT_EQ(kBindFailedValueType, Bind(binding, At("Limb4"), elsewhere)) << "no sprite renderer there";
+    EXPECT_EQ(0, elsewhere.targetType);
 }

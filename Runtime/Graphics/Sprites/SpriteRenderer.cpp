@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/RendererServices.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteRendererAnimationBinding.h"
 #include "Runtime/Graphics/Sprites/SpriteUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/ColorSpace.h"
@@ -64,6 +65,7 @@ SpriteRenderer::~SpriteRenderer() {}
 void SpriteRenderer::InitializeClass()
 {
     InitializeSpriteMaterialProperties();
+    InitializeSpriteRendererAnimationBindingInterface();
     CallbackArray& graphicsUp = GlobalCallbacks::Get().initializedEngineGraphics;
     graphicsUp.Unregister(&LookUpDefaultSpriteMaterial);
     graphicsUp.Register(&LookUpDefaultSpriteMaterial);
@@ -71,6 +73,7 @@ void SpriteRenderer::InitializeClass()
 
 void SpriteRenderer::CleanupClass()
 {
+    CleanupSpriteRendererAnimationBindingInterface();
     GlobalCallbacks::Get().initializedEngineGraphics.Unregister(&LookUpDefaultSpriteMaterial);
     DefaultSpriteMaterial() = PPtr<Tovix::Material>();
 }

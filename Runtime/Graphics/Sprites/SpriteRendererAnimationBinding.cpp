@@ -1,28 +1,72 @@
 #include "Runtime/Graphics/Sprites/SpriteRendererAnimationBinding.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
+#include "Runtime/Interfaces/GenericAnimationBindingCache.h"
+#include "Runtime/Interfaces/IAnimationBinding.h"
 
-bool SpriteRendererAnimationBinding::GenerateBinding(const std::string& attribute, bool isObjectReferenceCurve,
-                                                     uint32_t& boundAttribute) const
+namespace
 {
-    if (!isObjectReferenceCurve || attribute != "m_Sprite")
-        return false;
-    boundAttribute = 0;
-    return true;
+SpriteRenderer* AsRenderer(Object* object)
+{
+    return dynamic_cast<SpriteRenderer*>(object);
 }
 
-int SpriteRendererAnimationBinding::BindValue() const
+class SpriteRendererPropertyBinding : public IAnimationBinding
 {
-    return ClassID(Sprite);
+public:
+    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const BoundCurve&, float) const override {}
+
+    void SetPPtrValue(const BoundCurve& bound, int instanceID) const override
+    {
+        if (SpriteRenderer* renderer = AsRenderer(bound.targetObject))
+            renderer->SetSprite(PPtr<Sprite>(instanceID));
+    }
+
+    int GetPPtrValue(const BoundCurve& bound) const override
+    {
+        SpriteRenderer* renderer = AsRenderer(bound.targetObject);
+        return renderer != nullptr ? renderer->GetSprite().GetInstanceID() : 0;
+    }
+
+    bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& outBinding) const override
+    {
+        if (!isPPtrCurve || attribute != "m_Sprite")
+            return false;
+        outBinding.attribute = 0;
+        return true;
+    }
+
+    // The referenced objects are sprites.
+    int BindValue(Object& target, const GenericBinding&, BoundCurve&) const override
+    {
+        return AsRenderer(&target) != nullptr ? int(ClassID(Sprite)) : kBindFailedValueType;
+    }
+};
+
+SpriteRendererPropertyBinding* gBinding = nullptr;
+const int kSpriteRendererCustomType = 23;
+} // namespace
+
+void InitializeSpriteRendererAnimationBindingInterface()
+{
+    if (gBinding == nullptr)
+        gBinding = TOVIX_NEW(SpriteRendererPropertyBinding(), kMemAnimation);
+    GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(SpriteRenderer), kSpriteRendererCustomType,
+                                                            gBinding);
 }
 
-void SpriteRendererAnimationBinding::SetPPtrValue(SpriteRenderer& renderer, int32_t instanceID) const
+void CleanupSpriteRendererAnimationBindingInterface()
 {
-    renderer.SetSprite(PPtr<Sprite>(instanceID));
+    GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(SpriteRenderer), kSpriteRendererCustomType,
+                                                            nullptr);
+    TOVIX_DELETE(gBinding, kMemAnimation);
+    gBinding = nullptr;
 }
 
-int32_t SpriteRendererAnimationBinding::GetPPtrValue(const SpriteRenderer& renderer) const
+IAnimationBinding* GetSpriteRendererAnimationBinding()
 {
-    return renderer.GetSprite().GetInstanceID();
+    return gBinding;
 }

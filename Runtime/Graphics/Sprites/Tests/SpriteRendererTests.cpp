@@ -342,12 +342,14 @@ TEST_F(SpriteRendererTest, ASingleDrawCopiesTheMeshIntoTheDynamicBuffer)
 } // namespace
 
 #include "Runtime/Graphics/Sprites/SpriteRendererAnimationBinding.h"
+#include "Runtime/Interfaces/IAnimationBinding.h"
 
 namespace
 {
-TEST(SpriteRendererAnimationBinding, BindsOnlyTheSpriteReferenceCurve)
+TEST_F(SpriteRendererTest, AnimationBindingTakesOnlyTheSpriteReferenceCurve)
 {
-    const SpriteRendererAnimationBinding binding;
+    const IAnimationBinding* binding = GetSpriteRendererAnimationBinding();
+    ASSERT_NE(nullptr, binding) << "registered while the sprite renderer class lives";
     struct Case
     {
         const char* attribute;
@@ -362,26 +364,32 @@ TEST(SpriteRendererAnimationBinding, BindsOnlyTheSpriteReferenceCurve)
     };
     for (const Case& c : cases)
     {
-        uint32_t attribute = 99;
-        EXPECT_EQ(c.bound, binding.GenerateBinding(c.attribute, c.objectReference, attribute)) << c.attribute;
-        EXPECT_EQ(c.bound ? 0u : 99u, attribute) << c.attribute;
+        IAnimationBinding::GenericBinding generic;
+        generic.attribute = 99;
+        EXPECT_EQ(c.bound, binding->GenerateBinding(c.attribute, c.objectReference, generic)) << c.attribute;
+        EXPECT_EQ(c.bound ? 0u : 99u, generic.attribute) << c.attribute;
     }
-    EXPECT_EQ(ClassID(Sprite), binding.BindValue());
 }
 
 TEST_F(SpriteRendererTest, AnimatedSpriteSwitchUpdatesBoundsAndTexture)
 {
-    const SpriteRendererAnimationBinding binding;
+    const IAnimationBinding* binding = GetSpriteRendererAnimationBinding();
+    ASSERT_NE(nullptr, binding);
     Sprite* small = QuadSprite(32, 32);
     Sprite* wide = QuadSprite(64, 32);
     SpriteRenderer& renderer = NewRenderer(small);
+    IAnimationBinding::BoundCurve bound;
+    ASSERT_EQ(ClassID(Sprite), binding->BindValue(renderer, IAnimationBinding::GenericBinding(), bound));
+    EXPECT_EQ(kBindFailedValueType, binding->BindValue(*small, IAnimationBinding::GenericBinding(), bound))
+        << "only sprite renderers carry the curve";
+    bound.targetObject = &renderer;
     renderer.GetTransformInfo();
-    binding.SetPPtrValue(renderer, wide->GetInstanceID());
-    EXPECT_EQ(wide->GetInstanceID(), binding.GetPPtrValue(renderer));
+    binding->SetPPtrValue(bound, wide->GetInstanceID());
+    EXPECT_EQ(wide->GetInstanceID(), binding->GetPPtrValue(bound));
     EXPECT_TRUE(renderer.IsBoundsDirty());
     EXPECT_EQ(Vector3f(0.32f, 0.16f, 0.1f), renderer.GetTransformInfo().localAABB.GetExtent());
     const uint32_t hash = renderer.GetCustomPropertiesHash();
-    binding.SetPPtrValue(renderer, wide->GetInstanceID());
+    binding->SetPPtrValue(bound, wide->GetInstanceID());
     EXPECT_FALSE(renderer.IsBoundsDirty()) << "the same reference again changes nothing";
     EXPECT_EQ(hash, renderer.GetCustomPropertiesHash());
 }
