@@ -40,8 +40,9 @@ public:
     int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
 };
 
-// Creates both bindings; their registration with the animation system's
-// binding cache (class 25, types 21 and 22) is made by the animator.
+// Creates both bindings and registers them with the generic binding cache
+// for the Renderer class (custom types 21 and 22); clean-up unregisters and
+// frees them.
 void InitializeRendererAnimationBindingInterface();
 void CleanupRendererAnimationBindingInterface();
 // Null outside initialisation and clean-up.
