@@ -13,7 +13,7 @@ SpriteRenderer* AsRenderer(Object* object)
     return dynamic_cast<SpriteRenderer*>(object);
 }
 
-class SpriteRendererPropertyBinding : public IAnimationBinding
+class SpriteRendererAnimationBinding : public IAnimationBinding
 {
 public:
     float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
@@ -46,27 +46,27 @@ public:
     }
 };
 
-SpriteRendererPropertyBinding* gBinding = nullptr;
+SpriteRendererAnimationBinding* gSpriteRendererBinding = nullptr;
 const int kSpriteRendererCustomType = 23;
 } // namespace
 
 void InitializeSpriteRendererAnimationBindingInterface()
 {
-    if (gBinding == nullptr)
-        gBinding = TOVIX_NEW(SpriteRendererPropertyBinding(), kMemAnimation);
+    if (gSpriteRendererBinding == nullptr)
+        gSpriteRendererBinding = TOVIX_NEW(SpriteRendererAnimationBinding(), kMemAnimation);
     GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(SpriteRenderer), kSpriteRendererCustomType,
-                                                            gBinding);
+                                                            gSpriteRendererBinding);
 }
 
 void CleanupSpriteRendererAnimationBindingInterface()
 {
     GenericAnimationBindingCache::RegisterIAnimationBinding(ClassID(SpriteRenderer), kSpriteRendererCustomType,
                                                             nullptr);
-    TOVIX_DELETE(gBinding, kMemAnimation);
-    gBinding = nullptr;
+    TOVIX_DELETE(gSpriteRendererBinding, kMemAnimation);
+    gSpriteRendererBinding = nullptr;
 }
 
 IAnimationBinding* GetSpriteRendererAnimationBinding()
 {
-    return gBinding;
+    return gSpriteRendererBinding;
 }
