@@ -51,6 +51,18 @@ if(NOT TOVIX_SANITIZE STREQUAL "")
   set(TOVIX_SANITIZER_TIME_FACTOR 4)
 endif()
 
+# Build steps that run our own programs (writing the sample game's data) run
+# them instrumented too: they get the suppressions `make test` gives the
+# tests, so a bare `cmake --build` of a sanitizer build works as well.
+set(TOVIX_RUN_BUILT_TOOL "")
+set(tovix_suppressions ${CMAKE_SOURCE_DIR}/scripts/sanitizers)
+if(TOVIX_SANITIZE STREQUAL "address")
+  set(TOVIX_RUN_BUILT_TOOL ${CMAKE_COMMAND} -E env ASAN_OPTIONS=suppressions=${tovix_suppressions}/asan.supp
+      LSAN_OPTIONS=suppressions=${tovix_suppressions}/lsan.supp)
+elseif(TOVIX_SANITIZE STREQUAL "thread")
+  set(TOVIX_RUN_BUILT_TOOL ${CMAKE_COMMAND} -E env TSAN_OPTIONS=suppressions=${tovix_suppressions}/tsan.supp)
+endif()
+
 # Routes every engine allocation straight to malloc/free: for sanitizer and
 # valgrind runs, where our own heaps would hide the blocks from the tools.
 option(TOVIX_SYSTEM_MALLOC "Route engine allocations to malloc/free" OFF)
